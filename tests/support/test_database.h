@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct pg_conn;
+
+namespace tests {
+
+// This executable's own database, cloned from the template database ($CTE_TEST_TEMPLATE) on first use
+// on the server of the libpq variables, and dropped when the executable ends.
+QString databaseName();
+// libpq connection string of that database.
+QString conninfo();
+// A shared raw connection to it, for fixtures that set up rows.
+pg_conn* rawConnection();
+// Runs SQL on the shared raw connection; a failure fails the calling test with the server's message.
+void execSql(const QString& sql);
+// First column of every row of a query, as text ("" for null).
+QStringList queryColumn(const QString& sql);
+// One value as text; empty for no row or null.
+QString queryValue(const QString& sql);
+
+} // namespace tests
