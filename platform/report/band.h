@@ -45,6 +45,7 @@ public:
     bool newPageBefore = false;   // starts a new page unless the page holds no body band yet
     bool newPageAfter = false;
     bool keepTogether = false;    // data bands: a record is kept on one page with its sub-details
+    bool printAtBottom = false;   // goes to the bottom of the page's body (a summary at the foot of the page)
     bool printOnFirstPage = true; // page header and footer
     bool printOnLastPage = true;
     int copies = 1;               // data bands: times each record prints

@@ -134,6 +134,7 @@ bool ReportEngine::renderBand(Band& band, db::Dataset* ds, Instance& out)
     out.height = height;
     out.newPageBefore = band.newPageBefore;
     out.newPageAfter = band.newPageAfter;
+    out.atBottom = band.printAtBottom;
     if (band.color.isValid())
         out.primitives.push_back(Primitive::makeRect(QRectF(0, 0, r_.bandWidth(), height), band.color));
     for (ReportItem* i : items) {
@@ -209,8 +210,9 @@ void ReportEngine::placeNow(Instance& inst)
         newPage();
     else if (y_ + inst.height > bodyBottom_ + kEps && y_ > freshTop_ + kEps)
         newPage();
-    append(inst, y_);
-    y_ += inst.height;
+    const double y = inst.atBottom ? std::max(y_, bodyBottom_ - inst.height) : y_;
+    append(inst, y);
+    y_ = y + inst.height;
     if (inst.body)
         ++bodyOnPage_;
     if (inst.newPageAfter)

@@ -26,6 +26,7 @@ private:
         bool newPageBefore = false;
         bool newPageAfter = false;
         bool keepWithNext = false;
+        bool atBottom = false;
         bool body = true;   // counts as body content of the page (titles and page bands do not)
     };
 

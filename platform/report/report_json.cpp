@@ -23,6 +23,7 @@ QJsonObject saveBand(const Band& b)
     if (b.newPageBefore) o["newPageBefore"] = true;
     if (b.newPageAfter) o["newPageAfter"] = true;
     if (b.keepTogether) o["keepTogether"] = true;
+    if (b.printAtBottom) o["printAtBottom"] = true;
     if (!b.printOnFirstPage) o["printOnFirstPage"] = false;
     if (!b.printOnLastPage) o["printOnLastPage"] = false;
     if (b.copies != 1) o["copies"] = b.copies;
@@ -59,6 +60,7 @@ void loadBand(Band& b, const QJsonObject& o, const DatasetResolver& resolve)
     b.newPageBefore = o.value("newPageBefore").toBool();
     b.newPageAfter = o.value("newPageAfter").toBool();
     b.keepTogether = o.value("keepTogether").toBool();
+    b.printAtBottom = o.value("printAtBottom").toBool();
     b.printOnFirstPage = o.value("printOnFirstPage").toBool(true);
     b.printOnLastPage = o.value("printOnLastPage").toBool(true);
     b.copies = o.value("copies").toInt(1);

@@ -1,3 +1,4 @@
+#include "platform/db/mem_table.h"
 #include "platform/report/barcode_item.h"
 #include "platform/report/code128.h"
 #include "platform/report/document_output.h"

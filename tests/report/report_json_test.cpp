@@ -1,5 +1,6 @@
 #include "platform/report/data_text_item.h"
 #include "platform/report/image_item.h"
+#include "platform/report/label_item.h"
 #include "platform/report/memo_item.h"
 #include "platform/report/report_json.h"
 #include "platform/report/shape_item.h"
