@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+// Check digits of bank-slip bar codes and typed lines, of access keys and of bank-237 branch and account
+// numbers. A character that must be a digit and is not raises ConversionError.
+namespace frame {
+
+// The general check digit (position 5) of a 44-digit bank-slip bar code: modulo 11 over the other 43
+// digits with weights 2 to 9 from the right; expected 11 - remainder, or 1 when that would be 10 or 11.
+// Missing positions of a shorter text count as 0; a text of fewer than 5 or more than 44 characters is
+// not a bar code (false).
+bool ValidaCodigoBarras(const QString& CodigoBarras);
+
+// The three field check digits (positions 10, 21 and 32) of a 47-digit bank-slip typed line, modulo 10.
+// The general digit (33) and the rest are not verified. Missing positions count as 0; more than 47
+// characters is not a typed line (false).
+bool ValidaLinhaDigitavel(const QString& LinhaDigitavel);
+
+// Modulo-10 (weights 2, 1 ... from the right, digit sums of the products; 10 - remainder) or modulo-11
+// (weights 2 to 9 from the right; 0 for remainder 0 or 1, else 11 - remainder) check digit of the digits
+// of Numero; other characters are skipped and do not advance the weight. Any other Modulo gives 0.
+int CalculaDV(const QString& Numero, int Modulo);
+
+// Check digit of a bank-237 branch or account number: zero-padded to 7 digits, weights 2, 7, 6, 5, 4, 3, 2
+// from the left, modulo 11; "0" for remainder 0 or 1, else 11 - remainder. Longer numbers keep the same
+// weight cycle (2 to 7 from the right).
+QString DVAgenciaContaBradesco(const QString& Numero);
+
+} // namespace frame
