@@ -125,7 +125,7 @@ QByteArray fontRecord(bool bold)
 {
     QByteArray d;
     put16(d, 200);            // 10 points
-    put16(d, 0);
+    put16(d, bold ? 1 : 0);   // older readers take bold from here, newer from the weight
     put16(d, 0x7FFF);         // automatic colour
     put16(d, bold ? 700 : 400);
     put16(d, 0);              // no super/subscript
