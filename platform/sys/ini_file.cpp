@@ -134,7 +134,7 @@ QStringList IniFile::sections() const
     return result;
 }
 
-QStringList IniFile::keys(const QString& section) const
+QStringList IniFile::sectionLines(const QString& section, bool withValues) const
 {
     QStringList result;
     const int header = sectionLine(section);
@@ -143,21 +143,18 @@ QStringList IniFile::keys(const QString& section) const
     const int end = sectionEnd(header);
     for (int i = header + 1; i < end; ++i)
         if (!lines_[i].key.isEmpty())
-            result << lines_[i].key;
+            result << (withValues ? lines_[i].key + u'=' + lines_[i].value : lines_[i].key);
     return result;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    return sectionLines(section, false);
 }
 
 QStringList IniFile::sectionValues(const QString& section) const
 {
-    QStringList result;
-    const int header = sectionLine(section);
-    if (header < 0)
-        return result;
-    const int end = sectionEnd(header);
-    for (int i = header + 1; i < end; ++i)
-        if (!lines_[i].key.isEmpty())
-            result << lines_[i].key + u'=' + lines_[i].value;
-    return result;
+    return sectionLines(section, true);
 }
 
 bool IniFile::sectionExists(const QString& section) const

@@ -45,6 +45,7 @@ private:
     int sectionLine(const QString& section) const;
     int sectionEnd(int header) const;
     int keyLine(const QString& section, const QString& key) const;
+    QStringList sectionLines(const QString& section, bool withValues) const;
     void save() const;
 
     QString path_;

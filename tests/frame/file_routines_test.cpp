@@ -4,11 +4,11 @@
 #include "platform/sys/elevation.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/system_error.h"
+#include "tests/sys/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -20,39 +20,12 @@
 
 namespace {
 
-// A script that records its arguments, each ended by NUL, and ends with the given status.
-QString recorder(const QTemporaryDir& dir, const QString& name, int exitStatus = 0)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'\nexit %2\n")
-                .arg(dir.filePath(name + ".record")).arg(exitStatus).toUtf8());
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-// The recorded arguments, waiting a while for a program started in the background.
-QStringList recorded(const QTemporaryDir& dir, const QString& name, int waitMs = 0)
-{
-    QFile f(dir.filePath(name + ".record"));
-    QDeadlineTimer deadline(waitMs);
-    while (!f.exists() && !deadline.hasExpired())
-        QThread::msleep(20);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
-    args.removeLast();
-    return args;
-}
+using tests::recordedArguments;
+using tests::recordingScript;
 
 QString touch(const QTemporaryDir& dir, const QString& name)
 {
-    QFile f(dir.filePath(name));
-    f.open(QIODevice::WriteOnly);
-    f.write("x");
-    return f.fileName();
+    return tests::writeFile(dir.filePath(name), "x");
 }
 
 TEST(NomeEstacao, RemoteClientNameWhenUsableElseHostName)
@@ -103,10 +76,10 @@ TEST(NomeArquivoValido, ReplacesTheCharactersFileNamesForbid)
 TEST(AbreArquivo, HandsTheFileToTheOpenerAsOneArgument)
 {
     QTemporaryDir dir;
-    sys::Desktop::setOpenCommand({recorder(dir, "opener")});
+    sys::Desktop::setOpenCommand({recordingScript(dir, "opener")});
     const QString file = touch(dir, "DACTE nº 1 'cópia' \"final\" $x;.pdf");
     EXPECT_TRUE(frame::AbreArquivo(file));
-    EXPECT_EQ(recorded(dir, "opener", 5000), QStringList{file});
+    EXPECT_EQ(recordedArguments(dir, "opener", 5000), QStringList{file});
 
     QFile::remove(dir.filePath("opener.record"));
     EXPECT_FALSE(frame::AbreArquivo(dir.filePath("missing.pdf")));
@@ -123,12 +96,12 @@ TEST(ImprimeArquivo, PrintsThroughThePrintCommandAndReportsItsAnswer)
 {
     QTemporaryDir dir;
     const QString file = touch(dir, "Boleto 'A' \"B\" (1).pdf");
-    sys::Desktop::setPrintCommand({recorder(dir, "printer")});
+    sys::Desktop::setPrintCommand({recordingScript(dir, "printer")});
     EXPECT_TRUE(frame::ImprimeArquivo(file));
-    EXPECT_EQ(recorded(dir, "printer"), QStringList{file});
+    EXPECT_EQ(recordedArguments(dir, "printer"), QStringList{file});
     EXPECT_FALSE(frame::ImprimeArquivo(dir.filePath("missing.pdf")));
 
-    sys::Desktop::setPrintCommand({recorder(dir, "refusing", 1)}); // e.g. lp without a default printer
+    sys::Desktop::setPrintCommand({recordingScript(dir, "refusing", 1)}); // e.g. lp without a default printer
     EXPECT_FALSE(frame::ImprimeArquivo(file));
     sys::Desktop::setPrintCommand({});
 }
@@ -198,24 +171,17 @@ TEST(ExecutaElevado, ReportsTheProgramsOutcome)
 {
     QTemporaryDir dir;
     // Stands in for pkexec once the user has confirmed: runs the program and answers its status.
-    const QString tool = dir.filePath("elevate");
-    QFile f(tool);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\nexec \"$@\"\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString tool = tests::writeFile(dir.filePath("elevate"), "#!/bin/sh\nexec \"$@\"\n", true);
     sys::Elevation::setCommand({tool});
 
     EXPECT_FALSE(frame::ExecutaElevado("sh", {"-c", "exit 1"}));
     EXPECT_FALSE(frame::ExecutaElevado("no-such-program", {}));
     const QString out = dir.filePath("out file");
     EXPECT_TRUE(frame::ExecutaElevado("sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", "a 'b' \"c\"", out}));
-    QFile written(out);
-    written.open(QIODevice::ReadOnly);
-    EXPECT_EQ(written.readAll(), "a 'b' \"c\"");
+    EXPECT_EQ(tests::readFile(out), "a 'b' \"c\"");
 
     // pkexec's answer when the user dismisses the prompt.
-    sys::Elevation::setCommand({recorder(dir, "dismissed", 126)});
+    sys::Elevation::setCommand({recordingScript(dir, "dismissed", 126)});
     EXPECT_FALSE(frame::ExecutaElevado("true", {}));
     sys::Elevation::setCommand({});
 }

@@ -1,4 +1,5 @@
 #include "platform/sys/ini_file.h"
+#include "tests/sys/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,8 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    QString write(const QByteArray& bytes)
-    {
-        const QString path = dir.filePath("settings.ini");
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return path;
-    }
-    QByteArray contents(const QString& path)
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
+    QString write(const QByteArray& bytes) { return tests::writeFile(dir.filePath("settings.ini"), bytes); }
+    static QByteArray contents(const QString& path) { return tests::readFile(path); }
     QTemporaryDir dir;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/sys/machine.h"
 #include "platform/sys/pdf_merger.h"
 #include "platform/sys/system_error.h"
+#include "tests/sys/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -58,25 +59,15 @@ TEST(Clipboard, TextRoundTrip)
 TEST(PdfMerger, UnreadableInputNamesTheFileAndLeavesTheOutput)
 {
     QTemporaryDir dir;
-    const QString bad = dir.filePath("not a pdf.pdf");
-    QFile f(bad);
-    f.open(QIODevice::WriteOnly);
-    f.write("plain text\n");
-    f.close();
-    const QString output = dir.filePath("out.pdf");
-    QFile o(output);
-    o.open(QIODevice::WriteOnly);
-    o.write("previous");
-    o.close();
+    const QString bad = tests::writeFile(dir.filePath("not a pdf.pdf"), "plain text\n");
+    const QString output = tests::writeFile(dir.filePath("out.pdf"), "previous");
     try {
         sys::PdfMerger::merge({bad}, output);
         FAIL() << "merge of a text file succeeded";
     } catch (const sys::SystemError& e) {
         EXPECT_TRUE(e.message().contains(bad)) << e.message().toStdString();
     }
-    QFile check(output);
-    check.open(QIODevice::ReadOnly);
-    EXPECT_EQ(check.readAll(), "previous");
+    EXPECT_EQ(tests::readFile(output), "previous");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no leftover part file
     EXPECT_THROW(sys::PdfMerger::merge({}, output), sys::SystemError);
 }

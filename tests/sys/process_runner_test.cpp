@@ -1,6 +1,7 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/elevation.h"
 #include "platform/sys/process_runner.h"
+#include "tests/sys/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +11,13 @@
 
 namespace {
 
-// Writes a shell script that records its arguments, one NUL-terminated entry each, into record.
-QString recorder(const QTemporaryDir& dir, const QString& name, int exitStatus = 0)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\nexit %2\n")
-                .arg(dir.filePath(name + ".record")).arg(exitStatus).toUtf8());
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-QStringList recorded(const QTemporaryDir& dir, const QString& name)
-{
-    QFile f(dir.filePath(name + ".record"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
-    args.removeLast();
-    return args;
-}
+using tests::recordedArguments;
+using tests::recordingScript;
 
 TEST(ProcessRunner, ArgumentsArriveOneByOneAndTheStatusComesBack)
 {
     QTemporaryDir dir;
-    const QString script = recorder(dir, "prog", 3);
+    const QString script = recordingScript(dir, "prog", 3);
     const QStringList args{"two words", "it's \"quoted\"", "$HOME", "; rm -rf x", ""};
     for (bool events : {false, true}) {
         sys::RunOptions options;
@@ -46,7 +27,7 @@ TEST(ProcessRunner, ArgumentsArriveOneByOneAndTheStatusComesBack)
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(r.exitCode, 3);
         EXPECT_FALSE(r.succeeded());
-        EXPECT_EQ(recorded(dir, "prog"), args);
+        EXPECT_EQ(recordedArguments(dir, "prog"), args);
     }
 }
 
@@ -86,24 +67,24 @@ TEST(ProcessRunner, TimeoutStopsTheProgram)
 TEST(Desktop, PrintCommandGetsPrinterAndAbsoluteFile)
 {
     QTemporaryDir dir;
-    sys::Desktop::setPrintCommand({recorder(dir, "print"), "-o", "media=A4"});
-    QFile(dir.filePath("-d x.pdf")).open(QIODevice::WriteOnly);
+    sys::Desktop::setPrintCommand({recordingScript(dir, "print"), "-o", "media=A4"});
+    tests::writeFile(dir.filePath("-d x.pdf"), "x");
     const QString relative = QDir::current().relativeFilePath(dir.filePath("-d x.pdf"));
     const sys::ProcessResult r = sys::Desktop::printFile(relative, "Fila 2");
     sys::Desktop::setPrintCommand({});
     EXPECT_TRUE(r.succeeded());
-    EXPECT_EQ(recorded(dir, "print"), QStringList({"-o", "media=A4", "-d", "Fila 2", dir.filePath("-d x.pdf")}));
+    EXPECT_EQ(recordedArguments(dir, "print"), QStringList({"-o", "media=A4", "-d", "Fila 2", dir.filePath("-d x.pdf")}));
     EXPECT_EQ(sys::Desktop::printCommand(), QStringList({qEnvironmentVariable("CTE_PRINT_COMMAND", "lp")}));
 }
 
 TEST(Elevation, ToolReceivesTheProgramsFullPath)
 {
     QTemporaryDir dir;
-    sys::Elevation::setCommand({recorder(dir, "elevate", 126)});
+    sys::Elevation::setCommand({recordingScript(dir, "elevate", 126)});
     const sys::ProcessResult r = sys::Elevation::run("sh", {"-c", "exit 0"});
     sys::Elevation::setCommand({});
     EXPECT_EQ(r.exitCode, 126); // the tool's answer (prompt dismissed) is the outcome
-    const QStringList args = recorded(dir, "elevate");
+    const QStringList args = recordedArguments(dir, "elevate");
     ASSERT_EQ(args.size(), 3);
     EXPECT_TRUE(QFileInfo(args[0]).isAbsolute());
     EXPECT_EQ(QFileInfo(args[0]).fileName(), "sh");
