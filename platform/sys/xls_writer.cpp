@@ -286,7 +286,8 @@ QByteArray Biff::build(const SheetTable& table)
         record(cells, 0x00FD, d);               // LABELSST
     };
     for (int c = 0; c < columns; ++c) {
-        label(0, c, xfFor({}, true), table.columns[size_t(c)].caption);
+        if (!table.columns[size_t(c)].caption.isEmpty())
+            label(0, c, xfFor({}, true), table.columns[size_t(c)].caption);
         widths[size_t(c)] = std::max(widths[size_t(c)], int(table.columns[size_t(c)].caption.size()));
     }
     for (int r = 1; r < rows; ++r) {
