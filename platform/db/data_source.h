@@ -8,6 +8,7 @@ namespace db {
 
 class Dataset;
 class Field;
+class DataSource;
 
 // What a data-aware control implements to follow its data source.
 class DataLink {
@@ -18,6 +19,7 @@ public:
     virtual void recordChanged(Field*) {}    // a field of the current record changed (nullptr: several)
     virtual void stateChanged() {}           // browse/edit/insert
     virtual void updateData() {}             // before post: write pending typed text into the field
+    virtual void sourceDestroyed(DataSource*) {}   // the data source the link was added to is gone
 };
 
 // Links a dataset to data-aware controls.
@@ -38,6 +40,9 @@ public:
     // A control about to change a field: puts the dataset in edit state when auto-edit allows.
     // Returns false when the dataset cannot be edited.
     bool edit();
+    // The same for a change of one field: a field kept out of the cache (noCache) is changed in
+    // browse state, so no edit state is entered for it.
+    bool edit(Field* field);
 
     std::function<void(DataSource&, Field*)> onDataChange;
     std::function<void(DataSource&)> onStateChange;

@@ -37,12 +37,15 @@ public:
     // Opens a connection of its own from the parameters when no handle is bound
     // ("SERVER NAME" is a libpq connection string or database name; "USER NAME", "PASSWORD").
     void open();
-    void close();   // closes its own connection; a bound handle is left to its owner
+    void close();   // closes its datasets and its own connection; a bound handle is unbound, left to its owner
     bool connected() const;
     Connection& connection();   // opens when needed
 
     std::function<void(Database&)> afterConnect;
 
+    // Autocommit unless a transaction was started. The state is the server's: a transaction the host
+    // opened on a bound handle counts too. Committing a transaction that failed on the server rolls it
+    // back and throws.
     void startTransaction();
     void commit();
     void rollback();
@@ -60,7 +63,6 @@ private:
     QStringList params_;
     Connection* bound_ = nullptr;
     std::unique_ptr<Connection> own_;
-    bool inTransaction_ = false;
     std::vector<Dataset*> datasets_;
 };
 

@@ -12,16 +12,19 @@ namespace db {
 
 class DataSource;
 class DataLink;
+class Result;
 
 // The common base of every dataset: BDE states, navigation, fields, editing and events.
 // Events run in BDE's order:
-//   open:   beforeOpen, (fields created), afterOpen, afterScroll
+//   open:   beforeOpen, (fields created), afterOpen, afterScroll (when not empty)
 //   insert: beforeInsert, beforeScroll, onNewRecord, afterInsert, afterScroll
-//   edit:   beforeEdit, afterEdit
-//   post:   (data links write pending text), beforePost, (field onValidate of required), afterPost
+//   edit:   beforeEdit, afterEdit (an empty dataset inserts instead)
+//   post:   (data links write pending text), beforePost, (required fields checked), afterPost
 //   cancel: beforeCancel, afterCancel
-//   delete: beforeDelete, afterDelete, afterScroll
-//   scroll: beforeScroll, afterScroll (a move in edit/insert state posts first)
+//   delete: beforeDelete, beforeScroll, afterDelete, afterScroll (in insert state a delete cancels)
+//   scroll: beforeScroll, afterScroll (a move in edit/insert state posts first, or cancels when
+//           nothing was changed)
+// Field changes: onValidate (may throw; the value is then undone), calculated fields, onChange, data links.
 class Dataset {
 public:
     using Event = std::function<void(Dataset&)>;
@@ -38,7 +41,7 @@ public:
     void setActive(bool on) { on ? open() : close(); }
     void open();
     void close();
-    virtual void refresh();   // close and open, keeping the current record by bookmark where possible
+    virtual void refresh();   // reads the records again, keeping the current position where possible
 
     void first();
     void next();
@@ -52,8 +55,8 @@ public:
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }
 
-    int fieldCount() const { return int(fields_.size()); }
-    Field& field(int index) const { return *fields_.at(index); }
+    int fieldCount() const { return int(fieldPtrs_.size()); }
+    Field& field(int index) const { return *fieldPtrs_.at(index); }
     Field& fieldByName(const QString& name) const;   // throws DatabaseError naming the field
     Field* findField(const QString& name) const;     // case-insensitive; nullptr when absent
     const std::vector<Field*>& fields() const { return fieldPtrs_; }
@@ -61,6 +64,9 @@ public:
     // Fields defined before open (calculated and lookup fields, memory tables' columns).
     Field& addField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
     void clearFieldDefs();
+    // Value of a field in the record at a position (1-based, as recNo), without moving; for grids.
+    QVariant valueAt(int recNo, int fieldIndex) const;
+    UpdateStatus updateStatusAt(int recNo) const;
 
     void edit();
     void insert();
@@ -96,34 +102,60 @@ public:
     Event beforeCancel, afterCancel, beforeDelete, afterDelete;
     Event beforeScroll, afterScroll, onCalcFields;
     std::function<void(Dataset&, bool& accept)> onFilterRecord;
+    // Records hidden by onFilterRecord while set; a change takes effect at the next move, or at once
+    // (going to the first record) through setFiltered.
     bool filtered = false;
+    void setFiltered(bool on);
 
     // Data links (controls, data sources) notified of changes.
     void addDataSource(DataSource* ds);
     void removeDataSource(DataSource* ds);
 
 protected:
-    // A record of the dataset: values in field order, the values before edit, the update status.
+    // A record of the dataset. Values come from a row of the dataset's result until the record is
+    // written; then `values` holds every field's value.
     struct Record {
         quint64 id = 0;
-        std::vector<QVariant> values;
-        std::vector<QVariant> old;
+        int row = -1;                    // row of the result, -1: none
+        std::vector<QVariant> values;    // by field index; empty: read from the row
+        std::vector<QVariant> old;       // before the first cached change (modified and deleted records)
+        std::vector<QVariant> calc;      // calculated fields; empty: not computed yet
         UpdateStatus status = UpdateStatus::Unmodified;
+        bool skipped = false;            // left pending by an update-error handler in the last apply
     };
 
     // Subclasses fill the records when opened and write them when posted/deleted.
     virtual void doOpen() = 0;                 // create fields (unless defined) and load records
     virtual void doClose() {}
-    virtual void doPost(Record& rec, bool inserted);   // default: keeps the record in memory
-    virtual void doDelete(Record& rec);                // default: drops it
+    // Before a posted record is stored; may throw (the dataset stays in edit/insert state).
+    // The default keeps it in memory as unmodified.
+    virtual void doPost(Record& rec, bool inserted);
+    // Before a record is deleted; a record left with status Deleted stays (hidden), others are dropped.
+    virtual void doDelete(Record& rec);
     virtual void doCancel(Record&) {}
+    // Throws when the dataset cannot be changed.
+    virtual void checkCanModify() const {}
 
     // Helpers for subclasses.
     Field& defineField(const QString& name, FieldType type, int size, FieldKind kind = FieldKind::Data);
+    // Fields for the result's columns (same-named fields are kept), one record per row.
+    void loadResult(std::shared_ptr<Result> result);
+    const Result* result() const { return result_.get(); }
     std::vector<Record>& records() { return records_; }
     Record* currentRecord();
     const Record* currentRecord() const;
     Record newRecord() const;
+    void materialize(Record& rec) const;
+    QVariant recordValue(const Record& rec, const Field& f) const;
+    // The records changed: shows them again (filter applied), keeping the position where possible.
+    void recordsChanged(bool toFirst);
+    // While set, fields read and write this record (applying cached updates).
+    void setApplyRecord(Record* rec) { applyRec_ = rec; }
+    // Only fields kept out of the cache were changed since edit.
+    bool onlyUncachedChanges() const { return anySet_ && !cacheTouched_; }
+    bool fieldsDefined() const { return fieldsDefined_; }
+    void checkActive() const;
+    void checkBrowseMode();
     void notifyDataSetChanged();
     void notifyRecordChanged(Field* f);
     void notifyStateChanged();
@@ -132,24 +164,41 @@ protected:
 private:
     friend class Field;
     friend class DataSource;
+    const Record* activeRecord() const;
     QVariant currentValue(const Field& f) const;
     QVariant currentOldValue(const Field& f) const;
     void setCurrentValue(Field& f, const QVariant& v);
-    void calcFields(Record& rec);
-    void checkBrowseMove();
+    void calcFields(Record& rec) const;
+    void rebuildView();
+    void syncFilter();
+    void reindexFields();
+    void notifyActive();
+    bool matches(const Record& rec, const std::vector<Field*>& keys, const QVariantList& values, int options) const;
+    int findRecord(const QString& keyFields, const QVariant& keyValues, int options) const;
+    void scrollTo(int pos);
 
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Field*> fieldPtrs_;
+    std::vector<std::unique_ptr<Field>> retired_;   // fields that left the dataset, kept for holders of pointers
     std::vector<Record> records_;
+    std::vector<int> view_;    // indexes into records_ of the records shown, in order
+    std::shared_ptr<Result> result_;
     Record editBuffer_;
-    int current_ = -1;       // index into records_, -1 when empty
-    int insertAt_ = -1;
+    int pos_ = -1;             // position in view_, -1 when empty
+    int insertPos_ = -1;       // view position the inserted record goes to
+    int posBeforeInsert_ = -1;
     bool eof_ = true, bof_ = true;
     bool modified_ = false;
+    bool anySet_ = false, cacheTouched_ = false;
     bool fieldsDefined_ = false;
+    bool viewFiltered_ = false;
+    bool hasCalc_ = false;
     int disableCount_ = 0;
-    quint64 nextId_ = 1;
+    DatasetState stateWhenDisabled_ = DatasetState::Inactive;
+    mutable quint64 nextId_ = 1;
+    mutable const Record* readTarget_ = nullptr;   // record read while calculating or filtering
+    Record* applyRec_ = nullptr;
     std::vector<DataSource*> sources_;
 };
 

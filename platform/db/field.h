@@ -40,6 +40,8 @@ public:
     bool asBoolean() const;
     QByteArray asBytes() const;
     void setAsString(const QString& s);   // converted to the field's type; empty text is null
+    // What a control writes: onSetText when bound, otherwise setAsString.
+    void setText(const QString& s);
     void setAsInteger(qint64 v) { setValue(QVariant(v)); }
     void setAsFloat(double v) { setValue(QVariant(v)); }
     void setAsDateTime(const QDateTime& v) { setValue(QVariant(v)); }
@@ -49,7 +51,7 @@ public:
 
     // Text for display with the display format (",0.00", "0.00, ;-0.00", "dd/mm/yyyy") applied.
     QString displayText() const;
-    // Text for editing (no thousands separators).
+    // Text for editing (no thousands separators; editFormat when set).
     QString text() const;
 
     QString displayFormat;
@@ -87,7 +89,9 @@ private:
     FieldType type_;
     int size_;
     FieldKind kind_;
-    int index_ = -1;
+    int index_ = -1;        // position in the dataset's fields; -1 once the field left the dataset
+    int srcColumn_ = -1;    // column of the dataset's result, -1: none
+    bool defined_ = false;  // defined before open (kept across opens)
 };
 
 // Formats a number with a Delphi display format (",0.00", "0.00, ;-0.00", "#,##0.00", "000") using the

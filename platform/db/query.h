@@ -8,6 +8,8 @@ namespace db {
 class Database;
 class UpdateSql;
 class DataSource;
+class Connection;
+class BindBuffer;
 
 // A dataset over a SQL text, with cached updates applied through an update object.
 class Query : public Dataset {
@@ -19,7 +21,8 @@ public:
     Database& database() const;
 
     // SQL lines. Changing them closes the query and re-parses the parameters, keeping the values of
-    // parameters whose names remain.
+    // parameters whose names remain. An unterminated quote or comment is reported when the parameters
+    // are read or the query runs.
     const QStringList& sql() const { return sql_; }
     void setSql(const QStringList& lines);
     void setSql(const QString& text);
@@ -27,9 +30,12 @@ public:
     void clearSql();
     QString sqlText() const { return sql_.join(QLatin1Char('\n')); }
 
-    Params& params() { return params_; }
-    Param& paramByName(const QString& name) { return params_.paramByName(name); }
-    int paramCount() const { return params_.count(); }
+    // One parameter per occurrence. When a name occurs more than once, an occurrence without a value
+    // takes the value of an assigned one of the same name (binding by name, as the server did).
+    // Parameters with no value bind NULL.
+    Params& params();
+    Param& paramByName(const QString& name) { return params().paramByName(name); }
+    int paramCount() const;
 
     // Master-detail: unassigned parameters take the same-named fields of the master's current record;
     // the query is reopened when the master scrolls.
@@ -43,8 +49,9 @@ public:
     qint64 rowsAffected() const { return rowsAffected_; }
 
     // Cached updates: edits stay in memory until applyUpdates runs the update object (or
-    // onUpdateRecord) per pending record in the database's transaction; commitUpdates clears the
-    // cache; cancelUpdates restores every record. A failed apply leaves the cache and the records as they were.
+    // onUpdateRecord) per pending record in the database's transaction (in one of its own when none is
+    // open); commitUpdates clears the cache; cancelUpdates restores every record. A failed apply leaves
+    // the cache, the records and the open transaction as they were before it.
     void setCachedUpdates(bool on);
     bool cachedUpdates() const { return cached_; }
     UpdateSql* updateObject = nullptr;
@@ -55,27 +62,49 @@ public:
     bool updatesPending() const;
     UpdateStatus updateStatus() const override;
 
+    // The handler sets the action to Applied when it wrote the record (Fail, the initial value, fails
+    // the apply with "Update failed"; Skip leaves the record pending; Abort ends the apply silently).
     std::function<void(Dataset&, UpdateKind, UpdateAction&)> onUpdateRecord;
+    // Asked when a record fails: Fail (initial) fails the apply, Abort ends it silently (ApplyAborted),
+    // Skip leaves the record pending and goes on, Retry runs the record again.
     std::function<void(Dataset&, const DatabaseError&, UpdateKind, UpdateAction&)> onUpdateError;
 
     // Without cached updates a post or delete is applied at once through the update object; a query
     // without one is read-only.
     bool requestLive = false;
 
+    void refresh() override;
+
 protected:
     void doOpen() override;
     void doClose() override;
     void doPost(Record& rec, bool inserted) override;
     void doDelete(Record& rec) override;
+    void checkCanModify() const override;
 
 private:
+    class MasterLink;
+    friend class MasterLink;
+    friend class UpdateSql;
+    void parse() const;
+    void checkParsed() const;
+    void textChanged();
+    void bindParams(BindBuffer& b);
+    void refreshFromMaster();
+    void applyRecord(Record& rec, Connection& c, bool savepoints);
+
     QStringList sql_;
-    Params params_;
+    mutable Params params_;
+    mutable bool parsed_ = true;
+    mutable QString parseError_;
+    mutable QByteArray statement_;  // the text with $n in place of the parameters
     DataSource* master_ = nullptr;
+    std::unique_ptr<MasterLink> masterLink_;
+    QVariantList masterValues_;     // master values the open used
     bool prepared_ = false;
     bool cached_ = false;
     qint64 rowsAffected_ = 0;
-    std::vector<Record> deleted_;
+    Database* registeredWith_ = nullptr;
 };
 
 } // namespace db

@@ -1,0 +1,309 @@
+#include "platform/db/connection.h"
+#include "platform/db/bind_buffer.h"
+#include "platform/db/pg_types.h"
+#include "platform/db/sql_scanner.h"
+#include <QDateTime>
+#include <charconv>
+#include <libpq-fe.h>
+
+namespace db {
+
+// ---- Result
+
+Result::Result(pg_result* res) : res_(res) {}
+
+Result::~Result()
+{
+    if (res_)
+        PQclear(res_);
+}
+
+Result::Result(Result&& o) noexcept : res_(o.res_), skippedRows_(o.skippedRows_) { o.res_ = nullptr; }
+
+Result& Result::operator=(Result&& o) noexcept
+{
+    if (this != &o) {
+        if (res_)
+            PQclear(res_);
+        res_ = o.res_;
+        skippedRows_ = o.skippedRows_;
+        o.res_ = nullptr;
+    }
+    return *this;
+}
+
+Result Result::skipped(qint64 rows)
+{
+    Result r;
+    r.skippedRows_ = rows;
+    return r;
+}
+
+int Result::rowCount() const { return res_ ? PQntuples(res_) : 0; }
+int Result::columnCount() const { return res_ ? PQnfields(res_) : 0; }
+QString Result::columnName(int col) const { return QString::fromUtf8(PQfname(res_, col)); }
+unsigned Result::columnType(int col) const { return PQftype(res_, col); }
+int Result::columnModifier(int col) const { return PQfmod(res_, col); }
+FieldType Result::fieldType(int col) const { return fieldTypeOfOid(columnType(col)); }
+bool Result::isNull(int row, int col) const { return PQgetisnull(res_, row, col); }
+const char* Result::rawValue(int row, int col) const { return PQgetvalue(res_, row, col); }
+int Result::rawLength(int row, int col) const { return PQgetlength(res_, row, col); }
+
+qint64 Result::rowsAffected() const
+{
+    if (!res_)
+        return skippedRows_;
+    const char* t = PQcmdTuples(res_);
+    qint64 n = 0;
+    std::from_chars(t, t + std::strlen(t), n);
+    return n;
+}
+
+QString Result::commandStatus() const { return res_ ? QString::fromUtf8(PQcmdStatus(res_)) : QString(); }
+
+namespace {
+
+inline int digits(const char* s, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v * 10 + (s[i] - '0');
+    return v;
+}
+
+// "yyyy-mm-dd"; false for BC dates and infinities.
+bool parseDate(const char* s, int len, QDate& out)
+{
+    if (len < 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    if (len > 10 && s[10] != ' ' && s[10] != 'T')
+        return false;   // "... BC"
+    out = QDate(digits(s, 4), digits(s + 5, 2), digits(s + 8, 2));
+    return out.isValid();
+}
+
+// "hh:mm:ss[.ffffff]" from s; returns the characters read.
+int parseTime(const char* s, int len, QTime& out)
+{
+    if (len < 8 || s[2] != ':' || s[5] != ':')
+        return 0;
+    int ms = 0, i = 8;
+    if (i < len && s[i] == '.') {
+        ++i;
+        int scale = 100, k = 0;
+        while (i < len && s[i] >= '0' && s[i] <= '9') {
+            if (k < 3)
+                ms += (s[i] - '0') * scale;
+            scale /= 10;
+            ++k;
+            ++i;
+        }
+    }
+    out = QTime(digits(s, 2), digits(s + 3, 2), digits(s + 6, 2), ms);
+    return i;
+}
+
+} // namespace
+
+QVariant Result::value(int row, int col) const
+{
+    if (PQgetisnull(res_, row, col))
+        return {};
+    const char* s = PQgetvalue(res_, row, col);
+    const int len = PQgetlength(res_, row, col);
+    switch (PQftype(res_, col)) {
+    case pgtype::Int2: case pgtype::Int4: case pgtype::Int8: case pgtype::Oid: {
+        qint64 v = 0;
+        std::from_chars(s, s + len, v);
+        return QVariant(v);
+    }
+    case pgtype::Float4: case pgtype::Float8: case pgtype::Numeric: {
+        double v = 0;
+        std::from_chars(s, s + len, v);
+        return QVariant(v);
+    }
+    case pgtype::Bool:
+        return QVariant(s[0] == 't');
+    case pgtype::Date: {
+        QDate d;
+        return parseDate(s, len, d) ? QVariant(d) : QVariant();
+    }
+    case pgtype::Timestamp: {
+        QDate d;
+        QTime t;
+        if (!parseDate(s, len, d) || len < 19 || !parseTime(s + 11, len - 11, t))
+            return {};
+        return QVariant(QDateTime(d, t));
+    }
+    case pgtype::TimestampTz: {
+        QDate d;
+        QTime t;
+        if (!parseDate(s, len, d) || len < 19)
+            return {};
+        const int used = parseTime(s + 11, len - 11, t);
+        if (!used)
+            return {};
+        int i = 11 + used;
+        int offset = 0;
+        if (i < len && (s[i] == '+' || s[i] == '-')) {
+            const int sign = s[i] == '-' ? -1 : 1;
+            ++i;
+            int h = len - i >= 2 ? digits(s + i, 2) : 0;
+            i += 2;
+            int m = 0, sec = 0;
+            if (i < len && s[i] == ':') {
+                m = digits(s + i + 1, 2);
+                i += 3;
+            }
+            if (i < len && s[i] == ':')
+                sec = digits(s + i + 1, 2);
+            offset = sign * (h * 3600 + m * 60 + sec);
+        }
+        return QVariant(QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime());
+    }
+    case pgtype::Time: {
+        QTime t;
+        return parseTime(s, len, t) ? QVariant(t) : QVariant();
+    }
+    case pgtype::Bytea:
+        if (len >= 2 && s[0] == '\\' && s[1] == 'x')
+            return QVariant(QByteArray::fromHex(QByteArray::fromRawData(s + 2, len - 2)));
+        return QVariant(QByteArray(s, len));
+    default:
+        return QVariant(QString::fromUtf8(s, len));
+    }
+}
+
+// ---- Connection
+
+namespace {
+void ignoreNotice(void*, const char*) {}
+
+QString trimmed(const char* s) { return QString::fromUtf8(s).trimmed(); }
+} // namespace
+
+Connection::Connection(const QString& conninfo) : conninfo_(conninfo)
+{
+    conn_ = PQconnectdb(conninfo.toUtf8().constData());
+    if (!conn_)
+        throw DatabaseError(QStringLiteral("Out of memory connecting to the database"));
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString msg = trimmed(PQerrorMessage(conn_));
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw DatabaseError(msg, QStringLiteral("08001"));
+    }
+    PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
+    PQsetClientEncoding(conn_, "UTF8");
+    try {
+        execScript(QStringLiteral("SET search_path = \"$user\", public, oracle; SET datestyle = 'ISO, DMY'"));
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
+}
+
+Connection::~Connection()
+{
+    if (conn_)
+        PQfinish(conn_);
+}
+
+Result Connection::check(pg_result* res) const
+{
+    if (!res)
+        throw DatabaseError(trimmed(PQerrorMessage(conn_)), QStringLiteral("08006"));
+    switch (PQresultStatus(res)) {
+    case PGRES_COMMAND_OK:
+    case PGRES_TUPLES_OK:
+    case PGRES_EMPTY_QUERY:
+        return Result(res);
+    default: {
+        QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        if (msg.isEmpty())
+            msg = trimmed(PQresultErrorMessage(res));
+        if (msg.isEmpty())
+            msg = trimmed(PQerrorMessage(conn_));
+        const QString state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        const QString detail = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL));
+        PQclear(res);
+        throw DatabaseError(msg, state, detail);
+    }
+    }
+}
+
+bool Connection::isNoopStatement(const QString& sql)
+{
+    if (sql.size() > 200 || !sql.contains(QLatin1String("dual"), Qt::CaseInsensitive))
+        return false;
+    QString n;
+    try {
+        n = normalizedSql(sql);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    while (n.endsWith(u';') || n.endsWith(u' '))
+        n.chop(1);
+    n.replace(QLatin1String(" = "), QLatin1String("="));
+    return n == QLatin1String("UPDATE DUAL SET DUMMY=DUMMY");
+}
+
+bool Connection::isEmptyStatement(const QString& sql)
+{
+    try {
+        QString n = normalizedSql(sql);
+        n.remove(u';');
+        return n.trimmed().isEmpty();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+Result Connection::exec(const QString& sql, const QVariantList& params)
+{
+    if (isNoopStatement(sql))
+        return Result::skipped(1);
+    BindBuffer b;
+    b.reserve(int(params.size()));
+    for (const QVariant& v : params)
+        b.add(v);
+    return execParams(sql.toUtf8(), b);
+}
+
+Result Connection::execParams(const QByteArray& sql, const BindBuffer& p)
+{
+    return check(PQexecParams(conn_, sql.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0));
+}
+
+void Connection::prepare(const QByteArray& name, const QByteArray& sql, const BindBuffer& paramTypes)
+{
+    check(PQprepare(conn_, name.constData(), sql.constData(), paramTypes.count(), paramTypes.types()));
+}
+
+Result Connection::execPrepared(const QByteArray& name, const BindBuffer& p)
+{
+    return check(PQexecPrepared(conn_, name.constData(), p.count(), p.values(), p.lengths(), p.formats(), 0));
+}
+
+void Connection::deallocate(const QByteArray& name)
+{
+    check(PQexec(conn_, ("DEALLOCATE \"" + name + "\"").constData()));
+}
+
+void Connection::execScript(const QString& sql)
+{
+    check(PQexec(conn_, sql.toUtf8().constData()));
+}
+
+bool Connection::inTransaction() const
+{
+    const auto st = PQtransactionStatus(conn_);
+    return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+bool Connection::transactionFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+
+int Connection::backendPid() const { return PQbackendPID(conn_); }
+
+} // namespace db

@@ -1,0 +1,514 @@
+#include "platform/db/query.h"
+#include "platform/db/bind_buffer.h"
+#include "platform/db/connection.h"
+#include "platform/db/data_source.h"
+#include "platform/db/database.h"
+#include "platform/db/update_sql.h"
+
+namespace db {
+
+class Query::MasterLink : public DataLink {
+public:
+    explicit MasterLink(Query& q) : q_(q) {}
+    void activeChanged() override { q_.refreshFromMaster(); }
+    void dataSetChanged() override { q_.refreshFromMaster(); }
+    void recordChanged(Field* f) override
+    {
+        if (!f)
+            q_.refreshFromMaster();
+    }
+    void sourceDestroyed(DataSource* ds) override
+    {
+        if (q_.master_ == ds)
+            q_.master_ = nullptr;
+    }
+
+private:
+    Query& q_;
+};
+
+Query::Query(const QString& name, const QString& databaseName) : Dataset(name), databaseName(databaseName) {}
+
+Query::~Query()
+{
+    close();
+    setDataSource(nullptr);
+}
+
+Database& Query::database() const { return Database::byName(databaseName); }
+
+// ---- SQL text and parameters
+
+void Query::textChanged()
+{
+    close();
+    prepared_ = false;
+    parsed_ = false;
+}
+
+void Query::setSql(const QStringList& lines)
+{
+    sql_.clear();
+    for (QString l : lines) {
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+        sql_ << l;
+    }
+    textChanged();
+}
+
+void Query::setSql(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    setSql(t.split(u'\n'));
+}
+
+void Query::addSql(const QString& line)
+{
+    sql_ << line;
+    textChanged();
+}
+
+void Query::clearSql()
+{
+    sql_.clear();
+    textChanged();
+}
+
+void Query::parse() const
+{
+    if (parsed_)
+        return;
+    parsed_ = true;
+    parseError_.clear();
+    const QString text = sqlText();
+    try {
+        const std::vector<QString> names = parseParams(text);
+        statement_ = substituteParams(text).toUtf8();
+        Params fresh;
+        for (const QString& n : names)
+            fresh.add(Param(n));
+        fresh.assignValues(params_);
+        params_ = std::move(fresh);
+    } catch (const DatabaseError& e) {
+        // the former parameters stay, so that their values come back once the text is whole
+        parseError_ = name.isEmpty() ? e.message() : name + QStringLiteral(": ") + e.message();
+        statement_.clear();
+    }
+}
+
+void Query::checkParsed() const
+{
+    parse();
+    if (!parseError_.isEmpty())
+        throw DatabaseError(parseError_);
+}
+
+Params& Query::params()
+{
+    checkParsed();
+    return params_;
+}
+
+int Query::paramCount() const
+{
+    checkParsed();
+    return params_.count();
+}
+
+void Query::prepare()
+{
+    checkParsed();
+    prepared_ = true;
+}
+
+void Query::unprepare() { prepared_ = false; }
+
+void Query::bindParams(BindBuffer& b)
+{
+    const std::vector<Param>& items = params_.items();
+    b.reserve(int(items.size()));
+    masterValues_.clear();
+    Dataset* master = master_ ? master_->dataSet() : nullptr;
+    for (const Param& item : items) {
+        const Param* p = &item;
+        if (!p->bound) {
+            const Param* sibling = nullptr;
+            for (const Param& q : items)
+                if (q.bound && q.name.compare(p->name, Qt::CaseInsensitive) == 0) {
+                    sibling = &q;
+                    break;
+                }
+            if (sibling) {
+                p = sibling;
+            } else if (master && master->active()) {
+                if (Field* f = master->findField(p->name)) {
+                    const QVariant v = f->value();
+                    masterValues_ << v;
+                    b.add(v, f->dataType());
+                    continue;
+                }
+            }
+        }
+        b.add(p->value(), p->dataType);
+    }
+}
+
+// ---- master-detail
+
+void Query::setDataSource(DataSource* master)
+{
+    if (master == master_)
+        return;
+    if (master_ && masterLink_)
+        master_->removeLink(masterLink_.get());
+    master_ = master;
+    if (master_) {
+        if (!masterLink_)
+            masterLink_ = std::make_unique<MasterLink>(*this);
+        master_->addLink(masterLink_.get());
+    }
+}
+
+void Query::refreshFromMaster()
+{
+    if (!active() || !master_ || !master_->dataSet())
+        return;
+    Dataset* master = master_->dataSet();
+    QVariantList now;
+    bool any = false;
+    for (const Param& p : params_.items()) {
+        if (p.bound)
+            continue;
+        bool sibling = false;
+        for (const Param& q : params_.items())
+            if (q.bound && q.name.compare(p.name, Qt::CaseInsensitive) == 0)
+                sibling = true;
+        if (sibling)
+            continue;
+        if (Field* f = master->active() ? master->findField(p.name) : nullptr) {
+            now << f->value();
+            any = true;
+        }
+    }
+    if (!any || now == masterValues_)
+        return;
+    disableControls();
+    try {
+        close();
+        open();
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
+}
+
+// ---- running
+
+void Query::doOpen()
+{
+    checkParsed();
+    Database& db = database();
+    Connection& c = db.connection();
+    BindBuffer b;
+    bindParams(b);
+    Result r = c.execParams(statement_, b);
+    if (r.columnCount() == 0)
+        throw DatabaseError(QStringLiteral("%1: Error creating cursor handle (the statement returns no rows)").arg(name));
+    loadResult(std::make_shared<Result>(std::move(r)));
+    if (registeredWith_ != &db) {
+        if (registeredWith_)
+            registeredWith_->unregisterDataset(this);
+        registeredWith_ = &db;
+        db.registerDataset(this);
+    }
+}
+
+void Query::doClose()
+{
+    if (registeredWith_) {
+        registeredWith_->unregisterDataset(this);
+        registeredWith_ = nullptr;
+    }
+}
+
+void Query::execSql()
+{
+    checkParsed();
+    if (Connection::isNoopStatement(sqlText())) {
+        rowsAffected_ = 1;
+        return;
+    }
+    Connection& c = database().connection();
+    BindBuffer b;
+    bindParams(b);
+    const Result r = c.execParams(statement_, b);
+    rowsAffected_ = r.rowsAffected();
+}
+
+void Query::refresh()
+{
+    if (cached_ && updatesPending())
+        throw DatabaseError(QStringLiteral("%1: Cannot refresh a dataset with pending cached updates").arg(name));
+    Dataset::refresh();
+}
+
+// ---- writing
+
+void Query::checkCanModify() const
+{
+    if (!cached_ && !updateObject)
+        throw DatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name));
+}
+
+void Query::doPost(Record& rec, bool inserted)
+{
+    if (cached_) {
+        if (inserted) {
+            rec.status = UpdateStatus::Inserted;
+            rec.old.clear();
+        } else if (rec.status == UpdateStatus::Unmodified) {
+            if (onlyUncachedChanges())
+                rec.old.clear();
+            else
+                rec.status = UpdateStatus::Modified;   // `old` was taken when editing began
+        }
+        return;
+    }
+    if (!inserted && onlyUncachedChanges()) {
+        rec.old.clear();
+        return;
+    }
+    if (!updateObject)
+        throw DatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name));
+    updateObject->apply(inserted ? UpdateKind::Insert : UpdateKind::Modify, *this);
+    rec.status = UpdateStatus::Unmodified;
+    rec.old.clear();
+}
+
+void Query::doDelete(Record& rec)
+{
+    if (cached_) {
+        if (rec.status == UpdateStatus::Inserted)
+            return;   // never written: dropped
+        if (rec.status == UpdateStatus::Unmodified) {
+            materialize(rec);
+            rec.old = rec.values;
+        }
+        rec.status = UpdateStatus::Deleted;
+        return;
+    }
+    if (!updateObject)
+        throw DatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name));
+    updateObject->apply(UpdateKind::Delete, *this);
+}
+
+// ---- cached updates
+
+void Query::setCachedUpdates(bool on)
+{
+    if (on == cached_)
+        return;
+    if (active()) {
+        checkBrowseMode();
+        if (!on && updatesPending())
+            cancelUpdates();
+    }
+    cached_ = on;
+}
+
+bool Query::updatesPending() const
+{
+    for (const Record& r : const_cast<Query*>(this)->records())
+        if (r.status != UpdateStatus::Unmodified)
+            return true;
+    return false;
+}
+
+UpdateStatus Query::updateStatus() const { return Dataset::updateStatus(); }
+
+void Query::applyRecord(Record& rec, Connection& c, bool savepoints)
+{
+    const UpdateKind kind = rec.status == UpdateStatus::Inserted  ? UpdateKind::Insert
+                            : rec.status == UpdateStatus::Deleted ? UpdateKind::Delete
+                                                                  : UpdateKind::Modify;
+    setApplyRecord(&rec);
+    for (;;) {
+        if (savepoints)
+            c.execScript(QStringLiteral("SAVEPOINT db_apply_record"));
+        try {
+            if (onUpdateRecord) {
+                UpdateAction action = UpdateAction::Fail;
+                onUpdateRecord(*this, kind, action);
+                switch (action) {
+                case UpdateAction::Fail:
+                    throw DatabaseError(QStringLiteral("Update failed"));
+                case UpdateAction::Abort:
+                    throw ApplyAborted();
+                case UpdateAction::Skip:
+                    rec.skipped = true;
+                    break;
+                case UpdateAction::Retry:
+                    if (savepoints)
+                        c.execScript(QStringLiteral("RELEASE SAVEPOINT db_apply_record"));
+                    continue;
+                case UpdateAction::Applied:
+                    break;
+                }
+            } else if (updateObject) {
+                updateObject->run(kind, *this, c);
+            } else {
+                throw DatabaseError(QStringLiteral("%1: No update object to apply the cached updates").arg(name));
+            }
+            if (savepoints)
+                c.execScript(QStringLiteral("RELEASE SAVEPOINT db_apply_record"));
+            return;
+        } catch (const ApplyAborted&) {
+            throw;
+        } catch (const DatabaseError& e) {
+            if (!onUpdateError)
+                throw;
+            c.execScript(QStringLiteral("ROLLBACK TO SAVEPOINT db_apply_record; RELEASE SAVEPOINT db_apply_record"));
+            UpdateAction action = UpdateAction::Fail;
+            onUpdateError(*this, e, kind, action);
+            switch (action) {
+            case UpdateAction::Retry:
+                continue;
+            case UpdateAction::Skip:
+                rec.skipped = true;
+                return;
+            case UpdateAction::Applied:
+                return;
+            case UpdateAction::Abort:
+                throw ApplyAborted();
+            case UpdateAction::Fail:
+                throw;
+            }
+        }
+    }
+}
+
+void Query::applyUpdates()
+{
+    checkActive();
+    if (!cached_)
+        throw DatabaseError(QStringLiteral("%1: Not in cached update mode").arg(name));
+    checkBrowseMode();
+    std::vector<Record>& recs = records();
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        recs[i].skipped = false;
+        if (recs[i].status != UpdateStatus::Unmodified)
+            pending.push_back(i);
+    }
+    if (pending.empty())
+        return;
+    Connection& c = database().connection();
+    const bool own = !c.inTransaction();
+    const bool handlers = onUpdateRecord || onUpdateError;
+    std::vector<Record> snapshot;
+    if (handlers)
+        snapshot = recs;   // handlers may touch the records; a failure puts them back
+    c.execScript(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT db_apply"));
+    if (updateObject)
+        updateObject->beginApply();
+    try {
+        for (size_t i : pending)
+            applyRecord(recs[i], c, bool(onUpdateError));
+        setApplyRecord(nullptr);
+        c.execScript(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT db_apply"));
+    } catch (...) {
+        setApplyRecord(nullptr);
+        try {
+            if (c.inTransaction())
+                c.execScript(own ? QStringLiteral("ROLLBACK")
+                                 : QStringLiteral("ROLLBACK TO SAVEPOINT db_apply; RELEASE SAVEPOINT db_apply"));
+        } catch (const DatabaseError&) {
+        }
+        if (updateObject)
+            updateObject->endApply(c);
+        if (handlers)
+            recs = std::move(snapshot);
+        for (Record& r : recs)
+            r.skipped = false;
+        throw;
+    }
+    if (updateObject)
+        updateObject->endApply(c);
+}
+
+void Query::commitUpdates()
+{
+    checkActive();
+    checkBrowseMode();
+    std::vector<Record>& recs = records();
+    std::vector<Record> kept;
+    kept.reserve(recs.size());
+    for (Record& r : recs) {
+        if (r.skipped) {
+            r.skipped = false;
+            kept.push_back(std::move(r));
+            continue;
+        }
+        if (r.status == UpdateStatus::Deleted)
+            continue;
+        r.status = UpdateStatus::Unmodified;
+        r.old.clear();
+        kept.push_back(std::move(r));
+    }
+    recs = std::move(kept);
+    recordsChanged(false);
+}
+
+void Query::cancelUpdates()
+{
+    checkActive();
+    if (state() == DatasetState::Edit || state() == DatasetState::Insert)
+        cancel();
+    std::vector<Record>& recs = records();
+    std::vector<Record> kept;
+    kept.reserve(recs.size());
+    for (Record& r : recs) {
+        r.skipped = false;
+        if (r.status == UpdateStatus::Inserted)
+            continue;
+        if (r.status != UpdateStatus::Unmodified) {
+            r.values = r.old;
+            r.old.clear();
+            r.calc.clear();
+            r.status = UpdateStatus::Unmodified;
+        }
+        kept.push_back(std::move(r));
+    }
+    recs = std::move(kept);
+    recordsChanged(false);
+}
+
+void Query::revertRecord()
+{
+    checkActive();
+    if (state() == DatasetState::Edit || state() == DatasetState::Insert)
+        cancel();
+    Record* r = currentRecord();
+    if (!r || r->status == UpdateStatus::Unmodified)
+        return;
+    if (r->status == UpdateStatus::Inserted) {
+        const quint64 id = r->id;
+        std::vector<Record>& recs = records();
+        for (size_t i = 0; i < recs.size(); ++i)
+            if (recs[i].id == id) {
+                recs.erase(recs.begin() + long(i));
+                break;
+            }
+    } else {
+        r->values = r->old;
+        r->old.clear();
+        r->calc.clear();
+        r->status = UpdateStatus::Unmodified;
+    }
+    recordsChanged(false);
+}
+
+} // namespace db
