@@ -1,8 +1,103 @@
+#include "tests/database/raw_connection.h"
 #include "tests/support/test_database.h"
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <unistd.h>
+
+using tests::RawConnection;
+
+namespace {
+
+// Runs a create-db script; its exit status, with stderr kept in a file.
+int runCreateDb(const QString& script, const QString& name, const QString& option, const QString& errorFile)
+{
+    const QString command = QString("'%1' '%2' %3 2>'%4'").arg(script, name, option, errorFile);
+    return std::system(command.toLocal8Bit().constData());
+}
+
+void dropDatabase(const QString& name)
+{
+    RawConnection admin("dbname=postgres");
+    admin.exec("drop database if exists \"" + name + "\" with (force)");
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
 
 TEST(CreateDb, OrafceIsOnTheSearchPath)
 {
     EXPECT_EQ(tests::queryValue("select dummy from dual"), "X");
     EXPECT_EQ(tests::queryValue("select nvl(null::text, 'a')"), "a");
+}
+
+TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
+{
+    QTemporaryDir tmp;
+    const QString name = QString("t_demo_%1").arg(getpid());
+    const int status = runCreateDb(CTE_SOURCE_DIR "/database/create-db", name, "--demo", tmp.filePath("err"));
+    ASSERT_EQ(status, 0) << readAll(tmp.filePath("err")).toStdString();
+    {
+        RawConnection demo("dbname=" + name);
+        EXPECT_EQ(demo.value("select count(*) from talmo_fis.empresa"), "1");
+        EXPECT_EQ(demo.value("select count(*) from talmo.config_talmo"), "1");
+        // The company's default emitter is a carrier that issues CTe.
+        EXPECT_EQ(demo.value("select t.gerar_conhecimento_transporte from talmo_ven.parametros p "
+                             "join talmo_ven.transportadora t on t.id_entidade = p.emitente_id_entidade "
+                             "where p.codigo_empresa = 1"),
+                  "1");
+        EXPECT_EQ(demo.value("select count(*) from talmo_ven.entidade where tipo_pessoa = 'J' "
+                             "and talmo_mat.cnpj(cpf_cnpj) = 'N'"),
+                  "0");
+        EXPECT_GE(demo.value("select count(*) from talmo_ven.entidade").toInt(), 5);
+
+        EXPECT_EQ(demo.value("select string_agg(situacao || fechado || forma_emissao, ',' order by id_cte) "
+                             "from talmo_fis.cte"),
+                  "D01,D11,P11,A11,C11,G11,A12");
+        EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where data_emissao <> current_date "
+                             "or codigo_empresa <> 1 or emitente_id_entidade <> 1"),
+                  "0");
+        // Each has its parties, driver, vehicle and an NF-e; sent ones have their access key.
+        EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte c where remetente_id_entidade is null "
+                             "or destinatario_id_entidade is null "
+                             "or not exists (select 1 from talmo_fis.cte_motorista m where m.id_cte = c.id_cte) "
+                             "or not exists (select 1 from talmo_fis.cte_veiculo v where v.id_cte = c.id_cte) "
+                             "or not exists (select 1 from talmo_fis.cte_documento d where d.id_cte = c.id_cte "
+                             "and length(d.nfe_chave_acesso) = 44)"),
+                  "0");
+        EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where situacao <> 'D' and length(chave_acesso) <> 44"),
+                  "0");
+        // The user who made the database may see the company and has every right.
+        EXPECT_EQ(demo.value("select talmo.permissao_empresa(1)"), "1");
+        EXPECT_EQ(demo.value("select nvl(pkg_talmo.get_no_insert(), 0) + nvl(pkg_talmo.get_no_delete(), 0)"), "0");
+        // The sequences go on after the demo rows.
+        EXPECT_EQ(demo.value("select nextval('talmo_fis.sq_cte') > (select max(id_cte) from talmo_fis.cte)"), "t");
+    }
+    dropDatabase(name);
+}
+
+TEST(CreateDb, AFailingStepStopsWithTheServersMessage)
+{
+    QTemporaryDir tmp;
+    const QString copy = tmp.filePath("database");
+    ASSERT_EQ(std::system(QString("cp -r '%1' '%2'").arg(CTE_SOURCE_DIR "/database", copy).toLocal8Bit().constData()), 0);
+    QFile broken(copy + "/schema/99_quebrado.sql");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("CREATE TABLE talmo.quebrada (id integer REFERENCES talmo.tabela_ausente (id));\n");
+    broken.close();
+
+    const QString name = QString("t_broken_%1").arg(getpid());
+    const int status = runCreateDb(copy + "/create-db", name, "", tmp.filePath("err"));
+    const QString err = readAll(tmp.filePath("err"));
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(err.contains("relation \"talmo.tabela_ausente\" does not exist")) << err.toStdString();
+    EXPECT_TRUE(err.contains("schema/99_quebrado.sql")) << err.toStdString();
+    dropDatabase(name);
 }

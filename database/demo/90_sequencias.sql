@@ -1,0 +1,29 @@
+-- The sequences continue after the demo rows.
+DO $$
+DECLARE
+  r record;
+  v_max bigint;
+BEGIN
+  FOR r IN SELECT * FROM (VALUES
+      ('talmo_fis.sq_cte', 'talmo_fis.cte', 'id_cte'),
+      ('talmo_fis.sq_cte_carga', 'talmo_fis.cte_carga', 'id_cte_carga'),
+      ('talmo_fis.sq_cte_documento', 'talmo_fis.cte_documento', 'id_cte_documento'),
+      ('talmo_fis.sq_cte_veiculo', 'talmo_fis.cte_veiculo', 'id_cte_veiculo'),
+      ('talmo_fis.sq_cte_motorista', 'talmo_fis.cte_motorista', 'id_cte_motorista'),
+      ('talmo_fis.sq_cte_servico_componente', 'talmo_fis.cte_servico_componente', 'id_cte_servico'),
+      ('talmo_fis.sq_cte_seguro', 'talmo_fis.cte_seguro', 'id_cte_seguro'),
+      ('talmo_fis.sq_categoria_cte', 'talmo_fis.categoria_cte', 'id_categoria_cte'),
+      ('talmo_fis.sq_rota_transportadora', 'talmo_fis.rota_transportadora', 'id_rota_transportadora'),
+      ('talmo_fin.sq_cidade', 'talmo_fin.cidade', 'id_cidade'),
+      ('talmo_fin.sq_local_entrega', 'talmo_fin.local_entrega', 'sequencial_local_entrega'),
+      ('talmo_ven.sq_entidade', 'talmo_ven.entidade', 'id_entidade'),
+      ('talmo_rh.sq_funcionario', 'talmo_rh.funcionario', 'codigo_funcionario'),
+      ('talmo_pec.sq_propriedade_rural', 'talmo_pec.propriedade_rural', 'id_propriedade_rural'))
+    AS s (sequencia, tabela, coluna)
+  LOOP
+    EXECUTE format('SELECT max(%I) FROM %s', r.coluna, r.tabela) INTO v_max;
+    IF v_max IS NOT NULL THEN
+      PERFORM setval(r.sequencia, v_max);
+    END IF;
+  END LOOP;
+END $$;

@@ -1,0 +1,73 @@
+-- Sales: parties (entities), carriers and the per-company sales parameters.
+
+CREATE TABLE talmo_ven.entidade (
+  id_entidade       bigint       NOT NULL,
+  codigo_entidade   bigint       NOT NULL,
+  nome              varchar(100) NOT NULL,
+  fantasia          varchar(100),
+  tipo_pessoa       varchar(1)   NOT NULL DEFAULT 'J',   -- J company, F person
+  cpf_cnpj          varchar(18),
+  rg_inscricao      varchar(20),                         -- state registration (or identity card)
+  inscricao_suframa varchar(9),
+  endereco          varchar(255),
+  numero            varchar(60),
+  complemento       varchar(60),
+  bairro            varchar(60),
+  id_cidade         bigint,
+  cidade            varchar(60),
+  uf                varchar(2),
+  cep               varchar(9),
+  id_pais           bigint,
+  telefone          varchar(20),
+  email             varchar(100),
+  ativa             numeric(1)   NOT NULL DEFAULT 1,
+  data_cadastro     timestamp(0) NOT NULL DEFAULT localtimestamp(0),
+  CONSTRAINT pk_entidade PRIMARY KEY (id_entidade),
+  CONSTRAINT uk_entidade_codigo UNIQUE (codigo_entidade),
+  CONSTRAINT ck_entidade_tipo_pessoa CHECK (tipo_pessoa IN ('F', 'J'))
+);
+CREATE SEQUENCE talmo_ven.sq_entidade;
+CREATE INDEX ix_entidade_cpf_cnpj ON talmo_ven.entidade (cpf_cnpj);
+
+CREATE VIEW talmo_ven.v_entidade AS SELECT e.* FROM talmo_ven.entidade e;
+
+-- Carriers; those with GERAR_CONHECIMENTO_TRANSPORTE = 1 issue CTe.
+CREATE TABLE talmo_ven.transportadora (
+  id_entidade                    bigint NOT NULL,
+  gerar_conhecimento_transporte  numeric(1) NOT NULL DEFAULT 0,
+  rntrc                          varchar(8),
+  situacao_tributaria_pis_cofins varchar(2),
+  aliquota_pis                   numeric(5,2),
+  aliquota_cofins                numeric(5,2),
+  utiliza_serie_tran_fora_estado numeric(1) DEFAULT 0,
+  CONSTRAINT pk_transportadora PRIMARY KEY (id_entidade),
+  CONSTRAINT fk_transportadora_entidade FOREIGN KEY (id_entidade) REFERENCES talmo_ven.entidade (id_entidade)
+);
+
+-- Sales parameters, one row per company.
+CREATE TABLE talmo_ven.parametros (
+  codigo_empresa                 integer NOT NULL,
+  emitente_id_entidade           bigint,          -- default CTe emitter of the company
+  cte_valida_cnd_remetente_de    numeric(1) DEFAULT 0,
+  cte_valida_cnd_destinatario_de numeric(1) DEFAULT 0,
+  valida_dados_doc_fiscal        numeric(1) DEFAULT 0,
+  obrigatorio_dados_doc_fiscal   numeric(1) DEFAULT 0,
+  obrigatorio_motorista_cte      numeric(1) DEFAULT 0,
+  valida_seguro_motorista        numeric(1) DEFAULT 0,
+  dias_alerta_vecto_seguro       integer DEFAULT 0,
+  cte_cce_condicao_uso           varchar(4000),
+  permite_contigencia_fsda       numeric(1),
+  exige_recepcao_cancelamento    numeric(1) DEFAULT 0,
+  realiza_recepcao_auto          numeric(1) DEFAULT 0,
+  serie_nfse                     varchar(5),
+  id_modelo_documento_contrato   bigint,
+  CONSTRAINT pk_parametros_ven PRIMARY KEY (codigo_empresa),
+  CONSTRAINT fk_parametros_ven_emitente FOREIGN KEY (emitente_id_entidade) REFERENCES talmo_ven.entidade (id_entidade)
+);
+
+-- The usual driver of a vehicle.
+CREATE TABLE talmo_ven.parametro_equipamento (
+  codigo_equipamento bigint NOT NULL,
+  codigo_motorista   bigint,
+  CONSTRAINT pk_parametro_equipamento PRIMARY KEY (codigo_equipamento)
+);

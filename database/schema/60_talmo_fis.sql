@@ -1,0 +1,131 @@
+-- Fiscal: countries, companies, tax situations, CTe categories, carrier routes, insurers, and the
+-- accounting-inconsistency list.
+
+CREATE TABLE talmo_fis.pais (
+  id_pais      bigint      NOT NULL,
+  descricao    varchar(60) NOT NULL,
+  codigo_bacen numeric(4),          -- country code of the published layouts (1058 Brasil)
+  CONSTRAINT pk_pais PRIMARY KEY (id_pais)
+);
+
+CREATE TABLE talmo_fis.empresa (
+  codigo_empresa     integer      NOT NULL,
+  razao_social       varchar(100) NOT NULL,
+  nome_fantasia      varchar(100),
+  cgc                varchar(18),            -- CNPJ
+  inscricao_estadual varchar(20),
+  tipo_pessoa        varchar(1) DEFAULT 'J',
+  endereco           varchar(255),
+  numero             varchar(60),
+  complemento        varchar(60),
+  bairro             varchar(60),
+  id_cidade          bigint,
+  cidade             varchar(60),
+  uf                 varchar(2),
+  cep                varchar(9),
+  telefone           varchar(20),
+  email              varchar(100),
+  ramo_atividade     varchar(60),
+  regime_tributario  numeric(1),             -- 1 simplified regime (Simples Nacional)
+  logotipo           bytea,
+  ativa              numeric(1) DEFAULT 1,
+  CONSTRAINT pk_empresa PRIMARY KEY (codigo_empresa)
+);
+
+-- ICMS tax situations.
+CREATE TABLE talmo_fis.situacao_tributaria (
+  codigo_situacao_tributaria varchar(3)   NOT NULL,
+  descricao                  varchar(200) NOT NULL,
+  codigo_tipo_tributacao     integer,
+  codigo_tipo_reducao        integer DEFAULT 0,
+  CONSTRAINT pk_situacao_tributaria PRIMARY KEY (codigo_situacao_tributaria)
+);
+
+-- PIS/COFINS tax situations.
+CREATE TABLE talmo_fis.situacao_tributaria_pis_cofins (
+  codigo_situacao_pis_cofins varchar(2)   NOT NULL,
+  descricao                  varchar(200) NOT NULL,
+  codigo_tipo_tributacao     integer,        -- 1 taxed at rates, 2/3 other taxation, others exempt
+  operacao                   varchar(1),     -- S exits, E entries
+  CONSTRAINT pk_situacao_tributaria_pis_cofins PRIMARY KEY (codigo_situacao_pis_cofins)
+);
+
+CREATE TABLE talmo_fis.categoria_cte (
+  id_categoria_cte      bigint       NOT NULL,
+  descricao             varchar(100) NOT NULL,
+  gerar_contas_receber  numeric(1) DEFAULT 1,
+  empresa_local_receber integer,
+  documento_manual      numeric(1) DEFAULT 0,
+  serie                 numeric(3),
+  especie               varchar(10),
+  CONSTRAINT pk_categoria_cte PRIMARY KEY (id_categoria_cte)
+);
+CREATE SEQUENCE talmo_fis.sq_categoria_cte;
+
+CREATE TABLE talmo_fis.rota_transportadora (
+  id_rota_transportadora bigint       NOT NULL,
+  descricao              varchar(100) NOT NULL,
+  id_cidade_origem       bigint,
+  id_cidade_destino      bigint,
+  km                     numeric(9,2),
+  ativo                  numeric(1) NOT NULL DEFAULT 1,
+  CONSTRAINT pk_rota_transportadora PRIMARY KEY (id_rota_transportadora),
+  CONSTRAINT ck_rota_transportadora_km CHECK (km > 0)
+);
+CREATE SEQUENCE talmo_fis.sq_rota_transportadora;
+
+CREATE TABLE talmo_fis.seguradora (
+  id_seguradora                bigint       NOT NULL,
+  nome                         varchar(100) NOT NULL,
+  cnpj                         varchar(18),
+  bo_enviar_averbacao_pendente numeric(1) DEFAULT 0,
+  numero_dia_envio             integer,
+  CONSTRAINT pk_seguradora PRIMARY KEY (id_seguradora)
+);
+
+-- Service components of a CTe value (a material registered as a transport component).
+CREATE TABLE talmo_fis.cte_componente_transporte (
+  id_cte_componente_transporte bigint NOT NULL,
+  codigo_material              bigint NOT NULL,
+  descricao                    varchar(60),
+  CONSTRAINT pk_cte_componente_transporte PRIMARY KEY (id_cte_componente_transporte)
+);
+
+-- Accounting inconsistencies: the list shown after a failed posting, per connection. Postings record
+-- their inconsistencies as pending rows (PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA);
+-- GRAVA_INCONSISTENCIA moves the pending rows into the list.
+CREATE TABLE talmo_fis.inconsistencia_contabilizacao_conexao (
+  pid            integer     NOT NULL DEFAULT pg_backend_pid(),
+  conexao        varchar(60) NOT NULL DEFAULT talmo.conexao(),
+  codigo_empresa integer,
+  data           timestamp(0),
+  chave          varchar(60),
+  especie        varchar(30),
+  documento      varchar(60),
+  descricao_erro varchar(4000)
+);
+CREATE INDEX ix_inconsistencia_contab_conexao ON talmo_fis.inconsistencia_contabilizacao_conexao (pid, conexao);
+CREATE TRIGGER tg_inconsistencia_contab_limpeza BEFORE INSERT ON talmo_fis.inconsistencia_contabilizacao_conexao
+  FOR EACH STATEMENT EXECUTE FUNCTION talmo.limpa_conexoes_encerradas();
+CREATE VIEW talmo_fis.inconsistencia_contabilizacao AS
+  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+    FROM talmo_fis.inconsistencia_contabilizacao_conexao
+   WHERE pid = pg_backend_pid() AND conexao = talmo.conexao();
+
+CREATE TABLE talmo_fis.inconsistencia_pendente_conexao (
+  pid            integer     NOT NULL DEFAULT pg_backend_pid(),
+  conexao        varchar(60) NOT NULL DEFAULT talmo.conexao(),
+  codigo_empresa integer,
+  data           timestamp(0),
+  chave          varchar(60),
+  especie        varchar(30),
+  documento      varchar(60),
+  descricao_erro varchar(4000)
+);
+CREATE INDEX ix_inconsistencia_pend_conexao ON talmo_fis.inconsistencia_pendente_conexao (pid, conexao);
+CREATE TRIGGER tg_inconsistencia_pend_limpeza BEFORE INSERT ON talmo_fis.inconsistencia_pendente_conexao
+  FOR EACH STATEMENT EXECUTE FUNCTION talmo.limpa_conexoes_encerradas();
+CREATE VIEW talmo_fis.inconsistencia_pendente AS
+  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+    FROM talmo_fis.inconsistencia_pendente_conexao
+   WHERE pid = pg_backend_pid() AND conexao = talmo.conexao();

@@ -1,0 +1,44 @@
+-- Foreign keys between schemas (each schema file keeps its own).
+
+ALTER TABLE talmo_fin.cliente
+  ADD CONSTRAINT fk_cliente_entidade FOREIGN KEY (id_entidade) REFERENCES talmo_ven.entidade (id_entidade);
+
+ALTER TABLE talmo_ven.entidade
+  ADD CONSTRAINT fk_entidade_cidade FOREIGN KEY (id_cidade) REFERENCES talmo_fin.cidade (id_cidade),
+  ADD CONSTRAINT fk_entidade_pais FOREIGN KEY (id_pais) REFERENCES talmo_fis.pais (id_pais);
+ALTER TABLE talmo_ven.parametros
+  ADD CONSTRAINT fk_parametros_ven_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa);
+ALTER TABLE talmo_ven.parametro_equipamento
+  ADD CONSTRAINT fk_parametro_equipamento_equip FOREIGN KEY (codigo_equipamento)
+    REFERENCES talmo_fro.equipamento (codigo_equipamento) ON DELETE CASCADE;
+
+ALTER TABLE talmo_rh.funcionario
+  ADD CONSTRAINT fk_funcionario_entidade FOREIGN KEY (id_entidade) REFERENCES talmo_ven.entidade (id_entidade),
+  ADD CONSTRAINT fk_funcionario_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa);
+ALTER TABLE talmo_rh.funcionario_empresa
+  ADD CONSTRAINT fk_funcionario_empresa_empresa FOREIGN KEY (codigo_empresa)
+    REFERENCES talmo_fis.empresa (codigo_empresa) ON DELETE CASCADE;
+
+ALTER TABLE talmo_pec.propriedade_rural
+  ADD CONSTRAINT fk_propriedade_rural_entidade FOREIGN KEY (id_entidade) REFERENCES talmo_ven.entidade (id_entidade);
+
+ALTER TABLE talmo_nfe.parametros
+  ADD CONSTRAINT fk_parametros_nfe_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa);
+
+ALTER TABLE talmo_fis.empresa
+  ADD CONSTRAINT fk_empresa_cidade FOREIGN KEY (id_cidade) REFERENCES talmo_fin.cidade (id_cidade);
+ALTER TABLE talmo_fis.rota_transportadora
+  ADD CONSTRAINT fk_rota_cidade_origem FOREIGN KEY (id_cidade_origem) REFERENCES talmo_fin.cidade (id_cidade),
+  ADD CONSTRAINT fk_rota_cidade_destino FOREIGN KEY (id_cidade_destino) REFERENCES talmo_fin.cidade (id_cidade);
+
+ALTER TABLE talmo_fis.cte
+  ADD CONSTRAINT fk_cte_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa),
+  ADD CONSTRAINT fk_cte_emitente FOREIGN KEY (emitente_id_entidade) REFERENCES talmo_ven.entidade (id_entidade),
+  ADD CONSTRAINT fk_cte_remetente FOREIGN KEY (remetente_id_entidade) REFERENCES talmo_ven.entidade (id_entidade),
+  ADD CONSTRAINT fk_cte_destinatario FOREIGN KEY (destinatario_id_entidade) REFERENCES talmo_ven.entidade (id_entidade),
+  ADD CONSTRAINT fk_cte_tomador FOREIGN KEY (tomador_id_entidade) REFERENCES talmo_ven.entidade (id_entidade),
+  ADD CONSTRAINT fk_cte_expedidor FOREIGN KEY (expedidor_id_entidade) REFERENCES talmo_ven.entidade (id_entidade),
+  ADD CONSTRAINT fk_cte_recebedor FOREIGN KEY (recebedor_id_entidade) REFERENCES talmo_ven.entidade (id_entidade),
+  ADD CONSTRAINT fk_cte_cidade_emissao FOREIGN KEY (id_cidade_local_emissao) REFERENCES talmo_fin.cidade (id_cidade),
+  ADD CONSTRAINT fk_cte_cidade_inicio FOREIGN KEY (id_cidade_inicio_prestacao) REFERENCES talmo_fin.cidade (id_cidade),
+  ADD CONSTRAINT fk_cte_cidade_fim FOREIGN KEY (id_cidade_fim_prestacao) REFERENCES talmo_fin.cidade (id_cidade);
