@@ -117,9 +117,9 @@ INSERT INTO talmo_fis.seguradora (id_seguradora, nome, cnpj, bo_enviar_averbacao
 -- Vehicles and employees: the drivers (function 5 of the settings) and the users of the system.
 INSERT INTO talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, uf_placa, renavam, tara_kg,
   capacidade_kg, capacidade_m3, tipo_rodado, tipo_carroceria, marca, modelo) VALUES
-  (100, 'CAVALO MECANICO SCANIA R450', 'ABC1D23', 'MS', '01234567890', 9200, 0, 0, 3, 0, 'SCANIA', 'R450'),
-  (101, 'SEMIRREBOQUE FRIGORIFICO', 'DEF4G56', 'MS', '09876543210', 8400, 27000, 90, 6, 3, 'RANDON', 'SR FRIGO'),
-  (102, 'CAMINHAO TRUCK VW 24.280', 'GHI7J89', 'MS', '05555555550', 7800, 14000, 50, 1, 3, 'VOLKSWAGEN', '24.280');
+  (100, 'SCANIA R450 6X2', 'ABC1D23', 'MS', '01234567890', 9200, 0, 0, 3, 0, 'SCANIA', 'R450'),
+  (101, 'SR FRIGORIFICO RANDON', 'DEF4G56', 'MS', '09876543210', 8400, 27000, 90, 6, 3, 'RANDON', 'SR FRIGO'),
+  (102, 'VW 24.280 TRUCK', 'GHI7J89', 'MS', '05555555550', 7800, 14000, 50, 1, 3, 'VOLKSWAGEN', '24.280');
 
 INSERT INTO talmo_rh.funcionario (codigo_funcionario, id_entidade, nome, username, codigo_empresa, codigo_funcao,
   data_admissao, situacao_bloqueio, data_validade_cnh, data_vigencia_seguro, id_seguradora, codigo_seguro,

@@ -91,12 +91,13 @@ CREATE TABLE talmo_fis.cte_componente_transporte (
   CONSTRAINT pk_cte_componente_transporte PRIMARY KEY (id_cte_componente_transporte)
 );
 
--- Accounting inconsistencies: the list shown after a failed posting, per connection. Postings record
--- their inconsistencies as pending rows (PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA);
--- GRAVA_INCONSISTENCIA moves the pending rows into the list.
+-- Accounting inconsistencies, per connection: those a posting records while it runs (PENDENTE 1,
+-- PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA) and the list shown after a failed posting
+-- (PENDENTE 0, the view), into which GRAVA_INCONSISTENCIA moves them.
 CREATE TABLE talmo_fis.inconsistencia_contabilizacao_conexao (
   pid            integer     NOT NULL DEFAULT pg_backend_pid(),
   conexao        varchar(60) NOT NULL DEFAULT talmo.conexao(),
+  pendente       numeric(1)  NOT NULL DEFAULT 0,
   codigo_empresa integer,
   data           timestamp(0),
   chave          varchar(60),
@@ -110,22 +111,4 @@ CREATE TRIGGER tg_inconsistencia_contab_limpeza BEFORE INSERT ON talmo_fis.incon
 CREATE VIEW talmo_fis.inconsistencia_contabilizacao AS
   SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
     FROM talmo_fis.inconsistencia_contabilizacao_conexao
-   WHERE pid = pg_backend_pid() AND conexao = talmo.conexao();
-
-CREATE TABLE talmo_fis.inconsistencia_pendente_conexao (
-  pid            integer     NOT NULL DEFAULT pg_backend_pid(),
-  conexao        varchar(60) NOT NULL DEFAULT talmo.conexao(),
-  codigo_empresa integer,
-  data           timestamp(0),
-  chave          varchar(60),
-  especie        varchar(30),
-  documento      varchar(60),
-  descricao_erro varchar(4000)
-);
-CREATE INDEX ix_inconsistencia_pend_conexao ON talmo_fis.inconsistencia_pendente_conexao (pid, conexao);
-CREATE TRIGGER tg_inconsistencia_pend_limpeza BEFORE INSERT ON talmo_fis.inconsistencia_pendente_conexao
-  FOR EACH STATEMENT EXECUTE FUNCTION talmo.limpa_conexoes_encerradas();
-CREATE VIEW talmo_fis.inconsistencia_pendente AS
-  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
-    FROM talmo_fis.inconsistencia_pendente_conexao
-   WHERE pid = pg_backend_pid() AND conexao = talmo.conexao();
+   WHERE pid = pg_backend_pid() AND conexao = talmo.conexao() AND pendente = 0;

@@ -1,12 +1,14 @@
 // CNPJ check digits (talmo_mat.cnpj).
 #include "tests/database/raw_connection.h"
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
 struct CnpjCase {
     const char* cnpj;   // nullptr: null
     const char* valido;
+    friend std::ostream& operator<<(std::ostream& os, const CnpjCase& c) { return os << (c.cnpj ? c.cnpj : "(null)"); }
 };
 
 class CnpjCheck : public ::testing::TestWithParam<CnpjCase> {};

@@ -69,6 +69,7 @@ TEST(TalmoSession, ConnectionParametersStayWithTheirConnection)
 TEST(InconsistenciaContabil, FailedPostingListIsFilledMovedAndEmptied)
 {
     RawConnection a, b;
+    a.exec("set role talmo_user");
     a.exec("call pkg_inconsistencia_contabil.registra_inconsistencia(1, timestamp '2024-03-05 00:00:00', '77', "
            "'CTE', '1004', 'Conta contábil do cliente não informada.')");
     a.exec("call pkg_inconsistencia_contabil.registra_inconsistencia(1, timestamp '2024-03-05 00:00:00', '78', "
@@ -79,10 +80,12 @@ TEST(InconsistenciaContabil, FailedPostingListIsFilledMovedAndEmptied)
     EXPECT_EQ(a.value("select string_agg(documento, ',' order by documento) "
                       "from talmo_fis.inconsistencia_contabilizacao i"),
               "1004,1005");
-    EXPECT_EQ(a.value("select count(*) from talmo_fis.inconsistencia_pendente"), "0");
     EXPECT_EQ(b.value("select count(*) from talmo_fis.inconsistencia_contabilizacao"), "0");
 
+    // A later posting's pending row is dropped by the emptying, and the list by its delete.
+    a.exec("call pkg_inconsistencia_contabil.registra_inconsistencia(1, null, '79', 'CTE', '1006', 'Sem conta.')");
     a.exec("call pkg_inconsistencia_contabil.zera_inconsistencia()");
     a.exec("delete from talmo_fis.inconsistencia_contabilizacao");
+    a.exec("call pkg_inconsistencia_contabil.grava_inconsistencia()");
     EXPECT_EQ(a.value("select count(*) from talmo_fis.inconsistencia_contabilizacao"), "0");
 }

@@ -2,6 +2,7 @@
 #include "tests/database/cte_fixture.h"
 #include "tests/database/raw_connection.h"
 #include <gtest/gtest.h>
+#include <ostream>
 
 using tests::RawConnection;
 
@@ -12,6 +13,10 @@ struct DeleteCase {
     const char* situacao;   // nullptr: null
     int fechado;
     const char* caption;    // nullptr: the delete succeeds
+    friend std::ostream& operator<<(std::ostream& os, const DeleteCase& c)
+    {
+        return os << (c.situacao ? c.situacao : "(null)") << " fechado " << c.fechado;
+    }
 };
 
 class CteDelete : public ::testing::TestWithParam<DeleteCase> {};
