@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <dlfcn.h>
 #include <memory>
 
@@ -341,17 +342,24 @@ TEST_F(EntryPoints, LibExitClearsEachReferenceBeforeFreeingItsObject)
     q->beforeClose = nullptr;
 }
 
-TEST_F(EntryPoints, AComponentTranslationsFileThatCannotBeOpenedFailsTheStartUp)
+TEST(DataModuleLibrary, AComponentTranslationsFileThatCannotBeOpenedIsAFileError)
 {
-    libExit_();
-    const QString path = frame::TDataModule_Library::ComponentTranslationsFile();
-    ASSERT_FALSE(QFileInfo::exists(path));
-    ASSERT_TRUE(QDir().mkdir(path));   // a folder of that name exists but is no file
-    EXPECT_THROW(dbSync_(nullptr, host_.get(), nullptr), sys::SystemError);
-    QDir().rmdir(path);
-    EXPECT_FALSE(frame::StartedUp());
-    dbSync_(nullptr, host_.get(), nullptr);
-    EXPECT_TRUE(frame::StartedUp());
+    // The library's own file is in the program's folder: the start-up of every test runs without it.
+    EXPECT_FALSE(QFileInfo::exists(frame::TDataModule_Library::ComponentTranslationsFile()));
+    EXPECT_EQ(QFileInfo(frame::TDataModule_Library::ComponentTranslationsFile()).fileName(),
+              QStringLiteral("traducaodevexpress.ini"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
+    EXPECT_NO_THROW(frame::TDataModule_Library::LoadComponentTranslations(path));
+    ASSERT_TRUE(QDir().mkdir(path));   // exists, but is no file
+    EXPECT_THROW(frame::TDataModule_Library::LoadComponentTranslations(path), sys::SystemError);
+    ASSERT_TRUE(QDir().rmdir(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[1033]\ncxSEditButtonCancel=Cancel\n[1046]\ncxSEditButtonCancel=Cancelar\n");
+    file.close();
+    EXPECT_NO_THROW(frame::TDataModule_Library::LoadComponentTranslations(path));
 }
 
 } // namespace
