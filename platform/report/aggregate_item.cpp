@@ -69,23 +69,17 @@ void AggregateItem::save(QJsonObject& o) const
         o["field"] = field;
     if (!displayFormat.isEmpty())
         o["displayFormat"] = displayFormat;
-    if (dataset)
-        o["dataset"] = dataset->name;
+    saveDataset(o, dataset);
     o["resetAfterPrint"] = resetAfterPrint;
 }
 
 void AggregateItem::load(const QJsonObject& o, const DatasetResolver& resolve)
 {
     TextItem::load(o, resolve);
-    const QString fn = o.value("function").toString();
-    function = Function::Sum;
-    for (int i = 0; i < int(std::size(kFunctionNames)); ++i)
-        if (fn == kFunctionNames[i])
-            function = Function(i);
+    function = Function(nameIndex(kFunctionNames, int(std::size(kFunctionNames)), o.value("function").toString()));
     field = o.value("field").toString();
     displayFormat = o.value("displayFormat").toString();
-    const QString ds = o.value("dataset").toString();
-    dataset = ds.isEmpty() || !resolve ? nullptr : resolve(ds);
+    dataset = loadDataset(o, resolve);
     resetAfterPrint = o.value("resetAfterPrint").toBool(true);
 }
 

@@ -17,24 +17,24 @@ Band& Band::addSubDetail(const QString& name, db::Dataset* ds)
     return *subDetails_.back();
 }
 
+Band& Band::child(std::unique_ptr<Band>& slot, BandKind kind, const char* suffix)
+{
+    if (!slot) {
+        slot = std::make_unique<Band>(kind, name.isEmpty() ? QString() : name + suffix);
+        slot->parent_ = this;
+        slot->report_ = report_;
+    }
+    return *slot;
+}
+
 Band& Band::header()
 {
-    if (!header_) {
-        header_ = std::make_unique<Band>(BandKind::SubDetailHeader, name.isEmpty() ? QString() : name + "Header");
-        header_->parent_ = this;
-        header_->report_ = report_;
-    }
-    return *header_;
+    return child(header_, BandKind::SubDetailHeader, "Header");
 }
 
 Band& Band::footer()
 {
-    if (!footer_) {
-        footer_ = std::make_unique<Band>(BandKind::SubDetailFooter, name.isEmpty() ? QString() : name + "Footer");
-        footer_->parent_ = this;
-        footer_->report_ = report_;
-    }
-    return *footer_;
+    return child(footer_, BandKind::SubDetailFooter, "Footer");
 }
 
 ReportItem& Band::addItem(std::unique_ptr<ReportItem> item)

@@ -87,6 +87,7 @@ public:
 private:
     friend class Report;
     friend class ReportEngine;
+    Band& child(std::unique_ptr<Band>& slot, BandKind kind, const char* suffix);
     std::vector<std::unique_ptr<ReportItem>> items_;
     std::vector<std::unique_ptr<Band>> subDetails_;
     std::unique_ptr<Band> header_, footer_;

@@ -18,10 +18,7 @@ QString BarcodeItem::value(const RenderContext& ctx) const
 {
     if (field.isEmpty())
         return text;
-    db::Dataset* ds = dataset ? dataset : ctx.dataset;
-    if (!ds || !ds->active() || ds->isEmpty())
-        return QString();
-    db::Field* f = ds->findField(field);
+    db::Field* f = boundField(ctx, dataset, field);
     return f ? f->asString() : QString();
 }
 
@@ -94,7 +91,7 @@ void BarcodeItem::save(QJsonObject& o) const
     o["symbology"] = kSymbologyNames[int(symbology)];
     if (!text.isEmpty()) o["text"] = text;
     if (!field.isEmpty()) o["field"] = field;
-    if (dataset) o["dataset"] = dataset->name;
+    saveDataset(o, dataset);
     if (!pattern.isEmpty()) o["pattern"] = pattern;
     o["moduleWidth"] = moduleWidth;
     o["wideRatio"] = wideRatio;
@@ -104,34 +101,24 @@ void BarcodeItem::save(QJsonObject& o) const
         o["showText"] = true;
         o["font"] = font.toJson();
     }
-    if (color != Qt::black)
-        o["color"] = color.name(QColor::HexArgb);
+    saveColor(o, "color", color, Qt::black);
 }
 
 void BarcodeItem::load(const QJsonObject& o, const DatasetResolver& resolve)
 {
     ReportItem::load(o, resolve);
-    const QString s = o.value("symbology").toString();
-    symbology = Symbology::Code128;
-    for (int i = 0; i < int(std::size(kSymbologyNames)); ++i)
-        if (s == kSymbologyNames[i])
-            symbology = Symbology(i);
+    symbology = Symbology(nameIndex(kSymbologyNames, int(std::size(kSymbologyNames)), o.value("symbology").toString()));
     text = o.value("text").toString();
     field = o.value("field").toString();
-    const QString ds = o.value("dataset").toString();
-    dataset = ds.isEmpty() || !resolve ? nullptr : resolve(ds);
+    dataset = loadDataset(o, resolve);
     pattern = o.value("pattern").toString();
     moduleWidth = o.value("moduleWidth").toDouble(0.33);
     wideRatio = o.value("wideRatio").toDouble(3.0);
     stretch = o.value("stretch").toBool();
-    const QString l = o.value("qrLevel").toString("M");
-    qrLevel = QrLevel::M;
-    for (int i = 0; i < 4; ++i)
-        if (l == kLevelNames[i])
-            qrLevel = QrLevel(i);
+    qrLevel = QrLevel(nameIndex(kLevelNames, 4, o.value("qrLevel").toString(), int(QrLevel::M)));
     showText = o.value("showText").toBool();
     font = o.contains("font") ? FontSpec::fromJson(o.value("font").toObject()) : FontSpec();
-    color = o.contains("color") ? QColor(o.value("color").toString()) : QColor(Qt::black);
+    color = loadColor(o, "color", Qt::black);
 }
 
 } // namespace report

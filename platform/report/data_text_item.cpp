@@ -8,10 +8,7 @@ namespace report {
 
 QString DataTextItem::content(const RenderContext& ctx) const
 {
-    db::Dataset* ds = dataset ? dataset : ctx.dataset;
-    if (!ds || !ds->active() || ds->isEmpty())
-        return QString();
-    db::Field* f = ds->findField(field);
+    db::Field* f = boundField(ctx, dataset, field);
     return f ? ValueFormat::fieldText(*f, displayFormat) : QString();
 }
 
@@ -21,8 +18,7 @@ void DataTextItem::save(QJsonObject& o) const
     o["field"] = field;
     if (!displayFormat.isEmpty())
         o["displayFormat"] = displayFormat;
-    if (dataset)
-        o["dataset"] = dataset->name;
+    saveDataset(o, dataset);
 }
 
 void DataTextItem::load(const QJsonObject& o, const DatasetResolver& resolve)
@@ -30,8 +26,7 @@ void DataTextItem::load(const QJsonObject& o, const DatasetResolver& resolve)
     TextItem::load(o, resolve);
     field = o.value("field").toString();
     displayFormat = o.value("displayFormat").toString();
-    const QString ds = o.value("dataset").toString();
-    dataset = ds.isEmpty() || !resolve ? nullptr : resolve(ds);
+    dataset = loadDataset(o, resolve);
 }
 
 } // namespace report

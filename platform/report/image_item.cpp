@@ -9,10 +9,7 @@ namespace report {
 QImage ImageItem::image(const RenderContext& ctx) const
 {
     if (!field.isEmpty()) {
-        db::Dataset* ds = dataset ? dataset : ctx.dataset;
-        if (!ds || !ds->active() || ds->isEmpty())
-            return {};
-        db::Field* f = ds->findField(field);
+        db::Field* f = boundField(ctx, dataset, field);
         return f && !f->isNull() ? QImage::fromData(f->asBytes()) : QImage();
     }
     if (!picture.isNull())
@@ -49,8 +46,7 @@ void ImageItem::save(QJsonObject& o) const
         o["smooth"] = false;
     if (!field.isEmpty())
         o["field"] = field;
-    if (dataset)
-        o["dataset"] = dataset->name;
+    saveDataset(o, dataset);
     if (!fileName.isEmpty())
         o["file"] = fileName;
     QByteArray bytes = data;
@@ -71,8 +67,7 @@ void ImageItem::load(const QJsonObject& o, const DatasetResolver& resolve)
     mode = m == "fit" ? Mode::Fit : m == "normal" ? Mode::Normal : Mode::Stretch;
     smooth = o.value("smooth").toBool(true);
     field = o.value("field").toString();
-    const QString ds = o.value("dataset").toString();
-    dataset = ds.isEmpty() || !resolve ? nullptr : resolve(ds);
+    dataset = loadDataset(o, resolve);
     fileName = o.value("file").toString();
     picture = QImage();
     data = QByteArray::fromBase64(o.value("data").toString().toLatin1());

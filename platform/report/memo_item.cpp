@@ -16,10 +16,7 @@ QString MemoItem::content(const RenderContext& ctx) const
 {
     if (field.isEmpty())
         return lines.join('\n');
-    db::Dataset* ds = dataset ? dataset : ctx.dataset;
-    if (!ds || !ds->active() || ds->isEmpty())
-        return QString();
-    db::Field* f = ds->findField(field);
+    db::Field* f = boundField(ctx, dataset, field);
     return f ? f->asString() : QString();
 }
 
@@ -30,8 +27,7 @@ void MemoItem::save(QJsonObject& o) const
         o["lines"] = QJsonArray::fromStringList(lines);
     if (!field.isEmpty())
         o["field"] = field;
-    if (dataset)
-        o["dataset"] = dataset->name;
+    saveDataset(o, dataset);
     o["wordWrap"] = wordWrap;
 }
 
@@ -43,8 +39,7 @@ void MemoItem::load(const QJsonObject& o, const DatasetResolver& resolve)
     for (const auto& v : o.value("lines").toArray())
         lines << v.toString();
     field = o.value("field").toString();
-    const QString ds = o.value("dataset").toString();
-    dataset = ds.isEmpty() || !resolve ? nullptr : resolve(ds);
+    dataset = loadDataset(o, resolve);
 }
 
 } // namespace report

@@ -71,6 +71,7 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
     pageEdit_->setToolTip("Ir para a página ...");
     pageEdit_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     pageEdit_->setKeyboardTracking(false);
+    pageEdit_->setMinimumWidth(50);
     zoomCombo_ = new QComboBox(toolBar_);
     zoomCombo_->setObjectName("zoomCombo");
     zoomCombo_->setToolTip("Zoom");
@@ -155,10 +156,10 @@ void PreviewWidget::setToolBarVisible(bool on)
     toolBar_->setVisible(on);
 }
 
-bool PreviewWidget::printTo(const DocumentOutput::PrintOptions& options)
+bool PreviewWidget::attempt(const std::function<void()>& output)
 {
     try {
-        DocumentOutput::print(doc_, options);
+        output();
         lastError_.clear();
         return true;
     } catch (const std::exception& e) {
@@ -167,16 +168,14 @@ bool PreviewWidget::printTo(const DocumentOutput::PrintOptions& options)
     }
 }
 
+bool PreviewWidget::printTo(const DocumentOutput::PrintOptions& options)
+{
+    return attempt([&] { DocumentOutput::print(doc_, options); });
+}
+
 bool PreviewWidget::savePdfTo(const QString& fileName)
 {
-    try {
-        DocumentOutput::savePdf(doc_, fileName);
-        lastError_.clear();
-        return true;
-    } catch (const std::exception& e) {
-        lastError_ = QString::fromUtf8(e.what());
-        return false;
-    }
+    return attempt([&] { DocumentOutput::savePdf(doc_, fileName); });
 }
 
 void PreviewWidget::setPage(int page)
@@ -336,7 +335,6 @@ void PreviewWidget::updateControls()
     const QSignalBlocker block(pageEdit_);
     pageEdit_->setRange(n > 0 ? 1 : 0, n);
     pageEdit_->setValue(page_);
-    pageEdit_->setSuffix(n > 0 ? QString(" / %1").arg(n) : QString());
 }
 
 } // namespace report

@@ -2,6 +2,7 @@
 #include "platform/report/document.h"
 #include "platform/report/document_output.h"
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -68,6 +69,7 @@ private:
     void refresh();
     void updateControls();
     void applyZoomEntry(int index);
+    bool attempt(const std::function<void()>& output);
 
     Document doc_;
     int page_ = 0;

@@ -15,7 +15,8 @@ namespace report {
 
 // A banded report. Print order on a page: page header, title (first page only), column header, then the
 // body (group headers, detail records with their sub-details, group footers, summary after the last
-// record), page footer at the bottom of every page. render() lays out the pages.
+// record), page footer at the bottom of every page. render() lays out the pages. A report with groups walks
+// its dataset twice (first to find where the groups change), so its scroll events run twice per record.
 class Report {
 public:
     explicit Report(const QString& name = {});

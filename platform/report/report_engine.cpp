@@ -181,21 +181,26 @@ void ReportEngine::placeBlock(std::vector<Instance>& block)
 {
     if (block.empty())
         return;
+    breakBefore(block, 0);
+    for (Instance& i : block)
+        placeNow(i);
+}
+
+void ReportEngine::breakBefore(const std::vector<Instance>& block, double extra)
+{
     ensurePage();
     if (breakPending_) {
         breakPending_ = false;
         if (bodyOnPage_ > 0)
             newPage();
     }
-    double total = 0;
+    double total = extra;
     for (const Instance& i : block)
         total += i.height;
     if (block.front().newPageBefore && bodyOnPage_ > 0)
         newPage();
     else if (y_ + total > bodyBottom_ + kEps && y_ > freshTop_ + kEps && total <= bodyBottom_ - freshTop_ + kEps)
         newPage();
-    for (Instance& i : block)
-        placeNow(i);
 }
 
 void ReportEngine::placeNow(Instance& inst)
@@ -237,22 +242,12 @@ void ReportEngine::endKeep()
     kept_.clear();
     if (block.empty())
         return;
-    // The whole kept block moves to a new page when it does not fit here but fits a page.
-    ensurePage();
-    if (breakPending_) {
-        breakPending_ = false;
-        if (bodyOnPage_ > 0)
-            newPage();
-    }
-    double total = 0;
-    for (const Instance& i : block)
-        total += i.height;
+    // The whole kept block (with bands still waiting to be linked to it) moves to a new page when it does not
+    // fit here but fits a page.
+    double waiting = 0;
     for (const Instance& i : linked_)
-        total += i.height;
-    if (block.front().newPageBefore && bodyOnPage_ > 0 && linked_.empty())
-        newPage();
-    else if (y_ + total > bodyBottom_ + kEps && y_ > freshTop_ + kEps && total <= bodyBottom_ - freshTop_ + kEps)
-        newPage();
+        waiting += i.height;
+    breakBefore(block, waiting);
     for (Instance& i : block)
         place(std::move(i));
 }

@@ -34,6 +34,9 @@ private:
     void submit(Instance inst);
     void place(Instance inst);
     void placeBlock(std::vector<Instance>& block);
+    // Starts a new page before a block when its first band asks for one, or when the block (plus extra mm)
+    // does not fit the rest of the page but fits a fresh one.
+    void breakBefore(const std::vector<Instance>& block, double extra);
     void placeNow(Instance& inst);
     void append(Instance& inst, double y);
     void beginKeep() { ++keepDepth_; }

@@ -9,24 +9,24 @@ ReportGroup::ReportGroup(const QString& name, const QString& field) : name(name)
 
 ReportGroup::~ReportGroup() = default;
 
+Band& ReportGroup::band(std::unique_ptr<Band>& slot, BandKind kind, const char* suffix)
+{
+    if (!slot) {
+        slot = std::make_unique<Band>(kind, name + suffix);
+        if (report_)
+            report_->adopt(*slot);
+    }
+    return *slot;
+}
+
 Band& ReportGroup::header()
 {
-    if (!header_) {
-        header_ = std::make_unique<Band>(BandKind::GroupHeader, name + "Header");
-        if (report_)
-            report_->adopt(*header_);
-    }
-    return *header_;
+    return band(header_, BandKind::GroupHeader, "Header");
 }
 
 Band& ReportGroup::footer()
 {
-    if (!footer_) {
-        footer_ = std::make_unique<Band>(BandKind::GroupFooter, name + "Footer");
-        if (report_)
-            report_->adopt(*footer_);
-    }
-    return *footer_;
+    return band(footer_, BandKind::GroupFooter, "Footer");
 }
 
 QVariant ReportGroup::currentKey(db::Dataset* ds) const

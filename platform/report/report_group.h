@@ -9,6 +9,7 @@ namespace db { class Dataset; }
 namespace report {
 
 class Band;
+enum class BandKind;
 class Report;
 
 // A group of consecutive records of the report's dataset with the same value of field (or of key, when set).
@@ -34,6 +35,7 @@ public:
 
 private:
     friend class Report;
+    Band& band(std::unique_ptr<Band>& slot, BandKind kind, const char* suffix);
     Report* report_ = nullptr;
     std::unique_ptr<Band> header_, footer_;
 };

@@ -7,6 +7,8 @@
 #include "platform/report/memo_item.h"
 #include "platform/report/shape_item.h"
 #include "platform/report/system_variable_item.h"
+#include "platform/db/dataset.h"
+#include "platform/report/render_context.h"
 #include <QJsonObject>
 
 namespace report {
@@ -36,6 +38,45 @@ void ReportItem::load(const QJsonObject& o, const DatasetResolver&)
     width = o.value("width").toDouble(width);
     height = o.value("height").toDouble(height);
     visible = o.value("visible").toBool(true);
+}
+
+db::Field* ReportItem::boundField(const RenderContext& ctx, db::Dataset* own, const QString& field)
+{
+    db::Dataset* ds = own ? own : ctx.dataset;
+    if (!ds || !ds->active() || ds->isEmpty())
+        return nullptr;
+    return ds->findField(field);
+}
+
+void ReportItem::saveDataset(QJsonObject& o, const db::Dataset* ds)
+{
+    if (ds)
+        o["dataset"] = ds->name;
+}
+
+db::Dataset* ReportItem::loadDataset(const QJsonObject& o, const DatasetResolver& resolve)
+{
+    const QString name = o.value("dataset").toString();
+    return name.isEmpty() || !resolve ? nullptr : resolve(name);
+}
+
+void ReportItem::saveColor(QJsonObject& o, const char* key, const QColor& c, const QColor& byDefault)
+{
+    if (c != byDefault && c.isValid())
+        o[key] = c.name(QColor::HexArgb);
+}
+
+QColor ReportItem::loadColor(const QJsonObject& o, const char* key, const QColor& byDefault)
+{
+    return o.contains(key) ? QColor(o.value(key).toString()) : byDefault;
+}
+
+int ReportItem::nameIndex(const char* const* names, int count, const QString& text, int byDefault)
+{
+    for (int i = 0; i < count; ++i)
+        if (text == names[i])
+            return i;
+    return byDefault;
 }
 
 std::unique_ptr<ReportItem> ReportItem::create(const QString& type)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/report/primitive.h"
+#include <QColor>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -7,7 +8,7 @@
 #include <vector>
 
 class QJsonObject;
-namespace db { class Dataset; }
+namespace db { class Dataset; class Field; }
 
 namespace report {
 
@@ -55,6 +56,16 @@ public:
 
 protected:
     Primitive tagged(Primitive p) const { p.item = name; return p; }
+    // The named field of own (or, when own is null, of the band's dataset) on its current record; null when
+    // the dataset is closed or empty or has no such field.
+    static db::Field* boundField(const RenderContext& ctx, db::Dataset* own, const QString& field);
+    // Stored-form helpers shared by the item kinds.
+    static void saveDataset(QJsonObject& o, const db::Dataset* ds);
+    static db::Dataset* loadDataset(const QJsonObject& o, const DatasetResolver& resolve);
+    static void saveColor(QJsonObject& o, const char* key, const QColor& c, const QColor& byDefault);
+    static QColor loadColor(const QJsonObject& o, const char* key, const QColor& byDefault);
+    // Index of text in names (count entries), byDefault when absent.
+    static int nameIndex(const char* const* names, int count, const QString& text, int byDefault = 0);
 
 private:
     friend class Band;

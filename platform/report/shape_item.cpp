@@ -33,23 +33,17 @@ void ShapeItem::save(QJsonObject& o) const
     ReportItem::save(o);
     o["shape"] = kShapeNames[int(shape)];
     o["penWidth"] = penWidth;
-    if (color != Qt::black)
-        o["color"] = color.name(QColor::HexArgb);
-    if (fill.isValid())
-        o["fill"] = fill.name(QColor::HexArgb);
+    saveColor(o, "color", color, Qt::black);
+    saveColor(o, "fill", fill, QColor());
 }
 
 void ShapeItem::load(const QJsonObject& o, const DatasetResolver& resolve)
 {
     ReportItem::load(o, resolve);
-    const QString s = o.value("shape").toString();
-    shape = Shape::Rectangle;
-    for (int i = 0; i < int(std::size(kShapeNames)); ++i)
-        if (s == kShapeNames[i])
-            shape = Shape(i);
+    shape = Shape(nameIndex(kShapeNames, int(std::size(kShapeNames)), o.value("shape").toString(), int(Shape::Rectangle)));
     penWidth = o.value("penWidth").toDouble(0.2);
-    color = o.contains("color") ? QColor(o.value("color").toString()) : QColor(Qt::black);
-    fill = o.contains("fill") ? QColor(o.value("fill").toString()) : QColor();
+    color = loadColor(o, "color", Qt::black);
+    fill = loadColor(o, "fill", QColor());
 }
 
 } // namespace report

@@ -56,11 +56,7 @@ void SystemVariableItem::save(QJsonObject& o) const
 void SystemVariableItem::load(const QJsonObject& o, const DatasetResolver& resolve)
 {
     TextItem::load(o, resolve);
-    const QString k = o.value("kind").toString();
-    kind = Kind::PageNumber;
-    for (int i = 0; i < int(std::size(kKindNames)); ++i)
-        if (k == kKindNames[i])
-            kind = Kind(i);
+    kind = Kind(nameIndex(kKindNames, int(std::size(kKindNames)), o.value("kind").toString()));
     text = o.value("text").toString();
     format = o.value("format").toString();
 }

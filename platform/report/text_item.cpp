@@ -118,10 +118,8 @@ void TextItem::save(QJsonObject& o) const
 {
     ReportItem::save(o);
     o["font"] = font.toJson();
-    if (color != Qt::black)
-        o["color"] = color.name(QColor::HexArgb);
-    if (background.isValid())
-        o["background"] = background.name(QColor::HexArgb);
+    saveColor(o, "color", color, Qt::black);
+    saveColor(o, "background", background, QColor());
     o["align"] = alignmentName(alignment);
     const int v = alignment & Qt::AlignVertical_Mask;
     o["valign"] = v == Qt::AlignTop ? "top" : v == Qt::AlignBottom ? "bottom" : "center";
@@ -135,8 +133,8 @@ void TextItem::load(const QJsonObject& o, const DatasetResolver& resolve)
 {
     ReportItem::load(o, resolve);
     font = FontSpec::fromJson(o.value("font").toObject());
-    color = o.contains("color") ? QColor(o.value("color").toString()) : QColor(Qt::black);
-    background = o.contains("background") ? QColor(o.value("background").toString()) : QColor();
+    color = loadColor(o, "color", Qt::black);
+    background = loadColor(o, "background", QColor());
     alignment = alignmentFromName(o.value("align").toString(), o.value("valign").toString());
     wordWrap = o.value("wordWrap").toBool();
     stretch = o.value("stretch").toBool();

@@ -10,27 +10,22 @@ protected:
     {
         t.addField(QStringLiteral("ID"), db::FieldType::Integer);
         t.addField(QStringLiteral("NOME"), db::FieldType::String, 20);
-        auto rec = [this](const char* n) { return [this, n](db::Dataset&) { log << QString::fromLatin1(n); }; };
-        t.beforeOpen = rec("beforeOpen");
-        t.afterOpen = rec("afterOpen");
-        t.beforeClose = rec("beforeClose");
-        t.afterClose = rec("afterClose");
-        t.beforeInsert = rec("beforeInsert");
-        t.afterInsert = rec("afterInsert");
+        using E = db::Dataset::Event db::Dataset::*;
+        const std::pair<E, const char*> events[] = {
+            {&db::Dataset::beforeOpen, "beforeOpen"},     {&db::Dataset::afterOpen, "afterOpen"},
+            {&db::Dataset::beforeClose, "beforeClose"},   {&db::Dataset::afterClose, "afterClose"},
+            {&db::Dataset::beforeInsert, "beforeInsert"}, {&db::Dataset::afterInsert, "afterInsert"},
+            {&db::Dataset::beforeEdit, "beforeEdit"},     {&db::Dataset::afterEdit, "afterEdit"},
+            {&db::Dataset::beforePost, "beforePost"},     {&db::Dataset::afterPost, "afterPost"},
+            {&db::Dataset::beforeCancel, "beforeCancel"}, {&db::Dataset::afterCancel, "afterCancel"},
+            {&db::Dataset::beforeDelete, "beforeDelete"}, {&db::Dataset::afterDelete, "afterDelete"},
+            {&db::Dataset::beforeScroll, "beforeScroll"}, {&db::Dataset::afterScroll, "afterScroll"}};
+        for (auto [member, n] : events)
+            t.*member = [this, n = QString::fromLatin1(n)](db::Dataset&) { log << n; };
         t.onNewRecord = [this](db::Dataset& ds) {
             log << "onNewRecord";
             ds.fieldByName("ID").setAsInteger(++lastId);
         };
-        t.beforeEdit = rec("beforeEdit");
-        t.afterEdit = rec("afterEdit");
-        t.beforePost = rec("beforePost");
-        t.afterPost = rec("afterPost");
-        t.beforeCancel = rec("beforeCancel");
-        t.afterCancel = rec("afterCancel");
-        t.beforeDelete = rec("beforeDelete");
-        t.afterDelete = rec("afterDelete");
-        t.beforeScroll = rec("beforeScroll");
-        t.afterScroll = rec("afterScroll");
     }
     QStringList take()
     {

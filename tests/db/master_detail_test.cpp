@@ -13,16 +13,22 @@ protected:
              "create table md_item (id_cte bigint, seq integer, descricao varchar(20)); "
              "insert into md_cte values (1, 100), (2, 200), (3, 300); "
              "insert into md_item values (1, 1, 'a'), (1, 2, 'b'), (2, 1, 'c')");
+        master.setSql("select * from md_cte order by id_cte");
+        detail.setSql("select * from md_item where id_cte = :ID_CTE order by seq");
     }
+    void TearDown() override
+    {
+        detail.close();
+        master.close();
+        DbTest::TearDown();
+    }
+    db::Query master{"Q_Cte"};
+    db::Query detail{"Q_Item"};
 };
 
 TEST_F(MasterDetail, DetailFollowsTheMastersCurrentRecord)
 {
-    db::Query master("Q_Cte");
-    master.setSql("select * from md_cte order by id_cte");
     db::DataSource dsMaster("DS_Cte", &master);
-    db::Query detail("Q_Item");
-    detail.setSql("select * from md_item where id_cte = :ID_CTE order by seq");
     detail.setDataSource(&dsMaster);
     int opens = 0;
     detail.afterOpen = [&](db::Dataset&) { ++opens; };
@@ -50,11 +56,7 @@ TEST_F(MasterDetail, DetailFollowsTheMastersCurrentRecord)
 
 TEST_F(MasterDetail, ControlsDisabledOnTheMasterHoldTheDetailBack)
 {
-    db::Query master("Q_Cte");
-    master.setSql("select * from md_cte order by id_cte");
     db::DataSource dsMaster("DS_Cte", &master);
-    db::Query detail("Q_Item");
-    detail.setSql("select * from md_item where id_cte = :id_cte");
     detail.setDataSource(&dsMaster);
     master.open();
     detail.open();
@@ -67,10 +69,6 @@ TEST_F(MasterDetail, ControlsDisabledOnTheMasterHoldTheDetailBack)
 
 TEST_F(MasterDetail, DetailOutlivingItsMasterSourceIsSafe)
 {
-    db::Query detail("Q_Item");
-    detail.setSql("select * from md_item where id_cte = :id_cte");
-    db::Query master("Q_Cte");
-    master.setSql("select * from md_cte order by id_cte");
     {
         db::DataSource dsMaster("DS_Cte", &master);
         detail.setDataSource(&dsMaster);

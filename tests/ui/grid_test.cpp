@@ -134,6 +134,9 @@ TEST_F(GridOverQuery, TickOfAnUncachedColumnLeavesNoUpdatePending)
     grid->addColumn(QStringLiteral("ID_CTE"), QStringLiteral("Chave"));
     MainTable->open();
     MainTable->fieldByName(QStringLiteral("SEL")).noCache = true;
+    // The register's save checks run before a post: a tick must not run them.
+    int posts = 0;
+    MainTable->beforePost = [&](db::Dataset&) { ++posts; };
     activate(*f);
 
     clickCell(grid, 0, sel);
@@ -143,6 +146,7 @@ TEST_F(GridOverQuery, TickOfAnUncachedColumnLeavesNoUpdatePending)
     EXPECT_EQ(grid->rowValue(2, QStringLiteral("SEL")).toInt(), 1);
     EXPECT_FALSE(MainTable->updatesPending());
     EXPECT_EQ(MainTable->state(), db::DatasetState::Browse);
+    EXPECT_EQ(posts, 0);
 
     // A real change next to the ticks is the only one applied: a ticked row keeps what another
     // session stored meanwhile.
