@@ -1,4 +1,5 @@
 #include "frame/database_routines.h"
+#include "frame/text_routines.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
@@ -53,37 +54,47 @@ QString textOf(const QVariant& v)
     }
 }
 
-} // namespace
-
-QVariant BuscaValorCampo(const QString& Tabela, const QString& Campo, const QString& CampoChave,
-                         const QString& Condicao, const QVariant& Valor)
-{
-    QStringList sql{QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM ") + Tabela + QStringLiteral(" WHERE ") +
-                    CampoChave + QStringLiteral(" = :1")};
-    if (!Condicao.isEmpty())
-        sql << QStringLiteral("AND (") + Condicao + QStringLiteral(")");
-    auto q = newQuery(sql);
-    q->paramByName(QStringLiteral("1")).setAsString(textOf(Valor));
-    q->open();
-    return q->isEmpty() ? QVariant() : q->field(0).value();
-}
-
-std::unique_ptr<db::Params> BuscaRegistro(const QString& Tabela, const QString& Campos, const QString& CampoChave,
-                                          const QString& Condicao, const QVariant& Valor)
+// "SELECT <columns> FROM <table> WHERE <key> = :1" and, with a condition, "AND (<condition>)".
+QStringList lookupSql(const QString& Tabela, const QString& Campos, const QString& CampoChave, const QString& Condicao)
 {
     QStringList sql{QStringLiteral("SELECT ") + Campos + QStringLiteral(" FROM ") + Tabela + QStringLiteral(" WHERE ") +
                     CampoChave + QStringLiteral(" = :1")};
     if (!Condicao.isEmpty())
         sql << QStringLiteral("AND (") + Condicao + QStringLiteral(")");
-    auto q = newQuery(sql);
+    return sql;
+}
+
+// Values of the parameters a condition names, each bound with its own type.
+void bindExtra(db::Query& q, const QVariantMap& values)
+{
+    for (auto it = values.begin(); it != values.end(); ++it)
+        q.params().setValue(it.key(), it.value());
+}
+
+} // namespace
+
+QVariant BuscaValorCampo(const QString& Tabela, const QString& Campo, const QString& CampoChave,
+                         const QString& Condicao, const QVariant& Valor, const QVariantMap& Parametros)
+{
+    auto q = newQuery(lookupSql(Tabela, Campo, CampoChave, Condicao));
+    q->paramByName(QStringLiteral("1")).setAsString(textOf(Valor));
+    bindExtra(*q, Parametros);
+    q->open();
+    return q->isEmpty() ? QVariant() : q->field(0).value();
+}
+
+std::unique_ptr<db::Params> BuscaRegistro(const QString& Tabela, const QString& Campos, const QString& CampoChave,
+                                          const QString& Condicao, const QVariant& Valor, const QVariantMap& Parametros)
+{
+    auto q = newQuery(lookupSql(Tabela, Campos, CampoChave, Condicao));
     q->paramByName(QStringLiteral("1")).setValue(Valor);
+    bindExtra(*q, Parametros);
     q->open();
     if (q->isEmpty())
         return nullptr;
     auto result = std::make_unique<db::Params>();
     for (db::Field* f : q->fields()) {
         db::Param p(f->fieldName(), db::ParamType::InputOutput);
-        p.dataType = f->dataType();
         p.setValue(f->isNull() ? QString() : f->asString());
         p.dataType = f->dataType();
         result->add(p);
@@ -95,20 +106,20 @@ QVariant ValorConfiguracao(const QString& Campo)
 {
     auto q = newQuery({QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM TALMO.CONFIG_TALMO")});
     q->open();
-    return q->isEmpty() ? QVariant() : q->fieldByName(Campo).value();
+    return q->isEmpty() ? QVariant() : q->field(0).value();
 }
 
 QVariant EmpresaAtual()
 {
     auto q = newQuery({QStringLiteral("select PKG_TALMO.Get_Empresa() EMPRESA from dual")});
     q->open();
-    const db::Field& f = q->fieldByName(QStringLiteral("EMPRESA"));
-    return f.isNull() ? QVariant() : QVariant(int(f.asInteger()));
+    return QVariant(int(q->fieldByName(QStringLiteral("EMPRESA")).asInteger()));
 }
 
 QString UsuarioBanco()
 {
-    auto q = newQuery({QStringLiteral("select current_user \"USER\" from dual")});
+    // The login user, as Oracle's USER: the application role set after connecting does not change it.
+    auto q = newQuery({QStringLiteral("select session_user \"USER\" from dual")});
     q->open();
     return q->fieldByName(QStringLiteral("USER")).asString();
 }
@@ -116,7 +127,7 @@ QString UsuarioBanco()
 int CodigoUsuarioBanco()
 {
     auto q = newQuery({QStringLiteral(
-        "select (select oid from pg_roles where rolname = current_user)::bigint \"CODIGO_USER\" from dual")});
+        "select (select oid from pg_roles where rolname = session_user)::bigint \"CODIGO_USER\" from dual")});
     q->open();
     return int(q->fieldByName(QStringLiteral("CODIGO_USER")).asInteger());
 }
@@ -173,7 +184,8 @@ int EntidadeAtiva(double IdEntidade)
 
 QDateTime DataHoraServidor()
 {
-    auto q = newQuery({QStringLiteral("SELECT localtimestamp(0) \"Data\" FROM DUAL")});
+    // The time of the statement (not of the transaction), to the second, in the session's time zone.
+    auto q = newQuery({QStringLiteral("SELECT date_trunc('second', statement_timestamp())::timestamp(0) \"Data\" FROM DUAL")});
     q->open();
     return q->fieldByName(QStringLiteral("Data")).asDateTime();
 }
@@ -253,11 +265,9 @@ db::Query* AbreConsulta(std::unique_ptr<db::Query>& Query, const QString& SQL)
 
 void SubstituiTextoSQL(db::Query& Query, const QString& Procurado, const QString& Novo)
 {
-    if (Procurado.isEmpty())
-        return;
     QStringList lines = Query.sql();
     for (QString& line : lines)
-        line.replace(Procurado, Novo, Qt::CaseSensitive);
+        line = SubstituiTexto(line, Procurado, Novo);
     Query.setSql(lines);
 }
 
@@ -274,13 +284,13 @@ QString AlternaBlocos(const QString& sql, const QStringList& Blocos, bool Ativar
         const QString& newStart = Ativar ? activeStart : inactiveStart;
         const QString& newEnd = Ativar ? activeEnd : inactiveEnd;
         for (;;) {
-            const int s = text.indexOf(start);
-            const int e = text.indexOf(end);
+            // The end marker is searched from the start marker on: an end marker that merely contains
+            // this one (CODIGO_CLIENTE's holds CLIENTE's) and stands before the block is passed over.
+            const qsizetype s = text.indexOf(start);
+            const qsizetype e = s < 0 ? -1 : text.indexOf(end, s);
             if (s < 0 || e < 0)
                 break;
-            const int blockEnd = e + int(end.size());
-            if (blockEnd <= s)
-                break;   // an end marker before its start: nothing sensible to switch
+            const qsizetype blockEnd = e + end.size();
             QString block = text.mid(s, blockEnd - s);
             block.replace(start, newStart);
             block.replace(end, newEnd);
@@ -356,7 +366,7 @@ int VerificaLiberacaoVencimento(const QString& NumeroTitulo, const QString& Usua
 {
     auto q = newQuery({QStringLiteral("select pkg_titulo_pagar.LiberacaoVencimentoPagar(:codigo_empresa, "
                                       ":codigo_fornecedor, :numero_titulo, :usuario_liberado, :data_vencimento) liberacao"),
-                       QStringLiteral("  from dual")});
+                       QStringLiteral("  from talmo.dual")});
     q->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(CodigoEmpresa);
     q->paramByName(QStringLiteral("codigo_fornecedor")).setAsFloat(CodigoFornecedor);
     q->paramByName(QStringLiteral("numero_titulo")).setAsString(NumeroTitulo);

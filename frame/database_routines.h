@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 namespace db {
@@ -15,11 +16,17 @@ class Params;
 
 namespace frame {
 
-// Lookups. Table, column, key and condition arguments are program constants; values are bound.
+// Lookups. Table, column, key and condition arguments are program constants, never typed text; values
+// are bound. The key goes to ":1"; a condition that needs a value of its own names a parameter
+// (":id_cte") and passes the value in Parametros.
+// BuscaValorCampo binds the key as text and answers the first column of the first row, null for none.
 QVariant BuscaValorCampo(const QString& Tabela, const QString& Campo, const QString& CampoChave,
-                         const QString& Condicao, const QVariant& Valor);
+                         const QString& Condicao, const QVariant& Valor, const QVariantMap& Parametros = {});
+// BuscaRegistro binds the key with its own type; one input-output parameter per column (named and typed
+// after it, the value as text, empty for null), or nullptr when there is no row.
 std::unique_ptr<db::Params> BuscaRegistro(const QString& Tabela, const QString& Campos, const QString& CampoChave,
-                                          const QString& Condicao, const QVariant& Valor);
+                                          const QString& Condicao, const QVariant& Valor,
+                                          const QVariantMap& Parametros = {});
 QVariant ValorConfiguracao(const QString& Campo);
 QVariant EmpresaAtual();
 QString UsuarioBanco();
