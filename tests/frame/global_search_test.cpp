@@ -2,6 +2,7 @@
 #include "frame/global_search5.h"
 #include "frame/radio_button.h"
 #include "frame/word_search.h"
+#include "platform/db/errors.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
@@ -222,6 +223,20 @@ TEST_F(GlobalSearchTest, CancelGivesNullEvenWithARowSelected)
         pressKey(ui::VK_RETURN);
     });
     EXPECT_EQ(w2->Open(kSql, 2, 1, 1, pgSingle), QVariant(QStringLiteral("GAMA CARGAS")));
+}
+
+TEST_F(GlobalSearchTest, AFailingSqlReachesTheCallerWithoutAWindow)
+{
+    auto w5 = ui::makeForm<TF_PesquisaGlobal5>();
+    auto w2 = ui::makeForm<TF_PesquisaGlobal2>();
+    auto w = ui::makeForm<TF_PesquisaGlobal>();
+    const QString bad = QStringLiteral("select codigo \"Código\" from tabela_que_nao_existe");
+    EXPECT_THROW(w5->Open(bad, 1, 1, 1, pgWordSearch, {}), db::DatabaseError);
+    EXPECT_THROW(w5->Open(kSql, 1, 1, 1, pgWordSearch, QStringLiteral("Coluna")), db::DatabaseError);
+    EXPECT_THROW(w2->Open(bad, 1, 1, 1, pgSingle), db::DatabaseError);
+    w->Query->setSql(bad);
+    EXPECT_THROW(w->Open(), db::DatabaseError);
+    EXPECT_TRUE(session->modal.shown().isEmpty());
 }
 
 TEST_F(GlobalSearchTest, TheWindowsKeepTheirStateBetweenUses)
