@@ -15,6 +15,8 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/frame/error_search_fixture.h"
+#include <QHeaderView>
+#include <QTableView>
 
 using namespace frame;
 using ui::testing::pressKey;
@@ -305,6 +307,8 @@ TEST_F(GlobalSearchTest, ParametersOfTheCallerStayBoundThroughSearchAndSort)
         EXPECT_EQ(f.Query->sqlText().count(QStringLiteral("WHERE Upper")), 1);
         typeText(f.Word_Search, QStringLiteral("gama"));
         pressKey(ui::VK_RETURN);   // a second search replaces the first
+        EXPECT_EQ(f.Query->sqlText().count(QStringLiteral("WHERE Upper")), 1);
+        EXPECT_EQ(f.Query->sqlText().count(QStringLiteral("/* Clausula WHERE */")), 1);
     });
     EXPECT_EQ(w->Open(sql, 1, 2, 1, pgWordSearch, QStringLiteral("Código"), &parametros), QVariant(qlonglong(3)));
     EXPECT_EQ(first, ints({1, 3, 10}));
@@ -320,8 +324,11 @@ TEST_F(GlobalSearchTest, AHiddenRowidColumnCountsForResultAndDefaultField)
         EXPECT_EQ(f.ComboBox1->items(), (QStringList{"Código", "Nome"}));
         EXPECT_EQ(f.ComboBox1->text(), QStringLiteral("Nome"));
         EXPECT_FALSE(f.DBGrid1->columnByField(QStringLiteral("ROWID"))->visible());
-        f.DBGrid1TitleClick(*f.DBGrid1->columnByField(QStringLiteral("Nome")));
-        EXPECT_FALSE(f.DBGrid1->columnByField(QStringLiteral("ROWID"))->visible());   // after every opening
+        // A real click on the "Nome" title: the list is sorted by it, ROWID stays hidden after every opening.
+        const int nome = f.DBGrid1->columnByField(QStringLiteral("Nome"))->index();
+        emit f.DBGrid1->table()->horizontalHeader()->sectionClicked(nome);
+        EXPECT_EQ(codes(f), ints({1, 2, 4, 3, 10}));
+        EXPECT_FALSE(f.DBGrid1->columnByField(QStringLiteral("ROWID"))->visible());
         f.DBGrid1->setFocusedRow(0);
         f.B_OK->click();
     });
