@@ -1,6 +1,10 @@
 #include "frame/data_module_library.h"
 #include "frame/database_routines.h"
 #include "frame/entry_points.h"
+#include "frame/error_window.h"
+#include "frame/global_search2.h"
+#include "frame/global_search5.h"
+#include "frame/word_search.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/sys/system_error.h"
@@ -340,6 +344,31 @@ TEST_F(EntryPoints, LibExitClearsEachReferenceBeforeFreeingItsObject)
     // The host's connection is the host's: still open.
     EXPECT_EQ(hostValue(QStringLiteral("select 41 + 1")).toInt(), 42);
     q->beforeClose = nullptr;
+}
+
+TEST_F(EntryPoints, TheGlobalWindowsComeInOrderAndGoWithTheirReferencesClearedFirst)
+{
+    dbSync_(nullptr, host_.get(), nullptr);
+    ASSERT_NE(frame::F_PesquisaGlobal5, nullptr);
+    ASSERT_NE(frame::F_PesquisaGlobal2, nullptr);
+    ASSERT_NE(frame::F_PesquisaGlobal, nullptr);
+    ASSERT_NE(frame::F_Erro, nullptr);
+    // DBSync made the error window the application's handler.
+    EXPECT_TRUE(bool(ui::Application::instance().onException));
+
+    QStringList freed;
+    auto watch = [&freed](ui::Form* form, const QString& name, auto* const& reference) {
+        form->onDestroy = [&freed, name, &reference] { freed << name + (reference ? QStringLiteral(" still referenced") : QString()); };
+    };
+    watch(frame::F_PesquisaGlobal5, QStringLiteral("TF_PesquisaGlobal5"), frame::F_PesquisaGlobal5);
+    watch(frame::F_PesquisaGlobal2, QStringLiteral("TF_PesquisaGlobal2"), frame::F_PesquisaGlobal2);
+    watch(frame::F_PesquisaGlobal, QStringLiteral("TF_PesquisaGlobal"), frame::F_PesquisaGlobal);
+    watch(frame::F_Erro, QStringLiteral("TF_Erro"), frame::F_Erro);
+    libExit_();
+    EXPECT_EQ(freed, (QStringList{QStringLiteral("TF_PesquisaGlobal5"), QStringLiteral("TF_PesquisaGlobal2"),
+                                  QStringLiteral("TF_PesquisaGlobal"), QStringLiteral("TF_Erro")}));
+    EXPECT_EQ(frame::F_Erro, nullptr);
+    EXPECT_FALSE(bool(ui::Application::instance().onException));
 }
 
 TEST(DataModuleLibrary, AComponentTranslationsFileThatCannotBeOpenedIsAFileError)
