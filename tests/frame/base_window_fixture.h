@@ -11,7 +11,7 @@
 #include <memory>
 
 class BaseWindowTest : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite()
     {
         tests::execSql(QStringLiteral(
@@ -21,6 +21,7 @@ protected:
             " seq integer NOT NULL, descricao varchar(10) NOT NULL, PRIMARY KEY (id_pessoa, seq));"));
     }
 
+protected:
     void SetUp() override
     {
         tests::execSql(QStringLiteral("DELETE FROM bt_pessoa"));
@@ -39,6 +40,7 @@ protected:
         setRights(0, 0, 0);
     }
 
+public:
     // The rights of the connected user (1 forbids), kept in the user's employee row.
     static void setRights(int noInsert, int noUpdate, int noDelete)
     {
@@ -73,6 +75,7 @@ protected:
         q.updateObject = &upd;
     }
 
+protected:
     std::unique_ptr<db::Connection> conn;
     std::unique_ptr<db::Database> database;
     std::unique_ptr<UiSession> session;
