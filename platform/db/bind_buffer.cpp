@@ -147,7 +147,16 @@ void BindBuffer::add(const QVariant& value, FieldType type)
         return;
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        push(pgtype::Timestamp, dateText(dt.date()) + ' ' + timeText(dt.time()), false, 0);
+        if (dt.timeSpec() == Qt::LocalTime) {
+            // wall-clock time, as Oracle dates and timestamp columns hold it
+            push(pgtype::Timestamp, dateText(dt.date()) + ' ' + timeText(dt.time()), false, 0);
+        } else {
+            // an instant: with its offset
+            const int off = dt.offsetFromUtc();
+            char zone[16];
+            std::snprintf(zone, sizeof zone, "%c%02d:%02d", off < 0 ? '-' : '+', std::abs(off) / 3600, std::abs(off) % 3600 / 60);
+            push(pgtype::TimestampTz, dateText(dt.date()) + ' ' + timeText(dt.time()) + zone, false, 0);
+        }
         return;
     }
     case QMetaType::QTime:

@@ -144,7 +144,16 @@ void Dataset::loadResult(std::shared_ptr<Result> res)
     std::vector<std::unique_ptr<Field>> ordered;
     ordered.reserve(r.columnCount() + fields_.size());
     for (int c = 0; c < r.columnCount(); ++c) {
-        const QString cname = r.columnName(c);
+        // a second column of the same name (a join) becomes NAME_1, NAME_2, ...
+        QString cname = r.columnName(c);
+        for (int n = 1;; ++n) {
+            bool taken = false;
+            for (const auto& o : ordered)
+                taken = taken || o->name_.compare(cname, Qt::CaseInsensitive) == 0;
+            if (!taken)
+                break;
+            cname = r.columnName(c) + u'_' + QString::number(n);
+        }
         const FieldType type = r.fieldType(c);
         int size = 0, precision = 0;
         const int mod = r.columnModifier(c);
@@ -163,7 +172,6 @@ void Dataset::loadResult(std::shared_ptr<Result> res)
             }
         }
         if (!f) {
-            // a second column of the same name (a join) keeps its own field, found only by position
             f = std::make_unique<Field>(this, cname, type, size);
         } else if (!f->defined_) {
             f->type_ = type;
@@ -661,32 +669,11 @@ void Dataset::edit()
         afterEdit(*this);
 }
 
-void Dataset::insert()
-{
-    checkBrowseMode();
-    checkCanModify();
-    if (beforeInsert)
-        beforeInsert(*this);
-    if (beforeScroll)
-        beforeScroll(*this);
-    posBeforeInsert_ = pos_;
-    insertPos_ = pos_ < 0 ? 0 : pos_;
-    editBuffer_ = newRecord();
-    modified_ = anySet_ = cacheTouched_ = false;
-    setState(DatasetState::Insert);
-    if (hasCalc_)
-        calcFields(editBuffer_);
-    if (onNewRecord)
-        onNewRecord(*this);
-    modified_ = false;
-    notifyDataSetChanged();
-    if (afterInsert)
-        afterInsert(*this);
-    if (afterScroll)
-        afterScroll(*this);
-}
+void Dataset::insert() { beginInsert(false); }
 
-void Dataset::append()
+void Dataset::append() { beginInsert(true); }
+
+void Dataset::beginInsert(bool atEnd)
 {
     checkBrowseMode();
     checkCanModify();
@@ -695,7 +682,7 @@ void Dataset::append()
     if (beforeScroll)
         beforeScroll(*this);
     posBeforeInsert_ = pos_;
-    insertPos_ = int(view_.size());
+    insertPos_ = atEnd ? int(view_.size()) : (pos_ < 0 ? 0 : pos_);
     editBuffer_ = newRecord();
     modified_ = anySet_ = cacheTouched_ = false;
     setState(DatasetState::Insert);
@@ -703,7 +690,7 @@ void Dataset::append()
         calcFields(editBuffer_);
     if (onNewRecord)
         onNewRecord(*this);
-    modified_ = false;
+    modified_ = false;   // values given by onNewRecord alone do not make the record worth posting
     notifyDataSetChanged();
     if (afterInsert)
         afterInsert(*this);

@@ -176,6 +176,7 @@ private:
     bool matches(const Record& rec, const std::vector<Field*>& keys, const QVariantList& values, int options) const;
     int findRecord(const QString& keyFields, const QVariant& keyValues, int options) const;
     void scrollTo(int pos);
+    void beginInsert(bool atEnd);
 
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;

@@ -157,13 +157,19 @@ QString group(const QString& digits)
 QString formatScientific(const QString& section, const SectionInfo& info, double v, bool minus)
 {
     const int decimals = info.decMax;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", decimals, std::fabs(v));
-    QString s = QString::fromLatin1(buf);
-    const qsizetype e = s.indexOf(u'e');
-    QString mant = s.left(e);
-    int exp = s.mid(e + 1).toInt();
-    mant.replace(u'.', kDecimalSeparator);
+    double a = std::fabs(v);
+    int exp = a == 0 ? 0 : int(std::floor(std::log10(a)));
+    QString intDigits, fracDigits;
+    roundDigits(a / std::pow(10.0, exp), decimals, intDigits, fracDigits);
+    if (intDigits.size() > 1) {   // 9,9995 rounded up to 10,000
+        ++exp;
+        roundDigits(a / std::pow(10.0, exp), decimals, intDigits, fracDigits);
+    }
+    if (intDigits.isEmpty())
+        intDigits = QStringLiteral("0");
+    QString mant = intDigits;
+    if (!fracDigits.isEmpty())
+        mant += kDecimalSeparator + fracDigits;
     QString expText = QString::number(std::abs(exp)).rightJustified(info.expDigits, u'0');
     expText.prepend(exp < 0 ? QStringLiteral("-") : (info.expPlus ? QStringLiteral("+") : QString()));
     // literal text before the first placeholder is kept

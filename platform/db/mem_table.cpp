@@ -18,6 +18,12 @@ void MemTable::emptyTable()
     recordsChanged(true);
 }
 
+void MemTable::refresh()
+{
+    checkBrowseMode();
+    recordsChanged(false);
+}
+
 void MemTable::loadFrom(Dataset& source)
 {
     if (&source == this)

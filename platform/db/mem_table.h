@@ -11,6 +11,8 @@ public:
     void emptyTable();
     // Copies structure and records of another dataset.
     void loadFrom(Dataset& source);
+    // The records live here only: shows them again.
+    void refresh() override;
 
 protected:
     void doOpen() override;

@@ -113,7 +113,7 @@ void StoredProc::prepare()
         const QJsonArray types = jsonArray(r.value(row, 7));
         for (int i = 0; i < types.size(); ++i) {
             Routine::Arg a;
-            a.type = unsigned(types[i].toDouble());
+            a.type = types[i].isString() ? types[i].toString().toUInt() : unsigned(types[i].toDouble());
             a.name = i < names.size() ? names[i].toString() : QString();
             const QString m = i < modes.size() ? modes[i].toString() : QStringLiteral("i");
             a.mode = m.isEmpty() ? 'i' : char(m[0].toLatin1());
@@ -182,31 +182,34 @@ void StoredProc::execProc()
         return k < int(inputs.size()) ? inputs[k] : nullptr;
     };
 
+    // positional arguments until one is left to its default; named ones after that
     BindBuffer b;
     QStringList list;
     const int inputs_total = rt.inputCount();
     int inputIndex = 0;
+    bool named = false;
     for (size_t i = 0; i < rt.args.size(); ++i) {
         const Routine::Arg& a = rt.args[i];
-        if (!a.input()) {
-            if (rt.procedure) {
-                b.addWithOid(QVariant(), a.type);
-                list << QStringLiteral("$%1").arg(b.count());
-            }
-            continue;
-        }
-        Param* p = paramFor(i);
-        const bool defaulted = inputIndex >= inputs_total - rt.defaults;
-        ++inputIndex;
-        if ((!p || !p->bound) && defaulted) {
-            // the server's default for this and the following arguments; named notation keeps the rest
-            if (!a.name.isEmpty())
+        QVariant v;
+        if (a.input()) {
+            Param* p = paramFor(i);
+            const bool defaulted = inputIndex >= inputs_total - rt.defaults;
+            ++inputIndex;
+            if ((!p || !p->bound) && defaulted) {
+                if (a.name.isEmpty())
+                    break;
+                named = true;
                 continue;
-            break;
+            }
+            v = p ? p->value() : QVariant();
+        } else if (!rt.procedure) {
+            continue;   // a function's outputs are its result columns
         }
-        b.addWithOid(p ? p->value() : QVariant(), a.type);
+        if (named && a.name.isEmpty())
+            break;
+        b.addWithOid(v, a.type);
         const QString ref = QStringLiteral("$%1").arg(b.count());
-        list << (a.name.isEmpty() ? ref : ident(a.name) + QStringLiteral(" => ") + ref);
+        list << (named ? ident(a.name) + QStringLiteral(" => ") + ref : ref);
     }
     const QString target = ident(rt.schema) + u'.' + ident(rt.name) + u'(' + list.join(QStringLiteral(", ")) + u')';
     const QString sql = rt.procedure ? QStringLiteral("CALL ") + target : QStringLiteral("select * from ") + target;

@@ -55,6 +55,29 @@ TEST_F(QueryBasic, OpensNavigatesAndReadsTypedFieldsWithoutCase)
     }
 }
 
+TEST_F(QueryBasic, FieldsSurviveReopeningAndJoinsNameTheirSecondColumn)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("select a.id_item, a.descricao, b.id_item from qb_item a join qb_item b on b.qtd = a.qtd "
+                            "order by 1"));
+    q.open();
+    db::Field* desc = &q.fieldByName(QStringLiteral("DESCRICAO"));
+    desc->displayLabel = QStringLiteral("Descrição");
+    ASSERT_NE(q.findField(QStringLiteral("ID_ITEM_1")), nullptr);
+    q.last();
+    q.refresh();
+    EXPECT_EQ(q.recNo(), 3);
+    q.close();
+    q.open();
+    EXPECT_EQ(&q.fieldByName(QStringLiteral("descricao")), desc);
+    EXPECT_EQ(desc->displayLabel, QStringLiteral("Descrição"));
+    EXPECT_EQ(desc->asString(), QStringLiteral("Um"));
+    q.setSql(QStringLiteral("select qtd from qb_item"));
+    q.open();
+    EXPECT_EQ(q.findField(QStringLiteral("descricao")), nullptr);
+    EXPECT_TRUE(desc->value().isNull());   // a field that left the dataset reads null, it is not freed
+}
+
 TEST_F(QueryBasic, ReadOnlyWithoutUpdateObject)
 {
     db::Query q;

@@ -1,0 +1,144 @@
+#include "platform/report/document_output.h"
+#include "platform/report/document.h"
+#include "platform/report/page_painter.h"
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <stdexcept>
+
+namespace report {
+
+namespace {
+
+QPageLayout layoutFor(const Page& page)
+{
+    const bool landscape = page.size.width() > page.size.height();
+    const QSizeF portrait = landscape ? page.size.transposed() : page.size;
+    QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+void paintPdf(QPdfWriter& writer, const Document& doc)
+{
+    if (doc.pages.empty())
+        throw std::runtime_error("the document has no pages");
+    writer.setResolution(720);
+    writer.setTitle(doc.title);
+    writer.setCreator(QStringLiteral("report"));
+    writer.setPageLayout(layoutFor(doc.pages.front()));
+    QPainter p;
+    if (!p.begin(&writer))
+        throw std::runtime_error("cannot write the PDF file");
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layoutFor(doc.pages[i]));
+            writer.newPage();
+        }
+        PagePainter::paint(p, doc.pages[i], writer.resolution() / kMmPerInch);
+    }
+    p.end();
+}
+
+} // namespace
+
+void DocumentOutput::savePdf(const Document& doc, const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QString("cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
+    QPdfWriter writer(&file);
+    paintPdf(writer, doc);
+    file.close();
+}
+
+QByteArray DocumentOutput::pdfBytes(const Document& doc)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        paintPdf(writer, doc);
+    }
+    return bytes;
+}
+
+void DocumentOutput::print(const Document& doc, const PrintOptions& o)
+{
+    if (doc.pages.empty())
+        throw std::runtime_error("the document has no pages");
+    QPrinter printer(QPrinter::HighResolution);
+    if (!o.outputFileName.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(o.outputFileName);
+    } else {
+        const QPrinterInfo info = o.printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
+                                                          : QPrinterInfo::printerInfo(o.printerName);
+        if (info.isNull())
+            throw std::runtime_error(
+                QString("printer not found: %1").arg(o.printerName.isEmpty() ? "(default)" : o.printerName).toStdString());
+        printer.setPrinterName(info.printerName());
+    }
+    printer.setDocName(doc.title);
+    printer.setCopyCount(std::max(1, o.copies));
+    printer.setDuplex(o.duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
+    printer.setFullPage(true);
+    const int first = std::max(1, o.fromPage);
+    const int last = o.toPage > 0 ? std::min(o.toPage, doc.pageCount()) : doc.pageCount();
+    if (first > last)
+        throw std::runtime_error("no page in the range to print");
+    printer.setPageLayout(layoutFor(doc.pages[first - 1]));
+    QPainter p;
+    if (!p.begin(&printer))
+        throw std::runtime_error("the printer refused the job");
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            printer.setPageLayout(layoutFor(doc.pages[i - 1]));
+            printer.newPage();
+        }
+        PagePainter::paint(p, doc.pages[i - 1], printer.resolution() / kMmPerInch);
+    }
+    if (!p.end())
+        throw std::runtime_error("the print job failed");
+}
+
+QImage DocumentOutput::pageImage(const Page& page, double dpi, bool monochrome)
+{
+    const double k = dpi / kMmPerInch;
+    QImage img(qMax(1, qRound(page.size.width() * k)), qMax(1, qRound(page.size.height() * k)), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        PagePainter::paint(p, page, k);
+    }
+    return monochrome ? img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither) : img;
+}
+
+QStringList DocumentOutput::savePngs(const Document& doc, const QString& fileName, double dpi)
+{
+    QStringList out;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        QString name;
+        if (fileName.contains("%1")) {
+            name = fileName.arg(i + 1);
+        } else {
+            const QFileInfo fi(fileName);
+            const QString suffix = fi.suffix().isEmpty() ? QStringLiteral("png") : fi.suffix();
+            name = fi.path() + '/' + fi.completeBaseName() + '-' + QString::number(i + 1) + '.' + suffix;
+        }
+        if (!pageImage(doc.pages[i], dpi).save(name, "PNG"))
+            throw std::runtime_error(QString("cannot write %1").arg(name).toStdString());
+        out << name;
+    }
+    return out;
+}
+
+} // namespace report
