@@ -77,6 +77,9 @@ void runFocusedExit(ui::Form& form, bool otherControls)
         edit->onExit = nullptr;
         try {
             form.setActiveControl(nullptr);
+            // Focus moves run exits only in the active window: elsewhere the edit writes its text here.
+            if (!form.isActiveWindow())
+                edit->doExit();
             if (handler)
                 handler();
         } catch (...) {

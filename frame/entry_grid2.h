@@ -10,7 +10,6 @@ class Query;
 namespace ui {
 class DBGrid;
 class GridColumn;
-class GridView;
 class MenuItem;
 }
 
@@ -31,7 +30,6 @@ public:
     QString ULTIMO_CRITERIO_Filtro;   // the last criteria text
     QString ULTIMO_ORDER_BY_Filtro;   // the last order, as comma text
     QString ULTIMA_CONDICAO_EXTRA;    // the last extra condition given to AplicaFiltro
-
 
     ui::MenuItem* Permissoes1;   // "Permissões", no action of its own
 

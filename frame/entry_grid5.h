@@ -12,12 +12,9 @@ class UpdateSql;
 }
 
 namespace ui {
-class DBGrid;
 class GridColumn;
 class GridView;
 class LangTable;
-class MenuItem;
-class PopupMenu;
 class SpeedButton;
 }
 
@@ -50,7 +47,6 @@ public:
     db::UpdateSql* UPD_Criterio_Filtro2;
     // The filter window while it is open.
     CriteriaFilterWindow* F_FiltroGlobal2 = nullptr;
-
 
     ui::SpeedButton* B_Localiza;
     ui::SpeedButton* B_Pesquisa_Principal;   // hidden
