@@ -639,11 +639,6 @@ void CustomGrid::clearSelection()
         sm->clearSelection();
 }
 
-void CustomGrid::setReadOnly(bool on)
-{
-    Control::setReadOnly(on);
-}
-
 bool CustomGrid::columnsMovable() const
 {
     return d_->table->horizontalHeader()->sectionsMovable();
@@ -835,11 +830,6 @@ void CustomGrid::syncCurrent(bool announce)
     d_->table->syncing--;
     if (announce && onFocusedRowChanged)
         Application::instance().dispatch(onFocusedRowChanged);
-}
-
-bool CustomGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    return Control::eventFilter(watched, event);
 }
 
 // ---- GridColumn

@@ -67,7 +67,6 @@ public:
     void selectRow(int row, bool keepOthers = true);
     void clearSelection();
 
-    void setReadOnly(bool on) override;
     // Whether text cells can be edited in place (check-box cells follow readOnly only).
     bool editing() const { return editing_; }
     void setEditing(bool on) { editing_ = on; }
@@ -103,9 +102,6 @@ public:
     void columnsChanged();
     void dataLinkEvent(int what);
     int rowRecNo(int row, bool& current) const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class GridColumn;

@@ -1,6 +1,9 @@
 #include "platform/ui/data_aware.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/application.h"
+#include <QApplication>
+#include <QWidget>
 
 namespace ui {
 
@@ -105,6 +108,26 @@ bool DataAware::editField()
     }
     --editingNow_;
     return ok;
+}
+
+bool DataAware::editFieldByUser()
+{
+    bool ok = false;
+    Application::instance().dispatch([&] { ok = editField(); });
+    if (!ok)
+        QApplication::beep();
+    return ok;
+}
+
+void DataAware::updateRecordOnExit(QWidget* keepFocus)
+{
+    try {
+        updateRecord();
+    } catch (...) {
+        Application::QuietFocus quiet;
+        keepFocus->setFocus();
+        throw;
+    }
 }
 
 } // namespace ui

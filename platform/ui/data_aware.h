@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
 namespace db {
 class DataSource;
 class Dataset;
@@ -43,6 +45,11 @@ protected:
     virtual void stateChange() {}
     // Writes pending text now (the control's exit and the dataset's post).
     void updateRecord() { updateData(); }
+    // editField for a user's keystroke, through the dispatcher; a refusal beeps.
+    bool editFieldByUser();
+    // Writes pending text as the control is left; when the field refuses the value, keepFocus gets the
+    // focus back and the error goes on to the caller.
+    void updateRecordOnExit(QWidget* keepFocus);
 
 private:
     class Link;

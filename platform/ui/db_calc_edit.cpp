@@ -28,9 +28,7 @@ void DBCalcEdit::dataChange()
 
 bool DBCalcEdit::beforeUserEdit()
 {
-    bool ok = false;
-    Application::instance().dispatch([&] { ok = editField(); });
-    return ok;
+    return editFieldByUser();
 }
 
 void DBCalcEdit::userChanged()
@@ -56,13 +54,7 @@ void DBCalcEdit::updateData()
 
 void DBCalcEdit::doExit()
 {
-    try {
-        updateRecord();
-    } catch (...) {
-        Application::QuietFocus quiet;
-        line()->setFocus();
-        throw;
-    }
+    updateRecordOnExit(line());
     CustomCalcEdit::doExit();
 }
 

@@ -20,9 +20,7 @@ void DBDateEdit::dataChange()
 
 bool DBDateEdit::beforeUserEdit()
 {
-    bool ok = false;
-    Application::instance().dispatch([&] { ok = editField(); });
-    return ok;
+    return editFieldByUser();
 }
 
 void DBDateEdit::userChanged()
@@ -51,13 +49,7 @@ void DBDateEdit::updateData()
 
 void DBDateEdit::doExit()
 {
-    try {
-        updateRecord();
-    } catch (...) {
-        Application::QuietFocus quiet;
-        line()->setFocus();
-        throw;
-    }
+    updateRecordOnExit(line());
     CustomDateEdit::doExit();
 }
 

@@ -1,7 +1,6 @@
 #include "platform/ui/db_edit.h"
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
-#include <QApplication>
 
 namespace ui {
 
@@ -54,11 +53,7 @@ void DBEdit::stateChange()
 
 bool DBEdit::beforeUserEdit()
 {
-    bool ok = false;
-    Application::instance().dispatch([&] { ok = editField(); });
-    if (!ok)
-        QApplication::beep();
-    return ok;
+    return editFieldByUser();
 }
 
 void DBEdit::userEdited()
@@ -100,14 +95,10 @@ void DBEdit::doEnter()
 void DBEdit::doExit()
 {
     try {
-        updateRecord();
+        updateRecordOnExit(line());
     } catch (...) {
-        // The value was refused: the edit keeps the focus and its text.
+        // The value was refused: the edit keeps the focus and its text, selected.
         selectAll();
-        {
-            Application::QuietFocus quiet;
-            line()->setFocus();
-        }
         throw;
     }
     hasFocus_ = false;

@@ -1,7 +1,6 @@
 #include "platform/ui/db_memo.h"
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
-#include <QApplication>
 #include <QPlainTextEdit>
 
 namespace ui {
@@ -21,11 +20,7 @@ void DBMemo::dataChange()
 
 bool DBMemo::beforeUserEdit()
 {
-    bool ok = false;
-    Application::instance().dispatch([&] { ok = editField(); });
-    if (!ok)
-        QApplication::beep();
-    return ok;
+    return editFieldByUser();
 }
 
 void DBMemo::updateData()
@@ -40,7 +35,7 @@ void DBMemo::updateData()
 
 void DBMemo::doExit()
 {
-    updateRecord();
+    updateRecordOnExit(editor());
     CustomMemo::doExit();
 }
 

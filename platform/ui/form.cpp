@@ -195,8 +195,8 @@ void Form::show()
     }
     applyWindowFlags();
     if (!shownOnce_ && position_ != Position::Designed) {
-        ensurePolished();
-        adjustSize();
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
         centre();
     }
     shownOnce_ = true;

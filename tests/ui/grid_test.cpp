@@ -1,6 +1,11 @@
 #include "customer_form.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/support/test_database.h"
 #include "ui_session.h"
 #include <QDir>
 #include <QTableView>
@@ -89,6 +94,72 @@ TEST_F(Grid, CustomDrawColourAppliesToTheRow)
     const QImage window = grab(form.get(), path);
     EXPECT_FALSE(isBlank(window));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+} // namespace
+
+namespace {
+
+// A register's list: a cached-updates query whose tick column is computed ("0 sel") and never stored.
+class GridOverQuery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tests::execSql(QStringLiteral("drop table if exists ui_cte; create table ui_cte (id_cte bigint primary key, "
+                                      "situacao varchar(1)); insert into ui_cte values (1, 'D'), (2, 'A'), (3, 'D')"));
+        conn = std::make_unique<db::Connection>(tests::conninfo());
+        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        database->bindHandle(conn.get());
+    }
+
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::Database> database;
+};
+
+TEST_F(GridOverQuery, TickOfAnUncachedColumnLeavesNoUpdatePending)
+{
+    UiSession session;
+    ui::FormPtr<ui::Form> f(ui::createForm<ui::Form>(nullptr, QStringLiteral("F_Lista")));
+    auto* MainTable = f->add(new db::Query(QStringLiteral("MainTable")));
+    auto* UPD_MainTable = new db::UpdateSql(QStringLiteral("UPD_MainTable"));
+    UPD_MainTable->modifySql = {QStringLiteral("update ui_cte set situacao = :SITUACAO where id_cte = :OLD_ID_CTE")};
+    MainTable->updateObject = UPD_MainTable;
+    MainTable->setCachedUpdates(true);
+    MainTable->setSql(QStringLiteral("select 0 sel, id_cte, situacao from ui_cte order by id_cte"));
+    auto* DS_MainTable = f->add(new db::DataSource(QStringLiteral("DS_MainTable"), MainTable));
+    auto* grid = new ui::GridView(f.get(), QStringLiteral("cxgCTe"));
+    grid->setDataSource(DS_MainTable);
+    ui::GridColumn* sel = grid->addColumn(QStringLiteral("SEL"));
+    sel->setCheckBox(true, 1, 0);
+    grid->addColumn(QStringLiteral("ID_CTE"), QStringLiteral("Chave"));
+    MainTable->open();
+    MainTable->fieldByName(QStringLiteral("SEL")).noCache = true;
+    // The register's save checks run before a post: a tick must not run them.
+    int posts = 0;
+    MainTable->beforePost = [&](db::Dataset&) { ++posts; };
+    activate(*f);
+
+    clickCell(grid, 0, sel);
+    clickCell(grid, 2, sel);
+    EXPECT_EQ(grid->rowValue(0, QStringLiteral("SEL")).toInt(), 1);
+    EXPECT_EQ(grid->rowValue(1, QStringLiteral("SEL")).toInt(), 0);
+    EXPECT_EQ(grid->rowValue(2, QStringLiteral("SEL")).toInt(), 1);
+    EXPECT_FALSE(MainTable->updatesPending());
+    EXPECT_EQ(MainTable->state(), db::DatasetState::Browse);
+    EXPECT_EQ(posts, 0);
+
+    // A real change next to the ticks is the only one applied: a ticked row keeps what another
+    // session stored meanwhile.
+    tests::execSql(QStringLiteral("update ui_cte set situacao = 'A' where id_cte = 1"));
+    MainTable->setRecNo(2);
+    MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("SITUACAO")).setAsString(QStringLiteral("C"));
+    MainTable->post();
+    MainTable->applyUpdates();
+    MainTable->commitUpdates();
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select string_agg(situacao, '' order by id_cte) from ui_cte")),
+              QStringLiteral("ACD"));
+    delete UPD_MainTable;
 }
 
 } // namespace

@@ -150,32 +150,28 @@ QStringList ScriptedDialogs::openFiles(const FileRequest& request)
     return request.multiple ? files : files.mid(0, 1);
 }
 
-QString ScriptedDialogs::saveFile(const FileRequest& request)
+QString ScriptedDialogs::askPath(Type type, const QString& caption)
 {
     Shown s;
-    s.type = Type::SaveFile;
-    s.caption = request.caption;
-    s.text = request.caption;
+    s.type = type;
+    s.caption = caption;
+    s.text = caption;
     Step step;
-    const QString path = take(Type::SaveFile, request.caption, step) ? step.values.value(0) : QString();
+    const QString path = take(type, caption, step) ? step.values.value(0) : QString();
     s.answer = path;
     s.result = path.isEmpty() ? mrCancel : mrOk;
     shown_.push_back(s);
     return path;
 }
 
+QString ScriptedDialogs::saveFile(const FileRequest& request)
+{
+    return askPath(Type::SaveFile, request.caption);
+}
+
 QString ScriptedDialogs::chooseFolder(const QString& caption, const QString&)
 {
-    Shown s;
-    s.type = Type::Folder;
-    s.caption = caption;
-    s.text = caption;
-    Step step;
-    const QString path = take(Type::Folder, caption, step) ? step.values.value(0) : QString();
-    s.answer = path;
-    s.result = path.isEmpty() ? mrCancel : mrOk;
-    shown_.push_back(s);
-    return path;
+    return askPath(Type::Folder, caption);
 }
 
 bool ScriptedDialogs::choosePrinter(QString& printer)

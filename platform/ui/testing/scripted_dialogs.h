@@ -57,6 +57,7 @@ private:
         bool ok = true;
     };
     bool take(Type type, const QString& text, Step& step);
+    QString askPath(Type type, const QString& caption);
     void unexpected(const QString& problem);
     std::deque<Step> script_;
     std::vector<Shown> shown_;
