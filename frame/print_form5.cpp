@@ -1,6 +1,7 @@
 #include "frame/print_form5.h"
 #include "frame/file_routines.h"
 #include "frame/preview_window.h"
+#include "frame/report_export.h"
 #include "platform/db/query.h"
 #include "platform/db/value_conversion.h"
 #include "platform/report/document_output.h"
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 
 namespace frame {
+
+TF_Print_Form5* F_Print_Form5 = nullptr;
 
 namespace {
 
@@ -148,6 +151,16 @@ void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const QString& camin
         ui::messageDlg(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."),
                        ui::mtInformation, ui::mbOK);
     }
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, report::Report& ppRelatorio, int NumeroTotalColunas)
+{
+    F_RelatorioExportar = ui::createForm<TF_RelatorioExportar>();
+    ui::FormPtr<TF_RelatorioExportar> janela(F_RelatorioExportar);
+    janela->Q_Registro = &Q_Registro;
+    janela->ppRelatorio = &ppRelatorio;
+    janela->NumeroTotalColunas = NumeroTotalColunas;
+    janela->showModal();
 }
 
 void TF_Print_Form5::AbrePlanilha(const QString& Arquivo)

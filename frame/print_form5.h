@@ -46,4 +46,7 @@ private:
     static bool Sobrescreve(const QString& caminho);
 };
 
+// The print dialog the export dialog runs its exports with.
+extern TF_Print_Form5* F_Print_Form5;
+
 } // namespace frame

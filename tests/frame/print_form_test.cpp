@@ -1,5 +1,8 @@
 #include "frame/print_form.h"
 #include "frame/print_form5.h"
+#include "frame/report_export.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/edit.h"
 #include "platform/db/query.h"
 #include "platform/report/data_text_item.h"
 #include "platform/report/label_item.h"
@@ -187,6 +190,37 @@ TEST_F(Exportacao, AFailedSpreadsheetEndsWithItsMessage)
 {
     session.dialogs.answer(ui::mrOk, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
     w->exportar_excel2(*q, path("no/such/folder/planilha.xlsx"));
+    EXPECT_EQ(session.dialogs.pending(), 0);
+}
+
+TEST_F(Exportacao, TheExportDialogWritesTheChosenFormat)
+{
+    const QString base = path("saida.pdf");
+    session.modal.once<frame::TF_RelatorioExportar>([&](frame::TF_RelatorioExportar& d) {
+        EXPECT_EQ(d.caption(), "Exportar");
+        EXPECT_EQ(d.cxComboFormaExportar->text(), "Excel");
+        // No path: its message, nothing written.
+        session.dialogs.answer(ui::mrOk, QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        d.B_Localiza->click();
+        // PDF: ".pdf" goes after the name, also after one that already ends so.
+        d.caminho->setText(base);
+        d.cxComboFormaExportar->setItemIndex(1);
+        session.dialogs.answer(ui::mrOk, QStringLiteral("sucesso"));
+        d.B_Localiza->click();
+        // Excel: the name as typed.
+        session.dialogs.answerSaveFile(path("planilha"));
+        d.b_arquivo->click();
+        EXPECT_EQ(d.caminho->text(), path("planilha.xlsx"));
+        d.cxComboFormaExportar->setItemIndex(0);
+        session.dialogs.answer(ui::mrNo, QStringLiteral("Deseja visualizar a planilha?"));
+        d.B_Localiza->click();
+        d.B_Sair->click();
+    });
+    w->exportar_relatorio(*q, report, 3);
+    EXPECT_TRUE(QFileInfo::exists(base + ".pdf"));
+    EXPECT_FALSE(QFileInfo::exists(base));
+    EXPECT_EQ(tests::readXlsx(path("planilha.xlsx")).cells["A2"].number, 7);
+    EXPECT_EQ(frame::F_RelatorioExportar, nullptr);
     EXPECT_EQ(session.dialogs.pending(), 0);
 }
 
