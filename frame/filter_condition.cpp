@@ -37,6 +37,28 @@ QString column(const QString& name, const QStringList& campos)
     throw CondicaoFiltro::Invalida(QStringLiteral("Campo desconhecido: %1").arg(name));
 }
 
+// The text between the quote at s[i] and its closing one (a doubled quote stands for one); i ends after it.
+QString quoted(const QString& s, int& i, bool& closed)
+{
+    const QChar quote = s.at(i++);
+    QString text;
+    closed = false;
+    while (i < s.size()) {
+        if (s.at(i) == quote) {
+            if (i + 1 < s.size() && s.at(i + 1) == quote) {
+                text += quote;
+                i += 2;
+                continue;
+            }
+            ++i;
+            closed = true;
+            break;
+        }
+        text += s.at(i++);
+    }
+    return text;
+}
+
 std::vector<Token> tokens(const QString& s, const QStringList& campos)
 {
     std::vector<Token> out;
@@ -48,48 +70,18 @@ std::vector<Token> tokens(const QString& s, const QStringList& campos)
             ++i;
             continue;
         }
-        if (c == QLatin1Char('\'')) {
-            QString value;
-            ++i;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             bool closed = false;
-            while (i < n) {
-                if (s.at(i) == QLatin1Char('\'')) {
-                    if (i + 1 < n && s.at(i + 1) == QLatin1Char('\'')) {
-                        value += QLatin1Char('\'');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += s.at(i++);
+            const QString text = quoted(s, i, closed);
+            if (c == QLatin1Char('\'')) {
+                if (!closed)
+                    throw CondicaoFiltro::Invalida(QStringLiteral("Texto sem o apóstrofo final."));
+                out.push_back({Kind::Text, CondicaoFiltro::Literal(text)});
+            } else {
+                if (!closed)
+                    throw CondicaoFiltro::Invalida(QStringLiteral("Nome de campo sem as aspas finais."));
+                out.push_back({Kind::Column, column(text, campos)});
             }
-            if (!closed)
-                throw CondicaoFiltro::Invalida(QStringLiteral("Texto sem o apóstrofo final."));
-            out.push_back({Kind::Text, CondicaoFiltro::Literal(value)});
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            QString name;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (s.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && s.at(i + 1) == QLatin1Char('"')) {
-                        name += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                name += s.at(i++);
-            }
-            if (!closed)
-                throw CondicaoFiltro::Invalida(QStringLiteral("Nome de campo sem as aspas finais."));
-            out.push_back({Kind::Column, column(name, campos)});
             continue;
         }
         const bool minusNumber = c == QLatin1Char('-') && i + 1 < n && s.at(i + 1).isDigit();

@@ -27,16 +27,6 @@ namespace {
 
 const QString kDesc = QStringLiteral(" desc");
 
-bool isText(db::FieldType t)
-{
-    return t == db::FieldType::String || t == db::FieldType::FixedChar || t == db::FieldType::Memo;
-}
-
-bool isDate(db::FieldType t)
-{
-    return t == db::FieldType::Date || t == db::FieldType::DateTime;
-}
-
 QString withoutDesc(const QString& entry)
 {
     return entry.endsWith(kDesc, Qt::CaseInsensitive) ? entry.left(entry.size() - kDesc.size()) : entry;
@@ -52,21 +42,10 @@ const bool installed = (filtroGlobalCreation().install([]() -> ConditionFilterWi
 } // namespace
 
 TF_FiltroGlobal::TF_FiltroGlobal(ui::Form* owner)
-    : ui::Form(owner, QStringLiteral("F_FiltroGlobal"))
+    : JanelaFiltro(owner, QStringLiteral("F_FiltroGlobal"))
 {
-    setCaption(QStringLiteral("Filtro"));
-    setBorderStyle(ui::BorderStyle::Single);
-    setBorderIcons(true, false, false);
-    setPosition(ui::Position::ScreenCenter);
 
     Query1 = add(new db::Query(QStringLiteral("Query1"), QStringLiteral("Data_Base")));
-
-    ToolBar1 = new ui::ToolBar(this, QStringLiteral("ToolBar1"));
-    ToolBar1->setAlign(ui::Align::Top);
-    B_OK = new ui::SpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    B_OK->onClick = [this] { B_OKClick(); };
-    B_Cancela->onClick = [this] { B_CancelaClick(); };
 
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
     PageControl1->setAlign(ui::Align::Client);
@@ -193,13 +172,10 @@ QString TF_FiltroGlobal::FormataValor(const QString& Valor)
 {
     const db::Field* f = MTable ? MTable->findField(CampoSelecionado()) : nullptr;
     const db::FieldType t = f ? f->dataType() : db::FieldType::String;
-    if (isText(t))
+    if (CampoTexto(t))
         return CondicaoFiltro::Literal(Valor);
-    if (isDate(t)) {
-        const QString v = Valor.trimmed();
-        QDate d = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid())
-            d = QDate::fromString(v, QStringLiteral("d/M/yyyy"));
+    if (CampoData(t)) {
+        const QDate d = LeData(Valor);
         if (!d.isValid()) {
             ui::messageDlg(QStringLiteral("Data Inválida!") + QLatin1Char('\n') + QLatin1Char('\r')
                                + QStringLiteral("Estilo válido : DD/MM/AAAA"),

@@ -1,6 +1,6 @@
 #pragma once
+#include "frame/filter_window_base.h"
 #include "frame/filter_windows.h"
-#include "platform/ui/form.h"
 #include <QVariant>
 #include <vector>
 
@@ -27,14 +27,11 @@ class ListBox;
 // the register's columns, helped by operator buttons, and picks sort columns; the result is the new SQL
 // text. The criterion is accepted only over the register's columns and the operators of CondicaoFiltro;
 // the values the buttons write are literals quoted by the database's rules.
-class TF_FiltroGlobal : public ui::Form, public ConditionFilterWindow {
+class TF_FiltroGlobal : public JanelaFiltro, public ConditionFilterWindow {
 public:
     explicit TF_FiltroGlobal(ui::Form* owner = nullptr);
     ~TF_FiltroGlobal() override;
 
-    ui::ToolBar* ToolBar1 = nullptr;
-    ui::SpeedButton* B_OK = nullptr;
-    ui::SpeedButton* B_Cancela = nullptr;
     ui::PageControl* PageControl1 = nullptr;
     ui::TabSheet* TabSheet1 = nullptr;   // "Critério de Seleção"
     ui::TabSheet* TabSheet2 = nullptr;   // "Classificação"
@@ -89,8 +86,8 @@ public:
     // The order list's comma text with each quoted "column desc" written as "column" desc.
     static QString AjustaOrdenacao(const QString& Texto);
 
-    void B_OKClick();
-    void B_CancelaClick();
+    void B_OKClick() override;
+    void B_CancelaClick() override;
     void SpeedButton1Click();
     void SpeedButton2Click();
     void B_adicionaClick();

@@ -29,22 +29,6 @@ int lastLineHolding(const QStringList& lines, const QString& text)
     return -1;
 }
 
-bool isText(db::FieldType t)
-{
-    return t == db::FieldType::String || t == db::FieldType::FixedChar || t == db::FieldType::Memo;
-}
-
-bool isDate(db::FieldType t)
-{
-    return t == db::FieldType::Date || t == db::FieldType::DateTime;
-}
-
-bool isNumber(db::FieldType t)
-{
-    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float
-        || t == db::FieldType::Numeric;
-}
-
 struct Operador {
     const char* nome;
     const char* sql;
@@ -78,12 +62,8 @@ struct TF_FiltroGlobal2::Linhas {
 };
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Form* owner)
-    : ui::Form(owner, QStringLiteral("F_FiltroGlobal2"))
+    : JanelaFiltro(owner, QStringLiteral("F_FiltroGlobal2"))
 {
-    setCaption(QStringLiteral("Filtro"));
-    setBorderStyle(ui::BorderStyle::Single);
-    setBorderIcons(true, false, false);
-    setPosition(ui::Position::ScreenCenter);
 
     Q_Criterio = add(new db::Query(QStringLiteral("Q_Criterio"), QStringLiteral("Data_base")));
     Q_Criterio->setSql(QStringList{
@@ -108,13 +88,6 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Form* owner)
     };
     DS_Criterio = add(new db::DataSource(QStringLiteral("DS_Criterio"), Q_Criterio));
     QryTeste = add(new db::Query(QStringLiteral("QryTeste"), QStringLiteral("Data_Base")));
-
-    ToolBar1 = new ui::ToolBar(this, QStringLiteral("ToolBar1"));
-    ToolBar1->setAlign(ui::Align::Top);
-    B_OK = new ui::SpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    B_OK->onClick = [this] { B_OKClick(); };
-    B_Cancela->onClick = [this] { B_CancelaClick(); };
 
     Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
     Panel1->setAlign(ui::Align::Client);
@@ -277,12 +250,10 @@ QVariant TF_FiltroGlobal2::ValorTipado(const db::Query& MTable, const QString& c
 {
     const db::Field& f = MTable.fieldByName(campo);
     const db::FieldType t = f.dataType();
-    if (isText(t))
+    if (CampoTexto(t))
         return texto;
-    if (isDate(t)) {
-        QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid())
-            d = QDate::fromString(texto, QStringLiteral("d/M/yyyy"));
+    if (CampoData(t)) {
+        const QDate d = LeData(texto);
         if (!d.isValid()) {
             ui::messageDlg(QStringLiteral("Data Inválida!") + QLatin1Char('\n') + QLatin1Char('\r')
                                + QStringLiteral("Formato válido : DD/MM/AAAA"),
@@ -293,7 +264,7 @@ QVariant TF_FiltroGlobal2::ValorTipado(const db::Query& MTable, const QString& c
             return d;
         return QDateTime(d, QTime(0, 0));
     }
-    if (isNumber(t)) {
+    if (CampoNumero(t)) {
         // Brazilian decimal comma first, then the point.
         bool ok = false;
         const QLocale locale = texto.contains(QLatin1Char(',')) ? QLocale(QLocale::Portuguese, QLocale::Brazil)
@@ -353,7 +324,7 @@ bool TF_FiltroGlobal2::MontaCriterio(const db::Query& MTable, Linhas& out)
         const QString nome = field->fieldName();
         QString coluna = quotedField(nome);
         const bool like = QLatin1String(op->sql) == QLatin1String("LIKE");
-        if (like && !isText(field->dataType()) && !isDate(field->dataType()))
+        if (like && !CampoTexto(field->dataType()) && !CampoData(field->dataType()))
             coluna = QStringLiteral("CAST(%1 AS VARCHAR)").arg(coluna);
         QString valor;
         if (nomeOperador == QLatin1String("ENTRE")) {

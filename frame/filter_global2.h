@@ -1,6 +1,6 @@
 #pragma once
+#include "frame/filter_window_base.h"
 #include "frame/filter_windows.h"
-#include "platform/ui/form.h"
 #include <QVariantList>
 #include <vector>
 
@@ -25,7 +25,7 @@ namespace frame {
 // The criteria filter of the TF_EntryGrid5 registers: rows of connector, column, operator and values,
 // kept in memory, that rewrite and reopen the register's query. Values always travel as bound
 // parameters of the query (":pCriterioFiltro1", …), never inside its text.
-class TF_FiltroGlobal2 : public ui::Form, public CriteriaFilterWindow {
+class TF_FiltroGlobal2 : public JanelaFiltro, public CriteriaFilterWindow {
 public:
     explicit TF_FiltroGlobal2(ui::Form* owner = nullptr);
     ~TF_FiltroGlobal2() override;
@@ -36,9 +36,6 @@ public:
     db::DataSource* DS_Criterio = nullptr;
     db::Query* QryTeste = nullptr;
 
-    ui::ToolBar* ToolBar1 = nullptr;
-    ui::SpeedButton* B_OK = nullptr;
-    ui::SpeedButton* B_Cancela = nullptr;
     ui::Panel* Panel1 = nullptr;
     ui::Label* Label1 = nullptr;
     ui::Label* Label2 = nullptr;
@@ -69,8 +66,8 @@ public:
     static QString PrefixoParametro();
 
     void FormCreate();
-    void B_OKClick();
-    void B_CancelaClick();
+    void B_OKClick() override;
+    void B_CancelaClick() override;
     void Q_CriterioNewRecord();
     void OperadorChange();
     void DBEdit1Click();

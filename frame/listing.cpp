@@ -23,14 +23,7 @@ const bool installed = (listagemCreation().install([] { return std::unique_ptr<G
 TF_Listagem::TF_Listagem()
 {
     name = QStringLiteral("F_Listagem");
-    ColumnHeaderBand1 = &columnHeader();
-    ColumnHeaderBand1->name = QStringLiteral("ColumnHeaderBand1");
-    ColumnHeaderBand1->height = mm(18);
-    ColumnHeaderBand1->color = QColor(0xC0, 0xC0, 0xC0);
-    DetailBand1 = &detail();
-    DetailBand1->name = QStringLiteral("DetailBand1");
-    DetailBand1->height = mm(14);
-    DetailBand1->color = Qt::white;
+    CriaFaixasListagem(18, 14, ColumnHeaderBand1, DetailBand1);
 }
 
 void TF_Listagem::setTitulo(const QString& caption)

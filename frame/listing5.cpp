@@ -27,14 +27,7 @@ const bool installed = (listagem5Creation().install([] { return std::unique_ptr<
 TF_Listagem5::TF_Listagem5()
 {
     name = QStringLiteral("F_Listagem5");
-    ColumnHeaderBand1 = &columnHeader();
-    ColumnHeaderBand1->name = QStringLiteral("ColumnHeaderBand1");
-    ColumnHeaderBand1->height = mm(20);
-    ColumnHeaderBand1->color = QColor(0xC0, 0xC0, 0xC0);
-    DetailBand1 = &detail();
-    DetailBand1->name = QStringLiteral("DetailBand1");
-    DetailBand1->height = mm(17);
-    DetailBand1->color = Qt::white;
+    CriaFaixasListagem(20, 17, ColumnHeaderBand1, DetailBand1);
 }
 
 void TF_Listagem5::CriaColunaGrade(ui::GridColumn* coluna, bool visao)

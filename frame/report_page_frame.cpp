@@ -109,6 +109,19 @@ void MolduraRelatorio::ViraPaisagem()
     AjustaFaixas();
 }
 
+void MolduraRelatorio::CriaFaixasListagem(double cabecalho, double detalhe, report::Band*& ColumnHeaderBand1,
+                                          report::Band*& DetailBand1)
+{
+    ColumnHeaderBand1 = &columnHeader();
+    ColumnHeaderBand1->name = QStringLiteral("ColumnHeaderBand1");
+    ColumnHeaderBand1->height = mm(cabecalho);
+    ColumnHeaderBand1->color = QColor(0xC0, 0xC0, 0xC0);
+    DetailBand1 = &detail();
+    DetailBand1->name = QStringLiteral("DetailBand1");
+    DetailBand1->height = mm(detalhe);
+    DetailBand1->color = Qt::white;
+}
+
 QString MolduraRelatorio::TituloColuna(const ui::GridColumn& coluna)
 {
     if (!coluna.caption().isEmpty())

@@ -59,6 +59,9 @@ protected:
     // no width of its own in the grid: it gets the default width of 64).
     static QString TituloColuna(const ui::GridColumn& coluna);
     static int LarguraColuna(const ui::GridColumn& coluna);
+    // The column-header band (silver) and the detail band (white) of a listing, heights in pixels.
+    void CriaFaixasListagem(double cabecalho, double detalhe, report::Band*& ColumnHeaderBand1,
+                            report::Band*& DetailBand1);
     // The page header and footer follow the page's width.
     void AjustaFaixas();
 
