@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace frame {
 
@@ -29,6 +30,9 @@ public:
     {
         viewer = new report::PreviewWidget(this);
         viewer->setToolBarVisible(false);
+        // The window shows the status in its own line.
+        if (auto* status = viewer->findChild<QLabel*>(QStringLiteral("status")))
+            status->hide();
         setInner(viewer);
     }
     ui::ControlKind kind() const override { return ui::ControlKind::Other; }
