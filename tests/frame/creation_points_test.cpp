@@ -6,9 +6,9 @@
 #include "frame/listing.h"
 #include "frame/listing5.h"
 #include "platform/db/query.h"
-#include "tests/frame/window_fixture.h"
+#include "tests/frame/base_window_fixture.h"
 
-class CreationPoints : public WindowFixture {};
+class CreationPoints : public BaseWindowTest {};
 
 TEST_F(CreationPoints, TheFilterWindowsAndListingsAreInstalled)
 {

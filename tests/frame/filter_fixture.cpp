@@ -3,7 +3,7 @@
 
 void FilterFixture::SetUpTestSuite()
 {
-    WindowFixture::SetUpTestSuite();
+    BaseWindowTest::SetUpTestSuite();
     tests::execSql(QStringLiteral(
         "drop table if exists frame_filtro_cliente;"
         "create table frame_filtro_cliente (id integer primary key, nome varchar(40), cidade varchar(30),"

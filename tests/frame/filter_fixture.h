@@ -1,6 +1,6 @@
 // Rows the filter tests search, and the register query over them.
 #pragma once
-#include "tests/frame/window_fixture.h"
+#include "tests/frame/base_window_fixture.h"
 #include <QStringList>
 #include <vector>
 
@@ -8,7 +8,7 @@ namespace db {
 class Query;
 }
 
-class FilterFixture : public WindowFixture {
+class FilterFixture : public BaseWindowTest {
 public:
     static void SetUpTestSuite();
 

@@ -27,7 +27,7 @@ protected:
     // Runs the filter window on the query: the rows go into the criteria, then OK.
     bool filtra(db::Query& q, const std::vector<Row>& rows)
     {
-        session.modal.once<TF_FiltroGlobal2>([&](TF_FiltroGlobal2& w) {
+        session->modal.once<TF_FiltroGlobal2>([&](TF_FiltroGlobal2& w) {
             while (!w.Q_Criterio->isEmpty())
                 w.Q_Criterio->del();
             for (const Row& r : rows) {
@@ -50,7 +50,7 @@ protected:
 TEST_F(FiltroGlobal2, AValueWithAnApostropheFindsItsRowAndChangesNothingElse)
 {
     auto q = registerQuery(registerSql());
-    session.modal.once<TF_FiltroGlobal2>([](TF_FiltroGlobal2& w) {
+    session->modal.once<TF_FiltroGlobal2>([](TF_FiltroGlobal2& w) {
         ui::testing::activate(w);
         ui::testing::click(w.nbInsert);
         // A new row: "E", "IGUAL" and the register's first column.
@@ -148,7 +148,7 @@ TEST_F(FiltroGlobal2, TheRegistersParametersKeepTheirValuesAndNoRowsRemoveTheFil
 
     // Every row deleted: the former block goes, the register's parameter stays.
     ui::FormPtr<TF_FiltroGlobal2> w(ui::createForm<TF_FiltroGlobal2>());
-    session.modal.once<TF_FiltroGlobal2>([](TF_FiltroGlobal2& f) { f.B_OK->click(); });
+    session->modal.once<TF_FiltroGlobal2>([](TF_FiltroGlobal2& f) { f.B_OK->click(); });
     w->Filtro(*q);
     ASSERT_TRUE(w->OK);
     EXPECT_EQ(q->sql(), (QStringList{registerSql().first(), "/* Clausula ORDER BY */", "ORDER BY \"id\""}));
@@ -170,30 +170,30 @@ TEST_F(FiltroGlobal2, FaultyCriteriaLeaveTheRegisterUntouched)
         {{"E", "valor", "IGUAL", "abc", ""}},                 // the database refuses the value
     };
     for (const auto& rows : faulty) {
-        session.dialogs.answer(ui::mrOk, QStringLiteral("Erro no Critério de Seleção!"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Erro no Critério de Seleção!"));
         EXPECT_FALSE(filtra(*q, rows)) << rows.front().campo.toStdString();
         EXPECT_EQ(q->sql(), before);
         EXPECT_TRUE(q->active());
         EXPECT_EQ(ids(*q), (std::vector<int>{1, 2}));
     }
-    EXPECT_EQ(session.dialogs.pending(), 0);
+    EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
 TEST_F(FiltroGlobal2, AnUnreadableDateEndsSilentlyWithItsMessage)
 {
     auto q = registerQuery(registerSql());
     const QStringList before = q->sql();
-    session.dialogs.answer(ui::mrOk, QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
     EXPECT_THROW(filtra(*q, {{"E", "cadastro", "IGUAL", "31/02/2024", ""}}), ui::Abort);
     EXPECT_EQ(q->sql(), before);
     EXPECT_EQ(ids(*q), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(session.dialogs.shown().back().kind, ui::mtError);
+    EXPECT_EQ(session->dialogs.shown().back().kind, ui::mtError);
 }
 
 TEST_F(FiltroGlobal2, OperatorChangesClearTheValuesAndLockTheSecondOne)
 {
     auto q = registerQuery(registerSql());
-    session.modal.once<TF_FiltroGlobal2>([](TF_FiltroGlobal2& w) {
+    session->modal.once<TF_FiltroGlobal2>([](TF_FiltroGlobal2& w) {
         ui::testing::activate(w);
         w.nbInsert->click();
         auto& op = w.Q_Criterio->fieldByName("OPERADOR");

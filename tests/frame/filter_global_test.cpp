@@ -14,7 +14,16 @@ namespace {
 
 class FiltroGlobal : public FilterFixture {
 protected:
-    void SetUp() override { q = registerQuery({QStringLiteral("SELECT * FROM ( ") + baseSelect() + QStringLiteral(") X")}); }
+    void SetUp() override
+    {
+        FilterFixture::SetUp();
+        q = registerQuery({QStringLiteral("SELECT * FROM ( ") + baseSelect() + QStringLiteral(") X")});
+    }
+    void TearDown() override
+    {
+        q.reset();
+        FilterFixture::TearDown();
+    }
 
     // A window handed what the register hands it.
     ui::FormPtr<TF_FiltroGlobal> janela(const QString& criterio = {}, const QString& extra = {}, const QString& ordem = {})
@@ -63,26 +72,26 @@ TEST_F(FiltroGlobal, TheOperatorButtonsWriteQuotedLiterals)
     auto select = [&](const char* campo) { w->ListFieldWhere->setItemIndex(w->ListFieldWhere->indexOf(campo)); };
 
     select("nome");
-    session.dialogs.answerInput(QString::fromUtf8("D'Ávila"));
+    session->dialogs.answerInput(QString::fromUtf8("D'Ávila"));
     w->SpeedButton3->click();
     EXPECT_EQ(w->MemoWhere->text(), QString::fromUtf8(" \"nome\" = 'D''Ávila'"));
-    EXPECT_EQ(session.dialogs.shown().back().caption, "Valor igual a");
+    EXPECT_EQ(session->dialogs.shown().back().caption, "Valor igual a");
 
     w->SpeedButton8->click();
-    session.dialogs.answerInput(QStringLiteral("'"));
+    session->dialogs.answerInput(QStringLiteral("'"));
     w->SpeedButton11->click();
     EXPECT_EQ(w->MemoWhere->text(), QString::fromUtf8(" \"nome\" = 'D''Ávila' OR  \"nome\" like '%''%'"));
 
     w->SpeedButton8->click();
     select("cadastro");
-    session.dialogs.answerInput(QStringLiteral("01/03/2024")).answerInput(QStringLiteral("31/03/2024"));
+    session->dialogs.answerInput(QStringLiteral("01/03/2024")).answerInput(QStringLiteral("31/03/2024"));
     w->SpeedButton12->click();
     EXPECT_TRUE(w->MemoWhere->text().endsWith(
         QStringLiteral(" \"cadastro\" BETWEEN TO_DATE('01/03/2024', 'DD-MM-YYYY') AND TO_DATE('31/03/2024', 'DD-MM-YYYY')")));
 
     w->SpeedButton8->click();
     select("valor");
-    session.dialogs.answerInput(QStringLiteral("5,00"));
+    session->dialogs.answerInput(QStringLiteral("5,00"));
     w->SpeedButton14->click();
     EXPECT_TRUE(w->MemoWhere->text().endsWith(QStringLiteral(" \"valor\" < 5.00")));
 
@@ -96,22 +105,22 @@ TEST_F(FiltroGlobal, ButtonsWithoutAColumnOrValue)
 {
     auto w = janela();
     w->Filtro(*q, true);
-    session.dialogs.answerInput(QStringLiteral("1")).answer(ui::mrOk, QStringLiteral("Selecione um campo disponível!"));
+    session->dialogs.answerInput(QStringLiteral("1")).answer(ui::mrOk, QStringLiteral("Selecione um campo disponível!"));
     w->SpeedButton3->click();
     EXPECT_THROW(w->SpeedButton7->click(), std::runtime_error);
-    session.dialogs.answer(ui::mrOk, QStringLiteral("Selecione um campo disponível!"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Selecione um campo disponível!"));
     w->SpeedButton12->click();
     w->ListFieldWhere->setItemIndex(0);
-    session.dialogs.answerInput(QString());
+    session->dialogs.answerInput(QString());
     w->SpeedButton16->click();
     EXPECT_EQ(w->MemoWhere->text(), QString());
     // A number column takes a typed text that is no number as a text, which the database then refuses.
     w->ListFieldWhere->setItemIndex(w->ListFieldWhere->indexOf("valor"));
-    session.dialogs.answerInput(QStringLiteral("1 OR 1=1"));
+    session->dialogs.answerInput(QStringLiteral("1 OR 1=1"));
     w->SpeedButton16->click();
     EXPECT_EQ(w->MemoWhere->text(), QStringLiteral(" \"valor\" > '1 OR 1=1'"));
     w->ListFieldWhere->setItemIndex(w->ListFieldWhere->indexOf("cadastro"));
-    session.dialogs.answerInput(QStringLiteral("32/01/2024"))
+    session->dialogs.answerInput(QStringLiteral("32/01/2024"))
         .answer(ui::mrOk, QStringLiteral("Data Inválida!\n\rEstilo válido : DD/MM/AAAA"));
     EXPECT_THROW(w->SpeedButton3->click(), ui::Abort);
 }
@@ -131,11 +140,11 @@ TEST_F(FiltroGlobal, ConditionsBeyondTheColumnsAndOperatorsAreRefused)
     };
     for (const char* condicao : refused) {
         auto w = janela(QString::fromUtf8(condicao), QStringLiteral("id <= 2"));
-        session.dialogs.answer(ui::mrOk, QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r"));
         EXPECT_THROW(w->Filtro(*q, true), ui::Abort) << condicao;
         EXPECT_TRUE(w->ResultCommand.isEmpty()) << condicao;
     }
-    EXPECT_EQ(session.dialogs.pending(), 0);
+    EXPECT_EQ(session->dialogs.pending(), 0);
     EXPECT_EQ(tableRows(), 4);
 }
 
@@ -171,7 +180,7 @@ TEST_F(FiltroGlobal, AjustaOrdenacaoQuotesOnlyTheColumnName)
 TEST_F(FiltroGlobal, CancelGivesTheCurrentSqlAndRestaurarTheOpeningCriterion)
 {
     auto w = janela(QStringLiteral("id = 1"), {}, QStringLiteral("nome"));
-    session.modal.once<TF_FiltroGlobal>([](TF_FiltroGlobal& f) {
+    session->modal.once<TF_FiltroGlobal>([](TF_FiltroGlobal& f) {
         // The chosen order is not offered again.
         EXPECT_EQ(f.ListFieldOrder->items(), (QStringList{"cadastro", "cidade", "id", "valor"}));
         f.SpeedButton1->click();
@@ -195,12 +204,12 @@ TEST_F(FiltroGlobal, CancelGivesTheCurrentSqlAndRestaurarTheOpeningCriterion)
 TEST_F(FiltroGlobal, AFaultyConditionKeepsTheWindowOpen)
 {
     auto w = janela(QStringLiteral("valor = 'abc'"));
-    session.modal.once<TF_FiltroGlobal>([this](TF_FiltroGlobal& f) {
-        session.dialogs.answer(ui::mrOk, QStringLiteral("Erro no filtro!"));
+    session->modal.once<TF_FiltroGlobal>([this](TF_FiltroGlobal& f) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Erro no filtro!"));
         // As a click: the silent abort keeps the window open.
         EXPECT_FALSE(ui::Application::instance().dispatch([&] { f.B_OKClick(); }));
         EXPECT_FALSE(f.modalEnded());
-        EXPECT_TRUE(session.dialogs.messages().last().contains("numeric"));
+        EXPECT_TRUE(session->dialogs.messages().last().contains("numeric"));
         f.MemoWhere->setText(QStringLiteral("valor = 20"));
         f.B_OKClick();
     });

@@ -9,7 +9,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_view.h"
-#include "tests/frame/window_fixture.h"
+#include "tests/frame/base_window_fixture.h"
 #include <QBuffer>
 #include <QImage>
 
@@ -50,11 +50,11 @@ struct Register {
     ui::GridView* cxGridTV = nullptr;
 };
 
-class Listagem : public WindowFixture {
+class Listagem : public BaseWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        WindowFixture::SetUpTestSuite();
+        BaseWindowTest::SetUpTestSuite();
         tests::execSql(QStringLiteral(
             "drop table if exists frame_listagem_produto;"
             "create table frame_listagem_produto (codigo integer, descricao varchar(60), valor numeric(12,2),"
@@ -230,20 +230,20 @@ TEST_F(Listagem, TheLogoIsTheCurrentCompanysReadOncePerReport)
     Register reg(sql());
     reg.column("codigo", "Código", 60);
 
-    connection_->exec(QStringLiteral("CALL pkg_talmo.set_empresa(72)"));
+    conn->exec(QStringLiteral("CALL pkg_talmo.set_empresa(72)"));
     TF_Listagem5 without;
     without.CriaRelatorio(reg.Grid);
     EXPECT_TRUE(without.render().pages.at(0).byItem("QRImage1").empty());
 
-    connection_->exec(QStringLiteral("CALL pkg_talmo.set_empresa(71)"));
+    conn->exec(QStringLiteral("CALL pkg_talmo.set_empresa(71)"));
     TF_Listagem5 with;
     with.CriaRelatorio(reg.Grid);
     EXPECT_EQ(with.render().pages.at(0).byItem("QRImage1").size(), 1u);
     EXPECT_EQ(with.QRImage1Tag, 1);
     // Read once: another company later does not change this report.
-    connection_->exec(QStringLiteral("CALL pkg_talmo.set_empresa(72)"));
+    conn->exec(QStringLiteral("CALL pkg_talmo.set_empresa(72)"));
     EXPECT_EQ(with.render().pages.at(0).byItem("QRImage1").size(), 1u);
-    connection_->exec(QStringLiteral("CALL pkg_talmo.set_empresa(null)"));
+    conn->exec(QStringLiteral("CALL pkg_talmo.set_empresa(null)"));
 }
 
 } // namespace

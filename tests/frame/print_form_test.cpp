@@ -11,7 +11,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/frame/spreadsheet_reader.h"
-#include "tests/frame/window_fixture.h"
+#include "tests/frame/base_window_fixture.h"
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -43,7 +43,7 @@ public:
 };
 
 template <class T>
-class SegundoClique : public WindowFixture {};
+class SegundoClique : public BaseWindowTest {};
 using Bases = ::testing::Types<frame::TF_Print_Form, frame::TF_Print_Form5>;
 TYPED_TEST_SUITE(SegundoClique, Bases);
 
@@ -60,9 +60,9 @@ TYPED_TEST(SegundoClique, ASecondClickDuringAPrintIsIgnored)
 
     // A failed print frees the guard: the next click runs.
     w->falha = true;
-    this->session.errorsExpected = true;
+    this->session->errorsExpected = true;
     ui::testing::click(w->B_Imprime);
-    EXPECT_EQ(this->session.errors, QStringList{"impressora desligada"});
+    EXPECT_EQ(this->session->errors, QStringList{"impressora desligada"});
     w->falha = false;
     ui::testing::click(w->B_Imprime);
     EXPECT_EQ(w->impressoes, 3);
@@ -85,11 +85,11 @@ TEST(PrintForm, EnterMovesOnExceptInTheMemosOfThe5Family)
     }
 }
 
-class Exportacao : public WindowFixture {
+class Exportacao : public BaseWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        WindowFixture::SetUpTestSuite();
+        BaseWindowTest::SetUpTestSuite();
         tests::execSql(QStringLiteral(
             "drop table if exists frame_exportacao;"
             "create table frame_exportacao (quantidade integer, codigo varchar(10), emissao timestamp(0),"
@@ -97,8 +97,15 @@ protected:
             "insert into frame_exportacao values (7, '00123', '2024-06-01 00:00', 10.75, 'Ana'),"
             " (8, '00456', '2024-06-02 00:00', 2.50, null);"));
     }
+    void TearDown() override
+    {
+        report.dataset = nullptr;
+        q.reset();
+        BaseWindowTest::TearDown();
+    }
     void SetUp() override
     {
+        BaseWindowTest::SetUp();
         q = std::make_unique<db::Query>();
         q->setSql(QStringLiteral("select quantidade \"Quantidade\", codigo \"Código\", emissao \"Emissão\", valor \"Valor\", nome"
                                  " \"Nome\" from frame_exportacao order by quantidade"));
@@ -122,7 +129,7 @@ protected:
 TEST_F(Exportacao, APdfExportHasTheReportsText)
 {
     const QString file = path("conferencia.pdf");
-    session.dialogs.answer(ui::mrOk, QString::fromUtf8("Relatório exportado com sucesso"));
+    session->dialogs.answer(ui::mrOk, QString::fromUtf8("Relatório exportado com sucesso"));
     w->exportar_pdf(report, file);
 
     QPdfDocument pdf;
@@ -131,7 +138,7 @@ TEST_F(Exportacao, APdfExportHasTheReportsText)
     EXPECT_TRUE(text.contains(QString::fromUtf8("Relatório de Conferência"))) << text.toStdString();
     EXPECT_TRUE(text.contains("Ana"));
     EXPECT_TRUE(text.contains("00456"));
-    EXPECT_EQ(session.dialogs.shown().back().kind, ui::mtInformation);
+    EXPECT_EQ(session->dialogs.shown().back().kind, ui::mtInformation);
 }
 
 TEST_F(Exportacao, AnExistingFileIsReplacedOnlyAfterYes)
@@ -142,25 +149,25 @@ TEST_F(Exportacao, AnExistingFileIsReplacedOnlyAfterYes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("antigo");
     }
-    session.dialogs.answer(ui::mrNo, QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"));
+    session->dialogs.answer(ui::mrNo, QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"));
     w->exportar_pdf(report, file);
     EXPECT_EQ(QFileInfo(file).size(), 6);
-    session.dialogs.answer(ui::mrNo, QStringLiteral("já existe"));
+    session->dialogs.answer(ui::mrNo, QStringLiteral("já existe"));
     w->exportar_excel(*q, file, 0);
     EXPECT_EQ(QFileInfo(file).size(), 6);
 
-    session.dialogs.answer(ui::mrYes, QStringLiteral("já existe")).answer(ui::mrOk, QStringLiteral("sucesso"));
+    session->dialogs.answer(ui::mrYes, QStringLiteral("já existe")).answer(ui::mrOk, QStringLiteral("sucesso"));
     w->exportar_pdf(report, file);
     EXPECT_GT(QFileInfo(file).size(), 6);
-    EXPECT_EQ(session.dialogs.shown().front().kind, ui::mtWarning);
+    EXPECT_EQ(session->dialogs.shown().front().kind, ui::mtWarning);
 }
 
 TEST_F(Exportacao, TheTwoSpreadsheetExportsTypeTheirCells)
 {
     const QString typed = path("tipada.xlsx");
-    session.dialogs.answer(ui::mrNo, QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?"));
+    session->dialogs.answer(ui::mrNo, QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?"));
     w->exportar_excel2(*q, typed);
-    EXPECT_EQ(session.dialogs.shown().back().caption, QString::fromUtf8(".:: Processo Concluído ::."));
+    EXPECT_EQ(session->dialogs.shown().back().caption, QString::fromUtf8(".:: Processo Concluído ::."));
     const tests::ReadSheet s2 = tests::readXlsx(typed);
     ASSERT_TRUE(s2.error.isEmpty()) << s2.error.toStdString();
     EXPECT_EQ(s2.name, QString::fromUtf8("Relatório"));
@@ -175,7 +182,7 @@ TEST_F(Exportacao, TheTwoSpreadsheetExportsTypeTheirCells)
     EXPECT_FALSE(s2.cells.contains("E3"));
 
     const QString byText = path("texto.xlsx");
-    session.dialogs.answer(ui::mrOk, QStringLiteral("sucesso"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("sucesso"));
     w->exportar_excel(*q, byText, 2);
     const tests::ReadSheet s1 = tests::readXlsx(byText);
     ASSERT_TRUE(s1.error.isEmpty()) << s1.error.toStdString();
@@ -188,31 +195,31 @@ TEST_F(Exportacao, TheTwoSpreadsheetExportsTypeTheirCells)
 
 TEST_F(Exportacao, AFailedSpreadsheetEndsWithItsMessage)
 {
-    session.dialogs.answer(ui::mrOk, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
     w->exportar_excel2(*q, path("no/such/folder/planilha.xlsx"));
-    EXPECT_EQ(session.dialogs.pending(), 0);
+    EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
 TEST_F(Exportacao, TheExportDialogWritesTheChosenFormat)
 {
     const QString base = path("saida.pdf");
-    session.modal.once<frame::TF_RelatorioExportar>([&](frame::TF_RelatorioExportar& d) {
+    session->modal.once<frame::TF_RelatorioExportar>([&](frame::TF_RelatorioExportar& d) {
         EXPECT_EQ(d.caption(), "Exportar");
         EXPECT_EQ(d.cxComboFormaExportar->text(), "Excel");
         // No path: its message, nothing written.
-        session.dialogs.answer(ui::mrOk, QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         d.B_Localiza->click();
         // PDF: ".pdf" goes after the name, also after one that already ends so.
         d.caminho->setText(base);
         d.cxComboFormaExportar->setItemIndex(1);
-        session.dialogs.answer(ui::mrOk, QStringLiteral("sucesso"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("sucesso"));
         d.B_Localiza->click();
         // Excel: the name as typed.
-        session.dialogs.answerSaveFile(path("planilha"));
+        session->dialogs.answerSaveFile(path("planilha"));
         d.b_arquivo->click();
         EXPECT_EQ(d.caminho->text(), path("planilha.xlsx"));
         d.cxComboFormaExportar->setItemIndex(0);
-        session.dialogs.answer(ui::mrNo, QStringLiteral("Deseja visualizar a planilha?"));
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja visualizar a planilha?"));
         d.B_Localiza->click();
         d.B_Sair->click();
     });
@@ -221,7 +228,7 @@ TEST_F(Exportacao, TheExportDialogWritesTheChosenFormat)
     EXPECT_FALSE(QFileInfo::exists(base));
     EXPECT_EQ(tests::readXlsx(path("planilha.xlsx")).cells["A2"].number, 7);
     EXPECT_EQ(frame::F_RelatorioExportar, nullptr);
-    EXPECT_EQ(session.dialogs.pending(), 0);
+    EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
 } // namespace
