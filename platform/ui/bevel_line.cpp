@@ -1,0 +1,18 @@
+#include "platform/ui/bevel_line.h"
+#include <QFrame>
+
+namespace ui {
+
+BevelLine::BevelLine(Control* parent, const QString& name)
+    : Control(parent, name)
+{
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    setInner(line);
+    line->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setAlign(Align::Top);
+}
+
+} // namespace ui

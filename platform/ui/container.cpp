@@ -1,0 +1,135 @@
+#include "platform/ui/container.h"
+#include <QBoxLayout>
+
+namespace ui {
+
+namespace {
+
+void collectControls(const QObject* host, QList<Control*>& out)
+{
+    for (QObject* o : host->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        if (auto* c = dynamic_cast<Control*>(w))
+            out.append(c);
+        else
+            collectControls(w, out);
+    }
+}
+
+} // namespace
+
+Container::Container(Control* parent, const QString& name)
+    : Control(parent, name)
+{
+}
+
+QList<Control*> Container::controls() const
+{
+    QList<Control*> out;
+    collectControls(const_cast<Container*>(this)->childHost(), out);
+    return out;
+}
+
+QVBoxLayout* Container::rows()
+{
+    if (!rows_) {
+        rows_ = new QVBoxLayout(childHost());
+        rows_->setContentsMargins(margins_, margins_, margins_, margins_);
+        rows_->setSpacing(spacing_);
+        rows_->addStretch(0);
+    }
+    return rows_;
+}
+
+QHBoxLayout* Container::currentRow()
+{
+    if (!current_) {
+        current_ = new QHBoxLayout;
+        current_->setSpacing(spacing_);
+        current_->addStretch(0);
+        QVBoxLayout* r = rows();
+        r->insertLayout(r->count() - 1, current_);
+    }
+    return current_;
+}
+
+void Container::newRow()
+{
+    current_ = nullptr;
+}
+
+void Container::addSpace(int pixels)
+{
+    QHBoxLayout* row = currentRow();
+    if (pixels > 0)
+        row->insertSpacing(row->count() - 1, pixels);
+    else
+        row->insertStretch(row->count() - 1, 1);
+}
+
+void Container::setMargins(int pixels)
+{
+    margins_ = pixels;
+    if (rows_)
+        rows_->setContentsMargins(pixels, pixels, pixels, pixels);
+}
+
+void Container::setSpacing(int pixels)
+{
+    spacing_ = pixels;
+    if (rows_)
+        rows_->setSpacing(pixels);
+}
+
+void Container::childAdded(Control* child)
+{
+    if (flow_ == Flow::Vertical)
+        newRow();
+    QHBoxLayout* row = currentRow();
+    row->insertWidget(row->count() - 1, child);
+    if (flow_ == Flow::Vertical)
+        newRow();
+}
+
+QHBoxLayout* Container::rowOf(Control* child) const
+{
+    if (!rows_)
+        return nullptr;
+    for (int i = 0; i < rows_->count(); ++i) {
+        auto* row = qobject_cast<QHBoxLayout*>(rows_->itemAt(i)->layout());
+        if (row && row->indexOf(child) >= 0)
+            return row;
+    }
+    return nullptr;
+}
+
+void Container::childAlignChanged(Control* child)
+{
+    QHBoxLayout* row = rowOf(child);
+    if (!row)
+        return;
+    const Align a = child->align();
+    const bool ownRow = a == Align::Top || a == Align::Bottom || a == Align::Client;
+    if (ownRow && row->count() > 2 && flow_ != Flow::Horizontal) {
+        // Move the control to a row of its own, where it stands in creation order.
+        row->removeWidget(child);
+        auto* own = new QHBoxLayout;
+        own->setSpacing(spacing_);
+        own->addStretch(0);
+        own->insertWidget(0, child);
+        const int at = rows_->indexOf(row);
+        rows_->insertLayout(at + 1, own);
+        if (current_ == row || current_ == nullptr)
+            current_ = nullptr;
+        row = own;
+    }
+    const bool stretchH = ownRow;
+    row->setStretchFactor(child, stretchH ? 1 : 0);
+    rows_->setStretchFactor(row, a == Align::Client || a == Align::Left || a == Align::Right ? 1 : 0);
+    if (ownRow && current_ == row)
+        current_ = nullptr;
+}
+
+} // namespace ui

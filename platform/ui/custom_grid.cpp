@@ -1,0 +1,962 @@
+#include "platform/ui/custom_grid.h"
+#include "platform/db/data_source.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/field_text.h"
+#include "platform/ui/form.h"
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+enum LinkEvent { ActiveChanged, DataSetChanged, RecordChanged, StateChanged };
+
+bool isNumber(const db::Field* f)
+{
+    using db::FieldType;
+    const FieldType t = f->dataType();
+    return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Numeric;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (db::isNull(a) || db::isNull(b))
+        return db::isNull(a) && db::isNull(b);
+    bool oka = false, okb = false;
+    const double x = a.toDouble(&oka), y = b.toDouble(&okb);
+    if (oka && okb)
+        return x == y;
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+}
+
+class GridLink : public db::DataLink {
+public:
+    explicit GridLink(CustomGrid* grid) : grid_(grid) {}
+    void activeChanged() override { grid_->dataLinkEvent(ActiveChanged); }
+    void dataSetChanged() override { grid_->dataLinkEvent(DataSetChanged); }
+    void recordChanged(db::Field*) override { grid_->dataLinkEvent(RecordChanged); }
+    void stateChanged() override { grid_->dataLinkEvent(StateChanged); }
+    void sourceDestroyed(db::DataSource*) override { grid_->setDataSource(nullptr); }
+
+private:
+    CustomGrid* grid_;
+};
+
+class GridModel : public QAbstractTableModel {
+public:
+    explicit GridModel(CustomGrid* grid) : grid_(grid) {}
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : grid_->columnCount(); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.column() >= grid_->columnCount())
+            return {};
+        GridColumn* c = grid_->column(index.column());
+        switch (role) {
+        case Qt::DisplayRole:
+            return c->checkBox() ? QVariant() : QVariant(grid_->rowText(index.row(), c));
+        case Qt::EditRole: {
+            db::Field* f = c->field();
+            bool current = false;
+            grid_->rowRecNo(index.row(), current);
+            return f && current ? QVariant(f->text()) : QVariant(grid_->rowText(index.row(), c));
+        }
+        case Qt::TextAlignmentRole: {
+            TextAlign a = c->align();
+            return int((a == TextAlign::Right ? Qt::AlignRight : a == TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft)
+                       | Qt::AlignVCenter);
+        }
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole || section >= grid_->columnCount())
+            return {};
+        GridColumn* c = grid_->column(section);
+        if (!c->caption().isEmpty() || c->checkBox())
+            return c->caption();
+        db::Field* f = c->field();
+        return f ? f->displayName() : c->fieldName();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (!index.isValid())
+            return fl;
+        GridColumn* c = grid_->column(index.column());
+        db::Field* f = c->field();
+        if (grid_->editing() && !grid_->readOnly() && !c->readOnly() && !c->checkBox() && f && !f->readOnly)
+            fl |= Qt::ItemIsEditable;
+        return fl;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid())
+            return false;
+        GridColumn* c = grid_->column(index.column());
+        db::Field* f = c->field();
+        db::DataSource* src = grid_->dataSource();
+        if (!f || !src)
+            return false;
+        bool ok = false;
+        Application::instance().dispatch([&] {
+            if (grid_->focusedRow() != index.row())
+                grid_->setFocusedRow(index.row());
+            if (!src->edit(f))
+                return;
+            f->setText(value.toString());
+            ok = true;
+        });
+        return ok;
+    }
+
+    void reset() { beginResetModel(); rows = grid_->rowCount(); endResetModel(); }
+    void syncRows()
+    {
+        const int now = grid_->rowCount();
+        if (now > rows) {
+            beginInsertRows({}, rows, now - 1);
+            rows = now;
+            endInsertRows();
+        } else if (now < rows) {
+            beginRemoveRows({}, now, rows - 1);
+            rows = now;
+            endRemoveRows();
+        }
+    }
+    void refreshAll()
+    {
+        if (rows > 0 && columnCount({}) > 0)
+            emit dataChanged(index(0, 0), index(rows - 1, columnCount({}) - 1));
+    }
+    void refreshRow(int row)
+    {
+        if (row >= 0 && row < rows && columnCount({}) > 0)
+            emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
+    }
+    void refreshHeader()
+    {
+        if (columnCount({}) > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount({}) - 1);
+    }
+
+    int rows = 0;
+
+private:
+    CustomGrid* grid_;
+};
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(CustomGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        GridColumn* c = grid_->column(index.column());
+        CellDraw cell = grid_->cellStyle(index.row(), c);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const bool selected = opt.state & QStyle::State_Selected;
+        if (cell.background.isValid() && !selected)
+            p->fillRect(opt.rect, cell.background);
+        else if (cell.background.isValid())
+            opt.backgroundBrush = cell.background;
+        if (cell.textColor.isValid()) {
+            opt.palette.setColor(QPalette::Text, cell.textColor);
+            opt.palette.setColor(QPalette::HighlightedText, cell.textColor);
+        }
+        if (cell.bold)
+            opt.font.setBold(true);
+        if (c->checkBox()) {
+            opt.text.clear();
+            QStyledItemDelegate::paint(p, opt, index);
+            QStyleOptionButton box;
+            const int size = 14;
+            box.rect = QRect(opt.rect.center().x() - size / 2, opt.rect.center().y() - size / 2, size, size);
+            box.state = QStyle::State_Enabled
+                        | (sameValue(grid_->rowValue(index.row(), c->fieldName()), c->valueChecked()) ? QStyle::State_On
+                                                                                                     : QStyle::State_Off);
+            QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, p);
+            return;
+        }
+        opt.text = cell.text;
+        QStyledItemDelegate::paint(p, opt, index);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        GridColumn* c = grid_->column(index.column());
+        if (c->checkBox() && event->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint())) {
+                if (!grid_->readOnly() && !c->readOnly()) {
+                    const int row = index.row();
+                    Application::instance().dispatch([this, row, c] { grid_->toggleCheck(row, c); });
+                }
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    CustomGrid* grid_;
+};
+
+class GridTable : public QTableView {
+public:
+    GridTable(CustomGrid* grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
+    int syncing = 0;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QTableView::currentChanged(current, previous);
+        if (syncing > 0 || !current.isValid() || current.row() == previous.row())
+            return;
+        const int row = current.row();
+        const bool ok = Application::instance().dispatch([this, row] { grid_->setFocusedRow(row); });
+        if (!ok)
+            grid_->dataLinkEvent(DataSetChanged);
+        if (grid_->onFocusedRowChanged)
+            Application::instance().dispatch(grid_->onFocusedRowChanged);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const QModelIndex cur = currentIndex();
+        if (e->key() == Qt::Key_Space && cur.isValid() && grid_->column(cur.column())->checkBox()) {
+            GridColumn* c = grid_->column(cur.column());
+            if (!grid_->readOnly() && !c->readOnly())
+                Application::instance().dispatch([this, c, row = cur.row()] { grid_->toggleCheck(row, c); });
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
+
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        if (dx != 0 && scrolled)
+            scrolled();
+    }
+
+public:
+    std::function<void()> scrolled;
+
+private:
+    CustomGrid* grid_;
+};
+
+// The strip under the columns with their footer texts.
+class GridFooter : public QWidget {
+public:
+    GridFooter(CustomGrid* grid, GridTable* table, QWidget* parent) : QWidget(parent), grid_(grid), table_(table)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().color(QPalette::ButtonText));
+        const int x0 = table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
+        QHeaderView* h = table_->horizontalHeader();
+        for (int i = 0; i < grid_->columnCount(); ++i) {
+            GridColumn* c = grid_->column(i);
+            if (h->isSectionHidden(i) || c->footerKind() == FooterKind::None)
+                continue;
+            const QRect r(x0 + h->sectionViewportPosition(i) + 3, 0, h->sectionSize(i) - 6, height());
+            p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, grid_->footerText(c));
+        }
+    }
+
+private:
+    CustomGrid* grid_;
+    GridTable* table_;
+};
+
+// The band captions over the columns of a banded view.
+class GridBands : public QWidget {
+public:
+    GridBands(CustomGrid* grid, GridTable* table, QWidget* parent) : QWidget(parent), grid_(grid), table_(table)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+    }
+    std::vector<QString> captions;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        const int x0 = table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
+        QHeaderView* h = table_->horizontalHeader();
+        for (int b = 0; b < int(captions.size()); ++b) {
+            int left = INT_MAX, right = INT_MIN;
+            for (int i = 0; i < grid_->columnCount(); ++i) {
+                if (grid_->column(i)->band() != b || h->isSectionHidden(i))
+                    continue;
+                left = std::min(left, h->sectionViewportPosition(i));
+                right = std::max(right, h->sectionViewportPosition(i) + h->sectionSize(i));
+            }
+            if (left >= right)
+                continue;
+            const QRect r(x0 + left, 0, right - left - 1, height() - 1);
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawRect(r);
+            p.setPen(palette().color(QPalette::ButtonText));
+            p.drawText(r, Qt::AlignCenter, captions[std::size_t(b)]);
+        }
+    }
+
+private:
+    CustomGrid* grid_;
+    GridTable* table_;
+};
+
+} // namespace
+
+struct CustomGrid::Parts {
+    GridTable* table = nullptr;
+    GridModel* model = nullptr;
+    GridFooter* footer = nullptr;
+    GridBands* bands = nullptr;
+    std::unique_ptr<GridLink> link;
+    mutable bool footerValid = false;
+    mutable std::vector<QString> footerTexts;
+};
+
+CustomGrid::CustomGrid(Control* parent, const QString& name)
+    : Control(parent, name)
+    , d_(std::make_unique<Parts>())
+{
+    auto* box = new QWidget(this);
+    auto* lay = new QVBoxLayout(box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    d_->table = new GridTable(this, box);
+    d_->model = new GridModel(this);
+    d_->model->setParent(d_->table);
+    d_->table->setModel(d_->model);
+    d_->table->setItemDelegate(new GridDelegate(this, d_->table));
+    d_->table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    d_->table->setSelectionMode(QAbstractItemView::SingleSelection);
+    d_->table->verticalHeader()->hide();
+    d_->table->verticalHeader()->setDefaultSectionSize(d_->table->fontMetrics().height() + 6);
+    d_->table->horizontalHeader()->setHighlightSections(false);
+    d_->table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                               | QAbstractItemView::AnyKeyPressed);
+    d_->table->setWordWrap(false);
+    d_->bands = new GridBands(this, d_->table, box);
+    d_->bands->hide();
+    d_->footer = new GridFooter(this, d_->table, box);
+    d_->footer->hide();
+    lay->addWidget(d_->bands);
+    lay->addWidget(d_->table);
+    lay->addWidget(d_->footer);
+    setInner(box);
+    setFocusProxy(d_->table);
+    box->setFocusProxy(d_->table);
+    watch(d_->table);
+    watch(d_->table->viewport());
+    d_->link = std::make_unique<GridLink>(this);
+
+    QHeaderView* h = d_->table->horizontalHeader();
+    auto repaintStrips = [this] {
+        d_->footer->update();
+        d_->bands->update();
+    };
+    QObject::connect(h, &QHeaderView::sectionResized, this, repaintStrips);
+    QObject::connect(h, &QHeaderView::sectionMoved, this, repaintStrips);
+    d_->table->scrolled = repaintStrips;
+    QObject::connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (logical >= 0 && logical < columnCount() && onTitleClick) {
+            GridColumn* c = column(logical);
+            Application::instance().dispatch([this, c] { onTitleClick(*c); });
+        }
+    });
+    setSize(320, 160);
+    setAlign(Align::Client);
+}
+
+CustomGrid::~CustomGrid()
+{
+    if (source_)
+        source_->removeLink(d_->link.get());
+    columns_.clear();
+}
+
+QTableView* CustomGrid::table() const
+{
+    return d_->table;
+}
+
+db::Dataset* CustomGrid::dataSet() const
+{
+    return source_ ? source_->dataSet() : nullptr;
+}
+
+void CustomGrid::setDataSource(db::DataSource* source)
+{
+    if (source_ == source)
+        return;
+    if (source_)
+        source_->removeLink(d_->link.get());
+    source_ = source;
+    if (source_)
+        source_->addLink(d_->link.get());
+    dataLinkEvent(ActiveChanged);
+}
+
+// ---- columns
+
+GridColumn* CustomGrid::addColumn(const QString& fieldName, const QString& caption, const QString& name)
+{
+    if (autoColumns_) {
+        columns_.clear();
+        autoColumns_ = false;
+    }
+    columns_.push_back(std::make_unique<GridColumn>(this, name, fieldName, caption));
+    columnsChanged();
+    return columns_.back().get();
+}
+
+GridColumn* CustomGrid::columnByField(const QString& fieldName) const
+{
+    for (const auto& c : columns_) {
+        if (c->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c.get();
+    }
+    return nullptr;
+}
+
+std::vector<GridColumn*> CustomGrid::visibleColumns() const
+{
+    QHeaderView* h = d_->table->horizontalHeader();
+    std::vector<GridColumn*> out;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (logical >= 0 && logical < columnCount() && column(logical)->visible())
+            out.push_back(column(logical));
+    }
+    return out;
+}
+
+void CustomGrid::clearColumns()
+{
+    columns_.clear();
+    autoColumns_ = false;
+    columnsChanged();
+}
+
+void CustomGrid::columnsChanged()
+{
+    d_->model->reset();
+    QHeaderView* h = d_->table->horizontalHeader();
+    bool footer = false, sorted = false;
+    for (int i = 0; i < columnCount(); ++i) {
+        GridColumn* c = column(i);
+        h->setSectionHidden(i, !c->visible());
+        if (c->width_ > 0)
+            h->resizeSection(i, c->width_);
+        else if (c->checkBox())
+            h->resizeSection(i, 28);
+        footer = footer || (c->footerKind() != FooterKind::None && c->visible());
+        if (c->sortOrder() != SortOrder::None) {
+            h->setSortIndicator(i, c->sortOrder() == SortOrder::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            sorted = true;
+        }
+    }
+    h->setSortIndicatorShown(sorted);
+    d_->footer->setVisible(footer);
+    d_->footerValid = false;
+    d_->bands->setVisible(!d_->bands->captions.empty());
+    d_->footer->update();
+    d_->bands->update();
+    syncCurrent(false);
+}
+
+GridColumn* CustomGrid::focusedColumn() const
+{
+    const QModelIndex i = d_->table->currentIndex();
+    if (i.isValid() && i.column() < columnCount())
+        return column(i.column());
+    const auto vis = visibleColumns();
+    return vis.empty() ? nullptr : vis.front();
+}
+
+int CustomGrid::selectedIndex() const
+{
+    GridColumn* f = focusedColumn();
+    const auto vis = visibleColumns();
+    for (std::size_t i = 0; i < vis.size(); ++i) {
+        if (vis[i] == f)
+            return int(i);
+    }
+    return -1;
+}
+
+void CustomGrid::setSelectedIndex(int visibleIndex)
+{
+    const auto vis = visibleColumns();
+    if (visibleIndex < 0 || visibleIndex >= int(vis.size()))
+        return;
+    const int row = std::max(0, focusedRow());
+    d_->table->syncing++;
+    d_->table->setCurrentIndex(d_->model->index(row, vis[std::size_t(visibleIndex)]->index()));
+    d_->table->syncing--;
+}
+
+// ---- rows
+
+int CustomGrid::rowCount() const
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return 0;
+    return ds->recordCount() + (ds->state() == db::DatasetState::Insert ? 1 : 0);
+}
+
+int CustomGrid::rowRecNo(int row, bool& current) const
+{
+    current = false;
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return 0;
+    const int cur = ds->recNo();
+    if (ds->state() == db::DatasetState::Insert) {
+        const int insertRow = cur - 1;
+        if (row == insertRow) {
+            current = true;
+            return cur;
+        }
+        return row > insertRow ? row : row + 1;
+    }
+    current = row + 1 == cur;
+    return row + 1;
+}
+
+int CustomGrid::recNoOfRow(int row) const
+{
+    bool current = false;
+    return rowRecNo(row, current);
+}
+
+QVariant CustomGrid::rowValue(int row, const QString& fieldName) const
+{
+    db::Dataset* ds = dataSet();
+    db::Field* f = ds && ds->active() ? ds->findField(fieldName) : nullptr;
+    if (!f)
+        return {};
+    bool current = false;
+    const int recNo = rowRecNo(row, current);
+    return current ? f->value() : ds->valueAt(recNo, f->index());
+}
+
+QString CustomGrid::rowText(int row, GridColumn* column) const
+{
+    db::Field* f = column ? column->field() : nullptr;
+    if (!f)
+        return {};
+    bool current = false;
+    const int recNo = rowRecNo(row, current);
+    return current ? f->displayText() : displayTextOf(*f, dataSet()->valueAt(recNo, f->index()));
+}
+
+int CustomGrid::focusedRow() const
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active() || rowCount() == 0)
+        return -1;
+    return ds->recNo() - 1;
+}
+
+void CustomGrid::setFocusedRow(int row)
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active() || row < 0 || row >= rowCount() || row == focusedRow())
+        return;
+    ds->setRecNo(recNoOfRow(row));
+}
+
+void CustomGrid::setMultiSelect(bool on)
+{
+    multiSelect_ = on;
+    d_->table->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+std::vector<int> CustomGrid::selectedRows() const
+{
+    std::vector<int> out;
+    if (QItemSelectionModel* sm = d_->table->selectionModel()) {
+        for (const QModelIndex& i : sm->selectedRows())
+            out.push_back(i.row());
+    }
+    std::sort(out.begin(), out.end());
+    if (out.empty() && focusedRow() >= 0)
+        out.push_back(focusedRow());
+    return out;
+}
+
+void CustomGrid::selectRow(int row, bool keepOthers)
+{
+    QItemSelectionModel* sm = d_->table->selectionModel();
+    if (!sm || row < 0 || row >= d_->model->rows)
+        return;
+    auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    if (!keepOthers || !multiSelect_)
+        flags |= QItemSelectionModel::Clear;
+    sm->select(d_->model->index(row, 0), flags);
+}
+
+void CustomGrid::clearSelection()
+{
+    if (QItemSelectionModel* sm = d_->table->selectionModel())
+        sm->clearSelection();
+}
+
+bool CustomGrid::columnsMovable() const
+{
+    return d_->table->horizontalHeader()->sectionsMovable();
+}
+
+void CustomGrid::setColumnsMovable(bool on)
+{
+    d_->table->horizontalHeader()->setSectionsMovable(on);
+}
+
+void CustomGrid::toggleCheck(int row, GridColumn* column)
+{
+    db::Dataset* ds = dataSet();
+    db::Field* f = column ? column->field() : nullptr;
+    if (!ds || !f || !source_)
+        return;
+    setFocusedRow(row);
+    const bool wasBrowse = ds->state() == db::DatasetState::Browse;
+    if (!source_->edit(f))
+        return;
+    const bool on = sameValue(f->value(), column->valueChecked());
+    f->setValue(on ? column->valueUnchecked() : column->valueChecked());
+    if (wasBrowse && ds->state() == db::DatasetState::Edit)
+        ds->post();
+}
+
+// ---- look
+
+CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const
+{
+    CellDraw cell;
+    cell.row = row;
+    cell.column = column;
+    cell.selected = row == focusedRow();
+    if (QItemSelectionModel* sm = d_->table->selectionModel()) {
+        if (row >= 0 && row < d_->model->rows && sm->isRowSelected(row, {}))
+            cell.selected = true;
+    }
+    cell.text = column && !column->checkBox() ? rowText(row, column) : QString();
+    if (onCustomDrawCell) {
+        try {
+            onCustomDrawCell(cell);
+        } catch (...) {
+            // Painting goes on with the plain look; a failing handler must not stop the grid.
+        }
+    }
+    return cell;
+}
+
+QString CustomGrid::footerText(GridColumn* column) const
+{
+    if (!column || column->footerKind() == FooterKind::None)
+        return {};
+    if (!d_->footerValid) {
+        d_->footerTexts.assign(columns_.size(), QString());
+        db::Dataset* ds = dataSet();
+        const int rows = rowCount();
+        for (std::size_t ci = 0; ci < columns_.size(); ++ci) {
+            GridColumn* c = columns_[ci].get();
+            db::Field* f = c->field();
+            if (c->footerKind() == FooterKind::None || !f || !ds)
+                continue;
+            double sum = 0, mn = 0, mx = 0;
+            int count = 0;
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = rowValue(r, c->fieldName());
+                if (db::isNull(v))
+                    continue;
+                const double x = v.toDouble();
+                sum += x;
+                mn = count == 0 ? x : std::min(mn, x);
+                mx = count == 0 ? x : std::max(mx, x);
+                ++count;
+            }
+            double shown = 0;
+            switch (c->footerKind()) {
+            case FooterKind::Sum: shown = sum; break;
+            case FooterKind::Count: shown = count; break;
+            case FooterKind::Average: shown = count ? sum / count : 0; break;
+            case FooterKind::Min: shown = mn; break;
+            case FooterKind::Max: shown = mx; break;
+            case FooterKind::None: break;
+            }
+            QString format = c->footerFormat();
+            if (format.isEmpty())
+                format = c->footerKind() == FooterKind::Count ? QStringLiteral("0")
+                         : !f->displayFormat.isEmpty() && isNumber(f) ? f->displayFormat
+                                                                       : QStringLiteral(",0.00");
+            d_->footerTexts[ci] = db::formatFloat(format, shown);
+        }
+        d_->footerValid = true;
+    }
+    const int i = column->index();
+    return i >= 0 && i < int(d_->footerTexts.size()) ? d_->footerTexts[std::size_t(i)] : QString();
+}
+
+QRect CustomGrid::cellRect(int row, GridColumn* column) const
+{
+    if (!column)
+        return {};
+    return d_->table->visualRect(d_->model->index(row, column->index()));
+}
+
+// ---- bands
+
+int CustomGrid::addBand(const QString& caption)
+{
+    d_->bands->captions.push_back(caption);
+    d_->bands->setVisible(true);
+    d_->bands->update();
+    return int(d_->bands->captions.size()) - 1;
+}
+
+int CustomGrid::bandCount() const
+{
+    return int(d_->bands->captions.size());
+}
+
+QString CustomGrid::bandCaption(int band) const
+{
+    return band >= 0 && band < bandCount() ? d_->bands->captions[std::size_t(band)] : QString();
+}
+
+void CustomGrid::setBandCaption(int band, const QString& caption)
+{
+    if (band >= 0 && band < bandCount()) {
+        d_->bands->captions[std::size_t(band)] = caption;
+        d_->bands->update();
+    }
+}
+
+// ---- data
+
+void CustomGrid::dataLinkEvent(int what)
+{
+    db::Dataset* ds = dataSet();
+    d_->footerValid = false;
+    switch (what) {
+    case ActiveChanged:
+        if ((columns_.empty() || autoColumns_) && ds && ds->active()) {
+            columns_.clear();
+            for (db::Field* f : ds->fields()) {
+                if (f->visible)
+                    columns_.push_back(std::make_unique<GridColumn>(this, QString(), f->fieldName()));
+            }
+            autoColumns_ = true;
+        }
+        for (auto& c : columns_) {
+            if (!c->alignSet_) {
+                db::Field* f = c->field();
+                c->align_ = f && isNumber(f) ? TextAlign::Right : TextAlign::Left;
+            }
+        }
+        columnsChanged();
+        break;
+    case DataSetChanged:
+    case StateChanged:
+        d_->model->syncRows();
+        d_->model->refreshAll();
+        break;
+    case RecordChanged:
+        d_->model->refreshRow(focusedRow());
+        break;
+    default:
+        break;
+    }
+    d_->footer->update();
+    syncCurrent(what != ActiveChanged);
+}
+
+void CustomGrid::syncCurrent(bool announce)
+{
+    // The focused row follows the dataset.
+    const int row = focusedRow();
+    const QModelIndex cur = d_->table->currentIndex();
+    if (row < 0 || (cur.isValid() && cur.row() == row))
+        return;
+    int col = cur.isValid() ? cur.column() : -1;
+    if (col < 0) {
+        const auto vis = visibleColumns();
+        col = vis.empty() ? 0 : vis.front()->index();
+    }
+    d_->table->syncing++;
+    const QModelIndex to = d_->model->index(row, col);
+    d_->table->selectionModel()->setCurrentIndex(
+        to, multiSelect_ ? QItemSelectionModel::NoUpdate
+                         : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    d_->table->scrollTo(to);
+    d_->table->syncing--;
+    if (announce && onFocusedRowChanged)
+        Application::instance().dispatch(onFocusedRowChanged);
+}
+
+// ---- GridColumn
+
+GridColumn::GridColumn(CustomGrid* grid, const QString& name, const QString& fieldName, const QString& caption)
+    : grid_(grid)
+    , name_(name)
+    , fieldName_(fieldName)
+    , caption_(caption)
+{
+    if (!name.isEmpty()) {
+        if (Form* f = grid->form())
+            f->addComponent(this);
+    }
+}
+
+GridColumn::~GridColumn() = default;
+
+int GridColumn::index() const
+{
+    for (int i = 0; i < grid_->columnCount(); ++i) {
+        if (grid_->column(i) == this)
+            return i;
+    }
+    return -1;
+}
+
+int GridColumn::visibleIndex() const
+{
+    const auto vis = grid_->visibleColumns();
+    for (std::size_t i = 0; i < vis.size(); ++i) {
+        if (vis[i] == this)
+            return int(i);
+    }
+    return -1;
+}
+
+db::Field* GridColumn::field() const
+{
+    db::Dataset* ds = grid_->dataSet();
+    return ds && ds->active() ? ds->findField(fieldName_) : nullptr;
+}
+
+void GridColumn::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    grid_->d_->model->refreshHeader();
+}
+
+void GridColumn::setVisible(bool on)
+{
+    visible_ = on;
+    const int i = index();
+    if (i >= 0)
+        grid_->table()->horizontalHeader()->setSectionHidden(i, !on);
+    grid_->d_->footer->update();
+    grid_->d_->bands->update();
+}
+
+int GridColumn::width() const
+{
+    const int i = index();
+    return i >= 0 ? grid_->table()->horizontalHeader()->sectionSize(i) : width_;
+}
+
+void GridColumn::setWidth(int pixels)
+{
+    width_ = pixels;
+    const int i = index();
+    if (i >= 0 && pixels > 0)
+        grid_->table()->horizontalHeader()->resizeSection(i, pixels);
+}
+
+void GridColumn::setAlign(TextAlign align)
+{
+    align_ = align;
+    alignSet_ = true;
+    grid_->d_->model->refreshAll();
+}
+
+void GridColumn::setCheckBox(bool on, const QVariant& checked, const QVariant& unchecked)
+{
+    checkBox_ = on;
+    checked_ = checked;
+    unchecked_ = unchecked;
+    grid_->columnsChanged();
+}
+
+void GridColumn::setFooter(FooterKind kind, const QString& format)
+{
+    footer_ = kind;
+    footerFormat_ = format;
+    grid_->columnsChanged();
+}
+
+void GridColumn::setSortOrder(SortOrder order)
+{
+    sort_ = order;
+    if (order != SortOrder::None) {
+        for (int i = 0; i < grid_->columnCount(); ++i) {
+            if (grid_->column(i) != this)
+                grid_->column(i)->sort_ = SortOrder::None;
+        }
+    }
+    grid_->columnsChanged();
+}
+
+void GridColumn::setBand(int band)
+{
+    band_ = band;
+    grid_->d_->bands->update();
+}
+
+bool GridColumn::setTextProperty(const QString& property, const QString& value)
+{
+    if (property.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0) {
+        setCaption(value);
+        return true;
+    }
+    return false;
+}
+
+QString GridColumn::textProperty(const QString& property) const
+{
+    if (property.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0)
+        return caption_;
+    return {};
+}
+
+} // namespace ui

@@ -1,0 +1,74 @@
+#include "platform/ui/custom_label.h"
+#include <QLabel>
+
+namespace ui {
+
+CustomLabel::CustomLabel(Control* parent, const QString& name, const QString& caption)
+    : Control(parent, name)
+    , label_(new QLabel(this))
+{
+    setInner(label_);
+    label_->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setCaption(caption);
+}
+
+void CustomLabel::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    show();
+}
+
+void CustomLabel::show()
+{
+    if (focusControl_ || !showAccelChar) {
+        label_->setTextFormat(Qt::PlainText);
+        label_->setText(caption_);
+        return;
+    }
+    // Without a focus control the ampersands are only marks: "&&" shows one, "&x" shows x.
+    QString t;
+    for (int i = 0; i < caption_.size(); ++i) {
+        if (caption_.at(i) == QLatin1Char('&') && i + 1 < caption_.size())
+            ++i;
+        t += caption_.at(i);
+    }
+    label_->setText(t);
+}
+
+void CustomLabel::setFocusControl(Control* control)
+{
+    focusControl_ = control;
+    label_->setBuddy(control ? (control->qtWidget() ? control->qtWidget() : control) : nullptr);
+    show();
+}
+
+void CustomLabel::setTextAlign(TextAlign align)
+{
+    label_->setAlignment(align == TextAlign::Right ? Qt::AlignRight | Qt::AlignVCenter
+                         : align == TextAlign::Center ? Qt::AlignHCenter | Qt::AlignVCenter
+                                                      : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CustomLabel::setWordWrap(bool on)
+{
+    label_->setWordWrap(on);
+}
+
+void CustomLabel::setTransparent(bool on)
+{
+    label_->setAutoFillBackground(!on);
+}
+
+void CustomLabel::setColor(const QColor& color)
+{
+    label_->setAutoFillBackground(color.isValid());
+    Control::setColor(color);
+}
+
+void CustomLabel::colorTarget(QPalette& palette, const QColor& color) const
+{
+    palette.setColor(QPalette::Window, color);
+}
+
+} // namespace ui

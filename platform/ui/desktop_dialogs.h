@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/ui/dialogs.h"
+
+namespace ui {
+
+// Qt dialogs with the button texts and captions of the active language.
+class DesktopDialogs : public Dialogs {
+public:
+    int message(const MessageRequest& request) override;
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
+    QStringList openFiles(const FileRequest& request) override;
+    QString saveFile(const FileRequest& request) override;
+    QString chooseFolder(const QString& caption, const QString& directory) override;
+    bool choosePrinter(QString& printer) override;
+};
+
+} // namespace ui

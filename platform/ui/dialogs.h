@@ -1,0 +1,76 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+
+// Modal results, with the values the windows compare (mrOk = IDOK = 1 …).
+enum ModalResult : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+    mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11,
+};
+
+// The kind of a message box (its icon and default caption).
+enum class MsgKind { Warning, Error, Information, Confirmation, Custom };
+constexpr MsgKind mtWarning = MsgKind::Warning;
+constexpr MsgKind mtError = MsgKind::Error;
+constexpr MsgKind mtInformation = MsgKind::Information;
+constexpr MsgKind mtConfirmation = MsgKind::Confirmation;
+constexpr MsgKind mtCustom = MsgKind::Custom;
+
+// Buttons of a message box, as flags.
+enum MsgButton : int {
+    mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64,
+};
+using MsgButtons = int;
+constexpr MsgButtons mbYesNo = mbYes | mbNo;
+constexpr MsgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
+constexpr MsgButtons mbOKCancel = mbOK | mbCancel;
+constexpr MsgButtons mbAbortRetryIgnore = mbAbort | mbRetry | mbIgnore;
+
+// What a window asks the user, in one place so that tests can answer it.
+struct MessageRequest {
+    MsgKind kind = MsgKind::Information;
+    QString caption;
+    QString text;
+    MsgButtons buttons = mbOK;
+    int defaultButton = 0;   // a MsgButton; 0: the first one
+};
+
+struct FileRequest {
+    QString caption;
+    QString directory;
+    QString fileName;    // proposed name
+    QString filter;      // "XML (*.xml);;Todos (*.*)"
+    bool multiple = false;
+};
+
+// Every message box, input box and file, folder and printer choice goes through this interface.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Returns the modal result of the button pressed (mrOk, mrYes, …).
+    virtual int message(const MessageRequest& request) = 0;
+    // Returns false when cancelled; value holds the proposal and receives the answer.
+    virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+    // Return the chosen paths; empty when cancelled.
+    virtual QStringList openFiles(const FileRequest& request) = 0;
+    virtual QString saveFile(const FileRequest& request) = 0;
+    virtual QString chooseFolder(const QString& caption, const QString& directory) = 0;
+    // Returns false when cancelled; printer holds the proposal and receives the chosen printer's name.
+    virtual bool choosePrinter(QString& printer) = 0;
+};
+
+// Caption of a message box of a kind in the active language ("Advertência", "Erro", …).
+QString messageCaption(MsgKind kind);
+// Text of a button in the active language ("Sim", "Não", "Cancelar", "OK", …).
+QString buttonText(MsgButton button);
+// Overrides the texts of the message-box buttons for one language (1 Portuguese, 2 Spanish, 3 English).
+void setButtonTexts(int language, const QString& yes, const QString& no, const QString& cancel, const QString& ok);
+// Overrides the captions by kind (warning, error, information, confirmation) for one language.
+void setMessageCaptions(int language, const QString& warning, const QString& error, const QString& information,
+                        const QString& confirmation);
+// The modal result of a button.
+int buttonResult(MsgButton button);
+
+} // namespace ui

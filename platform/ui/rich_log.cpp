@@ -1,0 +1,77 @@
+#include "platform/ui/rich_log.h"
+#include "platform/ui/application.h"
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace ui {
+
+RichLog::RichLog(Control* parent, const QString& name)
+    : Control(parent, name)
+    , edit_(new QTextEdit(this))
+{
+    edit_->setReadOnly(true);
+    edit_->setUndoRedoEnabled(false);
+    setInner(edit_);
+    setAlign(Align::Client);
+}
+
+void RichLog::addStep(const QString& text)
+{
+    addLine(text, Qt::black, false);
+}
+
+void RichLog::addSuccess(const QString& text)
+{
+    addLine(text, QColor(0, 128, 0), true);
+}
+
+void RichLog::addError(const QString& text)
+{
+    addLine(text, Qt::red, true);
+}
+
+void RichLog::addLine(const QString& text, const QColor& color, bool bold)
+{
+    QTextCursor c(edit_->document());
+    c.movePosition(QTextCursor::End);
+    if (!edit_->document()->isEmpty())
+        c.insertBlock();
+    QTextCharFormat f;
+    f.setForeground(color);
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    c.setBlockCharFormat(f);
+    c.insertText(text, f);
+    edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());
+    Application::instance().processMessages();
+}
+
+void RichLog::clear()
+{
+    edit_->clear();
+}
+
+QStringList RichLog::lines() const
+{
+    QStringList out;
+    if (edit_->document()->isEmpty())
+        return out;
+    for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
+
+QColor RichLog::lineColor(int index) const
+{
+    const QTextBlock b = edit_->document()->findBlockByNumber(index);
+    return b.isValid() ? b.charFormat().foreground().color() : QColor();
+}
+
+bool RichLog::lineBold(int index) const
+{
+    const QTextBlock b = edit_->document()->findBlockByNumber(index);
+    return b.isValid() && b.charFormat().fontWeight() >= QFont::Bold;
+}
+
+} // namespace ui

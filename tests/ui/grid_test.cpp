@@ -1,0 +1,165 @@
+#include "customer_form.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/update_sql.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/testing/user_actions.h"
+#include "tests/support/test_database.h"
+#include "ui_session.h"
+#include <QDir>
+#include <QTableView>
+
+using namespace ui::testing;
+
+namespace {
+
+class Grid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.reset(ui::createForm<TF_Cliente>());
+        form->addRow(1, QStringLiteral("Transportes Alfa"), {}, QStringLiteral("Autorizado"), 1500.25);
+        form->addRow(2, QStringLiteral("Beta Cargas"), {}, QStringLiteral("Cancelado"), 20);
+        form->addRow(3, QStringLiteral("Gama Logística"), {}, QStringLiteral("Digitação"), 30);
+        form->T_Cliente->first();
+        activate(*form);
+    }
+
+    int sel(int recNo) { return form->T_Cliente->valueAt(recNo, form->T_Cliente->fieldByName(QStringLiteral("SEL")).index()).toInt(); }
+
+    UiSession session;
+    ui::FormPtr<TF_Cliente> form;
+};
+
+TEST_F(Grid, CheckBoxColumnWritesOneAndZero)
+{
+    ui::GridView* g = form->cxgCliente;
+    clickCell(g, 1, form->colSel);
+    EXPECT_EQ(sel(2), 1);
+    EXPECT_EQ(form->T_Cliente->recNo(), 2) << "the clicked row becomes the current one";
+    EXPECT_EQ(form->T_Cliente->state(), db::DatasetState::Browse) << "the tick is posted at once";
+    clickCell(g, 2, form->colSel);
+    clickCell(g, 1, form->colSel);
+    EXPECT_EQ(sel(1), 0);
+    EXPECT_EQ(sel(2), 0);
+    EXPECT_EQ(sel(3), 1);
+
+    // A field kept out of the update cache is ticked without edit state.
+    form->T_Cliente->fieldByName(QStringLiteral("SEL")).noCache = true;
+    clickCell(g, 0, form->colSel);
+    EXPECT_EQ(sel(1), 1);
+    EXPECT_EQ(form->T_Cliente->state(), db::DatasetState::Browse);
+
+    // Rows in grid order and the footer sum read every record.
+    QStringList ticked;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (g->rowValue(r, QStringLiteral("SEL")).toInt() == 1)
+            ticked << g->rowValue(r, QStringLiteral("NOME")).toString();
+    }
+    EXPECT_EQ(ticked, (QStringList{QStringLiteral("Transportes Alfa"), QStringLiteral("Gama Logística")}));
+    EXPECT_EQ(g->footerText(form->colValor), QStringLiteral("1.550,25"));
+    EXPECT_EQ(g->rowText(0, form->colValor), QStringLiteral("1.500,25"));
+}
+
+TEST_F(Grid, CustomDrawColourAppliesToTheRow)
+{
+    ui::GridView* g = form->cxgCliente;
+    const QColor cancelled = ui::colorFromName(QStringLiteral("clRed"));
+    const QColor typed = ui::colorFromName(QStringLiteral("clBlue"));
+    g->onCustomDrawCell = [&](ui::CellDraw& cell) {
+        if (cell.selected)
+            return;
+        const QString s = g->rowValue(cell.row, QStringLiteral("SITUACAO")).toString();
+        cell.background = s == QStringLiteral("Cancelado") ? cancelled : s == QStringLiteral("Digitação") ? typed : QColor();
+    };
+    g->table()->viewport()->update();
+    processEvents();
+
+    EXPECT_EQ(g->cellStyle(1, form->colNome).background, cancelled);
+    EXPECT_FALSE(g->cellStyle(0, form->colNome).background.isValid()) << "the focused row keeps the style's look";
+
+    // The colour is what the grid paints: a pixel near the right edge of each cell of the row.
+    const QImage shot = grab(g->table()->viewport());
+    for (ui::GridColumn* c : {form->colNome, form->colSituacao, form->colValor}) {
+        const QRect r = g->cellRect(1, c);
+        EXPECT_EQ(shot.pixelColor(r.right() - 2, r.center().y()), cancelled) << c->fieldName().toStdString();
+        EXPECT_EQ(shot.pixelColor(g->cellRect(2, c).right() - 2, g->cellRect(2, c).center().y()), typed);
+    }
+    EXPECT_NE(shot.pixelColor(g->cellRect(0, form->colNome).right() - 2, g->cellRect(0, form->colNome).center().y()),
+              cancelled);
+
+    // The whole window as a PNG, for a look.
+    const QString path = QStringLiteral(CTE_BINARY_DIR "/ui_customer_form.png");
+    const QImage window = grab(form.get(), path);
+    EXPECT_FALSE(isBlank(window));
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+} // namespace
+
+namespace {
+
+// A register's list: a cached-updates query whose tick column is computed ("0 sel") and never stored.
+class GridOverQuery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tests::execSql(QStringLiteral("drop table if exists ui_cte; create table ui_cte (id_cte bigint primary key, "
+                                      "situacao varchar(1)); insert into ui_cte values (1, 'D'), (2, 'A'), (3, 'D')"));
+        conn = std::make_unique<db::Connection>(tests::conninfo());
+        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        database->bindHandle(conn.get());
+    }
+
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::Database> database;
+};
+
+TEST_F(GridOverQuery, TickOfAnUncachedColumnLeavesNoUpdatePending)
+{
+    UiSession session;
+    ui::FormPtr<ui::Form> f(ui::createForm<ui::Form>(nullptr, QStringLiteral("F_Lista")));
+    auto* MainTable = f->add(new db::Query(QStringLiteral("MainTable")));
+    auto* UPD_MainTable = new db::UpdateSql(QStringLiteral("UPD_MainTable"));
+    UPD_MainTable->modifySql = {QStringLiteral("update ui_cte set situacao = :SITUACAO where id_cte = :OLD_ID_CTE")};
+    MainTable->updateObject = UPD_MainTable;
+    MainTable->setCachedUpdates(true);
+    MainTable->setSql(QStringLiteral("select 0 sel, id_cte, situacao from ui_cte order by id_cte"));
+    auto* DS_MainTable = f->add(new db::DataSource(QStringLiteral("DS_MainTable"), MainTable));
+    auto* grid = new ui::GridView(f.get(), QStringLiteral("cxgCTe"));
+    grid->setDataSource(DS_MainTable);
+    ui::GridColumn* sel = grid->addColumn(QStringLiteral("SEL"));
+    sel->setCheckBox(true, 1, 0);
+    grid->addColumn(QStringLiteral("ID_CTE"), QStringLiteral("Chave"));
+    MainTable->open();
+    MainTable->fieldByName(QStringLiteral("SEL")).noCache = true;
+    // The register's save checks run before a post: a tick must not run them.
+    int posts = 0;
+    MainTable->beforePost = [&](db::Dataset&) { ++posts; };
+    activate(*f);
+
+    clickCell(grid, 0, sel);
+    clickCell(grid, 2, sel);
+    EXPECT_EQ(grid->rowValue(0, QStringLiteral("SEL")).toInt(), 1);
+    EXPECT_EQ(grid->rowValue(1, QStringLiteral("SEL")).toInt(), 0);
+    EXPECT_EQ(grid->rowValue(2, QStringLiteral("SEL")).toInt(), 1);
+    EXPECT_FALSE(MainTable->updatesPending());
+    EXPECT_EQ(MainTable->state(), db::DatasetState::Browse);
+    EXPECT_EQ(posts, 0);
+
+    // A real change next to the ticks is the only one applied: a ticked row keeps what another
+    // session stored meanwhile.
+    tests::execSql(QStringLiteral("update ui_cte set situacao = 'A' where id_cte = 1"));
+    MainTable->setRecNo(2);
+    MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("SITUACAO")).setAsString(QStringLiteral("C"));
+    MainTable->post();
+    MainTable->applyUpdates();
+    MainTable->commitUpdates();
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select string_agg(situacao, '' order by id_cte) from ui_cte")),
+              QStringLiteral("ACD"));
+    delete UPD_MainTable;
+}
+
+} // namespace
