@@ -1,0 +1,35 @@
+#pragma once
+// The saving pattern of the editor bases, on the table's database transaction.
+#include <functional>
+
+namespace db {
+class Query;
+}
+
+namespace ui {
+class Form;
+}
+
+namespace frame {
+
+// Starts a transaction when none is open, posts the row, applies the cached updates, calls onCommit(false)
+// and commits. On any failure: rolls back, puts the row back into edit state (the typed values stay) and
+// rethrows. After success the cache is marked committed.
+void saveRow(db::Query& table, const std::function<void(bool)>& onCommit);
+
+// The same for deleting the current row (onCommit(true)); on failure the whole cache is discarded.
+void deleteRow(db::Query& table, const std::function<void(bool)>& onCommit);
+
+// Discards the cache of the table (an unposted row included).
+void discardCache(db::Query& table);
+
+// Whether the table is in edit or insert state.
+bool isEditing(const db::Query* table);
+
+// Runs the exit handler of the window's focused data-bound edit exactly once: the handler is taken away,
+// the focus removed (the edit writes its text into the field), the handler called, then given back and
+// the focus returned to the edit when it can take it. With otherControls, any other focused control
+// loses and gets back the focus too.
+void runFocusedExit(ui::Form& form, bool otherControls);
+
+} // namespace frame
