@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/sys/process_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace sys {
+
+// The desktop's file opener and print command. Each command is a program with leading arguments; the
+// file goes last, as one argument, with its absolute path (so a name never reads as an option).
+// The command is the one set here, else the program named by $CTE_OPEN_COMMAND / $CTE_PRINT_COMMAND,
+// else xdg-open / lp.
+class Desktop {
+public:
+    static QStringList openCommand();
+    static void setOpenCommand(const QStringList& command); // empty: back to the default
+    static QStringList printCommand();
+    static void setPrintCommand(const QStringList& command); // empty: back to the default
+
+    // Hands the file to the opener and returns without waiting; false when the opener could not start.
+    static bool openFile(const QString& path, QString* errorString = nullptr);
+    // Prints the file (on the default printer, or "-d PRINTER") and waits for the command's answer.
+    static ProcessResult printFile(const QString& path, const QString& printer = {});
+};
+
+} // namespace sys
