@@ -1,6 +1,7 @@
 #include "platform/ui/db_edit.h"
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
+#include "platform/ui/input_line.h"
 
 namespace ui {
 

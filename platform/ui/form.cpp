@@ -470,11 +470,6 @@ void Form::closeEvent(QCloseEvent* event)
     Application::instance().dispatch([this] { close(); });
 }
 
-void Form::changeEvent(QEvent* event)
-{
-    Container::changeEvent(event);
-}
-
 bool Form::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)

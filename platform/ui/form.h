@@ -103,7 +103,6 @@ public:
     std::function<void()> onCreate, onShow, onHide, onActivate, onDeactivate, onDestroy;
     std::function<void(CloseAction& action)> onClose;
     std::function<void(bool& canClose)> onCloseQuery;
-    std::function<void(int& key, ShiftState shift)> onKeyUp;
 
     // Called by components.
     void addComponent(Component* component);
@@ -116,7 +115,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/ui/component.h"
-#include "platform/ui/input_line.h"
+#include "platform/ui/text_options.h"
 #include <QVariant>
 
 namespace db {

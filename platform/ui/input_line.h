@@ -1,14 +1,9 @@
 #pragma once
+#include "platform/ui/text_options.h"
 #include <QLineEdit>
 #include <functional>
 
 namespace ui {
-
-enum class CharCase { Normal, Upper, Lower };
-// Which keys an edit accepts: all, digits only, an integer (digits and a leading minus), or a number
-// with decimal comma.
-enum class KeyFilter { None, Digits, Integer, Number };
-enum class TextAlign { Left, Right, Center };
 
 // The QLineEdit inside the kit's single-line edits: a user's change is announced before it happens
 // (beforeUserEdit may refuse it: data-aware edits put their dataset in edit state there) and after

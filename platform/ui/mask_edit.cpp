@@ -1,4 +1,5 @@
 #include "platform/ui/mask_edit.h"
+#include "platform/ui/input_line.h"
 
 namespace ui {
 

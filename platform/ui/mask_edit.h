@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/ui/custom_edit.h"
 #include "platform/ui/edit_mask.h"
-#include "platform/ui/input_line.h"
+#include "platform/ui/text_options.h"
 
 namespace ui {
+
+class InputLine;
 
 // A single-line edit with an optional Delphi edit mask, character case, key filter and maximum length.
 // With a mask, text() is the value as the mask saves it (literals or not) and setText() takes a value.
