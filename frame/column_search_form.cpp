@@ -3,6 +3,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/menu_item.h"

@@ -10,6 +10,7 @@ namespace frame {
 class RadioButton : public ui::Control {
 public:
     RadioButton(ui::Control* parent, const QString& name, const QString& caption = {});
+    ui::ControlKind kind() const override { return ui::ControlKind::Other; }
 
     QString caption() const override;
     void setCaption(const QString& caption) override;
