@@ -10,6 +10,11 @@
 #include "platform/sys/xls_writer.h"
 #include "platform/sys/xlsx_writer.h"
 
+#include "platform/db/field.h"
+#include "platform/ui/custom_grid.h"
+#include "platform/ui/application.h"
+#include "platform/ui/messages.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -79,6 +84,22 @@ bool ExecutaElevado(const QString& Programa, const QStringList& Parametros)
     return sys::Elevation::run(Programa, Parametros).succeeded();
 }
 
+// There is no COM registry: a library is ready once it loads with every symbol resolved, and that is
+// what is checked and reported. Registrar and the registration program do not apply.
+bool RegistraDll(const QString& Regsvr32, const QString& Dll, bool Registrar, bool Avisar)
+{
+    sys::DynamicLibrary biblioteca(Dll);
+    if (!biblioteca.isLoaded()) {
+        ui::messageDlg(QStringLiteral("Atenção não foi possível registrar a DLL %1").arg(Dll) + u'\r'
+                           + biblioteca.errorString(),
+                       ui::mtError, ui::mbOK);
+        return false;
+    }
+    if (Avisar)
+        ui::messageDlg(QStringLiteral("DLL %1 registrada com sucesso!").arg(Dll), ui::mtInformation, ui::mbOK);
+    return true;
+}
+
 // No COM registry here, hence no registration program.
 QString CaminhoRegsvr32()
 {
@@ -98,6 +119,50 @@ QString NomeArquivoValido(const QString& Texto)
         if (proibidos.contains(c))
             c = u'-';
     return resultado;
+}
+
+sys::SheetTable gridSheetTable(const ui::CustomGrid& grid)
+{
+    sys::SheetTable table;
+    const std::vector<ui::GridColumn*> colunas = grid.visibleColumns();
+    for (ui::GridColumn* coluna : colunas) {
+        const db::Field* campo = coluna->field();
+        QString titulo = coluna->caption();
+        if (titulo.isEmpty() && !coluna->checkBox() && campo)
+            titulo = campo->displayName();
+        table.columns.push_back({titulo, campo ? campo->displayFormat : QString()});
+    }
+    for (int linha = 0; linha < grid.rowCount(); ++linha) {
+        QVariantList valores;
+        for (ui::GridColumn* coluna : colunas) {
+            const db::Field* campo = coluna->field();
+            QVariant valor = grid.rowValue(linha, coluna->fieldName());
+            if (coluna->checkBox()) {
+                if (valor.isValid() && !valor.isNull())
+                    valor = valor.toString() == coluna->valueChecked().toString();
+            } else if (campo && campo->onGetText) {
+                valor = grid.rowText(linha, coluna);
+            }
+            valores << valor;
+        }
+        table.rows.push_back(valores);
+    }
+    return table;
+}
+
+void ExportaGridExcel(ui::CustomGrid* Grid)
+{
+    ui::FileRequest pedido;
+    pedido.caption = QStringLiteral("Exportar dados do grid");
+    pedido.filter = QStringLiteral("Excel XLSX (*.xlsx *.XLSX);;Excel XLS (*.xls *.XLS)");
+    const QString arquivo = ui::Application::instance().dialogs().saveFile(pedido);
+    if (arquivo.isEmpty())
+        return;
+    if (QFileInfo::exists(arquivo)
+        && ui::messageDlg(QStringLiteral("Arquivo já existe. Deseja substituí-lo?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    exportSheetTable(gridSheetTable(*Grid), arquivo);
+    ui::messageDlg(QStringLiteral("Exportação do grid concluída."), ui::mtInformation, ui::mbOK);
 }
 
 void exportSheetTable(const sys::SheetTable& table, const QString& fileName)

@@ -7,6 +7,9 @@
 namespace sys {
 struct SheetTable;
 }
+namespace ui {
+class CustomGrid;
+}
 
 namespace frame {
 
@@ -39,6 +42,12 @@ QString PastaDadosComuns();
 // The text with each character that file names do not allow replaced by "-".
 QString NomeArquivoValido(const QString& Texto);
 
+// Asks for a file name and exports every row of the grid's visible columns to it, as ".xlsx" or the
+// old ".xls" by the extension; ends with "Exportação do grid concluída.".
+void ExportaGridExcel(ui::CustomGrid* Grid);
+// The grid as a plain table: captions of the visible columns in the order shown, then every row with
+// the fields' values (check-box columns as booleans, fields with a text handler as the text shown).
+sys::SheetTable gridSheetTable(const ui::CustomGrid& grid);
 // Writes the grid's table to the file, in the spreadsheet format its extension names (".xlsx", or
 // ".xls" for the old format; any case). Throws "Extensão de arquivo não suportada!" for any other.
 void exportSheetTable(const sys::SheetTable& table, const QString& fileName);

@@ -68,7 +68,7 @@ private:
     quint16 xfFor(const QString& numberFormat, bool bold);
     quint32 stringIndex(const QString& text);
     QByteArray globals(quint32 sheetOffset, const QString& sheetName) const;
-    QByteArray sharedStrings() const;
+    QByteArray sharedStrings(quint32 streamOffset) const;
 
     QHash<QString, quint16> formatIds_;
     std::vector<QString> formats_;
@@ -156,9 +156,13 @@ QByteArray xfRecord(quint16 font, quint16 format, bool style)
     return d;
 }
 
-QByteArray Biff::sharedStrings() const
+QByteArray Biff::sharedStrings(quint32 streamOffset) const
 {
-    // The table of texts, split over CONTINUE records; a text split across records repeats its flags.
+    // The table of texts, split over CONTINUE records (a text split across records repeats its flags),
+    // then the index of every bucket's first text (EXTSST).
+    const quint16 perBucket = quint16(std::max<size_t>(8, (strings_.size() + 127) / 128));
+    QByteArray index;
+    put16(index, perBucket);
     QByteArray out;
     QByteArray current;
     put32(current, stringUses_);
@@ -169,9 +173,15 @@ QByteArray Biff::sharedStrings() const
         first = false;
         current.clear();
     };
-    for (const QString& s : strings_) {
+    for (size_t n = 0; n < strings_.size(); ++n) {
+        const QString& s = strings_[n];
         if (current.size() + 3 + 2 > maxRecordData)
             flush();
+        if (n % perBucket == 0) {
+            put32(index, streamOffset + quint32(out.size() + 4 + current.size()));
+            put16(index, quint16(4 + current.size()));
+            put16(index, 0);
+        }
         put16(current, quint16(s.size()));
         current.append(char(1));
         int i = 0;
@@ -182,12 +192,13 @@ QByteArray Biff::sharedStrings() const
                 current.append(char(1));
                 continue;
             }
-            const int n = std::min(room, int(s.size()) - i);
-            putUtf16(current, s.mid(i, n));
-            i += n;
+            const int take = std::min(room, int(s.size()) - i);
+            putUtf16(current, s.mid(i, take));
+            i += take;
         }
     }
     flush();
+    record(out, 0x00FF, index);
     return out;
 }
 
@@ -254,7 +265,7 @@ QByteArray Biff::globals(quint32 sheetOffset, const QString& sheetName) const
     record(g, 0x0085, d);                       // BOUNDSHEET
 
     if (!strings_.empty())
-        g.append(sharedStrings());
+        g.append(sharedStrings(quint32(g.size())));
     record(g, 0x000A, {});                      // EOF
     return g;
 }
@@ -275,7 +286,8 @@ QByteArray Biff::build(const SheetTable& table)
         record(cells, 0x00FD, d);               // LABELSST
     };
     for (int c = 0; c < columns; ++c) {
-        label(0, c, xfFor({}, true), table.columns[size_t(c)].caption);
+        if (!table.columns[size_t(c)].caption.isEmpty())
+            label(0, c, xfFor({}, true), table.columns[size_t(c)].caption);
         widths[size_t(c)] = std::max(widths[size_t(c)], int(table.columns[size_t(c)].caption.size()));
     }
     for (int r = 1; r < rows; ++r) {

@@ -82,7 +82,8 @@ void XlsxWriter::write(const SheetTable& table, const QString& path)
     std::vector<int> widths(table.columns.size(), 8);
     for (size_t c = 0; c < table.columns.size(); ++c) {
         const QString& caption = table.columns[c].caption;
-        check(worksheet_write_string(sheet, 0, lxw_col_t(c), caption.left(maxText).toUtf8().constData(), captionFormat), path);
+        if (!caption.isEmpty())
+            check(worksheet_write_string(sheet, 0, lxw_col_t(c), caption.left(maxText).toUtf8().constData(), captionFormat), path);
         widths[c] = std::max(widths[c], int(caption.size()));
     }
     for (size_t r = 0; r < table.rows.size(); ++r) {

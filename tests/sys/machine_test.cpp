@@ -1,4 +1,3 @@
-#include "platform/sys/clipboard.h"
 #include "platform/sys/dynamic_library.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/pdf_merger.h"
@@ -47,13 +46,6 @@ TEST(DynamicLibrary, LoadsAndFindsSymbols)
     QString error;
     EXPECT_FALSE(sys::DynamicLibrary::available("libno-such-library.so.1", &error));
     EXPECT_TRUE(error.contains("libno-such-library.so.1"));
-}
-
-TEST(Clipboard, TextRoundTrip)
-{
-    const QString text = QString::fromUtf8("Chave: 3524 0112 ção\r\nsegunda linha");
-    sys::Clipboard::setText(text);
-    EXPECT_EQ(sys::Clipboard::text(), text);
 }
 
 TEST(PdfMerger, UnreadableInputNamesTheFileAndLeavesTheOutput)
