@@ -80,7 +80,8 @@ QString DesktopDialogs::saveFile(const FileRequest& request)
     QString start = request.directory;
     if (!request.fileName.isEmpty())
         start = start.isEmpty() ? request.fileName : start + QLatin1Char('/') + request.fileName;
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.caption, start, request.filter);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.caption, start, request.filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);  // callers ask themselves, as VCL did
 }
 
 QString DesktopDialogs::chooseFolder(const QString& caption, const QString& directory)
