@@ -28,3 +28,30 @@ CreationPoint<std::unique_ptr<GridListing>>& listagemCreation()
 }
 
 } // namespace frame
+
+namespace frame {
+
+void printGridListing(ui::DBGrid* Grid, ui::GridView* cxGridTV, ui::GridView* cxGridBandTV, const QString& Titulo,
+                      bool oldListingForGrid)
+{
+    std::unique_ptr<GridListing> listing;
+    if (Grid && oldListingForGrid) {
+        listing = listagemCreation().create();
+        listing->CriaRelatorio(Grid);
+    } else if (Grid || cxGridTV || cxGridBandTV) {
+        std::unique_ptr<ViewListing> view = listagem5Creation().create();
+        if (Grid)
+            view->CriaRelatorio(Grid);
+        else if (cxGridTV)
+            view->CriaRelatorio(cxGridTV, false);
+        else
+            view->CriaRelatorio(cxGridBandTV, true);
+        listing = std::move(view);
+    } else {
+        return;
+    }
+    listing->setTitulo(Titulo);
+    listing->Preview();
+}
+
+} // namespace frame

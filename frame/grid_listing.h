@@ -34,3 +34,14 @@ CreationPoint<std::unique_ptr<ViewListing>>& listagem5Creation();
 CreationPoint<std::unique_ptr<GridListing>>& listagemCreation();
 
 } // namespace frame
+
+namespace frame {
+
+// The print command of the registers: the first given of Grid, cxGridTV and cxGridBandTV is listed,
+// titled Titulo, previewed, and the listing freed (also on failure). A data grid goes through
+// TF_Listagem5, or through TF_Listagem with oldListingForGrid; the views always through TF_Listagem5.
+// With none given nothing happens.
+void printGridListing(ui::DBGrid* Grid, ui::GridView* cxGridTV, ui::GridView* cxGridBandTV, const QString& Titulo,
+                      bool oldListingForGrid);
+
+} // namespace frame
