@@ -2,6 +2,8 @@
 #include "frame/text_routines.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/messages.h"
 
 namespace frame {
 namespace {
@@ -339,6 +341,45 @@ bool RecursoIntegracaoExiste(const QString& NomeApi, const QString& NomeRecurso)
     q->paramByName(QStringLiteral("nomeApi")).setAsString(NomeApi);
     q->open();
     return !q->isEmpty();
+}
+
+void VerificaPermissaoCTe()
+{
+    auto q = newQuery({QStringLiteral("Select nvl(cte_permitir_faturar,1) cte_permitir_faturar"),
+                       QStringLiteral("  from talmo_rh.funcionario"),
+                       // USER is the login user, and the suite keeps user names without regard to case.
+                       QStringLiteral(" where upper(username) = upper(TRIM(session_user)) ")});
+    q->open();
+    if (!q->isEmpty() && q->fieldByName(QStringLiteral("cte_permitir_faturar")).asInteger() != 0)
+        return;
+    ui::messageDlg(QStringLiteral("O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário aba "
+                                  "\"Permissões\" sub-aba \"CTe\". Por Favor Verifique!"),
+                   ui::mtWarning, ui::mbOK);
+    ui::abort();
+}
+
+bool BoletoHomologado(const QString& Conta, bool Avisar, double SequencialContaCorrente, double IdEspecieCobranca)
+{
+    auto q = newQuery({QStringLiteral("select hb.versao_patch, nvl(hb.homologado,0)homologado, hb.chave_boleto"),
+                       QStringLiteral("  from talmo_fin.homologacao_boleto hb"),
+                       QStringLiteral(" where hb.id_especie_cobranca = :id_especie_cobranca"),
+                       QStringLiteral("   and hb.sequencial_conta_corrente = :sequencial_conta_corrente")});
+    q->paramByName(QStringLiteral("id_especie_cobranca")).setAsFloat(IdEspecieCobranca);
+    q->paramByName(QStringLiteral("sequencial_conta_corrente")).setAsFloat(SequencialContaCorrente);
+    q->open();
+    if (!q->isEmpty())
+        return true;
+    if (Avisar) {
+        QString texto = QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta ") + Conta +
+                        QStringLiteral(", espécie de cobrança ") +
+                        QStringLiteral("%1").arg(qRound64(IdEspecieCobranca), 5, 10, QLatin1Char('0')) +
+                        QStringLiteral(" #VERSAO_SISTEMA") +
+                        QStringLiteral(" e não será possível a emissão do boleto, por favor, contacte o administrador do sistema!");
+        // The system's version has no text yet.
+        texto.replace(QStringLiteral("#VERSAO_SISTEMA"), QString());
+        ui::messageBox(texto, QStringLiteral(".:: Advertência ::."), ui::mtWarning, ui::mbOK);
+    }
+    return false;
 }
 
 bool TemPermissao(const QString&, const QString&)

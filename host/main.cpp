@@ -1,2 +1,244 @@
+// cte-host: plays the suite's main program. It connects to PostgreSQL, prepares its connection, leaves the
+// connection parameters for the module in talmo.talmo_session, loads libR40872_QK55230.so and calls
+// DBSync, Ex_F_Cte and LibExit.
+#include "frame/entry_points.h"
+#include "host/local_cluster.h"
+#include "host/window_snapshot.h"
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "platform/ui/application.h"
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
-int main() { std::puts("cte-host"); return 0; }
+#include <dlfcn.h>
+#include <libpq-fe.h>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct Options {
+    QString connection;   // empty: the local demo cluster
+    int language = 1;
+    int company = 1;
+    bool modal = true;
+    QString screenshot;
+};
+
+void fail(const QString& text)
+{
+    std::fprintf(stderr, "cte-host: %s\n", qPrintable(text));
+}
+
+QString quoted(const QString& v)
+{
+    QString out = v;
+    out.replace(u'\\', QStringLiteral("\\\\"));
+    out.replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + out + u'\'';
+}
+
+// The connection string without its password: the module's parameter rows never carry a secret (libpq's
+// password file and PGPASSWORD serve the module's own connections).
+QString withoutPassword(const QString& conninfo)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (!options) {
+        PQfreemem(error);
+        return {};
+    }
+    QStringList parts;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && *o->val && qstrcmp(o->keyword, "password") != 0)
+            parts << QString::fromUtf8(o->keyword) + u'=' + quoted(QString::fromUtf8(o->val));
+    PQconninfoFree(options);
+    return parts.join(u' ');
+}
+
+// The rows DBSync reads, in N_VALUE order, on the connection it will be handed (the table is per connection).
+void writeConnectionRows(db::Connection& connection, const Options& options, const QString& serverName)
+{
+    const QString user = QString::fromUtf8(PQuser(connection.raw()));
+    const QList<QPair<QString, QString>> rows{
+        {QStringLiteral("SERVER NAME"), serverName},
+        {QStringLiteral("USER NAME"), user},
+        {QStringLiteral("LANGUAGE"), QString::number(options.language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
+    };
+    qint64 order = 0;
+    for (const auto& [name, value] : rows)
+        connection.exec(QStringLiteral("insert into talmo.talmo_session (name, c_value, n_value) values ($1, $2, $3)"),
+                        {QStringLiteral("*BDE*") + name, value, ++order});
+}
+
+// The session as the suite's main program prepares it: role, formats, company.
+void prepareConnection(db::Connection& connection, const Options& options)
+{
+    connection.execScript(QStringLiteral("SET ROLE talmo_user"));
+    connection.execScript(QStringLiteral("CALL talmo.set_nls_parameters()"));
+    connection.exec(QStringLiteral("CALL pkg_talmo.set_empresa($1)"), {qint64(options.company)});
+}
+
+bool anyWindowShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            return true;
+    return false;
+}
+
+// A modeless register runs in the application's loop until no window of the module is shown any more
+// (closing a window of the kit may only hide it).
+int runUntilWindowsClose()
+{
+    if (!anyWindowShown())
+        return 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (!anyWindowShown())
+            QApplication::exit(0);
+    });
+    watch.start(200);
+    return QApplication::exec();
+}
+
+QString modulePath()
+{
+    const QString besideHost = QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libR40872_QK55230.so");
+    if (QFileInfo::exists(besideHost))
+        return besideHost;
+    return QStringLiteral(CTE_MODULE_PATH);
+}
+
+std::optional<Options> parseOptions(const QStringList& arguments, QString& error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Opens the CTe register of the module on a PostgreSQL database."));
+    parser.addHelpOption();
+    const QCommandLineOption connection(QStringLiteral("connection"),
+                                        QStringLiteral("libpq connection string (default: the local demo database)."),
+                                        QStringLiteral("STRING"));
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      QStringLiteral("1 Portuguese (default), 2 Spanish, 3 English."), QStringLiteral("N"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (default 1)."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("Shows the register modelessly."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Saves the opened window as a PNG and exits."), QStringLiteral("FILE"));
+    parser.addOptions({connection, language, company, modeless, screenshot});
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first());
+        return std::nullopt;
+    }
+    Options o;
+    bool ok = true;
+    o.connection = parser.value(connection);
+    if (parser.isSet(language) && (o.language = parser.value(language).toInt(&ok), !ok)) {
+        error = QStringLiteral("--language takes a number");
+        return std::nullopt;
+    }
+    if (parser.isSet(company) && (o.company = parser.value(company).toInt(&ok), !ok)) {
+        error = QStringLiteral("--company takes a number");
+        return std::nullopt;
+    }
+    o.modal = !parser.isSet(modeless);
+    o.screenshot = parser.value(screenshot);
+    return o;
+}
+
+int runModule(const Options& options)
+{
+    QString conninfo = options.connection;
+    if (conninfo.isEmpty()) {
+        LocalCluster cluster(LocalCluster::defaultFolder(), LocalCluster::findScripts());
+        conninfo = cluster.open(QStringLiteral("cte_demo"));
+    }
+    db::Connection connection(conninfo);
+    writeConnectionRows(connection, options, withoutPassword(conninfo));
+    prepareConnection(connection, options);
+
+    const QString path = modulePath();
+    void* module = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        fail(QString::fromLocal8Bit(dlerror()));
+        return 1;
+    }
+    auto dbSync = reinterpret_cast<frame::DBSyncProc>(dlsym(module, "DBSync"));
+    auto exFCte = reinterpret_cast<frame::Ex_F_CteProc>(dlsym(module, "Ex_F_Cte"));
+    auto libExit = reinterpret_cast<frame::LibExitProc>(dlsym(module, "LibExit"));
+    if (!dbSync || !exFCte || !libExit) {
+        fail(QStringLiteral("%1 does not export DBSync, Ex_F_Cte and LibExit").arg(path));
+        dlclose(module);
+        return 1;
+    }
+
+    int status = 0;
+    std::unique_ptr<WindowSnapshot> snapshot;
+    if (!options.screenshot.isEmpty())
+        snapshot = std::make_unique<WindowSnapshot>(options.screenshot);
+    try {
+        dbSync(nullptr, &connection, nullptr);
+        exFCte(nullptr, options.modal ? 1 : 0);
+        if (!options.modal)
+            status = runUntilWindowsClose();
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        status = 1;
+    }
+    if (snapshot && status == 0 && !snapshot->taken()) {
+        fail(snapshot->error().isEmpty() ? QStringLiteral("no window was shown") : snapshot->error());
+        status = 1;
+    }
+    snapshot.reset();
+    try {
+        libExit();
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        status = 1;
+    }
+    // Windows of the module still open go while its code is loaded.
+    ui::Application::instance().freeForms();
+    dlclose(module);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QString error;
+    const std::optional<Options> options = parseOptions(arguments, error);
+    if (!options) {
+        fail(error + QStringLiteral(" (see --help)"));
+        return 2;
+    }
+    // A picture for headless checks needs no display.
+    if (!options->screenshot.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("cte-host"));
+    try {
+        return runModule(*options);
+    } catch (const db::DatabaseError& e) {
+        fail(e.message());
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+    return 1;
+}

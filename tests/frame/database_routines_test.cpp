@@ -2,6 +2,9 @@
 #include "platform/db/database.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/application.h"
+#include "platform/ui/testing/scripted_dialogs.h"
 #include "tests/support/test_database.h"
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -419,6 +422,75 @@ TEST_F(DatabaseRoutines, TitleNumberAndDueDateReleaseComeFromTheServer)
     EXPECT_EQ(VerificaLiberacaoVencimento(QStringLiteral("NF-10"), QStringLiteral("maria"), 1, 55, due), 1);
     EXPECT_EQ(VerificaLiberacaoVencimento(QStringLiteral("NF-10"), QStringLiteral("joao"), 1, 55, due), 0);
     EXPECT_EQ(VerificaLiberacaoVencimento(QStringLiteral("NF-10"), QStringLiteral("maria"), 1, 55, due.addDays(1)), 0);
+}
+
+// Message boxes of the routines, answered by a script.
+class DatabaseRoutinesWithMessages : public DatabaseRoutines {
+protected:
+    void SetUp() override
+    {
+        dialogs_.onUnexpected = [](const QString& p) { ADD_FAILURE() << p.toStdString(); };
+        ui::Application::instance().setDialogs(&dialogs_);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(dialogs_.pending(), 0);
+        ui::Application::instance().setDialogs(nullptr);
+    }
+    ui::testing::ScriptedDialogs dialogs_;
+};
+
+TEST_F(DatabaseRoutinesWithMessages, BoletoHomologadoNeedsOnlyARowAndWarnsWithoutOne)
+{
+    tests::execSql(QStringLiteral("delete from talmo_fin.homologacao_boleto where id_homologacao_boleto = 71; "
+                                  "insert into talmo_fin.homologacao_boleto (id_homologacao_boleto, sequencial_conta_corrente, "
+                                  "id_especie_cobranca, homologado) values (71, 310, 42, 0)"));
+    EXPECT_TRUE(BoletoHomologado(QStringLiteral("12345-6"), true, 310, 42));   // not approved yet: still a row
+    EXPECT_FALSE(BoletoHomologado(QStringLiteral("12345-6"), false, 310, 43));
+    EXPECT_TRUE(dialogs_.shown().empty());
+
+    dialogs_.answer(ui::mrOk);
+    EXPECT_FALSE(BoletoHomologado(QStringLiteral("12345-6"), true, 310, 43));
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    const auto& shown = dialogs_.shown()[0];
+    EXPECT_EQ(shown.caption, QStringLiteral(".:: Advertência ::."));
+    EXPECT_EQ(shown.kind, ui::MsgKind::Warning);
+    EXPECT_EQ(shown.buttons, ui::mbOK);
+    EXPECT_EQ(shown.text, QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta 12345-6, espécie "
+                                         "de cobrança 00043  e não será possível a emissão do boleto, por favor, contacte "
+                                         "o administrador do sistema!"));
+}
+
+TEST_F(DatabaseRoutinesWithMessages, VerificaPermissaoCTeStopsAUserWithoutTheRight)
+{
+    const QString user = value(QStringLiteral("select session_user::text")).toString();
+    struct Case {
+        const char* what;
+        const char* permitir;   // nullptr: no employee row; "null": a row without a value
+        bool allowed;
+    };
+    const Case cases[] = {{"allowed", "1", true}, {"no value", "null", true}, {"refused", "0", false}, {"no row", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tests::execSql(QStringLiteral("delete from talmo_rh.funcionario where codigo_funcionario = 9001"));
+        if (c.permitir)
+            tests::execSql(QStringLiteral("insert into talmo_rh.funcionario (codigo_funcionario, nome, username, "
+                                          "cte_permitir_faturar) values (9001, 'Teste', '%1', %2)")
+                               .arg(user.toUpper(), QString::fromLatin1(c.permitir)));
+        if (c.allowed) {
+            EXPECT_NO_THROW(VerificaPermissaoCTe());
+            continue;
+        }
+        dialogs_.answer(ui::mrOk);
+        EXPECT_THROW(VerificaPermissaoCTe(), ui::Abort);
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_EQ(dialogs_.shown().back().kind, ui::MsgKind::Warning);
+        EXPECT_EQ(dialogs_.shown().back().buttons, ui::mbOK);
+        EXPECT_EQ(dialogs_.shown().back().text,
+                  QStringLiteral("O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário aba "
+                                 "\"Permissões\" sub-aba \"CTe\". Por Favor Verifique!"));
+    }
+    tests::execSql(QStringLiteral("delete from talmo_rh.funcionario where codigo_funcionario = 9001"));
 }
 
 } // namespace

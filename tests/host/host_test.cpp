@@ -1,0 +1,130 @@
+#include "platform/db/connection.h"
+#include "tests/support/test_database.h"
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built host with the arguments; extra holds environment variables (NAME=VALUE; NAME= removes one).
+HostRun runHost(const QStringList& arguments, const QStringList& extra = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& kv : extra) {
+        if (kv.section(u'=', 1).isEmpty())
+            env.remove(kv.section(u'=', 0, 0));
+        else
+            env.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+    }
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CTE_BINARY_DIR "/bin/cte-host"), arguments);
+    HostRun r;
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("cte-host did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+const QString kNoRegister = QStringLiteral("TF_Cte is not available");
+
+TEST(Host, AnUnknownOptionOrAValueThatIsNotANumberIsAUsageError)
+{
+    for (const QStringList& args : {QStringList{QStringLiteral("--bogus")},
+                                    QStringList{QStringLiteral("--language"), QStringLiteral("two")},
+                                    QStringList{QStringLiteral("--company"), QStringLiteral("1x")}}) {
+        const HostRun r = runHost(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(u' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("cte-host: "))) << r.err.toStdString();
+    }
+}
+
+TEST(Host, AConnectionThatFailsEndsWithTheServersMessage)
+{
+    const HostRun r = runHost({QStringLiteral("--connection"), QStringLiteral("host=/nonexistent/socket dbname=nada")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.indexOf(QStringLiteral("/nonexistent/socket")), -1) << r.err.toStdString();
+}
+
+TEST(Host, OpensTheRegisterAndSavesItsPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool modeless : {false, true}) {
+        SCOPED_TRACE(modeless ? "modeless" : "modal");
+        const QString png = dir.filePath(modeless ? QStringLiteral("modeless.png") : QStringLiteral("modal.png"));
+        QStringList args{QStringLiteral("--connection"), tests::conninfo(), QStringLiteral("--language"), QStringLiteral("2"),
+                         QStringLiteral("--screenshot"), png};
+        if (modeless)
+            args << QStringLiteral("--modeless");
+        const HostRun r = runHost(args);
+        if (r.err.contains(kNoRegister)) {
+            // Everything up to the register ran: connection, rows, module, DBSync.
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err.count(QStringLiteral("cte-host: ")), 1) << r.err.toStdString();
+            EXPECT_FALSE(QFile::exists(png));
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QImage picture(png);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_GT(picture.width(), 100);
+        EXPECT_GT(picture.height(), 100);
+    }
+}
+
+// The default database: a private cluster in the user's data folder, made with the demo data on first use
+// and reused afterwards.
+TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The cluster of a root run belongs to the postgres account, which must reach the folder.
+    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther |
+                                           QFileDevice::ExeGroup | QFileDevice::ReadGroup);
+    const QString folder = home.path() + QStringLiteral("/cte-module");
+    const QStringList env{QStringLiteral("XDG_DATA_HOME=") + home.path(), QStringLiteral("PGHOST="),
+                          QStringLiteral("PGPORT="), QStringLiteral("PGUSER=")};
+    struct Stop {
+        QString folder;
+        ~Stop() { QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/cluster"), {QStringLiteral("stop"), folder}); }
+    } stop{folder};
+
+    const HostRun first = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("a.png"))}, env);
+    ASSERT_TRUE(first.exitCode == 0 || first.err.contains(kNoRegister)) << first.err.toStdString();
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/data/PG_VERSION")));
+
+    // The cluster's own account: postgres for a root run, the user otherwise.
+    const QString conninfo = QStringLiteral("host='%1' port=5432 dbname=cte_demo").arg(folder) +
+                             (geteuid() == 0 ? QStringLiteral(" user=postgres") : QString());
+    {
+        db::Connection demo(conninfo);
+        EXPECT_EQ(demo.exec(QStringLiteral("select razao_social from talmo_fis.empresa where codigo_empresa = 1")).value(0, 0),
+                  QVariant(QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA")));
+        EXPECT_GT(demo.exec(QStringLiteral("select count(*) from talmo_fis.cte")).value(0, 0).toInt(), 0);
+        demo.execScript(QStringLiteral("insert into talmo.parameters (name) values ('MARCA DO TESTE')"));
+    }
+    const HostRun second = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("b.png"))}, env);
+    ASSERT_TRUE(second.exitCode == 0 || second.err.contains(kNoRegister)) << second.err.toStdString();
+    db::Connection demo(conninfo);
+    EXPECT_EQ(demo.exec(QStringLiteral("select count(*) from talmo.parameters where name = 'MARCA DO TESTE'")).value(0, 0).toInt(), 1);
+}
+
+} // namespace
