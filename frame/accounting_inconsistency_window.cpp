@@ -12,20 +12,16 @@
 #include "platform/ui/application.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/grid_view.h"
-#include "platform/ui/menu_item.h"
-#include "platform/ui/popup_menu.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
 
 namespace frame {
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(ui::Form* owner)
-    : ui::Form(owner, QStringLiteral("F_ProcessarContabilizacaoInconsistencia"))
+    : TF_Single_Form5(owner, QStringLiteral("F_ProcessarContabilizacaoInconsistencia"))
 {
     setCaption(QStringLiteral("Inconsistências Contábeis"));
-    setPosition(ui::Position::ScreenCenter);
     resize(820, 420);
-    keyPreview = true;
 
     Q_Inconsistencia = add(new db::Query(QStringLiteral("Q_Inconsistencia")));
     Q_Inconsistencia->setSql(QStringList{
@@ -34,16 +30,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         QStringLiteral(" order by i.data, i.especie")});
     DS_Inconsistencia = add(new db::DataSource(QStringLiteral("DS_Inconsistencia"), Q_Inconsistencia));
 
-    ToolBar1 = new ui::ToolBar(this, QStringLiteral("ToolBar1"));
     B_Imprime = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"));
     B_Imprime->setHint(QStringLiteral("Imprimir o relatório"));
-    B_Sair = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
-    B_Sair->setHint(QStringLiteral("Fechar a tela"));
-    auto* menu = new ui::PopupMenu(this, QStringLiteral("PopupMenu3"));
-    auto* sair = new ui::MenuItem(menu, QStringLiteral("Sair1"), QStringLiteral("&Sair"));
-    sair->setShortCut(ui::shortCut(ui::VK_ESCAPE));
-    sair->onClick = [this] { B_Sair->click(); };
-    setFormPopupMenu(menu);
 
     cxGrid1 = new ui::GridView(this, QStringLiteral("cxGrid1"));
     cxGrid1->setAlign(ui::Align::Client);
@@ -61,9 +49,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     criaRelatorio();
 
     B_Imprime->onClick = [this] { B_ImprimeClick(); };
-    B_Sair->onClick = [this] { B_SairClick(); };
-    onCreate = [this] { FormCreate(); };
-    onShow = [this] { FormShow(); };
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
@@ -162,7 +147,7 @@ void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio()
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 {
-    ui::Application::instance().processMessages();
+    TF_Single_Form5::FormCreate();
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
     const QString hoje = DataHoraServidor().toString(QStringLiteral("dd/MM/yyyy"));
     sPeriodoContabil = hoje + QStringLiteral(" a ") + hoje;
@@ -170,16 +155,12 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 
 void TF_ProcessarContabilizacaoInconsistencia::FormShow()
 {
+    TF_Single_Form5::FormShow();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
 {
     report::DocumentOutput::print(Relatorio->render(), Impressao);
-}
-
-void TF_ProcessarContabilizacaoInconsistencia::B_SairClick()
-{
-    close();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()

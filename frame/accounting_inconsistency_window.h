@@ -1,6 +1,6 @@
 #pragma once
+#include "frame/single_form5.h"
 #include "platform/report/document_output.h"
-#include "platform/ui/form.h"
 #include <memory>
 
 namespace db {
@@ -16,14 +16,13 @@ class Report;
 namespace ui {
 class GridView;
 class SpeedButton;
-class ToolBar;
 }
 
 namespace frame {
 
 // "Inconsistências Contábeis": the accounting inconsistencies a failed posting recorded
 // (talmo_fis.inconsistencia_contabilizacao), in a grid with their count and in a printable A4 report.
-class TF_ProcessarContabilizacaoInconsistencia : public ui::Form {
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(ui::Form* owner = nullptr);
     ~TF_ProcessarContabilizacaoInconsistencia() override;
@@ -34,9 +33,7 @@ public:
 
     db::Query* Q_Inconsistencia;
     db::DataSource* DS_Inconsistencia;
-    ui::ToolBar* ToolBar1;
     ui::SpeedButton* B_Imprime;
-    ui::SpeedButton* B_Sair;
     ui::GridView* cxGrid1;
     std::unique_ptr<report::Report> Relatorio;
     report::LabelItem* lblEmpresa;
@@ -45,10 +42,9 @@ public:
     // Where "&Imprime" prints (the default printer unless set).
     report::DocumentOutput::PrintOptions Impressao;
 
-    void FormCreate();
-    void FormShow();
+    void FormCreate() override;
+    void FormShow() override;
     void B_ImprimeClick();
-    void B_SairClick();
     void RelatorioBeforePrint();
 
 private:

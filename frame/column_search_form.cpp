@@ -1,5 +1,6 @@
 #include "frame/column_search_form.h"
 #include "frame/radio_button.h"
+#include "frame/title_sort.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/combo_box.h"
@@ -54,13 +55,6 @@ PesquisaPorColunaForm::PesquisaPorColunaForm(ui::Form* owner, const QString& nam
     DBGrid1->onTitleClick = [this](ui::GridColumn& column) { DBGrid1TitleClick(column); };
 }
 
-QString PesquisaPorColunaForm::entreAspas(const QString& nome)
-{
-    QString n = nome;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 QString PesquisaPorColunaForm::aplicaCaixa(const QString& texto) const
 {
     if (RadioMaiuscula->checked())
@@ -75,7 +69,7 @@ QString PesquisaPorColunaForm::expressaoColuna(const QString& coluna, bool compa
     // Upper and Lower compare the column's text; so does LIKE. Columns that are not text are compared
     // through their text form (as the database converted them implicitly); a bare comparison with an
     // operator leaves the column as it is and lets the database read the bound text in its type.
-    const QString nome = entreAspas(coluna);
+    const QString nome = quotedField(coluna);
     const db::Field* f = Query->active() ? Query->findField(coluna) : nullptr;
     QString texto = nome;
     switch (f ? f->dataType() : db::FieldType::String) {
@@ -126,7 +120,7 @@ void PesquisaPorColunaForm::abreConsulta(const QString& SQL, const QStringList& 
     valor_ = QVariant();
     // PostgreSQL wants a name for the subquery.
     QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQUISA"),
-                         QLatin1String(kMarcaWhere), QLatin1String(kMarcaOrderBy)};
+                         kClausulaWhere, kClausulaOrderBy};
     lines << extra;
     Query->setSql(lines);
     reabre();
@@ -164,8 +158,8 @@ void PesquisaPorColunaForm::pesquisa()
 {
     ui::WaitCursor wait;
     QStringList lines = Query->sql();
-    const int ordem = lastLineWith(lines, QLatin1String(kMarcaOrderBy));
-    int onde = lastLineWith(lines, QLatin1String(kMarcaWhere));
+    const int ordem = lastLineWith(lines, kClausulaOrderBy);
+    int onde = lastLineWith(lines, kClausulaWhere);
     if (onde < 0) {
         onde = ordem >= 0 ? ordem : int(lines.size());
     } else {
@@ -175,7 +169,7 @@ void PesquisaPorColunaForm::pesquisa()
     const QString operador = ComboBox2->text();
     const QString condicao = QStringLiteral("WHERE ") + expressaoColuna(ComboBox1->text(), isLikeOperator(operador)) +
                              QLatin1Char(' ') + Predicado(operador, aplicaCaixa(Word_Search->text()));
-    lines.insert(onde, QLatin1String(kMarcaWhere));
+    lines.insert(onde, kClausulaWhere);
     lines.insert(onde + 1, condicao);
     Query->setSql(lines);
     reabre();
@@ -198,11 +192,8 @@ void PesquisaPorColunaForm::DBGrid1TitleClick(const ui::GridColumn& Column)
 {
     ui::WaitCursor wait;
     const QString campo = Column.fieldName();   // the column goes away when the query reopens
-    QStringList lines = Query->sql();
-    const int ordem = lastLineWith(lines, QLatin1String(kMarcaOrderBy));
-    if (ordem >= 0)
-        lines.erase(lines.begin() + ordem, lines.end());
-    lines << QLatin1String(kMarcaOrderBy) << QStringLiteral("ORDER BY ") + entreAspas(campo);
+    const QStringList lines =
+        sortedSqlLines(Query->sql(), QStringLiteral("ORDER BY ") + quotedField(campo), WhereMarker::WhenNoOrderMarker);
     Query->setSql(lines);
     reabre();
 }

@@ -16,8 +16,6 @@ class RadioButton;
 // the search condition and the title-click order are written. The search text is always a bound value.
 class PesquisaPorColunaForm : public PesquisaGlobalForm {
 public:
-    static constexpr const char* kMarcaWhere = "/* Clausula WHERE */";
-    static constexpr const char* kMarcaOrderBy = "/* Clausula ORDER BY */";
     // Name of the parameter that carries the search text.
     static constexpr const char* kParametroPesquisa = "PESQUISA_VALOR";
 
@@ -52,8 +50,6 @@ protected:
     void reabre();
     // Binds the caller's parameters before each opening.
     virtual void vinculaParametros() {}
-    // A column name as a quoted identifier.
-    static QString entreAspas(const QString& nome);
 
 private:
     // The column as the condition compares it, for the case rule chosen and the operator.

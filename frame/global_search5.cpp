@@ -1,4 +1,5 @@
 #include "frame/global_search5.h"
+#include "frame/title_sort.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
@@ -50,7 +51,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     parametros_ = Parametros ? std::make_unique<db::Params>(*Parametros) : nullptr;
     QStringList ordem;
     if (!OrderField.trimmed().isEmpty())
-        ordem << QStringLiteral("ORDER BY ") + entreAspas(OrderField.trimmed());
+        ordem << QStringLiteral("ORDER BY ") + quotedField(OrderField.trimmed());
     abreConsulta(SQL, ordem);
     aplicaEstilo(Style, DefaultField, DefaultOperator, QLatin1String(kRowid));
     tag = Style == pgWordSearch ? 1 : 0;

@@ -1,4 +1,5 @@
 #include "frame/grid_title_sort.h"
+#include "frame/title_sort.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
@@ -77,13 +78,6 @@ Keyword findKeyword(const QString& text, bool orderBy)
     return {};
 }
 
-QString quoted(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 } // namespace
 
 void OrdenaDBGridPorTitulo(ui::CustomGrid& Grid, const ui::GridColumn& Column)
@@ -122,7 +116,7 @@ void OrdenaDBGridPorTitulo(ui::CustomGrid& Grid, const ui::GridColumn& Column)
     QString novo = cabeca;
     if (!condicao.trimmed().isEmpty())
         novo += QStringLiteral(" where ") + condicao.trimmed();
-    const QString coluna = quoted(campo);
+    const QString coluna = quotedField(campo);
     const QString direcao = texto.contains(QStringLiteral(" order by ") + coluna + QStringLiteral(" ASC /* ORDER ASC */"))
                                 ? QStringLiteral(" DESC /* ORDER DESC */")
                                 : QStringLiteral(" ASC /* ORDER ASC */");
