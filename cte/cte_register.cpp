@@ -584,7 +584,7 @@ void TF_Cte::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();
     exigeEmitente();
-    F_CteDetalhe->NovoRegistro(*MainTable);
+    F_CteDetalhe->NovoRegistro(MainTable);
 }
 
 void TF_Cte::B_AlteraClick()
@@ -592,14 +592,14 @@ void TF_Cte::B_AlteraClick()
     TF_EntryGrid5::B_AlteraClick();
     exigeEmitente();
     const QVariant id = idCteAtual();
-    F_CteDetalhe->AlteraRegistro(*MainTable);
+    F_CteDetalhe->AlteraRegistro(MainTable);
     reabreLista(id);
 }
 
 void TF_Cte::B_ExcluiClick()
 {
     TF_EntryGrid5::B_ExcluiClick();
-    F_CteDetalhe->ExcluiRegistro(*MainTable, true, ui::mrYes);
+    F_CteDetalhe->ExcluiRegistro(MainTable, true, ui::mrYes);
 }
 
 void TF_Cte::B_LocalizaClick()

@@ -9,6 +9,7 @@ class UpdateSql;
 }
 
 namespace ui {
+struct CellDraw;
 class CheckBox;
 class Control;
 class DateEdit;
@@ -192,8 +193,11 @@ private:
     void ajustaSituacao(ui::CheckBox* box, const QString& situacao);
     void marcaLinhas(const std::function<QVariant(const QVariant&)>& marca);
     void setarDadosParte(int p_codigo_entidade, const QString& prefixo, const QString& papel);
-    void exitLookup(ui::Edit* edit, ui::Label* label, const QString& sql, const QString& parametro,
-                    const QString& aviso, const std::function<QString(db::Query&)>& texto);
+    // The exit of a filter edit: 0 shows "<Todos>"; otherwise the query's first row gives the label's
+    // text, and no row is refused with the warning.
+    void exitLookup(ui::Edit* edit, ui::Label* label, const QStringList& sql,
+                    const std::function<void(db::Query&)>& bind, const QString& avisoNaoEncontrado,
+                    const std::function<QString(db::Query&)>& texto);
 
     std::unique_ptr<db::UpdateSql> updObservacoes_;
 };
