@@ -711,7 +711,7 @@ void TF_Cte::fecharReabrirCTe(const QString& Operacao, int id_cte)
         return;
     try {
         db::Query bloco;
-        bloco.setSql(QStringLiteral("CALL TALMO_FIS.PKG_CTE.FECHAR_REABRIR_CTE(p_id_cte => :p_id_cte)"));
+        bloco.setSql(QStringLiteral("CALL PKG_CTE.FECHAR_REABRIR_CTE(p_id_cte => :p_id_cte)"));
         bloco.paramByName(QStringLiteral("p_id_cte")).setAsInteger(id_cte);
         bloco.execSql();
     } catch (const db::DatabaseError& e) {

@@ -1,6 +1,7 @@
 #include "tests/cte/cte_fixture.h"
 #include "frame/global_search5.h"
 #include "platform/ui/application.h"
+#include "platform/ui/testing/user_actions.h"
 
 void CteTest::SetUpTestSuite()
 {
@@ -84,7 +85,7 @@ void CteTest::addCte(int id, const QMap<QString, QString>& columns)
 ui::FormPtr<cte::TF_Cte> CteTest::openRegister()
 {
     ui::FormPtr<cte::TF_Cte> w(ui::createForm<cte::TF_Cte>());
-    w->show();
+    ui::testing::activate(*w);
     return w;
 }
 
