@@ -929,24 +929,32 @@ void TF_Cte::exitLookup(ui::Edit* edit, ui::Label* label, const QStringList& sql
     label->setCaption(texto(q));
 }
 
+void TF_Cte::pesquisaFiltro(ui::SpeedButton* botao, ui::Edit* edit, const QStringList& sql, int campoPadrao,
+                            void (TF_Cte::*saida)())
+{
+    if (!botao->enabled())
+        return;
+    edit->setFocus();
+    const QVariant valor = pesquisa(sql.join(QLatin1Char('\n')), campoPadrao, 3);
+    if (!db::isNull(valor))
+        edit->setText(valor.toString());
+    else if (edit->text().trimmed().isEmpty())
+        edit->clear();
+    (this->*saida)();
+}
+
 void TF_Cte::btnCartaClick()
 {
-    if (!btnCarta->enabled())
-        return;
-    edtCarta->setFocus();
-    const QVariant valor = pesquisa(QStringList{
-        QStringLiteral("SELECT CF.NUMERO_CARTA_FRETE \"Carta Frete\","),
-        QStringLiteral("       C.NUMERO_DOCUMENTO \"Número Documento\","),
-        QStringLiteral("       E.NOME \"Sub-Contratado\""),
-        QStringLiteral("  FROM TALMO_FIS.CTE_CARTA_FRETE CF"),
-        QStringLiteral("  JOIN TALMO_FIS.CTE C ON C.ID_CTE = CF.ID_CTE"),
-        QStringLiteral("  LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE"),
-    }.join(QLatin1Char('\n')), 1, 3);
-    if (!db::isNull(valor))
-        edtCarta->setText(valor.toString());
-    else if (edtCarta->text().trimmed().isEmpty())
-        edtCarta->clear();
-    edtCartaExit();
+    pesquisaFiltro(btnCarta, edtCarta,
+                   {
+                       QStringLiteral("SELECT CF.NUMERO_CARTA_FRETE \"Carta Frete\","),
+                       QStringLiteral("       C.NUMERO_DOCUMENTO \"Número Documento\","),
+                       QStringLiteral("       E.NOME \"Sub-Contratado\""),
+                       QStringLiteral("  FROM TALMO_FIS.CTE_CARTA_FRETE CF"),
+                       QStringLiteral("  JOIN TALMO_FIS.CTE C ON C.ID_CTE = CF.ID_CTE"),
+                       QStringLiteral("  LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE"),
+                   },
+                   1, &TF_Cte::edtCartaExit);
 }
 
 void TF_Cte::edtCartaExit()
@@ -1019,23 +1027,17 @@ void TF_Cte::edtCTeExit()
 
 void TF_Cte::btnVeiculoClick()
 {
-    if (!btnVeiculo->enabled())
-        return;
-    edtVeiculo->setFocus();
-    const QVariant valor = pesquisa(QStringList{
-        QStringLiteral("SELECT DISTINCT EQ.CODIGO_EQUIPAMENTO \"Código\","),
-        QStringLiteral("       SUBSTR(TALMO_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) \"Descrição\","),
-        QStringLiteral("       REPLACE(EQ.NUMERO_PLACA, '-', ' ') \"Placa\""),
-        QStringLiteral("  FROM TALMO_FRO.EQUIPAMENTO EQ"),
-        QStringLiteral("  LEFT JOIN TALMO_VEN.PARAMETRO_EQUIPAMENTO PE ON PE.CODIGO_EQUIPAMENTO = EQ.CODIGO_EQUIPAMENTO"),
-        QStringLiteral("  LEFT JOIN TALMO_RH.V_FUNCIONARIO_ATIVO MOT ON MOT.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA"),
-        QStringLiteral(" ORDER BY 1"),
-    }.join(QLatin1Char('\n')), 3, 3);
-    if (!db::isNull(valor))
-        edtVeiculo->setText(valor.toString());
-    else if (edtVeiculo->text().trimmed().isEmpty())
-        edtVeiculo->clear();
-    edtVeiculoExit();
+    pesquisaFiltro(btnVeiculo, edtVeiculo,
+                   {
+                       QStringLiteral("SELECT DISTINCT EQ.CODIGO_EQUIPAMENTO \"Código\","),
+                       QStringLiteral("       SUBSTR(TALMO_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) \"Descrição\","),
+                       QStringLiteral("       REPLACE(EQ.NUMERO_PLACA, '-', ' ') \"Placa\""),
+                       QStringLiteral("  FROM TALMO_FRO.EQUIPAMENTO EQ"),
+                       QStringLiteral("  LEFT JOIN TALMO_VEN.PARAMETRO_EQUIPAMENTO PE ON PE.CODIGO_EQUIPAMENTO = EQ.CODIGO_EQUIPAMENTO"),
+                       QStringLiteral("  LEFT JOIN TALMO_RH.V_FUNCIONARIO_ATIVO MOT ON MOT.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA"),
+                       QStringLiteral(" ORDER BY 1"),
+                   },
+                   3, &TF_Cte::edtVeiculoExit);
 }
 
 void TF_Cte::edtVeiculoExit()

@@ -195,6 +195,10 @@ private:
     void setarDadosParte(int p_codigo_entidade, const QString& prefixo, const QString& papel);
     // The exit of a filter edit: 0 shows "<Todos>"; otherwise the query's first row gives the label's
     // text, and no row is refused with the warning.
+    // The freight-letter and vehicle searches: only while the button is enabled; the edit takes the
+    // focus, a chosen value goes into it (an empty edit is cleared) and its exit runs.
+    void pesquisaFiltro(ui::SpeedButton* botao, ui::Edit* edit, const QStringList& sql, int campoPadrao,
+                        void (TF_Cte::*saida)());
     void exitLookup(ui::Edit* edit, ui::Label* label, const QStringList& sql,
                     const std::function<void(db::Query&)>& bind, const QString& avisoNaoEncontrado,
                     const std::function<QString(db::Query&)>& texto);
