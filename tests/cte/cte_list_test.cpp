@@ -5,6 +5,8 @@
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/speed_button.h"
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -198,4 +200,19 @@ TEST_F(CteListTest, StatusBoxesTakeTheDatabasesCaptionsAndRowsAreColouredByTheir
         else
             EXPECT_EQ(cell.textColor, cor.value(id)) << id;
     }
+}
+
+TEST_F(CteListTest, ExportWritesTheListOnlyWhenItHasRows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto w = openRegister();
+    w->btnExportaExcel->click();   // empty list: no file is asked for
+    EXPECT_TRUE(session->dialogs.shown().empty());
+    addCte(9301);
+    w->B_Localiza->click();
+    const QString arquivo = dir.filePath(QStringLiteral("cte.xlsx"));
+    session->dialogs.answerSaveFile(arquivo).answer(ui::mrOk, QStringLiteral("Exportação do grid concluída."));
+    w->btnExportaExcel->click();
+    EXPECT_TRUE(QFileInfo(arquivo).size() > 0);
 }

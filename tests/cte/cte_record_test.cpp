@@ -247,3 +247,51 @@ TEST_F(CteRecordTest, ObservationsAreTwoBlanksUntilTheCteExistsAndAreWrittenInTh
     }
     EXPECT_EQ(column(9701, QStringLiteral("concat_ws('|', observacoes_gerais, observacoes_fisco)")), QStringLiteral("Gerais|Fisco"));
 }
+
+TEST_F(CteRecordTest, ReturnCteOperationsOpenTheCteOrStartItAndFillTheReceivingParties)
+{
+    addCte(9801, {{QStringLiteral("codigo_empresa"), QStringLiteral("2")},
+                  {QStringLiteral("emitente_id_entidade"), QString::number(fx::kEmitente2)},
+                  {QStringLiteral("situacao"), QStringLiteral("'A'")}});
+    auto w = openRegister();
+    // an existing CTe opens in the editor, whatever the filters
+    w->setCodigoEmitenteCteRetorno(fx::kCodEmitente1);
+    session->modal.once<cte::TF_CteDetalhe>([&w](cte::TF_CteDetalhe& ed) {
+        EXPECT_EQ(w->MainTable->state(), db::DatasetState::Edit);
+        EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(), 9801);
+        ed.close();
+    });
+    w->abrirCTeRetorno(2, fx::kEmitente2, 9801);
+    EXPECT_EQ(w->getCodigoEmpresa(), 2);
+    EXPECT_EQ(w->Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 2);
+    EXPECT_EQ(w->edtEmitente->text(), QString::number(fx::kCodEmitente1));
+    EXPECT_EQ(idSet(*w), QSet<qint64>{9801});
+
+    // the receiving party from its entity, through the party-data procedure; 0 clears it
+    gotoCte(*w, 9801);
+    w->setarDadosRecebedor(6001);
+    const auto campo = [&w](const char* c) { return w->MainTable->fieldByName(QLatin1String(c)).asString(); };
+    EXPECT_EQ(campo("RECEBEDOR_ID_ENTIDADE"), QString::number(fx::kRemetente));
+    EXPECT_EQ(campo("RECEBEDOR_RAZAO_SOCIAL"), QStringLiteral("REMETENTE ENTIDADE"));
+    EXPECT_EQ(campo("RECEBEDOR_ENDERECO"), QStringLiteral("RUA REM"));
+    EXPECT_EQ(campo("RECEBEDOR_CIDADE"), QStringLiteral("CAMPO GRANDE"));
+    EXPECT_EQ(campo("RECEBEDOR_CIDADE_CODIGO_IBGE"), QStringLiteral("5002704"));
+    EXPECT_EQ(campo("RECEBEDOR_FONE"), QStringLiteral("6730001111"));
+    EXPECT_EQ(campo("RECEBEDOR_UF"), QStringLiteral("MS"));
+    w->setarDadosExpedidor(6003);   // a person: CPF, no phone
+    EXPECT_EQ(campo("EXPEDIDOR_CPF"), QStringLiteral("123.456.789-09"));
+    EXPECT_TRUE(w->MainTable->fieldByName(QStringLiteral("EXPEDIDOR_FONE")).isNull());
+    w->setarDadosRecebedor(0);
+    EXPECT_TRUE(w->MainTable->fieldByName(QStringLiteral("RECEBEDOR_ID_ENTIDADE")).isNull());
+    EXPECT_TRUE(w->MainTable->fieldByName(QStringLiteral("RECEBEDOR_RAZAO_SOCIAL")).isNull());
+    session->dialogs.answer(ui::mrOk, QStringLiteral("não localizado"));
+    EXPECT_THROW(w->setarDadosExpedidor(424242), ui::Abort);
+    EXPECT_EQ(session->dialogs.messages().back(),
+              QStringLiteral("Atenção! Expedidor não localizado com o código informado! Verifique"));
+    w->MainTable->cancel();
+
+    // no such CTe: a new one with the return key
+    saveInEditor(*w, {{QStringLiteral("EMITENTE_ID_ENTIDADE"), fx::kEmitente1}});
+    w->abrirCTeRetorno(1, fx::kEmitente1, 9802);
+    EXPECT_EQ(count(QStringLiteral("id_cte = 9802 AND codigo_empresa = 1")), 1);
+}
