@@ -120,6 +120,7 @@ void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio()
         auto& t = detalhe.add<DataTextItem>(QStringLiteral("txt") + campo, campo);
         t.setGeometry(c.left, 0, c.width, 5);
         t.font = normal;
+        t.setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (campo == QLatin1String("DATA"))
             t.displayFormat = QStringLiteral("dd/mm/yyyy");
     }

@@ -37,6 +37,7 @@ public:
     // Installs (or, with an empty creator, removes) the creator.
     void install(Creator creator) { creator_ = std::move(creator); }
     bool installed() const { return bool(creator_); }
+    const Creator& creator() const { return creator_; }
 
     Product create(Args... args) const
     {

@@ -70,7 +70,11 @@ QString TDataModule_Library::ComponentTranslationsFile()
 
 void TDataModule_Library::DataModuleCreate()
 {
-    const QString path = ComponentTranslationsFile();
+    LoadComponentTranslations(ComponentTranslationsFile());
+}
+
+void TDataModule_Library::LoadComponentTranslations(const QString& path)
+{
     if (!QFileInfo::exists(path))
         return;   // the controls keep the kit's own texts
     QFile file(path);

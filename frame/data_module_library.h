@@ -41,6 +41,9 @@ public:
     static QString RoleStatement();
     // Path of "traducaodevexpress.ini" in the host program's folder.
     static QString ComponentTranslationsFile();
+    // The creation handler's step for a translations file: nothing when it does not exist; sys::SystemError
+    // when it exists but cannot be opened.
+    static void LoadComponentTranslations(const QString& path);
 };
 
 // The shared instance; empty before start-up and after LibExit.

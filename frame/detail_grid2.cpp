@@ -1,6 +1,5 @@
 #include "frame/detail_grid2.h"
 #include "frame/editor_saving.h"
-#include "frame/enter_as_tab.h"
 #include "platform/db/query.h"
 #include "platform/ui/lang_table.h"
 #include "platform/ui/menu_item.h"
@@ -15,18 +14,10 @@ TF_DetailGrid2::TF_DetailGrid2(ui::Form* owner, const QString& name)
     , EditorCore(static_cast<ui::Form&>(*this))
 {
     buildToolBarFrame(this, QStringLiteral("<Inserir um Título>"), true);
-    setBorderIcons(true, true, false);
-    keyPreview = true;
-    buildEditorCommands(this, ToolBar1, {"Grava e insere um novo registro", "Grava e fecha a tela", "Fechar a tela",
+    buildEditor(ToolBar1, {"Grava e insere um novo registro", "Grava e fecha a tela", "Fechar a tela",
                                          "Alt+Enter"});
     siLang_F_DetailGrid2 = new ui::LangTable(this, QStringLiteral("siLang_F_DetailGrid2"));
     addEditorTexts(*siLang_F_DetailGrid2);
-
-    onCreate = [this] { FormCreate(); };
-    onShow = [this] { FormShow(); };
-    onActivate = [this] { FormActivate(); };
-    onClose = [this](ui::CloseAction& action) { FormClose(action); };
-    onKeyPress = [this](QChar& key) { FormKeyPress(key); };
 }
 
 void TF_DetailGrid2::NovoRegistro(db::Query* MTable)
@@ -98,21 +89,9 @@ void TF_DetailGrid2::FormShow()
     }
 }
 
-void TF_DetailGrid2::FormActivate()
-{
-    applyReadOnly(B_Sair, Sair1);
-}
-
 void TF_DetailGrid2::FormClose(ui::CloseAction& Action)
 {
     askSaveOnClose(QStringLiteral("Dados alterados. Deseja gravar o registro?"), Action, [this] { Grava(); });
-}
-
-void TF_DetailGrid2::FormKeyPress(QChar& Key)
-{
-    EnterRules rules;
-    rules.memos = true;
-    enterAsTab(*this, Key, rules);
 }
 
 void TF_DetailGrid2::B_NovoClick()
@@ -126,11 +105,6 @@ void TF_DetailGrid2::B_NovoClick()
 void TF_DetailGrid2::B_GravaClick()
 {
     Grava();
-    close();
-}
-
-void TF_DetailGrid2::B_SairClick()
-{
     close();
 }
 

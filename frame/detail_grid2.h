@@ -1,5 +1,4 @@
 #pragma once
-#include "frame/editor_commands.h"
 #include "frame/editor_core.h"
 #include "frame/tool_bar_frame.h"
 #include "platform/ui/form.h"
@@ -19,7 +18,7 @@ namespace frame {
 // question of TF_DetailGrid5, with these differences: Novo and Grava are virtual (a descendant may
 // override Grava), Grava first runs the focused data-bound edit's exit handler, the questions are always
 // asked in Portuguese, FirstTabField is left to the descendant and a failure focusing it is ignored.
-class TF_DetailGrid2 : public ui::Form, public ToolBarFrame, public EditorCore, public EditorCommands {
+class TF_DetailGrid2 : public ui::Form, public ToolBarFrame, public EditorCore {
 public:
     explicit TF_DetailGrid2(ui::Form* owner = nullptr, const QString& name = QStringLiteral("F_DetailGrid2"));
 
@@ -39,16 +38,14 @@ public:
     void Cancela();
     void ExecutaOnExit();
 
-    virtual void FormCreate();
-    virtual void FormShow();
-    virtual void FormActivate();
-    virtual void FormClose(ui::CloseAction& Action);
-    virtual void FormKeyPress(QChar& Key);
+    // Installs the empty hooks and empties the saved list.
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(ui::CloseAction& Action) override;
     // Grava, Novo, then the window's show handler again.
     void B_NovoClick() override;
     // Grava, close.
     void B_GravaClick() override;
-    void B_SairClick() override;
 };
 
 } // namespace frame

@@ -1,6 +1,5 @@
 #include "frame/detail_grid5.h"
 #include "frame/editor_saving.h"
-#include "frame/enter_as_tab.h"
 #include "frame/title_sort.h"
 #include "platform/db/query.h"
 #include "platform/ui/lang_table.h"
@@ -17,18 +16,10 @@ TF_DetailGrid5::TF_DetailGrid5(ui::Form* owner, const QString& name)
     , EditorCore(static_cast<ui::Form&>(*this))
 {
     buildToolBarFrame(this, QStringLiteral("<Inserir um Título>"), true);
-    setBorderIcons(true, true, false);
-    keyPreview = true;
-    buildEditorCommands(this, ToolBar1, {"Gravar e inserir um registro", "Gravar e fechar a tela", "Fechar a janela", "Enter"});
+    buildEditor(ToolBar1, {"Gravar e inserir um registro", "Gravar e fechar a tela", "Fechar a janela", "Enter"});
 
     siLang_F_DetailGrid5 = new ui::LangTable(this, QStringLiteral("siLang_F_DetailGrid5"));
     addEditorTexts(*siLang_F_DetailGrid5);
-
-    onCreate = [this] { FormCreate(); };
-    onShow = [this] { FormShow(); };
-    onActivate = [this] { FormActivate(); };
-    onClose = [this](ui::CloseAction& action) { FormClose(action); };
-    onKeyPress = [this](QChar& key) { FormKeyPress(key); };
 }
 
 void TF_DetailGrid5::NovoRegistro(db::Query* MTable)
@@ -101,11 +92,6 @@ void TF_DetailGrid5::FormShow()
     focusFirstField();
 }
 
-void TF_DetailGrid5::FormActivate()
-{
-    applyReadOnly(B_Sair, Sair1);
-}
-
 void TF_DetailGrid5::FormClose(ui::CloseAction& Action)
 {
     if (!MainTable || NO_Update)
@@ -113,13 +99,6 @@ void TF_DetailGrid5::FormClose(ui::CloseAction& Action)
     if (isEditing(MainTable))
         ExecutaOnExit();
     askSaveOnClose(siLang_F_DetailGrid5->string(1), Action, [this] { Grava(); });
-}
-
-void TF_DetailGrid5::FormKeyPress(QChar& Key)
-{
-    EnterRules rules;
-    rules.memos = true;
-    enterAsTab(*this, Key, rules);
 }
 
 void TF_DetailGrid5::B_NovoClick()
@@ -135,11 +114,6 @@ void TF_DetailGrid5::B_GravaClick()
 {
     ExecutaOnExit();
     Grava();
-    close();
-}
-
-void TF_DetailGrid5::B_SairClick()
-{
     close();
 }
 

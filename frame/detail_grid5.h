@@ -1,5 +1,4 @@
 #pragma once
-#include "frame/editor_commands.h"
 #include "frame/editor_core.h"
 #include "frame/tool_bar_frame.h"
 #include "platform/ui/form.h"
@@ -28,7 +27,7 @@ namespace frame {
 //       void FormShow() override { TF_DetailGrid5::FormShow(); /* … */ }
 //   };
 // Novo and Grava are plain methods here (TF_DetailGrid2 makes them virtual).
-class TF_DetailGrid5 : public ui::Form, public ToolBarFrame, public EditorCore, public EditorCommands {
+class TF_DetailGrid5 : public ui::Form, public ToolBarFrame, public EditorCore {
 public:
     explicit TF_DetailGrid5(ui::Form* owner = nullptr, const QString& name = QStringLiteral("F_DetailGrid5"));
 
@@ -47,16 +46,15 @@ public:
     void Cancela();
     void ExecutaOnExit();
 
-    virtual void FormCreate();
-    virtual void FormShow();
-    virtual void FormActivate();
-    virtual void FormClose(ui::CloseAction& Action);
-    virtual void FormKeyPress(QChar& Key);
+    // Installs the empty hooks and takes the design-time active control as FirstTabField.
+    void FormCreate() override;
+    void FormShow() override;
+    // Runs ExecutaOnExit while the row is being edited, then the close question.
+    void FormClose(ui::CloseAction& Action) override;
     // ExecutaOnExit, Grava, Novo, then the window's show handler again.
     void B_NovoClick() override;
     // ExecutaOnExit, Grava, close.
     void B_GravaClick() override;
-    void B_SairClick() override;
     // Title sort of a data grid of the editor, as the consult windows'.
     void CliqueTitulo(ui::GridColumn* Column);
 };

@@ -18,24 +18,25 @@ void rollbackIfOpen(db::Database& database)
     }
 }
 
-} // namespace
-
-void saveRow(db::Query& table, const std::function<void(bool)>& onCommit)
+// Runs change, applies the cache and calls onCommit in the table's transaction (started when none is
+// open), then commits; on failure rolls back, runs recover (its own failure is dropped) and rethrows.
+void inSavingTransaction(db::Query& table, const std::function<void()>& change, bool excluindo,
+                         const std::function<void(bool)>& onCommit, const std::function<void()>& recover)
 {
     db::Database& database = table.database();
     try {
         if (!database.inTransaction())
             database.startTransaction();
-        table.post();
+        change();
         table.applyUpdates();
         if (onCommit)
-            onCommit(false);
+            onCommit(excluindo);
         if (database.inTransaction())
             database.commit();
     } catch (...) {
         rollbackIfOpen(database);
         try {
-            table.edit();
+            recover();
         } catch (...) {
         }
         throw;
@@ -43,27 +44,16 @@ void saveRow(db::Query& table, const std::function<void(bool)>& onCommit)
     table.commitUpdates();
 }
 
+} // namespace
+
+void saveRow(db::Query& table, const std::function<void(bool)>& onCommit)
+{
+    inSavingTransaction(table, [&] { table.post(); }, false, onCommit, [&] { table.edit(); });
+}
+
 void deleteRow(db::Query& table, const std::function<void(bool)>& onCommit)
 {
-    db::Database& database = table.database();
-    try {
-        if (!database.inTransaction())
-            database.startTransaction();
-        table.del();
-        table.applyUpdates();
-        if (onCommit)
-            onCommit(true);
-        if (database.inTransaction())
-            database.commit();
-    } catch (...) {
-        rollbackIfOpen(database);
-        try {
-            discardCache(table);
-        } catch (...) {
-        }
-        throw;
-    }
-    table.commitUpdates();
+    inSavingTransaction(table, [&] { table.del(); }, true, onCommit, [&] { discardCache(table); });
 }
 
 void discardCache(db::Query& table)
@@ -87,6 +77,9 @@ void runFocusedExit(ui::Form& form, bool otherControls)
         edit->onExit = nullptr;
         try {
             form.setActiveControl(nullptr);
+            // Focus moves run exits only in the active window: elsewhere the edit writes its text here.
+            if (!form.isActiveWindow())
+                edit->doExit();
             if (handler)
                 handler();
         } catch (...) {

@@ -3,7 +3,6 @@
 #include "frame/filter_windows.h"
 #include "frame/grid_listing.h"
 #include "frame/title_sort.h"
-#include "frame/user_rights.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
@@ -67,10 +66,7 @@ void TF_EntryGrid2::FormShow()
         MainTableFiltro = MainTable;
     SQL_INICIAL_Filtro = MainTableFiltro->sqlText();
     ui::Application::instance().processMessages();
-    const UserRights rights = readUserRights();
-    NO_Insert = rights.NO_Insert;
-    NO_Update = rights.NO_Update;
-    NO_Delete = rights.NO_Delete;
+    readRights();
     B_Novo->setEnabled(!NO_Insert);
     B_Altera->setCaption(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
     B_Exclui->setEnabled(!NO_Delete);
@@ -145,11 +141,6 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
 void TF_EntryGrid2::B_PrintClick()
 {
     printGridListing(Grid, cxGridTV, cxGridBandTV, QStringLiteral("Listagem ") + caption(), true);
-}
-
-void TF_EntryGrid2::B_SairClick()
-{
-    close();
 }
 
 void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn* Column)

@@ -10,7 +10,6 @@ class Query;
 namespace ui {
 class DBGrid;
 class GridColumn;
-class GridView;
 class MenuItem;
 }
 
@@ -32,14 +31,6 @@ public:
     QString ULTIMO_ORDER_BY_Filtro;   // the last order, as comma text
     QString ULTIMA_CONDICAO_EXTRA;    // the last extra condition given to AplicaFiltro
 
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
-
-    ui::DBGrid* Grid = nullptr;
-    ui::GridView* cxGridTV = nullptr;
-    ui::GridView* cxGridBandTV = nullptr;
-
     ui::MenuItem* Permissoes1;   // "Permissões", no action of its own
 
     virtual void FormCreate() {}
@@ -50,7 +41,6 @@ public:
     void B_FiltroClick() override;
     // Lists the grid: a data grid through TF_Listagem, the views through TF_Listagem5.
     void B_PrintClick() override;
-    void B_SairClick() override;
     // Title sort: ascending, and descending when the same column is clicked again.
     void OnCliqueTitulo(ui::GridColumn* Column);
 

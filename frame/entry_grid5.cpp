@@ -4,7 +4,6 @@
 #include "frame/filter_windows.h"
 #include "frame/grid_listing.h"
 #include "frame/title_sort.h"
-#include "frame/user_rights.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
@@ -142,10 +141,7 @@ void TF_EntryGrid5::FormShow()
 {
     Q_Criterio_Filtro2->open();
     ui::Application::instance().processMessages();
-    const UserRights rights = readUserRights();
-    NO_Insert = rights.NO_Insert;
-    NO_Update = rights.NO_Update;
-    NO_Delete = rights.NO_Delete;
+    readRights();
     MainTable->open();
     Ativa_Desativa_Botoes();
 }
@@ -207,19 +203,9 @@ void TF_EntryGrid5::B_PrintClick()
     printGridListing(Grid, cxGridTV, cxGridBandTV, siLang_F_EntryGrid5->string(0) + caption(), false);
 }
 
-void TF_EntryGrid5::B_SairClick()
-{
-    close();
-}
-
 void TF_EntryGrid5::CliqueTitulo(ui::GridColumn* Column)
 {
-    ui::WaitCursor wait;
-    db::Query* q = queryOfColumn(Column);
-    if (!q)
-        return;
-    const QString orderLine = QStringLiteral("ORDER BY ") + quotedField(Column->field()->fieldName());
-    reopenSorted(*q, sortedSqlLines(q->sql(), orderLine, WhereMarker::WhenTextLacksIt));
+    sortByTitle(Column, WhereMarker::WhenTextLacksIt);
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(ui::GridView* View, ui::GridColumn*)

@@ -12,12 +12,9 @@ class UpdateSql;
 }
 
 namespace ui {
-class DBGrid;
 class GridColumn;
 class GridView;
 class LangTable;
-class MenuItem;
-class PopupMenu;
 class SpeedButton;
 }
 
@@ -51,15 +48,6 @@ public:
     // The filter window while it is open.
     CriteriaFilterWindow* F_FiltroGlobal2 = nullptr;
 
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
-
-    // Set by the descendant; the first one set is the source of the printed listing.
-    ui::DBGrid* Grid = nullptr;
-    ui::GridView* cxGridTV = nullptr;
-    ui::GridView* cxGridBandTV = nullptr;
-
     ui::SpeedButton* B_Localiza;
     ui::SpeedButton* B_Pesquisa_Principal;   // hidden
     ui::LangTable* siLang_F_EntryGrid5;
@@ -85,7 +73,6 @@ public:
     void B_FiltroClick() override;
     // Lists the grid (Grid, cxGridTV or cxGridBandTV) as "Listagem " + the caption.
     void B_PrintClick() override;
-    void B_SairClick() override;
     // Title sort of a data grid over a query (ascending).
     void CliqueTitulo(ui::GridColumn* Column);
     // Title sort of a table view: by its focused column, descending when that column is sorted

@@ -1,6 +1,10 @@
 #include "frame/entry_points.h"
 #include "frame/data_module_library.h"
 #include "frame/database_routines.h"
+#include "frame/error_window.h"
+#include "frame/global_search2.h"
+#include "frame/global_search5.h"
+#include "frame/word_search.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
@@ -53,13 +57,11 @@ void StartUp()
     if (startedUp)
         return;
     ui::Application& application = ui::Application::instance();
-    (void)application;
-    // Global objects, owned by the application, in this order:
-    //   1. F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();   (global search windows)
-    //   2. F_PesquisaGlobal2 = application.createForm<TF_PesquisaGlobal2>();
-    //   3. F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
-    //   4. F_Erro = application.createForm<TF_Erro>();                           (error window)
-    // The windows above take their places here as they are built.
+    // Global objects, owned by the application, in this order.
+    F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();
+    F_PesquisaGlobal2 = application.createForm<TF_PesquisaGlobal2>();
+    F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
+    F_Erro = application.createForm<TF_Erro>();
     DataModule_Library = new TDataModule_Library();
     // Short dates "dd/MM/yyyy" (and the decimal comma) for every text formatted or read with the default
     // settings of the process.
@@ -99,8 +101,7 @@ void DBSync(db::Connection* Handle)
 {
     ensureStartedUp();
     ui::Application& application = ui::Application::instance();
-    (void)application;
-    // With the error window: application.onException = [](std::exception_ptr e) { F_Erro->Translate(e); };
+    application.onException = [](std::exception_ptr e) { F_Erro->Translate(e); };
 
     db::Database& database = *DataModule_Library->Database1;
     database.closeDatasets();
@@ -152,9 +153,13 @@ void Ex_F_Cte(bool Modal)
 
 void LibExit()
 {
-    // Each reference is cleared before its object is freed, in creation order:
-    //   freeGlobal(F_PesquisaGlobal5); freeGlobal(F_PesquisaGlobal2); freeGlobal(F_PesquisaGlobal);
-    //   freeGlobal(F_Erro); and the exception handler goes with the error window.
+    // The platform's own handler again: the error window goes.
+    ui::Application::instance().onException = nullptr;
+    // Each reference is cleared before its object is freed, in creation order.
+    freeGlobal(F_PesquisaGlobal5);
+    freeGlobal(F_PesquisaGlobal2);
+    freeGlobal(F_PesquisaGlobal);
+    freeGlobal(F_Erro);
     delete std::exchange(DataModule_Library, nullptr);
     startedUp = false;
 }

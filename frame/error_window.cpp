@@ -1,5 +1,6 @@
 #include "frame/error_window.h"
 #include "frame/accounting_inconsistency_window.h"
+#include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
@@ -11,7 +12,7 @@
 #include "platform/ui/speed_button.h"
 #include <QApplication>
 #include <QBuffer>
-#include <QFrame>
+#include <QAbstractScrollArea>
 #include <QPixmap>
 #include <QStyle>
 
@@ -56,8 +57,10 @@ TF_Erro::TF_Erro(ui::Form* owner)
     Memo1->setWordWrap(true);
     Memo1->setColor(Qt::white);
     Memo1->setSize(380, 130);
-    if (auto* frame = qobject_cast<QFrame*>(Memo1->qtWidget()))
-        frame->setFrameShape(QFrame::NoFrame);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(Memo1->qtWidget())) {
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     newRow();
     addSpace();
     SpeedButton1 = new ui::SpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("&OK"));
@@ -117,6 +120,8 @@ void TF_Erro::Translate(std::exception_ptr E)
         std::rethrow_exception(E);
     } catch (const ui::Abort&) {
         return;
+    } catch (const db::ApplyAborted&) {
+        return;   // an apply ended silently by its error handler
     } catch (...) {
     }
     const QString mensagem = ui::exceptionMessage(E);

@@ -30,8 +30,9 @@ public:
     // Technical message of the last translated exception.
     QString sMensagemTecnica;
 
-    // The exception handler (ui::Application::onException). Never lets an error of its own translation
-    // escape: when the translation query fails, the technical message is shown.
+    // The exception handler (ui::Application::onException). Silent aborts show nothing. Never lets an
+    // error of its own translation escape: when the translation query fails, the technical message is
+    // shown.
     void Translate(std::exception_ptr E);
 
     void SpeedButton1Click();

@@ -1,4 +1,5 @@
 #include "frame/register_commands.h"
+#include "frame/user_rights.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu_item.h"
@@ -40,6 +41,7 @@ void RegisterCommands::buildRecordButtons(ui::ToolBar* bar)
 
 void RegisterCommands::buildListButtons(ui::Form* form, ui::ToolBar* bar)
 {
+    form_ = form;
     B_Filtro = button(bar, "B_Filtro", "&Filtro", "Filtra os dados", [this] { B_FiltroClick(); });
     B_Print = button(bar, "B_Print", "&Imprime", "Imprime relatório de conferência", [this] { B_PrintClick(); });
     B_Sair = button(bar, "B_Sair", "&Sair", "Fechar a janela", [this] { B_SairClick(); });
@@ -54,6 +56,19 @@ void RegisterCommands::buildListButtons(ui::Form* form, ui::ToolBar* bar)
     N2 = item(PopupMenu1, "N2", "-", nullptr, {});
     Sair1 = item(PopupMenu1, "Sair1", "&Sair", "Alt+F4", [this] { Sair1Click(); });
     form->setFormPopupMenu(PopupMenu1);
+}
+
+void RegisterCommands::readRights()
+{
+    const UserRights rights = readUserRights();
+    NO_Insert = rights.NO_Insert;
+    NO_Update = rights.NO_Update;
+    NO_Delete = rights.NO_Delete;
+}
+
+void RegisterCommands::B_SairClick()
+{
+    form_->close();
 }
 
 void RegisterCommands::Novo1Click()

@@ -1,6 +1,7 @@
 #pragma once
-// The commands the register bases share: tool-bar buttons and the popup menu PopupMenu1 whose items
-// click the button of the same name. The register bases inherit it next to ui::Form.
+// What the register bases share: the user's rights, the grids a listing is printed from, the tool-bar
+// buttons and the popup menu PopupMenu1 whose items click the button of the same name. The register
+// bases inherit it next to ui::Form.
 #include <QString>
 #include <memory>
 
@@ -9,7 +10,9 @@ class UpdateSql;
 }
 
 namespace ui {
+class DBGrid;
 class Form;
+class GridView;
 class MenuItem;
 class PopupMenu;
 class SpeedButton;
@@ -21,6 +24,15 @@ namespace frame {
 class RegisterCommands {
 public:
     virtual ~RegisterCommands() = default;
+
+    bool NO_Insert = false;   // true: the action is forbidden
+    bool NO_Update = false;
+    bool NO_Delete = false;
+
+    // Set by the descendant; the first one set is the source of the printed listing.
+    ui::DBGrid* Grid = nullptr;
+    ui::GridView* cxGridTV = nullptr;
+    ui::GridView* cxGridBandTV = nullptr;
 
     ui::SpeedButton* B_Novo = nullptr;
     ui::SpeedButton* B_Altera = nullptr;
@@ -44,7 +56,8 @@ public:
     virtual void B_ExcluiClick() {}
     virtual void B_FiltroClick() = 0;
     virtual void B_PrintClick() = 0;
-    virtual void B_SairClick() = 0;
+    // Closes the window.
+    virtual void B_SairClick();
     // Each item clicks its button.
     virtual void Novo1Click();
     virtual void Altera1Click();
@@ -58,6 +71,11 @@ protected:
     void buildRecordButtons(ui::ToolBar* bar);
     // "&Filtro", "&Imprime", "&Sair" into the tool bar and the window's popup menu with its shortcuts.
     void buildListButtons(ui::Form* form, ui::ToolBar* bar);
+    // Reads the user's rights into NO_Insert, NO_Update and NO_Delete.
+    void readRights();
+
+private:
+    ui::Form* form_ = nullptr;
 };
 
 // An update object whose statements are comments only: rows of its query can be added, changed and

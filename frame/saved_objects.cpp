@@ -10,33 +10,28 @@ int lockForReading(ui::Form& form, TSavedObjects& saved, const ui::Component* ke
                    const ui::Component* keepItem)
 {
     int count = 0;
+    auto save = [&](ui::Component* c) -> TSavedObject& {
+        TSavedObject& s = saved[std::size_t(++count)];
+        s = TSavedObject{};
+        s.SavedObject = c;
+        s.SavedClass = ui::kindName(c->kind());
+        return s;
+    };
     for (ui::Component* c : form.components()) {
         if (count >= kMaxSavedObjects)
             break;
         const ui::ControlKind kind = c->kind();
         if (kind == ui::ControlKind::SpeedButton && c != keepButton) {
             auto* b = static_cast<ui::Control*>(c);
-            TSavedObject& s = saved[std::size_t(++count)];
-            s = TSavedObject{};
-            s.SavedObject = c;
-            s.SavedClass = ui::kindName(kind);
-            s.Enabled = b->enabled();
+            save(c).Enabled = b->enabled();
             b->setEnabled(false);
         } else if (kind == ui::ControlKind::MenuItem && c != keepItem) {
             auto* m = static_cast<ui::MenuItem*>(c);
-            TSavedObject& s = saved[std::size_t(++count)];
-            s = TSavedObject{};
-            s.SavedObject = c;
-            s.SavedClass = ui::kindName(kind);
-            s.Enabled = m->enabled();
+            save(c).Enabled = m->enabled();
             m->setEnabled(false);
         } else if (kind == ui::ControlKind::DBGrid) {
             auto* g = static_cast<ui::CustomGrid*>(c);
-            TSavedObject& s = saved[std::size_t(++count)];
-            s = TSavedObject{};
-            s.SavedObject = c;
-            s.SavedClass = ui::kindName(kind);
-            s.ReadOnly = g->readOnly();
+            save(c).ReadOnly = g->readOnly();
             g->setReadOnly(true);
         }
     }

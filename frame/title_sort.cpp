@@ -58,14 +58,14 @@ void reopenSorted(db::Query& query, const QStringList& sql)
     query.open();
 }
 
-void sortByTitle(ui::GridColumn* column)
+void sortByTitle(ui::GridColumn* column, WhereMarker rule)
 {
     ui::WaitCursor wait;
     db::Query* q = queryOfColumn(column);
     if (!q)
         return;
     const QString orderLine = QStringLiteral("ORDER BY ") + quotedField(column->field()->fieldName());
-    reopenSorted(*q, sortedSqlLines(q->sql(), orderLine, WhereMarker::WhenNoOrderMarker));
+    reopenSorted(*q, sortedSqlLines(q->sql(), orderLine, rule));
 }
 
 } // namespace frame

@@ -40,8 +40,8 @@ db::Query* queryOfColumn(const ui::GridColumn* column);
 // Gives the query the new SQL and opens it again, with the hourglass cursor.
 void reopenSorted(db::Query& query, const QStringList& sql);
 
-// The title sort of the single-window and editor bases: the line-wise rewrite with "ORDER BY " and the
-// quoted field name, ascending.
-void sortByTitle(ui::GridColumn* column);
+// The title sort of the consult, editor and register bases: the line-wise rewrite with "ORDER BY " and
+// the quoted field name, ascending.
+void sortByTitle(ui::GridColumn* column, WhereMarker rule = WhereMarker::WhenNoOrderMarker);
 
 } // namespace frame

@@ -1,4 +1,5 @@
 #include "host/local_cluster.h"
+#include "host/conninfo.h"
 #include "platform/db/connection.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -9,18 +10,6 @@
 #include <QStandardPaths>
 #include <stdexcept>
 #include <unistd.h>
-
-namespace {
-
-QString conninfoValue(const QString& v)
-{
-    QString out = v;
-    out.replace(u'\\', QStringLiteral("\\\\"));
-    out.replace(u'\'', QStringLiteral("\\'"));
-    return u'\'' + out + u'\'';
-}
-
-} // namespace
 
 LocalCluster::LocalCluster(const QString& folder, const QString& scripts) : folder_(folder), scripts_(scripts) {}
 

@@ -2,6 +2,7 @@
 // connection parameters for the module in talmo.talmo_session, loads libR40872_QK55230.so and calls
 // DBSync, Ex_F_Cte and LibExit.
 #include "frame/entry_points.h"
+#include "host/conninfo.h"
 #include "host/local_cluster.h"
 #include "host/window_snapshot.h"
 #include "platform/db/connection.h"
@@ -31,32 +32,6 @@ struct Options {
 void fail(const QString& text)
 {
     std::fprintf(stderr, "cte-host: %s\n", qPrintable(text));
-}
-
-QString quoted(const QString& v)
-{
-    QString out = v;
-    out.replace(u'\\', QStringLiteral("\\\\"));
-    out.replace(u'\'', QStringLiteral("\\'"));
-    return u'\'' + out + u'\'';
-}
-
-// The connection string without its password: the module's parameter rows never carry a secret (libpq's
-// password file and PGPASSWORD serve the module's own connections).
-QString withoutPassword(const QString& conninfo)
-{
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
-    if (!options) {
-        PQfreemem(error);
-        return {};
-    }
-    QStringList parts;
-    for (PQconninfoOption* o = options; o->keyword; ++o)
-        if (o->val && *o->val && qstrcmp(o->keyword, "password") != 0)
-            parts << QString::fromUtf8(o->keyword) + u'=' + quoted(QString::fromUtf8(o->val));
-    PQconninfoFree(options);
-    return parts.join(u' ');
 }
 
 // The rows DBSync reads, in N_VALUE order, on the connection it will be handed (the table is per connection).

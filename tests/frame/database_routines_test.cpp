@@ -472,7 +472,9 @@ TEST_F(DatabaseRoutinesWithMessages, VerificaPermissaoCTeStopsAUserWithoutTheRig
     const Case cases[] = {{"allowed", "1", true}, {"no value", "null", true}, {"refused", "0", false}, {"no row", nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tests::execSql(QStringLiteral("delete from talmo_rh.funcionario where codigo_funcionario = 9001"));
+        // The user may have a row of another test of this program: the case decides alone.
+        tests::execSql(QStringLiteral("delete from talmo_rh.funcionario where codigo_funcionario = 9001 "
+                                      "or upper(username) = upper(session_user)"));
         if (c.permitir)
             tests::execSql(QStringLiteral("insert into talmo_rh.funcionario (codigo_funcionario, nome, username, "
                                           "cte_permitir_faturar) values (9001, 'Teste', '%1', %2)")
@@ -490,7 +492,9 @@ TEST_F(DatabaseRoutinesWithMessages, VerificaPermissaoCTeStopsAUserWithoutTheRig
                   QStringLiteral("O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário aba "
                                  "\"Permissões\" sub-aba \"CTe\". Por Favor Verifique!"));
     }
-    tests::execSql(QStringLiteral("delete from talmo_rh.funcionario where codigo_funcionario = 9001"));
+    // The user may have a row of another test of this program: the case decides alone.
+        tests::execSql(QStringLiteral("delete from talmo_rh.funcionario where codigo_funcionario = 9001 "
+                                      "or upper(username) = upper(session_user)"));
 }
 
 } // namespace

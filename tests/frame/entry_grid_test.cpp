@@ -79,6 +79,11 @@ TEST_F(RegisterWindowTest, RightsEnableTheButtonsOfTheOldBaseOnceWhateverTheRows
 
 TEST_F(RegisterWindowTest, FilterWindowsAndListingsNotYetInstalledAreNamedWhenCalled)
 {
+    // The real windows install themselves when the module loads; here they must be missing.
+    frame::filtroGlobal2Creation().install({});
+    frame::filtroGlobalCreation().install({});
+    frame::listagem5Creation().install({});
+    frame::listagemCreation().install({});
     ui::FormPtr<TF_PessoaRegistro5> w5(ui::createForm<TF_PessoaRegistro5>());
     ui::FormPtr<TF_PessoaRegistro2> w2(ui::createForm<TF_PessoaRegistro2>());
     w5->show();

@@ -1,6 +1,10 @@
 #include "frame/data_module_library.h"
 #include "frame/database_routines.h"
 #include "frame/entry_points.h"
+#include "frame/error_window.h"
+#include "frame/global_search2.h"
+#include "frame/global_search5.h"
+#include "frame/word_search.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/sys/system_error.h"
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <dlfcn.h>
 #include <memory>
 
@@ -341,17 +346,49 @@ TEST_F(EntryPoints, LibExitClearsEachReferenceBeforeFreeingItsObject)
     q->beforeClose = nullptr;
 }
 
-TEST_F(EntryPoints, AComponentTranslationsFileThatCannotBeOpenedFailsTheStartUp)
+TEST_F(EntryPoints, TheGlobalWindowsComeInOrderAndGoWithTheirReferencesClearedFirst)
 {
-    libExit_();
-    const QString path = frame::TDataModule_Library::ComponentTranslationsFile();
-    ASSERT_FALSE(QFileInfo::exists(path));
-    ASSERT_TRUE(QDir().mkdir(path));   // a folder of that name exists but is no file
-    EXPECT_THROW(dbSync_(nullptr, host_.get(), nullptr), sys::SystemError);
-    QDir().rmdir(path);
-    EXPECT_FALSE(frame::StartedUp());
     dbSync_(nullptr, host_.get(), nullptr);
-    EXPECT_TRUE(frame::StartedUp());
+    ASSERT_NE(frame::F_PesquisaGlobal5, nullptr);
+    ASSERT_NE(frame::F_PesquisaGlobal2, nullptr);
+    ASSERT_NE(frame::F_PesquisaGlobal, nullptr);
+    ASSERT_NE(frame::F_Erro, nullptr);
+    // DBSync made the error window the application's handler.
+    EXPECT_TRUE(bool(ui::Application::instance().onException));
+
+    QStringList freed;
+    auto watch = [&freed](ui::Form* form, const QString& name, auto* const& reference) {
+        form->onDestroy = [&freed, name, &reference] { freed << name + (reference ? QStringLiteral(" still referenced") : QString()); };
+    };
+    watch(frame::F_PesquisaGlobal5, QStringLiteral("TF_PesquisaGlobal5"), frame::F_PesquisaGlobal5);
+    watch(frame::F_PesquisaGlobal2, QStringLiteral("TF_PesquisaGlobal2"), frame::F_PesquisaGlobal2);
+    watch(frame::F_PesquisaGlobal, QStringLiteral("TF_PesquisaGlobal"), frame::F_PesquisaGlobal);
+    watch(frame::F_Erro, QStringLiteral("TF_Erro"), frame::F_Erro);
+    libExit_();
+    EXPECT_EQ(freed, (QStringList{QStringLiteral("TF_PesquisaGlobal5"), QStringLiteral("TF_PesquisaGlobal2"),
+                                  QStringLiteral("TF_PesquisaGlobal"), QStringLiteral("TF_Erro")}));
+    EXPECT_EQ(frame::F_Erro, nullptr);
+    EXPECT_FALSE(bool(ui::Application::instance().onException));
+}
+
+TEST(DataModuleLibrary, AComponentTranslationsFileThatCannotBeOpenedIsAFileError)
+{
+    // The library's own file is in the program's folder: the start-up of every test runs without it.
+    EXPECT_FALSE(QFileInfo::exists(frame::TDataModule_Library::ComponentTranslationsFile()));
+    EXPECT_EQ(QFileInfo(frame::TDataModule_Library::ComponentTranslationsFile()).fileName(),
+              QStringLiteral("traducaodevexpress.ini"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
+    EXPECT_NO_THROW(frame::TDataModule_Library::LoadComponentTranslations(path));
+    ASSERT_TRUE(QDir().mkdir(path));   // exists, but is no file
+    EXPECT_THROW(frame::TDataModule_Library::LoadComponentTranslations(path), sys::SystemError);
+    ASSERT_TRUE(QDir().rmdir(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[1033]\ncxSEditButtonCancel=Cancel\n[1046]\ncxSEditButtonCancel=Cancelar\n");
+    file.close();
+    EXPECT_NO_THROW(frame::TDataModule_Library::LoadComponentTranslations(path));
 }
 
 } // namespace

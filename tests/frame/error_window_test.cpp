@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
+#include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/grid_column.h"
@@ -114,6 +115,14 @@ TEST_F(ErrorWindowTest, AnEmptyTranslationStillCopiesTheHeadersAndTheEmptyLine)
     EXPECT_EQ(shown.clipboard, QStringLiteral("****** Mensagem Exibida ******\r\n\r\n\r\n"
                                               "****** Mensagem Técnica ******\r\n\r\n"));
     EXPECT_EQ(erro->modalResult(), ui::mrOk);
+}
+
+TEST_F(ErrorWindowTest, SilentAbortsShowNothing)
+{
+    erro->Translate(std::make_exception_ptr(ui::Abort()));
+    erro->Translate(std::make_exception_ptr(db::ApplyAborted()));
+    EXPECT_TRUE(session->modal.shown().isEmpty());
+    EXPECT_TRUE(erro->sMensagemTecnica.isEmpty());
 }
 
 TEST_F(ErrorWindowTest, AFailingTranslationShowsTheTechnicalTextAndNothingEscapesTheHandler)

@@ -2,6 +2,7 @@
 #include "frame/global_search5.h"
 #include "frame/radio_button.h"
 #include "frame/word_search.h"
+#include "platform/db/errors.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/frame/error_search_fixture.h"
+#include <QHeaderView>
+#include <QTableView>
 
 using namespace frame;
 using ui::testing::pressKey;
@@ -224,6 +227,20 @@ TEST_F(GlobalSearchTest, CancelGivesNullEvenWithARowSelected)
     EXPECT_EQ(w2->Open(kSql, 2, 1, 1, pgSingle), QVariant(QStringLiteral("GAMA CARGAS")));
 }
 
+TEST_F(GlobalSearchTest, AFailingSqlReachesTheCallerWithoutAWindow)
+{
+    auto w5 = ui::makeForm<TF_PesquisaGlobal5>();
+    auto w2 = ui::makeForm<TF_PesquisaGlobal2>();
+    auto w = ui::makeForm<TF_PesquisaGlobal>();
+    const QString bad = QStringLiteral("select codigo \"Código\" from tabela_que_nao_existe");
+    EXPECT_THROW(w5->Open(bad, 1, 1, 1, pgWordSearch, {}), db::DatabaseError);
+    EXPECT_THROW(w5->Open(kSql, 1, 1, 1, pgWordSearch, QStringLiteral("Coluna")), db::DatabaseError);
+    EXPECT_THROW(w2->Open(bad, 1, 1, 1, pgSingle), db::DatabaseError);
+    w->Query->setSql(bad);
+    EXPECT_THROW(w->Open(), db::DatabaseError);
+    EXPECT_TRUE(session->modal.shown().isEmpty());
+}
+
 TEST_F(GlobalSearchTest, TheWindowsKeepTheirStateBetweenUses)
 {
     auto w = ui::makeForm<TF_PesquisaGlobal5>();
@@ -290,6 +307,8 @@ TEST_F(GlobalSearchTest, ParametersOfTheCallerStayBoundThroughSearchAndSort)
         EXPECT_EQ(f.Query->sqlText().count(QStringLiteral("WHERE Upper")), 1);
         typeText(f.Word_Search, QStringLiteral("gama"));
         pressKey(ui::VK_RETURN);   // a second search replaces the first
+        EXPECT_EQ(f.Query->sqlText().count(QStringLiteral("WHERE Upper")), 1);
+        EXPECT_EQ(f.Query->sqlText().count(QStringLiteral("/* Clausula WHERE */")), 1);
     });
     EXPECT_EQ(w->Open(sql, 1, 2, 1, pgWordSearch, QStringLiteral("Código"), &parametros), QVariant(qlonglong(3)));
     EXPECT_EQ(first, ints({1, 3, 10}));
@@ -305,8 +324,11 @@ TEST_F(GlobalSearchTest, AHiddenRowidColumnCountsForResultAndDefaultField)
         EXPECT_EQ(f.ComboBox1->items(), (QStringList{"Código", "Nome"}));
         EXPECT_EQ(f.ComboBox1->text(), QStringLiteral("Nome"));
         EXPECT_FALSE(f.DBGrid1->columnByField(QStringLiteral("ROWID"))->visible());
-        f.DBGrid1TitleClick(*f.DBGrid1->columnByField(QStringLiteral("Nome")));
-        EXPECT_FALSE(f.DBGrid1->columnByField(QStringLiteral("ROWID"))->visible());   // after every opening
+        // A real click on the "Nome" title: the list is sorted by it, ROWID stays hidden after every opening.
+        const int nome = f.DBGrid1->columnByField(QStringLiteral("Nome"))->index();
+        emit f.DBGrid1->table()->horizontalHeader()->sectionClicked(nome);
+        EXPECT_EQ(codes(f), ints({1, 2, 4, 3, 10}));
+        EXPECT_FALSE(f.DBGrid1->columnByField(QStringLiteral("ROWID"))->visible());
         f.DBGrid1->setFocusedRow(0);
         f.B_OK->click();
     });

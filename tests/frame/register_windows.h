@@ -165,6 +165,8 @@ public:
 // Installs the stand-ins for the length of a test and takes them away afterwards.
 struct StandIns {
     StandIns()
+        : filtro2(frame::filtroGlobal2Creation().creator()), filtro(frame::filtroGlobalCreation().creator()),
+          listagem5(frame::listagem5Creation().creator()), listagem(frame::listagemCreation().creator())
     {
         FakeListing::calls.clear();
         frame::filtroGlobal2Creation().install([](ui::Form* owner) { return ui::createForm<FakeFiltroGlobal2>(owner); });
@@ -178,11 +180,16 @@ struct StandIns {
     }
     ~StandIns()
     {
-        frame::filtroGlobal2Creation().install({});
-        frame::filtroGlobalCreation().install({});
-        frame::listagem5Creation().install({});
-        frame::listagemCreation().install({});
+        // The real windows' creators again, for the tests that follow.
+        frame::filtroGlobal2Creation().install(filtro2);
+        frame::filtroGlobalCreation().install(filtro);
+        frame::listagem5Creation().install(listagem5);
+        frame::listagemCreation().install(listagem);
         FakeFiltroGlobal2::script = nullptr;
         FakeFiltroGlobal::script = nullptr;
     }
+    std::decay_t<decltype(frame::filtroGlobal2Creation().creator())> filtro2;
+    std::decay_t<decltype(frame::filtroGlobalCreation().creator())> filtro;
+    std::decay_t<decltype(frame::listagem5Creation().creator())> listagem5;
+    std::decay_t<decltype(frame::listagemCreation().creator())> listagem;
 };
