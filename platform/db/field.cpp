@@ -93,24 +93,23 @@ bool isNumeric(FieldType t)
 
 bool isDateLike(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time; }
 
-QString formatted(const Field& f, const QString& format)
+QString formatted(const Field& f, const QVariant& v, const QString& format)
 {
-    const QVariant v = f.value();
     if (db::isNull(v))
         return {};
     if (format.isEmpty())
         return variantToText(v);
-    if (isNumeric(f.dataType()))
-        return formatFloat(format, f.asFloat());
-    if (isDateLike(f.dataType())) {
-        if (f.dataType() == FieldType::Time)
-            return formatDateTime(format, QDateTime(QDate(1899, 12, 30), v.toTime()));
-        return formatDateTime(format, f.asDateTime());
-    }
-    if (f.dataType() == FieldType::Boolean) {
+    const FieldType t = f.dataType();
+    if (isNumeric(t))
+        return formatFloat(format, toFieldType(v, FieldType::Float, f.displayName()).toDouble());
+    if (t == FieldType::Time)
+        return formatDateTime(format, QDateTime(QDate(1899, 12, 30), v.toTime()));
+    if (isDateLike(t))
+        return formatDateTime(format, toFieldType(v, FieldType::DateTime, f.displayName()).toDateTime());
+    if (t == FieldType::Boolean) {
         const QStringList parts = format.split(u';');
         if (parts.size() == 2)
-            return f.asBoolean() ? parts[0] : parts[1];
+            return toFieldType(v, FieldType::Boolean, f.displayName()).toBool() ? parts[0] : parts[1];
     }
     return variantToText(v);
 }
@@ -119,10 +118,15 @@ QString formatted(const Field& f, const QString& format)
 
 QString Field::displayText() const
 {
-    QString t = formatted(*this, displayFormat);
+    QString t = formatted(*this, value(), displayFormat);
     if (onGetText)
         onGetText(const_cast<Field&>(*this), t, true);
     return t;
+}
+
+QString Field::displayTextOf(const QVariant& v) const
+{
+    return formatted(*this, v, displayFormat);
 }
 
 QString Field::text() const
@@ -131,7 +135,7 @@ QString Field::text() const
     if (isNumeric(type_) && editFormat.isEmpty())
         t = asString();
     else
-        t = formatted(*this, editFormat.isEmpty() ? (isDateLike(type_) ? displayFormat : QString()) : editFormat);
+        t = formatted(*this, value(), editFormat.isEmpty() ? (isDateLike(type_) ? displayFormat : QString()) : editFormat);
     if (onGetText)
         onGetText(const_cast<Field&>(*this), t, false);
     return t;

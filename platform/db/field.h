@@ -51,6 +51,8 @@ public:
 
     // Text for display with the display format (",0.00", "0.00, ;-0.00", "dd/mm/yyyy") applied.
     QString displayText() const;
+    // The display format applied to a value of this field read from another record (no onGetText).
+    QString displayTextOf(const QVariant& v) const;
     // Text for editing (no thousands separators; editFormat when set).
     QString text() const;
 

@@ -3,7 +3,6 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
-#include "platform/ui/field_text.h"
 #include "platform/ui/form.h"
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -584,7 +583,7 @@ QString CustomGrid::rowText(int row, GridColumn* column) const
         return {};
     bool current = false;
     const int recNo = rowRecNo(row, current);
-    return current ? f->displayText() : displayTextOf(*f, dataSet()->valueAt(recNo, f->index()));
+    return current ? f->displayText() : f->displayTextOf(dataSet()->valueAt(recNo, f->index()));
 }
 
 int CustomGrid::focusedRow() const

@@ -3,7 +3,6 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
-#include "platform/ui/field_text.h"
 #include <QComboBox>
 
 namespace ui {
@@ -96,7 +95,7 @@ void DBLookupComboBox::reload()
         keys_.reserve(std::size_t(n));
         for (int r = 1; r <= n; ++r) {
             keys_.push_back(ds->valueAt(r, kf->index()));
-            texts << displayTextOf(*lf, ds->valueAt(r, lf->index()));
+            texts << lf->displayTextOf(ds->valueAt(r, lf->index()));
         }
     }
     CodeChange quiet(this);
