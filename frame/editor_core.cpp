@@ -126,7 +126,7 @@ void EditorCore::enterChange(db::Query* MTable)
 {
     MainTable = MTable;
     readRights();
-    // A former read-only mode is undone whole (the spec's step puts back only the show handler), so that
+    // A former read-only mode is undone whole (restoring only the show handler is not enough), so that
     // the states saved by the next one are the real ones.
     restoreReadOnly();
     SaveObjectsNow = NO_Update;

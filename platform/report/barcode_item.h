@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/report/font_spec.h"
+#include "platform/report/font_definition.h"
 #include "platform/report/report_item.h"
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "platform/report/font_spec.h"
+#include "platform/report/font_definition.h"
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
