@@ -9,6 +9,31 @@ bool identStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool identChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 bool paramChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
+// Index of the quote that closes the one at `open` (a doubled quote stands for itself; with `escapes`,
+// as in E'...' texts, a backslash escapes the next character).
+qsizetype closingQuote(const QString& s, qsizetype open, bool escapes, const QString& unterminated)
+{
+    const QChar quote = s[open];
+    const qsizetype n = s.size();
+    qsizetype j = open + 1;
+    for (;;) {
+        if (j >= n)
+            throw DatabaseError(unterminated);
+        if (escapes && s[j] == u'\\') {
+            j += 2;
+            continue;
+        }
+        if (s[j] == quote) {
+            if (j + 1 < n && s[j + 1] == quote) {
+                j += 2;
+                continue;
+            }
+            return j;
+        }
+        ++j;
+    }
+}
+
 // Visits the text, calling onCode(i) for each character outside quotes and comments (with the index
 // of the next character to look at returned by it) and onSkipped for blanks standing for a comment.
 template <typename Code, typename Quoted>
@@ -20,39 +45,11 @@ void walk(const QString& s, Code onCode, Quoted onQuoted)
         const QChar c = s[i];
         if (c == u'\'') {
             const bool escapes = i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') && (i < 2 || !identChar(s[i - 2]));
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    throw DatabaseError(QStringLiteral("Unterminated quoted string in SQL text"));
-                if (escapes && s[j] == u'\\') {
-                    j += 2;
-                    continue;
-                }
-                if (s[j] == u'\'') {
-                    if (j + 1 < n && s[j + 1] == u'\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
+            const qsizetype j = closingQuote(s, i, escapes, QStringLiteral("Unterminated quoted string in SQL text"));
             onQuoted(i, j + 1, false);
             i = j + 1;
         } else if (c == u'"') {
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    throw DatabaseError(QStringLiteral("Unterminated quoted identifier in SQL text"));
-                if (s[j] == u'"') {
-                    if (j + 1 < n && s[j + 1] == u'"') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
+            const qsizetype j = closingQuote(s, i, false, QStringLiteral("Unterminated quoted identifier in SQL text"));
             onQuoted(i, j + 1, false);
             i = j + 1;
         } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
