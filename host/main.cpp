@@ -1,7 +1,7 @@
 // cte-host: plays the suite's main program. It connects to PostgreSQL, prepares its connection, leaves the
 // connection parameters for the module in talmo.talmo_session, loads libR40872_QK55230.so and calls
 // DBSync, Ex_F_Cte and LibExit.
-#include "frame/entry_points.h"
+#include "frame/startup/entry_points.h"
 #include "host/conninfo.h"
 #include "host/local_cluster.h"
 #include "host/window_snapshot.h"

@@ -1,4 +1,4 @@
-#include "edoc/control/document_manager_factory.h"
+#include "edoc/api/document_manager_factory.h"
 #include "platform/db/query.h"
 
 namespace edoc {

@@ -39,6 +39,8 @@ QString kindName(ControlKind kind)
     case ControlKind::DBCalcEdit: return QStringLiteral("TcxDBCalcEdit");
     case ControlKind::RadioGroup: return QStringLiteral("TRadioGroup");
     case ControlKind::DBRadioGroup: return QStringLiteral("TDBRadioGroup");
+    case ControlKind::RadioButton: return QStringLiteral("TRadioButton");
+    case ControlKind::ListBox: return QStringLiteral("TListBox");
     case ControlKind::Button: return QStringLiteral("TButton");
     case ControlKind::SpeedButton: return QStringLiteral("TSpeedButton");
     case ControlKind::Label: return QStringLiteral("TLabel");

@@ -20,7 +20,7 @@ enum class ControlKind {
     CheckBox, DBCheckBox,
     ComboBox, DBComboBox, DBLookupComboBox,
     DateEdit, DBDateEdit, CalcEdit, DBCalcEdit,
-    RadioGroup, DBRadioGroup,
+    RadioGroup, DBRadioGroup, RadioButton, ListBox,
     Button, SpeedButton,
     Label, DBText,
     Panel, GroupBox, PageControl, TabSheet, ToolBar, Bevel,

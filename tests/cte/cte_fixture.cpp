@@ -1,5 +1,5 @@
 #include "tests/cte/cte_fixture.h"
-#include "frame/global_search5.h"
+#include "frame/search/tf_pesquisa_global5.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/user_actions.h"
 

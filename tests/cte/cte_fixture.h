@@ -3,9 +3,9 @@
 // a connection of each test's own, scripted dialogs and modal windows, and the companies, parties,
 // vehicles and parameters the CTe rows point at. Every test starts with no CTe and writes the rows it
 // needs.
-#include "cte/cte_register.h"
-#include "frame/data_module_library.h"
-#include "frame/entry_points.h"
+#include "cte/register/tf_cte.h"
+#include "frame/startup/tdata_module_library.h"
+#include "frame/startup/entry_points.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"

@@ -1,0 +1,10 @@
+#include "edoc/api/install_windows.h"
+
+namespace edoc {
+
+void installWindows()
+{
+    // No window of this subsystem is created through a creation point yet.
+}
+
+} // namespace edoc

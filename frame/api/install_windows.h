@@ -1,0 +1,9 @@
+#pragma once
+
+namespace frame {
+
+// Fills the creation points of this subsystem's windows. The module's start-up calls it once, in its fixed
+// order; a second call installs the same creators again.
+void installWindows();
+
+} // namespace frame

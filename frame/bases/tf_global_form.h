@@ -1,0 +1,16 @@
+#pragma once
+#include "frame/bases/tool_bar_frame.h"
+#include "platform/ui/form.h"
+
+namespace frame {
+
+// Base of the older family of single windows: fixed border, centred, the tool-bar frame (empty tool bar).
+class TF_Global_Form : public ui::Form, public ToolBarFrame {
+public:
+    explicit TF_Global_Form(ui::Form* owner = nullptr, const QString& name = QStringLiteral("F_Global_Form"));
+
+    // Closes the window.
+    virtual void B_SairClick();
+};
+
+} // namespace frame

@@ -1,0 +1,58 @@
+#pragma once
+#include "frame/bases/tool_bar_frame.h"
+#include "platform/ui/form.h"
+#include <functional>
+
+namespace ui {
+class MenuItem;
+class PopupMenu;
+class SpeedButton;
+class ToolBar;
+}
+
+namespace frame {
+
+// The printer set-up of the print dialogs: the printer chosen for the next print (empty: the default).
+struct DialogoImpressora {
+    QString Impressora;
+    // Asks for the printer; false when the user cancels.
+    bool Execute();
+};
+
+// What the two print dialog bases share: the tool bar "&Visualiza", "&Imprime", "&Sair", the printer
+// set-up, Enter as Tab and the guard that ignores a click on "Visualiza" or "Imprime" while one of them
+// still runs. A child binds its handlers by overriding B_VisualizaClick and B_ImprimeClick (or by binding
+// the buttons' onClick in its constructor); FormCreate then puts the guard around them.
+class FormImpressao : public ui::Form, public ToolBarFrame {
+public:
+    FormImpressao(ui::Form* owner, const QString& name);
+
+    ui::SpeedButton* B_Visualiza = nullptr;
+    ui::SpeedButton* B_Imprime = nullptr;
+    ui::SpeedButton* B_Sair = nullptr;
+    DialogoImpressora PrintDialog1;
+
+    bool BotaoClicado = false;   // a guarded click is running
+    std::function<void()> EventoVisualizaFilho;
+    std::function<void()> EventoImprimeFilho;
+
+    // Installs the guard. A child with a creation handler of its own calls this first.
+    virtual void FormCreate();
+    virtual void B_VisualizaClick(ui::Component* Sender);
+    virtual void B_ImprimeClick(ui::Component* Sender);
+    void B_ConfiguraClick(ui::Component* Sender);
+    void B_SairClick(ui::Component* Sender);
+    void FormKeyPress(QChar& Key);
+
+    void VisualizaComTrava();
+    void ImprimeComTrava();
+
+protected:
+    // Memos keep their Enter (the 5 family).
+    bool memoTemEnter_ = false;
+
+private:
+    void ComTrava(const std::function<void()>& evento);
+};
+
+} // namespace frame

@@ -1,0 +1,201 @@
+#include "frame/search/pesquisa_por_coluna_form.h"
+#include "platform/ui/radio_button.h"
+#include "frame/search/title_sort.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/grid_column.h"
+#include "platform/ui/menu_item.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/wait_cursor.h"
+
+namespace frame {
+
+namespace {
+
+int lastLineWith(const QStringList& lines, const QString& marker)
+{
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        if (lines.at(i).contains(marker))
+            return i;
+    }
+    return -1;
+}
+
+bool isLikeOperator(const QString& operador)
+{
+    return operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
+           operador == QLatin1String("Finalizado");
+}
+
+} // namespace
+
+PesquisaPorColunaForm::PesquisaPorColunaForm(ui::Form* owner, const QString& name, const QStringList& operadores)
+    : PesquisaGlobalForm(owner, name)
+    , operadores_(operadores)
+{
+    ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
+    ComboBox1->setStyle(ui::ComboStyle::DropDownList);
+    ComboBox1->setWidth(160);
+    ComboBox2 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox2"));
+    ComboBox2->setStyle(ui::ComboStyle::DropDownList);
+    ComboBox2->setWidth(100);
+    Word_Search = new ui::Edit(Panel1, QStringLiteral("Word_Search"));
+    Word_Search->setWidth(200);
+    Panel1->newRow();
+    RadioMaiuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
+    RadioMinuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
+    RadioIdentico = new ui::RadioButton(Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
+    RadioMaiuscula->setChecked(true);
+    Panel1->addSpace();
+
+    DBGrid1->onTitleClick = [this](ui::GridColumn& column) { DBGrid1TitleClick(column); };
+}
+
+QString PesquisaPorColunaForm::aplicaCaixa(const QString& texto) const
+{
+    if (RadioMaiuscula->checked())
+        return texto.toUpper();
+    if (RadioMinuscula->checked())
+        return texto.toLower();
+    return texto;
+}
+
+QString PesquisaPorColunaForm::expressaoColuna(const QString& coluna, bool comparacaoDeTexto) const
+{
+    // Upper and Lower compare the column's text; so does LIKE. Columns that are not text are compared
+    // through their text form (as the database converted them implicitly); a bare comparison with an
+    // operator leaves the column as it is and lets the database read the bound text in its type.
+    const QString nome = quotedField(coluna);
+    const db::Field* f = Query->active() ? Query->findField(coluna) : nullptr;
+    QString texto = nome;
+    switch (f ? f->dataType() : db::FieldType::String) {
+    case db::FieldType::String:
+    case db::FieldType::FixedChar:
+    case db::FieldType::Memo:
+    case db::FieldType::Unknown:
+        break;
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+        texto = QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(nome);
+        break;
+    default:
+        texto = QStringLiteral("CAST(%1 AS varchar)").arg(nome);
+        break;
+    }
+    if (RadioMaiuscula->checked())
+        return QStringLiteral("Upper(%1)").arg(texto);
+    if (RadioMinuscula->checked())
+        return QStringLiteral("Lower(%1)").arg(texto);
+    return comparacaoDeTexto ? texto : nome;
+}
+
+QString PesquisaPorColunaForm::Predicado(const QString& operador, const QString& valor)
+{
+    const QString v = valor.trimmed();
+    const QString parametro = QLatin1Char(':') + QLatin1String(kParametroPesquisa);
+    if (operador == QLatin1String("Contendo")) {
+        valor_ = QStringLiteral("%") + v + QStringLiteral("%");
+        return QStringLiteral("LIKE ") + parametro;
+    }
+    if (operador == QLatin1String("Iniciado")) {
+        valor_ = v + QStringLiteral("%");
+        return QStringLiteral("LIKE ") + parametro;
+    }
+    if (operador == QLatin1String("Finalizado")) {
+        valor_ = QStringLiteral("%") + v;
+        return QStringLiteral("LIKE ") + parametro;
+    }
+    // "=", "<", "<=", ">", ">=", "<>"; an empty text is null and finds nothing.
+    valor_ = v.isEmpty() ? QVariant() : QVariant(v);
+    return operador + QLatin1Char(' ') + parametro;
+}
+
+void PesquisaPorColunaForm::abreConsulta(const QString& SQL, const QStringList& extra)
+{
+    Query->close();
+    valor_ = QVariant();
+    // PostgreSQL wants a name for the subquery.
+    QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQUISA"),
+                         kClausulaWhere, kClausulaOrderBy};
+    lines << extra;
+    Query->setSql(lines);
+    reabre();
+}
+
+void PesquisaPorColunaForm::aplicaEstilo(pgStyle Style, int DefaultField, int DefaultOperator,
+                                         const QString& hiddenColumn)
+{
+    const bool busca = Style == pgWordSearch;
+    if (searchButton())
+        searchButton()->setVisible(busca);
+    Panel1->setVisible(busca);
+    Pesquisar1->setEnabled(busca);
+    if (!busca)
+        return;
+    QStringList campos;
+    for (const db::Field* f : Query->fields())
+        campos << f->fieldName();
+    const QString escolhido = campos.value(DefaultField - 1);
+    if (!hiddenColumn.isEmpty()) {
+        for (int i = int(campos.size()) - 1; i >= 0; --i) {
+            if (campos.at(i).toUpper() == hiddenColumn) {
+                campos.removeAt(i);
+                break;
+            }
+        }
+    }
+    ComboBox1->setItems(campos);
+    ComboBox1->setItemIndex(escolhido.isEmpty() ? -1 : int(campos.indexOf(escolhido)));
+    ComboBox2->setItems(operadores_);
+    ComboBox2->setItemIndex(DefaultOperator >= 1 && DefaultOperator <= operadores_.size() ? DefaultOperator - 1 : -1);
+}
+
+void PesquisaPorColunaForm::pesquisa()
+{
+    ui::WaitCursor wait;
+    QStringList lines = Query->sql();
+    const int ordem = lastLineWith(lines, kClausulaOrderBy);
+    int onde = lastLineWith(lines, kClausulaWhere);
+    if (onde < 0) {
+        onde = ordem >= 0 ? ordem : int(lines.size());
+    } else {
+        const int ate = ordem > onde ? ordem : onde + 1;
+        lines.erase(lines.begin() + onde, lines.begin() + ate);
+    }
+    const QString operador = ComboBox2->text();
+    const QString condicao = QStringLiteral("WHERE ") + expressaoColuna(ComboBox1->text(), isLikeOperator(operador)) +
+                             QLatin1Char(' ') + Predicado(operador, aplicaCaixa(Word_Search->text()));
+    lines.insert(onde, kClausulaWhere);
+    lines.insert(onde + 1, condicao);
+    Query->setSql(lines);
+    reabre();
+}
+
+void PesquisaPorColunaForm::reabre()
+{
+    Query->close();
+    vinculaParametros();
+    if (Query->params().findParam(QLatin1String(kParametroPesquisa))) {
+        for (db::Param& p : Query->params().items()) {
+            if (p.name.compare(QLatin1String(kParametroPesquisa), Qt::CaseInsensitive) == 0)
+                p.setAsString(valor_.toString());
+        }
+    }
+    Query->open();
+}
+
+void PesquisaPorColunaForm::DBGrid1TitleClick(const ui::GridColumn& Column)
+{
+    ui::WaitCursor wait;
+    const QString campo = Column.fieldName();   // the column goes away when the query reopens
+    const QStringList lines =
+        sortedSqlLines(Query->sql(), QStringLiteral("ORDER BY ") + quotedField(campo), WhereMarker::WhenNoOrderMarker);
+    Query->setSql(lines);
+    reabre();
+}
+
+} // namespace frame

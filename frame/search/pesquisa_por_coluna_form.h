@@ -1,0 +1,62 @@
+#pragma once
+#include "frame/search/pesquisa_global_form.h"
+#include <QStringList>
+
+namespace ui {
+class RadioButton;
+class ComboBox;
+class GridColumn;
+}
+
+namespace frame {
+
+// Base of the search windows that search one column of the caller's SELECT: the caller's SQL becomes a
+// subquery followed by the marker lines "/* Clausula WHERE */" and "/* Clausula ORDER BY */", below which
+// the search condition and the title-click order are written. The search text is always a bound value.
+class PesquisaPorColunaForm : public PesquisaGlobalForm {
+public:
+    // Name of the parameter that carries the search text.
+    static constexpr const char* kParametroPesquisa = "PESQUISA_VALOR";
+
+    ui::ComboBox* ComboBox1;   // columns of the result
+    ui::ComboBox* ComboBox2;   // operators
+    ui::RadioButton* RadioMaiuscula;
+    ui::RadioButton* RadioMinuscula;
+    ui::RadioButton* RadioIdentico;
+
+    // The comparison of the search condition for an operator of the list and a search text (trimmed):
+    // "LIKE" with the pattern of "Contendo", "Iniciado" and "Finalizado", or the operator itself. The
+    // returned text names the search parameter; the value it takes is kept for the next opening.
+    QString Predicado(const QString& operador, const QString& valor);
+    // The value the search parameter takes at the next opening (null: none).
+    QVariant valorPesquisa() const { return valor_; }
+
+    // Title click: orders the list by the column, ascending; the search condition stays.
+    void DBGrid1TitleClick(const ui::GridColumn& Column);
+
+protected:
+    PesquisaPorColunaForm(ui::Form* owner, const QString& name, const QStringList& operadores);
+
+    // Closes the query, sets its SQL to the caller's SQL as a subquery with the marker lines and the extra
+    // lines after them, and opens it.
+    void abreConsulta(const QString& SQL, const QStringList& extra);
+    // Search style: shows the panel and the search button and fills the lists (the column list without
+    // the entries of hiddenColumn, when one is given); plain style hides them.
+    void aplicaEstilo(pgStyle Style, int DefaultField, int DefaultOperator, const QString& hiddenColumn = {});
+    // Replaces the search condition by the one of the panel and opens the query again.
+    void pesquisa();
+    // Opens the query, binding the search value and the caller's parameters.
+    void reabre();
+    // Binds the caller's parameters before each opening.
+    virtual void vinculaParametros() {}
+
+private:
+    // The column as the condition compares it, for the case rule chosen and the operator.
+    QString expressaoColuna(const QString& coluna, bool comparacaoDeTexto) const;
+    QString aplicaCaixa(const QString& texto) const;
+
+    QStringList operadores_;
+    QVariant valor_;
+};
+
+} // namespace frame

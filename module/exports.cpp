@@ -1,0 +1,49 @@
+// Entry points of the module, exported by name for the host (dlsym), and the start-up on load.
+#include "frame/startup/entry_points.h"
+#include "module/windows.h"
+#include <type_traits>
+
+extern "C" {
+
+__attribute__((visibility("default"))) void DBSync(void*, db::Connection* Handle, void*)
+{
+    module::installWindows();
+    frame::DBSync(Handle);
+}
+
+__attribute__((visibility("default"))) void Ex_F_Cte(void*, int Modal)
+{
+    module::installWindows();
+    frame::Ex_F_Cte((Modal & 0xFF) != 0);
+}
+
+__attribute__((visibility("default"))) void LibExit()
+{
+    frame::LibExit();
+}
+
+} // extern "C"
+
+static_assert(std::is_same_v<decltype(&DBSync), frame::DBSyncProc>);
+static_assert(std::is_same_v<decltype(&Ex_F_Cte), frame::Ex_F_CteProc>);
+static_assert(std::is_same_v<decltype(&LibExit), frame::LibExitProc>);
+
+namespace {
+
+// Runs while the library loads (dlopen, or the start of a program linked with it): the windows' creators,
+// then the start-up block. Both work on function-local objects only, so the order in which the library's
+// units initialise does not matter. The global windows need a QApplication: the host makes one before
+// dlopen; a program that makes it later gets the start-up at its first entry point. A failure here cannot
+// reach anyone: the first entry point runs the start-up again and raises it.
+struct StartUpOnLoad {
+    StartUpOnLoad()
+    {
+        try {
+            module::installWindows();
+            frame::StartUpOnLoad();
+        } catch (...) {
+        }
+    }
+} startUpOnLoad;
+
+} // namespace

@@ -1,0 +1,3 @@
+#pragma once
+#include "frame/bases/base.h"
+#include "cte/api/contract.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "edoc/api/manager.h"
+#include "finance/receivable/window.h"

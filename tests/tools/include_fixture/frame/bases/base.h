@@ -1,0 +1,4 @@
+#pragma once
+#include "frame/startup/entry_points.h"
+#include "finance/api/contract.h"
+#include "cte/register/window.h"

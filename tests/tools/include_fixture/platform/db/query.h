@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/db/dataset.h"
+#include "frame/bases/base.h"
