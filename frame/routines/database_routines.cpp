@@ -1,4 +1,6 @@
 #include "frame/routines/database_routines.h"
+#include "platform/db/transaction.h"
+#include <optional>
 #include "frame/routines/text_routines.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -23,17 +25,17 @@ template <class Fn>
 bool tryStatement(Fn&& fn)
 {
     db::Database& database = db::Database::byName(kDataBase);
-    const bool inTx = database.connected() && database.connection().inTransaction();
-    if (inTx)
-        database.connection().exec(QStringLiteral("SAVEPOINT frame_routine"));
+    std::optional<db::Savepoint> statement;
+    if (database.connected())
+        statement.emplace(database.connection(), "frame_routine", db::Savepoint::When::InTransaction);
     try {
         fn();
-        if (inTx)
-            database.connection().exec(QStringLiteral("RELEASE SAVEPOINT frame_routine"));
+        if (statement)
+            statement->release();
         return true;
     } catch (const db::DatabaseError&) {
-        if (inTx)
-            database.connection().exec(QStringLiteral("ROLLBACK TO SAVEPOINT frame_routine"));
+        if (statement)
+            statement->rollback();
         return false;
     }
 }

@@ -302,6 +302,18 @@ bool Connection::inTransaction() const
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
 }
 
+void Connection::commit()
+{
+    // A failed transaction is never reported as committed.
+    if (transactionFailed()) {
+        execScript(QStringLiteral("ROLLBACK"));
+        throw DatabaseError(QStringLiteral("The transaction had failed and was rolled back"), QStringLiteral("25P02"));
+    }
+    const Result r = exec(QStringLiteral("COMMIT"));
+    if (r.commandStatus() == QLatin1String("ROLLBACK"))
+        throw DatabaseError(QStringLiteral("The transaction had failed and was rolled back"), QStringLiteral("25P02"));
+}
+
 bool Connection::transactionFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
 
 int Connection::backendPid() const { return PQbackendPID(conn_); }

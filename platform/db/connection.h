@@ -80,6 +80,8 @@ public:
     // True for a text holding nothing but blanks and comments.
     static bool isEmptyStatement(const QString& sql);
 
+    // COMMIT of the open transaction; a failed one is rolled back and raises DatabaseError (25P02).
+    void commit();
     bool inTransaction() const;   // a transaction block is open on the server (also a failed one)
     bool transactionFailed() const;   // the open transaction block failed and only rolls back
     int backendPid() const;

@@ -158,15 +158,8 @@ void Database::commit()
     if (!connected())
         return;
     Connection& c = connection();
-    if (!c.inTransaction())
-        return;
-    if (c.transactionFailed()) {
-        c.execScript(QStringLiteral("ROLLBACK"));
-        throw DatabaseError(QStringLiteral("The transaction had failed and was rolled back"), QStringLiteral("25P02"));
-    }
-    const Result r = c.exec(QStringLiteral("COMMIT"));
-    if (r.commandStatus() == QLatin1String("ROLLBACK"))
-        throw DatabaseError(QStringLiteral("The transaction had failed and was rolled back"), QStringLiteral("25P02"));
+    if (c.inTransaction())
+        c.commit();
 }
 
 void Database::rollback()

@@ -1,4 +1,6 @@
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include <optional>
 #include "platform/db/bind_buffer.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
@@ -336,8 +338,10 @@ void Query::applyRecord(Record& rec, Connection& c, bool savepoints)
                                                                   : UpdateKind::Modify;
     setApplyRecord(&rec);
     for (;;) {
+        // A savepoint per record when a handler may skip or retry a failed one.
+        std::optional<Savepoint> recordPoint;
         if (savepoints)
-            c.execScript(QStringLiteral("SAVEPOINT db_apply_record"));
+            recordPoint.emplace(c, "db_apply_record");
         try {
             if (onUpdateRecord) {
                 UpdateAction action = UpdateAction::Fail;
@@ -351,8 +355,8 @@ void Query::applyRecord(Record& rec, Connection& c, bool savepoints)
                     rec.skipped = true;
                     break;
                 case UpdateAction::Retry:
-                    if (savepoints)
-                        c.execScript(QStringLiteral("RELEASE SAVEPOINT db_apply_record"));
+                    if (recordPoint)
+                        recordPoint->release();
                     continue;
                 case UpdateAction::Applied:
                     break;
@@ -362,15 +366,15 @@ void Query::applyRecord(Record& rec, Connection& c, bool savepoints)
             } else {
                 throw DatabaseError(QStringLiteral("%1: No update object to apply the cached updates").arg(name));
             }
-            if (savepoints)
-                c.execScript(QStringLiteral("RELEASE SAVEPOINT db_apply_record"));
+            if (recordPoint)
+                recordPoint->release();
             return;
         } catch (const ApplyAborted&) {
             throw;
         } catch (const DatabaseError& e) {
             if (!onUpdateError)
                 throw;
-            c.execScript(QStringLiteral("ROLLBACK TO SAVEPOINT db_apply_record; RELEASE SAVEPOINT db_apply_record"));
+            recordPoint->rollback();
             UpdateAction action = UpdateAction::Fail;
             onUpdateError(*this, e, kind, action);
             switch (action) {
@@ -411,22 +415,27 @@ void Query::applyUpdates()
     std::vector<Record> snapshot;
     if (handlers)
         snapshot = recs;   // handlers may touch the records; a failure puts them back
-    c.execScript(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT db_apply"));
+    // A transaction of its own, or a savepoint inside the caller's: a failure leaves either as it was.
+    std::optional<Transaction> transaction;
+    std::optional<Savepoint> applyPoint;
+    if (own)
+        transaction.emplace(c);
+    else
+        applyPoint.emplace(c, "db_apply");
     if (updateObject)
         updateObject->beginApply();
     try {
         for (size_t i : pending)
             applyRecord(recs[i], c, bool(onUpdateError));
         setApplyRecord(nullptr);
-        c.execScript(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT db_apply"));
+        if (transaction)
+            transaction->commit();
+        else
+            applyPoint->release();
     } catch (...) {
         setApplyRecord(nullptr);
-        try {
-            if (c.inTransaction())
-                c.execScript(own ? QStringLiteral("ROLLBACK")
-                                 : QStringLiteral("ROLLBACK TO SAVEPOINT db_apply; RELEASE SAVEPOINT db_apply"));
-        } catch (const DatabaseError&) {
-        }
+        transaction.reset();
+        applyPoint.reset();
         if (updateObject)
             updateObject->endApply(c);
         if (handlers)

@@ -1,0 +1,78 @@
+#include "tests/db/db_fixture.h"
+#include "platform/db/errors.h"
+#include "platform/db/transaction.h"
+#include <stdexcept>
+
+namespace {
+
+class TransactionTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec("drop table if exists tx_rows; create table tx_rows (n integer primary key)");
+    }
+    QString rows() { return value("select coalesce(string_agg(n::text, ',' order by n), '') from tx_rows"); }
+};
+
+TEST_F(TransactionTest, CommitKeepsAndLeavingUncommittedRollsBack)
+{
+    {
+        db::Transaction tx(*conn);
+        exec("insert into tx_rows values (1)");
+        tx.commit();
+    }
+    try {
+        db::Transaction tx(*conn);
+        exec("insert into tx_rows values (2)");
+        throw std::runtime_error("leaves the scope");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(rows(), "1");
+}
+
+TEST_F(TransactionTest, CommitOfAFailedTransactionRaisesAndKeepsNothing)
+{
+    db::Transaction tx(*conn);
+    exec("insert into tx_rows values (3)");
+    EXPECT_THROW(exec("insert into tx_rows values (3)"), db::DatabaseError);
+    EXPECT_THROW(tx.commit(), db::DatabaseError);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(rows(), "");
+}
+
+TEST_F(TransactionTest, SavepointUndoesOnlyItsOwnPartAndTheTransactionGoesOn)
+{
+    db::Transaction tx(*conn);
+    exec("insert into tx_rows values (1)");
+    {
+        db::Savepoint kept(*conn);
+        exec("insert into tx_rows values (2)");
+        kept.release();
+    }
+    {
+        db::Savepoint failed(*conn, "failing_statement");
+        EXPECT_THROW(exec("insert into tx_rows values (1)"), db::DatabaseError);
+    }
+    {
+        db::Savepoint undone(*conn);
+        exec("insert into tx_rows values (4)");
+        undone.rollback();
+    }
+    exec("insert into tx_rows values (5)");
+    tx.commit();
+    EXPECT_EQ(rows(), "1,2,5");
+}
+
+TEST_F(TransactionTest, SavepointOnlyInTransactionDoesNothingInAutocommit)
+{
+    db::Savepoint point(*conn, "db_savepoint", db::Savepoint::When::InTransaction);
+    EXPECT_FALSE(point.active());
+    exec("insert into tx_rows values (7)");
+    point.rollback();
+    EXPECT_EQ(rows(), "7");
+    EXPECT_THROW(db::Savepoint{*conn}, db::DatabaseError);   // SAVEPOINT outside a transaction block
+}
+
+} // namespace
