@@ -1,0 +1,305 @@
+#include "platform/xml/document.h"
+#include "platform/xml/xml_error.h"
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <QStringList>
+#include <cstring>
+#include <functional>
+
+namespace xml {
+
+namespace {
+
+QString fromXml(const xmlChar* s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
+
+const xmlChar* toXml(const QByteArray& s)
+{
+    return reinterpret_cast<const xmlChar*>(s.constData());
+}
+
+bool isElement(const xmlNode* n)
+{
+    return n && n->type == XML_ELEMENT_NODE;
+}
+
+} // namespace
+
+QString Node::name() const
+{
+    return node_ ? fromXml(node_->name) : QString();
+}
+
+QString Node::namespaceUri() const
+{
+    return node_ && node_->ns ? fromXml(node_->ns->href) : QString();
+}
+
+QString Node::text() const
+{
+    if (!node_)
+        return {};
+    xmlChar* content = xmlNodeGetContent(node_);
+    QString result = fromXml(content);
+    xmlFree(content);
+    return result;
+}
+
+QString Node::attribute(const QString& name) const
+{
+    if (!node_)
+        return {};
+    xmlChar* value = xmlGetProp(node_, toXml(name.toUtf8()));
+    QString result = fromXml(value);
+    xmlFree(value);
+    return result;
+}
+
+int Node::line() const
+{
+    return node_ ? int(xmlGetLineNo(node_)) : 0;
+}
+
+QString Node::path() const
+{
+    QStringList parts;
+    for (xmlNode* n = node_; isElement(n); n = n->parent)
+        parts.prepend(fromXml(n->name));
+    return parts.join('/');
+}
+
+Node Node::parent() const
+{
+    return node_ && isElement(node_->parent) ? Node(node_->parent) : Node();
+}
+
+Node Node::firstChild() const
+{
+    if (!node_)
+        return {};
+    for (xmlNode* c = node_->children; c; c = c->next)
+        if (isElement(c))
+            return Node(c);
+    return {};
+}
+
+Node Node::next() const
+{
+    if (!node_)
+        return {};
+    for (xmlNode* c = node_->next; c; c = c->next)
+        if (isElement(c))
+            return Node(c);
+    return {};
+}
+
+Node Node::child(const QString& name) const
+{
+    for (Node c = firstChild(); c; c = c.next())
+        if (c.name() == name)
+            return c;
+    return {};
+}
+
+std::vector<Node> Node::children(const QString& name) const
+{
+    std::vector<Node> result;
+    for (Node c = firstChild(); c; c = c.next())
+        if (name.isEmpty() || c.name() == name)
+            result.push_back(c);
+    return result;
+}
+
+Node Node::find(const QString& name) const
+{
+    if (!node_)
+        return {};
+    if (name == this->name())
+        return *this;
+    for (Node c = firstChild(); c; c = c.next())
+        if (Node found = c.find(name))
+            return found;
+    return {};
+}
+
+QString Node::findText(const QString& name) const
+{
+    return find(name).text();
+}
+
+Document::Document() = default;
+
+Document::~Document()
+{
+    if (doc_)
+        xmlFreeDoc(doc_);
+}
+
+Document::Document(Document&& other) noexcept : doc_(other.doc_)
+{
+    other.doc_ = nullptr;
+}
+
+Document& Document::operator=(Document&& other) noexcept
+{
+    if (this != &other) {
+        if (doc_)
+            xmlFreeDoc(doc_);
+        doc_ = other.doc_;
+        other.doc_ = nullptr;
+    }
+    return *this;
+}
+
+void quietParser()
+{
+    // libxml2 would print parse errors to stderr; they are read back from the parser context instead.
+    xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
+}
+
+Document Document::parse(const QByteArray& bytes, const QString& what)
+{
+    quietParser();
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt)
+        throw XmlError(QStringLiteral("Sem memória para ler %1").arg(what));
+    Document d;
+    d.doc_ = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, nullptr,
+                               XML_PARSE_NONET);
+    if (!d.doc_ || !xmlDocGetRootElement(d.doc_)) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt);
+        QString detail = e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("documento vazio");
+        int line = e ? e->line : 0;
+        xmlFreeParserCtxt(ctxt);
+        throw XmlError(QStringLiteral("XML mal formado em %1, linha %2: %3").arg(what).arg(line).arg(detail));
+    }
+    xmlFreeParserCtxt(ctxt);
+    return d;
+}
+
+Node Document::root() const
+{
+    return doc_ ? Node(xmlDocGetRootElement(doc_)) : Node();
+}
+
+namespace {
+
+// Position of the first start tag with that qualified name at or after from, skipping comments,
+// processing instructions and CDATA sections; -1 when there is none.
+qsizetype startTag(const QByteArray& bytes, const QByteArray& qname, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < bytes.size()) {
+        qsizetype lt = bytes.indexOf('<', i);
+        if (lt < 0)
+            return -1;
+        for (const auto& [open, close] : {std::pair<const char*, const char*>{"<!--", "-->"},
+                                          {"<![CDATA[", "]]>"}, {"<?", "?>"}}) {
+            if (bytes.mid(lt, qsizetype(strlen(open))) == open) {
+                qsizetype end = bytes.indexOf(close, lt + qsizetype(strlen(open)));
+                if (end < 0)
+                    return -1;
+                i = end + qsizetype(strlen(close));
+                goto next;
+            }
+        }
+        if (bytes.mid(lt + 1, qname.size()) == qname && lt + 1 + qname.size() < bytes.size()) {
+            char after = bytes.at(lt + 1 + qname.size());
+            if (after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n')
+                return lt;
+        }
+        i = lt + 1;
+    next:;
+    }
+    return -1;
+}
+
+// Which occurrence (from 0, in document order) of its qualified name the element is.
+int occurrenceOf(const xmlNode* node)
+{
+    int occurrence = 0;
+    bool found = false;
+    std::function<void(const xmlNode*)> walk = [&](const xmlNode* n) {
+        for (; n && !found; n = n->next) {
+            if (!isElement(n))
+                continue;
+            if (n == node) {
+                found = true;
+                return;
+            }
+            const xmlChar* p1 = n->ns ? n->ns->prefix : nullptr;
+            const xmlChar* p2 = node->ns ? node->ns->prefix : nullptr;
+            if (xmlStrEqual(n->name, node->name) && ((!p1 && !p2) || (p1 && p2 && xmlStrEqual(p1, p2))))
+                ++occurrence;
+            walk(n->children);
+        }
+    };
+    walk(xmlDocGetRootElement(node->doc));
+    return occurrence;
+}
+
+} // namespace
+
+QByteArray Document::elementBytes(const QByteArray& bytes, const Node& element)
+{
+    const xmlNode* node = element.get();
+    if (!node)
+        return {};
+    QByteArray qname(reinterpret_cast<const char*>(node->name));
+    if (node->ns && node->ns->prefix)
+        qname = QByteArray(reinterpret_cast<const char*>(node->ns->prefix)) + ':' + qname;
+    qsizetype start = -1;
+    for (int n = occurrenceOf(node), from = 0; n >= 0; --n) {
+        start = startTag(bytes, qname, from);
+        if (start < 0)
+            return {};
+        from = int(start) + 1;
+    }
+    // Walk forward balancing start and end tags of the same name.
+    const QByteArray close = "</" + qname;
+    qsizetype tagEnd = bytes.indexOf('>', start);
+    if (tagEnd < 0)
+        return {};
+    if (bytes.at(tagEnd - 1) == '/')
+        return bytes.mid(start, tagEnd + 1 - start);
+    int depth = 1;
+    qsizetype i = tagEnd + 1;
+    while (depth > 0) {
+        qsizetype nextOpen = startTag(bytes, qname, i);
+        qsizetype nextClose = bytes.indexOf(close, i);
+        if (nextClose < 0)
+            return {};
+        if (nextOpen >= 0 && nextOpen < nextClose) {
+            qsizetype openEnd = bytes.indexOf('>', nextOpen);
+            if (openEnd < 0)
+                return {};
+            if (bytes.at(openEnd - 1) != '/')
+                ++depth;
+            i = openEnd + 1;
+            continue;
+        }
+        qsizetype closeEnd = bytes.indexOf('>', nextClose);
+        if (closeEnd < 0)
+            return {};
+        --depth;
+        i = closeEnd + 1;
+    }
+    return bytes.mid(start, i - start);
+}
+
+QByteArray withoutDeclaration(const QByteArray& bytes)
+{
+    QByteArray t = bytes.trimmed();
+    if (t.startsWith("\xEF\xBB\xBF"))
+        t = t.mid(3);
+    if (t.startsWith("<?xml")) {
+        qsizetype end = t.indexOf("?>");
+        if (end >= 0)
+            t = t.mid(end + 2).trimmed();
+    }
+    return t;
+}
+
+} // namespace xml

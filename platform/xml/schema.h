@@ -1,0 +1,21 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace xml {
+
+class Node;
+
+// XML Schema checks. Each schema file is parsed once per process and kept; checking is then cheap.
+// A failure throws XmlError whose message gives the schema file, and for each fault the line, the
+// element's path and libxml2's description.
+class Schemas {
+public:
+    // Checks the whole document against the schema file.
+    static void validate(const QByteArray& document, const QString& schemaFile, const QString& what);
+    // Checks one element (and what is inside it) of an already parsed document against a schema whose
+    // top-level declarations include that element (used for content a schema leaves unchecked).
+    static void validateElement(const Node& element, const QString& schemaFile, const QString& what);
+};
+
+} // namespace xml
