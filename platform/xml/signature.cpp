@@ -255,12 +255,19 @@ bool verifySignatures(const QByteArray& document, QString* why)
     collectSignatures(xmlDocGetRootElement(guard.doc), signatures);
     if (signatures.empty())
         return fail(QStringLiteral("O documento não tem assinatura"));
-    xmlSecKeysMngrPtr manager = xmlSecKeysMngrCreate();
-    if (!manager || xmlSecCryptoAppDefaultKeysMngrInit(manager) < 0) {
-        if (manager)
-            xmlSecKeysMngrDestroy(manager);
+    // One keys manager for the process (its default set-up reads the system's certificate store once).
+    static std::mutex managerMutex;
+    static xmlSecKeysMngrPtr manager = [] {
+        xmlSecKeysMngrPtr m = xmlSecKeysMngrCreate();
+        if (m && xmlSecCryptoAppDefaultKeysMngrInit(m) < 0) {
+            xmlSecKeysMngrDestroy(m);
+            m = nullptr;
+        }
+        return m;
+    }();
+    if (!manager)
         return fail(QStringLiteral("Gerenciador de chaves não pôde ser criado"));
-    }
+    std::lock_guard lock(managerMutex);
     bool ok = true;
     for (xmlNodePtr signature : signatures) {
         DSigCtxGuard ctx;
@@ -276,7 +283,6 @@ bool verifySignatures(const QByteArray& document, QString* why)
             break;
         }
     }
-    xmlSecKeysMngrDestroy(manager);
     return ok;
 }
 

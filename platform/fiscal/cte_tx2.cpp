@@ -1,0 +1,413 @@
+#include "platform/fiscal/cte_tx2.h"
+#include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/tx2_reader.h"
+#include "platform/xml/element.h"
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <map>
+#include <memory>
+
+namespace fiscal {
+
+const char* const cteNamespace = "http://www.portalfiscal.inf.br/cte";
+
+namespace {
+
+// An element being built; children are kept in schema order by their rank (the table row that first
+// names their path), equal ranks in the order they came.
+struct Node {
+    QString name;
+    QString text;
+    std::vector<std::pair<QString, QString>> attributes;
+    std::vector<std::unique_ptr<Node>> children;
+    int rank = 0;
+    int line = 0;
+
+    Node* child(const QString& childName) const
+    {
+        for (const auto& c : children)
+            if (c->name == childName)
+                return c.get();
+        return nullptr;
+    }
+    // before: in front of the children of equal rank (a fixed value that the table does not name).
+    Node* insert(const QString& childName, int childRank, int childLine, bool before = false)
+    {
+        auto pos = children.begin();
+        while (pos != children.end() && ((*pos)->rank < childRank || (!before && (*pos)->rank == childRank)))
+            ++pos;
+        auto node = std::make_unique<Node>();
+        node->name = childName;
+        node->rank = childRank;
+        node->line = childLine;
+        return children.insert(pos, std::move(node))->get();
+    }
+    bool empty() const { return text.isEmpty() && attributes.empty() && children.empty(); }
+
+    void write(QByteArray& out) const
+    {
+        if (empty())
+            return; // empty groups write nothing
+        out += '<' + name.toUtf8();
+        for (const auto& [key, value] : attributes)
+            out += ' ' + key.toUtf8() + "=\"" + xml::escape(value, true) + '"';
+        out += '>';
+        out += xml::escape(text);
+        for (const auto& c : children)
+            c->write(out);
+        out += "</" + name.toUtf8() + '>';
+    }
+};
+
+struct Table {
+    std::vector<CteTx2Group> groups;
+    std::vector<CteTx2Row> rows;
+    QString rootGroup;
+    std::map<QString, int> ranks; // path (and every prefix) -> first row naming it
+    QHash<QString, const CteTx2Row*> byName; // "group|field" in lower case
+
+    explicit Table(std::vector<CteTx2Group> g, std::vector<CteTx2Row> r, QString root)
+        : groups(std::move(g)), rows(std::move(r)), rootGroup(std::move(root))
+    {
+        for (const auto& r : rows)
+            byName.insert((QString::fromLatin1(r.group) + '|' + QString::fromLatin1(r.field)).toLower(), &r);
+        for (int i = 0; i < int(rows.size()); ++i) {
+            if (!rows[i].path)
+                continue;
+            const QStringList steps = QString::fromLatin1(rows[i].path).split('/');
+            QString prefix;
+            for (const QString& step : steps) {
+                if (step.startsWith('@'))
+                    break;
+                prefix = prefix.isEmpty() ? step : prefix + '/' + step;
+                ranks.emplace(prefix, i);
+            }
+        }
+    }
+
+    int rank(const QString& path) const
+    {
+        for (QString p = path; !p.isEmpty(); p = p.left(std::max<qsizetype>(0, p.lastIndexOf('/')))) {
+            auto it = ranks.find(p);
+            if (it != ranks.end())
+                return it->second;
+            if (!p.contains('/'))
+                break;
+        }
+        return int(rows.size());
+    }
+
+    const CteTx2Group* group(const QString& name) const
+    {
+        for (const auto& g : groups)
+            if (sameName(QString::fromLatin1(g.name), name))
+                return &g;
+        return nullptr;
+    }
+
+    const CteTx2Row* row(const CteTx2Group& g, const QString& field) const
+    {
+        return byName.value((QString::fromLatin1(g.name) + '|' + field).toLower());
+    }
+};
+
+// Builds the tree of one root element from the groups of a TX2 text.
+class Builder {
+public:
+    Builder(const Table& table, Node& root) : table_(table), root_(root) {}
+
+    // Place a value at a path (relative to the root), sharing every step but the last.
+    Node* place(const QString& path, const QString& value, int line, const QString& field)
+    {
+        return placeIn(root_, QString(), path, value, line, field);
+    }
+
+    void build(const Tx2Group& group, const CteTx2Group& def, Node* parentInstance, const QString& parentPath)
+    {
+        const QString instancePath = def.instance ? QString::fromLatin1(def.instance) : QString();
+        Node* instance = nullptr;
+        auto ensureInstance = [&]() -> Node* {
+            if (instance)
+                return instance;
+            if (instancePath.isEmpty()) {
+                instance = &root_;
+                return instance;
+            }
+            Node* base = parentInstance ? parentInstance : &root_;
+            const QString relative = parentPath.isEmpty() ? instancePath : instancePath.mid(parentPath.size() + 1);
+            const QStringList steps = relative.split('/');
+            QString full = parentPath;
+            for (int i = 0; i < steps.size(); ++i) {
+                full = full.isEmpty() ? steps[i] : full + '/' + steps[i];
+                Node* next = i + 1 < steps.size() ? base->child(steps[i]) : nullptr;
+                base = next ? next : base->insert(steps[i], table_.rank(full), group.line);
+            }
+            instance = base;
+            return instance;
+        };
+        for (const Tx2Field& field : group.fields) {
+            const CteTx2Row* row = table_.row(def, field.name);
+            if (!row)
+                throw FiscalError(QStringLiteral("TX2, linha %1: campo desconhecido \"%2\" no grupo \"incluir%3\"")
+                                      .arg(field.line)
+                                      .arg(field.name, group.name));
+            if (!row->path || !def.instance || field.value.isEmpty())
+                continue; // no place in the layout, or nothing to write
+            const QString path = QString::fromLatin1(row->path);
+            placeIn(*ensureInstance(), instancePath, path, field.value, field.line, field.name);
+        }
+        for (const Tx2Group& inner : group.groups) {
+            const CteTx2Group* innerDef = table_.group(inner.name);
+            if (!innerDef || !innerDef->parent || !sameName(QString::fromLatin1(innerDef->parent), QString::fromLatin1(def.name)))
+                throw FiscalError(QStringLiteral("TX2, linha %1: grupo \"incluir%2\" %3 dentro de \"incluir%4\"")
+                                      .arg(inner.line)
+                                      .arg(inner.name,
+                                           innerDef ? QStringLiteral("não pode ficar") : QStringLiteral("desconhecido"),
+                                           group.name));
+            if (!def.instance || !innerDef->instance) {
+                build(inner, *innerDef, nullptr, QString());
+                continue;
+            }
+            // The inner group's instance is made inside this group's instance (made when first needed).
+            Builder nested(table_, root_);
+            nested.parentFactory_ = ensureInstance;
+            nested.buildNested(inner, *innerDef, instancePath);
+        }
+    }
+
+private:
+    void buildNested(const Tx2Group& group, const CteTx2Group& def, const QString& parentPath)
+    {
+        // Only make the parent when the inner group has something to write.
+        bool any = false;
+        for (const Tx2Field& f : group.fields) {
+            const CteTx2Row* row = table_.row(def, f.name);
+            if (!row)
+                throw FiscalError(QStringLiteral("TX2, linha %1: campo desconhecido \"%2\" no grupo \"incluir%3\"")
+                                      .arg(f.line)
+                                      .arg(f.name, group.name));
+            any = any || (row->path && !f.value.isEmpty());
+        }
+        if (!any && group.groups.empty())
+            return;
+        build(group, def, any ? parentFactory_() : nullptr, parentPath);
+    }
+
+    Node* placeIn(Node& base, const QString& basePath, const QString& fullPath, const QString& value, int line,
+                  const QString& field)
+    {
+        const QString relative = basePath.isEmpty() ? fullPath : fullPath.mid(basePath.size() + 1);
+        const QStringList steps = relative.split('/');
+        Node* node = &base;
+        QString full = basePath;
+        for (int i = 0; i + 1 < steps.size(); ++i) {
+            full = full.isEmpty() ? steps[i] : full + '/' + steps[i];
+            Node* next = node->child(steps[i]);
+            node = next ? next : node->insert(steps[i], table_.rank(full), line);
+        }
+        const QString last = steps.back();
+        if (last.startsWith('@')) {
+            for (const auto& a : node->attributes)
+                if (a.first == last.mid(1))
+                    throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" repetido").arg(line).arg(field));
+            node->attributes.emplace_back(last.mid(1), value);
+            return node;
+        }
+        if (node->child(last))
+            throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" repetido").arg(line).arg(field));
+        full = full.isEmpty() ? last : full + '/' + last;
+        Node* leaf = node->insert(last, table_.rank(full), line, !table_.ranks.count(full));
+        leaf->text = value;
+        return leaf;
+    }
+
+    const Table& table_;
+    Node& root_;
+    std::function<Node*()> parentFactory_;
+};
+
+const Table& cteTable()
+{
+    static const Table table(cteTx2Groups(), cteTx2Table(), QStringLiteral("CTe"));
+    return table;
+}
+
+const Table& cceTable()
+{
+    static const Table table({{"", "", nullptr}, {"INFCORRECAO", "infCorrecao", ""}},
+                             {{"", "descEvento_1", "descEvento"},
+                              {"INFCORRECAO", "grupoAlterado_3", "infCorrecao/grupoAlterado"},
+                              {"INFCORRECAO", "campoAlterado_4", "infCorrecao/campoAlterado"},
+                              {"INFCORRECAO", "valorAlterado_5", "infCorrecao/valorAlterado"},
+                              {"INFCORRECAO", "nroItemAlterado_6", "infCorrecao/nroItemAlterado"},
+                              {"", "xCondUso_2", "xCondUso"}},
+                             QString());
+    return table;
+}
+
+QString firstLine(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& line : text.split(lineBreak))
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    return {};
+}
+
+void checkOneChild(const Node* node, const QString& what)
+{
+    if (!node || node->children.size() < 2)
+        return;
+    QStringList found;
+    for (const auto& c : node->children)
+        found << QStringLiteral("%1 (linha %2)").arg(c->name).arg(c->line);
+    throw FiscalError(QStringLiteral("TX2: %1 admite um só grupo no leiaute 4.00; o texto traz %2")
+                          .arg(what, found.join(QStringLiteral(" e "))));
+}
+
+} // namespace
+
+QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
+{
+    if (!sameName(firstLine(text), QStringLiteral("Formato=tx2")))
+        throw FiscalError(QStringLiteral("TX2: a primeira linha deve ser \"Formato=tx2\""));
+    const Tx2Text tx2 = readTx2(text);
+    const Table& table = cteTable();
+
+    const Tx2Group* main = nullptr;
+    for (const Tx2Group& g : tx2.groups) {
+        const CteTx2Group* def = table.group(g.name);
+        if (!def || def->parent)
+            throw FiscalError(QStringLiteral("TX2, linha %1: grupo desconhecido \"incluir%2\"").arg(g.line).arg(g.name));
+        if (sameName(g.name, QStringLiteral("CTe"))) {
+            if (main)
+                throw FiscalError(QStringLiteral("TX2, linha %1: segundo bloco \"incluirCTe\" (o primeiro está na linha %2); "
+                                                 "o texto deve trazer um só CTe")
+                                      .arg(g.line)
+                                      .arg(main->line));
+            main = &g;
+        }
+    }
+    if (!main)
+        throw FiscalError(QStringLiteral("TX2: o texto não traz o bloco \"incluirCTe\" ... \"salvarCTe\""));
+    for (const Tx2Field& s : tx2.settings)
+        if (!sameName(s.name, QStringLiteral("Formato")))
+            throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" fora de um grupo").arg(s.line).arg(s.name));
+
+    QString versao, id, tpAmb;
+    int versaoLine = main->line;
+    for (const Tx2Field& f : main->fields) {
+        if (sameName(f.name, QStringLiteral("versao_2"))) {
+            versao = f.value;
+            versaoLine = f.line;
+        } else if (sameName(f.name, QStringLiteral("id_3"))) {
+            id = f.value;
+        } else if (sameName(f.name, QStringLiteral("tpAmb_17"))) {
+            tpAmb = f.value;
+        }
+    }
+    if (versao != QLatin1String("4.00"))
+        throw FiscalError(QStringLiteral("TX2, linha %1: versao_2 \"%2\" não é suportada; o componente gera só o leiaute 4.00")
+                              .arg(versaoLine)
+                              .arg(versao));
+    static const QRegularExpression idPattern(QStringLiteral("^CTe[0-9]{44}$"));
+    if (!idPattern.match(id).hasMatch())
+        throw FiscalError(QStringLiteral("TX2, linha %1: id_3 \"%2\" não é \"CTe\" seguido da chave de acesso de 44 dígitos")
+                              .arg(main->line)
+                              .arg(id));
+    const QString key = id.mid(3);
+
+    Node infCte;
+    infCte.name = QStringLiteral("infCte");
+    Builder builder(table, infCte);
+    builder.build(*main, *table.group(QStringLiteral("CTe")), nullptr, QString());
+    for (const Tx2Group& g : tx2.groups)
+        if (&g != main)
+            builder.build(g, *table.group(g.name), nullptr, QString());
+
+    // Fixed value: the Simples Nacional group always carries CST 90.
+    if (Node* imp = infCte.child(QStringLiteral("imp")))
+        if (Node* icms = imp->child(QStringLiteral("ICMS")))
+            if (Node* sn = icms->child(QStringLiteral("ICMSSN")); sn && !sn->child(QStringLiteral("CST")))
+                builder.place(QStringLiteral("imp/ICMS/ICMSSN/CST"), QStringLiteral("90"), sn->line, QStringLiteral("indSN_635"));
+
+    // Choices the layout allows once.
+    if (Node* ide = infCte.child(QStringLiteral("ide"))) {
+        Node* toma3 = ide->child(QStringLiteral("toma3"));
+        Node* toma4 = ide->child(QStringLiteral("toma4"));
+        if (toma3 && toma4)
+            throw FiscalError(QStringLiteral("TX2: toma_36 (linha %1) e toma_38 (linha %2) não podem vir juntos: o tomador é "
+                                             "um dos participantes (toma3) ou outro (toma4)")
+                                  .arg(toma3->line)
+                                  .arg(toma4->line));
+    }
+    if (Node* imp = infCte.child(QStringLiteral("imp")))
+        checkOneChild(imp->child(QStringLiteral("ICMS")), QStringLiteral("o grupo ICMS (um CST)"));
+    if (Node* norm = infCte.child(QStringLiteral("infCTeNorm"))) {
+        if (Node* infDoc = norm->child(QStringLiteral("infDoc"))) {
+            std::vector<std::pair<QString, int>> kinds;
+            for (const auto& c : infDoc->children)
+                if (std::none_of(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == c->name; }))
+                    kinds.emplace_back(c->name, c->line);
+            if (kinds.size() > 1) {
+                QStringList found;
+                for (const auto& [name, line] : kinds)
+                    found << QStringLiteral("%1 (linha %2)").arg(name).arg(line);
+                throw FiscalError(QStringLiteral("TX2: infDoc admite um só tipo de documento no leiaute 4.00; o texto traz %1")
+                                      .arg(found.join(QStringLiteral(" e "))));
+            }
+        }
+    }
+
+    // The attributes in the order of the published layout.
+    std::vector<std::pair<QString, QString>> attributes;
+    for (const QString& a : {QStringLiteral("Id"), QStringLiteral("versao")})
+        for (const auto& [k, v] : infCte.attributes)
+            if (k == a)
+                attributes.emplace_back(k, v);
+    infCte.attributes = attributes;
+
+    if (tpAmb != QLatin1String("1") && tpAmb != QLatin1String("2"))
+        throw FiscalError(QStringLiteral("TX2: tpAmb_17 \"%1\" deve ser 1 (produção) ou 2 (homologação)").arg(tpAmb));
+    const QString qr = qrAddress ? qrAddress(key.left(2), tpAmb) : QString();
+    if (qr.isEmpty())
+        throw FiscalError(QStringLiteral("Endereço do QR Code do CTe não encontrado na lista de servidores para o código "
+                                         "de UF %1, ambiente %2")
+                              .arg(key.left(2), tpAmb));
+
+    QByteArray out(xml::declaration);
+    out += "<CTe xmlns=\"" + QByteArray(cteNamespace) + "\">";
+    infCte.write(out);
+    out += "<infCTeSupl><qrCodCTe>" + xml::escape(qr + "?chCTe=" + key + "&tpAmb=" + tpAmb) +
+           "</qrCodCTe></infCTeSupl></CTe>";
+    return out;
+}
+
+QByteArray convertCceTx2(const QString& text)
+{
+    if (!sameName(firstLine(text), QStringLiteral("INCLUIR")))
+        throw FiscalError(QStringLiteral("TX2 da carta de correção: a primeira linha deve ser \"INCLUIR\""));
+    const Tx2Text tx2 = readTx2(text);
+    const Table& table = cceTable();
+    if (tx2.groups.size() != 1)
+        throw FiscalError(QStringLiteral("TX2 da carta de correção, linha %1: o texto deve trazer um só bloco \"INCLUIR\" ... \"SALVAR\"")
+                              .arg(tx2.groups.size() > 1 ? tx2.groups[1].line : 1));
+    const Tx2Group& main = tx2.groups.front();
+    if (!main.name.isEmpty())
+        throw FiscalError(QStringLiteral("TX2 da carta de correção, linha %1: grupo desconhecido \"INCLUIR%2\"")
+                              .arg(main.line)
+                              .arg(main.name));
+    Node root;
+    root.name = QStringLiteral("evCCeCTe");
+    Builder builder(table, root);
+    builder.build(main, table.groups.front(), nullptr, QString());
+    if (!root.child(QStringLiteral("infCorrecao")))
+        throw FiscalError(QStringLiteral("TX2 da carta de correção: nenhum grupo \"INCLUIRINFCORRECAO\" com correção"));
+    root.attributes.emplace_back(QStringLiteral("xmlns"), QString::fromLatin1(cteNamespace));
+    QByteArray out(xml::declaration);
+    root.write(out);
+    return out;
+}
+
+} // namespace fiscal

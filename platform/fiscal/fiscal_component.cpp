@@ -1,0 +1,64 @@
+#include "platform/fiscal/fiscal_component.h"
+#include "platform/fiscal/certificate.h"
+#include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/server_list.h"
+#include <QDir>
+
+namespace fiscal {
+
+FiscalComponent::FiscalComponent() = default;
+FiscalComponent::~FiscalComponent() = default;
+
+void FiscalComponent::LoadConfig(const QString& file)
+{
+    const QString oldCertificate = config_.caminhoCertificado;
+    config_.load(file);
+    if (config_.caminhoCertificado != oldCertificate)
+        certificate_.reset();
+}
+
+void FiscalComponent::setCaminhoCertificado(const QString& path)
+{
+    if (path != config_.caminhoCertificado)
+        certificate_.reset();
+    config_.caminhoCertificado = path;
+}
+
+void FiscalComponent::setSenhaCertificado(const QString& password)
+{
+    if (password != senha_)
+        certificate_.reset();
+    senha_ = password;
+}
+
+QDateTime FiscalComponent::VencimentoCertificado()
+{
+    if (config_.caminhoCertificado.isEmpty())
+        return {};
+    return certificate().notAfter();
+}
+
+const Certificate& FiscalComponent::certificate()
+{
+    if (!certificate_)
+        certificate_ = std::make_unique<Certificate>(Certificate::load(config_.caminhoCertificado, senha_));
+    return *certificate_;
+}
+
+const ServerList& FiscalComponent::servers()
+{
+    if (!servers_ || serversFile_ != config_.arquivoServidores) {
+        servers_ = std::make_unique<ServerList>(ServerList::load(config_.arquivoServidores));
+        serversFile_ = config_.arquivoServidores;
+    }
+    return *servers_;
+}
+
+QString FiscalComponent::schemaFile(const QString& name) const
+{
+    if (config_.diretorioEsquemas.isEmpty())
+        throw FiscalError(QStringLiteral("Pasta dos schemas XML não configurada (chave DiretorioEsquemas do arquivo de configuração do componente)"));
+    return QDir(config_.diretorioEsquemas).filePath(name);
+}
+
+} // namespace fiscal

@@ -1,0 +1,150 @@
+#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/certificate.h"
+#include "platform/fiscal/cte_tx2.h"
+#include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/server_list.h"
+#include "platform/xml/document.h"
+#include "platform/xml/element.h"
+#include "platform/xml/schema.h"
+#include "platform/xml/signature.h"
+#include "platform/xml/xml_error.h"
+#include <QRegularExpression>
+
+namespace fiscal {
+
+namespace {
+
+// Modal part of infModal (left unchecked by the CTe schema) -> its own schema.
+QString modalSchema(const QString& element)
+{
+    static const std::pair<const char*, const char*> schemas[] = {
+        {"rodo", "cteModalRodoviario_v4.00.xsd"},   {"aereo", "cteModalAereo_v4.00.xsd"},
+        {"aquav", "cteModalAquaviario_v4.00.xsd"},  {"ferrov", "cteModalFerroviario_v4.00.xsd"},
+        {"duto", "cteModalDutoviario_v4.00.xsd"},   {"multimodal", "cteMultiModal_v4.00.xsd"},
+    };
+    for (const auto& [name, file] : schemas)
+        if (element == QLatin1String(name))
+            return QString::fromLatin1(file);
+    return {};
+}
+
+QString eventSchema(const QString& element)
+{
+    static const std::pair<const char*, const char*> schemas[] = {
+        {"evCancCTe", "evCancCTe_v4.00.xsd"},
+        {"evCCeCTe", "evCCeCTe_v4.00.xsd"},
+    };
+    for (const auto& [name, file] : schemas)
+        if (element == QLatin1String(name))
+            return QString::fromLatin1(file);
+    return {};
+}
+
+template <typename F>
+auto rethrown(F&& f)
+{
+    try {
+        return f();
+    } catch (const xml::XmlError& e) {
+        throw FiscalError(e.message());
+    }
+}
+
+} // namespace
+
+TspdCTe::TspdCTe() = default;
+TspdCTe::~TspdCTe() = default;
+
+QString TspdCTe::GerarXMLporTX2(const QString& tx2)
+{
+    const QByteArray xml = convertCteTx2(tx2, [this](const QString& cUF, const QString& tpAmb) {
+        return servers().qrCodeAddress(ufSigla(cUF), tpAmb.toInt());
+    });
+    return QString::fromUtf8(xml);
+}
+
+QString TspdCTe::AssinarCT(const QString& xmlText)
+{
+    const QByteArray bytes = xmlText.toUtf8();
+    const QString id = rethrown([&] {
+        xml::Document doc = xml::Document::parse(bytes, QStringLiteral("CTe a assinar"));
+        xml::Node infCte = doc.root().child(QStringLiteral("infCte"));
+        if (doc.root().name() != QLatin1String("CTe") || !infCte)
+            throw FiscalError(QStringLiteral("O XML a assinar não é um CTe (elemento CTe com infCte)"));
+        return infCte.attribute(QStringLiteral("Id"));
+    });
+    if (id.isEmpty())
+        throw FiscalError(QStringLiteral("O infCte do XML a assinar não tem o atributo Id"));
+    const xml::SigningKey& key = certificate().key();
+    return QString::fromUtf8(rethrown([&] { return xml::signEnveloped(bytes, id, key); }));
+}
+
+QString TspdCTe::GerarXMLCCeporTX2(const QString& tx2)
+{
+    return QString::fromUtf8(convertCceTx2(tx2));
+}
+
+void TspdCTe::validarCTe(const QByteArray& cte)
+{
+    const QString main = schemaFile(QStringLiteral("cte_v4.00.xsd"));
+    rethrown([&] {
+        xml::Schemas::validate(cte, main, QStringLiteral("CTe"));
+        xml::Document doc = xml::Document::parse(cte, QStringLiteral("CTe"));
+        xml::Node modal = doc.root().find(QStringLiteral("infModal")).firstChild();
+        if (modal) {
+            const QString file = modalSchema(modal.name());
+            if (file.isEmpty())
+                throw FiscalError(QStringLiteral("Falha no schema XML do CTe: modal \"%1\" desconhecido (linha %2)")
+                                      .arg(modal.name())
+                                      .arg(modal.line()));
+            xml::Schemas::validateElement(modal, schemaFile(file), QStringLiteral("modal do CTe"));
+        }
+        return 0;
+    });
+}
+
+void TspdCTe::validarEvento(const QByteArray& evento)
+{
+    const QString main = schemaFile(QStringLiteral("eventoCTe_v4.00.xsd"));
+    rethrown([&] {
+        xml::Schemas::validate(evento, main, QStringLiteral("evento do CTe"));
+        xml::Document doc = xml::Document::parse(evento, QStringLiteral("evento do CTe"));
+        xml::Node detail = doc.root().find(QStringLiteral("detEvento")).firstChild();
+        const QString file = eventSchema(detail.name());
+        if (file.isEmpty())
+            throw FiscalError(QStringLiteral("Falha no schema XML do evento: detalhe \"%1\" desconhecido").arg(detail.name()));
+        xml::Schemas::validateElement(detail, schemaFile(file), QStringLiteral("detalhe do evento"));
+        return 0;
+    });
+}
+
+QByteArray TspdCTe::montarEvento(const QString& chave, const QString& tpEvento, const QString& sequencia,
+                                 const QString& dataHoraEvento, const QByteArray& detalhe)
+{
+    static const QRegularExpression keyPattern(QStringLiteral("^[0-9]{44}$"));
+    if (!keyPattern.match(chave).hasMatch())
+        throw FiscalError(QStringLiteral("Chave de acesso do CTe inválida para o evento: \"%1\"").arg(chave));
+    bool ok = false;
+    const int seq = sequencia.trimmed().toInt(&ok);
+    if (!ok || seq < 1 || seq > 999)
+        throw FiscalError(QStringLiteral("Sequência do evento inválida: \"%1\"").arg(sequencia));
+    const QString cnpj = CNPJ();
+    if (cnpj.isEmpty())
+        throw FiscalError(QStringLiteral("CNPJ do autor do evento não informado (propriedade CNPJ do componente)"));
+    const QString id = QStringLiteral("ID%1%2%3").arg(tpEvento, chave).arg(seq, 3, 10, QLatin1Char('0'));
+    QByteArray out(xml::declaration);
+    out += "<eventoCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\"><infEvento Id=\"" + id.toUtf8() + "\">";
+    out += "<cOrgao>" + chave.left(2).toUtf8() + "</cOrgao>";
+    out += "<tpAmb>" + QByteArray::number(tpAmb()) + "</tpAmb>";
+    out += (cnpj.size() == 11 ? "<CPF>" + xml::escape(cnpj) + "</CPF>" : "<CNPJ>" + xml::escape(cnpj) + "</CNPJ>");
+    out += "<chCTe>" + chave.toUtf8() + "</chCTe>";
+    out += "<dhEvento>" + xml::escape(dataHoraEvento.trimmed()) + "</dhEvento>";
+    out += "<tpEvento>" + tpEvento.toUtf8() + "</tpEvento>";
+    out += "<nSeqEvento>" + QByteArray::number(seq) + "</nSeqEvento>";
+    out += "<detEvento versaoEvento=\"4.00\">" + xml::withoutDeclaration(detalhe) + "</detEvento>";
+    out += "</infEvento></eventoCTe>";
+    const xml::SigningKey& key = certificate().key();
+    return rethrown([&] { return xml::signEnveloped(out, id, key); });
+}
+
+} // namespace fiscal

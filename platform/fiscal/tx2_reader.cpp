@@ -1,0 +1,72 @@
+#include "platform/fiscal/tx2_reader.h"
+#include "platform/fiscal/fiscal_error.h"
+#include <QRegularExpression>
+
+namespace fiscal {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Tx2Text readTx2(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    static const QRegularExpression groupWord(QStringLiteral("^(incluir|salvar)([A-Za-z0-9_]*)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QStringList lines = text.split(lineBreak);
+    Tx2Text result;
+    std::vector<Tx2Group*> open;
+    for (int i = 0; i < lines.size(); ++i) {
+        const int number = i + 1;
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0) {
+            const QRegularExpressionMatch m = groupWord.match(line);
+            if (!m.hasMatch())
+                throw FiscalError(QStringLiteral("TX2, linha %1: \"%2\" não é campo (nome=valor) nem grupo (incluir/salvar)")
+                                      .arg(number)
+                                      .arg(line));
+            const QString name = m.captured(2);
+            if (sameName(m.captured(1), QStringLiteral("incluir"))) {
+                Tx2Group group;
+                group.name = name;
+                group.line = number;
+                auto& siblings = open.empty() ? result.groups : open.back()->groups;
+                siblings.push_back(group);
+                open.push_back(&siblings.back());
+            } else {
+                if (open.empty())
+                    throw FiscalError(QStringLiteral("TX2, linha %1: \"%2\" fecha um grupo que não foi aberto")
+                                          .arg(number)
+                                          .arg(line));
+                if (!sameName(open.back()->name, name))
+                    throw FiscalError(QStringLiteral("TX2, linha %1: \"%2\" não fecha o grupo \"incluir%3\" aberto na linha %4")
+                                          .arg(number)
+                                          .arg(line, open.back()->name)
+                                          .arg(open.back()->line));
+                open.pop_back();
+            }
+            continue;
+        }
+        Tx2Field field;
+        field.name = line.left(eq).trimmed();
+        field.value = line.mid(eq + 1).trimmed();
+        field.line = number;
+        if (field.name.isEmpty())
+            throw FiscalError(QStringLiteral("TX2, linha %1: campo sem nome antes do \"=\"").arg(number));
+        if (open.empty())
+            result.settings.push_back(field);
+        else
+            open.back()->fields.push_back(field);
+    }
+    if (!open.empty())
+        throw FiscalError(QStringLiteral("TX2: o grupo \"incluir%1\" aberto na linha %2 não foi fechado (falta \"salvar%1\")")
+                              .arg(open.back()->name)
+                              .arg(open.back()->line));
+    return result;
+}
+
+} // namespace fiscal

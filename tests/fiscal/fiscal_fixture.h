@@ -1,0 +1,49 @@
+// TX2 texts of small CTe, and a component set up in a temporary folder (configuration file, server list,
+// test A1 certificate) with the published schemas read in place.
+#pragma once
+#include "platform/fiscal/tspd_cte.h"
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace fiscaltest {
+
+// A CTe TX2 text: the main block's fields in order and the groups after it.
+struct CteText {
+    std::vector<std::pair<QString, QString>> fields;
+    QStringList groups; // lines after "salvarCTe"
+
+    void set(const QString& name, const QString& value); // replaces or appends
+    void remove(const QString& name);
+    QString value(const QString& name) const;
+    void addGroup(const QString& word, const std::vector<std::pair<QString, QString>>& groupFields);
+    QString text() const; // with "Formato=tx2" in front, CR LF line ends
+    QString key() const;  // the 44 digits of id_3
+};
+
+// A normal road CTe of the 4.00 layout in homologation, from SP to PR, one NFe, ICMS 00, one component,
+// one cargo quantity and the vehicle and driver observations, as the manager writes it.
+CteText normalCte(int number = 123);
+QString withCheckDigit(const QString& key43);
+
+extern const char* const testPassword;
+
+// A folder with cteConfig.ini, the server list and the A1 file, and a component loaded from it.
+class ComponentSetup {
+public:
+    explicit ComponentSetup(const QString& serverAddress = QStringLiteral("https://127.0.0.1:9"));
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString certificateFile() const { return path(QStringLiteral("a1.pfx")); }
+    QString legacyCertificateFile() const { return path(QStringLiteral("a1-legado.pfx")); }
+    QString xmlFolder() const { return path(QStringLiteral("xml")); }
+    fiscal::TspdCTe& cte() { return *cte_; }
+    std::unique_ptr<fiscal::TspdCTe> newComponent() const;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<fiscal::TspdCTe> cte_;
+};
+
+} // namespace fiscaltest
