@@ -1,4 +1,5 @@
 #include "platform/db/bind_buffer.h"
+#include "platform/db/decimal.h"
 #include "platform/db/pg_types.h"
 #include "platform/db/value_conversion.h"
 #include <QDateTime>
@@ -122,6 +123,15 @@ void BindBuffer::add(const QVariant& value, FieldType type)
     const unsigned typeOid = oidOfFieldType(type);
     if (isNull(v)) {
         push(typeOid, {}, true, 0);
+        return;
+    }
+    if (v.metaType() == QMetaType::fromType<Decimal>()) {
+        // an integral value as an integer, so that an integer column is compared as it is
+        const Decimal d = v.value<Decimal>();
+        if (d.fitsInt64())
+            push(pgtype::Int8, numberText(d.toInt64()), false, 0);
+        else
+            push(pgtype::Numeric, d.toServerText(), false, 0);
         return;
     }
     switch (v.typeId()) {

@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/bind_buffer.h"
+#include "platform/db/decimal.h"
 #include "platform/db/pg_types.h"
 #include "platform/db/sql_scanner.h"
 #include <QDateTime>
@@ -171,6 +172,19 @@ QVariant Result::value(int row, int col) const
         return QVariant(QByteArray(s, len));
     default:
         return QVariant(QString::fromUtf8(s, len));
+    }
+}
+
+bool Result::decimalValue(int row, int col, Decimal& out) const
+{
+    if (!res_ || PQgetisnull(res_, row, col))
+        return false;
+    switch (PQftype(res_, col)) {
+    case pgtype::Int2: case pgtype::Int4: case pgtype::Int8: case pgtype::Oid:
+    case pgtype::Float4: case pgtype::Float8: case pgtype::Numeric:
+        return Decimal::parseServerText(PQgetvalue(res_, row, col), PQgetlength(res_, row, col), out);
+    default:
+        return false;
     }
 }
 

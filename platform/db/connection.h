@@ -13,6 +13,7 @@ struct pg_result;
 namespace db {
 
 class BindBuffer;
+class Decimal;
 
 // The outcome of one statement. Values are converted from the server's text lazily.
 class Result {
@@ -35,6 +36,8 @@ public:
     // Typed: int2/4/8 qint64, numeric and float double, bool, date QDate, timestamp QDateTime (local),
     // time QTime, bytea QByteArray, every other type QString; null = invalid QVariant.
     QVariant value(int row, int col) const;
+    // The exact decimal of a number column (integers, numeric, float); false for null and other types.
+    bool decimalValue(int row, int col, Decimal& out) const;
     const char* rawValue(int row, int col) const;
     int rawLength(int row, int col) const;
     qint64 rowsAffected() const;

@@ -330,6 +330,14 @@ QVariant Dataset::currentOldValue(const Field& f) const
     return recordValue(*r, f);
 }
 
+bool Dataset::currentDecimal(const Field& f, Decimal& out) const
+{
+    const Record* r = activeRecord();
+    if (!r || f.kind_ != FieldKind::Data || !r->values.empty() || r->row < 0 || f.srcColumn_ < 0 || !result_)
+        return false;
+    return result_->decimalValue(r->row, f.srcColumn_, out);
+}
+
 void Dataset::setCurrentValue(Field& f, const QVariant& raw)
 {
     checkActive();

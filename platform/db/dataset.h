@@ -13,6 +13,7 @@ namespace db {
 class DataSource;
 class DataLink;
 class Result;
+class Decimal;
 
 // The common base of every dataset: BDE states, navigation, fields, editing and events.
 // Events run in BDE's order:
@@ -167,6 +168,8 @@ private:
     const Record* activeRecord() const;
     QVariant currentValue(const Field& f) const;
     QVariant currentOldValue(const Field& f) const;
+    // The exact decimal of a numeric column in the current record while it is as fetched.
+    bool currentDecimal(const Field& f, Decimal& out) const;
     void setCurrentValue(Field& f, const QVariant& v);
     void calcFields(Record& rec) const;
     void rebuildView();

@@ -1,4 +1,5 @@
 #include "platform/db/display_format.h"
+#include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/db/value_conversion.h"
 #include <cmath>
@@ -142,6 +143,26 @@ void roundDigits(double v, int decimals, QString& intDigits, QString& fracDigits
         intDigits.clear();
 }
 
+// The number a format writes: a double, or a decimal written exactly.
+struct Number {
+    double v = 0;                 // |value| (scientific formats use it for both)
+    const Decimal* dec = nullptr; // |value| exactly, when given
+};
+
+void roundDigits(const Number& n, int decimals, QString& intDigits, QString& fracDigits)
+{
+    if (!n.dec) {
+        roundDigits(n.v, decimals, intDigits, fracDigits);
+        return;
+    }
+    const QString t = n.dec->rounded(decimals, Decimal::Rounding::HalfAwayFromZero).toString();
+    const qsizetype point = t.indexOf(u'.');
+    intDigits = point < 0 ? t : t.left(point);
+    fracDigits = point < 0 ? QString() : t.mid(point + 1);
+    if (intDigits == u"0")
+        intDigits.clear();
+}
+
 QString group(const QString& digits)
 {
     QString out;
@@ -183,7 +204,7 @@ QString formatScientific(const QString& section, const SectionInfo& info, double
     return prefix + (minus ? QStringLiteral("-") : QString()) + mant + u'E' + expText;
 }
 
-QString formatSection(const QString& section, double v, bool minus)
+QString formatSection(const QString& section, const Number& v, bool minus)
 {
     const SectionInfo info = analyse(section);
     if (!info.hasPlaceholder) {
@@ -205,7 +226,7 @@ QString formatSection(const QString& section, double v, bool minus)
         return out;
     }
     if (info.expDigits >= 0)
-        return formatScientific(section, info, v, minus);
+        return formatScientific(section, info, v.v, minus);
     QString intDigits, fracDigits;
     roundDigits(v, info.decMax, intDigits, fracDigits);
     while (fracDigits.size() > info.decMin && fracDigits.endsWith(u'0'))
@@ -261,7 +282,7 @@ QString formatSection(const QString& section, double v, bool minus)
     return out;
 }
 
-bool roundsToZero(double v, int decimals)
+bool roundsToZero(const Number& v, int decimals)
 {
     QString i, f;
     roundDigits(v, decimals, i, f);
@@ -269,6 +290,23 @@ bool roundsToZero(double v, int decimals)
         if (c != u'0')
             return false;
     return true;
+}
+
+// `magnitude` is |value|, `negative` its sign.
+QString formatNumber(const QString& format, const Number& magnitude, bool negative)
+{
+    const std::vector<QString> sections = splitSections(format);
+    const SectionInfo first = analyse(sections[0]);
+    const bool zero = (magnitude.dec ? magnitude.dec->isZero() : magnitude.v == 0) ||
+                      (first.expDigits < 0 && roundsToZero(magnitude, first.decMax));
+    if (zero && sections.size() >= 3 && !sections[2].isEmpty())
+        return formatSection(sections[2], Number{}, false);
+    if (negative && !zero) {
+        if (sections.size() >= 2 && !sections[1].isEmpty())
+            return formatSection(sections[1], magnitude, false);
+        return formatSection(sections[0], magnitude, true);
+    }
+    return formatSection(sections[0], magnitude, false);
 }
 
 } // namespace
@@ -279,17 +317,15 @@ QString formatFloat(const QString& format, double value)
         return floatToString(value);
     if (std::isnan(value) || std::isinf(value))
         return floatToString(value);
-    const std::vector<QString> sections = splitSections(format);
-    const SectionInfo first = analyse(sections[0]);
-    const bool zero = value == 0 || (first.expDigits < 0 && roundsToZero(value, first.decMax));
-    if (zero && sections.size() >= 3 && !sections[2].isEmpty())
-        return formatSection(sections[2], 0, false);
-    if (value < 0 && !zero) {
-        if (sections.size() >= 2 && !sections[1].isEmpty())
-            return formatSection(sections[1], -value, false);
-        return formatSection(sections[0], -value, true);
-    }
-    return formatSection(sections[0], std::fabs(value), false);
+    return formatNumber(format, Number{std::fabs(value)}, value < 0);
+}
+
+QString formatDecimal(const QString& format, const Decimal& value)
+{
+    if (format.isEmpty())
+        return value.toDisplayString();
+    const Decimal magnitude = value.abs();
+    return formatNumber(format, Number{magnitude.toDouble(), &magnitude}, value.sign() < 0);
 }
 
 namespace {

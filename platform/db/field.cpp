@@ -1,5 +1,6 @@
 #include "platform/db/field.h"
 #include "platform/db/dataset.h"
+#include "platform/db/decimal.h"
 #include "platform/db/display_format.h"
 #include "platform/db/value_conversion.h"
 #include <cmath>
@@ -45,6 +46,21 @@ double Field::asFloat() const
     const QVariant v = toFieldType(value(), FieldType::Float, displayName());
     return v.isValid() ? v.toDouble() : 0.0;
 }
+
+Decimal Field::asDecimal() const
+{
+    Decimal d;
+    if (dataset_ && index_ >= 0 && dataset_->currentDecimal(*this, d))
+        return d;
+    const QVariant v = value();
+    if (db::isNull(v))
+        return {};
+    if (!toDecimal(v, d))
+        throw DatabaseError(QStringLiteral("'%1' is not a valid number for field '%2'").arg(v.toString(), displayName()));
+    return d;
+}
+
+void Field::setAsDecimal(const Decimal& v) { setValue(QVariant::fromValue(v)); }
 
 QDateTime Field::asDateTime() const { return toFieldType(value(), FieldType::DateTime, displayName()).toDateTime(); }
 
@@ -93,13 +109,19 @@ bool isNumeric(FieldType t)
 
 bool isDateLike(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time; }
 
-QString formatted(const Field& f, const QVariant& v, const QString& format)
+// `exact`: the value's exact decimal when known (the current record of a numeric column).
+QString formatted(const Field& f, const QVariant& v, const QString& format, const Decimal* exact = nullptr)
 {
     if (db::isNull(v))
         return {};
     if (format.isEmpty())
         return variantToText(v);
     const FieldType t = f.dataType();
+    Decimal d;
+    if (exact)
+        return formatDecimal(format, *exact);
+    if ((t == FieldType::Numeric || v.metaType() == QMetaType::fromType<Decimal>()) && toDecimal(v, d))
+        return formatDecimal(format, d);
     if (isNumeric(t))
         return formatFloat(format, toFieldType(v, FieldType::Float, f.displayName()).toDouble());
     if (t == FieldType::Time)
@@ -118,7 +140,10 @@ QString formatted(const Field& f, const QVariant& v, const QString& format)
 
 QString Field::displayText() const
 {
-    QString t = formatted(*this, value(), displayFormat);
+    Decimal d;
+    const bool exact = type_ == FieldType::Numeric && !displayFormat.isEmpty() && dataset_ && index_ >= 0 &&
+                       dataset_->currentDecimal(*this, d);
+    QString t = formatted(*this, value(), displayFormat, exact ? &d : nullptr);
     if (onGetText)
         onGetText(const_cast<Field&>(*this), t, true);
     return t;

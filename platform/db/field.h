@@ -8,6 +8,7 @@
 namespace db {
 
 class Dataset;
+class Decimal;
 
 // One column of a dataset. Reads and writes go to the dataset's current record buffer.
 class Field {
@@ -35,6 +36,8 @@ public:
     qint64 asInteger() const;        // null gives 0
     qint64 asLargeInt() const { return asInteger(); }
     double asFloat() const;          // null gives 0
+    // Exact: a numeric column's value as the server sent it, without passing through a double; null gives 0.
+    Decimal asDecimal() const;
     QDateTime asDateTime() const;    // null gives an invalid date-time
     QDate asDate() const { return asDateTime().date(); }
     bool asBoolean() const;
@@ -44,6 +47,7 @@ public:
     void setText(const QString& s);
     void setAsInteger(qint64 v) { setValue(QVariant(v)); }
     void setAsFloat(double v) { setValue(QVariant(v)); }
+    void setAsDecimal(const Decimal& v);   // a numeric field keeps it exactly
     void setAsDateTime(const QDateTime& v) { setValue(QVariant(v)); }
     void setAsBoolean(bool v);
     bool isNull() const;

@@ -1,4 +1,5 @@
 #include "platform/db/value_conversion.h"
+#include "platform/db/decimal.h"
 #include "platform/db/errors.h"
 #include <charconv>
 #include <cmath>
@@ -122,12 +123,16 @@ bool isNumberType(int id)
 
 bool isIntegerType(int id) { return isNumberType(id) && id != QMetaType::Double && id != QMetaType::Float; }
 
+bool isDecimal(const QVariant& v) { return v.metaType() == QMetaType::fromType<Decimal>(); }
+
 } // namespace
 
 QString variantToText(const QVariant& v)
 {
     if (isNull(v))
         return {};
+    if (isDecimal(v))
+        return v.value<Decimal>().toDisplayString();
     switch (v.typeId()) {
     case QMetaType::Double: case QMetaType::Float: return floatToString(v.toDouble());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -144,6 +149,28 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
     if (isNull(v))
         return {};
     const int id = v.typeId();
+    if (isDecimal(v)) {
+        // exact where the type can hold it: a numeric field keeps the decimal
+        const Decimal d = v.value<Decimal>();
+        switch (type) {
+        case FieldType::Unknown: case FieldType::Numeric:
+            return v;
+        case FieldType::Integer: case FieldType::LargeInt: {
+            const Decimal r = d.rounded(0, Decimal::Rounding::HalfAwayFromZero);
+            if (!r.fitsInt64())
+                invalid(v, "integer value", fieldName);
+            return QVariant(r.toInt64());
+        }
+        case FieldType::Float:
+            return QVariant(d.toDouble());
+        case FieldType::Boolean:
+            return QVariant(!d.isZero());
+        case FieldType::String: case FieldType::FixedChar: case FieldType::Memo:
+            return QVariant(d.toDisplayString());
+        default:
+            invalid(v, "value of that type", fieldName);
+        }
+    }
     switch (type) {
     case FieldType::Unknown:
         return v;

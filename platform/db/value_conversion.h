@@ -20,8 +20,9 @@ QString dateTimeToString(const QDateTime& v);
 // "dd/mm/yyyy[ hh:nn[:ss]]" or ISO "yyyy-mm-dd[ hh:mm[:ss[.zzz]]]"; invalid when neither.
 QDateTime parseDateTime(const QString& text);
 
-// Canonical value of a field type: QString, qint64, double, bool, QDate, QDateTime, QTime or QByteArray;
-// an empty text and an invalid variant give the null (invalid) variant. Throws DatabaseError naming the
+// Canonical value of a field type: QString, qint64, double, bool, QDate, QDateTime, QTime or QByteArray
+// (a db::Decimal stays one for a numeric field); an empty text and an invalid variant give the null
+// (invalid) variant. Throws DatabaseError naming the
 // field when the value cannot be read as that type.
 QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName);
 // Text of a value as a field shows it (asString): numbers with decimal comma, dates "dd/mm/yyyy".
