@@ -1,0 +1,415 @@
+#include "tests/peers/fake_tax_authority.h"
+#include "platform/xml/document.h"
+#include "platform/xml/signature.h"
+#include "tests/peers/a1_certificate.h"
+#include <QDateTime>
+#include <QRegularExpression>
+#include <httplib.h>
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <zlib.h>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace peers {
+
+namespace {
+
+const char* const soapNamespace = "http://www.w3.org/2003/05/soap-envelope";
+const char* const wsdlBase = "http://www.portalfiscal.inf.br/cte/wsdl/";
+
+struct ServiceDef {
+    const char* service;
+    const char* method;
+    const char* reply;
+};
+
+const ServiceDef services[] = {
+    {"CTeRecepcaoSincV4", "cteRecepcao", "retCTe"},
+    {"CTeConsultaV4", "cteConsultaCT", "retConsSitCTe"},
+    {"CTeStatusServicoV4", "cteStatusServicoCT", "retConsStatServCTe"},
+    {"CTeRecepcaoEventoV4", "cteRecepcaoEvento", "retEventoCTe"},
+};
+
+QByteArray gunzip(const QByteArray& data, bool* ok)
+{
+    z_stream z{};
+    *ok = false;
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    QByteArray out;
+    char buffer[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, int(sizeof buffer - z.avail_out));
+    }
+    inflateEnd(&z);
+    *ok = rc == Z_STREAM_END;
+    return out;
+}
+
+QString now()
+{
+    return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
+}
+
+QByteArray envelope(const ServiceDef& def, const QByteArray& reply)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") + soapNamespace +
+           "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+           "<soap:Body><" + def.method + "Result xmlns=\"" + wsdlBase + def.service + "\">" + reply + "</" +
+           def.method + "Result></soap:Body></soap:Envelope>";
+}
+
+X509* pemCertificate(const QByteArray& pem)
+{
+    BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    return cert;
+}
+
+EVP_PKEY* pemKey(const QByteArray& pem)
+{
+    BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    return key;
+}
+
+} // namespace
+
+struct FakeTaxAuthority::State {
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    int port = 0;
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    int receptionStatus = 100;
+    int statusService = 107;
+    Query query = Query::Authorised;
+    int eventStatus = 135;
+    Misbehaviour misbehaviour = Misbehaviour::None;
+    QMap<QString, int> counts;
+    QStringList faults;
+    QMap<QString, QByteArray> messages;
+    QMap<QString, QByteArray> replies;
+    QMap<QString, QByteArray> cancelEvents; // key -> signed eventoCTe received
+    QString lastPath;
+    long protocol = 135240000000100;
+
+    void fault(const QString& text)
+    {
+        faults << text;
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res);
+    QByteArray answer(const ServiceDef& def, const QByteArray& message);
+};
+
+FakeTaxAuthority::FakeTaxAuthority() : state_(std::make_unique<State>())
+{
+    const TestCertificate& server = testServerCertificate();
+    X509* cert = pemCertificate(server.certificatePem);
+    EVP_PKEY* key = pemKey(server.keyPem);
+    X509_STORE* store = X509_STORE_new();
+    X509_STORE_add_cert(store, testAuthority().pair.certificate.get());
+    state_->server = std::make_unique<httplib::SSLServer>(cert, key, store);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    state_->server->set_read_timeout(5, 0);
+    state_->server->set_write_timeout(5, 0);
+    state_->server->set_keep_alive_max_count(1);
+    State* s = state_.get();
+    state_->server->Post(R"(/.*)", [s](const httplib::Request& req, httplib::Response& res) { s->handle(req, res); });
+    state_->port = state_->server->bind_to_any_port("127.0.0.1");
+    state_->thread = std::thread([s] { s->server->listen_after_bind(); });
+    while (!state_->server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeTaxAuthority::~FakeTaxAuthority()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->stopped.notify_all();
+    state_->server->stop();
+    if (state_->thread.joinable())
+        state_->thread.join();
+}
+
+QString FakeTaxAuthority::baseUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(state_->port);
+}
+
+int FakeTaxAuthority::port() const
+{
+    return state_->port;
+}
+
+void FakeTaxAuthority::setReceptionStatus(int cStat)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->receptionStatus = cStat;
+}
+
+void FakeTaxAuthority::setStatusService(int cStat)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->statusService = cStat;
+}
+
+void FakeTaxAuthority::setQuery(Query answer)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->query = answer;
+}
+
+void FakeTaxAuthority::setEventStatus(int cStat)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->eventStatus = cStat;
+}
+
+void FakeTaxAuthority::setMisbehaviour(Misbehaviour m)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->misbehaviour = m;
+}
+
+int FakeTaxAuthority::requests(const QString& service) const
+{
+    std::lock_guard lock(state_->mutex);
+    if (service.isEmpty()) {
+        int n = 0;
+        for (int c : state_->counts)
+            n += c;
+        return n;
+    }
+    return state_->counts.value(service);
+}
+
+QStringList FakeTaxAuthority::faults() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->faults;
+}
+
+QByteArray FakeTaxAuthority::lastMessage(const QString& service) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->messages.value(service);
+}
+
+QByteArray FakeTaxAuthority::lastReply(const QString& service) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->replies.value(service);
+}
+
+QString FakeTaxAuthority::lastPath() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->lastPath;
+}
+
+void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Response& res)
+{
+    std::unique_lock lock(mutex);
+    const QString path = QString::fromStdString(req.path);
+    lastPath = path;
+    const ServiceDef* def = nullptr;
+    for (const auto& d : services)
+        if (path.endsWith(QStringLiteral("/%1.asmx").arg(QString::fromLatin1(d.service))))
+            def = &d;
+    if (!def) {
+        res.status = 404;
+        res.set_content("Not Found", "text/plain");
+        return;
+    }
+    const QString service = QString::fromLatin1(def->service);
+    counts[service] += 1;
+
+    switch (misbehaviour) {
+    case Misbehaviour::Stall:
+        stopped.wait_for(lock, std::chrono::seconds(10), [this] { return stopping; });
+        res.status = 200;
+        res.set_content("", "text/plain");
+        return;
+    case Misbehaviour::Html:
+        res.status = 200;
+        res.set_content("<html><head><title>Manutenção</title></head><body><h1>Serviço em manutenção</h1></body></html>",
+                        "text/html; charset=utf-8");
+        return;
+    case Misbehaviour::Http500:
+        res.status = 500;
+        res.set_content("Internal Server Error", "text/plain");
+        return;
+    case Misbehaviour::SoapFault:
+        res.status = 500;
+        res.set_content(std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") +
+                            soapNamespace + "\"><soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value>"
+                                            "</soap:Code><soap:Reason><soap:Text xml:lang=\"pt\">Servidor indisponível para "
+                                            "processamento</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
+                        "application/soap+xml; charset=utf-8");
+        return;
+    default:
+        break;
+    }
+
+    // Content type and action (SOAP 1.2 carries the action in the content type).
+    const QString contentType = QString::fromStdString(req.get_header_value("Content-Type"));
+    const QString action = QString::fromLatin1(wsdlBase) + service + '/' + QString::fromLatin1(def->method);
+    if (!contentType.startsWith(QLatin1String("application/soap+xml")))
+        fault(QStringLiteral("%1: content type \"%2\" não é application/soap+xml").arg(service, contentType));
+    if (!contentType.contains(QStringLiteral("action=\"%1\"").arg(action)))
+        fault(QStringLiteral("%1: action ausente ou errada em \"%2\"").arg(service, contentType));
+
+    const QByteArray body = QByteArray::fromStdString(req.body);
+    QByteArray message;
+    try {
+        xml::Document doc = xml::Document::parse(body, QStringLiteral("envelope"));
+        xml::Node root = doc.root();
+        if (root.name() != QLatin1String("Envelope") || root.namespaceUri() != QLatin1String(soapNamespace))
+            fault(QStringLiteral("%1: o envelope não é SOAP 1.2").arg(service));
+        xml::Node dados = root.child(QStringLiteral("Body")).child(QStringLiteral("cteDadosMsg"));
+        if (!dados)
+            fault(QStringLiteral("%1: Body sem cteDadosMsg").arg(service));
+        else if (dados.namespaceUri() != QString::fromLatin1(wsdlBase) + service)
+            fault(QStringLiteral("%1: namespace de cteDadosMsg \"%2\"").arg(service, dados.namespaceUri()));
+        if (dados && service == QLatin1String("CTeRecepcaoSincV4")) {
+            bool ok = false;
+            const QByteArray compressed = QByteArray::fromBase64(dados.text().trimmed().toLatin1(),
+                                                                 QByteArray::AbortOnBase64DecodingErrors);
+            message = gunzip(compressed, &ok);
+            if (!ok)
+                fault(QStringLiteral("%1: cteDadosMsg não é GZip em Base64").arg(service));
+        } else if (dados) {
+            xml::Node inner = dados.firstChild();
+            message = inner ? xml::Document::elementBytes(body, inner) : QByteArray();
+        }
+    } catch (const std::exception& e) {
+        fault(QStringLiteral("%1: %2").arg(service, QString::fromUtf8(e.what())));
+    }
+    messages[service] = message;
+    if (service == QLatin1String("CTeRecepcaoSincV4") || service == QLatin1String("CTeRecepcaoEventoV4")) {
+        QString why;
+        if (!xml::verifySignatures(message, &why))
+            fault(QStringLiteral("%1: assinatura: %2").arg(service, why));
+    }
+    const QByteArray reply = answer(*def, message);
+    replies[service] = reply;
+    res.status = 200;
+    const std::string full = envelope(*def, reply).toStdString();
+    if (misbehaviour == Misbehaviour::Truncate) {
+        // Announce the whole envelope, send half and close the connection.
+        res.set_content_provider(full.size(), "application/soap+xml; charset=utf-8",
+                                 [full](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset > 0)
+                                         return false;
+                                     sink.write(full.data(), full.size() / 2);
+                                     return true;
+                                 });
+        return;
+    }
+    res.set_content(full, "application/soap+xml; charset=utf-8");
+}
+
+QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArray& message)
+{
+    QString key, tpAmb = QStringLiteral("2"), cUF = QStringLiteral("35"), tpEvento, nSeq;
+    try {
+        xml::Document doc = xml::Document::parse(message, QStringLiteral("mensagem"));
+        xml::Node root = doc.root();
+        tpAmb = root.findText(QStringLiteral("tpAmb"));
+        key = root.name() == QLatin1String("CTe") ? root.child(QStringLiteral("infCte")).attribute(QStringLiteral("Id")).mid(3)
+                                                   : root.findText(QStringLiteral("chCTe"));
+        if (!key.isEmpty())
+            cUF = key.left(2);
+        else if (!root.findText(QStringLiteral("cUF")).isEmpty())
+            cUF = root.findText(QStringLiteral("cUF"));
+        tpEvento = root.findText(QStringLiteral("tpEvento"));
+        nSeq = root.findText(QStringLiteral("nSeqEvento"));
+    } catch (const std::exception&) {
+    }
+    const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+    const QByteArray head = "<tpAmb>" + tpAmb.toUtf8() + "</tpAmb>";
+    const QByteArray verAplic = "<verAplic>SP-CTe-4.00</verAplic>";
+    auto protCTe = [&](int cStat, const QByteArray& motivo, bool withProtocol) {
+        QByteArray p = "<protCTe versao=\"4.00\"><infProt>" + head + verAplic + "<chCTe>" + key.toUtf8() +
+                       "</chCTe><dhRecbto>" + now().toUtf8() + "</dhRecbto>";
+        if (withProtocol)
+            p += "<nProt>" + QByteArray::number(qlonglong(++protocol)) + "</nProt>";
+        p += "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protCTe>";
+        return p;
+    };
+    const QString service = QString::fromLatin1(def.service);
+    if (service == QLatin1String("CTeRecepcaoSincV4")) {
+        static const QMap<int, QByteArray> reasons = {
+            {100, "Autorizado o uso do CT-e"},
+            {103, "Arquivo recebido com sucesso"},
+            {104, "Arquivo processado"},
+            {204, "Rejeição: Duplicidade de CT-e [nProt:135240000000001][dhAut:2024-01-15T10:21:00-03:00]"},
+            {539, "Rejeição: Duplicidade de CT-e, com diferença na Chave de Acesso"},
+            {678, "Rejeição: Consumo Indevido"},
+            {215, "Rejeição: Falha no schema XML"},
+        };
+        const QByteArray motivo = reasons.value(receptionStatus, "Rejeição");
+        QByteArray r = "<retCTe versao=\"4.00\"" + ns + ">" + head + "<cUF>" + cUF.toUtf8() + "</cUF>" + verAplic +
+                       "<cStat>" + QByteArray::number(receptionStatus) + "</cStat><xMotivo>" + motivo + "</xMotivo>";
+        if (receptionStatus == 100 || receptionStatus == 204 || receptionStatus == 539)
+            r += protCTe(receptionStatus, motivo, receptionStatus == 100);
+        return r + "</retCTe>";
+    }
+    if (service == QLatin1String("CTeStatusServicoV4")) {
+        const QByteArray motivo = statusService == 107 ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente (curto prazo)";
+        return "<retConsStatServCTe versao=\"4.00\"" + ns + ">" + head + verAplic + "<cStat>" +
+               QByteArray::number(statusService) + "</cStat><xMotivo>" + motivo + "</xMotivo><cUF>" + cUF.toUtf8() +
+               "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto><tMed>1</tMed></retConsStatServCTe>";
+    }
+    if (service == QLatin1String("CTeConsultaV4")) {
+        QByteArray r = "<retConsSitCTe versao=\"4.00\"" + ns + ">" + head + verAplic;
+        if (query == Query::Unknown)
+            return r + "<cStat>217</cStat><xMotivo>Rejeição: CT-e não consta na base de dados da SEFAZ</xMotivo><cUF>" +
+                   cUF.toUtf8() + "</cUF></retConsSitCTe>";
+        const bool cancelled = query == Query::Cancelled;
+        r += cancelled ? "<cStat>101</cStat><xMotivo>Cancelamento de CT-e homologado</xMotivo>"
+                       : "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo>";
+        r += "<cUF>" + cUF.toUtf8() + "</cUF>" + protCTe(100, "Autorizado o uso do CT-e", true);
+        if (cancelled && cancelEvents.contains(key))
+            r += "<procEventoCTe versao=\"4.00\">" + xml::withoutDeclaration(cancelEvents.value(key)) +
+                 "<retEventoCTe versao=\"4.00\"><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8() +
+                 "</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>" +
+                 key.toUtf8() + "</chCTe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>1"
+                 "</nSeqEvento><dhRegEvento>" + now().toUtf8() + "</dhRegEvento><nProt>" +
+                 QByteArray::number(qlonglong(++protocol)) + "</nProt></infEvento></retEventoCTe></procEventoCTe>";
+        return r + "</retConsSitCTe>";
+    }
+    // Events.
+    QByteArray r = "<retEventoCTe versao=\"4.00\"" + ns + "><infEvento>" + head + verAplic + "<cOrgao>" +
+                   cUF.toUtf8() + "</cOrgao>";
+    if (eventStatus != 135)
+        return r + "<cStat>" + QByteArray::number(eventStatus) +
+               "</cStat><xMotivo>Rejeição: Prazo de Cancelamento superior ao previsto na Legislação</xMotivo>"
+               "</infEvento></retEventoCTe>";
+    if (tpEvento == QLatin1String("110111"))
+        cancelEvents[key] = message;
+    const QByteArray xEvento = tpEvento == QLatin1String("110111") ? "Cancelamento" : "Carta de Correção";
+    return r + "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>" + key.toUtf8() +
+           "</chCTe><tpEvento>" + tpEvento.toUtf8() + "</tpEvento><xEvento>" + xEvento + "</xEvento><nSeqEvento>" +
+           nSeq.toUtf8() + "</nSeqEvento><dhRegEvento>" + now().toUtf8() + "</dhRegEvento><nProt>" +
+           QByteArray::number(qlonglong(++protocol)) + "</nProt></infEvento></retEventoCTe>";
+}
+
+} // namespace peers
