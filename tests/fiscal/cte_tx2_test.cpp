@@ -3,6 +3,9 @@
 #include "platform/xml/document.h"
 #include "platform/xml/signature.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/peers/a1_certificate.h"
+#include "tests/sys/test_files.h"
+#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -229,5 +232,214 @@ INSTANTIATE_TEST_SUITE_P(Table, CteConversion, ::testing::ValuesIn(conversionCas
                                      ch = '_';
                              return name;
                          });
+
+} // namespace
+
+namespace {
+
+struct BadText {
+    const char* name;
+    std::function<QString()> text;
+    std::vector<const char*> message; // fragments the error names
+};
+
+void PrintTo(const BadText& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+QString replaced(const QString& from, const QString& to)
+{
+    QString text = fiscaltest::normalCte().text();
+    text.replace(from, to);
+    return text;
+}
+
+class CteConversionRefusal : public ::testing::TestWithParam<BadText> {};
+
+TEST_P(CteConversionRefusal, NamesLineAndField)
+{
+    static fiscaltest::ComponentSetup setup;
+    const BadText& c = GetParam();
+    try {
+        setup.cte().GerarXMLporTX2(c.text());
+        FAIL() << "no error";
+    } catch (const fiscal::FiscalError& e) {
+        for (const char* fragment : c.message)
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(fragment))) << e.message().toStdString() << " / " << fragment;
+    }
+}
+
+const BadText badTexts[] = {
+    {"only the format line", [] { return QStringLiteral("Formato=tx2\r\n"); }, {"incluirCTe"}},
+    {"no format line", [] { return fiscaltest::normalCte().text().mid(13); }, {"Formato=tx2"}},
+    {"unknown field", [] { return replaced("xObs_87=", "xObsX_87="); }, {"linha 34", "xObsX_87", "incluirCTe"}},
+    {"unknown group", [] { return replaced("incluirComp\r\n", "incluirCompX\r\n").replace("salvarComp\r\n", "salvarCompX\r\n"); },
+     {"incluirCompX", "linha"}},
+    {"group not closed", [] { return replaced("salvarinfQ\r\n", ""); }, {"incluirinfQ", "não foi fechado"}},
+    {"closing word of another group", [] { return replaced("salvarComp\r\n", "salvarinfQ\r\n"); }, {"salvarinfQ", "incluirComp"}},
+    {"line that is neither", [] { return replaced("salvarCTe\r\n", "salvarCTe\r\nqualquer coisa\r\n"); },
+     {"qualquer coisa", "linha 87"}},
+    {"layout 3.00", [] { return replaced("versao_2=4.00", "versao_2=3.00"); }, {"linha 3", "3.00", "4.00"}},
+    {"two CTe blocks",
+     [] {
+         QString t = fiscaltest::normalCte().text();
+         return t + t.mid(13);
+     },
+     {"incluirCTe", "linha"}},
+    {"taker twice", [] { return replaced("toma_36=0", "toma_36=0\r\ntoma_38=4"); }, {"toma_36", "toma_38"}},
+    {"two kinds of document",
+     [] {
+         return replaced("salvarInfNFe\r\n", "salvarInfNFe\r\nincluirInfOutros\r\ntpDoc_159=99\r\nsalvarInfOutros\r\n");
+     },
+     {"infDoc", "infNFe", "infOutros"}},
+    {"two ICMS groups", [] { return replaced("cst_609=00", "cst_609=00\r\ncst_618=40"); }, {"ICMS00", "ICMS45"}},
+    {"repeated field", [] { return replaced("xObs_87=", "xObs_87=A\r\nxObs_87="); }, {"xObs_87", "repetido"}},
+    {"group inside another", [] { return replaced("salvarComp\r\n", "incluirinfQ\r\nsalvarinfQ\r\nsalvarComp\r\n"); },
+     {"incluirinfQ", "incluirComp"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CteConversionRefusal, ::testing::ValuesIn(badTexts), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
+TEST(CteConversionText, NamesAndWordsAreMatchedWithoutRegardToCaseAndSplitAtTheFirstEquals)
+{
+    static fiscaltest::ComponentSetup setup;
+    CteText t = fiscaltest::normalCte();
+    t.set("xObs_87", "A=B=C");
+    QString text = t.text();
+    text.replace("cnpj_95=", "CNPJ_95=").replace("incluirComp", "INCLUIRCOMP").replace("salvarComp", "SalvarComp");
+    text.replace("CNPJ_471=", "cnpj_471=");
+    const QByteArray xml = setup.cte().GerarXMLporTX2(text).toUtf8();
+    xml::Document doc = xml::Document::parse(xml, "CTe");
+    EXPECT_EQ(at(doc, "infCte/compl/xObs").value_or("").toStdString(), "A=B=C");
+    EXPECT_EQ(at(doc, "infCte/emit/CNPJ").value_or("").toStdString(), peers::testCnpj);
+    EXPECT_EQ(at(doc, "infCte/infRespTec/CNPJ").value_or("").toStdString(), peers::testCnpj);
+    EXPECT_EQ(at(doc, "infCte/vPrest/Comp/vComp").value_or("").toStdString(), "1500.00");
+    // Schema order, whatever the order of the text: the observations (last in the text) come before emit.
+    EXPECT_EQ(childNames(doc.root().child("infCte")).join(' ').toStdString(),
+              "ide compl emit rem dest vPrest imp infCTeNorm infRespTec");
+}
+
+TEST(CteConversionText, EmptyValuesAndGroupsWithoutPlaceWriteNothing)
+{
+    static fiscaltest::ComponentSetup setup;
+    CteText t = fiscaltest::normalCte();
+    t.set("xFant_98", "");
+    t.set("forpag_9", "1");
+    t.addGroup("seg", {{"respSeg_299", "4"}, {"xSeg_300", "SEGURADORA"}});
+    t.addGroup("veic", {{"placa_334", "ABC1D23"}});
+    t.addGroup("emiDocAnt", {{"CNPJ_284", ""}});
+    const QByteArray xml = setup.cte().GerarXMLporTX2(t.text()).toUtf8();
+    EXPECT_FALSE(xml.contains("xFant")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("SEGURADORA"));
+    EXPECT_FALSE(xml.contains("docAnt"));
+    EXPECT_FALSE(xml.contains("/>")) << "no empty element";
+}
+
+TEST(CteConversionText, PreviousDocumentsKeepTheirKeysInsideTheEmitter)
+{
+    static fiscaltest::ComponentSetup setup;
+    CteText t = fiscaltest::normalCte();
+    t.groups << "incluiremiDocAnt" << "CNPJ_284=44555666000172" << "IE_286=123456789" << "UF_287=SP"
+             << "xNome_288=TRANSPORTADORA ANTERIOR" << "incluiridDocAntEle" << "chCTe_1410=" + fiscaltest::normalCte(7).key()
+             << "salvaridDocAntEle" << "incluiridDocAntEle" << "chCTe_1410=" + fiscaltest::normalCte(8).key()
+             << "salvaridDocAntEle" << "salvaremiDocAnt";
+    const QString signedXml = setup.cte().AssinarCT(setup.cte().GerarXMLporTX2(t.text()));
+    setup.cte().validarCTe(signedXml.toUtf8());
+    xml::Document doc = xml::Document::parse(signedXml.toUtf8(), "CTe");
+    EXPECT_EQ(at(doc, "infCte/infCTeNorm/docAnt/emiDocAnt/xNome").value_or("").toStdString(), "TRANSPORTADORA ANTERIOR");
+    EXPECT_EQ(at(doc, "infCte/infCTeNorm/docAnt/emiDocAnt/idDocAnt/idDocAntEle#1/chCTe").value_or(""),
+              fiscaltest::normalCte(8).key());
+    EXPECT_EQ(childNames(doc.root().child("infCte").child("infCTeNorm")).join(' ').toStdString(),
+              "infCarga infDoc docAnt infModal cobr");
+}
+
+const char* const condicaoUso =
+    "A Carta de Correcao e disciplinada pelo Art. 58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta "
+    "de correcao, para regularizacao de erro ocorrido na emissao de documentos fiscais relativos a prestacao de servico "
+    "de transporte, desde que o erro nao esteja relacionado com: I - as variaveis que determinam o valor do imposto tais "
+    "como: base de calculo, aliquota, diferenca de preco, quantidade, valor da prestacao;II - a correcao de dados "
+    "cadastrais que implique mudanca do emitente, tomador, remetente ou do destinatario;III - a data de emissao ou de "
+    "saida.";
+
+QString cceText()
+{
+    return QStringList{"INCLUIR", "descEvento_1=Carta de Correcao", QString("xCondUso_2=") + condicaoUso,
+                       "INCLUIRINFCORRECAO", "grupoAlterado_3=ide", "campoAlterado_4=natOp",
+                       "valorAlterado_5=PRESTACAO DE SERVICO", "nroItemAlterado_6=1", "SALVARINFCORRECAO",
+                       "INCLUIRINFCORRECAO", "grupoAlterado_3=ObsCont", "campoAlterado_4=xTexto",
+                       "valorAlterado_5=JOSE  SOUZA", "nroItemAlterado_6=2", "SALVARINFCORRECAO", "SALVAR"}
+               .join("\r\n") + "\r\n";
+}
+
+TEST(CorrectionLetter, DetailInSchemaOrderAndSignedEventPassesBothSchemas)
+{
+    static fiscaltest::ComponentSetup setup;
+    fiscal::TspdCTe& cte = setup.cte();
+    const QByteArray detail = cte.GerarXMLCCeporTX2(cceText()).toUtf8();
+    xml::Document doc = xml::Document::parse(detail, "CCe");
+    EXPECT_EQ(childNames(doc.root()).join(' ').toStdString(), "descEvento infCorrecao infCorrecao xCondUso");
+    EXPECT_EQ(at(doc, "infCorrecao#1/valorAlterado").value_or("").toStdString(), "JOSE  SOUZA");
+
+    const QString key = fiscaltest::normalCte().key();
+    const QByteArray event = cte.montarEvento(key, "110110", "2", "2024-01-16T09:00:00-03:00", detail);
+    cte.validarEvento(event);
+    QString why;
+    EXPECT_TRUE(xml::verifySignatures(event, &why)) << why.toStdString();
+    xml::Document ev = xml::Document::parse(event, "evento");
+    EXPECT_EQ(at(ev, "infEvento/@Id").value_or("").toStdString(), ("ID110110" + key + "002").toStdString());
+    EXPECT_EQ(at(ev, "infEvento/cOrgao").value_or("").toStdString(), "35");
+    EXPECT_EQ(at(ev, "infEvento/CNPJ").value_or("").toStdString(), peers::testCnpj);
+    EXPECT_EQ(at(ev, "infEvento/tpAmb").value_or("").toStdString(), "2");
+    EXPECT_EQ(at(ev, "infEvento/nSeqEvento").value_or("").toStdString(), "2");
+    EXPECT_EQ(childNames(ev.root()).join(' ').toStdString(), "infEvento Signature");
+
+    // The detail is checked against its own schema: a correction group without its field fails there.
+    try {
+        QByteArray badDetail = detail;
+        badDetail.replace("<campoAlterado>natOp</campoAlterado>", "");
+        cte.validarEvento(cte.montarEvento(key, "110110", "2", "2024-01-16T09:00:00-03:00", badDetail));
+        FAIL();
+    } catch (const fiscal::FiscalError& e) {
+        EXPECT_TRUE(e.message().contains("evCCeCTe_v4.00.xsd")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("valorAlterado")) << e.message().toStdString();
+    }
+}
+
+TEST(CorrectionLetter, TextMustBeginWithIncluirAndCarryACorrection)
+{
+    fiscal::TspdCTe cte;
+    EXPECT_THROW(cte.GerarXMLCCeporTX2("formato=tx2\r\nINCLUIR\r\nSALVAR\r\n"), fiscal::FiscalError);
+    try {
+        cte.GerarXMLCCeporTX2("INCLUIR\r\ndescEvento_1=Carta de Correcao\r\nSALVAR\r\n");
+        FAIL();
+    } catch (const fiscal::FiscalError& e) {
+        EXPECT_TRUE(e.message().contains("INCLUIRINFCORRECAO")) << e.message().toStdString();
+    }
+}
+
+TEST(Signatures, OurCteAndEventVerifyWithTheCommandLine)
+{
+    static fiscaltest::ComponentSetup setup;
+    fiscal::TspdCTe& cte = setup.cte();
+    const QString key = fiscaltest::normalCte().key();
+    const QByteArray signedCte = cte.AssinarCT(cte.GerarXMLporTX2(fiscaltest::normalCte().text())).toUtf8();
+    const QByteArray event = cte.montarEvento(key, "110110", "1", "2024-01-16T09:00:00-03:00",
+                                              cte.GerarXMLCCeporTX2(cceText()).toUtf8());
+    const QString ca = tests::writeFile(setup.path("ca-cli.pem"), peers::testAuthority().certificatePem);
+    for (const auto& [bytes, element] : {std::pair{signedCte, "infCte"}, std::pair{event, "infEvento"}}) {
+        const QString file = tests::writeFile(setup.path(QString("%1.xml").arg(element)), bytes);
+        QProcess p;
+        p.start("xmlsec1", {"--verify", "--id-attr:Id", element, "--trusted-pem", ca, file});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0) << element << ": " << p.readAllStandardError().toStdString();
+    }
+}
 
 } // namespace
