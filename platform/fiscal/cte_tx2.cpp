@@ -49,20 +49,38 @@ struct Node {
     {
         if (empty())
             return; // empty groups write nothing
-        out += '<' + name.toUtf8();
-        for (const auto& [key, value] : attributes)
-            out += ' ' + key.toUtf8() + "=\"" + xml::escape(value, true) + '"';
+        const QByteArray tag = name.toLatin1(); // layout names are ASCII
+        out += '<';
+        out += tag;
+        for (const auto& [key, value] : attributes) {
+            out += ' ';
+            out += key.toLatin1();
+            out += "=\"";
+            out += xml::escape(value, true);
+            out += '"';
+        }
         out += '>';
-        out += xml::escape(text);
+        if (!text.isEmpty())
+            out += xml::escape(text);
         for (const auto& c : children)
             c->write(out);
-        out += "</" + name.toUtf8() + '>';
+        out += "</";
+        out += tag;
+        out += '>';
     }
+};
+
+// A row's path split once: its steps and each step's rank.
+struct Steps {
+    QStringList names;
+    std::vector<int> ranks;
+    bool leafNamed = true; // the leaf's own path is a table row (not a fixed value)
 };
 
 struct Table {
     std::vector<CteTx2Group> groups;
     std::vector<CteTx2Row> rows;
+    QHash<const CteTx2Row*, Steps> steps;
     QString rootGroup;
     std::map<QString, int> ranks; // path (and every prefix) -> first row naming it
     QHash<QString, const CteTx2Row*> byName; // "group|field" in lower case
@@ -72,6 +90,13 @@ struct Table {
     {
         for (const auto& r : rows)
             byName.insert((QString::fromLatin1(r.group) + '|' + QString::fromLatin1(r.field)).toLower(), &r);
+        for (const auto& r : rows) {
+            if (!r.path)
+                continue;
+            Steps st;
+            st.names = QString::fromLatin1(r.path).split('/');
+            steps.insert(&r, st);
+        }
         for (int i = 0; i < int(rows.size()); ++i) {
             if (!rows[i].path)
                 continue;
@@ -82,6 +107,18 @@ struct Table {
                     break;
                 prefix = prefix.isEmpty() ? step : prefix + '/' + step;
                 ranks.emplace(prefix, i);
+            }
+        }
+        finish();
+    }
+
+    void finish()
+    {
+        for (auto it = steps.begin(); it != steps.end(); ++it) {
+            QString full;
+            for (const QString& step : it->names) {
+                full = full.isEmpty() ? step : full + '/' + step;
+                it->ranks.push_back(step.startsWith('@') ? 0 : rank(full));
             }
         }
     }
@@ -154,8 +191,7 @@ public:
                                       .arg(field.name, group.name));
             if (!row->path || !def.instance || field.value.isEmpty())
                 continue; // no place in the layout, or nothing to write
-            const QString path = QString::fromLatin1(row->path);
-            placeIn(*ensureInstance(), instancePath, path, field.value, field.line, field.name);
+            placeRow(*ensureInstance(), instancePath, *row, field.value, field.line, field.name);
         }
         for (const Tx2Group& inner : group.groups) {
             const CteTx2Group* innerDef = table_.group(inner.name);
@@ -192,6 +228,30 @@ private:
         if (!any && group.groups.empty())
             return;
         build(group, def, any ? parentFactory_() : nullptr, parentPath);
+    }
+
+    // A table row's value below the instance of its group (the row's steps are split once in the table).
+    void placeRow(Node& base, const QString& basePath, const CteTx2Row& row, const QString& value, int line,
+                  const QString& field)
+    {
+        const Steps& st = *table_.steps.constFind(&row);
+        const int skip = basePath.isEmpty() ? 0 : int(basePath.count('/')) + 1;
+        Node* node = &base;
+        for (int i = skip; i + 1 < st.names.size(); ++i) {
+            Node* next = node->child(st.names[i]);
+            node = next ? next : node->insert(st.names[i], st.ranks[size_t(i)], line);
+        }
+        const QString& last = st.names.back();
+        if (last.startsWith('@')) {
+            for (const auto& a : node->attributes)
+                if (a.first == last.mid(1))
+                    throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" repetido").arg(line).arg(field));
+            node->attributes.emplace_back(last.mid(1), value);
+            return;
+        }
+        if (node->child(last))
+            throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" repetido").arg(line).arg(field));
+        node->insert(last, st.ranks.back(), line)->text = value;
     }
 
     Node* placeIn(Node& base, const QString& basePath, const QString& fullPath, const QString& value, int line,
@@ -248,10 +308,16 @@ const Table& cceTable()
 
 QString firstLine(const QString& text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& line : text.split(lineBreak))
-        if (!line.trimmed().isEmpty())
-            return line.trimmed();
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+            ++end;
+        const QString line = text.mid(start, end - start).trimmed();
+        if (!line.isEmpty())
+            return line;
+        start = end + 1;
+    }
     return {};
 }
 
@@ -377,6 +443,7 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
                               .arg(key.left(2), tpAmb));
 
     QByteArray out(xml::declaration);
+    out.reserve(8192);
     out += "<CTe xmlns=\"" + QByteArray(cteNamespace) + "\">";
     infCte.write(out);
     out += "<infCTeSupl><qrCodCTe>" + xml::escape(qr + "?chCTe=" + key + "&tpAmb=" + tpAmb) +

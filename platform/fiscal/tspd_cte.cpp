@@ -65,18 +65,8 @@ QString TspdCTe::GerarXMLporTX2(const QString& tx2)
 
 QString TspdCTe::AssinarCT(const QString& xmlText)
 {
-    const QByteArray bytes = xmlText.toUtf8();
-    const QString id = rethrown([&] {
-        xml::Document doc = xml::Document::parse(bytes, QStringLiteral("CTe a assinar"));
-        xml::Node infCte = doc.root().child(QStringLiteral("infCte"));
-        if (doc.root().name() != QLatin1String("CTe") || !infCte)
-            throw FiscalError(QStringLiteral("O XML a assinar não é um CTe (elemento CTe com infCte)"));
-        return infCte.attribute(QStringLiteral("Id"));
-    });
-    if (id.isEmpty())
-        throw FiscalError(QStringLiteral("O infCte do XML a assinar não tem o atributo Id"));
     const xml::SigningKey& key = certificate().key();
-    return QString::fromUtf8(rethrown([&] { return xml::signEnveloped(bytes, id, key); }));
+    return QString::fromUtf8(rethrown([&] { return xml::signElement(xmlText.toUtf8(), QStringLiteral("infCte"), key); }));
 }
 
 QString TspdCTe::GerarXMLCCeporTX2(const QString& tx2)
@@ -88,8 +78,8 @@ void TspdCTe::validarCTe(const QByteArray& cte)
 {
     const QString main = schemaFile(QStringLiteral("cte_v4.00.xsd"));
     rethrown([&] {
-        xml::Schemas::validate(cte, main, QStringLiteral("CTe"));
         xml::Document doc = xml::Document::parse(cte, QStringLiteral("CTe"));
+        xml::Schemas::validate(doc, main, QStringLiteral("CTe"));
         xml::Node modal = doc.root().find(QStringLiteral("infModal")).firstChild();
         if (modal) {
             const QString file = modalSchema(modal.name());
@@ -107,8 +97,8 @@ void TspdCTe::validarEvento(const QByteArray& evento)
 {
     const QString main = schemaFile(QStringLiteral("eventoCTe_v4.00.xsd"));
     rethrown([&] {
-        xml::Schemas::validate(evento, main, QStringLiteral("evento do CTe"));
         xml::Document doc = xml::Document::parse(evento, QStringLiteral("evento do CTe"));
+        xml::Schemas::validate(doc, main, QStringLiteral("evento do CTe"));
         xml::Node detail = doc.root().find(QStringLiteral("detEvento")).firstChild();
         const QString file = eventSchema(detail.name());
         if (file.isEmpty())

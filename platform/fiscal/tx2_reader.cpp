@@ -9,12 +9,29 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
 Tx2Text readTx2(const QString& text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     static const QRegularExpression groupWord(QStringLiteral("^(incluir|salvar)([A-Za-z0-9_]*)$"),
                                               QRegularExpression::CaseInsensitiveOption);
-    const QStringList lines = text.split(lineBreak);
+    const QStringList lines = splitLines(text);
     Tx2Text result;
     std::vector<Tx2Group*> open;
     for (int i = 0; i < lines.size(); ++i) {

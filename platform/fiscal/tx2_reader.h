@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace fiscal {
@@ -29,5 +30,7 @@ struct Tx2Text {
 Tx2Text readTx2(const QString& text);
 
 bool sameName(const QString& a, const QString& b);
+// Lines split at CR LF, CR or LF.
+QStringList splitLines(const QString& text);
 
 } // namespace fiscal

@@ -45,8 +45,16 @@ Element* Element::child(const QString& name)
 
 QByteArray escape(const QString& text, bool attribute)
 {
-    QByteArray out;
     const QByteArray utf8 = text.toUtf8();
+    bool plain = true;
+    for (char c : utf8)
+        if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\r' || c == '\t' || c == '\n') {
+            plain = false;
+            break;
+        }
+    if (plain)
+        return utf8;
+    QByteArray out;
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {

@@ -98,8 +98,13 @@ void collectValidityError(void* data, const xmlError* error)
 
 void Schemas::validate(const QByteArray& document, const QString& schemaFile, const QString& what)
 {
+    schemaFor(schemaFile);
+    validate(Document::parse(document, what), schemaFile, what);
+}
+
+void Schemas::validate(const Document& doc, const QString& schemaFile, const QString& what)
+{
     xmlSchemaPtr schema = schemaFor(schemaFile);
-    Document doc = Document::parse(document, what);
     xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(schema);
     Faults faults;
     xmlSchemaSetValidStructuredErrors(ctxt, reinterpret_cast<xmlStructuredErrorFunc>(collectValidityError), &faults);

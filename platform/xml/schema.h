@@ -4,6 +4,7 @@
 
 namespace xml {
 
+class Document;
 class Node;
 
 // XML Schema checks. Each schema file is parsed once per process and kept; checking is then cheap.
@@ -13,6 +14,7 @@ class Schemas {
 public:
     // Checks the whole document against the schema file.
     static void validate(const QByteArray& document, const QString& schemaFile, const QString& what);
+    static void validate(const Document& document, const QString& schemaFile, const QString& what);
     // Checks one element (and what is inside it) of an already parsed document against a schema whose
     // top-level declarations include that element (used for content a schema leaves unchecked).
     static void validateElement(const Node& element, const QString& schemaFile, const QString& what);

@@ -144,7 +144,7 @@ QByteArray serialise(xmlDocPtr doc)
     return out;
 }
 
-xmlSecKeyPtr makeKey(const SigningKey& signingKey)
+xmlSecKeyPtr newKey(const SigningKey& signingKey)
 {
     EVP_PKEY* pkey = xmlSecOpenSSLEvpKeyDup(signingKey.key.get());
     xmlSecKeyDataPtr keyData = pkey ? xmlSecOpenSSLEvpKeyAdopt(pkey) : nullptr;
@@ -171,6 +171,44 @@ xmlSecKeyPtr makeKey(const SigningKey& signingKey)
     return key;
 }
 
+// xmlsec keys made from a signing key are kept for the process (making one copies key and certificate).
+struct CachedKey {
+    std::shared_ptr<evp_pkey_st> key;
+    std::shared_ptr<x509_st> certificate;
+    xmlSecKeyPtr xmlsecKey = nullptr;
+};
+std::mutex keyMutex;
+
+xmlSecKeyPtr cachedKey(const SigningKey& signingKey)
+{
+    static std::vector<CachedKey> keys;
+    for (const CachedKey& k : keys)
+        if (k.key == signingKey.key && k.certificate == signingKey.certificate)
+            return k.xmlsecKey;
+    if (keys.size() > 16) {
+        for (CachedKey& k : keys)
+            xmlSecKeyDestroy(k.xmlsecKey);
+        keys.clear();
+    }
+    keys.push_back({signingKey.key, signingKey.certificate, newKey(signingKey)});
+    return keys.back().xmlsecKey;
+}
+
+xmlNodePtr findByName(xmlNodePtr node, const xmlChar* name)
+{
+    for (xmlNodePtr n = node; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(n->name, name))
+            return n;
+        if (xmlNodePtr found = findByName(n->children, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QByteArray signTarget(xmlDocPtr doc, xmlNodePtr target, const SigningKey& signingKey);
+
 } // namespace
 
 void ensureSecurityLibraries()
@@ -191,19 +229,44 @@ QByteArray signEnveloped(const QByteArray& document, const QString& id, const Si
     if (signingKey.isNull())
         throw XmlError(QStringLiteral("Nenhum certificado para assinar o documento"));
     ensureSecurityLibraries();
-    xmlsecErrors.clear();
     DocGuard guard;
     guard.doc = parse(document, "documento a assinar");
     const QByteArray idBytes = id.toUtf8();
     xmlNodePtr target = findById(xmlDocGetRootElement(guard.doc), BAD_CAST idBytes.constData());
     if (!target)
         throw XmlError(QStringLiteral("Elemento com Id \"%1\" não encontrado no documento a assinar").arg(id));
+    return signTarget(guard.doc, target, signingKey);
+}
+
+QByteArray signElement(const QByteArray& document, const QString& elementName, const SigningKey& signingKey)
+{
+    if (signingKey.isNull())
+        throw XmlError(QStringLiteral("Nenhum certificado para assinar o documento"));
+    ensureSecurityLibraries();
+    DocGuard guard;
+    guard.doc = parse(document, "documento a assinar");
+    const QByteArray name = elementName.toUtf8();
+    xmlNodePtr target = findByName(xmlDocGetRootElement(guard.doc), BAD_CAST name.constData());
+    if (!target || !xmlHasProp(target, BAD_CAST "Id"))
+        throw XmlError(QStringLiteral("Elemento %1 com atributo Id não encontrado no documento a assinar").arg(elementName));
+    return signTarget(guard.doc, target, signingKey);
+}
+
+namespace {
+
+QByteArray signTarget(xmlDocPtr doc, xmlNodePtr target, const SigningKey& signingKey)
+{
+    xmlsecErrors.clear();
+    xmlChar* idValue = xmlGetProp(target, BAD_CAST "Id");
+    const QByteArray idBytes(reinterpret_cast<const char*>(idValue));
+    xmlFree(idValue);
+    const QString id = QString::fromUtf8(idBytes);
     xmlAttrPtr idAttr = xmlHasProp(target, BAD_CAST "Id");
-    if (!xmlGetID(guard.doc, BAD_CAST idBytes.constData()))
-        xmlAddID(nullptr, guard.doc, BAD_CAST idBytes.constData(), idAttr);
+    if (!xmlGetID(doc, BAD_CAST idBytes.constData()))
+        xmlAddID(nullptr, doc, BAD_CAST idBytes.constData(), idAttr);
 
     xmlNodePtr signature =
-        xmlSecTmplSignatureCreate(guard.doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+        xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
     if (!signature)
         throw XmlError(QStringLiteral("Modelo de assinatura não pôde ser criado"));
     xmlNodePtr parent = target->parent && target->parent->type == XML_ELEMENT_NODE ? target->parent : target;
@@ -218,22 +281,28 @@ QByteArray signEnveloped(const QByteArray& document, const QString& id, const Si
     xmlNodePtr x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
     if (!x509Data || !xmlSecTmplX509DataAddCertificate(x509Data))
         throw XmlError(QStringLiteral("KeyInfo da assinatura não pôde ser criado"));
-
     dropBlanks(signature);
 
     DSigCtxGuard ctx;
     ctx.ctx = xmlSecDSigCtxCreate(nullptr);
     if (!ctx.ctx)
         throw XmlError(QStringLiteral("Contexto de assinatura não pôde ser criado"));
-    ctx.ctx->signKey = makeKey(signingKey);
-    if (xmlSecDSigCtxSign(ctx.ctx, signature) < 0)
-        throw XmlError(QStringLiteral("Falha ao assinar o elemento %1: %2").arg(id, xmlsecErrors.join("; ")));
+    {
+        std::lock_guard lock(keyMutex);
+        ctx.ctx->signKey = cachedKey(signingKey);
+        const int signedOk = xmlSecDSigCtxSign(ctx.ctx, signature);
+        ctx.ctx->signKey = nullptr; // kept in the cache, not freed with the context
+        if (signedOk < 0)
+            throw XmlError(QStringLiteral("Falha ao assinar o elemento %1: %2").arg(id, xmlsecErrors.join("; ")));
+    }
     // Only texts outside SignedInfo are touched here (the signature value and the certificate).
     for (xmlNodePtr n = signature->children; n; n = n->next)
         if (n->type == XML_ELEMENT_NODE && !xmlSecCheckNodeName(n, xmlSecNodeSignedInfo, xmlSecDSigNs))
             dropBlanks(n);
-    return serialise(guard.doc);
+    return serialise(doc);
 }
+
+} // namespace
 
 bool verifySignatures(const QByteArray& document, QString* why)
 {

@@ -21,6 +21,8 @@ struct SigningKey {
 // registered as an ID; the Signature is appended as the last child of the signed element's parent.
 // Returns the signed document: the declaration and the root, without blanks between tags.
 QByteArray signEnveloped(const QByteArray& document, const QString& id, const SigningKey& key);
+// The same for the first element with that local name (its Id attribute is the reference).
+QByteArray signElement(const QByteArray& document, const QString& elementName, const SigningKey& key);
 
 // Whether every Signature of the document verifies against the certificate in its own KeyInfo (the
 // certificate's chain is not judged here). Attributes named Id are taken as IDs. On failure why tells.
