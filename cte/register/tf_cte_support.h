@@ -1,0 +1,45 @@
+#pragma once
+// Texts and small routines shared by the register's source files.
+#include "platform/ui/abort.h"
+#include "platform/ui/messages.h"
+#include <QString>
+#include <QVariant>
+
+namespace db {
+class Params;
+}
+
+namespace ui {
+class DataAware;
+}
+
+namespace cte::detail {
+
+inline const QString kInformeEmitente = QStringLiteral("Atenção! Informe o Emitente!");
+inline const QString kTodos = QStringLiteral("<Todos>");
+constexpr int kListaCteEdoc = 15;   // selection list of the CTe handed to the manager
+
+inline void aviso(const QString& texto)
+{
+    ui::messageDlg(texto, ui::mtWarning, ui::mbOK);
+}
+
+inline void informacao(const QString& texto)
+{
+    ui::messageDlg(texto, ui::mtInformation, ui::mbOK);
+}
+
+// Refusal: the message, then the silent abort.
+[[noreturn]] inline void recusa(const QString& texto, ui::MsgKind kind = ui::mtWarning)
+{
+    ui::messageDlg(texto, kind, ui::mbOK);
+    ui::abort();
+}
+
+// Writes a value into the field of a data-aware control, putting its dataset in edit state.
+void gravaCampo(ui::DataAware& control, const QVariant& valor);
+
+// The global search of TF_PesquisaGlobal5 with result column 1 and the word-search style.
+QVariant pesquisa(const QString& sql, int campoPadrao, int operadorPadrao, const db::Params* parametros = nullptr);
+
+} // namespace cte::detail
