@@ -1,4 +1,5 @@
 #include "cte/register/tf_cte.h"
+#include "cte/register/tf_cte_sql.h"
 #include "cte/register/tf_cte_support.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/record/cte_record.h"
@@ -64,28 +65,11 @@ TF_Cte::TF_Cte(ui::Form* owner)
 
     // --- companies, parameters, captions of the status boxes, observations ---
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));
-    Q_Empresa->setSql(QStringList{
-        QStringLiteral("SELECT codigo_empresa,"),
-        QStringLiteral("       '(' || to_char(codigo_empresa, '09') || ') ' || razao_social razao_social,"),
-        QStringLiteral("       razao_social razao_social2,"),
-        QStringLiteral("       uf"),
-        QStringLiteral("  FROM talmo_fis.empresa"),
-        QStringLiteral(" WHERE talmo.permissao_empresa(codigo_empresa) = 1"),
-        QStringLiteral(" ORDER BY 2"),
-    });
+    Q_Empresa->setSql(register_sql::companies());
     DS_Empresa = add(new db::DataSource(QStringLiteral("DS_Empresa"), Q_Empresa));
 
     Q_Parametros = add(new db::Query(QStringLiteral("Q_Parametros")));
-    Q_Parametros->setSql(QStringList{
-        QStringLiteral("SELECT p.emitente_id_entidade,"),
-        QStringLiteral("       p.cte_valida_cnd_remetente_de,"),
-        QStringLiteral("       p.cte_valida_cnd_destinatario_de,"),
-        QStringLiteral("       e.codigo_entidade,"),
-        QStringLiteral("       e.nome"),
-        QStringLiteral("  FROM talmo_ven.parametros p"),
-        QStringLiteral("  LEFT JOIN talmo_ven.entidade e ON e.id_entidade = p.emitente_id_entidade"),
-        QStringLiteral(" WHERE p.codigo_empresa = :codigo_empresa"),
-    });
+    Q_Parametros->setSql(register_sql::companyParameters());
 
     SP_DESCRICAO_SITUACAO_TELAS = new db::StoredProc(QStringLiteral("SP_DESCRICAO_SITUACAO_TELAS"));
     SP_DESCRICAO_SITUACAO_TELAS->storedProcName = QStringLiteral("TALMO_FIS.PKG_CTE.DESCRICAO_SITUACAO_TELAS");
@@ -280,7 +264,7 @@ void TF_Cte::FormCreate()
     carregaEmitentePadrao();
 
     db::Query mascaras;
-    mascaras.setSql(QStringLiteral("select /*PRG#4370*/ mascara_cnpj, mascara_cpf from talmo.config_talmo"));
+    mascaras.setSql(register_sql::maskSettings());
     mascaras.open();
     MASK_CNPJ = mascaras.fieldByName(QStringLiteral("mascara_cnpj")).asString();
     MASK_CPF = mascaras.fieldByName(QStringLiteral("mascara_cpf")).asString();

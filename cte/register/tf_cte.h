@@ -197,7 +197,7 @@ private:
     // text, and no row is refused with the warning.
     // The freight-letter and vehicle searches: only while the button is enabled; the edit takes the
     // focus, a chosen value goes into it (an empty edit is cleared) and its exit runs.
-    void pesquisaFiltro(ui::SpeedButton* botao, ui::Edit* edit, const QStringList& sql, int campoPadrao,
+    void pesquisaFiltro(ui::SpeedButton* botao, ui::Edit* edit, const QString& sql, int campoPadrao,
                         void (TF_Cte::*saida)());
     void exitLookup(ui::Edit* edit, ui::Label* label, const QStringList& sql,
                     const std::function<void(db::Query&)>& bind, const QString& avisoNaoEncontrado,

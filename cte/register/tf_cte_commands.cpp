@@ -1,4 +1,5 @@
 #include "cte/register/tf_cte.h"
+#include "cte/register/tf_cte_sql.h"
 #include "cte/register/tf_cte_support.h"
 #include "cte/correction/carta_correcao_eletronica_cte_window.h"
 #include "cte/copy/cte_copiar_dialog.h"
@@ -84,7 +85,7 @@ void TF_Cte::fecharReabrirCTe(const QString& Operacao, int id_cte)
         return;
     try {
         db::Query bloco;
-        bloco.setSql(QStringLiteral("CALL PKG_CTE.FECHAR_REABRIR_CTE(p_id_cte => :p_id_cte)"));
+        bloco.setSql(register_sql::closeOrReopenCte());
         bloco.paramByName(QStringLiteral("p_id_cte")).setAsInteger(id_cte);
         bloco.execSql();
     } catch (const db::DatabaseError& e) {
@@ -175,15 +176,7 @@ void TF_Cte::btnCartaCorrecaoCTeClick()
     const QVariant atual = idCteAtual();
     {
         db::Query viagem;
-        viagem.setSql(QStringList{
-            QStringLiteral("SELECT count(*) qtde"),
-            QStringLiteral("  FROM talmo_fis.cte_viagem_pedido vp"),
-            QStringLiteral("  JOIN talmo_fis.cte_viagem v ON v.id_cte_viagem = vp.id_cte_viagem"),
-            QStringLiteral(" WHERE vp.id_cte = :id_cte"),
-            QStringLiteral("   AND EXISTS (SELECT 1 FROM talmo_fis.cte_viagem_pedido outro"),
-            QStringLiteral("                WHERE outro.id_cte_viagem = v.id_cte_viagem"),
-            QStringLiteral("                  AND outro.id_cte <> vp.id_cte)"),
-        });
+        viagem.setSql(register_sql::tripWithOtherCte());
         viagem.paramByName(QStringLiteral("id_cte")).setValue(atual);
         viagem.open();
         if (viagem.fieldByName(QStringLiteral("qtde")).asInteger() > 0)

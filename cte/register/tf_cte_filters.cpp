@@ -1,4 +1,5 @@
 #include "cte/register/tf_cte.h"
+#include "cte/register/tf_cte_sql.h"
 #include "cte/register/tf_cte_support.h"
 #include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global5.h"
@@ -40,22 +41,6 @@ QVariant pesquisa(const QString& sql, int campoPadrao, int operadorPadrao, const
 
 using namespace detail;
 
-namespace {
-
-// The service taker's entity name by role, over the five party entities joined as rem, exped, rec, dest, tom.
-const QString kTomadorEntidade = QStringLiteral(
-    "CASE C.TOMADOR_PAPEL WHEN 0 THEN REM.NOME WHEN 1 THEN EXPED.NOME WHEN 2 THEN REC.NOME"
-    " WHEN 3 THEN DEST.NOME ELSE TOM.NOME END");
-const QStringList kJuncoesPartes{
-    QStringLiteral("  LEFT JOIN TALMO_VEN.ENTIDADE REM ON REM.ID_ENTIDADE = C.REMETENTE_ID_ENTIDADE"),
-    QStringLiteral("  LEFT JOIN TALMO_VEN.ENTIDADE EXPED ON EXPED.ID_ENTIDADE = C.EXPEDIDOR_ID_ENTIDADE"),
-    QStringLiteral("  LEFT JOIN TALMO_VEN.ENTIDADE REC ON REC.ID_ENTIDADE = C.RECEBEDOR_ID_ENTIDADE"),
-    QStringLiteral("  LEFT JOIN TALMO_VEN.ENTIDADE DEST ON DEST.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE"),
-    QStringLiteral("  LEFT JOIN TALMO_VEN.ENTIDADE TOM ON TOM.ID_ENTIDADE = C.TOMADOR_ID_ENTIDADE"),
-};
-
-} // namespace
-
 // ---- filter look-ups
 
 void TF_Cte::ApertaF3(int Key, ui::SpeedButton* btnPesquisa)
@@ -71,15 +56,7 @@ void TF_Cte::edtVeiculoKeyDown(int& Key, ui::ShiftState) { ApertaF3(Key, btnVeic
 
 void TF_Cte::b_emitenteClick()
 {
-    const QVariant codigo = pesquisa(QStringList{
-        QStringLiteral("SELECT E.CODIGO_ENTIDADE \"Código\","),
-        QStringLiteral("       E.NOME \"Razão Social\","),
-        QStringLiteral("       E.CPF_CNPJ \"CNPJ\","),
-        QStringLiteral("       E.FANTASIA \"Fantasia\""),
-        QStringLiteral("  FROM TALMO_VEN.V_ENTIDADE E"),
-        QStringLiteral("  JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = E.ID_ENTIDADE"),
-        QStringLiteral(" WHERE T.GERAR_CONHECIMENTO_TRANSPORTE = 1"),
-    }.join(QLatin1Char('\n')), 2, 1);
+    const QVariant codigo = pesquisa(register_sql::carrierSearch(), 2, 1);
     if (db::isNull(codigo))
         return;
     edtEmitente->setText(codigo.toString());
@@ -135,13 +112,13 @@ void TF_Cte::exitLookup(ui::Edit* edit, ui::Label* label, const QStringList& sql
     label->setCaption(texto(q));
 }
 
-void TF_Cte::pesquisaFiltro(ui::SpeedButton* botao, ui::Edit* edit, const QStringList& sql, int campoPadrao,
+void TF_Cte::pesquisaFiltro(ui::SpeedButton* botao, ui::Edit* edit, const QString& sql, int campoPadrao,
                             void (TF_Cte::*saida)())
 {
     if (!botao->enabled())
         return;
     edit->setFocus();
-    const QVariant valor = pesquisa(sql.join(QLatin1Char('\n')), campoPadrao, 3);
+    const QVariant valor = pesquisa(sql, campoPadrao, 3);
     if (!db::isNull(valor))
         edit->setText(valor.toString());
     else if (edit->text().trimmed().isEmpty())
@@ -151,28 +128,12 @@ void TF_Cte::pesquisaFiltro(ui::SpeedButton* botao, ui::Edit* edit, const QStrin
 
 void TF_Cte::btnCartaClick()
 {
-    pesquisaFiltro(btnCarta, edtCarta,
-                   {
-                       QStringLiteral("SELECT CF.NUMERO_CARTA_FRETE \"Carta Frete\","),
-                       QStringLiteral("       C.NUMERO_DOCUMENTO \"Número Documento\","),
-                       QStringLiteral("       E.NOME \"Sub-Contratado\""),
-                       QStringLiteral("  FROM TALMO_FIS.CTE_CARTA_FRETE CF"),
-                       QStringLiteral("  JOIN TALMO_FIS.CTE C ON C.ID_CTE = CF.ID_CTE"),
-                       QStringLiteral("  LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE"),
-                   },
-                   1, &TF_Cte::edtCartaExit);
+    pesquisaFiltro(btnCarta, edtCarta, register_sql::freightLetterSearch(), 1, &TF_Cte::edtCartaExit);
 }
 
 void TF_Cte::edtCartaExit()
 {
-    exitLookup(edtCarta, lbnCarta,
-               {
-                   QStringLiteral("SELECT E.NOME"),
-                   QStringLiteral("  FROM TALMO_FIS.CTE_CARTA_FRETE CF"),
-                   QStringLiteral("  JOIN TALMO_FIS.CTE C ON C.ID_CTE = CF.ID_CTE"),
-                   QStringLiteral("  LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE"),
-                   QStringLiteral(" WHERE CF.NUMERO_CARTA_FRETE = :numero_carta_frete"),
-               },
+    exitLookup(edtCarta, lbnCarta, register_sql::freightLetterLookup(),
                [this](db::Query& q) { q.paramByName(QStringLiteral("numero_carta_frete")).setAsInteger(numero(edtCarta)); },
                QStringLiteral("Carta Frete invalida ou não embarcada."),
                [](db::Query& q) { return q.field(0).asString(); });
@@ -181,25 +142,11 @@ void TF_Cte::edtCartaExit()
 void TF_Cte::btnCTeClick()
 {
     edtCTe->setFocus();
-    QStringList sql{
-        QStringLiteral("SELECT C.NUMERO_DOCUMENTO \"Número\","),
-        QStringLiteral("       C.SERIE \"Série\","),
-        QStringLiteral("       C.ID_CTE \"Chave\","),
-        QStringLiteral("       C.CHAVE_ACESSO \"Chave Acesso\","),
-        QStringLiteral("       ") + kTomadorEntidade + QStringLiteral(" \"Tomador\""),
-        QStringLiteral("  FROM TALMO_FIS.CTE C"),
-    };
-    sql << kJuncoesPartes;
     db::Params parametros;
-    const qint64 codigoEmpresa = empresa().toLongLong();
-    if (codigoEmpresa > 0) {
-        sql << QStringLiteral(" WHERE C.CODIGO_EMPRESA = :CODIGO_EMPRESA");
-        db::Param p(QStringLiteral("CODIGO_EMPRESA"));
-        p.setAsInteger(codigoEmpresa);
-        parametros.add(p);
-    }
-    sql << QStringLiteral(" ORDER BY C.ID_CTE DESC");
-    const QVariant valor = pesquisa(sql.join(QLatin1Char('\n')), 1, 3, &parametros);
+    db::Param p(QStringLiteral("CODIGO_EMPRESA"));
+    p.setAsInteger(empresa().toLongLong());
+    parametros.add(p);
+    const QVariant valor = pesquisa(register_sql::cteSearch(), 1, 3, &parametros);
     if (!db::isNull(valor))
         edtCTe->setText(valor.toString());
     edtCTeExit();
@@ -208,20 +155,10 @@ void TF_Cte::btnCTeClick()
 void TF_Cte::edtCTeExit()
 {
     const qint64 codigoEmpresa = empresa().toLongLong();
-    QStringList sql{
-        QStringLiteral("SELECT C.SERIE, C.ID_CTE, ") + kTomadorEntidade + QStringLiteral(" TOMADOR"),
-        QStringLiteral("  FROM TALMO_FIS.CTE C"),
-    };
-    sql << kJuncoesPartes;
-    sql << QStringLiteral(" WHERE C.NUMERO_DOCUMENTO = :numero_documento");
-    if (codigoEmpresa > 0)
-        sql << QStringLiteral("   AND C.CODIGO_EMPRESA = :codigo_empresa");
-    sql << QStringLiteral(" ORDER BY C.ID_CTE");
-    exitLookup(edtCTe, lbnCTe, sql,
+    exitLookup(edtCTe, lbnCTe, register_sql::cteLookup(),
                [this, codigoEmpresa](db::Query& q) {
                    q.paramByName(QStringLiteral("numero_documento")).setAsInteger(numero(edtCTe));
-                   if (codigoEmpresa > 0)
-                       q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(codigoEmpresa);
+                   q.params().setValue(QStringLiteral("codigo_empresa"), codigoEmpresa);
                },
                QStringLiteral("CTe inválido ou não cadastrado."),
                [](db::Query& q) {
@@ -233,27 +170,12 @@ void TF_Cte::edtCTeExit()
 
 void TF_Cte::btnVeiculoClick()
 {
-    pesquisaFiltro(btnVeiculo, edtVeiculo,
-                   {
-                       QStringLiteral("SELECT DISTINCT EQ.CODIGO_EQUIPAMENTO \"Código\","),
-                       QStringLiteral("       SUBSTR(TALMO_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) \"Descrição\","),
-                       QStringLiteral("       REPLACE(EQ.NUMERO_PLACA, '-', ' ') \"Placa\""),
-                       QStringLiteral("  FROM TALMO_FRO.EQUIPAMENTO EQ"),
-                       QStringLiteral("  LEFT JOIN TALMO_VEN.PARAMETRO_EQUIPAMENTO PE ON PE.CODIGO_EQUIPAMENTO = EQ.CODIGO_EQUIPAMENTO"),
-                       QStringLiteral("  LEFT JOIN TALMO_RH.V_FUNCIONARIO_ATIVO MOT ON MOT.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA"),
-                       QStringLiteral(" ORDER BY 1"),
-                   },
-                   3, &TF_Cte::edtVeiculoExit);
+    pesquisaFiltro(btnVeiculo, edtVeiculo, register_sql::vehicleSearch(), 3, &TF_Cte::edtVeiculoExit);
 }
 
 void TF_Cte::edtVeiculoExit()
 {
-    exitLookup(edtVeiculo, lbnVeiculo,
-               {
-                   QStringLiteral("SELECT REPLACE(EQ.NUMERO_PLACA, '-', ' ') PLACA"),
-                   QStringLiteral("  FROM TALMO_FRO.EQUIPAMENTO EQ"),
-                   QStringLiteral(" WHERE EQ.CODIGO_EQUIPAMENTO = :codigo_equipamento"),
-               },
+    exitLookup(edtVeiculo, lbnVeiculo, register_sql::vehicleLookup(),
                [this](db::Query& q) { q.paramByName(QStringLiteral("codigo_equipamento")).setAsInteger(numero(edtVeiculo)); },
                QStringLiteral("Veículo inválido ou não cadastrado."),
                [](db::Query& q) { return q.field(0).asString(); });
