@@ -3,6 +3,7 @@
 #include "cte/register/tf_cte_support.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/record/cte_record.h"
+#include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
@@ -26,7 +27,6 @@ using namespace detail;
 
 namespace {
 
-
 ui::Label* rotulo(ui::Control* parent, const QString& name, const QString& caption)
 {
     return new ui::Label(parent, name, caption);
@@ -41,11 +41,23 @@ ui::Edit* editInteiro(ui::Control* parent, const QString& name, int width)
     return e;
 }
 
-ui::SpeedButton* botaoPesquisa(ui::Control* parent, const QString& name)
+// A filter row: an integer edit holding 0, its search button and its description label (the plain
+// field's ui::Edit and ui::Label).
+frame::LookupField* filterRow(ui::Control* parent, const frame::LookupNames& names, frame::LookupEntity entity,
+                              const QString& emptyText, int labelWidth, ui::Edit*& edit, ui::SpeedButton*& button,
+                              ui::Label*& label)
 {
-    auto* b = new ui::SpeedButton(parent, name, QStringLiteral("..."));
-    b->setHint(QStringLiteral("Pesquisar"));
-    return b;
+    auto* field = new frame::LookupField(parent, names, std::move(entity));
+    edit = static_cast<ui::Edit*>(field->edit());
+    edit->setKeyFilter(ui::KeyFilter::Integer);
+    edit->setText(QStringLiteral("0"));
+    edit->setWidth(70);
+    button = field->button();
+    label = static_cast<ui::Label*>(field->label());
+    label->setWidth(labelWidth);
+    field->emptyText = emptyText;
+    field->clearDescription();
+    return field;
 }
 
 } // namespace
@@ -115,43 +127,41 @@ TF_Cte::TF_Cte(ui::Form* owner)
     dblEmpresa->setWidth(300);
     dblEmpresa->onCloseUp = [this] { dblEmpresaCloseUp(); };
     lblEmitente = rotulo(pnlPesquisa, QStringLiteral("lblEmitente"), QStringLiteral("Emitente"));
-    edtEmitente = editInteiro(pnlPesquisa, QStringLiteral("edtEmitente"), 70);
+    emitterField_ = filterRow(pnlPesquisa,
+                              {QStringLiteral("edtEmitente"), QStringLiteral("b_emitente"), QStringLiteral("lblEmitenteNome")},
+                              register_sql::carrier(), QString(), 280, edtEmitente, b_emitente, lblEmitenteNome);
+    emitterField_->found = [this] { refuseInactiveEmitter(); };
     edtEmitente->onExit = [this] { edtEmitenteExit(); };
     edtEmitente->onKeyDown = [this](int& key, ui::ShiftState shift) { edtEmitenteKeyDown(key, shift); };
-    b_emitente = botaoPesquisa(pnlPesquisa, QStringLiteral("b_emitente"));
     b_emitente->onClick = [this] { b_emitenteClick(); };
-    lblEmitenteNome = rotulo(pnlPesquisa, QStringLiteral("lblEmitenteNome"), QString());
-    lblEmitenteNome->setWidth(280);
     pnlPesquisa->addSpace();
 
     pnlPesquisa->newRow();
     lblCarta = rotulo(pnlPesquisa, QStringLiteral("lblCarta"), QStringLiteral("Carta Frete"));
-    edtCarta = editInteiro(pnlPesquisa, QStringLiteral("edtCarta"), 70);
+    freightLetterField_ = filterRow(pnlPesquisa,
+                                    {QStringLiteral("edtCarta"), QStringLiteral("btnCarta"), QStringLiteral("lbnCarta")},
+                                    register_sql::freightLetter(), kTodos, 180, edtCarta, btnCarta, lbnCarta);
     edtCarta->onExit = [this] { edtCartaExit(); };
     edtCarta->onKeyDown = [this](int& key, ui::ShiftState shift) { edtCartaKeyDown(key, shift); };
-    btnCarta = botaoPesquisa(pnlPesquisa, QStringLiteral("btnCarta"));
     btnCarta->onClick = [this] { btnCartaClick(); };
-    lbnCarta = rotulo(pnlPesquisa, QStringLiteral("lbnCarta"), kTodos);
-    lbnCarta->setWidth(180);
     lblCTe = rotulo(pnlPesquisa, QStringLiteral("lblCTe"), QStringLiteral("CTe"));
-    edtCTe = editInteiro(pnlPesquisa, QStringLiteral("edtCTe"), 70);
+    cteField_ = filterRow(pnlPesquisa, {QStringLiteral("edtCTe"), QStringLiteral("btnCTe"), QStringLiteral("lbnCTe")},
+                          register_sql::cteNumber(), kTodos, 320, edtCTe, btnCTe, lbnCTe);
+    // the chosen company, bound (0: every company)
+    cteField_->parameters = [this] { return QVariantMap{{QStringLiteral("codigo_empresa"), empresa().toLongLong()}}; };
     edtCTe->onExit = [this] { edtCTeExit(); };
     edtCTe->onKeyDown = [this](int& key, ui::ShiftState shift) { edtCTeKeyDown(key, shift); };
-    btnCTe = botaoPesquisa(pnlPesquisa, QStringLiteral("btnCTe"));
     btnCTe->onClick = [this] { btnCTeClick(); };
-    lbnCTe = rotulo(pnlPesquisa, QStringLiteral("lbnCTe"), kTodos);
-    lbnCTe->setWidth(320);
     pnlPesquisa->addSpace();
 
     pnlPesquisa->newRow();
     lblVeiculo = rotulo(pnlPesquisa, QStringLiteral("lblVeiculo"), QStringLiteral("Veículo"));
-    edtVeiculo = editInteiro(pnlPesquisa, QStringLiteral("edtVeiculo"), 70);
+    vehicleField_ = filterRow(pnlPesquisa,
+                              {QStringLiteral("edtVeiculo"), QStringLiteral("btnVeiculo"), QStringLiteral("lbnVeiculo")},
+                              register_sql::vehicle(), kTodos, 180, edtVeiculo, btnVeiculo, lbnVeiculo);
     edtVeiculo->onExit = [this] { edtVeiculoExit(); };
     edtVeiculo->onKeyDown = [this](int& key, ui::ShiftState shift) { edtVeiculoKeyDown(key, shift); };
-    btnVeiculo = botaoPesquisa(pnlPesquisa, QStringLiteral("btnVeiculo"));
     btnVeiculo->onClick = [this] { btnVeiculoClick(); };
-    lbnVeiculo = rotulo(pnlPesquisa, QStringLiteral("lbnVeiculo"), kTodos);
-    lbnVeiculo->setWidth(180);
     lblNotaEmbarcada = rotulo(pnlPesquisa, QStringLiteral("lblNotaEmbarcada"), QStringLiteral("Nota Embarcada"));
     edtNotaEmbarcada = editInteiro(pnlPesquisa, QStringLiteral("edtNotaEmbarcada"), 90);
     ckbPeriodo = new ui::CheckBox(pnlPesquisa, QStringLiteral("ckbPeriodo"), QStringLiteral("Periodo Emissão"));

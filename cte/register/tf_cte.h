@@ -8,6 +8,10 @@ class StoredProc;
 class UpdateSql;
 }
 
+namespace frame {
+class LookupField;
+}
+
 namespace ui {
 struct CellDraw;
 class CheckBox;
@@ -193,16 +197,16 @@ private:
     void ajustaSituacao(ui::CheckBox* box, const QString& situacao);
     void marcaLinhas(const std::function<QVariant(const QVariant&)>& marca);
     void setarDadosParte(int p_codigo_entidade, const QString& prefixo, const QString& papel);
-    // The exit of a filter edit: 0 shows "<Todos>"; otherwise the query's first row gives the label's
-    // text, and no row is refused with the warning.
     // The freight-letter and vehicle searches: only while the button is enabled; the edit takes the
     // focus, a chosen value goes into it (an empty edit is cleared) and its exit runs.
-    void pesquisaFiltro(ui::SpeedButton* botao, ui::Edit* edit, const QString& sql, int campoPadrao,
-                        void (TF_Cte::*saida)());
-    void exitLookup(ui::Edit* edit, ui::Label* label, const QStringList& sql,
-                    const std::function<void(db::Query&)>& bind, const QString& avisoNaoEncontrado,
-                    const std::function<QString(db::Query&)>& texto);
+    void searchFilter(frame::LookupField& field, void (TF_Cte::*exit)());
+    // A known emitter that is inactive is refused.
+    void refuseInactiveEmitter();
 
+    frame::LookupField* emitterField_ = nullptr;
+    frame::LookupField* freightLetterField_ = nullptr;
+    frame::LookupField* cteField_ = nullptr;
+    frame::LookupField* vehicleField_ = nullptr;
     std::unique_ptr<db::UpdateSql> updObservacoes_;
 };
 

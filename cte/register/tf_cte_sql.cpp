@@ -35,9 +35,14 @@ QString maskSettings()
     return QStringLiteral("select /*PRG#4370*/ mascara_cnpj, mascara_cpf from talmo.config_talmo");
 }
 
-QString carrierSearch()
+frame::LookupEntity carrier()
 {
-    return db::sqlText(uR"sql(
+    frame::LookupEntity e;
+    e.entity = QStringLiteral("TALMO_VEN.ENTIDADE ETD, TALMO_VEN.TRANSPORTADORA TR");
+    e.codeColumn = QStringLiteral("ETD.CODIGO_ENTIDADE");
+    e.descriptionColumn = QStringLiteral("ETD.NOME");
+    e.condition = QStringLiteral("ETD.ID_ENTIDADE = TR.ID_ENTIDADE AND TR.GERAR_CONHECIMENTO_TRANSPORTE = 1");
+    e.searchSql = db::sqlText(uR"sql(
         SELECT E.CODIGO_ENTIDADE "Código",
                E.NOME "Razão Social",
                E.CPF_CNPJ "CNPJ",
@@ -46,11 +51,22 @@ QString carrierSearch()
           JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = E.ID_ENTIDADE
          WHERE T.GERAR_CONHECIMENTO_TRANSPORTE = 1
         )sql");
+    e.searchField = 2;
+    e.searchOperator = 1;
+    return e;
 }
 
-QString freightLetterSearch()
+frame::LookupEntity freightLetter()
 {
-    return db::sqlText(uR"sql(
+    frame::LookupEntity e;
+    e.entity = db::sqlText(uR"sql(
+        TALMO_FIS.CTE_CARTA_FRETE CF
+          JOIN TALMO_FIS.CTE C ON C.ID_CTE = CF.ID_CTE
+          LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
+        )sql");
+    e.codeColumn = QStringLiteral("CF.NUMERO_CARTA_FRETE");
+    e.descriptionColumn = QStringLiteral("E.NOME");
+    e.searchSql = db::sqlText(uR"sql(
         SELECT CF.NUMERO_CARTA_FRETE "Carta Frete",
                C.NUMERO_DOCUMENTO "Número Documento",
                E.NOME "Sub-Contratado"
@@ -58,24 +74,35 @@ QString freightLetterSearch()
           JOIN TALMO_FIS.CTE C ON C.ID_CTE = CF.ID_CTE
           LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
         )sql");
-}
-
-QStringList freightLetterLookup()
-{
-    return db::sqlLines(uR"sql(
-        SELECT E.NOME
-          FROM TALMO_FIS.CTE_CARTA_FRETE CF
-          JOIN TALMO_FIS.CTE C ON C.ID_CTE = CF.ID_CTE
-          LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
-         WHERE CF.NUMERO_CARTA_FRETE = :numero_carta_frete
-        )sql");
+    e.searchField = 1;
+    e.searchOperator = 3;
+    e.notFound = QStringLiteral("Carta Frete invalida ou não embarcada.");
+    return e;
 }
 
 // The service taker is the party TOMADOR_PAPEL names: 0 sender, 1 dispatcher, 2 receiving party,
-// 3 receiver, otherwise the taker entity.
-QString cteSearch()
+// 3 receiver, otherwise the taker entity. A number may repeat (series, emitters): the first CTe is shown.
+frame::LookupEntity cteNumber()
 {
-    return db::sqlText(uR"sql(
+    frame::LookupEntity e;
+    e.entity = db::sqlText(uR"sql(
+        TALMO_FIS.CTE C
+          LEFT JOIN TALMO_VEN.ENTIDADE REM ON REM.ID_ENTIDADE = C.REMETENTE_ID_ENTIDADE
+          LEFT JOIN TALMO_VEN.ENTIDADE EXPED ON EXPED.ID_ENTIDADE = C.EXPEDIDOR_ID_ENTIDADE
+          LEFT JOIN TALMO_VEN.ENTIDADE REC ON REC.ID_ENTIDADE = C.RECEBEDOR_ID_ENTIDADE
+          LEFT JOIN TALMO_VEN.ENTIDADE DEST ON DEST.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE
+          LEFT JOIN TALMO_VEN.ENTIDADE TOM ON TOM.ID_ENTIDADE = C.TOMADOR_ID_ENTIDADE
+        )sql");
+    e.codeColumn = QStringLiteral("C.NUMERO_DOCUMENTO");
+    // concat: an absent party leaves its part empty, as Oracle's || does
+    e.descriptionColumn = db::sqlText(uR"sql(
+        concat('Série: ', C.SERIE, ' -  Chave: ', C.ID_CTE, ' -  Tomador: ',
+                      CASE C.TOMADOR_PAPEL WHEN 0 THEN REM.NOME WHEN 1 THEN EXPED.NOME WHEN 2 THEN REC.NOME
+                                           WHEN 3 THEN DEST.NOME ELSE TOM.NOME END)
+        )sql");
+    e.condition = QStringLiteral(":codigo_empresa <= 0 OR C.CODIGO_EMPRESA = :codigo_empresa");
+    e.order = QStringLiteral("C.ID_CTE");
+    e.searchSql = db::sqlText(uR"sql(
         SELECT C.NUMERO_DOCUMENTO "Número",
                C.SERIE "Série",
                C.ID_CTE "Chave",
@@ -88,32 +115,22 @@ QString cteSearch()
           LEFT JOIN TALMO_VEN.ENTIDADE REC ON REC.ID_ENTIDADE = C.RECEBEDOR_ID_ENTIDADE
           LEFT JOIN TALMO_VEN.ENTIDADE DEST ON DEST.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE
           LEFT JOIN TALMO_VEN.ENTIDADE TOM ON TOM.ID_ENTIDADE = C.TOMADOR_ID_ENTIDADE
-         WHERE (:CODIGO_EMPRESA <= 0 OR C.CODIGO_EMPRESA = :CODIGO_EMPRESA)
+         WHERE (:codigo_empresa <= 0 OR C.CODIGO_EMPRESA = :codigo_empresa)
          ORDER BY C.ID_CTE DESC
         )sql");
+    e.searchField = 1;
+    e.searchOperator = 3;
+    e.notFound = QStringLiteral("CTe inválido ou não cadastrado.");
+    return e;
 }
 
-QStringList cteLookup()
+frame::LookupEntity vehicle()
 {
-    return db::sqlLines(uR"sql(
-        SELECT C.SERIE, C.ID_CTE,
-               CASE C.TOMADOR_PAPEL WHEN 0 THEN REM.NOME WHEN 1 THEN EXPED.NOME WHEN 2 THEN REC.NOME
-                                    WHEN 3 THEN DEST.NOME ELSE TOM.NOME END TOMADOR
-          FROM TALMO_FIS.CTE C
-          LEFT JOIN TALMO_VEN.ENTIDADE REM ON REM.ID_ENTIDADE = C.REMETENTE_ID_ENTIDADE
-          LEFT JOIN TALMO_VEN.ENTIDADE EXPED ON EXPED.ID_ENTIDADE = C.EXPEDIDOR_ID_ENTIDADE
-          LEFT JOIN TALMO_VEN.ENTIDADE REC ON REC.ID_ENTIDADE = C.RECEBEDOR_ID_ENTIDADE
-          LEFT JOIN TALMO_VEN.ENTIDADE DEST ON DEST.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE
-          LEFT JOIN TALMO_VEN.ENTIDADE TOM ON TOM.ID_ENTIDADE = C.TOMADOR_ID_ENTIDADE
-         WHERE C.NUMERO_DOCUMENTO = :numero_documento
-           AND (:codigo_empresa <= 0 OR C.CODIGO_EMPRESA = :codigo_empresa)
-         ORDER BY C.ID_CTE
-        )sql");
-}
-
-QString vehicleSearch()
-{
-    return db::sqlText(uR"sql(
+    frame::LookupEntity e;
+    e.entity = QStringLiteral("TALMO_FRO.EQUIPAMENTO EQ");
+    e.codeColumn = QStringLiteral("EQ.CODIGO_EQUIPAMENTO");
+    e.descriptionColumn = QStringLiteral("REPLACE(EQ.NUMERO_PLACA, '-', ' ')");
+    e.searchSql = db::sqlText(uR"sql(
         SELECT DISTINCT EQ.CODIGO_EQUIPAMENTO "Código",
                SUBSTR(TALMO_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) "Descrição",
                REPLACE(EQ.NUMERO_PLACA, '-', ' ') "Placa"
@@ -122,15 +139,10 @@ QString vehicleSearch()
           LEFT JOIN TALMO_RH.V_FUNCIONARIO_ATIVO MOT ON MOT.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA
          ORDER BY 1
         )sql");
-}
-
-QStringList vehicleLookup()
-{
-    return db::sqlLines(uR"sql(
-        SELECT REPLACE(EQ.NUMERO_PLACA, '-', ' ') PLACA
-          FROM TALMO_FRO.EQUIPAMENTO EQ
-         WHERE EQ.CODIGO_EQUIPAMENTO = :codigo_equipamento
-        )sql");
+    e.searchField = 3;
+    e.searchOperator = 3;
+    e.notFound = QStringLiteral("Veículo inválido ou não cadastrado.");
+    return e;
 }
 
 QStringList tripWithOtherCte()

@@ -1,5 +1,6 @@
 #pragma once
 // Statements of the CTe register's own queries and searches.
+#include "frame/bases/lookup_field.h"
 #include <QStringList>
 
 namespace cte::register_sql {
@@ -11,14 +12,12 @@ QStringList companyParameters();
 // The CPF and CNPJ edit masks of the installation.
 QString maskSettings();
 
-// The filter searches (their first column is the code) and the look-ups of a typed code.
-QString carrierSearch();
-QString freightLetterSearch();
-QStringList freightLetterLookup();        // :numero_carta_frete
-QString cteSearch();                      // :CODIGO_EMPRESA (0: every company)
-QStringList cteLookup();                  // :numero_documento, :codigo_empresa (0: every company)
-QString vehicleSearch();
-QStringList vehicleLookup();              // :codigo_equipamento
+// The filter rows: emitter (carriers that issue CTe), freight letter, CTe number (parameter
+// codigo_empresa, 0 for every company) and vehicle.
+frame::LookupEntity carrier();
+frame::LookupEntity freightLetter();
+frame::LookupEntity cteNumber();
+frame::LookupEntity vehicle();
 
 // Rows that tie the CTe (:id_cte) to a trip holding other CTe.
 QStringList tripWithOtherCte();

@@ -5,14 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-namespace db {
-class Params;
-}
-
-namespace ui {
-class DataAware;
-}
-
 namespace cte::detail {
 
 inline const QString kInformeEmitente = QStringLiteral("Atenção! Informe o Emitente!");
@@ -35,11 +27,5 @@ inline void informacao(const QString& texto)
     ui::messageDlg(texto, kind, ui::mbOK);
     ui::abort();
 }
-
-// Writes a value into the field of a data-aware control, putting its dataset in edit state.
-void gravaCampo(ui::DataAware& control, const QVariant& valor);
-
-// The global search of TF_PesquisaGlobal5 with result column 1 and the word-search style.
-QVariant pesquisa(const QString& sql, int campoPadrao, int operadorPadrao, const db::Params* parametros = nullptr);
 
 } // namespace cte::detail
