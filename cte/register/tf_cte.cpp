@@ -27,18 +27,18 @@ using namespace detail;
 
 namespace {
 
-ui::Label* rotulo(ui::Control* parent, const QString& name, const QString& caption)
+ui::Label* newLabel(ui::Control* parent, const QString& name, const QString& caption)
 {
     return new ui::Label(parent, name, caption);
 }
 
-ui::Edit* editInteiro(ui::Control* parent, const QString& name, int width)
+// An edit of whole numbers holding 0 (no filter).
+ui::Edit* integerEdit(ui::Edit* edit, int width)
 {
-    auto* e = new ui::Edit(parent, name);
-    e->setKeyFilter(ui::KeyFilter::Integer);
-    e->setText(QStringLiteral("0"));
-    e->setWidth(width);
-    return e;
+    edit->setKeyFilter(ui::KeyFilter::Integer);
+    edit->setText(QStringLiteral("0"));
+    edit->setWidth(width);
+    return edit;
 }
 
 // A filter row: an integer edit holding 0, its search button and its description label (the plain
@@ -48,10 +48,7 @@ frame::LookupField* filterRow(ui::Control* parent, const frame::LookupNames& nam
                               ui::Label*& label)
 {
     auto* field = new frame::LookupField(parent, names, std::move(entity));
-    edit = static_cast<ui::Edit*>(field->edit());
-    edit->setKeyFilter(ui::KeyFilter::Integer);
-    edit->setText(QStringLiteral("0"));
-    edit->setWidth(70);
+    edit = integerEdit(static_cast<ui::Edit*>(field->edit()), 70);
     button = field->button();
     label = static_cast<ui::Label*>(field->label());
     label->setWidth(labelWidth);
@@ -83,15 +80,14 @@ TF_Cte::TF_Cte(ui::Form* owner)
     Q_Parametros = add(new db::Query(QStringLiteral("Q_Parametros")));
     Q_Parametros->setSql(register_sql::companyParameters());
 
-    SP_DESCRICAO_SITUACAO_TELAS = new db::StoredProc(QStringLiteral("SP_DESCRICAO_SITUACAO_TELAS"));
+    SP_DESCRICAO_SITUACAO_TELAS = add(new db::StoredProc(QStringLiteral("SP_DESCRICAO_SITUACAO_TELAS")));
     SP_DESCRICAO_SITUACAO_TELAS->storedProcName = QStringLiteral("TALMO_FIS.PKG_CTE.DESCRICAO_SITUACAO_TELAS");
-    SPDadosEntidade = new db::StoredProc(QStringLiteral("SPDadosEntidade"));
+    SPDadosEntidade = add(new db::StoredProc(QStringLiteral("SPDadosEntidade")));
     SPDadosEntidade->storedProcName = QStringLiteral("TALMO_FIS.PKG_CTE.BUSCADADOSENTIDADE");
 
     Q_Observacoes = add(new db::Query(QStringLiteral("Q_Observacoes")));
     Q_Observacoes->setSql(sqlObservacoes());
-    updObservacoes_ = std::make_unique<db::UpdateSql>(QStringLiteral("UPD_Observacoes"));
-    UPD_Observacoes = updObservacoes_.get();
+    UPD_Observacoes = add(new db::UpdateSql(QStringLiteral("UPD_Observacoes")));
     UPD_Observacoes->modifySql = sqlUpdateObservacoes();
     Q_Observacoes->setCachedUpdates(true);
     Q_Observacoes->updateObject = UPD_Observacoes;
@@ -119,14 +115,14 @@ TF_Cte::TF_Cte(ui::Form* owner)
     pnlPesquisa->setAlign(ui::Align::Top);
     pnlPesquisa->setBevelOuter(ui::Bevel::None);
 
-    lblEmpresa = rotulo(pnlPesquisa, QStringLiteral("lblEmpresa"), QStringLiteral("Empresa"));
+    lblEmpresa = newLabel(pnlPesquisa, QStringLiteral("lblEmpresa"), QStringLiteral("Empresa"));
     dblEmpresa = new ui::DBLookupComboBox(pnlPesquisa, QStringLiteral("dblEmpresa"));
     dblEmpresa->setListSource(DS_Empresa);
     dblEmpresa->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
     dblEmpresa->setListField(QStringLiteral("RAZAO_SOCIAL"));
     dblEmpresa->setWidth(300);
     dblEmpresa->onCloseUp = [this] { dblEmpresaCloseUp(); };
-    lblEmitente = rotulo(pnlPesquisa, QStringLiteral("lblEmitente"), QStringLiteral("Emitente"));
+    lblEmitente = newLabel(pnlPesquisa, QStringLiteral("lblEmitente"), QStringLiteral("Emitente"));
     emitterField_ = filterRow(pnlPesquisa,
                               {QStringLiteral("edtEmitente"), QStringLiteral("b_emitente"), QStringLiteral("lblEmitenteNome")},
                               register_sql::carrier(), QString(), 280, edtEmitente, b_emitente, lblEmitenteNome);
@@ -137,33 +133,33 @@ TF_Cte::TF_Cte(ui::Form* owner)
     pnlPesquisa->addSpace();
 
     pnlPesquisa->newRow();
-    lblCarta = rotulo(pnlPesquisa, QStringLiteral("lblCarta"), QStringLiteral("Carta Frete"));
+    lblCarta = newLabel(pnlPesquisa, QStringLiteral("lblCarta"), QStringLiteral("Carta Frete"));
     freightLetterField_ = filterRow(pnlPesquisa,
                                     {QStringLiteral("edtCarta"), QStringLiteral("btnCarta"), QStringLiteral("lbnCarta")},
-                                    register_sql::freightLetter(), kTodos, 180, edtCarta, btnCarta, lbnCarta);
+                                    register_sql::freightLetter(), kAll, 180, edtCarta, btnCarta, lbnCarta);
     edtCarta->onExit = [this] { edtCartaExit(); };
     edtCarta->onKeyDown = [this](int& key, ui::ShiftState shift) { edtCartaKeyDown(key, shift); };
     btnCarta->onClick = [this] { btnCartaClick(); };
-    lblCTe = rotulo(pnlPesquisa, QStringLiteral("lblCTe"), QStringLiteral("CTe"));
+    lblCTe = newLabel(pnlPesquisa, QStringLiteral("lblCTe"), QStringLiteral("CTe"));
     cteField_ = filterRow(pnlPesquisa, {QStringLiteral("edtCTe"), QStringLiteral("btnCTe"), QStringLiteral("lbnCTe")},
-                          register_sql::cteNumber(), kTodos, 320, edtCTe, btnCTe, lbnCTe);
+                          register_sql::cteNumber(), kAll, 320, edtCTe, btnCTe, lbnCTe);
     // the chosen company, bound (0: every company)
-    cteField_->parameters = [this] { return QVariantMap{{QStringLiteral("codigo_empresa"), empresa().toLongLong()}}; };
+    cteField_->parameters = [this] { return QVariantMap{{QStringLiteral("codigo_empresa"), company().toLongLong()}}; };
     edtCTe->onExit = [this] { edtCTeExit(); };
     edtCTe->onKeyDown = [this](int& key, ui::ShiftState shift) { edtCTeKeyDown(key, shift); };
     btnCTe->onClick = [this] { btnCTeClick(); };
     pnlPesquisa->addSpace();
 
     pnlPesquisa->newRow();
-    lblVeiculo = rotulo(pnlPesquisa, QStringLiteral("lblVeiculo"), QStringLiteral("Veículo"));
+    lblVeiculo = newLabel(pnlPesquisa, QStringLiteral("lblVeiculo"), QStringLiteral("Veículo"));
     vehicleField_ = filterRow(pnlPesquisa,
                               {QStringLiteral("edtVeiculo"), QStringLiteral("btnVeiculo"), QStringLiteral("lbnVeiculo")},
-                              register_sql::vehicle(), kTodos, 180, edtVeiculo, btnVeiculo, lbnVeiculo);
+                              register_sql::vehicle(), kAll, 180, edtVeiculo, btnVeiculo, lbnVeiculo);
     edtVeiculo->onExit = [this] { edtVeiculoExit(); };
     edtVeiculo->onKeyDown = [this](int& key, ui::ShiftState shift) { edtVeiculoKeyDown(key, shift); };
     btnVeiculo->onClick = [this] { btnVeiculoClick(); };
-    lblNotaEmbarcada = rotulo(pnlPesquisa, QStringLiteral("lblNotaEmbarcada"), QStringLiteral("Nota Embarcada"));
-    edtNotaEmbarcada = editInteiro(pnlPesquisa, QStringLiteral("edtNotaEmbarcada"), 90);
+    lblNotaEmbarcada = newLabel(pnlPesquisa, QStringLiteral("lblNotaEmbarcada"), QStringLiteral("Nota Embarcada"));
+    edtNotaEmbarcada = integerEdit(new ui::Edit(pnlPesquisa, QStringLiteral("edtNotaEmbarcada")), 90);
     ckbPeriodo = new ui::CheckBox(pnlPesquisa, QStringLiteral("ckbPeriodo"), QStringLiteral("Periodo Emissão"));
     ckbPeriodo->onClick = [this] { ckbPeriodoClick(); };
     edtDataInicial = new ui::DateEdit(pnlPesquisa, QStringLiteral("edtDataInicial"));
@@ -171,7 +167,7 @@ TF_Cte::TF_Cte(ui::Form* owner)
     pnlPesquisa->addSpace();
 
     pnlPesquisa->newRow();
-    lblSituacao = rotulo(pnlPesquisa, QStringLiteral("lblSituacao"), QStringLiteral("Situação"));
+    lblSituacao = newLabel(pnlPesquisa, QStringLiteral("lblSituacao"), QStringLiteral("Situação"));
     CkbEmEmissao = new ui::CheckBox(pnlPesquisa, QStringLiteral("CkbEmEmissao"), QStringLiteral("Digitação"));
     CkbEmitidas = new ui::CheckBox(pnlPesquisa, QStringLiteral("CkbEmitidas"), QStringLiteral("Processamento"));
     CkbCancelado = new ui::CheckBox(pnlPesquisa, QStringLiteral("CkbCancelado"), QStringLiteral("Cancelado"));
@@ -195,9 +191,9 @@ TF_Cte::TF_Cte(ui::Form* owner)
     cxgCTeDBTableView1->addColumn(QStringLiteral("SEL"), QString(), QStringLiteral("cxgCTeDBTableView1SEL"))
         ->setCheckBox(true, 1, 0);
     const struct {
-        const char* campo;
-        const char* titulo;
-    } colunas[] = {
+        const char* field;
+        const char* caption;
+    } columns[] = {
         {"DESC_ORIGEM", "Origem"},
         {"MODELO_DOCUMENTO_FISCAL", "Mod."},
         {"Especie", "Esp."},
@@ -215,13 +211,13 @@ TF_Cte::TF_Cte(ui::Form* owner)
         {"ID_CTE", ""},
         {"ID_CTE_VIAGEM", "N º Viagem"},
     };
-    for (const auto& c : colunas) {
-        const QString campo = QString::fromUtf8(c.campo);
-        ui::GridColumn* col = cxgCTeDBTableView1->addColumn(campo, QString::fromUtf8(c.titulo),
-                                                            QStringLiteral("cxgCTeDBTableView1") + campo.toUpper());
-        col->setReadOnly(true);
-        if (campo == QLatin1String("ID_CTE"))
-            col->setVisible(false);
+    for (const auto& c : columns) {
+        const QString field = QString::fromUtf8(c.field);
+        ui::GridColumn* column = cxgCTeDBTableView1->addColumn(field, QString::fromUtf8(c.caption),
+                                                            QStringLiteral("cxgCTeDBTableView1") + field.toUpper());
+        column->setReadOnly(true);
+        if (field == QLatin1String("ID_CTE"))
+            column->setVisible(false);
     }
     cxgCTeDBTableView1->onDblClick = [this] { cxgCTeDBTableView1CellDblClick(); };
     cxgCTeDBTableView1->onCustomDrawCell = [this](ui::CellDraw& cell) { cxgCTeDBTableView1CustomDrawCell(cell); };
@@ -247,12 +243,6 @@ TF_Cte::TF_Cte(ui::Form* owner)
     setSize(1100, 640);
 }
 
-TF_Cte::~TF_Cte()
-{
-    delete SP_DESCRICAO_SITUACAO_TELAS;
-    delete SPDadosEntidade;
-}
-
 // ---- life
 
 void TF_Cte::FormCreate()
@@ -271,27 +261,27 @@ void TF_Cte::FormCreate()
 
     Q_Empresa->open();
     dblEmpresa->setKeyValue(frame::EmpresaAtual());
-    carregaEmitentePadrao();
+    loadDefaultEmitter();
 
-    db::Query mascaras;
-    mascaras.setSql(register_sql::maskSettings());
-    mascaras.open();
-    MASK_CNPJ = mascaras.fieldByName(QStringLiteral("mascara_cnpj")).asString();
-    MASK_CPF = mascaras.fieldByName(QStringLiteral("mascara_cpf")).asString();
+    db::Query masks;
+    masks.setSql(register_sql::maskSettings());
+    masks.open();
+    MASK_CNPJ = masks.fieldByName(QStringLiteral("mascara_cnpj")).asString();
+    MASK_CPF = masks.fieldByName(QStringLiteral("mascara_cpf")).asString();
 }
 
 void TF_Cte::FormShow()
 {
-    const QDate hoje = frame::DataHoraServidor().date();
+    const QDate today = frame::DataHoraServidor().date();
     ckbPeriodo->setChecked(true);
-    edtDataInicial->setDate(hoje);
-    edtDataFinal->setDate(hoje);
+    edtDataInicial->setDate(today);
+    edtDataFinal->setDate(today);
     TF_EntryGrid5::FormShow();
     ckbPeriodoClick();
-    ajustaSituacao(CkbEmEmissao, QStringLiteral("D"));
-    ajustaSituacao(CkbEmitidas, QStringLiteral("A"));
-    ajustaSituacao(CkbCancelado, QStringLiteral("C"));
-    ajustaSituacao(CkbDenegado, QStringLiteral("R"));
+    applyStatusCaption(CkbEmEmissao, QStringLiteral("D"));
+    applyStatusCaption(CkbEmitidas, QStringLiteral("A"));
+    applyStatusCaption(CkbCancelado, QStringLiteral("C"));
+    applyStatusCaption(CkbDenegado, QStringLiteral("R"));
 }
 
 void TF_Cte::FormClose(ui::CloseAction& Action)
@@ -311,11 +301,11 @@ void TF_Cte::FormDestroy()
     }
 }
 
-void TF_Cte::ajustaSituacao(ui::CheckBox* box, const QString& situacao)
+void TF_Cte::applyStatusCaption(ui::CheckBox* box, const QString& status)
 {
     db::StoredProc& sp = *SP_DESCRICAO_SITUACAO_TELAS;
     sp.prepare();
-    sp.paramByName(QStringLiteral("SITUACAO")).setAsString(situacao);
+    sp.paramByName(QStringLiteral("SITUACAO")).setAsString(status);
     sp.paramByName(QStringLiteral("COR_LABEL")).setAsString(QString());
     sp.execProc();
     box->setCaption(sp.paramByName(QStringLiteral("SITUACAO")).asString());
@@ -324,26 +314,26 @@ void TF_Cte::ajustaSituacao(ui::CheckBox* box, const QString& situacao)
 
 // ---- helpers
 
-QVariant TF_Cte::empresa() const
+QVariant TF_Cte::company() const
 {
     if (!Q_Empresa->active() || Q_Empresa->isEmpty())
         return QVariant();
     return Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
 }
 
-qint64 TF_Cte::numero(const ui::Edit* edit)
+qint64 TF_Cte::number(const ui::Edit* edit)
 {
     return edit->text().trimmed().toLongLong();
 }
 
-QVariant TF_Cte::idCteAtual() const
+QVariant TF_Cte::currentIdCte() const
 {
     if (!MainTable->active() || MainTable->isEmpty())
         return QVariant();
     return MainTable->fieldByName(QStringLiteral("ID_CTE")).value();
 }
 
-void TF_Cte::reabreLista(const QVariant& idCte)
+void TF_Cte::reopenList(const QVariant& idCte)
 {
     MainTable->close();
     MainTable->open();
@@ -351,16 +341,16 @@ void TF_Cte::reabreLista(const QVariant& idCte)
         MainTable->locate(QStringLiteral("ID_CTE"), idCte);
 }
 
-void TF_Cte::exigeEmitente()
+void TF_Cte::requireEmitter()
 {
-    if (numero(edtEmitente) == 0)
-        recusa(kInformeEmitente, ui::mtInformation);
+    if (number(edtEmitente) == 0)
+        refuse(kEmitterRequired, ui::mtInformation);
 }
 
-void TF_Cte::carregaEmitentePadrao()
+void TF_Cte::loadDefaultEmitter()
 {
     Q_Parametros->close();
-    Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setValue(empresa());
+    Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setValue(company());
     Q_Parametros->open();
     if (Q_Parametros->isEmpty() || Q_Parametros->fieldByName(QStringLiteral("codigo_entidade")).isNull()) {
         edtEmitente->setText(QStringLiteral("0"));

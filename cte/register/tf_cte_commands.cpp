@@ -25,17 +25,17 @@ using namespace detail;
 void TF_Cte::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();
-    exigeEmitente();
+    requireEmitter();
     F_CteDetalhe->NovoRegistro(MainTable);
 }
 
 void TF_Cte::B_AlteraClick()
 {
     TF_EntryGrid5::B_AlteraClick();
-    exigeEmitente();
-    const QVariant id = idCteAtual();
+    requireEmitter();
+    const QVariant id = currentIdCte();
     F_CteDetalhe->AlteraRegistro(MainTable);
-    reabreLista(id);
+    reopenList(id);
 }
 
 void TF_Cte::B_ExcluiClick()
@@ -69,25 +69,25 @@ void TF_Cte::ckbPeriodoClick()
 
 void TF_Cte::dblEmpresaCloseUp()
 {
-    carregaEmitentePadrao();
+    loadDefaultEmitter();
 }
 
 // ---- hand-off to the electronic-document manager
 
 void TF_Cte::fecharReabrirCTe(const QString& Operacao, int id_cte)
 {
-    const int fechado = frame::BuscaValorCampo(QStringLiteral("TALMO_FIS.CTE"), QStringLiteral("FECHADO"),
+    const int closed = frame::BuscaValorCampo(QStringLiteral("TALMO_FIS.CTE"), QStringLiteral("FECHADO"),
                                                QStringLiteral("ID_CTE"), QString(), id_cte)
                             .toInt();
-    const bool fechar = fechado == 0 && Operacao == QLatin1String("F");
-    const bool reabrir = fechado == 1 && Operacao == QLatin1String("R");
-    if (!fechar && !reabrir)
+    const bool closing = closed == 0 && Operacao == QLatin1String("F");
+    const bool reopening = closed == 1 && Operacao == QLatin1String("R");
+    if (!closing && !reopening)
         return;
     try {
-        db::Query bloco;
-        bloco.setSql(register_sql::closeOrReopenCte());
-        bloco.paramByName(QStringLiteral("p_id_cte")).setAsInteger(id_cte);
-        bloco.execSql();
+        db::Query call;
+        call.setSql(register_sql::closeOrReopenCte());
+        call.paramByName(QStringLiteral("p_id_cte")).setAsInteger(id_cte);
+        call.execSql();
     } catch (const db::DatabaseError& e) {
         throw db::DatabaseError(QStringLiteral("Problemas ao Fechar CTe!") + QLatin1Char('\r') + e.message(),
                                 e.sqlState(), e.detail());
@@ -97,123 +97,123 @@ void TF_Cte::fecharReabrirCTe(const QString& Operacao, int id_cte)
 void TF_Cte::B_PrintClick()
 {
     TF_EntryGrid5::B_PrintClick();
-    const QString emitente = edtEmitente->text().trimmed();
-    if (emitente.isEmpty() || emitente == QLatin1String("0")) {
-        aviso(QStringLiteral("É obrigatório escolher o emitente antes de gerenciar a transmissão do cte!"));
+    const QString emitter = edtEmitente->text().trimmed();
+    if (emitter.isEmpty() || emitter == QLatin1String("0")) {
+        warn(QStringLiteral("É obrigatório escolher o emitente antes de gerenciar a transmissão do cte!"));
         edtEmitente->setFocus();
         ui::abort();
     }
 
-    const QVariant atual = idCteAtual();
-    edoc::IImplementsEdocRef gerenciador;
+    const QVariant current = currentIdCte();
+    edoc::IImplementsEdocRef manager;
     try {
-        frame::LimpaClausulaIn(kListaCteEdoc);
+        frame::LimpaClausulaIn(kEdocList);
         if (MainTable->state() == db::DatasetState::Edit || MainTable->state() == db::DatasetState::Insert)
             MainTable->post();
-        const int linhas = cxgCTeDBTableView1->rowCount();
-        for (int r = 0; r < linhas; ++r) {
+        const int rows = cxgCTeDBTableView1->rowCount();
+        for (int r = 0; r < rows; ++r) {
             if (cxgCTeDBTableView1->rowValue(r, QStringLiteral("SEL")).toInt() != 1)
                 continue;
             const QVariant id = cxgCTeDBTableView1->rowValue(r, QStringLiteral("ID_CTE"));
-            frame::InsereClausulaIn(kListaCteEdoc, id);
+            frame::InsereClausulaIn(kEdocList, id);
             // the ticked row's own state decides, not the current row's
-            const QVariant situacao = cxgCTeDBTableView1->rowValue(r, QStringLiteral("SITUACAO"));
-            const bool digitacao = db::isNull(situacao) || situacao.toString() == QLatin1String("D");
-            if (digitacao && cxgCTeDBTableView1->rowValue(r, QStringLiteral("FECHADO")).toInt() == 0)
+            const QVariant status = cxgCTeDBTableView1->rowValue(r, QStringLiteral("SITUACAO"));
+            const bool typing = db::isNull(status) || status.toString() == QLatin1String("D");
+            if (typing && cxgCTeDBTableView1->rowValue(r, QStringLiteral("FECHADO")).toInt() == 0)
                 fecharReabrirCTe(QStringLiteral("F"), int(id.toLongLong()));
         }
-        if (linhas == 0) {
-            informacao(QStringLiteral("Por favor selecione um CTe para continuar!"));
+        if (rows == 0) {
+            inform(QStringLiteral("Por favor selecione um CTe para continuar!"));
             ui::abort();
         }
-        gerenciador = edoc::criarGerenciadorEdoc(empresa().toDouble());
-        gerenciador->fncSetEmitenteCTe(double(numero(edtEmitente)));
-        gerenciador->gerenciarCTe();
+        manager = edoc::criarGerenciadorEdoc(company().toDouble());
+        manager->fncSetEmitenteCTe(double(number(edtEmitente)));
+        manager->gerenciarCTe();
     } catch (...) {
-        gerenciador.reset();
-        reabreLista(atual);
+        manager.reset();
+        reopenList(current);
         throw;
     }
-    gerenciador.reset();
-    reabreLista(atual);
+    manager.reset();
+    reopenList(current);
 }
 
 // ---- copy, correction letters, XML import
 
 void TF_Cte::btnCopiarClick()
 {
-    exigeEmitente();
-    const QVariant atual = idCteAtual();
-    CteCopiarDialog* dialogo = cteCopiarCreation().create(this);
+    requireEmitter();
+    const QVariant current = currentIdCte();
+    CteCopiarDialog* dialog = cteCopiarCreation().create(this);
     try {
         // the copy's queries take the emitter entity's id, not the code typed in the filter
-        const QVariant idEmitente = frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"),
+        const QVariant emitterId = frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"),
                                                            QStringLiteral("ID_ENTIDADE"),
                                                            QStringLiteral("CODIGO_ENTIDADE"), QString(),
-                                                           numero(edtEmitente));
-        db::Query& dados = *dialogo->Q_DadosCte;
-        dados.close();
-        dados.params().setValue(QStringLiteral("ID_CTE"), atual);
-        dados.params().setValue(QStringLiteral("EMPRESA"), empresa());
-        dados.params().setValue(QStringLiteral("EMITENTE"), idEmitente);
-        dados.open();
-        dialogo->edtCTe->setText(MainTable->active() && !MainTable->isEmpty()
+                                                           number(edtEmitente));
+        db::Query& data = *dialog->Q_DadosCte;
+        data.close();
+        data.params().setValue(QStringLiteral("ID_CTE"), current);
+        data.params().setValue(QStringLiteral("EMPRESA"), company());
+        data.params().setValue(QStringLiteral("EMITENTE"), emitterId);
+        data.open();
+        dialog->edtCTe->setText(MainTable->active() && !MainTable->isEmpty()
                                      ? MainTable->fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString()
                                      : QString());
-        dialogo->window().showModal();
+        dialog->window().showModal();
     } catch (...) {
-        dialogo->window().free();
-        reabreLista(atual);
+        dialog->window().free();
+        reopenList(current);
         throw;
     }
-    dialogo->window().free();
-    reabreLista(atual);
+    dialog->window().free();
+    reopenList(current);
 }
 
 void TF_Cte::btnCartaCorrecaoCTeClick()
 {
-    exigeEmitente();
-    const QVariant atual = idCteAtual();
+    requireEmitter();
+    const QVariant current = currentIdCte();
     {
-        db::Query viagem;
-        viagem.setSql(register_sql::tripWithOtherCte());
-        viagem.paramByName(QStringLiteral("id_cte")).setValue(atual);
-        viagem.open();
-        if (viagem.fieldByName(QStringLiteral("qtde")).asInteger() > 0)
-            recusa(QStringLiteral("Atenção! Operação não permitida! O CTe está vinculado a uma Viagem que possui "
+        db::Query trip;
+        trip.setSql(register_sql::tripWithOtherCte());
+        trip.paramByName(QStringLiteral("id_cte")).setValue(current);
+        trip.open();
+        if (trip.fieldByName(QStringLiteral("qtde")).asInteger() > 0)
+            refuse(QStringLiteral("Atenção! Operação não permitida! O CTe está vinculado a uma Viagem que possui "
                                   "outros CTe´s vinculados."));
     }
-    CartaCorrecaoEletronicaCTeWindow* carta = cartaCorrecaoEletronicaCTeCreation().create();
+    CartaCorrecaoEletronicaCTeWindow* letters = cartaCorrecaoEletronicaCTeCreation().create();
     try {
-        carta->SetParametroMensageiro(edoc::lerMensageiro(int(empresa().toLongLong())));
-        short qtdeCCe = 0;
-        carta->gerenciarCCE(int(atual.toLongLong()), qtdeCCe);
+        letters->SetParametroMensageiro(edoc::lerMensageiro(int(company().toLongLong())));
+        short letterCount = 0;
+        letters->gerenciarCCE(int(current.toLongLong()), letterCount);
     } catch (...) {
-        carta->window().free();
-        reabreLista(atual);
+        letters->window().free();
+        reopenList(current);
         throw;
     }
-    carta->window().free();
-    reabreLista(atual);
+    letters->window().free();
+    reopenList(current);
 }
 
 void TF_Cte::btnImportarXMLClick()
 {
     F_CteImportarArquivoXML = cteImportarArquivoXMLCreation().create();
-    CteImportarArquivoXMLWindow* janela = F_CteImportarArquivoXML;
-    const auto libera = [janela] {
+    CteImportarArquivoXMLWindow* launcher = F_CteImportarArquivoXML;
+    const auto release = [launcher] {
         F_CteImportarArquivoXML = nullptr;
-        janela->window().free();
+        launcher->window().free();
     };
     try {
-        janela->v_codigo_empresa = empresa().toDouble();
-        janela->window().showModal();
+        launcher->v_codigo_empresa = company().toDouble();
+        launcher->window().showModal();
         B_LocalizaClick();
     } catch (...) {
-        libera();
+        release();
         throw;
     }
-    libera();
+    release();
 }
 
 } // namespace cte

@@ -29,24 +29,24 @@ void TF_Cte::edtVeiculoKeyDown(int& Key, ui::ShiftState) { ApertaF3(Key, btnVeic
 
 void TF_Cte::b_emitenteClick()
 {
-    const QVariant codigo = emitterField_->choose();
-    if (db::isNull(codigo))
+    const QVariant code = emitterField_->choose();
+    if (db::isNull(code))
         return;
-    edtEmitente->setText(codigo.toString());
+    edtEmitente->setText(code.toString());
     edtEmitente->setFocus();
     edtEmitenteExit();
 }
 
 void TF_Cte::edtEmitenteExit()
 {
-    if (numero(edtEmitente) != 0)
+    if (number(edtEmitente) != 0)
         emitterField_->lookUp();
 }
 
 void TF_Cte::refuseInactiveEmitter()
 {
     const double id = frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("ID_ENTIDADE"),
-                                             QStringLiteral("CODIGO_ENTIDADE"), QString(), numero(edtEmitente))
+                                             QStringLiteral("CODIGO_ENTIDADE"), QString(), number(edtEmitente))
                           .toDouble();
     if (id != 0 && frame::EntidadeAtiva(id) == 0) {
         ui::messageDlg(QStringLiteral("Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o "
@@ -62,9 +62,9 @@ void TF_Cte::searchFilter(frame::LookupField& field, void (TF_Cte::*exit)())
     if (!field.button()->enabled())
         return;
     field.edit()->setFocus();
-    const QVariant valor = field.choose();
-    if (!db::isNull(valor))
-        field.setCode(valor);
+    const QVariant chosen = field.choose();
+    if (!db::isNull(chosen))
+        field.setCode(chosen);
     else if (field.edit()->text().trimmed().isEmpty())
         field.edit()->clear();
     (this->*exit)();
@@ -83,9 +83,9 @@ void TF_Cte::edtCartaExit()
 void TF_Cte::btnCTeClick()
 {
     edtCTe->setFocus();
-    const QVariant valor = cteField_->choose();
-    if (!db::isNull(valor))
-        cteField_->setCode(valor);
+    const QVariant chosen = cteField_->choose();
+    if (!db::isNull(chosen))
+        cteField_->setCode(chosen);
     edtCTeExit();
 }
 
@@ -110,12 +110,12 @@ void TF_Cte::btnPesquisa(const QString& SQL, ui::DBEdit* DBEdit, bool ExecOnExit
 {
     if (!frame::F_PesquisaGlobal5)
         throw std::runtime_error("A janela TF_PesquisaGlobal5 não está disponível.");
-    const QVariant valor = frame::F_PesquisaGlobal5->Open(SQL, 1, 2, 3, frame::pgWordSearch, QString());
+    const QVariant chosen = frame::F_PesquisaGlobal5->Open(SQL, 1, 2, 3, frame::pgWordSearch, QString());
     if (DBEdit->canFocus())
         DBEdit->setFocus();
-    if (db::isNull(valor))
+    if (db::isNull(chosen))
         return;
-    frame::writeField(*DBEdit, valor);
+    frame::writeField(*DBEdit, chosen);
     if (ExecOnExit && DBEdit->onExit)
         DBEdit->onExit();
 }
@@ -127,18 +127,18 @@ void TF_Cte::DBEditOnExit(const QString& tabela, const QString& campo, const QSt
         frame::writeField(*DBText, QVariant());
         return;
     }
-    QVariant resultado;
+    QVariant result;
     if (!vSQL.isEmpty()) {
         db::Query q;
         q.setSql(vSQL);
         q.params().setValue(chave, valor);
         q.open();
         if (!q.isEmpty())
-            resultado = q.fieldByName(campo).value();
+            result = q.fieldByName(campo).value();
     } else {
-        resultado = frame::BuscaValorCampo(tabela, campo, chave, criterio, valor);
+        result = frame::BuscaValorCampo(tabela, campo, chave, criterio, valor);
     }
-    frame::writeField(*DBText, db::isNull(resultado) ? QVariant() : resultado);
+    frame::writeField(*DBText, db::isNull(result) ? QVariant() : result);
 }
 
 } // namespace cte

@@ -3,28 +3,27 @@
 #include "platform/ui/abort.h"
 #include "platform/ui/messages.h"
 #include <QString>
-#include <QVariant>
 
 namespace cte::detail {
 
-inline const QString kInformeEmitente = QStringLiteral("Atenção! Informe o Emitente!");
-inline const QString kTodos = QStringLiteral("<Todos>");
-constexpr int kListaCteEdoc = 15;   // selection list of the CTe handed to the manager
+inline const QString kEmitterRequired = QStringLiteral("Atenção! Informe o Emitente!");
+inline const QString kAll = QStringLiteral("<Todos>");
+constexpr int kEdocList = 15;   // selection list of the CTe handed to the manager
 
-inline void aviso(const QString& texto)
+inline void warn(const QString& text)
 {
-    ui::messageDlg(texto, ui::mtWarning, ui::mbOK);
+    ui::messageDlg(text, ui::mtWarning, ui::mbOK);
 }
 
-inline void informacao(const QString& texto)
+inline void inform(const QString& text)
 {
-    ui::messageDlg(texto, ui::mtInformation, ui::mbOK);
+    ui::messageDlg(text, ui::mtInformation, ui::mbOK);
 }
 
 // Refusal: the message, then the silent abort.
-[[noreturn]] inline void recusa(const QString& texto, ui::MsgKind kind = ui::mtWarning)
+[[noreturn]] inline void refuse(const QString& text, ui::MsgKind kind = ui::mtWarning)
 {
-    ui::messageDlg(texto, kind, ui::mbOK);
+    ui::messageDlg(text, kind, ui::mbOK);
     ui::abort();
 }
 
