@@ -101,7 +101,8 @@ TF_Cte::TF_Cte(ui::Form* owner)
     btnCopiar = new ui::SpeedButton(ToolBar1, QStringLiteral("btnCopiar"), QStringLiteral("&Copiar"));
     btnCopiar->setHint(QStringLiteral("Copiar o CTe selecionado"));
     btnCopiar->onClick = [this] { btnCopiarClick(); };
-    btnCartaCorrecaoCTe = new ui::SpeedButton(ToolBar1, QStringLiteral("btnCartaCorrecaoCTe"), QStringLiteral("Ca&rta Correção"));
+    btnCartaCorrecaoCTe =
+        new ui::SpeedButton(ToolBar1, QStringLiteral("btnCartaCorrecaoCTe"), QStringLiteral("Ca&rta Correção"));
     btnCartaCorrecaoCTe->setHint(QStringLiteral("Gerar Carta de Correção"));
     btnCartaCorrecaoCTe->onClick = [this] { btnCartaCorrecaoCTeClick(); };
     B_Filtro->setVisible(false);
@@ -124,7 +125,8 @@ TF_Cte::TF_Cte(ui::Form* owner)
     dblEmpresa->onCloseUp = [this] { dblEmpresaCloseUp(); };
     lblEmitente = newLabel(pnlPesquisa, QStringLiteral("lblEmitente"), QStringLiteral("Emitente"));
     emitterField_ = filterRow(pnlPesquisa,
-                              {QStringLiteral("edtEmitente"), QStringLiteral("b_emitente"), QStringLiteral("lblEmitenteNome")},
+                              {QStringLiteral("edtEmitente"), QStringLiteral("b_emitente"),
+                               QStringLiteral("lblEmitenteNome")},
                               register_sql::carrier(), QString(), 280, edtEmitente, b_emitente, lblEmitenteNome);
     emitterField_->found = [this] { refuseInactiveEmitter(); };
     edtEmitente->onExit = [this] { edtEmitenteExit(); };
@@ -134,9 +136,9 @@ TF_Cte::TF_Cte(ui::Form* owner)
 
     pnlPesquisa->newRow();
     lblCarta = newLabel(pnlPesquisa, QStringLiteral("lblCarta"), QStringLiteral("Carta Frete"));
-    freightLetterField_ = filterRow(pnlPesquisa,
-                                    {QStringLiteral("edtCarta"), QStringLiteral("btnCarta"), QStringLiteral("lbnCarta")},
-                                    register_sql::freightLetter(), kAll, 180, edtCarta, btnCarta, lbnCarta);
+    freightLetterField_ =
+        filterRow(pnlPesquisa, {QStringLiteral("edtCarta"), QStringLiteral("btnCarta"), QStringLiteral("lbnCarta")},
+                  register_sql::freightLetter(), kAll, 180, edtCarta, btnCarta, lbnCarta);
     edtCarta->onExit = [this] { edtCartaExit(); };
     edtCarta->onKeyDown = [this](int& key, ui::ShiftState shift) { edtCartaKeyDown(key, shift); };
     btnCarta->onClick = [this] { btnCartaClick(); };
@@ -144,7 +146,9 @@ TF_Cte::TF_Cte(ui::Form* owner)
     cteField_ = filterRow(pnlPesquisa, {QStringLiteral("edtCTe"), QStringLiteral("btnCTe"), QStringLiteral("lbnCTe")},
                           register_sql::cteNumber(), kAll, 320, edtCTe, btnCTe, lbnCTe);
     // the chosen company, bound (0: every company)
-    cteField_->parameters = [this] { return QVariantMap{{QStringLiteral("codigo_empresa"), company().toLongLong()}}; };
+    cteField_->parameters = [this] {
+        return QVariantMap{{QStringLiteral("codigo_empresa"), company().toLongLong()}};
+    };
     edtCTe->onExit = [this] { edtCTeExit(); };
     edtCTe->onKeyDown = [this](int& key, ui::ShiftState shift) { edtCTeKeyDown(key, shift); };
     btnCTe->onClick = [this] { btnCTeClick(); };
@@ -153,7 +157,8 @@ TF_Cte::TF_Cte(ui::Form* owner)
     pnlPesquisa->newRow();
     lblVeiculo = newLabel(pnlPesquisa, QStringLiteral("lblVeiculo"), QStringLiteral("Veículo"));
     vehicleField_ = filterRow(pnlPesquisa,
-                              {QStringLiteral("edtVeiculo"), QStringLiteral("btnVeiculo"), QStringLiteral("lbnVeiculo")},
+                              {QStringLiteral("edtVeiculo"), QStringLiteral("btnVeiculo"),
+                               QStringLiteral("lbnVeiculo")},
                               register_sql::vehicle(), kAll, 180, edtVeiculo, btnVeiculo, lbnVeiculo);
     edtVeiculo->onExit = [this] { edtVeiculoExit(); };
     edtVeiculo->onKeyDown = [this](int& key, ui::ShiftState shift) { edtVeiculoKeyDown(key, shift); };
@@ -226,16 +231,20 @@ TF_Cte::TF_Cte(ui::Form* owner)
     pnlBotoesSelecao = new ui::Panel(this, QStringLiteral("pnlBotoesSelecao"));
     pnlBotoesSelecao->setAlign(ui::Align::Bottom);
     pnlBotoesSelecao->setBevelOuter(ui::Bevel::None);
-    b_InverterSelecao = new ui::SpeedButton(pnlBotoesSelecao, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter"));
+    b_InverterSelecao =
+        new ui::SpeedButton(pnlBotoesSelecao, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter"));
     b_InverterSelecao->setHint(QStringLiteral("Inverter Seleção"));
     b_InverterSelecao->onClick = [this] { b_InverterSelecaoClick(); };
-    b_DesmarcarTodos = new ui::SpeedButton(pnlBotoesSelecao, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar"));
+    b_DesmarcarTodos =
+        new ui::SpeedButton(pnlBotoesSelecao, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar"));
     b_DesmarcarTodos->setHint(QStringLiteral("Desmarcar Todos"));
     b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
-    b_SelecionarTodos = new ui::SpeedButton(pnlBotoesSelecao, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar"));
+    b_SelecionarTodos =
+        new ui::SpeedButton(pnlBotoesSelecao, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar"));
     b_SelecionarTodos->setHint(QStringLiteral("Selecionar Todos"));
     b_SelecionarTodos->onClick = [this] { b_SelecionarTodosClick(); };
-    btnExportaExcel = new ui::SpeedButton(pnlBotoesSelecao, QStringLiteral("btnExportaExcel"), QStringLiteral("Exportar"));
+    btnExportaExcel =
+        new ui::SpeedButton(pnlBotoesSelecao, QStringLiteral("btnExportaExcel"), QStringLiteral("Exportar"));
     btnExportaExcel->setHint(QStringLiteral("Exportar"));
     btnExportaExcel->onClick = [this] { btnExportaExcelClick(); };
     pnlBotoesSelecao->addSpace();

@@ -41,7 +41,8 @@ protected:
             "SET client_min_messages = warning;"
             "DROP TABLE IF EXISTS lookup_pessoa;"
             "CREATE TABLE lookup_pessoa (codigo bigint PRIMARY KEY, nome varchar(40), ativo integer, grupo integer);"
-            "INSERT INTO lookup_pessoa VALUES (1, 'ALFA', 1, 10), (2, 'BETA', 1, 20), (3, 'GAMA', 0, 10), (4, NULL, 1, 20)"));
+            "INSERT INTO lookup_pessoa VALUES"
+            " (1, 'ALFA', 1, 10), (2, 'BETA', 1, 20), (3, 'GAMA', 0, 10), (4, NULL, 1, 20)"));
     }
 
     void SetUp() override
@@ -253,7 +254,8 @@ TEST_F(LookupFieldTest, ADataAwareFieldWritesCodeAndDescriptionIntoTheRecord)
     t->createDataSet();
     t->append();
     t->post();
-    auto* f = new LookupField(panel, {QStringLiteral("edtPessoa"), QStringLiteral("btnPessoa"), QStringLiteral("txtPessoa")},
+    auto* f = new LookupField(panel,
+                              {QStringLiteral("edtPessoa"), QStringLiteral("btnPessoa"), QStringLiteral("txtPessoa")},
                               pessoa(), {ds, QStringLiteral("CODIGO_PESSOA"), QStringLiteral("NOME_PESSOA")});
     ui::testing::activate(*form);
     EXPECT_EQ(f->edit()->kind(), ui::ControlKind::DBEdit);
