@@ -6,6 +6,7 @@
 #include "frame/search/title_sort.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -57,15 +58,15 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     DS_MainTable = add(new db::DataSource(QStringLiteral("DS_MainTable"), MainTable));
 
     Q_Criterio_Filtro2 = add(new db::Query(QStringLiteral("Q_Criterio_Filtro2"), QStringLiteral("Data_base")));
-    Q_Criterio_Filtro2->setSql(QStringList{
-        QStringLiteral("select rpad(' ', 2) conector,"),
-        QStringLiteral("       rpad(' ', 30) campo,"),
-        QStringLiteral("       rpad(' ', 15) operador,"),
-        QStringLiteral("       rpad(' ', 40) valor1,"),
-        QStringLiteral("       rpad(' ', 40) valor2"),
-        QStringLiteral("  from dual"),
-        QStringLiteral(" where 1 = 0"),
-    });
+    Q_Criterio_Filtro2->setSql(db::sqlLines(uR"sql(
+        select rpad(' ', 2) conector,
+               rpad(' ', 30) campo,
+               rpad(' ', 15) operador,
+               rpad(' ', 40) valor1,
+               rpad(' ', 40) valor2
+          from dual
+         where 1 = 0
+        )sql"));
     updCriterio_ = memoryOnlyUpdates(QStringLiteral("UPD_Criterio_Filtro2"));
     UPD_Criterio_Filtro2 = updCriterio_.get();
     Q_Criterio_Filtro2->setCachedUpdates(true);

@@ -3,6 +3,7 @@
 #include "frame/search/title_sort.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_combo_box.h"
@@ -61,15 +62,15 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Form* owner)
 {
 
     Q_Criterio = add(new db::Query(QStringLiteral("Q_Criterio"), QStringLiteral("Data_base")));
-    Q_Criterio->setSql(QStringList{
-        QStringLiteral("SELECT rpad(' ', 2)::varchar(2) CONECTOR,"),
-        QStringLiteral("       rpad(' ', 30)::varchar(30) CAMPO,"),
-        QStringLiteral("       rpad(' ', 15)::varchar(15) OPERADOR,"),
-        QStringLiteral("       rpad(' ', 40)::varchar(40) VALOR1,"),
-        QStringLiteral("       rpad(' ', 40)::varchar(40) VALOR2"),
-        QStringLiteral("  FROM dual"),
-        QStringLiteral(" where 1 = 0"),
-    });
+    Q_Criterio->setSql(db::sqlLines(uR"sql(
+        SELECT rpad(' ', 2)::varchar(2) CONECTOR,
+               rpad(' ', 30)::varchar(30) CAMPO,
+               rpad(' ', 15)::varchar(15) OPERADOR,
+               rpad(' ', 40)::varchar(40) VALOR1,
+               rpad(' ', 40)::varchar(40) VALOR2
+          FROM dual
+         where 1 = 0
+        )sql"));
     Upd_Criterio = new db::UpdateSql(QStringLiteral("Upd_Criterio"));
     Upd_Criterio->modifySql = QStringList{QStringLiteral("/* inserido para permitir alterar */")};
     Upd_Criterio->insertSql = QStringList{QStringLiteral("/* inserido para permitir inserir */")};

@@ -2,6 +2,7 @@
 #include "frame/windows/tf_processar_contabilizacao_inconsistencia.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
@@ -149,11 +150,13 @@ void TF_Erro::ProcessaInconsistencias()
 {
     runBlock(QStringLiteral("CALL pkg_inconsistencia_contabil.grava_inconsistencia()"));
     const auto zera = [] {
-        runBlock(QStringLiteral("DO $$\n"
-                                "BEGIN\n"
-                                "  CALL pkg_inconsistencia_contabil.zera_inconsistencia();\n"
-                                "  DELETE FROM TALMO_FIS.INCONSISTENCIA_CONTABILIZACAO;\n"
-                                "END $$"));
+        runBlock(db::sqlText(uR"sql(
+            DO $$
+            BEGIN
+              CALL pkg_inconsistencia_contabil.zera_inconsistencia();
+              DELETE FROM TALMO_FIS.INCONSISTENCIA_CONTABILIZACAO;
+            END $$
+            )sql"));
     };
     try {
         auto janela = ui::makeForm<TF_ProcessarContabilizacaoInconsistencia>();

@@ -62,6 +62,8 @@ QString kindName(ControlKind kind)
     case ControlKind::LangTable: return QStringLiteral("TsiLang");
     case ControlKind::Dataset: return QStringLiteral("TDataSet");
     case ControlKind::DataSource: return QStringLiteral("TDataSource");
+    case ControlKind::UpdateSql: return QStringLiteral("TUpdateSQL");
+    case ControlKind::StoredProc: return QStringLiteral("TStoredProc");
     }
     return {};
 }

@@ -1,6 +1,8 @@
 #include "platform/ui/form.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
+#include "platform/db/stored_proc.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/application.h"
 #include "platform/ui/lang_table.h"
 #include "platform/ui/modal_driver.h"
@@ -39,6 +41,20 @@ public:
 
 private:
     db::DataSource* ds_;
+    bool owned_;
+};
+
+// An update object or stored procedure registered by name.
+template <class T, ControlKind Kind>
+class NamedEntry : public Component {
+public:
+    NamedEntry(T* object, bool owned) : object_(object), owned_(owned) {}
+    ~NamedEntry() override { if (owned_) delete object_; }
+    ControlKind kind() const override { return Kind; }
+    QString name() const override { return object_->name; }
+
+private:
+    T* object_;
     bool owned_;
 };
 
@@ -443,6 +459,18 @@ void Form::addData(db::Dataset* dataset, bool owned)
 void Form::addData(db::DataSource* source, bool owned)
 {
     data_.push_back(std::make_unique<DataSourceEntry>(source, owned));
+    addComponent(data_.back().get());
+}
+
+void Form::addData(db::UpdateSql* update, bool owned)
+{
+    data_.push_back(std::make_unique<NamedEntry<db::UpdateSql, ControlKind::UpdateSql>>(update, owned));
+    addComponent(data_.back().get());
+}
+
+void Form::addData(db::StoredProc* proc, bool owned)
+{
+    data_.push_back(std::make_unique<NamedEntry<db::StoredProc, ControlKind::StoredProc>>(proc, owned));
     addComponent(data_.back().get());
 }
 
