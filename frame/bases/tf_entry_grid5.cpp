@@ -17,6 +17,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
 #include "platform/ui/wait_cursor.h"
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -186,16 +187,11 @@ void TF_EntryGrid5::B_FiltroClick()
     CriteriaFilterWindow* filter = filtroGlobal2Creation().create(this);
     ui::FormPtr<ui::Form> release(&filter->window());
     F_FiltroGlobal2 = filter;
-    try {
-        copyCriteria(*Q_Criterio_Filtro2, *filter->Q_Criterio);
-        filter->Filtro(*MainTable);
-        if (filter->OK)
-            copyCriteria(*filter->Q_Criterio, *Q_Criterio_Filtro2);
-    } catch (...) {
-        F_FiltroGlobal2 = nullptr;
-        throw;
-    }
-    F_FiltroGlobal2 = nullptr;
+    const auto forget = qScopeGuard([this] { F_FiltroGlobal2 = nullptr; });
+    copyCriteria(*Q_Criterio_Filtro2, *filter->Q_Criterio);
+    filter->Filtro(*MainTable);
+    if (filter->OK)
+        copyCriteria(*filter->Q_Criterio, *Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_PrintClick()

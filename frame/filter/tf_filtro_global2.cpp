@@ -4,6 +4,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
+#include "platform/sys/finally.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_combo_box.h"
 #include "platform/ui/db_edit.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/tool_bar.h"
 #include <QDate>
 #include <QLocale>
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -286,16 +288,12 @@ bool TF_FiltroGlobal2::MontaCriterio(const db::Query& MTable, Linhas& out)
     bool first = true;
     Q_Criterio->disableControls();
     const db::Bookmark here = Q_Criterio->bookmark();
-    struct Restore {
-        db::Query* q;
-        db::Bookmark b;
-        ~Restore()
-        {
-            if (b.valid() && q->bookmarkValid(b))
-                q->gotoBookmark(b);
-            q->enableControls();
-        }
-    } restore{Q_Criterio, here};
+    // The criteria grid comes back to its row and hears of the rows read, however the walk ends.
+    const auto restore = sys::finally([this, here] {
+        if (here.valid() && Q_Criterio->bookmarkValid(here))
+            Q_Criterio->gotoBookmark(here);
+        Q_Criterio->enableControls();
+    });
     for (Q_Criterio->first(); !Q_Criterio->eof(); Q_Criterio->next()) {
         const QString conector = Q_Criterio->fieldByName(QStringLiteral("CONECTOR")).asString().trimmed();
         const QString campo = Q_Criterio->fieldByName(QStringLiteral("CAMPO")).asString().trimmed();
@@ -420,14 +418,10 @@ void TF_FiltroGlobal2::Filtro(db::Query& MTable)
     Q_Criterio->first();
     OK = false;
 
-    struct Forget {
-        TF_FiltroGlobal2* f;
-        ~Forget()
-        {
-            f->ParametersValues.clear();
-            f->tiposParametros_.clear();
-        }
-    } forget{this};
+    const auto forget = qScopeGuard([this] {
+        ParametersValues.clear();
+        tiposParametros_.clear();
+    });
 
     if (showModal() != ui::mrOk)
         return;
@@ -450,18 +444,18 @@ void TF_FiltroGlobal2::Filtro(db::Query& MTable)
 
     const QStringList before = MTable.sql();
     std::vector<db::Param> paramsBefore = MTable.params().items();
-    try {
-        MTable.close();
-        MTable.setSql(sql + linhas.sql + tail);
-        AtribuiParametros(MTable, linhas);
-        MTable.open();
-    } catch (...) {
+    // Criteria the table cannot open with: it opens again with its former statement and parameters.
+    auto putBack = sys::finally([&] {
         MTable.close();
         MTable.setSql(before);
         MTable.params().items() = paramsBefore;
         MTable.open();
-        throw;
-    }
+    });
+    MTable.close();
+    MTable.setSql(sql + linhas.sql + tail);
+    AtribuiParametros(MTable, linhas);
+    MTable.open();
+    putBack.dismiss();
     OK = true;
 }
 

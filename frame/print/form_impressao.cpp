@@ -4,6 +4,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -64,10 +65,7 @@ void FormImpressao::ComTrava(const std::function<void()>& evento)
     if (BotaoClicado)
         return;
     BotaoClicado = true;
-    struct Libera {
-        bool& flag;
-        ~Libera() { flag = false; }
-    } libera{BotaoClicado};
+    const auto libera = qScopeGuard([this] { BotaoClicado = false; });
     if (evento)
         evento();
 }

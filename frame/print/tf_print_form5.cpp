@@ -13,6 +13,8 @@
 #include "platform/ui/tool_bar.h"
 #include "platform/ui/wait_cursor.h"
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <utility>
 
 namespace frame {
 
@@ -54,14 +56,7 @@ void TF_Print_Form5::ToolButton6Click(ui::Component*)
 void TF_Print_Form5::Preview(ui::Component*, report::Report& Report)
 {
     F_Preview = ui::createForm<TF_Preview>();
-    struct Libera {
-        ~Libera()
-        {
-            TF_Preview* p = F_Preview;
-            F_Preview = nullptr;
-            p->free();
-        }
-    } libera;
+    const auto libera = qScopeGuard([] { std::exchange(F_Preview, nullptr)->free(); });
     F_Preview->Execute(Report);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/memo.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/sys/finally.h"
 #include "platform/ui/speed_button.h"
 #include <QApplication>
 #include <QBuffer>
@@ -155,21 +156,14 @@ void TF_Erro::ProcessaInconsistencias()
                                 "  DELETE FROM TALMO_FIS.INCONSISTENCIA_CONTABILIZACAO;\n"
                                 "END $$"));
     };
-    try {
-        auto janela = ui::makeForm<TF_ProcessarContabilizacaoInconsistencia>();
-        janela->Q_Inconsistencia->close();
-        janela->Q_Inconsistencia->open();
-        if (!janela->Q_Inconsistencia->isEmpty())
-            janela->showModal();
-    } catch (...) {
-        try {
-            zera();
-        } catch (...) {
-            // The first failure is the one that goes on.
-        }
-        throw;
-    }
-    zera();
+    // The rows are cleared once the window is gone, also when showing them failed (the first failure
+    // is then the one that goes on).
+    const auto clear = sys::finally(zera);
+    auto janela = ui::makeForm<TF_ProcessarContabilizacaoInconsistencia>();
+    janela->Q_Inconsistencia->close();
+    janela->Q_Inconsistencia->open();
+    if (!janela->Q_Inconsistencia->isEmpty())
+        janela->showModal();
 }
 
 } // namespace frame

@@ -2,6 +2,7 @@
 #include "platform/ui/container.h"
 #include "platform/ui/dialogs.h"
 #include <QPointer>
+#include <QScopeGuard>
 #include <memory>
 #include <vector>
 
@@ -154,12 +155,10 @@ template <class T, class... Args>
 T* createForm(Args&&... args)
 {
     T* form = new T(std::forward<Args>(args)...);
-    try {
-        form->create();
-    } catch (...) {
-        form->free();
-        throw;
-    }
+    // A window whose onCreate fails is freed.
+    auto freeOnFailure = qScopeGuard([form] { form->free(); });
+    form->create();
+    freeOnFailure.dismiss();
     return form;
 }
 
