@@ -48,8 +48,7 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     keyPreview = true;
 
     MainTable = add(new db::Query(QStringLiteral("MainTable"), QStringLiteral("Data_Base")));
-    updMainTable_ = std::make_unique<db::UpdateSql>(QStringLiteral("UPD_MainTable"));
-    UPD_MainTable = updMainTable_.get();
+    UPD_MainTable = add(new db::UpdateSql(QStringLiteral("UPD_MainTable")));
     MainTable->setCachedUpdates(true);
     MainTable->updateObject = UPD_MainTable;
     MainTable->afterOpen = [this](db::Dataset& ds) { MainTableAfterOpen(ds); };
@@ -67,8 +66,7 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
         QStringLiteral("  from dual"),
         QStringLiteral(" where 1 = 0"),
     });
-    updCriterio_ = memoryOnlyUpdates(QStringLiteral("UPD_Criterio_Filtro2"));
-    UPD_Criterio_Filtro2 = updCriterio_.get();
+    UPD_Criterio_Filtro2 = memoryOnlyUpdates(*this, QStringLiteral("UPD_Criterio_Filtro2"));
     Q_Criterio_Filtro2->setCachedUpdates(true);
     Q_Criterio_Filtro2->updateObject = UPD_Criterio_Filtro2;
 
@@ -108,8 +106,6 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     onDestroy = [this] { FormDestroy(); };
     onKeyPress = [this](QChar& key) { FormKeyPress(key); };
 }
-
-TF_EntryGrid5::~TF_EntryGrid5() = default;
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes()
 {

@@ -1,4 +1,5 @@
 #include "frame/filter/tf_filtro_global2.h"
+#include "frame/bases/register_commands.h"
 #include "frame/filter/condicao_filtro.h"
 #include "frame/search/title_sort.h"
 #include "platform/db/data_source.h"
@@ -72,10 +73,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Form* owner)
         QStringLiteral("  FROM dual"),
         QStringLiteral(" where 1 = 0"),
     });
-    Upd_Criterio = new db::UpdateSql(QStringLiteral("Upd_Criterio"));
-    Upd_Criterio->modifySql = QStringList{QStringLiteral("/* inserido para permitir alterar */")};
-    Upd_Criterio->insertSql = QStringList{QStringLiteral("/* inserido para permitir inserir */")};
-    Upd_Criterio->deleteSql = QStringList{QStringLiteral("/* inserido para permitir excluir */")};
+    Upd_Criterio = memoryOnlyUpdates(*this, QStringLiteral("Upd_Criterio"));
     Q_Criterio->updateObject = Upd_Criterio;
     Q_Criterio->setCachedUpdates(true);
     Q_Criterio->onNewRecord = [this](db::Dataset&) { Q_CriterioNewRecord(); };
@@ -150,13 +148,6 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Form* owner)
     nbDelete->onClick = [this] { nbDeleteClick(); };
 
     onCreate = [this] { FormCreate(); };
-}
-
-TF_FiltroGlobal2::~TF_FiltroGlobal2()
-{
-    if (Q_Criterio)
-        Q_Criterio->updateObject = nullptr;
-    delete Upd_Criterio;
 }
 
 const QStringList& TF_FiltroGlobal2::Operadores()

@@ -28,7 +28,6 @@ namespace frame {
 class TF_FiltroGlobal2 : public JanelaFiltro, public CriteriaFilterWindow {
 public:
     explicit TF_FiltroGlobal2(ui::Form* owner = nullptr);
-    ~TF_FiltroGlobal2() override;
 
     // Q_Criterio holds the criteria rows (CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2) in a cache that is
     // never applied.

@@ -62,6 +62,7 @@ QString kindName(ControlKind kind)
     case ControlKind::LangTable: return QStringLiteral("TsiLang");
     case ControlKind::Dataset: return QStringLiteral("TDataSet");
     case ControlKind::DataSource: return QStringLiteral("TDataSource");
+    case ControlKind::UpdateSql: return QStringLiteral("TUpdateSQL");
     }
     return {};
 }

@@ -27,7 +27,7 @@ enum class ControlKind {
     DBGrid, GridView, GridColumn,
     RichLog, Image,
     PopupMenu, MenuItem, Timer, LangTable,
-    Dataset, DataSource,
+    Dataset, DataSource, UpdateSql,
 };
 
 // Name of a kind as the original class ("TDBEdit"), for messages and logs.

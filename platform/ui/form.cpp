@@ -1,6 +1,7 @@
 #include "platform/ui/form.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/application.h"
 #include "platform/ui/lang_table.h"
 #include "platform/ui/modal_driver.h"
@@ -43,6 +44,18 @@ private:
     bool owned_;
 };
 
+class UpdateSqlEntry : public Component {
+public:
+    UpdateSqlEntry(db::UpdateSql* updates, bool owned) : updates_(updates), owned_(owned) {}
+    ~UpdateSqlEntry() override { if (owned_) delete updates_; }
+    ControlKind kind() const override { return ControlKind::UpdateSql; }
+    QString name() const override { return updates_->name; }
+
+private:
+    db::UpdateSql* updates_;
+    bool owned_;
+};
+
 } // namespace
 
 Form::Form(Form* owner, const QString& name)
@@ -72,6 +85,11 @@ Form::~Form()
     for (QObject* o : rest) {
         if (dynamic_cast<Component*>(o))
             delete o;
+    }
+    // Datasets and data sources in reverse order of registration, then the update objects they may name.
+    for (auto it = data_.rbegin(); it != data_.rend(); ++it) {
+        if ((*it)->kind() != ControlKind::UpdateSql)
+            it->reset();
     }
     while (!data_.empty())
         data_.pop_back();
@@ -435,6 +453,12 @@ void Form::addData(db::Dataset* dataset, bool owned)
 void Form::addData(db::DataSource* source, bool owned)
 {
     data_.push_back(std::make_unique<DataSourceEntry>(source, owned));
+    addComponent(data_.back().get());
+}
+
+void Form::addData(db::UpdateSql* updates, bool owned)
+{
+    data_.push_back(std::make_unique<UpdateSqlEntry>(updates, owned));
     addComponent(data_.back().get());
 }
 

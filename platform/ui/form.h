@@ -11,6 +11,7 @@ class QEventLoop;
 namespace db {
 class Dataset;
 class DataSource;
+class UpdateSql;
 }
 
 namespace ui {
@@ -95,8 +96,8 @@ public:
     T* find(const QString& name) const { return dynamic_cast<T*>(findComponent(name)); }
     db::Dataset* findDataset(const QString& name) const;
     db::DataSource* findDataSource(const QString& name) const;
-    // Registers a dataset or data source under its name; owned ones are freed with the window, after
-    // its controls.
+    // Registers a dataset, data source or update object under its name; owned ones are freed with the
+    // window, after its controls (the update objects after the datasets that may name them).
     template <class D>
     D* add(D* object, bool owned = true) { addData(object, owned); return object; }
 
@@ -122,13 +123,14 @@ private:
     friend class DesktopModalDriver;
     void addData(db::Dataset* dataset, bool owned);
     void addData(db::DataSource* source, bool owned);
+    void addData(db::UpdateSql* updates, bool owned);
     void applyWindowFlags();
     void activated();
     void centre();
 
     Form* owner_ = nullptr;
     std::vector<Component*> components_;
-    std::vector<std::unique_ptr<Component>> data_;   // wrappers of registered datasets and data sources
+    std::vector<std::unique_ptr<Component>> data_;   // wrappers of registered datasets, sources, update objects
     PopupMenu* formPopup_ = nullptr;
     BorderStyle border_ = BorderStyle::Sizeable;
     Position position_ = Position::Designed;
