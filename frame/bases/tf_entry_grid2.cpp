@@ -92,15 +92,15 @@ void TF_EntryGrid2::FormKeyPress(QChar& Key)
 
 void TF_EntryGrid2::B_FiltroClick()
 {
-    filtra(false, ULTIMA_CONDICAO_EXTRA);
+    runFilter(false, ULTIMA_CONDICAO_EXTRA);
 }
 
 void TF_EntryGrid2::AplicaFiltro(const QString& Condicao)
 {
-    filtra(true, Condicao);
+    runFilter(true, Condicao);
 }
 
-void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
+void TF_EntryGrid2::runFilter(bool oculto, const QString& condicao)
 {
     const QString anterior = MainTableFiltro->sqlText();
     ConditionFilterWindow* filter = filtroGlobalCreation().create();

@@ -59,31 +59,31 @@ void FormImpressao::B_SairClick(ui::Component*)
     close();
 }
 
-void FormImpressao::ComTrava(const std::function<void()>& evento)
+void FormImpressao::runExclusively(const std::function<void()>& evento)
 {
     setActiveControl(nullptr);
     if (BotaoClicado)
         return;
     BotaoClicado = true;
-    const auto libera = qScopeGuard([this] { BotaoClicado = false; });
+    const auto unlock = qScopeGuard([this] { BotaoClicado = false; });
     if (evento)
         evento();
 }
 
 void FormImpressao::VisualizaComTrava()
 {
-    ComTrava(EventoVisualizaFilho);
+    runExclusively(EventoVisualizaFilho);
 }
 
 void FormImpressao::ImprimeComTrava()
 {
-    ComTrava(EventoImprimeFilho);
+    runExclusively(EventoImprimeFilho);
 }
 
 void FormImpressao::FormKeyPress(QChar& Key)
 {
     EnterRules rules;
-    rules.memos = memoTemEnter_;
+    rules.memos = memosKeepEnter_;
     enterAsTab(*this, Key, rules);
 }
 

@@ -99,7 +99,7 @@ void TF_Erro::Copiarinformaestcnicas1Click()
     ui::Clipboard::setText(InformacoesTecnicas(Memo1->text(), sMensagemTecnica));
 }
 
-QString TF_Erro::TraduzMensagem(const QString& mensagem)
+QString TF_Erro::translateMessage(const QString& mensagem)
 {
     try {
         db::Query q(QStringLiteral("Q_Mensagem"));
@@ -127,10 +127,10 @@ void TF_Erro::Translate(std::exception_ptr E)
     }
     const QString mensagem = ui::exceptionMessage(E);
     if (mensagem.contains(QLatin1String("CTB_ONLINE"))) {
-        ProcessaInconsistencias();
+        processInconsistencies();
         return;
     }
-    const QString texto = TraduzMensagem(mensagem);
+    const QString texto = translateMessage(mensagem);
     if (isModal()) {
         // An error while the window is up (raised by one of its own handlers): a plain error box, the
         // window keeps the texts it shows.
@@ -146,19 +146,18 @@ void TF_Erro::Translate(std::exception_ptr E)
     showModal();
 }
 
-void TF_Erro::ProcessaInconsistencias()
+void TF_Erro::processInconsistencies()
 {
     runBlock(QStringLiteral("CALL pkg_inconsistencia_contabil.grava_inconsistencia()"));
-    const auto zera = [] {
+    // The rows are cleared once the window is gone, also when showing them failed (the first failure
+    // is then the one that goes on).
+    const auto clear = sys::finally([] {
         runBlock(QStringLiteral("DO $$\n"
                                 "BEGIN\n"
                                 "  CALL pkg_inconsistencia_contabil.zera_inconsistencia();\n"
                                 "  DELETE FROM TALMO_FIS.INCONSISTENCIA_CONTABILIZACAO;\n"
                                 "END $$"));
-    };
-    // The rows are cleared once the window is gone, also when showing them failed (the first failure
-    // is then the one that goes on).
-    const auto clear = sys::finally(zera);
+    });
     auto janela = ui::makeForm<TF_ProcessarContabilizacaoInconsistencia>();
     janela->Q_Inconsistencia->close();
     janela->Q_Inconsistencia->open();
