@@ -18,6 +18,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
 #include "platform/ui/wait_cursor.h"
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -48,8 +49,7 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     keyPreview = true;
 
     MainTable = add(new db::Query(QStringLiteral("MainTable"), QStringLiteral("Data_Base")));
-    updMainTable_ = std::make_unique<db::UpdateSql>(QStringLiteral("UPD_MainTable"));
-    UPD_MainTable = updMainTable_.get();
+    UPD_MainTable = add(new db::UpdateSql(QStringLiteral("UPD_MainTable")));
     MainTable->setCachedUpdates(true);
     MainTable->updateObject = UPD_MainTable;
     MainTable->afterOpen = [this](db::Dataset& ds) { MainTableAfterOpen(ds); };
@@ -67,8 +67,7 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
           from dual
          where 1 = 0
         )sql"));
-    updCriterio_ = memoryOnlyUpdates(QStringLiteral("UPD_Criterio_Filtro2"));
-    UPD_Criterio_Filtro2 = updCriterio_.get();
+    UPD_Criterio_Filtro2 = memoryOnlyUpdates(*this, QStringLiteral("UPD_Criterio_Filtro2"));
     Q_Criterio_Filtro2->setCachedUpdates(true);
     Q_Criterio_Filtro2->updateObject = UPD_Criterio_Filtro2;
 
@@ -108,8 +107,6 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     onDestroy = [this] { FormDestroy(); };
     onKeyPress = [this](QChar& key) { FormKeyPress(key); };
 }
-
-TF_EntryGrid5::~TF_EntryGrid5() = default;
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes()
 {
@@ -187,16 +184,11 @@ void TF_EntryGrid5::B_FiltroClick()
     CriteriaFilterWindow* filter = filtroGlobal2Creation().create(this);
     ui::FormPtr<ui::Form> release(&filter->window());
     F_FiltroGlobal2 = filter;
-    try {
-        copyCriteria(*Q_Criterio_Filtro2, *filter->Q_Criterio);
-        filter->Filtro(*MainTable);
-        if (filter->OK)
-            copyCriteria(*filter->Q_Criterio, *Q_Criterio_Filtro2);
-    } catch (...) {
-        F_FiltroGlobal2 = nullptr;
-        throw;
-    }
-    F_FiltroGlobal2 = nullptr;
+    const auto forget = qScopeGuard([this] { F_FiltroGlobal2 = nullptr; });
+    copyCriteria(*Q_Criterio_Filtro2, *filter->Q_Criterio);
+    filter->Filtro(*MainTable);
+    if (filter->OK)
+        copyCriteria(*filter->Q_Criterio, *Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_PrintClick()

@@ -2,7 +2,6 @@
 #include "frame/bases/register_commands.h"
 #include "frame/bases/tool_bar_frame.h"
 #include "platform/ui/form.h"
-#include <memory>
 
 namespace db {
 class DataSource;
@@ -37,7 +36,6 @@ class CriteriaFilterWindow;
 class TF_EntryGrid5 : public ui::Form, public ToolBarFrame, public RegisterCommands {
 public:
     explicit TF_EntryGrid5(ui::Form* owner = nullptr, const QString& name = QStringLiteral("F_EntryGrid5"));
-    ~TF_EntryGrid5() override;
 
     db::Query* MainTable;
     db::UpdateSql* UPD_MainTable;
@@ -78,10 +76,6 @@ public:
     // Title sort of a table view: by its focused column, descending when that column is sorted
     // ascending, otherwise ascending.
     void CliqueTituloCxGrid(ui::GridView* View, ui::GridColumn* Column);
-
-private:
-    std::unique_ptr<db::UpdateSql> updMainTable_;
-    std::unique_ptr<db::UpdateSql> updCriterio_;
 };
 
 } // namespace frame

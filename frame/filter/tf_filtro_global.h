@@ -93,10 +93,10 @@ public:
     void B_RemoveClick();
 
 private:
-    void Acrescenta(const QString& texto);
-    QString CampoSelecionado() const;
-    QString Ordenacao() const;
-    void Comparacao(ui::SpeedButton* button, const QString& titulo, const QString& operador);
+    void append(const QString& texto);
+    QString selectedColumn() const;
+    QString orderClause() const;
+    void appendComparison(ui::SpeedButton* button, const QString& titulo, const QString& operador);
 };
 
 extern TF_FiltroGlobal* F_FiltroGlobal;

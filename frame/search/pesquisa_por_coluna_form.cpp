@@ -35,7 +35,7 @@ bool isLikeOperator(const QString& operador)
 
 PesquisaPorColunaForm::PesquisaPorColunaForm(ui::Form* owner, const QString& name, const QStringList& operadores)
     : PesquisaGlobalForm(owner, name)
-    , operadores_(operadores)
+    , operators_(operadores)
 {
     ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
     ComboBox1->setStyle(ui::ComboStyle::DropDownList);
@@ -55,7 +55,7 @@ PesquisaPorColunaForm::PesquisaPorColunaForm(ui::Form* owner, const QString& nam
     DBGrid1->onTitleClick = [this](ui::GridColumn& column) { DBGrid1TitleClick(column); };
 }
 
-QString PesquisaPorColunaForm::aplicaCaixa(const QString& texto) const
+QString PesquisaPorColunaForm::applyCase(const QString& texto) const
 {
     if (RadioMaiuscula->checked())
         return texto.toUpper();
@@ -64,7 +64,7 @@ QString PesquisaPorColunaForm::aplicaCaixa(const QString& texto) const
     return texto;
 }
 
-QString PesquisaPorColunaForm::expressaoColuna(const QString& coluna, bool comparacaoDeTexto) const
+QString PesquisaPorColunaForm::columnExpression(const QString& coluna, bool comparacaoDeTexto) const
 {
     // Upper and Lower compare the column's text; so does LIKE. Columns that are not text are compared
     // through their text form (as the database converted them implicitly); a bare comparison with an
@@ -98,35 +98,35 @@ QString PesquisaPorColunaForm::Predicado(const QString& operador, const QString&
     const QString v = valor.trimmed();
     const QString parametro = QLatin1Char(':') + QLatin1String(kParametroPesquisa);
     if (operador == QLatin1String("Contendo")) {
-        valor_ = QStringLiteral("%") + v + QStringLiteral("%");
+        searchValue_ = QStringLiteral("%") + v + QStringLiteral("%");
         return QStringLiteral("LIKE ") + parametro;
     }
     if (operador == QLatin1String("Iniciado")) {
-        valor_ = v + QStringLiteral("%");
+        searchValue_ = v + QStringLiteral("%");
         return QStringLiteral("LIKE ") + parametro;
     }
     if (operador == QLatin1String("Finalizado")) {
-        valor_ = QStringLiteral("%") + v;
+        searchValue_ = QStringLiteral("%") + v;
         return QStringLiteral("LIKE ") + parametro;
     }
     // "=", "<", "<=", ">", ">=", "<>"; an empty text is null and finds nothing.
-    valor_ = v.isEmpty() ? QVariant() : QVariant(v);
+    searchValue_ = v.isEmpty() ? QVariant() : QVariant(v);
     return operador + QLatin1Char(' ') + parametro;
 }
 
-void PesquisaPorColunaForm::abreConsulta(const QString& SQL, const QStringList& extra)
+void PesquisaPorColunaForm::openSubquery(const QString& SQL, const QStringList& extra)
 {
     Query->close();
-    valor_ = QVariant();
+    searchValue_ = QVariant();
     // PostgreSQL wants a name for the subquery.
     QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQUISA"),
                          kClausulaWhere, kClausulaOrderBy};
     lines << extra;
     Query->setSql(lines);
-    reabre();
+    reopen();
 }
 
-void PesquisaPorColunaForm::aplicaEstilo(pgStyle Style, int DefaultField, int DefaultOperator,
+void PesquisaPorColunaForm::applyStyle(pgStyle Style, int DefaultField, int DefaultOperator,
                                          const QString& hiddenColumn)
 {
     const bool busca = Style == pgWordSearch;
@@ -150,11 +150,11 @@ void PesquisaPorColunaForm::aplicaEstilo(pgStyle Style, int DefaultField, int De
     }
     ComboBox1->setItems(campos);
     ComboBox1->setItemIndex(escolhido.isEmpty() ? -1 : int(campos.indexOf(escolhido)));
-    ComboBox2->setItems(operadores_);
-    ComboBox2->setItemIndex(DefaultOperator >= 1 && DefaultOperator <= operadores_.size() ? DefaultOperator - 1 : -1);
+    ComboBox2->setItems(operators_);
+    ComboBox2->setItemIndex(DefaultOperator >= 1 && DefaultOperator <= operators_.size() ? DefaultOperator - 1 : -1);
 }
 
-void PesquisaPorColunaForm::pesquisa()
+void PesquisaPorColunaForm::runSearch()
 {
     ui::WaitCursor wait;
     QStringList lines = Query->sql();
@@ -167,22 +167,22 @@ void PesquisaPorColunaForm::pesquisa()
         lines.erase(lines.begin() + onde, lines.begin() + ate);
     }
     const QString operador = ComboBox2->text();
-    const QString condicao = QStringLiteral("WHERE ") + expressaoColuna(ComboBox1->text(), isLikeOperator(operador)) +
-                             QLatin1Char(' ') + Predicado(operador, aplicaCaixa(Word_Search->text()));
+    const QString condicao = QStringLiteral("WHERE ") + columnExpression(ComboBox1->text(), isLikeOperator(operador)) +
+                             QLatin1Char(' ') + Predicado(operador, applyCase(Word_Search->text()));
     lines.insert(onde, kClausulaWhere);
     lines.insert(onde + 1, condicao);
     Query->setSql(lines);
-    reabre();
+    reopen();
 }
 
-void PesquisaPorColunaForm::reabre()
+void PesquisaPorColunaForm::reopen()
 {
     Query->close();
-    vinculaParametros();
+    bindCallerParams();
     if (Query->params().findParam(QLatin1String(kParametroPesquisa))) {
         for (db::Param& p : Query->params().items()) {
             if (p.name.compare(QLatin1String(kParametroPesquisa), Qt::CaseInsensitive) == 0)
-                p.setAsString(valor_.toString());
+                p.setAsString(searchValue_.toString());
         }
     }
     Query->open();
@@ -195,7 +195,7 @@ void PesquisaPorColunaForm::DBGrid1TitleClick(const ui::GridColumn& Column)
     const QStringList lines =
         sortedSqlLines(Query->sql(), QStringLiteral("ORDER BY ") + quotedField(campo), WhereMarker::WhenNoOrderMarker);
     Query->setSql(lines);
-    reabre();
+    reopen();
 }
 
 } // namespace frame

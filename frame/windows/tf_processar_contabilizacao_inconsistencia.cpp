@@ -48,14 +48,14 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), QStringLiteral("cxGrid1DESCRICAO"))
         ->setWidth(360);
 
-    criaRelatorio();
+    buildReport();
 
     B_Imprime->onClick = [this] { B_ImprimeClick(); };
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
 
-void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio()
+void TF_ProcessarContabilizacaoInconsistencia::buildReport()
 {
     using namespace report;
     Relatorio = std::make_unique<Report>(QStringLiteral("Relatorio"));

@@ -2,6 +2,7 @@
 #include "platform/ui/container.h"
 #include "platform/ui/dialogs.h"
 #include <QPointer>
+#include <QScopeGuard>
 #include <memory>
 #include <vector>
 
@@ -97,7 +98,8 @@ public:
     db::Dataset* findDataset(const QString& name) const;
     db::DataSource* findDataSource(const QString& name) const;
     // Registers a dataset, data source, update object or stored procedure under its name; owned ones are
-    // freed with the window, after its controls, in the reverse order of their registration.
+    // freed with the window, after its controls, in the reverse order of their registration (the update
+    // objects after the datasets that may name them).
     template <class D>
     D* add(D* object, bool owned = true) { addData(object, owned); return object; }
 
@@ -158,12 +160,10 @@ template <class T, class... Args>
 T* createForm(Args&&... args)
 {
     T* form = new T(std::forward<Args>(args)...);
-    try {
-        form->create();
-    } catch (...) {
-        form->free();
-        throw;
-    }
+    // A window whose onCreate fails is freed.
+    auto freeOnFailure = qScopeGuard([form] { form->free(); });
+    form->create();
+    freeOnFailure.dismiss();
     return form;
 }
 
