@@ -38,6 +38,10 @@ namespace {
 const QString kInformeEmitente = QStringLiteral("Atenção! Informe o Emitente!");
 const QString kTodos = QStringLiteral("<Todos>");
 constexpr int kListaCteEdoc = 15;   // selection list of the CTe handed to the manager
+const QString kAlteradoPorOutraEstacao = QStringLiteral(
+    "O CTe foi alterado por outra estação depois que a lista foi lida (situação, chave de acesso, protocolo, "
+    "forma de emissão ou liberação para emissão). Nada foi gravado; ao sair desta tela a lista é lida "
+    "novamente.");
 
 void aviso(const QString& texto)
 {
@@ -121,6 +125,8 @@ TF_Cte::TF_Cte(ui::Form* owner)
     UPD_MainTable->modifySql = sqlModifyCte();
     UPD_MainTable->deleteSql = sqlDeleteCte();
     MainTable->beforeOpen = [this](db::Dataset& ds) { MainTableBeforeOpen(ds); };
+    MainTable->onUpdateError = [this](db::Dataset&, const db::DatabaseError& e, db::UpdateKind kind,
+                                      db::UpdateAction&) { MainTableUpdateError(e, kind); };
     MainTable->afterInsert = [this](db::Dataset& ds) { MainTableAfterInsert(ds); };
 
     // --- companies, parameters, captions of the status boxes, observations ---
@@ -290,7 +296,7 @@ TF_Cte::TF_Cte(ui::Form* owner)
         if (campo == QLatin1String("ID_CTE"))
             col->setVisible(false);
     }
-    cxgCTeDBTableView1->onDblClick = [this] { cxgCTeDBTableView1CellDblClick(); };
+    cxgCTeDBTableView1->onCellDblClick = [this](int, ui::GridColumn&) { cxgCTeDBTableView1CellDblClick(); };
     cxgCTeDBTableView1->onCustomDrawCell = [this](ui::CellDraw& cell) { cxgCTeDBTableView1CustomDrawCell(cell); };
     cxGridTV = nullptr;   // the register names no grid for listings
 
@@ -571,6 +577,13 @@ void TF_Cte::MainTableAfterInsert(db::Dataset& DataSet)
     }
 }
 
+void TF_Cte::MainTableUpdateError(const db::DatabaseError& e, db::UpdateKind kind)
+{
+    // The modify statement touched no row: the managers or another user stored the CTe since it was read.
+    if (kind == db::UpdateKind::Modify && UPD_MainTable->rowsAffected() == 0 && e.sqlState().isEmpty())
+        throw db::DatabaseError(kAlteradoPorOutraEstacao);
+}
+
 void TF_Cte::Q_ObservacoesAfterPost(db::Dataset&)
 {
     // Applied in the caller's transaction (the editor's save), which commits or rolls it back.
@@ -591,7 +604,12 @@ void TF_Cte::B_AlteraClick()
     TF_EntryGrid5::B_AlteraClick();
     exigeEmitente();
     const QVariant id = idCteAtual();
-    F_CteDetalhe->AlteraRegistro(MainTable);
+    try {
+        F_CteDetalhe->AlteraRegistro(MainTable);
+    } catch (...) {
+        reabreLista(id);
+        throw;
+    }
     reabreLista(id);
 }
 
@@ -631,7 +649,7 @@ void TF_Cte::dblEmpresaCloseUp()
 
 void TF_Cte::cxgCTeDBTableView1CellDblClick()
 {
-    B_Altera->click();
+    editFromGrid();
 }
 
 void TF_Cte::cxgCTeDBTableView1CustomDrawCell(ui::CellDraw& Cell)
