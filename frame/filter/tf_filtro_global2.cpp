@@ -329,11 +329,11 @@ bool TF_FiltroGlobal2::MontaCriterio(const db::Query& MTable, Linhas& out)
             const QString de = bind(ValorTipado(MTable, nome, valor1));
             valor = de + QStringLiteral(" AND ") + bind(ValorTipado(MTable, nome, valor2));
         } else if (nomeOperador == QLatin1String("INICIADO")) {
-            valor = bind(ValorTipado(MTable, nome, valor1 + QLatin1Char('%')));
+            valor = bind(ValorTipado(MTable, nome, likeText(valor1) + QLatin1Char('%')));
         } else if (nomeOperador == QLatin1String("FINALIZADO")) {
-            valor = bind(ValorTipado(MTable, nome, QLatin1Char('%') + valor1));
+            valor = bind(ValorTipado(MTable, nome, QLatin1Char('%') + likeText(valor1)));
         } else if (nomeOperador == QLatin1String("CONTENDO")) {
-            valor = bind(ValorTipado(MTable, nome, QLatin1Char('%') + valor1 + QLatin1Char('%')));
+            valor = bind(ValorTipado(MTable, nome, QLatin1Char('%') + likeText(valor1) + QLatin1Char('%')));
         } else if (nomeOperador == QLatin1String("DENTRO")) {
             QStringList itens;
             for (QString item : valor1.split(QLatin1Char(','))) {

@@ -118,7 +118,7 @@ QString PesquisaPorColunaForm::expressaoColuna(const QString& coluna, bool compa
 
 QString PesquisaPorColunaForm::Predicado(const QString& operador, const QString& valor)
 {
-    const QString v = valor.trimmed();
+    const QString v = isLikeOperator(operador) ? likeText(valor.trimmed()) : valor.trimmed();
     const QString parametro = QLatin1Char(':') + QLatin1String(kParametroPesquisa);
     if (operador == QLatin1String("Contendo")) {
         valor_ = QStringLiteral("%") + v + QStringLiteral("%");

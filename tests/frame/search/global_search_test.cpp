@@ -216,6 +216,47 @@ TEST_F(GlobalSearchTest, NumbersTypedWithDecimalCommaOrPointAreComparedAsNumbers
     }
 }
 
+// Oracle's LIKE has no escape character: a typed backslash is a backslash.
+TEST_F(GlobalSearchTest, ABackslashInALikeSearchStandsForItself)
+{
+    struct Case {
+        const char* op;
+        ui::RadioButton* TF_PesquisaGlobal5::*rule;
+        const char* text;
+        QVariantList found;
+    };
+    using W = TF_PesquisaGlobal5;
+    const std::vector<Case> cases = {
+        {"Contendo", &W::RadioIdentico, "C:\\d", ints({1})},
+        {"Iniciado", &W::RadioMaiuscula, "c:\\", ints({1, 3})},
+        {"Finalizado", &W::RadioMinuscula, "\\DADOS", ints({1, 3})},
+        {"Contendo", &W::RadioIdentico, "\\\\", ints({3})},
+        {"=", &W::RadioIdentico, "C:\\dados", ints({1})},
+    };
+    const QString sql = QStringLiteral("select codigo \"Código\", nome \"Nome\" from (values (1, 'C:\\dados'),"
+                                       " (2, 'C:dados'), (3, 'C:\\\\dados')) v (codigo, nome)");
+    auto w = ui::makeForm<TF_PesquisaGlobal5>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 \"%2\"").arg(c.op, c.text).toStdString());
+        QVariantList found;
+        session->modal.once<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& f) {
+            f.ComboBox1->setItemIndex(int(f.ComboBox1->items().indexOf(QStringLiteral("Nome"))));
+            f.ComboBox2->setItemIndex(int(f.ComboBox2->items().indexOf(QString::fromUtf8(c.op))));
+            (f.*c.rule)->setChecked(true);
+            f.Word_Search->setText(QString::fromUtf8(c.text));
+            try {
+                f.B_Localiza->click();
+            } catch (const ui::Abort&) {
+            }
+            found = codes(f);
+            if (f.modalResult() == ui::mrNone)
+                f.B_Cancela->click();
+        });
+        w->Open(sql, 1, 2, 3, pgWordSearch, QStringLiteral("Código"));
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 TEST_F(GlobalSearchTest, AnApostropheIsOnlyABoundValue)
 {
     auto w = ui::makeForm<TF_PesquisaGlobal5>();
