@@ -40,7 +40,7 @@ const QString kTodos = QStringLiteral("<Todos>");
 constexpr int kListaCteEdoc = 15;   // selection list of the CTe handed to the manager
 const QString kAlteradoPorOutraEstacao = QStringLiteral(
     "O CTe foi alterado por outra estação depois que a lista foi lida (situação, chave de acesso, protocolo, "
-    "forma de emissão ou liberação para emissão). Nada foi gravado; ao sair desta tela a lista é lida "
+    "forma de emissão ou liberação para emissão). Nada foi gravado: saia sem gravar para ler a lista "
     "novamente.");
 
 void aviso(const QString& texto)
