@@ -70,6 +70,8 @@ TF_Cte::TF_Cte(ui::Form* owner)
     UPD_MainTable->modifySql = sqlModifyCte();
     UPD_MainTable->deleteSql = sqlDeleteCte();
     MainTable->beforeOpen = [this](db::Dataset& ds) { MainTableBeforeOpen(ds); };
+    MainTable->onUpdateError = [this](db::Dataset&, const db::DatabaseError& e, db::UpdateKind kind,
+                                      db::UpdateAction&) { MainTableUpdateError(e, kind); };
     MainTable->afterInsert = [this](db::Dataset& ds) { MainTableAfterInsert(ds); };
 
     // --- companies, parameters, captions of the status boxes, observations ---
@@ -224,7 +226,7 @@ TF_Cte::TF_Cte(ui::Form* owner)
         if (field == QLatin1String("ID_CTE"))
             column->setVisible(false);
     }
-    cxgCTeDBTableView1->onDblClick = [this] { cxgCTeDBTableView1CellDblClick(); };
+    cxgCTeDBTableView1->onCellDblClick = [this](int, ui::GridColumn&) { cxgCTeDBTableView1CellDblClick(); };
     cxgCTeDBTableView1->onCustomDrawCell = [this](ui::CellDraw& cell) { cxgCTeDBTableView1CustomDrawCell(cell); };
     cxGridTV = nullptr;   // the register names no grid for listings
 

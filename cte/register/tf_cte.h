@@ -3,9 +3,11 @@
 #include <QVariant>
 
 namespace db {
+class DatabaseError;
 class Query;
 class StoredProc;
 class UpdateSql;
+enum class UpdateKind;
 }
 
 namespace frame {
@@ -147,6 +149,9 @@ public:
     void MainTableBeforeOpen(db::Dataset& DataSet);
     void MainTableAfterOpen(db::Dataset& DataSet) override;
     void MainTableAfterInsert(db::Dataset& DataSet);
+    // A modify statement that found its row changed since the list was read fails with a message that
+    // says so.
+    void MainTableUpdateError(const db::DatabaseError& e, db::UpdateKind kind);
     void Q_ObservacoesAfterPost(db::Dataset& DataSet);
 
     // --- public operations ---

@@ -9,6 +9,7 @@
 #include "frame/routines/database_routines.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
+#include "platform/sys/finally.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/date_edit.h"
@@ -34,8 +35,9 @@ void TF_Cte::B_AlteraClick()
     TF_EntryGrid5::B_AlteraClick();
     requireEmitter();
     const QVariant id = currentIdCte();
+    // The list is read again however the editor ends, an error included.
+    const auto reread = sys::finally([this, id] { reopenList(id); });
     F_CteDetalhe->AlteraRegistro(MainTable);
-    reopenList(id);
 }
 
 void TF_Cte::B_ExcluiClick()

@@ -2,7 +2,9 @@
 #include "cte/register/tf_cte_support.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/file_routines.h"
+#include "platform/db/errors.h"
 #include "platform/db/query.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/edit.h"
@@ -146,6 +148,13 @@ void TF_Cte::MainTableAfterInsert(db::Dataset& DataSet)
     }
 }
 
+void TF_Cte::MainTableUpdateError(const db::DatabaseError& e, db::UpdateKind kind)
+{
+    // The modify statement touched no row: the managers or another user stored the CTe since it was read.
+    if (kind == db::UpdateKind::Modify && UPD_MainTable->rowsAffected() == 0 && e.sqlState().isEmpty())
+        throw db::DatabaseError(kChangedByAnotherStation);
+}
+
 void TF_Cte::Q_ObservacoesAfterPost(db::Dataset&)
 {
     // Applied in the caller's transaction (the editor's save), which commits or rolls it back.
@@ -154,7 +163,7 @@ void TF_Cte::Q_ObservacoesAfterPost(db::Dataset&)
 
 void TF_Cte::cxgCTeDBTableView1CellDblClick()
 {
-    B_Altera->click();
+    editFromGrid();
 }
 
 void TF_Cte::cxgCTeDBTableView1CustomDrawCell(ui::CellDraw& Cell)

@@ -9,6 +9,10 @@ namespace cte::detail {
 inline const QString kEmitterRequired = QStringLiteral("Atenção! Informe o Emitente!");
 inline const QString kAll = QStringLiteral("<Todos>");
 constexpr int kEdocList = 15;   // selection list of the CTe handed to the manager
+inline const QString kChangedByAnotherStation = QStringLiteral(
+    "O CTe foi alterado por outra estação depois que a lista foi lida (situação, chave de acesso, protocolo, "
+    "forma de emissão ou liberação para emissão). Nada foi gravado: saia sem gravar para ler a lista "
+    "novamente.");
 
 inline void warn(const QString& text)
 {

@@ -135,6 +135,13 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
     Imprime1->setEnabled(B_Print->enabled());
 }
 
+void TF_EntryGrid5::editFromGrid()
+{
+    if (!B_Altera->visible() || !B_Altera->enabled() || !MainTable->active() || MainTable->isEmpty())
+        return;
+    B_Altera->click();
+}
+
 void TF_EntryGrid5::FormShow()
 {
     Q_Criterio_Filtro2->open();

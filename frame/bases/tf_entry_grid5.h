@@ -53,6 +53,9 @@ public:
     // Buttons by rights and rows: Novo by the insert right; Altera and Imprime (when visible) while
     // MainTable has a current row; Exclui also by the delete right; the menu items follow.
     void Ativa_Desativa_Botoes();
+    // A double click on a cell of the list: "Altera", only while its button is enabled and MainTable has
+    // a row (an edit of an empty dataset would insert).
+    void editFromGrid();
 
     virtual void FormCreate() {}
     // Opens the kept criteria, reads the rights, opens MainTable and sets the buttons.

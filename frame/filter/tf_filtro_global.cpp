@@ -221,9 +221,10 @@ QString TF_FiltroGlobal::ExpressaoLike(int opcao)
     const QString titulo = opcao == 1 ? QStringLiteral("Iniciado por")
         : opcao == 2                  ? QStringLiteral("Contendo")
                                       : QStringLiteral("Finalizado por");
-    const QString valor = ui::inputBox(titulo, QString(), QString()).trimmed();
-    if (valor.isEmpty())
+    const QString digitado = ui::inputBox(titulo, QString(), QString()).trimmed();
+    if (digitado.isEmpty())
         return {};
+    const QString valor = likeText(digitado);
     const QString padrao = opcao == 1 ? valor + QLatin1Char('%')
         : opcao == 2                  ? QLatin1Char('%') + valor + QLatin1Char('%')
                                       : QLatin1Char('%') + valor;
@@ -255,14 +256,19 @@ QString TF_FiltroGlobal::AjustaOrdenacao(const QString& Texto)
 
 QString TF_FiltroGlobal::orderClause() const
 {
-    // Only the register's columns, each optionally descending.
+    // Only the register's columns, each optionally descending, the column's name in double quotes in both
+    // directions.
+    QStringList entradas;
     for (const QString& entry : ListFieldOrderSelect->items()) {
-        if (!MTable || !MTable->findField(withoutDesc(entry)))
+        const db::Field* f = MTable ? MTable->findField(withoutDesc(entry)) : nullptr;
+        if (!f)
             throw CondicaoFiltro::Invalida(QStringLiteral("Campo desconhecido na classificação: %1").arg(entry));
+        const bool desc = entry.endsWith(kDesc, Qt::CaseInsensitive);
+        entradas << quotedField(f->fieldName()) + (desc ? entry.right(kDesc.size()) : QString());
     }
-    if (ListFieldOrderSelect->count() == 0)
+    if (entradas.isEmpty())
         return {};
-    return QLatin1Char('\n') + kClausulaOrderBy + QStringLiteral("\n order by ") + AjustaOrdenacao(ListFieldOrderSelect->commaText());
+    return QLatin1Char('\n') + kClausulaOrderBy + QStringLiteral("\n order by ") + entradas.join(QLatin1Char(','));
 }
 
 void TF_FiltroGlobal::B_OKClick()

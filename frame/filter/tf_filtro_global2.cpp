@@ -319,11 +319,11 @@ bool TF_FiltroGlobal2::buildCriteria(const db::Query& MTable, CriteriaLines& out
             const QString de = bind(typedValue(MTable, nome, valor1));
             valor = de + QStringLiteral(" AND ") + bind(typedValue(MTable, nome, valor2));
         } else if (nomeOperador == QLatin1String("INICIADO")) {
-            valor = bind(typedValue(MTable, nome, valor1 + QLatin1Char('%')));
+            valor = bind(typedValue(MTable, nome, likeText(valor1) + QLatin1Char('%')));
         } else if (nomeOperador == QLatin1String("FINALIZADO")) {
-            valor = bind(typedValue(MTable, nome, QLatin1Char('%') + valor1));
+            valor = bind(typedValue(MTable, nome, QLatin1Char('%') + likeText(valor1)));
         } else if (nomeOperador == QLatin1String("CONTENDO")) {
-            valor = bind(typedValue(MTable, nome, QLatin1Char('%') + valor1 + QLatin1Char('%')));
+            valor = bind(typedValue(MTable, nome, QLatin1Char('%') + likeText(valor1) + QLatin1Char('%')));
         } else if (nomeOperador == QLatin1String("DENTRO")) {
             QStringList itens;
             for (QString item : valor1.split(QLatin1Char(','))) {

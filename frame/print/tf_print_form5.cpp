@@ -12,6 +12,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
 #include "platform/ui/wait_cursor.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <utility>
@@ -136,16 +137,21 @@ void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const QString& camin
             }
             table.rows.push_back(row);
         }
-        exportSheetTable(table, caminho);
-        if (ui::messageBox(QStringLiteral("Exportação concluída! ") + QStringLiteral("\r\n")
-                               + QStringLiteral("Deseja visualizar a planilha?"),
-                           QStringLiteral(".:: Processo Concluído ::."), ui::mtConfirmation, ui::mbYesNo)
-            == ui::mrYes)
-            AbrePlanilha(caminho);
-    } catch (const std::exception&) {
-        ui::messageDlg(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."),
+        // The workbook is always of the Excel 2007 format, whatever the name ends with.
+        sys::XlsxWriter::write(table, caminho);
+    } catch (const std::exception& e) {
+        const QString motivo = MotivoFalhaGravacao(caminho);
+        ui::messageDlg(QStringLiteral("Erro ao Gerar Arquivo! Não foi possível gravar o arquivo \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(caminho),
+                                motivo.isEmpty() ? QString::fromUtf8(e.what()) : motivo),
                        ui::mtInformation, ui::mbOK);
+        return;
     }
+    if (ui::messageBox(QStringLiteral("Exportação concluída! ") + QStringLiteral("\r\n")
+                           + QStringLiteral("Deseja visualizar a planilha?"),
+                       QStringLiteral(".:: Processo Concluído ::."), ui::mtConfirmation, ui::mbYesNo)
+        == ui::mrYes)
+        AbrePlanilha(caminho);
 }
 
 void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, report::Report& ppRelatorio, int NumeroTotalColunas)

@@ -11,6 +11,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/wait_cursor.h"
+#include <QRegularExpression>
 
 namespace frame {
 
@@ -29,6 +30,27 @@ bool isLikeOperator(const QString& operador)
 {
     return operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
            operador == QLatin1String("Finalizado");
+}
+
+bool isNumberType(db::FieldType t)
+{
+    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float ||
+           t == db::FieldType::Numeric;
+}
+
+// A number as typed by the user, with decimal comma ("10,5", "1.234,56") or point ("10.5"), written
+// with a point; empty when the text is no number.
+QString numeroDigitado(const QString& texto)
+{
+    static const QRegularExpression inteiro(QStringLiteral("^[+-]?\\d+$"));
+    static const QRegularExpression virgula(QStringLiteral("^[+-]?(\\d+|\\d{1,3}(\\.\\d{3})+),\\d+$"));
+    static const QRegularExpression ponto(QStringLiteral("^[+-]?\\d+\\.\\d+$"));
+    const QString t = texto.trimmed();
+    if (inteiro.match(t).hasMatch() || ponto.match(t).hasMatch())
+        return t;
+    if (virgula.match(t).hasMatch())
+        return QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return {};
 }
 
 } // namespace
@@ -68,7 +90,8 @@ QString PesquisaPorColunaForm::columnExpression(const QString& coluna, bool comp
 {
     // Upper and Lower compare the column's text; so does LIKE. Columns that are not text are compared
     // through their text form (as the database converted them implicitly); a bare comparison with an
-    // operator leaves the column as it is and lets the database read the bound text in its type.
+    // operator leaves the column as it is and lets the database read the bound text in its type (numbers
+    // are compared as numbers before they get here).
     const QString nome = quotedField(coluna);
     const db::Field* f = Query->active() ? Query->findField(coluna) : nullptr;
     QString texto = nome;
@@ -95,7 +118,7 @@ QString PesquisaPorColunaForm::columnExpression(const QString& coluna, bool comp
 
 QString PesquisaPorColunaForm::Predicado(const QString& operador, const QString& valor)
 {
-    const QString v = valor.trimmed();
+    const QString v = isLikeOperator(operador) ? likeText(valor.trimmed()) : valor.trimmed();
     const QString parametro = QLatin1Char(':') + QLatin1String(kParametroPesquisa);
     if (operador == QLatin1String("Contendo")) {
         searchValue_ = QStringLiteral("%") + v + QStringLiteral("%");
@@ -167,8 +190,22 @@ void PesquisaPorColunaForm::runSearch()
         lines.erase(lines.begin() + onde, lines.begin() + ate);
     }
     const QString operador = ComboBox2->text();
-    const QString condicao = QStringLiteral("WHERE ") + columnExpression(ComboBox1->text(), isLikeOperator(operador)) +
-                             QLatin1Char(' ') + Predicado(operador, applyCase(Word_Search->text()));
+    const QString coluna = ComboBox1->text();
+    const db::Field* f = Query->active() ? Query->findField(coluna) : nullptr;
+    const bool numero = f && isNumberType(f->dataType());
+    QString condicao;
+    if (numero && !isLikeOperator(operador)) {
+        // Compared as numbers, whatever the case rule; a text that is no number finds nothing.
+        condicao = QStringLiteral("WHERE CAST(%1 AS numeric) ").arg(quotedField(coluna)) +
+                   Predicado(operador, numeroDigitado(Word_Search->text()));
+    } else {
+        // The text form of a number has a decimal point.
+        QString texto = Word_Search->text();
+        if (numero)
+            texto.replace(QLatin1Char(','), QLatin1Char('.'));
+        condicao = QStringLiteral("WHERE ") + columnExpression(coluna, isLikeOperator(operador)) + QLatin1Char(' ') +
+                   Predicado(operador, applyCase(texto));
+    }
     lines.insert(onde, kClausulaWhere);
     lines.insert(onde + 1, condicao);
     Query->setSql(lines);
