@@ -121,8 +121,7 @@ HttpResponse CurlTransport::post(const HttpRequest& request)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw ServiceError(Kind::Configuration, request.service, request.url,
-                           QStringLiteral("endereço inválido; informe http:// ou https://, o servidor e a porta"),
-                           request.secrets);
+                           QStringLiteral("endereço inválido; informe http:// ou https://, o servidor e a porta"));
 
     if (!handle_)
         handle_ = curl_easy_init();
@@ -131,7 +130,7 @@ HttpResponse CurlTransport::post(const HttpRequest& request)
     CURL* curl = static_cast<CURL*>(handle_);
     if (!curl)
         throw ServiceError(Kind::Network, request.service, request.url,
-                           QStringLiteral("não foi possível preparar a conexão"), request.secrets);
+                           QStringLiteral("não foi possível preparar a conexão"));
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Sink sink;
@@ -164,8 +163,9 @@ HttpResponse CurlTransport::post(const HttpRequest& request)
 
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
-        const auto [kind, cause] = classify(curl, code, detailOf(errorBuffer, code), request, sink.overflow);
-        throw ServiceError(kind, request.service, request.url, cause, request.secrets);
+        const QString detail = withoutSecrets(detailOf(errorBuffer, code), request.secrets);
+        const auto [kind, cause] = classify(curl, code, detail, request, sink.overflow);
+        throw ServiceError(kind, request.service, request.url, cause);
     }
 
     HttpResponse response;

@@ -31,15 +31,13 @@ QString withoutSecrets(QString text, const QStringList& secrets)
 }
 
 ServiceError::ServiceError(Kind kind, const QString& service, const QString& address, const QString& cause,
-                           const QStringList& secrets, const Details& details)
-    : std::runtime_error(
-          withoutSecrets(composed(service, withoutSecrets(displayAddress(address), secrets), cause), secrets)
-              .toStdString())
+                           const Details& details)
+    : std::runtime_error(composed(service, displayAddress(address), cause).toStdString())
     , kind_(kind)
     , service_(service)
-    , address_(withoutSecrets(displayAddress(address), secrets))
-    , cause_(withoutSecrets(cause, secrets))
-    , details_{details.httpStatus, withoutSecrets(details.faultCode, secrets), withoutSecrets(details.faultText, secrets)}
+    , address_(displayAddress(address))
+    , cause_(cause)
+    , details_(details)
 {
     message_ = QString::fromStdString(what());
 }

@@ -12,8 +12,9 @@ struct ServiceErrorDetails {
 };
 
 // The one failure of a call to an outside service. Its message, in Portuguese, names the service, the
-// address (without user, password, query or fragment) and the cause; it never holds the request body, and
-// every secret value the call carried is blanked out of it (also where a server echoes one back).
+// address (without user, password, query or fragment) and the cause; it never holds the request body.
+// Whoever puts text from outside into the cause or the details (a fault's text, a parser's or the
+// library's words) passes it through withoutSecrets first, since a server may echo a secret back.
 class ServiceError : public std::runtime_error {
 public:
     enum class Kind {
@@ -30,7 +31,7 @@ public:
     using Details = ServiceErrorDetails;
 
     ServiceError(Kind kind, const QString& service, const QString& address, const QString& cause,
-                 const QStringList& secrets = {}, const Details& details = {});
+                 const Details& details = {});
 
     Kind kind() const { return kind_; }
     const QString& service() const { return service_; }

@@ -50,7 +50,7 @@ XmlElement Client::post(Version version, const QString& soapAction, const QByteA
     const HttpResponse response = transport_->post(request);
 
     const auto error = [&](Kind kind, const QString& cause, const ServiceError::Details& details = {}) {
-        return ServiceError(kind, endpoint_.service, endpoint_.url, cause, secrets, details);
+        return ServiceError(kind, endpoint_.service, endpoint_.url, cause, details);
     };
     const bool success = response.status >= 200 && response.status < 300;
     std::optional<Reply> reply;
@@ -59,11 +59,13 @@ XmlElement Client::post(Version version, const QString& soapAction, const QByteA
         try {
             reply = readEnvelope(version, response.body);
         } catch (const MalformedReply& e) {
-            malformed = QString::fromUtf8(e.what());
+            malformed = withoutSecrets(QString::fromUtf8(e.what()), secrets);
         }
     }
     if (reply && reply->fault) {
-        const Fault& f = *reply->fault;
+        Fault f = *reply->fault;
+        f.code = withoutSecrets(f.code, secrets);
+        f.text = withoutSecrets(f.text, secrets);
         ServiceError::Details details{response.status, f.code, f.text};
         const QString cause = f.code.isEmpty() ? QStringLiteral("falha SOAP: %1").arg(f.text)
                                                : QStringLiteral("falha SOAP %1: %2").arg(f.code, f.text);
@@ -74,10 +76,11 @@ XmlElement Client::post(Version version, const QString& soapAction, const QByteA
                     QStringLiteral("resposta HTTP %1%2").arg(response.status).arg(statusText(response.status)),
                     {response.status, {}, {}});
     if (!reply) {
-        const QByteArray type = response.contentType.isEmpty() ? QByteArray("sem tipo") : response.contentType;
+        const QString type = response.contentType.isEmpty() ? QStringLiteral("sem tipo")
+                                                            : withoutSecrets(QString::fromUtf8(response.contentType), secrets);
         throw error(Kind::BadReply,
                     QStringLiteral("resposta que não é o envelope SOAP esperado (%1; %2)")
-                        .arg(QString::fromUtf8(type), malformed));
+                        .arg(type, malformed));
     }
     return reply->body;
 }
@@ -93,8 +96,8 @@ RpcValue Client::callRpc(const QString& soapAction, const RpcCall& call)
         return decodeRpcResult(body);
     } catch (const MalformedReply& e) {
         throw ServiceError(Kind::BadReply, endpoint_.service, endpoint_.url,
-                           QStringLiteral("resposta que não é o envelope SOAP esperado (%1)").arg(QString::fromUtf8(e.what())),
-                           secrets);
+                           QStringLiteral("resposta que não é o envelope SOAP esperado (%1)")
+                               .arg(withoutSecrets(QString::fromUtf8(e.what()), secrets)));
     }
 }
 
