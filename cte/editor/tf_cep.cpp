@@ -99,6 +99,9 @@ TF_CEP::TF_CEP(ui::Form* owner)
     pnlCriterios->addSpace();
     B_Localiza = new ui::Button(pnlCriterios, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
     B_Localiza->setWidth(100);
+    // The first edit of each row starts at the same place.
+    for (ui::Label* first : {lblUf, lblEnd, lblLimite})
+        first->setWidth(112);
     lblUf->setFocusControl(edtUf);
     lblMunic->setFocusControl(edtMunic);
     lblEnd->setFocusControl(edtEnd);
@@ -110,7 +113,7 @@ TF_CEP::TF_CEP(ui::Form* owner)
     grdCEP->setReadOnly(true);
     grdCEP->setDataSource(DS);
     grdCEP->addColumn(QStringLiteral("Cep"), QStringLiteral("CEP"))->setWidth(80);
-    grdCEP->addColumn(QStringLiteral("Endereco"), QStringLiteral("Endereco"))->setWidth(240);
+    grdCEP->addColumn(QStringLiteral("Endereco"), QStringLiteral("Endereco"))->setWidth(270);
     grdCEP->addColumn(QStringLiteral("Bairro"), QStringLiteral("Bairro"))->setWidth(140);
     grdCEP->addColumn(QStringLiteral("Municipio"), QStringLiteral("Municipio"))->setWidth(140);
     grdCEP->addColumn(QStringLiteral("Uf"), QStringLiteral("UF"))->setWidth(40);
