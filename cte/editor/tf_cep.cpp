@@ -211,11 +211,14 @@ void TF_CEP::SincronizaTabelas()
         double codigoIbge = 0;
         if (!db::parseNumber(Dados.CodigoMunicipio.trimmed(), codigoIbge))
             throw std::invalid_argument(
-                QStringLiteral("'%1' não é um código de município válido").arg(Dados.CodigoMunicipio).toStdString());
+                QStringLiteral("'%1' não é um código de município válido")
+                    .arg(Dados.CodigoMunicipio)
+                    .toStdString());
         statement([&] {
             db::Query insert(QString(), kDataBase);
             insert.setSql(QStringList{
-                QStringLiteral("insert into talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge)"),
+                QStringLiteral(
+                    "insert into talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge)"),
                 QStringLiteral("values (:id_cidade, :codigo, :descricao, :uf, :codigo_municipio_ibge)")});
             insert.paramByName(QStringLiteral("id_cidade")).setAsFloat(Dados.IDCidade);
             insert.paramByName(QStringLiteral("codigo")).setAsFloat(Dados.IDCidade);

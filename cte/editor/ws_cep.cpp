@@ -96,7 +96,7 @@ std::shared_ptr<IKVRCep> GetIKVRCep(const QString& Addr, std::shared_ptr<net::Ht
         const QUrl url(base);
         if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
             throw net::ServiceError(net::ServiceError::Kind::Configuration, kService, base,
-                                    QStringLiteral("o endereço configurado deve ter só o esquema, o servidor e a porta"));
+                QStringLiteral("o endereço configurado deve ter só o esquema, o servidor e a porta"));
         endpoint.url = base + kIKVRCepPath;
     }
     return std::make_shared<KVRCepClient>(std::move(endpoint), std::move(HTTPRIO));

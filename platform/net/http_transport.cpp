@@ -48,17 +48,16 @@ QString detailOf(const char* buffer, CURLcode code)
 
 // What went wrong, in the words of the error message.
 std::pair<Kind, QString> classify(CURL* curl, CURLcode code, const QString& detail, const HttpRequest& request,
-                                  bool overflow)
+                                  const Timeouts& timeouts, bool overflow)
 {
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT: {
         curl_off_t connected = 0;
         curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
-        if (connected == 0 && request.timeouts.connect < request.timeouts.reply)
+        if (connected == 0 && timeouts.connect < timeouts.reply)
             return {Kind::Timeout,
-                    QStringLiteral("tempo de conexão esgotado após %1").arg(secondsText(request.timeouts.connect))};
-        return {Kind::Timeout,
-                QStringLiteral("tempo de resposta esgotado após %1").arg(secondsText(request.timeouts.reply))};
+                    QStringLiteral("tempo de conexão esgotado após %1").arg(secondsText(timeouts.connect))};
+        return {Kind::Timeout, QStringLiteral("tempo de resposta esgotado após %1").arg(secondsText(timeouts.reply))};
     }
     case CURLE_COULDNT_CONNECT: {
         long osError = 0;
@@ -84,7 +83,8 @@ std::pair<Kind, QString> classify(CURL* curl, CURLcode code, const QString& deta
         return {Kind::Network, QStringLiteral("a conexão foi encerrada antes do fim da resposta")};
     case CURLE_WRITE_ERROR:
         if (overflow)
-            return {Kind::BadReply, QStringLiteral("resposta maior que o limite de %1 bytes").arg(request.maxReplyBytes)};
+            return {Kind::BadReply,
+                    QStringLiteral("resposta maior que o limite de %1 bytes").arg(request.maxReplyBytes)};
         return {Kind::Network, detail};
     default:
         return {Kind::Network, detail};
@@ -150,8 +150,14 @@ HttpResponse CurlTransport::post(const HttpRequest& request)
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.timeouts.connect.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.timeouts.reply.count()));
+    // A zero would mean no time-out to libcurl: a call always has one.
+    Timeouts timeouts = request.timeouts;
+    if (timeouts.connect.count() <= 0)
+        timeouts.connect = Timeouts{}.connect;
+    if (timeouts.reply.count() <= 0)
+        timeouts.reply = Timeouts{}.reply;
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(timeouts.reply.count()));
     // Verification stays on: there is no option to turn it off.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -162,9 +168,13 @@ HttpResponse CurlTransport::post(const HttpRequest& request)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
 
     const CURLcode code = curl_easy_perform(curl);
+    // The kept handle must not point at this call's buffers once it returns.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     if (code != CURLE_OK) {
         const QString detail = withoutSecrets(detailOf(errorBuffer, code), request.secrets);
-        const auto [kind, cause] = classify(curl, code, detail, request, sink.overflow);
+        const auto [kind, cause] = classify(curl, code, detail, request, timeouts, sink.overflow);
         throw ServiceError(kind, request.service, request.url, cause);
     }
 

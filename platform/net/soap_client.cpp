@@ -67,8 +67,9 @@ XmlElement Client::post(Version version, const QString& soapAction, const QByteA
         f.code = withoutSecrets(f.code, secrets);
         f.text = withoutSecrets(f.text, secrets);
         ServiceError::Details details{response.status, f.code, f.text};
-        const QString cause = f.code.isEmpty() ? QStringLiteral("falha SOAP: %1").arg(f.text)
-                                               : QStringLiteral("falha SOAP %1: %2").arg(f.code, f.text);
+        const QString cause = f.code.isEmpty()
+                                  ? QStringLiteral("o serviço respondeu com falha: %1").arg(f.text)
+                                  : QStringLiteral("o serviço respondeu com falha (%1): %2").arg(f.code, f.text);
         throw error(Kind::Fault, cause, details);
     }
     if (!success)
@@ -76,8 +77,9 @@ XmlElement Client::post(Version version, const QString& soapAction, const QByteA
                     QStringLiteral("resposta HTTP %1%2").arg(response.status).arg(statusText(response.status)),
                     {response.status, {}, {}});
     if (!reply) {
-        const QString type = response.contentType.isEmpty() ? QStringLiteral("sem tipo")
-                                                            : withoutSecrets(QString::fromUtf8(response.contentType), secrets);
+        const QString type = response.contentType.isEmpty()
+            ? QStringLiteral("sem tipo")
+            : withoutSecrets(QString::fromUtf8(response.contentType), secrets);
         throw error(Kind::BadReply,
                     QStringLiteral("resposta que não é o envelope SOAP esperado (%1; %2)")
                         .arg(type, malformed));

@@ -30,7 +30,8 @@ RpcValue resolve(const XmlElement& accessor, const QHash<QString, const XmlEleme
             throw MalformedReply(QStringLiteral("referência externa %1 na resposta").arg(href).toStdString());
         content = ids.value(href.mid(1));
         if (!content)
-            throw MalformedReply(QStringLiteral("a referência %1 da resposta não tem elemento").arg(href).toStdString());
+            throw MalformedReply(
+                QStringLiteral("a referência %1 da resposta não tem elemento").arg(href).toStdString());
     }
     const QString nil = content->attribute(kXsiNs, QStringLiteral("nil"));
     if (nil == QLatin1String("true") || nil == QLatin1String("1")) {
@@ -96,7 +97,8 @@ RpcValue decodeRpcResult(const XmlElement& body)
     if (!response)
         throw MalformedReply("o Body da resposta não tem o elemento de resposta");
     if (response->children.empty())
-        throw MalformedReply(QStringLiteral("a resposta %1 não tem valor de retorno").arg(response->name).toStdString());
+        throw MalformedReply(
+            QStringLiteral("a resposta %1 não tem valor de retorno").arg(response->name).toStdString());
     return resolve(response->children.front(), ids, 0);
 }
 

@@ -16,8 +16,14 @@ struct RpcParam {
     bool secret = false;   // never shown in an error
 
     static RpcParam string(const QString& name, const QString& value) { return {name, Type::String, value, false}; }
-    static RpcParam secretString(const QString& name, const QString& value) { return {name, Type::String, value, true}; }
-    static RpcParam integer(const QString& name, qint64 value) { return {name, Type::Int, QString::number(value), false}; }
+    static RpcParam secretString(const QString& name, const QString& value)
+    {
+        return {name, Type::String, value, true};
+    }
+    static RpcParam integer(const QString& name, qint64 value)
+    {
+        return {name, Type::Int, QString::number(value), false};
+    }
 };
 
 struct RpcCall {

@@ -27,12 +27,11 @@ net::HttpRequest soapPost(const QString& url)
     r.url = url;
     r.headers = {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", "\"urn:U_KVR-IKVRCep#ConsultaCep\""}};
     // A request the fake accepts, so that its reply is the one arranged.
-    r.body = net::soap::buildEnvelope(
-        net::soap::Version::Soap11,
+    r.body = net::soap::buildEnvelope(net::soap::Version::Soap11,
         net::soap::encodeRpcRequest({QStringLiteral("urn:U_KVR-IKVRCep"), QStringLiteral("ConsultaCep"),
-                                     {net::soap::RpcParam::string(QStringLiteral("pHashAut"), QStringLiteral("hash-de-teste")),
-                                      net::soap::RpcParam::string(QStringLiteral("cep"), QStringLiteral("01310100")),
-                                      net::soap::RpcParam::string(QStringLiteral("pInfo"), QStringLiteral("teste"))}}));
+            {net::soap::RpcParam::string(QStringLiteral("pHashAut"), QStringLiteral("hash-de-teste")),
+                net::soap::RpcParam::string(QStringLiteral("cep"), QStringLiteral("01310100")),
+                net::soap::RpcParam::string(QStringLiteral("pInfo"), QStringLiteral("teste"))}}));
     r.timeouts = {2000ms, 2000ms};
     return r;
 }

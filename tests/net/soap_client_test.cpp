@@ -29,7 +29,8 @@ net::soap::RpcCall consultaCep(const QString& cep, const QString& hash = kHash)
 
 const QString kAction = QStringLiteral("urn:U_KVR-IKVRCep#ConsultaCep");
 
-net::ServiceError failure(net::soap::Client client, const net::soap::RpcCall& call = consultaCep(QStringLiteral("01310100")))
+net::ServiceError failure(
+    net::soap::Client client, const net::soap::RpcCall& call = consultaCep(QStringLiteral("01310100")))
 {
     try {
         client.callRpc(kAction, call);
@@ -43,7 +44,7 @@ net::ServiceError failure(net::soap::Client client, const net::soap::RpcCall& ca
 peers::CepRow paulista()
 {
     return {QStringLiteral("3550308"), QStringLiteral("01310100"), QStringLiteral("AVENIDA PAULISTA & CIA <1>"),
-            QStringLiteral("SP"), QStringLiteral("SÃO PAULO"), QStringLiteral("BELA VISTA"), {QStringLiteral("bairro")}};
+        QStringLiteral("SP"), QStringLiteral("SÃO PAULO"), QStringLiteral("BELA VISTA"), {QStringLiteral("bairro")}};
 }
 
 TEST(SoapRpc, RequestAsTheServiceReadsIt)
@@ -83,7 +84,8 @@ TEST(SoapRpc, InlineAndMultiRefRepliesReadAlike)
         second.nil.clear();
         fake.addCep(second);
         fake.setMode(mode);
-        const net::soap::RpcValue v = clientFor(fake.endpoint()).callRpc(kAction, consultaCep(QStringLiteral("01310100")));
+        const net::soap::RpcValue v
+            = clientFor(fake.endpoint()).callRpc(kAction, consultaCep(QStringLiteral("01310100")));
         ASSERT_EQ(v.items.size(), 2u) << int(mode);
         EXPECT_EQ(v.items[0].memberText(QStringLiteral("endereco")), QStringLiteral("AVENIDA PAULISTA & CIA <1>"));
         EXPECT_EQ(v.items[0].memberText(QStringLiteral("nome_munic")), QStringLiteral("SÃO PAULO"));
@@ -211,12 +213,14 @@ TEST(SoapRpc, NoErrorTextHoldsTheSecret)
     }
     // A wrong hash: the service's own words, not the value.
     peers::PostalCodeService fake(kHash);
-    const net::ServiceError e = failure(clientFor(fake.endpoint()), consultaCep(QStringLiteral("01310100"), QStringLiteral("Outro-Valor-99")));
+    const net::ServiceError e = failure(
+        clientFor(fake.endpoint()), consultaCep(QStringLiteral("01310100"), QStringLiteral("Outro-Valor-99")));
     EXPECT_EQ(e.kind(), Kind::Fault);
     EXPECT_FALSE(e.message().contains(QStringLiteral("Outro-Valor-99"))) << e.what();
 
     // A password in the address is not shown either.
-    const QString withUser = fake.endpoint().replace(QStringLiteral("http://"), QStringLiteral("http://usuario:SenhaX1@"));
+    const QString withUser
+        = fake.endpoint().replace(QStringLiteral("http://"), QStringLiteral("http://usuario:SenhaX1@"));
     fake.setFault(QStringLiteral("SOAP-ENV:Server"), QStringLiteral("falhou"));
     const net::ServiceError a = failure(clientFor(withUser));
     EXPECT_FALSE(a.message().contains(QStringLiteral("SenhaX1"))) << a.what();

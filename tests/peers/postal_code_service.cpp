@@ -71,7 +71,8 @@ QString resolvedQName(xmlDoc* doc, const xmlNode* n, const QString& qname)
     const QString prefix = qname.contains(u':') ? qname.section(u':', 0, 0) : QString();
     const QString local = qname.section(u':', -1);
     const QByteArray p = prefix.toUtf8();
-    xmlNs* ns = xmlSearchNs(doc, const_cast<xmlNode*>(n), prefix.isEmpty() ? nullptr : reinterpret_cast<const xmlChar*>(p.constData()));
+    xmlNs* ns = xmlSearchNs(
+        doc, const_cast<xmlNode*>(n), prefix.isEmpty() ? nullptr : reinterpret_cast<const xmlChar*>(p.constData()));
     return QStringLiteral("{%1}%2").arg(ns ? text(ns->href) : QString(), local);
 }
 
@@ -128,7 +129,9 @@ QString readEnvelope(PostalRequest& r, const QString& expectedOperation)
             return QStringLiteral("%1 parameters instead of %2").arg(r.params.size()).arg(o.params.size());
         for (std::size_t i = 0; i < o.params.size(); ++i) {
             if (r.params[i].first != o.params[i].first)
-                return QStringLiteral("parameter %1 is %2, expected %3").arg(i + 1).arg(r.params[i].first, o.params[i].first);
+                return QStringLiteral("parameter %1 is %2, expected %3")
+                    .arg(i + 1)
+                    .arg(r.params[i].first, o.params[i].first);
             const QString type = QStringLiteral("{%1}%2").arg(QLatin1String(kXsdNs), o.params[i].second);
             if (r.types[qsizetype(i)] != type)
                 return QStringLiteral("parameter %1 has type %2").arg(r.params[i].first, r.types[qsizetype(i)]);
@@ -151,11 +154,12 @@ QString esc(const QString& s)
 
 QByteArray envelope(const QString& body)
 {
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" "
-                           "xmlns:SOAP-ENC=\"%4\"><SOAP-ENV:Body SOAP-ENV:encodingStyle=\"%4\">")
-                .arg(QLatin1String(kEnvelopeNs), QLatin1String(kXsdNs), QLatin1String(kXsiNs), QLatin1String(kEncodingNs))
-            + body + QStringLiteral("</SOAP-ENV:Body></SOAP-ENV:Envelope>"))
+    return (
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" "
+                       "xmlns:SOAP-ENC=\"%4\"><SOAP-ENV:Body SOAP-ENV:encodingStyle=\"%4\">")
+            .arg(QLatin1String(kEnvelopeNs), QLatin1String(kXsdNs), QLatin1String(kXsiNs), QLatin1String(kEncodingNs))
+        + body + QStringLiteral("</SOAP-ENV:Body></SOAP-ENV:Envelope>"))
         .toUtf8();
 }
 
@@ -391,7 +395,9 @@ PostalCodeService::~PostalCodeService()
 
 QString PostalCodeService::address() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(d_->tls ? QStringLiteral("https") : QStringLiteral("http")).arg(d_->port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(d_->tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(d_->port);
 }
 
 QString PostalCodeService::endpoint() const

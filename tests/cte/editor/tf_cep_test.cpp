@@ -101,7 +101,8 @@ protected:
         writeSettings(fake->address(), caFile);
     }
 
-    void writeSettings(const QString& address, const QString& caFile = {}, const QString& replyTimeout = QStringLiteral("3"))
+    void writeSettings(
+        const QString& address, const QString& caFile = {}, const QString& replyTimeout = QStringLiteral("3"))
     {
         QFile f(settingsFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -114,8 +115,16 @@ protected:
         f.write(text.toUtf8());
     }
 
-    int newCities() const { return value(QStringLiteral("SELECT count(*) FROM talmo_fin.cidade WHERE id_cidade > %1").arg(kSequenceStart)).toInt(); }
-    int cepRows() const { return value(QStringLiteral("SELECT count(*) FROM talmo_fin.cep WHERE codigo_cidade >= %1").arg(kPortoAlegre)).toInt(); }
+    int newCities() const
+    {
+        return value(QStringLiteral("SELECT count(*) FROM talmo_fin.cidade WHERE id_cidade > %1").arg(kSequenceStart))
+            .toInt();
+    }
+    int cepRows() const
+    {
+        return value(QStringLiteral("SELECT count(*) FROM talmo_fin.cep WHERE codigo_cidade >= %1").arg(kPortoAlegre))
+            .toInt();
+    }
 
     static cte::TDadosCEP sentinel()
     {
@@ -231,8 +240,9 @@ TEST_F(TfCepTest, ConsultaReusesACityAndKeepsAStoredCep)
     // A new CEP of a known city is written with that city.
     tests::execSql(QStringLiteral("DELETE FROM talmo_fin.cep WHERE cep = '90010-000'"));
     ASSERT_EQ(window->Consulta(QStringLiteral("90010-000")), 0);
-    EXPECT_EQ(value(QStringLiteral("SELECT codigo_cidade || '|' || logradouro FROM talmo_fin.cep WHERE cep = '90010-000'")),
-              QStringLiteral("%1|RUA DOS ANDRADAS").arg(kPortoAlegre));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT codigo_cidade || '|' || logradouro FROM talmo_fin.cep WHERE cep = '90010-000'")),
+        QStringLiteral("%1|RUA DOS ANDRADAS").arg(kPortoAlegre));
 }
 
 TEST_F(TfCepTest, ConsultaFailuresAnswer9SoonAndWriteNothing)
@@ -276,7 +286,8 @@ TEST_F(TfCepTest, ConsultaFailuresAnswer9SoonAndWriteNothing)
         EXPECT_EQ(window->Consulta(QStringLiteral("80010-000")), 9);
         EXPECT_LT(clock.elapsed(), 2500);
         EXPECT_EQ(newCities(), 0);
-        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.cep WHERE cep = '80010-000'")), QStringLiteral("0"));
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT count(*) FROM talmo_fin.cep WHERE cep = '80010-000'")), QStringLiteral("0"));
         if (std::string(c.name) == "no address") {
             EXPECT_EQ(fake->requestCount(), 0);
         }
@@ -294,15 +305,18 @@ TEST_F(TfCepTest, ConsultaInsideATransactionUndoesOnlyTheFailedStatement)
     EXPECT_EQ(window->Consulta(QStringLiteral("80010-000")), 9);
     // The caller's transaction goes on and commits.
     db::Query q(QString(), QStringLiteral("Data_Base"));
-    q.setSql(QStringLiteral("UPDATE talmo_fin.cidade SET codigo_municipio_ibge = 4314903 WHERE id_cidade = %1").arg(kPortoAlegre));
+    q.setSql(QStringLiteral("UPDATE talmo_fin.cidade SET codigo_municipio_ibge = 4314903 WHERE id_cidade = %1")
+                 .arg(kPortoAlegre));
     EXPECT_NO_THROW(q.execSql());
     EXPECT_NO_THROW(database.commit());
-    EXPECT_EQ(value(QStringLiteral("SELECT descricao || '|' || (id_cidade = codigo) FROM talmo_fin.cidade WHERE id_cidade > %1")
+    EXPECT_EQ(value(QStringLiteral(
+                  "SELECT descricao || '|' || (id_cidade = codigo) FROM talmo_fin.cidade WHERE id_cidade > %1")
                         .arg(kSequenceStart)),
-              QStringLiteral("CURITIBA|true"));
+        QStringLiteral("CURITIBA|true"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.cep WHERE cep = '80010-000'")), QStringLiteral("0"));
-    EXPECT_EQ(value(QStringLiteral("SELECT codigo_municipio_ibge FROM talmo_fin.cidade WHERE id_cidade = %1").arg(kPortoAlegre)),
-              QStringLiteral("4314903"));
+    EXPECT_EQ(value(QStringLiteral("SELECT codigo_municipio_ibge FROM talmo_fin.cidade WHERE id_cidade = %1")
+                        .arg(kPortoAlegre)),
+        QStringLiteral("4314903"));
 }
 
 TEST_F(TfCepTest, ConsultaOverTlsTrustsOnlyTheGivenCa)
@@ -328,9 +342,10 @@ protected:
     {
         TfCepTest::SetUp();
         fake->clearCeps();
-        const std::vector<std::pair<QString, QString>> streets{{QStringLiteral("01310100"), QStringLiteral("AVENIDA PAULISTA")},
-                                                               {QStringLiteral("01311000"), QStringLiteral("RUA AUGUSTA")},
-                                                               {QStringLiteral("01310200"), QStringLiteral("ALAMEDA SANTOS")}};
+        const std::vector<std::pair<QString, QString>> streets{
+            {QStringLiteral("01310100"), QStringLiteral("AVENIDA PAULISTA")},
+            {QStringLiteral("01311000"), QStringLiteral("RUA AUGUSTA")},
+            {QStringLiteral("01310200"), QStringLiteral("ALAMEDA SANTOS")}};
         for (const auto& [cep, street] : streets)
             fake->addCep({QStringLiteral("3550308"), cep, street, QStringLiteral("SP"), QStringLiteral("SÃO PAULO"),
                           QStringLiteral("BELA VISTA"), {}});
@@ -447,9 +462,10 @@ TEST_F(TfCepSearchTest, OkOnARowLooksItUpAndSyncs)
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[1].operation, QStringLiteral("ConsultaCep"));
         EXPECT_EQ(requests[1].param(QStringLiteral("cep")), QStringLiteral("01311000"));
-        EXPECT_EQ(value(QStringLiteral("SELECT c.logradouro || '|' || d.descricao FROM talmo_fin.cep c "
-                                       "JOIN talmo_fin.cidade d ON d.id_cidade = c.codigo_cidade WHERE c.cep = '01311-000'")),
-                  QStringLiteral("RUA AUGUSTA|SÃO PAULO"));
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT c.logradouro || '|' || d.descricao FROM talmo_fin.cep c "
+                                 "JOIN talmo_fin.cidade d ON d.id_cidade = c.codigo_cidade WHERE c.cep = '01311-000'")),
+            QStringLiteral("RUA AUGUSTA|SÃO PAULO"));
     }
 }
 

@@ -70,8 +70,8 @@ TEST_F(WsCepTest, GivenAddressAndTransportAreUsed)
 TEST_F(WsCepTest, EmptyAddressIsTheSettingWithTheServicePath)
 {
     settings(fake.address() + QStringLiteral("/"));
-    const auto answer = cte::GetIKVRCep()->ConsultaEndereco(kHash, QStringLiteral("PAULISTA"), {}, {}, QStringLiteral("SP"),
-                                                            3, QStringLiteral("info"));
+    const auto answer = cte::GetIKVRCep()->ConsultaEndereco(
+        kHash, QStringLiteral("PAULISTA"), {}, {}, QStringLiteral("SP"), 3, QStringLiteral("info"));
     ASSERT_EQ(answer.size(), 1u);
     const peers::PostalRequest r = fake.requests().at(0);
     EXPECT_EQ(r.path, QString::fromLatin1(peers::PostalCodeService::kPath));

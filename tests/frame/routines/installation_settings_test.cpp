@@ -46,12 +46,14 @@ TEST(InstallationSettings, OneFileForTheScramblerAndThePostalCodeService)
 {
     {
         const EnvironmentFile none({});
-        const QString besideHost = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("installation.ini"));
+        const QString besideHost
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("installation.ini"));
         EXPECT_EQ(frame::installationSettingsFile(), besideHost);
         EXPECT_EQ(frame::TextScramblerSettings::installationFile(), besideHost);
     }
     QTemporaryDir dir;
-    const QString path = writeIni(dir, "[TextScrambler]\nModulus=255\n\n[PostalCodeService]\nAddress=https://cep.exemplo:8443\n");
+    const QString path
+        = writeIni(dir, "[TextScrambler]\nModulus=255\n\n[PostalCodeService]\nAddress=https://cep.exemplo:8443\n");
     const EnvironmentFile chosen(path.toLocal8Bit());
     EXPECT_EQ(frame::installationSettingsFile(), path);
     EXPECT_EQ(frame::TextScramblerSettings::installation().modulus, 255);
@@ -75,22 +77,24 @@ TEST(InstallationSettings, PostalCodeServiceSection)
     EXPECT_EQ(s.timeouts.reply, 45000ms);
 
     // Nothing set: empty texts and the default time-outs; also without a file.
-    for (const QString& p : {writeIni(dir, "[Outra]\nAddress=x\n"), dir.filePath(QStringLiteral("nao-existe.ini")), QString()}) {
+    for (const QString& p :
+        {writeIni(dir, "[Outra]\nAddress=x\n"), dir.filePath(QStringLiteral("nao-existe.ini")), QString()}) {
         const PostalCodeServiceSettings empty = PostalCodeServiceSettings::fromFile(p);
         EXPECT_TRUE(empty.address.isEmpty() && empty.hashAut.isEmpty() && empty.caFile.isEmpty());
         EXPECT_EQ(empty.timeouts.connect, 10000ms);
         EXPECT_EQ(empty.timeouts.reply, 30000ms);
     }
     // An absolute CA file stays as it is.
-    EXPECT_EQ(PostalCodeServiceSettings::fromFile(writeIni(dir, "[PostalCodeService]\nCaFile=/etc/ssl/ca.pem\n")).caFile,
-              QStringLiteral("/etc/ssl/ca.pem"));
+    EXPECT_EQ(
+        PostalCodeServiceSettings::fromFile(writeIni(dir, "[PostalCodeService]\nCaFile=/etc/ssl/ca.pem\n")).caFile,
+        QStringLiteral("/etc/ssl/ca.pem"));
 }
 
 TEST(InstallationSettings, TimeOutsMustBePositiveSeconds)
 {
     QTemporaryDir dir;
-    for (const QByteArray& bad : {QByteArray("ReplyTimeout=0"), QByteArray("ReplyTimeout=-3"), QByteArray("ConnectTimeout=dez"),
-                                  QByteArray("ConnectTimeout=1e9")}) {
+    for (const QByteArray& bad : {QByteArray("ReplyTimeout=0"), QByteArray("ReplyTimeout=-3"),
+             QByteArray("ConnectTimeout=dez"), QByteArray("ConnectTimeout=1e9")}) {
         const QString path = writeIni(dir, "[PostalCodeService]\n" + bad + "\n");
         try {
             PostalCodeServiceSettings::fromFile(path);
