@@ -37,6 +37,7 @@ QString kindName(ControlKind kind)
     case ControlKind::DBDateEdit: return QStringLiteral("TcxDBDateEdit");
     case ControlKind::CalcEdit: return QStringLiteral("TcxCalcEdit");
     case ControlKind::DBCalcEdit: return QStringLiteral("TcxDBCalcEdit");
+    case ControlKind::SpinEdit: return QStringLiteral("TSpinEdit");
     case ControlKind::RadioGroup: return QStringLiteral("TRadioGroup");
     case ControlKind::DBRadioGroup: return QStringLiteral("TDBRadioGroup");
     case ControlKind::RadioButton: return QStringLiteral("TRadioButton");

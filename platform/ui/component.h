@@ -19,7 +19,7 @@ enum class ControlKind {
     Edit, DBEdit, Memo, DBMemo,
     CheckBox, DBCheckBox,
     ComboBox, DBComboBox, DBLookupComboBox,
-    DateEdit, DBDateEdit, CalcEdit, DBCalcEdit,
+    DateEdit, DBDateEdit, CalcEdit, DBCalcEdit, SpinEdit,
     RadioGroup, DBRadioGroup, RadioButton, ListBox,
     Button, SpeedButton,
     Label, DBText,
