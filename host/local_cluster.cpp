@@ -81,5 +81,10 @@ QString LocalCluster::open(const QString& database)
             {QStringLiteral("PGHOST=") + host_, QStringLiteral("PGPORT=") + port_, QStringLiteral("PGUSER=") + user_});
         admin.execScript(QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(building, database));
     }
-    return server + QStringLiteral(" dbname=") + conninfoValue(database);
+    const QString conninfo = server + QStringLiteral(" dbname=") + conninfoValue(database);
+    // The demo's own CTe are dated on the day the database was made: they move to today.
+    db::Connection demo(conninfo);
+    if (demo.exec(QStringLiteral("select count(to_regprocedure('demonstracao.mover_para_hoje()'))")).value(0, 0).toInt() == 1)
+        demo.execScript(QStringLiteral("CALL demonstracao.mover_para_hoje()"));
+    return conninfo;
 }

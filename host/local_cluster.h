@@ -18,8 +18,8 @@ public:
     static QString findScripts();
 
     // Starts the cluster (making it when new) and returns the libpq connection string of the database,
-    // which is made with the demo data when it does not exist yet. Throws std::runtime_error with the
-    // scripts' own messages.
+    // which is made with the demo data when it does not exist yet; the demo's own CTe are moved to today.
+    // Throws std::runtime_error with the scripts' own messages.
     QString open(const QString& database);
 
 private:

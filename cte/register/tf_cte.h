@@ -3,9 +3,15 @@
 #include <QVariant>
 
 namespace db {
+class DatabaseError;
 class Query;
 class StoredProc;
 class UpdateSql;
+enum class UpdateKind;
+}
+
+namespace frame {
+class LookupField;
 }
 
 namespace ui {
@@ -31,7 +37,6 @@ class TF_CteDetalhe;
 class TF_Cte : public frame::TF_EntryGrid5 {
 public:
     explicit TF_Cte(ui::Form* owner = nullptr);
-    ~TF_Cte() override;
 
     // --- members read by the editor and the public operations ---
     double v_id_cte_retorno = 0;              // a CTe to open directly; also the key of a new CTe
@@ -144,6 +149,9 @@ public:
     void MainTableBeforeOpen(db::Dataset& DataSet);
     void MainTableAfterOpen(db::Dataset& DataSet) override;
     void MainTableAfterInsert(db::Dataset& DataSet);
+    // A modify statement that found its row changed since the list was read fails with a message that
+    // says so.
+    void MainTableUpdateError(const db::DatabaseError& e, db::UpdateKind kind);
     void Q_ObservacoesAfterPost(db::Dataset& DataSet);
 
     // --- public operations ---
@@ -182,28 +190,35 @@ public:
 
 private:
     // The chosen company (CODIGO_EMPRESA of Q_Empresa's current row), null when none.
-    QVariant empresa() const;
+    QVariant company() const;
     // The number in an integer edit (0 when empty).
-    static qint64 numero(const ui::Edit* edit);
+    static qint64 number(const ui::Edit* edit);
+    // ID_CTE of the list's current row, null when the list is closed or empty.
+    QVariant currentIdCte() const;
     // Reads the list again and goes back to the CTe.
-    void reabreLista(const QVariant& idCte);
-    QVariant idCteAtual() const;
-    void exigeEmitente();
-    void carregaEmitentePadrao();
-    void ajustaSituacao(ui::CheckBox* box, const QString& situacao);
-    void marcaLinhas(const std::function<QVariant(const QVariant&)>& marca);
-    void setarDadosParte(int p_codigo_entidade, const QString& prefixo, const QString& papel);
-    // The exit of a filter edit: 0 shows "<Todos>"; otherwise the query's first row gives the label's
-    // text, and no row is refused with the warning.
+    void reopenList(const QVariant& idCte);
+    // Refuses an action while the emitter filter is 0.
+    void requireEmitter();
+    // The company's default emitter into the emitter filter (0 and no name when it has none).
+    void loadDefaultEmitter();
+    // Caption and font colour of a status box, as the database names the status.
+    void applyStatusCaption(ui::CheckBox* box, const QString& status);
+    // Sets SEL of every row shown, in grid order, to mark(its current SEL); the current row stays.
+    void markRows(const std::function<QVariant(const QVariant&)>& mark);
+    // The receiving party's or dispatcher's columns (prefix "RECEBEDOR_" or "EXPEDIDOR_") from the
+    // entity of that code; 0 clears them. role names the party in the refusal of an unknown code.
+    void fillPartyData(int p_codigo_entidade, const QString& prefix, const QString& role);
     // The freight-letter and vehicle searches: only while the button is enabled; the edit takes the
     // focus, a chosen value goes into it (an empty edit is cleared) and its exit runs.
-    void pesquisaFiltro(ui::SpeedButton* botao, ui::Edit* edit, const QStringList& sql, int campoPadrao,
-                        void (TF_Cte::*saida)());
-    void exitLookup(ui::Edit* edit, ui::Label* label, const QStringList& sql,
-                    const std::function<void(db::Query&)>& bind, const QString& avisoNaoEncontrado,
-                    const std::function<QString(db::Query&)>& texto);
+    void searchFilter(frame::LookupField& field, void (TF_Cte::*exit)());
+    // Refuses a known emitter that is inactive.
+    void refuseInactiveEmitter();
 
-    std::unique_ptr<db::UpdateSql> updObservacoes_;
+    // the filter rows of emitter, freight letter, CTe number and vehicle (owned by their edits)
+    frame::LookupField* emitterField_ = nullptr;
+    frame::LookupField* freightLetterField_ = nullptr;
+    frame::LookupField* cteField_ = nullptr;
+    frame::LookupField* vehicleField_ = nullptr;
 };
 
 } // namespace cte

@@ -25,12 +25,17 @@ INSERT INTO talmo_fin.cep (cep, logradouro, codigo_cidade, bairro) VALUES
   ('80010-000', 'RUA XV DE NOVEMBRO', 5, 'CENTRO'),
   ('78005-000', 'AVENIDA GETULIO VARGAS', 6, 'CENTRO');
 
+-- Company 2, a branch, has no transmission environment in its electronic-document settings: a new CTe
+-- cannot be started there.
 INSERT INTO talmo_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, inscricao_estadual, endereco, numero,
   bairro, id_cidade, cidade, uf, cep, telefone, email, ramo_atividade, regime_tributario)
 VALUES (1, 'TRANSPORTES DEMONSTRACAO LTDA', 'TRANSDEMO', '11.222.333/0001-81', '283456789', 'AVENIDA AFONSO PENA',
-  '1500', 'CENTRO', 1, 'CAMPO GRANDE', 'MS', '79002-000', '6733210000', 'fiscal@transdemo.com.br', 'TRANSPORTE', 3);
+  '1500', 'CENTRO', 1, 'CAMPO GRANDE', 'MS', '79002-000', '6733210000', 'fiscal@transdemo.com.br', 'TRANSPORTE', 3),
+  (2, 'TRANSPORTES DEMONSTRACAO LTDA - FILIAL DOURADOS', 'TRANSDEMO DOURADOS', '11.222.333/0002-62', '283456790',
+  'RUA HAYEL BON FAKER', '800', 'CENTRO', 2, 'DOURADOS', 'MS', '79800-000', '6734220000', 'dourados@transdemo.com.br',
+  'TRANSPORTE', 3);
 
--- Parties. CNPJ and CPF carry valid check digits; entity 8 is inactive.
+-- Parties. CNPJ and CPF carry valid check digits; entity 8 is inactive, and so is carrier 10.
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, tipo_pessoa, cpf_cnpj, rg_inscricao,
   endereco, numero, complemento, bairro, id_cidade, cidade, uf, cep, id_pais, telefone, email, ativa) VALUES
   (1, 1, 'TRANSPORTES DEMONSTRACAO LTDA', 'TRANSDEMO', 'J', '11.222.333/0001-81', '283456789',
@@ -59,10 +64,13 @@ INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, ti
    NULL, 0),
   (9, 9, 'ANTONIO SOUZA', NULL, 'F', '456.123.789-55', '5556667',
    'AVENIDA AFONSO PENA', '330', NULL, 'CENTRO', 1, 'CAMPO GRANDE', 'MS', '79002-000', 1, '(67) 99333-4444',
-   NULL, 1);
+   NULL, 1),
+  (10, 10, 'TRANSPORTES PANTANAL LTDA', 'PANTANAL', 'J', '72.345.678/0001-17', '283777666',
+   'AVENIDA AFONSO PENA', '4100', NULL, 'CENTRO', 1, 'CAMPO GRANDE', 'MS', '79002-000', 1, '(67) 3345-6000',
+   NULL, 0);
 
 INSERT INTO talmo_ven.transportadora (id_entidade, gerar_conhecimento_transporte, rntrc, situacao_tributaria_pis_cofins,
-  aliquota_pis, aliquota_cofins) VALUES (1, 1, '12345678', '01', 1.65, 7.60);
+  aliquota_pis, aliquota_cofins) VALUES (1, 1, '12345678', '01', 1.65, 7.60), (10, 1, '87654321', '01', 1.65, 7.60);
 
 INSERT INTO talmo_ven.parametros (codigo_empresa, emitente_id_entidade, cte_valida_cnd_remetente_de,
   cte_valida_cnd_destinatario_de, obrigatorio_motorista_cte, cte_cce_condicao_uso)
@@ -71,10 +79,13 @@ VALUES (1, 1, 0, 0, 1, 'A Carta de Correção é disciplinada pelo Art. 58-B do 
   || 'fiscais relativos à prestação de serviço de transporte, desde que o erro não esteja relacionado com: I - as '
   || 'variáveis que determinam o valor do imposto; II - a correção de dados cadastrais que implique mudança do '
   || 'emitente, tomador, remetente ou do destinatário; III - a data de emissão ou de saída.');
+INSERT INTO talmo_ven.parametros (codigo_empresa, emitente_id_entidade, cte_valida_cnd_remetente_de,
+  cte_valida_cnd_destinatario_de, obrigatorio_motorista_cte)
+VALUES (2, 1, 0, 0, 1);
 
 INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, identificacao_ambiente_cte, identificacao_ambiente_nfe,
   versao_cte, versao_cte_modal)
-VALUES (1, 'N', 2, 2, '4.00', '4.00');
+VALUES (1, 'N', 2, 2, '4.00', '4.00'), (2, 'N', NULL, 2, '4.00', '4.00');
 
 -- Customers with a delivery place, a rural property of the producer.
 INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, codigo_empresa, limite_credito) VALUES

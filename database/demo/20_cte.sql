@@ -1,6 +1,7 @@
 -- Demo CTe of the company's default emitter, issued today, one in each situation: typing, typing released
--- for emission, processing, authorised, cancelled, denied, and one authorised in EPEC contingency. Each
--- carries its parties, cargo, an NF-e, the vehicles and the driver.
+-- for emission, processing, authorised, cancelled, denied, and one authorised in EPEC contingency; then two
+-- CTe of one trip. Each carries its parties, cargo, an NF-e, the vehicles and the driver. The authorised
+-- CTe 1004 carries a freight letter paid to a sub-contracted driver.
 
 -- Access key of a fiscal document: state, year-month, CNPJ, model, series, number, emission form and code,
 -- followed by its modulo-11 check digit.
@@ -24,14 +25,16 @@ BEGIN
 END $$;
 
 WITH demo (id_cte, numero, situacao, fechado, forma_emissao, id_remetente, id_destinatario, tomador_papel,
-           id_tomador, id_rota, valor_servico, valor_carga, produto) AS (VALUES
-  (1, 1001, 'D', 0, 1, 2, 3, 0, NULL, 1, 4850.00, 186000.00, 'CARNE BOVINA RESFRIADA'),
-  (2, 1002, 'D', 1, 1, 2, 4, 0, NULL, NULL, 4320.00, 152500.00, 'CARNE BOVINA RESFRIADA'),
-  (3, 1003, 'P', 1, 1, 2, 5, 3, 5, 2, 3980.00, 140300.00, 'MIUDOS BOVINOS CONGELADOS'),
-  (4, 1004, 'A', 1, 1, 2, 3, 0, NULL, 1, 5100.00, 201750.00, 'CARNE BOVINA RESFRIADA'),
-  (5, 1005, 'C', 1, 1, 6, 4, 4, 6, NULL, 2750.00, 95000.00, 'BOVINOS PARA ABATE'),
-  (6, 1006, 'G', 1, 1, 2, 5, 0, NULL, 2, 3650.00, 118400.00, 'CARNE BOVINA CONGELADA'),
-  (7, 1007, 'A', 1, 2, 2, 3, 0, NULL, 1, 4990.00, 193200.00, 'CARNE BOVINA RESFRIADA'))
+           id_tomador, id_rota, valor_servico, valor_carga, produto, origem, id_viagem, id_subcontratado) AS (VALUES
+  (1, 1001, 'D', 0, 1, 2, 3, 0, NULL, 1, 4850.00, 186000.00, 'CARNE BOVINA RESFRIADA', 'M', NULL, NULL),
+  (2, 1002, 'D', 1, 1, 2, 4, 0, NULL, NULL, 4320.00, 152500.00, 'CARNE BOVINA RESFRIADA', 'M', NULL, NULL),
+  (3, 1003, 'P', 1, 1, 2, 5, 3, 5, 2, 3980.00, 140300.00, 'MIUDOS BOVINOS CONGELADOS', 'M', NULL, NULL),
+  (4, 1004, 'A', 1, 1, 2, 3, 0, NULL, 1, 5100.00, 201750.00, 'CARNE BOVINA RESFRIADA', 'M', NULL, 9),
+  (5, 1005, 'C', 1, 1, 6, 4, 4, 6, NULL, 2750.00, 95000.00, 'BOVINOS PARA ABATE', 'M', NULL, NULL),
+  (6, 1006, 'G', 1, 1, 2, 5, 0, NULL, 2, 3650.00, 118400.00, 'CARNE BOVINA CONGELADA', 'M', NULL, NULL),
+  (7, 1007, 'A', 1, 2, 2, 3, 0, NULL, 1, 4990.00, 193200.00, 'CARNE BOVINA RESFRIADA', 'M', NULL, NULL),
+  (8, 1008, 'A', 1, 1, 2, 3, 0, NULL, 1, 2600.00, 98000.00, 'CARNE BOVINA RESFRIADA', 'V', 1, NULL),
+  (9, 1009, 'A', 1, 1, 2, 4, 0, NULL, 1, 2450.00, 91500.00, 'CARNE BOVINA RESFRIADA', 'V', 1, NULL))
 INSERT INTO talmo_fis.cte (
   id_cte, codigo_empresa, emitente_id_entidade, situacao, fechado, origem, modelo_documento_fiscal, serie,
   numero_documento, data_emissao, data_saida, data_prestacao_servico, usuario_criacao, tipo_cte, tipo_servico,
@@ -60,9 +63,9 @@ INSERT INTO talmo_fis.cte (
   retirada_diferente, ctesub_contribuinte, ctesub_chv_cte_emitido_tomador, ctesub_nao_contribuinte,
   mrodo_rntrc, mrodo_codigo_veiculo, mrodo_data_previsao_entrega, mrodo_lotacao, mrodo_motorista_id_entidade,
   mrodo_motorista_nome, mrodo_cpf, desativar_validacao_cnd_remet, desativar_validacao_cnd_dest,
-  observacoes_gerais)
+  observacoes_gerais, id_cte_viagem, subcontratado_id_entidade)
 SELECT
-  d.id_cte, 1, emi.id_entidade, d.situacao, d.fechado, 'M', 57, 1,
+  d.id_cte, 1, emi.id_entidade, d.situacao, d.fechado, d.origem, 57, 1,
   d.numero, current_date, current_date, current_date, upper(session_user::text), 0, 0,
   CASE WHEN d.tomador_papel = 0 THEN 0 ELSE 1 END, '01', '4.00', 1, d.forma_emissao, 2, 0,
   '1.0', 1, d.id_rota, CASE WHEN crem.uf = cdes.uf THEN 5353 ELSE 6353 END, emi.id_cidade,
@@ -93,7 +96,7 @@ SELECT
   0, 1, 1, 0,
   '12345678', 100, current_date + 2, 1, mot.id_entidade,
   mot.nome, mot.cpf_cnpj, 0, 0,
-  'CTe de demonstração ' || d.numero || '.'
+  'CTe de demonstração ' || d.numero || '.', d.id_viagem, d.id_subcontratado
 FROM demo d
 JOIN talmo_ven.parametros par ON par.codigo_empresa = 1
 JOIN talmo_ven.entidade emi ON emi.id_entidade = par.emitente_id_entidade
@@ -163,3 +166,12 @@ SELECT c.id_cte, c.id_cte, 4, s.id_seguradora, s.nome, 'APOL-2024-0001',
        CASE WHEN c.situacao IN ('A', 'C') THEN 'A' ELSE 'M' END,
        CASE c.situacao WHEN 'A' THEN 'A' WHEN 'C' THEN 'C' ELSE 'P' END
   FROM talmo_fis.cte c CROSS JOIN talmo_fis.seguradora s;
+
+-- The trip of CTe 1008 and 1009, and the freight letter of CTe 1004.
+INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa, data_emissao, subcontratacao)
+VALUES (1, 1, current_date, 0);
+INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte, emissor_doc_anterior_papel)
+SELECT id_cte, id_cte_viagem, id_cte, 0 FROM talmo_fis.cte WHERE id_cte_viagem = 1;
+INSERT INTO talmo_fis.cte_carta_frete (sequencial_carta_frete, id_cte, numero_carta_frete, data_emissao,
+  valor_carta_frete, observacao)
+VALUES (1, 4, 5001, current_date, 3400.00, 'Frete do motorista autônomo sub-contratado.');

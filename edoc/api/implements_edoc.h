@@ -37,7 +37,7 @@ public:
     virtual void gerenciarOrdemCompra(int id_ordem_compra) = 0;
     virtual TNFe gerenciarNFe(int id_nota_fiscal) = 0;
     virtual void fncSetIdentificador(const QString& pIdentificador) = 0;
-    // Id of the emitter entity the CTe list is restricted to.
+    // Code (CODIGO_ENTIDADE, not the entity id) of the emitter the CTe list is restricted to.
     virtual void fncSetEmitenteCTe(double pEmitente) = 0;
     virtual db::Query* selecionarNFe() = 0;
     virtual db::Query* selecionarCTe() = 0;

@@ -12,6 +12,7 @@
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -144,13 +145,8 @@ void EditorCore::enterView(db::Query* MTable, const std::vector<ui::Component*>&
         else if (auto* control = dynamic_cast<ui::Control*>(c))
             control->setEnabled(false);
     }
-    try {
-        form_.showModal();
-    } catch (...) {
-        putBack();
-        throw;
-    }
-    putBack();
+    const auto restore = qScopeGuard([&] { putBack(); });
+    form_.showModal();
 }
 
 void EditorCore::restoreReadOnly()
@@ -196,6 +192,7 @@ void EditorCore::askSaveOnClose(const QString& question, ui::CloseAction& Action
         try {
             grava();
         } catch (...) {
+            // A save that failed keeps the window open; the error goes on.
             Action = ui::CloseAction::None;
             throw;
         }

@@ -2,7 +2,9 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_edit.h"
+#include "platform/sys/finally.h"
 #include "platform/ui/form.h"
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -24,23 +26,20 @@ void inSavingTransaction(db::Query& table, const std::function<void()>& change, 
                          const std::function<void(bool)>& onCommit, const std::function<void()>& recover)
 {
     db::Database& database = table.database();
-    try {
-        if (!database.inTransaction())
-            database.startTransaction();
-        change();
-        table.applyUpdates();
-        if (onCommit)
-            onCommit(excluindo);
-        if (database.inTransaction())
-            database.commit();
-    } catch (...) {
+    // Runs only while the save's failure leaves: a failure of recover is dropped then.
+    auto undo = sys::finally([&] {
         rollbackIfOpen(database);
-        try {
-            recover();
-        } catch (...) {
-        }
-        throw;
-    }
+        recover();
+    });
+    if (!database.inTransaction())
+        database.startTransaction();
+    change();
+    table.applyUpdates();
+    if (onCommit)
+        onCommit(excluindo);
+    if (database.inTransaction())
+        database.commit();
+    undo.dismiss();
     table.commitUpdates();
 }
 
@@ -73,20 +72,18 @@ void runFocusedExit(ui::Form& form, bool otherControls)
     if (!focused)
         return;
     if (auto* edit = dynamic_cast<ui::DBEdit*>(focused)) {
-        std::function<void()> handler = std::move(edit->onExit);
-        edit->onExit = nullptr;
-        try {
+        {
+            // The exit handler runs once, here, after the edit's own exit; then it is the edit's again.
+            std::function<void()> handler = std::move(edit->onExit);
+            edit->onExit = nullptr;
+            const auto giveBack = qScopeGuard([&] { edit->onExit = std::move(handler); });
             form.setActiveControl(nullptr);
             // Focus moves run exits only in the active window: elsewhere the edit writes its text here.
             if (!form.isActiveWindow())
                 edit->doExit();
             if (handler)
                 handler();
-        } catch (...) {
-            edit->onExit = std::move(handler);
-            throw;
         }
-        edit->onExit = std::move(handler);
         if (edit->canFocus())
             edit->setFocus();
         return;

@@ -101,9 +101,9 @@ void RegisterCommands::Sair1Click()
     B_Sair->click();
 }
 
-std::unique_ptr<db::UpdateSql> memoryOnlyUpdates(const QString& name)
+db::UpdateSql* memoryOnlyUpdates(ui::Form& owner, const QString& name)
 {
-    auto upd = std::make_unique<db::UpdateSql>(name);
+    auto* upd = owner.add(new db::UpdateSql(name));
     upd->modifySql = QStringList{QStringLiteral("/* inserido para permitir alterar */")};
     upd->insertSql = QStringList{QStringLiteral("/* inserido para permitir inserir */")};
     upd->deleteSql = QStringList{QStringLiteral("/* inserido para permitir excluir */")};

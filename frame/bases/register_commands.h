@@ -3,7 +3,6 @@
 // buttons and the popup menu PopupMenu1 whose items click the button of the same name. The register
 // bases inherit it next to ui::Form.
 #include <QString>
-#include <memory>
 
 namespace db {
 class UpdateSql;
@@ -79,7 +78,7 @@ private:
 };
 
 // An update object whose statements are comments only: rows of its query can be added, changed and
-// deleted in the cache, and applying them writes nothing.
-std::unique_ptr<db::UpdateSql> memoryOnlyUpdates(const QString& name);
+// deleted in the cache, and applying them writes nothing. The window owns it.
+db::UpdateSql* memoryOnlyUpdates(ui::Form& owner, const QString& name);
 
 } // namespace frame

@@ -14,6 +14,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
 #include "platform/ui/wait_cursor.h"
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -91,15 +92,15 @@ void TF_EntryGrid2::FormKeyPress(QChar& Key)
 
 void TF_EntryGrid2::B_FiltroClick()
 {
-    filtra(false, ULTIMA_CONDICAO_EXTRA);
+    runFilter(false, ULTIMA_CONDICAO_EXTRA);
 }
 
 void TF_EntryGrid2::AplicaFiltro(const QString& Condicao)
 {
-    filtra(true, Condicao);
+    runFilter(true, Condicao);
 }
 
-void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
+void TF_EntryGrid2::runFilter(bool oculto, const QString& condicao)
 {
     const QString anterior = MainTableFiltro->sqlText();
     ConditionFilterWindow* filter = filtroGlobalCreation().create();
@@ -158,44 +159,41 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
     db::UpdateSql* upd = MainTable->updateObject;
     const QStringList modify = upd ? upd->modifySql : QStringList();
     db::Query refresh(QStringLiteral("Q_AtualizaValueFields"), MainTable->databaseName);
-    try {
-        refresh.setSql(QStringList{QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" ) X"),
-                                   QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica")});
-        db::Params& mine = MainTable->params();
-        db::Params& theirs = refresh.params();
-        for (int i = 0; i < theirs.count(); ++i) {
-            db::Param& p = theirs[i];
-            if (p.name.compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {
-                const db::Field& key = MainTable->fieldByName(pChaveUnica);
-                p.dataType = key.dataType();
-                p.setValue(key.value());
-            } else if (i < mine.count()) {
-                p.dataType = mine[i].dataType;
-                p.setValue(mine[i].value());
-            }
-        }
-        refresh.open();
-        if (!refresh.isEmpty()) {
-            if (upd)
-                upd->modifySql = QStringList{QStringLiteral("UPDATE DUAL SET DUMMY = DUMMY")};
-            MainTable->edit();
-            std::vector<db::Field*> data;
-            for (db::Field* f : MainTable->fields())
-                if (f->fieldKind() == db::FieldKind::Data)
-                    data.push_back(f);
-            const int n = std::min<int>(int(data.size()), refresh.fieldCount());
-            for (int i = 0; i < n; ++i)
-                data[std::size_t(i)]->setValue(refresh.field(i).value());
-            MainTable->applyUpdates();
-            MainTable->commitUpdates();
-        }
-    } catch (...) {
+    // The update object gets its own modify statement back, however the refresh ends.
+    const auto restore = qScopeGuard([&] {
         if (upd)
             upd->modifySql = modify;
-        throw;
+    });
+    refresh.setSql(QStringList{QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" ) X"),
+                               QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica")});
+    db::Params& mine = MainTable->params();
+    db::Params& theirs = refresh.params();
+    for (int i = 0; i < theirs.count(); ++i) {
+        db::Param& p = theirs[i];
+        if (p.name.compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {
+            const db::Field& key = MainTable->fieldByName(pChaveUnica);
+            p.dataType = key.dataType();
+            p.setValue(key.value());
+        } else if (i < mine.count()) {
+            p.dataType = mine[i].dataType;
+            p.setValue(mine[i].value());
+        }
     }
-    if (upd)
-        upd->modifySql = modify;
+    refresh.open();
+    if (!refresh.isEmpty()) {
+        if (upd)
+            upd->modifySql = QStringList{QStringLiteral("UPDATE DUAL SET DUMMY = DUMMY")};
+        MainTable->edit();
+        std::vector<db::Field*> data;
+        for (db::Field* f : MainTable->fields())
+            if (f->fieldKind() == db::FieldKind::Data)
+                data.push_back(f);
+        const int n = std::min<int>(int(data.size()), refresh.fieldCount());
+        for (int i = 0; i < n; ++i)
+            data[std::size_t(i)]->setValue(refresh.field(i).value());
+        MainTable->applyUpdates();
+        MainTable->commitUpdates();
+    }
 }
 
 } // namespace frame

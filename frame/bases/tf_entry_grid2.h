@@ -54,7 +54,7 @@ public:
     void AtualizaValueFields(const QString& pChaveUnica);
 
 private:
-    void filtra(bool oculto, const QString& condicao);
+    void runFilter(bool oculto, const QString& condicao);
 };
 
 // Title sort of any data grid over a query, always ascending (the text before the ORDER BY marker is

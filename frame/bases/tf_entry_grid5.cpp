@@ -6,6 +6,7 @@
 #include "frame/search/title_sort.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
 #include "platform/ui/wait_cursor.h"
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -47,8 +49,7 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     keyPreview = true;
 
     MainTable = add(new db::Query(QStringLiteral("MainTable"), QStringLiteral("Data_Base")));
-    updMainTable_ = std::make_unique<db::UpdateSql>(QStringLiteral("UPD_MainTable"));
-    UPD_MainTable = updMainTable_.get();
+    UPD_MainTable = add(new db::UpdateSql(QStringLiteral("UPD_MainTable")));
     MainTable->setCachedUpdates(true);
     MainTable->updateObject = UPD_MainTable;
     MainTable->afterOpen = [this](db::Dataset& ds) { MainTableAfterOpen(ds); };
@@ -57,17 +58,16 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     DS_MainTable = add(new db::DataSource(QStringLiteral("DS_MainTable"), MainTable));
 
     Q_Criterio_Filtro2 = add(new db::Query(QStringLiteral("Q_Criterio_Filtro2"), QStringLiteral("Data_base")));
-    Q_Criterio_Filtro2->setSql(QStringList{
-        QStringLiteral("select rpad(' ', 2) conector,"),
-        QStringLiteral("       rpad(' ', 30) campo,"),
-        QStringLiteral("       rpad(' ', 15) operador,"),
-        QStringLiteral("       rpad(' ', 40) valor1,"),
-        QStringLiteral("       rpad(' ', 40) valor2"),
-        QStringLiteral("  from dual"),
-        QStringLiteral(" where 1 = 0"),
-    });
-    updCriterio_ = memoryOnlyUpdates(QStringLiteral("UPD_Criterio_Filtro2"));
-    UPD_Criterio_Filtro2 = updCriterio_.get();
+    Q_Criterio_Filtro2->setSql(db::sqlLines(uR"sql(
+        select rpad(' ', 2) conector,
+               rpad(' ', 30) campo,
+               rpad(' ', 15) operador,
+               rpad(' ', 40) valor1,
+               rpad(' ', 40) valor2
+          from dual
+         where 1 = 0
+        )sql"));
+    UPD_Criterio_Filtro2 = memoryOnlyUpdates(*this, QStringLiteral("UPD_Criterio_Filtro2"));
     Q_Criterio_Filtro2->setCachedUpdates(true);
     Q_Criterio_Filtro2->updateObject = UPD_Criterio_Filtro2;
 
@@ -108,8 +108,6 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     onKeyPress = [this](QChar& key) { FormKeyPress(key); };
 }
 
-TF_EntryGrid5::~TF_EntryGrid5() = default;
-
 void TF_EntryGrid5::Ativa_Desativa_Botoes()
 {
     B_Novo->setEnabled(!NO_Insert);
@@ -135,6 +133,13 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
     Altera1->setEnabled(B_Altera->enabled());
     Exclui1->setEnabled(B_Exclui->enabled());
     Imprime1->setEnabled(B_Print->enabled());
+}
+
+void TF_EntryGrid5::editFromGrid()
+{
+    if (!B_Altera->visible() || !B_Altera->enabled() || !MainTable->active() || MainTable->isEmpty())
+        return;
+    B_Altera->click();
 }
 
 void TF_EntryGrid5::FormShow()
@@ -186,16 +191,11 @@ void TF_EntryGrid5::B_FiltroClick()
     CriteriaFilterWindow* filter = filtroGlobal2Creation().create(this);
     ui::FormPtr<ui::Form> release(&filter->window());
     F_FiltroGlobal2 = filter;
-    try {
-        copyCriteria(*Q_Criterio_Filtro2, *filter->Q_Criterio);
-        filter->Filtro(*MainTable);
-        if (filter->OK)
-            copyCriteria(*filter->Q_Criterio, *Q_Criterio_Filtro2);
-    } catch (...) {
-        F_FiltroGlobal2 = nullptr;
-        throw;
-    }
-    F_FiltroGlobal2 = nullptr;
+    const auto forget = qScopeGuard([this] { F_FiltroGlobal2 = nullptr; });
+    copyCriteria(*Q_Criterio_Filtro2, *filter->Q_Criterio);
+    filter->Filtro(*MainTable);
+    if (filter->OK)
+        copyCriteria(*filter->Q_Criterio, *Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_PrintClick()

@@ -2,7 +2,6 @@
 #include "frame/bases/register_commands.h"
 #include "frame/bases/tool_bar_frame.h"
 #include "platform/ui/form.h"
-#include <memory>
 
 namespace db {
 class DataSource;
@@ -37,7 +36,6 @@ class CriteriaFilterWindow;
 class TF_EntryGrid5 : public ui::Form, public ToolBarFrame, public RegisterCommands {
 public:
     explicit TF_EntryGrid5(ui::Form* owner = nullptr, const QString& name = QStringLiteral("F_EntryGrid5"));
-    ~TF_EntryGrid5() override;
 
     db::Query* MainTable;
     db::UpdateSql* UPD_MainTable;
@@ -55,6 +53,9 @@ public:
     // Buttons by rights and rows: Novo by the insert right; Altera and Imprime (when visible) while
     // MainTable has a current row; Exclui also by the delete right; the menu items follow.
     void Ativa_Desativa_Botoes();
+    // A double click on a cell of the list: "Altera", only while its button is enabled and MainTable has
+    // a row (an edit of an empty dataset would insert).
+    void editFromGrid();
 
     virtual void FormCreate() {}
     // Opens the kept criteria, reads the rights, opens MainTable and sets the buttons.
@@ -78,10 +79,6 @@ public:
     // Title sort of a table view: by its focused column, descending when that column is sorted
     // ascending, otherwise ascending.
     void CliqueTituloCxGrid(ui::GridView* View, ui::GridColumn* Column);
-
-private:
-    std::unique_ptr<db::UpdateSql> updMainTable_;
-    std::unique_ptr<db::UpdateSql> updCriterio_;
 };
 
 } // namespace frame

@@ -203,14 +203,17 @@ QString CondicaoFiltro::Valida(const QString& condicao, const QStringList& campo
 
 QString CondicaoFiltro::Literal(const QString& valor)
 {
+    // The one form the checker reads back: apostrophes doubled, a backslash as it is. That holds only
+    // while the connection keeps standard strings.
     db::Connection& c = db::Database::byName(QStringLiteral("Data_Base")).connection();
-    const QByteArray utf8 = valor.toUtf8();
-    char* quoted = PQescapeLiteral(c.raw(), utf8.constData(), size_t(utf8.size()));
-    if (!quoted)
-        throw Invalida(QString::fromUtf8(PQerrorMessage(c.raw())).trimmed());
-    const QString out = QString::fromUtf8(quoted).trimmed();
-    PQfreemem(quoted);
-    return out;
+    const char* padrao = PQparameterStatus(c.raw(), "standard_conforming_strings");
+    if (!padrao || qstrcmp(padrao, "on") != 0)
+        throw Invalida(QStringLiteral("A conexão não usa textos SQL padrão (standard_conforming_strings)."));
+    if (valor.contains(QChar(0)))
+        throw Invalida(QStringLiteral("Texto com caractere nulo."));
+    QString texto = valor;
+    texto.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + texto + QLatin1Char('\'');
 }
 
 bool CondicaoFiltro::NumeroLiteral(const QString& texto)

@@ -28,7 +28,8 @@ public:
     static QString Valida(const QString& condicao, const db::Dataset& campos);
     static QString Valida(const QString& condicao, const QStringList& campos);
 
-    // A text literal for a SQL text, quoted and escaped by the rules of the connection of "Data_Base".
+    // A text literal for a SQL text: in apostrophes, each apostrophe doubled (the standard strings of the
+    // connection of "Data_Base", which must be on; a backslash stands for itself).
     static QString Literal(const QString& valor);
     // Whether the text is a plain number literal (digits, an optional point and decimals, an optional
     // leading minus).

@@ -82,20 +82,32 @@ TF_FiltroGlobal::TF_FiltroGlobal(ui::Form* owner)
     SpeedButton10 = button("SpeedButton10", "Finalizado por", "");
     SpeedButton12 = button("SpeedButton12", "Período", "");
 
-    SpeedButton3->onClick = [this] { Comparacao(SpeedButton3, QStringLiteral("Valor igual a"), QStringLiteral("=")); };
-    SpeedButton6->onClick = [this] { Comparacao(SpeedButton6, QStringLiteral("Diferente de"), QStringLiteral("<>")); };
-    SpeedButton14->onClick = [this] { Comparacao(SpeedButton14, QStringLiteral("Menor que"), QStringLiteral("<")); };
-    SpeedButton16->onClick = [this] { Comparacao(SpeedButton16, QStringLiteral("Maior que"), QStringLiteral(">")); };
-    SpeedButton13->onClick = [this] { Comparacao(SpeedButton13, QStringLiteral("Menor ou igual a"), QStringLiteral("<=")); };
-    SpeedButton15->onClick = [this] { Comparacao(SpeedButton15, QStringLiteral("Maior ou igual a"), QStringLiteral(">=")); };
-    SpeedButton9->onClick = [this] { Acrescenta(QStringLiteral(" AND ")); };
-    SpeedButton8->onClick = [this] { Acrescenta(QStringLiteral(" OR ")); };
-    SpeedButton4->onClick = [this] { Acrescenta(QStringLiteral(" ( ")); };
-    SpeedButton5->onClick = [this] { Acrescenta(QStringLiteral(" ) ")); };
-    SpeedButton7->onClick = [this] { Acrescenta(ExpressaoLike(1)); };
-    SpeedButton11->onClick = [this] { Acrescenta(ExpressaoLike(2)); };
-    SpeedButton10->onClick = [this] { Acrescenta(ExpressaoLike(3)); };
-    SpeedButton12->onClick = [this] { Acrescenta(Periodo()); };
+    SpeedButton3->onClick = [this] {
+        appendComparison(SpeedButton3, QStringLiteral("Valor igual a"), QStringLiteral("="));
+    };
+    SpeedButton6->onClick = [this] {
+        appendComparison(SpeedButton6, QStringLiteral("Diferente de"), QStringLiteral("<>"));
+    };
+    SpeedButton14->onClick = [this] {
+        appendComparison(SpeedButton14, QStringLiteral("Menor que"), QStringLiteral("<"));
+    };
+    SpeedButton16->onClick = [this] {
+        appendComparison(SpeedButton16, QStringLiteral("Maior que"), QStringLiteral(">"));
+    };
+    SpeedButton13->onClick = [this] {
+        appendComparison(SpeedButton13, QStringLiteral("Menor ou igual a"), QStringLiteral("<="));
+    };
+    SpeedButton15->onClick = [this] {
+        appendComparison(SpeedButton15, QStringLiteral("Maior ou igual a"), QStringLiteral(">="));
+    };
+    SpeedButton9->onClick = [this] { append(QStringLiteral(" AND ")); };
+    SpeedButton8->onClick = [this] { append(QStringLiteral(" OR ")); };
+    SpeedButton4->onClick = [this] { append(QStringLiteral(" ( ")); };
+    SpeedButton5->onClick = [this] { append(QStringLiteral(" ) ")); };
+    SpeedButton7->onClick = [this] { append(ExpressaoLike(1)); };
+    SpeedButton11->onClick = [this] { append(ExpressaoLike(2)); };
+    SpeedButton10->onClick = [this] { append(ExpressaoLike(3)); };
+    SpeedButton12->onClick = [this] { append(Periodo()); };
 
     TabSheet2 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Classificação"));
     new ui::Label(TabSheet2, QStringLiteral("Label3"), QStringLiteral("Campos disponíveis"));
@@ -145,25 +157,25 @@ void TF_FiltroGlobal::setOrdem(const QString& commaText)
     ListFieldOrderSelect->setCommaText(commaText);
 }
 
-void TF_FiltroGlobal::Acrescenta(const QString& texto)
+void TF_FiltroGlobal::append(const QString& texto)
 {
     if (!texto.isEmpty())
         MemoWhere->setText(MemoWhere->text() + texto);
 }
 
-QString TF_FiltroGlobal::CampoSelecionado() const
+QString TF_FiltroGlobal::selectedColumn() const
 {
     return ListFieldWhere->selectedText();
 }
 
-void TF_FiltroGlobal::Comparacao(ui::SpeedButton*, const QString& titulo, const QString& operador)
+void TF_FiltroGlobal::appendComparison(ui::SpeedButton*, const QString& titulo, const QString& operador)
 {
-    Acrescenta(Expressao(titulo, operador));
+    append(Expressao(titulo, operador));
 }
 
 QString TF_FiltroGlobal::FormataValor(const QString& Valor)
 {
-    const db::Field* f = MTable ? MTable->findField(CampoSelecionado()) : nullptr;
+    const db::Field* f = MTable ? MTable->findField(selectedColumn()) : nullptr;
     const db::FieldType t = f ? f->dataType() : db::FieldType::String;
     if (CampoTexto(t))
         return CondicaoFiltro::Literal(Valor);
@@ -190,7 +202,7 @@ QString TF_FiltroGlobal::FormataValor(const QString& Valor)
 QString TF_FiltroGlobal::Expressao(const QString& titulo, const QString& operador)
 {
     const QString valor = ui::inputBox(titulo, QString(), QString());
-    const QString campo = CampoSelecionado();
+    const QString campo = selectedColumn();
     if (campo.isEmpty()) {
         ui::messageDlg(QStringLiteral("Selecione um campo disponível!"), ui::mtError, ui::mbOK);
         return {};
@@ -203,15 +215,16 @@ QString TF_FiltroGlobal::Expressao(const QString& titulo, const QString& operado
 
 QString TF_FiltroGlobal::ExpressaoLike(int opcao)
 {
-    const QString campo = CampoSelecionado();
+    const QString campo = selectedColumn();
     if (campo.isEmpty())
         throw std::runtime_error("Nenhum campo foi selecionado !");
     const QString titulo = opcao == 1 ? QStringLiteral("Iniciado por")
         : opcao == 2                  ? QStringLiteral("Contendo")
                                       : QStringLiteral("Finalizado por");
-    const QString valor = ui::inputBox(titulo, QString(), QString()).trimmed();
-    if (valor.isEmpty())
+    const QString digitado = ui::inputBox(titulo, QString(), QString()).trimmed();
+    if (digitado.isEmpty())
         return {};
+    const QString valor = likeText(digitado);
     const QString padrao = opcao == 1 ? valor + QLatin1Char('%')
         : opcao == 2                  ? QLatin1Char('%') + valor + QLatin1Char('%')
                                       : QLatin1Char('%') + valor;
@@ -221,7 +234,7 @@ QString TF_FiltroGlobal::ExpressaoLike(int opcao)
 
 QString TF_FiltroGlobal::Periodo()
 {
-    const QString campo = CampoSelecionado();
+    const QString campo = selectedColumn();
     if (campo.isEmpty()) {
         ui::messageDlg(QStringLiteral("Selecione um campo disponível!"), ui::mtError, ui::mbOK);
         return {};
@@ -241,16 +254,21 @@ QString TF_FiltroGlobal::AjustaOrdenacao(const QString& Texto)
     return s;
 }
 
-QString TF_FiltroGlobal::Ordenacao() const
+QString TF_FiltroGlobal::orderClause() const
 {
-    // Only the register's columns, each optionally descending.
+    // Only the register's columns, each optionally descending, the column's name in double quotes in both
+    // directions.
+    QStringList entradas;
     for (const QString& entry : ListFieldOrderSelect->items()) {
-        if (!MTable || !MTable->findField(withoutDesc(entry)))
+        const db::Field* f = MTable ? MTable->findField(withoutDesc(entry)) : nullptr;
+        if (!f)
             throw CondicaoFiltro::Invalida(QStringLiteral("Campo desconhecido na classificação: %1").arg(entry));
+        const bool desc = entry.endsWith(kDesc, Qt::CaseInsensitive);
+        entradas << quotedField(f->fieldName()) + (desc ? entry.right(kDesc.size()) : QString());
     }
-    if (ListFieldOrderSelect->count() == 0)
+    if (entradas.isEmpty())
         return {};
-    return QLatin1Char('\n') + kClausulaOrderBy + QStringLiteral("\n order by ") + AjustaOrdenacao(ListFieldOrderSelect->commaText());
+    return QLatin1Char('\n') + kClausulaOrderBy + QStringLiteral("\n order by ") + entradas.join(QLatin1Char(','));
 }
 
 void TF_FiltroGlobal::B_OKClick()
@@ -269,7 +287,7 @@ void TF_FiltroGlobal::B_OKClick()
             condicao = QStringLiteral("(") + memo + QStringLiteral(")");
         else if (!extra.isEmpty())
             condicao = QStringLiteral("(") + extra + QStringLiteral(")");
-        const QString ordem = Ordenacao();
+        const QString ordem = orderClause();
 
         resultado = base;
         QString teste = base;

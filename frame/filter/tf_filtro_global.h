@@ -25,7 +25,8 @@ namespace frame {
 // The condition composer of the TF_EntryGrid2 registers: the user writes the selection criterion over
 // the register's columns, helped by operator buttons, and picks sort columns; the result is the new SQL
 // text. The criterion is accepted only over the register's columns and the operators of CondicaoFiltro;
-// the values the buttons write are literals quoted by the database's rules.
+// the values the buttons write are text literals in the form that check reads back; sort entries are quoted
+// column names in both directions.
 class TF_FiltroGlobal : public JanelaFiltro, public ConditionFilterWindow {
 public:
     explicit TF_FiltroGlobal(ui::Form* owner = nullptr);
@@ -93,10 +94,10 @@ public:
     void B_RemoveClick();
 
 private:
-    void Acrescenta(const QString& texto);
-    QString CampoSelecionado() const;
-    QString Ordenacao() const;
-    void Comparacao(ui::SpeedButton* button, const QString& titulo, const QString& operador);
+    void append(const QString& texto);
+    QString selectedColumn() const;
+    QString orderClause() const;
+    void appendComparison(ui::SpeedButton* button, const QString& titulo, const QString& operador);
 };
 
 extern TF_FiltroGlobal* F_FiltroGlobal;

@@ -1,9 +1,12 @@
 #include "frame/filter/tf_filtro_global2.h"
+#include "frame/bases/register_commands.h"
 #include "frame/filter/condicao_filtro.h"
 #include "frame/search/title_sort.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/db/update_sql.h"
+#include "platform/sys/finally.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_combo_box.h"
 #include "platform/ui/db_edit.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/tool_bar.h"
 #include <QDate>
 #include <QLocale>
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -29,21 +33,21 @@ int lastLineHolding(const QStringList& lines, const QString& text)
     return -1;
 }
 
-struct Operador {
-    const char* nome;
+struct Operator {
+    const char* name;
     const char* sql;
 };
 
-const Operador kOperadores[] = {
+const Operator kOperators[] = {
     {"CONTENDO", "LIKE"}, {"DENTRO", "IN"}, {"DIFERENTE", "<>"}, {"ENTRE", "BETWEEN"},
     {"FINALIZADO", "LIKE"}, {"IGUAL", "="}, {"INICIADO", "LIKE"}, {"MAIOR", ">"},
     {"MAIOR IGUAL", ">="}, {"MENOR", "<"}, {"MENOR IGUAL", "<="}, {"NULO", "IS NULL"},
 };
 
-const Operador* operador(const QString& nome)
+const Operator* findOperator(const QString& name)
 {
-    for (const Operador& o : kOperadores) {
-        if (nome == QLatin1String(o.nome))
+    for (const Operator& o : kOperators) {
+        if (name == QLatin1String(o.name))
             return &o;
     }
     return nullptr;
@@ -51,7 +55,7 @@ const Operador* operador(const QString& nome)
 
 } // namespace
 
-struct TF_FiltroGlobal2::Linhas {
+struct TF_FiltroGlobal2::CriteriaLines {
     QStringList sql;
     std::vector<std::pair<QString, QVariant>> valores;   // parameter name, bound value
 };
@@ -61,19 +65,16 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Form* owner)
 {
 
     Q_Criterio = add(new db::Query(QStringLiteral("Q_Criterio"), QStringLiteral("Data_base")));
-    Q_Criterio->setSql(QStringList{
-        QStringLiteral("SELECT rpad(' ', 2)::varchar(2) CONECTOR,"),
-        QStringLiteral("       rpad(' ', 30)::varchar(30) CAMPO,"),
-        QStringLiteral("       rpad(' ', 15)::varchar(15) OPERADOR,"),
-        QStringLiteral("       rpad(' ', 40)::varchar(40) VALOR1,"),
-        QStringLiteral("       rpad(' ', 40)::varchar(40) VALOR2"),
-        QStringLiteral("  FROM dual"),
-        QStringLiteral(" where 1 = 0"),
-    });
-    Upd_Criterio = new db::UpdateSql(QStringLiteral("Upd_Criterio"));
-    Upd_Criterio->modifySql = QStringList{QStringLiteral("/* inserido para permitir alterar */")};
-    Upd_Criterio->insertSql = QStringList{QStringLiteral("/* inserido para permitir inserir */")};
-    Upd_Criterio->deleteSql = QStringList{QStringLiteral("/* inserido para permitir excluir */")};
+    Q_Criterio->setSql(db::sqlLines(uR"sql(
+        SELECT rpad(' ', 2)::varchar(2) CONECTOR,
+               rpad(' ', 30)::varchar(30) CAMPO,
+               rpad(' ', 15)::varchar(15) OPERADOR,
+               rpad(' ', 40)::varchar(40) VALOR1,
+               rpad(' ', 40)::varchar(40) VALOR2
+          FROM dual
+         where 1 = 0
+        )sql"));
+    Upd_Criterio = memoryOnlyUpdates(*this, QStringLiteral("Upd_Criterio"));
     Q_Criterio->updateObject = Upd_Criterio;
     Q_Criterio->setCachedUpdates(true);
     Q_Criterio->onNewRecord = [this](db::Dataset&) { Q_CriterioNewRecord(); };
@@ -150,19 +151,12 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Form* owner)
     onCreate = [this] { FormCreate(); };
 }
 
-TF_FiltroGlobal2::~TF_FiltroGlobal2()
-{
-    if (Q_Criterio)
-        Q_Criterio->updateObject = nullptr;
-    delete Upd_Criterio;
-}
-
 const QStringList& TF_FiltroGlobal2::Operadores()
 {
     static const QStringList names = [] {
         QStringList out;
-        for (const Operador& o : kOperadores)
-            out << QString::fromLatin1(o.nome);
+        for (const Operator& o : kOperators)
+            out << QString::fromLatin1(o.name);
         return out;
     }();
     return names;
@@ -223,7 +217,7 @@ void TF_FiltroGlobal2::nbDeleteClick()
         Q_Criterio->del();
 }
 
-void TF_FiltroGlobal2::PostaCriterio()
+void TF_FiltroGlobal2::postCriterion()
 {
     setActiveControl(nullptr);
     if (Q_Criterio->state() == db::DatasetState::Edit || Q_Criterio->state() == db::DatasetState::Insert)
@@ -232,7 +226,7 @@ void TF_FiltroGlobal2::PostaCriterio()
 
 void TF_FiltroGlobal2::B_OKClick()
 {
-    PostaCriterio();
+    postCriterion();
     setModalResult(ui::mrOk);
 }
 
@@ -244,7 +238,7 @@ void TF_FiltroGlobal2::B_CancelaClick()
     setModalResult(ui::mrCancel);
 }
 
-QVariant TF_FiltroGlobal2::ValorTipado(const db::Query& MTable, const QString& campo, const QString& texto)
+QVariant TF_FiltroGlobal2::typedValue(const db::Query& MTable, const QString& campo, const QString& texto)
 {
     const db::Field& f = MTable.fieldByName(campo);
     const db::FieldType t = f.dataType();
@@ -275,7 +269,7 @@ QVariant TF_FiltroGlobal2::ValorTipado(const db::Query& MTable, const QString& c
     return texto;
 }
 
-bool TF_FiltroGlobal2::MontaCriterio(const db::Query& MTable, Linhas& out)
+bool TF_FiltroGlobal2::buildCriteria(const db::Query& MTable, CriteriaLines& out)
 {
     int numero = 0;
     auto bind = [&](const QVariant& v) {
@@ -286,16 +280,12 @@ bool TF_FiltroGlobal2::MontaCriterio(const db::Query& MTable, Linhas& out)
     bool first = true;
     Q_Criterio->disableControls();
     const db::Bookmark here = Q_Criterio->bookmark();
-    struct Restore {
-        db::Query* q;
-        db::Bookmark b;
-        ~Restore()
-        {
-            if (b.valid() && q->bookmarkValid(b))
-                q->gotoBookmark(b);
-            q->enableControls();
-        }
-    } restore{Q_Criterio, here};
+    // The criteria grid comes back to its row and hears of the rows read, however the walk ends.
+    const auto restore = sys::finally([this, here] {
+        if (here.valid() && Q_Criterio->bookmarkValid(here))
+            Q_Criterio->gotoBookmark(here);
+        Q_Criterio->enableControls();
+    });
     for (Q_Criterio->first(); !Q_Criterio->eof(); Q_Criterio->next()) {
         const QString conector = Q_Criterio->fieldByName(QStringLiteral("CONECTOR")).asString().trimmed();
         const QString campo = Q_Criterio->fieldByName(QStringLiteral("CAMPO")).asString().trimmed();
@@ -304,7 +294,7 @@ bool TF_FiltroGlobal2::MontaCriterio(const db::Query& MTable, Linhas& out)
         const QString valor2 = Q_Criterio->fieldByName(QStringLiteral("VALOR2")).asString().trimmed();
 
         const db::Field* field = MTable.findField(campo);
-        const Operador* op = operador(nomeOperador);
+        const Operator* op = findOperator(nomeOperador);
         if (!field || !op)
             return false;
         QString sqlConector;
@@ -326,14 +316,14 @@ bool TF_FiltroGlobal2::MontaCriterio(const db::Query& MTable, Linhas& out)
             coluna = QStringLiteral("CAST(%1 AS VARCHAR)").arg(coluna);
         QString valor;
         if (nomeOperador == QLatin1String("ENTRE")) {
-            const QString de = bind(ValorTipado(MTable, nome, valor1));
-            valor = de + QStringLiteral(" AND ") + bind(ValorTipado(MTable, nome, valor2));
+            const QString de = bind(typedValue(MTable, nome, valor1));
+            valor = de + QStringLiteral(" AND ") + bind(typedValue(MTable, nome, valor2));
         } else if (nomeOperador == QLatin1String("INICIADO")) {
-            valor = bind(ValorTipado(MTable, nome, valor1 + QLatin1Char('%')));
+            valor = bind(typedValue(MTable, nome, likeText(valor1) + QLatin1Char('%')));
         } else if (nomeOperador == QLatin1String("FINALIZADO")) {
-            valor = bind(ValorTipado(MTable, nome, QLatin1Char('%') + valor1));
+            valor = bind(typedValue(MTable, nome, QLatin1Char('%') + likeText(valor1)));
         } else if (nomeOperador == QLatin1String("CONTENDO")) {
-            valor = bind(ValorTipado(MTable, nome, QLatin1Char('%') + valor1 + QLatin1Char('%')));
+            valor = bind(typedValue(MTable, nome, QLatin1Char('%') + likeText(valor1) + QLatin1Char('%')));
         } else if (nomeOperador == QLatin1String("DENTRO")) {
             QStringList itens;
             for (QString item : valor1.split(QLatin1Char(','))) {
@@ -341,11 +331,11 @@ bool TF_FiltroGlobal2::MontaCriterio(const db::Query& MTable, Linhas& out)
                 // A quoted item reads as a text literal: a doubled apostrophe inside stands for one.
                 if (item.size() >= 2 && item.startsWith(QLatin1Char('\'')) && item.endsWith(QLatin1Char('\'')))
                     item = item.mid(1, item.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-                itens << bind(ValorTipado(MTable, nome, item));
+                itens << bind(typedValue(MTable, nome, item));
             }
             valor = QLatin1Char('(') + itens.join(QStringLiteral(", ")) + QLatin1Char(')');
         } else if (nomeOperador != QLatin1String("NULO")) {
-            valor = bind(ValorTipado(MTable, nome, valor1));
+            valor = bind(typedValue(MTable, nome, valor1));
         }
         out.sql << sqlConector + QStringLiteral("  ") + coluna + QLatin1Char(' ') + QLatin1String(op->sql)
                 + QLatin1Char(' ') + valor;
@@ -353,7 +343,7 @@ bool TF_FiltroGlobal2::MontaCriterio(const db::Query& MTable, Linhas& out)
     return true;
 }
 
-void TF_FiltroGlobal2::AtribuiParametros(db::Query& query, const Linhas& linhas)
+void TF_FiltroGlobal2::AtribuiParametros(db::Query& query, const CriteriaLines& linhas)
 {
     db::Params& params = query.params();
     int proprio = 0;
@@ -370,14 +360,14 @@ void TF_FiltroGlobal2::AtribuiParametros(db::Query& query, const Linhas& linhas)
             continue;
         }
         if (proprio < ParametersValues.size()) {
-            p.dataType = db::FieldType(tiposParametros_.at(std::size_t(proprio)));
+            p.dataType = db::FieldType(paramTypes_.at(std::size_t(proprio)));
             p.setValue(ParametersValues.at(proprio));
         }
         ++proprio;
     }
 }
 
-bool TF_FiltroGlobal2::ValidaCriterio(const QStringList& sql, const Linhas& linhas)
+bool TF_FiltroGlobal2::ValidaCriterio(const QStringList& sql, const CriteriaLines& linhas)
 {
     QStringList teste = sql;
     teste << linhas.sql;
@@ -406,13 +396,13 @@ void TF_FiltroGlobal2::Filtro(db::Query& MTable)
 
     // The register's own parameters; those of a former criterion are written anew.
     ParametersValues.clear();
-    tiposParametros_.clear();
+    paramTypes_.clear();
     const db::Params& params = MTable.params();
     for (int i = 0; i < params.count(); ++i) {
         if (params[i].name.startsWith(PrefixoParametro(), Qt::CaseInsensitive))
             continue;
         ParametersValues << params[i].value();
-        tiposParametros_.push_back(int(params[i].dataType));
+        paramTypes_.push_back(int(params[i].dataType));
     }
     QStringList sql = MTable.sql();
     if (!Q_Criterio->active())
@@ -420,14 +410,10 @@ void TF_FiltroGlobal2::Filtro(db::Query& MTable)
     Q_Criterio->first();
     OK = false;
 
-    struct Forget {
-        TF_FiltroGlobal2* f;
-        ~Forget()
-        {
-            f->ParametersValues.clear();
-            f->tiposParametros_.clear();
-        }
-    } forget{this};
+    const auto forget = qScopeGuard([this] {
+        ParametersValues.clear();
+        paramTypes_.clear();
+    });
 
     if (showModal() != ui::mrOk)
         return;
@@ -442,26 +428,26 @@ void TF_FiltroGlobal2::Filtro(db::Query& MTable)
     if (where >= 0 && where < sql.size())
         sql = sql.mid(0, where);
 
-    Linhas linhas;
-    if (!MontaCriterio(MTable, linhas) || !ValidaCriterio(sql, linhas)) {
+    CriteriaLines linhas;
+    if (!buildCriteria(MTable, linhas) || !ValidaCriterio(sql, linhas)) {
         ui::messageDlg(QStringLiteral("Erro no Critério de Seleção!"), ui::mtError, ui::mbOK);
         return;
     }
 
     const QStringList before = MTable.sql();
     std::vector<db::Param> paramsBefore = MTable.params().items();
-    try {
-        MTable.close();
-        MTable.setSql(sql + linhas.sql + tail);
-        AtribuiParametros(MTable, linhas);
-        MTable.open();
-    } catch (...) {
+    // Criteria the table cannot open with: it opens again with its former statement and parameters.
+    auto putBack = sys::finally([&] {
         MTable.close();
         MTable.setSql(before);
         MTable.params().items() = paramsBefore;
         MTable.open();
-        throw;
-    }
+    });
+    MTable.close();
+    MTable.setSql(sql + linhas.sql + tail);
+    AtribuiParametros(MTable, linhas);
+    MTable.open();
+    putBack.dismiss();
     OK = true;
 }
 

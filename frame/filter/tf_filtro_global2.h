@@ -28,7 +28,6 @@ namespace frame {
 class TF_FiltroGlobal2 : public JanelaFiltro, public CriteriaFilterWindow {
 public:
     explicit TF_FiltroGlobal2(ui::Form* owner = nullptr);
-    ~TF_FiltroGlobal2() override;
 
     // Q_Criterio holds the criteria rows (CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2) in a cache that is
     // never applied.
@@ -76,17 +75,16 @@ public:
     void nbDeleteClick();
 
 private:
-    struct Criterio;
-    struct Linhas;
+    struct CriteriaLines;
     // Builds the criterion lines and their values; false when a criterion names an unknown column,
     // operator or connector.
-    bool MontaCriterio(const db::Query& MTable, Linhas& out);
-    bool ValidaCriterio(const QStringList& sql, const Linhas& linhas);
-    void AtribuiParametros(db::Query& query, const Linhas& linhas);
-    QVariant ValorTipado(const db::Query& MTable, const QString& campo, const QString& texto);
-    void PostaCriterio();
+    bool buildCriteria(const db::Query& MTable, CriteriaLines& out);
+    bool ValidaCriterio(const QStringList& sql, const CriteriaLines& linhas);
+    void AtribuiParametros(db::Query& query, const CriteriaLines& linhas);
+    QVariant typedValue(const db::Query& MTable, const QString& campo, const QString& texto);
+    void postCriterion();
 
-    std::vector<int> tiposParametros_;   // data types of the kept parameters (db::FieldType)
+    std::vector<int> paramTypes_;   // data types of the kept parameters (db::FieldType)
 };
 
 } // namespace frame

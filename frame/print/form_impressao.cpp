@@ -4,6 +4,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
+#include <QScopeGuard>
 
 namespace frame {
 
@@ -58,34 +59,31 @@ void FormImpressao::B_SairClick(ui::Component*)
     close();
 }
 
-void FormImpressao::ComTrava(const std::function<void()>& evento)
+void FormImpressao::runExclusively(const std::function<void()>& evento)
 {
     setActiveControl(nullptr);
     if (BotaoClicado)
         return;
     BotaoClicado = true;
-    struct Libera {
-        bool& flag;
-        ~Libera() { flag = false; }
-    } libera{BotaoClicado};
+    const auto unlock = qScopeGuard([this] { BotaoClicado = false; });
     if (evento)
         evento();
 }
 
 void FormImpressao::VisualizaComTrava()
 {
-    ComTrava(EventoVisualizaFilho);
+    runExclusively(EventoVisualizaFilho);
 }
 
 void FormImpressao::ImprimeComTrava()
 {
-    ComTrava(EventoImprimeFilho);
+    runExclusively(EventoImprimeFilho);
 }
 
 void FormImpressao::FormKeyPress(QChar& Key)
 {
     EnterRules rules;
-    rules.memos = memoTemEnter_;
+    rules.memos = memosKeepEnter_;
     enterAsTab(*this, Key, rules);
 }
 

@@ -49,10 +49,10 @@ public:
 
 protected:
     // Memos keep their Enter (the 5 family).
-    bool memoTemEnter_ = false;
+    bool memosKeepEnter_ = false;
 
 private:
-    void ComTrava(const std::function<void()>& evento);
+    void runExclusively(const std::function<void()>& evento);
 };
 
 } // namespace frame

@@ -64,16 +64,16 @@ MolduraRelatorio::MolduraRelatorio(const QString& name, const QString& nomeSiste
     for (report::TextItem* t : std::initializer_list<report::TextItem*>{QRLabel4, QRLabel5, QRSysData1, QRLabel6, QRSysData2})
         t->font = font(8);
 
-    AjustaFaixas();
+    fitBands();
     beforePrint = [this](report::Report&, bool&) {
-        AjustaFaixas();
+        fitBands();
         CarregaLogotipo();
     };
 }
 
 MolduraRelatorio::~MolduraRelatorio() = default;
 
-void MolduraRelatorio::AjustaFaixas()
+void MolduraRelatorio::fitBands()
 {
     const double largura = bandWidth();
     QRLabel1->setGeometry(mm(150), mm(8), largura - mm(150), mm(30));
@@ -101,16 +101,16 @@ void MolduraRelatorio::Preview()
     preview->Execute(*this);
 }
 
-void MolduraRelatorio::ViraPaisagem()
+void MolduraRelatorio::turnToLandscape()
 {
     page.orientation = report::PageSetup::Orientation::Landscape;
     for (report::ReportItem* item : std::initializer_list<report::ReportItem*>{QRLabel5, QRSysData1, QRLabel6, QRSysData2})
         item->left += mm(kLandscapeShift);
-    AjustaFaixas();
+    fitBands();
 }
 
-void MolduraRelatorio::CriaFaixasListagem(double cabecalho, double detalhe, report::Band*& ColumnHeaderBand1,
-                                          report::Band*& DetailBand1)
+void MolduraRelatorio::addListingBands(double cabecalho, double detalhe, report::Band*& ColumnHeaderBand1,
+                                       report::Band*& DetailBand1)
 {
     ColumnHeaderBand1 = &columnHeader();
     ColumnHeaderBand1->name = QStringLiteral("ColumnHeaderBand1");
@@ -122,7 +122,7 @@ void MolduraRelatorio::CriaFaixasListagem(double cabecalho, double detalhe, repo
     DetailBand1->color = Qt::white;
 }
 
-QString MolduraRelatorio::TituloColuna(const ui::GridColumn& coluna)
+QString MolduraRelatorio::columnCaption(const ui::GridColumn& coluna)
 {
     if (!coluna.caption().isEmpty())
         return coluna.caption();
@@ -130,7 +130,7 @@ QString MolduraRelatorio::TituloColuna(const ui::GridColumn& coluna)
     return f ? f->displayName() : coluna.fieldName();
 }
 
-int MolduraRelatorio::LarguraColuna(const ui::GridColumn& coluna)
+int MolduraRelatorio::columnWidth(const ui::GridColumn& coluna)
 {
     const int w = coluna.width();
     return w > 0 ? w : 64;
@@ -151,10 +151,10 @@ bool MolduraRelatorio::CriaColuna(report::Band& cabecalho, report::Band& detalhe
     texto.setAlignment(alinhamentoTexto | Qt::AlignVCenter);
 
     // Compared in design pixels, as laid out.
-    const auto passa = [&] { return left + largura > LarguraBanda() + 1e-6; };
-    if (passa() && page.orientation == report::PageSetup::Orientation::Portrait)
-        ViraPaisagem();
-    if (passa()) {
+    const auto overflows = [&] { return left + largura > LarguraBanda() + 1e-6; };
+    if (overflows() && page.orientation == report::PageSetup::Orientation::Portrait)
+        turnToLandscape();
+    if (overflows()) {
         cabecalho.removeItem(&label);
         detalhe.removeItem(&texto);
         return false;

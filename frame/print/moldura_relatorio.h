@@ -57,16 +57,16 @@ protected:
                     int largura, int alinhamentoTitulo, int alinhamentoTexto);
     // A grid column's caption (its field's display name when it has none) and width (a hidden column keeps
     // no width of its own in the grid: it gets the default width of 64).
-    static QString TituloColuna(const ui::GridColumn& coluna);
-    static int LarguraColuna(const ui::GridColumn& coluna);
+    static QString columnCaption(const ui::GridColumn& coluna);
+    static int columnWidth(const ui::GridColumn& coluna);
     // The column-header band (silver) and the detail band (white) of a listing, heights in pixels.
-    void CriaFaixasListagem(double cabecalho, double detalhe, report::Band*& ColumnHeaderBand1,
-                            report::Band*& DetailBand1);
+    void addListingBands(double cabecalho, double detalhe, report::Band*& ColumnHeaderBand1,
+                         report::Band*& DetailBand1);
     // The page header and footer follow the page's width.
-    void AjustaFaixas();
+    void fitBands();
 
 private:
-    void ViraPaisagem();
+    void turnToLandscape();
 };
 
 } // namespace frame

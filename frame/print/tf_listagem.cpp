@@ -21,7 +21,7 @@ int qtAlign(ui::TextAlign a)
 TF_Listagem::TF_Listagem()
 {
     name = QStringLiteral("F_Listagem");
-    CriaFaixasListagem(18, 14, ColumnHeaderBand1, DetailBand1);
+    addListingBands(18, 14, ColumnHeaderBand1, DetailBand1);
 }
 
 void TF_Listagem::setTitulo(const QString& caption)
@@ -37,7 +37,7 @@ void TF_Listagem::CriaRelatorio(ui::DBGrid* Grid)
     for (ui::GridColumn* c : Grid->visibleColumns()) {
         // The grid keeps one alignment per column, for its title and its cells alike.
         const int a = qtAlign(c->align());
-        CriaColuna(*ColumnHeaderBand1, *DetailBand1, TituloColuna(*c), c->fieldName(), LarguraColuna(*c), a, a);
+        CriaColuna(*ColumnHeaderBand1, *DetailBand1, columnCaption(*c), c->fieldName(), columnWidth(*c), a, a);
     }
 }
 

@@ -9,15 +9,15 @@ namespace frame {
 
 namespace {
 
-bool direitaGrade(db::FieldType t)
+bool rightAlignedInGrid(db::FieldType t)
 {
     return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float
         || t == db::FieldType::Numeric;
 }
 
-bool direitaVisao(db::FieldType t)
+bool rightAlignedInView(db::FieldType t)
 {
-    return direitaGrade(t) || t == db::FieldType::String || t == db::FieldType::DateTime;
+    return rightAlignedInGrid(t) || t == db::FieldType::String || t == db::FieldType::DateTime;
 }
 
 } // namespace
@@ -25,15 +25,15 @@ bool direitaVisao(db::FieldType t)
 TF_Listagem5::TF_Listagem5()
 {
     name = QStringLiteral("F_Listagem5");
-    CriaFaixasListagem(20, 17, ColumnHeaderBand1, DetailBand1);
+    addListingBands(20, 17, ColumnHeaderBand1, DetailBand1);
 }
 
-void TF_Listagem5::CriaColunaGrade(ui::GridColumn* coluna, bool visao)
+void TF_Listagem5::addViewColumn(ui::GridColumn* coluna, bool visao)
 {
     const db::Field* f = coluna->field();
     const db::FieldType t = f ? f->dataType() : db::FieldType::Unknown;
-    const int alinhamento = (visao ? direitaVisao(t) : direitaGrade(t)) ? Qt::AlignRight : Qt::AlignLeft;
-    CriaColuna(*ColumnHeaderBand1, *DetailBand1, TituloColuna(*coluna), coluna->fieldName(), LarguraColuna(*coluna),
+    const int alinhamento = (visao ? rightAlignedInView(t) : rightAlignedInGrid(t)) ? Qt::AlignRight : Qt::AlignLeft;
+    CriaColuna(*ColumnHeaderBand1, *DetailBand1, columnCaption(*coluna), coluna->fieldName(), columnWidth(*coluna),
                alinhamento, alinhamento);
 }
 
@@ -49,7 +49,7 @@ void TF_Listagem5::CriaRelatorio(ui::DBGrid* Grid)
         ui::GridColumn* c = Grid->column(i);
         if (c->visible() && next < shown.size())
             c = shown[next++];
-        CriaColunaGrade(c, false);
+        addViewColumn(c, false);
     }
 }
 
@@ -65,11 +65,11 @@ void TF_Listagem5::CriaRelatorio(ui::GridView* cxGridTV, bool banded)
         return;
     if (banded) {
         for (ui::GridColumn* c : cxGridTV->visibleColumns())
-            CriaColunaGrade(c, true);
+            addViewColumn(c, true);
         return;
     }
     for (int i = 0; i < cxGridTV->columnCount(); ++i)
-        CriaColunaGrade(cxGridTV->column(i), true);
+        addViewColumn(cxGridTV->column(i), true);
 }
 
 } // namespace frame

@@ -24,7 +24,7 @@ public:
     void Preview() override { MolduraRelatorio::Preview(); }
 
 private:
-    void CriaColunaGrade(ui::GridColumn* coluna, bool visao);
+    void addViewColumn(ui::GridColumn* coluna, bool visao);
 };
 
 } // namespace frame

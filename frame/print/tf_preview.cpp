@@ -23,9 +23,9 @@ TF_Preview* F_Preview = nullptr;
 namespace {
 
 // The engine's page view as a control of the window.
-class Visualizador : public ui::Control {
+class PageView : public ui::Control {
 public:
-    Visualizador(ui::Control* parent, const QString& name)
+    PageView(ui::Control* parent, const QString& name)
         : ui::Control(parent, name)
     {
         viewer = new report::PreviewWidget(this);
@@ -77,9 +77,9 @@ TF_Preview::TF_Preview(ui::Form* owner)
     AdrockComboBox1->setHint(QStringLiteral("Zoom"));
     ToolBar1->addSpace(0);
 
-    auto* visualizador = new Visualizador(this, QStringLiteral("ppViewer1"));
-    visualizador->setAlign(ui::Align::Client);
-    ppViewer1 = visualizador->viewer;
+    auto* pageView = new PageView(this, QStringLiteral("ppViewer1"));
+    pageView->setAlign(ui::Align::Client);
+    ppViewer1 = pageView->viewer;
     // The viewer's own zoom entries.
     QStringList zoom;
     for (int i = 0; i < ppViewer1->zoomCombo()->count(); ++i)
@@ -142,7 +142,7 @@ void TF_Preview::Execute(const report::Document& Document)
     showModal();
 }
 
-void TF_Preview::GeraRelatorio()
+void TF_Preview::renderReport()
 {
     if (rendered_)
         return;
@@ -157,7 +157,7 @@ void TF_Preview::FormShow()
     Executed = false;
     AdrockComboBox1->setItemIndex(0);
     ppViewer1->setZoomMode(report::PreviewWidget::ZoomMode::PageWidth);
-    GeraRelatorio();
+    renderReport();
     NumEdit1->setText(QString::number(ppViewer1->currentPage()));
     L_Status->setCaption(ppViewer1->statusText());
 }
@@ -191,12 +191,12 @@ void TF_Preview::AdrockComboBox1Change()
 void TF_Preview::NumEdit1Enter()
 {
     if (!Executed) {
-        GeraRelatorio();
+        renderReport();
         Executed = true;
     }
 }
 
-void TF_Preview::VaiParaPagina()
+void TF_Preview::goToTypedPage()
 {
     bool ok = false;
     const int page = NumEdit1->text().toInt(&ok);
@@ -207,13 +207,13 @@ void TF_Preview::VaiParaPagina()
 
 void TF_Preview::NumEdit1Exit()
 {
-    VaiParaPagina();
+    goToTypedPage();
 }
 
 void TF_Preview::NumEdit1KeyDown(int& Key, ui::ShiftState Shift)
 {
     if (Key == ui::VK_RETURN) {
-        VaiParaPagina();
+        goToTypedPage();
         Key = 0;
         return;
     }

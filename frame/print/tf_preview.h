@@ -65,8 +65,8 @@ public:
     void Zoom1Click();
 
 private:
-    void GeraRelatorio();
-    void VaiParaPagina();
+    void renderReport();
+    void goToTypedPage();
     report::Report* report_ = nullptr;
     report::Document document_;
     bool rendered_ = false;

@@ -12,7 +12,10 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
 #include "platform/ui/wait_cursor.h"
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <utility>
 
 namespace frame {
 
@@ -20,9 +23,9 @@ TF_Print_Form5* F_Print_Form5 = nullptr;
 
 namespace {
 
-const QString kSucesso = QStringLiteral("Relatório exportado com sucesso");
+const QString kExported = QStringLiteral("Relatório exportado com sucesso");
 
-int colunas(const db::Dataset& ds, int pedidas)
+int columnCount(const db::Dataset& ds, int pedidas)
 {
     return pedidas <= 0 ? ds.fieldCount() : std::min(pedidas, ds.fieldCount());
 }
@@ -32,7 +35,7 @@ int colunas(const db::Dataset& ds, int pedidas)
 TF_Print_Form5::TF_Print_Form5(ui::Form* owner, const QString& name)
     : FormImpressao(owner, name)
 {
-    memoTemEnter_ = true;
+    memosKeepEnter_ = true;
     B_Visualiza->setHint(QStringLiteral("Exibir o relatório em vídeo"));
     B_Imprime->setHint(QStringLiteral("Imprimir o relatório"));
     B_Exportar = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"));
@@ -54,18 +57,11 @@ void TF_Print_Form5::ToolButton6Click(ui::Component*)
 void TF_Print_Form5::Preview(ui::Component*, report::Report& Report)
 {
     F_Preview = ui::createForm<TF_Preview>();
-    struct Libera {
-        ~Libera()
-        {
-            TF_Preview* p = F_Preview;
-            F_Preview = nullptr;
-            p->free();
-        }
-    } libera;
+    const auto libera = qScopeGuard([] { std::exchange(F_Preview, nullptr)->free(); });
     F_Preview->Execute(Report);
 }
 
-bool TF_Print_Form5::Sobrescreve(const QString& caminho)
+bool TF_Print_Form5::confirmOverwrite(const QString& caminho)
 {
     if (!QFileInfo::exists(caminho))
         return true;
@@ -77,20 +73,20 @@ bool TF_Print_Form5::Sobrescreve(const QString& caminho)
 
 void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& caminho)
 {
-    if (!Sobrescreve(caminho))
+    if (!confirmOverwrite(caminho))
         return;
     report::DocumentOutput::savePdf(ppRelatorio.render(), caminho);
-    ui::messageDlg(kSucesso, ui::mtInformation, ui::mbOK);
+    ui::messageDlg(kExported, ui::mtInformation, ui::mbOK);
 }
 
 void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas)
 {
-    if (!Sobrescreve(caminho))
+    if (!confirmOverwrite(caminho))
         return;
     sys::SheetTable table;
     {
         ui::WaitCursor wait;
-        const int n = colunas(Q_Registro, NumeroTotalColunas);
+        const int n = columnCount(Q_Registro, NumeroTotalColunas);
         for (int c = 0; c < n; ++c)
             table.columns.push_back({Q_Registro.field(c).displayName(), QString()});
         for (Q_Registro.first(); !Q_Registro.eof(); Q_Registro.next()) {
@@ -112,7 +108,7 @@ void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const QString& caminh
         }
     }
     sys::XlsxWriter::write(table, caminho);
-    ui::messageDlg(kSucesso, ui::mtInformation, ui::mbOK);
+    ui::messageDlg(kExported, ui::mtInformation, ui::mbOK);
 }
 
 void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const QString& caminho)
@@ -141,16 +137,21 @@ void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const QString& camin
             }
             table.rows.push_back(row);
         }
-        exportSheetTable(table, caminho);
-        if (ui::messageBox(QStringLiteral("Exportação concluída! ") + QStringLiteral("\r\n")
-                               + QStringLiteral("Deseja visualizar a planilha?"),
-                           QStringLiteral(".:: Processo Concluído ::."), ui::mtConfirmation, ui::mbYesNo)
-            == ui::mrYes)
-            AbrePlanilha(caminho);
-    } catch (const std::exception&) {
-        ui::messageDlg(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."),
+        // The workbook is always of the Excel 2007 format, whatever the name ends with.
+        sys::XlsxWriter::write(table, caminho);
+    } catch (const std::exception& e) {
+        const QString motivo = MotivoFalhaGravacao(caminho);
+        ui::messageDlg(QStringLiteral("Erro ao Gerar Arquivo! Não foi possível gravar o arquivo \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(caminho),
+                                motivo.isEmpty() ? QString::fromUtf8(e.what()) : motivo),
                        ui::mtInformation, ui::mbOK);
+        return;
     }
+    if (ui::messageBox(QStringLiteral("Exportação concluída! ") + QStringLiteral("\r\n")
+                           + QStringLiteral("Deseja visualizar a planilha?"),
+                       QStringLiteral(".:: Processo Concluído ::."), ui::mtConfirmation, ui::mbYesNo)
+        == ui::mrYes)
+        AbrePlanilha(caminho);
 }
 
 void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, report::Report& ppRelatorio, int NumeroTotalColunas)

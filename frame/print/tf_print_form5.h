@@ -43,7 +43,7 @@ public:
     void AbrePlanilha(const QString& Arquivo);
 
 private:
-    static bool Sobrescreve(const QString& caminho);
+    static bool confirmOverwrite(const QString& caminho);
 };
 
 // The print dialog the export dialog runs its exports with.

@@ -1,11 +1,11 @@
 #include "frame/print/tf_relatorio_exportar.h"
 #include "frame/print/tf_print_form5.h"
+#include "frame/routines/file_routines.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/speed_button.h"
-#include <QFileInfo>
 
 namespace frame {
 
@@ -58,12 +58,10 @@ void TF_RelatorioExportar::FormShow()
 
 void TF_RelatorioExportar::b_arquivoClick()
 {
-    QString nome = ui::saveFile(QString(), caminho->text(), QStringLiteral("Excel (*.xlsx)"));
+    const QString nome = ui::saveFile(QString(), caminho->text(), QStringLiteral("Excel (*.xlsx)"));
     if (nome.isEmpty())
         return;
-    if (QFileInfo(nome).suffix().isEmpty())
-        nome += QStringLiteral(".xlsx");
-    caminho->setText(nome);
+    caminho->setText(ComExtensao(nome, QStringLiteral(".xlsx")));
 }
 
 void TF_RelatorioExportar::B_LocalizaClick()
@@ -76,12 +74,13 @@ void TF_RelatorioExportar::B_LocalizaClick()
         caminho->setFocus();
         return;
     }
+    // The chosen format decides; its extension is added when the name lacks it.
     if (cxComboFormaExportar->text() == QLatin1String("PDF")) {
         if (ppRelatorio)
-            F_Print_Form5->exportar_pdf(*ppRelatorio, arquivo + QStringLiteral(".pdf"));
+            F_Print_Form5->exportar_pdf(*ppRelatorio, ComExtensao(arquivo, QStringLiteral(".pdf")));
     } else if (cxComboFormaExportar->text() == QLatin1String("Excel")) {
         if (Q_Registro)
-            F_Print_Form5->exportar_excel2(*Q_Registro, arquivo);
+            F_Print_Form5->exportar_excel2(*Q_Registro, ComExtensao(arquivo, QStringLiteral(".xlsx")));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "frame/routines/text_routines.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/messages.h"
 
@@ -157,8 +158,10 @@ std::unique_ptr<QImage> LogotipoEmpresa()
 {
     std::unique_ptr<QImage> image;
     tryStatement([&] {
-        auto q = newQuery({QStringLiteral("SELECT LOGOTIPO FROM TALMO_FIS.EMPRESA"),
-                           QStringLiteral(" WHERE CODIGO_EMPRESA = PKG_TALMO.GET_EMPRESA()")});
+        auto q = newQuery(db::sqlLines(uR"sql(
+            SELECT LOGOTIPO FROM TALMO_FIS.EMPRESA
+             WHERE CODIGO_EMPRESA = PKG_TALMO.GET_EMPRESA()
+            )sql"));
         q->open();
         if (q->isEmpty() || q->field(0).isNull())
             return;
@@ -171,8 +174,10 @@ std::unique_ptr<QImage> LogotipoEmpresa()
 
 QString RamoAtividadeEmpresa(double CodigoEmpresa)
 {
-    auto q = newQuery({QStringLiteral("SELECT RAMO_ATIVIDADE FROM TALMO_FIS.EMPRESA "),
-                       QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA ")});
+    auto q = newQuery(db::sqlLines(uR"sql(
+        SELECT RAMO_ATIVIDADE FROM TALMO_FIS.EMPRESA
+         WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+        )sql"));
     q->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
     q->open();
     return q->isEmpty() ? QString() : q->field(0).asString();
@@ -333,12 +338,14 @@ bool CNPJValido(const QString& CNPJ)
 
 bool RecursoIntegracaoExiste(const QString& NomeApi, const QString& NomeRecurso)
 {
-    auto q = newQuery({QStringLiteral("select 1"),
-                       QStringLiteral("  from talmo_mat.integracao_api ia"),
-                       QStringLiteral("  join talmo_mat.integracao_recurso ir on ir.id_integracao_api = ia.id_integracao_api"),
-                       QStringLiteral(" where upper(ir.nome_recurso) = upper(:NomeRecurso)"),
-                       QStringLiteral("   and upper(ia.nome) like '%' || upper(:nomeApi) || '%'"),
-                       QStringLiteral("   and ia.url is not null")});
+    auto q = newQuery(db::sqlLines(uR"sql(
+        select 1
+          from talmo_mat.integracao_api ia
+          join talmo_mat.integracao_recurso ir on ir.id_integracao_api = ia.id_integracao_api
+         where upper(ir.nome_recurso) = upper(:NomeRecurso)
+           and upper(ia.nome) like '%' || upper(:nomeApi) || '%'
+           and ia.url is not null
+        )sql"));
     q->paramByName(QStringLiteral("NomeRecurso")).setAsString(NomeRecurso);
     q->paramByName(QStringLiteral("nomeApi")).setAsString(NomeApi);
     q->open();
@@ -347,10 +354,12 @@ bool RecursoIntegracaoExiste(const QString& NomeApi, const QString& NomeRecurso)
 
 void VerificaPermissaoCTe()
 {
-    auto q = newQuery({QStringLiteral("Select nvl(cte_permitir_faturar,1) cte_permitir_faturar"),
-                       QStringLiteral("  from talmo_rh.funcionario"),
-                       // USER is the login user, and the suite keeps user names without regard to case.
-                       QStringLiteral(" where upper(username) = upper(TRIM(session_user)) ")});
+    // USER is the login user, and the suite keeps user names without regard to case.
+    auto q = newQuery(db::sqlLines(uR"sql(
+        Select nvl(cte_permitir_faturar,1) cte_permitir_faturar
+          from talmo_rh.funcionario
+         where upper(username) = upper(TRIM(session_user))
+        )sql"));
     q->open();
     if (!q->isEmpty() && q->fieldByName(QStringLiteral("cte_permitir_faturar")).asInteger() != 0)
         return;
@@ -362,10 +371,12 @@ void VerificaPermissaoCTe()
 
 bool BoletoHomologado(const QString& Conta, bool Avisar, double SequencialContaCorrente, double IdEspecieCobranca)
 {
-    auto q = newQuery({QStringLiteral("select hb.versao_patch, nvl(hb.homologado,0)homologado, hb.chave_boleto"),
-                       QStringLiteral("  from talmo_fin.homologacao_boleto hb"),
-                       QStringLiteral(" where hb.id_especie_cobranca = :id_especie_cobranca"),
-                       QStringLiteral("   and hb.sequencial_conta_corrente = :sequencial_conta_corrente")});
+    auto q = newQuery(db::sqlLines(uR"sql(
+        select hb.versao_patch, nvl(hb.homologado,0)homologado, hb.chave_boleto
+          from talmo_fin.homologacao_boleto hb
+         where hb.id_especie_cobranca = :id_especie_cobranca
+           and hb.sequencial_conta_corrente = :sequencial_conta_corrente
+        )sql"));
     q->paramByName(QStringLiteral("id_especie_cobranca")).setAsFloat(IdEspecieCobranca);
     q->paramByName(QStringLiteral("sequencial_conta_corrente")).setAsFloat(SequencialContaCorrente);
     q->open();
@@ -392,9 +403,11 @@ bool TemPermissao(const QString&, const QString&)
 QString NumeroTituloReceberFormatado(const QString& NumeroTitulo, const QString& Separador, const QString& Formato,
                                      double CodigoEmpresa, double Parcela)
 {
-    auto q = newQuery({QStringLiteral("select pkg_titulo_receber.formatanumerotituloreceber(:p_codigo_empresa, "
-                                      ":p_numero_titulo, :p_parcela, :p_separador, :p_formato) retorno"),
-                       QStringLiteral("  from talmo.config_talmo")});
+    auto q = newQuery(db::sqlLines(uR"sql(
+        select pkg_titulo_receber.formatanumerotituloreceber(:p_codigo_empresa, :p_numero_titulo, :p_parcela,
+                                                             :p_separador, :p_formato) retorno
+          from talmo.config_talmo
+        )sql"));
     q->paramByName(QStringLiteral("p_codigo_empresa")).setAsFloat(CodigoEmpresa);
     q->paramByName(QStringLiteral("p_numero_titulo")).setAsString(NumeroTitulo);
     q->paramByName(QStringLiteral("p_parcela")).setAsFloat(Parcela);
@@ -407,9 +420,11 @@ QString NumeroTituloReceberFormatado(const QString& NumeroTitulo, const QString&
 int VerificaLiberacaoVencimento(const QString& NumeroTitulo, const QString& UsuarioLiberado, double CodigoEmpresa,
                                 double CodigoFornecedor, const QDateTime& DataVencimento)
 {
-    auto q = newQuery({QStringLiteral("select pkg_titulo_pagar.LiberacaoVencimentoPagar(:codigo_empresa, "
-                                      ":codigo_fornecedor, :numero_titulo, :usuario_liberado, :data_vencimento) liberacao"),
-                       QStringLiteral("  from talmo.dual")});
+    auto q = newQuery(db::sqlLines(uR"sql(
+        select pkg_titulo_pagar.LiberacaoVencimentoPagar(:codigo_empresa, :codigo_fornecedor, :numero_titulo,
+                                                         :usuario_liberado, :data_vencimento) liberacao
+          from talmo.dual
+        )sql"));
     q->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(CodigoEmpresa);
     q->paramByName(QStringLiteral("codigo_fornecedor")).setAsFloat(CodigoFornecedor);
     q->paramByName(QStringLiteral("numero_titulo")).setAsString(NumeroTitulo);

@@ -15,8 +15,14 @@
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace frame {
 
@@ -163,6 +169,43 @@ void ExportaGridExcel(ui::CustomGrid* Grid)
         return;
     exportSheetTable(gridSheetTable(*Grid), arquivo);
     ui::messageDlg(QStringLiteral("Exportação do grid concluída."), ui::mtInformation, ui::mbOK);
+}
+
+QString ComExtensao(const QString& Arquivo, const QString& Extensao)
+{
+    return Arquivo.endsWith(Extensao, Qt::CaseInsensitive) ? Arquivo : Arquivo + Extensao;
+}
+
+QString MotivoFalhaGravacao(const QString& Arquivo)
+{
+    const QFileInfo arquivo(Arquivo);
+    const QFileInfo pasta(arquivo.absolutePath());
+    if (!pasta.exists())
+        return QStringLiteral("a pasta %1 não existe").arg(QDir::toNativeSeparators(pasta.filePath()));
+    if (!pasta.isDir())
+        return QStringLiteral("%1 não é uma pasta").arg(QDir::toNativeSeparators(pasta.filePath()));
+    if (arquivo.isDir())
+        return QStringLiteral("já existe uma pasta com esse nome");
+    const bool existia = arquivo.exists();
+    const QByteArray nome = QFile::encodeName(arquivo.absoluteFilePath());
+    const int fd = ::open(nome.constData(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        if (!existia)
+            ::unlink(nome.constData());
+        return {};
+    }
+    switch (errno) {
+    case EACCES:
+    case EPERM: return QStringLiteral("sem permissão para gravar em %1").arg(QDir::toNativeSeparators(pasta.filePath()));
+    case EROFS: return QStringLiteral("o disco é somente para leitura");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("não há espaço no disco");
+    case ENAMETOOLONG: return QStringLiteral("o nome do arquivo é longo demais");
+    case ETXTBSY:
+    case EBUSY: return QStringLiteral("o arquivo está em uso");
+    default: return QString::fromLocal8Bit(std::strerror(errno));
+    }
 }
 
 void exportSheetTable(const sys::SheetTable& table, const QString& fileName)

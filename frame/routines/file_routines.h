@@ -41,6 +41,11 @@ QString PastaDadosComuns();
 
 // The text with each character that file names do not allow replaced by "-".
 QString NomeArquivoValido(const QString& Texto);
+// The name with the extension (".xlsx", ".pdf") added when it does not already end with it (any case).
+QString ComExtensao(const QString& Arquivo, const QString& Extensao);
+// Why the file cannot be written (the folder is missing, no permission, a folder of that name, a full
+// or read-only disk…), in words for the user; empty when it can be. A file it had to make is removed.
+QString MotivoFalhaGravacao(const QString& Arquivo);
 
 // Asks for a file name and exports every row of the grid's visible columns to it, as ".xlsx" or the
 // old ".xls" by the extension; ends with "Exportação do grid concluída.".

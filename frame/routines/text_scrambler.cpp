@@ -1,7 +1,6 @@
 #include "frame/routines/text_scrambler.h"
 #include "frame/routines/conversion_error.h"
-#include <QCoreApplication>
-#include <QDir>
+#include "frame/routines/installation_settings.h"
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -123,12 +122,7 @@ TextScramblerSettings TextScramblerSettings::fromFile(const QString& path)
 
 QString TextScramblerSettings::installationFile()
 {
-    const QString fromEnvironment = qEnvironmentVariable("CTE_INSTALLATION_SETTINGS");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    if (!QCoreApplication::instance())
-        return {};
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("installation.ini"));
+    return installationSettingsFile();
 }
 
 TextScramblerSettings TextScramblerSettings::installation()

@@ -1,6 +1,7 @@
 #include "frame/search/pesquisa_global_form.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
+#include "platform/sys/finally.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/panel.h"
@@ -98,10 +99,7 @@ QVariant PesquisaGlobalForm::currentValue(int column) const
 
 QVariant PesquisaGlobalForm::showAndRead(const std::function<QVariant()>& read)
 {
-    struct Closer {
-        db::Query* q;
-        ~Closer() { q->close(); }
-    } closer{Query};
+    const auto close = sys::finally([this] { Query->close(); });
     if (showModal() != ui::mrOk)
         return {};
     return read();

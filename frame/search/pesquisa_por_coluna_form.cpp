@@ -11,6 +11,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/wait_cursor.h"
+#include <QRegularExpression>
 
 namespace frame {
 
@@ -31,11 +32,32 @@ bool isLikeOperator(const QString& operador)
            operador == QLatin1String("Finalizado");
 }
 
+bool isNumberType(db::FieldType t)
+{
+    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float ||
+           t == db::FieldType::Numeric;
+}
+
+// A number as typed by the user, with decimal comma ("10,5", "1.234,56") or point ("10.5"), written
+// with a point; empty when the text is no number.
+QString numeroDigitado(const QString& texto)
+{
+    static const QRegularExpression inteiro(QStringLiteral("^[+-]?\\d+$"));
+    static const QRegularExpression virgula(QStringLiteral("^[+-]?(\\d+|\\d{1,3}(\\.\\d{3})+),\\d+$"));
+    static const QRegularExpression ponto(QStringLiteral("^[+-]?\\d+\\.\\d+$"));
+    const QString t = texto.trimmed();
+    if (inteiro.match(t).hasMatch() || ponto.match(t).hasMatch())
+        return t;
+    if (virgula.match(t).hasMatch())
+        return QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return {};
+}
+
 } // namespace
 
 PesquisaPorColunaForm::PesquisaPorColunaForm(ui::Form* owner, const QString& name, const QStringList& operadores)
     : PesquisaGlobalForm(owner, name)
-    , operadores_(operadores)
+    , operators_(operadores)
 {
     ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
     ComboBox1->setStyle(ui::ComboStyle::DropDownList);
@@ -55,7 +77,7 @@ PesquisaPorColunaForm::PesquisaPorColunaForm(ui::Form* owner, const QString& nam
     DBGrid1->onTitleClick = [this](ui::GridColumn& column) { DBGrid1TitleClick(column); };
 }
 
-QString PesquisaPorColunaForm::aplicaCaixa(const QString& texto) const
+QString PesquisaPorColunaForm::applyCase(const QString& texto) const
 {
     if (RadioMaiuscula->checked())
         return texto.toUpper();
@@ -64,11 +86,12 @@ QString PesquisaPorColunaForm::aplicaCaixa(const QString& texto) const
     return texto;
 }
 
-QString PesquisaPorColunaForm::expressaoColuna(const QString& coluna, bool comparacaoDeTexto) const
+QString PesquisaPorColunaForm::columnExpression(const QString& coluna, bool comparacaoDeTexto) const
 {
     // Upper and Lower compare the column's text; so does LIKE. Columns that are not text are compared
     // through their text form (as the database converted them implicitly); a bare comparison with an
-    // operator leaves the column as it is and lets the database read the bound text in its type.
+    // operator leaves the column as it is and lets the database read the bound text in its type (numbers
+    // are compared as numbers before they get here).
     const QString nome = quotedField(coluna);
     const db::Field* f = Query->active() ? Query->findField(coluna) : nullptr;
     QString texto = nome;
@@ -95,38 +118,38 @@ QString PesquisaPorColunaForm::expressaoColuna(const QString& coluna, bool compa
 
 QString PesquisaPorColunaForm::Predicado(const QString& operador, const QString& valor)
 {
-    const QString v = valor.trimmed();
+    const QString v = isLikeOperator(operador) ? likeText(valor.trimmed()) : valor.trimmed();
     const QString parametro = QLatin1Char(':') + QLatin1String(kParametroPesquisa);
     if (operador == QLatin1String("Contendo")) {
-        valor_ = QStringLiteral("%") + v + QStringLiteral("%");
+        searchValue_ = QStringLiteral("%") + v + QStringLiteral("%");
         return QStringLiteral("LIKE ") + parametro;
     }
     if (operador == QLatin1String("Iniciado")) {
-        valor_ = v + QStringLiteral("%");
+        searchValue_ = v + QStringLiteral("%");
         return QStringLiteral("LIKE ") + parametro;
     }
     if (operador == QLatin1String("Finalizado")) {
-        valor_ = QStringLiteral("%") + v;
+        searchValue_ = QStringLiteral("%") + v;
         return QStringLiteral("LIKE ") + parametro;
     }
     // "=", "<", "<=", ">", ">=", "<>"; an empty text is null and finds nothing.
-    valor_ = v.isEmpty() ? QVariant() : QVariant(v);
+    searchValue_ = v.isEmpty() ? QVariant() : QVariant(v);
     return operador + QLatin1Char(' ') + parametro;
 }
 
-void PesquisaPorColunaForm::abreConsulta(const QString& SQL, const QStringList& extra)
+void PesquisaPorColunaForm::openSubquery(const QString& SQL, const QStringList& extra)
 {
     Query->close();
-    valor_ = QVariant();
+    searchValue_ = QVariant();
     // PostgreSQL wants a name for the subquery.
     QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQUISA"),
                          kClausulaWhere, kClausulaOrderBy};
     lines << extra;
     Query->setSql(lines);
-    reabre();
+    reopen();
 }
 
-void PesquisaPorColunaForm::aplicaEstilo(pgStyle Style, int DefaultField, int DefaultOperator,
+void PesquisaPorColunaForm::applyStyle(pgStyle Style, int DefaultField, int DefaultOperator,
                                          const QString& hiddenColumn)
 {
     const bool busca = Style == pgWordSearch;
@@ -150,11 +173,11 @@ void PesquisaPorColunaForm::aplicaEstilo(pgStyle Style, int DefaultField, int De
     }
     ComboBox1->setItems(campos);
     ComboBox1->setItemIndex(escolhido.isEmpty() ? -1 : int(campos.indexOf(escolhido)));
-    ComboBox2->setItems(operadores_);
-    ComboBox2->setItemIndex(DefaultOperator >= 1 && DefaultOperator <= operadores_.size() ? DefaultOperator - 1 : -1);
+    ComboBox2->setItems(operators_);
+    ComboBox2->setItemIndex(DefaultOperator >= 1 && DefaultOperator <= operators_.size() ? DefaultOperator - 1 : -1);
 }
 
-void PesquisaPorColunaForm::pesquisa()
+void PesquisaPorColunaForm::runSearch()
 {
     ui::WaitCursor wait;
     QStringList lines = Query->sql();
@@ -167,22 +190,36 @@ void PesquisaPorColunaForm::pesquisa()
         lines.erase(lines.begin() + onde, lines.begin() + ate);
     }
     const QString operador = ComboBox2->text();
-    const QString condicao = QStringLiteral("WHERE ") + expressaoColuna(ComboBox1->text(), isLikeOperator(operador)) +
-                             QLatin1Char(' ') + Predicado(operador, aplicaCaixa(Word_Search->text()));
+    const QString coluna = ComboBox1->text();
+    const db::Field* f = Query->active() ? Query->findField(coluna) : nullptr;
+    const bool numero = f && isNumberType(f->dataType());
+    QString condicao;
+    if (numero && !isLikeOperator(operador)) {
+        // Compared as numbers, whatever the case rule; a text that is no number finds nothing.
+        condicao = QStringLiteral("WHERE CAST(%1 AS numeric) ").arg(quotedField(coluna)) +
+                   Predicado(operador, numeroDigitado(Word_Search->text()));
+    } else {
+        // The text form of a number has a decimal point.
+        QString texto = Word_Search->text();
+        if (numero)
+            texto.replace(QLatin1Char(','), QLatin1Char('.'));
+        condicao = QStringLiteral("WHERE ") + columnExpression(coluna, isLikeOperator(operador)) + QLatin1Char(' ') +
+                   Predicado(operador, applyCase(texto));
+    }
     lines.insert(onde, kClausulaWhere);
     lines.insert(onde + 1, condicao);
     Query->setSql(lines);
-    reabre();
+    reopen();
 }
 
-void PesquisaPorColunaForm::reabre()
+void PesquisaPorColunaForm::reopen()
 {
     Query->close();
-    vinculaParametros();
+    bindCallerParams();
     if (Query->params().findParam(QLatin1String(kParametroPesquisa))) {
         for (db::Param& p : Query->params().items()) {
             if (p.name.compare(QLatin1String(kParametroPesquisa), Qt::CaseInsensitive) == 0)
-                p.setAsString(valor_.toString());
+                p.setAsString(searchValue_.toString());
         }
     }
     Query->open();
@@ -195,7 +232,7 @@ void PesquisaPorColunaForm::DBGrid1TitleClick(const ui::GridColumn& Column)
     const QStringList lines =
         sortedSqlLines(Query->sql(), QStringLiteral("ORDER BY ") + quotedField(campo), WhereMarker::WhenNoOrderMarker);
     Query->setSql(lines);
-    reabre();
+    reopen();
 }
 
 } // namespace frame

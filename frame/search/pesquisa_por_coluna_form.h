@@ -29,7 +29,7 @@ public:
     // returned text names the search parameter; the value it takes is kept for the next opening.
     QString Predicado(const QString& operador, const QString& valor);
     // The value the search parameter takes at the next opening (null: none).
-    QVariant valorPesquisa() const { return valor_; }
+    QVariant valorPesquisa() const { return searchValue_; }
 
     // Title click: orders the list by the column, ascending; the search condition stays.
     void DBGrid1TitleClick(const ui::GridColumn& Column);
@@ -39,24 +39,24 @@ protected:
 
     // Closes the query, sets its SQL to the caller's SQL as a subquery with the marker lines and the extra
     // lines after them, and opens it.
-    void abreConsulta(const QString& SQL, const QStringList& extra);
+    void openSubquery(const QString& SQL, const QStringList& extra);
     // Search style: shows the panel and the search button and fills the lists (the column list without
     // the entries of hiddenColumn, when one is given); plain style hides them.
-    void aplicaEstilo(pgStyle Style, int DefaultField, int DefaultOperator, const QString& hiddenColumn = {});
+    void applyStyle(pgStyle Style, int DefaultField, int DefaultOperator, const QString& hiddenColumn = {});
     // Replaces the search condition by the one of the panel and opens the query again.
-    void pesquisa();
+    void runSearch();
     // Opens the query, binding the search value and the caller's parameters.
-    void reabre();
+    void reopen();
     // Binds the caller's parameters before each opening.
-    virtual void vinculaParametros() {}
+    virtual void bindCallerParams() {}
 
 private:
     // The column as the condition compares it, for the case rule chosen and the operator.
-    QString expressaoColuna(const QString& coluna, bool comparacaoDeTexto) const;
-    QString aplicaCaixa(const QString& texto) const;
+    QString columnExpression(const QString& coluna, bool comparacaoDeTexto) const;
+    QString applyCase(const QString& texto) const;
 
-    QStringList operadores_;
-    QVariant valor_;
+    QStringList operators_;
+    QVariant searchValue_;
 };
 
 } // namespace frame

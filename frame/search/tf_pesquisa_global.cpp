@@ -54,7 +54,7 @@ QString TF_PesquisaGlobal::padraoPesquisa() const
     return QLatin1Char('%') + texto + QLatin1Char('%');
 }
 
-void TF_PesquisaGlobal::vinculaPesquisa()
+void TF_PesquisaGlobal::bindSearchPattern()
 {
     Query->paramByName(QStringLiteral("WordSearch"));   // fails naming it when the SQL lacks it
     const QString padrao = padraoPesquisa();
@@ -71,7 +71,7 @@ QVariant TF_PesquisaGlobal::Open()
     // window shows, so that a failing SQL reaches the caller.
     Word_Search->clear();
     if (WordSearch)
-        vinculaPesquisa();
+        bindSearchPattern();
     Query->close();
     Query->open();
     return showAndRead([this] {
@@ -99,7 +99,7 @@ void TF_PesquisaGlobal::FormShow()
 
 void TF_PesquisaGlobal::B_PesquisaClick()
 {
-    vinculaPesquisa();
+    bindSearchPattern();
     Query->close();
     Query->open();
 }

@@ -42,7 +42,7 @@ public:
     void DBGrid1TitleClick(ui::GridColumn& Column);
 
 private:
-    void vinculaPesquisa();
+    void bindSearchPattern();
 };
 
 extern TF_PesquisaGlobal* F_PesquisaGlobal;

@@ -34,8 +34,8 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
                                   pgStyle Style)
 {
     this->ResultField = ResultField;
-    abreConsulta(SQL, {});
-    aplicaEstilo(Style, DefaultField, DefaultOperator);
+    openSubquery(SQL, {});
+    applyStyle(Style, DefaultField, DefaultOperator);
     return showAndRead([this] { return currentValue(this->ResultField); });
 }
 
@@ -47,7 +47,7 @@ void TF_PesquisaGlobal2::FormShow()
 
 void TF_PesquisaGlobal2::B_PesquisaClick()
 {
-    pesquisa();
+    runSearch();
 }
 
 void TF_PesquisaGlobal2::Localizar1Click()

@@ -48,22 +48,22 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
                                   pgStyle Style, const QString& OrderField, const db::Params* Parametros)
 {
     this->ResultField = ResultField;
-    parametros_ = Parametros ? std::make_unique<db::Params>(*Parametros) : nullptr;
+    callerParams_ = Parametros ? std::make_unique<db::Params>(*Parametros) : nullptr;
     QStringList ordem;
     if (!OrderField.trimmed().isEmpty())
         ordem << QStringLiteral("ORDER BY ") + quotedField(OrderField.trimmed());
-    abreConsulta(SQL, ordem);
-    aplicaEstilo(Style, DefaultField, DefaultOperator, QLatin1String(kRowid));
+    openSubquery(SQL, ordem);
+    applyStyle(Style, DefaultField, DefaultOperator, QLatin1String(kRowid));
     tag = Style == pgWordSearch ? 1 : 0;
     return showAndRead([this] { return currentValue(this->ResultField); });
 }
 
-void TF_PesquisaGlobal5::vinculaParametros()
+void TF_PesquisaGlobal5::bindCallerParams()
 {
-    if (!parametros_)
+    if (!callerParams_)
         return;
     for (db::Param& p : Query->params().items()) {
-        if (const db::Param* valor = parametros_->findParam(p.name)) {
+        if (const db::Param* valor = callerParams_->findParam(p.name)) {
             p.dataType = valor->dataType;
             p.setValue(valor->value());
         }
@@ -98,7 +98,7 @@ void TF_PesquisaGlobal5::Word_SearchChange()
 
 void TF_PesquisaGlobal5::B_LocalizaClick()
 {
-    pesquisa();
+    runSearch();
     if (Query->isEmpty())
         return;
     Query->first();

@@ -33,10 +33,10 @@ public:
     void QueryAfterOpen();
 
 protected:
-    void vinculaParametros() override;
+    void bindCallerParams() override;
 
 private:
-    std::unique_ptr<db::Params> parametros_;
+    std::unique_ptr<db::Params> callerParams_;
 };
 
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;

@@ -13,6 +13,13 @@ QString quotedField(const QString& fieldName)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+QString likeText(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return out;
+}
+
 QStringList sortedSqlLines(const QStringList& sql, const QString& orderLine, WhereMarker rule)
 {
     QStringList lines = sql;

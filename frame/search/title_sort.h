@@ -19,6 +19,9 @@ inline const QString kClausulaOrderBy = QStringLiteral("/* Clausula ORDER BY */"
 
 // A field name in double quotes, a double quote inside it doubled.
 QString quotedField(const QString& fieldName);
+// A typed text as part of a LIKE pattern: a backslash doubled, since PostgreSQL's LIKE escapes with it
+// and Oracle's has no escape character ("%" and "_" stay wildcards).
+QString likeText(const QString& text);
 
 // When the WHERE marker is added by the line-wise rewrite.
 enum class WhereMarker {

@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include <QApplication>
 #include <QLocale>
+#include <QScopeGuard>
 #include <stdexcept>
 #include <utility>
 
@@ -131,17 +132,12 @@ void Ex_F_Cte(bool Modal)
         F_Cte->show();
         return;
     }
-    try {
-        if (servidor.addMSecs(-kClockTolerance) > local || servidor.addMSecs(kClockTolerance) < local)
-            ui::messageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
-                           ui::mtWarning, ui::mbOK);
-        else
-            F_Cte->showModal();
-    } catch (...) {
-        F_Cte->free();
-        throw;
-    }
-    F_Cte->free();
+    const auto freeRegister = qScopeGuard([F_Cte] { F_Cte->free(); });
+    if (servidor.addMSecs(-kClockTolerance) > local || servidor.addMSecs(kClockTolerance) < local)
+        ui::messageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                       ui::mtWarning, ui::mbOK);
+    else
+        F_Cte->showModal();
 }
 
 void LibExit()

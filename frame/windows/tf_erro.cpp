@@ -2,6 +2,7 @@
 #include "frame/windows/tf_processar_contabilizacao_inconsistencia.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/memo.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/sys/finally.h"
 #include "platform/ui/speed_button.h"
 #include <QApplication>
 #include <QBuffer>
@@ -98,7 +100,7 @@ void TF_Erro::Copiarinformaestcnicas1Click()
     ui::Clipboard::setText(InformacoesTecnicas(Memo1->text(), sMensagemTecnica));
 }
 
-QString TF_Erro::TraduzMensagem(const QString& mensagem)
+QString TF_Erro::translateMessage(const QString& mensagem)
 {
     try {
         db::Query q(QStringLiteral("Q_Mensagem"));
@@ -126,10 +128,10 @@ void TF_Erro::Translate(std::exception_ptr E)
     }
     const QString mensagem = ui::exceptionMessage(E);
     if (mensagem.contains(QLatin1String("CTB_ONLINE"))) {
-        ProcessaInconsistencias();
+        processInconsistencies();
         return;
     }
-    const QString texto = TraduzMensagem(mensagem);
+    const QString texto = translateMessage(mensagem);
     if (isModal()) {
         // An error while the window is up (raised by one of its own handlers): a plain error box, the
         // window keeps the texts it shows.
@@ -145,31 +147,25 @@ void TF_Erro::Translate(std::exception_ptr E)
     showModal();
 }
 
-void TF_Erro::ProcessaInconsistencias()
+void TF_Erro::processInconsistencies()
 {
     runBlock(QStringLiteral("CALL pkg_inconsistencia_contabil.grava_inconsistencia()"));
-    const auto zera = [] {
-        runBlock(QStringLiteral("DO $$\n"
-                                "BEGIN\n"
-                                "  CALL pkg_inconsistencia_contabil.zera_inconsistencia();\n"
-                                "  DELETE FROM TALMO_FIS.INCONSISTENCIA_CONTABILIZACAO;\n"
-                                "END $$"));
-    };
-    try {
-        auto janela = ui::makeForm<TF_ProcessarContabilizacaoInconsistencia>();
-        janela->Q_Inconsistencia->close();
-        janela->Q_Inconsistencia->open();
-        if (!janela->Q_Inconsistencia->isEmpty())
-            janela->showModal();
-    } catch (...) {
-        try {
-            zera();
-        } catch (...) {
-            // The first failure is the one that goes on.
-        }
-        throw;
-    }
-    zera();
+    // The rows are cleared once the window is gone, also when showing them failed (the first failure
+    // is then the one that goes on).
+    const auto clear = sys::finally([] {
+        runBlock(db::sqlText(uR"sql(
+            DO $$
+            BEGIN
+              CALL pkg_inconsistencia_contabil.zera_inconsistencia();
+              DELETE FROM TALMO_FIS.INCONSISTENCIA_CONTABILIZACAO;
+            END $$
+            )sql"));
+    });
+    auto janela = ui::makeForm<TF_ProcessarContabilizacaoInconsistencia>();
+    janela->Q_Inconsistencia->close();
+    janela->Q_Inconsistencia->open();
+    if (!janela->Q_Inconsistencia->isEmpty())
+        janela->showModal();
 }
 
 } // namespace frame

@@ -42,8 +42,8 @@ public:
     static QString InformacoesTecnicas(const QString& mensagemExibida, const QString& mensagemTecnica);
 
 private:
-    static QString TraduzMensagem(const QString& mensagem);
-    void ProcessaInconsistencias();
+    static QString translateMessage(const QString& mensagem);
+    void processInconsistencies();
 };
 
 extern TF_Erro* F_Erro;

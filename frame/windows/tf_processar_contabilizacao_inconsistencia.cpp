@@ -2,6 +2,7 @@
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/report/band.h"
 #include "platform/report/data_text_item.h"
 #include "platform/report/label_item.h"
@@ -24,10 +25,11 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     resize(820, 420);
 
     Q_Inconsistencia = add(new db::Query(QStringLiteral("Q_Inconsistencia")));
-    Q_Inconsistencia->setSql(QStringList{
-        QStringLiteral("select i.*, substr(i.descricao_erro, 1, 250) descricao"),
-        QStringLiteral("  from talmo_fis.inconsistencia_contabilizacao i"),
-        QStringLiteral(" order by i.data, i.especie")});
+    Q_Inconsistencia->setSql(db::sqlLines(uR"sql(
+        select i.*, substr(i.descricao_erro, 1, 250) descricao
+          from talmo_fis.inconsistencia_contabilizacao i
+         order by i.data, i.especie
+        )sql"));
     DS_Inconsistencia = add(new db::DataSource(QStringLiteral("DS_Inconsistencia"), Q_Inconsistencia));
 
     B_Imprime = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"));
@@ -46,14 +48,14 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), QStringLiteral("cxGrid1DESCRICAO"))
         ->setWidth(360);
 
-    criaRelatorio();
+    buildReport();
 
     B_Imprime->onClick = [this] { B_ImprimeClick(); };
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
 
-void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio()
+void TF_ProcessarContabilizacaoInconsistencia::buildReport()
 {
     using namespace report;
     Relatorio = std::make_unique<Report>(QStringLiteral("Relatorio"));

@@ -48,7 +48,7 @@ public:
     void RelatorioBeforePrint();
 
 private:
-    void criaRelatorio();
+    void buildReport();
 };
 
 } // namespace frame

@@ -4,6 +4,7 @@
 #include "platform/db/pg_types.h"
 #include "platform/db/sql_scanner.h"
 #include <QDateTime>
+#include <QScopeGuard>
 #include <charconv>
 #include <libpq-fe.h>
 
@@ -209,13 +210,13 @@ Connection::Connection(const QString& conninfo) : conninfo_(conninfo)
     }
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     PQsetClientEncoding(conn_, "UTF8");
-    try {
-        execScript(QStringLiteral("SET search_path = \"$user\", public, oracle; SET datestyle = 'ISO, DMY'"));
-    } catch (...) {
+    // A connection that cannot be set up is closed again.
+    auto closeOnFailure = qScopeGuard([this] {
         PQfinish(conn_);
         conn_ = nullptr;
-        throw;
-    }
+    });
+    execScript(QStringLiteral("SET search_path = \"$user\", public, oracle; SET datestyle = 'ISO, DMY'"));
+    closeOnFailure.dismiss();
 }
 
 Connection::~Connection()

@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace db {
@@ -118,12 +119,10 @@ void Database::open()
     c->setSession(session());
     own_ = std::move(c);
     if (afterConnect) {
-        try {
-            afterConnect(*this);
-        } catch (...) {
-            own_.reset();
-            throw;
-        }
+        // A connection its after-connect hook refuses is dropped.
+        auto dropOnFailure = qScopeGuard([this] { own_.reset(); });
+        afterConnect(*this);
+        dropOnFailure.dismiss();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/value_conversion.h"
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace db {
@@ -253,15 +254,11 @@ void Dataset::calcFields(Record& rec) const
     const Record* savedTarget = readTarget_;
     readTarget_ = &rec;
     self->state_ = DatasetState::CalcFields;
-    try {
-        onCalcFields(*self);
-    } catch (...) {
+    const auto restore = qScopeGuard([&] {
         self->state_ = saved;
         readTarget_ = savedTarget;
-        throw;
-    }
-    self->state_ = saved;
-    readTarget_ = savedTarget;
+    });
+    onCalcFields(*self);
 }
 
 QVariant Dataset::recordValue(const Record& rec, const Field& f) const
@@ -373,15 +370,15 @@ void Dataset::setCurrentValue(Field& f, const QVariant& raw)
         r->values[f.index_] = v;
         if (!r->old.empty())
             r->old[f.index_] = v;
-        try {
-            if (f.onValidate)
-                f.onValidate(f);
-        } catch (...) {
+        // A value its validation refuses is undone.
+        auto undo = qScopeGuard([&] {
             r->values[f.index_] = prev;
             if (!r->old.empty())
                 r->old[f.index_] = prev;
-            throw;
-        }
+        });
+        if (f.onValidate)
+            f.onValidate(f);
+        undo.dismiss();
         r->calc.clear();
         if (f.onChange)
             f.onChange(f);
@@ -393,13 +390,10 @@ void Dataset::setCurrentValue(Field& f, const QVariant& raw)
     materialize(r);
     const QVariant prev = r.values[f.index_];
     r.values[f.index_] = v;
-    try {
-        if (f.onValidate)
-            f.onValidate(f);
-    } catch (...) {
-        r.values[f.index_] = prev;
-        throw;
-    }
+    auto undo = qScopeGuard([&] { r.values[f.index_] = prev; });
+    if (f.onValidate)
+        f.onValidate(f);
+    undo.dismiss();
     if (f.noCache && !r.old.empty())
         r.old[f.index_] = v;
     modified_ = true;
@@ -426,15 +420,12 @@ void Dataset::rebuildView()
             continue;
         if (filtering) {
             bool accept = true;
-            const Record* saved = readTarget_;
-            readTarget_ = &r;
-            try {
+            {
+                const Record* saved = readTarget_;
+                readTarget_ = &r;
+                const auto restore = qScopeGuard([&] { readTarget_ = saved; });
                 onFilterRecord(*this, accept);
-            } catch (...) {
-                readTarget_ = saved;
-                throw;
             }
-            readTarget_ = saved;
             if (!accept)
                 continue;
         }
@@ -493,13 +484,13 @@ void Dataset::open()
     records_.clear();
     view_.clear();
     result_.reset();
-    try {
-        doOpen();
-    } catch (...) {
+    // What a failed open read is dropped.
+    auto dropOnFailure = qScopeGuard([this] {
         records_.clear();
         result_.reset();
-        throw;
-    }
+    });
+    doOpen();
+    dropOnFailure.dismiss();
     state_ = DatasetState::Browse;
     modified_ = false;
     rebuildView();

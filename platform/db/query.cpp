@@ -1,11 +1,13 @@
 #include "platform/db/query.h"
-#include "platform/db/transaction.h"
-#include <optional>
 #include "platform/db/bind_buffer.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/sys/finally.h"
+#include <QScopeGuard>
+#include <optional>
 
 namespace db {
 
@@ -197,14 +199,10 @@ void Query::refreshFromMaster()
     if (!any || now == masterValues_)
         return;
     disableControls();
-    try {
-        close();
-        open();
-    } catch (...) {
-        enableControls();
-        throw;
-    }
-    enableControls();
+    // The links hear of the new rows when the controls come back, which may fail in turn.
+    auto enable = sys::finally([this] { enableControls(); });
+    close();
+    open();
 }
 
 // ---- running
@@ -424,15 +422,9 @@ void Query::applyUpdates()
         applyPoint.emplace(c, "db_apply");
     if (updateObject)
         updateObject->beginApply();
-    try {
-        for (size_t i : pending)
-            applyRecord(recs[i], c, bool(onUpdateError));
-        setApplyRecord(nullptr);
-        if (transaction)
-            transaction->commit();
-        else
-            applyPoint->release();
-    } catch (...) {
+    // A failed apply is undone on the server before the update object ends its apply; the records are put
+    // back as they were.
+    auto undo = qScopeGuard([&] {
         setApplyRecord(nullptr);
         transaction.reset();
         applyPoint.reset();
@@ -442,8 +434,15 @@ void Query::applyUpdates()
             recs = std::move(snapshot);
         for (Record& r : recs)
             r.skipped = false;
-        throw;
-    }
+    });
+    for (size_t i : pending)
+        applyRecord(recs[i], c, bool(onUpdateError));
+    setApplyRecord(nullptr);
+    if (transaction)
+        transaction->commit();
+    else
+        applyPoint->release();
+    undo.dismiss();
     if (updateObject)
         updateObject->endApply(c);
 }

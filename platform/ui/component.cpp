@@ -37,6 +37,7 @@ QString kindName(ControlKind kind)
     case ControlKind::DBDateEdit: return QStringLiteral("TcxDBDateEdit");
     case ControlKind::CalcEdit: return QStringLiteral("TcxCalcEdit");
     case ControlKind::DBCalcEdit: return QStringLiteral("TcxDBCalcEdit");
+    case ControlKind::SpinEdit: return QStringLiteral("TSpinEdit");
     case ControlKind::RadioGroup: return QStringLiteral("TRadioGroup");
     case ControlKind::DBRadioGroup: return QStringLiteral("TDBRadioGroup");
     case ControlKind::RadioButton: return QStringLiteral("TRadioButton");
@@ -62,6 +63,8 @@ QString kindName(ControlKind kind)
     case ControlKind::LangTable: return QStringLiteral("TsiLang");
     case ControlKind::Dataset: return QStringLiteral("TDataSet");
     case ControlKind::DataSource: return QStringLiteral("TDataSource");
+    case ControlKind::UpdateSql: return QStringLiteral("TUpdateSQL");
+    case ControlKind::StoredProc: return QStringLiteral("TStoredProc");
     }
     return {};
 }

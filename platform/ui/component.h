@@ -19,7 +19,7 @@ enum class ControlKind {
     Edit, DBEdit, Memo, DBMemo,
     CheckBox, DBCheckBox,
     ComboBox, DBComboBox, DBLookupComboBox,
-    DateEdit, DBDateEdit, CalcEdit, DBCalcEdit,
+    DateEdit, DBDateEdit, CalcEdit, DBCalcEdit, SpinEdit,
     RadioGroup, DBRadioGroup, RadioButton, ListBox,
     Button, SpeedButton,
     Label, DBText,
@@ -27,14 +27,14 @@ enum class ControlKind {
     DBGrid, GridView, GridColumn,
     RichLog, Image,
     PopupMenu, MenuItem, Timer, LangTable,
-    Dataset, DataSource,
+    Dataset, DataSource, UpdateSql, StoredProc,
 };
 
 // Name of a kind as the original class ("TDBEdit"), for messages and logs.
 QString kindName(ControlKind kind);
 
-// Anything a form finds by name: controls, menus, timers, translation tables, and the datasets and
-// data sources a window registers.
+// Anything a form finds by name: controls, menus, timers, translation tables, and the datasets, data
+// sources, update objects and stored procedures a window registers.
 class Component {
 public:
     virtual ~Component();

@@ -96,6 +96,7 @@ void CustomDateEdit::doExit()
     try {
         checkDate();
     } catch (...) {
+        // A date that is not one takes the focus back, quietly, and the error goes on.
         Application::QuietFocus quiet;
         line_->setFocus();
         throw;

@@ -398,6 +398,13 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
             Application::instance().dispatch([this, c] { onTitleClick(*c); });
         }
     });
+    QObject::connect(d_->table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!onCellDblClick || !index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+            return;
+        GridColumn* c = column(index.column());
+        const int row = index.row();
+        Application::instance().dispatch([this, row, c] { onCellDblClick(row, *c); });
+    });
     setSize(320, 160);
     setAlign(Align::Client);
 }

@@ -84,6 +84,8 @@ public:
     QString footerText(GridColumn* column) const;
 
     std::function<void(GridColumn& column)> onTitleClick;
+    // A double click on a cell of a row (not on a title, nor on the empty area below the rows).
+    std::function<void(int row, GridColumn& column)> onCellDblClick;
     std::function<void(CellDraw& cell)> onCustomDrawCell;
     // The focused row changed (by the user or the dataset).
     std::function<void()> onFocusedRowChanged;

@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/application.h"
 #include <QApplication>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace ui {
@@ -99,15 +100,8 @@ bool DataAware::editField()
         return true;
     // A field kept out of the update cache is written in browse state.
     ++editingNow_;
-    bool ok = false;
-    try {
-        ok = source_->edit(field());
-    } catch (...) {
-        --editingNow_;
-        throw;
-    }
-    --editingNow_;
-    return ok;
+    const auto done = qScopeGuard([this] { --editingNow_; });
+    return source_->edit(field());
 }
 
 bool DataAware::editFieldByUser()
@@ -124,6 +118,7 @@ void DataAware::updateRecordOnExit(QWidget* keepFocus)
     try {
         updateRecord();
     } catch (...) {
+        // A refused value takes the focus back, quietly, and the error goes on.
         Application::QuietFocus quiet;
         keepFocus->setFocus();
         throw;

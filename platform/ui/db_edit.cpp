@@ -2,6 +2,7 @@
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/input_line.h"
+#include <QScopeGuard>
 
 namespace ui {
 
@@ -75,12 +76,10 @@ void DBEdit::updateData()
         return;
     const QString value = text();
     modified_ = false;
-    try {
-        f->setText(value);
-    } catch (...) {
-        modified_ = true;
-        throw;
-    }
+    // A text the field refuses stays to be written.
+    auto keepModified = qScopeGuard([this] { modified_ = true; });
+    f->setText(value);
+    keepModified.dismiss();
 }
 
 void DBEdit::doEnter()

@@ -1,12 +1,15 @@
 #include "platform/ui/form.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
+#include "platform/db/stored_proc.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/application.h"
 #include "platform/ui/lang_table.h"
 #include "platform/ui/modal_driver.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <cxxabi.h>
@@ -42,6 +45,20 @@ private:
     bool owned_;
 };
 
+// An update object or stored procedure registered by name.
+template <class T, ControlKind Kind>
+class NamedEntry : public Component {
+public:
+    NamedEntry(T* object, bool owned) : object_(object), owned_(owned) {}
+    ~NamedEntry() override { if (owned_) delete object_; }
+    ControlKind kind() const override { return Kind; }
+    QString name() const override { return object_->name; }
+
+private:
+    T* object_;
+    bool owned_;
+};
+
 } // namespace
 
 Form::Form(Form* owner, const QString& name)
@@ -71,6 +88,12 @@ Form::~Form()
     for (QObject* o : rest) {
         if (dynamic_cast<Component*>(o))
             delete o;
+    }
+    // Datasets, data sources and stored procedures in reverse order of registration, then the update
+    // objects the datasets may name.
+    for (auto it = data_.rbegin(); it != data_.rend(); ++it) {
+        if ((*it)->kind() != ControlKind::UpdateSql)
+            it->reset();
     }
     while (!data_.empty())
         data_.pop_back();
@@ -254,23 +277,19 @@ int Form::showModal()
     modal_ = true;
     setWindowModality(Qt::ApplicationModal);
     QPointer<Form> self(this);
-    try {
+    {
+        // The modal show ends however the driver returns, unless the window was freed meanwhile.
+        const auto end = qScopeGuard([&] {
+            if (self) {
+                modal_ = false;
+                QWidget::hide();
+                setWindowModality(Qt::NonModal);
+            }
+        });
         show();
         Application::instance().modalDriver().run(*this);
-    } catch (...) {
-        if (self) {
-            modal_ = false;
-            QWidget::hide();
-            setWindowModality(Qt::NonModal);
-        }
-        throw;
     }
-    if (!self)
-        return mrCancel;
-    modal_ = false;
-    QWidget::hide();
-    setWindowModality(Qt::NonModal);
-    return modalResult_;
+    return self ? modalResult_ : mrCancel;
 }
 
 void Form::setModalResult(int result)
@@ -339,25 +358,20 @@ void Form::focusMoved(Control* now, bool byUser)
         return;
     entered_ = now;
     if (previous) {
-        moving_ = true;
         bool ok = true;
-        if (byUser) {
-            ok = Application::instance().dispatch([previous] { previous->doExit(); });
-        } else {
-            try {
+        {
+            // A refused exit leaves the focus where its handler put it.
+            auto stay = qScopeGuard([this] { entered_ = activeControl(); });
+            moving_ = true;
+            const auto moved = qScopeGuard([this] { moving_ = false; });
+            if (byUser)
+                ok = Application::instance().dispatch([previous] { previous->doExit(); });
+            else
                 previous->doExit();
-            } catch (...) {
-                moving_ = false;
-                entered_ = activeControl();
-                throw;
-            }
+            if (ok)
+                stay.dismiss();
         }
-        moving_ = false;
-        if (!ok) {
-            entered_ = activeControl();
-            return;
-        }
-        if (entered_ != now)
+        if (!ok || entered_ != now)
             return;
     }
     if (!now)
@@ -443,6 +457,18 @@ void Form::addData(db::Dataset* dataset, bool owned)
 void Form::addData(db::DataSource* source, bool owned)
 {
     data_.push_back(std::make_unique<DataSourceEntry>(source, owned));
+    addComponent(data_.back().get());
+}
+
+void Form::addData(db::UpdateSql* update, bool owned)
+{
+    data_.push_back(std::make_unique<NamedEntry<db::UpdateSql, ControlKind::UpdateSql>>(update, owned));
+    addComponent(data_.back().get());
+}
+
+void Form::addData(db::StoredProc* proc, bool owned)
+{
+    data_.push_back(std::make_unique<NamedEntry<db::StoredProc, ControlKind::StoredProc>>(proc, owned));
     addComponent(data_.back().get());
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ui/container.h"
 #include "platform/ui/dialogs.h"
 #include <QPointer>
+#include <QScopeGuard>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,8 @@ class QEventLoop;
 namespace db {
 class Dataset;
 class DataSource;
+class StoredProc;
+class UpdateSql;
 }
 
 namespace ui {
@@ -94,8 +97,9 @@ public:
     T* find(const QString& name) const { return dynamic_cast<T*>(findComponent(name)); }
     db::Dataset* findDataset(const QString& name) const;
     db::DataSource* findDataSource(const QString& name) const;
-    // Registers a dataset or data source under its name; owned ones are freed with the window, after
-    // its controls.
+    // Registers a dataset, data source, update object or stored procedure under its name; owned ones are
+    // freed with the window, after its controls, in the reverse order of their registration (the update
+    // objects after the datasets that may name them).
     template <class D>
     D* add(D* object, bool owned = true) { addData(object, owned); return object; }
 
@@ -121,13 +125,15 @@ private:
     friend class DesktopModalDriver;
     void addData(db::Dataset* dataset, bool owned);
     void addData(db::DataSource* source, bool owned);
+    void addData(db::UpdateSql* update, bool owned);
+    void addData(db::StoredProc* proc, bool owned);
     void applyWindowFlags();
     void activated();
     void centre();
 
     Form* owner_ = nullptr;
     std::vector<Component*> components_;
-    std::vector<std::unique_ptr<Component>> data_;   // wrappers of registered datasets and data sources
+    std::vector<std::unique_ptr<Component>> data_;   // wrappers of the registered non-visual components
     PopupMenu* formPopup_ = nullptr;
     BorderStyle border_ = BorderStyle::Sizeable;
     Position position_ = Position::Designed;
@@ -154,12 +160,10 @@ template <class T, class... Args>
 T* createForm(Args&&... args)
 {
     T* form = new T(std::forward<Args>(args)...);
-    try {
-        form->create();
-    } catch (...) {
-        form->free();
-        throw;
-    }
+    // A window whose onCreate fails is freed.
+    auto freeOnFailure = qScopeGuard([form] { form->free(); });
+    form->create();
+    freeOnFailure.dismiss();
     return form;
 }
 

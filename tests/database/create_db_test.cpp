@@ -46,7 +46,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
     ASSERT_EQ(status, 0) << readAll(tmp.filePath("err")).toStdString();
     {
         RawConnection demo("dbname=" + name);
-        EXPECT_EQ(demo.value("select count(*) from talmo_fis.empresa"), "1");
+        EXPECT_EQ(demo.value("select string_agg(codigo_empresa::text, ',' order by 1) from talmo_fis.empresa"), "1,2");
         EXPECT_EQ(demo.value("select count(*) from talmo.config_talmo"), "1");
         // The company's default emitter is a carrier that issues CTe.
         EXPECT_EQ(demo.value("select t.gerar_conhecimento_transporte from talmo_ven.parametros p "
@@ -60,7 +60,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
 
         EXPECT_EQ(demo.value("select string_agg(situacao || fechado || forma_emissao, ',' order by id_cte) "
                              "from talmo_fis.cte"),
-                  "D01,D11,P11,A11,C11,G11,A12");
+                  "D01,D11,P11,A11,C11,G11,A12,A11,A11");
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where data_emissao <> current_date "
                              "or codigo_empresa <> 1 or emitente_id_entidade <> 1"),
                   "0");
@@ -79,6 +79,10 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         EXPECT_EQ(demo.value("select nvl(pkg_talmo.get_no_insert(), 0) + nvl(pkg_talmo.get_no_delete(), 0)"), "0");
         // The sequences go on after the demo rows.
         EXPECT_EQ(demo.value("select nextval('talmo_fis.sq_cte') > (select max(id_cte) from talmo_fis.cte)"), "t");
+        EXPECT_EQ(demo.value("select nextval('talmo_fis.sq_cte_carta_frete') > 1 and nextval('talmo_fis.sq_cte_viagem') > 1"),
+                  "t");
+        // The demo's own CTe are known by their ids.
+        EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by 1) from demonstracao.cte"), "1,2,3,4,5,6,7,8,9");
     }
     dropDatabase(name);
 }

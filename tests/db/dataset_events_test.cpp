@@ -189,4 +189,42 @@ TEST(DatasetFields, CalculatedLookupAndFilteredRecords)
     EXPECT_EQ(t.recordCount(), 3);
 }
 
+TEST(DatasetFields, FailingCalculationOrFilterLeavesStateAndCurrentRecordAsTheyWere)
+{
+    db::MemTable t;
+    t.addField("QTD", db::FieldType::Integer);
+    t.addField("DOBRO", db::FieldType::Integer, 0, db::FieldKind::Calculated);
+    bool failCalc = false;
+    t.onCalcFields = [&](db::Dataset& ds) {
+        if (failCalc)
+            throw db::DatabaseError("cálculo recusado");
+        ds.fieldByName("DOBRO").setAsInteger(2 * ds.fieldByName("QTD").asInteger());
+    };
+    t.open();
+    for (int q : {1, 2, 3}) {
+        t.append();
+        t.fieldByName("QTD").setAsInteger(q);
+        t.post();
+    }
+    t.first();
+
+    failCalc = true;
+    t.edit();
+    EXPECT_THROW(t.fieldByName("QTD").setAsInteger(5), db::DatabaseError);
+    EXPECT_EQ(t.state(), db::DatasetState::Edit);
+    t.cancel();
+    failCalc = false;
+
+    // The filter fails on the second record it looks at; reads go on to the current record.
+    t.onFilterRecord = [](db::Dataset& ds, bool& accept) {
+        if (ds.fieldByName("QTD").asInteger() == 2)
+            throw db::DatabaseError("filtro recusado");
+        accept = true;
+    };
+    EXPECT_THROW(t.setFiltered(true), db::DatabaseError);
+    EXPECT_EQ(t.state(), db::DatasetState::Browse);
+    EXPECT_EQ(t.fieldByName("QTD").asInteger(), 1);
+    EXPECT_EQ(t.fieldByName("DOBRO").asInteger(), 2);
+}
+
 } // namespace

@@ -127,4 +127,60 @@ TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)
     EXPECT_EQ(demo.exec(QStringLiteral("select count(*) from talmo.parameters where name = 'MARCA DO TESTE'")).value(0, 0).toInt(), 1);
 }
 
+// The private demo database is made once; its own CTe are moved to the day the host opens it, the ones
+// the user made keep their dates.
+TEST(Host, OpeningThePrivateDemoDatabaseMovesTheDemosOwnCteToToday)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther |
+                                           QFileDevice::ExeGroup | QFileDevice::ReadGroup);
+    const QString folder = home.path() + QStringLiteral("/cte-module");
+    const QStringList env{QStringLiteral("XDG_DATA_HOME=") + home.path(), QStringLiteral("PGHOST="),
+                          QStringLiteral("PGPORT="), QStringLiteral("PGUSER=")};
+    struct Stop {
+        QString folder;
+        ~Stop() { QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/cluster"), {QStringLiteral("stop"), folder}); }
+    } stop{folder};
+    const HostRun first = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("a.png"))}, env);
+    ASSERT_TRUE(first.exitCode == 0 || first.err.contains(kNoRegister)) << first.err.toStdString();
+
+    const QString conninfo = QStringLiteral("host='%1' port=5432 dbname=cte_demo").arg(folder) +
+                             (geteuid() == 0 ? QStringLiteral(" user=postgres") : QString());
+    const QString demoDates = QStringLiteral(
+        "select string_agg(concat_ws('/', id_cte, current_date - data_emissao::date, current_date - data_saida::date,"
+        " current_date - data_autorizacao::date), ',' order by id_cte) from talmo_fis.cte where id_cte in"
+        " (select id_cte from demonstracao.cte)");
+    QString today;
+    qint64 userCte = 0;
+    {
+        // Made three days ago: the demo's rows and one the user typed that day.
+        db::Connection demo(conninfo);
+        today = demo.exec(demoDates).value(0, 0).toString();
+        ASSERT_TRUE(today.startsWith(QStringLiteral("1/0/0,"))) << today.toStdString();
+        demo.execScript(QStringLiteral(
+            "update talmo_fis.cte set data_emissao = data_emissao - interval '3 days', data_saida = data_saida - interval"
+            " '3 days', data_autorizacao = data_autorizacao - interval '3 days';"
+            "update talmo_fis.cte_carta_frete set data_emissao = data_emissao - interval '3 days'"));
+        userCte = demo.exec(QStringLiteral(
+                                "insert into talmo_fis.cte (id_cte, codigo_empresa, emitente_id_entidade, situacao, serie,"
+                                " numero_documento, data_emissao) values (nextval('talmo_fis.sq_cte'), 1, 1, 'D', 1, 2001,"
+                                " current_date - 3) returning id_cte"))
+                      .value(0, 0)
+                      .toLongLong();
+        ASSERT_GT(userCte, 9);
+    }
+    const HostRun second = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("b.png"))}, env);
+    ASSERT_TRUE(second.exitCode == 0 || second.err.contains(kNoRegister)) << second.err.toStdString();
+    db::Connection demo(conninfo);
+    EXPECT_EQ(demo.exec(demoDates).value(0, 0).toString(), today);
+    EXPECT_EQ(demo.exec(QStringLiteral("select current_date - data_emissao::date from talmo_fis.cte where id_cte = $1"),
+                        {userCte})
+                  .value(0, 0)
+                  .toInt(),
+              3);
+    EXPECT_EQ(demo.exec(QStringLiteral("select current_date - data_emissao::date from talmo_fis.cte_carta_frete")).value(0, 0).toInt(),
+              0);
+}
+
 } // namespace

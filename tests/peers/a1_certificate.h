@@ -1,5 +1,5 @@
-// Test certificates made at run time (never a real one): a CA and A1 certificates of a CNPJ, as the
-// PKCS#12 files a company installs.
+// A1 certificates made at run time by the test CA (never a real one), as the PKCS#12 files a company
+// installs, and the server certificate of the fake authorities.
 #pragma once
 #include "platform/xml/signature.h"
 #include <QByteArray>

@@ -5,7 +5,9 @@
 #include "platform/ui/modal_driver.h"
 #include "platform/ui/testing/user_actions.h"
 #include "ui_session.h"
+#include <QPointer>
 #include <QTimer>
+#include <stdexcept>
 
 using namespace ui::testing;
 
@@ -92,6 +94,50 @@ TEST(Modal, DesktopLoopRunsTheSameEventsInTheSameOrder)
     EXPECT_EQ(dlg->events, (QStringList{QStringLiteral("show"), QStringLiteral("activate"), QStringLiteral("closeQuery"),
                                         QStringLiteral("closeQuery"), QStringLiteral("close")}));
     EXPECT_FALSE(dlg->isVisible());
+}
+
+// A window with no handlers of its own.
+class TF_Simples : public ui::Form {
+public:
+    TF_Simples() : ui::Form(nullptr, QStringLiteral("F_Simples")) {}
+};
+
+TEST(Modal, AShowThatFailsOrFreesItsWindowEndsTheModalState)
+{
+    UiSession session;
+    ui::FormPtr<TF_Simples> dlg(ui::createForm<TF_Simples>());
+    session.modal.once(QStringLiteral("TF_Simples"), [](ui::Form&) { throw std::runtime_error("driver failed"); });
+    EXPECT_THROW(dlg->showModal(), std::runtime_error);
+    EXPECT_FALSE(dlg->isModal());
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowModality(), Qt::NonModal);
+    // The window can be shown modally again.
+    session.modal.once(QStringLiteral("TF_Simples"), [](ui::Form& f) { f.setModalResult(ui::mrOk); });
+    EXPECT_EQ(dlg->showModal(), ui::mrOk);
+
+    // A window freed while shown ends its show as cancelled.
+    QPointer<TF_Simples> freed(ui::createForm<TF_Simples>());
+    session.modal.once(QStringLiteral("TF_Simples"), [](ui::Form& f) {
+        f.setModalResult(ui::mrOk);
+        f.free();
+    });
+    EXPECT_EQ(freed->showModal(), ui::mrCancel);
+    EXPECT_TRUE(freed.isNull());
+}
+
+TEST(Modal, AWindowWhoseCreateFailsIsFreed)
+{
+    struct TF_Falha : TF_Simples {
+        explicit TF_Falha(bool& destroyed)
+        {
+            onCreate = [] { throw std::runtime_error("create failed"); };
+            onDestroy = [&destroyed] { destroyed = true; };
+        }
+    };
+    UiSession session;
+    bool destroyed = false;
+    EXPECT_THROW(ui::createForm<TF_Falha>(destroyed), std::runtime_error);
+    EXPECT_TRUE(destroyed);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
+#include <QRegularExpression>
 
 namespace {
 
@@ -294,4 +295,70 @@ TEST_F(CteRecordTest, ReturnCteOperationsOpenTheCteOrStartItAndFillTheReceivingP
     saveInEditor(*w, {{QStringLiteral("EMITENTE_ID_ENTIDADE"), fx::kEmitente1}});
     w->abrirCTeRetorno(1, fx::kEmitente1, 9802);
     EXPECT_EQ(count(QStringLiteral("id_cte = 9802 AND codigo_empresa = 1")), 1);
+}
+
+// The statements are written out by hand: each names the list's stored columns it must, each column with
+// its own value.
+TEST_F(CteRecordTest, TheStatementsWriteEachStoredColumnOfTheListWithItsOwnValueButTheOnesOthersOwn)
+{
+    auto w = openRegister();
+    const QStringList tabela = tests::queryColumn(QStringLiteral(
+        "SELECT column_name FROM information_schema.columns WHERE table_schema = 'talmo_fis' AND table_name = 'cte'"));
+    QStringList guardadas;   // stored columns the list reads, in list order
+    for (const db::Field* f : w->MainTable->fields())
+        if (tabela.contains(f->fieldName().toLower()))
+            guardadas << f->fieldName().toLower();
+    ASSERT_GT(guardadas.size(), 200);
+    const QStringList naoGravadas{
+        "fechado", "especie", "data_criacao", "id_cte_viagem", "sequencial_nota_saida", "sequencial_nota_entrada",
+        "numero_protocolo", "numero_protocolo_cancelamento", "data_autorizacao", "data_cancelamento",
+        "usuario_cancelamento", "usuario_transmissao", "justificativa_cancelamento", "base_calculo_pis",
+        "base_calculo_cofins", "valor_pis", "valor_cofins", "observacoes_gerais", "observacoes_fisco"};
+    QStringList esperadas;
+    for (const QString& c : guardadas)
+        if (!naoGravadas.contains(c))
+            esperadas << c;
+
+    const auto lista = [](const QString& texto) {
+        QStringList out;
+        for (const QString& p : texto.split(QLatin1Char(',')))
+            out << p.simplified();
+        return out;
+    };
+    const auto parametros = [](const QString& valor) {
+        static const QRegularExpression re(QStringLiteral(":([A-Za-z0-9_]+)"));
+        QStringList out;
+        for (auto it = re.globalMatch(valor); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    };
+    const QString insert = w->UPD_MainTable->insertSql.join(QLatin1Char('\n'));
+    const int abre = int(insert.indexOf(QLatin1Char('('))), fecha = int(insert.indexOf(QStringLiteral(")\nVALUES")));
+    ASSERT_TRUE(abre > 0 && fecha > abre) << insert.toStdString();
+    const QStringList colunas = lista(insert.mid(abre + 1, fecha - abre - 1));
+    QString valoresTexto = insert.mid(insert.indexOf(QLatin1Char('('), fecha + 8) + 1);
+    valoresTexto.chop(1);
+    // the two nvl forms hold a comma of their own
+    valoresTexto.replace(QStringLiteral("),'U')"), QStringLiteral(")~'U')")).replace(QStringLiteral("),0)"), QStringLiteral(")~0)"));
+    const QStringList valores = lista(valoresTexto);
+    EXPECT_EQ(colunas, esperadas);
+    ASSERT_EQ(valores.size(), colunas.size());
+    for (int i = 0; i < colunas.size(); ++i)
+        EXPECT_EQ(parametros(valores.at(i)), QStringList{colunas.at(i).toUpper()}) << colunas.at(i).toStdString();
+
+    const QString modify = w->UPD_MainTable->modifySql.join(QLatin1Char('\n'));
+    const int set = int(modify.indexOf(QStringLiteral(" SET "))), onde = int(modify.indexOf(QStringLiteral("\n where ")));
+    ASSERT_TRUE(set > 0 && onde > set) << modify.toStdString();
+    QString atribuicoes = modify.mid(set + 5, onde - set - 5);
+    atribuicoes.replace(QStringLiteral("),'U')"), QStringLiteral(")~'U')")).replace(QStringLiteral("),0)"), QStringLiteral(")~0)"));
+    QStringList alteradas;
+    for (const QString& a : lista(atribuicoes)) {
+        const QString coluna = a.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString valor = a.section(QLatin1Char('='), 1).trimmed();
+        EXPECT_EQ(parametros(valor), QStringList{coluna.toUpper()}) << a.toStdString();
+        alteradas << coluna;
+    }
+    QStringList semOrigem = esperadas;
+    semOrigem.removeAll(QStringLiteral("origem"));
+    EXPECT_EQ(alteradas, semOrigem);
 }

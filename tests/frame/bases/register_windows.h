@@ -105,14 +105,13 @@ public:
 };
 
 // The criteria rows of a filter window (kept in memory only).
-inline db::Query* criteriaQuery(ui::Form* owner, const QString& name, std::unique_ptr<db::UpdateSql>& upd)
+inline db::Query* criteriaQuery(ui::Form* owner, const QString& name)
 {
     auto* q = owner->add(new db::Query(name, QStringLiteral("Data_base")));
     q->setSql(QStringLiteral("select rpad(' ', 2) conector, rpad(' ', 30) campo, rpad(' ', 15) operador, "
                              "rpad(' ', 40) valor1, rpad(' ', 40) valor2 from dual where 1 = 0"));
-    upd = frame::memoryOnlyUpdates(name + QStringLiteral("_upd"));
     q->setCachedUpdates(true);
-    q->updateObject = upd.get();
+    q->updateObject = frame::memoryOnlyUpdates(*owner, name + QStringLiteral("_upd"));
     return q;
 }
 
@@ -122,15 +121,12 @@ public:
     explicit FakeFiltroGlobal2(ui::Form* owner)
         : ui::Form(owner, QStringLiteral("F_FiltroGlobal2"))
     {
-        Q_Criterio = criteriaQuery(this, QStringLiteral("Q_Criterio"), upd_);
+        Q_Criterio = criteriaQuery(this, QStringLiteral("Q_Criterio"));
     }
     ui::Form& window() override { return *this; }
     void Filtro(db::Query& MTable) override { script(*this, MTable); }
 
     static inline std::function<void(FakeFiltroGlobal2&, db::Query&)> script;
-
-private:
-    std::unique_ptr<db::UpdateSql> upd_;
 };
 
 // TF_FiltroGlobal as a test sees it.

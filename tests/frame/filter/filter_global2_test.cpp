@@ -89,6 +89,30 @@ TEST_F(FiltroGlobal2, ValuesThatLookLikeSqlAreOnlyValues)
     EXPECT_EQ(tableRows(), 4);
 }
 
+// Oracle's LIKE has no escape character: a typed backslash is a backslash.
+TEST_F(FiltroGlobal2, ABackslashInAPatternStandsForItself)
+{
+    auto q = registerQuery({QStringLiteral("SELECT * FROM (SELECT * FROM (VALUES (1, 'C:\\dados'), (2, 'C:dados'),"
+                                           " (3, 'C:\\\\dados')) v (id, nome) WHERE id >= :ID_MINIMO) X"),
+                            QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")});
+    const struct {
+        const char* operador;
+        const char* valor;
+        std::vector<int> expected;
+    } cases[] = {
+        {"CONTENDO", "C:\\d", {1}},
+        {"INICIADO", "C:\\", {1, 3}},
+        {"FINALIZADO", "\\dados", {1, 3}},
+        {"CONTENDO", "\\\\", {3}},
+        {"IGUAL", "C:\\dados", {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.operador, c.valor).toStdString());
+        ASSERT_TRUE(filtra(*q, {{"E", "nome", c.operador, c.valor, ""}}));
+        EXPECT_EQ(ids(*q), c.expected);
+    }
+}
+
 struct Case {
     const char* name;
     std::vector<Row> rows;

@@ -157,7 +157,7 @@ TEST_F(FiltroGlobal, ConditionAndExtraConditionAndOrder)
     auto w = janela(QStringLiteral("cidade is null or VALOR > 15"), QStringLiteral("id <= 3"), QStringLiteral("\"nome desc\",id"));
     const QString sql = w->Filtro(*q, true);
     EXPECT_EQ(sql, base + QStringLiteral(" where (\"cidade\" IS NULL OR \"valor\" > 15) AND (id <= 3)"
-                                         "\n/* Clausula ORDER BY */\n order by \"nome\" desc,id"));
+                                         "\n/* Clausula ORDER BY */\n order by \"nome\" desc,\"id\""));
     aplica(sql, *w);
     std::vector<int> order;
     for (q->first(); !q->eof(); q->next())
@@ -216,6 +216,88 @@ TEST_F(FiltroGlobal, AFaultyConditionKeepsTheWindowOpen)
     const QString sql = w->Filtro(*q, false);
     aplica(sql, *w);
     EXPECT_EQ(ids(*q), std::vector<int>{2});
+}
+
+// A register over columns whose names keep capitals, with texts that need quoting.
+class FiltroGlobalTextos : public FiltroGlobal {
+protected:
+    static void SetUpTestSuite()
+    {
+        FiltroGlobal::SetUpTestSuite();
+        tests::execSql(QString::fromUtf8(
+            "drop table if exists frame_filtro_texto;"
+            "create table frame_filtro_texto (id integer primary key, \"NomeCurto\" varchar(40));"
+            "insert into frame_filtro_texto values (1, 'C:\\dados\\notas'), (2, 'fim\\'), (3, 'a\\''b'),"
+            " (4, '100%'), (5, 'D''Ávila'), (6, 'comum');"));
+    }
+    static QString base() { return QStringLiteral("SELECT id, \"NomeCurto\" FROM frame_filtro_texto WHERE id >= :ID_MINIMO"); }
+    void SetUp() override
+    {
+        FiltroGlobal::SetUp();
+        q = registerQuery({QStringLiteral("SELECT * FROM ( ") + base() + QStringLiteral(") X")});
+    }
+    ui::FormPtr<TF_FiltroGlobal> janelaTextos(const QString& ordem = {})
+    {
+        ui::FormPtr<TF_FiltroGlobal> w(ui::createForm<TF_FiltroGlobal>());
+        w->SQL_MAINTABLE = base();
+        w->ListFieldOrderSelect->setCommaText(ordem);
+        return w;
+    }
+};
+
+// Values entered through "=" and "Contendo" pass the window's own check and find their row.
+TEST_F(FiltroGlobalTextos, ValuesOfTheOperatorButtonsPassTheCheckAndFindTheirRow)
+{
+    const struct {
+        const char* value;
+        int id;
+    } cases[] = {
+        {"C:\\dados\\notas", 1}, {"fim\\", 2}, {"a\\'b", 3}, {"100%", 4}, {"D'Ávila", 5},
+    };
+    for (const auto& c : cases) {
+        for (ui::SpeedButton* TF_FiltroGlobal::*botao : {&TF_FiltroGlobal::SpeedButton3, &TF_FiltroGlobal::SpeedButton11}) {
+            const bool igual = botao == &TF_FiltroGlobal::SpeedButton3;
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(igual ? "=" : "Contendo", QString::fromUtf8(c.value)).toStdString());
+            auto w = janelaTextos();
+            w->Filtro(*q, true);   // fills the column lists
+            w->ListFieldWhere->setItemIndex(w->ListFieldWhere->indexOf("NomeCurto"));
+            session->dialogs.answerInput(QString::fromUtf8(c.value));
+            ((*w).*botao)->click();
+            EXPECT_FALSE(w->MemoWhere->text().contains("E'")) << w->MemoWhere->text().toStdString();
+            QString sql;
+            EXPECT_NO_THROW(sql = w->Filtro(*q, true));
+            EXPECT_EQ(session->dialogs.pending(), 0);
+            if (sql.isEmpty())
+                continue;
+            aplica(sql, *w);
+            const std::vector<int> achados = ids(*q);
+            if (igual)
+                EXPECT_EQ(achados, std::vector<int>{c.id});
+            else
+                EXPECT_EQ(std::count(achados.begin(), achados.end(), c.id), 1);
+        }
+    }
+}
+
+TEST_F(FiltroGlobalTextos, SortEntriesAreQuotedTheSameWayInBothDirections)
+{
+    for (const bool desc : {false, true}) {
+        SCOPED_TRACE(desc ? "descending" : "ascending");
+        auto w = janelaTextos(desc ? QStringLiteral("\"NomeCurto desc\"") : QStringLiteral("NomeCurto"));
+        const QString sql = w->Filtro(*q, true);
+        EXPECT_TRUE(sql.endsWith(desc ? QStringLiteral(" order by \"NomeCurto\" desc") : QStringLiteral(" order by \"NomeCurto\"")))
+            << sql.toStdString();
+        aplica(sql, *w);
+        QStringList nomes;
+        for (q->first(); !q->eof(); q->next())
+            nomes << q->fieldByName("NomeCurto").asString();
+        QStringList ordenados = nomes;
+        std::sort(ordenados.begin(), ordenados.end());
+        if (desc)
+            std::reverse(ordenados.begin(), ordenados.end());
+        EXPECT_EQ(nomes.size(), 6);
+        EXPECT_EQ(nomes, ordenados);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/testing/user_actions.h"
 #include "tests/frame/spreadsheet_reader.h"
 #include "tests/frame/base_window_fixture.h"
+#include <QDir>
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -193,11 +194,71 @@ TEST_F(Exportacao, TheTwoSpreadsheetExportsTypeTheirCells)
     EXPECT_FALSE(s1.cells.contains("C1"));   // only the first two columns
 }
 
-TEST_F(Exportacao, AFailedSpreadsheetEndsWithItsMessage)
+TEST_F(Exportacao, AFailedSpreadsheetNamesTheFileAndWhyItCouldNotBeWritten)
 {
-    session->dialogs.answer(ui::mrOk, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
-    w->exportar_excel2(*q, path("no/such/folder/planilha.xlsx"));
-    EXPECT_EQ(session->dialogs.pending(), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("pasta.xlsx"));
+    const struct {
+        QString file;
+        QString why;
+    } cases[] = {
+        {path("no/such/folder/planilha.xlsx"), QString::fromUtf8("a pasta %1 não existe").arg(path("no/such/folder"))},
+        {path("pasta.xlsx"), QString::fromUtf8("já existe uma pasta com esse nome")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        session->dialogs.clear();
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Erro ao Gerar Arquivo!"));
+        w->exportar_excel2(*q, c.file);
+        ASSERT_EQ(session->dialogs.shown().size(), 1u);
+        EXPECT_EQ(session->dialogs.shown().at(0).text,
+                  QString::fromUtf8("Erro ao Gerar Arquivo! Não foi possível gravar o arquivo \"%1\": %2.").arg(c.file, c.why));
+        EXPECT_FALSE(session->dialogs.shown().at(0).text.contains("Office"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+}
+
+// What the dialog writes for a typed name: the chosen format, its extension added when missing.
+TEST_F(Exportacao, TheExportDialogWritesTheChosenFormatUnderTheNameWithItsExtension)
+{
+    const struct {
+        const char* typed;
+        int format;   // 0 Excel, 1 PDF
+        const char* written;
+    } cases[] = {
+        {"relatorio", 0, "relatorio.xlsx"},
+        {"relatorio.xlsx", 0, "relatorio.xlsx"},
+        {"RELATORIO.XLSX", 0, "RELATORIO.XLSX"},
+        {"relatorio.xls", 0, "relatorio.xls.xlsx"},
+        {"relatorio.csv", 0, "relatorio.csv.xlsx"},
+        {"relatorio", 1, "relatorio.pdf"},
+        {"relatorio.pdf", 1, "relatorio.pdf"},
+        {"RELATORIO.PDF", 1, "RELATORIO.PDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTemporaryDir out;
+        ASSERT_TRUE(out.isValid());
+        session->modal.once<frame::TF_RelatorioExportar>([&](frame::TF_RelatorioExportar& d) {
+            d.caminho->setText(out.filePath(QString::fromLatin1(c.typed)));
+            d.cxComboFormaExportar->setItemIndex(c.format);
+            session->dialogs.answer(c.format == 0 ? ui::mrNo : ui::mrOk,
+                                    c.format == 0 ? QStringLiteral("Deseja visualizar a planilha?") : QStringLiteral("sucesso"));
+            d.B_Localiza->click();
+            d.B_Sair->click();
+        });
+        w->exportar_relatorio(*q, report, 3);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QString::fromLatin1(c.written)});
+        const QString file = out.filePath(QString::fromLatin1(c.written));
+        if (c.format == 0) {
+            const tests::ReadSheet sheet = tests::readXlsx(file);
+            EXPECT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+            EXPECT_EQ(sheet.cells["A2"].number, 7);
+        } else {
+            QPdfDocument pdf;
+            EXPECT_EQ(pdf.load(file), QPdfDocument::Error::None);
+        }
+        EXPECT_EQ(session->dialogs.pending(), 0);
+    }
 }
 
 TEST_F(Exportacao, TheExportDialogWritesTheChosenFormat)
@@ -209,12 +270,12 @@ TEST_F(Exportacao, TheExportDialogWritesTheChosenFormat)
         // No path: its message, nothing written.
         session->dialogs.answer(ui::mrOk, QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         d.B_Localiza->click();
-        // PDF: ".pdf" goes after the name, also after one that already ends so.
+        // PDF: the name already ends with ".pdf".
         d.caminho->setText(base);
         d.cxComboFormaExportar->setItemIndex(1);
         session->dialogs.answer(ui::mrOk, QStringLiteral("sucesso"));
         d.B_Localiza->click();
-        // Excel: the name as typed.
+        // Excel: the file chosen in the save dialog, with the format's extension.
         session->dialogs.answerSaveFile(path("planilha"));
         d.b_arquivo->click();
         EXPECT_EQ(d.caminho->text(), path("planilha.xlsx"));
@@ -224,8 +285,8 @@ TEST_F(Exportacao, TheExportDialogWritesTheChosenFormat)
         d.B_Sair->click();
     });
     w->exportar_relatorio(*q, report, 3);
-    EXPECT_TRUE(QFileInfo::exists(base + ".pdf"));
-    EXPECT_FALSE(QFileInfo::exists(base));
+    EXPECT_TRUE(QFileInfo::exists(base));
+    EXPECT_FALSE(QFileInfo::exists(base + ".pdf"));
     EXPECT_EQ(tests::readXlsx(path("planilha.xlsx")).cells["A2"].number, 7);
     EXPECT_EQ(frame::F_RelatorioExportar, nullptr);
     EXPECT_EQ(session->dialogs.pending(), 0);

@@ -34,13 +34,14 @@ protected:
         tests::execSql(QStringLiteral(
             "SET client_min_messages = warning;"
             "DROP TABLE IF EXISTS pesquisa_teste;"
-            "CREATE TABLE pesquisa_teste (codigo integer, nome varchar(60), cidade varchar(40), cadastro timestamp(0));"
+            "CREATE TABLE pesquisa_teste (codigo integer, nome varchar(60), cidade varchar(40), cadastro timestamp(0),"
+            " valor numeric(12,2));"
             "INSERT INTO pesquisa_teste VALUES"
-            " (1, 'ALFA TRANSPORTES', 'Campo Grande', '2024-01-15 10:00'),"
-            " (2, 'BETA LOGISTICA', 'Dourados', '2024-03-02 08:30'),"
-            " (3, 'GAMA CARGAS', 'Campo Grande', '2023-11-20 00:00'),"
-            " (4, 'D''AVILA FRETES', 'Corumba', '2024-03-28 17:45'),"
-            " (10, 'alfa pequena', 'Dourados', NULL)"));
+            " (1, 'ALFA TRANSPORTES', 'Campo Grande', '2024-01-15 10:00', 10.50),"
+            " (2, 'BETA LOGISTICA', 'Dourados', '2024-03-02 08:30', 1234.56),"
+            " (3, 'GAMA CARGAS', 'Campo Grande', '2023-11-20 00:00', 10.00),"
+            " (4, 'D''AVILA FRETES', 'Corumba', '2024-03-28 17:45', 7.25),"
+            " (10, 'alfa pequena', 'Dourados', NULL, NULL)"));
     }
 
     // The values of a column of the window's list, in the order shown.
@@ -114,7 +115,7 @@ TEST_F(GlobalSearchTest, OperatorsAndCaseRulesFindTheRowsTheySay)
         {"Nome", ">=", &W::RadioMaiuscula, "d", ints({3, 4})},
         {"Código", "=", &W::RadioIdentico, "2", ints({2})},
         {"Código", ">", &W::RadioIdentico, "3", ints({4, 10})},
-        {"Código", "<", &W::RadioMaiuscula, "2", ints({1, 10})},   // as text: "1" and "10"
+        {"Código", "<", &W::RadioMaiuscula, "2", ints({1})},   // as numbers, whatever the case rule
         {"Código", "Iniciado", &W::RadioIdentico, "1", ints({1, 10})},
         {"Cadastro", "Contendo", &W::RadioMaiuscula, "/03/2024", ints({2, 4})},
         {"Cadastro", "<", &W::RadioIdentico, "01/01/2024", ints({3})},
@@ -161,6 +162,98 @@ TEST_F(GlobalSearchTest, OperatorsAndCaseRulesFindTheRowsTheySay)
             EXPECT_EQ(aborted, c.found.size() > 1);   // two or more end the search silently…
             EXPECT_EQ(recNo, c.found.isEmpty() ? 0 : 1);   // …on the first row
         }
+    }
+}
+
+// What a Brazilian user types on a number column: decimal comma or point, thousands points; a text that
+// is no number finds nothing and raises no error.
+TEST_F(GlobalSearchTest, NumbersTypedWithDecimalCommaOrPointAreComparedAsNumbersOnNumberColumns)
+{
+    struct Case {
+        const char* column;
+        const char* op;
+        ui::RadioButton* TF_PesquisaGlobal5::*rule;
+        const char* text;
+        QVariantList found;
+    };
+    using W = TF_PesquisaGlobal5;
+    const std::vector<Case> cases = {
+        {"Valor", "=", &W::RadioMaiuscula, "10,5", ints({1})},
+        {"Valor", "=", &W::RadioIdentico, "10,5", ints({1})},
+        {"Valor", "=", &W::RadioMinuscula, "10.5", ints({1})},
+        {"Valor", "=", &W::RadioIdentico, " 10,50 ", ints({1})},
+        {"Valor", "=", &W::RadioIdentico, "1.234,56", ints({2})},
+        {"Valor", ">", &W::RadioMaiuscula, "10", ints({1, 2})},
+        {"Valor", "<=", &W::RadioIdentico, "10", ints({3, 4})},
+        {"Valor", "<>", &W::RadioIdentico, "-7,25", ints({1, 2, 3, 4})},
+        {"Valor", "Contendo", &W::RadioMaiuscula, "0,5", ints({1})},
+        {"Valor", "=", &W::RadioIdentico, "abc", ints({})},
+        {"Valor", "<>", &W::RadioMaiuscula, "dez", ints({})},
+        {"Valor", "=", &W::RadioIdentico, "10,5,1", ints({})},
+        {"Código", "=", &W::RadioIdentico, "2,0", ints({2})},
+        {"Código", "=", &W::RadioIdentico, "x", ints({})},
+    };
+    const QString sql = QStringLiteral("select codigo \"Código\", valor \"Valor\" from pesquisa_teste");
+    auto w = ui::makeForm<TF_PesquisaGlobal5>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 \"%3\"").arg(c.column, c.op, c.text).toStdString());
+        QVariantList found;
+        session->modal.once<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& f) {
+            f.ComboBox1->setItemIndex(int(f.ComboBox1->items().indexOf(QString::fromUtf8(c.column))));
+            f.ComboBox2->setItemIndex(int(f.ComboBox2->items().indexOf(QString::fromUtf8(c.op))));
+            (f.*c.rule)->setChecked(true);
+            f.Word_Search->setText(QString::fromUtf8(c.text));
+            try {
+                f.B_Localiza->click();
+            } catch (const ui::Abort&) {
+            }
+            found = codes(f);
+            if (f.modalResult() == ui::mrNone)
+                f.B_Cancela->click();
+        });
+        w->Open(sql, 1, 2, 4, pgWordSearch, QStringLiteral("Código"));
+        EXPECT_EQ(found, c.found);
+    }
+}
+
+// Oracle's LIKE has no escape character: a typed backslash is a backslash.
+TEST_F(GlobalSearchTest, ABackslashInALikeSearchStandsForItself)
+{
+    struct Case {
+        const char* op;
+        ui::RadioButton* TF_PesquisaGlobal5::*rule;
+        const char* text;
+        QVariantList found;
+    };
+    using W = TF_PesquisaGlobal5;
+    const std::vector<Case> cases = {
+        {"Contendo", &W::RadioIdentico, "C:\\d", ints({1})},
+        {"Iniciado", &W::RadioMaiuscula, "c:\\", ints({1, 3})},
+        {"Finalizado", &W::RadioMinuscula, "\\DADOS", ints({1, 3})},
+        {"Contendo", &W::RadioIdentico, "\\\\", ints({3})},
+        {"=", &W::RadioIdentico, "C:\\dados", ints({1})},
+    };
+    const QString sql = QStringLiteral("select codigo \"Código\", nome \"Nome\" from (values (1, 'C:\\dados'),"
+                                       " (2, 'C:dados'), (3, 'C:\\\\dados')) v (codigo, nome)");
+    auto w = ui::makeForm<TF_PesquisaGlobal5>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 \"%2\"").arg(c.op, c.text).toStdString());
+        QVariantList found;
+        session->modal.once<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& f) {
+            f.ComboBox1->setItemIndex(int(f.ComboBox1->items().indexOf(QStringLiteral("Nome"))));
+            f.ComboBox2->setItemIndex(int(f.ComboBox2->items().indexOf(QString::fromUtf8(c.op))));
+            (f.*c.rule)->setChecked(true);
+            f.Word_Search->setText(QString::fromUtf8(c.text));
+            try {
+                f.B_Localiza->click();
+            } catch (const ui::Abort&) {
+            }
+            found = codes(f);
+            if (f.modalResult() == ui::mrNone)
+                f.B_Cancela->click();
+        });
+        w->Open(sql, 1, 2, 3, pgWordSearch, QStringLiteral("Código"));
+        EXPECT_EQ(found, c.found);
     }
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// The installation's own settings file (installation.ini): what an installation sets that the database
+// does not hold. Sections: [TextScrambler] (text_scrambler.h) and [PostalCodeService] (below).
+#include "platform/net/http_transport.h"
+#include <QString>
+
+namespace frame {
+
+// $CTE_INSTALLATION_SETTINGS when set, else "installation.ini" in the host program's folder; empty when
+// there is neither (no application object).
+QString installationSettingsFile();
+
+// Section [PostalCodeService]: Address (scheme, host and port of the postal-code service; the service's
+// path is appended), HashAut (the authorisation value: a secret, never logged, shown or put in a message),
+// CaFile (optional PEM file of the CAs the server's certificate must chain to, relative to the settings
+// file's folder; else the system's bundle), ConnectTimeout and ReplyTimeout in seconds (10 and 30 when
+// missing). A missing file or section gives empty texts and the default time-outs.
+struct PostalCodeServiceSettings {
+    QString address;
+    QString hashAut;
+    QString caFile;
+    net::Timeouts timeouts;
+
+    // From a settings file. Raises std::invalid_argument for a time-out that is not a positive number
+    // of seconds.
+    static PostalCodeServiceSettings fromFile(const QString& path);
+    static PostalCodeServiceSettings installation();
+};
+
+} // namespace frame

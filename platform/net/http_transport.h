@@ -1,0 +1,62 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+// How long a call may wait: for the connection (TCP and TLS) and for the whole exchange.
+struct Timeouts {
+    std::chrono::milliseconds connect{10'000};
+    std::chrono::milliseconds reply{30'000};
+};
+
+// One blocking POST. TLS always verifies the server's certificate and host name, against the system's
+// CA bundle or, when caFile is given, against the certificates of that PEM file alone.
+struct HttpRequest {
+    QString service;                                        // name for messages ("Serviço de CEP")
+    QString url;                                            // http or https
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    Timeouts timeouts;
+    QString caFile;
+    QStringList secrets;                                    // values no error text may show
+    qint64 maxReplyBytes = 16 * 1024 * 1024;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray contentType;   // as sent, empty when none
+    QByteArray body;
+};
+
+// Carries requests to a server. Transport failures (time-outs, refused connections, untrusted
+// certificates, broken connections) raise net::ServiceError; any HTTP status is a response.
+class HttpTransport {
+public:
+    virtual ~HttpTransport();
+    virtual HttpResponse post(const HttpRequest& request) = 0;
+};
+
+// The transport over libcurl (initialised once per process). One instance keeps its connection for the
+// next call to the same server; it is not for use by two threads at once.
+class CurlTransport : public HttpTransport {
+public:
+    CurlTransport();
+    ~CurlTransport() override;
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+
+    HttpResponse post(const HttpRequest& request) override;
+
+private:
+    void* handle_ = nullptr;
+};
+
+// "30 s", "0,5 s": a time-out as messages give it.
+QString secondsText(std::chrono::milliseconds duration);
+
+} // namespace net

@@ -1,0 +1,106 @@
+#include "platform/net/soap_client.h"
+#include "platform/net/service_error.h"
+
+namespace net::soap {
+namespace {
+
+using Kind = ServiceError::Kind;
+
+QString statusText(int status)
+{
+    switch (status) {
+    case 400: return QStringLiteral(" (requisição inválida)");
+    case 401: return QStringLiteral(" (não autorizado)");
+    case 403: return QStringLiteral(" (acesso negado)");
+    case 404: return QStringLiteral(" (endereço não encontrado no servidor)");
+    case 405: return QStringLiteral(" (método não permitido)");
+    case 500: return QStringLiteral(" (erro interno do servidor)");
+    case 502: return QStringLiteral(" (gateway inválido)");
+    case 503: return QStringLiteral(" (serviço indisponível)");
+    case 504: return QStringLiteral(" (tempo esgotado no gateway)");
+    default: return {};
+    }
+}
+
+bool looksLikeXml(const QByteArray& contentType)
+{
+    const QByteArray type = contentType.toLower();
+    return type.isEmpty() || type.contains("xml");
+}
+
+} // namespace
+
+Client::Client(Endpoint endpoint, std::shared_ptr<HttpTransport> transport)
+    : endpoint_(std::move(endpoint))
+    , transport_(transport ? std::move(transport) : std::make_shared<CurlTransport>())
+{
+}
+
+XmlElement Client::post(Version version, const QString& soapAction, const QByteArray& bodyFragment,
+                        const QStringList& secrets)
+{
+    HttpRequest request;
+    request.service = endpoint_.service;
+    request.url = endpoint_.url;
+    request.headers = requestHeaders(version, soapAction);
+    request.body = buildEnvelope(version, bodyFragment);
+    request.timeouts = endpoint_.timeouts;
+    request.caFile = endpoint_.caFile;
+    request.secrets = secrets;
+    const HttpResponse response = transport_->post(request);
+
+    const auto error = [&](Kind kind, const QString& cause, const ServiceError::Details& details = {}) {
+        return ServiceError(kind, endpoint_.service, endpoint_.url, cause, details);
+    };
+    const bool success = response.status >= 200 && response.status < 300;
+    std::optional<Reply> reply;
+    QString malformed;
+    if (looksLikeXml(response.contentType) || success) {
+        try {
+            reply = readEnvelope(version, response.body);
+        } catch (const MalformedReply& e) {
+            malformed = withoutSecrets(QString::fromUtf8(e.what()), secrets);
+        }
+    }
+    if (reply && reply->fault) {
+        Fault f = *reply->fault;
+        f.code = withoutSecrets(f.code, secrets);
+        f.text = withoutSecrets(f.text, secrets);
+        ServiceError::Details details{response.status, f.code, f.text};
+        const QString cause = f.code.isEmpty()
+                                  ? QStringLiteral("o serviço respondeu com falha: %1").arg(f.text)
+                                  : QStringLiteral("o serviço respondeu com falha (%1): %2").arg(f.code, f.text);
+        throw error(Kind::Fault, cause, details);
+    }
+    if (!success)
+        throw error(Kind::HttpStatus,
+                    QStringLiteral("resposta HTTP %1%2").arg(response.status).arg(statusText(response.status)),
+                    {response.status, {}, {}});
+    if (!reply) {
+        const QString type = response.contentType.isEmpty()
+            ? QStringLiteral("sem tipo")
+            : withoutSecrets(QString::fromUtf8(response.contentType), secrets);
+        throw error(Kind::BadReply,
+                    QStringLiteral("resposta que não é o envelope SOAP esperado (%1; %2)")
+                        .arg(type, malformed));
+    }
+    return reply->body;
+}
+
+RpcValue Client::callRpc(const QString& soapAction, const RpcCall& call)
+{
+    QStringList secrets;
+    for (const RpcParam& p : call.params)
+        if (p.secret)
+            secrets << p.value;
+    const XmlElement body = post(Version::Soap11, soapAction, encodeRpcRequest(call), secrets);
+    try {
+        return decodeRpcResult(body);
+    } catch (const MalformedReply& e) {
+        throw ServiceError(Kind::BadReply, endpoint_.service, endpoint_.url,
+                           QStringLiteral("resposta que não é o envelope SOAP esperado (%1)")
+                               .arg(withoutSecrets(QString::fromUtf8(e.what()), secrets)));
+    }
+}
+
+} // namespace net::soap

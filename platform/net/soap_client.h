@@ -1,0 +1,40 @@
+#pragma once
+#include "platform/net/http_transport.h"
+#include "platform/net/soap_envelope.h"
+#include "platform/net/soap_rpc.h"
+#include <memory>
+
+namespace net::soap {
+
+// Where a service lives and how long a call may take.
+struct Endpoint {
+    QString service;   // the service's name in messages
+    QString url;
+    Timeouts timeouts;
+    QString caFile;    // empty: the system's CA bundle
+};
+
+// Posts SOAP requests to one endpoint and reads the replies; every failure is a net::ServiceError.
+// Without a transport of the caller's it makes a CurlTransport of its own, which lives as long as the
+// client.
+class Client {
+public:
+    explicit Client(Endpoint endpoint, std::shared_ptr<HttpTransport> transport = {});
+
+    const Endpoint& endpoint() const { return endpoint_; }
+
+    // An RPC/encoded call (SOAP 1.1); answers the return value.
+    RpcValue callRpc(const QString& soapAction, const RpcCall& call);
+
+    // Any body fragment in an envelope of the version; answers the reply's Body. A fault, in any HTTP
+    // status, raises ServiceError::Kind::Fault; another status than 200 without a fault raises HttpStatus;
+    // a reply that is not an envelope raises BadReply. Secrets are blanked out of every error text.
+    XmlElement post(Version version, const QString& soapAction, const QByteArray& bodyFragment,
+                    const QStringList& secrets = {});
+
+private:
+    Endpoint endpoint_;
+    std::shared_ptr<HttpTransport> transport_;
+};
+
+} // namespace net::soap

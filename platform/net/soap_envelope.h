@@ -1,0 +1,48 @@
+#pragma once
+// The SOAP envelope, apart from what goes inside its Body: the body encodings (soap_rpc.h for RPC/encoded)
+// hand it a finished fragment and read the Body it gives back.
+#include "platform/net/xml_element.h"
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace net::soap {
+
+enum class Version { Soap11 };
+
+inline const QString kSoap11EnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+inline const QString kSoapEncodingNs = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/");
+inline const QString kXsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+inline const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+
+QString envelopeNamespace(Version version);
+
+// The request document: XML declaration, Envelope and Body around the fragment, which goes in as given
+// (UTF-8, one or more elements that declare the namespaces they use).
+QByteArray buildEnvelope(Version version, const QByteArray& bodyFragment);
+
+// The HTTP headers of a request of the version: content type and the quoted SOAPAction.
+std::vector<std::pair<QByteArray, QByteArray>> requestHeaders(Version version, const QString& soapAction);
+
+struct Fault {
+    QString code;
+    QString text;
+    QString detail;
+};
+
+struct Reply {
+    XmlElement body;             // the Body element
+    std::optional<Fault> fault;  // when the Body holds a Fault
+};
+
+// A reply that is not an envelope of the version (not XML, another root, no Body).
+class MalformedReply : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Reply readEnvelope(Version version, const QByteArray& document);
+
+} // namespace net::soap
