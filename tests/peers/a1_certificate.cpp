@@ -23,6 +23,15 @@ const TestCa& authority()
     return ca;
 }
 
+QByteArray bioText(BIO* bio)
+{
+    char* data = nullptr;
+    long size = BIO_get_mem_data(bio, &data);
+    QByteArray out(data, int(size));
+    BIO_free(bio);
+    return out;
+}
+
 QDateTime asDateTime(const ASN1_TIME* time)
 {
     struct tm t {};
