@@ -21,8 +21,24 @@ public:
     QString GerarXMLporTX2(const QString& tx2);
     // The CTe signed on its infCte with the component's certificate.
     QString AssinarCT(const QString& xml);
+    // Sends a signed CTe to the reception (after its schema check) and hands back the authority's retCTe.
+    // For an authorised CTe (cStat 100) it first writes DiretorioXmlTomadorServico + key + "-cte.xml", the
+    // cteProc of the signed bytes and the protocol. Refuses the modes FS-DA, EPEC and NFF, and refuses to
+    // send while the folder is not set.
+    QString EnviarCTSincrono(const QString& xmlAssinado);
+    // The authority's retConsSitCTe for an access key.
+    QString ConsultarCT(const QString& chave);
+    // The authority's retConsStatServCTe for the component's UF (the contingency server in an SVC mode).
+    QString StatusDoServico();
+    // The signed cancellation event (type 110111) sent; the authority's retEventoCTe unchanged.
+    QString CancelarCTEvento(const QString& chave, const QString& protocolo, const QString& sequencia,
+                             const QString& dataHoraEvento, const QString& justificativa);
     // The evCCeCTe detail of a correction letter from its TX2 text (beginning with "INCLUIR").
     QString GerarXMLCCeporTX2(const QString& tx2);
+    // The correction letter (type 110110) wrapped in a signed eventoCTe, checked and sent; for a registered
+    // event (cStat 135) it writes key + "-cce.xml" (procEventoCTe). Hands back the authority's retEventoCTe.
+    QString EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEvento, const QString& aSequenciaEvento,
+                      const QString& aXmlEvento);
 
     // Schema checks of the messages the component sends (the CTe with its modal part; an event with its
     // detail). Throw FiscalError naming element and line.
@@ -35,6 +51,11 @@ public:
                             const QString& dataHoraEvento, const QByteArray& detalhe);
 
 private:
+    QString authoriserFor(const QString& uf);
+    QByteArray call(const QString& service, const QString& method, const QString& reply, const QString& uf,
+                    const QByteArray& message, bool compressed);
+    void checkXmlFolder() const;
+
     PrintSettings dacte_;
 };
 

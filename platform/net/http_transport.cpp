@@ -73,6 +73,8 @@ std::pair<Kind, QString> classify(CURL* curl, CURLcode code, const QString& deta
     case CURLE_SSL_CACERT_BADFILE:
         return {Kind::Configuration,
                 QStringLiteral("arquivo de autoridades certificadoras %1 ilegível").arg(request.caFile)};
+    case CURLE_SSL_CERTPROBLEM:
+        return {Kind::Configuration, QStringLiteral("o certificado do cliente não pôde ser usado (%1)").arg(detail)};
     case CURLE_SSL_CONNECT_ERROR:
         return {Kind::Network, QStringLiteral("falha na negociação TLS (%1)").arg(detail)};
     case CURLE_GOT_NOTHING:
@@ -163,6 +165,17 @@ HttpResponse CurlTransport::post(const HttpRequest& request)
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    if (!request.clientCertificate.isNull()) {
+        // In memory: libcurl copies the blobs into its own memory for the call.
+        curl_blob certificate{const_cast<char*>(request.clientCertificate.certificatePem.constData()),
+                              size_t(request.clientCertificate.certificatePem.size()), CURL_BLOB_COPY};
+        curl_blob key{const_cast<char*>(request.clientCertificate.keyPem.constData()),
+                      size_t(request.clientCertificate.keyPem.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(curl, CURLOPT_SSLCERT_BLOB, &certificate);
+        curl_easy_setopt(curl, CURLOPT_SSLCERTTYPE, "PEM");
+        curl_easy_setopt(curl, CURLOPT_SSLKEY_BLOB, &key);
+        curl_easy_setopt(curl, CURLOPT_SSLKEYTYPE, "PEM");
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeReply);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);

@@ -14,6 +14,14 @@ struct Timeouts {
     std::chrono::milliseconds reply{30'000};
 };
 
+// A TLS client certificate and its private key, PEM, handed to the TLS layer in memory (never written to
+// a file).
+struct ClientCertificate {
+    QByteArray certificatePem;
+    QByteArray keyPem;
+    bool isNull() const { return certificatePem.isEmpty() || keyPem.isEmpty(); }
+};
+
 // One blocking POST. TLS always verifies the server's certificate and host name, against the system's
 // CA bundle or, when caFile is given, against the certificates of that PEM file alone.
 struct HttpRequest {
@@ -23,6 +31,7 @@ struct HttpRequest {
     QByteArray body;
     Timeouts timeouts;
     QString caFile;
+    ClientCertificate clientCertificate;                    // presented when the server asks for one
     QStringList secrets;                                    // values no error text may show
     qint64 maxReplyBytes = 16 * 1024 * 1024;
 };

@@ -36,8 +36,25 @@ Client::Client(Endpoint endpoint, std::shared_ptr<HttpTransport> transport)
 {
 }
 
+struct Client::Exchange {
+    QByteArray document;
+    XmlElement body;
+};
+
 XmlElement Client::post(Version version, const QString& soapAction, const QByteArray& bodyFragment,
                         const QStringList& secrets)
+{
+    return exchange(version, soapAction, bodyFragment, secrets).body;
+}
+
+QByteArray Client::postForDocument(Version version, const QString& soapAction, const QByteArray& bodyFragment,
+                                   const QStringList& secrets)
+{
+    return exchange(version, soapAction, bodyFragment, secrets).document;
+}
+
+Client::Exchange Client::exchange(Version version, const QString& soapAction, const QByteArray& bodyFragment,
+                                  const QStringList& secrets)
 {
     HttpRequest request;
     request.service = endpoint_.service;
@@ -46,6 +63,7 @@ XmlElement Client::post(Version version, const QString& soapAction, const QByteA
     request.body = buildEnvelope(version, bodyFragment);
     request.timeouts = endpoint_.timeouts;
     request.caFile = endpoint_.caFile;
+    request.clientCertificate = endpoint_.clientCertificate;
     request.secrets = secrets;
     const HttpResponse response = transport_->post(request);
 
@@ -76,6 +94,12 @@ XmlElement Client::post(Version version, const QString& soapAction, const QByteA
         throw error(Kind::HttpStatus,
                     QStringLiteral("resposta HTTP %1%2").arg(response.status).arg(statusText(response.status)),
                     {response.status, {}, {}});
+    if (!reply && response.contentType.toLower().contains("html"))
+        throw error(Kind::BadReply,
+                    QStringLiteral("o serviço respondeu com uma página HTML (%1) em vez do envelope SOAP (HTTP %2)")
+                        .arg(withoutSecrets(QString::fromUtf8(response.contentType), secrets))
+                        .arg(response.status),
+                    {response.status, {}, {}});
     if (!reply) {
         const QString type = response.contentType.isEmpty()
             ? QStringLiteral("sem tipo")
@@ -84,7 +108,7 @@ XmlElement Client::post(Version version, const QString& soapAction, const QByteA
                     QStringLiteral("resposta que não é o envelope SOAP esperado (%1; %2)")
                         .arg(type, malformed));
     }
-    return reply->body;
+    return {response.body, reply->body};
 }
 
 RpcValue Client::callRpc(const QString& soapAction, const RpcCall& call)

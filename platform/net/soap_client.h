@@ -12,6 +12,7 @@ struct Endpoint {
     QString url;
     Timeouts timeouts;
     QString caFile;    // empty: the system's CA bundle
+    ClientCertificate clientCertificate; // for servers that ask for one (in memory)
 };
 
 // Posts SOAP requests to one endpoint and reads the replies; every failure is a net::ServiceError.
@@ -31,8 +32,16 @@ public:
     // a reply that is not an envelope raises BadReply. Secrets are blanked out of every error text.
     XmlElement post(Version version, const QString& soapAction, const QByteArray& bodyFragment,
                     const QStringList& secrets = {});
+    // The same checks; answers the reply document as it arrived, for callers that hand on part of it
+    // without writing it anew (signed replies, replies kept as sent).
+    QByteArray postForDocument(Version version, const QString& soapAction, const QByteArray& bodyFragment,
+                               const QStringList& secrets = {});
 
 private:
+    struct Exchange;
+    Exchange exchange(Version version, const QString& soapAction, const QByteArray& bodyFragment,
+                      const QStringList& secrets);
+
     Endpoint endpoint_;
     std::shared_ptr<HttpTransport> transport_;
 };

@@ -5,6 +5,8 @@ namespace net::soap {
 QString envelopeNamespace(Version version)
 {
     switch (version) {
+    case Version::Soap12:
+        return kSoap12EnvelopeNs;
     case Version::Soap11:
         break;
     }
@@ -24,6 +26,8 @@ QByteArray buildEnvelope(Version version, const QByteArray& bodyFragment)
 std::vector<std::pair<QByteArray, QByteArray>> requestHeaders(Version version, const QString& soapAction)
 {
     switch (version) {
+    case Version::Soap12:
+        return {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"" + soapAction.toUtf8() + '"'}};
     case Version::Soap11:
         break;
     }
@@ -47,7 +51,24 @@ Reply readEnvelope(Version version, const QByteArray& document)
         throw MalformedReply("o envelope SOAP da resposta não tem Body");
     Reply reply;
     reply.body = *body;
-    if (const XmlElement* fault = body->child(ns, QStringLiteral("Fault"))) {
+    const XmlElement* fault = body->child(ns, QStringLiteral("Fault"));
+    if (fault && version == Version::Soap12) {
+        // SOAP 1.2: Code/Value (and Subcode/Value), Reason/Text, Detail, in the envelope's namespace.
+        Fault f;
+        if (const XmlElement* code = fault->child(ns, QStringLiteral("Code"))) {
+            if (const XmlElement* value = code->child(ns, QStringLiteral("Value")))
+                f.code = value->text.trimmed();
+            if (const XmlElement* sub = code->child(ns, QStringLiteral("Subcode")))
+                if (const XmlElement* value = sub->child(ns, QStringLiteral("Value")))
+                    f.code += QStringLiteral(" / ") + value->text.trimmed();
+        }
+        if (const XmlElement* reason = fault->child(ns, QStringLiteral("Reason")))
+            if (const XmlElement* text = reason->child(ns, QStringLiteral("Text")))
+                f.text = text->text.trimmed();
+        if (const XmlElement* detail = fault->child(ns, QStringLiteral("Detail")))
+            f.detail = detail->text.trimmed();
+        reply.fault = f;
+    } else if (fault) {
         // SOAP 1.1: faultcode, faultstring and detail, unqualified.
         Fault f;
         if (const XmlElement* c = fault->child({}, QStringLiteral("faultcode")))

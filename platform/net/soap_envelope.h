@@ -10,9 +10,11 @@
 
 namespace net::soap {
 
-enum class Version { Soap11 };
+// SOAP 1.1 (RPC/encoded bodies, soap_rpc.h) and SOAP 1.2 (document/literal bodies, given as they are).
+enum class Version { Soap11, Soap12 };
 
 inline const QString kSoap11EnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+inline const QString kSoap12EnvelopeNs = QStringLiteral("http://www.w3.org/2003/05/soap-envelope");
 inline const QString kSoapEncodingNs = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/");
 inline const QString kXsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 inline const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
@@ -23,7 +25,8 @@ QString envelopeNamespace(Version version);
 // (UTF-8, one or more elements that declare the namespaces they use).
 QByteArray buildEnvelope(Version version, const QByteArray& bodyFragment);
 
-// The HTTP headers of a request of the version: content type and the quoted SOAPAction.
+// The HTTP headers of a request of the version: SOAP 1.1 the content type and the quoted SOAPAction;
+// SOAP 1.2 the content type application/soap+xml carrying the action.
 std::vector<std::pair<QByteArray, QByteArray>> requestHeaders(Version version, const QString& soapAction);
 
 struct Fault {

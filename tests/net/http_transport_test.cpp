@@ -13,6 +13,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -243,3 +245,62 @@ TEST_F(Tls, UnreadableCaFileIsAConfigurationError)
 }
 
 } // namespace
+
+namespace {
+
+// A server that requires a client certificate issued by the test CA.
+struct ClientCertificateServer {
+    explicit ClientCertificateServer(const peers::TestCa& ca) : credential(ca.issueServer())
+    {
+        X509_STORE* store = X509_STORE_new();
+        X509_STORE_add_cert(store, ca.authority().certificate());
+        server = std::make_unique<httplib::SSLServer>(credential.certificate(), credential.key(), store);
+        server->Post(".*", [this](const httplib::Request&, httplib::Response& res) {
+            ++requests;
+            res.set_content("<ok/>", "text/xml");
+        });
+        port = server->bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server->listen_after_bind(); });
+        while (!server->is_running())
+            std::this_thread::sleep_for(1ms);
+    }
+    ~ClientCertificateServer()
+    {
+        server->stop();
+        thread.join();
+    }
+    QString url() const { return QStringLiteral("https://127.0.0.1:%1/x").arg(port); }
+
+    peers::Credential credential;
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<int> requests{0};
+};
+
+} // namespace
+
+TEST_F(Tls, ClientCertificateInMemoryIsPresentedWhenTheServerAsks)
+{
+    ClientCertificateServer server(*ca);
+    const peers::Credential client = ca->issueClient("cliente de teste");
+    net::HttpRequest r = soapPost(server.url());
+    r.caFile = caFile;
+    r.clientCertificate = {QByteArray::fromStdString(client.certificatePem()), QByteArray::fromStdString(client.keyPem())};
+    net::CurlTransport transport;
+    EXPECT_EQ(transport.post(r).status, 200);
+    EXPECT_EQ(server.requests, 1);
+
+    // Without one, or with one of another CA, the server ends the handshake and sees no request.
+    peers::TestCa other("Outra AC");
+    const peers::Credential stranger = other.issueClient("estranho");
+    for (const net::ClientCertificate& certificate :
+         {net::ClientCertificate{},
+          net::ClientCertificate{QByteArray::fromStdString(stranger.certificatePem()),
+                                 QByteArray::fromStdString(stranger.keyPem())}}) {
+        r.clientCertificate = certificate;
+        const net::ServiceError e = failure(r);
+        EXPECT_EQ(e.kind(), Kind::Network) << e.what();
+    }
+    EXPECT_EQ(server.requests, 1);
+}

@@ -228,3 +228,30 @@ TEST(SoapRpc, NoErrorTextHoldsTheSecret)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Soap12, ActionInTheContentTypeAndFaultOfCodeAndReason)
+{
+    const auto headers = net::soap::requestHeaders(net::soap::Version::Soap12, QStringLiteral("urn:w/metodo"));
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].first, "Content-Type");
+    EXPECT_EQ(headers[0].second, "application/soap+xml; charset=utf-8; action=\"urn:w/metodo\"");
+    const QByteArray request = net::soap::buildEnvelope(net::soap::Version::Soap12, "<a xmlns=\"urn:a\"/>");
+    EXPECT_TRUE(request.contains("http://www.w3.org/2003/05/soap-envelope")) << request.toStdString();
+
+    const QByteArray fault =
+        "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body><s:Fault>"
+        "<s:Code><s:Value>s:Sender</s:Value><s:Subcode><s:Value>x:Invalido</s:Value></s:Subcode></s:Code>"
+        "<s:Reason><s:Text xml:lang=\"pt\">Mensagem inválida</s:Text></s:Reason></s:Fault></s:Body></s:Envelope>";
+    const net::soap::Reply reply = net::soap::readEnvelope(net::soap::Version::Soap12, fault);
+    ASSERT_TRUE(reply.fault.has_value());
+    EXPECT_EQ(reply.fault->code, QStringLiteral("s:Sender / x:Invalido"));
+    EXPECT_EQ(reply.fault->text, QStringLiteral("Mensagem inválida"));
+    // A SOAP 1.1 envelope is not a SOAP 1.2 reply.
+    EXPECT_THROW(net::soap::readEnvelope(net::soap::Version::Soap12,
+                                         "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body/></e:Envelope>"),
+                 net::soap::MalformedReply);
+}
+
+} // namespace

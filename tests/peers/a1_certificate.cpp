@@ -69,6 +69,15 @@ const TestCertificate& testClientCertificate()
     return client;
 }
 
+const TestCertificate& foreignClientCertificate()
+{
+    static const TestCa other("Outra AC", KeyType::Rsa2048);
+    static const Credential credential =
+        other.issueClient(std::string("EMPRESA DE TESTE LTDA:") + testCnpj, KeyType::Rsa2048);
+    static TestCertificate client = from(credential);
+    return client;
+}
+
 const TestCertificate& testServerCertificate()
 {
     static const Credential credential = authority().issueServer();

@@ -23,6 +23,8 @@ const TestCertificate& testAuthority();
 // process and kind.
 const TestCertificate& testClientCertificate();
 const TestCertificate& testServerCertificate();
+// An A1 of the same CNPJ issued by another CA, which the fake authorities do not accept.
+const TestCertificate& foreignClientCertificate();
 
 // The client certificate as a PKCS#12 file protected by the password; legacy uses the old RC2/3DES
 // encryption that OpenSSL 3 reads only with its legacy provider.

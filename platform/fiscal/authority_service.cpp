@@ -1,0 +1,91 @@
+#include "platform/fiscal/authority_service.h"
+#include "platform/fiscal/certificate.h"
+#include "platform/fiscal/component_config.h"
+#include "platform/fiscal/fiscal_error.h"
+#include "platform/net/service_error.h"
+#include "platform/net/soap_client.h"
+#include "platform/xml/document.h"
+#include "platform/xml/xml_error.h"
+#include <zlib.h>
+
+namespace fiscal {
+
+namespace {
+
+const char* const wsdlBase = "http://www.portalfiscal.inf.br/cte/wsdl/";
+
+// The reply element as it stands in the document; when it leans on a namespace declared further out, a
+// copy that declares it.
+QByteArray standalone(const QByteArray& document, const xml::Node& element)
+{
+    const QByteArray bytes = xml::Document::elementBytes(document, element);
+    try {
+        if (!bytes.isEmpty() && xml::Document::parse(bytes, QStringLiteral("resposta")).root().namespaceUri() ==
+                                    element.namespaceUri())
+            return bytes;
+    } catch (const xml::XmlError&) {
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray gzip(const QByteArray& data)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw FiscalError(QStringLiteral("Compactação GZip indisponível"));
+    QByteArray out;
+    out.resize(qsizetype(deflateBound(&z, uLong(data.size()))) + 32);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END)
+        throw FiscalError(QStringLiteral("Falha na compactação GZip da mensagem"));
+    return out;
+}
+
+QByteArray callAuthority(const ServiceCall& call, const ComponentConfig& config, const Certificate& certificate)
+{
+    const QString ns = QString::fromLatin1(wsdlBase) + call.service;
+    const QByteArray content = call.compressed ? gzip(call.message).toBase64() : xml::withoutDeclaration(call.message);
+    const QByteArray fragment = "<cteDadosMsg xmlns=\"" + ns.toUtf8() + "\">" + content + "</cteDadosMsg>";
+
+    net::soap::Endpoint endpoint;
+    endpoint.service = call.service;
+    endpoint.url = call.url;
+    endpoint.timeouts.connect = std::chrono::seconds(config.tempoLimiteConexao);
+    endpoint.timeouts.reply = std::chrono::seconds(config.tempoLimiteResposta);
+    endpoint.caFile = config.arquivoCertificadosAC;
+    endpoint.clientCertificate.certificatePem = certificate.certificatePem();
+    endpoint.clientCertificate.keyPem = certificate.privateKeyPem();
+    QByteArray document;
+    try {
+        net::soap::Client client(endpoint);
+        document = client.postForDocument(net::soap::Version::Soap12, ns + '/' + call.method, fragment);
+    } catch (const net::ServiceError& e) {
+        throw FiscalError(e.message());
+    }
+    endpoint.clientCertificate.keyPem.fill('\0');
+
+    const QString where = QStringLiteral("%1 em %2").arg(call.service, net::displayAddress(call.url));
+    try {
+        xml::Document doc = xml::Document::parse(document, QStringLiteral("resposta do serviço %1").arg(where));
+        xml::Node reply = doc.root().child(QStringLiteral("Body")).find(call.replyElement);
+        if (!reply)
+            throw FiscalError(QStringLiteral("A resposta do serviço %1 não traz o elemento %2").arg(where, call.replyElement));
+        const QByteArray bytes = standalone(document, reply);
+        if (bytes.isEmpty())
+            throw FiscalError(QStringLiteral("O elemento %1 da resposta do serviço %2 não pôde ser separado do envelope")
+                                  .arg(call.replyElement, where));
+        return bytes;
+    } catch (const xml::XmlError& e) {
+        throw FiscalError(e.message());
+    }
+}
+
+} // namespace fiscal

@@ -1,0 +1,217 @@
+#include "platform/fiscal/authority_service.h"
+#include "platform/fiscal/certificate.h"
+#include "platform/fiscal/cte_tx2.h"
+#include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/server_list.h"
+#include "platform/fiscal/tspd_cte.h"
+#include "platform/xml/document.h"
+#include "platform/xml/element.h"
+#include "platform/xml/schema.h"
+#include "platform/xml/xml_error.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace fiscal {
+
+namespace {
+
+const char* modeName(TModoOperacao mode)
+{
+    switch (mode) {
+    case moFSDA: return "FS-DA";
+    case moEPEC: return "EPEC";
+    case moNFF: return "NFF";
+    case moSVCRS: return "SVC-RS";
+    case moSVCSP: return "SVC-SP";
+    case moSVCAN: return "SVC-AN";
+    case moContingencia: return "Contingência";
+    default: return "Normal";
+    }
+}
+
+QString checkedKey(const QString& chave)
+{
+    static const QRegularExpression keyPattern(QStringLiteral("^[0-9]{44}$"));
+    const QString key = chave.trimmed();
+    if (!keyPattern.match(key).hasMatch())
+        throw FiscalError(QStringLiteral("Chave de acesso do CTe inválida: \"%1\" (44 dígitos)").arg(chave));
+    return key;
+}
+
+// Writes through a temporary file in the same folder and a rename: a reader never sees half a file.
+void writeAtomically(const QString& file, const QByteArray& bytes)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw FiscalError(QStringLiteral("Não foi possível gravar %1: %2").arg(file, out.errorString()));
+}
+
+template <typename F>
+auto rethrown(F&& f)
+{
+    try {
+        return f();
+    } catch (const xml::XmlError& e) {
+        throw FiscalError(e.message());
+    }
+}
+
+} // namespace
+
+QString TspdCTe::authoriserFor(const QString& uf)
+{
+    if (ModoOperacao() == moSVCRS)
+        return QStringLiteral("SVC-RS");
+    if (ModoOperacao() == moSVCSP)
+        return QStringLiteral("SVC-SP");
+    const QString authoriser = servers().authoriser(uf);
+    if (authoriser.isEmpty())
+        throw FiscalError(QStringLiteral("A UF \"%1\" não tem autorizador na lista de servidores %2")
+                              .arg(uf, servers().fileName()));
+    return authoriser;
+}
+
+QByteArray TspdCTe::call(const QString& service, const QString& method, const QString& reply, const QString& uf,
+                         const QByteArray& message, bool compressed)
+{
+    ServiceCall c;
+    c.service = service;
+    c.method = method;
+    c.replyElement = reply;
+    c.url = servers().address(authoriserFor(uf), tpAmb(), service);
+    c.message = message;
+    c.compressed = compressed;
+    return callAuthority(c, config_, certificate());
+}
+
+void TspdCTe::checkXmlFolder() const
+{
+    const QString dir = DiretorioXmlTomadorServico();
+    if (dir.isEmpty())
+        throw FiscalError(QStringLiteral("Pasta dos XML autorizados não configurada (DiretorioXmlTomadorServico); "
+                                         "nada foi enviado"));
+    if (!QFileInfo(dir).isDir())
+        throw FiscalError(QStringLiteral("A pasta dos XML autorizados %1 não existe; nada foi enviado").arg(dir));
+}
+
+QString TspdCTe::EnviarCTSincrono(const QString& xmlAssinado)
+{
+    if (ModoOperacao() == moFSDA || ModoOperacao() == moEPEC || ModoOperacao() == moNFF)
+        throw FiscalError(QStringLiteral("O modo de emissão %1 ainda não é atendido pelo componente; nada foi enviado")
+                              .arg(QString::fromLatin1(modeName(ModoOperacao()))));
+    checkXmlFolder();
+    const QByteArray bytes = xmlAssinado.toUtf8();
+    validarCTe(bytes);
+    QString key, ambiente;
+    rethrown([&] {
+        xml::Document doc = xml::Document::parse(bytes, QStringLiteral("CTe"));
+        key = doc.root().child(QStringLiteral("infCte")).attribute(QStringLiteral("Id")).mid(3);
+        ambiente = doc.root().findText(QStringLiteral("tpAmb"));
+        if (!doc.root().child(QStringLiteral("Signature")))
+            throw FiscalError(QStringLiteral("O CTe %1 não está assinado; nada foi enviado").arg(key));
+        return 0;
+    });
+    if (ambiente != QString::number(tpAmb()))
+        throw FiscalError(QStringLiteral("O CTe %1 é do ambiente tpAmb %2 e o componente está no ambiente %3; nada foi enviado")
+                              .arg(key, ambiente)
+                              .arg(tpAmb()));
+
+    const QByteArray reply = call(QStringLiteral("CTeRecepcaoSincV4"), QStringLiteral("cteRecepcao"),
+                                  QStringLiteral("retCTe"), ufSigla(key.left(2)), bytes, true);
+    rethrown([&] {
+        xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da recepção do CTe"));
+        xml::Node prot = doc.root().child(QStringLiteral("protCTe"));
+        xml::Node info = prot.child(QStringLiteral("infProt"));
+        if (info && info.child(QStringLiteral("cStat")).text().trimmed() == QLatin1String("100") &&
+            info.child(QStringLiteral("chCTe")).text().trimmed() == key) {
+            QByteArray proc(xml::declaration);
+            proc += "<cteProc xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\">";
+            proc += xml::withoutDeclaration(bytes);
+            proc += xml::Document::elementBytes(reply, prot);
+            proc += "</cteProc>";
+            writeAtomically(QDir(DiretorioXmlTomadorServico()).filePath(key + QStringLiteral("-cte.xml")), proc);
+        }
+        return 0;
+    });
+    return QString::fromUtf8(reply);
+}
+
+QString TspdCTe::ConsultarCT(const QString& chave)
+{
+    const QString key = checkedKey(chave);
+    QByteArray message = "<consSitCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\"><tpAmb>" +
+                         QByteArray::number(tpAmb()) + "</tpAmb><xServ>CONSULTAR</xServ><chCTe>" + key.toUtf8() +
+                         "</chCTe></consSitCTe>";
+    const QString schema = schemaFile(QStringLiteral("consSitCTe_v4.00.xsd"));
+    rethrown([&] {
+        xml::Schemas::validate(message, schema, QStringLiteral("consulta do CTe"));
+        return 0;
+    });
+    return QString::fromUtf8(call(QStringLiteral("CTeConsultaV4"), QStringLiteral("cteConsultaCT"),
+                                  QStringLiteral("retConsSitCTe"), ufSigla(key.left(2)), message, false));
+}
+
+QString TspdCTe::StatusDoServico()
+{
+    const QString code = ufCode(UF());
+    if (code.isEmpty())
+        throw FiscalError(QStringLiteral("UF do componente inválida: \"%1\"").arg(UF()));
+    QByteArray message = "<consStatServCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\"><tpAmb>" +
+                         QByteArray::number(tpAmb()) + "</tpAmb><cUF>" + code.toUtf8() +
+                         "</cUF><xServ>STATUS</xServ></consStatServCTe>";
+    const QString schema = schemaFile(QStringLiteral("consStatServCTe_v4.00.xsd"));
+    rethrown([&] {
+        xml::Schemas::validate(message, schema, QStringLiteral("consulta do status do serviço"));
+        return 0;
+    });
+    return QString::fromUtf8(call(QStringLiteral("CTeStatusServicoV4"), QStringLiteral("cteStatusServicoCT"),
+                                  QStringLiteral("retConsStatServCTe"), UF(), message, false));
+}
+
+QString TspdCTe::CancelarCTEvento(const QString& chave, const QString& protocolo, const QString& sequencia,
+                                  const QString& dataHoraEvento, const QString& justificativa)
+{
+    const QString key = checkedKey(chave);
+    const QByteArray detail = "<evCancCTe xmlns=\"" + QByteArray(cteNamespace) +
+                              "\"><descEvento>Cancelamento</descEvento><nProt>" + xml::escape(protocolo.trimmed()) +
+                              "</nProt><xJust>" + xml::escape(justificativa.trimmed()) + "</xJust></evCancCTe>";
+    const QByteArray event = montarEvento(key, QStringLiteral("110111"), sequencia, dataHoraEvento, detail);
+    validarEvento(event);
+    return QString::fromUtf8(call(QStringLiteral("CTeRecepcaoEventoV4"), QStringLiteral("cteRecepcaoEvento"),
+                                  QStringLiteral("retEventoCTe"), ufSigla(key.left(2)), event, false));
+}
+
+QString TspdCTe::EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEvento, const QString& aSequenciaEvento,
+                           const QString& aXmlEvento)
+{
+    const QString key = checkedKey(aChaveCTe);
+    checkXmlFolder();
+    const QByteArray detail = aXmlEvento.toUtf8();
+    rethrown([&] {
+        if (xml::Document::parse(detail, QStringLiteral("carta de correção")).root().name() != QLatin1String("evCCeCTe"))
+            throw FiscalError(QStringLiteral("O XML da carta de correção não é um evCCeCTe"));
+        return 0;
+    });
+    const QByteArray event = montarEvento(key, QStringLiteral("110110"), aSequenciaEvento, aDataHoraEvento, detail);
+    validarEvento(event);
+    const QByteArray reply = call(QStringLiteral("CTeRecepcaoEventoV4"), QStringLiteral("cteRecepcaoEvento"),
+                                  QStringLiteral("retEventoCTe"), ufSigla(key.left(2)), event, false);
+    rethrown([&] {
+        xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta do evento"));
+        if (doc.root().child(QStringLiteral("infEvento")).child(QStringLiteral("cStat")).text().trimmed() ==
+            QLatin1String("135")) {
+            QByteArray proc(xml::declaration);
+            proc += "<procEventoCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\">";
+            proc += xml::withoutDeclaration(event);
+            proc += xml::withoutDeclaration(reply);
+            proc += "</procEventoCTe>";
+            writeAtomically(QDir(DiretorioXmlTomadorServico()).filePath(key + QStringLiteral("-cce.xml")), proc);
+        }
+        return 0;
+    });
+    return QString::fromUtf8(reply);
+}
+
+} // namespace fiscal
