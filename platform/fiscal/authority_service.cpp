@@ -20,8 +20,8 @@ QByteArray standalone(const QByteArray& document, const xml::Node& element)
 {
     const QByteArray bytes = xml::Document::elementBytes(document, element);
     try {
-        if (!bytes.isEmpty() && xml::Document::parse(bytes, QStringLiteral("resposta")).root().namespaceUri() ==
-                                    element.namespaceUri())
+        if (!bytes.isEmpty()
+            && xml::Document::parse(bytes, QStringLiteral("resposta")).root().namespaceUri() == element.namespaceUri())
             return bytes;
     } catch (const xml::XmlError&) {
     }
@@ -77,11 +77,13 @@ QByteArray callAuthority(const ServiceCall& call, const ComponentConfig& config,
         xml::Document doc = xml::Document::parse(document, QStringLiteral("resposta do serviço %1").arg(where));
         xml::Node reply = doc.root().child(QStringLiteral("Body")).find(call.replyElement);
         if (!reply)
-            throw FiscalError(QStringLiteral("A resposta do serviço %1 não traz o elemento %2").arg(where, call.replyElement));
+            throw FiscalError(
+                QStringLiteral("A resposta do serviço %1 não traz o elemento %2").arg(where, call.replyElement));
         const QByteArray bytes = standalone(document, reply);
         if (bytes.isEmpty())
-            throw FiscalError(QStringLiteral("O elemento %1 da resposta do serviço %2 não pôde ser separado do envelope")
-                                  .arg(call.replyElement, where));
+            throw FiscalError(
+                QStringLiteral("O elemento %1 da resposta do serviço %2 não pôde ser separado do envelope")
+                    .arg(call.replyElement, where));
         return bytes;
     } catch (const xml::XmlError& e) {
         throw FiscalError(e.message());

@@ -16,7 +16,7 @@ struct ServiceCall {
     QString method;       // cteRecepcao, cteConsultaCT, cteStatusServicoCT, cteRecepcaoEvento
     QString replyElement; // retCTe, retConsSitCTe, retConsStatServCTe, retEventoCTe
     QString url;
-    QByteArray message;   // the XML message
+    QByteArray message;      // the XML message
     bool compressed = false; // GZip + Base64 (the reception)
 };
 

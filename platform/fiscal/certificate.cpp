@@ -1,6 +1,7 @@
 #include "platform/fiscal/certificate.h"
 #include "platform/fiscal/fiscal_error.h"
 #include <QFile>
+#include <mutex>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -8,7 +9,6 @@
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/x509.h>
-#include <mutex>
 
 namespace fiscal {
 
@@ -35,7 +35,7 @@ QByteArray bioText(BIO* bio)
 
 QDateTime asDateTime(const ASN1_TIME* time)
 {
-    struct tm t {};
+    struct tm t { };
     if (!time || ASN1_TIME_to_tm(time, &t) != 1)
         return {};
     return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
@@ -80,7 +80,8 @@ Certificate Certificate::load(const QString& path, const QString& password)
         ERR_clear_error();
         EVP_PKEY_free(pkey);
         X509_free(cert);
-        throw FiscalError(QStringLiteral("O certificado digital %1 não pôde ser aberto: %2").arg(path, QString::fromLatin1(reason)));
+        throw FiscalError(
+            QStringLiteral("O certificado digital %1 não pôde ser aberto: %2").arg(path, QString::fromLatin1(reason)));
     }
     if (X509_check_private_key(cert, pkey) != 1) {
         EVP_PKEY_free(pkey);

@@ -12,7 +12,8 @@ void ComponentConfig::load(const QString& file)
 {
     QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
-        throw FiscalError(QStringLiteral("Arquivo de configuração do componente não encontrado ou ilegível: %1").arg(file));
+        throw FiscalError(
+            QStringLiteral("Arquivo de configuração do componente não encontrado ou ilegível: %1").arg(file));
     sys::IniFile ini(file);
     const QString section = QString::fromLatin1(configSection);
     const QDir base = info.absoluteDir();

@@ -7,16 +7,16 @@ namespace fiscal {
 // "Componente"; keys in docs/fiscal-components.md). Only keys present in the file change a setting;
 // relative paths are taken from the file's folder; other sections are left to their readers.
 struct ComponentConfig {
-    int ambiente = 1;                  // 0 production, 1 homologation
-    QString diretorioEsquemas;         // XML Schema files of the layout
+    int ambiente = 1;          // 0 production, 1 homologation
+    QString diretorioEsquemas; // XML Schema files of the layout
     QString diretorioTemplates;
-    QString diretorioXml;              // CTe: DiretorioXmlTomadorServico; NFe, MDFe: DiretorioXmlDestinatario
-    QString arquivoServidores;         // the server list
-    QString arquivoCertificadosAC;     // CA bundle the servers are checked against (empty: the system's)
+    QString diretorioXml;          // CTe: DiretorioXmlTomadorServico; NFe, MDFe: DiretorioXmlDestinatario
+    QString arquivoServidores;     // the server list
+    QString arquivoCertificadosAC; // CA bundle the servers are checked against (empty: the system's)
     QString caminhoCertificado;
     bool atualizarArquivoServidores = false;
-    int tempoLimiteConexao = 15;       // seconds
-    int tempoLimiteResposta = 60;      // seconds
+    int tempoLimiteConexao = 15;  // seconds
+    int tempoLimiteResposta = 60; // seconds
 
     // Throws FiscalError when the file cannot be read.
     void load(const QString& file);

@@ -48,7 +48,7 @@ struct Node {
     void write(QByteArray& out) const
     {
         if (empty())
-            return; // empty groups write nothing
+            return;                             // empty groups write nothing
         const QByteArray tag = name.toLatin1(); // layout names are ASCII
         out += '<';
         out += tag;
@@ -82,14 +82,19 @@ struct Table {
     std::vector<CteTx2Row> rows;
     QHash<const CteTx2Row*, Steps> steps;
     QString rootGroup;
-    std::map<QString, int> ranks; // path (and every prefix) -> first row naming it
-    QHash<QString, const CteTx2Row*> byName; // "group|field" in lower case
+    std::map<QString, int> ranks;                           // path (and every prefix) -> first row naming it
+    QHash<QString, const CteTx2Row*> byName;                // "group|field" in lower case
+    QHash<QString, QHash<QString, const CteTx2Row*>> exact; // group -> field as the table writes it
 
     explicit Table(std::vector<CteTx2Group> g, std::vector<CteTx2Row> r, QString root)
-        : groups(std::move(g)), rows(std::move(r)), rootGroup(std::move(root))
+        : groups(std::move(g))
+        , rows(std::move(r))
+        , rootGroup(std::move(root))
     {
-        for (const auto& r : rows)
+        for (const auto& r : rows) {
             byName.insert((QString::fromLatin1(r.group) + '|' + QString::fromLatin1(r.field)).toLower(), &r);
+            exact[QString::fromLatin1(r.group)].insert(QString::fromLatin1(r.field), &r);
+        }
         for (const auto& r : rows) {
             if (!r.path)
                 continue;
@@ -145,6 +150,11 @@ struct Table {
 
     const CteTx2Row* row(const CteTx2Group& g, const QString& field) const
     {
+        // Names usually come as the table writes them; any other case is found through the folded key.
+        const auto group = exact.constFind(QLatin1String(g.name));
+        if (group != exact.constEnd())
+            if (const CteTx2Row* r = group->value(field))
+                return r;
         return byName.value((QString::fromLatin1(g.name) + '|' + field).toLower());
     }
 };
@@ -152,7 +162,11 @@ struct Table {
 // Builds the tree of one root element from the groups of a TX2 text.
 class Builder {
 public:
-    Builder(const Table& table, Node& root) : table_(table), root_(root) {}
+    Builder(const Table& table, Node& root)
+        : table_(table)
+        , root_(root)
+    {
+    }
 
     // Place a value at a path (relative to the root), sharing every step but the last.
     Node* place(const QString& path, const QString& value, int line, const QString& field)
@@ -195,7 +209,8 @@ public:
         }
         for (const Tx2Group& inner : group.groups) {
             const CteTx2Group* innerDef = table_.group(inner.name);
-            if (!innerDef || !innerDef->parent || !sameName(QString::fromLatin1(innerDef->parent), QString::fromLatin1(def.name)))
+            if (!innerDef || !innerDef->parent
+                || !sameName(QString::fromLatin1(innerDef->parent), QString::fromLatin1(def.name)))
                 throw FiscalError(QStringLiteral("TX2, linha %1: grupo \"incluir%2\" %3 dentro de \"incluir%4\"")
                                       .arg(inner.line)
                                       .arg(inner.name,
@@ -345,13 +360,15 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
     for (const Tx2Group& g : tx2.groups) {
         const CteTx2Group* def = table.group(g.name);
         if (!def || def->parent)
-            throw FiscalError(QStringLiteral("TX2, linha %1: grupo desconhecido \"incluir%2\"").arg(g.line).arg(g.name));
+            throw FiscalError(
+                QStringLiteral("TX2, linha %1: grupo desconhecido \"incluir%2\"").arg(g.line).arg(g.name));
         if (sameName(g.name, QStringLiteral("CTe"))) {
             if (main)
-                throw FiscalError(QStringLiteral("TX2, linha %1: segundo bloco \"incluirCTe\" (o primeiro está na linha %2); "
-                                                 "o texto deve trazer um só CTe")
-                                      .arg(g.line)
-                                      .arg(main->line));
+                throw FiscalError(
+                    QStringLiteral("TX2, linha %1: segundo bloco \"incluirCTe\" (o primeiro está na linha %2); "
+                                   "o texto deve trazer um só CTe")
+                        .arg(g.line)
+                        .arg(main->line));
             main = &g;
         }
     }
@@ -374,14 +391,16 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
         }
     }
     if (versao != QLatin1String("4.00"))
-        throw FiscalError(QStringLiteral("TX2, linha %1: versao_2 \"%2\" não é suportada; o componente gera só o leiaute 4.00")
-                              .arg(versaoLine)
-                              .arg(versao));
+        throw FiscalError(
+            QStringLiteral("TX2, linha %1: versao_2 \"%2\" não é suportada; o componente gera só o leiaute 4.00")
+                .arg(versaoLine)
+                .arg(versao));
     static const QRegularExpression idPattern(QStringLiteral("^CTe[0-9]{44}$"));
     if (!idPattern.match(id).hasMatch())
-        throw FiscalError(QStringLiteral("TX2, linha %1: id_3 \"%2\" não é \"CTe\" seguido da chave de acesso de 44 dígitos")
-                              .arg(main->line)
-                              .arg(id));
+        throw FiscalError(
+            QStringLiteral("TX2, linha %1: id_3 \"%2\" não é \"CTe\" seguido da chave de acesso de 44 dígitos")
+                .arg(main->line)
+                .arg(id));
     const QString key = id.mid(3);
 
     Node infCte;
@@ -396,17 +415,19 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
     if (Node* imp = infCte.child(QStringLiteral("imp")))
         if (Node* icms = imp->child(QStringLiteral("ICMS")))
             if (Node* sn = icms->child(QStringLiteral("ICMSSN")); sn && !sn->child(QStringLiteral("CST")))
-                builder.place(QStringLiteral("imp/ICMS/ICMSSN/CST"), QStringLiteral("90"), sn->line, QStringLiteral("indSN_635"));
+                builder.place(QStringLiteral("imp/ICMS/ICMSSN/CST"), QStringLiteral("90"), sn->line,
+                              QStringLiteral("indSN_635"));
 
     // Choices the layout allows once.
     if (Node* ide = infCte.child(QStringLiteral("ide"))) {
         Node* toma3 = ide->child(QStringLiteral("toma3"));
         Node* toma4 = ide->child(QStringLiteral("toma4"));
         if (toma3 && toma4)
-            throw FiscalError(QStringLiteral("TX2: toma_36 (linha %1) e toma_38 (linha %2) não podem vir juntos: o tomador é "
-                                             "um dos participantes (toma3) ou outro (toma4)")
-                                  .arg(toma3->line)
-                                  .arg(toma4->line));
+            throw FiscalError(
+                QStringLiteral("TX2: toma_36 (linha %1) e toma_38 (linha %2) não podem vir juntos: o tomador é "
+                               "um dos participantes (toma3) ou outro (toma4)")
+                    .arg(toma3->line)
+                    .arg(toma4->line));
     }
     if (Node* imp = infCte.child(QStringLiteral("imp")))
         checkOneChild(imp->child(QStringLiteral("ICMS")), QStringLiteral("o grupo ICMS (um CST)"));
@@ -420,8 +441,9 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
                 QStringList found;
                 for (const auto& [name, line] : kinds)
                     found << QStringLiteral("%1 (linha %2)").arg(name).arg(line);
-                throw FiscalError(QStringLiteral("TX2: infDoc admite um só tipo de documento no leiaute 4.00; o texto traz %1")
-                                      .arg(found.join(QStringLiteral(" e "))));
+                throw FiscalError(
+                    QStringLiteral("TX2: infDoc admite um só tipo de documento no leiaute 4.00; o texto traz %1")
+                        .arg(found.join(QStringLiteral(" e "))));
             }
         }
     }
@@ -438,16 +460,17 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
         throw FiscalError(QStringLiteral("TX2: tpAmb_17 \"%1\" deve ser 1 (produção) ou 2 (homologação)").arg(tpAmb));
     const QString qr = qrAddress ? qrAddress(key.left(2), tpAmb) : QString();
     if (qr.isEmpty())
-        throw FiscalError(QStringLiteral("Endereço do QR Code do CTe não encontrado na lista de servidores para o código "
-                                         "de UF %1, ambiente %2")
-                              .arg(key.left(2), tpAmb));
+        throw FiscalError(
+            QStringLiteral("Endereço do QR Code do CTe não encontrado na lista de servidores para o código "
+                           "de UF %1, ambiente %2")
+                .arg(key.left(2), tpAmb));
 
     QByteArray out(xml::declaration);
     out.reserve(8192);
     out += "<CTe xmlns=\"" + QByteArray(cteNamespace) + "\">";
     infCte.write(out);
-    out += "<infCTeSupl><qrCodCTe>" + xml::escape(qr + "?chCTe=" + key + "&tpAmb=" + tpAmb) +
-           "</qrCodCTe></infCTeSupl></CTe>";
+    out += "<infCTeSupl><qrCodCTe>" + xml::escape(qr + "?chCTe=" + key + "&tpAmb=" + tpAmb)
+           + "</qrCodCTe></infCTeSupl></CTe>";
     return out;
 }
 
@@ -458,8 +481,10 @@ QByteArray convertCceTx2(const QString& text)
     const Tx2Text tx2 = readTx2(text);
     const Table& table = cceTable();
     if (tx2.groups.size() != 1)
-        throw FiscalError(QStringLiteral("TX2 da carta de correção, linha %1: o texto deve trazer um só bloco \"INCLUIR\" ... \"SALVAR\"")
-                              .arg(tx2.groups.size() > 1 ? tx2.groups[1].line : 1));
+        throw FiscalError(
+            QStringLiteral(
+                "TX2 da carta de correção, linha %1: o texto deve trazer um só bloco \"INCLUIR\" ... \"SALVAR\"")
+                .arg(tx2.groups.size() > 1 ? tx2.groups[1].line : 1));
     const Tx2Group& main = tx2.groups.front();
     if (!main.name.isEmpty())
         throw FiscalError(QStringLiteral("TX2 da carta de correção, linha %1: grupo desconhecido \"INCLUIR%2\"")

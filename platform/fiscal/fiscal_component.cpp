@@ -57,7 +57,8 @@ const ServerList& FiscalComponent::servers()
 QString FiscalComponent::schemaFile(const QString& name) const
 {
     if (config_.diretorioEsquemas.isEmpty())
-        throw FiscalError(QStringLiteral("Pasta dos schemas XML não configurada (chave DiretorioEsquemas do arquivo de configuração do componente)"));
+        throw FiscalError(QStringLiteral(
+            "Pasta dos schemas XML não configurada (chave DiretorioEsquemas do arquivo de configuração do componente)"));
     return QDir(config_.diretorioEsquemas).filePath(name);
 }
 

@@ -2,6 +2,10 @@
 
 namespace fiscal {
 
-FiscalError::FiscalError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+FiscalError::FiscalError(const QString& message)
+    : std::runtime_error(message.toStdString())
+    , message_(message)
+{
+}
 
 } // namespace fiscal

@@ -36,7 +36,8 @@ QString ufCode(const QString& sigla)
 ServerList ServerList::load(const QString& file)
 {
     if (file.isEmpty())
-        throw FiscalError(QStringLiteral("Lista de servidores não configurada (chave ArquivoServidores do arquivo de configuração do componente)"));
+        throw FiscalError(QStringLiteral(
+            "Lista de servidores não configurada (chave ArquivoServidores do arquivo de configuração do componente)"));
     if (!QFileInfo(file).isFile())
         throw FiscalError(QStringLiteral("Lista de servidores não encontrada: %1").arg(file));
     sys::IniFile ini(file);
@@ -55,19 +56,18 @@ ServerList ServerList::load(const QString& file)
     return list;
 }
 
-QString ServerList::authoriser(const QString& uf) const
-{
-    return authorisers_.value(uf.toUpper());
-}
+QString ServerList::authoriser(const QString& uf) const { return authorisers_.value(uf.toUpper()); }
 
 QString ServerList::address(const QString& authoriser, int tpAmb, const QString& service) const
 {
     const QString section = QStringLiteral("%1.%2").arg(authoriser).arg(tpAmb);
     const QString url = services_.value(section.toUpper()).value(service.toUpper());
     if (url.isEmpty())
-        throw FiscalError(QStringLiteral("Endereço do serviço %1 do autorizador %2 (ambiente %3) não encontrado na lista de servidores %4")
-                              .arg(service, authoriser.isEmpty() ? QStringLiteral("(nenhum)") : authoriser,
-                                   tpAmb == 1 ? QStringLiteral("produção") : QStringLiteral("homologação"), file_));
+        throw FiscalError(
+            QStringLiteral(
+                "Endereço do serviço %1 do autorizador %2 (ambiente %3) não encontrado na lista de servidores %4")
+                .arg(service, authoriser.isEmpty() ? QStringLiteral("(nenhum)") : authoriser,
+                     tpAmb == 1 ? QStringLiteral("produção") : QStringLiteral("homologação"), file_));
     return url;
 }
 

@@ -23,7 +23,7 @@ public:
 
 private:
     QString file_;
-    QMap<QString, QString> authorisers_;            // UF -> authoriser
+    QMap<QString, QString> authorisers_;             // UF -> authoriser
     QMap<QString, QMap<QString, QString>> services_; // "authoriser.tpAmb" (upper case) -> service (upper) -> URL
 };
 

@@ -18,9 +18,9 @@ namespace {
 QString modalSchema(const QString& element)
 {
     static const std::pair<const char*, const char*> schemas[] = {
-        {"rodo", "cteModalRodoviario_v4.00.xsd"},   {"aereo", "cteModalAereo_v4.00.xsd"},
-        {"aquav", "cteModalAquaviario_v4.00.xsd"},  {"ferrov", "cteModalFerroviario_v4.00.xsd"},
-        {"duto", "cteModalDutoviario_v4.00.xsd"},   {"multimodal", "cteMultiModal_v4.00.xsd"},
+        {"rodo", "cteModalRodoviario_v4.00.xsd"},  {"aereo", "cteModalAereo_v4.00.xsd"},
+        {"aquav", "cteModalAquaviario_v4.00.xsd"}, {"ferrov", "cteModalFerroviario_v4.00.xsd"},
+        {"duto", "cteModalDutoviario_v4.00.xsd"},  {"multimodal", "cteMultiModal_v4.00.xsd"},
     };
     for (const auto& [name, file] : schemas)
         if (element == QLatin1String(name))
@@ -66,13 +66,11 @@ QString TspdCTe::GerarXMLporTX2(const QString& tx2)
 QString TspdCTe::AssinarCT(const QString& xmlText)
 {
     const xml::SigningKey& key = certificate().key();
-    return QString::fromUtf8(rethrown([&] { return xml::signElement(xmlText.toUtf8(), QStringLiteral("infCte"), key); }));
+    return QString::fromUtf8(
+        rethrown([&] { return xml::signElement(xmlText.toUtf8(), QStringLiteral("infCte"), key); }));
 }
 
-QString TspdCTe::GerarXMLCCeporTX2(const QString& tx2)
-{
-    return QString::fromUtf8(convertCceTx2(tx2));
-}
+QString TspdCTe::GerarXMLCCeporTX2(const QString& tx2) { return QString::fromUtf8(convertCceTx2(tx2)); }
 
 void TspdCTe::validarCTe(const QByteArray& cte)
 {
@@ -102,7 +100,8 @@ void TspdCTe::validarEvento(const QByteArray& evento)
         xml::Node detail = doc.root().find(QStringLiteral("detEvento")).firstChild();
         const QString file = eventSchema(detail.name());
         if (file.isEmpty())
-            throw FiscalError(QStringLiteral("Falha no schema XML do evento: detalhe \"%1\" desconhecido").arg(detail.name()));
+            throw FiscalError(
+                QStringLiteral("Falha no schema XML do evento: detalhe \"%1\" desconhecido").arg(detail.name()));
         xml::Schemas::validateElement(detail, schemaFile(file), QStringLiteral("detalhe do evento"));
         return 0;
     });
@@ -123,7 +122,8 @@ QByteArray TspdCTe::montarEvento(const QString& chave, const QString& tpEvento, 
         throw FiscalError(QStringLiteral("CNPJ do autor do evento não informado (propriedade CNPJ do componente)"));
     const QString id = QStringLiteral("ID%1%2%3").arg(tpEvento, chave).arg(seq, 3, 10, QLatin1Char('0'));
     QByteArray out(xml::declaration);
-    out += "<eventoCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\"><infEvento Id=\"" + id.toUtf8() + "\">";
+    out +=
+        "<eventoCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\"><infEvento Id=\"" + id.toUtf8() + "\">";
     out += "<cOrgao>" + chave.left(2).toUtf8() + "</cOrgao>";
     out += "<tpAmb>" + QByteArray::number(tpAmb()) + "</tpAmb>";
     out += (cnpj.size() == 11 ? "<CPF>" + xml::escape(cnpj) + "</CPF>" : "<CNPJ>" + xml::escape(cnpj) + "</CNPJ>");

@@ -68,8 +68,8 @@ QString TspdCTe::authoriserFor(const QString& uf)
         return QStringLiteral("SVC-SP");
     const QString authoriser = servers().authoriser(uf);
     if (authoriser.isEmpty())
-        throw FiscalError(QStringLiteral("A UF \"%1\" não tem autorizador na lista de servidores %2")
-                              .arg(uf, servers().fileName()));
+        throw FiscalError(
+            QStringLiteral("A UF \"%1\" não tem autorizador na lista de servidores %2").arg(uf, servers().fileName()));
     return authoriser;
 }
 
@@ -114,9 +114,10 @@ QString TspdCTe::EnviarCTSincrono(const QString& xmlAssinado)
         return 0;
     });
     if (ambiente != QString::number(tpAmb()))
-        throw FiscalError(QStringLiteral("O CTe %1 é do ambiente tpAmb %2 e o componente está no ambiente %3; nada foi enviado")
-                              .arg(key, ambiente)
-                              .arg(tpAmb()));
+        throw FiscalError(
+            QStringLiteral("O CTe %1 é do ambiente tpAmb %2 e o componente está no ambiente %3; nada foi enviado")
+                .arg(key, ambiente)
+                .arg(tpAmb()));
 
     const QByteArray reply = call(QStringLiteral("CTeRecepcaoSincV4"), QStringLiteral("cteRecepcao"),
                                   QStringLiteral("retCTe"), ufSigla(key.left(2)), bytes, true);
@@ -124,8 +125,8 @@ QString TspdCTe::EnviarCTSincrono(const QString& xmlAssinado)
         xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da recepção do CTe"));
         xml::Node prot = doc.root().child(QStringLiteral("protCTe"));
         xml::Node info = prot.child(QStringLiteral("infProt"));
-        if (info && info.child(QStringLiteral("cStat")).text().trimmed() == QLatin1String("100") &&
-            info.child(QStringLiteral("chCTe")).text().trimmed() == key) {
+        if (info && info.child(QStringLiteral("cStat")).text().trimmed() == QLatin1String("100")
+            && info.child(QStringLiteral("chCTe")).text().trimmed() == key) {
             QByteArray proc(xml::declaration);
             proc += "<cteProc xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\">";
             proc += xml::withoutDeclaration(bytes);
@@ -141,9 +142,9 @@ QString TspdCTe::EnviarCTSincrono(const QString& xmlAssinado)
 QString TspdCTe::ConsultarCT(const QString& chave)
 {
     const QString key = checkedKey(chave);
-    QByteArray message = "<consSitCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\"><tpAmb>" +
-                         QByteArray::number(tpAmb()) + "</tpAmb><xServ>CONSULTAR</xServ><chCTe>" + key.toUtf8() +
-                         "</chCTe></consSitCTe>";
+    QByteArray message = "<consSitCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\"><tpAmb>"
+                         + QByteArray::number(tpAmb()) + "</tpAmb><xServ>CONSULTAR</xServ><chCTe>" + key.toUtf8()
+                         + "</chCTe></consSitCTe>";
     const QString schema = schemaFile(QStringLiteral("consSitCTe_v4.00.xsd"));
     rethrown([&] {
         xml::Schemas::validate(message, schema, QStringLiteral("consulta do CTe"));
@@ -158,9 +159,9 @@ QString TspdCTe::StatusDoServico()
     const QString code = ufCode(UF());
     if (code.isEmpty())
         throw FiscalError(QStringLiteral("UF do componente inválida: \"%1\"").arg(UF()));
-    QByteArray message = "<consStatServCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\"><tpAmb>" +
-                         QByteArray::number(tpAmb()) + "</tpAmb><cUF>" + code.toUtf8() +
-                         "</cUF><xServ>STATUS</xServ></consStatServCTe>";
+    QByteArray message = "<consStatServCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\"><tpAmb>"
+                         + QByteArray::number(tpAmb()) + "</tpAmb><cUF>" + code.toUtf8()
+                         + "</cUF><xServ>STATUS</xServ></consStatServCTe>";
     const QString schema = schemaFile(QStringLiteral("consStatServCTe_v4.00.xsd"));
     rethrown([&] {
         xml::Schemas::validate(message, schema, QStringLiteral("consulta do status do serviço"));
@@ -174,9 +175,9 @@ QString TspdCTe::CancelarCTEvento(const QString& chave, const QString& protocolo
                                   const QString& dataHoraEvento, const QString& justificativa)
 {
     const QString key = checkedKey(chave);
-    const QByteArray detail = "<evCancCTe xmlns=\"" + QByteArray(cteNamespace) +
-                              "\"><descEvento>Cancelamento</descEvento><nProt>" + xml::escape(protocolo.trimmed()) +
-                              "</nProt><xJust>" + xml::escape(justificativa.trimmed()) + "</xJust></evCancCTe>";
+    const QByteArray detail = "<evCancCTe xmlns=\"" + QByteArray(cteNamespace)
+                              + "\"><descEvento>Cancelamento</descEvento><nProt>" + xml::escape(protocolo.trimmed())
+                              + "</nProt><xJust>" + xml::escape(justificativa.trimmed()) + "</xJust></evCancCTe>";
     const QByteArray event = montarEvento(key, QStringLiteral("110111"), sequencia, dataHoraEvento, detail);
     validarEvento(event);
     return QString::fromUtf8(call(QStringLiteral("CTeRecepcaoEventoV4"), QStringLiteral("cteRecepcaoEvento"),
@@ -190,7 +191,8 @@ QString TspdCTe::EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEve
     checkXmlFolder();
     const QByteArray detail = aXmlEvento.toUtf8();
     rethrown([&] {
-        if (xml::Document::parse(detail, QStringLiteral("carta de correção")).root().name() != QLatin1String("evCCeCTe"))
+        if (xml::Document::parse(detail, QStringLiteral("carta de correção")).root().name()
+            != QLatin1String("evCCeCTe"))
             throw FiscalError(QStringLiteral("O XML da carta de correção não é um evCCeCTe"));
         return 0;
     });
@@ -200,8 +202,8 @@ QString TspdCTe::EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEve
                                   QStringLiteral("retEventoCTe"), ufSigla(key.left(2)), event, false);
     rethrown([&] {
         xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta do evento"));
-        if (doc.root().child(QStringLiteral("infEvento")).child(QStringLiteral("cStat")).text().trimmed() ==
-            QLatin1String("135")) {
+        if (doc.root().child(QStringLiteral("infEvento")).child(QStringLiteral("cStat")).text().trimmed()
+            == QLatin1String("135")) {
             QByteArray proc(xml::declaration);
             proc += "<procEventoCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\">";
             proc += xml::withoutDeclaration(event);

@@ -4,21 +4,19 @@
 
 namespace fiscal {
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QStringList splitLines(const QString& text)
 {
     QStringList lines;
+    lines.reserve(text.count(QLatin1Char('\n')) + 1);
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text.at(i);
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
-        lines << text.mid(start, i - start);
+        lines << text.sliced(start, i - start);
         if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
             ++i;
         start = i + 1;
@@ -43,9 +41,10 @@ Tx2Text readTx2(const QString& text)
         if (eq < 0) {
             const QRegularExpressionMatch m = groupWord.match(line);
             if (!m.hasMatch())
-                throw FiscalError(QStringLiteral("TX2, linha %1: \"%2\" não é campo (nome=valor) nem grupo (incluir/salvar)")
-                                      .arg(number)
-                                      .arg(line));
+                throw FiscalError(
+                    QStringLiteral("TX2, linha %1: \"%2\" não é campo (nome=valor) nem grupo (incluir/salvar)")
+                        .arg(number)
+                        .arg(line));
             const QString name = m.captured(2);
             if (sameName(m.captured(1), QStringLiteral("incluir"))) {
                 Tx2Group group;
@@ -60,17 +59,18 @@ Tx2Text readTx2(const QString& text)
                                           .arg(number)
                                           .arg(line));
                 if (!sameName(open.back()->name, name))
-                    throw FiscalError(QStringLiteral("TX2, linha %1: \"%2\" não fecha o grupo \"incluir%3\" aberto na linha %4")
-                                          .arg(number)
-                                          .arg(line, open.back()->name)
-                                          .arg(open.back()->line));
+                    throw FiscalError(
+                        QStringLiteral("TX2, linha %1: \"%2\" não fecha o grupo \"incluir%3\" aberto na linha %4")
+                            .arg(number)
+                            .arg(line, open.back()->name)
+                            .arg(open.back()->line));
                 open.pop_back();
             }
             continue;
         }
         Tx2Field field;
-        field.name = line.left(eq).trimmed();
-        field.value = line.mid(eq + 1).trimmed();
+        field.name = QStringView(line).left(eq).trimmed().toString();
+        field.value = QStringView(line).sliced(eq + 1).trimmed().toString();
         field.line = number;
         if (field.name.isEmpty())
             throw FiscalError(QStringLiteral("TX2, linha %1: campo sem nome antes do \"=\"").arg(number));
@@ -80,9 +80,10 @@ Tx2Text readTx2(const QString& text)
             open.back()->fields.push_back(field);
     }
     if (!open.empty())
-        throw FiscalError(QStringLiteral("TX2: o grupo \"incluir%1\" aberto na linha %2 não foi fechado (falta \"salvar%1\")")
-                              .arg(open.back()->name)
-                              .arg(open.back()->line));
+        throw FiscalError(
+            QStringLiteral("TX2: o grupo \"incluir%1\" aberto na linha %2 não foi fechado (falta \"salvar%1\")")
+                .arg(open.back()->name)
+                .arg(open.back()->line));
     return result;
 }
 

@@ -14,8 +14,8 @@ struct Tx2Field {
 };
 
 struct Tx2Group {
-    QString name;  // as written after "incluir" (may be empty: "INCLUIR")
-    int line = 0;  // of the opening word
+    QString name; // as written after "incluir" (may be empty: "INCLUIR")
+    int line = 0; // of the opening word
     std::vector<Tx2Field> fields;
     std::vector<Tx2Group> groups;
 };

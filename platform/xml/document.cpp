@@ -1,41 +1,26 @@
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <QStringList>
 #include <cstring>
 #include <functional>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 namespace xml {
 
 namespace {
 
-QString fromXml(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
+QString fromXml(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
 
-const xmlChar* toXml(const QByteArray& s)
-{
-    return reinterpret_cast<const xmlChar*>(s.constData());
-}
+const xmlChar* toXml(const QByteArray& s) { return reinterpret_cast<const xmlChar*>(s.constData()); }
 
-bool isElement(const xmlNode* n)
-{
-    return n && n->type == XML_ELEMENT_NODE;
-}
+bool isElement(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
 
 } // namespace
 
-QString Node::name() const
-{
-    return node_ ? fromXml(node_->name) : QString();
-}
+QString Node::name() const { return node_ ? fromXml(node_->name) : QString(); }
 
-QString Node::namespaceUri() const
-{
-    return node_ && node_->ns ? fromXml(node_->ns->href) : QString();
-}
+QString Node::namespaceUri() const { return node_ && node_->ns ? fromXml(node_->ns->href) : QString(); }
 
 QString Node::text() const
 {
@@ -57,10 +42,7 @@ QString Node::attribute(const QString& name) const
     return result;
 }
 
-int Node::line() const
-{
-    return node_ ? int(xmlGetLineNo(node_)) : 0;
-}
+int Node::line() const { return node_ ? int(xmlGetLineNo(node_)) : 0; }
 
 QString Node::path() const
 {
@@ -70,10 +52,7 @@ QString Node::path() const
     return parts.join('/');
 }
 
-Node Node::parent() const
-{
-    return node_ && isElement(node_->parent) ? Node(node_->parent) : Node();
-}
+Node Node::parent() const { return node_ && isElement(node_->parent) ? Node(node_->parent) : Node(); }
 
 Node Node::firstChild() const
 {
@@ -124,10 +103,7 @@ Node Node::find(const QString& name) const
     return {};
 }
 
-QString Node::findText(const QString& name) const
-{
-    return find(name).text();
-}
+QString Node::findText(const QString& name) const { return find(name).text(); }
 
 Document::Document() = default;
 
@@ -137,7 +113,8 @@ Document::~Document()
         xmlFreeDoc(doc_);
 }
 
-Document::Document(Document&& other) noexcept : doc_(other.doc_)
+Document::Document(Document&& other) noexcept
+    : doc_(other.doc_)
 {
     other.doc_ = nullptr;
 }
@@ -166,8 +143,7 @@ Document Document::parse(const QByteArray& bytes, const QString& what)
     if (!ctxt)
         throw XmlError(QStringLiteral("Sem memória para ler %1").arg(what));
     Document d;
-    d.doc_ = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, nullptr,
-                               XML_PARSE_NONET);
+    d.doc_ = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
     if (!d.doc_ || !xmlDocGetRootElement(d.doc_)) {
         const xmlError* e = xmlCtxtGetLastError(ctxt);
         QString detail = e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("documento vazio");
@@ -179,10 +155,7 @@ Document Document::parse(const QByteArray& bytes, const QString& what)
     return d;
 }
 
-Node Document::root() const
-{
-    return doc_ ? Node(xmlDocGetRootElement(doc_)) : Node();
-}
+Node Document::root() const { return doc_ ? Node(xmlDocGetRootElement(doc_)) : Node(); }
 
 namespace {
 
@@ -195,8 +168,8 @@ qsizetype startTag(const QByteArray& bytes, const QByteArray& qname, qsizetype f
         qsizetype lt = bytes.indexOf('<', i);
         if (lt < 0)
             return -1;
-        for (const auto& [open, close] : {std::pair<const char*, const char*>{"<!--", "-->"},
-                                          {"<![CDATA[", "]]>"}, {"<?", "?>"}}) {
+        for (const auto& [open, close] :
+             {std::pair<const char*, const char*>{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}}) {
             if (bytes.mid(lt, qsizetype(strlen(open))) == open) {
                 qsizetype end = bytes.indexOf(close, lt + qsizetype(strlen(open)));
                 if (end < 0)

@@ -13,22 +13,25 @@ namespace xml {
 class Node {
 public:
     Node() = default;
-    explicit Node(_xmlNode* node) : node_(node) {}
+    explicit Node(_xmlNode* node)
+        : node_(node)
+    {
+    }
 
     bool isNull() const { return node_ == nullptr; }
     explicit operator bool() const { return node_ != nullptr; }
-    QString name() const;        // local name
+    QString name() const; // local name
     QString namespaceUri() const;
-    QString text() const;        // the text content
+    QString text() const; // the text content
     QString attribute(const QString& name) const;
     int line() const;
     // Local names from the root down to this element, joined by "/".
     QString path() const;
 
     Node parent() const;
-    Node firstChild() const;                    // first child element
-    Node next() const;                          // next sibling element
-    Node child(const QString& name) const;      // first child element with that local name
+    Node firstChild() const;               // first child element
+    Node next() const;                     // next sibling element
+    Node child(const QString& name) const; // first child element with that local name
     std::vector<Node> children(const QString& name = {}) const;
     // First element with that local name at or below this one, in document order.
     Node find(const QString& name) const;

@@ -10,7 +10,10 @@ namespace xml {
 // written out as compact UTF-8 (no blanks between tags).
 class Element {
 public:
-    explicit Element(QString name) : name_(std::move(name)) {}
+    explicit Element(QString name)
+        : name_(std::move(name))
+    {
+    }
 
     const QString& name() const { return name_; }
     const QString& text() const { return text_; }

@@ -1,10 +1,10 @@
 #include "platform/xml/schema.h"
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
-#include <libxml/tree.h>
-#include <libxml/xmlschemas.h>
 #include <QFileInfo>
 #include <QStringList>
+#include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
 #include <map>
 #include <mutex>
 
@@ -80,9 +80,8 @@ void collectValidityError(void* data, const xmlError* error)
     if (!error)
         return;
     const auto* node = static_cast<const xmlNode*>(error->node);
-    QString where = node && node->type == XML_ELEMENT_NODE
-                        ? QStringLiteral("elemento %1").arg(elementPath(node))
-                        : QStringLiteral("documento");
+    QString where = node && node->type == XML_ELEMENT_NODE ? QStringLiteral("elemento %1").arg(elementPath(node))
+                                                           : QStringLiteral("documento");
     faults->lines << QStringLiteral("linha %1, %2: %3")
                          .arg(error->line)
                          .arg(where, QString::fromUtf8(error->message ? error->message : "").trimmed());

@@ -1,22 +1,22 @@
 #include "platform/xml/signature.h"
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
+#include <QStringList>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
+#include <mutex>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/openssl/x509.h>
-#include <xmlsec/errors.h>
 #include <xmlsec/templates.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
-#include <QStringList>
-#include <mutex>
 
 namespace xml {
 
@@ -24,8 +24,8 @@ namespace {
 
 thread_local QStringList xmlsecErrors;
 
-void collectXmlsecError(const char* file, int line, const char* func, const char* errorObject,
-                        const char* errorSubject, int reason, const char* msg)
+void collectXmlsecError(const char* file, int line, const char* func, const char* errorObject, const char* errorSubject,
+                        int reason, const char* msg)
 {
     QString subject = errorSubject ? QString::fromUtf8(errorSubject) : QString();
     QString message = msg ? QString::fromUtf8(msg) : QString();
@@ -138,8 +138,8 @@ QByteArray serialise(xmlDocPtr doc)
     xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
     xmlSaveTree(save, xmlDocGetRootElement(doc));
     xmlSaveClose(save);
-    QByteArray out = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
-                     QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    QByteArray out = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
+                     + QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
     return out;
 }
@@ -163,8 +163,8 @@ xmlSecKeyPtr newKey(const SigningKey& signingKey)
     xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(key, xmlSecOpenSSLKeyDataX509Id);
     X509* keyCert = X509_dup(signingKey.certificate.get());
     X509* listCert = X509_dup(signingKey.certificate.get());
-    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0 ||
-        xmlSecOpenSSLKeyDataX509AdoptCert(x509, listCert) < 0) {
+    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0
+        || xmlSecOpenSSLKeyDataX509AdoptCert(x509, listCert) < 0) {
         xmlSecKeyDestroy(key);
         throw XmlError(QStringLiteral("O certificado não pôde ser posto na assinatura"));
     }
@@ -216,8 +216,7 @@ void ensureSecurityLibraries()
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
-        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
-            xmlSecCryptoInit() < 0)
+        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
             throw XmlError(QStringLiteral("A biblioteca de assinatura XML (xmlsec) não pôde ser iniciada"));
         xmlSecErrorsSetCallback(collectXmlsecError);
         xmlSecBase64SetDefaultLineSize(1 << 20); // no line breaks inside base64 texts
@@ -248,7 +247,8 @@ QByteArray signElement(const QByteArray& document, const QString& elementName, c
     const QByteArray name = elementName.toUtf8();
     xmlNodePtr target = findByName(xmlDocGetRootElement(guard.doc), BAD_CAST name.constData());
     if (!target || !xmlHasProp(target, BAD_CAST "Id"))
-        throw XmlError(QStringLiteral("Elemento %1 com atributo Id não encontrado no documento a assinar").arg(elementName));
+        throw XmlError(
+            QStringLiteral("Elemento %1 com atributo Id não encontrado no documento a assinar").arg(elementName));
     return signTarget(guard.doc, target, signingKey);
 }
 
@@ -265,17 +265,16 @@ QByteArray signTarget(xmlDocPtr doc, xmlNodePtr target, const SigningKey& signin
     if (!xmlGetID(doc, BAD_CAST idBytes.constData()))
         xmlAddID(nullptr, doc, BAD_CAST idBytes.constData(), idAttr);
 
-    xmlNodePtr signature =
-        xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    xmlNodePtr signature = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
     if (!signature)
         throw XmlError(QStringLiteral("Modelo de assinatura não pôde ser criado"));
     xmlNodePtr parent = target->parent && target->parent->type == XML_ELEMENT_NODE ? target->parent : target;
     xmlAddChild(parent, signature);
     const QByteArray uri = '#' + idBytes;
-    xmlNodePtr reference = xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha1Id, nullptr,
-                                                           BAD_CAST uri.constData(), nullptr);
-    if (!reference || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId) ||
-        !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformInclC14NId))
+    xmlNodePtr reference =
+        xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.constData(), nullptr);
+    if (!reference || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId)
+        || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformInclC14NId))
         throw XmlError(QStringLiteral("Referência da assinatura não pôde ser criada"));
     xmlNodePtr keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr);
     xmlNodePtr x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
@@ -362,12 +361,14 @@ QByteArray rsaSha1(const QByteArray& data, const SigningKey& key)
     EVP_MD_CTX* md = EVP_MD_CTX_new();
     std::size_t size = 0;
     QByteArray out;
-    if (md && EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, key.key.get()) == 1 &&
-        EVP_DigestSign(md, nullptr, &size, reinterpret_cast<const unsigned char*>(data.constData()),
-                       std::size_t(data.size())) == 1) {
+    if (md && EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, key.key.get()) == 1
+        && EVP_DigestSign(md, nullptr, &size, reinterpret_cast<const unsigned char*>(data.constData()),
+                          std::size_t(data.size()))
+               == 1) {
         out.resize(qsizetype(size));
         if (EVP_DigestSign(md, reinterpret_cast<unsigned char*>(out.data()), &size,
-                           reinterpret_cast<const unsigned char*>(data.constData()), std::size_t(data.size())) != 1)
+                           reinterpret_cast<const unsigned char*>(data.constData()), std::size_t(data.size()))
+            != 1)
             out.clear();
         else
             out.resize(qsizetype(size));

@@ -2,6 +2,10 @@
 
 namespace xml {
 
-XmlError::XmlError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+XmlError::XmlError(const QString& message)
+    : std::runtime_error(message.toStdString())
+    , message_(message)
+{
+}
 
 } // namespace xml

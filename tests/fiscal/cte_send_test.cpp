@@ -20,7 +20,10 @@ using Fake = peers::FakeTaxAuthority;
 // One fake authority and one component set up for it, per test.
 class CteAgainstTheAuthority : public ::testing::Test {
 protected:
-    CteAgainstTheAuthority() : setup(fake.baseUrl()) {}
+    CteAgainstTheAuthority()
+        : setup(fake.baseUrl())
+    {
+    }
 
     QString signedCte(int number = 123)
     {
@@ -56,7 +59,7 @@ TEST_F(CteAgainstTheAuthority, AuthorisedCteIsStoredAsCteProcOfTheSignedBytesAnd
     EXPECT_EQ(doc.root().child("protCTe").child("infProt").child("cStat").text(), "100");
 }
 
-class ReceptionCodes : public CteAgainstTheAuthority, public ::testing::WithParamInterface<int> {};
+class ReceptionCodes : public CteAgainstTheAuthority, public ::testing::WithParamInterface<int> { };
 
 TEST_P(ReceptionCodes, ReplyIsHandedBackAsSentAndNothingIsStored)
 {
@@ -103,10 +106,12 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
 
     // Cancellation: refused, then accepted; the reply is the authority's retEventoCTe unchanged.
     fake.setEventStatus(220);
-    QString reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00", "Erro na Digitação da Nota Fiscal");
+    QString reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00",
+                                         "Erro na Digitação da Nota Fiscal");
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
     fake.setEventStatus(135);
-    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00", "Erro na Digitação da Nota Fiscal");
+    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00",
+                                 "Erro na Digitação da Nota Fiscal");
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
     EXPECT_TRUE(reply.contains("<cStat>135</cStat>"));
     xml::Document event = xml::Document::parse(fake.lastMessage("CTeRecepcaoEventoV4"), "evento");
@@ -123,14 +128,15 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
     EXPECT_TRUE(reply.contains("procEventoCTe"));
 
     // Correction letter: refused (no file), then registered (key + "-cce.xml").
-    const QString text = "INCLUIR\r\ndescEvento_1=Carta de Correcao\r\nxCondUso_2=A Carta de Correcao e disciplinada pelo Art. "
-                         "58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para regularizacao "
-                         "de erro ocorrido na emissao de documentos fiscais relativos a prestacao de servico de transporte, "
-                         "desde que o erro nao esteja relacionado com: I - as variaveis que determinam o valor do imposto "
-                         "tais como: base de calculo, aliquota, diferenca de preco, quantidade, valor da prestacao;II - a "
-                         "correcao de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do "
-                         "destinatario;III - a data de emissao ou de saida.\r\nINCLUIRINFCORRECAO\r\ngrupoAlterado_3=compl\r\n"
-                         "campoAlterado_4=xObs\r\nvalorAlterado_5=ENTREGA AS 8H\r\nSALVARINFCORRECAO\r\nSALVAR\r\n";
+    const QString text =
+        "INCLUIR\r\ndescEvento_1=Carta de Correcao\r\nxCondUso_2=A Carta de Correcao e disciplinada pelo Art. "
+        "58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para regularizacao "
+        "de erro ocorrido na emissao de documentos fiscais relativos a prestacao de servico de transporte, "
+        "desde que o erro nao esteja relacionado com: I - as variaveis que determinam o valor do imposto "
+        "tais como: base de calculo, aliquota, diferenca de preco, quantidade, valor da prestacao;II - a "
+        "correcao de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do "
+        "destinatario;III - a data de emissao ou de saida.\r\nINCLUIRINFCORRECAO\r\ngrupoAlterado_3=compl\r\n"
+        "campoAlterado_4=xObs\r\nvalorAlterado_5=ENTREGA AS 8H\r\nSALVARINFCORRECAO\r\nSALVAR\r\n";
     const QString detail = cte.GerarXMLCCeporTX2(text);
     fake.setEventStatus(573);
     reply = cte.EnviarCCe(key(), "2024-01-16T09:05:00-03:00", "1", detail);
@@ -155,12 +161,9 @@ struct BadSend {
     int requests; // requests that reach the authority
 };
 
-void PrintTo(const BadSend& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const BadSend& c, std::ostream* os) { *os << c.name; }
 
-class SendRefusals : public CteAgainstTheAuthority, public ::testing::WithParamInterface<BadSend> {};
+class SendRefusals : public CteAgainstTheAuthority, public ::testing::WithParamInterface<BadSend> { };
 
 TEST_P(SendRefusals, ClearErrorNothingWrittenAndNothingSentBeforeTheChecksPass)
 {
@@ -196,34 +199,51 @@ const BadSend badSends[] = {
     {"EPEC", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setModoOperacao(fiscal::moEPEC); }, {"EPEC"}, 0},
     {"NFF", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setModoOperacao(fiscal::moNFF); }, {"NFF"}, 0},
     {"no folder for the authorised files",
-     [](Fake&, auto&, fiscal::TspdCTe& c) { c.setDiretorioXmlTomadorServico({}); }, {"DiretorioXmlTomadorServico"}, 0},
+     [](Fake&, auto&, fiscal::TspdCTe& c) { c.setDiretorioXmlTomadorServico({}); },
+     {"DiretorioXmlTomadorServico"},
+     0},
     {"other environment", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setAmbiente(0); }, {"tpAmb 2"}, 0},
     {"wrong password",
-     [](Fake&, auto&, fiscal::TspdCTe& c) { c.setSenhaCertificado("errada-999"); }, {"Senha do certificado", "a1.pfx"}, 0},
+     [](Fake&, auto&, fiscal::TspdCTe& c) { c.setSenhaCertificado("errada-999"); },
+     {"Senha do certificado", "a1.pfx"},
+     0},
     {"unknown server certificate",
-     [](Fake&, auto& s, fiscal::TspdCTe& c) { withConfig(s, c, "ArquivoCertificadosAC=/etc/ssl/certs/ca-certificates.crt\r\n"); },
-     {"CTeRecepcaoSincV4", "https://127.0.0.1", "certificado"}, 0},
+     [](Fake&, auto& s, fiscal::TspdCTe& c) {
+         withConfig(s, c, "ArquivoCertificadosAC=/etc/ssl/certs/ca-certificates.crt\r\n");
+     },
+     {"CTeRecepcaoSincV4", "https://127.0.0.1", "certificado"},
+     0},
     {"client certificate of another CA",
      [](Fake&, auto& s, fiscal::TspdCTe& c) {
          const QString file = tests::writeFile(
              s.path("outro.pfx"), peers::pkcs12(peers::foreignClientCertificate(), fiscaltest::testPassword));
          c.setCaminhoCertificado(file);
      },
-     {"CTeRecepcaoSincV4", "https://127.0.0.1"}, 0},
+     {"CTeRecepcaoSincV4", "https://127.0.0.1"},
+     0},
     {"time-out",
      [](Fake& f, auto& s, fiscal::TspdCTe& c) {
          f.setMisbehaviour(Fake::Misbehaviour::Stall);
          withConfig(s, c, "TempoLimiteResposta=1\r\n");
      },
-     {"CTeRecepcaoSincV4", "https://127.0.0.1", "tempo"}, 1},
-    {"HTML", [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::Html); },
-     {"CTeRecepcaoSincV4", "https://127.0.0.1", "HTML"}, 1},
-    {"truncated body", [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::Truncate); },
-     {"CTeRecepcaoSincV4", "https://127.0.0.1"}, 1},
-    {"SOAP fault", [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::SoapFault); },
-     {"CTeRecepcaoSincV4", "Servidor indisponível para processamento"}, 1},
-    {"HTTP 500", [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::Http500); },
-     {"CTeRecepcaoSincV4", "HTTP 500"}, 1},
+     {"CTeRecepcaoSincV4", "https://127.0.0.1", "tempo"},
+     1},
+    {"HTML",
+     [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::Html); },
+     {"CTeRecepcaoSincV4", "https://127.0.0.1", "HTML"},
+     1},
+    {"truncated body",
+     [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::Truncate); },
+     {"CTeRecepcaoSincV4", "https://127.0.0.1"},
+     1},
+    {"SOAP fault",
+     [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::SoapFault); },
+     {"CTeRecepcaoSincV4", "Servidor indisponível para processamento"},
+     1},
+    {"HTTP 500",
+     [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::Http500); },
+     {"CTeRecepcaoSincV4", "HTTP 500"},
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SendRefusals, ::testing::ValuesIn(badSends), [](const auto& info) {

@@ -43,10 +43,7 @@ QStringList childNames(const xml::Node& node)
     return names;
 }
 
-QString nfeKey()
-{
-    return fiscaltest::withCheckDigit("3524014455566600017255001000001234100000123");
-}
+QString nfeKey() { return fiscaltest::withCheckDigit("3524014455566600017255001000001234100000123"); }
 
 void replaceIcms(CteText& t, const std::vector<std::pair<QString, QString>>& fields)
 {
@@ -58,8 +55,8 @@ void replaceIcms(CteText& t, const std::vector<std::pair<QString, QString>>& fie
 
 void removeNormalParts(CteText& t)
 {
-    for (const char* name : {"vCarga_671", "proPred_271", "versaoModal_636", "nfat_637", "vOrig_638", "vLiq_640",
-                             "rntrc_305"})
+    for (const char* name :
+         {"vCarga_671", "proPred_271", "versaoModal_636", "nfat_637", "vOrig_638", "vLiq_640", "rntrc_305"})
         t.remove(name);
     t.groups.clear();
 }
@@ -71,10 +68,7 @@ struct ConversionCase {
     std::vector<const char*> absent;
 };
 
-void PrintTo(const ConversionCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
 
 class CteConversion : public ::testing::TestWithParam<ConversionCase> {
 protected:
@@ -115,62 +109,89 @@ TEST_P(CteConversion, WritesTheLayoutPlaceOfEachNameAndPassesTheSchemaSigned)
 const ConversionCase conversionCases[] = {
     {"NFe",
      [](CteText&) {},
-     {{"infCte/@Id", "CTe{key}"}, {"infCte/infCTeNorm/infDoc/infNFe/chave", "{nfe}"}, {"infCTeSupl/qrCodCTe", "https://qrcode.example/SP.2/cte/qrCode?chCTe={key}&tpAmb=2"}, {"infCte/infCTeNorm/infModal/@versaoModal", "4.00"},
-      {"infCte/infCTeNorm/infModal/rodo/RNTRC", "12345678"}, {"infCte/ide/toma3/toma", "0"},
-      {"infCte/rem/xNome", "REMETENTE & FILHOS S/A"}, {"infCte/infCTeNorm/infCarga/infQ/qCarga", "1200.0000"},
+     {{"infCte/@Id", "CTe{key}"},
+      {"infCte/infCTeNorm/infDoc/infNFe/chave", "{nfe}"},
+      {"infCTeSupl/qrCodCTe", "https://qrcode.example/SP.2/cte/qrCode?chCTe={key}&tpAmb=2"},
+      {"infCte/infCTeNorm/infModal/@versaoModal", "4.00"},
+      {"infCte/infCTeNorm/infModal/rodo/RNTRC", "12345678"},
+      {"infCte/ide/toma3/toma", "0"},
+      {"infCte/rem/xNome", "REMETENTE & FILHOS S/A"},
+      {"infCte/infCTeNorm/infCarga/infQ/qCarga", "1200.0000"},
       {"infCte/vPrest/Comp/xNome", "FRETE PESO"}},
      {"infCte/infCTeNorm/infDoc/infNFe/PIN", "infCte/infCTeNorm/infDoc/infNF", "infCte/ide/toma4"}},
     {"paper note",
      [](CteText& t) {
          t.groups.erase(t.groups.begin(), t.groups.begin() + 4);
          t.groups.prepend("salvarInfNF");
-         for (const char* f : {"uf_154=SP", "cnpj_145=44555666000172", "nCFOP_141=5101", "vNF_140=1000.00",
-                               "vProd_139=1000.00", "vST_138=0.00", "vBCST_137=0.00", "vICMS_136=120.00",
-                               "vBC_135=1000.00", "dEmi_134=2024-01-10", "nDoc_133=4567", "serie_132=1",
-                               "mod_605=01", "incluirInfNF"})
+         for (const char* f :
+              {"uf_154=SP", "cnpj_145=44555666000172", "nCFOP_141=5101", "vNF_140=1000.00", "vProd_139=1000.00",
+               "vST_138=0.00", "vBCST_137=0.00", "vICMS_136=120.00", "vBC_135=1000.00", "dEmi_134=2024-01-10",
+               "nDoc_133=4567", "serie_132=1", "mod_605=01", "incluirInfNF"})
              t.groups.prepend(f);
      },
-     {{"infCte/infCTeNorm/infDoc/infNF/mod", "01"}, {"infCte/infCTeNorm/infDoc/infNF/nDoc", "4567"},
+     {{"infCte/infCTeNorm/infDoc/infNF/mod", "01"},
+      {"infCte/infCTeNorm/infDoc/infNF/nDoc", "4567"},
       {"infCte/infCTeNorm/infDoc/infNF/nCFOP", "5101"}},
      {"infCte/infCTeNorm/infDoc/infNFe"}},
     {"other documents",
      [](CteText& t) {
          t.groups.erase(t.groups.begin(), t.groups.begin() + 4);
-         t.addGroup("InfOutros", {{"tpDoc_159", "99"}, {"descOutros_160", "Outros"}, {"nDoc_161", "77"},
-                                  {"dEmi_162", "2024-01-10"}, {"vDocFisc_163", "100.00"}});
+         t.addGroup("InfOutros", {{"tpDoc_159", "99"},
+                                  {"descOutros_160", "Outros"},
+                                  {"nDoc_161", "77"},
+                                  {"dEmi_162", "2024-01-10"},
+                                  {"vDocFisc_163", "100.00"}});
      },
-     {{"infCte/infCTeNorm/infDoc/infOutros/tpDoc", "99"}, {"infCte/infCTeNorm/infDoc/infOutros/descOutros", "Outros"},
+     {{"infCte/infCTeNorm/infDoc/infOutros/tpDoc", "99"},
+      {"infCte/infCTeNorm/infDoc/infOutros/descOutros", "Outros"},
       {"infCte/infCTeNorm/infDoc/infOutros/vDocFisc", "100.00"}},
      {"infCte/infCTeNorm/infDoc/infNFe"}},
-    {"ICMS 00", [](CteText&) {}, {{"infCte/imp/ICMS/ICMS00/CST", "00"}, {"infCte/imp/ICMS/ICMS00/vICMS", "180.00"}}, {}},
+    {"ICMS 00",
+     [](CteText&) {},
+     {{"infCte/imp/ICMS/ICMS00/CST", "00"}, {"infCte/imp/ICMS/ICMS00/vICMS", "180.00"}},
+     {}},
     {"ICMS 20",
      [](CteText& t) {
-         replaceIcms(t, {{"cst_613", "20"}, {"pRedBC_614", "10.00"}, {"vBC_615", "1350.00"}, {"pICMS_616", "12.00"},
-                         {"vICMS_617", "162.00"}, {"vICMSDeson_522", "18.00"}, {"cBenef_523", "SP812345"}});
+         replaceIcms(t, {{"cst_613", "20"},
+                         {"pRedBC_614", "10.00"},
+                         {"vBC_615", "1350.00"},
+                         {"pICMS_616", "12.00"},
+                         {"vICMS_617", "162.00"},
+                         {"vICMSDeson_522", "18.00"},
+                         {"cBenef_523", "SP812345"}});
      },
      {{"infCte/imp/ICMS/ICMS20/pRedBC", "10.00"}, {"infCte/imp/ICMS/ICMS20/cBenef", "SP812345"}},
      {"infCte/imp/ICMS/ICMS00"}},
     {"ICMS 40 (group 45)",
-     [](CteText& t) { replaceIcms(t, {{"cst_618", "40"}}); },
+     [](CteText& t) {
+         replaceIcms(t, {{"cst_618", "40"}});
+     },
      {{"infCte/imp/ICMS/ICMS45/CST", "40"}},
      {"infCte/imp/ICMS/ICMS00", "infCte/imp/ICMS/ICMS45/vICMSDeson"}},
     {"ICMS 60",
      [](CteText& t) {
-         replaceIcms(t, {{"cst_619", "60"}, {"vBCSTRet_620", "1500.00"}, {"vICMSSTRet_621", "180.00"},
+         replaceIcms(t, {{"cst_619", "60"},
+                         {"vBCSTRet_620", "1500.00"},
+                         {"vICMSSTRet_621", "180.00"},
                          {"pICMSSTRet_622", "12.00"}});
      },
      {{"infCte/imp/ICMS/ICMS60/vBCSTRet", "1500.00"}, {"infCte/imp/ICMS/ICMS60/pICMSSTRet", "12.00"}},
      {}},
     {"ICMS 90 same state",
      [](CteText& t) {
-         replaceIcms(t, {{"cst_624", "90"}, {"pRedBC_625", "5.00"}, {"vBC_626", "1425.00"}, {"pICMS_627", "12.00"},
+         replaceIcms(t, {{"cst_624", "90"},
+                         {"pRedBC_625", "5.00"},
+                         {"vBC_626", "1425.00"},
+                         {"pICMS_627", "12.00"},
                          {"vICMS_628", "171.00"}});
      },
      {{"infCte/imp/ICMS/ICMS90/CST", "90"}, {"infCte/imp/ICMS/ICMS90/pRedBC", "5.00"}},
      {"infCte/imp/ICMS/ICMSOutraUF"}},
     {"ICMS 90 other state",
      [](CteText& t) {
-         replaceIcms(t, {{"cst_630", "90"}, {"vBCOutraUF_632", "1500.00"}, {"pICMSOutraUF_633", "12.00"},
+         replaceIcms(t, {{"cst_630", "90"},
+                         {"vBCOutraUF_632", "1500.00"},
+                         {"pICMSOutraUF_633", "12.00"},
                          {"vICMSOutraUF_634", "180.00"}});
      },
      {{"infCte/imp/ICMS/ICMSOutraUF/CST", "90"}, {"infCte/imp/ICMS/ICMSOutraUF/vICMSOutraUF", "180.00"}},
@@ -184,22 +205,32 @@ const ConversionCase conversionCases[] = {
      {"infCte/imp/ICMS/ICMS00"}},
     {"observations go into compl",
      [](CteText&) {},
-     {{"infCte/compl/xObs", "ENTREGA EM HORARIO COMERCIAL"}, {"infCte/compl/ObsCont#0/@xCampo", "PLACA"},
-      {"infCte/compl/ObsCont#0/xTexto", "ABC1D23"}, {"infCte/compl/ObsCont#1/@xCampo", "MOTORISTA"},
+     {{"infCte/compl/xObs", "ENTREGA EM HORARIO COMERCIAL"},
+      {"infCte/compl/ObsCont#0/@xCampo", "PLACA"},
+      {"infCte/compl/ObsCont#0/xTexto", "ABC1D23"},
+      {"infCte/compl/ObsCont#1/@xCampo", "MOTORISTA"},
       {"infCte/compl/ObsCont#1/xTexto", "JOAO DA SILVA"}},
      {}},
     {"taker of another party",
      [](CteText& t) {
          t.remove("toma_36");
-         for (const auto& [n, v] : std::vector<std::pair<QString, QString>>{
-                  {"toma_38", "4"}, {"cnpj_39", "22333444000166"}, {"IE_41", "112233445566"},
-                  {"xNome_42", "TOMADOR TERCEIRO LTDA"}, {"xlgr_46", "RUA D"}, {"nro_47", "4"},
-                  {"xBairro_49", "MOOCA"}, {"cMun_50", "3550308"}, {"xMun_51", "SAO PAULO"}, {"uf_53", "SP"},
-                  {"Email_601", "tomador@example.com"}})
+         for (const auto& [n, v] : std::vector<std::pair<QString, QString>>{{"toma_38", "4"},
+                                                                            {"cnpj_39", "22333444000166"},
+                                                                            {"IE_41", "112233445566"},
+                                                                            {"xNome_42", "TOMADOR TERCEIRO LTDA"},
+                                                                            {"xlgr_46", "RUA D"},
+                                                                            {"nro_47", "4"},
+                                                                            {"xBairro_49", "MOOCA"},
+                                                                            {"cMun_50", "3550308"},
+                                                                            {"xMun_51", "SAO PAULO"},
+                                                                            {"uf_53", "SP"},
+                                                                            {"Email_601", "tomador@example.com"}})
              t.set(n, v);
      },
-     {{"infCte/ide/toma4/toma", "4"}, {"infCte/ide/toma4/CNPJ", "22333444000166"},
-      {"infCte/ide/toma4/enderToma/xLgr", "RUA D"}, {"infCte/ide/toma4/email", "tomador@example.com"}},
+     {{"infCte/ide/toma4/toma", "4"},
+      {"infCte/ide/toma4/CNPJ", "22333444000166"},
+      {"infCte/ide/toma4/enderToma/xLgr", "RUA D"},
+      {"infCte/ide/toma4/email", "tomador@example.com"}},
      {"infCte/ide/toma3"}},
     {"complement of values",
      [](CteText& t) {
@@ -214,24 +245,29 @@ const ConversionCase conversionCases[] = {
     {"substitute",
      [](CteText& t) {
          t.set("tpCTE_18", "3");
-         for (const auto& [n, v] : std::vector<std::pair<QString, QString>>{
-                  {"chcte_452", fiscaltest::normalCte(99).key()}, {"indAlteraToma_1412", "1"}, {"refNFe_454", nfeKey()},
-                  {"cnpj_456", "44555666000172"}, {"mod_457", "01"}, {"serie_458", "1"}, {"nro_460", "10"},
-                  {"valor_461", "100.00"}, {"dEmi_462", "2024-01-01"}})
+         for (const auto& [n, v] :
+              std::vector<std::pair<QString, QString>>{{"chcte_452", fiscaltest::normalCte(99).key()},
+                                                       {"indAlteraToma_1412", "1"},
+                                                       {"refNFe_454", nfeKey()},
+                                                       {"cnpj_456", "44555666000172"},
+                                                       {"mod_457", "01"},
+                                                       {"serie_458", "1"},
+                                                       {"nro_460", "10"},
+                                                       {"valor_461", "100.00"},
+                                                       {"dEmi_462", "2024-01-01"}})
              t.set(n, v);
      },
      {{"infCte/infCTeNorm/infCteSub/chCte", "{k99}"}, {"infCte/infCTeNorm/infCteSub/indAlteraToma", "1"}},
      {"infCte/infCTeNorm/infCteSub/tomaICMS", "infCte/infCTeNorm/infCteSub/refNFe"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CteConversion, ::testing::ValuesIn(conversionCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CteConversion, ::testing::ValuesIn(conversionCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 } // namespace
 
@@ -243,10 +279,7 @@ struct BadText {
     std::vector<const char*> message; // fragments the error names
 };
 
-void PrintTo(const BadText& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const BadText& c, std::ostream* os) { *os << c.name; }
 
 QString replaced(const QString& from, const QString& to)
 {
@@ -255,7 +288,7 @@ QString replaced(const QString& from, const QString& to)
     return text;
 }
 
-class CteConversionRefusal : public ::testing::TestWithParam<BadText> {};
+class CteConversionRefusal : public ::testing::TestWithParam<BadText> { };
 
 TEST_P(CteConversionRefusal, NamesLineAndField)
 {
@@ -266,7 +299,8 @@ TEST_P(CteConversionRefusal, NamesLineAndField)
         FAIL() << "no error";
     } catch (const fiscal::FiscalError& e) {
         for (const char* fragment : c.message)
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(fragment))) << e.message().toStdString() << " / " << fragment;
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(fragment)))
+                << e.message().toStdString() << " / " << fragment;
     }
 }
 
@@ -274,11 +308,15 @@ const BadText badTexts[] = {
     {"only the format line", [] { return QStringLiteral("Formato=tx2\r\n"); }, {"incluirCTe"}},
     {"no format line", [] { return fiscaltest::normalCte().text().mid(13); }, {"Formato=tx2"}},
     {"unknown field", [] { return replaced("xObs_87=", "xObsX_87="); }, {"linha 34", "xObsX_87", "incluirCTe"}},
-    {"unknown group", [] { return replaced("incluirComp\r\n", "incluirCompX\r\n").replace("salvarComp\r\n", "salvarCompX\r\n"); },
+    {"unknown group",
+     [] { return replaced("incluirComp\r\n", "incluirCompX\r\n").replace("salvarComp\r\n", "salvarCompX\r\n"); },
      {"incluirCompX", "linha"}},
     {"group not closed", [] { return replaced("salvarinfQ\r\n", ""); }, {"incluirinfQ", "não foi fechado"}},
-    {"closing word of another group", [] { return replaced("salvarComp\r\n", "salvarinfQ\r\n"); }, {"salvarinfQ", "incluirComp"}},
-    {"line that is neither", [] { return replaced("salvarCTe\r\n", "salvarCTe\r\nqualquer coisa\r\n"); },
+    {"closing word of another group",
+     [] { return replaced("salvarComp\r\n", "salvarinfQ\r\n"); },
+     {"salvarinfQ", "incluirComp"}},
+    {"line that is neither",
+     [] { return replaced("salvarCTe\r\n", "salvarCTe\r\nqualquer coisa\r\n"); },
      {"qualquer coisa", "linha 87"}},
     {"layout 3.00", [] { return replaced("versao_2=4.00", "versao_2=3.00"); }, {"linha 3", "3.00", "4.00"}},
     {"two CTe blocks",
@@ -295,7 +333,8 @@ const BadText badTexts[] = {
      {"infDoc", "infNFe", "infOutros"}},
     {"two ICMS groups", [] { return replaced("cst_609=00", "cst_609=00\r\ncst_618=40"); }, {"ICMS00", "ICMS45"}},
     {"repeated field", [] { return replaced("xObs_87=", "xObs_87=A\r\nxObs_87="); }, {"xObs_87", "repetido"}},
-    {"group inside another", [] { return replaced("salvarComp\r\n", "incluirinfQ\r\nsalvarinfQ\r\nsalvarComp\r\n"); },
+    {"group inside another",
+     [] { return replaced("salvarComp\r\n", "incluirinfQ\r\nsalvarinfQ\r\nsalvarComp\r\n"); },
      {"incluirinfQ", "incluirComp"}},
 };
 
@@ -346,14 +385,21 @@ TEST(CteConversionText, PreviousDocumentsKeepTheirKeysInsideTheEmitter)
 {
     static fiscaltest::ComponentSetup setup;
     CteText t = fiscaltest::normalCte();
-    t.groups << "incluiremiDocAnt" << "CNPJ_284=44555666000172" << "IE_286=123456789" << "UF_287=SP"
-             << "xNome_288=TRANSPORTADORA ANTERIOR" << "incluiridDocAntEle" << "chCTe_1410=" + fiscaltest::normalCte(7).key()
-             << "salvaridDocAntEle" << "incluiridDocAntEle" << "chCTe_1410=" + fiscaltest::normalCte(8).key()
-             << "salvaridDocAntEle" << "salvaremiDocAnt";
+    t.groups << "incluiremiDocAnt"
+             << "CNPJ_284=44555666000172"
+             << "IE_286=123456789"
+             << "UF_287=SP"
+             << "xNome_288=TRANSPORTADORA ANTERIOR"
+             << "incluiridDocAntEle"
+             << "chCTe_1410=" + fiscaltest::normalCte(7).key() << "salvaridDocAntEle"
+             << "incluiridDocAntEle"
+             << "chCTe_1410=" + fiscaltest::normalCte(8).key() << "salvaridDocAntEle"
+             << "salvaremiDocAnt";
     const QString signedXml = setup.cte().AssinarCT(setup.cte().GerarXMLporTX2(t.text()));
     setup.cte().validarCTe(signedXml.toUtf8());
     xml::Document doc = xml::Document::parse(signedXml.toUtf8(), "CTe");
-    EXPECT_EQ(at(doc, "infCte/infCTeNorm/docAnt/emiDocAnt/xNome").value_or("").toStdString(), "TRANSPORTADORA ANTERIOR");
+    EXPECT_EQ(at(doc, "infCte/infCTeNorm/docAnt/emiDocAnt/xNome").value_or("").toStdString(),
+              "TRANSPORTADORA ANTERIOR");
     EXPECT_EQ(at(doc, "infCte/infCTeNorm/docAnt/emiDocAnt/idDocAnt/idDocAntEle#1/chCTe").value_or(""),
               fiscaltest::normalCte(8).key());
     EXPECT_EQ(childNames(doc.root().child("infCte").child("infCTeNorm")).join(' ').toStdString(),
@@ -370,12 +416,24 @@ const char* const condicaoUso =
 
 QString cceText()
 {
-    return QStringList{"INCLUIR", "descEvento_1=Carta de Correcao", QString("xCondUso_2=") + condicaoUso,
-                       "INCLUIRINFCORRECAO", "grupoAlterado_3=ide", "campoAlterado_4=natOp",
-                       "valorAlterado_5=PRESTACAO DE SERVICO", "nroItemAlterado_6=1", "SALVARINFCORRECAO",
-                       "INCLUIRINFCORRECAO", "grupoAlterado_3=ObsCont", "campoAlterado_4=xTexto",
-                       "valorAlterado_5=JOSE  SOUZA", "nroItemAlterado_6=2", "SALVARINFCORRECAO", "SALVAR"}
-               .join("\r\n") + "\r\n";
+    return QStringList{"INCLUIR",
+                       "descEvento_1=Carta de Correcao",
+                       QString("xCondUso_2=") + condicaoUso,
+                       "INCLUIRINFCORRECAO",
+                       "grupoAlterado_3=ide",
+                       "campoAlterado_4=natOp",
+                       "valorAlterado_5=PRESTACAO DE SERVICO",
+                       "nroItemAlterado_6=1",
+                       "SALVARINFCORRECAO",
+                       "INCLUIRINFCORRECAO",
+                       "grupoAlterado_3=ObsCont",
+                       "campoAlterado_4=xTexto",
+                       "valorAlterado_5=JOSE  SOUZA",
+                       "nroItemAlterado_6=2",
+                       "SALVARINFCORRECAO",
+                       "SALVAR"}
+               .join("\r\n")
+           + "\r\n";
 }
 
 TEST(CorrectionLetter, DetailInSchemaOrderAndSignedEventPassesBothSchemas)
@@ -430,8 +488,8 @@ TEST(Signatures, OurCteAndEventVerifyWithTheCommandLine)
     fiscal::TspdCTe& cte = setup.cte();
     const QString key = fiscaltest::normalCte().key();
     const QByteArray signedCte = cte.AssinarCT(cte.GerarXMLporTX2(fiscaltest::normalCte().text())).toUtf8();
-    const QByteArray event = cte.montarEvento(key, "110110", "1", "2024-01-16T09:00:00-03:00",
-                                              cte.GerarXMLCCeporTX2(cceText()).toUtf8());
+    const QByteArray event =
+        cte.montarEvento(key, "110110", "1", "2024-01-16T09:00:00-03:00", cte.GerarXMLCCeporTX2(cceText()).toUtf8());
     const QString ca = tests::writeFile(setup.path("ca-cli.pem"), peers::testAuthority().certificatePem);
     for (const auto& [bytes, element] : {std::pair{signedCte, "infCte"}, std::pair{event, "infEvento"}}) {
         const QString file = tests::writeFile(setup.path(QString("%1.xml").arg(element)), bytes);

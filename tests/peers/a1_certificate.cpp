@@ -1,5 +1,6 @@
 #include "tests/peers/a1_certificate.h"
 #include "tests/peers/test_ca.h"
+#include <mutex>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -7,7 +8,6 @@
 #include <openssl/provider.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <mutex>
 #include <stdexcept>
 
 namespace peers {
@@ -34,7 +34,7 @@ QByteArray bioText(BIO* bio)
 
 QDateTime asDateTime(const ASN1_TIME* time)
 {
-    struct tm t {};
+    struct tm t { };
     ASN1_TIME_to_tm(time, &t);
     return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
 }
@@ -97,10 +97,9 @@ QByteArray pkcs12(const TestCertificate& certificate, const QString& password, b
     const QByteArray pass = password.toUtf8();
     STACK_OF(X509)* chain = sk_X509_new_null();
     sk_X509_push(chain, X509_dup(testAuthority().pair.certificate.get()));
-    PKCS12* p12 = PKCS12_create(pass.constData(), "certificado", certificate.pair.key.get(),
-                                certificate.pair.certificate.get(), chain,
-                                legacy ? NID_pbe_WithSHA1And3_Key_TripleDES_CBC : 0,
-                                legacy ? NID_pbe_WithSHA1And40BitRC2_CBC : 0, 0, 0, 0);
+    PKCS12* p12 = PKCS12_create(
+        pass.constData(), "certificado", certificate.pair.key.get(), certificate.pair.certificate.get(), chain,
+        legacy ? NID_pbe_WithSHA1And3_Key_TripleDES_CBC : 0, legacy ? NID_pbe_WithSHA1And40BitRC2_CBC : 0, 0, 0, 0);
     sk_X509_pop_free(chain, X509_free);
     if (!p12)
         throw std::runtime_error("PKCS#12 creation failed");

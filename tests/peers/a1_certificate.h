@@ -9,10 +9,10 @@
 namespace peers {
 
 struct TestCertificate {
-    xml::SigningKey pair;       // key and certificate
+    xml::SigningKey pair; // key and certificate
     QByteArray certificatePem;
-    QByteArray keyPem;          // unencrypted, for test servers only
-    QDateTime notAfter;         // UTC
+    QByteArray keyPem;  // unencrypted, for test servers only
+    QDateTime notAfter; // UTC
 };
 
 // The test CA of this process (made once).

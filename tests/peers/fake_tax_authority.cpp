@@ -4,14 +4,14 @@
 #include "tests/peers/a1_certificate.h"
 #include <QDateTime>
 #include <QRegularExpression>
+#include <condition_variable>
 #include <httplib.h>
+#include <mutex>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <zlib.h>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
+#include <zlib.h>
 
 namespace peers {
 
@@ -55,17 +55,15 @@ QByteArray gunzip(const QByteArray& data, bool* ok)
     return out;
 }
 
-QString now()
-{
-    return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
-}
+QString now() { return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate); }
 
 QByteArray envelope(const ServiceDef& def, const QByteArray& reply)
 {
-    return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") + soapNamespace +
-           "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
-           "<soap:Body><" + def.method + "Result xmlns=\"" + wsdlBase + def.service + "\">" + reply + "</" +
-           def.method + "Result></soap:Body></soap:Envelope>";
+    return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") + soapNamespace
+           + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+             "<soap:Body><"
+           + def.method + "Result xmlns=\"" + wsdlBase + def.service + "\">" + reply + "</" + def.method
+           + "Result></soap:Body></soap:Envelope>";
 }
 
 X509* pemCertificate(const QByteArray& pem)
@@ -106,16 +104,14 @@ struct FakeTaxAuthority::State {
     QString lastPath;
     long protocol = 135240000000100;
 
-    void fault(const QString& text)
-    {
-        faults << text;
-    }
+    void fault(const QString& text) { faults << text; }
 
     void handle(const httplib::Request& req, httplib::Response& res);
     QByteArray answer(const ServiceDef& def, const QByteArray& message);
 };
 
-FakeTaxAuthority::FakeTaxAuthority() : state_(std::make_unique<State>())
+FakeTaxAuthority::FakeTaxAuthority()
+    : state_(std::make_unique<State>())
 {
     const TestCertificate& server = testServerCertificate();
     X509* cert = pemCertificate(server.certificatePem);
@@ -148,15 +144,9 @@ FakeTaxAuthority::~FakeTaxAuthority()
         state_->thread.join();
 }
 
-QString FakeTaxAuthority::baseUrl() const
-{
-    return QStringLiteral("https://127.0.0.1:%1").arg(state_->port);
-}
+QString FakeTaxAuthority::baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(state_->port); }
 
-int FakeTaxAuthority::port() const
-{
-    return state_->port;
-}
+int FakeTaxAuthority::port() const { return state_->port; }
 
 void FakeTaxAuthority::setReceptionStatus(int cStat)
 {
@@ -249,8 +239,9 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
         return;
     case Misbehaviour::Html:
         res.status = 200;
-        res.set_content("<html><head><title>Manutenção</title></head><body><h1>Serviço em manutenção</h1></body></html>",
-                        "text/html; charset=utf-8");
+        res.set_content(
+            "<html><head><title>Manutenção</title></head><body><h1>Serviço em manutenção</h1></body></html>",
+            "text/html; charset=utf-8");
         return;
     case Misbehaviour::Http500:
         res.status = 500;
@@ -258,14 +249,14 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
         return;
     case Misbehaviour::SoapFault:
         res.status = 500;
-        res.set_content(std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") +
-                            soapNamespace + "\"><soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value>"
-                                            "</soap:Code><soap:Reason><soap:Text xml:lang=\"pt\">Servidor indisponível para "
-                                            "processamento</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
+        res.set_content(std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"")
+                            + soapNamespace
+                            + "\"><soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value>"
+                              "</soap:Code><soap:Reason><soap:Text xml:lang=\"pt\">Servidor indisponível para "
+                              "processamento</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
                         "application/soap+xml; charset=utf-8");
         return;
-    default:
-        break;
+    default: break;
     }
 
     // Content type and action (SOAP 1.2 carries the action in the content type).
@@ -290,8 +281,8 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
             fault(QStringLiteral("%1: namespace de cteDadosMsg \"%2\"").arg(service, dados.namespaceUri()));
         if (dados && service == QLatin1String("CTeRecepcaoSincV4")) {
             bool ok = false;
-            const QByteArray compressed = QByteArray::fromBase64(dados.text().trimmed().toLatin1(),
-                                                                 QByteArray::AbortOnBase64DecodingErrors);
+            const QByteArray compressed =
+                QByteArray::fromBase64(dados.text().trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             message = gunzip(compressed, &ok);
             if (!ok)
                 fault(QStringLiteral("%1: cteDadosMsg não é GZip em Base64").arg(service));
@@ -333,8 +324,9 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
         xml::Document doc = xml::Document::parse(message, QStringLiteral("mensagem"));
         xml::Node root = doc.root();
         tpAmb = root.findText(QStringLiteral("tpAmb"));
-        key = root.name() == QLatin1String("CTe") ? root.child(QStringLiteral("infCte")).attribute(QStringLiteral("Id")).mid(3)
-                                                   : root.findText(QStringLiteral("chCTe"));
+        key = root.name() == QLatin1String("CTe")
+                  ? root.child(QStringLiteral("infCte")).attribute(QStringLiteral("Id")).mid(3)
+                  : root.findText(QStringLiteral("chCTe"));
         if (!key.isEmpty())
             cUF = key.left(2);
         else if (!root.findText(QStringLiteral("cUF")).isEmpty())
@@ -347,8 +339,8 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
     const QByteArray head = "<tpAmb>" + tpAmb.toUtf8() + "</tpAmb>";
     const QByteArray verAplic = "<verAplic>SP-CTe-4.00</verAplic>";
     auto protCTe = [&](int cStat, const QByteArray& motivo, bool withProtocol) {
-        QByteArray p = "<protCTe versao=\"4.00\"><infProt>" + head + verAplic + "<chCTe>" + key.toUtf8() +
-                       "</chCTe><dhRecbto>" + now().toUtf8() + "</dhRecbto>";
+        QByteArray p = "<protCTe versao=\"4.00\"><infProt>" + head + verAplic + "<chCTe>" + key.toUtf8()
+                       + "</chCTe><dhRecbto>" + now().toUtf8() + "</dhRecbto>";
         if (withProtocol)
             p += "<nProt>" + QByteArray::number(qlonglong(++protocol)) + "</nProt>";
         p += "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protCTe>";
@@ -366,50 +358,53 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
             {215, "Rejeição: Falha no schema XML"},
         };
         const QByteArray motivo = reasons.value(receptionStatus, "Rejeição");
-        QByteArray r = "<retCTe versao=\"4.00\"" + ns + ">" + head + "<cUF>" + cUF.toUtf8() + "</cUF>" + verAplic +
-                       "<cStat>" + QByteArray::number(receptionStatus) + "</cStat><xMotivo>" + motivo + "</xMotivo>";
+        QByteArray r = "<retCTe versao=\"4.00\"" + ns + ">" + head + "<cUF>" + cUF.toUtf8() + "</cUF>" + verAplic
+                       + "<cStat>" + QByteArray::number(receptionStatus) + "</cStat><xMotivo>" + motivo + "</xMotivo>";
         if (receptionStatus == 100 || receptionStatus == 204 || receptionStatus == 539)
             r += protCTe(receptionStatus, motivo, receptionStatus == 100);
         return r + "</retCTe>";
     }
     if (service == QLatin1String("CTeStatusServicoV4")) {
-        const QByteArray motivo = statusService == 107 ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente (curto prazo)";
-        return "<retConsStatServCTe versao=\"4.00\"" + ns + ">" + head + verAplic + "<cStat>" +
-               QByteArray::number(statusService) + "</cStat><xMotivo>" + motivo + "</xMotivo><cUF>" + cUF.toUtf8() +
-               "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto><tMed>1</tMed></retConsStatServCTe>";
+        const QByteArray motivo =
+            statusService == 107 ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente (curto prazo)";
+        return "<retConsStatServCTe versao=\"4.00\"" + ns + ">" + head + verAplic + "<cStat>"
+               + QByteArray::number(statusService) + "</cStat><xMotivo>" + motivo + "</xMotivo><cUF>" + cUF.toUtf8()
+               + "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto><tMed>1</tMed></retConsStatServCTe>";
     }
     if (service == QLatin1String("CTeConsultaV4")) {
         QByteArray r = "<retConsSitCTe versao=\"4.00\"" + ns + ">" + head + verAplic;
         if (query == Query::Unknown)
-            return r + "<cStat>217</cStat><xMotivo>Rejeição: CT-e não consta na base de dados da SEFAZ</xMotivo><cUF>" +
-                   cUF.toUtf8() + "</cUF></retConsSitCTe>";
+            return r + "<cStat>217</cStat><xMotivo>Rejeição: CT-e não consta na base de dados da SEFAZ</xMotivo><cUF>"
+                   + cUF.toUtf8() + "</cUF></retConsSitCTe>";
         const bool cancelled = query == Query::Cancelled;
         r += cancelled ? "<cStat>101</cStat><xMotivo>Cancelamento de CT-e homologado</xMotivo>"
                        : "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo>";
         r += "<cUF>" + cUF.toUtf8() + "</cUF>" + protCTe(100, "Autorizado o uso do CT-e", true);
         if (cancelled && cancelEvents.contains(key))
-            r += "<procEventoCTe versao=\"4.00\">" + xml::withoutDeclaration(cancelEvents.value(key)) +
-                 "<retEventoCTe versao=\"4.00\"><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8() +
-                 "</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>" +
-                 key.toUtf8() + "</chCTe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>1"
-                 "</nSeqEvento><dhRegEvento>" + now().toUtf8() + "</dhRegEvento><nProt>" +
-                 QByteArray::number(qlonglong(++protocol)) + "</nProt></infEvento></retEventoCTe></procEventoCTe>";
+            r += "<procEventoCTe versao=\"4.00\">" + xml::withoutDeclaration(cancelEvents.value(key))
+                 + "<retEventoCTe versao=\"4.00\"><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8()
+                 + "</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>"
+                 + key.toUtf8()
+                 + "</chCTe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>1"
+                   "</nSeqEvento><dhRegEvento>"
+                 + now().toUtf8() + "</dhRegEvento><nProt>" + QByteArray::number(qlonglong(++protocol))
+                 + "</nProt></infEvento></retEventoCTe></procEventoCTe>";
         return r + "</retConsSitCTe>";
     }
     // Events.
-    QByteArray r = "<retEventoCTe versao=\"4.00\"" + ns + "><infEvento>" + head + verAplic + "<cOrgao>" +
-                   cUF.toUtf8() + "</cOrgao>";
+    QByteArray r = "<retEventoCTe versao=\"4.00\"" + ns + "><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8()
+                   + "</cOrgao>";
     if (eventStatus != 135)
-        return r + "<cStat>" + QByteArray::number(eventStatus) +
-               "</cStat><xMotivo>Rejeição: Prazo de Cancelamento superior ao previsto na Legislação</xMotivo>"
-               "</infEvento></retEventoCTe>";
+        return r + "<cStat>" + QByteArray::number(eventStatus)
+               + "</cStat><xMotivo>Rejeição: Prazo de Cancelamento superior ao previsto na Legislação</xMotivo>"
+                 "</infEvento></retEventoCTe>";
     if (tpEvento == QLatin1String("110111"))
         cancelEvents[key] = message;
     const QByteArray xEvento = tpEvento == QLatin1String("110111") ? "Cancelamento" : "Carta de Correção";
-    return r + "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>" + key.toUtf8() +
-           "</chCTe><tpEvento>" + tpEvento.toUtf8() + "</tpEvento><xEvento>" + xEvento + "</xEvento><nSeqEvento>" +
-           nSeq.toUtf8() + "</nSeqEvento><dhRegEvento>" + now().toUtf8() + "</dhRegEvento><nProt>" +
-           QByteArray::number(qlonglong(++protocol)) + "</nProt></infEvento></retEventoCTe>";
+    return r + "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>" + key.toUtf8()
+           + "</chCTe><tpEvento>" + tpEvento.toUtf8() + "</tpEvento><xEvento>" + xEvento + "</xEvento><nSeqEvento>"
+           + nSeq.toUtf8() + "</nSeqEvento><dhRegEvento>" + now().toUtf8() + "</dhRegEvento><nProt>"
+           + QByteArray::number(qlonglong(++protocol)) + "</nProt></infEvento></retEventoCTe>";
 }
 
 } // namespace peers

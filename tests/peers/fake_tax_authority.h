@@ -25,8 +25,8 @@ public:
     QString baseUrl() const; // https://127.0.0.1:<port>
     int port() const;
 
-    void setReceptionStatus(int cStat);   // 100 (with protCTe), 103, 104, 204, 539, 678, 215
-    void setStatusService(int cStat);     // 107, 108
+    void setReceptionStatus(int cStat); // 100 (with protCTe), 103, 104, 204, 539, 678, 215
+    void setStatusService(int cStat);   // 107, 108
     void setQuery(Query answer);
     void setEventStatus(int cStat);       // 135, or a refusal
     void setMisbehaviour(Misbehaviour m); // for every service

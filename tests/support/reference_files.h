@@ -19,9 +19,6 @@ inline QString referenceDir()
     return QDir::cleanPath(QStringLiteral(CTE_SOURCE_DIR "/../shared/reference"));
 }
 
-inline QString cteSchemaDir()
-{
-    return referenceDir() + QStringLiteral("/cte/schemas-4.00");
-}
+inline QString cteSchemaDir() { return referenceDir() + QStringLiteral("/cte/schemas-4.00"); }
 
 } // namespace tests

@@ -77,8 +77,9 @@ TEST(XmlSignature, SignedDocumentHasTheProjectLayoutAndVerifies)
 
 TEST(XmlSignature, CommandLineVerifierAcceptsOurSignature)
 {
-    QByteArray signedBytes = xml::signEnveloped(
-        smallDocument, QStringLiteral("CTe35240111222333000181570010000000011000000015"), peers::testClientCertificate().pair);
+    QByteArray signedBytes =
+        xml::signEnveloped(smallDocument, QStringLiteral("CTe35240111222333000181570010000000011000000015"),
+                           peers::testClientCertificate().pair);
     QTemporaryDir dir;
     const QString file = tests::writeFile(dir.filePath("cte.xml"), signedBytes);
     const QString ca = tests::writeFile(dir.filePath("ca.pem"), peers::testAuthority().certificatePem);
