@@ -237,7 +237,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     DBLookupComboBox1->setListSource(DS_Empresa);
     DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
     DBLookupComboBox1->setListField(QStringLiteral("RAZAO_SOCIAL"));
-    DBLookupComboBox1->setWidth(320);
+    DBLookupComboBox1->setWidth(300);
     DBLookupComboBox1->onCloseUp = [this] { DBLookupComboBox1CloseUp(); };
     pnlPesquisa->addSpace(12);
     CheckBox1 = new ui::CheckBox(pnlPesquisa, QStringLiteral("CheckBox1"), QStringLiteral("Abertos"));
@@ -247,10 +247,9 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     CheckBox1->onClick = [this] { CheckBox1Click(); };
     CheckBox2->onClick = [this] { CheckBox2Click(); };
     CheckBox3->onClick = [this] { CheckBox3Click(); };
-    pnlPesquisa->addSpace(12);
+    pnlPesquisa->addSpace();
     ToggleSwitchFiltros = new ui::CheckBox(pnlPesquisa, QStringLiteral("ToggleSwitchFiltros"),
                                            QStringLiteral("Opções de filtragem"));
-    pnlPesquisa->addSpace();
 
     pnlPesquisa->newRow();
     lblCampo = new ui::Label(pnlPesquisa, QStringLiteral("lblCampo"), QStringLiteral("Pesquisar por"));
@@ -258,13 +257,13 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     ComboBox1->setStyle(ui::ComboStyle::DropDownList);
     ComboBox1->setItems(CamposPesquisa());
     ComboBox1->setDropDownCount(22);
-    ComboBox1->setWidth(200);
+    ComboBox1->setWidth(190);
     ComboBox1->onChange = [this] { ComboBox1Change(); };
     ComboBox2 = new ui::ComboBox(pnlPesquisa, QStringLiteral("ComboBox2"));
     ComboBox2->setStyle(ui::ComboStyle::DropDownList);
     ComboBox2->setWidth(100);
     Word_Search = new ui::Edit(pnlPesquisa, QStringLiteral("Word_Search"));
-    Word_Search->setWidth(260);
+    Word_Search->setWidth(240);
     Word_Search->onExit = [this] { Word_SearchExit(); };
     pnlPeriodo = new ui::Panel(pnlPesquisa, QStringLiteral("pnlPeriodo"));
     pnlPeriodo->setBevelOuter(ui::Bevel::None);
@@ -276,13 +275,16 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     edtDataInicial->onExit = [this] { edtDataExit(); };
     edtDataFinal->onExit = [this] { edtDataExit(); };
     pnlPeriodo->setVisible(false);
+    B_Pesquisa = new ui::SpeedButton(pnlPesquisa, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
+    B_Pesquisa->setHint(QStringLiteral("Pesquisar (F9)"));
+    B_Pesquisa->onClick = [this] { B_PesquisaClick(); };
+    pnlPesquisa->addSpace();
+
+    pnlPesquisa->newRow();
     RadioMaiuscula = new ui::RadioButton(pnlPesquisa, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
     RadioMinuscula = new ui::RadioButton(pnlPesquisa, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
     RadioIdentico = new ui::RadioButton(pnlPesquisa, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
     RadioMaiuscula->setChecked(true);
-    B_Pesquisa = new ui::SpeedButton(pnlPesquisa, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
-    B_Pesquisa->setHint(QStringLiteral("Pesquisar (F9)"));
-    B_Pesquisa->onClick = [this] { B_PesquisaClick(); };
     pnlPesquisa->addSpace();
     Pesquisar1 = new ui::MenuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"));
     Pesquisar1->setShortCut(ui::shortCut(ui::VK_F9));
@@ -320,6 +322,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
                                                             QStringLiteral("view_TituloReceberCheck"));
     view_TituloReceberCheck->setCheckBox(true, 1, 0);
     view_TituloReceberCheck->setBand(bandaBoleto);
+    view_TituloReceberCheck->setWidth(48);
     view_TituloReceberGerado = coluna("GERADO", "Gerado", bandaBoleto);
     coluna("DESCRICAO_ESPECIE_COBRANCA", "Espécie Cobrança", banda3);
     coluna("VALOR_CANCELADO", "Valor Cancelado", banda3)->setAlign(ui::TextAlign::Right);
@@ -701,34 +704,21 @@ void TF_Titulo_Receber_Novo::view_TituloReceberTitleClick(ui::GridColumn& Column
 {
     if (&Column == view_TituloReceberCheck)
         return;
-    const ui::SortOrder nova =
-        Column.sortOrder() == ui::SortOrder::Ascending ? ui::SortOrder::Descending : ui::SortOrder::Ascending;
-    for (int i = 0; i < view_TituloReceber->columnCount(); ++i)
-        view_TituloReceber->column(i)->setSortOrder(ui::SortOrder::None);
-    Column.setSortOrder(nova);
-    ordemColunas_ = {&Column};
+    Column.setSortOrder(Column.sortOrder() == ui::SortOrder::Ascending ? ui::SortOrder::Descending
+                                                                       : ui::SortOrder::Ascending);
     view_TituloReceberSortingChanged();
 }
 
 void TF_Titulo_Receber_Novo::view_TituloReceberSortingChanged()
 {
-    // Columns sorted outside a title click (from code) follow those of the clicks.
-    for (int i = 0; i < view_TituloReceber->columnCount(); ++i) {
-        ui::GridColumn* c = view_TituloReceber->column(i);
-        if (c->sortOrder() != ui::SortOrder::None &&
-            std::find(ordemColunas_.begin(), ordemColunas_.end(), c) == ordemColunas_.end())
-            ordemColunas_.push_back(c);
-    }
+    // The grid sorts by one column at a time.
     QStringList partes;
-    std::vector<ui::GridColumn*> ainda;
-    for (ui::GridColumn* c : ordemColunas_) {
-        if (c->sortOrder() == ui::SortOrder::None)
-            continue;
-        ainda.push_back(c);
-        partes << c->fieldName() + (c->sortOrder() == ui::SortOrder::Ascending ? QStringLiteral(" ASC")
-                                                                               : QStringLiteral(" DESC "));
+    for (int i = 0; i < view_TituloReceber->columnCount(); ++i) {
+        const ui::GridColumn* c = view_TituloReceber->column(i);
+        if (c->sortOrder() != ui::SortOrder::None)
+            partes << c->fieldName() + (c->sortOrder() == ui::SortOrder::Ascending ? QStringLiteral(" ASC")
+                                                                                   : QStringLiteral(" DESC "));
     }
-    ordemColunas_ = ainda;
     if (!partes.isEmpty())
         OrdenacaoCxGrid = partes.join(QLatin1Char(','));
     Q_Titulo_Receber->close();

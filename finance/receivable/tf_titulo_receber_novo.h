@@ -187,7 +187,6 @@ private:
     void aplicaRegistro(db::Dataset& DataSet, int kind);
 
     std::unique_ptr<db::UpdateSql> updTituloReceber_;
-    std::vector<ui::GridColumn*> ordemColunas_;   // sorted columns, in the order they were sorted
     QVariant vinculoChave_;                       // title whose apply writes the CTe link
     double vinculoIdCte_ = 0;
 };

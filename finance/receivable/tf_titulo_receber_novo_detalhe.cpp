@@ -28,6 +28,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
 
     rgOrigem = new ui::DBRadioGroup(this, QStringLiteral("rgOrigem"), QStringLiteral("Origem"));
     rgOrigem->setColumns(7);
+    rgOrigem->setAlign(ui::Align::Top);
     rgOrigem->setDataSource(Registro->DS_Titulo_Receber);
     rgOrigem->setDataField(QStringLiteral("ORIGEM"));
 

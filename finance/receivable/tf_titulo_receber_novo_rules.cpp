@@ -353,6 +353,9 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterPost(db::Dataset& DataSet)
         if (cte && id_cte > 0) {
             vinculoChave_ = DataSet.fieldByName(QStringLiteral("CHAVE")).value();
             vinculoIdCte_ = id_cte;
+            // A post that leaves nothing to write: the row is already there.
+            if (DataSet.updateStatus() == db::UpdateStatus::Unmodified)
+                gravaVinculoCte(vinculoChave_);
         }
         if (frame::ValorConfiguracao(QStringLiteral("UTILIZA_REPLICACAO_DADOS")).toDouble() == 1 &&
             !DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull())
