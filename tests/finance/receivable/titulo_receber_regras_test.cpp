@@ -2,6 +2,7 @@
 // "&Grava": defaults, refusals, the emission window, refunds, rounding, ticks, the moved due date and the
 // link to the CTe.
 #include "tests/finance/finance_fixture.h"
+#include "frame/routines/database_routines.h"
 #include "platform/db/decimal.h"
 #include "platform/db/params.h"
 #include "platform/ui/abort.h"
@@ -495,4 +496,27 @@ TEST_F(TituloRegrasTest, GoingIntoEditLocksTheOriginChoices)
     EXPECT_EQ(fechado, (QList<bool>{true, true, false, false, false, false}));
     EXPECT_EQ(aberto, (QList<bool>{false, false, false, false, false, false}));
     EXPECT_EQ(w->F_Detalhe->rgOrigem->itemIndex(), 2);
+}
+
+TEST_F(TituloRegrasTest, TheTitlesOfList33AreRelatedToTheExitNoteWhenTheRegisterGoes)
+{
+    addTitulo(101);
+    addTitulo(102);
+    exec(QStringLiteral("INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, nota_saida) VALUES (77, 1234) "
+                        "ON CONFLICT DO NOTHING;"
+                        "INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, "
+                        "sequencial_titulo_receber, sequencial_pedido, sequencial_nota_saida) VALUES (900, 101, 5, 77)"));
+    auto w = novoRegistro();
+    for (const QVariant& chave : {QVariant(qint64(101)), QVariant(qint64(102)), QVariant(qint64(999))})
+        frame::InsereClausulaIn(33, chave);
+    // Without an exit note nothing happens.
+    w->AtualizaRelacionamentoTitulos(0, 8, 33);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.relacionamento_titulo_receber")), QStringLiteral("1"));
+    w->vSeqNotaSaida = 77;
+    w->vSeqPedido = 0;
+    w.reset();
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(sequencial_titulo_receber || ':' || coalesce(sequencial_pedido::text, "
+                                   "'-') || ':' || sequencial_nota_saida, ',' ORDER BY sequencial_titulo_receber) "
+                                   "FROM talmo_fin.relacionamento_titulo_receber")),
+              QStringLiteral("101:-:77,102:-:77"));
 }
