@@ -62,6 +62,12 @@ LANGUAGE sql STABLE AS $$
          THEN 1 ELSE 0 END
 $$;
 
+-- The companies the user may work with.
+CREATE OR REPLACE VIEW talmo.empresas_permitidas AS
+  SELECT e.codigo_empresa, e.razao_social
+    FROM talmo_fis.empresa e
+   WHERE talmo.permissao_empresa(e.codigo_empresa) = 1;
+
 -- Formats of the session: date texts read day-month-year (output stays ISO), and orafce's sysdate()
 -- answers in the server's time zone.
 CREATE OR REPLACE PROCEDURE talmo.set_nls_parameters()

@@ -20,3 +20,109 @@ BEGIN
   END IF;
   RETURN coalesce(btrim(p_numero_titulo), '') || coalesce(p_separador, '') || v_parcela;
 END $$;
+
+-- What was settled of a title up to a date, in its index: until receipt rows exist, the title's own
+-- VALOR_RECEBIDO (the date and index do not change it). Null for an unknown title.
+CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_liquidado(
+  p_sequencial_titulo_receber numeric, p_data timestamp, p_codigo_indice numeric)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(t.valor_recebido, 0)
+    FROM talmo_fin.titulo_receber t
+   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+$$;
+
+-- What was cancelled of a title: 0 until the settlement rows give it. Null for an unknown title.
+CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_cancelado(p_sequencial_titulo_receber numeric)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT 0::numeric FROM talmo_fin.titulo_receber t WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+$$;
+
+-- Open value: VALOR less what was settled and the abatement.
+CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_aberto(p_sequencial_titulo_receber numeric)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(t.valor, 0) - coalesce(t.valor_recebido, 0) - coalesce(t.abatimento, 0)
+    FROM talmo_fin.titulo_receber t
+   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+$$;
+
+-- The fine due at a base date: nothing before the day after the due date or when nothing is open; then
+-- MULTA as CALCULO_MULTA of TALMO.CONFIG_TALMO stores it ("METODO_C": an amount; otherwise a percentage
+-- of VALOR), rounded to cents.
+CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_multa(p_sequencial_titulo_receber numeric, p_data timestamp)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE
+           WHEN t.data_vencimento IS NULL OR p_data IS NULL
+                OR p_data::date <= t.data_vencimento::date
+                OR pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber) <= 0 THEN 0::numeric
+           WHEN upper(coalesce((SELECT c.calculo_multa FROM talmo.config_talmo c), '')) = 'METODO_C'
+             THEN coalesce(t.multa, 0)
+           ELSE round(coalesce(t.valor, 0) * coalesce(t.multa, 0) / 100, 2)
+         END
+    FROM talmo_fin.titulo_receber t
+   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+$$;
+
+-- The interest due at a base date: the daily interest times the days after the due date, while something
+-- is open; MORA_DIARIA as CALCULO_MORA stores it ("METODO_C": a percentage of VALOR a day; otherwise an
+-- amount a day), rounded to cents.
+CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_mora(p_sequencial_titulo_receber numeric, p_data timestamp)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE
+           WHEN t.data_vencimento IS NULL OR p_data IS NULL
+                OR p_data::date <= t.data_vencimento::date
+                OR pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber) <= 0 THEN 0::numeric
+           ELSE round((p_data::date - t.data_vencimento::date)
+                      * CASE WHEN upper(coalesce((SELECT c.calculo_mora FROM talmo.config_talmo c), '')) = 'METODO_C'
+                               THEN coalesce(t.valor, 0) * coalesce(t.mora_diaria, 0) / 100
+                             ELSE coalesce(t.mora_diaria, 0) END, 2)
+         END
+    FROM talmo_fin.titulo_receber t
+   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+$$;
+
+-- Updated value at a base date: the open value plus the fine and interest due then.
+CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_atualizado(p_sequencial_titulo_receber numeric, p_data timestamp)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT pkg_titulo_receber.valor_aberto(p_sequencial_titulo_receber)
+         + pkg_titulo_receber.valor_multa(p_sequencial_titulo_receber, p_data)
+         + pkg_titulo_receber.valor_mora(p_sequencial_titulo_receber, p_data)
+$$;
+
+-- Updated value today.
+CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_atualizado(p_sequencial_titulo_receber numeric)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT pkg_titulo_receber.valor_atualizado(p_sequencial_titulo_receber, localtimestamp(0))
+$$;
+
+-- The rate of an index on a date: 1 for the national currency; otherwise the latest rate dated on or
+-- before the date, null when there is none.
+CREATE OR REPLACE FUNCTION talmo_fin.valor_indice(p_codigo_indice numeric, p_data timestamp)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE
+           WHEN p_codigo_indice IS NULL THEN NULL
+           WHEN p_codigo_indice = (SELECT c.moeda_nacional FROM talmo.config_talmo c) THEN 1::numeric
+           ELSE (SELECT ci.valor
+                   FROM talmo_fin.cotacao_indice ci
+                  WHERE ci.codigo_indice = p_codigo_indice
+                    AND ci.data_cotacao <= p_data
+                  ORDER BY ci.data_cotacao DESC
+                  LIMIT 1)
+         END
+$$;
+
+-- A title's profit-or-loss amount (held in its profit-or-loss index) at the rate of that index on a date.
+CREATE OR REPLACE FUNCTION talmo_fin.valor_titulo_lucro_perda(p_sequencial_titulo_receber numeric, p_data timestamp)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(t.valor_lucro_perda, 0) * talmo_fin.valor_indice(t.codigo_indice_lucro_perda, p_data)
+    FROM talmo_fin.titulo_receber t
+   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+$$;

@@ -1,4 +1,5 @@
--- Materials: states, fiscal operations and the integration registry.
+-- Materials: states, fiscal operations, the integration registry, exit and entry notes with the returns that
+-- link them, and the due dates of notes (payable titles).
 
 CREATE TABLE talmo_mat.estado (
   uf                 varchar(2)  NOT NULL,
@@ -39,3 +40,52 @@ CREATE TABLE talmo_mat.integracao_recurso (
 );
 CREATE SEQUENCE talmo_mat.sq_integracao_recurso;
 CREATE INDEX ix_integracao_recurso_api ON talmo_mat.integracao_recurso (id_integracao_api);
+
+-- Exit notes (invoices issued).
+CREATE TABLE talmo_mat.nota_saida (
+  sequencial_nota_saida bigint     NOT NULL,
+  codigo_empresa        integer,
+  nota_saida            bigint     NOT NULL,   -- the note's number
+  especie               varchar(5),
+  serie                 varchar(5),
+  data_emissao          timestamp(0),
+  CONSTRAINT pk_nota_saida PRIMARY KEY (sequencial_nota_saida)
+);
+
+-- Entry notes (invoices received).
+CREATE TABLE talmo_mat.nota_entrada (
+  sequencial_nota_entrada bigint     NOT NULL,
+  codigo_empresa          integer,
+  nota_entrada            bigint     NOT NULL,
+  especie                 varchar(5),
+  serie                   varchar(5),
+  CONSTRAINT pk_nota_entrada PRIMARY KEY (sequencial_nota_entrada)
+);
+
+-- Returns of an exit note and the entry notes that received them.
+CREATE TABLE talmo_mat.nota_devolucao (
+  id_nota_devolucao     bigint NOT NULL,
+  sequencial_nota_saida bigint NOT NULL,
+  CONSTRAINT pk_nota_devolucao PRIMARY KEY (id_nota_devolucao),
+  CONSTRAINT fk_nota_devolucao_saida FOREIGN KEY (sequencial_nota_saida) REFERENCES talmo_mat.nota_saida (sequencial_nota_saida)
+);
+
+CREATE TABLE talmo_mat.entrada_nota_devolucao (
+  id_nota_devolucao       bigint NOT NULL,
+  sequencial_nota_entrada bigint NOT NULL,
+  CONSTRAINT pk_entrada_nota_devolucao PRIMARY KEY (id_nota_devolucao, sequencial_nota_entrada),
+  CONSTRAINT fk_entrada_nota_dev_devolucao FOREIGN KEY (id_nota_devolucao) REFERENCES talmo_mat.nota_devolucao (id_nota_devolucao),
+  CONSTRAINT fk_entrada_nota_dev_entrada FOREIGN KEY (sequencial_nota_entrada)
+    REFERENCES talmo_mat.nota_entrada (sequencial_nota_entrada)
+);
+
+-- Due dates of a payable title and what was paid of each.
+CREATE TABLE talmo_mat.vencimentos_nota (
+  sequencial_vencimento   bigint       NOT NULL,
+  sequencial_titulo_pagar bigint       NOT NULL,
+  data_vencimento         timestamp(0),
+  valor                   numeric(15,2),
+  valor_pago              numeric(15,2),
+  CONSTRAINT pk_vencimentos_nota PRIMARY KEY (sequencial_vencimento)
+);
+CREATE INDEX ix_vencimentos_nota_titulo ON talmo_mat.vencimentos_nota (sequencial_titulo_pagar);

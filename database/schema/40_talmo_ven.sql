@@ -71,3 +71,30 @@ CREATE TABLE talmo_ven.parametro_equipamento (
   codigo_motorista   bigint,
   CONSTRAINT pk_parametro_equipamento PRIMARY KEY (codigo_equipamento)
 );
+
+-- Sales orders of export, their invoices, and the containers that carry an order's goods.
+CREATE TABLE talmo_ven.ordem_venda (
+  id_ordem_venda                bigint NOT NULL,
+  numero_ordem_venda            bigint NOT NULL,
+  numero_referencia_frigorifico varchar(30),
+  numero_referencia_cliente     varchar(30),
+  CONSTRAINT pk_ordem_venda PRIMARY KEY (id_ordem_venda)
+);
+
+CREATE TABLE talmo_ven.invoice (
+  id_invoice     bigint      NOT NULL,
+  numero_invoice varchar(30) NOT NULL,
+  CONSTRAINT pk_invoice PRIMARY KEY (id_invoice)
+);
+
+CREATE TABLE talmo_ven.container (
+  id_container      bigint NOT NULL,
+  sequencial_pedido bigint NOT NULL,
+  id_invoice        bigint,
+  id_ordem_venda    bigint,
+  numero_container  varchar(20),
+  CONSTRAINT pk_container PRIMARY KEY (id_container),
+  CONSTRAINT fk_container_invoice FOREIGN KEY (id_invoice) REFERENCES talmo_ven.invoice (id_invoice),
+  CONSTRAINT fk_container_ordem_venda FOREIGN KEY (id_ordem_venda) REFERENCES talmo_ven.ordem_venda (id_ordem_venda)
+);
+CREATE INDEX ix_container_pedido ON talmo_ven.container (sequencial_pedido);

@@ -25,6 +25,7 @@ CREATE TABLE talmo_rh.funcionario (
   liberar_expedicao            numeric(1) DEFAULT 0,
   permite_cliente_dev_romaneio numeric(1) DEFAULT 0,
   visualizar_titulo_pagar      numeric(1) DEFAULT 0,
+  visualizar_titulo_receber    numeric(1) DEFAULT 0,   -- 0 or null: only the titles the user created
   permite_excluir_distrib_fin  numeric(1) DEFAULT 0,
   alterar_distribuicao         numeric(1) DEFAULT 0,
   permite_excluir_ocorrencia   numeric(1) DEFAULT 0,

@@ -1,5 +1,5 @@
--- Fiscal: countries, companies, tax situations, CTe categories, carrier routes, insurers, and the
--- accounting-inconsistency list.
+-- Fiscal: countries, companies and their branches, tax situations, CTe categories, carrier routes, insurers,
+-- the chart of accounts with its cost objects, accounting parameters, and the accounting-inconsistency list.
 
 CREATE TABLE talmo_fis.pais (
   id_pais      bigint      NOT NULL,
@@ -29,7 +29,48 @@ CREATE TABLE talmo_fis.empresa (
   regime_tributario  numeric(1),             -- 1 simplified regime (Simples Nacional)
   logotipo           bytea,
   ativa              numeric(1) DEFAULT 1,
+  codigo_indice      integer,                -- currency of the company's titles
   CONSTRAINT pk_empresa PRIMARY KEY (codigo_empresa)
+);
+
+-- Branches: CODIGO_EMPRESA_FILIAL is a branch of CODIGO_EMPRESA and uses its chart of accounts.
+CREATE TABLE talmo_fis.filial (
+  codigo_empresa        integer NOT NULL,
+  codigo_empresa_filial integer NOT NULL,
+  CONSTRAINT pk_filial PRIMARY KEY (codigo_empresa, codigo_empresa_filial),
+  CONSTRAINT fk_filial_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa),
+  CONSTRAINT fk_filial_filial FOREIGN KEY (codigo_empresa_filial) REFERENCES talmo_fis.empresa (codigo_empresa)
+);
+
+-- Accounting parameters by name (VALOR_N numeric, VALOR_C text).
+CREATE TABLE talmo_fis.parametro_contabil (
+  nome    varchar(60) NOT NULL,
+  valor_n numeric,
+  valor_c varchar(4000),
+  CONSTRAINT pk_parametro_contabil PRIMARY KEY (nome)
+);
+
+-- Chart of accounts of a company; an account with children (CODIGO_CONTA_PAI pointing at it) takes no
+-- postings.
+CREATE TABLE talmo_fis.conta_contabil (
+  codigo_conta_contabil bigint       NOT NULL,
+  codigo_empresa        integer      NOT NULL,
+  conta                 bigint       NOT NULL,   -- the commitment code of TALMO_GER.EMPENHO
+  descricao             varchar(100),
+  codigo_conta_pai      bigint,
+  possui_centro_custo   numeric(1) DEFAULT 0,
+  CONSTRAINT pk_conta_contabil PRIMARY KEY (codigo_conta_contabil),
+  CONSTRAINT fk_conta_contabil_pai FOREIGN KEY (codigo_conta_pai) REFERENCES talmo_fis.conta_contabil (codigo_conta_contabil)
+);
+CREATE INDEX ix_conta_contabil_conta ON talmo_fis.conta_contabil (conta, codigo_empresa);
+
+-- Cost objects an account may be posted to.
+CREATE TABLE talmo_fis.conta_contabil_objeto_custo (
+  codigo_conta_contabil bigint NOT NULL,
+  codigo_objeto_custo   bigint NOT NULL,
+  CONSTRAINT pk_conta_contabil_objeto_custo PRIMARY KEY (codigo_conta_contabil, codigo_objeto_custo),
+  CONSTRAINT fk_conta_objeto_custo_conta FOREIGN KEY (codigo_conta_contabil)
+    REFERENCES talmo_fis.conta_contabil (codigo_conta_contabil) ON DELETE CASCADE
 );
 
 -- ICMS tax situations.

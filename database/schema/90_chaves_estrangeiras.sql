@@ -42,3 +42,19 @@ ALTER TABLE talmo_fis.cte
   ADD CONSTRAINT fk_cte_cidade_emissao FOREIGN KEY (id_cidade_local_emissao) REFERENCES talmo_fin.cidade (id_cidade),
   ADD CONSTRAINT fk_cte_cidade_inicio FOREIGN KEY (id_cidade_inicio_prestacao) REFERENCES talmo_fin.cidade (id_cidade),
   ADD CONSTRAINT fk_cte_cidade_fim FOREIGN KEY (id_cidade_fim_prestacao) REFERENCES talmo_fin.cidade (id_cidade);
+
+ALTER TABLE talmo_fis.cte_titulo_receber
+  ADD CONSTRAINT fk_cte_titulo_receber_titulo FOREIGN KEY (sequencial_titulo_receber)
+    REFERENCES talmo_fin.titulo_receber (sequencial_titulo_receber) ON DELETE CASCADE;
+CREATE INDEX ix_cte_titulo_receber_titulo ON talmo_fis.cte_titulo_receber (sequencial_titulo_receber);
+ALTER TABLE talmo_fin.conta_corrente
+  ADD CONSTRAINT fk_conta_corrente_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa);
+ALTER TABLE talmo_fin.parametros
+  ADD CONSTRAINT fk_parametros_fin_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa);
+ALTER TABLE talmo_fin.representante
+  ADD CONSTRAINT fk_representante_entidade FOREIGN KEY (id_entidade) REFERENCES talmo_ven.entidade (id_entidade);
+ALTER TABLE talmo_fis.conta_contabil_objeto_custo
+  ADD CONSTRAINT fk_conta_objeto_custo_objeto FOREIGN KEY (codigo_objeto_custo)
+    REFERENCES talmo_ger.objeto_custo (codigo_objeto_custo);
+ALTER TABLE talmo_fis.empresa
+  ADD CONSTRAINT fk_empresa_indice FOREIGN KEY (codigo_indice) REFERENCES talmo_fin.indice (codigo_indice);

@@ -176,8 +176,11 @@ public:
         const bool selected = opt.state & QStyle::State_Selected;
         if (cell.background.isValid() && !selected)
             p->fillRect(opt.rect, cell.background);
-        else if (cell.background.isValid())
+        else if (cell.background.isValid()) {
+            // The style paints a selected cell in the highlight colour: the handler's colour is that one.
             opt.backgroundBrush = cell.background;
+            opt.palette.setColor(QPalette::Highlight, cell.background);
+        }
         if (cell.textColor.isValid()) {
             opt.palette.setColor(QPalette::Text, cell.textColor);
             opt.palette.setColor(QPalette::HighlightedText, cell.textColor);

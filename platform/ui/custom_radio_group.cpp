@@ -43,7 +43,21 @@ void CustomRadioGroup::setCaption(const QString& caption)
 void CustomRadioGroup::setItems(const QStringList& items)
 {
     items_ = items;
+    itemEnabled_.assign(std::size_t(items.size()), true);
     build();
+}
+
+bool CustomRadioGroup::itemEnabled(int index) const
+{
+    return index >= 0 && index < int(itemEnabled_.size()) && itemEnabled_[std::size_t(index)];
+}
+
+void CustomRadioGroup::setItemEnabled(int index, bool on)
+{
+    if (index < 0 || index >= int(itemEnabled_.size()))
+        return;
+    itemEnabled_[std::size_t(index)] = on;
+    buttons_[std::size_t(index)]->setEnabled(on);
 }
 
 void CustomRadioGroup::setColumns(int columns)
@@ -60,6 +74,7 @@ void CustomRadioGroup::build()
     const int rows = (int(items_.size()) + columns_ - 1) / columns_;
     for (int i = 0; i < items_.size(); ++i) {
         auto* b = new QRadioButton(items_.at(i), box_);
+        b->setEnabled(itemEnabled_[std::size_t(i)]);
         group_->addButton(b, i);
         watch(b);
         grid_->addWidget(b, rows ? i % rows : 0, rows ? i / rows : 0);

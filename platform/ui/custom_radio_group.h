@@ -24,6 +24,10 @@ public:
     void setColumns(int columns);
     int itemIndex() const;
     void setItemIndex(int index);
+    // One item's button (the user cannot pick a disabled one; code still can). Items start enabled, and
+    // new items (setItems) too.
+    bool itemEnabled(int index) const;
+    void setItemEnabled(int index, bool on);
 
 protected:
     bool blockWhenReadOnly() const override { return true; }
@@ -38,6 +42,7 @@ private:
     QGridLayout* grid_;
     QButtonGroup* group_;
     std::vector<QRadioButton*> buttons_;
+    std::vector<bool> itemEnabled_;
     QStringList items_;
     int columns_ = 1;
     int shown_ = -1;

@@ -46,7 +46,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
     ASSERT_EQ(status, 0) << readAll(tmp.filePath("err")).toStdString();
     {
         RawConnection demo("dbname=" + name);
-        EXPECT_EQ(demo.value("select string_agg(codigo_empresa::text, ',' order by 1) from talmo_fis.empresa"), "1,2");
+        EXPECT_EQ(demo.value("select string_agg(codigo_empresa::text, ',' order by codigo_empresa) from talmo_fis.empresa"), "1,2");
         EXPECT_EQ(demo.value("select count(*) from talmo.config_talmo"), "1");
         // The company's default emitter is a carrier that issues CTe.
         EXPECT_EQ(demo.value("select t.gerar_conhecimento_transporte from talmo_ven.parametros p "
@@ -82,7 +82,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         EXPECT_EQ(demo.value("select nextval('talmo_fis.sq_cte_carta_frete') > 1 and nextval('talmo_fis.sq_cte_viagem') > 1"),
                   "t");
         // The demo's own CTe are known by their ids.
-        EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by 1) from demonstracao.cte"), "1,2,3,4,5,6,7,8,9");
+        EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"), "1,2,3,4,5,6,7,8,9");
     }
     dropDatabase(name);
 }
