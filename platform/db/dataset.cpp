@@ -3,6 +3,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/value_conversion.h"
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -137,10 +138,11 @@ Field& Dataset::fieldByName(const QString& fname) const
     throw DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(name, fname));
 }
 
-void Dataset::loadResult(std::shared_ptr<Result> res)
+void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
 {
-    result_ = std::move(res);
-    const Result& r = *result_;
+    chunks_.clear();
+    chunks_.push_back(std::move(res));
+    const Result& r = *chunks_.front();
     std::vector<std::unique_ptr<Field>> ordered;
     ordered.reserve(r.columnCount() + fields_.size());
     for (int c = 0; c < r.columnCount(); ++c) {
@@ -203,6 +205,75 @@ void Dataset::loadResult(std::shared_ptr<Result> res)
         records_[i].id = nextId_++;
         records_[i].row = i;
     }
+    fetchDone_ = complete;
+}
+
+std::shared_ptr<Result> Dataset::doFetch(int) { return nullptr; }
+
+bool Dataset::fetchChunk(int rows)
+{
+    if (fetchDone_)
+        return false;
+    std::shared_ptr<Result> r = doFetch(rows);
+    const int n = r ? r->rowCount() : 0;
+    if (!r || rows < 0 || n < rows)
+        fetchDone_ = true;
+    if (n == 0)
+        return false;
+    const int chunk = int(chunks_.size());
+    chunks_.push_back(std::move(r));
+    const size_t first = records_.size();
+    records_.resize(first + size_t(n));
+    for (int i = 0; i < n; ++i) {
+        Record& rec = records_[first + size_t(i)];
+        rec.id = nextId_++;
+        rec.chunk = chunk;
+        rec.row = i;
+    }
+    // new rows join the view under the filter it was built with
+    for (size_t i = first; i < records_.size(); ++i) {
+        if (viewFiltered_ && onFilterRecord) {
+            bool accept = true;
+            const Record* saved = readTarget_;
+            readTarget_ = &records_[i];
+            try {
+                onFilterRecord(*this, accept);
+            } catch (...) {
+                readTarget_ = saved;
+                throw;
+            }
+            readTarget_ = saved;
+            if (!accept)
+                continue;
+        }
+        view_.push_back(int(i));
+    }
+    return true;
+}
+
+void Dataset::ensureView(int count) const
+{
+    auto* self = const_cast<Dataset*>(this);
+    while (!fetchDone_ && int(view_.size()) < count) {
+        // at least a screenful more each time; everything when everything is wanted
+        const int wanted = count == std::numeric_limits<int>::max() ? -1 : std::max(count - int(view_.size()), 500);
+        self->fetchChunk(wanted);
+    }
+}
+
+int Dataset::fetchMore(int rows)
+{
+    if (!active() || rows <= 0)
+        return 0;
+    const int before = int(view_.size());
+    ensureView(before + rows);
+    return int(view_.size()) - before;
+}
+
+void Dataset::fetchAll()
+{
+    if (active())
+        ensureView(std::numeric_limits<int>::max());
 }
 
 // ---- records
@@ -236,10 +307,11 @@ void Dataset::materialize(Record& rec) const
         return;
     const bool fromRow = rec.values.empty();
     rec.values.resize(fields_.size());
-    if (fromRow && rec.row >= 0 && result_) {
+    if (fromRow && rec.row >= 0 && size_t(rec.chunk) < chunks_.size()) {
+        const Result& r = *chunks_[rec.chunk];
         for (const auto& f : fields_)
             if (f->kind_ == FieldKind::Data && f->srcColumn_ >= 0)
-                rec.values[f->index_] = result_->value(rec.row, f->srcColumn_);
+                rec.values[f->index_] = r.value(rec.row, f->srcColumn_);
     }
 }
 
@@ -270,8 +342,8 @@ QVariant Dataset::recordValue(const Record& rec, const Field& f) const
     case FieldKind::Data:
         if (!rec.values.empty())
             return size_t(f.index_) < rec.values.size() ? rec.values[f.index_] : QVariant();
-        if (rec.row >= 0 && f.srcColumn_ >= 0 && result_)
-            return result_->value(rec.row, f.srcColumn_);
+        if (rec.row >= 0 && f.srcColumn_ >= 0 && size_t(rec.chunk) < chunks_.size())
+            return chunks_[rec.chunk]->value(rec.row, f.srcColumn_);
         return {};
     case FieldKind::Calculated:
         if (rec.calc.empty() && &rec != readTarget_ && hasCalc_)
@@ -333,9 +405,10 @@ QVariant Dataset::currentOldValue(const Field& f) const
 bool Dataset::currentDecimal(const Field& f, Decimal& out) const
 {
     const Record* r = activeRecord();
-    if (!r || f.kind_ != FieldKind::Data || !r->values.empty() || r->row < 0 || f.srcColumn_ < 0 || !result_)
+    if (!r || f.kind_ != FieldKind::Data || !r->values.empty() || r->row < 0 || f.srcColumn_ < 0 ||
+        size_t(r->chunk) >= chunks_.size())
         return false;
-    return result_->decimalValue(r->row, f.srcColumn_, out);
+    return chunks_[r->chunk]->decimalValue(r->row, f.srcColumn_, out);
 }
 
 void Dataset::setCurrentValue(Field& f, const QVariant& raw)
@@ -492,17 +565,23 @@ void Dataset::open()
         beforeOpen(*this);
     records_.clear();
     view_.clear();
-    result_.reset();
+    chunks_.clear();
+    fetchDone_ = true;
     try {
         doOpen();
+        state_ = DatasetState::Browse;
+        rebuildView();
+        ensureView(1);
     } catch (...) {
+        state_ = DatasetState::Inactive;
+        doClose();
         records_.clear();
-        result_.reset();
+        view_.clear();
+        chunks_.clear();
+        fetchDone_ = true;
         throw;
     }
-    state_ = DatasetState::Browse;
     modified_ = false;
-    rebuildView();
     pos_ = view_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = view_.empty();
@@ -523,7 +602,8 @@ void Dataset::close()
     state_ = DatasetState::Inactive;
     records_.clear();
     view_.clear();
-    result_.reset();
+    chunks_.clear();
+    fetchDone_ = true;
     editBuffer_ = Record();
     pos_ = -1;
     bof_ = eof_ = true;
@@ -539,9 +619,11 @@ void Dataset::refresh()
     const int keep = pos_;
     records_.clear();
     view_.clear();
-    result_.reset();
+    chunks_.clear();
+    fetchDone_ = true;
     doOpen();
     rebuildView();
+    ensureView(keep + 1);
     pos_ = view_.empty() ? -1 : std::clamp(keep, 0, int(view_.size()) - 1);
     bof_ = pos_ <= 0;
     eof_ = view_.empty();
@@ -573,6 +655,7 @@ void Dataset::last()
 {
     checkBrowseMode();
     syncFilter();
+    fetchAll();
     if (beforeScroll)
         beforeScroll(*this);
     eof_ = true;
@@ -588,6 +671,8 @@ int Dataset::moveBy(int distance)
         beforeScroll(*this);
     if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_))
         return 0;
+    if (distance > 0)
+        ensureView(pos_ + 1 + std::min(distance, std::numeric_limits<int>::max() - pos_ - 1));
     const int n = int(view_.size());
     int target = pos_ + distance;
     int moved;
@@ -624,6 +709,7 @@ void Dataset::setRecNo(int recNo)
 {
     checkBrowseMode();
     syncFilter();
+    ensureView(recNo);
     if (view_.empty())
         return;
     const int target = std::clamp(recNo - 1, 0, int(view_.size()) - 1);
@@ -633,10 +719,26 @@ void Dataset::setRecNo(int recNo)
     scrollTo(target);
 }
 
-int Dataset::recordCount() const { return active() ? int(view_.size()) : 0; }
+int Dataset::recordCount() const
+{
+    if (!active())
+        return 0;
+    ensureView(std::numeric_limits<int>::max());
+    return int(view_.size());
+}
+
+bool Dataset::isEmpty() const
+{
+    if (!active())
+        return true;
+    ensureView(1);
+    return view_.empty();
+}
 
 QVariant Dataset::valueAt(int recNo, int fieldIndex) const
 {
+    if (active())
+        ensureView(recNo);
     if (recNo < 1 || recNo > int(view_.size()) || fieldIndex < 0 || fieldIndex >= int(fields_.size()))
         return {};
     const int idx = view_[recNo - 1];
@@ -647,6 +749,8 @@ QVariant Dataset::valueAt(int recNo, int fieldIndex) const
 
 UpdateStatus Dataset::updateStatusAt(int recNo) const
 {
+    if (active())
+        ensureView(recNo);
     if (recNo < 1 || recNo > int(view_.size()))
         return UpdateStatus::Unmodified;
     return records_[view_[recNo - 1]].status;
@@ -689,6 +793,8 @@ void Dataset::beginInsert(bool atEnd)
         beforeInsert(*this);
     if (beforeScroll)
         beforeScroll(*this);
+    if (atEnd)
+        fetchAll();   // the new record goes after the last one
     posBeforeInsert_ = pos_;
     insertPos_ = atEnd ? int(view_.size()) : (pos_ < 0 ? 0 : pos_);
     editBuffer_ = newRecord();
@@ -809,6 +915,7 @@ void Dataset::del()
     }
     const int keep = pos_;
     rebuildView();
+    ensureView(keep + 1);
     pos_ = view_.empty() ? -1 : std::min(keep, int(view_.size()) - 1);
     eof_ = view_.empty() || keep >= int(view_.size());
     bof_ = view_.empty();
@@ -894,10 +1001,15 @@ int Dataset::findRecord(const QString& keyFields, const QVariant& keyValues, int
     for (const QString& n : names)
         keys.push_back(&fieldByName(n));
     const QVariantList values = keyList(keyValues, int(keys.size()));
-    for (size_t i = 0; i < view_.size(); ++i)
+    for (size_t i = 0;; ++i) {
+        if (i == view_.size()) {
+            ensureView(int(i) + 1);
+            if (i == view_.size())
+                return -1;
+        }
         if (matches(records_[view_[i]], keys, values, options))
             return int(i);
-    return -1;
+    }
 }
 
 bool Dataset::locate(const QString& keyFields, const QVariant& keyValues, int options)

@@ -54,6 +54,8 @@ private:
 
 class GridModel : public QAbstractTableModel {
 public:
+    static constexpr int kFetchRows = 500;
+
     explicit GridModel(CustomGrid* grid) : grid_(grid) {}
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows; }
@@ -127,10 +129,25 @@ public:
         return ok;
     }
 
-    void reset() { beginResetModel(); rows = grid_->rowCount(); endResetModel(); }
+    // Rows arrive as the view scrolls to the end of those read.
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        db::Dataset* ds = grid_->dataSet();
+        return !parent.isValid() && ds && ds->active() && !ds->allFetched();
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        db::Dataset* ds = grid_->dataSet();
+        if (parent.isValid() || !ds)
+            return;
+        Application::instance().dispatch([ds] { ds->fetchMore(kFetchRows); });
+        syncRows();
+    }
+
+    void reset() { beginResetModel(); rows = grid_->loadedRowCount(); endResetModel(); }
     void syncRows()
     {
-        const int now = grid_->rowCount();
+        const int now = grid_->loadedRowCount();
         if (now > rows) {
             beginInsertRows({}, rows, now - 1);
             rows = now;
@@ -540,6 +557,14 @@ int CustomGrid::rowCount() const
     return ds->recordCount() + (ds->state() == db::DatasetState::Insert ? 1 : 0);
 }
 
+int CustomGrid::loadedRowCount() const
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return 0;
+    return ds->fetchedCount() + (ds->state() == db::DatasetState::Insert ? 1 : 0);
+}
+
 int CustomGrid::rowRecNo(int row, bool& current) const
 {
     current = false;
@@ -589,7 +614,7 @@ QString CustomGrid::rowText(int row, GridColumn* column) const
 int CustomGrid::focusedRow() const
 {
     db::Dataset* ds = dataSet();
-    if (!ds || !ds->active() || rowCount() == 0)
+    if (!ds || !ds->active() || (ds->isEmpty() && ds->state() != db::DatasetState::Insert))
         return -1;
     return ds->recNo() - 1;
 }
@@ -597,7 +622,7 @@ int CustomGrid::focusedRow() const
 void CustomGrid::setFocusedRow(int row)
 {
     db::Dataset* ds = dataSet();
-    if (!ds || !ds->active() || row < 0 || row >= rowCount() || row == focusedRow())
+    if (!ds || !ds->active() || row < 0 || row >= loadedRowCount() || row == focusedRow())
         return;
     ds->setRecNo(recNoOfRow(row));
 }
