@@ -133,14 +133,16 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override
     {
         db::Dataset* ds = grid_->dataSet();
-        return !parent.isValid() && ds && ds->active() && !ds->allFetched();
+        // rows a routine read meanwhile are taken too
+        return !parent.isValid() && ds && ds->active() && (!ds->allFetched() || rows < grid_->loadedRowCount());
     }
     void fetchMore(const QModelIndex& parent) override
     {
         db::Dataset* ds = grid_->dataSet();
         if (parent.isValid() || !ds)
             return;
-        Application::instance().dispatch([ds] { ds->fetchMore(kFetchRows); });
+        if (rows >= grid_->loadedRowCount())
+            Application::instance().dispatch([ds] { ds->fetchMore(kFetchRows); });
         syncRows();
     }
 
