@@ -451,7 +451,7 @@ void Connection::settle()
 
 std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const BindBuffer& p)
 {
-    if (inTransaction() || !isCursorStatement(QString::fromUtf8(sql)))
+    if (inTransaction())
         return nullptr;
     if (!pendingClose_.empty())
         settle();   // idle here: only closes

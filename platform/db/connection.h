@@ -101,11 +101,10 @@ public:
     // Several statements with no parameters (DDL scripts).
     void execScript(const QString& sql);
 
-    // A cursor over a query (SELECT, WITH or VALUES without FOR UPDATE/SHARE) for fetching its rows on
-    // demand; nullptr when the statement is of another kind or a transaction of the caller is open (its
-    // rows are then read at once).
+    // A cursor over a query for fetching its rows on demand (the caller has checked isCursorStatement);
+    // nullptr when a transaction of the caller is open (the rows are then read at once).
     std::unique_ptr<Cursor> openCursor(const QByteArray& sql, const BindBuffer& params);
-    // True for a statement a cursor can read.
+    // True for a statement a cursor can read: SELECT, WITH or VALUES without FOR UPDATE/SHARE or INTO.
     static bool isCursorStatement(const QString& sql);
 
     // Lower level: a UTF-8 statement with prepared parameters; named server-side prepared statements.

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/value_conversion.h"
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -106,16 +107,21 @@ void Dataset::clearFieldDefs()
     }
     fields_.clear();
     fieldPtrs_.clear();
+    fieldsByName_.clear();
     fieldsDefined_ = false;
 }
 
 void Dataset::reindexFields()
 {
     fieldPtrs_.clear();
+    fieldsByName_.clear();
     hasCalc_ = false;
     for (size_t i = 0; i < fields_.size(); ++i) {
         fields_[i]->index_ = int(i);
         fieldPtrs_.push_back(fields_[i].get());
+        const QString key = fields_[i]->name_.toCaseFolded();
+        if (!fieldsByName_.contains(key))   // the first of a name
+            fieldsByName_.insert(key, fields_[i].get());
         if (fields_[i]->kind_ == FieldKind::Calculated)
             hasCalc_ = true;
     }
@@ -123,10 +129,7 @@ void Dataset::reindexFields()
 
 Field* Dataset::findField(const QString& fname) const
 {
-    for (Field* f : fieldPtrs_)
-        if (f->name_.compare(fname, Qt::CaseInsensitive) == 0)
-            return f;
-    return nullptr;
+    return fieldsByName_.value(fname.toCaseFolded(), nullptr);
 }
 
 Field& Dataset::fieldByName(const QString& fname) const
@@ -145,17 +148,17 @@ void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
     const Result& r = *chunks_.front();
     std::vector<std::unique_ptr<Field>> ordered;
     ordered.reserve(r.columnCount() + fields_.size());
+    QSet<QString> taken;
+    QHash<QString, size_t> existing;   // fields of an earlier open, by case-folded name
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i] && fields_[i]->kind_ == FieldKind::Data && !existing.contains(fields_[i]->name_.toCaseFolded()))
+            existing.insert(fields_[i]->name_.toCaseFolded(), i);
     for (int c = 0; c < r.columnCount(); ++c) {
         // a second column of the same name (a join) becomes NAME_1, NAME_2, ...
         QString cname = r.columnName(c);
-        for (int n = 1;; ++n) {
-            bool taken = false;
-            for (const auto& o : ordered)
-                taken = taken || o->name_.compare(cname, Qt::CaseInsensitive) == 0;
-            if (!taken)
-                break;
+        for (int n = 1; taken.contains(cname.toCaseFolded()); ++n)
             cname = r.columnName(c) + u'_' + QString::number(n);
-        }
+        taken.insert(cname.toCaseFolded());
         const FieldType type = r.fieldType(c);
         int size = 0, precision = 0;
         const int mod = r.columnModifier(c);
@@ -166,13 +169,8 @@ void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
             size = mod - 4;
         }
         std::unique_ptr<Field> f;
-        for (auto& existing : fields_) {
-            if (existing && existing->kind_ == FieldKind::Data &&
-                existing->name_.compare(cname, Qt::CaseInsensitive) == 0) {
-                f = std::move(existing);
-                break;
-            }
-        }
+        if (const auto it = existing.constFind(cname.toCaseFolded()); it != existing.cend())
+            f = std::move(fields_[it.value()]);
         if (!f) {
             f = std::make_unique<Field>(this, cname, type, size);
         } else if (!f->defined_) {

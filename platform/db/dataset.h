@@ -2,6 +2,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/types.h"
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -198,6 +199,7 @@ private:
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Field*> fieldPtrs_;
+    QHash<QString, Field*> fieldsByName_;           // case-folded name → first field of that name
     std::vector<std::unique_ptr<Field>> retired_;   // fields that left the dataset, kept for holders of pointers
     std::vector<Record> records_;
     std::vector<int> view_;    // indexes into records_ of the records shown, in order

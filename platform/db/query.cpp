@@ -88,6 +88,7 @@ void Query::parse() const
     try {
         const std::vector<QString> names = parseParams(text);
         statement_ = substituteParams(text).toUtf8();
+        cursorStatement_ = Connection::isCursorStatement(text);
         Params fresh;
         for (const QString& n : names)
             fresh.add(Param(n));
@@ -218,7 +219,8 @@ void Query::doOpen()
     BindBuffer b;
     bindParams(b);
     // a cursor when it can be one, so that the open returns with the first rows
-    cursor_ = c.openCursor(statement_, b);
+    if (cursorStatement_)
+        cursor_ = c.openCursor(statement_, b);
     Result r = cursor_ ? cursor_->fetch(kFirstRows) : c.execParams(statement_, b);
     if (r.columnCount() == 0) {
         cursor_.reset();

@@ -103,6 +103,7 @@ private:
     mutable bool parsed_ = true;
     mutable QString parseError_;
     mutable QByteArray statement_;  // the text with $n in place of the parameters
+    mutable bool cursorStatement_ = false;   // a cursor can read it
     DataSource* master_ = nullptr;
     std::unique_ptr<MasterLink> masterLink_;
     QVariantList masterValues_;     // master values the open used

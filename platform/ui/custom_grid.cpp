@@ -498,11 +498,12 @@ void CustomGrid::columnsChanged()
     bool footer = false, sorted = false;
     for (int i = 0; i < columnCount(); ++i) {
         GridColumn* c = column(i);
-        h->setSectionHidden(i, !c->visible());
-        if (c->width_ > 0)
-            h->resizeSection(i, c->width_);
-        else if (c->checkBox())
-            h->resizeSection(i, 28);
+        // only what changed: each call lays the header out again
+        if (h->isSectionHidden(i) == c->visible())
+            h->setSectionHidden(i, !c->visible());
+        const int width = c->width_ > 0 ? c->width_ : c->checkBox() ? 28 : 0;
+        if (width > 0 && h->sectionSize(i) != width)
+            h->resizeSection(i, width);
         footer = footer || (c->footerKind() != FooterKind::None && c->visible());
         if (c->sortOrder() != SortOrder::None) {
             h->setSortIndicator(i, c->sortOrder() == SortOrder::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);

@@ -45,4 +45,36 @@ TEST_F(CteListPlanTest, BothBranchesReadTheCteTableByIndex)
     conn->execScript(QStringLiteral("RESET enable_seqscan"));
 }
 
+// The filters by shipped invoice, vehicle and freight letter have indexes of their own to start from.
+TEST_F(CteListPlanTest, FiltersByDetailRowsHaveTheirIndexes)
+{
+    addCte(9001);
+    auto w = openRegister();
+    const struct {
+        const char* caso;
+        ui::Edit* edit;
+        int valor;
+        const char* indice;
+    } casos[] = {{"shipped invoice", w->edtNotaEmbarcada, 12345, "ix_cte_documento_nota"},
+                 {"vehicle", w->edtVeiculo, fx::kCavalo, "ix_cte_veiculo_equipamento"},
+                 {"freight letter", w->edtCarta, 8801, "ix_cte_carta_frete_numero"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (ui::Edit* e : {w->edtNotaEmbarcada, w->edtVeiculo, w->edtCarta})
+            e->setText(QStringLiteral("0"));
+        c.edit->setText(QString::number(c.valor));
+        w->B_Localiza->click();
+        db::Query plan(QStringLiteral("Q_Plano"));
+        plan.setSql(QStringList{QStringLiteral("EXPLAIN")} + w->MainTable->sql());
+        plan.params().assignValues(w->MainTable->params());
+        conn->execScript(QStringLiteral("SET enable_seqscan = off"));
+        plan.open();
+        QString texto;
+        for (plan.first(); !plan.eof(); plan.next())
+            texto += plan.field(0).asString() + u'\n';
+        conn->execScript(QStringLiteral("RESET enable_seqscan"));
+        EXPECT_TRUE(texto.contains(QLatin1String(c.indice))) << texto.toStdString();
+    }
+}
+
 } // namespace
