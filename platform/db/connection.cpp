@@ -223,7 +223,7 @@ Connection::~Connection()
 {
     for (Cursor* c : cursors_) {
         c->conn_ = nullptr;
-        c->closed_ = true;
+        c->broken_ = QStringLiteral("The connection of the dataset was closed before all of its rows were read");
     }
     if (conn_)
         PQfinish(conn_);

@@ -198,4 +198,21 @@ TEST_F(FetchOnDemand, TransactionsAndCachedUpdatesOfTheCallerMeetAPartlyReadData
     EXPECT_EQ(openCursors(), 0);
 }
 
+TEST_F(FetchOnDemand, RowsLeftOnAClosedConnectionAreReportedNotDropped)
+{
+    auto other = std::make_unique<db::Connection>(tests::conninfo());
+    db::Database second(QStringLiteral("Db_Segunda"));
+    second.bindHandle(other.get());
+    db::Query q(QStringLiteral("Q_Segunda"), QStringLiteral("Db_Segunda"));
+    q.setSql(QStringLiteral("select id from fd_item order by id"));
+    q.open();
+    const int read = q.fetchedCount();
+    second.bindHandle(nullptr);
+    other.reset();
+    EXPECT_THROW(q.last(), db::DatabaseError);
+    EXPECT_EQ(q.fetchedCount(), read);
+    EXPECT_FALSE(q.allFetched());
+    q.close();
+}
+
 } // namespace
