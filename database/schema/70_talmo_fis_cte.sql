@@ -482,6 +482,15 @@ CREATE TABLE talmo_fis.cte_documento (
   CONSTRAINT fk_cte_documento_cte FOREIGN KEY (id_cte) REFERENCES talmo_fis.cte (id_cte) ON DELETE CASCADE
 );
 CREATE INDEX ix_cte_documento_cte ON talmo_fis.cte_documento (id_cte);
+-- the register's filter by a shipped invoice: the NF-e number inside the access key (positions 26 to 34),
+-- else the paper invoice's number; the expression is the filter's own, so that the server can start from it
+CREATE INDEX ix_cte_documento_nota ON talmo_fis.cte_documento ((
+  CASE WHEN nfe_chave_acesso IS NOT NULL
+       THEN CASE WHEN SUBSTR(nfe_chave_acesso, 26, 9) ~ '^[0-9]+$'
+                 THEN CAST(SUBSTR(nfe_chave_acesso, 26, 9) AS numeric) END
+       ELSE CASE WHEN TRIM(numero) ~ '^[0-9]{1,18}$'
+                 THEN CAST(TRIM(numero) AS numeric) END
+  END));
 
 CREATE SEQUENCE talmo_fis.sq_cte_veiculo;
 CREATE TABLE talmo_fis.cte_veiculo (
@@ -506,6 +515,7 @@ CREATE TABLE talmo_fis.cte_veiculo (
   CONSTRAINT fk_cte_veiculo_cte FOREIGN KEY (id_cte) REFERENCES talmo_fis.cte (id_cte) ON DELETE CASCADE
 );
 CREATE INDEX ix_cte_veiculo_cte ON talmo_fis.cte_veiculo (id_cte);
+CREATE INDEX ix_cte_veiculo_equipamento ON talmo_fis.cte_veiculo (codigo_equipamento, id_cte);
 
 CREATE SEQUENCE talmo_fis.sq_cte_motorista;
 CREATE TABLE talmo_fis.cte_motorista (
@@ -531,7 +541,7 @@ CREATE TABLE talmo_fis.cte_carta_frete (
   CONSTRAINT fk_cte_carta_frete_cte FOREIGN KEY (id_cte) REFERENCES talmo_fis.cte (id_cte) ON DELETE CASCADE
 );
 CREATE INDEX ix_cte_carta_frete_cte ON talmo_fis.cte_carta_frete (id_cte);
-CREATE INDEX ix_cte_carta_frete_numero ON talmo_fis.cte_carta_frete (numero_carta_frete);
+CREATE INDEX ix_cte_carta_frete_numero ON talmo_fis.cte_carta_frete (numero_carta_frete, id_cte);
 
 -- Receivable titles billed by a CTe (the titles themselves live in accounts receivable).
 CREATE SEQUENCE talmo_fis.sq_cte_titulo_receber;

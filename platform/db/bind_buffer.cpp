@@ -146,9 +146,15 @@ void BindBuffer::add(const QVariant& value, FieldType type)
     case QMetaType::ULongLong:
         push(pgtype::Numeric, QByteArray::number(v.toULongLong()), false, 0);
         return;
-    case QMetaType::Double: case QMetaType::Float:
-        push(pgtype::Numeric, numberText(v.toDouble()), false, 0);
+    case QMetaType::Double: case QMetaType::Float: {
+        // an integral value as an integer, whatever holds it, so that an integer column is compared as it is
+        const double d = v.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 9.2e18)
+            push(pgtype::Int8, numberText(qint64(d)), false, 0);
+        else
+            push(pgtype::Numeric, numberText(d), false, 0);
         return;
+    }
     case QMetaType::Bool:
         push(pgtype::Bool, v.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f"), false, 0);
         return;

@@ -7,8 +7,10 @@
 namespace db {
 
 // Positional parameters ready for libpq: type oids, values as C-locale text (bytes in binary), formats.
-// Numbers go as int8/numeric, dates as date/timestamp, booleans as bool, bytes as bytea; texts go
-// untyped, so that the server reads them as it reads a literal; an empty text and a null are NULL.
+// Integral numbers go as int8 whatever holds them (integer, double, Decimal), so that the server never casts
+// an integer column to compare it; other numbers as numeric. Dates go as date/timestamp, booleans as bool,
+// bytes as bytea; texts go untyped, so that the server reads them as it reads a literal; an empty text and
+// a null are NULL.
 class BindBuffer {
 public:
     void reserve(int n);

@@ -5,6 +5,7 @@
 #include "platform/db/sql_scanner.h"
 #include <QDateTime>
 #include <QScopeGuard>
+#include <algorithm>
 #include <charconv>
 #include <libpq-fe.h>
 
@@ -221,6 +222,10 @@ Connection::Connection(const QString& conninfo) : conninfo_(conninfo)
 
 Connection::~Connection()
 {
+    for (Cursor* c : cursors_) {
+        c->conn_ = nullptr;
+        c->broken_ = QStringLiteral("The connection of the dataset was closed before all of its rows were read");
+    }
     if (conn_)
         PQfinish(conn_);
 }
@@ -279,6 +284,7 @@ Result Connection::exec(const QString& sql, const QVariantList& params)
 {
     if (isNoopStatement(sql))
         return Result::skipped(1);
+    settle();
     BindBuffer b;
     b.reserve(int(params.size()));
     for (const QVariant& v : params)
@@ -288,31 +294,38 @@ Result Connection::exec(const QString& sql, const QVariantList& params)
 
 Result Connection::execParams(const QByteArray& sql, const BindBuffer& p)
 {
+    settle();
     return check(PQexecParams(conn_, sql.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0));
 }
 
 void Connection::prepare(const QByteArray& name, const QByteArray& sql, const BindBuffer& paramTypes)
 {
+    settle();
     check(PQprepare(conn_, name.constData(), sql.constData(), paramTypes.count(), paramTypes.types()));
 }
 
 Result Connection::execPrepared(const QByteArray& name, const BindBuffer& p)
 {
+    settle();
     return check(PQexecPrepared(conn_, name.constData(), p.count(), p.values(), p.lengths(), p.formats(), 0));
 }
 
 void Connection::deallocate(const QByteArray& name)
 {
+    settle();
     check(PQexec(conn_, ("DEALLOCATE \"" + name + "\"").constData()));
 }
 
 void Connection::execScript(const QString& sql)
 {
+    settle();
     check(PQexec(conn_, sql.toUtf8().constData()));
 }
 
 bool Connection::inTransaction() const
 {
+    if (ownBlock_)
+        return false;
     const auto st = PQtransactionStatus(conn_);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
 }
@@ -329,7 +342,202 @@ void Connection::commit()
         throw DatabaseError(QStringLiteral("The transaction had failed and was rolled back"), QStringLiteral("25P02"));
 }
 
-bool Connection::transactionFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+bool Connection::transactionFailed() const { return !ownBlock_ && PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+
+// ---- cursors
+
+namespace {
+
+QString resultMessage(pg_conn* conn, pg_result* r)
+{
+    QString msg = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) : QString();
+    if (msg.isEmpty())
+        msg = trimmed(PQerrorMessage(conn));
+    return msg;
+}
+
+bool commandOk(pg_result* r)
+{
+    const bool ok = r && (PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK);
+    return ok;
+}
+
+// Runs an internal statement; false (and the server's message) when it failed.
+bool run(pg_conn* conn, const QByteArray& sql, QString* error = nullptr)
+{
+    pg_result* r = PQexec(conn, sql.constData());
+    const bool ok = commandOk(r);
+    if (!ok && error)
+        *error = resultMessage(conn, r);
+    PQclear(r);
+    return ok;
+}
+
+} // namespace
+
+bool Connection::isCursorStatement(const QString& sql)
+{
+    QString n;
+    try {
+        n = normalizedSql(sql);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    qsizetype i = 0;
+    while (i < n.size() && (n[i] == u'(' || n[i] == u' '))
+        ++i;
+    const QStringView head = QStringView(n).mid(i);
+    const bool select = head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("VALUES"));
+    const bool with = head.startsWith(QLatin1String("WITH"));
+    if (!select && !with)
+        return false;
+    // quoted texts keep their case, so these words are the statement's own
+    for (const char* w : {"FOR UPDATE", "FOR SHARE", "FOR NO KEY UPDATE", "FOR KEY SHARE", " INTO "})
+        if (n.contains(QLatin1String(w)))
+            return false;
+    if (with)
+        for (const char* w : {"INSERT ", "UPDATE ", "DELETE ", "MERGE "})
+            if (n.contains(QLatin1String(w)))
+                return false;
+    return true;
+}
+
+bool Connection::blockHasCursors() const
+{
+    for (const Cursor* c : cursors_)
+        if (c->inBlock_)
+            return true;
+    return false;
+}
+
+void Connection::abandonBlock(const QString& reason)
+{
+    if (!ownBlock_)
+        return;
+    ownBlock_ = false;
+    run(conn_, "ROLLBACK");
+    for (Cursor* c : cursors_)
+        if (c->inBlock_) {
+            c->inBlock_ = false;
+            c->broken_ = reason;
+        }
+}
+
+void Connection::settle()
+{
+    if (ownBlock_) {
+        if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+            abandonBlock(QStringLiteral("The rest of the rows could not be read"));
+        } else {
+            // the server keeps the rest of each held cursor's rows from here on
+            QString error;
+            ownBlock_ = false;
+            const bool ok = run(conn_, "COMMIT", &error);
+            for (Cursor* c : cursors_)
+                if (c->inBlock_) {
+                    c->inBlock_ = false;
+                    if (!ok)
+                        c->broken_ = error;
+                }
+        }
+    }
+    if (!pendingClose_.empty() && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        QByteArray sql;
+        for (const QByteArray& n : pendingClose_)
+            sql += "CLOSE " + n + ';';
+        pendingClose_.clear();
+        run(conn_, sql);
+    }
+}
+
+std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const BindBuffer& p)
+{
+    if (inTransaction())
+        return nullptr;
+    if (!pendingClose_.empty())
+        settle();   // idle here: only closes
+    const bool shared = ownBlock_ && blockHasCursors();
+    if (!ownBlock_) {
+        QString error;
+        if (!run(conn_, "BEGIN", &error))
+            throw DatabaseError(error, QStringLiteral("08006"));
+        ownBlock_ = true;
+    }
+    // a failing statement must not take the block's other cursors with it
+    if (shared)
+        run(conn_, "SAVEPOINT db_cursor");
+    const QByteArray name = "db_cursor_" + QByteArray::number(++nextCursor_);
+    const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql;
+    pg_result* r = PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(),
+                                p.formats(), 0);
+    if (!commandOk(r)) {
+        if (shared) {
+            run(conn_, "ROLLBACK TO SAVEPOINT db_cursor; RELEASE SAVEPOINT db_cursor");
+        } else {
+            ownBlock_ = false;
+            run(conn_, "ROLLBACK");
+        }
+        check(r);   // throws with the server's message
+        throw DatabaseError(resultMessage(conn_, nullptr));
+    }
+    PQclear(r);
+    if (shared)
+        run(conn_, "RELEASE SAVEPOINT db_cursor");
+    std::unique_ptr<Cursor> c(new Cursor(this, name));
+    cursors_.push_back(c.get());
+    return c;
+}
+
+Cursor::~Cursor() { close(); }
+
+Result Cursor::fetch(int rows)
+{
+    if (!broken_.isEmpty())
+        throw DatabaseError(broken_);
+    if (closed_ || !conn_)
+        return Result();
+    const QByteArray sql = rows < 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name_;
+    pg_result* r = PQexec(conn_->conn_, sql.constData());
+    if (!commandOk(r)) {
+        const QString reason = resultMessage(conn_->conn_, r);
+        if (inBlock_)
+            conn_->abandonBlock(reason);   // the block died with the statement; the connection is clean again
+        else
+            broken_ = reason;
+        conn_->check(r);   // throws with the server's message and state
+        throw DatabaseError(reason);
+    }
+    Result res(r);
+    if (rows < 0 || res.rowCount() < rows)
+        close();
+    return res;
+}
+
+void Cursor::close()
+{
+    if (closed_ || !conn_)
+        return;
+    closed_ = true;
+    Connection& c = *conn_;
+    c.cursors_.erase(std::remove(c.cursors_.begin(), c.cursors_.end(), this), c.cursors_.end());
+    if (!broken_.isEmpty())
+        return;   // gone with its block
+    if (inBlock_) {
+        inBlock_ = false;
+        // nothing more is computed for it; the block ends with its last cursor
+        if (c.blockHasCursors()) {
+            run(c.conn_, "CLOSE " + name_);
+        } else {
+            c.ownBlock_ = false;
+            run(c.conn_, "CLOSE " + name_ + "; COMMIT");
+        }
+        return;
+    }
+    if (PQtransactionStatus(c.conn_) == PQTRANS_INERROR)
+        c.pendingClose_.push_back(name_);   // the caller's failed transaction refuses it until it ends
+    else
+        run(c.conn_, "CLOSE " + name_);
+}
 
 int Connection::backendPid() const { return PQbackendPID(conn_); }
 

@@ -53,6 +53,35 @@ private:
     qint64 skippedRows_ = 0;
 };
 
+class Connection;
+
+// A server cursor over a query, for reading its rows in parts. Opened in autocommit, it is declared WITH HOLD
+// in a transaction block of the connection's own, which callers never see: the block is committed before
+// any other statement of the connection runs (the server then keeps the rest of the result for later
+// fetches), so that statement runs in autocommit as it would have. Closing ends the block when no other
+// cursor is in it.
+class Cursor {
+public:
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // The next rows (every remaining one when `rows` < 0); fewer than asked when the result is exhausted,
+    // which closes the cursor. Throws DatabaseError when the rows can no longer be read.
+    Result fetch(int rows);
+    bool exhausted() const { return closed_; }
+    void close();
+
+private:
+    friend class Connection;
+    Cursor(Connection* c, QByteArray name) : conn_(c), name_(std::move(name)) {}
+    Connection* conn_;
+    QByteArray name_;
+    bool inBlock_ = true;   // declared in the connection's own block, not committed yet
+    bool closed_ = false;
+    QString broken_;        // why the rest of the rows are gone
+};
+
 // One live PostgreSQL session (libpq). The host owns its connection and hands the module a pointer to it.
 // Every connection gets search_path "$user", public, oracle, client encoding UTF8 and ISO dates
 // (day before month when reading texts such as '15/12/2024').
@@ -72,6 +101,12 @@ public:
     // Several statements with no parameters (DDL scripts).
     void execScript(const QString& sql);
 
+    // A cursor over a query for fetching its rows on demand (the caller has checked isCursorStatement);
+    // nullptr when a transaction of the caller is open (the rows are then read at once).
+    std::unique_ptr<Cursor> openCursor(const QByteArray& sql, const BindBuffer& params);
+    // True for a statement a cursor can read: SELECT, WITH or VALUES without FOR UPDATE/SHARE or INTO.
+    static bool isCursorStatement(const QString& sql);
+
     // Lower level: a UTF-8 statement with prepared parameters; named server-side prepared statements.
     Result execParams(const QByteArray& sql, const BindBuffer& params);
     void prepare(const QByteArray& name, const QByteArray& sql, const BindBuffer& paramTypes);
@@ -85,7 +120,9 @@ public:
 
     // COMMIT of the open transaction; a failed one is rolled back and raises DatabaseError (25P02).
     void commit();
-    bool inTransaction() const;   // a transaction block is open on the server (also a failed one)
+    // A transaction block of the caller is open on the server (also a failed one); the cursors' own block
+    // does not count.
+    bool inTransaction() const;
     bool transactionFailed() const;   // the open transaction block failed and only rolls back
     int backendPid() const;
     QString conninfo() const { return conninfo_; }
@@ -96,8 +133,19 @@ public:
     void setSession(const void* s) { session_ = s; }
 
 private:
+    friend class Cursor;
     Result check(pg_result* res) const;
+    // Before a statement of the caller: the cursors' own block is committed, cursors left open by a
+    // failed transaction are closed.
+    void settle();
+    // The own block failed: rolled back, its cursors marked with the reason.
+    void abandonBlock(const QString& reason);
+    bool blockHasCursors() const;
     pg_conn* conn_ = nullptr;
+    bool ownBlock_ = false;             // a transaction block opened for cursors
+    std::vector<Cursor*> cursors_;      // open cursors of this connection
+    std::vector<QByteArray> pendingClose_;
+    quint64 nextCursor_ = 0;
     QString conninfo_;
     const void* session_ = nullptr;
 };

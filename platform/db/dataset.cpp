@@ -3,7 +3,9 @@
 #include "platform/db/data_source.h"
 #include "platform/db/value_conversion.h"
 #include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -106,16 +108,21 @@ void Dataset::clearFieldDefs()
     }
     fields_.clear();
     fieldPtrs_.clear();
+    fieldsByName_.clear();
     fieldsDefined_ = false;
 }
 
 void Dataset::reindexFields()
 {
     fieldPtrs_.clear();
+    fieldsByName_.clear();
     hasCalc_ = false;
     for (size_t i = 0; i < fields_.size(); ++i) {
         fields_[i]->index_ = int(i);
         fieldPtrs_.push_back(fields_[i].get());
+        const QString key = fields_[i]->name_.toCaseFolded();
+        if (!fieldsByName_.contains(key))   // the first of a name
+            fieldsByName_.insert(key, fields_[i].get());
         if (fields_[i]->kind_ == FieldKind::Calculated)
             hasCalc_ = true;
     }
@@ -123,10 +130,7 @@ void Dataset::reindexFields()
 
 Field* Dataset::findField(const QString& fname) const
 {
-    for (Field* f : fieldPtrs_)
-        if (f->name_.compare(fname, Qt::CaseInsensitive) == 0)
-            return f;
-    return nullptr;
+    return fieldsByName_.value(fname.toCaseFolded(), nullptr);
 }
 
 Field& Dataset::fieldByName(const QString& fname) const
@@ -138,23 +142,24 @@ Field& Dataset::fieldByName(const QString& fname) const
     throw DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(name, fname));
 }
 
-void Dataset::loadResult(std::shared_ptr<Result> res)
+void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
 {
-    result_ = std::move(res);
-    const Result& r = *result_;
+    chunks_.clear();
+    chunks_.push_back(std::move(res));
+    const Result& r = *chunks_.front();
     std::vector<std::unique_ptr<Field>> ordered;
     ordered.reserve(r.columnCount() + fields_.size());
+    QSet<QString> taken;
+    QHash<QString, size_t> existing;   // fields of an earlier open, by case-folded name
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i] && fields_[i]->kind_ == FieldKind::Data && !existing.contains(fields_[i]->name_.toCaseFolded()))
+            existing.insert(fields_[i]->name_.toCaseFolded(), i);
     for (int c = 0; c < r.columnCount(); ++c) {
         // a second column of the same name (a join) becomes NAME_1, NAME_2, ...
         QString cname = r.columnName(c);
-        for (int n = 1;; ++n) {
-            bool taken = false;
-            for (const auto& o : ordered)
-                taken = taken || o->name_.compare(cname, Qt::CaseInsensitive) == 0;
-            if (!taken)
-                break;
+        for (int n = 1; taken.contains(cname.toCaseFolded()); ++n)
             cname = r.columnName(c) + u'_' + QString::number(n);
-        }
+        taken.insert(cname.toCaseFolded());
         const FieldType type = r.fieldType(c);
         int size = 0, precision = 0;
         const int mod = r.columnModifier(c);
@@ -165,13 +170,8 @@ void Dataset::loadResult(std::shared_ptr<Result> res)
             size = mod - 4;
         }
         std::unique_ptr<Field> f;
-        for (auto& existing : fields_) {
-            if (existing && existing->kind_ == FieldKind::Data &&
-                existing->name_.compare(cname, Qt::CaseInsensitive) == 0) {
-                f = std::move(existing);
-                break;
-            }
-        }
+        if (const auto it = existing.constFind(cname.toCaseFolded()); it != existing.cend())
+            f = std::move(fields_[it.value()]);
         if (!f) {
             f = std::make_unique<Field>(this, cname, type, size);
         } else if (!f->defined_) {
@@ -204,6 +204,75 @@ void Dataset::loadResult(std::shared_ptr<Result> res)
         records_[i].id = nextId_++;
         records_[i].row = i;
     }
+    fetchDone_ = complete;
+}
+
+std::shared_ptr<Result> Dataset::doFetch(int) { return nullptr; }
+
+bool Dataset::fetchChunk(int rows)
+{
+    if (fetchDone_)
+        return false;
+    std::shared_ptr<Result> r = doFetch(rows);
+    const int n = r ? r->rowCount() : 0;
+    if (!r || rows < 0 || n < rows)
+        fetchDone_ = true;
+    if (n == 0)
+        return false;
+    const int chunk = int(chunks_.size());
+    chunks_.push_back(std::move(r));
+    const size_t first = records_.size();
+    records_.resize(first + size_t(n));
+    for (int i = 0; i < n; ++i) {
+        Record& rec = records_[first + size_t(i)];
+        rec.id = nextId_++;
+        rec.chunk = chunk;
+        rec.row = i;
+    }
+    // new rows join the view under the filter it was built with
+    for (size_t i = first; i < records_.size(); ++i) {
+        if (viewFiltered_ && onFilterRecord) {
+            bool accept = true;
+            const Record* saved = readTarget_;
+            readTarget_ = &records_[i];
+            try {
+                onFilterRecord(*this, accept);
+            } catch (...) {
+                readTarget_ = saved;
+                throw;
+            }
+            readTarget_ = saved;
+            if (!accept)
+                continue;
+        }
+        view_.push_back(int(i));
+    }
+    return true;
+}
+
+void Dataset::ensureView(int count) const
+{
+    auto* self = const_cast<Dataset*>(this);
+    while (!fetchDone_ && int(view_.size()) < count) {
+        // at least a screenful more each time; everything when everything is wanted
+        const int wanted = count == std::numeric_limits<int>::max() ? -1 : std::max(count - int(view_.size()), 500);
+        self->fetchChunk(wanted);
+    }
+}
+
+int Dataset::fetchMore(int rows)
+{
+    if (!active() || rows <= 0)
+        return 0;
+    const int before = int(view_.size());
+    ensureView(before + rows);
+    return int(view_.size()) - before;
+}
+
+void Dataset::fetchAll()
+{
+    if (active())
+        ensureView(std::numeric_limits<int>::max());
 }
 
 // ---- records
@@ -237,10 +306,11 @@ void Dataset::materialize(Record& rec) const
         return;
     const bool fromRow = rec.values.empty();
     rec.values.resize(fields_.size());
-    if (fromRow && rec.row >= 0 && result_) {
+    if (fromRow && rec.row >= 0 && size_t(rec.chunk) < chunks_.size()) {
+        const Result& r = *chunks_[rec.chunk];
         for (const auto& f : fields_)
             if (f->kind_ == FieldKind::Data && f->srcColumn_ >= 0)
-                rec.values[f->index_] = result_->value(rec.row, f->srcColumn_);
+                rec.values[f->index_] = r.value(rec.row, f->srcColumn_);
     }
 }
 
@@ -267,8 +337,8 @@ QVariant Dataset::recordValue(const Record& rec, const Field& f) const
     case FieldKind::Data:
         if (!rec.values.empty())
             return size_t(f.index_) < rec.values.size() ? rec.values[f.index_] : QVariant();
-        if (rec.row >= 0 && f.srcColumn_ >= 0 && result_)
-            return result_->value(rec.row, f.srcColumn_);
+        if (rec.row >= 0 && f.srcColumn_ >= 0 && size_t(rec.chunk) < chunks_.size())
+            return chunks_[rec.chunk]->value(rec.row, f.srcColumn_);
         return {};
     case FieldKind::Calculated:
         if (rec.calc.empty() && &rec != readTarget_ && hasCalc_)
@@ -330,9 +400,10 @@ QVariant Dataset::currentOldValue(const Field& f) const
 bool Dataset::currentDecimal(const Field& f, Decimal& out) const
 {
     const Record* r = activeRecord();
-    if (!r || f.kind_ != FieldKind::Data || !r->values.empty() || r->row < 0 || f.srcColumn_ < 0 || !result_)
+    if (!r || f.kind_ != FieldKind::Data || !r->values.empty() || r->row < 0 || f.srcColumn_ < 0 ||
+        size_t(r->chunk) >= chunks_.size())
         return false;
-    return result_->decimalValue(r->row, f.srcColumn_, out);
+    return chunks_[r->chunk]->decimalValue(r->row, f.srcColumn_, out);
 }
 
 void Dataset::setCurrentValue(Field& f, const QVariant& raw)
@@ -483,17 +554,23 @@ void Dataset::open()
         beforeOpen(*this);
     records_.clear();
     view_.clear();
-    result_.reset();
-    // What a failed open read is dropped.
-    auto dropOnFailure = qScopeGuard([this] {
+    chunks_.clear();
+    fetchDone_ = true;
+    try {
+        doOpen();
+        state_ = DatasetState::Browse;
+        rebuildView();
+        ensureView(1);
+    } catch (...) {
+        state_ = DatasetState::Inactive;
+        doClose();
         records_.clear();
-        result_.reset();
-    });
-    doOpen();
-    dropOnFailure.dismiss();
-    state_ = DatasetState::Browse;
+        view_.clear();
+        chunks_.clear();
+        fetchDone_ = true;
+        throw;
+    }
     modified_ = false;
-    rebuildView();
     pos_ = view_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = view_.empty();
@@ -514,7 +591,8 @@ void Dataset::close()
     state_ = DatasetState::Inactive;
     records_.clear();
     view_.clear();
-    result_.reset();
+    chunks_.clear();
+    fetchDone_ = true;
     editBuffer_ = Record();
     pos_ = -1;
     bof_ = eof_ = true;
@@ -530,9 +608,11 @@ void Dataset::refresh()
     const int keep = pos_;
     records_.clear();
     view_.clear();
-    result_.reset();
+    chunks_.clear();
+    fetchDone_ = true;
     doOpen();
     rebuildView();
+    ensureView(keep + 1);
     pos_ = view_.empty() ? -1 : std::clamp(keep, 0, int(view_.size()) - 1);
     bof_ = pos_ <= 0;
     eof_ = view_.empty();
@@ -564,6 +644,7 @@ void Dataset::last()
 {
     checkBrowseMode();
     syncFilter();
+    fetchAll();
     if (beforeScroll)
         beforeScroll(*this);
     eof_ = true;
@@ -579,6 +660,8 @@ int Dataset::moveBy(int distance)
         beforeScroll(*this);
     if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_))
         return 0;
+    if (distance > 0)
+        ensureView(pos_ + 1 + std::min(distance, std::numeric_limits<int>::max() - pos_ - 1));
     const int n = int(view_.size());
     int target = pos_ + distance;
     int moved;
@@ -615,6 +698,7 @@ void Dataset::setRecNo(int recNo)
 {
     checkBrowseMode();
     syncFilter();
+    ensureView(recNo);
     if (view_.empty())
         return;
     const int target = std::clamp(recNo - 1, 0, int(view_.size()) - 1);
@@ -624,10 +708,26 @@ void Dataset::setRecNo(int recNo)
     scrollTo(target);
 }
 
-int Dataset::recordCount() const { return active() ? int(view_.size()) : 0; }
+int Dataset::recordCount() const
+{
+    if (!active())
+        return 0;
+    ensureView(std::numeric_limits<int>::max());
+    return int(view_.size());
+}
+
+bool Dataset::isEmpty() const
+{
+    if (!active())
+        return true;
+    ensureView(1);
+    return view_.empty();
+}
 
 QVariant Dataset::valueAt(int recNo, int fieldIndex) const
 {
+    if (active())
+        ensureView(recNo);
     if (recNo < 1 || recNo > int(view_.size()) || fieldIndex < 0 || fieldIndex >= int(fields_.size()))
         return {};
     const int idx = view_[recNo - 1];
@@ -638,6 +738,8 @@ QVariant Dataset::valueAt(int recNo, int fieldIndex) const
 
 UpdateStatus Dataset::updateStatusAt(int recNo) const
 {
+    if (active())
+        ensureView(recNo);
     if (recNo < 1 || recNo > int(view_.size()))
         return UpdateStatus::Unmodified;
     return records_[view_[recNo - 1]].status;
@@ -680,6 +782,8 @@ void Dataset::beginInsert(bool atEnd)
         beforeInsert(*this);
     if (beforeScroll)
         beforeScroll(*this);
+    if (atEnd)
+        fetchAll();   // the new record goes after the last one
     posBeforeInsert_ = pos_;
     insertPos_ = atEnd ? int(view_.size()) : (pos_ < 0 ? 0 : pos_);
     editBuffer_ = newRecord();
@@ -800,6 +904,7 @@ void Dataset::del()
     }
     const int keep = pos_;
     rebuildView();
+    ensureView(keep + 1);
     pos_ = view_.empty() ? -1 : std::min(keep, int(view_.size()) - 1);
     eof_ = view_.empty() || keep >= int(view_.size());
     bof_ = view_.empty();
@@ -885,10 +990,15 @@ int Dataset::findRecord(const QString& keyFields, const QVariant& keyValues, int
     for (const QString& n : names)
         keys.push_back(&fieldByName(n));
     const QVariantList values = keyList(keyValues, int(keys.size()));
-    for (size_t i = 0; i < view_.size(); ++i)
+    for (size_t i = 0;; ++i) {
+        if (i == view_.size()) {
+            ensureView(int(i) + 1);
+            if (i == view_.size())
+                return -1;
+        }
         if (matches(records_[view_[i]], keys, values, options))
             return int(i);
-    return -1;
+    }
 }
 
 bool Dataset::locate(const QString& keyFields, const QVariant& keyValues, int options)

@@ -2,6 +2,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/types.h"
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -53,8 +54,15 @@ public:
     bool bof() const;
     int recNo() const;             // 1-based, 0 when empty
     void setRecNo(int recNo);
-    int recordCount() const;
-    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const;       // reads every remaining row first
+    bool isEmpty() const;
+
+    // Fetch on demand: an open dataset holds the rows read so far; navigation, recordCount, locate and
+    // lookups read more as they need them.
+    bool allFetched() const { return fetchDone_; }
+    int fetchedCount() const { return active() ? int(view_.size()) : 0; }   // records shown so far
+    int fetchMore(int rows);       // reads up to `rows` more rows; returns the records the view gained
+    void fetchAll();
 
     int fieldCount() const { return int(fieldPtrs_.size()); }
     Field& field(int index) const { return *fieldPtrs_.at(index); }
@@ -117,7 +125,8 @@ protected:
     // written; then `values` holds every field's value.
     struct Record {
         quint64 id = 0;
-        int row = -1;                    // row of the result, -1: none
+        int chunk = 0;                   // part of the result the row came in
+        int row = -1;                    // row of that part, -1: none
         std::vector<QVariant> values;    // by field index; empty: read from the row
         std::vector<QVariant> old;       // before the first cached change (modified and deleted records)
         std::vector<QVariant> calc;      // calculated fields; empty: not computed yet
@@ -139,9 +148,12 @@ protected:
 
     // Helpers for subclasses.
     Field& defineField(const QString& name, FieldType type, int size, FieldKind kind = FieldKind::Data);
-    // Fields for the result's columns (same-named fields are kept), one record per row.
-    void loadResult(std::shared_ptr<Result> result);
-    const Result* result() const { return result_.get(); }
+    // Fields for the result's columns (same-named fields are kept), one record per row. `complete`: no
+    // more rows will come; otherwise doFetch gives the rest.
+    void loadResult(std::shared_ptr<Result> result, bool complete = true);
+    // The next rows of the result (every remaining one when `rows` < 0); nullptr or fewer rows than asked
+    // when the result is exhausted.
+    virtual std::shared_ptr<Result> doFetch(int rows);
     std::vector<Record>& records() { return records_; }
     Record* currentRecord();
     const Record* currentRecord() const;
@@ -179,15 +191,20 @@ private:
     bool matches(const Record& rec, const std::vector<Field*>& keys, const QVariantList& values, int options) const;
     int findRecord(const QString& keyFields, const QVariant& keyValues, int options) const;
     void scrollTo(int pos);
+    // Reads rows until the view holds `count` records or the result is exhausted.
+    void ensureView(int count) const;
+    bool fetchChunk(int rows);
     void beginInsert(bool atEnd);
 
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Field*> fieldPtrs_;
+    QHash<QString, Field*> fieldsByName_;           // case-folded name → first field of that name
     std::vector<std::unique_ptr<Field>> retired_;   // fields that left the dataset, kept for holders of pointers
     std::vector<Record> records_;
     std::vector<int> view_;    // indexes into records_ of the records shown, in order
-    std::shared_ptr<Result> result_;
+    std::vector<std::shared_ptr<Result>> chunks_;   // the result as it arrived
+    bool fetchDone_ = true;
     Record editBuffer_;
     int pos_ = -1;             // position in view_, -1 when empty
     int insertPos_ = -1;       // view position the inserted record goes to

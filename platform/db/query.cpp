@@ -90,6 +90,7 @@ void Query::parse() const
     try {
         const std::vector<QString> names = parseParams(text);
         statement_ = substituteParams(text).toUtf8();
+        cursorStatement_ = Connection::isCursorStatement(text);
         Params fresh;
         for (const QString& n : names)
             fresh.add(Param(n));
@@ -210,14 +211,23 @@ void Query::refreshFromMaster()
 void Query::doOpen()
 {
     checkParsed();
+    cursor_.reset();
     Database& db = database();
     Connection& c = db.connection();
     BindBuffer b;
     bindParams(b);
-    Result r = c.execParams(statement_, b);
-    if (r.columnCount() == 0)
+    // a cursor when it can be one, so that the open returns with the first rows
+    if (cursorStatement_)
+        cursor_ = c.openCursor(statement_, b);
+    Result r = cursor_ ? cursor_->fetch(kFirstRows) : c.execParams(statement_, b);
+    if (r.columnCount() == 0) {
+        cursor_.reset();
         throw DatabaseError(QStringLiteral("%1: Error creating cursor handle (the statement returns no rows)").arg(name));
-    loadResult(std::make_shared<Result>(std::move(r)));
+    }
+    const bool complete = !cursor_ || cursor_->exhausted();
+    if (complete)
+        cursor_.reset();
+    loadResult(std::make_shared<Result>(std::move(r)), complete);
     if (registeredWith_ != &db) {
         if (registeredWith_)
             registeredWith_->unregisterDataset(this);
@@ -226,8 +236,19 @@ void Query::doOpen()
     }
 }
 
+std::shared_ptr<Result> Query::doFetch(int rows)
+{
+    if (!cursor_)
+        return nullptr;
+    auto r = std::make_shared<Result>(cursor_->fetch(rows));
+    if (cursor_->exhausted())
+        cursor_.reset();
+    return r;
+}
+
 void Query::doClose()
 {
+    cursor_.reset();
     if (registeredWith_) {
         registeredWith_->unregisterDataset(this);
         registeredWith_ = nullptr;
@@ -398,6 +419,8 @@ void Query::applyUpdates()
     if (!cached_)
         throw DatabaseError(QStringLiteral("%1: Not in cached update mode").arg(name));
     checkBrowseMode();
+    if (updatesPending())
+        fetchAll();   // handlers may move over the whole dataset while records are held
     std::vector<Record>& recs = records();
     std::vector<size_t> pending;
     for (size_t i = 0; i < recs.size(); ++i) {

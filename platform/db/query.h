@@ -10,6 +10,7 @@ class UpdateSql;
 class DataSource;
 class Connection;
 class BindBuffer;
+class Cursor;
 
 // A dataset over a SQL text, with cached updates applied through an update object.
 class Query : public Dataset {
@@ -75,9 +76,13 @@ public:
 
     void refresh() override;
 
+    // Rows read by the open before it returns; the rest are fetched as the dataset needs them.
+    static constexpr int kFirstRows = 100;
+
 protected:
     void doOpen() override;
     void doClose() override;
+    std::shared_ptr<Result> doFetch(int rows) override;
     void doPost(Record& rec, bool inserted) override;
     void doDelete(Record& rec) override;
     void checkCanModify() const override;
@@ -98,9 +103,11 @@ private:
     mutable bool parsed_ = true;
     mutable QString parseError_;
     mutable QByteArray statement_;  // the text with $n in place of the parameters
+    mutable bool cursorStatement_ = false;   // a cursor can read it
     DataSource* master_ = nullptr;
     std::unique_ptr<MasterLink> masterLink_;
     QVariantList masterValues_;     // master values the open used
+    std::unique_ptr<Cursor> cursor_;   // the rest of the open result, while rows remain
     bool prepared_ = false;
     bool cached_ = false;
     qint64 rowsAffected_ = 0;

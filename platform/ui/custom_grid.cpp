@@ -54,6 +54,8 @@ private:
 
 class GridModel : public QAbstractTableModel {
 public:
+    static constexpr int kFetchRows = 500;
+
     explicit GridModel(CustomGrid* grid) : grid_(grid) {}
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows; }
@@ -127,10 +129,27 @@ public:
         return ok;
     }
 
-    void reset() { beginResetModel(); rows = grid_->rowCount(); endResetModel(); }
+    // Rows arrive as the view scrolls to the end of those read.
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        db::Dataset* ds = grid_->dataSet();
+        // rows a routine read meanwhile are taken too
+        return !parent.isValid() && ds && ds->active() && (!ds->allFetched() || rows < grid_->loadedRowCount());
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        db::Dataset* ds = grid_->dataSet();
+        if (parent.isValid() || !ds)
+            return;
+        if (rows >= grid_->loadedRowCount())
+            Application::instance().dispatch([ds] { ds->fetchMore(kFetchRows); });
+        syncRows();
+    }
+
+    void reset() { beginResetModel(); rows = grid_->loadedRowCount(); endResetModel(); }
     void syncRows()
     {
-        const int now = grid_->rowCount();
+        const int now = grid_->loadedRowCount();
         if (now > rows) {
             beginInsertRows({}, rows, now - 1);
             rows = now;
@@ -489,11 +508,12 @@ void CustomGrid::columnsChanged()
     bool footer = false, sorted = false;
     for (int i = 0; i < columnCount(); ++i) {
         GridColumn* c = column(i);
-        h->setSectionHidden(i, !c->visible());
-        if (c->width_ > 0)
-            h->resizeSection(i, c->width_);
-        else if (c->checkBox())
-            h->resizeSection(i, 28);
+        // only what changed: each call lays the header out again
+        if (h->isSectionHidden(i) == c->visible())
+            h->setSectionHidden(i, !c->visible());
+        const int width = c->width_ > 0 ? c->width_ : c->checkBox() ? 28 : 0;
+        if (width > 0 && h->sectionSize(i) != width)
+            h->resizeSection(i, width);
         footer = footer || (c->footerKind() != FooterKind::None && c->visible());
         if (c->sortOrder() != SortOrder::None) {
             h->setSortIndicator(i, c->sortOrder() == SortOrder::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -550,6 +570,14 @@ int CustomGrid::rowCount() const
     return ds->recordCount() + (ds->state() == db::DatasetState::Insert ? 1 : 0);
 }
 
+int CustomGrid::loadedRowCount() const
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return 0;
+    return ds->fetchedCount() + (ds->state() == db::DatasetState::Insert ? 1 : 0);
+}
+
 int CustomGrid::rowRecNo(int row, bool& current) const
 {
     current = false;
@@ -599,7 +627,7 @@ QString CustomGrid::rowText(int row, GridColumn* column) const
 int CustomGrid::focusedRow() const
 {
     db::Dataset* ds = dataSet();
-    if (!ds || !ds->active() || rowCount() == 0)
+    if (!ds || !ds->active() || (ds->isEmpty() && ds->state() != db::DatasetState::Insert))
         return -1;
     return ds->recNo() - 1;
 }
@@ -607,7 +635,7 @@ int CustomGrid::focusedRow() const
 void CustomGrid::setFocusedRow(int row)
 {
     db::Dataset* ds = dataSet();
-    if (!ds || !ds->active() || row < 0 || row >= rowCount() || row == focusedRow())
+    if (!ds || !ds->active() || row < 0 || row >= loadedRowCount() || row == focusedRow())
         return;
     ds->setRecNo(recNoOfRow(row));
 }

@@ -50,7 +50,9 @@ public:
     void setSelectedIndex(int visibleIndex);
 
     // --- rows ---
-    int rowCount() const;
+    int rowCount() const;          // every row (the dataset reads the rest of its rows first)
+    // Rows the dataset has read so far; the view asks for more as it scrolls.
+    int loadedRowCount() const;
     // The record number of a row (the row being inserted gives the dataset's recNo).
     int recNoOfRow(int row) const;
     // A field's value in a row, read without moving the dataset.

@@ -185,12 +185,19 @@ TEST_F(DecimalDb, ReadsNumericColumnsExactlyAndBindsThemBack)
             EXPECT_EQ(w.recordCount(), 0) << c.where;
         }
     }
-    // the server reads an integral decimal as an integer and any other as numeric
-    const std::pair<db::Decimal, const char*> types[] = {
-        {seven, "bigint"}, {dec("3.5"), "numeric"}, {dec("99999999999999999999"), "numeric"}};
-    for (auto [value, type] : types) {
-        const db::Result r = conn->exec("select pg_typeof($1)::text", {QVariant::fromValue(value)});
+    // the server reads an integral number as an integer whatever holds it, any other as numeric
+    const std::pair<QVariant, const char*> types[] = {
+        {QVariant::fromValue(seven), "bigint"}, {QVariant::fromValue(dec("3.5")), "numeric"},
+        {QVariant::fromValue(dec("99999999999999999999")), "numeric"}, {QVariant(7.0), "bigint"},
+        {QVariant(-0.0), "bigint"}, {QVariant(3.5), "numeric"}, {QVariant(1e20), "numeric"}, {QVariant(7), "bigint"}};
+    for (const auto& [value, type] : types) {
+        const db::Result r = conn->exec("select pg_typeof($1)::text, $1::text", {value});
         EXPECT_EQ(QString::fromUtf8(r.rawValue(0, 0)), QLatin1String(type)) << value.toString().toStdString();
+        db::Decimal back;
+        ASSERT_TRUE(db::Decimal::parse(QString::fromUtf8(r.rawValue(0, 1)), back));
+        db::Decimal sent;
+        ASSERT_TRUE(db::toDecimal(value, sent));
+        EXPECT_EQ(back, sent);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/testing/user_actions.h"
 #include "tests/support/test_database.h"
 #include "ui_session.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QTableView>
 
@@ -160,6 +161,43 @@ TEST_F(GridOverQuery, TickOfAnUncachedColumnLeavesNoUpdatePending)
     EXPECT_EQ(tests::queryValue(QStringLiteral("select string_agg(situacao, '' order by id_cte) from ui_cte")),
               QStringLiteral("ACD"));
     delete UPD_MainTable;
+}
+
+TEST_F(GridOverQuery, RowsArriveAsTheViewScrollsWhileRoutinesSeeThemAll)
+{
+    tests::execSql(QStringLiteral("drop table if exists ui_big; create table ui_big (id bigint primary key, nome varchar(20)); "
+                                  "insert into ui_big select g, 'linha ' || g from generate_series(1, 5000) g"));
+    UiSession session;
+    ui::FormPtr<ui::Form> f(ui::createForm<ui::Form>(nullptr, QStringLiteral("F_Grande")));
+    auto* lista = f->add(new db::Query(QStringLiteral("Q_Lista")));
+    lista->setSql(QStringLiteral("select id, nome from ui_big order by id"));
+    auto* ds = f->add(new db::DataSource(QStringLiteral("DS_Lista"), lista));
+    auto* grid = new ui::GridView(f.get(), QStringLiteral("cxgLista"));
+    grid->setDataSource(ds);
+    grid->addColumn(QStringLiteral("ID"));
+    grid->addColumn(QStringLiteral("NOME"));
+    lista->open();
+    activate(*f);
+    auto* view = grid->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    const int shown = view->model()->rowCount();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 5000) << "the open read a screenful, not the list";
+    EXPECT_TRUE(view->model()->canFetchMore({}));
+    for (int i = 0; i < 50 && view->model()->canFetchMore({}); ++i) {
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view->model()->rowCount(), 5000);
+    EXPECT_EQ(grid->rowValue(4999, QStringLiteral("NOME")).toString(), QStringLiteral("linha 5000"));
+
+    // reopened: the grid's own count reads every row, the view learns them
+    lista->close();
+    lista->open();
+    EXPECT_LT(view->model()->rowCount(), 5000);
+    EXPECT_EQ(grid->rowCount(), 5000);
+    grid->setFocusedRow(4000);
+    EXPECT_EQ(lista->fieldByName(QStringLiteral("ID")).asInteger(), 4001);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 #include "frame/routines/file_routines.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/data_source.h"
+#include "platform/db/database.h"
 #include "platform/db/field.h"
 #include "platform/db/mem_table.h"
+#include "platform/db/query.h"
 #include "platform/sys/sheet_table.h"
 #include "platform/sys/system_error.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/testing/scripted_session.h"
 #include "tests/frame/spreadsheet_reader.h"
+#include "tests/support/test_database.h"
 #include "tests/sys/test_files.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +182,29 @@ TEST(RegistraDll, ReportsWhetherTheLibraryCanBeUsed)
     EXPECT_EQ(session.dialogs.shown()[1].kind, ui::mtError);
     EXPECT_TRUE(session.dialogs.shown()[1].text.contains("No such file"));
     EXPECT_EQ(session.dialogs.pending(), 0);
+}
+
+TEST_F(GridExportTest, AListReadInPartsIsExportedWhole)
+{
+    db::Connection conn(tests::conninfo());
+    db::Database database(QStringLiteral("Data_Base"));
+    database.bindHandle(&conn);
+    auto* lista = form->add(new db::Query("Q_Lista"));
+    lista->setSql("select g as id, 'cliente ' || g as cliente from generate_series(1, 5000) g order by g");
+    auto* ds = form->add(new db::DataSource("DS_Lista", lista));
+    auto* g = new ui::GridView(form, "cxGridLista");
+    g->setDataSource(ds);
+    g->addColumn("ID", "Chave");
+    g->addColumn("CLIENTE", "Cliente");
+    lista->open();
+    ASSERT_FALSE(lista->allFetched());
+    const sys::SheetTable t = frame::gridSheetTable(*g);
+    ASSERT_EQ(t.rows.size(), 5000u);
+    for (int i : {0, 99, 100, 2500, 4999}) {
+        EXPECT_EQ(t.rows[size_t(i)][0].toLongLong(), i + 1);
+        EXPECT_EQ(t.rows[size_t(i)][1].toString(), QStringLiteral("cliente %1").arg(i + 1));
+    }
+    lista->close();
 }
 
 } // namespace

@@ -1,0 +1,375 @@
+// The CTe register on a large database, against the bare list query in hand-written libpq code.
+// Builds its own database from the demo with 100 000 CTe of one company and emitter, first spread over a
+// year, then all on today, and measures side by side in one run:
+//   - the register's re-read of its list (the search button) to the first screen painted, against the bare
+//     list query with its values written as literals: DECLARE of a cursor and FETCH of the first 100 rows;
+//   - the list statement as the program sends it (parameters bound by the layer) against the same with
+//     literals, each as DECLARE (parse, bind, plan) and first FETCH (execution to the first rows), which on
+//     a local socket is the server's own clock plus one round trip;
+//   - the planning time of the list (EXPLAIN's summary);
+//   - the re-read after a save (close, open, locate the saved CTe) and after a status tick;
+//   - the program's memory (resident set) at the first screen, and after reading every row.
+// Run: CTE_TEST_TEMPLATE=<template> build/bin/bench_register_bench [repetitions [cases]]
+//      (cases: letters of a, b, c as the three cases below; all by default)
+//      (libpq variables point at the server; the template is made by database/create-db);
+//      REGISTER_BENCH_SQL=<file> writes the list statement with its values as literals there.
+#include "cte/record/cte_record.h"
+#include "cte/register/tf_cte.h"
+#include "frame/search/tf_pesquisa_global5.h"
+#include "frame/startup/entry_points.h"
+#include "platform/db/bind_buffer.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/params.h"
+#include "platform/db/query.h"
+#include "platform/db/sql_scanner.h"
+#include "platform/ui/application.h"
+#include "platform/ui/check_box.h"
+#include "platform/ui/custom_grid.h"
+#include "platform/ui/date_edit.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/testing/scripted_session.h"
+#include "platform/ui/testing/user_actions.h"
+#include "tests/support/test_database.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace {
+
+constexpr int kCtes = 100000;
+
+void die(const QString& what)
+{
+    std::fprintf(stderr, "register_bench: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void run(PGconn* c, const QString& sql)
+{
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    const auto st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        die(QString::fromUtf8(PQresultErrorMessage(r)));
+    PQclear(r);
+}
+
+QString one(PGconn* c, const QString& sql)
+{
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        die(QString::fromUtf8(PQresultErrorMessage(r)));
+    const QString v = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    PQclear(r);
+    return v;
+}
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// The demo, then copies of its CTe (with their document, vehicles and driver) up to kCtes.
+void build(PGconn* c)
+{
+    const QDir demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo"));
+    for (const QString& f : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(demo.filePath(f));
+        file.open(QIODevice::ReadOnly);
+        run(c, QString::fromUtf8(file.readAll()));
+    }
+    const int n = kCtes - one(c, QStringLiteral("select count(*) from talmo_fis.cte")).toInt();
+    // a copy of a table's demo rows per CTe g, with the columns given as expressions in place of the demo's
+    run(c, QStringLiteral(R"SQL(
+CREATE FUNCTION pg_temp.copia(p_tabela text, p_n integer, p_trocas jsonb) RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+  v_colunas text;
+  v_valores text;
+BEGIN
+  SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum),
+         string_agg(coalesce(p_trocas->>a.attname::text, 'd.' || quote_ident(a.attname)), ', ' ORDER BY a.attnum)
+    INTO v_colunas, v_valores
+    FROM pg_attribute a
+   WHERE a.attrelid = ('talmo_fis.' || p_tabela)::regclass AND a.attnum > 0 AND NOT a.attisdropped;
+  EXECUTE format('INSERT INTO talmo_fis.%I (%s) SELECT %s FROM generate_series(1, %s) g '
+                 'JOIN talmo_fis.%I d ON d.id_cte = 1 + g %% 7', p_tabela, v_colunas, v_valores, p_n, p_tabela);
+END $$)SQL"));
+    // spread over a year: about as many on each day, today's included
+    run(c, QStringLiteral("select pg_temp.copia('cte', %1, '{\"id_cte\": \"100 + g\", \"numero_documento\": \"10000 + g\", "
+                          "\"chave_acesso\": \"NULL\", \"data_emissao\": \"current_date - g % 365\"}')").arg(n));
+    run(c, QStringLiteral("select pg_temp.copia('cte_documento', %1, '{\"id_cte_documento\": \"100 + g\", \"id_cte\": \"100 + g\"}')").arg(n));
+    run(c, QStringLiteral("select pg_temp.copia('cte_veiculo', %1, '{\"id_cte_veiculo\": \"1000000 + 2 * g + d.id_cte_veiculo % 2\", "
+                          "\"id_cte\": \"100 + g\"}')").arg(n));
+    run(c, QStringLiteral("select pg_temp.copia('cte_motorista', %1, '{\"id_cte_motorista\": \"100 + g\", \"id_cte\": \"100 + g\"}')").arg(n));
+    run(c, QStringLiteral("vacuum analyze"));
+}
+
+// The statement with every parameter written as a literal.
+QString withLiterals(const QString& sql, const db::Params& params)
+{
+    QString out;
+    qsizetype at = 0;
+    for (const db::SqlParamPosition& p : db::scanSqlParams(sql)) {
+        out += sql.mid(at, p.start - at);
+        const QString name = sql.mid(p.start + 1, p.length - 1);
+        QVariant v;
+        for (const db::Param& q : params.items())
+            if (q.name.compare(name, Qt::CaseInsensitive) == 0)
+                v = q.value();
+        if (db::isNull(v))
+            out += QStringLiteral("NULL");
+        else if (v.typeId() == QMetaType::QDateTime)
+            out += QStringLiteral("timestamp '%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        else if (v.typeId() == QMetaType::Double)
+            out += QString::number(v.toDouble(), 'g', 17);
+        else
+            out += v.toString();
+        at = p.start + p.length;
+    }
+    return out + sql.mid(at);
+}
+
+struct Timing {
+    double declareMs = 0, fetchMs = 0;
+    int rows = 0;
+};
+
+// DECLARE and the first FETCH of 100 rows on a connection of its own, as a hand-written client does.
+Timing cursorFirstRows(PGconn* c, const QByteArray& sql, const db::BindBuffer* params)
+{
+    Timing t;
+    run(c, QStringLiteral("begin"));
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray declare = "declare bench_cursor no scroll cursor for " + sql;
+    PGresult* r = params ? PQexecParams(c, declare.constData(), params->count(), params->types(), params->values(),
+                                        params->lengths(), params->formats(), 0)
+                         : PQexec(c, declare.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        die(QString::fromUtf8(PQresultErrorMessage(r)));
+    PQclear(r);
+    t.declareMs = clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    r = PQexec(c, "fetch 100 from bench_cursor");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        die(QString::fromUtf8(PQresultErrorMessage(r)));
+    t.rows = PQntuples(r);
+    PQclear(r);
+    t.fetchMs = clock.nsecsElapsed() / 1e6;
+    run(c, QStringLiteral("close bench_cursor; commit"));
+    return t;
+}
+
+double planningMs(PGconn* c, const QByteArray& sql, const db::BindBuffer* params = nullptr)
+{
+    const QByteArray explain = "explain (summary) " + sql;
+    PGresult* r = params ? PQexecParams(c, explain.constData(), params->count(), params->types(), params->values(),
+                                        params->lengths(), params->formats(), 0)
+                         : PQexec(c, explain.constData());
+    double ms = 0;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        const QString line = QString::fromUtf8(PQgetvalue(r, i, 0));
+        if (line.startsWith(QLatin1String("Planning Time:")))
+            ms = line.section(u' ', 2, 2).toDouble();
+    }
+    PQclear(r);
+    return ms;
+}
+
+struct Stats {
+    std::vector<double> v;
+    void add(double x) { v.push_back(x); }
+    QString text() const
+    {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        if (s.empty())
+            return QStringLiteral("-");
+        return QStringLiteral("%1 ms (%2–%3)").arg(s[s.size() / 2], 0, 'f', 1).arg(s.front(), 0, 'f', 1).arg(s.back(), 0, 'f', 1);
+    }
+    double median() const
+    {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0 : s[s.size() / 2];
+    }
+};
+
+void line(const char* what, const QString& value) { std::printf("  %-58s %s\n", what, qPrintable(value)); }
+
+// One case: the list as the filters give it, measured `reps` times.
+void measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo, int reps, const char* title)
+{
+    std::printf("\n%s\n", title);
+    w.ckbPeriodo->setChecked(periodo);
+    Stats screen, painting, openTimes, next, bareTotal, save, tick, progDeclare, progFetch, litDeclare, litFetch, planLit, planBound;
+    long rssScreen = 0;
+    int rows = 0;
+    // the dataset's own part of the search: from its beforeOpen to the end of its afterOpen
+    QElapsedTimer openClock;
+    double lastOpen = 0;
+    const db::Dataset::Event before = w.MainTable->beforeOpen, after = w.MainTable->afterOpen;
+    w.MainTable->beforeOpen = [&](db::Dataset& d) {
+        openClock.start();
+        if (before)
+            before(d);
+    };
+    w.MainTable->afterOpen = [&](db::Dataset& d) {
+        if (after)
+            after(d);
+        lastOpen = openClock.nsecsElapsed() / 1e6;
+    };
+    for (int i = 0; i < reps; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        w.B_Localiza->click();
+        const double clicked = clock.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents();   // the grid paints its first screen
+        screen.add(clock.nsecsElapsed() / 1e6);
+        painting.add(screen.v.back() - clicked);
+        openTimes.add(lastOpen);
+        rssScreen = std::max(rssScreen, residentKb());
+        // the next statement of the connection ends the cursor's block: the server keeps the rest
+        clock.restart();
+        conn.exec(QStringLiteral("select 1"));
+        next.add(clock.nsecsElapsed() / 1e6);
+
+        // the same statement by hand, values as literals and as the layer binds them
+        const QString sql = w.MainTable->sqlText();
+        const QByteArray literal = withLiterals(sql, w.MainTable->params()).toUtf8();
+        if (const QString out = qEnvironmentVariable("REGISTER_BENCH_SQL"); !out.isEmpty()) {
+            QFile f(out);   // the statement as the server would get it typed, for looking at its plan
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(literal);
+        }
+        const QByteArray bound = db::substituteParams(sql).toUtf8();
+        db::BindBuffer b;
+        for (const db::Param& p : w.MainTable->params().items())
+            b.add(p.value(), p.dataType);
+        const Timing lit = cursorFirstRows(bare, literal, nullptr);
+        const Timing prog = cursorFirstRows(bare, bound, &b);
+        bareTotal.add(lit.declareMs + lit.fetchMs);
+        litDeclare.add(lit.declareMs);
+        litFetch.add(lit.fetchMs);
+        progDeclare.add(prog.declareMs);
+        progFetch.add(prog.fetchMs);
+        planLit.add(planningMs(bare, literal));
+        planBound.add(planningMs(bare, bound, &b));
+        rows = lit.rows;
+
+        // after a save: the register reads the list again and goes back to the saved CTe
+        w.MainTable->setRecNo(50);
+        const QVariant id = w.MainTable->fieldByName(QStringLiteral("ID_CTE")).value();
+        clock.restart();
+        w.MainTable->close();
+        w.MainTable->open();
+        w.MainTable->locate(QStringLiteral("ID_CTE"), id);
+        QCoreApplication::processEvents();
+        save.add(clock.nsecsElapsed() / 1e6);
+
+        // a status tick reads the list again (untick and tick back: the second read is timed)
+        w.CkbEmitidas->click();
+        clock.restart();
+        w.CkbEmitidas->click();
+        QCoreApplication::processEvents();
+        tick.add(clock.nsecsElapsed() / 1e6);
+    }
+    w.MainTable->beforeOpen = before;
+    w.MainTable->afterOpen = after;
+    w.B_Localiza->click();
+    line("rows the open read before returning", QString::number(w.MainTable->fetchedCount()));
+    line("bare query: DECLARE + FETCH 100 (literals)", bareTotal.text() + QStringLiteral(", %1 rows").arg(rows));
+    line("register: search to the first screen painted", screen.text());
+    line("  ratio to the bare query", QString::number(screen.median() / bareTotal.median(), 'f', 2));
+    line("  of which the dataset's open (beforeOpen to afterOpen)", openTimes.text());
+    line("  of which painting the grid", painting.text());
+    line("next statement on the connection (server keeps the rest)", next.text());
+    line("server: DECLARE as the program binds it", progDeclare.text());
+    line("server: DECLARE with literals", litDeclare.text());
+    line("server: first FETCH as the program binds it", progFetch.text());
+    line("server: first FETCH with literals", litFetch.text());
+    line("  ratio (program / literals, DECLARE + FETCH)",
+         QString::number((progDeclare.median() + progFetch.median()) / (litDeclare.median() + litFetch.median()), 'f', 2));
+    line("planning time of the list (literals)", planLit.text());
+    line("planning time of the list (as the program binds it)", planBound.text());
+    line("re-read after a save (close, open, locate)", save.text());
+    line("re-read after a status tick", tick.text());
+    line("program's resident memory at the first screen", QStringLiteral("%1 MB").arg(rssScreen / 1024));
+}
+
+// Every row of the list read, as "select all" or the export do.
+void readAll(cte::TF_Cte& w)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int all = w.MainTable->recordCount();
+    line("every row read (recordCount)", QStringLiteral("%1 rows in %2 ms, %3 MB resident")
+                                              .arg(all)
+                                              .arg(clock.nsecsElapsed() / 1e6, 0, 'f', 0)
+                                              .arg(residentKb() / 1024));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const QString cases = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("abc");   // which cases run
+
+    PGconn* setup = PQconnectdb(tests::conninfo().toUtf8().constData());
+    if (PQstatus(setup) != CONNECTION_OK)
+        die(QString::fromUtf8(PQerrorMessage(setup)));
+    QElapsedTimer clock;
+    clock.start();
+    build(setup);
+    std::printf("database with %s CTe built in %.0f s (%s on today)\n",
+                qPrintable(one(setup, QStringLiteral("select count(*) from talmo_fis.cte"))), clock.elapsed() / 1000.0,
+                qPrintable(one(setup, QStringLiteral("select count(*) from talmo_fis.cte where data_emissao >= current_date"))));
+
+    ui::testing::ScriptedSession session([](const QString& p) { std::fprintf(stderr, "unexpected: %s\n", qPrintable(p)); });
+    frame::StartUp();
+    if (!frame::F_PesquisaGlobal5)
+        frame::F_PesquisaGlobal5 = ui::Application::instance().createForm<frame::TF_PesquisaGlobal5>();
+    db::Connection conn(tests::conninfo());
+    frame::DBSync(&conn);
+    // the hand-written client connects as the program does: same user, same role
+    PGconn* bare = PQconnectdb(tests::conninfo().toUtf8().constData());
+    run(bare, QStringLiteral("SET ROLE talmo_user"));
+    std::printf("program's resident memory before the register opens: %ld MB\n", residentKb() / 1024);
+    {
+        ui::FormPtr<cte::TF_Cte> w(ui::createForm<cte::TF_Cte>());
+        ui::testing::activate(*w);
+        if (cases.contains(u'a'))
+            measure(*w, conn, bare, true, reps, "A year of CTe (today's in the list)");
+        if (cases.contains(u'b'))
+            measure(*w, conn, bare, false, reps, "A year of CTe, period unticked (every CTe in the list)");
+        w->MainTable->close();
+    }
+    run(setup, QStringLiteral("update talmo_fis.cte set data_emissao = current_date"));
+    run(setup, QStringLiteral("vacuum analyze talmo_fis.cte"));
+    if (cases.contains(u'c')) {
+        ui::FormPtr<cte::TF_Cte> w(ui::createForm<cte::TF_Cte>());
+        ui::testing::activate(*w);
+        measure(*w, conn, bare, true, reps, "Every CTe on one day (today)");
+        readAll(*w);
+        w->MainTable->close();
+    }
+    db::Database::byName(QStringLiteral("Data_Base")).closeDatasets();
+    db::Database::byName(QStringLiteral("Data_Base")).bindHandle(nullptr);
+    PQfinish(bare);
+    PQfinish(setup);
+    return 0;
+}

@@ -1,0 +1,218 @@
+#include "db_fixture.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include <libpq-fe.h>
+
+namespace {
+
+constexpr int kRows = 5000;
+
+class FetchOnDemand : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        exec(QStringLiteral("drop table if exists fd_item; create table fd_item (id bigint primary key, nome varchar(20), "
+                            "valor numeric(15,2)); insert into fd_item select g, 'item ' || g, g / 4.0 "
+                            "from generate_series(1, %1) g; drop table if exists fd_log; create table fd_log (n int)")
+                 .arg(kRows));
+    }
+
+    // A query over the rows, open, its first screen not yet read past.
+    std::unique_ptr<db::Query> list(const QString& where = {})
+    {
+        auto q = std::make_unique<db::Query>(QStringLiteral("Q_Lista"));
+        q->setSql(QStringLiteral("select id, nome, valor from fd_item %1 order by id").arg(where));
+        q->open();
+        return q;
+    }
+
+    // The server's own view of this connection: open cursors and transaction state.
+    int openCursors() { return value(QStringLiteral("select count(*) from pg_cursors where name like 'db_cursor%'")).toInt(); }
+    bool idle() const { return PQtransactionStatus(conn->raw()) == PQTRANS_IDLE; }
+
+    // Another session's count of the log rows (what this one has committed).
+    static int committedLog() { return tests::queryValue(QStringLiteral("select count(*) from fd_log")).toInt(); }
+};
+
+TEST_F(FetchOnDemand, OpenReadsAScreenfulAndTheRestArrivesAsTheDatasetMoves)
+{
+    auto q = list();
+    EXPECT_FALSE(q->allFetched());
+    EXPECT_LE(q->fetchedCount(), 500);
+    EXPECT_GT(q->fetchedCount(), 30);
+    for (int i = 1; i <= 30; ++i, q->next())
+        ASSERT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), i);
+
+    // another statement on the same connection runs as it would in autocommit
+    conn->exec(QStringLiteral("insert into fd_log values (1)"));
+    EXPECT_EQ(committedLog(), 1);
+    EXPECT_FALSE(database->inTransaction());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fd_item")), QString::number(kRows));
+
+    int n = 30;
+    qint64 expected = 31;
+    for (; !q->eof(); q->next(), ++n)
+        ASSERT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), expected++);
+    EXPECT_EQ(n, kRows);
+    EXPECT_TRUE(q->allFetched());
+    EXPECT_EQ(q->recNo(), kRows);
+    EXPECT_EQ(openCursors(), 0);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(FetchOnDemand, RoutinesThatNeedRowsGiveTheAnswersOfAFullRead)
+{
+    // inside a transaction of the caller the whole result is read at once: the reference
+    db::Query full(QStringLiteral("Q_Full"));
+    full.setSql(QStringLiteral("select id, nome, valor from fd_item order by id"));
+    {
+        db::Transaction t(*conn);
+        full.open();
+        t.commit();
+    }
+    ASSERT_TRUE(full.allFetched());
+
+    struct Case {
+        const char* what;
+        std::function<QVariant(db::Query&)> run;
+    };
+    const auto idAt = [](db::Query& q) { return QVariant(q.fieldByName(QStringLiteral("ID")).asInteger()); };
+    const Case cases[] = {
+        {"recordCount", [](db::Query& q) { return QVariant(q.recordCount()); }},
+        {"last", [&](db::Query& q) { q.last(); return QVariant(QVariantList{idAt(q), q.recNo(), q.eof()}); }},
+        {"locate far away", [&](db::Query& q) {
+             const bool found = q.locate(QStringLiteral("ID"), 4321);
+             return QVariant(QVariantList{found, idAt(q), q.recNo()}); }},
+        {"locate a missing key", [&](db::Query& q) {
+             q.setRecNo(7);
+             const bool found = q.locate(QStringLiteral("NOME"), QStringLiteral("item 0"));
+             return QVariant(QVariantList{found, q.recNo()}); }},
+        {"lookup", [](db::Query& q) {
+             return q.lookup(QStringLiteral("ID"), 4999, QStringLiteral("NOME;VALOR")); }},
+        {"setRecNo past the screen", [&](db::Query& q) { q.setRecNo(2500); return QVariant(QVariantList{idAt(q), q.recNo()}); }},
+        {"moveBy past the end", [&](db::Query& q) {
+             const int moved = q.moveBy(kRows + 10);
+             return QVariant(QVariantList{moved, idAt(q), q.eof()}); }},
+        {"valueAt", [](db::Query& q) { return q.valueAt(3333, q.fieldByName(QStringLiteral("NOME")).index()); }},
+        {"bookmark of a late record", [&](db::Query& q) {
+             q.setRecNo(4000);
+             const db::Bookmark b = q.bookmark();
+             q.first();
+             q.gotoBookmark(b);
+             return QVariant(QVariantList{q.bookmarkValid(b), idAt(q)}); }},
+        {"filtered count", [](db::Query& q) {
+             q.onFilterRecord = [](db::Dataset& d, bool& accept) {
+                 accept = d.fieldByName(QStringLiteral("ID")).asInteger() % 7 == 0; };
+             q.setFiltered(true);
+             return QVariant(QVariantList{q.recordCount(), q.fieldByName(QStringLiteral("ID")).asInteger()}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        full.onFilterRecord = nullptr;
+        full.setFiltered(false);
+        full.first();
+        const QVariant expected = c.run(full);
+        auto lazy = list();
+        ASSERT_FALSE(lazy->allFetched());
+        EXPECT_EQ(c.run(*lazy), expected);
+    }
+}
+
+TEST_F(FetchOnDemand, ClosingOrReopeningMidFetchLeavesTheConnectionClean)
+{
+    auto q = list();
+    q->moveBy(20);
+    EXPECT_EQ(openCursors(), 1);
+    q->close();
+    EXPECT_EQ(openCursors(), 0);
+    EXPECT_TRUE(idle());
+
+    q->open();
+    q->close();
+    q->open();
+    q->refresh();
+    EXPECT_EQ(openCursors(), 1);
+    q.reset();
+    EXPECT_EQ(openCursors(), 0);
+
+    // a statement that fails half way through the rows: the open shows the first ones, reading on reports
+    // the server's error, and the connection goes on
+    db::Query failing(QStringLiteral("Q_Falha"));
+    failing.setSql(QStringLiteral("select id, 1 / (id - 3000) as x from fd_item"));
+    failing.open();
+    EXPECT_EQ(failing.fieldByName(QStringLiteral("X")).asInteger(), 0);
+    try {
+        failing.last();
+        ADD_FAILURE() << "the failing row was read";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("22012"));
+    }
+    EXPECT_TRUE(idle());
+    conn->exec(QStringLiteral("insert into fd_log values (2)"));
+    EXPECT_EQ(committedLog(), 1);
+    failing.close();
+    EXPECT_EQ(openCursors(), 0);
+
+    // a statement with a fault the server finds before any row: nothing is left behind
+    db::Query wrong(QStringLiteral("Q_Errada"));
+    auto other = list();
+    wrong.setSql(QStringLiteral("select no_such_column from fd_item"));
+    EXPECT_THROW(wrong.open(), db::DatabaseError);
+    EXPECT_FALSE(wrong.active());
+    EXPECT_EQ(other->recordCount(), kRows) << "the other open dataset reads on";
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(FetchOnDemand, TransactionsAndCachedUpdatesOfTheCallerMeetAPartlyReadDataset)
+{
+    auto q = list();
+    db::UpdateSql upd(QStringLiteral("UPD"));
+    upd.modifySql = {QStringLiteral("update fd_item set nome = :NOME where id = :OLD_ID")};
+    q->updateObject = &upd;
+    q->setCachedUpdates(true);
+    q->setRecNo(3);
+    q->edit();
+    q->fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("mudado"));
+    q->post();
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select nome from fd_item where id = 3")), QStringLiteral("mudado"));
+
+    // a transaction of the caller that rolls back leaves the rest of the rows readable
+    auto other = list(QStringLiteral("where id > 100"));
+    {
+        db::Transaction t(*conn);
+        conn->exec(QStringLiteral("insert into fd_log values (3)"));
+        EXPECT_TRUE(database->inTransaction());
+        other->setRecNo(1000);
+        EXPECT_THROW(conn->exec(QStringLiteral("select 1 / 0")), db::DatabaseError);
+    }
+    EXPECT_EQ(committedLog(), 0);
+    EXPECT_EQ(other->fieldByName(QStringLiteral("ID")).asInteger(), 1100);
+    EXPECT_EQ(other->recordCount(), kRows - 100);
+    EXPECT_EQ(q->recordCount(), kRows);
+    q->last();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), kRows);
+    EXPECT_EQ(openCursors(), 0);
+}
+
+TEST_F(FetchOnDemand, RowsLeftOnAClosedConnectionAreReportedNotDropped)
+{
+    auto other = std::make_unique<db::Connection>(tests::conninfo());
+    db::Database second(QStringLiteral("Db_Segunda"));
+    second.bindHandle(other.get());
+    db::Query q(QStringLiteral("Q_Segunda"), QStringLiteral("Db_Segunda"));
+    q.setSql(QStringLiteral("select id from fd_item order by id"));
+    q.open();
+    const int read = q.fetchedCount();
+    second.bindHandle(nullptr);
+    other.reset();
+    EXPECT_THROW(q.last(), db::DatabaseError);
+    EXPECT_EQ(q.fetchedCount(), read);
+    EXPECT_FALSE(q.allFetched());
+    q.close();
+}
+
+} // namespace
