@@ -71,6 +71,7 @@ TF_Cte::TF_Cte(ui::Form* owner)
     UPD_MainTable->deleteSql = sqlDeleteCte();
     MainTable->beforeOpen = [this](db::Dataset& ds) { MainTableBeforeOpen(ds); };
     MainTable->afterInsert = [this](db::Dataset& ds) { MainTableAfterInsert(ds); };
+    MainTable->beforeDelete = [this](db::Dataset& ds) { MainTableBeforeDelete(ds); };
 
     // --- companies, parameters, captions of the status boxes, observations ---
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));
@@ -266,7 +267,8 @@ void TF_Cte::FormCreate()
     emProcessoSubstituicao = false;
     chaveAcessoReferenciada.clear();
 
-    F_CteDetalhe = ui::createForm<TF_CteDetalhe>(nullptr);
+    // Unowned, freed in FormDestroy: it never outlives the register it reads.
+    F_CteDetalhe = ui::createForm<TF_CteDetalhe>(*this);
 
     Q_Empresa->open();
     dblEmpresa->setKeyValue(frame::EmpresaAtual());

@@ -147,6 +147,9 @@ public:
     void MainTableBeforeOpen(db::Dataset& DataSet);
     void MainTableAfterOpen(db::Dataset& DataSet) override;
     void MainTableAfterInsert(db::Dataset& DataSet);
+    // Before a complement CTe is deleted: the current row of the editor's cargo list goes from that
+    // list's cache (never applied; the database removes the stored cargo with the CTe).
+    void MainTableBeforeDelete(db::Dataset& DataSet);
     void Q_ObservacoesAfterPost(db::Dataset& DataSet);
 
     // --- public operations ---

@@ -1,5 +1,6 @@
 #include "cte/register/tf_cte.h"
 #include "cte/register/tf_cte_support.h"
+#include "cte/editor/tf_cte_detalhe.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/file_routines.h"
 #include "platform/db/query.h"
@@ -144,6 +145,15 @@ void TF_Cte::MainTableAfterInsert(db::Dataset& DataSet)
         set("ORIGEM", QStringLiteral("M"));
         set("CTESUB_CH_ACESSO_CTE", DataSet.fieldByName(QStringLiteral("CHAVE_ACESSO_REFERENCIADO")).value());
     }
+}
+
+void TF_Cte::MainTableBeforeDelete(db::Dataset& DataSet)
+{
+    if (DataSet.fieldByName(QStringLiteral("TIPO_CTE")).asInteger() != 1 || !F_CteDetalhe)
+        return;
+    db::Query* cargo = F_CteDetalhe->Q_CteCarga;
+    if (cargo->active() && !cargo->isEmpty())
+        cargo->del();
 }
 
 void TF_Cte::Q_ObservacoesAfterPost(db::Dataset&)

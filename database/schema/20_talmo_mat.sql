@@ -1,4 +1,4 @@
--- Materials: states, fiscal operations and the integration registry.
+-- Materials: states, fiscal operations, materials and the integration registry.
 
 CREATE TABLE talmo_mat.estado (
   uf                 varchar(2)  NOT NULL,
@@ -14,6 +14,13 @@ CREATE TABLE talmo_mat.natureza_operacao (
   nome                     varchar(100) NOT NULL,
   tipo                     varchar(1),          -- E entry, S exit
   CONSTRAINT pk_natureza_operacao PRIMARY KEY (codigo_natureza_operacao)
+);
+
+-- Materials and service items (a transport component of a CTe value is one of them).
+CREATE TABLE talmo_mat.material (
+  codigo_material bigint       NOT NULL,
+  nome            varchar(100) NOT NULL,
+  CONSTRAINT pk_material PRIMARY KEY (codigo_material)
 );
 
 -- Outside services and their resources.

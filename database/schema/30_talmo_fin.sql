@@ -1,4 +1,5 @@
--- Finance: cities and postal codes, customers and their delivery places, bank-slip approvals.
+-- Finance: cities and postal codes, customers and their delivery places, receivable titles and their species,
+-- commission kinds, bank-slip approvals.
 
 CREATE TABLE talmo_fin.cidade (
   id_cidade             bigint      NOT NULL,
@@ -64,6 +65,33 @@ CREATE TABLE talmo_fin.local_entrega (
 );
 CREATE SEQUENCE talmo_fin.sq_local_entrega;
 CREATE INDEX ix_local_entrega_cliente ON talmo_fin.local_entrega (codigo_cliente);
+
+-- Species of titles and the receivable titles, as far as the CTe editor lists them.
+CREATE TABLE talmo_fin.especie_titulo (
+  sequencial_especie_titulo bigint     NOT NULL,
+  codigo_especie            varchar(5) NOT NULL,
+  CONSTRAINT pk_especie_titulo PRIMARY KEY (sequencial_especie_titulo)
+);
+
+CREATE TABLE talmo_fin.titulo_receber (
+  sequencial_titulo_receber bigint NOT NULL,
+  sequencial_especie_titulo bigint,
+  numero_titulo             varchar(20),
+  data_emissao              timestamp(0),
+  data_vencimento           timestamp(0),
+  data_vencimento_original  timestamp(0),
+  valor                     numeric(15,2),
+  CONSTRAINT pk_titulo_receber PRIMARY KEY (sequencial_titulo_receber),
+  CONSTRAINT fk_titulo_receber_especie FOREIGN KEY (sequencial_especie_titulo)
+    REFERENCES talmo_fin.especie_titulo (sequencial_especie_titulo)
+);
+
+-- Kinds of commission booked into the entities' current account.
+CREATE TABLE talmo_fin.especie_comissao (
+  sequencial_especie_comissao bigint       NOT NULL,
+  nome                        varchar(100) NOT NULL,
+  CONSTRAINT pk_especie_comissao PRIMARY KEY (sequencial_especie_comissao)
+);
 
 -- Bank-slip printing approved per account and collection species.
 CREATE TABLE talmo_fin.homologacao_boleto (

@@ -3,12 +3,19 @@
 #include "platform/ui/custom_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/tab_sheet.h"
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <stdexcept>
 
 namespace ui::testing {
 
@@ -172,6 +179,50 @@ void doubleClick(Control* control)
 {
     QWidget* w = control->qtWidget() ? control->qtWidget() : control;
     mouse(w, w->rect().center(), true);
+}
+
+void pickEntry(Control* combo, int index)
+{
+    auto* box = combo->findChild<QComboBox*>();
+    if (!box)
+        throw std::invalid_argument("pickEntry: not a combo box");
+    if (index < 0 || index >= box->count())
+        throw std::out_of_range("pickEntry: no such entry");
+    // a user cannot open the list of a box that is disabled or read-only
+    if (!combo->isEnabled() || combo->readOnly())
+        return;
+    focus(combo);
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    list->setCurrentIndex(box->model()->index(index, box->modelColumn(), box->rootModelIndex()));
+    // Enter in the list: it closes and the box announces the pick (the key goes no further).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(list, &press);
+    processEvents();
+    // The focus comes back from the closed list to the box, unless a handler moved it elsewhere.
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->window() != combo->window())
+        focus(combo);
+}
+
+void pickEntry(Control* combo, const QString& text)
+{
+    auto* box = combo->findChild<QComboBox*>();
+    const int index = box ? box->findText(text) : -1;
+    if (index < 0)
+        throw std::invalid_argument("pickEntry: no entry " + text.toStdString());
+    pickEntry(combo, index);
+}
+
+void selectPage(TabSheet* page)
+{
+    QTabWidget* tabs = page->pageControl()->findChild<QTabWidget*>();
+    const int index = tabs ? tabs->indexOf(page) : -1;
+    if (index < 0)
+        throw std::invalid_argument("selectPage: the page's tab is not shown");
+    QTabBar* bar = tabs->tabBar();
+    mouse(bar, bar->tabRect(index).center(), false);
+    processEvents();
 }
 
 void clickCell(CustomGrid* grid, int row, GridColumn* column)
