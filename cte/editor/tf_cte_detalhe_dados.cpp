@@ -63,6 +63,7 @@ void TF_CteDetalhe::buildTabDados()
     lblPedidoViagem = label(gbDetalhesViagem, "lblPedidoViagem", "Nº Pedido");
     dbePedidoViagem = shownEdit(gbDetalhesViagem, "dbePedidoViagem", DS_DetalhesViagem, "ID_CTE_PEDIDO", 90);
     gbDetalhesViagem->addSpace();
+    gbDetalhesViagem->setHeight(62);
     tbsGeral->addSpace();
 
     // --- "Ct-e Normal" and the substitute's page ---
@@ -76,6 +77,7 @@ void TF_CteDetalhe::buildTabDados()
     dbeCNPJEmitente = dbEdit(grpInformacaoSubstuicaoTomador, "dbeCNPJEmitente", row, "CTESUB_CNPJ", 140);
     dbeCNPJEmitente->onExit = [this] { dbeCNPJEmitenteExit(); };
     grpInformacaoSubstuicaoTomador->addSpace();
+    grpInformacaoSubstuicaoTomador->setHeight(62);
     tbsCteSubstituicao->addSpace();
 }
 

@@ -3,6 +3,8 @@
 #include "platform/db/data_source.h"
 #include "platform/db/mem_table.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/form.h"
 #include "platform/ui/group_box.h"
@@ -10,6 +12,9 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "ui_session.h"
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
 
 using namespace ui::testing;
 
@@ -131,6 +136,38 @@ TEST_F(Picks, AChangeOfPageRunsItsEventsAndMayBeRefused)
     EXPECT_EQ(events, QStringList{QStringLiteral("changing")});
     EXPECT_EQ(pages->activePage(), cobranca);
     EXPECT_THROW(selectPage(oculta), std::invalid_argument);
+}
+
+// A message box over a window takes the focus and the keys without the window's control being left or the
+// window's keys running.
+TEST(MessageBoxFocus, TheFocusedControlIsNotLeftAndTheWindowsKeysDoNotRun)
+{
+    UiSession session;
+    auto form = ui::makeForm<ui::Form>(nullptr, QStringLiteral("F_Foco"));
+    auto* campo = new ui::Edit(form.get(), QStringLiteral("edtCampo"));
+    new ui::Edit(form.get(), QStringLiteral("edtOutro"));
+    int saidas = 0, teclas = 0;
+    campo->onExit = [&] { ++saidas; };
+    form->keyPreview = true;
+    form->onKeyPress = [&](QChar&) { ++teclas; };
+    activate(*form);
+    focus(campo);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Advertência"), QStringLiteral("Atenção!"), QMessageBox::Ok,
+                    form.get());
+    box.show();
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(&box);
+    QT_WARNING_POP
+    QWidget* ok = box.button(QMessageBox::Ok);
+    ok->setFocus();
+    processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), ok);
+    EXPECT_EQ(saidas, 0);
+    pressKey(ui::VK_RETURN);
+    EXPECT_EQ(teclas, 0);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(saidas, 0);
 }
 
 TEST(FormResize, TheResizeEventRunsWithTheControlsLaidOutForTheNewSize)

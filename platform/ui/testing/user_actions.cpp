@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTableView>
 #include <stdexcept>
 
@@ -118,6 +119,8 @@ void activate(Form& form)
 {
     if (!form.isVisible())
         form.show();
+    // what a window that closed just now left pending goes first, so that it does not take over after
+    processEvents();
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     QApplication::setActiveWindow(&form);
@@ -221,6 +224,21 @@ void selectPage(TabSheet* page)
     if (index < 0)
         throw std::invalid_argument("selectPage: the page's tab is not shown");
     QTabBar* bar = tabs->tabBar();
+    // A tab out of sight in a bar too narrow for its tabs: the user scrolls to it with the bar's arrows.
+    const auto inSight = [&] {
+        const QPoint centre = bar->tabRect(index).center();
+        return bar->rect().contains(centre) && !bar->childAt(centre);
+    };
+    for (int guard = 0; guard < 100 && !inSight(); ++guard) {
+        const Qt::ArrowType way = bar->tabRect(index).center().x() > bar->width() / 2 ? Qt::RightArrow : Qt::LeftArrow;
+        QToolButton* arrow = nullptr;
+        for (QToolButton* b : bar->findChildren<QToolButton*>())
+            if (b->isVisible() && b->isEnabled() && b->arrowType() == way)
+                arrow = b;
+        if (!arrow)
+            break;
+        mouse(arrow, arrow->rect().center(), false);
+    }
     mouse(bar, bar->tabRect(index).center(), false);
     processEvents();
 }

@@ -27,7 +27,7 @@ void CteEditorTest::altera(cte::TF_Cte& w, qint64 id, Action act)
     w.B_Altera->click();
 }
 
-void CteEditorTest::leave(cte::TF_CteDetalhe& ed)
+void CteEditorTest::closeEditor(cte::TF_CteDetalhe& ed)
 {
     if (ed.MainTable->state() != db::DatasetState::Browse)
         ed.MainTable->cancel();

@@ -12,12 +12,12 @@ public:
 protected:
     using Action = std::function<void(cte::TF_CteDetalhe&)>;
 
-    // "Novo" on the register: act runs in the shown editor and ends it (a save, or leave()).
+    // "Novo" on the register: act runs in the shown editor and ends it (a save, or closeEditor()).
     void novo(cte::TF_Cte& w, Action act);
     // "Altera" on a CTe of the list.
     void altera(cte::TF_Cte& w, qint64 id, Action act);
     // Closes the editor without saving (the row is given up first, so nothing is asked).
-    static void leave(cte::TF_CteDetalhe& ed);
+    static void closeEditor(cte::TF_CteDetalhe& ed);
     // A field of the edited row.
     static db::Field& field(cte::TF_CteDetalhe& ed, const char* name);
     static int count(const QString& sqlFromWhere);

@@ -152,14 +152,14 @@ TEST_F(CteEditorShowTest, TheEmitterComesFromTheRegistersFilterAndTheCompanysCar
         EXPECT_EQ(field(ed, "EMITENTE_CODIGO_ENTIDADE").asInteger(), fx::kCodEmitente1);
         EXPECT_EQ(ed.old_categoria_transporte.toInt(), kCategoriaReceber);
         EXPECT_EQ(ed.new_categoria_transporte.toInt(), kCategoriaReceber);
-        leave(ed);
+        closeEditor(ed);
     });
     // a new CTe takes the filter's emitter too, and may still change it
     novo(*w, [&](cte::TF_CteDetalhe& ed) {
         EXPECT_EQ(field(ed, "EMITENTE_CODIGO_ENTIDADE").asInteger(), fx::kCodEmitente1);
         EXPECT_FALSE(ed.edtEmitente->readOnly());
         EXPECT_TRUE(ed.btnPesquisaEntidade->enabled());
-        leave(ed);
+        closeEditor(ed);
     });
 }
 
@@ -184,7 +184,7 @@ TEST_F(CteEditorShowTest, TheTripOfTheCteIsShownAndTheResizeGivesTheGeneralObser
         EXPECT_EQ(ed.size(), QSize(1100, 801));
         EXPECT_GT(ed.tbsObservacao->height(), 550);
         EXPECT_EQ(ed.gbObservacoesGerais->height(), ed.tbsObservacao->height() / 2);
-        leave(ed);
+        closeEditor(ed);
     });
 }
 
