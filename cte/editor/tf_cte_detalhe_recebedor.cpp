@@ -15,6 +15,7 @@ void TF_CteDetalhe::buildTabRecebedor()
     pnlRota = new ui::Panel(tbsRecebedor, QStringLiteral("pnlRota"));
     pnlRota->setAlign(ui::Align::Bottom);
     pnlRota->setBevelOuter(ui::Bevel::Lowered);
+    pnlRota->setHeight(38);
     lblRota = label(pnlRota, "lblRota", "Rota");
     edtRota = dbEdit(pnlRota, "edtRota", row, "ID_ROTA_TRANSPORTADORA", 70);
     btnRota = new ui::SpeedButton(pnlRota, QStringLiteral("btnRota"), QStringLiteral("..."));
