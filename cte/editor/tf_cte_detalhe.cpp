@@ -97,10 +97,12 @@ void TF_CteDetalhe::buildHeader()
 
     pnlCabecalho->newRow();
     lblEmitente = label(pnlCabecalho, "lblEmitente", "Emitente");
-    emitterField_ = new frame::LookupField(
-        pnlCabecalho,
-        {QStringLiteral("edtEmitente"), QStringLiteral("btnPesquisaEntidade"), QStringLiteral("txtEmitenteRazaoSocial")},
-        editor_sql::carrier(), {row, QStringLiteral("EMITENTE_CODIGO_ENTIDADE"), QStringLiteral("EMITENTE_RAZAO_SOCIAL")});
+    emitterField_ = new frame::LookupField(pnlCabecalho,
+                                           {QStringLiteral("edtEmitente"), QStringLiteral("btnPesquisaEntidade"),
+                                            QStringLiteral("txtEmitenteRazaoSocial")},
+                                           editor_sql::carrier(),
+                                           {row, QStringLiteral("EMITENTE_CODIGO_ENTIDADE"),
+                                            QStringLiteral("EMITENTE_RAZAO_SOCIAL")});
     edtEmitente = static_cast<ui::DBEdit*>(emitterField_->edit());
     edtEmitente->setWidth(70);
     btnPesquisaEntidade = emitterField_->button();
@@ -130,7 +132,8 @@ void TF_CteDetalhe::buildHeader()
     lblCategoria = label(pnlCabecalho, "lblCategoria", "Categoria");
     categoryField_ = new frame::LookupField(
         pnlCabecalho,
-        {QStringLiteral("edtCodigoCategoria"), QStringLiteral("btnPesquisaCategoria"), QStringLiteral("txtDescCategoria")},
+        {QStringLiteral("edtCodigoCategoria"), QStringLiteral("btnPesquisaCategoria"),
+         QStringLiteral("txtDescCategoria")},
         editor_sql::category(), {row, QStringLiteral("ID_CATEGORIA_CTE"), QStringLiteral("DESC_CATEGORIA_CTE")});
     edtCodigoCategoria = static_cast<ui::DBEdit*>(categoryField_->edit());
     edtCodigoCategoria->setWidth(70);

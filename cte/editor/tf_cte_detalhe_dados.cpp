@@ -55,7 +55,8 @@ void TF_CteDetalhe::buildTabDados()
     tbsGeral->addSpace();
 
     tbsGeral->newRow();
-    gbDetalhesViagem = new ui::GroupBox(tbsGeral, QStringLiteral("gbDetalhesViagem"), QStringLiteral("Detalhes da Viagem"));
+    gbDetalhesViagem =
+        new ui::GroupBox(tbsGeral, QStringLiteral("gbDetalhesViagem"), QStringLiteral("Detalhes da Viagem"));
     lblNumeroViagem = label(gbDetalhesViagem, "lblNumeroViagem", "Nº Viagem");
     dbeNumeroViagem = shownEdit(gbDetalhesViagem, "dbeNumeroViagem", DS_DetalhesViagem, "ID_CTE_VIAGEM", 90);
     lblDataViagem = label(gbDetalhesViagem, "lblDataViagem", "Data Viagem");
@@ -71,8 +72,9 @@ void TF_CteDetalhe::buildTabDados()
     tbsCarga = page(pcCteNormal, "tbsCarga", "Carga");
     tbsSeguro = page(pcCteNormal, "tbsSeguro", "Seguro");
     tbsCteSubstituicao = page(pcCteNormal, "tbsCteSubstituicao", "CT-e Substituição");
-    grpInformacaoSubstuicaoTomador = new ui::GroupBox(tbsCteSubstituicao, QStringLiteral("grpInformacaoSubstuicaoTomador"),
-                                                      QStringLiteral("Informação NF ou CT Emitido pelo Tomador"));
+    grpInformacaoSubstuicaoTomador =
+        new ui::GroupBox(tbsCteSubstituicao, QStringLiteral("grpInformacaoSubstuicaoTomador"),
+                         QStringLiteral("Informação NF ou CT Emitido pelo Tomador"));
     lblCNPJEmitente = label(grpInformacaoSubstuicaoTomador, "lblCNPJEmitente", "CNPJ do Emitente");
     dbeCNPJEmitente = dbEdit(grpInformacaoSubstuicaoTomador, "dbeCNPJEmitente", row, "CTESUB_CNPJ", 140);
     dbeCNPJEmitente->onExit = [this] { dbeCNPJEmitenteExit(); };

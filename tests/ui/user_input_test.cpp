@@ -53,7 +53,9 @@ protected:
         box->setKeyField(QStringLiteral("CODIGO"));
         box->setListField(QStringLiteral("DESCRICAO"));
         box->onChange = [this] { events << QStringLiteral("change"); };
-        box->onCloseUp = [this] { events << QStringLiteral("closeUp ") + linha->fieldByName(QStringLiteral("TIPO_CTE")).asString(); };
+        box->onCloseUp = [this] {
+            events << QStringLiteral("closeUp ") + linha->fieldByName(QStringLiteral("TIPO_CTE")).asString();
+        };
         combo = new ui::ComboBox(form.get(), QStringLiteral("cbxModal"));
         combo->setStyle(ui::ComboStyle::DropDownList);
         combo->setItems({QStringLiteral("Rodoviário"), QStringLiteral("Aéreo")});

@@ -23,9 +23,12 @@ protected:
     void SetUp() override
     {
         banco_ = QStringLiteral("t_cte_editor_demo_%1").arg(getpid());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco_, QStringLiteral("--demo")}), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"),
+                                    {banco_, QStringLiteral("--demo")}),
+                  0);
         conn = std::make_unique<db::Connection>(QStringLiteral("dbname=") + banco_);
-        conn->execScript(QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
+        conn->execScript(
+            QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
         frame::DBSync(conn.get());
         session = std::make_unique<UiSession>();
     }

@@ -34,7 +34,8 @@ TEST_F(CteEditorListsTest, ListActionsSaveTheCteFirstWhereTheListSaysAndDoNothin
     cargoStatements.insertSql = {QStringLiteral(
         "INSERT INTO talmo_fis.cte_carga (id_cte_carga, id_cte, codigo_unidade_medida, quantidade) "
         "VALUES (:ID_CTE_CARGA, :ID_CTE, :CODIGO_UNIDADE_MEDIDA, :QUANTIDADE)")};
-    cargoStatements.deleteSql = {QStringLiteral("DELETE FROM talmo_fis.cte_carga WHERE id_cte_carga = :OLD_ID_CTE_CARGA")};
+    cargoStatements.deleteSql = {
+        QStringLiteral("DELETE FROM talmo_fis.cte_carga WHERE id_cte_carga = :OLD_ID_CTE_CARGA")};
     auto dialog = ui::makeForm<frame::TF_DetailGrid5>(nullptr, QStringLiteral("F_CargaTeste"));
     int alteracoes = 0;
     qint64 id = 0;
@@ -82,7 +83,9 @@ TEST_F(CteEditorListsTest, ListActionsSaveTheCteFirstWhereTheListSaysAndDoNothin
         click(inserir);
         EXPECT_EQ(count(QStringLiteral("talmo_fis.cte WHERE id_cte = %1").arg(id)), 1);
         EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Edit);
-        EXPECT_EQ(count(QStringLiteral("talmo_fis.cte_carga WHERE id_cte = %1 AND codigo_unidade_medida = '01'").arg(id)), 1);
+        EXPECT_EQ(count(QStringLiteral("talmo_fis.cte_carga WHERE id_cte = %1 AND codigo_unidade_medida = '01'")
+                            .arg(id)),
+                  1);
         EXPECT_FALSE(ed.Q_CteCarga->updatesPending());
 
         // Ins on the grid is the same insert
@@ -114,10 +117,11 @@ TEST_F(CteEditorListsTest, ListActionsSaveTheCteFirstWhereTheListSaysAndDoNothin
 TEST_F(CteEditorListsTest, DeletingAComplementDropsTheEditorsCurrentCargoRowAndWritesNothingElse)
 {
     addCte(9801);
-    addCte(9802, {{QStringLiteral("tipo_cte"), QStringLiteral("1")}, {QStringLiteral("numero_documento"), QStringLiteral("2")}});
+    addCte(9802, {{QStringLiteral("tipo_cte"), QStringLiteral("1")},
+                  {QStringLiteral("numero_documento"), QStringLiteral("2")}});
     addCte(9803, {{QStringLiteral("numero_documento"), QStringLiteral("3")}});
-    exec(QStringLiteral("INSERT INTO talmo_fis.cte_carga (id_cte_carga, id_cte, codigo_unidade_medida, quantidade) VALUES "
-                        "(1, 9801, '01', 10), (2, 9801, '03', 5), (3, 9802, '01', 7), (4, 9803, '01', 1)"));
+    exec(QStringLiteral("INSERT INTO talmo_fis.cte_carga (id_cte_carga, id_cte, codigo_unidade_medida, quantidade) "
+                        "VALUES (1, 9801, '01', 10), (2, 9801, '03', 5), (3, 9802, '01', 7), (4, 9803, '01', 1)"));
     auto w = openRegister();
     altera(*w, 9801, [&](cte::TF_CteDetalhe& ed) {
         EXPECT_EQ(ed.Q_CteCarga->recordCount(), 2);

@@ -171,10 +171,11 @@ TEST_F(CteEditorLocksTest, OriginAndReleaseStateOpenOrCloseTheWindow)
             const bool aberto = fechado == 0 && !importado;
             altera(*w, id, [&](cte::TF_CteDetalhe& ed) {
                 EXPECT_EQ(ed.Q_Modalidade->recordCount(), importado ? 6 : 1);
-                for (ui::DBEdit* e : {ed.edtDifaAliquotaUFDestino, ed.edtDifaPercentualPobreza, ed.edtAliquotaReducaoUfDest}) {
+                for (ui::DBEdit* e :
+                     {ed.edtDifaAliquotaUFDestino, ed.edtDifaPercentualPobreza, ed.edtAliquotaReducaoUfDest}) {
                     EXPECT_EQ(e->readOnly(), !manual) << e->name().toStdString();
-                    EXPECT_EQ(e->color(), ui::colorFromName(manual ? QStringLiteral("clWhite") : QStringLiteral("clBtnFace")))
-                        << e->name().toStdString();
+                    const QString face = manual ? QStringLiteral("clWhite") : QStringLiteral("clBtnFace");
+                    EXPECT_EQ(e->color(), ui::colorFromName(face)) << e->name().toStdString();
                 }
                 for (ui::Control* c : panelInputs(ed))
                     EXPECT_EQ(c->enabled(), aberto) << c->name().toStdString();
@@ -234,7 +235,7 @@ TEST(CteEditorLockRoutine, ClosesEveryInputByItsKindAndNeverOpensAMarkedOne)
         EXPECT_FALSE(c->enabled()) << c->name().toStdString();
     EXPECT_FALSE(dentroDoMarcado->enabled());
     EXPECT_FALSE(editMarcado->enabled());
-    for (ui::Control* c : {static_cast<ui::Control*>(edit), static_cast<ui::Control*>(dbEdit), static_cast<ui::Control*>(data)})
+    for (ui::Control* c : std::vector<ui::Control*>{edit, dbEdit, data})
         EXPECT_EQ(c->color(), kMenu) << c->name().toStdString();
     EXPECT_EQ(leitura->color(), ui::colorFromName(QStringLiteral("clBtnFace")));
     // labels and panels are not inputs
@@ -244,7 +245,7 @@ TEST(CteEditorLockRoutine, ClosesEveryInputByItsKindAndNeverOpensAMarkedOne)
     cte::TF_CteDetalhe::bloqueiaControles(painel, true);
     for (ui::Control* c : inputs)
         EXPECT_TRUE(c->enabled()) << c->name().toStdString();
-    for (ui::Control* c : {static_cast<ui::Control*>(edit), static_cast<ui::Control*>(dbEdit), static_cast<ui::Control*>(data)})
+    for (ui::Control* c : std::vector<ui::Control*>{edit, dbEdit, data})
         EXPECT_EQ(c->color(), kWhite) << c->name().toStdString();
     EXPECT_EQ(leitura->color(), ui::colorFromName(QStringLiteral("clBtnFace")));
     EXPECT_FALSE(dentroDoMarcado->enabled());
@@ -294,8 +295,8 @@ TEST_F(CteEditorLocksTest, AnExistingCteKeepsItsIdentityLockedWhenTheWindowOpens
     novo(*w, [&](cte::TF_CteDetalhe& ed) {
         EXPECT_FALSE(ed.edtCodigoCategoria->readOnly());
         EXPECT_FALSE(ed.dbeDataEmissao->readOnly());
-        for (ui::Control* c : {static_cast<ui::Control*>(ed.dbeTipoServico), static_cast<ui::Control*>(ed.dbeFinalidadeEmissao),
-                               static_cast<ui::Control*>(ed.btnPesquisaEntidade), static_cast<ui::Control*>(ed.btnPesquisaCategoria)})
+        for (ui::Control* c : std::vector<ui::Control*>{ed.dbeTipoServico, ed.dbeFinalidadeEmissao,
+                                                        ed.btnPesquisaEntidade, ed.btnPesquisaCategoria})
             EXPECT_TRUE(c->enabled()) << c->name().toStdString();
         EXPECT_EQ(ed.btnPesquisaCategoria->tag, 0);
         EXPECT_TRUE(ed.edtCodigoCategoria->focused());
@@ -348,7 +349,8 @@ TEST_F(CteEditorLocksTest, TheTakerDocumentsCnpjNeedsFourteenDigits)
     } clean;
     for (const char* mascara : {"99.999.999/9999-99;0;_", "99.999.999/9999-99;1;_"}) {
         SCOPED_TRACE(mascara);
-        exec(QStringLiteral("DELETE FROM talmo.config_talmo; INSERT INTO talmo.config_talmo (mascara_cnpj) VALUES ('%1')")
+        exec(QStringLiteral("DELETE FROM talmo.config_talmo;"
+                            "INSERT INTO talmo.config_talmo (mascara_cnpj) VALUES ('%1')")
                  .arg(QLatin1String(mascara)));
         addCte(9701, {{QStringLiteral("tipo_cte"), QStringLiteral("3")}});
         auto w = openRegister();

@@ -76,14 +76,15 @@ TEST_F(CteEditorShowTest, TheSaveBeforeADetailStoresTheNewCteAndLeavesItInEdit)
         const qint64 id = field(ed, "ID_CTE").asInteger();
         field(ed, "PRODUTO_PREDOMINANTE").setAsString(QStringLiteral("SOJA"));
         ed.saveCteFirst();
-        EXPECT_EQ(count(QStringLiteral("talmo_fis.cte WHERE id_cte = %1 AND produto_predominante = 'SOJA'").arg(id)), 1);
+        const QString produto = QStringLiteral("talmo_fis.cte WHERE id_cte = %1 AND produto_predominante = '%2'");
+        EXPECT_EQ(count(produto.arg(id).arg(QStringLiteral("SOJA"))), 1);
         EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Edit);
         EXPECT_FALSE(ed.MainTable->updatesPending());
         EXPECT_FALSE(w->Q_Observacoes->updatesPending());
         // the next save is a change of the stored row, not a second insert
         field(ed, "PRODUTO_PREDOMINANTE").setAsString(QStringLiteral("MILHO"));
         click(ed.B_Grava);
-        EXPECT_EQ(count(QStringLiteral("talmo_fis.cte WHERE id_cte = %1 AND produto_predominante = 'MILHO'").arg(id)), 1);
+        EXPECT_EQ(count(produto.arg(id).arg(QStringLiteral("MILHO"))), 1);
     });
     EXPECT_EQ(count(QStringLiteral("talmo_fis.cte")), 1);
 }
@@ -139,6 +140,11 @@ CREATE TRIGGER tg_teste_recusa_observacao BEFORE UPDATE OF observacoes_gerais ON
 TEST_F(CteEditorShowTest, TheEmitterComesFromTheRegistersFilterAndTheCompanysCarrierByItsCode)
 {
     addCte(9101, {{QStringLiteral("id_categoria_cte"), QString::number(kCategoriaReceber)}});
+    // the company requires the fiscal data of its NF-e documents
+    exec(QStringLiteral("UPDATE talmo_ven.parametros SET obrigatorio_dados_doc_fiscal = 1 WHERE codigo_empresa = 1"));
+    struct Reset {
+        ~Reset() { exec(QStringLiteral("UPDATE talmo_ven.parametros SET obrigatorio_dados_doc_fiscal = 0")); }
+    } reset;
     auto w = openRegister();
     ASSERT_EQ(w->edtEmitente->text(), QString::number(fx::kCodEmitente1));
     altera(*w, 9101, [&](cte::TF_CteDetalhe& ed) {
@@ -146,6 +152,7 @@ TEST_F(CteEditorShowTest, TheEmitterComesFromTheRegistersFilterAndTheCompanysCar
         EXPECT_EQ(ed.edtEmitente->text(), QString::number(fx::kCodEmitente1));
         EXPECT_TRUE(ed.edtEmitente->readOnly());
         EXPECT_FALSE(ed.btnPesquisaEntidade->enabled());
+        EXPECT_TRUE(ed.ObrigaDadosFiscais);
         // the company's own carrier fills an emitter left empty: its code, not its id
         field(ed, "EMITENTE_CODIGO_ENTIDADE").clear();
         ed.carregaEmitentePadrao();
@@ -155,7 +162,9 @@ TEST_F(CteEditorShowTest, TheEmitterComesFromTheRegistersFilterAndTheCompanysCar
         closeEditor(ed);
     });
     // a new CTe takes the filter's emitter too, and may still change it
+    exec(QStringLiteral("UPDATE talmo_ven.parametros SET obrigatorio_dados_doc_fiscal = 0"));
     novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        EXPECT_FALSE(ed.ObrigaDadosFiscais);
         EXPECT_EQ(field(ed, "EMITENTE_CODIGO_ENTIDADE").asInteger(), fx::kCodEmitente1);
         EXPECT_FALSE(ed.edtEmitente->readOnly());
         EXPECT_TRUE(ed.btnPesquisaEntidade->enabled());
@@ -174,7 +183,8 @@ TEST_F(CteEditorShowTest, TheTripOfTheCteIsShownAndTheResizeGivesTheGeneralObser
     altera(*w, 9111, [&](cte::TF_CteDetalhe& ed) {
         EXPECT_EQ(ed.dbeNumeroViagem->text(), QStringLiteral("77"));
         EXPECT_EQ(ed.dbePedidoViagem->text(), QStringLiteral("7701"));
-        EXPECT_TRUE(ed.dbeDataViagem->text().startsWith(QStringLiteral("05/03/2024"))) << ed.dbeDataViagem->text().toStdString();
+        EXPECT_TRUE(ed.dbeDataViagem->text().startsWith(QStringLiteral("05/03/2024")))
+            << ed.dbeDataViagem->text().toStdString();
         processEvents();
         selectPage(ed.tbsObservacao);
         EXPECT_EQ(ed.size(), QSize(900, 589));

@@ -260,7 +260,8 @@ TEST_F(CteRecordTest, ReturnCteOperationsOpenTheCteOrStartItAndFillTheReceivingP
     session->modal.once<cte::TF_CteDetalhe>([&w](cte::TF_CteDetalhe& ed) {
         EXPECT_EQ(w->MainTable->state(), db::DatasetState::Edit);
         EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(), 9801);
-        EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("EMITENTE_CODIGO_ENTIDADE")).asInteger(), fx::kCodEmitente1);
+        EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("EMITENTE_CODIGO_ENTIDADE")).asInteger(),
+                  fx::kCodEmitente1);
         ed.close();
     });
     session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
