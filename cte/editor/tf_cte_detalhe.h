@@ -1,13 +1,372 @@
 #pragma once
 #include "frame/bases/tf_detail_grid5.h"
+#include <QVariant>
+
+namespace db {
+class DataSource;
+class Dataset;
+class Field;
+class Query;
+}
+
+namespace frame {
+class LookupField;
+}
+
+namespace ui {
+class Control;
+class DBDateEdit;
+class DBEdit;
+class DBLookupComboBox;
+class DBMemo;
+class DBText;
+class GroupBox;
+class Label;
+class PageControl;
+class Panel;
+class TabSheet;
+}
 
 namespace cte {
 
-// The CTe editor: edits the register's current row of MainTable through the editor base. The register
-// owns the one instance.
+class TF_Cte;
+
+// The CTe editor: edits the register's current row of MainTable in place (every header control is bound
+// to the register's DS_MainTable; no copy of the row), opens the CTe's detail lists and code lists, and
+// sets which tabs and inputs are open for the CTe's finality, origin and release state. The register
+// creates the one instance, unowned, and frees it with itself. One class over several files: the window
+// and its life here, a file per tab (tf_cte_detalhe_<tab>.cpp), the show, the finality and locks, the
+// saving, the statements.
 class TF_CteDetalhe : public frame::TF_DetailGrid5 {
 public:
-    explicit TF_CteDetalhe(ui::Form* owner = nullptr);
+    explicit TF_CteDetalhe(TF_Cte& registro);
+
+    // The register whose row is edited; it also lends Q_Observacoes, Q_Empresa, edtEmitente and its flags.
+    TF_Cte& F_Cte;
+
+    // --- state of the window ---
+    QString SQL;                                     // the last search opened from a search button
+    QVariant old_categoria_transporte;               // category on entering the category field
+    QVariant new_categoria_transporte;               // and on leaving it
+    bool ObrigaDadosFiscais = false;                 // the company requires the fiscal data of NF-e documents
+    QString MASK_CNPJ;
+    double codigoRemetenteNew = 0, codigoRemetenteOld = 0;
+    double codigoDestinatarioNew = 0, codigoDestinatarioOld = 0;
+    double codigoExpedidorNew = 0, codigoExpedidorOld = 0;
+    double codigoRecebedorNew = 0, codigoRecebedorOld = 0;
+    // city codes of the start and end of the service: last typed (new) and last used for numbering (old)
+    double newInicioPrestacaoServico = 0, oldInicioPrestacaoServico = 0;
+    double newFinalPrestacaoServico = 0, oldFinalPrestacaoServico = 0;
+
+    // --- detail lists of the CTe (parameter ID_CTE, cached updates) ---
+    db::Query* Q_CteCarga;
+    db::Query* Q_CteComplemento;
+    db::Query* Q_CteDocumentosNFe;
+    db::Query* Q_CteDocumentosNotaFiscal;
+    db::Query* Q_CteDocumentosOutros;
+    db::Query* Q_CteSeguro;
+    db::Query* Q_CteServicoComponente;
+    db::Query* Q_CteValePedagio;
+    db::Query* Q_CteTituloReceber;
+    db::Query* Q_SubContratacao;
+    db::Query* Q_CteVeiculo;
+    db::Query* Q_CteMotorista;
+    db::Query* Q_documentoAnterior;
+    db::Query* Q_PagamentoFrete;                     // its parameter is set before each opening
+    db::DataSource* DS_CteCarga;
+    db::DataSource* DS_CteComplemento;
+    db::DataSource* DS_CteDocumentosNFe;
+    db::DataSource* DS_CteDocumentosNotaFiscal;
+    db::DataSource* DS_CteDocumentosOutros;
+    db::DataSource* DS_CteSeguro;
+    db::DataSource* DS_CteServicoComponente;
+    db::DataSource* DS_CteValePedagio;
+    db::DataSource* DS_CteTituloReceber;
+    db::DataSource* DS_SubContratacao;
+    db::DataSource* DS_CteVeiculo;
+    db::DataSource* DS_CteMotorista;
+    db::DataSource* DS_documentoAnterior;
+    db::DataSource* DS_PagamentoFrete;
+
+    // --- code lists of the combo boxes and the trip of the CTe ---
+    db::Query* Q_FormaPagamento;
+    db::Query* Q_Modalidade;                         // parameter ORIGEM
+    db::Query* Q_FinalidadeEmissao;
+    db::Query* Q_TipoServico;
+    db::Query* Q_ModeloDocumento;
+    db::Query* Q_ModDocu_Sub;
+    db::Query* Q_DetalhesViagem;                     // parameter ID_CTE
+    db::DataSource* DS_FormaPagamento;
+    db::DataSource* DS_Modalidade;
+    db::DataSource* DS_FinalidadeEmissao;
+    db::DataSource* DS_TipoServico;
+    db::DataSource* DS_ModeloDocumento;
+    db::DataSource* DS_ModDocu_Sub;
+    db::DataSource* DS_DetalhesViagem;
+
+    // --- tool bar ---
+    ui::SpeedButton* b_Fechar;
+
+    // --- main panel: the header and every tab ---
+    ui::Panel* pnlPrincipal;
+    ui::Panel* pnlCabecalho;
+    ui::Label* lblEmpresa;
+    ui::DBLookupComboBox* lcbEmpresa;
+    ui::Label* lblEmitente;
+    ui::DBEdit* edtEmitente;
+    ui::SpeedButton* btnPesquisaEntidade;
+    ui::DBText* txtEmitenteRazaoSocial;
+    ui::DBText* txtEmitenteCnpj;
+    ui::DBText* txtEmitenteInscricaoEstadual;
+    ui::DBText* txtEmitenteCep;
+    ui::DBText* txtEmitenteLogradouro;
+    ui::DBText* txtEmitenteNumero;
+    ui::DBText* txtEmitenteBairro;
+    ui::DBText* txtEmitenteCidade;
+    ui::DBText* txtEmitenteUf;
+    ui::DBText* txtEmitentePais;
+    ui::Label* lblChaveAcesso;
+    ui::DBEdit* edtChaveAcesso;
+    ui::Label* lblCategoria;
+    ui::DBEdit* edtCodigoCategoria;
+    ui::SpeedButton* btnPesquisaCategoria;
+    ui::DBText* txtDescCategoria;
+
+    ui::PageControl* pcPrincipal;
+    ui::TabSheet* tbsDados;
+    ui::TabSheet* tbsRementente;
+    ui::TabSheet* tbsDestinatario;
+    ui::TabSheet* tbsxpedidor;
+    ui::TabSheet* tbsRecebedor;
+    ui::TabSheet* tbsTomador;
+    ui::TabSheet* tbsServicosImpostos;
+    ui::TabSheet* TabSheetCobranca;
+    ui::TabSheet* tbsTransporte;
+    ui::TabSheet* tbsObservacao;
+
+    // "Dados"
+    ui::PageControl* pcDados;
+    ui::TabSheet* tbsGeral;
+    ui::TabSheet* tbsCteNormal;
+    ui::TabSheet* tbsCteComplementoValores;
+    ui::TabSheet* tbsCteAnulacaoValores;
+    ui::TabSheet* tabSheetDocAnterior;
+    ui::PageControl* pcCteNormal;
+    ui::TabSheet* tbsCarga;
+    ui::TabSheet* tbsSeguro;
+    ui::TabSheet* tbsCteSubstituicao;
+    // "Geral"
+    ui::Label* lblSerie;
+    ui::DBEdit* dbeSerieNota;
+    ui::Label* lblNumero;
+    ui::DBEdit* dbeNumeroNota;
+    ui::Label* lblDataEmissao;
+    ui::DBDateEdit* dbeDataEmissao;
+    ui::Label* lblDataSaida;
+    ui::DBDateEdit* dbeDataSaida;
+    ui::Label* lblModal;
+    ui::DBLookupComboBox* dbeModal;
+    ui::Label* lblTipoServico;
+    ui::DBLookupComboBox* dbeTipoServico;            // marked (tag 1): never opened by bloqueiaControles
+    ui::Label* lblFinalidadeEmissao;
+    ui::DBLookupComboBox* dbeFinalidadeEmissao;      // marked (tag 1) as well
+    ui::Label* lblFormaPagamento;
+    ui::DBLookupComboBox* dbeFormaPagamento;
+    ui::Label* lblChaveAcessoReferenciada;
+    ui::DBEdit* dbeChaveAcessoReferenciada;
+    ui::GroupBox* gbDetalhesViagem;
+    ui::Label* lblNumeroViagem;
+    ui::DBEdit* dbeNumeroViagem;
+    ui::Label* lblDataViagem;
+    ui::DBEdit* dbeDataViagem;
+    ui::Label* lblPedidoViagem;
+    ui::DBEdit* dbePedidoViagem;
+    // "CT-e Substituição": the document issued by the taker
+    ui::GroupBox* grpInformacaoSubstuicaoTomador;
+    ui::Label* lblCNPJEmitente;
+    ui::DBEdit* dbeCNPJEmitente;
+
+    // "Remetente", "Destinatário"
+    ui::PageControl* pcRementente;
+    ui::TabSheet* tbsDadosRementente;
+    ui::TabSheet* tbsDocumentos;
+    ui::PageControl* pcDocumentos;
+    ui::TabSheet* tbsNfe;
+    ui::TabSheet* tbsNotaFiscal;
+    ui::TabSheet* tbsOutros;
+    ui::PageControl* pcDestinatario;
+    ui::TabSheet* tbsDadosDestinatario;
+    ui::TabSheet* tbsLocalEntregaDestinatario;
+
+    // "Recebedor": the carrier route
+    ui::Panel* pnlRota;
+    ui::Label* lblRota;
+    ui::DBEdit* edtRota;
+    ui::SpeedButton* btnRota;
+    ui::SpeedButton* btnNovaRota;
+    ui::DBText* txtRota;
+    ui::Label* lblDistanciaRota;
+    ui::DBEdit* edtDistanciaRota;
+
+    // "Serviços e Impostos"
+    ui::PageControl* pgcServicosImpostos;
+    ui::TabSheet* tbsPrestacaoServico;
+    ui::TabSheet* tbsImpostosGeral;
+    ui::PageControl* pgcImpostos;
+    ui::TabSheet* tbsICMS;
+    ui::TabSheet* tbsPisCofins;
+    ui::TabSheet* tbDifal;
+    ui::Label* lblDifaAliquotaUFDestino;
+    ui::DBEdit* edtDifaAliquotaUFDestino;
+    ui::Label* lblDifaPercentualPobreza;
+    ui::DBEdit* edtDifaPercentualPobreza;
+    ui::Label* lblAliquotaReducaoUfDest;
+    ui::DBEdit* edtAliquotaReducaoUfDest;
+    ui::Label* lblDifaValorICMSDestino;
+    ui::DBEdit* edtDifaValorICMSDestino;
+    ui::Label* lblDifaValorICMSInicio;
+    ui::DBEdit* edtDifaValorICMSInicio;
+
+    // "Transporte"
+    ui::PageControl* pcTransporte;
+    ui::TabSheet* tbsTransporteGeral;
+    ui::PageControl* pcTransporteGeral;
+    ui::TabSheet* tbsVeiculo;
+    ui::TabSheet* tbsMotorista;
+    ui::TabSheet* tbsValePedagio;
+    ui::TabSheet* tbsDespesaSubContratacao;
+    ui::TabSheet* TBS_PagamentoFrete;
+
+    // "Observação"
+    ui::GroupBox* gbObservacoesGerais;
+    ui::DBMemo* memObservacoesGerais;
+    ui::GroupBox* gbObservacoesFisco;
+    ui::DBMemo* memObservacoesFisco;
+
+    // --- life ---
+    void FormCreate() override;
+    // Prepares the window for the row the base has just put into insert or edit; runs again after "&Novo".
+    void FormShow() override;
+    // "Observações Gerais" takes half the height of its tab.
+    void FormResize();
+    void FormDestroy();
+
+    // --- saving ---
+    // The commit hook: unless deleting, posts the observations (their after-post applies them) in the
+    // save's transaction after the row was written; an update a failed save left pending is applied too.
+    void gravaObservacoes(bool Excluindo);
+    // Saves a CTe being typed (Grava) and puts it back into edit, so that a detail row points at a stored
+    // CTe; nothing for a row in browse state.
+    void saveCteFirst();
+
+    // --- emitter ---
+    // The company's own carrier becomes the emitter of a row without one, then the emitter exit runs.
+    void carregaEmitentePadrao();
+    // Looks the emitter up and numbers a new CTe. Empty here.
+    void edtEmitenteExit();
+    // The searches do nothing while their edit is read-only.
+    void btnPesquisaEntidadeClick();
+    void btnPesquisaCategoriaClick();
+
+    // --- finality, tabs and locks ---
+    // Tabs of "Dados" by TIPO_CTE, the substitute refused outside the register's substitution process,
+    // "Cobrança" by the category, the referenced key.
+    void aplicaFinalidadeEmissao();
+    void dbeFinalidadeEmissaoCloseUp();
+    void dbeFinalidadeEmissaoExit();
+    // "Despesas com Sub-Contratação" shown exactly for a sub-contracting category.
+    void exibeAbaSubContratacao();
+    void exibeChaveAcessoReferenciada(bool visible);
+    // Opens or closes every input inside Container, at any depth; a marked control (tag 1) is never
+    // opened, nor is anything inside it.
+    static void bloqueiaControles(ui::Control* Container, bool open);
+    // The release button's caption and the lock of the main panel by FECHADO and ORIGEM (never the tool
+    // bar).
+    void atualizaEstadoFechado();
+    // "Documentos de Transporte Anterior" shown exactly for a service type other than 0.
+    void dbeTipoServicoCloseUp();
+    // Refuses a CNPJ of the taker's document with fewer than 14 digits.
+    void dbeCNPJEmitenteExit();
+    void Q_PagamentoFreteBeforeOpen(db::Dataset& DataSet);
+
+    // --- members filled by later work (empty here) ---
+    // The delivery-place lists of the parties, each with its party parameter.
+    void openDeliveryPlaces();
+    // The document of the taker selected by the stored keys of the substitution tab.
+    void selectSubstitutionDocument();
+    // The address-kind handlers of the parties and the taker's role handler.
+    void rdgDestinatarioEndTipoPropertiesChange();
+    void rdgRemetenteEndTipoPropertiesChange();
+    void rdgTomadorEndTipoPropertiesChange();
+    void rdgPapelTomadorPropertiesChange();
+    void rdgRecebedorEndTipoPropertiesChange();
+    void rdgExpedidorEndTipoPropertiesChange();
+    // The substitution radio buttons from their stored flags, then the contributor's click handler.
+    void takeSubstitutionFlags();
+    // Opens the PIS/COFINS inputs for a tax situation and computes the values.
+    void calculaPisCofins(const QString& situacao);
+    // Opens the ICMS inputs for a tax situation.
+    void configuraCamposICMS(const QString& situacao);
+    // Loads the source CTe of a substitute from its access key.
+    void dados_cte_origem(const QString& chaveAcesso);
+    // Shows the debt-certificate switches of sender and recipient.
+    void Desabilita_Validacao_CND();
+    // Locks the party inputs of a complement CTe.
+    void habilitaPartesComplemento();
+    // The default route from the parties' postal codes.
+    void localizaRotaDefault();
+    // Accepts a typed route that joins the parties' cities.
+    void edtRotaExit();
+    // The release checks of the substitution tab.
+    void validaCTeSubstituto();
+
+private:
+    // one tab each, in tf_cte_detalhe_<tab>.cpp
+    void buildHeader();
+    void buildTabs();
+    void buildTabDados();
+    void buildTabRemetente();
+    void buildTabDestinatario();
+    void buildTabExpedidor();
+    void buildTabRecebedor();
+    void buildTabTomador();
+    void buildTabServicosImpostos();
+    void buildTabCobranca();
+    void buildTabTransporte();
+    void buildTabObservacao();
+    void createDatasets();
+
+    // the show, one call a step
+    void hookObservations();
+    void openObservations();
+    void takeRegisterEmitter();
+    void showFirstPages();
+    void showPreviousDocumentsTab();
+    void openDetailLists();
+    void openCodeLists();
+    void readCnpjMask();
+    void openFreightPayments();
+    void openTripDetails();
+    void runAddressKindHandlers();
+    void lockForInsertOrEdit();
+    void markSearchButtons();
+    void applyFinalityStateAndTaxes();
+    void focusCategory();
+    void readFiscalDataRules();
+    void applySubstitutionLocks();
+    void applyDifal();
+    void takeServiceCities();
+    void lockAccessKey();
+    void showReleaseButton();
+
+    // The edited row's field.
+    db::Field& field(const char* name) const;
+    bool inserting() const;
+    // Whether atualizaEstadoFechado leaves the inputs open (FECHADO 0, not imported).
+    bool openForInput() const;
+
+    frame::LookupField* emitterField_ = nullptr;
+    frame::LookupField* categoryField_ = nullptr;
 };
 
 } // namespace cte

@@ -291,7 +291,8 @@ VALUES
    :MRODO_MOTORISTA_NOME, :MRODO_CPF))sql";
 
 // The insert's columns without ORIGEM. A row whose status, access key, protocol, emission form or close
-// flag was stored by someone else since it was read is not touched (the managers own those columns).
+// flag was stored by someone else since it was read is not touched (the managers own those columns). A null
+// close flag is 0: a new row leaves it to the column's default.
 const char* const kModifyCte = R"sql(
 UPDATE TALMO_FIS.CTE
    SET id_cte = :ID_CTE, codigo_empresa = :CODIGO_EMPRESA, emitente_id_entidade = :EMITENTE_ID_ENTIDADE,
@@ -423,7 +424,7 @@ UPDATE TALMO_FIS.CTE
    and chave_acesso IS NOT DISTINCT FROM :OLD_CHAVE_ACESSO
    and numero_protocolo IS NOT DISTINCT FROM :OLD_NUMERO_PROTOCOLO
    and forma_emissao IS NOT DISTINCT FROM :OLD_FORMA_EMISSAO
-   and fechado IS NOT DISTINCT FROM :OLD_FECHADO)sql";
+   and coalesce(fechado, 0) = coalesce(CAST(:OLD_FECHADO AS numeric), 0))sql";
 
 const char* const kDeleteCte = R"sql(
 DELETE FROM TALMO_FIS.CTE

@@ -73,6 +73,7 @@ TF_Cte::TF_Cte(ui::Form* owner)
     MainTable->onUpdateError = [this](db::Dataset&, const db::DatabaseError& e, db::UpdateKind kind,
                                       db::UpdateAction&) { MainTableUpdateError(e, kind); };
     MainTable->afterInsert = [this](db::Dataset& ds) { MainTableAfterInsert(ds); };
+    MainTable->beforeDelete = [this](db::Dataset& ds) { MainTableBeforeDelete(ds); };
 
     // --- companies, parameters, captions of the status boxes, observations ---
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));
@@ -268,7 +269,8 @@ void TF_Cte::FormCreate()
     emProcessoSubstituicao = false;
     chaveAcessoReferenciada.clear();
 
-    F_CteDetalhe = ui::createForm<TF_CteDetalhe>(nullptr);
+    // Unowned, freed in FormDestroy: it never outlives the register it reads.
+    F_CteDetalhe = ui::createForm<TF_CteDetalhe>(*this);
 
     Q_Empresa->open();
     dblEmpresa->setKeyValue(frame::EmpresaAtual());

@@ -152,6 +152,9 @@ public:
     // A modify statement that found its row changed since the list was read fails with a message that
     // says so.
     void MainTableUpdateError(const db::DatabaseError& e, db::UpdateKind kind);
+    // Before a complement CTe is deleted: the current row of the editor's cargo list goes from that
+    // list's cache (never applied; the database removes the stored cargo with the CTe).
+    void MainTableBeforeDelete(db::Dataset& DataSet);
     void Q_ObservacoesAfterPost(db::Dataset& DataSet);
 
     // --- public operations ---

@@ -1,5 +1,6 @@
 #include "cte/register/tf_cte.h"
 #include "cte/register/tf_cte_support.h"
+#include "cte/editor/tf_cte_detalhe.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/file_routines.h"
 #include "platform/db/errors.h"
@@ -153,6 +154,15 @@ void TF_Cte::MainTableUpdateError(const db::DatabaseError& e, db::UpdateKind kin
     // The modify statement touched no row: the managers or another user stored the CTe since it was read.
     if (kind == db::UpdateKind::Modify && UPD_MainTable->rowsAffected() == 0 && e.sqlState().isEmpty())
         throw db::DatabaseError(kChangedByAnotherStation);
+}
+
+void TF_Cte::MainTableBeforeDelete(db::Dataset& DataSet)
+{
+    if (DataSet.fieldByName(QStringLiteral("TIPO_CTE")).asInteger() != 1 || !F_CteDetalhe)
+        return;
+    db::Query* cargo = F_CteDetalhe->Q_CteCarga;
+    if (cargo->active() && !cargo->isEmpty())
+        cargo->del();
 }
 
 void TF_Cte::Q_ObservacoesAfterPost(db::Dataset&)

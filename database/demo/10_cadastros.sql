@@ -146,5 +146,8 @@ INSERT INTO talmo_rh.funcionario (codigo_funcionario, id_entidade, nome, usernam
 INSERT INTO talmo_rh.funcionario_empresa (codigo_funcionario, codigo_empresa) VALUES (2, 1);
 INSERT INTO talmo_ven.parametro_equipamento (codigo_equipamento, codigo_motorista) VALUES (100, 10), (102, 11);
 
+-- The service items that make up a CTe's value, and their transport components.
+INSERT INTO talmo_mat.material (codigo_material, nome) VALUES
+  (9001, 'FRETE PESO'), (9002, 'PEDAGIO'), (9003, 'GERENCIAMENTO DE RISCO (GRIS)');
 INSERT INTO talmo_fis.cte_componente_transporte (id_cte_componente_transporte, codigo_material, descricao) VALUES
   (1, 9001, 'FRETE PESO'), (2, 9002, 'PEDAGIO'), (3, 9003, 'GRIS');

@@ -1,5 +1,5 @@
--- Materials: states, fiscal operations, the integration registry, exit and entry notes with the returns that
--- link them, and the due dates of notes (payable titles).
+-- Materials: states, fiscal operations, materials, the integration registry, exit and entry notes with the
+-- returns that link them, and the due dates of notes (payable titles).
 
 CREATE TABLE talmo_mat.estado (
   uf                 varchar(2)  NOT NULL,
@@ -15,6 +15,13 @@ CREATE TABLE talmo_mat.natureza_operacao (
   nome                     varchar(100) NOT NULL,
   tipo                     varchar(1),          -- E entry, S exit
   CONSTRAINT pk_natureza_operacao PRIMARY KEY (codigo_natureza_operacao)
+);
+
+-- Materials and service items (a transport component of a CTe value is one of them).
+CREATE TABLE talmo_mat.material (
+  codigo_material bigint       NOT NULL,
+  nome            varchar(100) NOT NULL,
+  CONSTRAINT pk_material PRIMARY KEY (codigo_material)
 );
 
 -- Outside services and their resources.

@@ -1,6 +1,6 @@
 -- Finance: cities and postal codes, customers and their delivery places, bank-slip approvals, indexes and
 -- their rates, banks and accounts, agents, receivable titles with their species, slips, inconsistencies and
--- relations, supplier advances and their refunds, the per-company finance parameters.
+-- relations, supplier advances and their refunds, the per-company finance parameters, commission kinds.
 
 CREATE TABLE talmo_fin.cidade (
   id_cidade             bigint      NOT NULL,
@@ -70,6 +70,13 @@ CREATE TABLE talmo_fin.local_entrega (
 );
 CREATE SEQUENCE talmo_fin.sq_local_entrega;
 CREATE INDEX ix_local_entrega_cliente ON talmo_fin.local_entrega (codigo_cliente);
+
+-- Kinds of commission booked into the entities' current account.
+CREATE TABLE talmo_fin.especie_comissao (
+  sequencial_especie_comissao bigint       NOT NULL,
+  nome                        varchar(100) NOT NULL,
+  CONSTRAINT pk_especie_comissao PRIMARY KEY (sequencial_especie_comissao)
+);
 
 -- Bank-slip printing approved per account and collection species.
 CREATE TABLE talmo_fin.homologacao_boleto (

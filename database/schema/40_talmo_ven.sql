@@ -1,4 +1,4 @@
--- Sales: parties (entities), carriers and the per-company sales parameters.
+-- Sales: parties (entities), carriers, the per-company sales parameters and the entities' current account.
 
 CREATE TABLE talmo_ven.entidade (
   id_entidade       bigint       NOT NULL,
@@ -98,3 +98,38 @@ CREATE TABLE talmo_ven.container (
   CONSTRAINT fk_container_ordem_venda FOREIGN KEY (id_ordem_venda) REFERENCES talmo_ven.ordem_venda (id_ordem_venda)
 );
 CREATE INDEX ix_container_pedido ON talmo_ven.container (sequencial_pedido);
+
+-- The entities' current account: commissions, expenses and their settlement. A CTe books its
+-- sub-contracting expenses here (ID_CTE; ORIGEM 'G', TIPO 'FV').
+CREATE SEQUENCE talmo_ven.sq_conta_corrente_entidade;
+CREATE TABLE talmo_ven.conta_corrente_entidade (
+  id_conta_corrente_entidade     bigint       NOT NULL,
+  data_criacao                   timestamp(0),
+  usuario                        varchar(60),
+  origem                         varchar(1),
+  id_entidade                    bigint       NOT NULL,
+  id_tipo_entidade               bigint,
+  data                           timestamp(0),
+  sequencial_especie_comissao    bigint,
+  documento                      varchar(20),
+  valor                          numeric(15,2),
+  valor_base                     numeric(15,2),
+  aliquota                       numeric(7,4),
+  sequencial_titulo_pagar        bigint,
+  id_acerto                      bigint,
+  data_vencimento_titulo         timestamp(0),
+  id_historico_comissao_entidade bigint,
+  id_recebimento_gado            bigint,
+  sequencial_romaneio            bigint,
+  observacao                     varchar(2000),
+  sequencial_tipo_despesa        bigint,
+  codigo_empresa                 integer,
+  tipo                           varchar(2),
+  sequencial_nota_saida          bigint,
+  id_linha_producao              bigint,
+  id_cte                         bigint,
+  CONSTRAINT pk_conta_corrente_entidade PRIMARY KEY (id_conta_corrente_entidade),
+  CONSTRAINT fk_conta_corrente_entidade_ent FOREIGN KEY (id_entidade) REFERENCES talmo_ven.entidade (id_entidade)
+);
+CREATE INDEX ix_conta_corrente_entidade_cte ON talmo_ven.conta_corrente_entidade (id_cte);
+CREATE INDEX ix_conta_corrente_entidade_ent ON talmo_ven.conta_corrente_entidade (id_entidade);

@@ -1,5 +1,6 @@
--- Fiscal: countries, companies and their branches, tax situations, CTe categories, carrier routes, insurers,
--- the chart of accounts with its cost objects, accounting parameters, and the accounting-inconsistency list.
+-- Fiscal: countries, companies and their branches, tax situations, document models, CTe categories, carrier
+-- routes, insurers, the chart of accounts with its cost objects, accounting parameters, and the
+-- accounting-inconsistency list.
 
 CREATE TABLE talmo_fis.pais (
   id_pais      bigint      NOT NULL,
@@ -91,14 +92,24 @@ CREATE TABLE talmo_fis.situacao_tributaria_pis_cofins (
   CONSTRAINT pk_situacao_tributaria_pis_cofins PRIMARY KEY (codigo_situacao_pis_cofins)
 );
 
+-- Fiscal document models (codes of the fiscal bookkeeping layout, "55" NF-e).
+CREATE TABLE talmo_fis.modelo_documento_efd (
+  codigo    varchar(2)   NOT NULL,
+  descricao varchar(100) NOT NULL,
+  CONSTRAINT pk_modelo_documento_efd PRIMARY KEY (codigo)
+);
+
+-- CTe categories; gerar_conta_corrente_entidade 1: a sub-contracting category, whose CTe book their
+-- expenses into the entities' current account.
 CREATE TABLE talmo_fis.categoria_cte (
-  id_categoria_cte      bigint       NOT NULL,
-  descricao             varchar(100) NOT NULL,
-  gerar_contas_receber  numeric(1) DEFAULT 1,
-  empresa_local_receber integer,
-  documento_manual      numeric(1) DEFAULT 0,
-  serie                 numeric(3),
-  especie               varchar(10),
+  id_categoria_cte              bigint       NOT NULL,
+  descricao                     varchar(100) NOT NULL,
+  gerar_contas_receber          numeric(1) DEFAULT 1,
+  gerar_conta_corrente_entidade numeric(1) DEFAULT 0,
+  empresa_local_receber         integer,
+  documento_manual              numeric(1) DEFAULT 0,
+  serie                         numeric(3),
+  especie                       varchar(10),
   CONSTRAINT pk_categoria_cte PRIMARY KEY (id_categoria_cte)
 );
 CREATE SEQUENCE talmo_fis.sq_categoria_cte;

@@ -8,6 +8,13 @@ ALTER TABLE talmo_ven.entidade
   ADD CONSTRAINT fk_entidade_pais FOREIGN KEY (id_pais) REFERENCES talmo_fis.pais (id_pais);
 ALTER TABLE talmo_ven.parametros
   ADD CONSTRAINT fk_parametros_ven_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa);
+ALTER TABLE talmo_ven.conta_corrente_entidade
+  ADD CONSTRAINT fk_conta_corrente_entidade_esp FOREIGN KEY (sequencial_especie_comissao)
+    REFERENCES talmo_fin.especie_comissao (sequencial_especie_comissao),
+  ADD CONSTRAINT fk_conta_corrente_entidade_desp FOREIGN KEY (sequencial_tipo_despesa)
+    REFERENCES talmo_fro.tipo_despesa (sequencial_tipo_despesa),
+  ADD CONSTRAINT fk_conta_corrente_entidade_cte FOREIGN KEY (id_cte)
+    REFERENCES talmo_fis.cte (id_cte) ON DELETE CASCADE;
 ALTER TABLE talmo_ven.parametro_equipamento
   ADD CONSTRAINT fk_parametro_equipamento_equip FOREIGN KEY (codigo_equipamento)
     REFERENCES talmo_fro.equipamento (codigo_equipamento) ON DELETE CASCADE;

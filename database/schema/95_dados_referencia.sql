@@ -1,4 +1,5 @@
--- Reference data every installation has: the country and the states with their IBGE codes.
+-- Reference data every installation has: the country, the states with their IBGE codes and the fiscal
+-- document models.
 INSERT INTO talmo_fis.pais (id_pais, descricao, codigo_bacen) VALUES (1, 'BRASIL', 1058);
 
 INSERT INTO talmo_mat.estado (uf, descricao, codigo_orgao_sefaz, fuso_horario) VALUES
@@ -12,3 +13,9 @@ INSERT INTO talmo_mat.estado (uf, descricao, codigo_orgao_sefaz, fuso_horario) V
   ('SC', 'SANTA CATARINA', 42, '-03:00'), ('RS', 'RIO GRANDE DO SUL', 43, '-03:00'),
   ('MS', 'MATO GROSSO DO SUL', 50, '-04:00'), ('MT', 'MATO GROSSO', 51, '-04:00'), ('GO', 'GOIÁS', 52, '-03:00'),
   ('DF', 'DISTRITO FEDERAL', 53, '-03:00'), ('EX', 'EXTERIOR', 99, NULL);
+
+INSERT INTO talmo_fis.modelo_documento_efd (codigo, descricao) VALUES
+  ('00', 'DECLARAÇÃO'), ('01', 'NOTA FISCAL'), ('02', 'NOTA FISCAL DE VENDA A CONSUMIDOR'),
+  ('04', 'NOTA FISCAL DE PRODUTOR'), ('10', 'DUTOVIÁRIO'), ('55', 'NOTA FISCAL ELETRÔNICA'),
+  ('57', 'CONHECIMENTO DE TRANSPORTE ELETRÔNICO'), ('65', 'NOTA FISCAL DE CONSUMIDOR ELETRÔNICA'),
+  ('99', 'OUTROS');

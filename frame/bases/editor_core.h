@@ -36,6 +36,8 @@ public:
     bool NO_Delete = false;
     // Called inside the saving transaction after the cache was applied (true when deleting).
     std::function<void(bool Excluindo)> OnCommit;
+    // Called after a save committed (what OnCommit wrote is stored); none by default.
+    std::function<void()> AfterCommit;
     // Never called by the bases; descendants may.
     std::function<void()> OnCancel;
     // The control focused when the window is shown.

@@ -45,9 +45,11 @@ void inSavingTransaction(db::Query& table, const std::function<void()>& change, 
 
 } // namespace
 
-void saveRow(db::Query& table, const std::function<void(bool)>& onCommit)
+void saveRow(db::Query& table, const std::function<void(bool)>& onCommit, const std::function<void()>& afterCommit)
 {
     inSavingTransaction(table, [&] { table.post(); }, false, onCommit, [&] { table.edit(); });
+    if (afterCommit)
+        afterCommit();
 }
 
 void deleteRow(db::Query& table, const std::function<void(bool)>& onCommit)

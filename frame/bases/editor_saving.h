@@ -14,8 +14,10 @@ namespace frame {
 
 // Starts a transaction when none is open, posts the row, applies the cached updates, calls onCommit(false)
 // and commits. On any failure: rolls back, puts the row back into edit state (the typed values stay) and
-// rethrows. After success the cache is marked committed.
-void saveRow(db::Query& table, const std::function<void(bool)>& onCommit);
+// rethrows. After success the cache is marked committed and afterCommit runs (datasets that onCommit
+// applied commit their caches there).
+void saveRow(db::Query& table, const std::function<void(bool)>& onCommit,
+             const std::function<void()>& afterCommit = {});
 
 // The same for deleting the current row (onCommit(true)); on failure the whole cache is discarded.
 void deleteRow(db::Query& table, const std::function<void(bool)>& onCommit);

@@ -56,7 +56,7 @@ void TF_DetailGrid2::Novo()
 void TF_DetailGrid2::Grava()
 {
     ExecutaOnExit();
-    saveRow(table(), OnCommit);
+    saveRow(table(), OnCommit, AfterCommit);
 }
 
 void TF_DetailGrid2::Altera()

@@ -66,7 +66,7 @@ void TF_DetailGrid5::Altera()
 
 void TF_DetailGrid5::Grava()
 {
-    saveRow(table(), OnCommit);
+    saveRow(table(), OnCommit, AfterCommit);
 }
 
 void TF_DetailGrid5::Cancela()

@@ -278,6 +278,9 @@ Control* Application::controlOf(QWidget* widget)
     for (QWidget* w = widget; w; w = w->parentWidget()) {
         if (auto* c = dynamic_cast<Control*>(w))
             return c;
+        // a message box or popup over a window is no control of that window
+        if (w->isWindow())
+            return nullptr;
     }
     return nullptr;
 }

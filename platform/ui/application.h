@@ -65,7 +65,8 @@ public:
         QuietFocus& operator=(const QuietFocus&) = delete;
     };
 
-    // The control that holds a Qt widget (the widget itself or one of its parents), nullptr for none.
+    // The control that holds a Qt widget (the widget itself or one of its parents in the same window),
+    // nullptr for none (a widget of a message box or popup over a window included).
     static Control* controlOf(QWidget* widget);
 
     Application(const Application&) = delete;

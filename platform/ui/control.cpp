@@ -198,6 +198,12 @@ void Control::setSize(int width, int height)
 
 void Control::applyGeometry()
 {
+    // A window takes the size as its initial size; its border decides whether the user may change it.
+    if (isWindow()) {
+        if (width_ > 0 || height_ > 0)
+            resize(width_ > 0 ? width_ : QWidget::width(), height_ > 0 ? height_ : QWidget::height());
+        return;
+    }
     const bool fillWidth = align_ == Align::Top || align_ == Align::Bottom || align_ == Align::Client;
     const bool fillHeight = align_ == Align::Left || align_ == Align::Right || align_ == Align::Client;
     QSizePolicy sp = sizePolicy();
@@ -208,7 +214,7 @@ void Control::applyGeometry()
     } else if (width_ > 0) {
         setFixedWidth(width_);
         sp.setHorizontalPolicy(QSizePolicy::Fixed);
-    } else if (sp.horizontalPolicy() == QSizePolicy::Expanding && !isWindow()) {
+    } else if (sp.horizontalPolicy() == QSizePolicy::Expanding) {
         sp.setHorizontalPolicy(QSizePolicy::Preferred);
     }
     if (fillHeight) {
@@ -218,11 +224,6 @@ void Control::applyGeometry()
     } else if (height_ > 0) {
         setFixedHeight(height_);
         sp.setVerticalPolicy(QSizePolicy::Fixed);
-    }
-    if (isWindow()) {
-        if (width_ > 0 || height_ > 0)
-            resize(width_ > 0 ? width_ : QWidget::width(), height_ > 0 ? height_ : QWidget::height());
-        return;
     }
     setSizePolicy(sp);
 }

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QScopeGuard>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <cxxabi.h>
@@ -494,6 +495,23 @@ void Form::closeEvent(QCloseEvent* event)
     if (destroying_)
         return;
     Application::instance().dispatch([this] { close(); });
+}
+
+void Form::resizeEvent(QResizeEvent* event)
+{
+    Container::resizeEvent(event);
+    if (!onResize || destroying_ || resizePending_)
+        return;
+    // Pages that are not shown and controls inside them are laid out after this event.
+    resizePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            resizePending_ = false;
+            if (onResize && !destroying_)
+                Application::instance().dispatch(onResize);
+        },
+        Qt::QueuedConnection);
 }
 
 bool Form::event(QEvent* event)

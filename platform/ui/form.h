@@ -105,6 +105,9 @@ public:
 
     // --- events ---
     std::function<void()> onCreate, onShow, onHide, onActivate, onDeactivate, onDestroy;
+    // The window's size changed, by the user or by code (at the first show too). It runs once the current
+    // event is done, when the controls are laid out for the new size; several changes in one go run it once.
+    std::function<void()> onResize;
     std::function<void(CloseAction& action)> onClose;
     std::function<void(bool& canClose)> onCloseQuery;
 
@@ -119,6 +122,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -146,6 +150,7 @@ private:
     bool created_ = false;
     bool destroying_ = false;
     bool shownOnce_ = false;
+    bool resizePending_ = false;
     QEventLoop* loop_ = nullptr;
 };
 

@@ -3,12 +3,20 @@
 #include "platform/ui/custom_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/tab_sheet.h"
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTableView>
+#include <stdexcept>
 
 namespace ui::testing {
 
@@ -111,6 +119,8 @@ void activate(Form& form)
 {
     if (!form.isVisible())
         form.show();
+    // what a window that closed just now left pending goes first, so that it does not take over after
+    processEvents();
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     QApplication::setActiveWindow(&form);
@@ -172,6 +182,65 @@ void doubleClick(Control* control)
 {
     QWidget* w = control->qtWidget() ? control->qtWidget() : control;
     mouse(w, w->rect().center(), true);
+}
+
+void pickEntry(Control* combo, int index)
+{
+    auto* box = combo->findChild<QComboBox*>();
+    if (!box)
+        throw std::invalid_argument("pickEntry: not a combo box");
+    if (index < 0 || index >= box->count())
+        throw std::out_of_range("pickEntry: no such entry");
+    // a user cannot open the list of a box that is disabled or read-only
+    if (!combo->isEnabled() || combo->readOnly())
+        return;
+    focus(combo);
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    list->setCurrentIndex(box->model()->index(index, box->modelColumn(), box->rootModelIndex()));
+    // Enter in the list: it closes and the box announces the pick (the key goes no further).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(list, &press);
+    processEvents();
+    // The focus comes back from the closed list to the box, unless a handler moved it elsewhere.
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->window() != combo->window())
+        focus(combo);
+}
+
+void pickEntry(Control* combo, const QString& text)
+{
+    auto* box = combo->findChild<QComboBox*>();
+    const int index = box ? box->findText(text) : -1;
+    if (index < 0)
+        throw std::invalid_argument("pickEntry: no entry " + text.toStdString());
+    pickEntry(combo, index);
+}
+
+void selectPage(TabSheet* page)
+{
+    QTabWidget* tabs = page->pageControl()->findChild<QTabWidget*>();
+    const int index = tabs ? tabs->indexOf(page) : -1;
+    if (index < 0)
+        throw std::invalid_argument("selectPage: the page's tab is not shown");
+    QTabBar* bar = tabs->tabBar();
+    // A tab out of sight in a bar too narrow for its tabs: the user scrolls to it with the bar's arrows.
+    const auto inSight = [&] {
+        const QPoint centre = bar->tabRect(index).center();
+        return bar->rect().contains(centre) && !bar->childAt(centre);
+    };
+    for (int guard = 0; guard < 100 && !inSight(); ++guard) {
+        const Qt::ArrowType way = bar->tabRect(index).center().x() > bar->width() / 2 ? Qt::RightArrow : Qt::LeftArrow;
+        QToolButton* arrow = nullptr;
+        for (QToolButton* b : bar->findChildren<QToolButton*>())
+            if (b->isVisible() && b->isEnabled() && b->arrowType() == way)
+                arrow = b;
+        if (!arrow)
+            break;
+        mouse(arrow, arrow->rect().center(), false);
+    }
+    mouse(bar, bar->tabRect(index).center(), false);
+    processEvents();
 }
 
 void clickCell(CustomGrid* grid, int row, GridColumn* column)

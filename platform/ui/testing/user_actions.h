@@ -9,6 +9,7 @@ class Control;
 class CustomGrid;
 class GridColumn;
 class Form;
+class TabSheet;
 }
 
 // Acting on windows as a user does, offscreen: events go through the same Qt and kit paths as real
@@ -32,6 +33,15 @@ void pressKey(int virtualKey, int shift = 0, Control* target = nullptr);
 // A left click in the middle of a control (buttons, check boxes…).
 void click(Control* control);
 void doubleClick(Control* control);
+// Picks an entry of a combo box (plain, data-aware or look-up) as a user does with the keyboard: the box
+// takes the focus, its list drops down, the entry is chosen and Enter closes the list (the pick's events
+// run, as setItemIndex or setKeyValue from code do not); a disabled or read-only box takes no pick. By
+// position or by the text the entry shows.
+void pickEntry(Control* combo, int index);
+void pickEntry(Control* combo, const QString& text);
+// Clicks the tab of a page (its tab must be shown): the page control's change events run, as
+// setActivePage from code does not.
+void selectPage(TabSheet* page);
 // A left click on a grid cell.
 void clickCell(CustomGrid* grid, int row, GridColumn* column);
 void doubleClickCell(CustomGrid* grid, int row, GridColumn* column);

@@ -255,13 +255,17 @@ TEST_F(CteRecordTest, ReturnCteOperationsOpenTheCteOrStartItAndFillTheReceivingP
                   {QStringLiteral("emitente_id_entidade"), QString::number(fx::kEmitente2)},
                   {QStringLiteral("situacao"), QStringLiteral("'A'")}});
     auto w = openRegister();
-    // an existing CTe opens in the editor, whatever the filters
+    // an existing CTe opens in the editor, whatever the filters; the editor takes the register's emitter
+    // code into the row, so closing asks about the change
     w->setCodigoEmitenteCteRetorno(fx::kCodEmitente1);
     session->modal.once<cte::TF_CteDetalhe>([&w](cte::TF_CteDetalhe& ed) {
         EXPECT_EQ(w->MainTable->state(), db::DatasetState::Edit);
         EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(), 9801);
+        EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("EMITENTE_CODIGO_ENTIDADE")).asInteger(),
+                  fx::kCodEmitente1);
         ed.close();
     });
+    session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
     w->abrirCTeRetorno(2, fx::kEmitente2, 9801);
     EXPECT_EQ(w->getCodigoEmpresa(), 2);
     EXPECT_EQ(w->Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 2);

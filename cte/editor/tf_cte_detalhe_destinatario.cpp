@@ -1,0 +1,21 @@
+// The tab "Destinatário": the recipient and its delivery place.
+#include "cte/editor/tf_cte_detalhe.h"
+#include "cte/editor/tf_cte_detalhe_support.h"
+
+namespace cte {
+
+using namespace editor_detail;
+
+void TF_CteDetalhe::buildTabDestinatario()
+{
+    pcDestinatario = pages(tbsDestinatario, "pcDestinatario");
+    tbsDadosDestinatario = page(pcDestinatario, "tbsDadosDestinatario", "Destinatário");
+    tbsLocalEntregaDestinatario =
+        page(pcDestinatario, "tbsLocalEntregaDestinatario", "Local Entrega Diferente Endereço Destinatário");
+}
+
+void TF_CteDetalhe::rdgDestinatarioEndTipoPropertiesChange()
+{
+}
+
+} // namespace cte

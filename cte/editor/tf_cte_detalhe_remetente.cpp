@@ -1,0 +1,24 @@
+// The tab "Remetente": the sender and the documents whose goods the CTe carries.
+#include "cte/editor/tf_cte_detalhe.h"
+#include "cte/editor/tf_cte_detalhe_support.h"
+
+namespace cte {
+
+using namespace editor_detail;
+
+void TF_CteDetalhe::buildTabRemetente()
+{
+    pcRementente = pages(tbsRementente, "pcRementente");
+    tbsDadosRementente = page(pcRementente, "tbsDadosRementente", "Remetente");
+    tbsDocumentos = page(pcRementente, "tbsDocumentos", "Documentos");
+    pcDocumentos = pages(tbsDocumentos, "pcDocumentos");
+    tbsNfe = page(pcDocumentos, "tbsNfe", "NF-e");
+    tbsNotaFiscal = page(pcDocumentos, "tbsNotaFiscal", "Nota Fiscal ou Nota Produtor");
+    tbsOutros = page(pcDocumentos, "tbsOutros", "Declaração, Dutoviário ou Outros");
+}
+
+void TF_CteDetalhe::rdgRemetenteEndTipoPropertiesChange()
+{
+}
+
+} // namespace cte

@@ -1,0 +1,101 @@
+// The editor on a CTe of a fresh demo database, as a user opens it with "Altera", and its picture.
+#include "tests/cte/editor/cte_editor_fixture.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/db_memo.h"
+#include "platform/ui/db_text.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
+#include "platform/ui/testing/user_actions.h"
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+using namespace ui::testing;
+
+namespace {
+
+class CteEditorDemoTest : public CteEditorTest {
+protected:
+    void SetUp() override
+    {
+        banco_ = QStringLiteral("t_cte_editor_demo_%1").arg(getpid());
+        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"),
+                                    {banco_, QStringLiteral("--demo")}),
+                  0);
+        conn = std::make_unique<db::Connection>(QStringLiteral("dbname=") + banco_);
+        conn->execScript(
+            QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
+        frame::DBSync(conn.get());
+        session = std::make_unique<UiSession>();
+    }
+    void TearDown() override
+    {
+        CteTest::TearDown();
+        QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), banco_});
+    }
+    // Where the pictures go: $CTE_TEST_PICTURES when set (to look at them), else a folder of the test's own.
+    QString picture(const QString& name)
+    {
+        const QString kept = qEnvironmentVariable("CTE_TEST_PICTURES");
+        if (!kept.isEmpty()) {
+            QDir().mkpath(kept);
+            return QDir(kept).filePath(name);
+        }
+        return pasta_.filePath(name);
+    }
+
+    QString banco_;
+    QTemporaryDir pasta_;
+};
+
+TEST_F(CteEditorDemoTest, ATypedDemoCteOpensWithItsDataOnEveryTab)
+{
+    auto w = openRegister();
+    ASSERT_TRUE(idSet(*w).contains(1));
+    altera(*w, 1, [&](cte::TF_CteDetalhe& ed) {
+        processEvents();
+        EXPECT_EQ(ed.txtEmitenteRazaoSocial->caption(), QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA"));
+        EXPECT_TRUE(ed.lcbEmpresa->text().contains(QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA")));
+        EXPECT_EQ(ed.txtDescCategoria->caption(), QStringLiteral("FRETE RODOVIARIO"));
+        EXPECT_EQ(ed.dbeNumeroNota->text(), QStringLiteral("1001"));
+        EXPECT_EQ(ed.dbeModal->text(), QStringLiteral("Rodoviário"));
+        EXPECT_EQ(ed.dbeTipoServico->text(), QStringLiteral("Normal"));
+        EXPECT_EQ(ed.dbeFinalidadeEmissao->text(), QStringLiteral("CT-e Normal"));
+        EXPECT_EQ(ed.dbeFormaPagamento->text(), QStringLiteral("Pago"));
+        EXPECT_EQ(ed.txtRota->caption(), QStringLiteral("DOURADOS - SAO PAULO"));
+        EXPECT_EQ(ed.Q_CteCarga->recordCount(), 2);
+        EXPECT_EQ(ed.Q_CteServicoComponente->recordCount(), 2);
+        EXPECT_EQ(ed.Q_CteDocumentosNFe->recordCount(), 1);
+        EXPECT_EQ(ed.Q_CteVeiculo->recordCount(), 2);
+        EXPECT_TRUE(ed.TabSheetCobranca->tabVisible());
+        EXPECT_EQ(ed.b_Fechar->caption(), QStringLiteral("Liberar Emissão"));
+        const QImage geral = grab(&ed, picture(QStringLiteral("cte_editor_geral.png")));
+        EXPECT_FALSE(isBlank(geral));
+        EXPECT_EQ(geral.size(), QSize(900, 589));
+
+        selectPage(ed.tbsObservacao);
+        EXPECT_EQ(ed.pcPrincipal->activePage(), ed.tbsObservacao);
+        EXPECT_EQ(ed.memObservacoesGerais->text(), QStringLiteral("CTe de demonstração 1001."));
+        EXPECT_FALSE(isBlank(grab(&ed, picture(QStringLiteral("cte_editor_observacao.png")))));
+        selectPage(ed.tbsServicosImpostos);
+        selectPage(ed.tbsImpostosGeral);
+        selectPage(ed.tbDifal);
+        EXPECT_EQ(ed.pcPrincipal->activePage(), ed.tbsServicosImpostos);
+        EXPECT_EQ(ed.pgcImpostos->activePage(), ed.tbDifal);
+        grab(&ed, picture(QStringLiteral("cte_editor_difal.png")));
+        closeEditor(ed);
+    });
+    // a released one is closed for input
+    altera(*w, 2, [&](cte::TF_CteDetalhe& ed) {
+        EXPECT_EQ(ed.b_Fechar->caption(), QStringLiteral("Retornar Digitação"));
+        EXPECT_FALSE(ed.dbeNumeroNota->enabled());
+        grab(&ed, picture(QStringLiteral("cte_editor_liberado.png")));
+        closeEditor(ed);
+    });
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// A user's pick in a combo box, change of page and resize of a window run the events real input runs;
+// the same changes made from code run none.
+#include "platform/db/data_source.h"
+#include "platform/db/mem_table.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/form.h"
+#include "platform/ui/group_box.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/tab_sheet.h"
+#include "platform/ui/testing/user_actions.h"
+#include "ui_session.h"
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+
+using namespace ui::testing;
+
+namespace {
+
+// A window with a look-up box over a list of finalities bound to a row, a plain combo box and two pages.
+class Picks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = ui::makeForm<ui::Form>(nullptr, QStringLiteral("F_Escolhas"));
+        form->setSize(500, 300);
+        lista = form->add(new db::MemTable(QStringLiteral("T_Finalidade")));
+        lista->addField(QStringLiteral("CODIGO"), db::FieldType::Integer);
+        lista->addField(QStringLiteral("DESCRICAO"), db::FieldType::String, 40);
+        lista->open();
+        const QStringList nomes{QStringLiteral("CT-e Normal"), QStringLiteral("CT-e de Complemento de Valores"),
+                                QStringLiteral("CT-e Substituto")};
+        for (int i = 0; i < nomes.size(); ++i) {
+            lista->append();
+            lista->fieldByName(QStringLiteral("CODIGO")).setAsInteger(i);
+            lista->fieldByName(QStringLiteral("DESCRICAO")).setAsString(nomes[i]);
+            lista->post();
+        }
+        linha = form->add(new db::MemTable(QStringLiteral("T_Cte")));
+        linha->addField(QStringLiteral("TIPO_CTE"), db::FieldType::Integer);
+        linha->open();
+        linha->append();
+        linha->fieldByName(QStringLiteral("TIPO_CTE")).setAsInteger(0);
+        linha->post();
+
+        box = new ui::DBLookupComboBox(form.get(), QStringLiteral("dbeFinalidade"));
+        box->setDataSource(form->add(new db::DataSource(QStringLiteral("DS_Cte"), linha)));
+        box->setDataField(QStringLiteral("TIPO_CTE"));
+        box->setListSource(form->add(new db::DataSource(QStringLiteral("DS_Finalidade"), lista)));
+        box->setKeyField(QStringLiteral("CODIGO"));
+        box->setListField(QStringLiteral("DESCRICAO"));
+        box->onChange = [this] { events << QStringLiteral("change"); };
+        box->onCloseUp = [this] {
+            events << QStringLiteral("closeUp ") + linha->fieldByName(QStringLiteral("TIPO_CTE")).asString();
+        };
+        combo = new ui::ComboBox(form.get(), QStringLiteral("cbxModal"));
+        combo->setStyle(ui::ComboStyle::DropDownList);
+        combo->setItems({QStringLiteral("Rodoviário"), QStringLiteral("Aéreo")});
+        combo->onSelect = [this] { events << QStringLiteral("select ") + combo->text(); };
+        activate(*form);
+    }
+
+    UiSession session;
+    ui::FormPtr<ui::Form> form;
+    db::MemTable* lista = nullptr;
+    db::MemTable* linha = nullptr;
+    ui::DBLookupComboBox* box = nullptr;
+    ui::ComboBox* combo = nullptr;
+    QStringList events;
+};
+
+TEST_F(Picks, APickRunsTheBoxsEventsAndWritesTheFieldSettingItFromCodeRunsNone)
+{
+    box->setKeyValue(2);
+    EXPECT_TRUE(events.isEmpty());
+
+    pickEntry(box, QStringLiteral("CT-e de Complemento de Valores"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("change"), QStringLiteral("closeUp 1")}));
+    EXPECT_EQ(linha->state(), db::DatasetState::Edit);
+    EXPECT_EQ(box->text(), QStringLiteral("CT-e de Complemento de Valores"));
+    EXPECT_TRUE(box->focused());
+
+    // picking the entry already shown closes the list without a change
+    events.clear();
+    pickEntry(box, 1);
+    EXPECT_EQ(events, QStringList{QStringLiteral("closeUp 1")});
+
+    events.clear();
+    pickEntry(combo, 1);
+    EXPECT_EQ(events, QStringList{QStringLiteral("select Aéreo")});
+    combo->setItemIndex(0);
+    EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(Picks, ADisabledOrReadOnlyBoxTakesNoPick)
+{
+    for (const bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled ? "disabled" : "read-only");
+        box->setEnabled(!disabled);
+        box->setReadOnly(!disabled);
+        pickEntry(box, 2);
+        EXPECT_TRUE(events.isEmpty());
+        EXPECT_EQ(linha->fieldByName(QStringLiteral("TIPO_CTE")).asInteger(), 0);
+    }
+    EXPECT_THROW(pickEntry(box, QStringLiteral("CT-e Inexistente")), std::invalid_argument);
+}
+
+TEST_F(Picks, AChangeOfPageRunsItsEventsAndMayBeRefused)
+{
+    auto* pages = new ui::PageControl(form.get(), QStringLiteral("pcPaginas"));
+    pages->setAlign(ui::Align::Client);
+    auto* dados = new ui::TabSheet(pages, QStringLiteral("tbsDados"), QStringLiteral("Dados"));
+    auto* cobranca = new ui::TabSheet(pages, QStringLiteral("tbsCobranca"), QStringLiteral("Cobrança"));
+    auto* oculta = new ui::TabSheet(pages, QStringLiteral("tbsOculta"), QStringLiteral("Oculta"));
+    oculta->setTabVisible(false);
+    processEvents();
+    bool permitir = true;
+    pages->onChanging = [&](bool& allow) {
+        events << QStringLiteral("changing");
+        allow = permitir;
+    };
+    pages->onChange = [&] { events << QStringLiteral("change ") + pages->activePage()->caption(); };
+
+    pages->setActivePage(cobranca);
+    pages->setActivePage(dados);
+    EXPECT_TRUE(events.isEmpty());
+
+    selectPage(cobranca);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("changing"), QStringLiteral("change Cobrança")}));
+    EXPECT_EQ(pages->activePage(), cobranca);
+
+    events.clear();
+    permitir = false;
+    selectPage(dados);
+    EXPECT_EQ(events, QStringList{QStringLiteral("changing")});
+    EXPECT_EQ(pages->activePage(), cobranca);
+    EXPECT_THROW(selectPage(oculta), std::invalid_argument);
+}
+
+// A message box over a window takes the focus and the keys without the window's control being left or the
+// window's keys running.
+TEST(MessageBoxFocus, TheFocusedControlIsNotLeftAndTheWindowsKeysDoNotRun)
+{
+    UiSession session;
+    auto form = ui::makeForm<ui::Form>(nullptr, QStringLiteral("F_Foco"));
+    auto* campo = new ui::Edit(form.get(), QStringLiteral("edtCampo"));
+    new ui::Edit(form.get(), QStringLiteral("edtOutro"));
+    int saidas = 0, teclas = 0;
+    campo->onExit = [&] { ++saidas; };
+    form->keyPreview = true;
+    form->onKeyPress = [&](QChar&) { ++teclas; };
+    activate(*form);
+    focus(campo);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Advertência"), QStringLiteral("Atenção!"), QMessageBox::Ok,
+                    form.get());
+    box.show();
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(&box);
+    QT_WARNING_POP
+    QWidget* ok = box.button(QMessageBox::Ok);
+    ok->setFocus();
+    processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), ok);
+    EXPECT_EQ(saidas, 0);
+    pressKey(ui::VK_RETURN);
+    EXPECT_EQ(teclas, 0);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(saidas, 0);
+}
+
+TEST(FormResize, TheResizeEventRunsWithTheControlsLaidOutForTheNewSize)
+{
+    UiSession session;
+    auto form = ui::makeForm<ui::Form>(nullptr, QStringLiteral("F_Medidas"));
+    auto* grupo = new ui::GroupBox(form.get(), QStringLiteral("gbGrupo"), QStringLiteral("Grupo"));
+    grupo->setAlign(ui::Align::Client);
+    form->setSize(400, 300);
+    activate(*form);
+    QList<QSize> seen;
+    form->onResize = [&] { seen << grupo->size(); };
+    form->setSize(600, 500);
+    processEvents();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(form->size(), QSize(600, 500));
+    EXPECT_EQ(seen.last(), grupo->size());
+    EXPECT_GT(seen.last().width(), 500);
+    EXPECT_GT(seen.last().height(), 400);
+}
+
+} // namespace
