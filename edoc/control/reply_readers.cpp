@@ -2,7 +2,6 @@
 #include "frame/routines/text_routines.h"
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
-#include <QRegularExpression>
 #include <functional>
 
 namespace edoc {
@@ -17,14 +16,11 @@ xml::Document parse(const QString& text)
     return xml::Document::parse(text.toUtf8(), QStringLiteral("resposta da SEFAZ"));
 }
 
-// The reply as a list of lines.
+// The reply as the record's list: one item holding the text exactly as received (a signed document in it
+// must keep its bytes).
 QStringList linhas(const QString& text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineBreak);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return QStringList{text};
 }
 
 // Every child element of the group, in document order.

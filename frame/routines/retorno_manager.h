@@ -32,7 +32,7 @@ struct TRetornoManager {
     QString protocoloEncerramento;
     QString retorno_completo;
     bool EPEC = false;
-    QStringList XML;                  // the reply text
+    QStringList XML;                  // the reply text (the readers: one item, as received)
 };
 
 using TArrayRetornoSefaz = std::vector<TRetornoManager>;

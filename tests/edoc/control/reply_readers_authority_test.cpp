@@ -56,7 +56,7 @@ TEST_F(ReadersOnTheAuthority, ServiceStatus107)
     EXPECT_EQ(r.situacao, "107");
     EXPECT_EQ(r.descricaoRetorno, QString::fromUtf8("Serviço em Operação"));
     EXPECT_EQ(edoc::situacaoPorCStat(r.situacao.toInt()), "D");
-    EXPECT_EQ(r.XML.join('\n'), QString::fromUtf8(fake.lastReply("CTeStatusServicoV4")));
+    EXPECT_EQ(r.XML, QStringList{QString::fromUtf8(fake.lastReply("CTeStatusServicoV4"))});
 }
 
 TEST_F(ReadersOnTheAuthority, ReceptionAuthorisedAndDuplicate)

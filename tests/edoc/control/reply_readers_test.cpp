@@ -75,7 +75,7 @@ const std::vector<ReaderCase>& readerCases()
            "</retConsStatServCTe>"),
          {{"situacao", "107"}, {"descricaoRetorno", "Serviço em Operação"}}},
         {"StatusTakesTheLastOccurrenceAndOnlyTheRootsChildren", status,
-         x("<retConsStatServNFe><cStat>108</cStat><grupo><cStat>999</cStat><xMotivo>dentro</xMotivo></grupo>"
+         x("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<retConsStatServNFe>\r\n<cStat>108</cStat><grupo><cStat>999</cStat><xMotivo>dentro</xMotivo></grupo>"
            "<cStat>107</cStat></retConsStatServNFe>"),
          {{"situacao", "107"}}},
         {"ReceiptTakesTheFirstNRecAndPrefixedNamespaces", recibo,
@@ -194,7 +194,7 @@ TEST_P(Readers, FillOnlyTheirFieldsAndKeepTheWholeReply)
     const ReaderCase& c = GetParam();
     const TRetornoManager r = c.reader(c.xml);
     EXPECT_EQ(filled(r), c.expected);
-    EXPECT_EQ(r.XML.join('\n'), c.xml);
+    EXPECT_EQ(r.XML, QStringList{c.xml});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Readers, ::testing::ValuesIn(readerCases()),
@@ -255,7 +255,7 @@ TEST(Readers, BatchFillsItsEntriesInDocumentOrderWithinTheCallersCount)
         EXPECT_EQ(filled(r.protNFe[i]), (Fields{{"chaveAcesso", "K" + n}, {"situacao", i == 1 ? "110" : "100"},
                                                 {"protocolo", "P" + n}, {"descricaoSituacao", "M" + n},
                                                 {"dataAutorizacao", "10/01/2024 08:0" + n + ":00"}}));
-        EXPECT_EQ(r.protNFe[i].XML.join('\n'), lote(3));
+        EXPECT_EQ(r.protNFe[i].XML, QStringList{lote(3)});
     }
     // more notes than the caller counted: the surplus is ignored
     const frame::TRetornoRecibo dois = edoc::lerRetornoLoteNFe(lote(3), 2);
