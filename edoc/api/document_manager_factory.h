@@ -27,8 +27,11 @@ void carregarParametrosEdoc(double CodigoEmpresa);
 // MENSAGEIRO of the company by the same query, leaving the settings alone; empty without a row.
 QString lerMensageiro(int CodigoEmpresa);
 // Loads the company's settings and returns a new manager of its messenger kind. The windows are
-// created through their creation points below, which their homes fill; the creator owns the window
-// (the application object), configures it for the loaded settings and keeps it in the manager's global.
+// created through their creation points below, which their homes fill (the window belongs to the
+// application object and implements NativeManager or ServerManager beside IImplementsEdoc). The factory
+// keeps the new manager in its class's global (activeNativeManager, activeServerManager) and configures
+// a native manager's NFe, CTe and MDFe components, in that order; when that set-up fails the window is
+// released, the global cleared and the error passed on.
 IImplementsEdocRef criarGerenciadorEdoc(double CodigoEmpresa);
 
 frame::CreationPoint<IImplementsEdocRef>& eDocCreation();         // TF_eDoc

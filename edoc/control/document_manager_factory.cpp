@@ -1,5 +1,9 @@
 #include "edoc/api/document_manager_factory.h"
+#include "edoc/api/component_setup.h"
+#include "edoc/api/native_manager.h"
+#include "edoc/api/server_manager.h"
 #include "platform/db/query.h"
+#include <stdexcept>
 
 namespace edoc {
 
@@ -41,7 +45,51 @@ std::unique_ptr<db::Query> abreParametros(double codigoEmpresa)
     return q;
 }
 
+// The manager of each class created last. A manager clears its global when it goes, so neither dangles.
+NativeManager*& nativeGlobal()
+{
+    static NativeManager* manager = nullptr;
+    return manager;
+}
+
+ServerManager*& serverGlobal()
+{
+    static ServerManager* manager = nullptr;
+    return manager;
+}
+
+template <class Contract>
+Contract* contractOf(const IImplementsEdocRef& manager, const QString& window)
+{
+    auto* contract = dynamic_cast<Contract*>(manager.get());
+    if (!contract)
+        throw std::logic_error(QStringLiteral("%1 não implementa o contrato do gerenciador").arg(window).toStdString());
+    return contract;
+}
+
 } // namespace
+
+NativeManager::~NativeManager()
+{
+    if (nativeGlobal() == this)
+        nativeGlobal() = nullptr;
+}
+
+ServerManager::~ServerManager()
+{
+    if (serverGlobal() == this)
+        serverGlobal() = nullptr;
+}
+
+NativeManager* activeNativeManager()
+{
+    return nativeGlobal();
+}
+
+ServerManager* activeServerManager()
+{
+    return serverGlobal();
+}
 
 const ParametrosEdoc& parametrosEdoc()
 {
@@ -68,9 +116,26 @@ QString lerMensageiro(int CodigoEmpresa)
 IImplementsEdocRef criarGerenciadorEdoc(double CodigoEmpresa)
 {
     carregarParametrosEdoc(CodigoEmpresa);
-    if (settings().mensageiro == QLatin1String("M"))
-        return eDocCreation().create();
-    return eDocNativoCreation().create();
+    if (settings().mensageiro == QLatin1String("M")) {
+        IImplementsEdocRef manager = eDocCreation().create();
+        serverGlobal() = contractOf<ServerManager>(manager, eDocCreation().windowName());
+        return manager;
+    }
+    // A native manager frees itself on close; its global is never freed here.
+    nativeGlobal() = nullptr;
+    IImplementsEdocRef manager = eDocNativoCreation().create();
+    NativeManager* native = contractOf<NativeManager>(manager, eDocNativoCreation().windowName());
+    nativeGlobal() = native;
+    try {
+        configurarComponenteNFe(native->spdNFe());
+        configurarComponenteCTe(native->spdCTe());
+        configurarComponenteMDFe(native->spdMDFe());
+    } catch (...) {
+        nativeGlobal() = nullptr;
+        native->releaseWindow();
+        throw;
+    }
+    return manager;
 }
 
 frame::CreationPoint<IImplementsEdocRef>& eDocCreation()

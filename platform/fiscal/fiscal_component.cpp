@@ -2,7 +2,9 @@
 #include "platform/fiscal/certificate.h"
 #include "platform/fiscal/fiscal_error.h"
 #include "platform/fiscal/server_list.h"
+#include "platform/sys/ini_file.h"
 #include <QDir>
+#include <QFileInfo>
 
 namespace fiscal {
 
@@ -15,6 +17,12 @@ void FiscalComponent::LoadConfig(const QString& file)
     config_.load(file);
     if (config_.caminhoCertificado != oldCertificate)
         certificate_.reset();
+    const sys::IniFile ini(file);
+    const QString section = QString::fromLatin1(configSection);
+    if (PrintSettings* print = printSettings(); print && ini.valueExists(section, QStringLiteral("LogotipoEmitente"))) {
+        const QString logo = ini.readString(section, QStringLiteral("LogotipoEmitente")).trimmed();
+        print->LogotipoEmitente = logo.isEmpty() ? logo : QDir::cleanPath(QFileInfo(file).absoluteDir().absoluteFilePath(logo));
+    }
 }
 
 void FiscalComponent::setCaminhoCertificado(const QString& path)

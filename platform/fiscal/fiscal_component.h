@@ -28,7 +28,8 @@ public:
     FiscalComponent& operator=(const FiscalComponent&) = delete;
 
     // Reads the component's configuration file (section [Componente]); keys present override the
-    // current settings, other sections are not read. Throws FiscalError for an unreadable file.
+    // current settings (LogotipoEmitente those of the printing settings), other sections are not read.
+    // Throws FiscalError for an unreadable file.
     void LoadConfig(const QString& file);
 
     // Kept for the callers; the component never updates its server list by itself.
@@ -62,6 +63,8 @@ public:
     const ComponentConfig& config() const { return config_; }
 
 protected:
+    // The component's printing settings (DanfeSettings, DacteSettings …); none in the base.
+    virtual PrintSettings* printSettings() { return nullptr; }
     // The certificate, read at first use and kept until the path or the password changes.
     const Certificate& certificate();
     const ServerList& servers();

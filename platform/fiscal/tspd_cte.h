@@ -50,6 +50,9 @@ public:
     QByteArray montarEvento(const QString& chave, const QString& tpEvento, const QString& sequencia,
                             const QString& dataHoraEvento, const QByteArray& detalhe);
 
+protected:
+    PrintSettings* printSettings() override { return &dacte_; }
+
 private:
     QString authoriserFor(const QString& uf);
     QByteArray call(const QString& service, const QString& method, const QString& reply, const QString& uf,

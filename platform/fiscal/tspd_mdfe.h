@@ -11,6 +11,9 @@ public:
     QString DiretorioXmlDestinatario() const { return config_.diretorioXml; }
     void setDiretorioXmlDestinatario(const QString& dir) { config_.diretorioXml = dir; }
 
+protected:
+    PrintSettings* printSettings() override { return &damdfe_; }
+
 private:
     PrintSettings damdfe_;
 };

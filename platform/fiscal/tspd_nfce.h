@@ -8,6 +8,9 @@ class TspdNFCe : public FiscalComponent {
 public:
     PrintSettings& DanfceSettings() { return danfce_; }
 
+protected:
+    PrintSettings* printSettings() override { return &danfce_; }
+
 private:
     PrintSettings danfce_;
 };

@@ -12,6 +12,9 @@ public:
     QString DiretorioXmlDestinatario() const { return config_.diretorioXml; }
     void setDiretorioXmlDestinatario(const QString& dir) { config_.diretorioXml = dir; }
 
+protected:
+    PrintSettings* printSettings() override { return &danfe_; }
+
 private:
     PrintSettings danfe_;
 };

@@ -1,5 +1,10 @@
 #include "cte/editor/tf_cte_detalhe.h"
 #include "edoc/api/document_manager_factory.h"
+#include "edoc/api/native_manager.h"
+#include "edoc/api/server_manager.h"
+#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/tspd_mdfe.h"
+#include "platform/fiscal/tspd_nfe.h"
 #include "frame/routines/database_routines.h"
 #include "tests/cte/cte_fixture.h"
 #include "platform/db/errors.h"
@@ -21,7 +26,7 @@ struct ManagerLog {
 };
 
 // A manager in the place of the windows of the home of the managers: records the calls.
-class RecordingManager : public edoc::IImplementsEdoc {
+class RecordingManager : public edoc::IImplementsEdoc, public edoc::NativeManager, public edoc::ServerManager {
 public:
     explicit RecordingManager(ManagerLog& log) : log_(log) {}
     void parametroControleDataFaturamento(int, const QString&, int) override { unexpected("parametroControleDataFaturamento"); }
@@ -68,9 +73,41 @@ public:
         return nullptr;
     }
 
+    // the factory configures these
+    fiscal::TspdNFe& spdNFe() override { return nfe_; }
+    fiscal::TspdCTe& spdCTe() override { return cte_; }
+    fiscal::TspdMDFe& spdMDFe() override { return mdfe_; }
+    void InformacoesDoCancelamento(ui::Component*) override { unexpected("InformacoesDoCancelamento"); }
+    db::Query& Q_NFeSelecionada() override { return query("Q_NFeSelecionada"); }
+    db::Query& Q_ParametrosVendas() override { return query("Q_ParametrosVendas"); }
+    ui::TabSheet* TabSheetRomaneio() override { return unexpected("TabSheetRomaneio"), nullptr; }
+    void resolverNFeFacade(db::Query&) override { unexpected("resolverNFeFacade"); }
+    ui::RichLog* RichProgresso() override { return unexpected("RichProgresso"), nullptr; }
+    frame::TRetornoManager InutilizarNFe(const QString&, const QString&, const QString&, const QString&, const QString&,
+                                         const QString&, const QString&) override
+    {
+        unexpected("InutilizarNFe");
+        return {};
+    }
+    void imprimeCartaFrete(bool) override { unexpected("imprimeCartaFrete"); }
+    void previewAbastecimentoViagem(bool) override { unexpected("previewAbastecimentoViagem"); }
+    void releaseWindow() override { unexpected("releaseWindow"); }
+    void dadosCancelamento(const QString&, const QString&, int, int, int, bool) override { unexpected("dadosCancelamento"); }
+    db::Query& Q_NotaFiscal() override { return query("Q_NotaFiscal"); }
+    db::Query& Q_ItemNota() override { return query("Q_ItemNota"); }
+
 private:
     static void unexpected(const char* op) { ADD_FAILURE() << "the register called " << op; }
+    db::Query& query(const char* op)
+    {
+        unexpected(op);
+        return query_;
+    }
     ManagerLog& log_;
+    fiscal::TspdNFe nfe_;
+    fiscal::TspdCTe cte_;
+    fiscal::TspdMDFe mdfe_;
+    db::Query query_;
 };
 
 class CteEdocTest : public CteTest {
