@@ -98,7 +98,8 @@ public:
         rect(box);
         const FontSpec cf = font(4.5);
         const double ch = TextMetrics::lineHeight(cf);
-        fitted(QRectF(box.left() + 0.6, box.top() + 0.3, box.width() - 1.2, ch), caption, 4.5, false, false);
+        fitted(QRectF(box.left() + 0.6, box.top() + 0.3, box.width() - 1.2, ch), caption, 4.5, false, false,
+               Qt::AlignLeft, 3.5);
         fitted(QRectF(box.left() + 0.6, box.top() + 0.3 + ch, box.width() - 1.2, box.height() - ch - 0.5), value,
                size, false, wrap, align);
     }
@@ -404,7 +405,7 @@ void drawReceipt(Canvas& c, const Dacte& d)
             7, false, Qt::AlignHCenter);
     // Cut line.
     for (double x = kLeft; x < kRight; x += 2)
-        c.line(x, y + h + 2.5, std::min(x + 1, kRight), y + h + 2.5, 0.15);
+        c.line(x, y + h + 1, std::min(x + 1, kRight), y + h + 1, 0.15);
 }
 
 // Two columns of documents from y to bottom; returns how many were drawn.
@@ -413,13 +414,14 @@ size_t drawDocs(Canvas& c, const std::vector<OriginDoc>& docs, size_t from, doub
     c.title(y, 3.5, QStringLiteral("DOCUMENTOS ORIGINÁRIOS"));
     y += 3.5;
     const double half = kWidth / 2;
-    const double cols[] = {11, 25, 19};
+    const double cols[] = {9, 22, 13};
     for (int side = 0; side < 2; ++side) {
         double x = kLeft + side * half;
         const char* const captions[] = {"TP DOC.", "CNPJ/CPF EMITENTE", "SÉRIE/Nº DOCUMENTO", "CHAVE DE ACESSO"};
         for (int i = 0; i < 4; ++i) {
             const double w = i < 3 ? cols[i] : half - cols[0] - cols[1] - cols[2];
-            c.fitted(QRectF(x + 0.5, y + 0.4, w - 1, 3), QString::fromUtf8(captions[i]), 4.5);
+            c.fitted(QRectF(x + 0.5, y + 0.4, w - 1, 3), QString::fromUtf8(captions[i]), 4.5, false, false,
+                     Qt::AlignLeft, 3.5);
             x += w;
         }
     }
@@ -436,7 +438,7 @@ size_t drawDocs(Canvas& c, const std::vector<OriginDoc>& docs, size_t from, doub
             const QString values[] = {doc.tipo, doc.emitente, doc.numero, doc.chave};
             for (int k = 0; k < 4; ++k) {
                 const double w = k < 3 ? cols[k] : half - cols[0] - cols[1] - cols[2];
-                c.fitted(QRectF(x + 0.5, ry + 0.2, w - 1, kDocRow - 0.2), values[k], 6.5);
+                c.fitted(QRectF(x + 0.5, ry + 0.2, w - 1, kDocRow - 0.2), values[k], 6.5, false, false, Qt::AlignLeft, 5);
                 x += w;
             }
             // Dotted divider between items.
@@ -608,12 +610,12 @@ void drawFooter(Canvas& c, const Dacte& d, double y)
 void drawMark(Canvas& c, const QString& mark, const QString& detail)
 {
     const FontSpec big = font(40, true);
-    const QColor colour(200, 40, 40, 110);
-    c.text(QRectF(kLeft, 140, kWidth, report::TextMetrics::lineHeight(big)), mark, big, Qt::AlignHCenter | Qt::AlignTop,
+    const QColor colour(200, 40, 40, 90);
+    c.text(QRectF(kLeft, 200, kWidth, report::TextMetrics::lineHeight(big)), mark, big, Qt::AlignHCenter | Qt::AlignTop,
            colour);
     if (!detail.isEmpty()) {
         const FontSpec small = font(12, true);
-        c.text(QRectF(kLeft, 140 + report::TextMetrics::lineHeight(big), kWidth, report::TextMetrics::lineHeight(small)),
+        c.text(QRectF(kLeft, 200 + report::TextMetrics::lineHeight(big), kWidth, report::TextMetrics::lineHeight(small)),
                detail, small, Qt::AlignHCenter | Qt::AlignTop, colour);
     }
 }
@@ -690,6 +692,13 @@ report::Document dacteDocument(const QByteArray& bytes, const PrintSettings& set
         } else
             continue;
         d.docs.push_back(o);
+    }
+
+    // A complement of values lists the CTe it complements.
+    for (const xml::Node& comp : d.inf.children("infCteComp")) {
+        const QString k = comp.child("chCTe").text();
+        d.docs.push_back({QStringLiteral("CT-E COMPL."), cnpjCpf(k.mid(6, 14)),
+                          QString::number(k.mid(22, 3).toInt()) + "/" + QString::number(k.mid(25, 9).toLongLong()), k});
     }
 
     const QImage logo = settings.LogotipoEmitente.isEmpty() ? QImage() : QImage(settings.LogotipoEmitente);
