@@ -417,7 +417,7 @@ size_t drawDocs(Canvas& c, const std::vector<OriginDoc>& docs, size_t from, doub
     const double cols[] = {9, 22, 13};
     for (int side = 0; side < 2; ++side) {
         double x = kLeft + side * half;
-        const char* const captions[] = {"TP DOC.", "CNPJ/CPF EMITENTE", "SÉRIE/Nº DOCUMENTO", "CHAVE DE ACESSO"};
+        const char* const captions[] = {"TP DOC.", "CNPJ/CPF EMITENTE", "SÉRIE/Nº DOC.", "CHAVE DE ACESSO"};
         for (int i = 0; i < 4; ++i) {
             const double w = i < 3 ? cols[i] : half - cols[0] - cols[1] - cols[2];
             c.fitted(QRectF(x + 0.5, y + 0.4, w - 1, 3), QString::fromUtf8(captions[i]), 4.5, false, false,
@@ -610,7 +610,7 @@ void drawFooter(Canvas& c, const Dacte& d, double y)
 void drawMark(Canvas& c, const QString& mark, const QString& detail)
 {
     const FontSpec big = font(40, true);
-    const QColor colour(200, 40, 40, 90);
+    const QColor colour(200, 40, 40, 70);
     c.text(QRectF(kLeft, 200, kWidth, report::TextMetrics::lineHeight(big)), mark, big, Qt::AlignHCenter | Qt::AlignTop,
            colour);
     if (!detail.isEmpty()) {

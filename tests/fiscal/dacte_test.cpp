@@ -7,11 +7,13 @@
 #include "platform/report/text_metrics.h"
 #include "platform/xml/document.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/peers/a1_certificate.h"
 #include "tests/peers/fake_tax_authority.h"
 #include "tests/sys/test_files.h"
 #include <QDir>
 #include <QImage>
 #include <QPdfDocument>
+#include <QRegularExpression>
 #include <ZXing/ReadBarcode.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -53,6 +55,13 @@ QStringList pdfText(const QString& file)
     for (int i = 0; i < pdf.pageCount(); ++i)
         pages << pdf.getAllText(i).text();
     return pages;
+}
+
+// The test certificate's CNPJ as printed.
+QString emitterCnpj()
+{
+    const QString d = QString::fromLatin1(peers::testCnpj);
+    return d.mid(0, 2) + "." + d.mid(2, 3) + "." + d.mid(5, 3) + "/" + d.mid(8, 4) + "-" + d.mid(12, 2);
 }
 
 QString nfeKey(int n)
@@ -268,6 +277,56 @@ TEST_F(Dacte, RefusalsGiveAClearMessageAndWriteNothing)
             EXPECT_THROW(setup.cte().ExportarCCe(xml, c.templateName, 1, pdf), fiscal::FiscalError) << c.name;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Dacte, CorrectionLetterShowsEveryCorrectionAndTheConditionOfUse)
+{
+    const fiscaltest::CteText t = fullCte(1, false);
+    authorised(t);
+    const QString condition =
+        "A Carta de Correcao e disciplinada pelo Art. 58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de "
+        "carta de correcao, para regularizacao de erro ocorrido na emissao de documentos fiscais relativos a "
+        "prestacao de servico de transporte, desde que o erro nao esteja relacionado com: I - as variaveis que "
+        "determinam o valor do imposto tais como: base de calculo, aliquota, diferenca de preco, quantidade, valor "
+        "da prestacao;II - a correcao de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do "
+        "destinatario;III - a data de emissao ou de saida.";
+    const QString text = "INCLUIR\r\ndescEvento_1=Carta de Correcao\r\nxCondUso_2=" + condition
+                         + "\r\nINCLUIRINFCORRECAO\r\ngrupoAlterado_3=compl\r\ncampoAlterado_4=xObs\r\n"
+                           "valorAlterado_5=ENTREGA AS 8H\r\nSALVARINFCORRECAO\r\nINCLUIRINFCORRECAO\r\n"
+                           "grupoAlterado_3=infQ\r\ncampoAlterado_4=tpMed\r\nvalorAlterado_5=PESO AFERIDO\r\n"
+                           "nroItemAlterado_6=1\r\nSALVARINFCORRECAO\r\nSALVAR\r\n";
+    fiscal::TspdCTe& cte = setup.cte();
+    cte.EnviarCCe(t.key(), "2024-01-16T09:05:00-03:00", "1", cte.GerarXMLCCeporTX2(text));
+    const QString letter = QString::fromUtf8(tests::readFile(QDir(setup.xmlFolder()).filePath(t.key() + "-cce.xml")));
+    ASSERT_FALSE(letter.isEmpty());
+    const xml::Document doc = xml::Document::parse(letter.toUtf8(), "procEventoCTe");
+    const QString nProt = doc.root().find("retEventoCTe").findText("nProt");
+
+    const QString pdf = outputDir() + "/cce.pdf";
+    cte.ExportarCCe(letter, {}, 1, pdf);
+    const QStringList pages = pdfText(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    const QString flat = QString(pages[0]).replace('\n', ' ').replace("  ", " ");
+    for (const QString& expected : {QString("compl"), QString("xObs"), QString("ENTREGA AS 8H"), QString("infQ"),
+                                    QString("tpMed"), QString("PESO AFERIDO"), nProt, QString("16/01/2024 09:05:00"),
+                                    emitterCnpj()})
+        EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << flat.toStdString();
+    // The condition of use, wrapped over several lines, is all there word by word.
+    QString words = flat;
+    words.replace(QRegularExpression("\\s+"), " ");
+    EXPECT_TRUE(words.contains(condition)) << words.toStdString();
+    EXPECT_TRUE(words.contains(t.key().left(4) + " " + t.key().mid(4, 4)));
+    report::DocumentOutput::pageImage(fiscal::cceDocument(letter.toUtf8()).pages[0], 100).save(outputDir() + "/cce.png");
+
+    // A letter is not a DACTE and a DACTE's XML is not a letter.
+    EXPECT_THROW(cte.ExportarDACTEParaPDF(letter, {}, 1, pdf), fiscal::FiscalError);
+    const QString proc = QString::fromUtf8(tests::readFile(QDir(setup.xmlFolder()).filePath(t.key() + "-cte.xml")));
+    EXPECT_THROW(cte.ExportarCCe(proc, {}, 1, pdf), fiscal::FiscalError);
+    EXPECT_THROW(cte.ExportarCCe(letter, {}, 2, pdf), fiscal::FiscalError);
 }
 
 } // namespace
