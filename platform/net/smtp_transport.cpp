@@ -230,7 +230,13 @@ void sendMail(const SmtpServer& server, const MailMessage& message)
     QString detail = QString::fromUtf8(errorBuffer).trimmed();
     if (detail.isEmpty())
         detail = QString::fromUtf8(curl_easy_strerror(code));
-    const QString answer = answers.isEmpty() ? QString() : answers.last();
+    // The last refusal (4xx, 5xx) the server gave; otherwise its last answer.
+    QString answer = answers.isEmpty() ? QString() : answers.last();
+    for (auto it = answers.crbegin(); it != answers.crend(); ++it)
+        if (it->startsWith(u'4') || it->startsWith(u'5')) {
+            answer = *it;
+            break;
+        }
     auto withAnswer = [&](const QString& cause) {
         return withoutSecrets(answer.isEmpty() ? cause : cause + QStringLiteral("; resposta do servidor: ") + answer,
                               secrets);
