@@ -10,6 +10,7 @@
 #include "platform/xml/xml_error.h"
 #include <QImage>
 #include <QLocale>
+#include <QPrinterInfo>
 #include <algorithm>
 #include <stdexcept>
 
@@ -842,8 +843,13 @@ void checkFormat(int format)
 
 void printDocument(const report::Document& doc, const QString& printer)
 {
+    const QPrinterInfo info = printer.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printer);
+    if (info.isNull())
+        throw FiscalError(printer.isEmpty()
+                              ? QStringLiteral("%1 não impresso: não há impressora padrão configurada.").arg(doc.title)
+                              : QStringLiteral("%1 não impresso: impressora \"%2\" não encontrada.").arg(doc.title, printer));
     report::DocumentOutput::PrintOptions options;
-    options.printerName = printer;
+    options.printerName = info.printerName();
     try {
         report::DocumentOutput::print(doc, options);
     } catch (const std::runtime_error& e) {

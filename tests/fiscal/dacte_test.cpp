@@ -283,6 +283,37 @@ TEST_F(Dacte, RefusalsGiveAClearMessageAndWriteNothing)
 
 namespace {
 
+TEST_F(Dacte, UnknownPrinterIsNamedInTheError)
+{
+    const QString proc = authorised(fullCte(1, false));
+    try {
+        setup.cte().ImprimirDACTE(proc, {}, "Impressora Inexistente 42");
+        ADD_FAILURE() << "printed to a printer that does not exist";
+    } catch (const fiscal::FiscalError& e) {
+        EXPECT_TRUE(e.message().contains("impressora \"Impressora Inexistente 42\" não encontrada")) << e.what();
+    }
+}
+
+TEST_F(Dacte, LogoOfThePrintSettingsStandsInTheEmitterBlock)
+{
+    const QString proc = authorised(fullCte(1, false));
+    QImage logo(60, 30, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    const QString logoFile = outputDir() + "/logotipo.png";
+    ASSERT_TRUE(logo.save(logoFile));
+    setup.cte().DacteSettings().LogotipoEmitente = logoFile;
+    const report::Document withLogo = fiscal::dacteDocument(proc.toUtf8(), setup.cte().DacteSettings());
+    std::vector<QRectF> images;
+    for (const report::Primitive& p : withLogo.pages[0].primitives)
+        if (p.kind == report::Primitive::Kind::Image)
+            images.push_back(p.rect);
+    ASSERT_EQ(images.size(), 1u);
+    // Inside the emitter block (left column of the header), aspect ratio kept.
+    EXPECT_GE(images[0].left(), 7.0);
+    EXPECT_LE(images[0].right(), 7 + 78.0);
+    EXPECT_NEAR(images[0].width() / images[0].height(), 2.0, 0.01);
+}
+
 TEST_F(Dacte, CorrectionLetterShowsEveryCorrectionAndTheConditionOfUse)
 {
     const fiscaltest::CteText t = fullCte(1, false);
