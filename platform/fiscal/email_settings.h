@@ -10,7 +10,7 @@ struct TEmailSettings {
     int Porta = 587;
     QString EmailRemetente;
     QString Usuario;
-    QString Senha;   // never shown or logged
+    QString Senha; // never shown or logged
     QString EmailDestinatario;
     QString CC;
     QString CCo;

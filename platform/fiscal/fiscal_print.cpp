@@ -101,8 +101,8 @@ public:
         const double ch = TextMetrics::lineHeight(cf);
         fitted(QRectF(box.left() + 0.6, box.top() + 0.3, box.width() - 1.2, ch), caption, 4.5, false, false,
                Qt::AlignLeft, 3.5);
-        fitted(QRectF(box.left() + 0.6, box.top() + 0.3 + ch, box.width() - 1.2, box.height() - ch - 0.5), value,
-               size, false, wrap, align);
+        fitted(QRectF(box.left() + 0.6, box.top() + 0.3 + ch, box.width() - 1.2, box.height() - ch - 0.5), value, size,
+               false, wrap, align);
     }
 
     // A shaded title bar across the width.
@@ -286,7 +286,7 @@ struct Dacte {
     std::vector<OriginDoc> docs;
 };
 
-constexpr double kHeaderTop = 29;    // below the receipt on the first page
+constexpr double kHeaderTop = 29; // below the receipt on the first page
 constexpr double kHeaderHeight = 56;
 constexpr double kDocRow = 3.2;
 
@@ -307,7 +307,8 @@ void drawHeader(Canvas& c, const Dacte& d, double top, int page, int pages, cons
         textLeft = logoBox.right() + 1;
     }
     const double tw = emitter.right() - textLeft - 1;
-    c.fitted(QRectF(textLeft, emitter.top() + 1, tw, 7), d.emitente.child("xNome").text(), 8, true, true, Qt::AlignHCenter);
+    c.fitted(QRectF(textLeft, emitter.top() + 1, tw, 7), d.emitente.child("xNome").text(), 8, true, true,
+             Qt::AlignHCenter);
     QStringList address;
     address << ender.child("xLgr").text() + ", " + ender.child("nro").text()
                    + (ender.child("xCpl").text().isEmpty() ? QString() : " " + ender.child("xCpl").text());
@@ -347,15 +348,17 @@ void drawHeader(Canvas& c, const Dacte& d, double top, int page, int pages, cons
     const QRectF titleBox(rx, y, 44, 10);
     c.rect(titleBox);
     c.text(QRectF(rx, y + 0.5, 44, 4), QStringLiteral("DACTE"), font(9, true), Qt::AlignHCenter | Qt::AlignTop);
-    c.fitted(QRectF(rx + 1, y + 4.6, 42, 5), QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico"),
-             5.5, false, true, Qt::AlignHCenter);
+    c.fitted(QRectF(rx + 1, y + 4.6, 42, 5),
+             QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico"), 5.5, false, true,
+             Qt::AlignHCenter);
     c.field(QRectF(rx + 44, y, rw - 44 - 14, 10), QStringLiteral("MODAL"), QStringLiteral("RODOVIÁRIO"), 8, false,
             Qt::AlignHCenter);
     c.field(QRectF(rx + rw - 14, y, 14, 10), QStringLiteral("FL"), QStringLiteral("%1/%2").arg(page).arg(pages), 8,
             false, Qt::AlignHCenter);
     y += 10;
     c.field(QRectF(rx, y, 11, 7), QStringLiteral("MODELO"), d.ide.child("mod").text(), 7, false, Qt::AlignHCenter);
-    c.field(QRectF(rx + 11, y, 10, 7), QStringLiteral("SÉRIE"), d.ide.child("serie").text(), 7, false, Qt::AlignHCenter);
+    c.field(QRectF(rx + 11, y, 10, 7), QStringLiteral("SÉRIE"), d.ide.child("serie").text(), 7, false,
+            Qt::AlignHCenter);
     c.field(QRectF(rx + 21, y, 19, 7), QStringLiteral("NÚMERO"), d.ide.child("nCT").text(), 7, false, Qt::AlignHCenter);
     c.field(QRectF(rx + 40, y, 27, 7), QStringLiteral("DATA E HORA DE EMISSÃO"), dateTime(d.ide.child("dhEmi").text()),
             6.5, false, Qt::AlignHCenter);
@@ -369,11 +372,12 @@ void drawHeader(Canvas& c, const Dacte& d, double top, int page, int pages, cons
     y += 7;
     c.rect(QRectF(rx, y, rw, 8));
     if (d.homologation)
-        c.fitted(QRectF(rx + 1, y + 1.5, rw - 2, 6), QStringLiteral("EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"),
-                 7, true, true, Qt::AlignHCenter);
+        c.fitted(QRectF(rx + 1, y + 1.5, rw - 2, 6),
+                 QStringLiteral("EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"), 7, true, true,
+                 Qt::AlignHCenter);
     else
-        c.fitted(QRectF(rx + 1, y + 2, rw - 2, 5), QStringLiteral("Consulta em http://www.cte.fazenda.gov.br/portal"), 8,
-                 true, false, Qt::AlignHCenter);
+        c.fitted(QRectF(rx + 1, y + 2, rw - 2, 5), QStringLiteral("Consulta em http://www.cte.fazenda.gov.br/portal"),
+                 8, true, false, Qt::AlignHCenter);
     y += 8;
     QString protocol;
     if (d.prot)
@@ -390,8 +394,9 @@ void drawHeader(Canvas& c, const Dacte& d, double top, int page, int pages, cons
 void drawReceipt(Canvas& c, const Dacte& d)
 {
     const double top = kMargin;
-    c.title(top, 4, QStringLiteral("DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR "
-                                   "CUMPRIDO O PRESENTE CONTRATO DE TRANSPORTE"));
+    c.title(top, 4,
+            QStringLiteral("DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR "
+                           "CUMPRIDO O PRESENTE CONTRATO DE TRANSPORTE"));
     const double y = top + 4, h = 16;
     c.field(QRectF(kLeft, y, 60, h / 2), QStringLiteral("NOME"), {});
     c.field(QRectF(kLeft, y + h / 2, 60, h / 2), QStringLiteral("RG"), {});
@@ -439,7 +444,8 @@ size_t drawDocs(Canvas& c, const std::vector<OriginDoc>& docs, size_t from, doub
             const QString values[] = {doc.tipo, doc.emitente, doc.numero, doc.chave};
             for (int k = 0; k < 4; ++k) {
                 const double w = k < 3 ? cols[k] : half - cols[0] - cols[1] - cols[2];
-                c.fitted(QRectF(x + 0.5, ry + 0.2, w - 1, kDocRow - 0.2), values[k], 6.5, false, false, Qt::AlignLeft, 5);
+                c.fitted(QRectF(x + 0.5, ry + 0.2, w - 1, kDocRow - 0.2), values[k], 6.5, false, false, Qt::AlignLeft,
+                         5);
                 x += w;
             }
             // Dotted divider between items.
@@ -483,7 +489,8 @@ void drawBody(Canvas& c, const Dacte& d, double y)
     // Cargo.
     const xml::Node carga = norm.child("infCarga");
     c.field(QRectF(kLeft, y, 80, 7), QStringLiteral("PRODUTO PREDOMINANTE"), carga.child("proPred").text());
-    c.field(QRectF(kLeft + 80, y, 76, 7), QStringLiteral("OUTRAS CARACTERÍSTICAS DA CARGA"), carga.child("xOutCat").text());
+    c.field(QRectF(kLeft + 80, y, 76, 7), QStringLiteral("OUTRAS CARACTERÍSTICAS DA CARGA"),
+            carga.child("xOutCat").text());
     c.field(QRectF(kLeft + 156, y, kWidth - 156, 7), QStringLiteral("VALOR TOTAL DA CARGA"),
             money(carga.child("vCarga").text()), 7, false, Qt::AlignRight);
     y += 7;
@@ -528,8 +535,8 @@ void drawBody(Canvas& c, const Dacte& d, double y)
         const QRectF box(kLeft + col * colW, y, colW, compH);
         c.rect(box);
         c.fitted(QRectF(box.left() + 0.5, y + 0.3, colW / 2, 2.5), QStringLiteral("NOME"), 4.5);
-        c.fitted(QRectF(box.left() + colW / 2, y + 0.3, colW / 2 - 0.5, 2.5), QStringLiteral("VALOR"), 4.5, false, false,
-                 Qt::AlignRight);
+        c.fitted(QRectF(box.left() + colW / 2, y + 0.3, colW / 2 - 0.5, 2.5), QStringLiteral("VALOR"), 4.5, false,
+                 false, Qt::AlignRight);
         for (int r = 0; r < perCol; ++r) {
             const size_t i = size_t(col * perCol + r);
             if (i >= comps.size())
@@ -596,9 +603,11 @@ void drawFooter(Canvas& c, const Dacte& d, double y)
     c.fitted(QRectF(kLeft + 1, y + 4, kWidth - 2, 11), obs.join(QStringLiteral(" | ")), 6.5, false, true);
     y += 15.5;
     c.title(y, 3.5, QStringLiteral("INFORMAÇÕES ESPECÍFICAS DO MODAL RODOVIÁRIO"));
-    c.field(QRectF(kLeft, y + 3.5, 50, 7), QStringLiteral("RNTRC DA EMPRESA"), d.inf.find("rodo").child("RNTRC").text());
+    c.field(QRectF(kLeft, y + 3.5, 50, 7), QStringLiteral("RNTRC DA EMPRESA"),
+            d.inf.find("rodo").child("RNTRC").text());
     c.field(QRectF(kLeft + 50, y + 3.5, kWidth - 50, 7),
-            QStringLiteral("ESTE CONHECIMENTO DE TRANSPORTE ATENDE À LEGISLAÇÃO DE TRANSPORTE RODOVIÁRIO EM VIGOR"), {});
+            QStringLiteral("ESTE CONHECIMENTO DE TRANSPORTE ATENDE À LEGISLAÇÃO DE TRANSPORTE RODOVIÁRIO EM VIGOR"),
+            {});
     y += 10.5;
     const double h = kPageH - kMargin - y;
     c.title(y, 3.5, QStringLiteral("USO EXCLUSIVO DO EMISSOR DO CT-E"), kLeft, kWidth * 0.62);
@@ -616,8 +625,9 @@ void drawMark(Canvas& c, const QString& mark, const QString& detail)
            colour);
     if (!detail.isEmpty()) {
         const FontSpec small = font(12, true);
-        c.text(QRectF(kLeft, 200 + report::TextMetrics::lineHeight(big), kWidth, report::TextMetrics::lineHeight(small)),
-               detail, small, Qt::AlignHCenter | Qt::AlignTop, colour);
+        c.text(
+            QRectF(kLeft, 200 + report::TextMetrics::lineHeight(big), kWidth, report::TextMetrics::lineHeight(small)),
+            detail, small, Qt::AlignHCenter | Qt::AlignTop, colour);
     }
 }
 
@@ -626,7 +636,8 @@ xml::Document parseXml(const QByteArray& xml, const QString& what)
     try {
         return xml::Document::parse(xml, what);
     } catch (const xml::XmlError& e) {
-        throw FiscalError(QStringLiteral("O XML informado não pôde ser lido (%1): %2").arg(what, QString::fromUtf8(e.what())));
+        throw FiscalError(
+            QStringLiteral("O XML informado não pôde ser lido (%1): %2").arg(what, QString::fromUtf8(e.what())));
     }
 }
 
@@ -682,13 +693,18 @@ report::Document dacteDocument(const QByteArray& bytes, const PrintSettings& set
         OriginDoc o;
         if (n.name() == QLatin1String("infNFe")) {
             const QString k = n.child("chave").text();
-            const QString number = QString::number(k.mid(22, 3).toInt()) + "/" + QString::number(k.mid(25, 9).toLongLong());
+            const QString number =
+                QString::number(k.mid(22, 3).toInt()) + "/" + QString::number(k.mid(25, 9).toLongLong());
             o = {QStringLiteral("NF-E"), cnpjCpf(k.mid(6, 14)), number, k};
         } else if (n.name() == QLatin1String("infNF")) {
             o = {"NF " + n.child("mod").text(), remDoc, n.child("serie").text() + "/" + n.child("nDoc").text(), {}};
         } else if (n.name() == QLatin1String("infOutros")) {
             const QString tp = n.child("tpDoc").text();
-            o = {pick(tp, {{"00", "DECLARAÇÃO"}, {"10", "DUTOVIÁRIO"}, {"59", "CF-E SAT"}, {"65", "NFC-E"}, {"99", "OUTROS"}}),
+            o = {pick(tp, {{"00", "DECLARAÇÃO"},
+                           {"10", "DUTOVIÁRIO"},
+                           {"59", "CF-E SAT"},
+                           {"65", "NFC-E"},
+                           {"99", "OUTROS"}}),
                  remDoc, n.child("nDoc").text(), n.child("descOutros").text()};
         } else
             continue;
@@ -779,7 +795,8 @@ report::Document cceDocument(const QByteArray& bytes)
     y += 8;
     c.field(QRectF(kLeft, y, 40, 8), QStringLiteral("SEQUÊNCIA DO EVENTO"), inf.child("nSeqEvento").text(), 7, false,
             Qt::AlignHCenter);
-    c.field(QRectF(kLeft + 40, y, 50, 8), QStringLiteral("DATA E HORA DO EVENTO"), dateTime(inf.child("dhEvento").text()));
+    c.field(QRectF(kLeft + 40, y, 50, 8), QStringLiteral("DATA E HORA DO EVENTO"),
+            dateTime(inf.child("dhEvento").text()));
     c.field(QRectF(kLeft + 90, y, 56, 8), QStringLiteral("PROTOCOLO DE REGISTRO"), ret.findText("nProt"));
     c.field(QRectF(kLeft + 146, y, kWidth - 146, 8), QStringLiteral("DATA E HORA DO REGISTRO"),
             dateTime(ret.findText("dhRegEvento")));
@@ -800,8 +817,8 @@ report::Document cceDocument(const QByteArray& bytes)
     y += 4;
     for (const xml::Node& corr : det.children("infCorrecao")) {
         const QString value = corr.child("valorAlterado").text();
-        const double h = std::max(4.0, (TextMetrics::wrap(value, font(7), cols[2] - 1.2).size()) *
-                                           TextMetrics::lineHeight(font(7)) + 1);
+        const double h = std::max(
+            4.0, (TextMetrics::wrap(value, font(7), cols[2] - 1.2).size()) * TextMetrics::lineHeight(font(7)) + 1);
         const QString vals[] = {corr.child("grupoAlterado").text(), corr.child("campoAlterado").text(), value,
                                 corr.child("nroItemAlterado").text()};
         x = kLeft;
@@ -845,9 +862,10 @@ void printDocument(const report::Document& doc, const QString& printer)
 {
     const QPrinterInfo info = printer.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printer);
     if (info.isNull())
-        throw FiscalError(printer.isEmpty()
-                              ? QStringLiteral("%1 não impresso: não há impressora padrão configurada.").arg(doc.title)
-                              : QStringLiteral("%1 não impresso: impressora \"%2\" não encontrada.").arg(doc.title, printer));
+        throw FiscalError(
+            printer.isEmpty()
+                ? QStringLiteral("%1 não impresso: não há impressora padrão configurada.").arg(doc.title)
+                : QStringLiteral("%1 não impresso: impressora \"%2\" não encontrada.").arg(doc.title, printer));
     report::DocumentOutput::PrintOptions options;
     options.printerName = info.printerName();
     try {
@@ -864,7 +882,8 @@ void savePdf(const report::Document& doc, const QString& file)
     try {
         report::DocumentOutput::savePdf(doc, file);
     } catch (const std::runtime_error& e) {
-        throw FiscalError(QStringLiteral("Falha ao gravar %1 em \"%2\": %3").arg(doc.title, file, QString::fromUtf8(e.what())));
+        throw FiscalError(
+            QStringLiteral("Falha ao gravar %1 em \"%2\": %3").arg(doc.title, file, QString::fromUtf8(e.what())));
     }
 }
 

@@ -2,7 +2,9 @@
 #include <QByteArray>
 #include <QString>
 
-namespace report { struct Document; }
+namespace report {
+struct Document;
+}
 
 namespace fiscal {
 

@@ -73,10 +73,14 @@ QByteArray attachmentHeaders(const MailAttachment& a)
 {
     const QByteArray type = a.contentType.isEmpty() ? QByteArray("application/octet-stream") : a.contentType;
     if (isPlainAscii(a.fileName))
-        return "Content-Type: " + type + "; name=" + quotedName(a.fileName) + "\r\n"
-               "Content-Disposition: attachment; filename=" + quotedName(a.fileName) + "\r\n";
-    return "Content-Type: " + type + "; name=\"" + headerText(a.fileName) + "\"\r\n"
-           "Content-Disposition: attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(a.fileName) + "\r\n";
+        return "Content-Type: " + type + "; name=" + quotedName(a.fileName)
+               + "\r\n"
+                 "Content-Disposition: attachment; filename="
+               + quotedName(a.fileName) + "\r\n";
+    return "Content-Type: " + type + "; name=\"" + headerText(a.fileName)
+           + "\"\r\n"
+             "Content-Disposition: attachment; filename*=UTF-8''"
+           + QUrl::toPercentEncoding(a.fileName) + "\r\n";
 }
 
 struct Upload {
@@ -120,7 +124,10 @@ QStringList splitAddresses(const QString& text)
     static const QRegularExpression address(QStringLiteral("^[^\\s<>()@,;:\"\\[\\]]+@[^\\s<>()@,;:\"\\[\\]]+$"));
     QStringList out;
     for (const QString& part : text.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
-        const QString a = part.trimmed();
+        QString a = part.trimmed();
+        // "Name <address>": the address alone.
+        if (const qsizetype open = a.lastIndexOf(u'<'); open >= 0 && a.endsWith(u'>'))
+            a = a.mid(open + 1, a.size() - open - 2).trimmed();
         if (a.isEmpty())
             continue;
         if (!address.match(a).hasMatch())
@@ -164,10 +171,11 @@ void sendMail(const SmtpServer& server, const MailMessage& message)
 {
     const bool implicitTls = server.port == 465;
     const QString url = QStringLiteral("%1://%2:%3").arg(implicitTls ? "smtps" : "smtp", server.host).arg(server.port);
-    const QStringList secrets{server.password,
-                              QString::fromLatin1((QByteArray(1, '\0') + server.user.toUtf8() + QByteArray(1, '\0')
-                                                  + server.password.toUtf8()).toBase64()),
-                              QString::fromLatin1(server.password.toUtf8().toBase64())};
+    const QStringList secrets{
+        server.password,
+        QString::fromLatin1(
+            (QByteArray(1, '\0') + server.user.toUtf8() + QByteArray(1, '\0') + server.password.toUtf8()).toBase64()),
+        QString::fromLatin1(server.password.toUtf8().toBase64())};
     if (server.host.trimmed().isEmpty() || server.port <= 0 || server.port > 65535)
         throw ServiceError(Kind::Configuration, kService, url, QStringLiteral("servidor ou porta SMTP não informados"));
     if (message.from.isEmpty())

@@ -8,7 +8,7 @@
 namespace net {
 
 struct MailAttachment {
-    QString fileName;   // as the receiver sees it
+    QString fileName; // as the receiver sees it
     QByteArray contentType;
     QByteArray data;
 };
@@ -18,7 +18,7 @@ struct MailMessage {
     QString from;
     QStringList to, cc, bcc;
     QString subject;
-    QString body;   // plain text
+    QString body; // plain text
     std::vector<MailAttachment> attachments;
 
     // The RFC 5322 text (MIME multipart, UTF-8, Base64 parts, no Bcc header).
@@ -42,7 +42,7 @@ struct SmtpServer {
 // appears in it.
 void sendMail(const SmtpServer& server, const MailMessage& message);
 
-// "a@b.com; c@d.com, e@f.com" -> the addresses; throws ServiceError (Configuration) for one that is not an
+// "a@b.com; c@d.com, Fulano <e@f.com>" -> the addresses; throws ServiceError (Configuration) for one that is not an
 // address.
 QStringList splitAddresses(const QString& text);
 

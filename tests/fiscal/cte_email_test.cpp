@@ -97,9 +97,12 @@ ReadMail readMail(const QByteArray& data)
         const auto headers = readHeaders(block.left(end));
         QByteArray type, disposition, encoding;
         for (const auto& [n, v] : headers) {
-            if (n.compare("Content-Type", Qt::CaseInsensitive) == 0) type = v;
-            if (n.compare("Content-Disposition", Qt::CaseInsensitive) == 0) disposition = v;
-            if (n.compare("Content-Transfer-Encoding", Qt::CaseInsensitive) == 0) encoding = v;
+            if (n.compare("Content-Type", Qt::CaseInsensitive) == 0)
+                type = v;
+            if (n.compare("Content-Disposition", Qt::CaseInsensitive) == 0)
+                disposition = v;
+            if (n.compare("Content-Transfer-Encoding", Qt::CaseInsensitive) == 0)
+                encoding = v;
         }
         QByteArray content = block.mid(end + 4);
         if (encoding.compare("base64", Qt::CaseInsensitive) == 0)
@@ -157,7 +160,8 @@ TEST_F(CteEmail, OneMessageWithCopiesBodyAndAttachmentsIntactOverTls)
     for (int i = 0; i < 256; ++i)
         pdf += char(i);
     pdf += QByteArray(200000, 'x');
-    const QByteArray xmlBytes = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><cteProc>São Paulo</cteProc>").toUtf8();
+    const QByteArray xmlBytes =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><cteProc>São Paulo</cteProc>").toUtf8();
     const QString key = fiscaltest::normalCte(321).key();
     const QString xmlFile = file(key + ".xml", xmlBytes);
     const QString pdfFile = file(key + ".pdf", pdf);
@@ -212,8 +216,10 @@ TEST_F(CteEmail, FailuresNameTheServerAndItsAnswerNeverThePassword)
          [](peers::FakeSmtpServer& s, fiscal::TEmailSettings&) { s.refuseRecipient("financeiro@cliente.example"); },
          {"127.0.0.1", "550", "financeiro@cliente.example"},
          true},
-        {"time-out", [](peers::FakeSmtpServer& s, fiscal::TEmailSettings&) { s.setStall(true); },
-         {"127.0.0.1", "tempo", "esgotado"}, false},
+        {"time-out",
+         [](peers::FakeSmtpServer& s, fiscal::TEmailSettings&) { s.setStall(true); },
+         {"127.0.0.1", "tempo", "esgotado"},
+         false},
         {"password without STARTTLS",
          [](peers::FakeSmtpServer& s, fiscal::TEmailSettings&) { s.setOfferStartTls(false); },
          {"127.0.0.1", "STARTTLS"},
@@ -228,7 +234,9 @@ TEST_F(CteEmail, FailuresNameTheServerAndItsAnswerNeverThePassword)
          {"127.0.0.1", "não confiável"},
          false},
         {"address that is not one",
-         [](peers::FakeSmtpServer&, fiscal::TEmailSettings& e) { e.EmailDestinatario = "tomador@cliente.example; fulano"; },
+         [](peers::FakeSmtpServer&, fiscal::TEmailSettings& e) {
+             e.EmailDestinatario = "tomador@cliente.example; fulano";
+         },
          {"endereço de e-mail inválido", "fulano"},
          false},
     };
@@ -250,7 +258,8 @@ TEST_F(CteEmail, FailuresNameTheServerAndItsAnswerNeverThePassword)
             EXPECT_FALSE(leaks) << c.name;
             if (!leaks) {
                 for (const QString& part : c.message)
-                    EXPECT_TRUE(e.message().contains(part)) << c.name << ": " << part.toStdString() << " in " << e.what();
+                    EXPECT_TRUE(e.message().contains(part))
+                        << c.name << ": " << part.toStdString() << " in " << e.what();
             }
         }
         EXPECT_TRUE(server.messages().empty()) << c.name;

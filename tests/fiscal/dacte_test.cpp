@@ -78,16 +78,36 @@ fiscaltest::CteText fullCte(int nfes, bool production)
     if (production)
         t.set("tpAmb_17", "1");
     t.set("xNome_115", "REMETENTE COM UMA RAZAO SOCIAL WWWW MUITO LONGA DE MAQUINAS");
-    const std::vector<std::pair<QString, QString>> more = {
-        {"cnpj_165", "11222333000181"}, {"ie_167", "111222333444"}, {"xNome_168", "EXPEDIDORA PAULISTA LTDA"},
-        {"xLgr_171", "RUA DO EXPEDIDOR"}, {"nro_172", "5"}, {"xBairro_174", "LAPA"}, {"cMun_175", "3550308"},
-        {"xMun_176", "SAO PAULO"}, {"CEP_177", "05001000"}, {"UF_178", "SP"},
-        {"cnpj_182", "33444555000190"}, {"ie_184", "9988776655"}, {"xNome_185", "RECEBEDORA CURITIBANA LTDA"},
-        {"xLgr_188", "RUA DO RECEBEDOR"}, {"nro_189", "6"}, {"xBairro_191", "REBOUCAS"}, {"cMun_192", "4106902"},
-        {"xMun_193", "CURITIBA"}, {"CEP_194", "80200000"}, {"UF_195", "PR"},
-        {"toma_38", "4"}, {"cnpj_39", "22333444000166"}, {"IE_41", "112233445566"},
-        {"xNome_42", "TOMADOR TERCEIRO LTDA"}, {"xlgr_46", "RUA D"}, {"nro_47", "4"}, {"xBairro_49", "MOOCA"},
-        {"cMun_50", "3550308"}, {"xMun_51", "SAO PAULO"}, {"uf_53", "SP"}};
+    const std::vector<std::pair<QString, QString>> more = {{"cnpj_165", "11222333000181"},
+                                                           {"ie_167", "111222333444"},
+                                                           {"xNome_168", "EXPEDIDORA PAULISTA LTDA"},
+                                                           {"xLgr_171", "RUA DO EXPEDIDOR"},
+                                                           {"nro_172", "5"},
+                                                           {"xBairro_174", "LAPA"},
+                                                           {"cMun_175", "3550308"},
+                                                           {"xMun_176", "SAO PAULO"},
+                                                           {"CEP_177", "05001000"},
+                                                           {"UF_178", "SP"},
+                                                           {"cnpj_182", "33444555000190"},
+                                                           {"ie_184", "9988776655"},
+                                                           {"xNome_185", "RECEBEDORA CURITIBANA LTDA"},
+                                                           {"xLgr_188", "RUA DO RECEBEDOR"},
+                                                           {"nro_189", "6"},
+                                                           {"xBairro_191", "REBOUCAS"},
+                                                           {"cMun_192", "4106902"},
+                                                           {"xMun_193", "CURITIBA"},
+                                                           {"CEP_194", "80200000"},
+                                                           {"UF_195", "PR"},
+                                                           {"toma_38", "4"},
+                                                           {"cnpj_39", "22333444000166"},
+                                                           {"IE_41", "112233445566"},
+                                                           {"xNome_42", "TOMADOR TERCEIRO LTDA"},
+                                                           {"xlgr_46", "RUA D"},
+                                                           {"nro_47", "4"},
+                                                           {"xBairro_49", "MOOCA"},
+                                                           {"cMun_50", "3550308"},
+                                                           {"xMun_51", "SAO PAULO"},
+                                                           {"uf_53", "SP"}};
     t.remove("toma_36");
     for (const auto& [n, v] : more)
         t.set(n, v);
@@ -139,13 +159,27 @@ TEST_F(Dacte, KeyQrProtocolPartiesAndValuesAreOnTheFirstPage)
     const QStringList pages = pdfText(pdf);
     ASSERT_EQ(pages.size(), 1);
     const QString text = QString(pages[0]).replace('\n', ' ');
-    for (const QString& expected :
-         {nProt, QString("TOMADOR TERCEIRO LTDA"), QString("EXPEDIDORA PAULISTA LTDA"),
-          QString("RECEBEDORA CURITIBANA LTDA"), QString("DESTINATARIO TESTE LTDA"),
-          QString("TRANSPORTADORA TESTE LTDA"), QString("1.750,00"), QString("250,00"), QString("PEDAGIO"),
-          QString("180,00"), QString("35.000,00"), QString("1.200,000"), QString("6352 - PRESTACAO DE SERVICO"),
-          QString("SAO PAULO"), QString("CURITIBA"), nfeKey(1), nfeKey(2), QString("ABC1D23"), QString("SEM VALOR FISCAL"),
-          QString("12345678"), QString("15/01/2024 10:20:30")})
+    for (const QString& expected : {nProt,
+                                    QString("TOMADOR TERCEIRO LTDA"),
+                                    QString("EXPEDIDORA PAULISTA LTDA"),
+                                    QString("RECEBEDORA CURITIBANA LTDA"),
+                                    QString("DESTINATARIO TESTE LTDA"),
+                                    QString("TRANSPORTADORA TESTE LTDA"),
+                                    QString("1.750,00"),
+                                    QString("250,00"),
+                                    QString("PEDAGIO"),
+                                    QString("180,00"),
+                                    QString("35.000,00"),
+                                    QString("1.200,000"),
+                                    QString("6352 - PRESTACAO DE SERVICO"),
+                                    QString("SAO PAULO"),
+                                    QString("CURITIBA"),
+                                    nfeKey(1),
+                                    nfeKey(2),
+                                    QString("ABC1D23"),
+                                    QString("SEM VALOR FISCAL"),
+                                    QString("12345678"),
+                                    QString("15/01/2024 10:20:30")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(t.key().left(4) + " " + t.key().mid(4, 4))) << "key in groups of four";
 
@@ -156,7 +190,8 @@ TEST_F(Dacte, KeyQrProtocolPartiesAndValuesAreOnTheFirstPage)
     for (const report::Primitive& p : page.primitives)
         if (p.kind == report::Primitive::Kind::Text && p.text.startsWith("REMETENTE COM UMA")) {
             found = true;
-            EXPECT_LE(p.rect.left() + report::TextMetrics::width(p.text, p.font), 7 + 98.0 + 0.01) << p.text.toStdString();
+            EXPECT_LE(p.rect.left() + report::TextMetrics::width(p.text, p.font), 7 + 98.0 + 0.01)
+                << p.text.toStdString();
         }
     EXPECT_TRUE(found);
 
@@ -240,8 +275,6 @@ struct Refusal {
     const char* message;
 };
 
-
-
 TEST_F(Dacte, RefusalsGiveAClearMessageAndWriteNothing)
 {
     const auto authorisedXml = [](Dacte& f) { return f.authorised(fullCte(1, false)); };
@@ -257,7 +290,10 @@ TEST_F(Dacte, RefusalsGiveAClearMessageAndWriteNothing)
              return cte.AssinarCT(cte.GerarXMLporTX2(fullCte(1, true).text()));
          },
          "não tem protocolo de autorização"},
-        {"not a CTe", {}, 1, [](Dacte&) { return QString("<nfeProc><NFe><infNFe Id=\"NFe1\"/></NFe></nfeProc>"); },
+        {"not a CTe",
+         {},
+         1,
+         [](Dacte&) { return QString("<nfeProc><NFe><infNFe Id=\"NFe1\"/></NFe></nfeProc>"); },
          "não é um CT-e"},
         {"not XML", {}, 1, [](Dacte&) { return QString("Formato=tx2"); }, "não pôde ser lido"},
     };
@@ -342,16 +378,17 @@ TEST_F(Dacte, CorrectionLetterShowsEveryCorrectionAndTheConditionOfUse)
     const QStringList pages = pdfText(pdf);
     ASSERT_EQ(pages.size(), 1);
     const QString flat = QString(pages[0]).replace('\n', ' ').replace("  ", " ");
-    for (const QString& expected : {QString("compl"), QString("xObs"), QString("ENTREGA AS 8H"), QString("infQ"),
-                                    QString("tpMed"), QString("PESO AFERIDO"), nProt, QString("16/01/2024 09:05:00"),
-                                    emitterCnpj()})
+    for (const QString& expected :
+         {QString("compl"), QString("xObs"), QString("ENTREGA AS 8H"), QString("infQ"), QString("tpMed"),
+          QString("PESO AFERIDO"), nProt, QString("16/01/2024 09:05:00"), emitterCnpj()})
         EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << flat.toStdString();
     // The condition of use, wrapped over several lines, is all there word by word.
     QString words = flat;
     words.replace(QRegularExpression("\\s+"), " ");
     EXPECT_TRUE(words.contains(condition)) << words.toStdString();
     EXPECT_TRUE(words.contains(t.key().left(4) + " " + t.key().mid(4, 4)));
-    report::DocumentOutput::pageImage(fiscal::cceDocument(letter.toUtf8()).pages[0], 100).save(outputDir() + "/cce.png");
+    report::DocumentOutput::pageImage(fiscal::cceDocument(letter.toUtf8()).pages[0], 100)
+        .save(outputDir() + "/cce.png");
 
     // A letter is not a DACTE and a DACTE's XML is not a letter.
     EXPECT_THROW(cte.ExportarDACTEParaPDF(letter, {}, 1, pdf), fiscal::FiscalError);

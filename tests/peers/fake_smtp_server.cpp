@@ -1,16 +1,16 @@
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/test_ca.h"
 #include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <atomic>
-#include <mutex>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace peers {
 
@@ -85,8 +85,7 @@ public:
             if (!ssl_ || SSL_pending(ssl_) == 0) {
                 pollfd p{fd_, POLLIN, 0};
                 int r = 0;
-                while (!stop_ && (r = ::poll(&p, 1, 100)) == 0) {
-                }
+                while (!stop_ && (r = ::poll(&p, 1, 100)) == 0) { }
                 if (stop_ || r < 0)
                     return false;
             }

@@ -16,10 +16,10 @@ class TestCa;
 
 struct ReceivedMail {
     QString from;
-    QStringList recipients;   // envelope, in the order given
-    QByteArray data;          // the message as sent, without the final "."
+    QStringList recipients; // envelope, in the order given
+    QByteArray data;        // the message as sent, without the final "."
     bool tls = false;
-    QString user;             // the login used, empty when none
+    QString user; // the login used, empty when none
 };
 
 class FakeSmtpServer {
