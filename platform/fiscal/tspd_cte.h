@@ -1,6 +1,8 @@
 #pragma once
+#include "platform/fiscal/email_settings.h"
 #include "platform/fiscal/fiscal_component.h"
 #include <QByteArray>
+#include <QStringList>
 
 namespace fiscal {
 
@@ -12,6 +14,7 @@ public:
     ~TspdCTe() override;
 
     PrintSettings& DacteSettings() { return dacte_; }
+    TEmailSettings& EmailSettings() { return email_; }
 
     // Folder of the authorised files (key + "-cte.xml", key + "-cce.xml").
     QString DiretorioXmlTomadorServico() const { return config_.diretorioXml; }
@@ -40,6 +43,19 @@ public:
     QString EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEvento, const QString& aSequenciaEvento,
                       const QString& aXmlEvento);
 
+    // The DACTE of an authorised CTe (cteProc, or the CTe with its protCTe): to a printer (empty: the
+    // default one) or, in format 1, to a PDF file. The documents are drawn with the component's own layout:
+    // a template name is refused, as is any format but 1.
+    void ImprimirDACTE(const QString& aXml, const QString& aArquivoRtm, const QString& aImpressora);
+    void ExportarDACTEParaPDF(const QString& aXml, const QString& aArquivoRtm, int aFormato, const QString& aArquivo);
+    // The correction letter of a procEventoCTe (type 110110), with the same rules.
+    void ImprimirCCe(const QString& aXmlCCe, const QString& ArquivoRtm, const QString& aImpressora);
+    void ExportarCCe(const QString& aXmlCCe, const QString& ArquivoRtm, int aFormataExportacao, const QString& FileName);
+    // One message with EmailSettings' body and the files attached (XML, PDF, then the others; empty names
+    // skipped), sent through the SMTP server. Throws FiscalError naming the server and its answer.
+    void EnviarConhecimentoTomadorAnexos(const QString& aCaminhoXML, const QString& aCaminhoPDF,
+                                         const QStringList& aAnexos = {});
+
     // Schema checks of the messages the component sends (the CTe with its modal part; an event with its
     // detail). Throw FiscalError naming element and line.
     void validarCTe(const QByteArray& cte);
@@ -60,6 +76,7 @@ private:
     void checkXmlFolder() const;
 
     PrintSettings dacte_;
+    TEmailSettings email_;
 };
 
 } // namespace fiscal

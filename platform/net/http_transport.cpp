@@ -6,15 +6,16 @@
 #include <mutex>
 
 namespace net {
-namespace {
-
-using Kind = ServiceError::Kind;
 
 void initialiseCurl()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+namespace {
+
+using Kind = ServiceError::Kind;
 
 struct Sink {
     QByteArray body;

@@ -65,6 +65,9 @@ private:
     void* handle_ = nullptr;
 };
 
+// libcurl's global set-up, once per process (every transport calls it before its first handle).
+void initialiseCurl();
+
 // "30 s", "0,5 s": a time-out as messages give it.
 QString secondsText(std::chrono::milliseconds duration);
 

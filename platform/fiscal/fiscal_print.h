@@ -1,0 +1,28 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace report {
+struct Document;
+}
+
+namespace fiscal {
+
+struct PrintSettings;
+
+// The DACTE (road modal, portrait A4) of an authorised CTe 4.00: a cteProc, or a CTe with its protCTe.
+// Drawn from the XML alone; a cancellation event found in the file marks the document as cancelled. Outside
+// homologation a CTe without protocol is refused (FiscalError).
+report::Document dacteDocument(const QByteArray& xml, const PrintSettings& settings);
+
+// The printed correction letter of a procEventoCTe of type 110110.
+report::Document cceDocument(const QByteArray& xml);
+
+// Where the callers send a print: a template name is refused, format 1 is PDF and nothing else.
+void checkTemplate(const QString& templateName);
+void checkFormat(int format);
+// Printer (empty: the default one) or PDF file; FiscalError when the job or the file fails.
+void printDocument(const report::Document& doc, const QString& printer);
+void savePdf(const report::Document& doc, const QString& file);
+
+} // namespace fiscal
