@@ -55,5 +55,17 @@ SELECT 1, 10, chave_acesso, 350.00, '00', 350.00, 12.00, 42.00 FROM talmo_fis.ct
 INSERT INTO talmo_fis.cte_complemento_componente (id_cte_complemento_componente, id_cte_complemento,
   sequencial_tipo_despesa, valor) VALUES (1, 1, 1, 350.00);
 
+-- The complement carries the parties' vehicles, driver and NF-e as the CTe it was typed from; its text
+-- leaves them out.
+INSERT INTO talmo_fis.cte_documento (id_cte_documento, id_cte, nfe_chave_acesso, modelo_documento, inscricao_estadual, cnpj)
+SELECT 10, 10, nfe_chave_acesso, modelo_documento, inscricao_estadual, cnpj FROM talmo_fis.cte_documento WHERE id_cte = 2;
+INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_equipamento, placa_veiculo, uf, renavam, tara_kg,
+  capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado)
+SELECT 18 + row_number() OVER (ORDER BY id_cte_veiculo), 10, codigo_equipamento, placa_veiculo, uf, renavam, tara_kg,
+       capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado
+  FROM talmo_fis.cte_veiculo WHERE id_cte = 2;
+INSERT INTO talmo_fis.cte_motorista (id_cte_motorista, id_cte, codigo_motorista, cpf, nome)
+SELECT 10, 10, codigo_motorista, cpf, nome FROM talmo_fis.cte_motorista WHERE id_cte = 2;
+
 SELECT setval('talmo_fis.sq_cte_complemento', 1);
 SELECT setval('talmo_fis.sq_cte_complemento_componente', 1);
