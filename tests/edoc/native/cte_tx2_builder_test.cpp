@@ -62,7 +62,7 @@ public:
         QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco()});
     }
 
-protected:
+public:
     static QString& banco()
     {
         static QString nome;
@@ -214,21 +214,18 @@ struct ChangedCase {
     const char* name;
     int id;
     const char* sql; // run before the build
-    std::function<void(const QStringList& lines, CteTx2Test& t)> check;
+    std::function<void(CteTx2Test& t, const QStringList& lines)> check;
 };
 
 void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.name; }
 
-class CteTx2Changed : public CteTx2Test, public ::testing::WithParamInterface<ChangedCase> {
-public:
-    using CteTx2Test::value;
-};
+class CteTx2Changed : public CteTx2Test, public ::testing::WithParamInterface<ChangedCase> {};
 
 TEST_P(CteTx2Changed, Builds)
 {
     exec(QString::fromUtf8(GetParam().sql));
     const edoc::TCTe cte = build(GetParam().id);
-    GetParam().check(cte.CTe, *this);
+    GetParam().check(*this, cte.CTe);
 }
 
 const char* const kDoisEmissores = R"sql(
@@ -245,12 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedCase{"FiveVehiclesGiveFour", 2,
                     "INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, placa_veiculo, uf) VALUES "
                     "(101, 2, 'AAA0001', 'MS'), (102, 2, 'AAA0002', 'MS'), (103, 2, 'AAA0003', 'MS');",
-                    [](const QStringList& lines, CteTx2Test&) {
+                    [](CteTx2Test&, const QStringList& lines) {
                         EXPECT_EQ(fieldsOf(lines, "xTexto_90"),
                                   (QStringList{"ABC1D23", "DEF4G56", "AAA0001", "AAA0002", "CARLOS PEREIRA"}));
                     }},
         ChangedCase{"TwoEmittersGiveOneGroupWithEveryKey", 2, kDoisEmissores,
-                    [](const QStringList& lines, CteTx2Test&) {
+                    [](CteTx2Test&, const QStringList& lines) {
                         EXPECT_EQ(lines.count(QStringLiteral("incluiremiDocAnt")), 1);
                         EXPECT_EQ(group(lines, QStringLiteral("emiDocAnt")),
                                   (QStringList{"CNPJ_284=48123456000175", "IE_286=244123456117", "UF_287=SP",
@@ -267,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedCase{"TheTripOrdersRoleNamesTheEmitter", 8,
                     "INSERT INTO talmo_fis.viagem_pedido_docanterior VALUES "
                     "(1, 8, '50261248123456000175570010000000011000000011');",
-                    [](const QStringList& lines, CteTx2Test&) {
+                    [](CteTx2Test&, const QStringList& lines) {
                         const QStringList g = group(lines, QStringLiteral("emiDocAnt"));
                         EXPECT_EQ(field(g, "CNPJ_284"), "24567890000186");
                         EXPECT_EQ(field(g, "xNome_288"), "FRIGORIFICO BOA CARNE S/A");
@@ -277,12 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedCase{"HomologationIn400WritesTheSendersName", 2,
                     "UPDATE talmo_fis.cte SET expedidor_cnpj = '48.123.456/0001-75', expedidor_razao_social = 'EXP', "
                     "recebedor_cpf = '123.456.789-09', recebedor_razao_social = 'REC' WHERE id_cte = 2;",
-                    [](const QStringList& lines, CteTx2Test&) {
+                    [](CteTx2Test&, const QStringList& lines) {
                         for (const char* name : {"xNome_97", "xNome_115", "xNome_168", "xNome_185", "xNome_202"})
                             EXPECT_EQ(field(lines, name), "FRIGORIFICO BOA CARNE S/A") << name;
                     }},
         ChangedCase{"ProductionWritesEachPartysName", 2, "UPDATE talmo_fis.cte SET tipo_ambiente = 1 WHERE id_cte = 2;",
-                    [](const QStringList& lines, CteTx2Test&) {
+                    [](CteTx2Test&, const QStringList& lines) {
                         EXPECT_EQ(field(lines, "xNome_97"), "TRANSPORTES DEMONSTRACAO LTDA");
                         EXPECT_EQ(field(lines, "xNome_202"), "DISTRIBUIDORA CAMPINAS LTDA");
                         EXPECT_TRUE(field(lines, "xNome_168").isNull());
@@ -290,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedCase{"Layout200WritesVehicleAndDriverGroups", 2,
                     "UPDATE talmo_fis.cte SET versao_modal = '2.00' WHERE id_cte = 2;"
                     "UPDATE talmo_fis.cte_veiculo SET tipo_rodado = NULL WHERE id_cte_veiculo = 4;",
-                    [](const QStringList& lines, CteTx2Test&) {
+                    [](CteTx2Test&, const QStringList& lines) {
                         const QStringList words = groupWords(lines);
                         EXPECT_EQ(words.count(QStringLiteral("incluirveic")), 2);
                         EXPECT_EQ(words.count(QStringLiteral("incluirmoto")), 1);
@@ -313,13 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedCase{"ContributorMarks", 2,
                     "UPDATE talmo_ven.entidade SET rg_inscricao = ' isento ' WHERE id_entidade = 2;"
                     "UPDATE talmo_fis.cte SET remetente_inscricao_estadual = ' isento ' WHERE id_cte = 2;",
-                    [](const QStringList& lines, CteTx2Test&) { EXPECT_EQ(field(lines, "indIEToma_1406"), "2"); }},
+                    [](CteTx2Test&, const QStringList& lines) { EXPECT_EQ(field(lines, "indIEToma_1406"), "2"); }},
         ChangedCase{"NotAContributor", 2, "UPDATE talmo_ven.entidade SET nao_contribuinte_icms = 1 WHERE id_entidade = 2;",
-                    [](const QStringList& lines, CteTx2Test&) { EXPECT_EQ(field(lines, "indIEToma_1406"), "9"); }},
+                    [](CteTx2Test&, const QStringList& lines) { EXPECT_EQ(field(lines, "indIEToma_1406"), "9"); }},
         ChangedCase{"Cst20", 2,
                     "UPDATE talmo_fis.cte SET icms_cst = '20', icms_aliquota_reducao = 33.33, icms_valor_desonerado = 1.5,"
                     " icms_codigo_beneficio = 'MS800001' WHERE id_cte = 2;",
-                    [](const QStringList& lines, CteTx2Test&) {
+                    [](CteTx2Test&, const QStringList& lines) {
                         EXPECT_TRUE(field(lines, "cst_609").isNull());
                         EXPECT_EQ(field(lines, "cst_613"), "20");
                         EXPECT_EQ(field(lines, "pRedBC_614"), "33.33");
@@ -328,12 +325,77 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(field(lines, "cBenef_523"), "MS800001");
                         signedXml(lines);
                     }},
+        ChangedCase{"Layout300ComplementKeepsTheKeyInTheMainBlock", 10,
+                    "UPDATE talmo_fis.cte SET versao_modal = '3.00' WHERE id_cte = 10;",
+                    [](CteTx2Test& t, const QStringList& lines) {
+                        const QString complemented =
+                            t.value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 4"));
+                        EXPECT_EQ(field(group(lines, QStringLiteral("CTe")), "chCTE_1414"), complemented);
+                        EXPECT_EQ(field(lines, "versao_2"), "3.00");
+                        EXPECT_TRUE(field(lines, "dhEmi_13").endsWith("-04:00"));
+                        EXPECT_EQ(groupWords(lines),
+                                  (QStringList{"incluirCTe", "salvarCTe", "incluirinfCTeComp", "salvarinfCTeComp",
+                                               "incluircompComp", "salvarcompComp"}));
+                    }},
+        ChangedCase{"SubstituteOfAnotherTaker", 2,
+                    "UPDATE talmo_fis.cte SET tipo_cte = 3, id_cte_substituido = 4, tomador_papel = 3,"
+                    " ctesub_ch_acesso_cte_original = '50261211222333000181570010000010041100000044',"
+                    " ctesub_contribuinte = 1, ctesub_chv_cte_emitido_tomador = 1, ctesub_chv_nfe_emitido_tomador = 1,"
+                    " ctesub_ch_acesso_cte = '1', ctesub_ch_acesso_nfe = '50261224567890000186550010000123421200000021'"
+                    " WHERE id_cte = 2;",
+                    [](CteTx2Test&, const QStringList& lines) {
+                        EXPECT_EQ(field(lines, "chcte_452"), "50261211222333000181570010000010041100000044");
+                        EXPECT_EQ(field(lines, "indAlteraToma_1412"), "1");
+                        EXPECT_EQ(field(lines, "refNFe_454"), "50261224567890000186550010000123421200000021");
+                        EXPECT_TRUE(field(lines, "refCTe_463").isNull());
+                        EXPECT_EQ(field(lines, "toma_36"), "3");
+                        EXPECT_EQ(field(lines, "vCarga_671"), "152500.00");
+                    }},
+        ChangedCase{"SubstituteOfTheSameTaker", 2,
+                    "UPDATE talmo_fis.cte SET tipo_cte = 3, id_cte_substituido = 4, ctesub_contribuinte = 0,"
+                    " ctesub_chv_nfe_emitido_tomador = 1, ctesub_ch_acesso_nfe = '1' WHERE id_cte = 2;",
+                    [](CteTx2Test&, const QStringList& lines) {
+                        EXPECT_TRUE(field(lines, "indAlteraToma_1412").isNull());
+                        EXPECT_TRUE(field(lines, "refNFe_454").isNull());
+                    }},
+        ChangedCase{"MultimodalWritesItsKeysAndNoDocuments", 2,
+                    "UPDATE talmo_fis.cte SET tipo_servico = 4 WHERE id_cte = 2;"
+                    "INSERT INTO talmo_fis.cte_docanterior VALUES (1, '50261248123456000175570010000000011000000011', 2);",
+                    [](CteTx2Test&, const QStringList& lines) {
+                        EXPECT_EQ(group(lines, QStringLiteral("infCTeMultimodal")),
+                                  QStringList{"ChCTeMultimodal_1415=50261248123456000175570010000000011000000011"});
+                        EXPECT_EQ(groupWords(lines).count(QStringLiteral("incluirInfNFe")), 0);
+                    }},
+        ChangedCase{"RateDifferenceOnlyAboveZero", 2,
+                    "UPDATE talmo_fis.cte SET difa_aliquota_uf_destino = 18, difa_base_calc_uf_destino = 4320,"
+                    " difa_aliquota_interestadual = 12, difa_percentual_partilha = 100, difa_valor_icms_uf_destino = 259.2,"
+                    " difa_valor_icms_uf_inicio = 0, difa_percentual_combate_pobre = 2, difa_valor_combate_pobreza = 86.4"
+                    " WHERE id_cte = 2;",
+                    [](CteTx2Test&, const QStringList& lines) {
+                        EXPECT_EQ(field(lines, "vBCUFFim_676"), "4320.00");
+                        EXPECT_EQ(field(lines, "pICMSUFFim_677"), "18.00");
+                        EXPECT_EQ(field(lines, "vICMSUFFim_680"), "259.20");
+                        EXPECT_EQ(field(lines, "vICMSUFIni_681"), "0.00");
+                        EXPECT_EQ(field(lines, "vFCPUFFim_683"), "86.40");
+                        signedXml(lines);
+                    }},
         ChangedCase{"SimplesNacional", 2, "UPDATE talmo_fis.cte SET icms_simples_nacional = 1 WHERE id_cte = 2;",
-                    [](const QStringList& lines, CteTx2Test&) {
+                    [](CteTx2Test&, const QStringList& lines) {
                         EXPECT_TRUE(field(lines, "cst_609").isNull());
                         EXPECT_EQ(field(lines, "indSN_635"), "1");
                     }}),
     [](const ::testing::TestParamInfo<ChangedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CteTx2Test, TheCallersLinesAreStoredAfterTheDrivers)
+{
+    edoc::TCTe cte;
+    cte.id_cte = 2;
+    edoc::gerarTX2CTe(cte, [](edoc::TCTe& c) { c.CTe << QStringLiteral("emaildestinatario=a@b.com.br"); });
+    EXPECT_EQ(cte.CTe.last(), "emaildestinatario=a@b.com.br");
+    EXPECT_EQ(cte.CTe[cte.CTe.size() - 2], "salvarObsCont");
+    EXPECT_TRUE(value(QStringLiteral("SELECT arquivo_tx2 FROM talmo_fis.cte WHERE id_cte = 2"))
+                    .endsWith("salvarObsCont\r\nemaildestinatario=a@b.com.br\r\n"));
+}
 
 TEST_F(CteTx2Test, WithoutAKeyNothingIsBuiltNorStored)
 {
