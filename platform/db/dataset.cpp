@@ -181,6 +181,7 @@ void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
         if (!f->defined_)
             f->precision = precision;
         f->srcColumn_ = c;
+        f->resultName_ = r.columnName(c);
         ordered.push_back(std::move(f));
     }
     for (auto& rest : fields_) {

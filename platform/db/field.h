@@ -18,6 +18,9 @@ public:
 
     Dataset* dataSet() const { return dataset_; }
     const QString& fieldName() const { return name_; }
+    // The column's name as the result reports it: a second column of one name is NAME_1 here and NAME there.
+    // The field name for a field that is no result column.
+    const QString& resultName() const { return resultName_.isEmpty() ? name_ : resultName_; }
     FieldType dataType() const { return type_; }
     FieldKind fieldKind() const { return kind_; }
     int size() const { return size_; }
@@ -97,6 +100,7 @@ private:
     FieldKind kind_;
     int index_ = -1;        // position in the dataset's fields; -1 once the field left the dataset
     int srcColumn_ = -1;    // column of the dataset's result, -1: none
+    QString resultName_;    // the result's name of that column
     bool defined_ = false;  // defined before open (kept across opens)
 };
 

@@ -1,0 +1,71 @@
+-- What the demo needs to write the TX2 text of its CTe: the technician responsible for the system, the key
+-- of the CTe released for emission (1002), and a complement of values (1010) of the authorised CTe 1004,
+-- released for emission, with its complemented CTe and a value component.
+
+UPDATE talmo_nfe.parametros
+   SET envia_hash_resp_tecnico = 0, cnpj_resp_tecnico = '11.222.333/0001-81',
+       nome_resp_tecnico = 'SUPORTE FISCAL TRANSDEMO', email_resp_tecnico = 'suporte@transdemo.com.br',
+       fone_resp_tecnico = '6733210001'
+ WHERE codigo_empresa = 1;
+
+-- Access key: state, year-month, CNPJ, model, series, number, emission form and code, then the modulo-11
+-- check digit.
+CREATE FUNCTION pg_temp.chave_acesso(p_uf integer, p_data date, p_cnpj varchar, p_serie integer, p_numero bigint,
+  p_forma integer, p_codigo bigint) RETURNS varchar
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_chave varchar := lpad(p_uf::text, 2, '0') || to_char(p_data, 'YYMM') || regexp_replace(p_cnpj, '[^0-9]', '', 'g')
+                     || '57' || lpad(p_serie::text, 3, '0') || lpad(p_numero::text, 9, '0')
+                     || p_forma::text || lpad(p_codigo::text, 8, '0');
+  v_soma  integer := 0;
+  v_peso  integer := 2;
+  v_dv    integer;
+BEGIN
+  FOR i IN REVERSE length(v_chave)..1 LOOP
+    v_soma := v_soma + substr(v_chave, i, 1)::integer * v_peso;
+    v_peso := CASE WHEN v_peso = 9 THEN 2 ELSE v_peso + 1 END;
+  END LOOP;
+  v_dv := 11 - v_soma % 11;
+  RETURN v_chave || CASE WHEN v_dv >= 10 THEN 0 ELSE v_dv END::text;
+END $$;
+
+UPDATE talmo_fis.cte
+   SET observacoes_fisco = 'ICMS recolhido conforme regime normal.'
+ WHERE id_cte = 2;
+
+INSERT INTO talmo_fis.cte
+SELECT (jsonb_populate_record(c, jsonb_build_object(
+          'id_cte', 10, 'numero_documento', 1010, 'tipo_cte', 1, 'valor_prestacao_servico_total', 350.00,
+          'valor_prestacao_serv_receber', 350.00, 'icms_base_calculo', 350.00, 'icms_valor', 42.00,
+          'chave_acesso_complemento', (SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 4),
+          'observacoes_gerais', 'Complemento de estadia do CTe 1004.'))).*
+  FROM talmo_fis.cte c
+ WHERE c.id_cte = 2;
+
+UPDATE talmo_fis.cte
+   SET chave_acesso = pg_temp.chave_acesso(50, data_emissao::date, emitente_cnpj, serie::integer,
+                                           numero_documento::bigint, forma_emissao::integer, 10000000 + id_cte)
+ WHERE id_cte IN (2, 10);
+UPDATE talmo_fis.cte SET chave_acesso_dv = right(chave_acesso, 1)::integer WHERE id_cte IN (2, 10);
+
+INSERT INTO talmo_fro.tipo_despesa (sequencial_tipo_despesa, descricao) VALUES (1, 'ESTADIA');
+INSERT INTO talmo_fis.cte_complemento (id_cte_complemento, id_cte, chave_acesso_complemento, valor, cst_icms,
+  base_calculo_icms, aliquota_icms, valor_icms)
+SELECT 1, 10, chave_acesso, 350.00, '00', 350.00, 12.00, 42.00 FROM talmo_fis.cte WHERE id_cte = 4;
+INSERT INTO talmo_fis.cte_complemento_componente (id_cte_complemento_componente, id_cte_complemento,
+  sequencial_tipo_despesa, valor) VALUES (1, 1, 1, 350.00);
+
+-- The complement carries the parties' vehicles, driver and NF-e as the CTe it was typed from; its text
+-- leaves them out.
+INSERT INTO talmo_fis.cte_documento (id_cte_documento, id_cte, nfe_chave_acesso, modelo_documento, inscricao_estadual, cnpj)
+SELECT 10, 10, nfe_chave_acesso, modelo_documento, inscricao_estadual, cnpj FROM talmo_fis.cte_documento WHERE id_cte = 2;
+INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_equipamento, placa_veiculo, uf, renavam, tara_kg,
+  capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado)
+SELECT 18 + row_number() OVER (ORDER BY id_cte_veiculo), 10, codigo_equipamento, placa_veiculo, uf, renavam, tara_kg,
+       capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado
+  FROM talmo_fis.cte_veiculo WHERE id_cte = 2;
+INSERT INTO talmo_fis.cte_motorista (id_cte_motorista, id_cte, codigo_motorista, cpf, nome)
+SELECT 10, 10, codigo_motorista, cpf, nome FROM talmo_fis.cte_motorista WHERE id_cte = 2;
+
+SELECT setval('talmo_fis.sq_cte_complemento', 1);
+SELECT setval('talmo_fis.sq_cte_complemento_componente', 1);
