@@ -1214,7 +1214,7 @@ void TF_Titulo_Receber_Novo_Detalhe::btnAprovacaoClick()
         ui::abort();
     }
     // 4, 5
-    const bool envia = btnAprovacao->caption() == QLatin1String("Enviar Aprovação");
+    const bool envia = btnAprovacao->caption() == QStringLiteral("Enviar Aprovação");
     const QString pergunta =
         situacao == QLatin1String("A")
             ? QStringLiteral("Título a Receber já Aprovado! Deseja Deseja remover a aprovação?")
