@@ -189,29 +189,29 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     rotulo(cab, "lblLocal", QStringLiteral("Local"), 60);
     fldEmpresaLocal = campo(cab, "edtEmpresaLocal", "b_Local", "txtEmpresaLocal", "CODIGO_EMPRESA_LOCAL",
                             "RAZAO_SOCIAL_EMPRESA_ORIGEM");
-    rotulo(cab, "lblEmpresa", QStringLiteral("Empresa"), 60);
+    rotulo(cab, "lblEmpresa", QStringLiteral("Empresa"), 110);
     fldEmpresa = campo(cab, "edtEmpresa", "b_empresa", "txtEmpresa", "CODIGO_EMPRESA", "RAZAO_SOCIAL_EMPRESA");
     cab->newRow();
     rotulo(cab, "lblEspecie", QStringLiteral("Espécie"), 60);
     fldEspecie = campo(cab, "edtEspecie", "B_Especie", "txtEspecie", "CODIGO_ESPECIE", "DESCRICAO_ESPECIE_TITULO");
-    rotulo(cab, "lblEspecieCobranca", QStringLiteral("Espécie Cobrança"), 100);
+    rotulo(cab, "lblEspecieCobranca", QStringLiteral("Espécie Cobrança"), 110);
     fldEspecieCobranca = campo(cab, "edtEspecieCobranca", "b_Especie_Cobranca", "txtEspecieCobranca",
                                "ID_ESPECIE_COBRANCA", "DESCRICAO_ESPECIE_COBRANCA");
     cab->newRow();
     rotulo(cab, "lblCliente", QStringLiteral("Cliente"), 60);
     fldCliente = campo(cab, "edtCliente", "b_cliente", "txtCliente", "CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE");
-    rotulo(cab, "lblCnpjTitulo", QStringLiteral("CNPJ"));
+    rotulo(cab, "lblCnpjTitulo", QStringLiteral("CNPJ"), 40);
     lblCnpj = rotulo(cab, "lblCnpj", QString(), 130);
     cab->newRow();
     rotulo(cab, "lblCedente", QStringLiteral("Cedente"), 60);
     fldCedente = campo(cab, "edtCedente", "btnCedente", "txtCedente", "CODIGO_CEDENTE", "RAZAO_SOCIAL_CEDENTE");
-    rotulo(cab, "lblEmitente", QStringLiteral("Emitente"), 60);
+    rotulo(cab, "lblEmitente", QStringLiteral("Emitente"), 110);
     fldEmitente = campo(cab, "edtEmitente", "b_emitente", "txtEmitente", "CODIGO_CLIENTE_EMITENTE", "EMITENTE");
     cab->newRow();
     rotulo(cab, "lblAgente", QStringLiteral("Agente"), 60);
     fldRepresentante = campo(cab, "edtRepresentante", "b_representante", "txtRepresentante", "CODIGO_REPRESENTANTE",
                              "RAZAO_SOCIAL_REPRESENTANTE");
-    lblEmpenho = rotulo(cab, "lblEmpenho", QStringLiteral("Empenho"), 90);
+    lblEmpenho = rotulo(cab, "lblEmpenho", QStringLiteral("Empenho"), 110);
     fldEmpenho = campo(cab, "edtEmpenho", "b_empenho", "txtEmpenho", "CODIGO_EMPENHO", "DESCRICAO_EMPENHO");
     cab->newRow();
     lblObjetoCusto = rotulo(cab, "lblObjetoCusto", QStringLiteral("Objeto Custo"), 60);
@@ -220,7 +220,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     cab->newRow();
     rotulo(cab, "lblBanco", QStringLiteral("Banco"), 60);
     fldBanco = campo(cab, "edtBanco", "b_banco", "txtBanco", "CODIGO_BANCO", "NOME_BANCO");
-    lblContaCorrente = rotulo(cab, "lblContaCorrente", QStringLiteral("Conta Corrente"), 90);
+    lblContaCorrente = rotulo(cab, "lblContaCorrente", QStringLiteral("Conta Corrente"), 110);
     fldContaCorrente = campo(cab, "edtContaCorrente", "b_conta_corrente", "txtContaCorrente", "NUMERO_CONTA",
                              "NOME_CONTA_CORRENTE");
     cab->newRow();
@@ -279,7 +279,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
 
     // "Documento"
     ui::TabSheet* d = tsDocumento;
-    lblEmissao = rotulo(d, "lblEmissao", QStringLiteral("Emissão"), 110);
+    lblEmissao = rotulo(d, "lblEmissao", QStringLiteral("Emissão"), 120);
     edtDataEmissao = dbData(d, "edtDataEmissao", "DATA_EMISSAO", ds);
     rotulo(d, "lblVencimentoOriginal", QStringLiteral("Vencimento Original"), 120);
     edtVencimentoOriginal = dbData(d, "edtVencimentoOriginal", "DATA_VENCIMENTO_ORIGINAL", ds);
@@ -288,7 +288,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     edtVencimento = dbData(d, "edtVencimento", "DATA_VENCIMENTO", ds);
     d->addSpace();
     d->newRow();
-    rotulo(d, "lblValor", QStringLiteral("Valor"), 110);
+    rotulo(d, "lblValor", QStringLiteral("Valor"), 120);
     edtValor = dbEdit(d, "edtValor", "VALOR", ds, 100);
     edtValor->onExit = [this] { ValorExit(); };
     txtCifraValor = dbText(d, "txtCifraValor", "CIFRA_MOEDA_NACIONAL", ds, 30);
@@ -298,7 +298,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     edtMora = dbEdit(d, "edtMora", "MORA_DIARIA", ds);
     d->addSpace();
     d->newRow();
-    rotulo(d, "lblDesconto", QStringLiteral("Desconto"), 110);
+    rotulo(d, "lblDesconto", QStringLiteral("Desconto"), 120);
     edtDesconto = dbEdit(d, "edtDesconto", "DESCONTO", ds);
     edtDesconto->onEnter = [this] { DescontoEnter(); };
     edtDesconto->onExit = [this] { DescontoExit(); };
@@ -311,7 +311,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     edtDespesas = dbEdit(d, "edtDespesas", "DESPESAS", ds);
     d->addSpace();
     d->newRow();
-    rotulo(d, "lblNumeroTituloBanco", QStringLiteral("Nº Título Banco"), 110);
+    rotulo(d, "lblNumeroTituloBanco", QStringLiteral("Nº Título Banco"), 120);
     edtNumeroTituloBanco = dbEdit(d, "edtNumeroTituloBanco", "NUMERO_TITULO_BANCO", ds, 120);
     edtNumeroTituloBanco->setEnabled(false);
     rotulo(d, "lblNossoNumeroCorrespondente", QStringLiteral("Nº Título Banco Correspondente"));
@@ -319,7 +319,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     edtNossoNumeroCorrespondente->setReadOnly(true);
     d->addSpace();
     d->newRow();
-    rotulo(d, "lblMoeda", QStringLiteral("Moeda"), 110);
+    rotulo(d, "lblMoeda", QStringLiteral("Moeda"), 120);
     fldIndice = campo(d, "edtIndice", "b_indice", "txtIndice", "CODIGO_INDICE", "DESCRICAO_INDICE");
     rotulo(d, "lblValorAtualizado", QStringLiteral("Valor Atualizado"));
     edtValorAtualizado = dbEdit(d, "edtValorAtualizado", "VALOR_ATUALIZADO", ds, 100);
@@ -327,13 +327,13 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     txtCifraAtualizado = dbText(d, "txtCifraAtualizado", "CIFRA_MOEDA_NACIONAL", ds, 30);
     d->addSpace();
     d->newRow();
-    lblCotacaoDia = rotulo(d, "lblCotacaoDia", QStringLiteral("Cotação Dia"), 110);
+    lblCotacaoDia = rotulo(d, "lblCotacaoDia", QStringLiteral("Cotação Dia"), 120);
     txtCotacaoDia = dbText(d, "txtCotacaoDia", "COTACAO_DIA", ds, 200);
     rotulo(d, "lblCotacaoEmissao", QStringLiteral("Cotação Dia Emissão"));
     txtCotacaoEmissao = dbText(d, "txtCotacaoEmissao", "COTACAO_EMISSAO", ds, 200);
     d->addSpace();
     d->newRow();
-    rotulo(d, "lblFechamentoCambio", QStringLiteral("Fechamento Câmbio"), 110);
+    rotulo(d, "lblFechamentoCambio", QStringLiteral("Fechamento Câmbio"), 120);
     edtDataFechamentoCambio = dbData(d, "edtDataFechamentoCambio", "DATA_FECHAMENTO_CAMBIO", ds);
     edtValorFechamentoCambio = dbEdit(d, "edtValorFechamentoCambio", "VALOR_FECHAMENTO_CAMBIO", ds, 100);
     edtValorFechamentoCambio->onExit = [this] { DescontoExit(); };
@@ -342,7 +342,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     edtDataBaixaPerda->setReadOnly(true);
     d->addSpace();
     d->newRow();
-    rotulo(d, "lblNotaSaida", QStringLiteral("Nota Saída"), 110);
+    rotulo(d, "lblNotaSaida", QStringLiteral("Nota Saída"), 120);
     edtNotaSaida = dbEdit(d, "edtNotaSaida", "NOTA_SAIDA", ds);
     rotulo(d, "lblEspecieNota", QStringLiteral("Espécie"));
     edtEspecieNota = dbEdit(d, "edtEspecieNota", "ESPECIE_NOTA", ds, 50);
@@ -368,7 +368,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     pnlNotaEntrada->setVisible(false);
     d->addSpace();
     d->newRow();
-    rotulo(d, "lblObservacao", QStringLiteral("Observação"), 110);
+    rotulo(d, "lblObservacao", QStringLiteral("Observação"), 120);
     memObservacao = new ui::DBMemo(d, QStringLiteral("memObservacao"));
     memObservacao->setDataSource(ds);
     memObservacao->setDataField(QStringLiteral("OBSERVACAO"));
@@ -394,25 +394,29 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     lp->newRow();
     lp->addSpace();
 
-    // "Histórico Recebimento": the totals panel at the foot of the tab
+    // "Histórico Recebimento": the settlements above (with the related-data tabs), the totals panel at the foot
+    auto* recebimentos = new ui::Panel(tsHistoricoRecebimento, QStringLiteral("pnlRecebimentos"));
+    recebimentos->setBevelOuter(ui::Bevel::None);
+    recebimentos->setAlign(ui::Align::Client);
     pnlTotais = new ui::Panel(tsHistoricoRecebimento, QStringLiteral("pnlTotais"));
     pnlTotais->setAlign(ui::Align::Bottom);
     pnlTotais->setFlow(ui::Flow::Horizontal);
     gbNacional = new ui::GroupBox(pnlTotais, QStringLiteral("gbNacional"), QStringLiteral("Moeda Nacional"));
-    rotulo(gbNacional, "lblOriginal", QStringLiteral("Original"), 70);
+    rotulo(gbNacional, "lblOriginal", QStringLiteral("Original"), 110);
     dbText(gbNacional, "txtValorConvertido", "VALOR_CONVERTIDO", ds, 90);
     gbNacional->newRow();
-    lblEmAberto = rotulo(gbNacional, "lblEmAberto", QStringLiteral("Em Aberto"), 70);
+    lblEmAberto = rotulo(gbNacional, "lblEmAberto", QStringLiteral("Em Aberto"), 110);
     dbText(gbNacional, "txtValorAberto", "VALOR_ABERTO", ds, 90);
     gbNacional->newRow();
-    rotulo(gbNacional, "lblAtualizado", QStringLiteral("Atualizado"), 70);
+    rotulo(gbNacional, "lblAtualizado", QStringLiteral("Atualizado"), 110);
     dbText(gbNacional, "txtValorAtualizadoTotal", "VALOR_ATUALIZADO", ds, 90);
     gbNacional->newRow();
-    lblLiquidado = rotulo(gbNacional, "lblLiquidado", QStringLiteral("Liquidado"), 70);
+    lblLiquidado = rotulo(gbNacional, "lblLiquidado", QStringLiteral("Liquidado"), 110);
     rotulo(gbNacional, "txtLiquidadoN", QString(), 90);
     gbNacional->newRow();
-    lblLiquidadoE1 = rotulo(gbNacional, "lblLiquidadoE1", QStringLiteral("Liquidado"), 70);
-    lblLiquidadoE2 = rotulo(gbNacional, "lblLiquidadoE2", QStringLiteral("Liquidado"), 70);
+    lblLiquidadoE1 = rotulo(gbNacional, "lblLiquidadoE1", QStringLiteral("Liquidado"), 110);
+    gbNacional->newRow();
+    lblLiquidadoE2 = rotulo(gbNacional, "lblLiquidadoE2", QStringLiteral("Liquidado"), 110);
     gbCambio = new ui::GroupBox(pnlTotais, QStringLiteral("gbCambio"), QStringLiteral("Cotação"));
     dbText(gbCambio, "txtCotacaoHoje", "COTACAO_HOJE", ds, 70);
     gbCambio->newRow();
@@ -763,6 +767,10 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow()
     fldContaCorrente->label()->setVisible(conta);
     lblContaCorrente->setVisible(conta);
     // 23
+    for (const char* c : {"VALOR_CONVERTIDO", "VALOR_ABERTO", "VALOR_ATUALIZADO", "VALOR_TOTAL_CONVERTIDO",
+                          "VALOR_ATUALIZADO_DOLAR", "VALOR_ABERTO_DOLAR", "VALOR_CAMBIO", "COTACAO_HOJE"})
+        if (db::Field* f = t.findField(QLatin1String(c)); f && f->displayFormat.isEmpty())
+            f->displayFormat = QStringLiteral(",0.00");
     ApresentaMoedas();
     if (fldIndice->button()->enabled()) {
         const bool recebido =

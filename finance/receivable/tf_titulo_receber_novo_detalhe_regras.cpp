@@ -822,7 +822,6 @@ void TF_Titulo_Receber_Novo_Detalhe::ApresentaMoedas()
         layoutTotais = l;
         lblLiquidadoE1->setVisible(l.liquidado1);
         lblLiquidadoE2->setVisible(l.liquidado2);
-        pnlTotais->setHeight(l.altura);
     };
     if (q->isEmpty()) {
         aplica({58, 58, 74, false, false});
