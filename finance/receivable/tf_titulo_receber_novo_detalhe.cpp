@@ -353,8 +353,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
         e->onChange = [this] { ContaCorrenteChange(); };
         e->onExit = [this] { ContaCorrenteExit(); };
         e->onKeyDown = [this](int& key, ui::ShiftState) {
-            if (key == 114)
-                ContaCorrentePesquisa();
+            if (fldContaCorrente->button()->enabled())
+                frame::runSearchOnF3(key, fldContaCorrente->button());
         };
     }
     pnlNotaEntrada = new ui::Panel(d, QStringLiteral("pnlNotaEntrada"));
@@ -449,7 +449,10 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
         f->edit()->onExit = saida;
         f->button()->onClick = pesquisa;
         ui::SpeedButton* b = f->button();
-        f->edit()->onKeyDown = [b](int& key, ui::ShiftState) { frame::runSearchOnF3(key, b); };
+        f->edit()->onKeyDown = [b](int& key, ui::ShiftState) {
+            if (b->enabled())
+                frame::runSearchOnF3(key, b);
+        };
     };
     const QStringList sqlCliente{
         QStringLiteral("SELECT /*PRG #4050*/ C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\", C.CGC \"CGC\""),

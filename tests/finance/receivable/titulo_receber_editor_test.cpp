@@ -800,3 +800,32 @@ TEST_F(TituloEditorTest, PicturesOfANewAndAForeignTitle)
         EXPECT_FALSE(ui::testing::isBlank(ui::testing::grab(&e, pasta + QStringLiteral("/estrangeiro.png"))));
     });
 }
+
+TEST_F(TituloEditorTest, TheAgentSearchKeepsTheClientsAgentsAndF3WorksOnlyWithTheButton)
+{
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET filtra_agente_titulo_receber = 1;"
+                        "DELETE FROM talmo_fin.cliente_representante;"
+                        "INSERT INTO talmo_fin.cliente_representante VALUES (7001, 8001)"));
+    auto w = novoRegistro();
+    abreEditor(*w, 0, [&](Editor& e) {
+        set(*e.MainTable, "CODIGO_CLIENTE", fin::kCliente);
+        QVariant cliente;
+        int linhas = -1;
+        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
+            cliente = f.Query->paramByName(QStringLiteral("CLIENTE")).value();
+            linhas = f.Query->recordCount();
+            f.B_OK->click();
+        });
+        ui::testing::focus(e.fldRepresentante->edit());
+        ui::testing::pressKey(ui::VK_F3);
+        EXPECT_EQ(cliente.toLongLong(), fin::kCliente);
+        EXPECT_EQ(linhas, 1);   // the inactive agent is not the client's
+        EXPECT_EQ(campo(e, "CODIGO_REPRESENTANTE"), QString::number(fin::kAgente));
+        EXPECT_EQ(campo(e, "RAZAO_SOCIAL_REPRESENTANTE"), QStringLiteral("AGENTE ATIVO"));
+        // with the button disabled F3 opens nothing (an unexpected window would fail the test)
+        e.fldRepresentante->button()->setEnabled(false);
+        ui::testing::focus(e.fldRepresentante->edit());
+        ui::testing::pressKey(ui::VK_F3);
+    });
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET filtra_agente_titulo_receber = 0"));
+}
