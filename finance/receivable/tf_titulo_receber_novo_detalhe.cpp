@@ -757,10 +757,10 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow()
     }
     // 21
     if (rgOrigem->itemIndex() == 0) {
-        const bool emitente = configuracao("UTILIZA_EMITENTE_TITULO") != 0 && !Registro->consulta;
-        if (configuracao("UTILIZA_EMITENTE_TITULO") != 0 || !emitente) {
-            habilitado(fldEmitente->edit(), emitente);
-            fldEmitente->button()->setEnabled(emitente);
+        const bool usaEmitente = configuracao("UTILIZA_EMITENTE_TITULO") != 0;
+        if (!usaEmitente || !Registro->consulta) {
+            habilitado(fldEmitente->edit(), usaEmitente);
+            fldEmitente->button()->setEnabled(usaEmitente);
         }
     }
     // 22
