@@ -14,15 +14,21 @@ INSERT INTO talmo_fin.especie_titulo (sequencial_especie_titulo, codigo_especie,
   (1, 'DM', 'DUPLICATA MERCANTIL'),
   (2, 'DS', 'DUPLICATA DE SERVICO');
 
-INSERT INTO talmo_fin.banco (codigo_banco, nome_banco) VALUES (1, 'BANCO DO BRASIL S.A.');
+-- Bank 748 collects through a correspondent: its account is linked to the BB account, where the titles go.
+INSERT INTO talmo_fin.banco (codigo_banco, nome_banco, banco_correspondente) VALUES
+  (1, 'BANCO DO BRASIL S.A.', 0), (748, 'BANCO COOPERATIVO SICREDI S.A.', 1);
 INSERT INTO talmo_fin.agencia (sequencial_agencia, codigo_banco, numero_agencia, nome_agencia)
-VALUES (1, 1, '2971-3', 'CAMPO GRANDE CENTRO');
+VALUES (1, 1, '2971-3', 'CAMPO GRANDE CENTRO'), (2, 748, '0911', 'SICREDI CAMPO GRANDE');
 INSERT INTO talmo_fin.conta_corrente (sequencial_conta_corrente, codigo_empresa, codigo_banco, sequencial_agencia,
-  numero_conta, nome_conta)
-VALUES (1, 1, 1, 1, '45123-6', 'CONTA MOVIMENTO BB');
+  numero_conta, nome_conta, seq_conta_correspondente, ativa)
+VALUES (1, 1, 1, 1, '45123-6', 'CONTA MOVIMENTO BB', NULL, 'S'),
+       (2, 1, 748, 2, '77001-2', 'SICREDI CORRESPONDENTE', 1, 'S');
+UPDATE talmo_fin.banco SET sequencial_conta_corrente = 1 WHERE codigo_banco = 1;
 
 INSERT INTO talmo_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, codigo_banco, percentual_mora_diaria, multa)
 VALUES (1, 'COBRANCA BANCO DO BRASIL', 'CO', 1, 0.0333, 2), (2, 'CARTEIRA', 'CA', NULL, 0, 0);
+INSERT INTO talmo_fin.instrucao_cobranca (id_instrucao_cobranca, descricao, campo_modificacao) VALUES
+  (1, 'CONCEDER ABATIMENTO', NULL), (2, 'CONCEDER DESCONTO', 'T'), (3, 'ALTERAR EMPRESA LOCAL', 'L');
 
 INSERT INTO talmo_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) VALUES
   (1, 'RECEITAS OPERACIONAIS', 'R'), (2, 'DESPESAS ADMINISTRATIVAS', 'D');

@@ -73,7 +73,8 @@ CREATE TABLE talmo.config_talmo (
   tipo_preco                    varchar(2),
   condicao_pagamento_vista      integer,
   valor_unitario_tabela_preco   varchar(1),
-  data_sistema_custo_ne         timestamp(0)
+  data_sistema_custo_ne         timestamp(0),
+  filtra_agente_titulo_receber  numeric(1) DEFAULT 0
 );
 CREATE UNIQUE INDEX ux_config_talmo_uma_linha ON talmo.config_talmo ((1));
 

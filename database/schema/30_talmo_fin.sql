@@ -140,6 +140,8 @@ CREATE SEQUENCE talmo_fin.sq_especie_titulo;
 CREATE TABLE talmo_fin.banco (
   codigo_banco integer     NOT NULL,
   nome_banco   varchar(60) NOT NULL,
+  banco_correspondente      numeric(1) DEFAULT 0,   -- 1: collects through a correspondent
+  sequencial_conta_corrente bigint,                 -- the bank's default account
   CONSTRAINT pk_banco PRIMARY KEY (codigo_banco)
 );
 
@@ -161,6 +163,8 @@ CREATE TABLE talmo_fin.conta_corrente (
   sequencial_agencia        bigint,
   numero_conta              varchar(20) NOT NULL,
   nome_conta                varchar(60),
+  seq_conta_correspondente  bigint,                  -- the linked account of a correspondent's account
+  ativa                     varchar(1) DEFAULT 'S',  -- S active
   CONSTRAINT pk_conta_corrente PRIMARY KEY (sequencial_conta_corrente),
   CONSTRAINT fk_conta_corrente_banco FOREIGN KEY (codigo_banco) REFERENCES talmo_fin.banco (codigo_banco),
   CONSTRAINT fk_conta_corrente_agencia FOREIGN KEY (sequencial_agencia) REFERENCES talmo_fin.agencia (sequencial_agencia)
@@ -274,6 +278,9 @@ CREATE TABLE talmo_fin.titulo_receber (
   retornado_carteira_cobranca numeric(1),
   valor_cambio_faturamento    numeric(18,6),
   codigo_empresa_origem       integer,
+  data_integracao             timestamp(0),
+  nosso_numero_bcocorrespondente varchar(30),
+  data_baixa_perda            timestamp(0),
   CONSTRAINT pk_titulo_receber PRIMARY KEY (sequencial_titulo_receber)
 );
 CREATE SEQUENCE talmo_fin.sq_titulo_receber;
@@ -344,3 +351,78 @@ CREATE TABLE talmo_fin.adiantamento_resarcimento (
 );
 CREATE SEQUENCE talmo_fin.sq_adiantamento_resarcimento;
 CREATE INDEX ix_adiantamento_resarcimento_titulo ON talmo_fin.adiantamento_resarcimento (sequencial_titulo_receber);
+
+-- Collection instructions and the instructions given to a title; CAMPO_MODIFICACAO names what an instruction
+-- changes ("T" the discount, "L" the local company).
+CREATE TABLE talmo_fin.instrucao_cobranca (
+  id_instrucao_cobranca bigint      NOT NULL,
+  descricao             varchar(60) NOT NULL,
+  campo_modificacao     varchar(1),
+  CONSTRAINT pk_instrucao_cobranca PRIMARY KEY (id_instrucao_cobranca)
+);
+
+CREATE TABLE talmo_fin.instrucao_titulo (
+  id_instrucao_titulo       bigint NOT NULL,
+  sequencial_titulo_receber bigint NOT NULL,
+  id_instrucao_cobranca     bigint NOT NULL,
+  data_instrucao            timestamp(0) DEFAULT localtimestamp(0),
+  CONSTRAINT pk_instrucao_titulo PRIMARY KEY (id_instrucao_titulo),
+  CONSTRAINT fk_instrucao_titulo_titulo FOREIGN KEY (sequencial_titulo_receber)
+    REFERENCES talmo_fin.titulo_receber (sequencial_titulo_receber) ON DELETE CASCADE,
+  CONSTRAINT fk_instrucao_titulo_instrucao FOREIGN KEY (id_instrucao_cobranca)
+    REFERENCES talmo_fin.instrucao_cobranca (id_instrucao_cobranca)
+);
+CREATE SEQUENCE talmo_fin.sq_instrucao_titulo;
+CREATE INDEX ix_instrucao_titulo ON talmo_fin.instrucao_titulo (sequencial_titulo_receber);
+
+-- Settlements of a title, in the currency received.
+CREATE TABLE talmo_fin.recebimento_titulo (
+  sequencial_recebimento_titulo bigint NOT NULL,
+  sequencial_titulo_receber     bigint NOT NULL,
+  moeda_recebimento             integer,
+  sequencial_movimento_bancario bigint,
+  valor_recebido                numeric(15,2) DEFAULT 0,
+  CONSTRAINT pk_recebimento_titulo PRIMARY KEY (sequencial_recebimento_titulo),
+  CONSTRAINT fk_recebimento_titulo_titulo FOREIGN KEY (sequencial_titulo_receber)
+    REFERENCES talmo_fin.titulo_receber (sequencial_titulo_receber) ON DELETE CASCADE
+);
+CREATE INDEX ix_recebimento_titulo ON talmo_fin.recebimento_titulo (sequencial_titulo_receber);
+
+-- Exchange contracts and their movements; the movements that settled a title.
+CREATE TABLE talmo_fin.contrato_cambio (
+  id_contrato_cambio bigint NOT NULL,
+  numero_contrato    varchar(30),
+  CONSTRAINT pk_contrato_cambio PRIMARY KEY (id_contrato_cambio)
+);
+
+CREATE TABLE talmo_fin.movimento_contrato_cambio (
+  id_movimento_contrato_cambio bigint NOT NULL,
+  id_contrato_cambio           bigint NOT NULL,
+  valor                        numeric(15,2) DEFAULT 0,
+  CONSTRAINT pk_movimento_contrato_cambio PRIMARY KEY (id_movimento_contrato_cambio),
+  CONSTRAINT fk_movimento_contrato_cambio FOREIGN KEY (id_contrato_cambio)
+    REFERENCES talmo_fin.contrato_cambio (id_contrato_cambio)
+);
+
+CREATE TABLE talmo_fin.recebimento_fatura (
+  id_recebimento_fatura        bigint NOT NULL,
+  sequencial_titulo_receber    bigint NOT NULL,
+  id_movimento_contrato_cambio bigint,
+  CONSTRAINT pk_recebimento_fatura PRIMARY KEY (id_recebimento_fatura),
+  CONSTRAINT fk_recebimento_fatura_movimento FOREIGN KEY (id_movimento_contrato_cambio)
+    REFERENCES talmo_fin.movimento_contrato_cambio (id_movimento_contrato_cambio)
+);
+CREATE INDEX ix_recebimento_fatura ON talmo_fin.recebimento_fatura (sequencial_titulo_receber);
+
+-- Agents that may serve a client.
+CREATE TABLE talmo_fin.cliente_representante (
+  codigo_cliente       bigint NOT NULL,
+  codigo_representante bigint NOT NULL,
+  CONSTRAINT pk_cliente_representante PRIMARY KEY (codigo_cliente, codigo_representante)
+);
+
+-- The document a title comes from (stand-in: the exit note it is related to).
+CREATE VIEW talmo_fin.v_relacionamento_titulo_receb AS
+SELECT r.sequencial_titulo_receber, ns.nota_saida::varchar AS numero_documento
+  FROM talmo_fin.relacionamento_titulo_receber r
+  JOIN talmo_mat.nota_saida ns ON ns.sequencial_nota_saida = r.sequencial_nota_saida;

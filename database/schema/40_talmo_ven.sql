@@ -61,6 +61,8 @@ CREATE TABLE talmo_ven.parametros (
   realiza_recepcao_auto          numeric(1) DEFAULT 0,
   serie_nfse                     varchar(5),
   id_modelo_documento_contrato   bigint,
+  desconto_abatimento_boleto     numeric(1) DEFAULT 0,
+  codigo_instrucao_cancelamento  bigint,
   CONSTRAINT pk_parametros_ven PRIMARY KEY (codigo_empresa),
   CONSTRAINT fk_parametros_ven_emitente FOREIGN KEY (emitente_id_entidade) REFERENCES talmo_ven.entidade (id_entidade)
 );

@@ -29,6 +29,7 @@ CREATE TABLE talmo_rh.funcionario (
   permite_excluir_distrib_fin  numeric(1) DEFAULT 0,
   alterar_distribuicao         numeric(1) DEFAULT 0,
   permite_excluir_ocorrencia   numeric(1) DEFAULT 0,
+  alterar_titulo               numeric(1) DEFAULT 0,   -- 1: may change the main fields of other titles
   CONSTRAINT pk_funcionario PRIMARY KEY (codigo_funcionario),
   CONSTRAINT ck_funcionario_bloqueio CHECK (situacao_bloqueio IN ('D', 'B'))
 );

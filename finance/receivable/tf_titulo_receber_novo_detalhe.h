@@ -1,25 +1,56 @@
 #pragma once
 #include "frame/bases/tf_detail_grid2.h"
+#include <QVariant>
 
 namespace db {
+class DataSource;
+class Decimal;
 class Query;
 }
 
+namespace frame {
+class LookupField;
+}
+
 namespace ui {
+class Control;
+class DBDateEdit;
+class DBEdit;
+class DBLookupComboBox;
+class DBMemo;
 class DBRadioGroup;
+class DBText;
+class GroupBox;
+class Label;
+class PageControl;
 class Panel;
 class SpeedButton;
+class TabSheet;
 }
 
 namespace finance {
 
 class TF_Titulo_Receber_Novo;
 
+// Where the rows of the received-totals panel go: the "Em Aberto" row's top, its values' top and the
+// panel's height, and which foreign "Liquidado" rows show.
+struct LayoutTotais {
+    int topoEmAberto = 0;
+    int topoValoresEmAberto = 0;
+    int altura = 0;
+    bool liquidado1 = false;
+    bool liquidado2 = false;
+};
+
+// Where the groups of the totals panel go (horizontal positions and the national group's width).
+struct PosicaoGrupos {
+    int cambio = 0, estrangeiro = 0, nacional = 0, larguraNacional = 0;
+};
+
 // The editor of one receivable title: the current row of its register's list Q_Titulo_Receber, saved
-// through the register's record rules. So far it holds what those rules read and set: the finance
-// parameters of the row's company, the chart-of-accounts setting, the origin choice, the instalment
-// button and the bank values last validated. The header fields and tabs come with the editor's own
-// windows.
+// through the register's record rules. The header holds the coded references, each with its search and
+// leave rule; the "Documento" tab the dates, value, charges and currency; the toolbar the instalments and
+// the approval command.
 class TF_Titulo_Receber_Novo_Detalhe : public frame::TF_DetailGrid2 {
 public:
     // Owned by its register, which it reads.
@@ -46,38 +77,222 @@ public:
     double codigo_conta_contabil = 0;
     // The installation setting utiliza_academico when the origin choice was filled.
     int utiliza_academico = 0;
+    // Where the totals panel was last laid out.
+    LayoutTotais layoutTotais;
+    PosicaoGrupos posicaoGrupos;
 
     // --- data ---
-    db::Query* Q_Parametros;   // TALMO_FIN.PARAMETROS of the row's company
+    db::Query* Q_Parametros;          // TALMO_FIN.PARAMETROS of the row's company
+    db::Query* Q_ParametrosVendas;    // TALMO_VEN.PARAMETROS of the row's company
+    db::Query* Q_DocumentoOrigem;     // the origin document of the title
+    db::Query* Q_ContaContabil;       // the accounting accounts of a commitment
+    db::Query* Q_Cotacao;             // the title's quotation
+    db::Query* Q_Indice;              // the indexes of the profit-or-loss list
+    db::DataSource* DS_Indice;
 
-    // --- controls ---
-    ui::SpeedButton* b_parcela;     // "G&erar Parcelas"
-    ui::DBRadioGroup* rgOrigem;     // the origin choice, bound to ORIGEM
-    ui::Panel* pnlCorrespondente;   // correspondent bank and account
+    // --- header ---
+    ui::DBEdit* edtNumeroTitulo;
+    ui::DBText* txtChave;
+    frame::LookupField* fldCliente;
+    ui::Label* lblCnpj;               // the customer's CGC
+    frame::LookupField* fldCedente;
+    frame::LookupField* fldEmitente;
+    frame::LookupField* fldRepresentante;
+    frame::LookupField* fldEmpresa;
+    frame::LookupField* fldEmpresaLocal;
+    frame::LookupField* fldEspecie;
+    frame::LookupField* fldEspecieCobranca;
+    frame::LookupField* fldEmpenho;
+    ui::Label* lblEmpenho;            // "Empenho" or "Conta Contábil"
+    frame::LookupField* fldObjetoCusto;
+    ui::Label* lblObjetoCusto;
+    frame::LookupField* fldBanco;
+    frame::LookupField* fldContaCorrente;
+    ui::Label* lblContaCorrente;
+    ui::Label* lblDocumentoOrigem;
+    ui::Label* txtDocumentoOrigem;
+    ui::DBRadioGroup* rgOrigem;       // the origin choice, bound to ORIGEM
+    ui::DBText* txtUsuarioCriacao;
+    ui::DBText* txtUsuarioAprovacao;
+    ui::Label* lblAprovacao;          // "Aprovação" or "Reprovação"
 
+    // --- tabs ---
+    ui::PageControl* PageControl1;
+    ui::TabSheet* tsDocumento;
+    ui::TabSheet* tsInstrucoes;
+    ui::TabSheet* tsBoleto;
+    ui::TabSheet* tsNegociacao;
+    ui::TabSheet* tsHistoricoRecebimento;
+    ui::TabSheet* tsConversao;
+    ui::TabSheet* tsSerasa;
+    ui::TabSheet* tsLucrosPerdas;
+    ui::TabSheet* tsObservacoes;
+    ui::TabSheet* tsComentarios;
+    ui::TabSheet* tsComissao;
+    ui::TabSheet* tsHistCancelamentoBaixa;
+
+    // "Documento"
+    ui::Label* lblEmissao;            // "Emissão" or "Movimento"
+    ui::DBDateEdit* edtDataEmissao;
+    ui::DBDateEdit* edtVencimentoOriginal;
+    ui::DBDateEdit* edtVencimento;
+    ui::DBEdit* edtValor;
+    ui::DBText* txtCifraValor;
+    ui::DBEdit* edtMulta;
+    ui::DBEdit* edtMora;
+    ui::DBEdit* edtDesconto;
+    ui::DBDateEdit* edtDataDesconto;
+    ui::DBEdit* edtAbatimento;
+    ui::DBEdit* edtDespesas;
+    ui::DBEdit* edtNumeroTituloBanco;
+    ui::DBEdit* edtNossoNumeroCorrespondente;
+    frame::LookupField* fldIndice;
+    ui::DBEdit* edtValorAtualizado;
+    ui::DBText* txtCifraAtualizado;
+    ui::DBMemo* memObservacao;
+    ui::DBEdit* edtNotaSaida;
+    ui::DBEdit* edtEspecieNota;
+    ui::DBEdit* edtSerieNota;
+    ui::Panel* pnlNotaEntrada;
+    ui::DBEdit* edtDataBaixaPerda;
+    ui::DBDateEdit* edtDataFechamentoCambio;
+    ui::DBEdit* edtValorFechamentoCambio;
+    ui::Label* lblCotacaoDia;
+    ui::DBText* txtCotacaoDia;
+    ui::DBText* txtCotacaoEmissao;
+
+    // "Lucros e Perdas"
+    ui::DBDateEdit* edtDataLucroPerda;
+    ui::DBLookupComboBox* cbIndiceLucroPerda;
+    ui::DBEdit* edtValorLucroPerda;
+
+    // "Histórico Recebimento": the totals panel
+    ui::Panel* pnlTotais;
+    ui::GroupBox* gbCambio;
+    ui::GroupBox* gbEstrangeiro;
+    ui::Label* lblCifraEstrangeira;
+    ui::GroupBox* gbNacional;
+    ui::Label* lblLiquidado;
+    ui::Label* lblLiquidadoE1;
+    ui::Label* lblLiquidadoE2;
+    ui::Label* lblEmAberto;
+
+    // "Boleto"
+    ui::SpeedButton* btnVisualiza;
+    ui::SpeedButton* btnEnvia;
+    ui::SpeedButton* btnAtualizar;
+    ui::SpeedButton* btnSubstituir;
+    ui::SpeedButton* btnComplementar;
+
+    // --- toolbar and panels ---
+    ui::SpeedButton* b_parcela;       // "G&erar Parcelas"
+    ui::SpeedButton* btnAprovacao;    // "Enviar Aprovação"
+    ui::Panel* pnlCorrespondente;     // correspondent bank and account
+    ui::Panel* pnlAprovacao;          // DESCRICAO_SITUACAO_APROVACAO
+
+    // --- window ---
     void FormCreate() override;
     void FormShow() override;
+    void FormActivate() override;
+    void FormClose(ui::CloseAction& Action) override;
+    void B_NovoClick() override;
+    void Grava() override;
+    void B_SairClick() override;
+    void PageControl1Change();
 
     // Reopens Q_Parametros for the row's company.
     void AbreParametros();
     // Fills the origin choice: D P F T A (M when utiliza_academico is 1) O.
     void PreencheOrigem();
 
-    // --- rules of the header fields, filled in with them ---
-    // The local company's leave rule: the name of CODIGO_EMPRESA_LOCAL into the row.
+    // --- show steps kept as members ---
+    void AbreDocumentoOrigem();
+    void AbreRecebimentos();          // settlements and bordereaux
+    void AbreObservacoes();           // instructions and observation rows
+    void AbreResumoRecebido();        // foreign-receipt currencies and the received summary
+    void AbreBoletos();               // the slip list
+    void CriaAcompanhamento();        // the follow-up window of the comments tab
+    void EscondeComissaoTransferida();
+    void RestringeBotoesBoletoSupplier();
+    void AjustaEdicaoDataEmissao();
+    void BloqueiaComponentes();
+    // Field states by mode (show step 17).
+    void EstadoCampos();
+    // Discount enabled unless an instruction "T" is there; local company unless one "L" is there.
+    void AjustaDescontoEEmpresaLocal();
+    bool TemInstrucao(const QString& campoModificacao) const;
+    // The approval command and panel.
+    void AjustaAprovacao();
+    void PintaSituacaoAprovacao();
+    void btnAprovacaoClick();
+
+    // --- the header's rules ---
+    void ClienteExit();
+    void CedenteExit();
+    void EmitenteExit();
+    void RepresentanteExit();
+    void EmpresaExit();
     void EmpresaLocalExit();
-    // The commitment's accounting account: sets possui_objeto_custo, possui_centro_custo and
-    // codigo_conta_contabil and the cost-object field's state.
+    void EspecieExit();
+    void EspecieCobrancaExit();
+    void EmpenhoExit();
+    void ObjetoCustoExit();
+    void rgOrigemChange();
+    // The searches: the chosen code goes into the field and its leave rule runs.
+    void PesquisaCampo(frame::LookupField* campo, const QStringList& sql, const QVariantMap& parametros,
+                       int coluna, const std::function<void()>& saida);
+    void ObjetoCustoPesquisa();
     void verifica_conta_contabil(double codigo_empenho);
-    // The bank account of the row checked against its bank and company.
-    void ValidaContaCorrente();
+    void HabilitaCampos(bool Habilitar);
     // The company field read-only and its search button disabled (after a replicated post).
     void BloqueiaEmpresa();
     // The emission date read-only, in the button-face colour.
     void BloqueiaDataEmissao();
+
+    // --- bank and account ---
+    void BancoEnter();
+    void BancoExit();
+    void BancoPesquisa();
+    void ContaCorrenteChange();
+    void ContaCorrenteExit();
+    void ContaCorrentePesquisa();
+    QVariant pesquisaContaCorrente(int colunaRetorno);
+    void LimpaContaCorrente();
+    bool BuscarDadosConta(double sequencial_conta_corrente);
+    // The bank account of the row checked against its bank and company.
+    void ValidaContaCorrente();
+
+    // --- value, currency and charges ---
+    void ValorExit();
+    void IndiceExit();
+    void DescontoEnter();
+    void DescontoExit();
+    void VencimentoOriginalExit();
+    void IndiceLucroPerdaExit();
+    void AjustaDataDesconto();
+    void HabilitaDesconto(bool Habilitar);
+    void ExibePaineisMoeda(bool Exibir);
+    void ApresentaMoedas();
+    void AbreCotacao();
+    static db::Decimal CotacaoIndiceHoje(const QVariant& indice);
+    static QString CifraIndice(const QVariant& indice);
+
+private:
+    frame::LookupField* campo(ui::Control* parent, const char* edit, const char* button, const char* label,
+                              const char* codigo, const char* nome);
+    bool editando() const;
+    bool inserindo() const;
+    QVariant valor(const char* coluna) const;
+    void grava(const char* coluna, const QVariant& v);
+    QVariant moedaNacional() const;
 };
 
 // The editor's one instance, created by its register.
 extern TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe;
+
+// The colours of an editable, a locked and a menu-coloured field.
+QColor corEditavel();
+QColor corTravado();
+QColor corMenu();
 
 } // namespace finance

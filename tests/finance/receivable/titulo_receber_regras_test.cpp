@@ -484,6 +484,8 @@ TEST_F(TituloRegrasTest, GoingIntoEditLocksTheOriginChoices)
         for (int i = 0; i < e.rgOrigem->items().size(); ++i)
             fechado << e.rgOrigem->itemEnabled(i);
         // In edit with the editor on screen an invoicing title also loses "Diversos" and "Previsões".
+        for (int i = 0; i < e.rgOrigem->items().size(); ++i)
+            e.rgOrigem->setItemEnabled(i, true);
         e.MainTable->cancel();
         e.MainTable->edit();
         for (int i = 0; i < e.rgOrigem->items().size(); ++i)
@@ -493,7 +495,8 @@ TEST_F(TituloRegrasTest, GoingIntoEditLocksTheOriginChoices)
     w->B_Altera->click();
     EXPECT_EQ(w->F_Detalhe->rgOrigem->items(),
               (QStringList{"Diversos", "Previsões", "Faturamento", "Contrato", "Adiantamento", "Conversão"}));
-    EXPECT_EQ(fechado, (QList<bool>{true, true, false, false, false, false}));
+    // A change offers no origin at all once shown.
+    EXPECT_EQ(fechado, (QList<bool>{false, false, false, false, false, false}));
     EXPECT_EQ(aberto, (QList<bool>{false, false, false, false, false, false}));
     EXPECT_EQ(w->F_Detalhe->rgOrigem->itemIndex(), 2);
 }
