@@ -2,6 +2,7 @@
 #include "platform/fiscal/certificate.h"
 #include "platform/fiscal/cte_tx2.h"
 #include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/xml_failure.h"
 #include "platform/fiscal/server_list.h"
 #include "platform/xml/document.h"
 #include "platform/xml/element.h"
@@ -40,16 +41,6 @@ QString eventSchema(const QString& element)
     return {};
 }
 
-template <typename F>
-auto rethrown(F&& f)
-{
-    try {
-        return f();
-    } catch (const xml::XmlError& e) {
-        throw FiscalError(e.message());
-    }
-}
-
 } // namespace
 
 TspdCTe::TspdCTe() = default;
@@ -67,7 +58,7 @@ QString TspdCTe::AssinarCT(const QString& xmlText)
 {
     const xml::SigningKey& key = certificate().key();
     return QString::fromUtf8(
-        rethrown([&] { return xml::signElement(xmlText.toUtf8(), QStringLiteral("infCte"), key); }));
+        asFiscalError([&] { return xml::signElement(xmlText.toUtf8(), QStringLiteral("infCte"), key); }));
 }
 
 QString TspdCTe::GerarXMLCCeporTX2(const QString& tx2) { return QString::fromUtf8(convertCceTx2(tx2)); }
@@ -75,7 +66,7 @@ QString TspdCTe::GerarXMLCCeporTX2(const QString& tx2) { return QString::fromUtf
 void TspdCTe::validarCTe(const QByteArray& cte)
 {
     const QString main = schemaFile(QStringLiteral("cte_v4.00.xsd"));
-    rethrown([&] {
+    asFiscalError([&] {
         xml::Document doc = xml::Document::parse(cte, QStringLiteral("CTe"));
         xml::Schemas::validate(doc, main, QStringLiteral("CTe"));
         xml::Node modal = doc.root().find(QStringLiteral("infModal")).firstChild();
@@ -94,7 +85,7 @@ void TspdCTe::validarCTe(const QByteArray& cte)
 void TspdCTe::validarEvento(const QByteArray& evento)
 {
     const QString main = schemaFile(QStringLiteral("eventoCTe_v4.00.xsd"));
-    rethrown([&] {
+    asFiscalError([&] {
         xml::Document doc = xml::Document::parse(evento, QStringLiteral("evento do CTe"));
         xml::Schemas::validate(doc, main, QStringLiteral("evento do CTe"));
         xml::Node detail = doc.root().find(QStringLiteral("detEvento")).firstChild();
@@ -134,7 +125,7 @@ QByteArray TspdCTe::montarEvento(const QString& chave, const QString& tpEvento, 
     out += "<detEvento versaoEvento=\"4.00\">" + xml::withoutDeclaration(detalhe) + "</detEvento>";
     out += "</infEvento></eventoCTe>";
     const xml::SigningKey& key = certificate().key();
-    return rethrown([&] { return xml::signEnveloped(out, id, key); });
+    return asFiscalError([&] { return xml::signEnveloped(out, id, key); });
 }
 
 } // namespace fiscal

@@ -2,6 +2,7 @@
 #include "platform/fiscal/certificate.h"
 #include "platform/fiscal/cte_tx2.h"
 #include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/xml_failure.h"
 #include "platform/fiscal/server_list.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/xml/document.h"
@@ -46,16 +47,6 @@ void writeAtomically(const QString& file, const QByteArray& bytes)
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw FiscalError(QStringLiteral("Não foi possível gravar %1: %2").arg(file, out.errorString()));
-}
-
-template <typename F>
-auto rethrown(F&& f)
-{
-    try {
-        return f();
-    } catch (const xml::XmlError& e) {
-        throw FiscalError(e.message());
-    }
 }
 
 } // namespace
@@ -105,7 +96,7 @@ QString TspdCTe::EnviarCTSincrono(const QString& xmlAssinado)
     const QByteArray bytes = xmlAssinado.toUtf8();
     validarCTe(bytes);
     QString key, ambiente;
-    rethrown([&] {
+    asFiscalError([&] {
         xml::Document doc = xml::Document::parse(bytes, QStringLiteral("CTe"));
         key = doc.root().child(QStringLiteral("infCte")).attribute(QStringLiteral("Id")).mid(3);
         ambiente = doc.root().findText(QStringLiteral("tpAmb"));
@@ -121,7 +112,7 @@ QString TspdCTe::EnviarCTSincrono(const QString& xmlAssinado)
 
     const QByteArray reply = call(QStringLiteral("CTeRecepcaoSincV4"), QStringLiteral("cteRecepcao"),
                                   QStringLiteral("retCTe"), ufSigla(key.left(2)), bytes, true);
-    rethrown([&] {
+    asFiscalError([&] {
         xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da recepção do CTe"));
         xml::Node prot = doc.root().child(QStringLiteral("protCTe"));
         xml::Node info = prot.child(QStringLiteral("infProt"));
@@ -146,7 +137,7 @@ QString TspdCTe::ConsultarCT(const QString& chave)
                          + QByteArray::number(tpAmb()) + "</tpAmb><xServ>CONSULTAR</xServ><chCTe>" + key.toUtf8()
                          + "</chCTe></consSitCTe>";
     const QString schema = schemaFile(QStringLiteral("consSitCTe_v4.00.xsd"));
-    rethrown([&] {
+    asFiscalError([&] {
         xml::Schemas::validate(message, schema, QStringLiteral("consulta do CTe"));
         return 0;
     });
@@ -163,7 +154,7 @@ QString TspdCTe::StatusDoServico()
                          + QByteArray::number(tpAmb()) + "</tpAmb><cUF>" + code.toUtf8()
                          + "</cUF><xServ>STATUS</xServ></consStatServCTe>";
     const QString schema = schemaFile(QStringLiteral("consStatServCTe_v4.00.xsd"));
-    rethrown([&] {
+    asFiscalError([&] {
         xml::Schemas::validate(message, schema, QStringLiteral("consulta do status do serviço"));
         return 0;
     });
@@ -190,7 +181,7 @@ QString TspdCTe::EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEve
     const QString key = checkedKey(aChaveCTe);
     checkXmlFolder();
     const QByteArray detail = aXmlEvento.toUtf8();
-    rethrown([&] {
+    asFiscalError([&] {
         if (xml::Document::parse(detail, QStringLiteral("carta de correção")).root().name()
             != QLatin1String("evCCeCTe"))
             throw FiscalError(QStringLiteral("O XML da carta de correção não é um evCCeCTe"));
@@ -200,7 +191,7 @@ QString TspdCTe::EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEve
     validarEvento(event);
     const QByteArray reply = call(QStringLiteral("CTeRecepcaoEventoV4"), QStringLiteral("cteRecepcaoEvento"),
                                   QStringLiteral("retEventoCTe"), ufSigla(key.left(2)), event, false);
-    rethrown([&] {
+    asFiscalError([&] {
         xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta do evento"));
         if (doc.root().child(QStringLiteral("infEvento")).child(QStringLiteral("cStat")).text().trimmed()
             == QLatin1String("135")) {
