@@ -74,6 +74,7 @@ TF_Cte::TF_Cte(ui::Form* owner)
                                       db::UpdateAction&) { MainTableUpdateError(e, kind); };
     MainTable->afterInsert = [this](db::Dataset& ds) { MainTableAfterInsert(ds); };
     MainTable->beforeDelete = [this](db::Dataset& ds) { MainTableBeforeDelete(ds); };
+    MainTable->beforePost = [this](db::Dataset& ds) { MainTableBeforePost(ds); };
 
     // --- companies, parameters, captions of the status boxes, observations ---
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));

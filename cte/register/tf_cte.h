@@ -156,6 +156,19 @@ public:
     // list's cache (never applied; the database removes the stored cargo with the CTe).
     void MainTableBeforeDelete(db::Dataset& DataSet);
     void Q_ObservacoesAfterPost(db::Dataset& DataSet);
+    // The checks and completions of every post of a CTe row; a refusal is its message and a silent abort.
+    void MainTableBeforePost(db::Dataset& DataSet);
+
+    // --- save checks ---
+    // False (after its warning) for a new CTe whose emitter's CNPJ is that of exactly one company other
+    // than the chosen one.
+    bool validaEmpresaEmitente();
+    // Refuses a CFOP whose kind does not fit the start and end states of the service (not for an
+    // authorised CTe).
+    void validarCFOP(const QString& cfop);
+    // A CTe served wholly outside the emitter's state takes the carrier's out-of-state series and a new
+    // number, when the editor changed its start or end city and the carrier uses that series.
+    void atualizaSerieNumeroCTeForaEstado();
 
     // --- public operations ---
     // F3 (key 114) runs the search button's click handler.
