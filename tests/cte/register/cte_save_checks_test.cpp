@@ -1,0 +1,423 @@
+// The checks and completions of a CTe save, through the editor's "&Grava" on the register's row.
+#include "tests/cte/editor/cte_editor_fixture.h"
+#include "platform/db/update_sql.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/radio_button.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/testing/user_actions.h"
+#include <QScopeGuard>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Conhecimento de Transporte Eletronico - CT-e");
+
+class CteSaveChecksTest : public CteEditorTest {
+public:
+    static void SetUpTestSuite()
+    {
+        CteEditorTest::SetUpTestSuite();
+        static bool ready = false;
+        if (ready)
+            return;
+        ready = true;
+        tests::execSql(QStringLiteral(R"SQL(
+INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo, tipo_natureza)
+VALUES (5353, 'PRESTACAO DENTRO DO ESTADO', 'S', 'DE'), (6353, 'PRESTACAO FORA DO ESTADO', 'S', 'FE'),
+       (7358, 'PRESTACAO EXPORTACAO', 'S', 'EI');
+INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao, documento_manual, serie, especie)
+VALUES (911, 'MANUAL', 1, 3, 'NFST'), (912, 'MANUAL SEM SERIE', 1, NULL, 'NFST'), (913, 'MANUAL SEM ESPECIE', 1, 3, NULL);
+)SQL"));
+    }
+
+protected:
+    void SetUp() override
+    {
+        CteEditorTest::SetUp();
+        exec(QStringLiteral("DELETE FROM talmo_fis.cte_numeracao; DELETE FROM talmo_ven.transportadora_cte;"
+                            "UPDATE talmo_ven.transportadora SET utiliza_serie_tran_fora_estado = 0,"
+                            " serie_transporte = NULL, serie_transporte_fora_estado = NULL,"
+                            " sequencial_transportadora = NULL;"));
+    }
+
+    // The last message box shown.
+    ui::testing::ScriptedDialogs::Shown lastMessage() const
+    {
+        return session->dialogs.shown().empty() ? ui::testing::ScriptedDialogs::Shown{}
+                                                : session->dialogs.shown().back();
+    }
+    static QString stored(qint64 id, const QString& expression)
+    {
+        return value(QStringLiteral("SELECT %1 FROM talmo_fis.cte WHERE id_cte = %2").arg(expression).arg(id));
+    }
+};
+
+struct Refusal {
+    const char* name;
+    std::function<void()> database;                  // before the register opens (undone by undo)
+    std::function<void(cte::TF_CteDetalhe&)> row;    // in the editor, before the save
+    ui::MsgKind kind;
+    const char* text;
+    const char* caption = nullptr;
+    std::function<void()> undo = {};
+    bool onInsert = true;
+};
+
+} // namespace
+
+TEST_F(CteSaveChecksTest, ARefusedSaveStoresNothingAndLeavesTheTypedRowInEditOnTheSameCte)
+{
+    const auto set = [](const char* f, const QVariant& v) {
+        return [f, v](cte::TF_CteDetalhe& ed) { field(ed, f).setValue(v); };
+    };
+    const auto both = [](std::function<void(cte::TF_CteDetalhe&)> a, std::function<void(cte::TF_CteDetalhe&)> b) {
+        return [a, b](cte::TF_CteDetalhe& ed) { a(ed); b(ed); };
+    };
+    const std::vector<Refusal> cases{
+        {"no CTe right", [] { exec(QStringLiteral("UPDATE talmo_rh.funcionario SET cte_permitir_faturar = 0")); }, {},
+         ui::MsgKind::Warning,
+         "O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário aba \"Permissões\" sub-aba "
+         "\"CTe\". Por Favor Verifique!",
+         nullptr, [] { exec(QStringLiteral("UPDATE talmo_rh.funcionario SET cte_permitir_faturar = NULL")); }},
+        {"emitter's postal code", {}, set("EMITENTE_CEP", QVariant()), ui::MsgKind::Warning,
+         "Por favor informe o CEP do Emitente!"},
+        {"modal", {}, set("MODAL", QVariant()), ui::MsgKind::Warning,
+         "Por favor informe a Modalidade na Aba \"Dados - Geral\"!"},
+        {"finality", {}, set("TIPO_CTE", QVariant()), ui::MsgKind::Warning,
+         "Por favor informe a Finalidade de Emissão na Aba \"Dados - Geral\"!"},
+        {"no environment",
+         [] { exec(QStringLiteral("UPDATE talmo_nfe.parametros SET identificacao_ambiente_cte = NULL")); }, {},
+         ui::MsgKind::Warning,
+         "Atenção! Não foi possível obeter a Identificação Ambiente de Transmissão do CTe! Verifique nos parâmetros "
+         "de NFe/CTe",
+         nullptr, [] { exec(QStringLiteral("UPDATE talmo_nfe.parametros SET identificacao_ambiente_cte = 2")); },
+         false},   // a new row is refused by its defaults already
+        {"CFOP inside the state between two states", {},
+         both(both(set("CFOP", 5353), set("CIDADE_INICIO_PRESTACAO_UF", QStringLiteral("MS"))),
+              set("CIDADE_FINAL_PRESTACAO_UF", QStringLiteral("SP"))),
+         ui::MsgKind::Warning, "Não pode utilizar esta CFOP, pois não é Fora do Estado!"},
+        {"receiving party missing", {}, set("TOMADOR_PAPEL", 2), ui::MsgKind::Information,
+         "ATENÇÃO! É necessário informar o Recebedor, por favor verifique.", "Conhecimento de Transporte Eletronico - CT-e"},
+        {"dispatcher missing", {}, set("TOMADOR_PAPEL", 1), ui::MsgKind::Information,
+         "ATENÇÃO! É necessário informar o Expedidor, por favor verifique.", "Conhecimento de Transporte Eletronico - CT-e"},
+        {"typed service before emission", {},
+         both(set("ORIGEM", QStringLiteral("M")),
+              set("DATA_PRESTACAO_SERVICO", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)))),
+         ui::MsgKind::Warning, "O Campo Prestação Serviço não pode ser Menor que a Data Emissão!"},
+        {"inactive sender", {}, set("REMETENTE_ID_ENTIDADE", 103), ui::MsgKind::Error,
+         "Atenção! Esse Remetente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+        {"inactive taker", {}, set("TOMADOR_ID_ENTIDADE", 103), ui::MsgKind::Error,
+         "Atenção! Esse Tomador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+        {"cargo value with authorised emitter insurance",
+         [] {
+             exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, autorizado)"
+                                 " VALUES (1, 9201, 4, 1)"));
+         },
+         set("VALOR_TOTAL_CARGA", 200), ui::MsgKind::Error,
+         "Atenção! Não é permitido alterar o valor da carga com o seguro autorizado! ", nullptr,
+         [] { exec(QStringLiteral("DELETE FROM talmo_fis.cte_seguro")); }, false},
+    };
+    for (const Refusal& c : cases) {
+        for (const bool insert : {false, true}) {
+            if (insert && !c.onInsert)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (insert ? " (insert)" : " (edit)"));
+            exec(QStringLiteral("DELETE FROM talmo_fis.cte"));
+            addCte(9200);
+            addCte(9201, {{QStringLiteral("produto_predominante"), QStringLiteral("'ARROZ'")},
+                          {QStringLiteral("valor_total_carga"), QStringLiteral("150.50")}});
+            addCte(9202);
+            if (c.database)
+                c.database();
+            const auto undo = qScopeGuard([&] {
+                if (c.undo)
+                    c.undo();
+            });
+            auto w = openRegister();
+            bool ran = false;
+            const auto act = [&](cte::TF_CteDetalhe& ed) {
+                ran = true;
+                const qint64 id = field(ed, "ID_CTE").asInteger();
+                field(ed, "PRODUTO_PREDOMINANTE").setAsString(QStringLiteral("SOJA"));
+                if (c.row)
+                    c.row(ed);
+                session->dialogs.answer(ui::mrOk);
+                ui::testing::click(ed.B_Grava);
+                const auto m = lastMessage();
+                EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+                EXPECT_EQ(m.kind, c.kind);
+                if (c.caption)
+                    EXPECT_EQ(m.caption, QString::fromUtf8(c.caption));
+                EXPECT_TRUE(ed.isVisible());
+                EXPECT_EQ(ed.MainTable->state(), insert ? db::DatasetState::Insert : db::DatasetState::Edit);
+                EXPECT_EQ(field(ed, "PRODUTO_PREDOMINANTE").asString(), QStringLiteral("SOJA"));
+                EXPECT_EQ(field(ed, "ID_CTE").asInteger(), id);
+                closeEditor(ed);
+            };
+            if (insert)
+                novo(*w, act);
+            else
+                altera(*w, 9201, act);
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(count(QStringLiteral("talmo_fis.cte")), 3);
+            EXPECT_EQ(stored(9201, QStringLiteral("produto_predominante || valor_total_carga")),
+                      QStringLiteral("ARROZ150.50"));
+            if (!insert)
+                EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(), 9201);
+            session->dialogs.clear();
+        }
+    }
+}
+
+TEST_F(CteSaveChecksTest, PassingSavesCompleteTheRow)
+{
+    struct Pass {
+        const char* name;
+        QMap<QString, QString> stored;                   // the CTe's columns
+        std::function<void(cte::TF_CteDetalhe&)> row;
+        const char* columns;                             // of the saved row, joined by "/"
+        const char* expected;
+    };
+    const auto yesterday = QStringLiteral("current_date - 1");
+    const std::vector<Pass> cases{
+        {"trip CTe served before emission",
+         {{QStringLiteral("origem"), QStringLiteral("'V'")}, {QStringLiteral("data_prestacao_servico"), yesterday}},
+         {}, "ORIGEM", "V"},
+        {"imported CTe served before emission",
+         {{QStringLiteral("origem"), QStringLiteral("'I'")}, {QStringLiteral("data_prestacao_servico"), yesterday}},
+         {}, "ORIGEM", "I"},
+        {"cargo value with an insurance by someone else", {},
+         [](cte::TF_CteDetalhe& ed) { field(ed, "VALOR_TOTAL_CARGA").setValue(99); }, "VALOR_TOTAL_CARGA", "99"},
+        {"copies of contributor and PIS base, environment", {},
+         [](cte::TF_CteDetalhe& ed) {
+             field(ed, "CTESUB_CONTRIBUINTE").setValue(1);
+             field(ed, "CTESUB_TOMADOR_ICMS").setValue(0);
+             field(ed, "BASE_CALCULO_PIS").setValue(321);
+             field(ed, "BASE_CALCULO_COFINS").setValue(5);
+             field(ed, "TIPO_AMBIENTE").setValue(1);
+         },
+         "CTESUB_TOMADOR_ICMS/BASE_CALCULO_COFINS/TIPO_AMBIENTE", "1/321/2"},
+        {"information of the taker's document", {},
+         [](cte::TF_CteDetalhe& ed) {
+             field(ed, "CTESUB_INF_NFE_CTE_TOMADOR").setValue(0);
+             ed.rdbInfNfeCteTomador->setChecked(true);
+         },
+         "CTESUB_INF_NFE_CTE_TOMADOR", "1"},
+        {"active taker, receiving party for role 2", {},
+         [](cte::TF_CteDetalhe& ed) {
+             field(ed, "TOMADOR_ID_ENTIDADE").setValue(fx::kTomador);
+             field(ed, "TOMADOR_PAPEL").setValue(2);
+             field(ed, "RECEBEDOR_CODIGO_ENTIDADE").setValue(6002);
+         },
+         "TOMADOR_ID_ENTIDADE", "113"},
+    };
+    for (const Pass& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM talmo_fis.cte"));
+        QMap<QString, QString> columns = c.stored;
+        columns[QStringLiteral("valor_total_carga")] = QStringLiteral("10");
+        addCte(9301, columns);
+        exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, autorizado)"
+                            " VALUES (2, 9301, 3, 1)"));
+        auto w = openRegister();
+        altera(*w, 9301, [&](cte::TF_CteDetalhe& ed) {
+            field(ed, "PRODUTO_PREDOMINANTE").setAsString(QStringLiteral("SALVO"));
+            if (c.row)
+                c.row(ed);
+            ui::testing::click(ed.B_Grava);
+            EXPECT_TRUE(session->dialogs.shown().empty());
+            QStringList got;
+            for (const QString& name : QString::fromUtf8(c.columns).split(QLatin1Char('/')))
+                got << field(ed, name.toLatin1().constData()).asString();
+            EXPECT_EQ(got.join(QLatin1Char('/')), QString::fromUtf8(c.expected));
+        });
+        EXPECT_EQ(stored(9301, QStringLiteral("produto_predominante")), QStringLiteral("SALVO"));
+    }
+}
+
+TEST_F(CteSaveChecksTest, AnInsertWithAnyCargoValuePassesTheInsuranceRule)
+{
+    auto w = openRegister();
+    qint64 id = 0;
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        id = field(ed, "ID_CTE").asInteger();
+        exec(QStringLiteral("INSERT INTO talmo_fis.cte (id_cte, codigo_empresa) VALUES (9399, 1);"
+                            "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, autorizado)"
+                            " VALUES (3, 9399, 4, 1);"
+                            "DELETE FROM talmo_fis.cte WHERE id_cte = 9399;"));
+        field(ed, "VALOR_TOTAL_CARGA").setValue(12345.67);
+        ui::testing::click(ed.B_Grava);
+    });
+    EXPECT_EQ(stored(id, QStringLiteral("valor_total_carga")), QStringLiteral("12345.67"));
+}
+
+TEST_F(CteSaveChecksTest, ValidarCfopFollowsTheStatesOfTheService)
+{
+    struct Case {
+        const char* inicio;
+        const char* fim;
+        const char* cfop;
+        const char* situacao;
+        const char* refusal;   // empty: passes
+    };
+    const Case cases[] = {
+        {"MS", "MS", "5353", "D", ""},
+        {"MS", "MS", "6353", "D", "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"},
+        {"MS", "SP", "6353", "D", ""},
+        {"MS", "SP", "5353", "D", "Não pode utilizar esta CFOP, pois não é Fora do Estado!"},
+        {"MS", "SP", "7358", "D", "Não pode utilizar esta CFOP, pois não é Fora do Estado!"},
+        {"MS", "EX", "7358", "D", ""},
+        {"MS", "EX", "6353", "D", "Não pode utilizar esta CFOP, pois não é Exportação/Importação!"},
+        {"MS", "SP", "5999", "D", "CFOP não encontrado!"},
+        {"MS", "MS", "6353", "A", ""},
+        {"MS", "SP", "5999", "A", ""},
+    };
+    addCte(9401);
+    auto w = openRegister();
+    altera(*w, 9401, [&](cte::TF_CteDetalhe& ed) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.inicio) + ">" + c.fim + " " + c.cfop + " " + c.situacao);
+            session->dialogs.clear();
+            field(ed, "CIDADE_INICIO_PRESTACAO_UF").setAsString(QString::fromUtf8(c.inicio));
+            field(ed, "CIDADE_FINAL_PRESTACAO_UF").setAsString(QString::fromUtf8(c.fim));
+            field(ed, "SITUACAO").setAsString(QString::fromUtf8(c.situacao));
+            const QString refusal = QString::fromUtf8(c.refusal);
+            if (refusal.isEmpty()) {
+                EXPECT_NO_THROW(w->validarCFOP(QString::fromUtf8(c.cfop)));
+                EXPECT_TRUE(session->dialogs.shown().empty());
+            } else {
+                session->dialogs.answer(ui::mrOk);
+                EXPECT_THROW(w->validarCFOP(QString::fromUtf8(c.cfop)), ui::Abort);
+                EXPECT_EQ(lastMessage().text, refusal);
+                EXPECT_EQ(lastMessage().kind, ui::MsgKind::Warning);
+            }
+        }
+        closeEditor(ed);
+    });
+}
+
+TEST_F(CteSaveChecksTest, ADuplicateNumberIsReplacedSilentlyAndANullSpeciesIsNeverADuplicate)
+{
+    addCte(9501, {{QStringLiteral("numero_documento"), QStringLiteral("50")}});
+    addCte(9502, {{QStringLiteral("numero_documento"), QStringLiteral("60")}});
+    addCte(9503, {{QStringLiteral("numero_documento"), QStringLiteral("70")}, {QStringLiteral("especie"), QStringLiteral("NULL")}});
+    addCte(9504, {{QStringLiteral("numero_documento"), QStringLiteral("80")}, {QStringLiteral("especie"), QStringLiteral("NULL")}});
+    // another emitter, another series: not duplicates
+    addCte(9505, {{QStringLiteral("numero_documento"), QStringLiteral("90")},
+                  {QStringLiteral("emitente_id_entidade"), QString::number(fx::kEmitente2)}});
+    addCte(9506, {{QStringLiteral("numero_documento"), QStringLiteral("91")}, {QStringLiteral("serie"), QStringLiteral("2")}});
+    auto w = openRegister();
+    const auto renumber = [&](qint64 id, int numero) {
+        altera(*w, id, [&](cte::TF_CteDetalhe& ed) {
+            field(ed, "NUMERO_DOCUMENTO").setValue(numero);
+            ui::testing::click(ed.B_Grava);
+            EXPECT_TRUE(session->dialogs.shown().empty());
+        });
+        return stored(id, QStringLiteral("numero_documento"));
+    };
+    // a stored CTe typed with another's number goes back to its own
+    EXPECT_EQ(renumber(9502, 50), QStringLiteral("60"));
+    EXPECT_EQ(renumber(9504, 70), QStringLiteral("70"));
+    EXPECT_EQ(renumber(9501, 90), QStringLiteral("90"));
+    EXPECT_EQ(renumber(9501, 91), QStringLiteral("91"));
+    // a new CTe takes the number after the highest of emitter, series and species, then the next
+    QList<QString> novos;
+    for (int i = 0; i < 2; ++i)
+        novo(*w, [&](cte::TF_CteDetalhe& ed) {
+            field(ed, "ESPECIE").setAsString(QStringLiteral("CTe"));
+            field(ed, "NUMERO_DOCUMENTO").setValue(60);
+            ui::testing::click(ed.B_Grava);
+            EXPECT_TRUE(session->dialogs.shown().empty());
+            novos << stored(field(ed, "ID_CTE").asInteger(), QStringLiteral("numero_documento"));
+        });
+    EXPECT_EQ(novos, (QList<QString>{QStringLiteral("92"), QStringLiteral("93")}));
+}
+
+TEST_F(CteSaveChecksTest, ManualNumbersAreDrawnInTurnByTwoConnectionsAndPassAStoredHigherNumber)
+{
+    addCte(9551, {{QStringLiteral("numero_documento"), QStringLiteral("7")}});
+    auto w = openRegister();
+    const auto other = [] {
+        return value(QStringLiteral("SELECT talmo_fis.gerar_numero_cte_manual(101, 1, 'CTe', 0)")).toLongLong();
+    };
+    const auto mine = [&] { return qint64(w->F_CteDetalhe->GeraNumeroCte(101, 1, QStringLiteral("CTe"), 0)); };
+    EXPECT_EQ(mine(), 8);
+    EXPECT_EQ(other(), 9);
+    EXPECT_EQ(mine(), 10);
+    EXPECT_EQ(other(), 11);
+    addCte(9552, {{QStringLiteral("numero_documento"), QStringLiteral("40")}});
+    EXPECT_EQ(mine(), 41);
+    // the CTe's own unique number in that series and species
+    EXPECT_EQ(qint64(w->F_CteDetalhe->GeraNumeroCte(101, 1, QStringLiteral("CTe"), 9551)), 7);
+    EXPECT_EQ(qint64(w->F_CteDetalhe->GeraNumeroCte(101, 2, QStringLiteral("CTe"), 9551)), 1);
+}
+
+TEST_F(CteSaveChecksTest, ValidaEmpresaEmitenteRefusesANewCteOfOneOtherCompanysCnpj)
+{
+    const QString cnpjDois = QStringLiteral("22.333.444/0001-90");
+    auto w = openRegister();
+    // one other company with the CNPJ: refused
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        field(ed, "EMITENTE_CNPJ").setAsString(cnpjDois);
+        session->dialogs.answer(ui::mrOk);
+        ui::testing::click(ed.B_Grava);
+        EXPECT_EQ(lastMessage().text,
+                  QStringLiteral("Operação não permitida! Empresa relacionada ao Emitente diferente da empresa selecionada!"));
+        EXPECT_EQ(lastMessage().kind, ui::MsgKind::Warning);
+        EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Insert);
+        closeEditor(ed);
+    });
+    EXPECT_EQ(count(QStringLiteral("talmo_fis.cte")), 0);
+    // its own company's CNPJ, and two companies with the CNPJ: saved
+    for (const QString& cnpj : {QStringLiteral("11.222.333/0001-81"), cnpjDois}) {
+        session->dialogs.clear();
+        if (cnpj == cnpjDois)
+            exec(QStringLiteral("INSERT INTO talmo_fis.empresa (codigo_empresa, razao_social, cgc, uf, id_cidade)"
+                                " VALUES (3, 'EMPRESA TESTE TRES', '%1', 'SP', 2)").arg(cnpj));
+        novo(*w, [&](cte::TF_CteDetalhe& ed) {
+            field(ed, "EMITENTE_CNPJ").setAsString(cnpj);
+            ui::testing::click(ed.B_Grava);
+            EXPECT_TRUE(session->dialogs.shown().empty());
+        });
+    }
+    exec(QStringLiteral("DELETE FROM talmo_fis.empresa WHERE codigo_empresa = 3"));
+    EXPECT_EQ(count(QStringLiteral("talmo_fis.cte")), 2);
+    // a change of a stored CTe is not checked
+    const qint64 id = value(QStringLiteral("SELECT min(id_cte) FROM talmo_fis.cte")).toLongLong();
+    altera(*w, id, [&](cte::TF_CteDetalhe& ed) {
+        field(ed, "EMITENTE_CNPJ").setAsString(cnpjDois);
+        ui::testing::click(ed.B_Grava);
+    });
+    EXPECT_EQ(stored(id, QStringLiteral("emitente_cnpj")), cnpjDois);
+}
+
+TEST_F(CteSaveChecksTest, PreviousDocumentsAreWrittenOnceAcrossAFailedAndASuccessfulSave)
+{
+    addCte(9601, {{QStringLiteral("valor_total_carga"), QStringLiteral("10")}});
+    exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, autorizado)"
+                        " VALUES (4, 9601, 4, 1)"));
+    db::UpdateSql statements;
+    statements.insertSql = {QStringLiteral("INSERT INTO talmo_fis.cte_docanterior (id_cte_docanterior, chave_acesso, id_cte) "
+                                           "VALUES (:ID_CTE_DOCANTERIOR, :CHAVE_ACESSO, :ID_CTE)")};
+    auto w = openRegister();
+    altera(*w, 9601, [&](cte::TF_CteDetalhe& ed) {
+        db::Query& docs = *ed.Q_documentoAnterior;
+        docs.updateObject = &statements;
+        docs.insert();
+        docs.fieldByName(QStringLiteral("ID_CTE_DOCANTERIOR")).setValue(1);
+        docs.fieldByName(QStringLiteral("ID_CTE")).setValue(9601);
+        docs.fieldByName(QStringLiteral("CHAVE_ACESSO")).setAsString(QString(44, QLatin1Char('5')));
+        field(ed, "VALOR_TOTAL_CARGA").setValue(20);
+        session->dialogs.answer(ui::mrOk);
+        ui::testing::click(ed.B_Grava);   // refused after the list was applied
+        EXPECT_EQ(lastMessage().kind, ui::MsgKind::Error);
+        EXPECT_EQ(count(QStringLiteral("talmo_fis.cte_docanterior")), 0);
+        EXPECT_TRUE(docs.updatesPending());
+        exec(QStringLiteral("UPDATE talmo_fis.cte_seguro SET autorizado = 0"));
+        ui::testing::click(ed.B_Grava);
+        EXPECT_FALSE(docs.updatesPending());
+        docs.updateObject = nullptr;
+    });
+    EXPECT_EQ(count(QStringLiteral("talmo_fis.cte_docanterior WHERE id_cte = 9601")), 1);
+    EXPECT_EQ(stored(9601, QStringLiteral("valor_total_carga")), QStringLiteral("20.00"));
+}
