@@ -421,3 +421,139 @@ TEST_F(CteSaveChecksTest, PreviousDocumentsAreWrittenOnceAcrossAFailedAndASucces
     EXPECT_EQ(count(QStringLiteral("talmo_fis.cte_docanterior WHERE id_cte = 9601")), 1);
     EXPECT_EQ(stored(9601, QStringLiteral("valor_total_carga")), QStringLiteral("20.00"));
 }
+
+TEST_F(CteSaveChecksTest, OutOfStateSeriesFollowsTheStatesOfTheServiceAndTheCarriersRule)
+{
+    struct Case {
+        const char* name;
+        QMap<QString, QString> columns;   // of the CTe (emitter in MS)
+        bool rule = true;
+        bool companySeries = true;        // the company's out-of-state series 8 over the carrier's 7
+        bool citiesChanged = true;
+        const char* expected;             // series/number/species after the rule
+    };
+    const auto cols = [](const char* inicio, const char* fim, QMap<QString, QString> more = {}) {
+        // the list's looked-up states of the service cities, kept apart from the stored columns
+        more[QStringLiteral("CIDADE_INICIO_PRESTACAO_UF")] = QLatin1String(inicio);
+        more[QStringLiteral("CIDADE_FINAL_PRESTACAO_UF")] = QLatin1String(fim);
+        return more;
+    };
+    const std::vector<Case> cases{
+        {"SP to RJ", cols("SP", "RJ"), true, true, true, "8/41/CTe"},
+        {"SP to RJ, carrier's series", cols("SP", "RJ"), true, false, true, "7/1/CTe"},
+        {"start and end from the parties",
+         cols("", "", {{QStringLiteral("expedidor_uf"), QStringLiteral("''")},
+                       {QStringLiteral("remetente_uf"), QStringLiteral("'SP'")},
+                       {QStringLiteral("recebedor_uf"), QStringLiteral("'PR'")}}),
+         true, true, true, "8/41/CTe"},
+        {"dispatcher's state before the sender's",
+         cols("", "RJ", {{QStringLiteral("expedidor_uf"), QStringLiteral("'MS'")},
+                         {QStringLiteral("remetente_uf"), QStringLiteral("'SP'")}}),
+         true, true, true, "1/5/NFST"},
+        {"end in the emitter's state through the receiver",
+         cols("SP", "", {{QStringLiteral("recebedor_uf"), QStringLiteral("''")},
+                         {QStringLiteral("destinatario_uf"), QStringLiteral("'MS'")}}),
+         true, true, true, "1/5/NFST"},
+        {"start in the emitter's state", cols("MS", "SP"), true, true, true, "1/5/NFST"},
+        {"rule off", cols("SP", "RJ"), false, true, true, "1/5/NFST"},
+        {"cities not changed", cols("SP", "RJ"), true, true, false, "1/5/NFST"},
+        {"closed", cols("SP", "RJ", {{QStringLiteral("fechado"), QStringLiteral("1")}}), true, true, true, "1/5/NFST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM talmo_fis.cte; DELETE FROM talmo_fis.cte_numeracao;"
+                            "DELETE FROM talmo_ven.transportadora_cte;"));
+        exec(QStringLiteral("UPDATE talmo_ven.transportadora SET utiliza_serie_tran_fora_estado = %1,"
+                            " serie_transporte_fora_estado = 7 WHERE id_entidade = 101")
+                 .arg(c.rule ? 1 : 0));
+        if (c.companySeries)
+            exec(QStringLiteral("INSERT INTO talmo_ven.transportadora_cte (id_entidade, codigo_empresa, "
+                                "serie_transporte_fora_estado) VALUES (101, 1, 8), (101, 2, 9)"));
+        QMap<QString, QString> columns = c.columns;
+        const QString inicio = columns.take(QStringLiteral("CIDADE_INICIO_PRESTACAO_UF"));
+        const QString fim = columns.take(QStringLiteral("CIDADE_FINAL_PRESTACAO_UF"));
+        columns[QStringLiteral("emitente_uf")] = QStringLiteral("'MS'");
+        columns[QStringLiteral("numero_documento")] = QStringLiteral("5");
+        columns[QStringLiteral("especie")] = QStringLiteral("'NFST'");
+        addCte(9701, columns);
+        addCte(9702, {{QStringLiteral("serie"), QStringLiteral("8")}, {QStringLiteral("numero_documento"), QStringLiteral("40")}});
+        auto w = openRegister();
+        altera(*w, 9701, [&](cte::TF_CteDetalhe& ed) {
+            ed.oldInicioPrestacaoServico = 1;
+            ed.newInicioPrestacaoServico = c.citiesChanged ? 2 : 1;
+            ed.oldFinalPrestacaoServico = ed.newFinalPrestacaoServico = 2;
+            field(ed, "CIDADE_INICIO_PRESTACAO_UF").setAsString(inicio);
+            field(ed, "CIDADE_FINAL_PRESTACAO_UF").setAsString(fim);
+            w->atualizaSerieNumeroCTeForaEstado();
+            EXPECT_EQ(QStringLiteral("%1/%2/%3")
+                          .arg(field(ed, "SERIE").asString(), field(ed, "NUMERO_DOCUMENTO").asString(),
+                               field(ed, "ESPECIE").asString()),
+                      QString::fromUtf8(c.expected));
+            closeEditor(ed);
+        });
+    }
+}
+
+TEST_F(CteSaveChecksTest, BuscaSerieEspecieTakesTheCategoryOrTheCarriersSeries)
+{
+    exec(QStringLiteral("UPDATE talmo_ven.transportadora SET serie_transporte = 2, sequencial_transportadora = 77"
+                        " WHERE id_entidade = 101;"
+                        "UPDATE talmo_ven.transportadora SET serie_transporte = NULL, sequencial_transportadora = 78"
+                        " WHERE id_entidade = 102;"
+                        "INSERT INTO talmo_ven.transportadora_cte (id_entidade, codigo_empresa, serie_transporte)"
+                        " VALUES (101, 1, 4), (101, 2, 6);"));
+    addCte(9801, {{QStringLiteral("numero_documento"), QStringLiteral("12")}});
+    addCte(9802, {{QStringLiteral("serie"), QStringLiteral("4")}, {QStringLiteral("numero_documento"), QStringLiteral("30")}});
+    addCte(9803, {{QStringLiteral("serie"), QStringLiteral("3")}, {QStringLiteral("especie"), QStringLiteral("'NFST'")},
+                  {QStringLiteral("numero_documento"), QStringLiteral("3")}});
+    struct Case {
+        const char* name;
+        double emitente;
+        double categoria;
+        const char* message;     // empty: none
+        const char* expected;    // species/series/number after the call
+    };
+    const Case cases[] = {
+        {"manual category", 101, 911, "", "NFST/3/4"},
+        {"carrier with the company's series", 101, 904, "", "CTe/4/31"},
+        {"carrier without a series", 102, 904,
+         "A Transportadora (78-TRANSPORTADORA TESTE DOIS), esta parametrizada que Gera CT-e, mas o campo Serie esta "
+         "vazio. Por favor Verique no Cadastro de Transportadora",
+         "CTe/1/12"},
+        {"manual category without a series", 101, 912,
+         "A Categoria CT-e (912-MANUAL SEM SERIE), esta parametrizada Documento Manual, mas o campo Série esta vazio. "
+         "Por favor Verique No Cadastro de Categoria CT-e",
+         "CTe/1/12"},
+        {"manual category without a species", 101, 913,
+         "A Categoria CT-e (913-MANUAL SEM ESPECIE), esta parametrizada Documento Manual, mas o campo Espécie esta "
+         "vazio. Por favor Verique No Cadastro de Categoria CT-e",
+         "CTe/1/12"},
+    };
+    auto w = openRegister();
+    altera(*w, 9801, [&](cte::TF_CteDetalhe& ed) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            session->dialogs.clear();
+            QVariant especie = QStringLiteral("CTe"), serie = 1, numero = 12;
+            const QString message = QString::fromUtf8(c.message);
+            if (!message.isEmpty())
+                session->dialogs.answer(ui::mrOk);
+            ed.buscaSerieEspecie(c.emitente, c.categoria, especie, serie, numero);
+            EXPECT_EQ(QStringLiteral("%1/%2/%3").arg(especie.toString(), serie.toString(), numero.toString()),
+                      QString::fromUtf8(c.expected));
+            if (message.isEmpty()) {
+                EXPECT_TRUE(session->dialogs.shown().empty());
+            } else {
+                ASSERT_EQ(session->dialogs.shown().size(), 1u);
+                EXPECT_EQ(lastMessage().text, message);
+                EXPECT_EQ(lastMessage().kind, ui::MsgKind::Confirmation);
+                EXPECT_EQ(lastMessage().buttons, ui::mbOK);
+            }
+        }
+        // the series and species it already has: the number stays
+        QVariant especie = QStringLiteral("CTe"), serie = 4, numero = 999;
+        ed.buscaSerieEspecie(101, 904, especie, serie, numero);
+        EXPECT_EQ(numero.toInt(), 999);
+        closeEditor(ed);
+    });
+}
