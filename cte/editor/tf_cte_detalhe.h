@@ -280,6 +280,12 @@ public:
     void btnPesquisaEntidadeClick();
     void btnPesquisaCategoriaClick();
 
+    // --- postal codes ---
+    // The city and address of a CEP from the postal-code tables; a CEP not there is warned of and leaves
+    // every output empty (city 0).
+    void pesquisaCEP(const QString& cep, QString& cepOut, double& idCidade, QString& pais, QString& uf,
+                     QString& bairro, QString& cidade, QString& logradouro);
+
     // --- numbering ---
     // The next manual number of the series for the emitter, species and CTe (the CTe's own number while
     // it is stored so and unique).

@@ -97,6 +97,8 @@ TF_Cte::TF_Cte(ui::Form* owner)
     Q_Observacoes->updateObject = UPD_Observacoes;
     Q_Observacoes->afterPost = [this](db::Dataset& ds) { Q_ObservacoesAfterPost(ds); };
     DS_Observacoes = add(new db::DataSource(QStringLiteral("DS_Observacoes"), Q_Observacoes));
+    QryLocalEntrega = add(new db::Query(QStringLiteral("QryLocalEntrega")));
+    QryLocalEntrega->setSql(register_sql::deliveryPlace());
 
     // --- tool bar: the base's buttons, then the register's own ---
     B_eDoc = new ui::SpeedButton(ToolBar1, QStringLiteral("B_eDoc"), QStringLiteral("e&Doc"));

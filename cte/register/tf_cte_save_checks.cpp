@@ -7,6 +7,10 @@
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/radio_button.h"
 
@@ -106,6 +110,13 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
     // 8
     if (!col("CFOP").isNull())
         validarCFOP(col("CFOP").asString());
+    // 9
+    registerDeliveryPlace("REMETENTE_", "LOGRADOURO", QStringLiteral("Remetente"),
+                          F_CteDetalhe->rgRementeTipoEndereco->itemIndex());
+    registerDeliveryPlace("DESTINATARIO_", "LOGRADOURO", QStringLiteral("Destinatário"),
+                          F_CteDetalhe->rdgDestinatarioEndTipo->itemIndex());
+    registerDeliveryPlace("TOMADOR_", "LOGRADOURO", QStringLiteral("Tomador"),
+                          F_CteDetalhe->rdgTomadorEndTipo->itemIndex());
     // 10
     if (col("RECEBEDOR_CODIGO_ENTIDADE").isNull() && !col("TOMADOR_PAPEL").isNull() &&
         col("TOMADOR_PAPEL").asInteger() == 2) {
@@ -115,6 +126,9 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
             F_CteDetalhe->edtRecebedorEntidade->setFocus();
         ui::abort();
     }
+    // 11
+    registerDeliveryPlace("RECEBEDOR_", "ENDERECO", QStringLiteral("Recebedor"),
+                          F_CteDetalhe->rdgRecebedorEndTipo->itemIndex());
     // 12
     if (col("EXPEDIDOR_CODIGO_ENTIDADE").isNull() && !col("TOMADOR_PAPEL").isNull() &&
         col("TOMADOR_PAPEL").asInteger() == 1) {
@@ -124,6 +138,9 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
             F_CteDetalhe->edtExpedidorEntidade->setFocus();
         ui::abort();
     }
+    // 13
+    registerDeliveryPlace("EXPEDIDOR_", "ENDERECO", QStringLiteral("Expedidor"),
+                          F_CteDetalhe->cxDBRadioGroup2->itemIndex());
     // 14
     if (F_CteDetalhe->rdbInfNfeCteTomador->checked())
         col("CTESUB_INF_NFE_CTE_TOMADOR").setValue(1);
@@ -176,6 +193,71 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
                        ui::mtError);
         }
     }
+}
+
+void TF_Cte::registerDeliveryPlace(const char* prefix, const char* street, const QString& role, int kind)
+{
+    if (kind != 1)
+        return;
+    const auto col = [this, prefix](const char* name) -> db::Field& {
+        return MainTable->fieldByName(QLatin1String(prefix) + QLatin1String(name));
+    };
+    db::Field& place = col("ID_LOCAL_ENTREGA");
+    // a place a failed save registered and rolled back counts as none
+    if (!emptyNumber(place) &&
+        !frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.LOCAL_ENTREGA"), QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"),
+                                QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), QString(), place.value())
+             .isNull())
+        return;
+    // A failed statement aborts the transaction: the place is undone alone and the save goes on.
+    db::Savepoint guard(MainTable->database().connection(), "local_entrega", db::Savepoint::When::InTransaction);
+    try {
+        QVariant key;
+        novoLocalEntrega(place.value(), col("CEP").asString(), key, col("UF").asString(), col("CIDADE").asString(),
+                         col("BAIRRO").asString(), col("NUMERO").asString(), col(street).asString(),
+                         col("ID_ENTIDADE").asFloat());
+        guard.release();
+        place.setValue(key);
+    } catch (const db::DatabaseError& e) {
+        guard.rollback();
+        place.setValue(QVariant());
+        ui::messageBox(QStringLiteral("Não foi possivel cadastrar o novo endereço de entrega do ") + role +
+                           QStringLiteral(". Segue abaixo o erro retornado:") + QLatin1Char('\r') + e.message(),
+                       kCaptionCte, ui::mtInformation, ui::mbOK);
+    }
+}
+
+void TF_Cte::novoLocalEntrega(const QVariant& /*idLocalEntrega*/, const QString& cep, QVariant& result,
+                              const QString& uf, const QString& cidade, const QString& bairro, const QString& numero,
+                              const QString& endereco, double idEntidade)
+{
+    result = QVariant();
+    if (cep.trimmed().isEmpty())
+        return;
+    QString cepOut, pais, ufCep, bairroCep, cidadeCep, logradouro;
+    double idCidade = 0;
+    F_CteDetalhe->pesquisaCEP(cep, cepOut, idCidade, pais, ufCep, bairroCep, cidadeCep, logradouro);
+    if (idCidade <= 0)
+        throw db::DatabaseError(QStringLiteral("Não foi encontrada nenhuma cidade cadastrada com o cep informado."));
+    // the place belongs to the entity's customer row
+    const QVariant cliente = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CLIENTE"), QStringLiteral("CODIGO_CLIENTE"),
+                                                    QStringLiteral("ID_ENTIDADE"), QString(), idEntidade);
+    if (cliente.isNull())
+        throw db::DatabaseError(QStringLiteral("A entidade não está cadastrada como cliente."));
+    const double key = frame::ProximoValorSequencia(QStringLiteral("talmo_fin.sq_local_entrega"));
+    db::Query& q = *QryLocalEntrega;
+    q.paramByName(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA")).setAsFloat(key);
+    q.paramByName(QStringLiteral("CEP")).setAsString(cep);
+    q.paramByName(QStringLiteral("ENDERECO")).setAsString(endereco);
+    q.paramByName(QStringLiteral("NUMERO")).setAsString(numero);
+    q.paramByName(QStringLiteral("BAIRRO")).setAsString(bairro);
+    q.paramByName(QStringLiteral("CIDADE")).setAsString(cidade);
+    q.paramByName(QStringLiteral("UF")).setAsString(uf);
+    q.paramByName(QStringLiteral("CODIGO_CLIENTE")).setValue(cliente);
+    q.paramByName(QStringLiteral("CODIGO_LOCAL")).setAsFloat(key);
+    q.paramByName(QStringLiteral("CODIGO_CIDADE")).setAsFloat(idCidade);
+    q.execSql();
+    result = qint64(key);
 }
 
 bool TF_Cte::validaEmpresaEmitente()

@@ -3,6 +3,7 @@
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_radio_group.h"
 #include "platform/ui/radio_button.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
@@ -556,4 +557,108 @@ TEST_F(CteSaveChecksTest, BuscaSerieEspecieTakesTheCategoryOrTheCarriersSeries)
         EXPECT_EQ(numero.toInt(), 999);
         closeEditor(ed);
     });
+}
+
+namespace {
+
+// A city whose code differs from its id, its CEP, and a customer whose code differs from its entity id.
+void addDeliveryFixture()
+{
+    tests::execSql(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge)
+VALUES (50, 9050, 'DOURADOS', 'MS', 5003702) ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fin.cep (cep, logradouro, codigo_cidade, bairro) VALUES ('79800-000', 'RUA DOURADOS', 50, 'CENTRO')
+ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, codigo_empresa, razao_social)
+VALUES (7001, 111, 1, 'REMETENTE ENTIDADE') ON CONFLICT DO NOTHING;
+DELETE FROM talmo_fin.local_entrega;
+)SQL"));
+}
+
+} // namespace
+
+TEST_F(CteSaveChecksTest, ADeliveryPlaceIsRegisteredForTheSendersAddressInTheSameSave)
+{
+    addDeliveryFixture();
+    struct Case {
+        const char* name;
+        const char* cep;
+        qint64 entity;
+        QStringList messages;   // shown, in order
+        bool registered;
+    };
+    const QString prefix = QStringLiteral("Não foi possivel cadastrar o novo endereço de entrega do Remetente. Segue "
+                                          "abaixo o erro retornado:\r");
+    const Case cases[] = {
+        {"known CEP, customer", "79800-000", 111, {}, true},
+        {"no CEP", "", 111, {}, false},
+        {"unknown CEP", "79999-999", 111,
+         {QStringLiteral("CEP Inválido!!"),
+          prefix + QStringLiteral("Não foi encontrada nenhuma cidade cadastrada com o cep informado.")},
+         false},
+        {"no customer", "79800-000", 112, {prefix + QStringLiteral("A entidade não está cadastrada como cliente.")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM talmo_fis.cte; DELETE FROM talmo_fin.local_entrega;"));
+        addCte(9901);
+        auto w = openRegister();
+        session->dialogs.clear();
+        for (int i = 0; i < c.messages.size(); ++i)
+            session->dialogs.answer(ui::mrOk);
+        altera(*w, 9901, [&](cte::TF_CteDetalhe& ed) {
+            field(ed, "REMETENTE_TIPO_ENDERECO").setValue(1);
+            EXPECT_EQ(ed.rgRementeTipoEndereco->itemIndex(), 1);
+            field(ed, "REMETENTE_ID_ENTIDADE").setValue(c.entity);
+            field(ed, "REMETENTE_CEP").setAsString(QString::fromUtf8(c.cep));
+            field(ed, "REMETENTE_LOGRADOURO").setAsString(QStringLiteral("RUA DA ENTREGA"));
+            field(ed, "REMETENTE_NUMERO").setAsString(QStringLiteral("15"));
+            field(ed, "REMETENTE_BAIRRO").setAsString(QStringLiteral("JARDIM"));
+            field(ed, "REMETENTE_CIDADE").setAsString(QStringLiteral("DOURADOS"));
+            field(ed, "REMETENTE_UF").setAsString(QStringLiteral("MS"));
+            ui::testing::click(ed.B_Grava);
+        });
+        EXPECT_EQ(session->dialogs.messages(), c.messages);
+        for (const auto& m : session->dialogs.shown())
+            if (m.text.startsWith(prefix)) {
+                EXPECT_EQ(m.kind, ui::MsgKind::Information);
+                EXPECT_EQ(m.caption, kCaption);
+            }
+        EXPECT_EQ(count(QStringLiteral("talmo_fin.local_entrega")), c.registered ? 1 : 0);
+        if (c.registered)
+            EXPECT_EQ(value(QStringLiteral(
+                          "SELECT l.codigo_cliente || '/' || l.codigo_cidade || '/' || l.cep || '/' || l.endereco"
+                          " || '/' || l.numero || '/' || (l.codigo_local = l.sequencial_local_entrega)"
+                          "  FROM talmo_fin.local_entrega l JOIN talmo_fis.cte c"
+                          "    ON c.remetente_id_local_entrega = l.sequencial_local_entrega WHERE c.id_cte = 9901")),
+                      QStringLiteral("7001/50/79800-000/RUA DA ENTREGA/15/true"));
+        else
+            EXPECT_EQ(stored(9901, QStringLiteral("remetente_id_local_entrega")), QString());
+        EXPECT_EQ(stored(9901, QStringLiteral("remetente_logradouro")), QStringLiteral("RUA DA ENTREGA"));
+    }
+}
+
+TEST_F(CteSaveChecksTest, ASaveFailingAfterThePlaceWasRegisteredLeavesOnePlaceOnceItSucceeds)
+{
+    addDeliveryFixture();
+    addCte(9911);
+    auto w = openRegister();
+    altera(*w, 9911, [&](cte::TF_CteDetalhe& ed) {
+        field(ed, "REMETENTE_TIPO_ENDERECO").setValue(1);
+        field(ed, "REMETENTE_ID_ENTIDADE").setValue(111);
+        field(ed, "REMETENTE_CEP").setAsString(QStringLiteral("79800-000"));
+        field(ed, "TOMADOR_ID_ENTIDADE").setValue(103);   // inactive: refused after the place
+        session->dialogs.answer(ui::mrOk);
+        ui::testing::click(ed.B_Grava);
+        EXPECT_EQ(lastMessage().kind, ui::MsgKind::Error);
+        EXPECT_EQ(count(QStringLiteral("talmo_fin.local_entrega")), 0);
+        EXPECT_FALSE(field(ed, "REMETENTE_ID_LOCAL_ENTREGA").isNull());   // the rolled-back key
+        field(ed, "TOMADOR_ID_ENTIDADE").setValue(fx::kTomador);
+        ui::testing::click(ed.B_Grava);
+    });
+    EXPECT_EQ(count(QStringLiteral("talmo_fin.local_entrega")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.cte c JOIN talmo_fin.local_entrega l"
+                                   " ON l.sequencial_local_entrega = c.remetente_id_local_entrega WHERE c.id_cte = 9911")),
+              QStringLiteral("1"));
 }
