@@ -1,5 +1,6 @@
 // The checks and completions of a CTe save, through the editor's "&Grava" on the register's row.
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include "cte/record/service_states.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_edit.h"
@@ -661,4 +662,19 @@ TEST_F(CteSaveChecksTest, ASaveFailingAfterThePlaceWasRegisteredLeavesOnePlaceOn
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.cte c JOIN talmo_fin.local_entrega l"
                                    " ON l.sequencial_local_entrega = c.remetente_id_local_entrega WHERE c.id_cte = 9911")),
               QStringLiteral("1"));
+}
+
+TEST_F(CteSaveChecksTest, TheServiceStatesFallBackToThePartiesAndOptionallyToTheEmissionState)
+{
+    addCte(9951, {{QStringLiteral("emitente_uf"), QStringLiteral("'MS'")}, {QStringLiteral("remetente_uf"), QStringLiteral("'PR'")}});
+    auto w = openRegister();
+    altera(*w, 9951, [&](cte::TF_CteDetalhe& ed) {
+        field(ed, "CIDADE_INICIO_PRESTACAO_UF").setAsString(QString());
+        field(ed, "CIDADE_FINAL_PRESTACAO_UF").setAsString(QString());
+        const cte::ServiceStates plain = cte::serviceStates(*ed.MainTable);
+        const cte::ServiceStates emission = cte::serviceStates(*ed.MainTable, true);
+        EXPECT_EQ(plain.inicio + QLatin1Char('/') + plain.fim, QStringLiteral("PR/"));
+        EXPECT_EQ(emission.inicio + QLatin1Char('/') + emission.fim, QStringLiteral("PR/MS"));
+        closeEditor(ed);
+    });
 }
