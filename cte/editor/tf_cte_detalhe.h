@@ -19,11 +19,13 @@ class DBDateEdit;
 class DBEdit;
 class DBLookupComboBox;
 class DBMemo;
+class DBRadioGroup;
 class DBText;
 class GroupBox;
 class Label;
 class PageControl;
 class Panel;
+class RadioButton;
 class TabSheet;
 }
 
@@ -197,6 +199,16 @@ public:
     ui::PageControl* pcDestinatario;
     ui::TabSheet* tbsDadosDestinatario;
     ui::TabSheet* tbsLocalEntregaDestinatario;
+    // address kinds of the parties (0 main address, 1 delivery place, 2 rural property)
+    ui::DBRadioGroup* rgRementeTipoEndereco;
+    ui::DBRadioGroup* rdgDestinatarioEndTipo;
+    ui::DBRadioGroup* cxDBRadioGroup2;               // the dispatcher's
+    ui::DBRadioGroup* rdgRecebedorEndTipo;
+    ui::DBRadioGroup* rdgTomadorEndTipo;
+    ui::DBEdit* edtExpedidorEntidade;
+    ui::DBEdit* edtRecebedorEntidade;
+    // "CT-e Substituição": the taker's document is given by its data
+    ui::RadioButton* rdbInfNfeCteTomador;
 
     // "Recebedor": the carrier route
     ui::Panel* pnlRota;
@@ -267,6 +279,22 @@ public:
     // The searches do nothing while their edit is read-only.
     void btnPesquisaEntidadeClick();
     void btnPesquisaCategoriaClick();
+
+    // --- postal codes ---
+    // The city and address of a CEP from the postal-code tables; a CEP not there is warned of and leaves
+    // every output empty (city 0).
+    void pesquisaCEP(const QString& cep, QString& cepOut, double& idCidade, QString& pais, QString& uf,
+                     QString& bairro, QString& cidade, QString& logradouro);
+
+    // --- numbering ---
+    // The next manual number of the series for the emitter, species and CTe (the CTe's own number while
+    // it is stored so and unique).
+    double GeraNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe);
+    // Species, series and number from a manual-document category, else from the emitter's carrier (the
+    // company's series over the carrier's). An empty series or species is reported and changes nothing;
+    // the same series and species keep the number.
+    void buscaSerieEspecie(double idEntidade, double idCategoria, QVariant& especie, QVariant& serie,
+                           QVariant& numero);
 
     // --- finality, tabs and locks ---
     // Tabs of "Dados" by TIPO_CTE, the substitute refused outside the register's substitution process,

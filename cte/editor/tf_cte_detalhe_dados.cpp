@@ -1,5 +1,6 @@
 // The tab "Dados": the general data of the CTe and the pages of each finality.
 #include "cte/editor/tf_cte_detalhe.h"
+#include "platform/ui/radio_button.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
 #include "platform/ui/group_box.h"
@@ -79,6 +80,8 @@ void TF_CteDetalhe::buildTabDados()
     dbeCNPJEmitente = dbEdit(grpInformacaoSubstuicaoTomador, "dbeCNPJEmitente", row, "CTESUB_CNPJ", 140);
     dbeCNPJEmitente->onExit = [this] { dbeCNPJEmitenteExit(); };
     grpInformacaoSubstuicaoTomador->addSpace();
+    rdbInfNfeCteTomador = new ui::RadioButton(tbsCteSubstituicao, QStringLiteral("rdbInfNfeCteTomador"),
+                                              QStringLiteral("Informação NF ou CT Emitido pelo Tomador"));
     grpInformacaoSubstuicaoTomador->setHeight(62);
     tbsCteSubstituicao->addSpace();
 }

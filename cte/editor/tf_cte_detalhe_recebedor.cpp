@@ -12,6 +12,8 @@ using namespace editor_detail;
 void TF_CteDetalhe::buildTabRecebedor()
 {
     db::DataSource* row = F_Cte.DS_MainTable;
+    edtRecebedorEntidade = dbEdit(tbsRecebedor, "edtRecebedorEntidade", row, "RECEBEDOR_CODIGO_ENTIDADE", 70);
+    rdgRecebedorEndTipo = addressKind(tbsRecebedor, "rdgRecebedorEndTipo", row, "RECEBEDOR_TIPO_ENDERECO");
     pnlRota = new ui::Panel(tbsRecebedor, QStringLiteral("pnlRota"));
     pnlRota->setAlign(ui::Align::Bottom);
     pnlRota->setBevelOuter(ui::Bevel::Lowered);

@@ -1,5 +1,6 @@
 // The tab "Remetente": the sender and the documents whose goods the CTe carries.
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/register/tf_cte.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 
 namespace cte {
@@ -10,6 +11,8 @@ void TF_CteDetalhe::buildTabRemetente()
 {
     pcRementente = pages(tbsRementente, "pcRementente");
     tbsDadosRementente = page(pcRementente, "tbsDadosRementente", "Remetente");
+    rgRementeTipoEndereco =
+        addressKind(tbsDadosRementente, "rgRementeTipoEndereco", F_Cte.DS_MainTable, "REMETENTE_TIPO_ENDERECO");
     tbsDocumentos = page(pcRementente, "tbsDocumentos", "Documentos");
     pcDocumentos = pages(tbsDocumentos, "pcDocumentos");
     tbsNfe = page(pcDocumentos, "tbsNfe", "NF-e");

@@ -72,10 +72,11 @@ void TF_CteDetalhe::FormShow()
 void TF_CteDetalhe::hookObservations()
 {
     OnCommit = [this](bool excluindo) { gravaObservacoes(excluindo); };
-    // what the commit wrote of the observations is no longer pending
+    // what the commit wrote of the observations and the previous documents is no longer pending
     AfterCommit = [this] {
-        if (F_Cte.Q_Observacoes->active())
-            F_Cte.Q_Observacoes->commitUpdates();
+        for (db::Query* q : {F_Cte.Q_Observacoes, Q_documentoAnterior})
+            if (q->active())
+                q->commitUpdates();
     };
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_text.h"
 #include "platform/ui/label.h"
 #include "platform/ui/messages.h"
@@ -89,6 +90,19 @@ inline ui::PageControl* pages(ui::Control* parent, const char* name)
     auto* p = new ui::PageControl(parent, QLatin1String(name));
     p->setAlign(ui::Align::Client);
     return p;
+}
+
+// A party's address kind, bound to its TIPO_ENDERECO column.
+inline ui::DBRadioGroup* addressKind(ui::Control* parent, const char* name, db::DataSource* source,
+                                     const char* field)
+{
+    auto* g = new ui::DBRadioGroup(parent, QLatin1String(name), QStringLiteral("Tipo Endereço"));
+    g->setItems({QStringLiteral("Principal"), QStringLiteral("Local Entrega"), QStringLiteral("Propriedade Rural")});
+    g->values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+    g->setColumns(3);
+    g->setDataSource(source);
+    g->setDataField(QLatin1String(field));
+    return g;
 }
 
 inline void warn(const QString& text)

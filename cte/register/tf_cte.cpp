@@ -74,6 +74,7 @@ TF_Cte::TF_Cte(ui::Form* owner)
                                       db::UpdateAction&) { MainTableUpdateError(e, kind); };
     MainTable->afterInsert = [this](db::Dataset& ds) { MainTableAfterInsert(ds); };
     MainTable->beforeDelete = [this](db::Dataset& ds) { MainTableBeforeDelete(ds); };
+    MainTable->beforePost = [this](db::Dataset& ds) { MainTableBeforePost(ds); };
 
     // --- companies, parameters, captions of the status boxes, observations ---
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));
@@ -96,6 +97,8 @@ TF_Cte::TF_Cte(ui::Form* owner)
     Q_Observacoes->updateObject = UPD_Observacoes;
     Q_Observacoes->afterPost = [this](db::Dataset& ds) { Q_ObservacoesAfterPost(ds); };
     DS_Observacoes = add(new db::DataSource(QStringLiteral("DS_Observacoes"), Q_Observacoes));
+    QryLocalEntrega = add(new db::Query(QStringLiteral("QryLocalEntrega")));
+    QryLocalEntrega->setSql(register_sql::deliveryPlace());
 
     // --- tool bar: the base's buttons, then the register's own ---
     B_eDoc = new ui::SpeedButton(ToolBar1, QStringLiteral("B_eDoc"), QStringLiteral("e&Doc"));

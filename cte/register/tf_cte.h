@@ -61,6 +61,7 @@ public:
     db::Query* Q_Observacoes;
     db::UpdateSql* UPD_Observacoes;
     db::DataSource* DS_Observacoes;
+    db::Query* QryLocalEntrega;
 
     // --- filter panel ---
     ui::Panel* pnlPesquisa;
@@ -156,6 +157,25 @@ public:
     // list's cache (never applied; the database removes the stored cargo with the CTe).
     void MainTableBeforeDelete(db::Dataset& DataSet);
     void Q_ObservacoesAfterPost(db::Dataset& DataSet);
+    // The checks and completions of every post of a CTe row; a refusal is its message and a silent abort.
+    void MainTableBeforePost(db::Dataset& DataSet);
+
+    // --- save checks ---
+    // False (after its warning) for a new CTe whose emitter's CNPJ is that of exactly one company other
+    // than the chosen one.
+    bool validaEmpresaEmitente();
+    // Refuses a CFOP whose kind does not fit the start and end states of the service (not for an
+    // authorised CTe).
+    void validarCFOP(const QString& cfop);
+    // Registers a delivery place of the customer of the entity idEntidade from the given address, in the
+    // save's transaction, and gives its key in result (null with an empty CEP). Raises when the CEP's
+    // city is unknown or the entity is no customer.
+    void novoLocalEntrega(const QVariant& idLocalEntrega, const QString& cep, QVariant& result, const QString& uf,
+                          const QString& cidade, const QString& bairro, const QString& numero,
+                          const QString& endereco, double idEntidade);
+    // A CTe served wholly outside the emitter's state takes the carrier's out-of-state series and a new
+    // number, when the editor changed its start or end city and the carrier uses that series.
+    void atualizaSerieNumeroCTeForaEstado();
 
     // --- public operations ---
     // F3 (key 114) runs the search button's click handler.
@@ -214,6 +234,9 @@ private:
     // The freight-letter and vehicle searches: only while the button is enabled; the edit takes the
     // focus, a chosen value goes into it (an empty edit is cleared) and its exit runs.
     void searchFilter(frame::LookupField& field, void (TF_Cte::*exit)());
+    // Step of the save checks: the party's delivery place (prefix "REMETENTE_" …, street column, role in
+    // the message) when its address kind is a delivery place and it has none.
+    void registerDeliveryPlace(const char* prefix, const char* street, const QString& role, int kind);
     // Refuses a known emitter that is inactive.
     void refuseInactiveEmitter();
 

@@ -163,4 +163,16 @@ QString closeOrReopenCte()
     return QStringLiteral("CALL PKG_CTE.FECHAR_REABRIR_CTE(p_id_cte => :p_id_cte)");
 }
 
+QStringList deliveryPlace()
+{
+    return db::sqlLines(uR"sql(
+        INSERT INTO TALMO_FIN.LOCAL_ENTREGA
+          (SEQUENCIAL_LOCAL_ENTREGA, CEP, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CODIGO_CLIENTE, CODIGO_LOCAL,
+           CODIGO_CIDADE)
+        VALUES
+          (:SEQUENCIAL_LOCAL_ENTREGA, :CEP, :ENDERECO, :NUMERO, :BAIRRO, :CIDADE, :UF, :CODIGO_CLIENTE,
+           :CODIGO_LOCAL, :CODIGO_CIDADE)
+        )sql");
+}
+
 } // namespace cte::register_sql

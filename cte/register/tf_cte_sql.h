@@ -21,6 +21,8 @@ frame::LookupEntity vehicle();
 
 // Rows that tie the CTe (:id_cte) to a trip holding other CTe.
 QStringList tripWithOtherCte();
+// QryLocalEntrega: a new delivery place (the key also as the place's code).
+QStringList deliveryPlace();
 // Closes or reopens a CTe for emission (:p_id_cte).
 QString closeOrReopenCte();
 

@@ -73,6 +73,11 @@ void CteTest::addCte(int id, const QMap<QString, QString>& columns)
         {QStringLiteral("data_emissao"), QStringLiteral("current_date")},
         {QStringLiteral("emitente_razao_social"), QStringLiteral("'TRANSPORTADORA TESTE UM'")},
         {QStringLiteral("tomador_papel"), QStringLiteral("0")},
+        {QStringLiteral("emitente_cep"), QStringLiteral("'79002-000'")},
+        {QStringLiteral("modal"), QStringLiteral("'01'")},
+        {QStringLiteral("forma_pagamento"), QStringLiteral("0")},
+        {QStringLiteral("tipo_servico"), QStringLiteral("0")},
+        {QStringLiteral("tipo_cte"), QStringLiteral("0")},
     };
     for (auto it = columns.begin(); it != columns.end(); ++it)
         c[it.key()] = it.value();
@@ -80,6 +85,26 @@ void CteTest::addCte(int id, const QMap<QString, QString>& columns)
              .arg(c.keys().join(QStringLiteral(", ")))
              .arg(id)
              .arg(c.values().join(QStringLiteral(", "))));
+}
+
+void CteTest::makeSaveable(db::Dataset& row)
+{
+    const QList<std::pair<const char*, QVariant>> values{
+        {"EMITENTE_ID_ENTIDADE", fx::kEmitente1},
+        {"EMITENTE_CEP", QStringLiteral("79002-000")},
+        {"SERIE", 1},
+        {"MODAL", QStringLiteral("01")},
+        {"NUMERO_DOCUMENTO", row.fieldByName(QStringLiteral("ID_CTE")).value()},
+        {"FORMA_PAGAMENTO", 0},
+        {"TIPO_SERVICO", 0},
+        {"DATA_EMISSAO", QDateTime(QDate::currentDate(), QTime(0, 0))},
+        {"TIPO_CTE", 0},
+    };
+    for (const auto& [name, v] : values) {
+        db::Field& f = row.fieldByName(QLatin1String(name));
+        if (f.isNull())
+            f.setValue(v);
+    }
 }
 
 ui::FormPtr<cte::TF_Cte> CteTest::openRegister()

@@ -39,6 +39,9 @@ protected:
     // A CTe of company 1 and the first emitter, typed today, with the columns given as SQL expressions
     // (column → expression) in place of the defaults.
     static void addCte(int id, const QMap<QString, QString>& columns = {});
+    // Completes the row's columns a save requires that are still null (emitter of company 1, its postal
+    // code, series 1, road modal, the row's key as number, paid, normal service and finality, today).
+    static void makeSaveable(db::Dataset& row);
     // The register, shown (its list read with the filters of the show).
     ui::FormPtr<cte::TF_Cte> openRegister();
     // ID_CTE of the register's list, in list order.

@@ -16,7 +16,10 @@ VALUES (901, 'GERA RECEBER', 1, 0), (902, 'SUBCONTRATACAO', 0, 1), (903, 'AMBAS'
 
 void CteEditorTest::novo(cte::TF_Cte& w, Action act)
 {
-    session->modal.once<cte::TF_CteDetalhe>(std::move(act));
+    session->modal.once<cte::TF_CteDetalhe>([act = std::move(act)](cte::TF_CteDetalhe& ed) {
+        makeSaveable(*ed.MainTable);
+        act(ed);
+    });
     w.B_Novo->click();
 }
 

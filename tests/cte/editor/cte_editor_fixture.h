@@ -12,7 +12,8 @@ public:
 protected:
     using Action = std::function<void(cte::TF_CteDetalhe&)>;
 
-    // "Novo" on the register: act runs in the shown editor and ends it (a save, or closeEditor()).
+    // "Novo" on the register: act runs in the shown editor, on a row made saveable, and ends it (a save, or
+    // closeEditor()).
     void novo(cte::TF_Cte& w, Action act);
     // "Altera" on a CTe of the list.
     void altera(cte::TF_Cte& w, qint64 id, Action act);

@@ -18,6 +18,7 @@ protected:
             EXPECT_EQ(ed.MainTable, w.MainTable);
             for (auto it = values.begin(); it != values.end(); ++it)
                 w.MainTable->fieldByName(it.key()).setValue(it.value());
+            makeSaveable(*w.MainTable);
             ed.B_Grava->click();
         });
     }

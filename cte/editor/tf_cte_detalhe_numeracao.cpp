@@ -1,0 +1,93 @@
+// Numbering of the CTe: the next manual number and the series of a category or carrier.
+#include "cte/editor/tf_cte_detalhe.h"
+#include "cte/register/tf_cte.h"
+#include "platform/db/query.h"
+#include "platform/db/sql_text.h"
+#include "platform/ui/messages.h"
+
+namespace cte {
+
+double TF_CteDetalhe::GeraNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe)
+{
+    db::Query q;
+    q.setSql(db::sqlLines(uR"sql(
+        select talmo_fis.gerar_numero_cte_manual(:p_entidade,:p_serie,:p_especie, :p_id_cte) numeracao
+          from dual
+        )sql"));
+    q.paramByName(QStringLiteral("p_entidade")).setAsFloat(vEntidade);
+    q.paramByName(QStringLiteral("p_serie")).setAsFloat(vSerie);
+    q.paramByName(QStringLiteral("p_especie")).setAsString(vEspecie);
+    q.paramByName(QStringLiteral("p_id_cte")).setAsFloat(vIdCTe);
+    q.open();
+    return q.fieldByName(QStringLiteral("numeracao")).asFloat();
+}
+
+void TF_CteDetalhe::buscaSerieEspecie(double idEntidade, double idCategoria, QVariant& especie, QVariant& serie,
+                                      QVariant& numero)
+{
+    db::Query categoria;
+    categoria.setSql(db::sqlLines(uR"sql(
+        select c.serie, c.especie, c.id_categoria_cte || '-' || c.descricao nome
+          from talmo_fis.categoria_cte c
+         where c.id_categoria_cte = :id_categoria_cte
+           and c.documento_manual = 1
+        )sql"));
+    categoria.paramByName(QStringLiteral("id_categoria_cte")).setAsFloat(idCategoria);
+    categoria.open();
+    const bool manual = !categoria.isEmpty();
+
+    QVariant novaSerie, novaEspecie;
+    QString nome;
+    if (manual) {
+        novaSerie = categoria.fieldByName(QStringLiteral("serie")).value();
+        novaEspecie = categoria.fieldByName(QStringLiteral("especie")).value();
+        nome = categoria.fieldByName(QStringLiteral("nome")).asString();
+    } else {
+        db::Query transportadora;
+        transportadora.setSql(db::sqlLines(uR"sql(
+            select nvl(tc.serie_transporte, t.serie_transporte) serie,
+                   coalesce(t.sequencial_transportadora::text, '') || '-' || e.nome nome
+              from talmo_ven.transportadora t
+              join talmo_ven.entidade e on e.id_entidade = t.id_entidade
+              left join talmo_ven.transportadora_cte tc
+                on tc.id_entidade = t.id_entidade and tc.codigo_empresa = :codigo_empresa
+             where t.id_entidade = :id_entidade
+            )sql"));
+        transportadora.paramByName(QStringLiteral("codigo_empresa")).setValue(field("CODIGO_EMPRESA").value());
+        transportadora.paramByName(QStringLiteral("id_entidade")).setAsFloat(idEntidade);
+        transportadora.open();
+        novaSerie = transportadora.fieldByName(QStringLiteral("serie")).value();
+        nome = transportadora.fieldByName(QStringLiteral("nome")).asString();
+        novaEspecie = QStringLiteral("CTe");
+    }
+
+    const auto tell = [](const QString& text) { ui::messageDlg(text, ui::mtConfirmation, ui::mbOK); };
+    bool vazio = false;
+    if (novaSerie.isNull() || novaSerie.toString().trimmed().isEmpty() || novaSerie.toDouble() == 0) {
+        vazio = true;
+        if (manual)
+            tell(QStringLiteral("A Categoria CT-e (") + nome +
+                 QStringLiteral("), esta parametrizada Documento Manual, mas o campo Série esta vazio. Por favor "
+                                "Verique No Cadastro de Categoria CT-e"));
+        else
+            tell(QStringLiteral("A Transportadora (") + nome +
+                 QStringLiteral("), esta parametrizada que Gera CT-e, mas o campo Serie esta vazio. Por favor "
+                                "Verique no Cadastro de Transportadora"));
+    }
+    if (manual && novaEspecie.toString().trimmed().isEmpty()) {
+        vazio = true;
+        tell(QStringLiteral("A Categoria CT-e (") + nome +
+             QStringLiteral("), esta parametrizada Documento Manual, mas o campo Espécie esta vazio. Por favor "
+                            "Verique No Cadastro de Categoria CT-e"));
+    }
+    if (vazio)
+        return;
+    if (novaSerie.toDouble() == serie.toDouble() && !serie.isNull() && novaEspecie.toString() == especie.toString())
+        return;
+    serie = novaSerie;
+    especie = novaEspecie;
+    numero = GeraNumeroCte(idEntidade, novaSerie.toDouble(), novaEspecie.toString(),
+                           field("ID_CTE").asFloat());
+}
+
+} // namespace cte

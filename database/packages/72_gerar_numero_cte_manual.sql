@@ -1,0 +1,45 @@
+-- Next manual number of a CTe for its emitter, series and species. The CTe keeps its own number while it
+-- is stored in that series and species and no other CTe of the emitter uses it; otherwise the counter row
+-- of emitter, series and species is moved past the highest stored number and its value returned. The
+-- row lock of the counter holds other draws until the caller's transaction ends. Numbers drawn for a CTe
+-- that is never saved are not given again.
+CREATE OR REPLACE FUNCTION talmo_fis.gerar_numero_cte_manual(p_emitente numeric, p_serie numeric,
+                                                             p_especie varchar, p_id_cte numeric)
+RETURNS numeric
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  v_proprio numeric;
+  v_maior   numeric;
+  v_numero  numeric;
+BEGIN
+  IF p_emitente IS NULL OR p_serie IS NULL OR p_especie IS NULL THEN
+    RETURN NULL;
+  END IF;
+  SELECT c.numero_documento INTO v_proprio
+    FROM talmo_fis.cte c
+   WHERE c.id_cte = p_id_cte
+     AND c.emitente_id_entidade = p_emitente
+     AND c.serie = p_serie
+     AND c.especie = p_especie;
+  IF v_proprio IS NOT NULL AND NOT EXISTS (
+       SELECT 1 FROM talmo_fis.cte o
+        WHERE o.emitente_id_entidade = p_emitente AND o.serie = p_serie AND o.especie = p_especie
+          AND o.numero_documento = v_proprio AND o.id_cte <> p_id_cte) THEN
+    RETURN v_proprio;
+  END IF;
+  -- the counter row first, so that its lock covers the read of the highest number
+  INSERT INTO talmo_fis.cte_numeracao AS n (emitente_id_entidade, serie, especie, ultimo_numero)
+  VALUES (p_emitente, p_serie, p_especie, 0)
+  ON CONFLICT (emitente_id_entidade, serie, especie) DO NOTHING;
+  PERFORM 1 FROM talmo_fis.cte_numeracao n
+    WHERE n.emitente_id_entidade = p_emitente AND n.serie = p_serie AND n.especie = p_especie FOR UPDATE;
+  SELECT coalesce(max(c.numero_documento), 0) INTO v_maior
+    FROM talmo_fis.cte c
+   WHERE c.emitente_id_entidade = p_emitente AND c.serie = p_serie AND c.especie = p_especie;
+  INSERT INTO talmo_fis.cte_numeracao AS n (emitente_id_entidade, serie, especie, ultimo_numero)
+  VALUES (p_emitente, p_serie, p_especie, v_maior + 1)
+  ON CONFLICT (emitente_id_entidade, serie, especie)
+  DO UPDATE SET ultimo_numero = greatest(n.ultimo_numero, v_maior) + 1
+  RETURNING n.ultimo_numero INTO v_numero;
+  RETURN v_numero;
+END $$;
