@@ -1,12 +1,14 @@
 #pragma once
 #include "frame/bases/tf_detail_grid5.h"
 #include <QVariant>
+#include <memory>
 
 namespace db {
 class DataSource;
 class Dataset;
 class Field;
 class Query;
+class UpdateSql;
 }
 
 namespace frame {
@@ -317,6 +319,27 @@ public:
     void dbeCNPJEmitenteExit();
     void Q_PagamentoFreteBeforeOpen(db::Dataset& DataSet);
 
+    // --- vehicles, drivers and CIOT (tf_cte_detalhe_veiculos.cpp) ---
+    std::shared_ptr<db::UpdateSql> UPD_CteVeiculo;
+    std::shared_ptr<db::UpdateSql> UPD_CteMotorista;
+    // At most four vehicles a CTe: a fifth is refused before its dialog opens.
+    void Q_CteVeiculoBeforeInsert(db::Dataset& DataSet);
+    void Q_CteVeiculoAfterInsert(db::Dataset& DataSet);
+    // The vehicle's information, then the category rule of an active tractor with an owner.
+    void Q_CteVeiculoBeforePost(db::Dataset& DataSet);
+    void Q_CteMotoristaAfterInsert(db::Dataset& DataSet);
+    // The driver's CPF and name, blocking, licence, insurance and active entity.
+    void Q_CteMotoristaBeforePost(db::Dataset& DataSet);
+    // Release checks: a blocked driver; a blocked, else written-off, vehicle. Each shows its message and
+    // aborts.
+    void validaMotoristasBloqueados();
+    void validaVeiculosBloqueados();
+    // "Registro CIOT" and "CNPJ Responsável CIOT" take digits, Backspace and Ctrl+C/X/V only (Key 0:
+    // discarded).
+    static void dbeCIOTKeyPress(QChar& Key);
+    // Leaving a filled "Registro CIOT" gives the emitter's CNPJ (digits) as the one responsible.
+    void dbeCIOTExit();
+
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.
     void openDeliveryPlaces();
@@ -362,6 +385,7 @@ private:
     void buildTabCobranca();
     void buildTabTransporte();
     void buildTabObservacao();
+    void setupVehiclesAndDrivers();
     void createDatasets();
 
     // the show, one call a step

@@ -18,6 +18,7 @@ void TF_CteDetalhe::buildTabTransporte()
     pcTransporteGeral = pages(tbsTransporteGeral, "pcTransporteGeral");
     tbsVeiculo = page(pcTransporteGeral, "tbsVeiculo", "Veículo");
     tbsMotorista = page(pcTransporteGeral, "tbsMotorista", "Motorista");
+    setupVehiclesAndDrivers();
 }
 
 void TF_CteDetalhe::Q_PagamentoFreteBeforeOpen(db::Dataset& DataSet)

@@ -126,11 +126,24 @@ INSERT INTO talmo_fis.seguradora (id_seguradora, nome, cnpj, bo_enviar_averbacao
   (1, 'SEGURADORA DEMONSTRACAO S/A', '71.567.890/0001-66', 1, 5);
 
 -- Vehicles and employees: the drivers (function 5 of the settings) and the users of the system.
+INSERT INTO talmo_fro.proprietario (codigo_proprietario, tipo_proprietario, cnpj_cpf, inscricao_estadual,
+  descricao, uf) VALUES
+  (1, 'J', '33.444.555/0001-81', '283456789', 'TRANSPORTES AGREGADOS LTDA', 'MS');
 INSERT INTO talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, uf_placa, renavam, tara_kg,
-  capacidade_kg, capacidade_m3, tipo_rodado, tipo_carroceria, marca, modelo) VALUES
+  capacidade_carga, capacidade_m3, tipo_rodado, tipo_carroceria, marca, modelo) VALUES
   (100, 'SCANIA R450 6X2', 'ABC1D23', 'MS', '01234567890', 9200, 0, 0, 3, 0, 'SCANIA', 'R450'),
   (101, 'SR FRIGORIFICO RANDON', 'DEF4G56', 'MS', '09876543210', 8400, 27000, 90, 6, 3, 'RANDON', 'SR FRIGO'),
   (102, 'VW 24.280 TRUCK', 'GHI7J89', 'MS', '05555555550', 7800, 14000, 50, 1, 3, 'VOLKSWAGEN', '24.280');
+-- A blocked truck, a written-off one and a hired tractor with its owner.
+INSERT INTO talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, uf_placa, renavam, tara_kg,
+  capacidade_carga, capacidade_m3, tipo_rodado, tipo_carroceria, marca, modelo, situacao_bloqueio, data_baixa,
+  condicao_equipamento, codigo_proprietario, rntrc) VALUES
+  (103, 'MB ATEGO 2426 BLOQUEADO', 'JKL1M23', 'MS', '06666666660', 7500, 13000, 45, 1, 3, 'MERCEDES', 'ATEGO',
+   'B', NULL, 'P', NULL, NULL),
+  (104, 'FORD CARGO 2429 BAIXADO', 'MNO4P56', 'MS', '07777777770', 7600, 13500, 48, 1, 3, 'FORD', 'CARGO',
+   'D', current_date - 60, 'P', NULL, NULL),
+  (105, 'VOLVO FH 540 AGREGADO', 'PQR7S89', 'MS', '08888888880', 9400, 0, 0, 3, 0, 'VOLVO', 'FH 540',
+   'D', NULL, 'T', 1, '12345678');
 
 INSERT INTO talmo_rh.funcionario (codigo_funcionario, id_entidade, nome, username, codigo_empresa, codigo_funcao,
   data_admissao, situacao_bloqueio, data_validade_cnh, data_vigencia_seguro, id_seguradora, codigo_seguro,
@@ -142,8 +155,14 @@ INSERT INTO talmo_rh.funcionario (codigo_funcionario, id_entidade, nome, usernam
   (10, 7, 'CARLOS PEREIRA', NULL, 1, 5, current_date - 900, 'D', current_date + 700, current_date + 180, 1, 'MOT-0001',
    0, 0, 0, 0, NULL),
   (11, 9, 'ANTONIO SOUZA', NULL, 1, 5, current_date - 400, 'B', current_date + 30, current_date + 20, 1, 'MOT-0002',
+   0, 0, 0, 0, NULL),
+  (12, 7, 'JOSE ALMEIDA', NULL, 1, 5, current_date - 800, 'D', current_date + 500, current_date - 3, 1, 'MOT-0003',
+   0, 0, 0, 0, NULL),
+  (13, 7, 'PEDRO LIMA', NULL, 1, 5, current_date - 700, 'D', current_date + 600, current_date + 5, 1, 'MOT-0004',
    0, 0, 0, 0, NULL);
 INSERT INTO talmo_rh.funcionario_empresa (codigo_funcionario, codigo_empresa) VALUES (2, 1);
+-- The drivers' insurance is checked, with a warning ten days before it expires.
+UPDATE talmo_ven.parametros SET valida_seguro_motorista = 1, dias_alerta_vecto_seguro = 10 WHERE codigo_empresa = 1;
 INSERT INTO talmo_ven.parametro_equipamento (codigo_equipamento, codigo_motorista) VALUES (100, 10), (102, 11);
 
 -- The service items that make up a CTe's value, and their transport components.

@@ -146,7 +146,7 @@ SELECT id_cte, id_cte,
 INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_equipamento, placa_veiculo, uf, renavam, tara_kg,
   capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado)
 SELECT 2 * c.id_cte - 2 + e.ordem, c.id_cte, e.codigo_equipamento, e.numero_placa, e.uf_placa, e.renavam, e.tara_kg,
-       e.capacidade_kg, e.capacidade_m3, 'P', e.tipo_rodado
+       e.capacidade_carga, e.capacidade_m3, 'P', e.tipo_rodado
   FROM talmo_fis.cte c
   CROSS JOIN (SELECT eq.*, row_number() OVER (ORDER BY eq.codigo_equipamento) AS ordem
                 FROM talmo_fro.equipamento eq WHERE eq.codigo_equipamento IN (100, 101)) e;

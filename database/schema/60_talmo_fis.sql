@@ -106,6 +106,7 @@ CREATE TABLE talmo_fis.categoria_cte (
   descricao                     varchar(100) NOT NULL,
   gerar_contas_receber          numeric(1) DEFAULT 1,
   gerar_conta_corrente_entidade numeric(1) DEFAULT 0,
+  gerar_contas_pagar            numeric(1) DEFAULT 0,
   empresa_local_receber         integer,
   documento_manual              numeric(1) DEFAULT 0,
   serie                         numeric(3),
