@@ -23,6 +23,7 @@ class DBLookupComboBox;
 class DBMemo;
 class DBRadioGroup;
 class DBText;
+class GridView;
 class GroupBox;
 class Label;
 class PageControl;
@@ -320,6 +321,12 @@ public:
     void Q_PagamentoFreteBeforeOpen(db::Dataset& DataSet);
 
     // --- vehicles, drivers and CIOT (tf_cte_detalhe_veiculos.cpp) ---
+    ui::Panel* pnlCIOT = nullptr;
+    ui::DBEdit* dbeCIOT = nullptr;                 // "Registro CIOT"
+    ui::DBEdit* dbeCNPJResponsavelCIOT = nullptr;  // "CNPJ Responsável CIOT"
+    ui::GridView* grdVeiculo = nullptr;
+    ui::GridView* grdMotorista = nullptr;
+    ui::Label* lblMaximoVeiculos = nullptr;
     std::shared_ptr<db::UpdateSql> UPD_CteVeiculo;
     std::shared_ptr<db::UpdateSql> UPD_CteMotorista;
     // At most four vehicles a CTe: a fifth is refused before its dialog opens.

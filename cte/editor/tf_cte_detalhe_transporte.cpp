@@ -2,7 +2,12 @@
 // freight payments.
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
+#include "cte/register/tf_cte.h"
 #include "platform/db/query.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/panel.h"
 
 namespace cte {
 
@@ -15,9 +20,44 @@ void TF_CteDetalhe::buildTabTransporte()
     tbsValePedagio = page(pcTransporte, "tbsValePedagio", "Vale Pedagio");
     tbsDespesaSubContratacao = page(pcTransporte, "tbsDespesaSubContratacao", "Despesas com Sub-Contratação");
     TBS_PagamentoFrete = page(pcTransporte, "TBS_PagamentoFrete", "Pagamento de Frete");
+
+    // CIOT: digits only; the CNPJ takes the emitter's when the registration is left filled (its field's mask
+    // limits it to the 14 digits).
+    db::DataSource* row = F_Cte.DS_MainTable;
+    pnlCIOT = new ui::Panel(tbsTransporteGeral, QStringLiteral("pnlCIOT"));
+    pnlCIOT->setAlign(ui::Align::Top);
+    pnlCIOT->setBevelOuter(ui::Bevel::None);
+    label(pnlCIOT, "lblCIOT", "Registro CIOT");
+    dbeCIOT = dbEdit(pnlCIOT, "dbeCIOT", row, "REGISTRO_CIOT", 110);
+    dbeCIOT->setMaxLength(12);
+    label(pnlCIOT, "lblCNPJResponsavelCIOT", "CNPJ Responsável CIOT");
+    dbeCNPJResponsavelCIOT = dbEdit(pnlCIOT, "dbeCNPJResponsavelCIOT", row, "CNPJ_RESPONSAVEL_CIOT", 140);
+    for (ui::DBEdit* e : {dbeCIOT, dbeCNPJResponsavelCIOT})
+        e->onKeyPress = [](QChar& key) { dbeCIOTKeyPress(key); };
+    dbeCIOT->onExit = [this] { dbeCIOTExit(); };
+    pnlCIOT->addSpace();
+
     pcTransporteGeral = pages(tbsTransporteGeral, "pcTransporteGeral");
     tbsVeiculo = page(pcTransporteGeral, "tbsVeiculo", "Veículo");
     tbsMotorista = page(pcTransporteGeral, "tbsMotorista", "Motorista");
+
+    const auto grid = [](ui::Control* parent, const char* name, db::DataSource* source,
+                         std::initializer_list<std::pair<const char*, const char*>> columns) {
+        auto* g = new ui::GridView(parent, QLatin1String(name));
+        g->setAlign(ui::Align::Client);
+        g->setDataSource(source);
+        g->setEditing(false);
+        for (const auto& [f, caption] : columns)
+            g->addColumn(QLatin1String(f), QString::fromUtf8(caption));
+        return g;
+    };
+    lblMaximoVeiculos = label(tbsVeiculo, "lblMaximoVeiculos", "* Permitido no Máximo 4 Veículos");
+    tbsVeiculo->newRow();
+    grdVeiculo = grid(tbsVeiculo, "grdVeiculo", DS_CteVeiculo,
+                      {{"CODIGO_EQUIPAMENTO", "Código"}, {"UF", "UF"}, {"PLACA_VEICULO", "Placa"},
+                       {"RENAVAM", "RENAVAM"}, {"TARA_KG", "Tara (KG)"}, {"CAPACIDADE_KG", "Capacidade (KG)"},
+                       {"CAPACIDADE_M3", "Capacidade (M3)"}});
+    grdMotorista = grid(tbsMotorista, "grdMotorista", DS_CteMotorista, {{"CPF", "CPF"}, {"NOME", "Nome Motorista"}});
     setupVehiclesAndDrivers();
 }
 

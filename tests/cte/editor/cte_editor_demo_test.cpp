@@ -4,6 +4,8 @@
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/db_text.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
@@ -94,6 +96,24 @@ TEST_F(CteEditorDemoTest, ATypedDemoCteOpensWithItsDataOnEveryTab)
         EXPECT_EQ(ed.b_Fechar->caption(), QStringLiteral("Retornar Digitação"));
         EXPECT_FALSE(ed.dbeNumeroNota->enabled());
         grab(&ed, picture(QStringLiteral("cte_editor_liberado.png")));
+        closeEditor(ed);
+    });
+}
+
+TEST_F(CteEditorDemoTest, TheTransportTabShowsTheVehiclesDriversAndCiot)
+{
+    auto w = openRegister();
+    altera(*w, 1, [&](cte::TF_CteDetalhe& ed) {
+        selectPage(ed.tbsTransporte);
+        selectPage(ed.tbsTransporteGeral);
+        selectPage(ed.tbsVeiculo);
+        processEvents();
+        EXPECT_EQ(ed.grdVeiculo->rowCount(), 2);
+        EXPECT_EQ(ed.lblMaximoVeiculos->caption(), QStringLiteral("* Permitido no Máximo 4 Veículos"));
+        EXPECT_FALSE(isBlank(grab(&ed, picture(QStringLiteral("cte_editor_transporte_veiculo.png")))));
+        selectPage(ed.tbsMotorista);
+        EXPECT_EQ(ed.grdMotorista->rowCount(), ed.Q_CteMotorista->recordCount());
+        grab(&ed, picture(QStringLiteral("cte_editor_transporte_motorista.png")));
         closeEditor(ed);
     });
 }

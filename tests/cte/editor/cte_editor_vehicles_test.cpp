@@ -3,7 +3,9 @@
 #include "tests/cte/editor/cte_editor_fixture.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/db_edit.h"
 #include "platform/ui/testing/scripted_dialogs.h"
+#include "platform/ui/testing/user_actions.h"
 
 namespace {
 
@@ -330,6 +332,18 @@ TEST_F(CteEditorVehiclesTest, CiotTakesDigitsOnlyAndLeavingItGivesTheEmitterCnpj
         field(ed, "REGISTRO_CIOT").setAsString(QStringLiteral("123456789012"));
         ed.dbeCIOTExit();
         EXPECT_EQ(field(ed, "CNPJ_RESPONSAVEL_CIOT").asString(), QStringLiteral("11222333000181"));
+    });
+    exec(QStringLiteral("DELETE FROM talmo_fis.cte"));
+
+    // typed in the edits: letters are dropped, the CNPJ shows punctuated and keeps its 14 digits
+    inEditor(QStringLiteral("NULL"), [&](cte::TF_CteDetalhe& ed) {
+        // the register's CNPJ mask as a company configures it
+        field(ed, "CNPJ_RESPONSAVEL_CIOT").editMask = QStringLiteral("99.999.999/9999-99;0;_");
+        ui::testing::selectPage(ed.tbsTransporte);
+        ui::testing::typeAndLeave(ed.dbeCIOT, QStringLiteral("12a34b"));
+        EXPECT_EQ(field(ed, "REGISTRO_CIOT").asString(), QStringLiteral("1234"));
+        EXPECT_EQ(field(ed, "CNPJ_RESPONSAVEL_CIOT").asString(), QStringLiteral("11222333000181"));
+        EXPECT_EQ(ed.dbeCNPJResponsavelCIOT->shownText(), QStringLiteral("11.222.333/0001-81"));
     });
 }
 
