@@ -5,9 +5,11 @@
 #include "cte/register/tf_cte.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/grid_column.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
+#include <tuple>
 
 namespace cte {
 
@@ -42,22 +44,23 @@ void TF_CteDetalhe::buildTabTransporte()
     tbsMotorista = page(pcTransporteGeral, "tbsMotorista", "Motorista");
 
     const auto grid = [](ui::Control* parent, const char* name, db::DataSource* source,
-                         std::initializer_list<std::pair<const char*, const char*>> columns) {
+                         std::initializer_list<std::tuple<const char*, const char*, int>> columns) {
         auto* g = new ui::GridView(parent, QLatin1String(name));
         g->setAlign(ui::Align::Client);
         g->setDataSource(source);
         g->setEditing(false);
-        for (const auto& [f, caption] : columns)
-            g->addColumn(QLatin1String(f), QString::fromUtf8(caption));
+        for (const auto& [f, caption, width] : columns)
+            g->addColumn(QLatin1String(f), QString::fromUtf8(caption))->setWidth(width);
         return g;
     };
     lblMaximoVeiculos = label(tbsVeiculo, "lblMaximoVeiculos", "* Permitido no Máximo 4 Veículos");
     tbsVeiculo->newRow();
     grdVeiculo = grid(tbsVeiculo, "grdVeiculo", DS_CteVeiculo,
-                      {{"CODIGO_EQUIPAMENTO", "Código"}, {"UF", "UF"}, {"PLACA_VEICULO", "Placa"},
-                       {"RENAVAM", "RENAVAM"}, {"TARA_KG", "Tara (KG)"}, {"CAPACIDADE_KG", "Capacidade (KG)"},
-                       {"CAPACIDADE_M3", "Capacidade (M3)"}});
-    grdMotorista = grid(tbsMotorista, "grdMotorista", DS_CteMotorista, {{"CPF", "CPF"}, {"NOME", "Nome Motorista"}});
+                      {{"CODIGO_EQUIPAMENTO", "Código", 70}, {"UF", "UF", 40}, {"PLACA_VEICULO", "Placa", 90},
+                       {"RENAVAM", "RENAVAM", 110}, {"TARA_KG", "Tara (KG)", 90},
+                       {"CAPACIDADE_KG", "Capacidade (KG)", 120}, {"CAPACIDADE_M3", "Capacidade (M3)", 120}});
+    grdMotorista = grid(tbsMotorista, "grdMotorista", DS_CteMotorista,
+                        {{"CPF", "CPF", 130}, {"NOME", "Nome Motorista", 400}});
     setupVehiclesAndDrivers();
 }
 
