@@ -305,6 +305,12 @@ public:
     // The description (an unknown code is warned of and focused), then the emitter exit and the finality.
     void edtCodigoCategoriaExit();
 
+    // --- parties ---
+    enum Parte { Remetente, Destinatario, Expedidor, Recebedor, Tomador };
+    // The party's data copy from the party-data procedure, for an id above 0 while the row is edited; an
+    // emptied dispatcher or receiver loses name, address and address kind (tax numbers stay).
+    void carregaDadosParte(int parte);
+
     // --- places of the service ---
     void pesquisaCidade(ui::DBEdit* edit);
     void btnLocalEmissaoCidadeClick();

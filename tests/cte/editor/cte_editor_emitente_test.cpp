@@ -5,6 +5,7 @@
 #include "platform/ui/abort.h"
 #include "platform/ui/speed_button.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include <QScopeGuard>
 
 namespace {
 
@@ -224,6 +225,62 @@ TEST_F(CteEditorEmitenteTest, AnotherCompanysEmitterIsWarnedClearedAndFocused)
         EXPECT_EQ(session->dialogs.shown().back().text,
                   QStringLiteral("Operação não permitida! Empresa relacionada ao Emitente diferente da empresa selecionada!"));
         EXPECT_TRUE(field(ed, "EMITENTE_CODIGO_ENTIDADE").isNull());
+        closeEditor(ed);
+    });
+}
+
+// One entity with a distinct value in every field, loaded as each party.
+TEST_F(CteEditorEmitenteTest, EachPartyTakesTheProceduresValuesIntoItsOwnColumns)
+{
+    exec(QStringLiteral("UPDATE talmo_ven.entidade SET fantasia = 'FANT', email = 'a@b.c', rg_inscricao = 'IE9',"
+                        " complemento = 'COMPL', cpf_cnpj = '33.444.555/0001-66', telefone = '6799' WHERE id_entidade = 111"));
+    const auto restore = qScopeGuard([] {
+        tests::execSql(QStringLiteral("UPDATE talmo_ven.entidade SET fantasia = NULL, email = NULL, rg_inscricao = NULL,"
+                                      " complemento = NULL, cpf_cnpj = NULL, telefone = '6730001111'"
+                                      " WHERE id_entidade = 111"));
+    });
+    auto w = openRegister();
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        const struct {
+            int parte;
+            const char* prefix;
+            const char* inscricao;
+            const char* fone;
+            bool email;
+        } parties[] = {
+            {cte::TF_CteDetalhe::Remetente, "REMETENTE", "REMETENTE_INSCRICAO_ESTADUAL", "REMETENTE_FONE", true},
+            {cte::TF_CteDetalhe::Destinatario, "DESTINATARIO", "DESTINATARIO_INSCRI_ESTADUAL", "DESTINATARIO_FONE", true},
+            {cte::TF_CteDetalhe::Expedidor, "EXPEDIDOR", "EXPEDIDOR_INSCRICAO_ESTADUAL", "EXPEDIDOR_FONE", false},
+            {cte::TF_CteDetalhe::Recebedor, "RECEBEDOR", "RECEBEDOR_INSCRICAO_ESTADUAL", "RECEBEDOR_FONE", false},
+            {cte::TF_CteDetalhe::Tomador, "TOMADOR", "TOMADOR_INSCRICAO_ESTADUAL", "TOMADOR_TELEFONE", true},
+        };
+        const auto f = [&](const QString& name) -> db::Field& { return ed.MainTable->fieldByName(name); };
+        for (const auto& p : parties) {
+            SCOPED_TRACE(p.prefix);
+            const QString x = QLatin1String(p.prefix) + QLatin1Char('_');
+            f(x + QStringLiteral("ID_ENTIDADE")).setValue(fx::kRemetente);
+            f(x + QStringLiteral("TIPO_ENDERECO")).setValue(0);
+            ed.carregaDadosParte(p.parte);
+            EXPECT_EQ(f(x + QStringLiteral("RAZAO_SOCIAL")).asString(), QStringLiteral("REMETENTE ENTIDADE"));
+            EXPECT_EQ(f(x + QStringLiteral("CNPJ")).asString(), QStringLiteral("33.444.555/0001-66"));
+            EXPECT_EQ(f(QLatin1String(p.inscricao)).asString(), QStringLiteral("IE9"));
+            EXPECT_EQ(f(x + QStringLiteral("COMPLEMENTO")).asString(), QStringLiteral("COMPL"));
+            EXPECT_EQ(f(x + QStringLiteral("CEP")).asString(), QStringLiteral("79002-100"));
+            EXPECT_EQ(f(x + QStringLiteral("UF")).asString(), QStringLiteral("MS"));
+            EXPECT_EQ(f(x + QStringLiteral("CIDADE")).asString(), QStringLiteral("CAMPO GRANDE"));
+            EXPECT_FALSE(f(QLatin1String(p.fone)).isNull());
+            EXPECT_TRUE(f(x + QStringLiteral("ID_LOCAL_ENTREGA")).isNull());   // returned 0
+            if (p.email)
+                EXPECT_EQ(f(x + QStringLiteral("EMAIL")).asString(), QStringLiteral("a@b.c"));
+        }
+        EXPECT_EQ(f(QStringLiteral("TOMADOR_NOME_FANTASIA")).asString(), QStringLiteral("FANT"));
+        // an emptied dispatcher loses name, address and kind, keeps its CNPJ
+        f(QStringLiteral("EXPEDIDOR_ID_ENTIDADE")).setValue(0);
+        ed.carregaDadosParte(cte::TF_CteDetalhe::Expedidor);
+        EXPECT_TRUE(f(QStringLiteral("EXPEDIDOR_RAZAO_SOCIAL")).isNull());
+        EXPECT_TRUE(f(QStringLiteral("EXPEDIDOR_ENDERECO")).isNull());
+        EXPECT_EQ(f(QStringLiteral("EXPEDIDOR_TIPO_ENDERECO")).asInteger(), 0);
+        EXPECT_EQ(f(QStringLiteral("EXPEDIDOR_CNPJ")).asString(), QStringLiteral("33.444.555/0001-66"));
         closeEditor(ed);
     });
 }
