@@ -310,6 +310,9 @@ public:
     // The party's data copy from the party-data procedure, for an id above 0 while the row is edited; an
     // emptied dispatcher or receiver loses name, address and address kind (tax numbers stay).
     void carregaDadosParte(int parte);
+    // A party's code exit: the entity by code (a code without one is warned of and goes back to the
+    // linked party's code), its activity, its data copy, its address kind, the route and debt checks.
+    void parteExit(int parte);
 
     // --- places of the service ---
     void pesquisaCidade(ui::DBEdit* edit);

@@ -5,6 +5,8 @@
 #include "platform/db/query.h"
 #include "platform/db/stored_proc.h"
 #include "platform/db/types.h"
+#include "cte/editor/tf_cte_detalhe_support.h"
+#include "frame/routines/database_routines.h"
 
 namespace cte {
 
@@ -60,7 +62,81 @@ QVariant numberOrNull(const db::Field& f)
     return f.isNull() || f.asString().trimmed().isEmpty() ? QVariant() : QVariant(f.asFloat());
 }
 
+const char* const kCodigo[5] = {"REM_CODIGO_ENTIDADE", "DEST_CODIGO_ENTIDADE", "EXPEDIDOR_CODIGO_ENTIDADE",
+                                "RECEBEDOR_CODIGO_ENTIDADE", "TOMADOR_CODIGO_ENTIDADE"};
+const char* const kNome[5] = {"NOME_REMETENTE_ENT", "NOME_DESTINATARIO_ENT", "NOME_EXPEDIDOR_ENT",
+                              "NOME_RECEBEDOR_ENT", "NOME_TOMADOR_ENT"};
+const char* const kPapel[5] = {"Remetente", "Destinatário", "Expedidor", "Recebedor", "Tomador"};
+
 } // namespace
+
+// The code exit of a party: the entity by its code, its activity, its data copy and the steps after it.
+// A code without an entity is warned of and goes back to the code of the party the row still links.
+void TF_CteDetalhe::parteExit(int parte)
+{
+    db::Dataset& row = *F_Cte.MainTable;
+    const auto col = [&](const char* name) -> db::Field& { return row.fieldByName(QLatin1String(name)); };
+    db::Field& codigo = col(kCodigo[parte]);
+    const bool vazio = codigo.isNull() || codigo.asString().trimmed().isEmpty();
+    const double novo = vazio ? 0 : codigo.asFloat();
+    double* codigoNew[4] = {&codigoRemetenteNew, &codigoDestinatarioNew, &codigoExpedidorNew, &codigoRecebedorNew};
+    double* codigoOld[4] = {&codigoRemetenteOld, &codigoDestinatarioOld, &codigoExpedidorOld, &codigoRecebedorOld};
+    if (parte != Tomador)
+        *codigoNew[parte] = novo;
+    if (vazio) {
+        if (parte == Expedidor || parte == Recebedor) {
+            col(kId[parte]).clear();
+            carregaDadosParte(parte);
+        } else if (parte == Tomador) {
+            col(kId[parte]).clear();
+            if (db::Field* nome = row.findField(QLatin1String(kNome[parte])))
+                nome->clear();
+        }
+        return;
+    }
+    const QVariant id = frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("ID_ENTIDADE"),
+                                               QStringLiteral("CODIGO_ENTIDADE"), QString(), codigo.value());
+    if (db::isNull(id)) {
+        const QVariant anterior =
+            col(kId[parte]).isNull()
+                ? QVariant()
+                : frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("CODIGO_ENTIDADE"),
+                                         QStringLiteral("ID_ENTIDADE"), QString(), col(kId[parte]).value());
+        codigo.setValue(anterior);
+        editor_detail::refuse(
+            QStringLiteral("Atenção! %1 não localizado com o código informado! Verifique")
+                .arg(QString::fromUtf8(kPapel[parte])));
+    }
+    col(kId[parte]).clear();
+    col(kId[parte]).setValue(id.toDouble());
+    if (db::Field* nome = row.findField(QLatin1String(kNome[parte])))
+        nome->setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("NOME"),
+                                              QStringLiteral("ID_ENTIDADE"), QString(), id));
+    if (id.toDouble() != 0 && frame::EntidadeAtiva(id.toDouble()) == 0) {
+        ui::messageDlg(QStringLiteral("Atenção! Esse ") + QString::fromUtf8(kPapel[parte]) +
+                           QStringLiteral(" encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+                       ui::mtError, ui::mbOK);
+        ui::abort();
+    }
+    openDeliveryPlaces();
+    carregaDadosParte(parte);
+    switch (parte) {
+    case Remetente: rdgRemetenteEndTipoPropertiesChange(); break;
+    case Destinatario: rdgDestinatarioEndTipoPropertiesChange(); break;
+    case Expedidor: rdgExpedidorEndTipoPropertiesChange(); break;
+    case Recebedor: rdgRecebedorEndTipoPropertiesChange(); break;
+    default: rdgTomadorEndTipoPropertiesChange(); break;
+    }
+    if (parte == Tomador)
+        return;
+    const bool semIntermediario = parte == Remetente   ? col("EXPEDIDOR_CODIGO_ENTIDADE").asString().isEmpty()
+                                  : parte == Destinatario ? col("RECEBEDOR_CODIGO_ENTIDADE").asString().isEmpty()
+                                                          : true;
+    if (*codigoNew[parte] != *codigoOld[parte] && semIntermediario)
+        localizaRotaDefault();
+    if (parte == Remetente || parte == Destinatario)
+        Desabilita_Validacao_CND();
+}
 
 void TF_CteDetalhe::carregaDadosParte(int parte)
 {

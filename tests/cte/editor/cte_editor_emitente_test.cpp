@@ -284,3 +284,56 @@ TEST_F(CteEditorEmitenteTest, EachPartyTakesTheProceduresValuesIntoItsOwnColumns
         closeEditor(ed);
     });
 }
+
+TEST_F(CteEditorEmitenteTest, APartyCodeFindsItsEntityAndAnUnknownOneGoesBackToTheLinkedParty)
+{
+    auto w = openRegister();
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        const auto f = [&](const char* name) -> db::Field& { return field(ed, name); };
+        f("REM_CODIGO_ENTIDADE").setValue(6001);
+        ed.parteExit(cte::TF_CteDetalhe::Remetente);
+        EXPECT_EQ(f("REMETENTE_ID_ENTIDADE").asInteger(), fx::kRemetente);
+        EXPECT_EQ(f("NOME_REMETENTE_ENT").asString(), QStringLiteral("REMETENTE ENTIDADE"));
+        EXPECT_EQ(f("REMETENTE_RAZAO_SOCIAL").asString(), QStringLiteral("REMETENTE ENTIDADE"));
+        EXPECT_EQ(f("REMETENTE_CEP").asString(), QStringLiteral("79002-100"));
+        // unknown code: warned, the code of the linked party back, nothing else touched
+        f("REM_CODIGO_ENTIDADE").setValue(777777);
+        session->dialogs.clear();
+        session->dialogs.answer(ui::mrOk);
+        EXPECT_THROW(ed.parteExit(cte::TF_CteDetalhe::Remetente), ui::Abort);
+        ASSERT_EQ(session->dialogs.shown().size(), 1u);
+        EXPECT_EQ(session->dialogs.shown().back().text,
+                  QStringLiteral("Atenção! Remetente não localizado com o código informado! Verifique"));
+        EXPECT_EQ(f("REM_CODIGO_ENTIDADE").asInteger(), 6001);
+        EXPECT_EQ(f("REMETENTE_ID_ENTIDADE").asInteger(), fx::kRemetente);
+        EXPECT_EQ(f("REMETENTE_RAZAO_SOCIAL").asString(), QStringLiteral("REMETENTE ENTIDADE"));
+        // unknown code with no party linked: the code is emptied
+        f("DEST_CODIGO_ENTIDADE").setValue(777777);
+        session->dialogs.answer(ui::mrOk);
+        EXPECT_THROW(ed.parteExit(cte::TF_CteDetalhe::Destinatario), ui::Abort);
+        EXPECT_EQ(session->dialogs.shown().back().text,
+                  QStringLiteral("Atenção! Destinatário não localizado com o código informado! Verifique"));
+        EXPECT_TRUE(f("DEST_CODIGO_ENTIDADE").isNull());
+        // an inactive party: its text, id and name left, no data copy
+        f("EXPEDIDOR_CODIGO_ENTIDADE").setValue(fx::kCodEmitenteInativo);
+        session->dialogs.answer(ui::mrOk);
+        EXPECT_THROW(ed.parteExit(cte::TF_CteDetalhe::Expedidor), ui::Abort);
+        EXPECT_EQ(session->dialogs.shown().back().text,
+                  QStringLiteral("Atenção! Esse Expedidor encontra-se inativado no Sistema. Verificar o Cadastro de "
+                                 "Entidades! "));
+        EXPECT_EQ(f("EXPEDIDOR_ID_ENTIDADE").asInteger(), 103);
+        EXPECT_EQ(f("NOME_EXPEDIDOR_ENT").asString(), QStringLiteral("TRANSPORTADORA INATIVA"));
+        EXPECT_TRUE(f("EXPEDIDOR_RAZAO_SOCIAL").isNull());
+        // an emptied taker loses its id and name
+        f("TOMADOR_CODIGO_ENTIDADE").setValue(6003);
+        ed.parteExit(cte::TF_CteDetalhe::Tomador);
+        EXPECT_EQ(f("TOMADOR_ID_ENTIDADE").asInteger(), fx::kTomador);
+        f("TOMADOR_CODIGO_ENTIDADE").clear();
+        ed.parteExit(cte::TF_CteDetalhe::Tomador);
+        EXPECT_TRUE(f("TOMADOR_ID_ENTIDADE").isNull());
+        EXPECT_TRUE(f("NOME_TOMADOR_ENT").isNull());
+        f("EXPEDIDOR_ID_ENTIDADE").clear();
+        f("REMETENTE_ID_ENTIDADE").clear();
+        closeEditor(ed);
+    });
+}
