@@ -110,6 +110,7 @@ void TF_CteDetalhe::buildHeader()
     txtEmitenteRazaoSocial->setWidth(330);
     edtEmitente->onExit = [this] { edtEmitenteExit(); };
     btnPesquisaEntidade->onClick = [this] { btnPesquisaEntidadeClick(); };
+    edtEmitente->onKeyDown = [this](int& key, ui::ShiftState) { edtEmitenteKeyDown(key); };
     label(pnlCabecalho, "lblEmitenteCnpj", "CNPJ");
     txtEmitenteCnpj = dbText(pnlCabecalho, "txtEmitenteCnpj", row, "EMITENTE_CNPJ", 130);
     label(pnlCabecalho, "lblEmitenteInscricao", "IE");
@@ -141,6 +142,9 @@ void TF_CteDetalhe::buildHeader()
     txtDescCategoria = static_cast<ui::DBText*>(categoryField_->label());
     txtDescCategoria->setWidth(330);
     btnPesquisaCategoria->onClick = [this] { btnPesquisaCategoriaClick(); };
+    edtCodigoCategoria->onEnter = [this] { edtCodigoCategoriaEnter(); };
+    edtCodigoCategoria->onExit = [this] { edtCodigoCategoriaExit(); };
+    edtCodigoCategoria->onKeyDown = [this](int& key, ui::ShiftState) { edtCodigoCategoriaKeyDown(key); };
     pnlCabecalho->addSpace();
 
     // the labels point at their fields (Alt + the marked letter)
@@ -186,26 +190,6 @@ void TF_CteDetalhe::FormCreate()
 void TF_CteDetalhe::FormDestroy()
 {
     // The dialogs created in FormCreate and TF_CEP are freed here, each global cleared before its object.
-}
-
-// ---- emitter and category
-
-void TF_CteDetalhe::edtEmitenteExit()
-{
-}
-
-void TF_CteDetalhe::btnPesquisaEntidadeClick()
-{
-    if (edtEmitente->readOnly())
-        return;
-    emitterField_->search();
-}
-
-void TF_CteDetalhe::btnPesquisaCategoriaClick()
-{
-    if (edtCodigoCategoria->readOnly())
-        return;
-    categoryField_->search();
 }
 
 // ---- helpers

@@ -179,6 +179,21 @@ public:
     ui::DBLookupComboBox* dbeFormaPagamento;
     ui::Label* lblChaveAcessoReferenciada;
     ui::DBEdit* dbeChaveAcessoReferenciada;
+    ui::GroupBox* gbLocalEmissao;
+    ui::DBEdit* dbeLocalEmissaoCidade;
+    ui::SpeedButton* btnLocalEmissaoCidade;
+    ui::DBText* txtLocalEmissaoCidade;
+    ui::DBText* txtLocalEmissaoUf;
+    ui::GroupBox* gbLocalInicioPrestacao;
+    ui::DBEdit* dbeLocalInicioPrestacaoCidade;
+    ui::SpeedButton* btnLocalInicioPrestacaoCidade;
+    ui::DBText* txtLocalInicioPrestacaoCidade;
+    ui::DBText* txtLocalInicioPrestacaoUf;
+    ui::GroupBox* gbLocalFinalPrestacao;
+    ui::DBEdit* dbeLocalFinalPrestacaoCidade;
+    ui::SpeedButton* btnLocalFinalPrestacaoCidade;
+    ui::DBText* txtLocalFinalPrestacaoCidade;
+    ui::DBText* txtLocalFinalPrestacaoUf;
     ui::GroupBox* gbDetalhesViagem;
     ui::Label* lblNumeroViagem;
     ui::DBEdit* dbeNumeroViagem;
@@ -277,11 +292,47 @@ public:
     // --- emitter ---
     // The company's own carrier becomes the emitter of a row without one, then the emitter exit runs.
     void carregaEmitentePadrao();
-    // Looks the emitter up and numbers a new CTe. Empty here.
+    // The emitter look-up and numbering, then the company check of a new CTe (a refused emitter is
+    // cleared and focused).
     void edtEmitenteExit();
+    // Fills the emitter's columns from its carrier (clears them for none; an inactive one is an error
+    // and a silent abort), then assigns series and number again when numberingStep says so. Nothing
+    // when the column of the edit that was left is empty.
+    void OnExitEmitente(ui::DBEdit* edit);
     // The searches do nothing while their edit is read-only.
     void btnPesquisaEntidadeClick();
     void btnPesquisaCategoriaClick();
+    void edtEmitenteKeyDown(int& Key);
+    void edtCodigoCategoriaKeyDown(int& Key);
+    void edtCodigoCategoriaEnter();
+    // The description (an unknown code is warned of and focused), then the emitter exit and the finality.
+    void edtCodigoCategoriaExit();
+
+    // --- parties ---
+    enum Parte { Remetente, Destinatario, Expedidor, Recebedor, Tomador };
+    // The party's data copy from the party-data procedure, for an id above 0 while the row is edited; an
+    // emptied dispatcher or receiver loses name, address and address kind (tax numbers stay).
+    void carregaDadosParte(int parte);
+    // A party's code exit: the entity by code (a code without one is warned of and goes back to the
+    // linked party's code), its activity, its data copy, its address kind, the route and debt checks.
+    void parteExit(int parte);
+
+    // --- places of the service ---
+    void pesquisaCidade(ui::DBEdit* edit);
+    void btnLocalEmissaoCidadeClick();
+    void btnLocalInicioPrestacaoCidadeClick();
+    void btnLocalFinalPrestacaoCidadeClick();
+    // Description, UF and (in edit or insert) the id column of kind 0 emission, 1 start, 2 end; a code
+    // without a city leaves all three empty.
+    void carregaCidade(ui::DBEdit* edit, ui::DBText* descricao, int tipo, ui::DBText* uf);
+    void dbeLocalEmissaoCidadeExit();
+    void dbeLocalInicioPrestacaoCidadeEnter();
+    void dbeLocalInicioPrestacaoCidadeExit();
+    void dbeLocalFinalPrestacaoCidadeEnter();
+    void dbeLocalFinalPrestacaoCidFINadeExit();
+    void dbeLocalEmissaoCidadeKeyDown(int& Key);
+    void dbeLocalInicioPrestacaoCidadeKeyDown(int& Key);
+    void dbeLocalFinalPrestacaoCidadeKeyDown(int& Key);
 
     // --- postal codes ---
     // The city and address of a CEP from the postal-code tables; a CEP not there is warned of and leaves
@@ -383,6 +434,7 @@ private:
     void buildHeader();
     void buildTabs();
     void buildTabDados();
+    void buildPlaces();
     void buildTabRemetente();
     void buildTabDestinatario();
     void buildTabExpedidor();
@@ -426,6 +478,15 @@ private:
 
     frame::LookupField* emitterField_ = nullptr;
     frame::LookupField* categoryField_ = nullptr;
+    frame::LookupField* cityEmissaoField_ = nullptr;
+    frame::LookupField* cityInicioField_ = nullptr;
+    frame::LookupField* cityFinalField_ = nullptr;
+    // The series rule into the row, the city trackers following the current codes.
+    void runSeriesRule();
+    void followServiceCities();
+    void buildPlace(ui::GroupBox*& group, const char* groupName, const char* caption, const char* prefix,
+                    frame::LookupField*& lookup, ui::DBEdit*& edit, ui::SpeedButton*& button, ui::DBText*& text,
+                    ui::DBText*& uf, const char* codeColumn, const char* descColumn, const char* ufColumn);
 };
 
 } // namespace cte

@@ -55,6 +55,8 @@ void TF_CteDetalhe::buildTabDados()
     dbeChaveAcessoReferenciada->setMaxLength(44);
     tbsGeral->addSpace();
 
+    buildPlaces();
+
     tbsGeral->newRow();
     gbDetalhesViagem =
         new ui::GroupBox(tbsGeral, QStringLiteral("gbDetalhesViagem"), QStringLiteral("Detalhes da Viagem"));

@@ -330,4 +330,47 @@ frame::LookupEntity category()
     return e;
 }
 
+frame::LookupEntity city()
+{
+    frame::LookupEntity e;
+    e.entity = QStringLiteral("TALMO_FIN.CIDADE CDD");
+    e.codeColumn = QStringLiteral("CDD.CODIGO");
+    e.descriptionColumn = QStringLiteral("CDD.DESCRICAO");
+    e.searchSql = db::sqlText(uR"sql(
+        SELECT CDD.CODIGO "Código",
+               CDD.DESCRICAO "Descrição",
+               CDD.UF
+          FROM TALMO_FIN.CIDADE CDD
+         ORDER BY CDD.DESCRICAO
+        )sql");
+    return e;
+}
+
+QStringList emitterData()
+{
+    return db::sqlLines(uR"sql(
+        select etd.id_entidade,
+               etd.nome,
+               etd.cpf_cnpj,
+               etd.rg_inscricao,
+               etd.endereco,
+               etd.bairro,
+               etd.cidade,
+               etd.cep,
+               etd.uf,
+               etd.numero,
+               uf.codigo_orgao_sefaz uf_ibge,
+               ps.descricao nome_pais,
+               ps.codigo_bacen pais_ibge,
+               tr.utiliza_serie_tran_fora_estado
+          from talmo_ven.entidade etd
+          left join talmo_mat.estado uf on etd.uf = uf.uf
+          left join talmo_fis.pais ps on etd.id_pais = ps.id_pais
+          join talmo_ven.transportadora tr
+            on tr.id_entidade = etd.id_entidade
+           and tr.gerar_conhecimento_transporte = 1
+         where etd.codigo_entidade = :codigo_entidade
+        )sql");
+}
+
 } // namespace cte::editor_sql

@@ -39,5 +39,9 @@ QStringList fiscalDataRules();
 // The code fields of the header.
 frame::LookupEntity carrier();
 frame::LookupEntity category();
+// The cities of the places of the service (code CODIGO of TALMO_FIN.CIDADE).
+frame::LookupEntity city();
+// The emitter's data and carrier flag (parameter codigo_entidade; only generating carriers).
+QStringList emitterData();
 
 } // namespace cte::editor_sql

@@ -33,8 +33,8 @@ VALUES (101, 5001, 'TRANSPORTADORA TESTE UM', 'J', '11.222.333/0001-81', '283456
        (112, 6002, 'DESTINATARIO ENTIDADE', 'J', NULL, NULL, NULL, NULL, NULL, 2, 'SAO PAULO', 'SP', NULL, NULL, 1),
        (113, 6003, 'TOMADOR ENTIDADE', 'F', '123.456.789-09', NULL, NULL, NULL, NULL, 2, 'SAO PAULO', 'SP', NULL, NULL, 1),
        (114, 6004, 'SUBCONTRATADO ENTIDADE', 'J', NULL, NULL, NULL, NULL, NULL, 1, 'CAMPO GRANDE', 'MS', NULL, NULL, 1);
-INSERT INTO talmo_ven.transportadora (id_entidade, gerar_conhecimento_transporte)
-VALUES (101, 1), (102, 1), (103, 1), (104, 0);
+INSERT INTO talmo_ven.transportadora (id_entidade, gerar_conhecimento_transporte, serie_transporte)
+VALUES (101, 1, 1), (102, 1, 1), (103, 1, 1), (104, 0, NULL);
 INSERT INTO talmo_ven.parametros (codigo_empresa, emitente_id_entidade) VALUES (1, 101), (2, 102);
 INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, identificacao_ambiente_cte, versao_cte_modal)
 VALUES (1, 'N', 2, '4.00');
@@ -74,6 +74,14 @@ void CteTest::addCte(int id, const QMap<QString, QString>& columns)
         {QStringLiteral("emitente_razao_social"), QStringLiteral("'TRANSPORTADORA TESTE UM'")},
         {QStringLiteral("tomador_papel"), QStringLiteral("0")},
         {QStringLiteral("emitente_cep"), QStringLiteral("'79002-000'")},
+        {QStringLiteral("emitente_cnpj"), QStringLiteral("'11.222.333/0001-81'")},
+        {QStringLiteral("emitente_inscricao_estadual"), QStringLiteral("'283456789'")},
+        {QStringLiteral("emitente_logradouro"), QStringLiteral("'RUA UM'")},
+        {QStringLiteral("emitente_numero"), QStringLiteral("'10'")},
+        {QStringLiteral("emitente_bairro"), QStringLiteral("'CENTRO'")},
+        {QStringLiteral("emitente_cidade"), QStringLiteral("'CAMPO GRANDE'")},
+        {QStringLiteral("emitente_uf"), QStringLiteral("'MS'")},
+        {QStringLiteral("emitente_uf_codigo_ibge"), QStringLiteral("50")},
         {QStringLiteral("modal"), QStringLiteral("'01'")},
         {QStringLiteral("forma_pagamento"), QStringLiteral("0")},
         {QStringLiteral("tipo_servico"), QStringLiteral("0")},

@@ -38,7 +38,7 @@ protected:
         CteEditorTest::SetUp();
         exec(QStringLiteral("DELETE FROM talmo_fis.cte_numeracao; DELETE FROM talmo_ven.transportadora_cte;"
                             "UPDATE talmo_ven.transportadora SET utiliza_serie_tran_fora_estado = 0,"
-                            " serie_transporte = NULL, serie_transporte_fora_estado = NULL,"
+                            " serie_transporte = 1, serie_transporte_fora_estado = NULL,"
                             " sequencial_transportadora = NULL;"));
     }
 
@@ -81,8 +81,11 @@ TEST_F(CteSaveChecksTest, ARefusedSaveStoresNothingAndLeavesTheTypedRowInEditOnT
          "O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário aba \"Permissões\" sub-aba "
          "\"CTe\". Por Favor Verifique!",
          nullptr, [] { exec(QStringLiteral("UPDATE talmo_rh.funcionario SET cte_permitir_faturar = NULL")); }},
-        {"emitter's postal code", {}, set("EMITENTE_CEP", QVariant()), ui::MsgKind::Warning,
-         "Por favor informe o CEP do Emitente!"},
+        // the emitter's look-up copies the entity's postal code into the row
+        {"emitter's postal code",
+         [] { exec(QStringLiteral("UPDATE talmo_ven.entidade SET cep = NULL WHERE id_entidade = 101")); },
+         set("EMITENTE_CEP", QVariant()), ui::MsgKind::Warning, "Por favor informe o CEP do Emitente!", nullptr,
+         [] { exec(QStringLiteral("UPDATE talmo_ven.entidade SET cep = '79002-000' WHERE id_entidade = 101")); }},
         {"modal", {}, set("MODAL", QVariant()), ui::MsgKind::Warning,
          "Por favor informe a Modalidade na Aba \"Dados - Geral\"!"},
         {"finality", {}, set("TIPO_CTE", QVariant()), ui::MsgKind::Warning,
@@ -359,8 +362,10 @@ TEST_F(CteSaveChecksTest, ValidaEmpresaEmitenteRefusesANewCteOfOneOtherCompanysC
     const QString cnpjDois = QStringLiteral("22.333.444/0001-90");
     auto w = openRegister();
     // one other company with the CNPJ: refused
+    // the emitter's CNPJ comes from its entity: the second company's carrier
     novo(*w, [&](cte::TF_CteDetalhe& ed) {
-        field(ed, "EMITENTE_CNPJ").setAsString(cnpjDois);
+        field(ed, "EMITENTE_CODIGO_ENTIDADE").setValue(fx::kCodEmitente2);
+        session->dialogs.answer(ui::mrOk);
         session->dialogs.answer(ui::mrOk);
         ui::testing::click(ed.B_Grava);
         EXPECT_EQ(lastMessage().text,
@@ -377,7 +382,7 @@ TEST_F(CteSaveChecksTest, ValidaEmpresaEmitenteRefusesANewCteOfOneOtherCompanysC
             exec(QStringLiteral("INSERT INTO talmo_fis.empresa (codigo_empresa, razao_social, cgc, uf, id_cidade)"
                                 " VALUES (3, 'EMPRESA TESTE TRES', '%1', 'SP', 2)").arg(cnpj));
         novo(*w, [&](cte::TF_CteDetalhe& ed) {
-            field(ed, "EMITENTE_CNPJ").setAsString(cnpj);
+            field(ed, "EMITENTE_CODIGO_ENTIDADE").setValue(cnpj == cnpjDois ? fx::kCodEmitente2 : fx::kCodEmitente1);
             ui::testing::click(ed.B_Grava);
             EXPECT_TRUE(session->dialogs.shown().empty());
         });
@@ -387,7 +392,7 @@ TEST_F(CteSaveChecksTest, ValidaEmpresaEmitenteRefusesANewCteOfOneOtherCompanysC
     // a change of a stored CTe is not checked
     const qint64 id = value(QStringLiteral("SELECT min(id_cte) FROM talmo_fis.cte")).toLongLong();
     altera(*w, id, [&](cte::TF_CteDetalhe& ed) {
-        field(ed, "EMITENTE_CNPJ").setAsString(cnpjDois);
+        field(ed, "EMITENTE_CODIGO_ENTIDADE").setValue(fx::kCodEmitente2);
         ui::testing::click(ed.B_Grava);
     });
     EXPECT_EQ(stored(id, QStringLiteral("emitente_cnpj")), cnpjDois);
@@ -451,15 +456,15 @@ TEST_F(CteSaveChecksTest, OutOfStateSeriesFollowsTheStatesOfTheServiceAndTheCarr
         {"dispatcher's state before the sender's",
          cols("", "RJ", {{QStringLiteral("expedidor_uf"), QStringLiteral("'MS'")},
                          {QStringLiteral("remetente_uf"), QStringLiteral("'SP'")}}),
-         true, true, true, "1/5/NFST"},
+         true, true, true, "1/5/CTe"},
         {"end in the emitter's state through the receiver",
          cols("SP", "", {{QStringLiteral("recebedor_uf"), QStringLiteral("''")},
                          {QStringLiteral("destinatario_uf"), QStringLiteral("'MS'")}}),
-         true, true, true, "1/5/NFST"},
-        {"start in the emitter's state", cols("MS", "SP"), true, true, true, "1/5/NFST"},
-        {"rule off", cols("SP", "RJ"), false, true, true, "1/5/NFST"},
-        {"cities not changed", cols("SP", "RJ"), true, true, false, "1/5/NFST"},
-        {"closed", cols("SP", "RJ", {{QStringLiteral("fechado"), QStringLiteral("1")}}), true, true, true, "1/5/NFST"},
+         true, true, true, "1/5/CTe"},
+        {"start in the emitter's state", cols("MS", "SP"), true, true, true, "1/5/CTe"},
+        {"rule off", cols("SP", "RJ"), false, true, true, "1/5/CTe"},
+        {"cities not changed", cols("SP", "RJ"), true, true, false, "1/5/CTe"},
+        {"closed", cols("SP", "RJ", {{QStringLiteral("fechado"), QStringLiteral("1")}}), true, true, true, "1/5/CTe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,7 +481,7 @@ TEST_F(CteSaveChecksTest, OutOfStateSeriesFollowsTheStatesOfTheServiceAndTheCarr
         const QString fim = columns.take(QStringLiteral("CIDADE_FINAL_PRESTACAO_UF"));
         columns[QStringLiteral("emitente_uf")] = QStringLiteral("'MS'");
         columns[QStringLiteral("numero_documento")] = QStringLiteral("5");
-        columns[QStringLiteral("especie")] = QStringLiteral("'NFST'");
+        columns[QStringLiteral("especie")] = QStringLiteral("'CTe'");
         addCte(9701, columns);
         addCte(9702, {{QStringLiteral("serie"), QStringLiteral("8")}, {QStringLiteral("numero_documento"), QStringLiteral("40")}});
         auto w = openRegister();

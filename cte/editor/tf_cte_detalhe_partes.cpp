@@ -1,0 +1,191 @@
+// The parties' data copies, filled through the database's party-data procedure.
+#include "cte/editor/tf_cte_detalhe.h"
+#include "cte/register/tf_cte.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/stored_proc.h"
+#include "platform/db/types.h"
+#include "cte/editor/tf_cte_detalhe_support.h"
+#include "frame/routines/database_routines.h"
+
+namespace cte {
+
+namespace {
+
+// One procedure parameter and the row column of each party (remetente, destinatário, expedidor,
+// recebedor, tomador); nullptr: sent empty and not read.
+struct PartyParameter {
+    const char* parameter;
+    const char* column[5];
+};
+
+const PartyParameter kTextParameters[] = {
+    {"p_razaosocial", {"REMETENTE_RAZAO_SOCIAL", "DESTINATARIO_RAZAO_SOCIAL", "EXPEDIDOR_RAZAO_SOCIAL",
+                       "RECEBEDOR_RAZAO_SOCIAL", "TOMADOR_RAZAO_SOCIAL"}},
+    {"p_fantasia", {nullptr, nullptr, nullptr, nullptr, "TOMADOR_NOME_FANTASIA"}},
+    {"p_cnpj", {"REMETENTE_CNPJ", "DESTINATARIO_CNPJ", "EXPEDIDOR_CNPJ", "RECEBEDOR_CNPJ", "TOMADOR_CNPJ"}},
+    {"p_cpf", {"REMETENTE_CPF", "DESTINATARIO_CPF", "EXPEDIDOR_CPF", "RECEBEDOR_CPF", "TOMADOR_CPF"}},
+    {"p_inscricao", {"REMETENTE_INSCRICAO_ESTADUAL", "DESTINATARIO_INSCRI_ESTADUAL", "EXPEDIDOR_INSCRICAO_ESTADUAL",
+                     "RECEBEDOR_INSCRICAO_ESTADUAL", "TOMADOR_INSCRICAO_ESTADUAL"}},
+    {"p_rg", {nullptr, nullptr, nullptr, nullptr, nullptr}},
+    {"p_endereco", {"REMETENTE_LOGRADOURO", "DESTINATARIO_LOGRADOURO", "EXPEDIDOR_ENDERECO", "RECEBEDOR_ENDERECO",
+                    "TOMADOR_LOGRADOURO"}},
+    {"p_bairro", {"REMETENTE_BAIRRO", "DESTINATARIO_BAIRRO", "EXPEDIDOR_BAIRRO", "RECEBEDOR_BAIRRO", "TOMADOR_BAIRRO"}},
+    {"p_nomecidade", {"REMETENTE_CIDADE", "DESTINATARIO_CIDADE", "EXPEDIDOR_CIDADE", "RECEBEDOR_CIDADE",
+                      "TOMADOR_CIDADE"}},
+    {"p_cep", {"REMETENTE_CEP", "DESTINATARIO_CEP", "EXPEDIDOR_CEP", "RECEBEDOR_CEP", "TOMADOR_CEP"}},
+    {"p_uf", {"REMETENTE_UF", "DESTINATARIO_UF", "EXPEDIDOR_UF", "RECEBEDOR_UF", "TOMADOR_UF"}},
+    {"p_numero", {"REMETENTE_NUMERO", "DESTINATARIO_NUMERO", "EXPEDIDOR_NUMERO", "RECEBEDOR_NUMERO", "TOMADOR_NUMERO"}},
+    {"p_complemento", {"REMETENTE_COMPLEMENTO", "DESTINATARIO_COMPLEMENTO", "EXPEDIDOR_COMPLEMENTO",
+                       "RECEBEDOR_COMPLEMENTO", "TOMADOR_COMPLEMENTO"}},
+    {"p_uf_ibge", {nullptr, nullptr, nullptr, nullptr, nullptr}},
+    {"p_nome_pais", {"REMETENTE_PAIS", "DESTINATARIO_PAIS", "EXPEDIDOR_PAIS", "RECEBEDOR_PAIS", "TOMADOR_PAIS"}},
+    {"p_pais_ibge", {"REMETENTE_PAIS_CODIGO_IBGE", "DESTINATARIO_PAIS_CODIGO_IBGE", "EXPEDIDOR_PAIS_CODIGO_IBGE",
+                     "RECEBEDOR_PAIS_CODIGO_IBGE", "TOMADOR_PAIS_CODIGO_IBGE"}},
+    {"p_fone", {"REMETENTE_FONE", "DESTINATARIO_FONE", "EXPEDIDOR_FONE", "RECEBEDOR_FONE", "TOMADOR_TELEFONE"}},
+    {"p_cidade_ibge", {"REMETENTE_CIDADE_CODIGO_IBGE", "DESTINATARIO_CIDADE_COD_IBGE", "EXPEDIDOR_CIDADE_CODIGO_IBGE",
+                       "RECEBEDOR_CIDADE_CODIGO_IBGE", "TOMADOR_CIDADE_CODIGO_IBGE"}},
+    {"p_email", {"REMETENTE_EMAIL", "DESTINATARIO_EMAIL", nullptr, nullptr, "TOMADOR_EMAIL"}},
+};
+const char* const kId[5] = {"REMETENTE_ID_ENTIDADE", "DESTINATARIO_ID_ENTIDADE", "EXPEDIDOR_ID_ENTIDADE",
+                            "RECEBEDOR_ID_ENTIDADE", "TOMADOR_ID_ENTIDADE"};
+const char* const kTipo[5] = {"REMETENTE_TIPO_ENDERECO", "DESTINATARIO_TIPO_ENDERECO", "EXPEDIDOR_TIPO_ENDERECO",
+                              "RECEBEDOR_TIPO_ENDERECO", "TOMADOR_TIPO_ENDERECO"};
+const char* const kLocal[5] = {"REMETENTE_ID_LOCAL_ENTREGA", "DESTINATARIO_ID_LOCAL_ENTREGA",
+                               "EXPEDIDOR_ID_LOCAL_ENTREGA", "RECEBEDOR_ID_LOCAL_ENTREGA", "TOMADOR_ID_LOCAL_ENTREGA"};
+const char* const kPropriedade[5] = {"REMETENTE_ID_PROPRIEDADE_RURAL", "DESTINATARIO_ID_PROPRIEDADE",
+                                     "EXPEDIDOR_ID_PROPRIEDADE", "RECEBEDOR_ID_PROPRIEDADE",
+                                     "TOMADOR_ID_PROPRIEDADE_RURAL"};
+
+QVariant numberOrNull(const db::Field& f)
+{
+    return f.isNull() || f.asString().trimmed().isEmpty() ? QVariant() : QVariant(f.asFloat());
+}
+
+const char* const kCodigo[5] = {"REM_CODIGO_ENTIDADE", "DEST_CODIGO_ENTIDADE", "EXPEDIDOR_CODIGO_ENTIDADE",
+                                "RECEBEDOR_CODIGO_ENTIDADE", "TOMADOR_CODIGO_ENTIDADE"};
+const char* const kNome[5] = {"NOME_REMETENTE_ENT", "NOME_DESTINATARIO_ENT", "NOME_EXPEDIDOR_ENT",
+                              "NOME_RECEBEDOR_ENT", "NOME_TOMADOR_ENT"};
+const char* const kPapel[5] = {"Remetente", "Destinatário", "Expedidor", "Recebedor", "Tomador"};
+
+} // namespace
+
+// The code exit of a party: the entity by its code, its activity, its data copy and the steps after it.
+// A code without an entity is warned of and goes back to the code of the party the row still links.
+void TF_CteDetalhe::parteExit(int parte)
+{
+    db::Dataset& row = *F_Cte.MainTable;
+    const auto col = [&](const char* name) -> db::Field& { return row.fieldByName(QLatin1String(name)); };
+    db::Field& codigo = col(kCodigo[parte]);
+    const bool vazio = codigo.isNull() || codigo.asString().trimmed().isEmpty();
+    const double novo = vazio ? 0 : codigo.asFloat();
+    double* codigoNew[4] = {&codigoRemetenteNew, &codigoDestinatarioNew, &codigoExpedidorNew, &codigoRecebedorNew};
+    double* codigoOld[4] = {&codigoRemetenteOld, &codigoDestinatarioOld, &codigoExpedidorOld, &codigoRecebedorOld};
+    if (parte != Tomador)
+        *codigoNew[parte] = novo;
+    if (vazio) {
+        if (parte == Expedidor || parte == Recebedor) {
+            col(kId[parte]).clear();
+            carregaDadosParte(parte);
+        } else if (parte == Tomador) {
+            col(kId[parte]).clear();
+            if (db::Field* nome = row.findField(QLatin1String(kNome[parte])))
+                nome->clear();
+        }
+        return;
+    }
+    const QVariant id = frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("ID_ENTIDADE"),
+                                               QStringLiteral("CODIGO_ENTIDADE"), QString(), codigo.value());
+    if (db::isNull(id)) {
+        const QVariant anterior =
+            col(kId[parte]).isNull()
+                ? QVariant()
+                : frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("CODIGO_ENTIDADE"),
+                                         QStringLiteral("ID_ENTIDADE"), QString(), col(kId[parte]).value());
+        codigo.setValue(anterior);
+        editor_detail::refuse(
+            QStringLiteral("Atenção! %1 não localizado com o código informado! Verifique")
+                .arg(QString::fromUtf8(kPapel[parte])));
+    }
+    col(kId[parte]).clear();
+    col(kId[parte]).setValue(id.toDouble());
+    if (db::Field* nome = row.findField(QLatin1String(kNome[parte])))
+        nome->setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("NOME"),
+                                              QStringLiteral("ID_ENTIDADE"), QString(), id));
+    if (id.toDouble() != 0 && frame::EntidadeAtiva(id.toDouble()) == 0) {
+        ui::messageDlg(QStringLiteral("Atenção! Esse ") + QString::fromUtf8(kPapel[parte]) +
+                           QStringLiteral(" encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+                       ui::mtError, ui::mbOK);
+        ui::abort();
+    }
+    openDeliveryPlaces();
+    carregaDadosParte(parte);
+    switch (parte) {
+    case Remetente: rdgRemetenteEndTipoPropertiesChange(); break;
+    case Destinatario: rdgDestinatarioEndTipoPropertiesChange(); break;
+    case Expedidor: rdgExpedidorEndTipoPropertiesChange(); break;
+    case Recebedor: rdgRecebedorEndTipoPropertiesChange(); break;
+    default: rdgTomadorEndTipoPropertiesChange(); break;
+    }
+    if (parte == Tomador)
+        return;
+    const bool semIntermediario = parte == Remetente   ? col("EXPEDIDOR_CODIGO_ENTIDADE").asString().isEmpty()
+                                  : parte == Destinatario ? col("RECEBEDOR_CODIGO_ENTIDADE").asString().isEmpty()
+                                                          : true;
+    if (*codigoNew[parte] != *codigoOld[parte] && semIntermediario)
+        localizaRotaDefault();
+    if (parte == Remetente || parte == Destinatario)
+        Desabilita_Validacao_CND();
+}
+
+void TF_CteDetalhe::carregaDadosParte(int parte)
+{
+    db::Dataset& row = *F_Cte.MainTable;
+    const auto col = [&](const char* name) -> db::Field& { return row.fieldByName(QLatin1String(name)); };
+    const bool editing = row.state() == db::DatasetState::Edit || row.state() == db::DatasetState::Insert;
+    const double id = col(kId[parte]).asFloat();
+    if (id <= 0 || !editing) {
+        // the dispatcher and the receiver lose their address with their entity
+        if ((parte == Expedidor || parte == Recebedor) && id == 0 && editing) {
+            for (const char* suffix : {"RAZAO_SOCIAL", "ENDERECO", "BAIRRO", "CIDADE", "CEP", "UF", "NUMERO", "PAIS"})
+                col((QLatin1String(parte == Expedidor ? "EXPEDIDOR_" : "RECEBEDOR_") + QLatin1String(suffix))
+                        .toLatin1()
+                        .constData())
+                    .clear();
+            col(kTipo[parte]).setValue(0);
+            col(kLocal[parte]).clear();
+            col(kPropriedade[parte]).clear();
+        }
+        return;
+    }
+    db::StoredProc sp(QStringLiteral("SP_ATUALIZAENTIDADE"));
+    sp.storedProcName = QStringLiteral("TALMO_FIS.PKG_CTE.BUSCADADOSENTIDADE");
+    sp.prepare();
+    sp.paramByName(QStringLiteral("p_identidade")).setAsFloat(id);
+    for (const PartyParameter& p : kTextParameters) {
+        const char* c = p.column[parte];
+        sp.paramByName(QLatin1String(p.parameter)).setAsString(c ? col(c).asString() : QString());
+    }
+    sp.paramByName(QStringLiteral("p_tipo_endereco")).setAsFloat(col(kTipo[parte]).asFloat());
+    sp.paramByName(QStringLiteral("p_id_local_entrega")).setValue(numberOrNull(col(kLocal[parte])));
+    sp.paramByName(QStringLiteral("p_id_propriedade_rural")).setValue(numberOrNull(col(kPropriedade[parte])));
+    sp.execProc();
+
+    col(kId[parte]).setValue(sp.paramByName(QStringLiteral("p_identidade")).asFloat());
+    for (const PartyParameter& p : kTextParameters)
+        if (const char* c = p.column[parte])
+            col(c).setValue(sp.paramByName(QLatin1String(p.parameter)).value());
+    col(kTipo[parte]).setValue(sp.paramByName(QStringLiteral("p_tipo_endereco")).asFloat());
+    const double local = sp.paramByName(QStringLiteral("p_id_local_entrega")).asFloat();
+    const double propriedade = sp.paramByName(QStringLiteral("p_id_propriedade_rural")).asFloat();
+    if (local != 0)
+        col(kLocal[parte]).setValue(local);
+    else
+        col(kLocal[parte]).clear();
+    if (propriedade != 0)
+        col(kPropriedade[parte]).setValue(propriedade);
+    else
+        col(kPropriedade[parte]).clear();
+}
+
+} // namespace cte
