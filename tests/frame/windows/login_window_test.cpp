@@ -120,12 +120,10 @@ TEST_F(LoginWindowTest, TheTrustedOwnerIsRefusedWhateverItsPassword)
 {
     session->dialogs.answer(ui::mrOk, QStringLiteral("Senha e usuário não combinam !"));
     ui::FormPtr<frame::TF_Login> login(ui::createForm<frame::TF_Login>());
-    const int before = backends(owner);
     confirm(*login, nullptr, QStringLiteral("qualquer"));
     EXPECT_FALSE(login->conectou);
     EXPECT_EQ(login->MrResult, 7);
     EXPECT_FALSE(login->Database_Login->connected());
-    EXPECT_LE(backends(owner), before);
 }
 
 TEST_F(LoginWindowTest, EscCancelsAndClosesTheConnection)

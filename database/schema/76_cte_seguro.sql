@@ -1,0 +1,28 @@
+-- Carriers' insurance contracts, keyed by the carrier's sequential number, and the users entitled to
+-- authorise a CTe's insurance above the contract's limit.
+
+CREATE UNIQUE INDEX ix_transportadora_sequencial ON talmo_ven.transportadora (sequencial_transportadora);
+
+CREATE SEQUENCE talmo_ven.sq_transportadora_seguro;
+CREATE TABLE talmo_ven.transportadora_seguro (
+  id_transportadora_seguro  bigint NOT NULL,
+  sequencial_transportadora bigint NOT NULL,
+  id_seguradora             bigint NOT NULL,
+  numero_apolice            varchar(60),
+  data_validade             date   NOT NULL,
+  valor_limite_apolice      numeric(15,2),
+  valor_limite_fracionado   numeric(15,2),
+  CONSTRAINT pk_transportadora_seguro PRIMARY KEY (id_transportadora_seguro),
+  CONSTRAINT fk_transp_seguro_transportadora FOREIGN KEY (sequencial_transportadora)
+    REFERENCES talmo_ven.transportadora (sequencial_transportadora),
+  CONSTRAINT fk_transp_seguro_seguradora FOREIGN KEY (id_seguradora) REFERENCES talmo_fis.seguradora (id_seguradora)
+);
+
+-- Per user (database user name) and company.
+CREATE TABLE talmo_ven.parametros_usuario_fecham_via (
+  usuario                  varchar(30) NOT NULL,
+  codigo_empresa           integer     NOT NULL,
+  permite_autorizar_seguro numeric(1)  DEFAULT 0,
+  CONSTRAINT pk_parametros_usuario_fecham_via PRIMARY KEY (usuario, codigo_empresa),
+  CONSTRAINT fk_param_usuario_fecham_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa)
+);
