@@ -6,3 +6,9 @@ INSERT INTO talmo_ven.transportadora_seguro (id_transportadora_seguro, sequencia
 SELECT setval('talmo_ven.sq_transportadora_seguro', 1);
 INSERT INTO talmo_ven.parametros_usuario_fecham_via (usuario, codigo_empresa, permite_autorizar_seguro) VALUES
   ('CONFERENTE', 1, 1);
+
+-- A sub-contracting category: its expenses go to the entities' current account with species and type.
+INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome) VALUES (1, 'SUB-CONTRATACAO DE FRETE');
+INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao, gerar_contas_receber, gerar_conta_corrente_entidade,
+  documento_manual, sequencial_especie_comissao, sequencial_tipo_despesa) VALUES
+  (11, 'FRETE SUB-CONTRATADO', 1, 1, 0, 1, 1);

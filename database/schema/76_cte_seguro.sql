@@ -26,3 +26,10 @@ CREATE TABLE talmo_ven.parametros_usuario_fecham_via (
   CONSTRAINT pk_parametros_usuario_fecham_via PRIMARY KEY (usuario, codigo_empresa),
   CONSTRAINT fk_param_usuario_fecham_empresa FOREIGN KEY (codigo_empresa) REFERENCES talmo_fis.empresa (codigo_empresa)
 );
+
+-- The commission species and expense type a category gives the CTe's sub-contracting expenses.
+ALTER TABLE talmo_fis.categoria_cte
+  ADD COLUMN sequencial_especie_comissao bigint
+    CONSTRAINT fk_categoria_cte_especie_comissao REFERENCES talmo_fin.especie_comissao (sequencial_especie_comissao),
+  ADD COLUMN sequencial_tipo_despesa     bigint
+    CONSTRAINT fk_categoria_cte_tipo_despesa REFERENCES talmo_fro.tipo_despesa (sequencial_tipo_despesa);
