@@ -7,6 +7,7 @@ class DataSource;
 class Dataset;
 class Field;
 class Query;
+class UpdateSql;
 }
 
 namespace frame {
@@ -317,6 +318,15 @@ public:
     void dbeCNPJEmitenteExit();
     void Q_PagamentoFreteBeforeOpen(db::Dataset& DataSet);
 
+    // --- insurance ---
+    db::UpdateSql* UPD_CteSeguro = nullptr;
+    void Q_CteSeguroAfterInsert(db::Dataset& DataSet);
+    // Names the holder, asks for the insurer, and for the carrier as holder checks its valid contract
+    // (over the limit: warned, left unauthorised).
+    void Q_CteSeguroBeforePost(db::Dataset& DataSet);
+    // The row is stored at once.
+    void Q_CteSeguroAfterPost(db::Dataset& DataSet);
+
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.
     void openDeliveryPlaces();
@@ -392,6 +402,8 @@ private:
     bool inserting() const;
     // Whether atualizaEstadoFechado leaves the inputs open (FECHADO 0, not imported).
     bool openForInput() const;
+
+    void setUpInsuranceList();
 
     frame::LookupField* emitterField_ = nullptr;
     frame::LookupField* categoryField_ = nullptr;

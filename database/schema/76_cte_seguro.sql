@@ -1,7 +1,7 @@
 -- Carriers' insurance contracts, keyed by the carrier's sequential number, and the users entitled to
 -- authorise a CTe's insurance above the contract's limit.
 
-CREATE UNIQUE INDEX ix_transportadora_sequencial ON talmo_ven.transportadora (sequencial_transportadora);
+CREATE INDEX ix_transportadora_sequencial ON talmo_ven.transportadora (sequencial_transportadora);
 
 CREATE SEQUENCE talmo_ven.sq_transportadora_seguro;
 CREATE TABLE talmo_ven.transportadora_seguro (
@@ -13,8 +13,6 @@ CREATE TABLE talmo_ven.transportadora_seguro (
   valor_limite_apolice      numeric(15,2),
   valor_limite_fracionado   numeric(15,2),
   CONSTRAINT pk_transportadora_seguro PRIMARY KEY (id_transportadora_seguro),
-  CONSTRAINT fk_transp_seguro_transportadora FOREIGN KEY (sequencial_transportadora)
-    REFERENCES talmo_ven.transportadora (sequencial_transportadora),
   CONSTRAINT fk_transp_seguro_seguradora FOREIGN KEY (id_seguradora) REFERENCES talmo_fis.seguradora (id_seguradora)
 );
 
