@@ -326,6 +326,8 @@ public:
     void Q_CteSeguroBeforePost(db::Dataset& DataSet);
     // The row is stored at once.
     void Q_CteSeguroAfterPost(db::Dataset& DataSet);
+    // Authorises the current insurance row by a second, entitled user confirmed in TF_Login.
+    void btnAutorizarSeguroClick();
 
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.

@@ -1,11 +1,15 @@
 #include "cte/editor/tf_cte_detalhe.h"
 #include "frame/routines/database_routines.h"
+#include "frame/windows/tf_login.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/dialogs.h"
+#include <QScopeGuard>
 #include "platform/ui/messages.h"
 
 namespace cte {
@@ -107,6 +111,49 @@ void TF_CteDetalhe::Q_CteSeguroAfterPost(db::Dataset&)
     Q_CteSeguro->applyUpdates();
     t.commit();
     Q_CteSeguro->commitUpdates();
+}
+
+void TF_CteDetalhe::btnAutorizarSeguroClick()
+{
+    QString user;
+    try {
+        frame::F_Login = ui::createForm<frame::TF_Login>(this);
+        auto release = qScopeGuard([] {
+            frame::F_Login->free();
+            frame::F_Login = nullptr;
+        });
+        frame::F_Login->showModal();
+        if (!frame::F_Login->conectou)
+            return;
+        user = frame::F_Login->current_user;
+    } catch (...) {
+        return;
+    }
+    db::Query q(QStringLiteral("Q_PermiteAutorizar"));
+    q.setSql({QStringLiteral("SELECT PERMITE_AUTORIZAR_SEGURO"),
+              QStringLiteral("  FROM TALMO_VEN.PARAMETROS_USUARIO_FECHAM_VIA"),
+              QStringLiteral(" WHERE UPPER(TRIM(USUARIO)) = UPPER(TRIM(:USUARIO))"),
+              QStringLiteral("   AND CODIGO_EMPRESA = :CODIGO_EMPRESA")});
+    q.paramByName(QStringLiteral("USUARIO")).setAsString(user);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(lcbEmpresa->keyValue());
+    q.open();
+    if (q.isEmpty() || q.fieldByName(QStringLiteral("PERMITE_AUTORIZAR_SEGURO")).asInteger() != 1) {
+        ui::messageDlg(QStringLiteral("Usuário sem permissão para autorizar o seguro! Verifique!"), ui::mtWarning,
+                       ui::mbOK);
+        ui::abort();
+    }
+    if (ui::messageDlg(QStringLiteral("Deseja Autorizar o Seguro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    if (Q_CteSeguro->fieldByName(QStringLiteral("AUTORIZADO")).asInteger() == 1) {
+        ui::messageDlg(QStringLiteral("Atenção! Seguro já autorizado! "), ui::mtWarning, ui::mbOK);
+        ui::abort();
+    }
+    if (Q_CteSeguro->state() != db::DatasetState::Edit && Q_CteSeguro->state() != db::DatasetState::Insert)
+        Q_CteSeguro->edit();
+    Q_CteSeguro->fieldByName(QStringLiteral("AUTORIZADO")).setValue(1);
+    Q_CteSeguro->fieldByName(QStringLiteral("DATA_AUTORIZACAO")).setValue(frame::DataHoraServidor());
+    Q_CteSeguro->fieldByName(QStringLiteral("USUARIO_AUTORIZACAO")).setAsString(user);
+    Q_CteSeguro->post();
 }
 
 } // namespace cte

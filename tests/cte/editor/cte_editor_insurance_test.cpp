@@ -2,6 +2,7 @@
 // expense whose category gave no commission species or expense type still listed.
 #include "tests/cte/editor/cte_editor_fixture.h"
 #include "platform/db/query.h"
+#include "frame/windows/tf_login.h"
 #include "platform/ui/abort.h"
 
 namespace {
@@ -123,6 +124,97 @@ TEST_F(CteEditorInsurancePostTest, TheCarrierAsHolderWithinItsLimitIsAuthorised)
     altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
         postRow(ed, 4, 9861);
         EXPECT_EQ(stored("autorizado"), "1");
+        closeEditor(ed);
+    });
+}
+
+} // namespace
+
+namespace {
+
+using CteEditorInsuranceAuthorisationTest = CteEditorInsurancePostTest;
+
+// The confirmation window as a confirmed user leaves it.
+void confirmedAs(UiSession& session, const QString& user)
+{
+    session.modal.once<frame::TF_Login>([user](frame::TF_Login& f) {
+        EXPECT_EQ(frame::F_Login, &f);
+        f.conectou = true;
+        f.current_user = user;
+        f.MrResult = 6;
+        f.setModalResult(ui::mrOk);
+    });
+}
+
+TEST_F(CteEditorInsuranceAuthorisationTest, AnEntitledConfirmedUserAuthorisesTheRowOnce)
+{
+    struct Case {
+        const char* what;
+        QString entitledRow;   // usuario of the entitled row for company 1 (empty: none)
+        int permite;
+        int answer;            // to "Deseja Autorizar o Seguro?" (0: not asked)
+        bool alreadyAuthorised;
+        QString expectedWarning;
+        bool authorised;
+    };
+    const QString confirmed = QStringLiteral("conferente");
+    const std::vector<Case> cases{
+        {"entitled", QStringLiteral("CONFERENTE"), 1, ui::mrYes, false, {}, true},
+        {"name in other case and blanks", QStringLiteral("  Conferente "), 1, ui::mrYes, false, {}, true},
+        {"unentitled", QStringLiteral("CONFERENTE"), 0, 0, false,
+         QStringLiteral("Usuário sem permissão para autorizar o seguro! Verifique!"), false},
+        {"no row", {}, 0, 0, false, QStringLiteral("Usuário sem permissão para autorizar o seguro! Verifique!"), false},
+        {"No", QStringLiteral("CONFERENTE"), 1, ui::mrNo, false, {}, false},
+        {"already authorised", QStringLiteral("CONFERENTE"), 1, ui::mrYes, true,
+         QStringLiteral("Atenção! Seguro já autorizado! "), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM talmo_fis.cte_seguro WHERE id_cte = 9860;"
+                            "DELETE FROM talmo_ven.parametros_usuario_fecham_via;"));
+        if (!c.entitledRow.isEmpty())
+            exec(QStringLiteral("INSERT INTO talmo_ven.parametros_usuario_fecham_via VALUES ('%1', 1, %2)")
+                     .arg(c.entitledRow)
+                     .arg(c.permite));
+        exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora, "
+                            "origem_averbacao, autorizado, usuario_autorizacao) VALUES (98600, 9860, 4, 9861, 'M', %1, %2)")
+                 .arg(c.alreadyAuthorised ? 1 : 0)
+                 .arg(c.alreadyAuthorised ? QStringLiteral("'ANTES'") : QStringLiteral("NULL")));
+        auto w = openRegister();
+        altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+            confirmedAs(*session, confirmed);
+            if (c.answer)
+                session->dialogs.answer(c.answer, QStringLiteral("Deseja Autorizar o Seguro?"));
+            if (!c.expectedWarning.isEmpty())
+                session->dialogs.answer(ui::mrOk, c.expectedWarning);
+            if (!c.expectedWarning.isEmpty())
+                EXPECT_THROW(ed.btnAutorizarSeguroClick(), ui::Abort);
+            else
+                ed.btnAutorizarSeguroClick();
+            EXPECT_EQ(session->dialogs.pending(), 0);
+            EXPECT_EQ(frame::F_Login, nullptr);   // released
+            EXPECT_EQ(rows(), 1);
+            EXPECT_EQ(stored("autorizado"), c.authorised ? "1" : "0");
+            const QString by = c.alreadyAuthorised ? QStringLiteral("ANTES") : c.authorised ? confirmed : QString();
+            EXPECT_EQ(stored("usuario_autorizacao"), by);
+            EXPECT_EQ(stored("CASE WHEN data_autorizacao IS NULL THEN 0 ELSE 1 END"), !c.alreadyAuthorised && c.authorised ? "1" : "0");
+            if (ed.Q_CteSeguro->state() != db::DatasetState::Browse)
+                ed.Q_CteSeguro->cancel();
+            closeEditor(ed);
+        });
+    }
+}
+
+TEST_F(CteEditorInsuranceAuthorisationTest, NoConfirmedUserEndsSilently)
+{
+    exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora, "
+                        "autorizado) VALUES (98601, 9860, 4, 9861, 0)"));
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        session->modal.once<frame::TF_Login>([](frame::TF_Login& f) { f.B_CancelClick(); });
+        ed.btnAutorizarSeguroClick();
+        EXPECT_EQ(stored("autorizado"), "0");
+        EXPECT_EQ(frame::F_Login, nullptr);
         closeEditor(ed);
     });
 }
