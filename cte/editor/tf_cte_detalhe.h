@@ -329,6 +329,15 @@ public:
     // Authorises the current insurance row by a second, entitled user confirmed in TF_Login.
     void btnAutorizarSeguroClick();
 
+    // --- previous documents (edited in the grid) ---
+    db::UpdateSql* UPD_documentoAnterior = nullptr;
+    void Q_documentoAnteriorAfterInsert(db::Dataset& DataSet);
+    // The row is stored at once and the list reopened.
+    void Q_documentoAnteriorAfterPost(db::Dataset& DataSet);
+    // Both save a CTe being typed first and leave the CTe in edit; the delete asks nothing.
+    void btinseredocClick();
+    void btdeletedocClick();
+
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.
     void openDeliveryPlaces();

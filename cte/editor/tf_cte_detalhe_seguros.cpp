@@ -1,4 +1,5 @@
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/register/tf_cte.h"
 #include "frame/routines/database_routines.h"
 #include "frame/windows/tf_login.h"
 #include "platform/db/database.h"
@@ -30,6 +31,23 @@ QString holderName(qint64 code)
     return code >= 0 && code < names.size() ? names[int(code)] : QString();
 }
 
+// Stores the posted row now, in a transaction of its own unless one is open (the CTe's save): the cache is
+// committed either way, so that nothing writes the row again.
+void applyAtOnce(db::Query& q)
+{
+    db::Connection& c = db::Database::byName(q.databaseName).connection();
+    if (c.inTransaction()) {
+        db::Savepoint sp(c, "detail_row");
+        q.applyUpdates();
+        sp.release();
+    } else {
+        db::Transaction t(c);
+        q.applyUpdates();
+        t.commit();
+    }
+    q.commitUpdates();
+}
+
 } // namespace
 
 void TF_CteDetalhe::setUpInsuranceList()
@@ -51,6 +69,51 @@ void TF_CteDetalhe::setUpInsuranceList()
     Q_CteSeguro->afterInsert = [this](db::Dataset& ds) { Q_CteSeguroAfterInsert(ds); };
     Q_CteSeguro->beforePost = [this](db::Dataset& ds) { Q_CteSeguroBeforePost(ds); };
     Q_CteSeguro->afterPost = [this](db::Dataset& ds) { Q_CteSeguroAfterPost(ds); };
+
+    UPD_documentoAnterior = add(new db::UpdateSql(QStringLiteral("UPD_documentoAnterior")));
+    UPD_documentoAnterior->insertSql = {
+        QStringLiteral("INSERT INTO TALMO_FIS.CTE_DOCANTERIOR (ID_CTE_DOCANTERIOR, CHAVE_ACESSO, ID_CTE)"),
+        QStringLiteral("VALUES (:ID_CTE_DOCANTERIOR, :CHAVE_ACESSO, :ID_CTE)")};
+    UPD_documentoAnterior->modifySql = {QStringLiteral("UPDATE TALMO_FIS.CTE_DOCANTERIOR SET CHAVE_ACESSO = :CHAVE_ACESSO"),
+                                        QStringLiteral("WHERE ID_CTE_DOCANTERIOR = :OLD_ID_CTE_DOCANTERIOR")};
+    UPD_documentoAnterior->deleteSql = {QStringLiteral("DELETE FROM TALMO_FIS.CTE_DOCANTERIOR"),
+                                        QStringLiteral("WHERE ID_CTE_DOCANTERIOR = :OLD_ID_CTE_DOCANTERIOR")};
+    Q_documentoAnterior->updateObject = UPD_documentoAnterior;
+    Q_documentoAnterior->afterInsert = [this](db::Dataset& ds) { Q_documentoAnteriorAfterInsert(ds); };
+    Q_documentoAnterior->afterPost = [this](db::Dataset& ds) { Q_documentoAnteriorAfterPost(ds); };
+}
+
+void TF_CteDetalhe::Q_documentoAnteriorAfterInsert(db::Dataset& DataSet)
+{
+    DataSet.fieldByName(QStringLiteral("ID_CTE_DOCANTERIOR"))
+        .setValue(qint64(frame::ProximoValorSequencia(QStringLiteral("TALMO_FIS.SQ_CTE_DOCANTERIOR"))));
+    DataSet.fieldByName(QStringLiteral("ID_CTE")).setValue(field("ID_CTE").value());
+}
+
+void TF_CteDetalhe::Q_documentoAnteriorAfterPost(db::Dataset&)
+{
+    applyAtOnce(*Q_documentoAnterior);
+    Q_documentoAnterior->close();
+    Q_documentoAnterior->open();
+}
+
+void TF_CteDetalhe::btinseredocClick()
+{
+    saveCteFirst();
+    if (F_Cte.MainTable->state() == db::DatasetState::Browse)
+        F_Cte.MainTable->edit();
+    Q_documentoAnterior->append();
+}
+
+void TF_CteDetalhe::btdeletedocClick()
+{
+    saveCteFirst();
+    if (F_Cte.MainTable->state() == db::DatasetState::Browse)
+        F_Cte.MainTable->edit();
+    if (Q_documentoAnterior->isEmpty())
+        return;
+    Q_documentoAnterior->del();
+    applyAtOnce(*Q_documentoAnterior);
 }
 
 void TF_CteDetalhe::Q_CteSeguroAfterInsert(db::Dataset& DataSet)
@@ -105,13 +168,7 @@ void TF_CteDetalhe::Q_CteSeguroBeforePost(db::Dataset& DataSet)
                    ui::mtWarning, ui::mbOK);
 }
 
-void TF_CteDetalhe::Q_CteSeguroAfterPost(db::Dataset&)
-{
-    db::Transaction t(db::Database::byName(QStringLiteral("Data_Base")).connection());
-    Q_CteSeguro->applyUpdates();
-    t.commit();
-    Q_CteSeguro->commitUpdates();
-}
+void TF_CteDetalhe::Q_CteSeguroAfterPost(db::Dataset&) { applyAtOnce(*Q_CteSeguro); }
 
 void TF_CteDetalhe::btnAutorizarSeguroClick()
 {

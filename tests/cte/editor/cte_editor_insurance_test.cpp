@@ -2,6 +2,9 @@
 // expense whose category gave no commission species or expense type still listed.
 #include "tests/cte/editor/cte_editor_fixture.h"
 #include "platform/db/query.h"
+#include "cte/register/tf_cte.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/testing/user_actions.h"
 #include "frame/windows/tf_login.h"
 #include "platform/ui/abort.h"
 
@@ -217,6 +220,43 @@ TEST_F(CteEditorInsuranceAuthorisationTest, NoConfirmedUserEndsSilently)
         EXPECT_EQ(frame::F_Login, nullptr);
         closeEditor(ed);
     });
+}
+
+} // namespace
+
+namespace {
+
+using namespace ui::testing;
+using CteEditorPreviousDocumentsTest = CteEditorInsurancePostTest;
+
+const QString kChave = QStringLiteral("50241203456789000101570010000000011000000010");
+
+int keys() { return tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_fis.cte_docanterior WHERE id_cte = 9860")).toInt(); }
+
+TEST_F(CteEditorPreviousDocumentsTest, AKeyIsStoredOnceAcrossALaterSaveAndItsDeletionAsksNothing)
+{
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        ed.btinseredocClick();
+        ASSERT_EQ(ed.Q_documentoAnterior->state(), db::DatasetState::Insert);
+        ed.Q_documentoAnterior->fieldByName(QStringLiteral("CHAVE_ACESSO")).setAsString(kChave);
+        ed.Q_documentoAnterior->post();
+        EXPECT_EQ(keys(), 1);
+        EXPECT_EQ(ed.Q_documentoAnterior->recordCount(), 1);   // reopened
+        EXPECT_EQ(w->MainTable->state(), db::DatasetState::Edit);
+        click(ed.B_Grava);
+    });
+    EXPECT_EQ(keys(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte_docanterior WHERE id_cte = 9860")), kChave);
+
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        ASSERT_EQ(ed.Q_documentoAnterior->recordCount(), 1);
+        ed.btdeletedocClick();   // no dialog is scripted: a question would fail the test
+        EXPECT_EQ(keys(), 0);
+        ed.btdeletedocClick();   // nothing left: nothing happens
+        click(ed.B_Grava);
+    });
+    EXPECT_EQ(keys(), 0);
 }
 
 } // namespace
