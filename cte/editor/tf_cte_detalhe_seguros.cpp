@@ -31,21 +31,19 @@ QString holderName(qint64 code)
     return code >= 0 && code < names.size() ? names[int(code)] : QString();
 }
 
-// Stores the posted row now, in a transaction of its own unless one is open (the CTe's save): the cache is
-// committed either way, so that nothing writes the row again.
-void applyAtOnce(db::Query& q)
+// Stores the posted row now in a transaction of its own and commits the cache, so that nothing writes the
+// row again. Posted inside an open transaction (the CTe's save, a dialog's store), the row is left to the
+// transaction's owner, which applies the cache and commits it only once the transaction is committed.
+bool applyAtOnce(db::Query& q)
 {
     db::Connection& c = db::Database::byName(q.databaseName).connection();
-    if (c.inTransaction()) {
-        db::Savepoint sp(c, "detail_row");
-        q.applyUpdates();
-        sp.release();
-    } else {
-        db::Transaction t(c);
-        q.applyUpdates();
-        t.commit();
-    }
+    if (c.inTransaction())
+        return false;
+    db::Transaction t(c);
+    q.applyUpdates();
+    t.commit();
     q.commitUpdates();
+    return true;
 }
 
 } // namespace
@@ -92,7 +90,8 @@ void TF_CteDetalhe::Q_documentoAnteriorAfterInsert(db::Dataset& DataSet)
 
 void TF_CteDetalhe::Q_documentoAnteriorAfterPost(db::Dataset&)
 {
-    applyAtOnce(*Q_documentoAnterior);
+    if (!applyAtOnce(*Q_documentoAnterior))
+        return;
     Q_documentoAnterior->close();
     Q_documentoAnterior->open();
 }
