@@ -63,6 +63,7 @@ void TF_CteDetalhe::createDatasets()
     Q_documentoAnterior = detail("Q_documentoAnterior", editor_sql::previousDocuments(), DS_documentoAnterior);
     Q_PagamentoFrete = detail("Q_PagamentoFrete", editor_sql::freightPayments(), DS_PagamentoFrete);
     Q_PagamentoFrete->beforeOpen = [this](db::Dataset& ds) { Q_PagamentoFreteBeforeOpen(ds); };
+    setUpInsuranceList();
 
     const auto list = [this](const char* name, const QStringList& sql, db::DataSource*& source) {
         auto* q = add(new db::Query(QLatin1String(name)));

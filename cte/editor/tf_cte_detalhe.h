@@ -378,8 +378,8 @@ public:
     ui::GridView* grdVeiculo = nullptr;
     ui::GridView* grdMotorista = nullptr;
     ui::Label* lblMaximoVeiculos = nullptr;
-    std::shared_ptr<db::UpdateSql> UPD_CteVeiculo;
-    std::shared_ptr<db::UpdateSql> UPD_CteMotorista;
+    db::UpdateSql* UPD_CteVeiculo = nullptr;
+    db::UpdateSql* UPD_CteMotorista = nullptr;
     // At most four vehicles a CTe: a fifth is refused before its dialog opens.
     void Q_CteVeiculoBeforeInsert(db::Dataset& DataSet);
     void Q_CteVeiculoAfterInsert(db::Dataset& DataSet);
@@ -397,6 +397,26 @@ public:
     static void dbeCIOTKeyPress(QChar& Key);
     // Leaving a filled "Registro CIOT" gives the emitter's CNPJ (digits) as the one responsible.
     void dbeCIOTExit();
+
+    // --- insurance ---
+    db::UpdateSql* UPD_CteSeguro = nullptr;
+    void Q_CteSeguroAfterInsert(db::Dataset& DataSet);
+    // Names the holder, asks for the insurer, and for the carrier as holder checks its valid contract
+    // (over the limit: warned, left unauthorised).
+    void Q_CteSeguroBeforePost(db::Dataset& DataSet);
+    // The row is stored at once.
+    void Q_CteSeguroAfterPost(db::Dataset& DataSet);
+    // Authorises the current insurance row by a second, entitled user confirmed in TF_Login.
+    void btnAutorizarSeguroClick();
+
+    // --- previous documents (edited in the grid) ---
+    db::UpdateSql* UPD_documentoAnterior = nullptr;
+    void Q_documentoAnteriorAfterInsert(db::Dataset& DataSet);
+    // The row is stored at once and the list reopened.
+    void Q_documentoAnteriorAfterPost(db::Dataset& DataSet);
+    // Both save a CTe being typed first and leave the CTe in edit; the delete asks nothing.
+    void btinseredocClick();
+    void btdeletedocClick();
 
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.
@@ -475,6 +495,8 @@ private:
     bool inserting() const;
     // Whether atualizaEstadoFechado leaves the inputs open (FECHADO 0, not imported).
     bool openForInput() const;
+
+    void setUpInsuranceList();
 
     frame::LookupField* emitterField_ = nullptr;
     frame::LookupField* categoryField_ = nullptr;

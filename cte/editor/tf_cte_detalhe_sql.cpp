@@ -77,7 +77,8 @@ QStringList insurance()
         SELECT cs.id_cte_seguro, cs.id_cte, cs.responsavel_seguro, cs.id_seguradora, cs.nome_seguradora,
                cs.numero_apolice, cs.numero_averbacao, cs.valor_carga, cs.origem_averbacao, cs.autorizado,
                cs.usuario_autorizacao, cs.data_autorizacao,
-               CASE cs.responsavel_seguro WHEN 0 THEN 'Remetente' WHEN 3 THEN 'Destinatário'
+               CASE cs.responsavel_seguro WHEN 0 THEN 'Remetente' WHEN 1 THEN 'Expedidor'
+                                          WHEN 2 THEN 'Recebedor' WHEN 3 THEN 'Destinatário'
                                           WHEN 4 THEN 'Emitente do CT-e'
                                           WHEN 5 THEN 'Tomador de Serviço' END descricao_responsavel,
                CASE WHEN cs.origem_averbacao = 'M' THEN 'Manual' ELSE 'Automático' END desc_origem_averbacao
@@ -139,8 +140,8 @@ QStringList subcontractingExpenses()
                ec.nome nome_especie_comissao, td.descricao desc_tipo_despesa
           FROM talmo_ven.conta_corrente_entidade cc
           JOIN talmo_ven.entidade e ON e.id_entidade = cc.id_entidade
-          JOIN talmo_fin.especie_comissao ec ON ec.sequencial_especie_comissao = cc.sequencial_especie_comissao
-          JOIN talmo_fro.tipo_despesa td ON td.sequencial_tipo_despesa = cc.sequencial_tipo_despesa
+          LEFT JOIN talmo_fin.especie_comissao ec ON ec.sequencial_especie_comissao = cc.sequencial_especie_comissao
+          LEFT JOIN talmo_fro.tipo_despesa td ON td.sequencial_tipo_despesa = cc.sequencial_tipo_despesa
          WHERE cc.id_cte = :ID_CTE
          ORDER BY cc.id_conta_corrente_entidade
         )sql");

@@ -42,7 +42,7 @@ bool emptyOrNotPositive(const db::Field& f)
 
 void TF_CteDetalhe::setupVehiclesAndDrivers()
 {
-    UPD_CteVeiculo = std::make_shared<db::UpdateSql>(QStringLiteral("UPD_CteVeiculo"));
+    UPD_CteVeiculo = add(new db::UpdateSql(QStringLiteral("UPD_CteVeiculo")));
     UPD_CteVeiculo->insertSql = db::sqlLines(uR"sql(
         INSERT INTO talmo_fis.cte_veiculo
           (id_cte_veiculo, id_cte, codigo_equipamento, placa_veiculo, uf, renavam, tara_kg, capacidade_kg,
@@ -67,12 +67,12 @@ void TF_CteDetalhe::setupVehiclesAndDrivers()
     UPD_CteVeiculo->deleteSql = db::sqlLines(uR"sql(
         DELETE FROM talmo_fis.cte_veiculo WHERE id_cte_veiculo = :OLD_ID_CTE_VEICULO
         )sql");
-    Q_CteVeiculo->updateObject = UPD_CteVeiculo.get();
+    Q_CteVeiculo->updateObject = UPD_CteVeiculo;
     Q_CteVeiculo->beforeInsert = [this](db::Dataset& ds) { Q_CteVeiculoBeforeInsert(ds); };
     Q_CteVeiculo->afterInsert = [this](db::Dataset& ds) { Q_CteVeiculoAfterInsert(ds); };
     Q_CteVeiculo->beforePost = [this](db::Dataset& ds) { Q_CteVeiculoBeforePost(ds); };
 
-    UPD_CteMotorista = std::make_shared<db::UpdateSql>(QStringLiteral("UPD_CteMotorista"));
+    UPD_CteMotorista = add(new db::UpdateSql(QStringLiteral("UPD_CteMotorista")));
     UPD_CteMotorista->insertSql = db::sqlLines(uR"sql(
         INSERT INTO talmo_fis.cte_motorista (id_cte_motorista, id_cte, codigo_motorista, cpf, nome)
         VALUES (:ID_CTE_MOTORISTA, :ID_CTE, :CODIGO_MOTORISTA, :CPF, :NOME)
@@ -86,7 +86,7 @@ void TF_CteDetalhe::setupVehiclesAndDrivers()
     UPD_CteMotorista->deleteSql = db::sqlLines(uR"sql(
         DELETE FROM talmo_fis.cte_motorista WHERE id_cte_motorista = :OLD_ID_CTE_MOTORISTA
         )sql");
-    Q_CteMotorista->updateObject = UPD_CteMotorista.get();
+    Q_CteMotorista->updateObject = UPD_CteMotorista;
     Q_CteMotorista->afterInsert = [this](db::Dataset& ds) { Q_CteMotoristaAfterInsert(ds); };
     Q_CteMotorista->beforePost = [this](db::Dataset& ds) { Q_CteMotoristaBeforePost(ds); };
 }

@@ -201,6 +201,23 @@ QString trimmed(const char* s) { return QString::fromUtf8(s).trimmed(); }
 Connection::Connection(const QString& conninfo) : conninfo_(conninfo)
 {
     conn_ = PQconnectdb(conninfo.toUtf8().constData());
+    setUp();
+}
+
+Connection::Connection(const QString& conninfo, const QString& user, const QString& password)
+{
+    // Keywords after the expanded dbname override those inside it.
+    const QByteArray info = conninfo.toUtf8(), u = user.toUtf8(), pw = password.toUtf8();
+    const char* keys[] = {"dbname", "user", "password", nullptr};
+    const char* values[] = {info.constData(), u.isEmpty() ? nullptr : u.constData(),
+                            pw.isEmpty() ? nullptr : pw.constData(), nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
+    conninfo_ = user.isEmpty() ? conninfo : conninfo + QStringLiteral(" user=") + user;
+    setUp();
+}
+
+void Connection::setUp()
+{
     if (!conn_)
         throw DatabaseError(QStringLiteral("Out of memory connecting to the database"));
     if (PQstatus(conn_) != CONNECTION_OK) {
@@ -219,6 +236,8 @@ Connection::Connection(const QString& conninfo) : conninfo_(conninfo)
     execScript(QStringLiteral("SET search_path = \"$user\", public, oracle; SET datestyle = 'ISO, DMY'"));
     closeOnFailure.dismiss();
 }
+
+bool Connection::usedPassword() const { return conn_ && PQconnectionUsedPassword(conn_) == 1; }
 
 Connection::~Connection()
 {

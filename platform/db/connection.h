@@ -89,6 +89,9 @@ class Connection {
 public:
     // Connects with a libpq connection string; throws DatabaseError with the server's message.
     explicit Connection(const QString& conninfo);
+    // Connects with a connection string or URI (or a database name) and a user and password that win over
+    // any given inside it. The password is not kept: conninfo() holds the text and the user only.
+    Connection(const QString& conninfo, const QString& user, const QString& password);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -125,6 +128,8 @@ public:
     bool inTransaction() const;
     bool transactionFailed() const;   // the open transaction block failed and only rolls back
     int backendPid() const;
+    // The server asked for a password and was given one (false for trust or peer logins).
+    bool usedPassword() const;
     QString conninfo() const { return conninfo_; }
     pg_conn* raw() const { return conn_; }
 
@@ -134,6 +139,7 @@ public:
 
 private:
     friend class Cursor;
+    void setUp();
     Result check(pg_result* res) const;
     // Before a statement of the caller: the cursors' own block is committed, cursors left open by a
     // failed transaction are closed.

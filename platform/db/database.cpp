@@ -126,6 +126,16 @@ void Database::open()
     }
 }
 
+void Database::openAs(const QString& user, const QString& password)
+{
+    if (connected())
+        return;
+    QString server = param(QStringLiteral("SERVER NAME")).trimmed();
+    auto c = std::make_unique<Connection>(server, user, password);
+    c->setSession(session());
+    own_ = std::move(c);
+}
+
 void Database::close()
 {
     closeDatasets();

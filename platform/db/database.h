@@ -37,6 +37,9 @@ public:
     // Opens a connection of its own from the parameters when no handle is bound
     // ("SERVER NAME" is a libpq connection string or database name; "USER NAME", "PASSWORD").
     void open();
+    // Opens with the user and password given, which win over the parameters and over a user or password
+    // inside "SERVER NAME"; the password is not stored. Runs no after-connect hook.
+    void openAs(const QString& user, const QString& password);
     void close();   // closes its datasets and its own connection; a bound handle is unbound, left to its owner
     bool connected() const;
     Connection& connection();   // opens when needed

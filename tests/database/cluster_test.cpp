@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,4 +105,68 @@ TEST(Cluster, AClusterMadeBeforeIsClosedToOthersAtItsNextStart)
 
     ASSERT_EQ(run(kCluster, {QStringLiteral("start"), folder}), 0);
     expectClosedToOthers(folder);
+}
+
+namespace {
+
+// psql as the caller against the cluster in folder, with a password; its exit status.
+int connectWithPassword(const QString& folder, const QString& user, const QString& password)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), password);
+    env.remove(QStringLiteral("PGPASSFILE"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-h"), folder,
+                                     QStringLiteral("-U"), user, QStringLiteral("-d"), QStringLiteral("postgres"),
+                                     QStringLiteral("-c"), QStringLiteral("select 1")});
+    if (!p.waitForFinished(60000))
+        return -1;
+    return p.exitCode();
+}
+
+int ownerSql(const QString& folder, const QString& sql)
+{
+    const QString owner = geteuid() == 0 ? QStringLiteral("postgres") : qEnvironmentVariable("USER");
+    return run(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), folder,
+                                        QStringLiteral("-U"), owner, QStringLiteral("-d"), QStringLiteral("postgres"),
+                                        QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        QStringLiteral("-c"), sql});
+}
+
+} // namespace
+
+// A running cluster whose pg_hba trusts everyone, as earlier clusters did: its next start asks passwords.
+TEST(Cluster, AnOldTrustingClusterAsksPasswordsAfterItsNextStart)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFileDevice::ExeOther | QFileDevice::ExeGroup);
+    const QString folder = tmp.filePath(QStringLiteral("confia"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Stop stop{folder};
+    ASSERT_EQ(run(kCluster, {QStringLiteral("start"), folder}), 0);
+    ASSERT_EQ(ownerSql(folder, QStringLiteral("CREATE ROLE cluster_senha LOGIN PASSWORD 'Certa'")), 0);
+    EXPECT_EQ(connectWithPassword(folder, QStringLiteral("cluster_senha"), QStringLiteral("Certa")), 0);
+    EXPECT_NE(connectWithPassword(folder, QStringLiteral("cluster_senha"), QStringLiteral("errada")), 0);
+
+    QFile hba(folder + QStringLiteral("/data/pg_hba.conf"));
+    ASSERT_TRUE(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hba.write("local all all trust\n");
+    hba.close();
+    ASSERT_EQ(ownerSql(folder, QStringLiteral("SELECT pg_reload_conf()")), 0);
+    // The server reloads on its signal: wait for it.
+    const auto wrongAccepted = [&] {
+        return connectWithPassword(folder, QStringLiteral("cluster_senha"), QStringLiteral("errada")) == 0;
+    };
+    bool trusted = false;
+    for (int i = 0; i < 50 && !(trusted = wrongAccepted()); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(trusted);
+
+    ASSERT_EQ(run(kCluster, {QStringLiteral("start"), folder}), 0);
+    for (int i = 0; i < 50 && wrongAccepted(); ++i)
+        QThread::msleep(100);
+    EXPECT_FALSE(wrongAccepted());
+    EXPECT_EQ(connectWithPassword(folder, QStringLiteral("cluster_senha"), QStringLiteral("Certa")), 0);
 }

@@ -1,0 +1,262 @@
+// The insurance and sub-contracting lists of the editor as they are read: every holder code named, and an
+// expense whose category gave no commission species or expense type still listed.
+#include "tests/cte/editor/cte_editor_fixture.h"
+#include "platform/db/query.h"
+#include "cte/register/tf_cte.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/testing/user_actions.h"
+#include "frame/windows/tf_login.h"
+#include "platform/ui/abort.h"
+
+namespace {
+
+class CteEditorInsuranceTest : public CteEditorTest {};
+
+TEST_F(CteEditorInsuranceTest, TheInsuranceListNamesEveryHolder)
+{
+    addCte(9851);
+    exec(QStringLiteral("INSERT INTO talmo_fis.seguradora (id_seguradora, nome) VALUES (9851, 'SEGURADORA T') "
+                        "ON CONFLICT DO NOTHING;"
+                        "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora) "
+                        "SELECT 98510 + h, 9851, h, 9851 FROM generate_series(0, 5) h"));
+    const QStringList expected{QStringLiteral("Remetente"), QStringLiteral("Expedidor"), QStringLiteral("Recebedor"),
+                               QStringLiteral("Destinatário"), QStringLiteral("Emitente do CT-e"),
+                               QStringLiteral("Tomador de Serviço")};
+    auto w = openRegister();
+    altera(*w, 9851, [&](cte::TF_CteDetalhe& ed) {
+        QStringList names;
+        for (ed.Q_CteSeguro->first(); !ed.Q_CteSeguro->eof(); ed.Q_CteSeguro->next())
+            names << ed.Q_CteSeguro->fieldByName(QStringLiteral("DESCRICAO_RESPONSAVEL")).asString();
+        EXPECT_EQ(names, expected);
+        closeEditor(ed);
+    });
+}
+
+TEST_F(CteEditorInsuranceTest, AnExpenseWithoutSpeciesOrExpenseTypeIsStillListed)
+{
+    addCte(9852);
+    exec(QStringLiteral("INSERT INTO talmo_ven.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, "
+                        "valor, id_cte, origem, tipo) VALUES (98521, %1, 150.25, 9852, 'G', 'FV')")
+             .arg(value(QStringLiteral("SELECT emitente_id_entidade FROM talmo_fis.cte WHERE id_cte = 9852"))));
+    auto w = openRegister();
+    altera(*w, 9852, [&](cte::TF_CteDetalhe& ed) {
+        ASSERT_EQ(ed.Q_SubContratacao->recordCount(), 1);
+        EXPECT_EQ(ed.Q_SubContratacao->fieldByName(QStringLiteral("ID_CONTA_CORRENTE_ENTIDADE")).asInteger(), 98521);
+        EXPECT_TRUE(ed.Q_SubContratacao->fieldByName(QStringLiteral("NOME_ESPECIE_COMISSAO")).isNull());
+        EXPECT_TRUE(ed.Q_SubContratacao->fieldByName(QStringLiteral("DESC_TIPO_DESPESA")).isNull());
+        closeEditor(ed);
+    });
+}
+
+} // namespace
+
+namespace {
+
+class CteEditorInsurancePostTest : public CteEditorTest {
+protected:
+    void SetUp() override
+    {
+        CteEditorTest::SetUp();
+        exec(QStringLiteral(
+            "INSERT INTO talmo_fis.seguradora (id_seguradora, nome) VALUES (9861, 'COM CONTRATO'), (9862, 'SEM CONTRATO') "
+            "ON CONFLICT DO NOTHING;"
+            "UPDATE talmo_ven.transportadora SET sequencial_transportadora = 70101 WHERE id_entidade = 101;"
+            "DELETE FROM talmo_ven.transportadora_seguro;"
+            "INSERT INTO talmo_ven.transportadora_seguro (id_transportadora_seguro, sequencial_transportadora, "
+            " id_seguradora, data_validade, valor_limite_apolice) VALUES "
+            " (1, 70101, 9861, current_date, 1500.00), (2, 70101, 9862, current_date - 1, 999999)"));
+        addCte(9860, {{QStringLiteral("valor_total_carga"), QStringLiteral("1500.01")}});
+    }
+    static int rows() { return count(QStringLiteral("talmo_fis.cte_seguro WHERE id_cte = 9860")); }
+    static QString stored(const char* column)
+    {
+        return value(QStringLiteral("SELECT %1 FROM talmo_fis.cte_seguro WHERE id_cte = 9860").arg(column));
+    }
+    // A new row of the list as its dialog posts it.
+    static void postRow(cte::TF_CteDetalhe& ed, const QVariant& holder, int insurer)
+    {
+        db::Query& q = *ed.Q_CteSeguro;
+        q.append();
+        if (holder.isValid())
+            q.fieldByName(QStringLiteral("RESPONSAVEL_SEGURO")).setValue(holder);
+        if (insurer)
+            q.fieldByName(QStringLiteral("ID_SEGURADORA")).setValue(insurer);
+        q.post();
+    }
+};
+
+TEST_F(CteEditorInsurancePostTest, AnUnchangedHolderIsTheSenderAuthorisedAndTheRowIsStoredOnce)
+{
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        postRow(ed, {}, 9862);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(stored("responsavel_seguro || '|' || autorizado || '|' || origem_averbacao"), "0|1|M");
+        EXPECT_EQ(ed.Q_CteSeguro->fieldByName(QStringLiteral("DESCRICAO_RESPONSAVEL")).asString(), "Remetente");
+        ed.Q_CteSeguro->applyUpdates();   // a dialog's save afterwards writes nothing again
+        EXPECT_EQ(rows(), 1);
+        closeEditor(ed);
+    });
+}
+
+TEST_F(CteEditorInsurancePostTest, TheCarrierAsHolderNeedsAValidContractAndIsWarnedOverItsLimit)
+{
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("É Necessário Informar a Seguradora!"));
+        EXPECT_THROW(postRow(ed, 4, 0), ui::Abort);
+        ed.Q_CteSeguro->cancel();
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Não existe nenhum Contrato de Seguro vigente"));
+        EXPECT_THROW(postRow(ed, 4, 9862), ui::Abort);   // its contract expired yesterday
+        ed.Q_CteSeguro->cancel();
+        EXPECT_EQ(rows(), 0);
+
+        session->dialogs.answer(ui::mrOk, QStringLiteral("limite de garantia do seguro 1.500,00! Para manifestar"));
+        postRow(ed, 4, 9861);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(stored("autorizado"), "0");
+        closeEditor(ed);
+    });
+}
+
+TEST_F(CteEditorInsurancePostTest, TheCarrierAsHolderWithinItsLimitIsAuthorised)
+{
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET valor_total_carga = 1500.00 WHERE id_cte = 9860"));
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        postRow(ed, 4, 9861);
+        EXPECT_EQ(stored("autorizado"), "1");
+        closeEditor(ed);
+    });
+}
+
+} // namespace
+
+namespace {
+
+using CteEditorInsuranceAuthorisationTest = CteEditorInsurancePostTest;
+
+// The confirmation window as a confirmed user leaves it.
+void confirmedAs(UiSession& session, const QString& user)
+{
+    session.modal.once<frame::TF_Login>([user](frame::TF_Login& f) {
+        EXPECT_EQ(frame::F_Login, &f);
+        f.conectou = true;
+        f.current_user = user;
+        f.MrResult = 6;
+        f.setModalResult(ui::mrOk);
+    });
+}
+
+TEST_F(CteEditorInsuranceAuthorisationTest, AnEntitledConfirmedUserAuthorisesTheRowOnce)
+{
+    struct Case {
+        const char* what;
+        QString entitledRow;   // usuario of the entitled row for company 1 (empty: none)
+        int permite;
+        int answer;            // to "Deseja Autorizar o Seguro?" (0: not asked)
+        bool alreadyAuthorised;
+        QString expectedWarning;
+        bool authorised;
+    };
+    const QString confirmed = QStringLiteral("conferente");
+    const std::vector<Case> cases{
+        {"entitled", QStringLiteral("CONFERENTE"), 1, ui::mrYes, false, {}, true},
+        {"name in other case and blanks", QStringLiteral("  Conferente "), 1, ui::mrYes, false, {}, true},
+        {"unentitled", QStringLiteral("CONFERENTE"), 0, 0, false,
+         QStringLiteral("Usuário sem permissão para autorizar o seguro! Verifique!"), false},
+        {"no row", {}, 0, 0, false, QStringLiteral("Usuário sem permissão para autorizar o seguro! Verifique!"), false},
+        {"No", QStringLiteral("CONFERENTE"), 1, ui::mrNo, false, {}, false},
+        {"already authorised", QStringLiteral("CONFERENTE"), 1, ui::mrYes, true,
+         QStringLiteral("Atenção! Seguro já autorizado! "), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM talmo_fis.cte_seguro WHERE id_cte = 9860;"
+                            "DELETE FROM talmo_ven.parametros_usuario_fecham_via;"));
+        if (!c.entitledRow.isEmpty())
+            exec(QStringLiteral("INSERT INTO talmo_ven.parametros_usuario_fecham_via VALUES ('%1', 1, %2)")
+                     .arg(c.entitledRow)
+                     .arg(c.permite));
+        exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora, "
+                            "origem_averbacao, autorizado, usuario_autorizacao) VALUES (98600, 9860, 4, 9861, 'M', %1, %2)")
+                 .arg(c.alreadyAuthorised ? 1 : 0)
+                 .arg(c.alreadyAuthorised ? QStringLiteral("'ANTES'") : QStringLiteral("NULL")));
+        auto w = openRegister();
+        altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+            confirmedAs(*session, confirmed);
+            if (c.answer)
+                session->dialogs.answer(c.answer, QStringLiteral("Deseja Autorizar o Seguro?"));
+            if (!c.expectedWarning.isEmpty())
+                session->dialogs.answer(ui::mrOk, c.expectedWarning);
+            if (!c.expectedWarning.isEmpty())
+                EXPECT_THROW(ed.btnAutorizarSeguroClick(), ui::Abort);
+            else
+                ed.btnAutorizarSeguroClick();
+            EXPECT_EQ(session->dialogs.pending(), 0);
+            EXPECT_EQ(frame::F_Login, nullptr);   // released
+            EXPECT_EQ(rows(), 1);
+            EXPECT_EQ(stored("autorizado"), c.authorised ? "1" : "0");
+            const QString by = c.alreadyAuthorised ? QStringLiteral("ANTES") : c.authorised ? confirmed : QString();
+            EXPECT_EQ(stored("usuario_autorizacao"), by);
+            EXPECT_EQ(stored("CASE WHEN data_autorizacao IS NULL THEN 0 ELSE 1 END"), !c.alreadyAuthorised && c.authorised ? "1" : "0");
+            if (ed.Q_CteSeguro->state() != db::DatasetState::Browse)
+                ed.Q_CteSeguro->cancel();
+            closeEditor(ed);
+        });
+    }
+}
+
+TEST_F(CteEditorInsuranceAuthorisationTest, NoConfirmedUserEndsSilently)
+{
+    exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora, "
+                        "autorizado) VALUES (98601, 9860, 4, 9861, 0)"));
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        session->modal.once<frame::TF_Login>([](frame::TF_Login& f) { f.B_CancelClick(); });
+        ed.btnAutorizarSeguroClick();
+        EXPECT_EQ(stored("autorizado"), "0");
+        EXPECT_EQ(frame::F_Login, nullptr);
+        closeEditor(ed);
+    });
+}
+
+} // namespace
+
+namespace {
+
+using namespace ui::testing;
+using CteEditorPreviousDocumentsTest = CteEditorInsurancePostTest;
+
+const QString kChave = QStringLiteral("50241203456789000101570010000000011000000010");
+
+int keys() { return tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_fis.cte_docanterior WHERE id_cte = 9860")).toInt(); }
+
+TEST_F(CteEditorPreviousDocumentsTest, AKeyIsStoredOnceAcrossALaterSaveAndItsDeletionAsksNothing)
+{
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        ed.btinseredocClick();
+        ASSERT_EQ(ed.Q_documentoAnterior->state(), db::DatasetState::Insert);
+        ed.Q_documentoAnterior->fieldByName(QStringLiteral("CHAVE_ACESSO")).setAsString(kChave);
+        ed.Q_documentoAnterior->post();
+        EXPECT_EQ(keys(), 1);
+        EXPECT_EQ(ed.Q_documentoAnterior->recordCount(), 1);   // reopened
+        EXPECT_EQ(w->MainTable->state(), db::DatasetState::Edit);
+        click(ed.B_Grava);
+    });
+    EXPECT_EQ(keys(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte_docanterior WHERE id_cte = 9860")), kChave);
+
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        ASSERT_EQ(ed.Q_documentoAnterior->recordCount(), 1);
+        ed.btdeletedocClick();   // no dialog is scripted: a question would fail the test
+        EXPECT_EQ(keys(), 0);
+        ed.btdeletedocClick();   // nothing left: nothing happens
+        click(ed.B_Grava);
+    });
+    EXPECT_EQ(keys(), 0);
+}
+
+} // namespace
