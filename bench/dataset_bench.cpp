@@ -40,14 +40,16 @@ struct Environment {
         conn->execScript(QStringLiteral("drop table if exists bench_read; create table bench_read (%1); "
                                         "drop table if exists bench_insert; create table bench_insert (%1)")
                              .arg(QLatin1String(kColumns)));
-        conn->execScript(QStringLiteral(
-            "insert into bench_read select g, g % 1000, g % 7, g * 10, g % 3, g * 1.25, g % 100 + 0.5, g / 7.0, g % 50, "
-            "'Transportadora ' || g, 'Rua das Flores, ' || (g % 900), 'Observacao numero ' || g || ' do conhecimento', "
-            "'PR', lpad((g % 99999)::text, 5, '0'), case when g % 5 = 0 then null else 'Cliente ' || (g % 1000) end, "
-            "timestamp '2024-01-01' + g * interval '1 minute', case when g % 3 = 0 then null else "
-            "timestamp '2023-06-01 08:00' + g * interval '1 hour' end, date '2020-01-01' + g % 1500, g % 2 = 0, g / 3.0 "
-            "from generate_series(1, %1) g").arg(kReadRows));
-        conn->execScript(QStringLiteral("vacuum analyze bench_read"));   // hint bits set before anything is timed
+        conn->execScript(
+            QStringLiteral(
+                "insert into bench_read select g, g % 1000, g % 7, g * 10, g % 3, g * 1.25, g % 100 + 0.5, g / 7.0, g % 50, "
+                "'Transportadora ' || g, 'Rua das Flores, ' || (g % 900), 'Observacao numero ' || g || ' do conhecimento', "
+                "'PR', lpad((g % 99999)::text, 5, '0'), case when g % 5 = 0 then null else 'Cliente ' || (g % 1000) end, "
+                "timestamp '2024-01-01' + g * interval '1 minute', case when g % 3 = 0 then null else "
+                "timestamp '2023-06-01 08:00' + g * interval '1 hour' end, date '2020-01-01' + g % 1500, g % 2 = 0, g / 3.0 "
+                "from generate_series(1, %1) g")
+                .arg(kReadRows));
+        conn->execScript(QStringLiteral("vacuum analyze bench_read")); // hint bits set before anything is timed
     }
     ~Environment()
     {
@@ -110,13 +112,17 @@ void BM_ReadRaw(benchmark::State& state)
                 const char* s = PQgetvalue(r, row, c);
                 const int len = PQgetlength(r, row, c);
                 switch (types[c]) {
-                case 20: case 21: case 23: {
+                case 20:
+                case 21:
+                case 23: {
                     qint64 v = 0;
                     std::from_chars(s, s + len, v);
                     benchmark::DoNotOptimize(v);
                     break;
                 }
-                case 700: case 701: case 1700: {
+                case 700:
+                case 701:
+                case 1700: {
                     double v = 0;
                     std::from_chars(s, s + len, v);
                     benchmark::DoNotOptimize(v);
@@ -265,8 +271,9 @@ void BM_InsertRaw(benchmark::State& state)
 {
     Environment& e = env();
     const std::vector<RowValues>& rows = insertValues();
-    const QByteArray sql = QByteArray("insert into bench_insert (") + kNames +
-                           ") values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20)";
+    const QByteArray sql =
+        QByteArray("insert into bench_insert (") + kNames
+        + ") values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20)";
     const Oid types[20] = {20, 20, 20, 20, 20, 1700, 1700, 1700, 1700, 0, 0, 0, 0, 0, 0, 1114, 1114, 1082, 16, 1700};
     for (auto _ : state) {
         state.PauseTiming();

@@ -105,12 +105,23 @@ BEGIN
                  'JOIN talmo_fis.%I d ON d.id_cte = 1 + g %% 7', p_tabela, v_colunas, v_valores, p_n, p_tabela);
 END $$)SQL"));
     // spread over a year: about as many on each day, today's included
-    run(c, QStringLiteral("select pg_temp.copia('cte', %1, '{\"id_cte\": \"100 + g\", \"numero_documento\": \"10000 + g\", "
-                          "\"chave_acesso\": \"NULL\", \"data_emissao\": \"current_date - g % 365\"}')").arg(n));
-    run(c, QStringLiteral("select pg_temp.copia('cte_documento', %1, '{\"id_cte_documento\": \"100 + g\", \"id_cte\": \"100 + g\"}')").arg(n));
-    run(c, QStringLiteral("select pg_temp.copia('cte_veiculo', %1, '{\"id_cte_veiculo\": \"1000000 + 2 * g + d.id_cte_veiculo % 2\", "
-                          "\"id_cte\": \"100 + g\"}')").arg(n));
-    run(c, QStringLiteral("select pg_temp.copia('cte_motorista', %1, '{\"id_cte_motorista\": \"100 + g\", \"id_cte\": \"100 + g\"}')").arg(n));
+    run(c, QStringLiteral(
+               "select pg_temp.copia('cte', %1, '{\"id_cte\": \"100 + g\", \"numero_documento\": \"10000 + g\", "
+               "\"chave_acesso\": \"NULL\", \"data_emissao\": \"current_date - g % 365\"}')")
+               .arg(n));
+    run(c,
+        QStringLiteral(
+            "select pg_temp.copia('cte_documento', %1, '{\"id_cte_documento\": \"100 + g\", \"id_cte\": \"100 + g\"}')")
+            .arg(n));
+    run(c,
+        QStringLiteral(
+            "select pg_temp.copia('cte_veiculo', %1, '{\"id_cte_veiculo\": \"1000000 + 2 * g + d.id_cte_veiculo % 2\", "
+            "\"id_cte\": \"100 + g\"}')")
+            .arg(n));
+    run(c,
+        QStringLiteral(
+            "select pg_temp.copia('cte_motorista', %1, '{\"id_cte_motorista\": \"100 + g\", \"id_cte\": \"100 + g\"}')")
+            .arg(n));
     run(c, QStringLiteral("vacuum analyze"));
 }
 
@@ -195,7 +206,10 @@ struct Stats {
         std::sort(s.begin(), s.end());
         if (s.empty())
             return QStringLiteral("-");
-        return QStringLiteral("%1 ms (%2–%3)").arg(s[s.size() / 2], 0, 'f', 1).arg(s.front(), 0, 'f', 1).arg(s.back(), 0, 'f', 1);
+        return QStringLiteral("%1 ms (%2–%3)")
+            .arg(s[s.size() / 2], 0, 'f', 1)
+            .arg(s.front(), 0, 'f', 1)
+            .arg(s.back(), 0, 'f', 1);
     }
     double median() const
     {
@@ -212,7 +226,8 @@ void measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo, i
 {
     std::printf("\n%s\n", title);
     w.ckbPeriodo->setChecked(periodo);
-    Stats screen, painting, openTimes, next, bareTotal, save, tick, progDeclare, progFetch, litDeclare, litFetch, planLit, planBound;
+    Stats screen, painting, openTimes, next, bareTotal, save, tick, progDeclare, progFetch, litDeclare, litFetch,
+        planLit, planBound;
     long rssScreen = 0;
     int rows = 0;
     // the dataset's own part of the search: from its beforeOpen to the end of its afterOpen
@@ -234,7 +249,7 @@ void measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo, i
         clock.start();
         w.B_Localiza->click();
         const double clicked = clock.nsecsElapsed() / 1e6;
-        QCoreApplication::processEvents();   // the grid paints its first screen
+        QCoreApplication::processEvents(); // the grid paints its first screen
         screen.add(clock.nsecsElapsed() / 1e6);
         painting.add(screen.v.back() - clicked);
         openTimes.add(lastOpen);
@@ -248,7 +263,7 @@ void measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo, i
         const QString sql = w.MainTable->sqlText();
         const QByteArray literal = withLiterals(sql, w.MainTable->params()).toUtf8();
         if (const QString out = qEnvironmentVariable("REGISTER_BENCH_SQL"); !out.isEmpty()) {
-            QFile f(out);   // the statement as the server would get it typed, for looking at its plan
+            QFile f(out); // the statement as the server would get it typed, for looking at its plan
             if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 f.write(literal);
         }
@@ -299,7 +314,8 @@ void measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo, i
     line("server: first FETCH as the program binds it", progFetch.text());
     line("server: first FETCH with literals", litFetch.text());
     line("  ratio (program / literals, DECLARE + FETCH)",
-         QString::number((progDeclare.median() + progFetch.median()) / (litDeclare.median() + litFetch.median()), 'f', 2));
+         QString::number((progDeclare.median() + progFetch.median()) / (litDeclare.median() + litFetch.median()), 'f',
+                         2));
     line("planning time of the list (literals)", planLit.text());
     line("planning time of the list (as the program binds it)", planBound.text());
     line("re-read after a save (close, open, locate)", save.text());
@@ -314,9 +330,9 @@ void readAll(cte::TF_Cte& w)
     clock.start();
     const int all = w.MainTable->recordCount();
     line("every row read (recordCount)", QStringLiteral("%1 rows in %2 ms, %3 MB resident")
-                                              .arg(all)
-                                              .arg(clock.nsecsElapsed() / 1e6, 0, 'f', 0)
-                                              .arg(residentKb() / 1024));
+                                             .arg(all)
+                                             .arg(clock.nsecsElapsed() / 1e6, 0, 'f', 0)
+                                             .arg(residentKb() / 1024));
 }
 
 } // namespace
@@ -327,7 +343,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const QString cases = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("abc");   // which cases run
+    const QString cases = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("abc"); // which cases run
 
     PGconn* setup = PQconnectdb(tests::conninfo().toUtf8().constData());
     if (PQstatus(setup) != CONNECTION_OK)
@@ -337,9 +353,11 @@ int main(int argc, char** argv)
     build(setup);
     std::printf("database with %s CTe built in %.0f s (%s on today)\n",
                 qPrintable(one(setup, QStringLiteral("select count(*) from talmo_fis.cte"))), clock.elapsed() / 1000.0,
-                qPrintable(one(setup, QStringLiteral("select count(*) from talmo_fis.cte where data_emissao >= current_date"))));
+                qPrintable(one(
+                    setup, QStringLiteral("select count(*) from talmo_fis.cte where data_emissao >= current_date"))));
 
-    ui::testing::ScriptedSession session([](const QString& p) { std::fprintf(stderr, "unexpected: %s\n", qPrintable(p)); });
+    ui::testing::ScriptedSession session(
+        [](const QString& p) { std::fprintf(stderr, "unexpected: %s\n", qPrintable(p)); });
     frame::StartUp();
     if (!frame::F_PesquisaGlobal5)
         frame::F_PesquisaGlobal5 = ui::Application::instance().createForm<frame::TF_PesquisaGlobal5>();

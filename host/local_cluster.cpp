@@ -11,7 +11,11 @@
 #include <stdexcept>
 #include <unistd.h>
 
-LocalCluster::LocalCluster(const QString& folder, const QString& scripts) : folder_(folder), scripts_(scripts) {}
+LocalCluster::LocalCluster(const QString& folder, const QString& scripts)
+    : folder_(folder)
+    , scripts_(scripts)
+{
+}
 
 QString LocalCluster::defaultFolder()
 {
@@ -25,8 +29,8 @@ QString LocalCluster::findScripts()
     const QStringList candidates{QCoreApplication::applicationDirPath() + QStringLiteral("/../../database"),
                                  QStringLiteral(CTE_SOURCE_DIR "/database")};
     for (const QString& dir : candidates)
-        if (QFileInfo(dir + QStringLiteral("/cluster")).isExecutable() &&
-            QFileInfo(dir + QStringLiteral("/create-db")).isExecutable())
+        if (QFileInfo(dir + QStringLiteral("/cluster")).isExecutable()
+            && QFileInfo(dir + QStringLiteral("/create-db")).isExecutable())
             return QDir(dir).canonicalPath();
     return {};
 }
@@ -70,8 +74,8 @@ QString LocalCluster::open(const QString& database)
     }
     if (host_.isEmpty())
         throw std::runtime_error("database/cluster did not tell where the server listens");
-    const QString server = QStringLiteral("host=%1 port=%2 user=%3")
-                               .arg(conninfoValue(host_), conninfoValue(port_), conninfoValue(user_));
+    const QString server =
+        QStringLiteral("host=%1 port=%2 user=%3").arg(conninfoValue(host_), conninfoValue(port_), conninfoValue(user_));
 
     db::Connection admin(server + QStringLiteral(" dbname=postgres"));
     if (admin.exec(QStringLiteral("select 1 from pg_database where datname = $1"), {database}).rowCount() == 0) {
@@ -84,7 +88,8 @@ QString LocalCluster::open(const QString& database)
     const QString conninfo = server + QStringLiteral(" dbname=") + conninfoValue(database);
     // The demo's own CTe are dated on the day the database was made: they move to today.
     db::Connection demo(conninfo);
-    if (demo.exec(QStringLiteral("select count(to_regprocedure('demonstracao.mover_para_hoje()'))")).value(0, 0).toInt() == 1)
+    if (demo.exec(QStringLiteral("select count(to_regprocedure('demonstracao.mover_para_hoje()'))")).value(0, 0).toInt()
+        == 1)
         demo.execScript(QStringLiteral("CALL demonstracao.mover_para_hoje()"));
     return conninfo;
 }

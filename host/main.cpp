@@ -22,17 +22,14 @@
 namespace {
 
 struct Options {
-    QString connection;   // empty: the local demo cluster
+    QString connection; // empty: the local demo cluster
     int language = 1;
     int company = 1;
     bool modal = true;
     QString screenshot;
 };
 
-void fail(const QString& text)
-{
-    std::fprintf(stderr, "cte-host: %s\n", qPrintable(text));
-}
+void fail(const QString& text) { std::fprintf(stderr, "cte-host: %s\n", qPrintable(text)); }
 
 // The rows DBSync reads, in N_VALUE order, on the connection it will be handed (the table is per connection).
 void writeConnectionRows(db::Connection& connection, const Options& options, const QString& serverName)
@@ -98,12 +95,14 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                         QStringLiteral("libpq connection string (default: the local demo database)."),
                                         QStringLiteral("STRING"));
     const QCommandLineOption language(QStringLiteral("language"),
-                                      QStringLiteral("1 Portuguese (default), 2 Spanish, 3 English."), QStringLiteral("N"));
+                                      QStringLiteral("1 Portuguese (default), 2 Spanish, 3 English."),
+                                      QStringLiteral("N"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (default 1)."),
                                      QStringLiteral("N"));
     const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("Shows the register modelessly."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Saves the opened window as a PNG and exits."), QStringLiteral("FILE"));
+                                        QStringLiteral("Saves the opened window as a PNG and exits."),
+                                        QStringLiteral("FILE"));
     parser.addOptions({connection, language, company, modeless, screenshot});
     if (!parser.parse(arguments)) {
         error = parser.errorText();

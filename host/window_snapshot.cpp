@@ -7,7 +7,9 @@ namespace {
 constexpr int kInterval = 100;
 } // namespace
 
-WindowSnapshot::WindowSnapshot(const QString& path, int timeoutMs) : path_(path), remaining_(timeoutMs)
+WindowSnapshot::WindowSnapshot(const QString& path, int timeoutMs)
+    : path_(path)
+    , remaining_(timeoutMs)
 {
     timer_.setInterval(kInterval);
     connect(&timer_, &QTimer::timeout, this, &WindowSnapshot::poll);

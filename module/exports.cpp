@@ -17,10 +17,7 @@ __attribute__((visibility("default"))) void Ex_F_Cte(void*, int Modal)
     frame::Ex_F_Cte((Modal & 0xFF) != 0);
 }
 
-__attribute__((visibility("default"))) void LibExit()
-{
-    frame::LibExit();
-}
+__attribute__((visibility("default"))) void LibExit() { frame::LibExit(); }
 
 } // extern "C"
 

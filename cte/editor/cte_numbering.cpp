@@ -28,8 +28,8 @@ NumberingStep numberingStep(const db::Dataset& row, int outOfStateFlag, const Nu
     }
     const db::Field& numero = row.fieldByName(QStringLiteral("NUMERO_DOCUMENTO"));
     const bool semNumero = numero.isNull() || numero.asFloat() == 0;
-    if (row.fieldByName(QStringLiteral("ID_CATEGORIA_CTE")).asFloat() > 0 &&
-        row.fieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).asFloat() > 0 && semNumero)
+    if (row.fieldByName(QStringLiteral("ID_CATEGORIA_CTE")).asFloat() > 0
+        && row.fieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).asFloat() > 0 && semNumero)
         return NumberingStep::SeriesRule;
     if (!sameValue(t.oldCategoria, t.newCategoria) || t.oldInicio != t.newInicio || t.oldFinal != t.newFinal)
         return NumberingStep::SeriesRule;

@@ -9,9 +9,9 @@ class Dataset;
 namespace cte {
 
 enum class NumberingStep {
-    None,        // nothing to assign
-    SeriesRule,  // the series of the category and carrier
-    OutOfState,  // the carrier's series for a service wholly outside its state
+    None,       // nothing to assign
+    SeriesRule, // the series of the category and carrier
+    OutOfState, // the carrier's series for a service wholly outside its state
 };
 
 // Category on entering and leaving the category field; start and end city codes last used for numbering

@@ -44,20 +44,11 @@ ui::PopupMenu* DetailList::attachGrid(ui::CustomGrid* grid, const QString& popup
     return menu;
 }
 
-void DetailList::insert()
-{
-    run(buttons_.insert, Insert, onInsert);
-}
+void DetailList::insert() { run(buttons_.insert, Insert, onInsert); }
 
-void DetailList::alter()
-{
-    run(buttons_.alter, Alter, onAlter);
-}
+void DetailList::alter() { run(buttons_.alter, Alter, onAlter); }
 
-void DetailList::remove()
-{
-    run(buttons_.remove, Delete, onDelete);
-}
+void DetailList::remove() { run(buttons_.remove, Delete, onDelete); }
 
 void DetailList::run(ui::SpeedButton* button, Action action, const std::function<void()>& dialog)
 {

@@ -8,7 +8,7 @@ class CustomGrid;
 class MenuItem;
 class PopupMenu;
 class SpeedButton;
-}
+} // namespace ui
 
 namespace cte {
 

@@ -27,10 +27,7 @@ namespace {
 const QString kDataBase = QStringLiteral("Data_Base");
 
 // "99999999" → "99999-999": the hyphen before the sixth character.
-QString comHifen(const QString& cep)
-{
-    return cep.left(5) + QStringLiteral("-") + cep.mid(5);
-}
+QString comHifen(const QString& cep) { return cep.left(5) + QStringLiteral("-") + cep.mid(5); }
 
 // One statement of the synchronisation: inside the caller's transaction under a savepoint of its own, so
 // that a failure undoes that statement alone.
@@ -162,10 +159,7 @@ void TF_CEP::criaResultado()
     CDS->addField(QStringLiteral("Municipio"), db::FieldType::String, 100);
 }
 
-void TF_CEP::Inicializa()
-{
-    Dados = TDadosCEP{};
-}
+void TF_CEP::Inicializa() { Dados = TDadosCEP{}; }
 
 int TF_CEP::Consulta(const QString& pCEP)
 {
@@ -174,9 +168,8 @@ int TF_CEP::Consulta(const QString& pCEP)
     try {
         Inicializa();
         const QString cep = pCEP.left(5) + pCEP.mid(6);
-        const CepStructArray answer =
-            GetIKVRCep()->ConsultaCep(frame::PostalCodeServiceSettings::installation().hashAut, cep,
-                                      informacaoCliente());
+        const CepStructArray answer = GetIKVRCep()->ConsultaCep(
+            frame::PostalCodeServiceSettings::installation().hashAut, cep, informacaoCliente());
         if (answer.empty())
             return -1;
         const CepStruct& first = answer.front();
@@ -211,9 +204,7 @@ void TF_CEP::SincronizaTabelas()
         double codigoIbge = 0;
         if (!db::parseNumber(Dados.CodigoMunicipio.trimmed(), codigoIbge))
             throw std::invalid_argument(
-                QStringLiteral("'%1' não é um código de município válido")
-                    .arg(Dados.CodigoMunicipio)
-                    .toStdString());
+                QStringLiteral("'%1' não é um código de município válido").arg(Dados.CodigoMunicipio).toStdString());
         statement([&] {
             db::Query insert(QString(), kDataBase);
             insert.setSql(QStringList{
@@ -264,8 +255,8 @@ int TF_CEP::Pesquisa()
 void TF_CEP::B_LocalizaClick()
 {
     const CepStructArray answer = GetIKVRCep()->ConsultaEndereco(
-        frame::PostalCodeServiceSettings::installation().hashAut, edtEnd->text(), edtBairro->text(),
-        edtMunic->text(), edtUf->text(), spnLimite->value(), informacaoCliente());
+        frame::PostalCodeServiceSettings::installation().hashAut, edtEnd->text(), edtBairro->text(), edtMunic->text(),
+        edtUf->text(), spnLimite->value(), informacaoCliente());
     criaResultado();
     CDS->createDataSet();
     for (const CepStruct& c : answer) {
@@ -280,9 +271,6 @@ void TF_CEP::B_LocalizaClick()
     grdCEP->setFocus();
 }
 
-void TF_CEP::grdCEPDblClick()
-{
-    B_OK->click();
-}
+void TF_CEP::grdCEPDblClick() { B_OK->click(); }
 
 } // namespace cte

@@ -5,7 +5,7 @@ namespace db {
 class DataSource;
 class MemTable;
 class Query;
-}
+} // namespace db
 
 namespace ui {
 class Button;
@@ -16,15 +16,15 @@ class MenuItem;
 class Panel;
 class PopupMenu;
 class SpinEdit;
-}
+} // namespace ui
 
 namespace cte {
 
 // The result of the last look-up.
 struct TDadosCEP {
-    double IDCidade = 0;        // id_cidade in talmo_fin.cidade
-    QString CodigoMunicipio;    // IBGE code as the service gives it
-    QString CEP;                // "99999-999"
+    double IDCidade = 0;     // id_cidade in talmo_fin.cidade
+    QString CodigoMunicipio; // IBGE code as the service gives it
+    QString CEP;             // "99999-999"
     QString Endereco;
     QString UF;
     QString Municipio;

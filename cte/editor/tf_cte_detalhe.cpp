@@ -53,8 +53,7 @@ void TF_CteDetalhe::createDatasets()
         detail("Q_CteDocumentosNotaFiscal", editor_sql::paperInvoices(), DS_CteDocumentosNotaFiscal);
     Q_CteDocumentosOutros = detail("Q_CteDocumentosOutros", editor_sql::otherDocuments(), DS_CteDocumentosOutros);
     Q_CteSeguro = detail("Q_CteSeguro", editor_sql::insurance(), DS_CteSeguro);
-    Q_CteServicoComponente =
-        detail("Q_CteServicoComponente", editor_sql::serviceComponents(), DS_CteServicoComponente);
+    Q_CteServicoComponente = detail("Q_CteServicoComponente", editor_sql::serviceComponents(), DS_CteServicoComponente);
     Q_CteValePedagio = detail("Q_CteValePedagio", editor_sql::tollVouchers(), DS_CteValePedagio);
     Q_CteTituloReceber = detail("Q_CteTituloReceber", editor_sql::receivableTitles(), DS_CteTituloReceber);
     Q_SubContratacao = detail("Q_SubContratacao", editor_sql::subcontractingExpenses(), DS_SubContratacao);
@@ -98,12 +97,12 @@ void TF_CteDetalhe::buildHeader()
 
     pnlCabecalho->newRow();
     lblEmitente = label(pnlCabecalho, "lblEmitente", "Emitente");
-    emitterField_ = new frame::LookupField(pnlCabecalho,
-                                           {QStringLiteral("edtEmitente"), QStringLiteral("btnPesquisaEntidade"),
-                                            QStringLiteral("txtEmitenteRazaoSocial")},
-                                           editor_sql::carrier(),
-                                           {row, QStringLiteral("EMITENTE_CODIGO_ENTIDADE"),
-                                            QStringLiteral("EMITENTE_RAZAO_SOCIAL")});
+    emitterField_ = new frame::LookupField(
+        pnlCabecalho,
+        {QStringLiteral("edtEmitente"), QStringLiteral("btnPesquisaEntidade"),
+         QStringLiteral("txtEmitenteRazaoSocial")},
+        editor_sql::carrier(),
+        {row, QStringLiteral("EMITENTE_CODIGO_ENTIDADE"), QStringLiteral("EMITENTE_RAZAO_SOCIAL")});
     edtEmitente = static_cast<ui::DBEdit*>(emitterField_->edit());
     edtEmitente->setWidth(70);
     btnPesquisaEntidade = emitterField_->button();
@@ -195,15 +194,9 @@ void TF_CteDetalhe::FormDestroy()
 
 // ---- helpers
 
-db::Field& TF_CteDetalhe::field(const char* name) const
-{
-    return F_Cte.MainTable->fieldByName(QLatin1String(name));
-}
+db::Field& TF_CteDetalhe::field(const char* name) const { return F_Cte.MainTable->fieldByName(QLatin1String(name)); }
 
-bool TF_CteDetalhe::inserting() const
-{
-    return F_Cte.MainTable->state() == db::DatasetState::Insert;
-}
+bool TF_CteDetalhe::inserting() const { return F_Cte.MainTable->state() == db::DatasetState::Insert; }
 
 bool TF_CteDetalhe::openForInput() const
 {

@@ -9,7 +9,7 @@ class Dataset;
 class Field;
 class Query;
 class UpdateSql;
-}
+} // namespace db
 
 namespace frame {
 class LookupField;
@@ -30,7 +30,7 @@ class PageControl;
 class Panel;
 class RadioButton;
 class TabSheet;
-}
+} // namespace ui
 
 namespace cte {
 
@@ -50,10 +50,10 @@ public:
     TF_Cte& F_Cte;
 
     // --- state of the window ---
-    QString SQL;                                     // the last search opened from a search button
-    QVariant old_categoria_transporte;               // category on entering the category field
-    QVariant new_categoria_transporte;               // and on leaving it
-    bool ObrigaDadosFiscais = false;                 // the company requires the fiscal data of NF-e documents
+    QString SQL;                       // the last search opened from a search button
+    QVariant old_categoria_transporte; // category on entering the category field
+    QVariant new_categoria_transporte; // and on leaving it
+    bool ObrigaDadosFiscais = false;   // the company requires the fiscal data of NF-e documents
     QString MASK_CNPJ;
     double codigoRemetenteNew = 0, codigoRemetenteOld = 0;
     double codigoDestinatarioNew = 0, codigoDestinatarioOld = 0;
@@ -77,7 +77,7 @@ public:
     db::Query* Q_CteVeiculo;
     db::Query* Q_CteMotorista;
     db::Query* Q_documentoAnterior;
-    db::Query* Q_PagamentoFrete;                     // its parameter is set before each opening
+    db::Query* Q_PagamentoFrete; // its parameter is set before each opening
     db::DataSource* DS_CteCarga;
     db::DataSource* DS_CteComplemento;
     db::DataSource* DS_CteDocumentosNFe;
@@ -95,12 +95,12 @@ public:
 
     // --- code lists of the combo boxes and the trip of the CTe ---
     db::Query* Q_FormaPagamento;
-    db::Query* Q_Modalidade;                         // parameter ORIGEM
+    db::Query* Q_Modalidade; // parameter ORIGEM
     db::Query* Q_FinalidadeEmissao;
     db::Query* Q_TipoServico;
     db::Query* Q_ModeloDocumento;
     db::Query* Q_ModDocu_Sub;
-    db::Query* Q_DetalhesViagem;                     // parameter ID_CTE
+    db::Query* Q_DetalhesViagem; // parameter ID_CTE
     db::DataSource* DS_FormaPagamento;
     db::DataSource* DS_Modalidade;
     db::DataSource* DS_FinalidadeEmissao;
@@ -172,9 +172,9 @@ public:
     ui::Label* lblModal;
     ui::DBLookupComboBox* dbeModal;
     ui::Label* lblTipoServico;
-    ui::DBLookupComboBox* dbeTipoServico;            // marked (tag 1): never opened by bloqueiaControles
+    ui::DBLookupComboBox* dbeTipoServico; // marked (tag 1): never opened by bloqueiaControles
     ui::Label* lblFinalidadeEmissao;
-    ui::DBLookupComboBox* dbeFinalidadeEmissao;      // marked (tag 1) as well
+    ui::DBLookupComboBox* dbeFinalidadeEmissao; // marked (tag 1) as well
     ui::Label* lblFormaPagamento;
     ui::DBLookupComboBox* dbeFormaPagamento;
     ui::Label* lblChaveAcessoReferenciada;
@@ -220,7 +220,7 @@ public:
     // address kinds of the parties (0 main address, 1 delivery place, 2 rural property)
     ui::DBRadioGroup* rgRementeTipoEndereco;
     ui::DBRadioGroup* rdgDestinatarioEndTipo;
-    ui::DBRadioGroup* cxDBRadioGroup2;               // the dispatcher's
+    ui::DBRadioGroup* cxDBRadioGroup2; // the dispatcher's
     ui::DBRadioGroup* rdgRecebedorEndTipo;
     ui::DBRadioGroup* rdgTomadorEndTipo;
     ui::DBEdit* edtExpedidorEntidade;
@@ -337,8 +337,8 @@ public:
     // --- postal codes ---
     // The city and address of a CEP from the postal-code tables; a CEP not there is warned of and leaves
     // every output empty (city 0).
-    void pesquisaCEP(const QString& cep, QString& cepOut, double& idCidade, QString& pais, QString& uf,
-                     QString& bairro, QString& cidade, QString& logradouro);
+    void pesquisaCEP(const QString& cep, QString& cepOut, double& idCidade, QString& pais, QString& uf, QString& bairro,
+                     QString& cidade, QString& logradouro);
 
     // --- numbering ---
     // The next manual number of the series for the emitter, species and CTe (the CTe's own number while
@@ -347,8 +347,7 @@ public:
     // Species, series and number from a manual-document category, else from the emitter's carrier (the
     // company's series over the carrier's). An empty series or species is reported and changes nothing;
     // the same series and species keep the number.
-    void buscaSerieEspecie(double idEntidade, double idCategoria, QVariant& especie, QVariant& serie,
-                           QVariant& numero);
+    void buscaSerieEspecie(double idEntidade, double idCategoria, QVariant& especie, QVariant& serie, QVariant& numero);
 
     // --- finality, tabs and locks ---
     // Tabs of "Dados" by TIPO_CTE, the substitute refused outside the register's substitution process,
@@ -373,8 +372,8 @@ public:
 
     // --- vehicles, drivers and CIOT (tf_cte_detalhe_veiculos.cpp) ---
     ui::Panel* pnlCIOT = nullptr;
-    ui::DBEdit* dbeCIOT = nullptr;                 // "Registro CIOT"
-    ui::DBEdit* dbeCNPJResponsavelCIOT = nullptr;  // "CNPJ Responsável CIOT"
+    ui::DBEdit* dbeCIOT = nullptr;                // "Registro CIOT"
+    ui::DBEdit* dbeCNPJResponsavelCIOT = nullptr; // "CNPJ Responsável CIOT"
     ui::GridView* grdVeiculo = nullptr;
     ui::GridView* grdMotorista = nullptr;
     ui::Label* lblMaximoVeiculos = nullptr;

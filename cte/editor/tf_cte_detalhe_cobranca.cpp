@@ -3,12 +3,8 @@
 
 namespace cte {
 
-void TF_CteDetalhe::buildTabCobranca()
-{
-}
+void TF_CteDetalhe::buildTabCobranca() { }
 
-void TF_CteDetalhe::Desabilita_Validacao_CND()
-{
-}
+void TF_CteDetalhe::Desabilita_Validacao_CND() { }
 
 } // namespace cte

@@ -1,9 +1,9 @@
 // The tab "Dados": the general data of the CTe and the pages of each finality.
 #include "cte/editor/tf_cte_detalhe.h"
-#include "platform/ui/radio_button.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
 #include "platform/ui/group_box.h"
+#include "platform/ui/radio_button.h"
 
 namespace cte {
 
@@ -48,8 +48,8 @@ void TF_CteDetalhe::buildTabDados()
 
     tbsGeral->newRow();
     lblFormaPagamento = label(tbsGeral, "lblFormaPagamento", "Forma Pagamento");
-    dbeFormaPagamento = codeBox(tbsGeral, "dbeFormaPagamento", row, "FORMA_PAGAMENTO", DS_FormaPagamento, "CODIGO",
-                                "DESCRICAO", 110);
+    dbeFormaPagamento =
+        codeBox(tbsGeral, "dbeFormaPagamento", row, "FORMA_PAGAMENTO", DS_FormaPagamento, "CODIGO", "DESCRICAO", 110);
     lblChaveAcessoReferenciada = label(tbsGeral, "lblChaveAcessoReferenciada", "Chave Acesso CT-e Referenciado");
     dbeChaveAcessoReferenciada = dbEdit(tbsGeral, "dbeChaveAcessoReferenciada", row, "CHAVE_ACESSO_REFERENCIADO", 320);
     dbeChaveAcessoReferenciada->setMaxLength(44);
@@ -90,20 +90,12 @@ void TF_CteDetalhe::buildTabDados()
 
 // ---- substitution (filled by the substitute's work)
 
-void TF_CteDetalhe::selectSubstitutionDocument()
-{
-}
+void TF_CteDetalhe::selectSubstitutionDocument() { }
 
-void TF_CteDetalhe::takeSubstitutionFlags()
-{
-}
+void TF_CteDetalhe::takeSubstitutionFlags() { }
 
-void TF_CteDetalhe::dados_cte_origem(const QString&)
-{
-}
+void TF_CteDetalhe::dados_cte_origem(const QString&) { }
 
-void TF_CteDetalhe::validaCTeSubstituto()
-{
-}
+void TF_CteDetalhe::validaCTeSubstituto() { }
 
 } // namespace cte

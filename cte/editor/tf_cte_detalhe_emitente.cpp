@@ -1,6 +1,6 @@
 // The emitter, the category and the places of the service, and when they number the CTe again.
-#include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/cte_numbering.h"
+#include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_sql.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
@@ -17,15 +17,9 @@ using namespace editor_detail;
 
 namespace {
 
-double codeOf(const db::Field& f)
-{
-    return f.isNull() || f.asString().trimmed().isEmpty() ? 0 : f.asFloat();
-}
+double codeOf(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty() ? 0 : f.asFloat(); }
 
-bool emptyColumn(const db::Field& f)
-{
-    return f.isNull() || f.asString().trimmed().isEmpty();
-}
+bool emptyColumn(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
 
 // Writes only a changed value, so that a look-up giving the stored data leaves the row unchanged.
 void assign(db::Field& f, const QVariant& v)
@@ -59,12 +53,18 @@ void TF_CteDetalhe::OnExitEmitente(ui::DBEdit* edit)
     q.paramByName(QStringLiteral("codigo_entidade")).setValue(field("EMITENTE_CODIGO_ENTIDADE").value());
     q.open();
     static const std::pair<const char*, const char*> columns[] = {
-        {"EMITENTE_ID_ENTIDADE", "id_entidade"},    {"EMITENTE_RAZAO_SOCIAL", "nome"},
-        {"EMITENTE_CNPJ", "cpf_cnpj"},              {"EMITENTE_INSCRICAO_ESTADUAL", "rg_inscricao"},
-        {"EMITENTE_LOGRADOURO", "endereco"},        {"EMITENTE_BAIRRO", "bairro"},
-        {"EMITENTE_CIDADE", "cidade"},              {"EMITENTE_CEP", "cep"},
-        {"EMITENTE_UF", "uf"},                      {"EMITENTE_UF_CODIGO_IBGE", "uf_ibge"},
-        {"EMITENTE_NUMERO", "numero"},              {"EMITENTE_PAIS", "nome_pais"},
+        {"EMITENTE_ID_ENTIDADE", "id_entidade"},
+        {"EMITENTE_RAZAO_SOCIAL", "nome"},
+        {"EMITENTE_CNPJ", "cpf_cnpj"},
+        {"EMITENTE_INSCRICAO_ESTADUAL", "rg_inscricao"},
+        {"EMITENTE_LOGRADOURO", "endereco"},
+        {"EMITENTE_BAIRRO", "bairro"},
+        {"EMITENTE_CIDADE", "cidade"},
+        {"EMITENTE_CEP", "cep"},
+        {"EMITENTE_UF", "uf"},
+        {"EMITENTE_UF_CODIGO_IBGE", "uf_ibge"},
+        {"EMITENTE_NUMERO", "numero"},
+        {"EMITENTE_PAIS", "nome_pais"},
         {"EMITENTE_PAIS_CODIGO_IBGE", "pais_ibge"},
     };
     int foraEstado = 0;
@@ -78,8 +78,8 @@ void TF_CteDetalhe::OnExitEmitente(ui::DBEdit* edit)
                 assign(field(column), QVariant());
             else if (QLatin1String(source) == QLatin1String("rg_inscricao"))
                 assign(field(column), frame::SomenteNumeros(from.asString()));
-            else if (QLatin1String(source) == QLatin1String("uf_ibge") ||
-                     QLatin1String(source) == QLatin1String("pais_ibge"))
+            else if (QLatin1String(source) == QLatin1String("uf_ibge")
+                     || QLatin1String(source) == QLatin1String("pais_ibge"))
                 assign(field(column), from.asFloat());
             else
                 assign(field(column), from.value());
@@ -93,19 +93,15 @@ void TF_CteDetalhe::OnExitEmitente(ui::DBEdit* edit)
         foraEstado = q.fieldByName(QStringLiteral("utiliza_serie_tran_fora_estado")).asInteger();
     }
 
-    const NumberingTrackers trackers{old_categoria_transporte, new_categoria_transporte,
-                                     oldInicioPrestacaoServico, newInicioPrestacaoServico,
-                                     oldFinalPrestacaoServico,  newFinalPrestacaoServico};
+    const NumberingTrackers trackers{old_categoria_transporte,  new_categoria_transporte, oldInicioPrestacaoServico,
+                                     newInicioPrestacaoServico, oldFinalPrestacaoServico, newFinalPrestacaoServico};
     switch (numberingStep(*F_Cte.MainTable, foraEstado, trackers)) {
     case NumberingStep::OutOfState:
         F_Cte.atualizaSerieNumeroCTeForaEstado();
         followServiceCities();
         break;
-    case NumberingStep::SeriesRule:
-        runSeriesRule();
-        break;
-    case NumberingStep::None:
-        break;
+    case NumberingStep::SeriesRule: runSeriesRule(); break;
+    case NumberingStep::None: break;
     }
 }
 
@@ -135,17 +131,11 @@ void TF_CteDetalhe::btnPesquisaEntidadeClick()
     emitterField_->search();
 }
 
-void TF_CteDetalhe::edtEmitenteKeyDown(int& Key)
-{
-    F_Cte.ApertaF3(Key, btnPesquisaEntidade);
-}
+void TF_CteDetalhe::edtEmitenteKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnPesquisaEntidade); }
 
 // ---- category
 
-void TF_CteDetalhe::edtCodigoCategoriaEnter()
-{
-    old_categoria_transporte = field("ID_CATEGORIA_CTE").value();
-}
+void TF_CteDetalhe::edtCodigoCategoriaEnter() { old_categoria_transporte = field("ID_CATEGORIA_CTE").value(); }
 
 void TF_CteDetalhe::btnPesquisaCategoriaClick()
 {
@@ -155,10 +145,7 @@ void TF_CteDetalhe::btnPesquisaCategoriaClick()
     categoryField_->search();
 }
 
-void TF_CteDetalhe::edtCodigoCategoriaKeyDown(int& Key)
-{
-    F_Cte.ApertaF3(Key, btnPesquisaCategoria);
-}
+void TF_CteDetalhe::edtCodigoCategoriaKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnPesquisaCategoria); }
 
 void TF_CteDetalhe::edtCodigoCategoriaExit()
 {
@@ -183,10 +170,7 @@ void TF_CteDetalhe::pesquisaCidade(ui::DBEdit* edit)
             f->search();
 }
 
-void TF_CteDetalhe::btnLocalEmissaoCidadeClick()
-{
-    pesquisaCidade(dbeLocalEmissaoCidade);
-}
+void TF_CteDetalhe::btnLocalEmissaoCidadeClick() { pesquisaCidade(dbeLocalEmissaoCidade); }
 
 void TF_CteDetalhe::btnLocalInicioPrestacaoCidadeClick()
 {
@@ -207,17 +191,15 @@ void TF_CteDetalhe::carregaCidade(ui::DBEdit* edit, ui::DBText* descricao, int t
     const QVariant codigo = field(edit->dataField().toLatin1().constData()).value();
     F_Cte.DBEditOnExit(QStringLiteral("TALMO_FIN.CIDADE"), QStringLiteral("DESCRICAO"), QString(), descricao, codigo,
                        QString(), QStringLiteral("CODIGO"));
-    const QVariant estado =
-        frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CIDADE"), QStringLiteral("UF"), QStringLiteral("CODIGO"),
-                               QString(), codigo);
+    const QVariant estado = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CIDADE"), QStringLiteral("UF"),
+                                                   QStringLiteral("CODIGO"), QString(), codigo);
     frame::writeField(*uf, db::isNull(estado) ? QVariant() : estado);
     const db::DatasetState state = F_Cte.MainTable->state();
     if (state != db::DatasetState::Edit && state != db::DatasetState::Insert)
         return;
     // A code without a city leaves no id behind (never a city the screen no longer shows).
-    const QVariant id =
-        frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CIDADE"), QStringLiteral("ID_CIDADE"),
-                               QStringLiteral("CODIGO"), QString(), codigo);
+    const QVariant id = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CIDADE"), QStringLiteral("ID_CIDADE"),
+                                               QStringLiteral("CODIGO"), QString(), codigo);
     db::Field& target = field(ids[tipo]);
     if (db::isNull(id))
         target.clear();
@@ -260,26 +242,20 @@ void TF_CteDetalhe::dbeLocalFinalPrestacaoCidFINadeExit()
     OnExitEmitente(dbeLocalFinalPrestacaoCidade);
 }
 
-void TF_CteDetalhe::dbeLocalEmissaoCidadeKeyDown(int& Key)
-{
-    F_Cte.ApertaF3(Key, btnLocalEmissaoCidade);
-}
+void TF_CteDetalhe::dbeLocalEmissaoCidadeKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnLocalEmissaoCidade); }
 
 void TF_CteDetalhe::dbeLocalInicioPrestacaoCidadeKeyDown(int& Key)
 {
     F_Cte.ApertaF3(Key, btnLocalInicioPrestacaoCidade);
 }
 
-void TF_CteDetalhe::dbeLocalFinalPrestacaoCidadeKeyDown(int& Key)
-{
-    F_Cte.ApertaF3(Key, btnLocalFinalPrestacaoCidade);
-}
+void TF_CteDetalhe::dbeLocalFinalPrestacaoCidadeKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnLocalFinalPrestacaoCidade); }
 
 // One place of the service: its group, the code cluster, the city's UF.
-void TF_CteDetalhe::buildPlace(ui::GroupBox*& group, const char* groupName, const char* caption,
-                               const char* prefix, frame::LookupField*& lookup, ui::DBEdit*& edit,
-                               ui::SpeedButton*& button, ui::DBText*& text, ui::DBText*& uf, const char* codeColumn,
-                               const char* descColumn, const char* ufColumn)
+void TF_CteDetalhe::buildPlace(ui::GroupBox*& group, const char* groupName, const char* caption, const char* prefix,
+                               frame::LookupField*& lookup, ui::DBEdit*& edit, ui::SpeedButton*& button,
+                               ui::DBText*& text, ui::DBText*& uf, const char* codeColumn, const char* descColumn,
+                               const char* ufColumn)
 {
     db::DataSource* row = F_Cte.DS_MainTable;
     group = new ui::GroupBox(tbsGeral, QLatin1String(groupName), QString::fromUtf8(caption));
@@ -288,8 +264,7 @@ void TF_CteDetalhe::buildPlace(ui::GroupBox*& group, const char* groupName, cons
                                     {QStringLiteral("dbe") + p + QStringLiteral("Cidade"),
                                      QStringLiteral("btn") + p + QStringLiteral("Cidade"),
                                      QStringLiteral("txt") + p + QStringLiteral("Cidade")},
-                                    editor_sql::city(),
-                                    {row, QLatin1String(codeColumn), QLatin1String(descColumn)});
+                                    editor_sql::city(), {row, QLatin1String(codeColumn), QLatin1String(descColumn)});
     edit = static_cast<ui::DBEdit*>(lookup->edit());
     edit->setWidth(60);
     button = lookup->button();
@@ -306,8 +281,8 @@ void TF_CteDetalhe::buildPlaces()
     buildPlace(gbLocalEmissao, "gbLocalEmissao", " Local Emissão ", "LocalEmissao", cityEmissaoField_,
                dbeLocalEmissaoCidade, btnLocalEmissaoCidade, txtLocalEmissaoCidade, txtLocalEmissaoUf,
                "CIDADE_LOCAL_EMISSAO_CODIGO", "CIDADE_LOCAL_EMISSAO_DESC", "CIDADE_LOCAL_EMISSAO_UF");
-    buildPlace(gbLocalInicioPrestacao, "gbLocalInicioPrestacao", " Local Inicio da Prestação ",
-               "LocalInicioPrestacao", cityInicioField_, dbeLocalInicioPrestacaoCidade, btnLocalInicioPrestacaoCidade,
+    buildPlace(gbLocalInicioPrestacao, "gbLocalInicioPrestacao", " Local Inicio da Prestação ", "LocalInicioPrestacao",
+               cityInicioField_, dbeLocalInicioPrestacaoCidade, btnLocalInicioPrestacaoCidade,
                txtLocalInicioPrestacaoCidade, txtLocalInicioPrestacaoUf, "CIDADE_INICIO_PRESTACAO_CODIGO",
                "CIDADE_INICIO_PRESTACAO_DESC", "CIDADE_INICIO_PRESTACAO_UF");
     buildPlace(gbLocalFinalPrestacao, "gbLocalFinalPrestacao", " Local Final da Prestação ", "LocalFinalPrestacao",

@@ -13,8 +13,6 @@ void TF_CteDetalhe::buildTabExpedidor()
     cxDBRadioGroup2 = editor_detail::addressKind(tbsxpedidor, "cxDBRadioGroup2", row, "EXPEDIDOR_TIPO_ENDERECO");
 }
 
-void TF_CteDetalhe::rdgExpedidorEndTipoPropertiesChange()
-{
-}
+void TF_CteDetalhe::rdgExpedidorEndTipoPropertiesChange() { }
 
 } // namespace cte

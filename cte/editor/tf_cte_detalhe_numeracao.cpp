@@ -66,19 +66,19 @@ void TF_CteDetalhe::buscaSerieEspecie(double idEntidade, double idCategoria, QVa
     if (novaSerie.isNull() || novaSerie.toString().trimmed().isEmpty() || novaSerie.toDouble() == 0) {
         vazio = true;
         if (manual)
-            tell(QStringLiteral("A Categoria CT-e (") + nome +
-                 QStringLiteral("), esta parametrizada Documento Manual, mas o campo Série esta vazio. Por favor "
-                                "Verique No Cadastro de Categoria CT-e"));
+            tell(QStringLiteral("A Categoria CT-e (") + nome
+                 + QStringLiteral("), esta parametrizada Documento Manual, mas o campo Série esta vazio. Por favor "
+                                  "Verique No Cadastro de Categoria CT-e"));
         else
-            tell(QStringLiteral("A Transportadora (") + nome +
-                 QStringLiteral("), esta parametrizada que Gera CT-e, mas o campo Serie esta vazio. Por favor "
-                                "Verique no Cadastro de Transportadora"));
+            tell(QStringLiteral("A Transportadora (") + nome
+                 + QStringLiteral("), esta parametrizada que Gera CT-e, mas o campo Serie esta vazio. Por favor "
+                                  "Verique no Cadastro de Transportadora"));
     }
     if (manual && novaEspecie.toString().trimmed().isEmpty()) {
         vazio = true;
-        tell(QStringLiteral("A Categoria CT-e (") + nome +
-             QStringLiteral("), esta parametrizada Documento Manual, mas o campo Espécie esta vazio. Por favor "
-                            "Verique No Cadastro de Categoria CT-e"));
+        tell(QStringLiteral("A Categoria CT-e (") + nome
+             + QStringLiteral("), esta parametrizada Documento Manual, mas o campo Espécie esta vazio. Por favor "
+                              "Verique No Cadastro de Categoria CT-e"));
     }
     if (vazio)
         return;
@@ -86,8 +86,7 @@ void TF_CteDetalhe::buscaSerieEspecie(double idEntidade, double idCategoria, QVa
         return;
     serie = novaSerie;
     especie = novaEspecie;
-    numero = GeraNumeroCte(idEntidade, novaSerie.toDouble(), novaEspecie.toString(),
-                           field("ID_CTE").asFloat());
+    numero = GeraNumeroCte(idEntidade, novaSerie.toDouble(), novaEspecie.toString(), field("ID_CTE").asFloat());
 }
 
 } // namespace cte

@@ -1,12 +1,12 @@
 // The parties' data copies, filled through the database's party-data procedure.
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
+#include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/stored_proc.h"
 #include "platform/db/types.h"
-#include "cte/editor/tf_cte_detalhe_support.h"
-#include "frame/routines/database_routines.h"
 
 namespace cte {
 
@@ -20,31 +20,37 @@ struct PartyParameter {
 };
 
 const PartyParameter kTextParameters[] = {
-    {"p_razaosocial", {"REMETENTE_RAZAO_SOCIAL", "DESTINATARIO_RAZAO_SOCIAL", "EXPEDIDOR_RAZAO_SOCIAL",
-                       "RECEBEDOR_RAZAO_SOCIAL", "TOMADOR_RAZAO_SOCIAL"}},
+    {"p_razaosocial",
+     {"REMETENTE_RAZAO_SOCIAL", "DESTINATARIO_RAZAO_SOCIAL", "EXPEDIDOR_RAZAO_SOCIAL", "RECEBEDOR_RAZAO_SOCIAL",
+      "TOMADOR_RAZAO_SOCIAL"}},
     {"p_fantasia", {nullptr, nullptr, nullptr, nullptr, "TOMADOR_NOME_FANTASIA"}},
     {"p_cnpj", {"REMETENTE_CNPJ", "DESTINATARIO_CNPJ", "EXPEDIDOR_CNPJ", "RECEBEDOR_CNPJ", "TOMADOR_CNPJ"}},
     {"p_cpf", {"REMETENTE_CPF", "DESTINATARIO_CPF", "EXPEDIDOR_CPF", "RECEBEDOR_CPF", "TOMADOR_CPF"}},
-    {"p_inscricao", {"REMETENTE_INSCRICAO_ESTADUAL", "DESTINATARIO_INSCRI_ESTADUAL", "EXPEDIDOR_INSCRICAO_ESTADUAL",
-                     "RECEBEDOR_INSCRICAO_ESTADUAL", "TOMADOR_INSCRICAO_ESTADUAL"}},
+    {"p_inscricao",
+     {"REMETENTE_INSCRICAO_ESTADUAL", "DESTINATARIO_INSCRI_ESTADUAL", "EXPEDIDOR_INSCRICAO_ESTADUAL",
+      "RECEBEDOR_INSCRICAO_ESTADUAL", "TOMADOR_INSCRICAO_ESTADUAL"}},
     {"p_rg", {nullptr, nullptr, nullptr, nullptr, nullptr}},
-    {"p_endereco", {"REMETENTE_LOGRADOURO", "DESTINATARIO_LOGRADOURO", "EXPEDIDOR_ENDERECO", "RECEBEDOR_ENDERECO",
-                    "TOMADOR_LOGRADOURO"}},
+    {"p_endereco",
+     {"REMETENTE_LOGRADOURO", "DESTINATARIO_LOGRADOURO", "EXPEDIDOR_ENDERECO", "RECEBEDOR_ENDERECO",
+      "TOMADOR_LOGRADOURO"}},
     {"p_bairro", {"REMETENTE_BAIRRO", "DESTINATARIO_BAIRRO", "EXPEDIDOR_BAIRRO", "RECEBEDOR_BAIRRO", "TOMADOR_BAIRRO"}},
-    {"p_nomecidade", {"REMETENTE_CIDADE", "DESTINATARIO_CIDADE", "EXPEDIDOR_CIDADE", "RECEBEDOR_CIDADE",
-                      "TOMADOR_CIDADE"}},
+    {"p_nomecidade",
+     {"REMETENTE_CIDADE", "DESTINATARIO_CIDADE", "EXPEDIDOR_CIDADE", "RECEBEDOR_CIDADE", "TOMADOR_CIDADE"}},
     {"p_cep", {"REMETENTE_CEP", "DESTINATARIO_CEP", "EXPEDIDOR_CEP", "RECEBEDOR_CEP", "TOMADOR_CEP"}},
     {"p_uf", {"REMETENTE_UF", "DESTINATARIO_UF", "EXPEDIDOR_UF", "RECEBEDOR_UF", "TOMADOR_UF"}},
     {"p_numero", {"REMETENTE_NUMERO", "DESTINATARIO_NUMERO", "EXPEDIDOR_NUMERO", "RECEBEDOR_NUMERO", "TOMADOR_NUMERO"}},
-    {"p_complemento", {"REMETENTE_COMPLEMENTO", "DESTINATARIO_COMPLEMENTO", "EXPEDIDOR_COMPLEMENTO",
-                       "RECEBEDOR_COMPLEMENTO", "TOMADOR_COMPLEMENTO"}},
+    {"p_complemento",
+     {"REMETENTE_COMPLEMENTO", "DESTINATARIO_COMPLEMENTO", "EXPEDIDOR_COMPLEMENTO", "RECEBEDOR_COMPLEMENTO",
+      "TOMADOR_COMPLEMENTO"}},
     {"p_uf_ibge", {nullptr, nullptr, nullptr, nullptr, nullptr}},
     {"p_nome_pais", {"REMETENTE_PAIS", "DESTINATARIO_PAIS", "EXPEDIDOR_PAIS", "RECEBEDOR_PAIS", "TOMADOR_PAIS"}},
-    {"p_pais_ibge", {"REMETENTE_PAIS_CODIGO_IBGE", "DESTINATARIO_PAIS_CODIGO_IBGE", "EXPEDIDOR_PAIS_CODIGO_IBGE",
-                     "RECEBEDOR_PAIS_CODIGO_IBGE", "TOMADOR_PAIS_CODIGO_IBGE"}},
+    {"p_pais_ibge",
+     {"REMETENTE_PAIS_CODIGO_IBGE", "DESTINATARIO_PAIS_CODIGO_IBGE", "EXPEDIDOR_PAIS_CODIGO_IBGE",
+      "RECEBEDOR_PAIS_CODIGO_IBGE", "TOMADOR_PAIS_CODIGO_IBGE"}},
     {"p_fone", {"REMETENTE_FONE", "DESTINATARIO_FONE", "EXPEDIDOR_FONE", "RECEBEDOR_FONE", "TOMADOR_TELEFONE"}},
-    {"p_cidade_ibge", {"REMETENTE_CIDADE_CODIGO_IBGE", "DESTINATARIO_CIDADE_COD_IBGE", "EXPEDIDOR_CIDADE_CODIGO_IBGE",
-                       "RECEBEDOR_CIDADE_CODIGO_IBGE", "TOMADOR_CIDADE_CODIGO_IBGE"}},
+    {"p_cidade_ibge",
+     {"REMETENTE_CIDADE_CODIGO_IBGE", "DESTINATARIO_CIDADE_COD_IBGE", "EXPEDIDOR_CIDADE_CODIGO_IBGE",
+      "RECEBEDOR_CIDADE_CODIGO_IBGE", "TOMADOR_CIDADE_CODIGO_IBGE"}},
     {"p_email", {"REMETENTE_EMAIL", "DESTINATARIO_EMAIL", nullptr, nullptr, "TOMADOR_EMAIL"}},
 };
 const char* const kId[5] = {"REMETENTE_ID_ENTIDADE", "DESTINATARIO_ID_ENTIDADE", "EXPEDIDOR_ID_ENTIDADE",
@@ -64,8 +70,8 @@ QVariant numberOrNull(const db::Field& f)
 
 const char* const kCodigo[5] = {"REM_CODIGO_ENTIDADE", "DEST_CODIGO_ENTIDADE", "EXPEDIDOR_CODIGO_ENTIDADE",
                                 "RECEBEDOR_CODIGO_ENTIDADE", "TOMADOR_CODIGO_ENTIDADE"};
-const char* const kNome[5] = {"NOME_REMETENTE_ENT", "NOME_DESTINATARIO_ENT", "NOME_EXPEDIDOR_ENT",
-                              "NOME_RECEBEDOR_ENT", "NOME_TOMADOR_ENT"};
+const char* const kNome[5] = {"NOME_REMETENTE_ENT", "NOME_DESTINATARIO_ENT", "NOME_EXPEDIDOR_ENT", "NOME_RECEBEDOR_ENT",
+                              "NOME_TOMADOR_ENT"};
 const char* const kPapel[5] = {"Remetente", "Destinatário", "Expedidor", "Recebedor", "Tomador"};
 
 } // namespace
@@ -103,9 +109,8 @@ void TF_CteDetalhe::parteExit(int parte)
                 : frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("CODIGO_ENTIDADE"),
                                          QStringLiteral("ID_ENTIDADE"), QString(), col(kId[parte]).value());
         codigo.setValue(anterior);
-        editor_detail::refuse(
-            QStringLiteral("Atenção! %1 não localizado com o código informado! Verifique")
-                .arg(QString::fromUtf8(kPapel[parte])));
+        editor_detail::refuse(QStringLiteral("Atenção! %1 não localizado com o código informado! Verifique")
+                                  .arg(QString::fromUtf8(kPapel[parte])));
     }
     col(kId[parte]).clear();
     col(kId[parte]).setValue(id.toDouble());
@@ -113,8 +118,8 @@ void TF_CteDetalhe::parteExit(int parte)
         nome->setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("NOME"),
                                               QStringLiteral("ID_ENTIDADE"), QString(), id));
     if (id.toDouble() != 0 && frame::EntidadeAtiva(id.toDouble()) == 0) {
-        ui::messageDlg(QStringLiteral("Atenção! Esse ") + QString::fromUtf8(kPapel[parte]) +
-                           QStringLiteral(" encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+        ui::messageDlg(QStringLiteral("Atenção! Esse ") + QString::fromUtf8(kPapel[parte])
+                           + QStringLiteral(" encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
                        ui::mtError, ui::mbOK);
         ui::abort();
     }
@@ -129,7 +134,7 @@ void TF_CteDetalhe::parteExit(int parte)
     }
     if (parte == Tomador)
         return;
-    const bool semIntermediario = parte == Remetente   ? col("EXPEDIDOR_CODIGO_ENTIDADE").asString().isEmpty()
+    const bool semIntermediario = parte == Remetente      ? col("EXPEDIDOR_CODIGO_ENTIDADE").asString().isEmpty()
                                   : parte == Destinatario ? col("RECEBEDOR_CODIGO_ENTIDADE").asString().isEmpty()
                                                           : true;
     if (*codigoNew[parte] != *codigoOld[parte] && semIntermediario)

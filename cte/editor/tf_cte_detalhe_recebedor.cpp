@@ -30,16 +30,10 @@ void TF_CteDetalhe::buildTabRecebedor()
     pnlRota->addSpace();
 }
 
-void TF_CteDetalhe::rdgRecebedorEndTipoPropertiesChange()
-{
-}
+void TF_CteDetalhe::rdgRecebedorEndTipoPropertiesChange() { }
 
-void TF_CteDetalhe::localizaRotaDefault()
-{
-}
+void TF_CteDetalhe::localizaRotaDefault() { }
 
-void TF_CteDetalhe::edtRotaExit()
-{
-}
+void TF_CteDetalhe::edtRotaExit() { }
 
 } // namespace cte

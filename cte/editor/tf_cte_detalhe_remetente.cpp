@@ -1,7 +1,7 @@
 // The tab "Remetente": the sender and the documents whose goods the CTe carries.
 #include "cte/editor/tf_cte_detalhe.h"
-#include "cte/register/tf_cte.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
+#include "cte/register/tf_cte.h"
 
 namespace cte {
 
@@ -20,8 +20,6 @@ void TF_CteDetalhe::buildTabRemetente()
     tbsOutros = page(pcDocumentos, "tbsOutros", "Declaração, Dutoviário ou Outros");
 }
 
-void TF_CteDetalhe::rdgRemetenteEndTipoPropertiesChange()
-{
-}
+void TF_CteDetalhe::rdgRemetenteEndTipoPropertiesChange() { }
 
 } // namespace cte

@@ -15,9 +15,9 @@ void TF_CteDetalhe::gravaObservacoes(bool Excluindo)
     if (!obs.active())
         return;
     if (obs.state() == db::DatasetState::Edit)
-        obs.post();   // its after-post applies the update
+        obs.post(); // its after-post applies the update
     else if (obs.updatesPending())
-        obs.applyUpdates();   // posted by a save that failed afterwards
+        obs.applyUpdates(); // posted by a save that failed afterwards
 }
 
 void TF_CteDetalhe::saveCteFirst()

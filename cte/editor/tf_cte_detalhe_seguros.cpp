@@ -10,23 +10,24 @@
 #include "platform/ui/abort.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/dialogs.h"
-#include <QScopeGuard>
 #include "platform/ui/messages.h"
+#include <QScopeGuard>
 
 namespace cte {
 
 namespace {
 
-const QStringList kInsuranceColumns{
-    QStringLiteral("ID_CTE_SEGURO"),   QStringLiteral("ID_CTE"),          QStringLiteral("RESPONSAVEL_SEGURO"),
-    QStringLiteral("ID_SEGURADORA"),   QStringLiteral("NOME_SEGURADORA"), QStringLiteral("NUMERO_APOLICE"),
-    QStringLiteral("NUMERO_AVERBACAO"), QStringLiteral("VALOR_CARGA"),    QStringLiteral("ORIGEM_AVERBACAO"),
-    QStringLiteral("AUTORIZADO"),      QStringLiteral("USUARIO_AUTORIZACAO"), QStringLiteral("DATA_AUTORIZACAO")};
+const QStringList kInsuranceColumns{QStringLiteral("ID_CTE_SEGURO"),       QStringLiteral("ID_CTE"),
+                                    QStringLiteral("RESPONSAVEL_SEGURO"),  QStringLiteral("ID_SEGURADORA"),
+                                    QStringLiteral("NOME_SEGURADORA"),     QStringLiteral("NUMERO_APOLICE"),
+                                    QStringLiteral("NUMERO_AVERBACAO"),    QStringLiteral("VALOR_CARGA"),
+                                    QStringLiteral("ORIGEM_AVERBACAO"),    QStringLiteral("AUTORIZADO"),
+                                    QStringLiteral("USUARIO_AUTORIZACAO"), QStringLiteral("DATA_AUTORIZACAO")};
 
 QString holderName(qint64 code)
 {
-    static const QStringList names{QStringLiteral("Remetente"),    QStringLiteral("Expedidor"),
-                                   QStringLiteral("Recebedor"),    QStringLiteral("Destinatário"),
+    static const QStringList names{QStringLiteral("Remetente"),        QStringLiteral("Expedidor"),
+                                   QStringLiteral("Recebedor"),        QStringLiteral("Destinatário"),
                                    QStringLiteral("Emitente do CT-e"), QStringLiteral("Tomador de Serviço")};
     return code >= 0 && code < names.size() ? names[int(code)] : QString();
 }
@@ -57,8 +58,9 @@ void TF_CteDetalhe::setUpInsuranceList()
         if (c != QLatin1String("ID_CTE_SEGURO"))
             sets << c + QStringLiteral(" = :") + c;
     }
-    UPD_CteSeguro->insertSql = {QStringLiteral("INSERT INTO TALMO_FIS.CTE_SEGURO (%1)").arg(kInsuranceColumns.join(u',')),
-                                QStringLiteral("VALUES (%1)").arg(params.join(u','))};
+    UPD_CteSeguro->insertSql = {
+        QStringLiteral("INSERT INTO TALMO_FIS.CTE_SEGURO (%1)").arg(kInsuranceColumns.join(u',')),
+        QStringLiteral("VALUES (%1)").arg(params.join(u','))};
     UPD_CteSeguro->modifySql = {QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET %1").arg(sets.join(u',')),
                                 QStringLiteral("WHERE ID_CTE_SEGURO = :OLD_ID_CTE_SEGURO")};
     UPD_CteSeguro->deleteSql = {QStringLiteral("DELETE FROM TALMO_FIS.CTE_SEGURO"),
@@ -72,8 +74,9 @@ void TF_CteDetalhe::setUpInsuranceList()
     UPD_documentoAnterior->insertSql = {
         QStringLiteral("INSERT INTO TALMO_FIS.CTE_DOCANTERIOR (ID_CTE_DOCANTERIOR, CHAVE_ACESSO, ID_CTE)"),
         QStringLiteral("VALUES (:ID_CTE_DOCANTERIOR, :CHAVE_ACESSO, :ID_CTE)")};
-    UPD_documentoAnterior->modifySql = {QStringLiteral("UPDATE TALMO_FIS.CTE_DOCANTERIOR SET CHAVE_ACESSO = :CHAVE_ACESSO"),
-                                        QStringLiteral("WHERE ID_CTE_DOCANTERIOR = :OLD_ID_CTE_DOCANTERIOR")};
+    UPD_documentoAnterior->modifySql = {
+        QStringLiteral("UPDATE TALMO_FIS.CTE_DOCANTERIOR SET CHAVE_ACESSO = :CHAVE_ACESSO"),
+        QStringLiteral("WHERE ID_CTE_DOCANTERIOR = :OLD_ID_CTE_DOCANTERIOR")};
     UPD_documentoAnterior->deleteSql = {QStringLiteral("DELETE FROM TALMO_FIS.CTE_DOCANTERIOR"),
                                         QStringLiteral("WHERE ID_CTE_DOCANTERIOR = :OLD_ID_CTE_DOCANTERIOR")};
     Q_documentoAnterior->updateObject = UPD_documentoAnterior;
@@ -141,12 +144,14 @@ void TF_CteDetalhe::Q_CteSeguroBeforePost(db::Dataset& DataSet)
     db::Query q(QStringLiteral("Q_ContratoSeguro"));
     q.setSql({QStringLiteral("SELECT ts.DATA_VALIDADE, ts.VALOR_LIMITE_APOLICE, ts.VALOR_LIMITE_FRACIONADO"),
               QStringLiteral("  FROM TALMO_VEN.TRANSPORTADORA_SEGURO ts"),
-              QStringLiteral("  JOIN TALMO_VEN.TRANSPORTADORA t ON t.SEQUENCIAL_TRANSPORTADORA = ts.SEQUENCIAL_TRANSPORTADORA"),
+              QStringLiteral(
+                  "  JOIN TALMO_VEN.TRANSPORTADORA t ON t.SEQUENCIAL_TRANSPORTADORA = ts.SEQUENCIAL_TRANSPORTADORA"),
               QStringLiteral(" WHERE ts.DATA_VALIDADE >= TRUNC(SYSDATE())"),
               QStringLiteral("   AND ts.ID_SEGURADORA = :ID_SEGURADORA"),
               QStringLiteral("   AND t.ID_ENTIDADE = :ID_ENTIDADE"),
               QStringLiteral(" ORDER BY ts.DATA_VALIDADE, ts.ID_TRANSPORTADORA_SEGURO")});
-    q.paramByName(QStringLiteral("ID_SEGURADORA")).setValue(DataSet.fieldByName(QStringLiteral("ID_SEGURADORA")).value());
+    q.paramByName(QStringLiteral("ID_SEGURADORA"))
+        .setValue(DataSet.fieldByName(QStringLiteral("ID_SEGURADORA")).value());
     q.paramByName(QStringLiteral("ID_ENTIDADE")).setValue(field("EMITENTE_ID_ENTIDADE").value());
     q.open();
     if (q.isEmpty()) {
@@ -161,9 +166,9 @@ void TF_CteDetalhe::Q_CteSeguroBeforePost(db::Dataset& DataSet)
         return;
     }
     autorizado.setValue(0);
-    ui::messageDlg(QStringLiteral("Atenção! O valor da carga ultrapassou o limite de garantia do seguro ") +
-                       db::formatDecimal(QStringLiteral("###,##0.00"), limit) +
-                       QStringLiteral("! Para manifestar este CTe o seguro deverá ser autorizado pelo responsável. "),
+    ui::messageDlg(QStringLiteral("Atenção! O valor da carga ultrapassou o limite de garantia do seguro ")
+                       + db::formatDecimal(QStringLiteral("###,##0.00"), limit)
+                       + QStringLiteral("! Para manifestar este CTe o seguro deverá ser autorizado pelo responsável. "),
                    ui::mtWarning, ui::mbOK);
 }
 

@@ -21,27 +21,20 @@ void TF_CteDetalhe::buildTabServicosImpostos()
     lblDifaAliquotaUFDestino = label(tbDifal, "lblDifaAliquotaUFDestino", "Alíquota UF Término");
     edtDifaAliquotaUFDestino = dbEdit(tbDifal, "edtDifaAliquotaUFDestino", row, "DIFA_ALIQUOTA_UF_DESTINO", 90);
     lblDifaPercentualPobreza = label(tbDifal, "lblDifaPercentualPobreza", "Percentual Combate Pobreza");
-    edtDifaPercentualPobreza =
-        dbEdit(tbDifal, "edtDifaPercentualPobreza", row, "DIFA_PERCENTUAL_COMBATE_POBRE", 90);
+    edtDifaPercentualPobreza = dbEdit(tbDifal, "edtDifaPercentualPobreza", row, "DIFA_PERCENTUAL_COMBATE_POBRE", 90);
     lblAliquotaReducaoUfDest = label(tbDifal, "lblAliquotaReducaoUfDest", "Alíquota Redução UF Término");
-    edtAliquotaReducaoUfDest =
-        dbEdit(tbDifal, "edtAliquotaReducaoUfDest", row, "DIFA_ALIQUOTA_REDUCAO_UF_DEST", 90);
+    edtAliquotaReducaoUfDest = dbEdit(tbDifal, "edtAliquotaReducaoUfDest", row, "DIFA_ALIQUOTA_REDUCAO_UF_DEST", 90);
     tbDifal->addSpace();
     tbDifal->newRow();
     lblDifaValorICMSInicio = label(tbDifal, "lblDifaValorICMSInicio", "Valor ICMS Início");
     edtDifaValorICMSInicio = shownEdit(tbDifal, "edtDifaValorICMSInicio", row, "DIFA_VALOR_ICMS_UF_INICIO", 110);
     lblDifaValorICMSDestino = label(tbDifal, "lblDifaValorICMSDestino", "Valor ICMS Término");
-    edtDifaValorICMSDestino =
-        shownEdit(tbDifal, "edtDifaValorICMSDestino", row, "DIFA_VALOR_ICMS_UF_DESTINO", 110);
+    edtDifaValorICMSDestino = shownEdit(tbDifal, "edtDifaValorICMSDestino", row, "DIFA_VALOR_ICMS_UF_DESTINO", 110);
     tbDifal->addSpace();
 }
 
-void TF_CteDetalhe::calculaPisCofins(const QString&)
-{
-}
+void TF_CteDetalhe::calculaPisCofins(const QString&) { }
 
-void TF_CteDetalhe::configuraCamposICMS(const QString&)
-{
-}
+void TF_CteDetalhe::configuraCamposICMS(const QString&) { }
 
 } // namespace cte

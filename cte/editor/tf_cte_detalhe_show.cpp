@@ -29,10 +29,7 @@ void reopen(db::Query* query, const QVariant& idCte)
 }
 
 // A city code of the row as a number (0 when empty).
-double cityCode(const db::Field& f)
-{
-    return f.isNull() ? 0 : f.asFloat();
-}
+double cityCode(const db::Field& f) { return f.isNull() ? 0 : f.asFloat(); }
 
 } // namespace
 
@@ -136,24 +133,13 @@ void TF_CteDetalhe::openCodeLists()
     reopen(Q_ModeloDocumento);
 }
 
-void TF_CteDetalhe::readCnpjMask()
-{
-    MASK_CNPJ = frame::ValorConfiguracao(QStringLiteral("MASCARA_CNPJ")).toString();
-}
+void TF_CteDetalhe::readCnpjMask() { MASK_CNPJ = frame::ValorConfiguracao(QStringLiteral("MASCARA_CNPJ")).toString(); }
 
-void TF_CteDetalhe::openFreightPayments()
-{
-    reopen(Q_PagamentoFrete);
-}
+void TF_CteDetalhe::openFreightPayments() { reopen(Q_PagamentoFrete); }
 
-void TF_CteDetalhe::openDeliveryPlaces()
-{
-}
+void TF_CteDetalhe::openDeliveryPlaces() { }
 
-void TF_CteDetalhe::openTripDetails()
-{
-    reopen(Q_DetalhesViagem, field("ID_CTE").value());
-}
+void TF_CteDetalhe::openTripDetails() { reopen(Q_DetalhesViagem, field("ID_CTE").value()); }
 
 void TF_CteDetalhe::runAddressKindHandlers()
 {
@@ -287,9 +273,6 @@ void TF_CteDetalhe::lockAccessKey()
     edtChaveAcesso->setEnabled(true);
 }
 
-void TF_CteDetalhe::showReleaseButton()
-{
-    b_Fechar->setVisible(field("ORIGEM").asString() != QLatin1String("I"));
-}
+void TF_CteDetalhe::showReleaseButton() { b_Fechar->setVisible(field("ORIGEM").asString() != QLatin1String("I")); }
 
 } // namespace cte

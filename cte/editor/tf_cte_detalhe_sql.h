@@ -23,7 +23,7 @@ QStringList freightPayments();
 
 // Code lists of the combo boxes.
 QStringList paymentForms();
-QStringList modals();          // parameter ORIGEM: every modal only for an imported CTe
+QStringList modals(); // parameter ORIGEM: every modal only for an imported CTe
 QStringList finalities();
 QStringList serviceTypes();
 QStringList documentModels();

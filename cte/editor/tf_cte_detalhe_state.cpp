@@ -53,15 +53,14 @@ void TF_CteDetalhe::aplicaFinalidadeEmissao()
         show(true, true, false, false);
         tbsDespesaSubContratacao->setTabVisible(false);
         break;
-    default:
-        break;
+    default: break;
     }
     // A substitute is made only by the register's substitution process.
     if (finalidade == 3 && F_Cte.v_origem != QLatin1String("S")) {
         const db::Field& tipo = field("TIPO_CTE");
-        const bool changed = inserting()
-                             || (F_Cte.MainTable->state() == db::DatasetState::Edit
-                                 && tipo.value().toInt() != tipo.oldValue().toInt());
+        const bool changed =
+            inserting()
+            || (F_Cte.MainTable->state() == db::DatasetState::Edit && tipo.value().toInt() != tipo.oldValue().toInt());
         if (changed) {
             warn(QStringLiteral("Atenção! Esta operação é Permitida Somente no Cadastro de Viagem."));
             field("TIPO_CTE").setValue(0);
@@ -72,15 +71,9 @@ void TF_CteDetalhe::aplicaFinalidadeEmissao()
     exibeChaveAcessoReferenciada(finalidade != 2);
 }
 
-void TF_CteDetalhe::dbeFinalidadeEmissaoCloseUp()
-{
-    aplicaFinalidadeEmissao();
-}
+void TF_CteDetalhe::dbeFinalidadeEmissaoCloseUp() { aplicaFinalidadeEmissao(); }
 
-void TF_CteDetalhe::dbeFinalidadeEmissaoExit()
-{
-    aplicaFinalidadeEmissao();
-}
+void TF_CteDetalhe::dbeFinalidadeEmissaoExit() { aplicaFinalidadeEmissao(); }
 
 void TF_CteDetalhe::exibeAbaSubContratacao()
 {
@@ -94,9 +87,7 @@ void TF_CteDetalhe::exibeChaveAcessoReferenciada(bool visible)
     dbeChaveAcessoReferenciada->setVisible(visible);
 }
 
-void TF_CteDetalhe::habilitaPartesComplemento()
-{
-}
+void TF_CteDetalhe::habilitaPartesComplemento() { }
 
 void TF_CteDetalhe::bloqueiaControles(ui::Control* Container, bool open)
 {
@@ -124,9 +115,7 @@ void TF_CteDetalhe::bloqueiaControles(ui::Control* Container, bool open)
         case ui::ControlKind::DBCheckBox:
         case ui::ControlKind::DBRadioGroup:
         case ui::ControlKind::DBDateEdit:
-        case ui::ControlKind::DBLookupComboBox:
-            child->setEnabled(open);
-            break;
+        case ui::ControlKind::DBLookupComboBox: child->setEnabled(open); break;
         default:
             // memos and number edits
             if (dynamic_cast<ui::CustomEdit*>(child) || dynamic_cast<ui::CustomCalcEdit*>(child))
@@ -143,10 +132,7 @@ void TF_CteDetalhe::atualizaEstadoFechado()
     bloqueiaControles(pnlPrincipal, openForInput());
 }
 
-void TF_CteDetalhe::dbeTipoServicoCloseUp()
-{
-    showPreviousDocumentsTab();
-}
+void TF_CteDetalhe::dbeTipoServicoCloseUp() { showPreviousDocumentsTab(); }
 
 void TF_CteDetalhe::dbeCNPJEmitenteExit()
 {

@@ -16,18 +16,14 @@
 
 namespace cte::editor_detail {
 
-inline QColor colour(const char* name)
-{
-    return ui::colorFromName(QLatin1String(name));
-}
+inline QColor colour(const char* name) { return ui::colorFromName(QLatin1String(name)); }
 
 inline ui::Label* label(ui::Control* parent, const char* name, const char* caption)
 {
     return new ui::Label(parent, QLatin1String(name), QString::fromUtf8(caption));
 }
 
-inline ui::DBEdit* dbEdit(ui::Control* parent, const char* name, db::DataSource* source, const char* field,
-                          int width)
+inline ui::DBEdit* dbEdit(ui::Control* parent, const char* name, db::DataSource* source, const char* field, int width)
 {
     auto* e = new ui::DBEdit(parent, QLatin1String(name));
     e->setDataSource(source);
@@ -46,8 +42,7 @@ inline ui::DBEdit* shownEdit(ui::Control* parent, const char* name, db::DataSour
     return e;
 }
 
-inline ui::DBText* dbText(ui::Control* parent, const char* name, db::DataSource* source, const char* field,
-                          int width)
+inline ui::DBText* dbText(ui::Control* parent, const char* name, db::DataSource* source, const char* field, int width)
 {
     auto* t = new ui::DBText(parent, QLatin1String(name));
     t->setDataSource(source);
@@ -66,9 +61,8 @@ inline ui::DBDateEdit* dbDate(ui::Control* parent, const char* name, db::DataSou
 }
 
 // A bound list box over a code list: keeps keyField, shows listField.
-inline ui::DBLookupComboBox* codeBox(ui::Control* parent, const char* name, db::DataSource* source,
-                                     const char* field, db::DataSource* list, const char* keyField,
-                                     const char* listField, int width)
+inline ui::DBLookupComboBox* codeBox(ui::Control* parent, const char* name, db::DataSource* source, const char* field,
+                                     db::DataSource* list, const char* keyField, const char* listField, int width)
 {
     auto* c = new ui::DBLookupComboBox(parent, QLatin1String(name));
     c->setDataSource(source);
@@ -93,8 +87,7 @@ inline ui::PageControl* pages(ui::Control* parent, const char* name)
 }
 
 // A party's address kind, bound to its TIPO_ENDERECO column.
-inline ui::DBRadioGroup* addressKind(ui::Control* parent, const char* name, db::DataSource* source,
-                                     const char* field)
+inline ui::DBRadioGroup* addressKind(ui::Control* parent, const char* name, db::DataSource* source, const char* field)
 {
     auto* g = new ui::DBRadioGroup(parent, QLatin1String(name), QStringLiteral("Tipo Endereço"));
     g->setItems({QStringLiteral("Principal"), QStringLiteral("Local Entrega"), QStringLiteral("Propriedade Rural")});
@@ -105,10 +98,7 @@ inline ui::DBRadioGroup* addressKind(ui::Control* parent, const char* name, db::
     return g;
 }
 
-inline void warn(const QString& text)
-{
-    ui::messageDlg(text, ui::mtWarning, ui::mbOK);
-}
+inline void warn(const QString& text) { ui::messageDlg(text, ui::mtWarning, ui::mbOK); }
 
 // Refusal: the warning, then the silent abort.
 [[noreturn]] inline void refuse(const QString& text)

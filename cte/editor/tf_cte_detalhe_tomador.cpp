@@ -11,12 +11,8 @@ void TF_CteDetalhe::buildTabTomador()
         editor_detail::addressKind(tbsTomador, "rdgTomadorEndTipo", F_Cte.DS_MainTable, "TOMADOR_TIPO_ENDERECO");
 }
 
-void TF_CteDetalhe::rdgTomadorEndTipoPropertiesChange()
-{
-}
+void TF_CteDetalhe::rdgTomadorEndTipoPropertiesChange() { }
 
-void TF_CteDetalhe::rdgPapelTomadorPropertiesChange()
-{
-}
+void TF_CteDetalhe::rdgPapelTomadorPropertiesChange() { }
 
 } // namespace cte

@@ -56,11 +56,15 @@ void TF_CteDetalhe::buildTabTransporte()
     lblMaximoVeiculos = label(tbsVeiculo, "lblMaximoVeiculos", "* Permitido no Máximo 4 Veículos");
     tbsVeiculo->newRow();
     grdVeiculo = grid(tbsVeiculo, "grdVeiculo", DS_CteVeiculo,
-                      {{"CODIGO_EQUIPAMENTO", "Código", 70}, {"UF", "UF", 40}, {"PLACA_VEICULO", "Placa", 90},
-                       {"RENAVAM", "RENAVAM", 110}, {"TARA_KG", "Tara (KG)", 90},
-                       {"CAPACIDADE_KG", "Capacidade (KG)", 120}, {"CAPACIDADE_M3", "Capacidade (M3)", 120}});
-    grdMotorista = grid(tbsMotorista, "grdMotorista", DS_CteMotorista,
-                        {{"CPF", "CPF", 130}, {"NOME", "Nome Motorista", 400}});
+                      {{"CODIGO_EQUIPAMENTO", "Código", 70},
+                       {"UF", "UF", 40},
+                       {"PLACA_VEICULO", "Placa", 90},
+                       {"RENAVAM", "RENAVAM", 110},
+                       {"TARA_KG", "Tara (KG)", 90},
+                       {"CAPACIDADE_KG", "Capacidade (KG)", 120},
+                       {"CAPACIDADE_M3", "Capacidade (M3)", 120}});
+    grdMotorista =
+        grid(tbsMotorista, "grdMotorista", DS_CteMotorista, {{"CPF", "CPF", 130}, {"NOME", "Nome Motorista", 400}});
     setupVehiclesAndDrivers();
 }
 

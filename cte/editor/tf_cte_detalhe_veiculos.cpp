@@ -33,10 +33,7 @@ void refuse(const QString& text, ui::MsgKind kind)
     ui::abort();
 }
 
-bool emptyOrNotPositive(const db::Field& f)
-{
-    return f.isNull() || f.asFloat() <= 0;
-}
+bool emptyOrNotPositive(const db::Field& f) { return f.isNull() || f.asFloat() <= 0; }
 
 } // namespace
 
@@ -136,7 +133,7 @@ void TF_CteDetalhe::Q_CteVeiculoBeforePost(db::Dataset& DataSet)
            AND e.ativo_inativo = 'A'
            AND e.tipo_rodado = 3
         )sql"),
-                                       {{QStringLiteral("CODIGO_EQUIPAMENTO"), f("CODIGO_EQUIPAMENTO").value()}});
+                                   {{QStringLiteral("CODIGO_EQUIPAMENTO"), f("CODIGO_EQUIPAMENTO").value()}});
     if (tractor->isEmpty())
         return;
     const auto category = openQuery(db::sqlLines(uR"sql(
@@ -144,18 +141,19 @@ void TF_CteDetalhe::Q_CteVeiculoBeforePost(db::Dataset& DataSet)
           FROM talmo_fis.categoria_cte c
          WHERE c.id_categoria_cte = :ID_CATEGORIA_CTE
         )sql"),
-                                        {{QStringLiteral("ID_CATEGORIA_CTE"), field("ID_CATEGORIA_CTE").value()}});
+                                    {{QStringLiteral("ID_CATEGORIA_CTE"), field("ID_CATEGORIA_CTE").value()}});
     if (category->isEmpty())
         return;
-    const QString categoria = QString::number(field("ID_CATEGORIA_CTE").asInteger()) + QStringLiteral(" - ") +
-                              category->fieldByName(QStringLiteral("DESCRICAO")).asString();
+    const QString categoria = QString::number(field("ID_CATEGORIA_CTE").asInteger()) + QStringLiteral(" - ")
+                              + category->fieldByName(QStringLiteral("DESCRICAO")).asString();
     const db::Field& contaCorrente = category->fieldByName(QStringLiteral("GERAR_CONTA_CORRENTE_ENTIDADE"));
     const QString tipo = f("TIPO_PROPRIEDADE_VEICULO").asString();
-    const QString inicio = QStringLiteral("ATENÇÃO. A Categoria informada ") + categoria +
-                           QStringLiteral(" identifica que a Viagem CTe é de") + QLatin1Char('\r');
+    const QString inicio = QStringLiteral("ATENÇÃO. A Categoria informada ") + categoria
+                           + QStringLiteral(" identifica que a Viagem CTe é de") + QLatin1Char('\r');
     if (tipo == QLatin1String("P") && !contaCorrente.isNull() && contaCorrente.asInteger() == 1)
-        refuse(inicio + QStringLiteral("Subcontratação portando o veículo tem que ser do Tipo Terceiro. Por Favor "
-                                       "Verifique!"),
+        refuse(inicio
+                   + QStringLiteral("Subcontratação portando o veículo tem que ser do Tipo Terceiro. Por Favor "
+                                    "Verifique!"),
                ui::mtWarning);
     if (tipo == QLatin1String("T") && (contaCorrente.isNull() || contaCorrente.asInteger() == 0))
         refuse(inicio + QStringLiteral("Frota portando o veículo tem que ser do Tipo Próprio. Por Favor Verifique!"),
@@ -181,7 +179,7 @@ void TF_CteDetalhe::Q_CteMotoristaBeforePost(db::Dataset& DataSet)
           FROM talmo_ven.parametros p
          WHERE p.codigo_empresa = :CODIGO_EMPRESA
         )sql"),
-                                          {{QStringLiteral("CODIGO_EMPRESA"), field("CODIGO_EMPRESA").value()}});
+                                      {{QStringLiteral("CODIGO_EMPRESA"), field("CODIGO_EMPRESA").value()}});
     const auto parametro = [&parametros](const char* name) {
         return parametros->isEmpty() ? 0 : parametros->fieldByName(QLatin1String(name)).asInteger();
     };
@@ -199,7 +197,7 @@ void TF_CteDetalhe::Q_CteMotoristaBeforePost(db::Dataset& DataSet)
           LEFT JOIN talmo_fis.seguradora s ON s.id_seguradora = f.id_seguradora
          WHERE f.codigo_funcionario = :CODIGO_FUNCIONARIO
         )sql"),
-                                      {{QStringLiteral("CODIGO_FUNCIONARIO"), codigo.value()}});
+                                  {{QStringLiteral("CODIGO_FUNCIONARIO"), codigo.value()}});
     const auto v = [&valida](const char* name) -> db::Field& { return valida->fieldByName(QLatin1String(name)); };
     const QString inativo = QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o "
                                            "Cadastro de Entidades! ");
@@ -218,21 +216,21 @@ void TF_CteDetalhe::Q_CteMotoristaBeforePost(db::Dataset& DataSet)
                                       "Entidade Funcionário ou Terceiros!"),
                        ui::mtError);
             if (v("CODIGO_SEGURO").asString().isEmpty())
-                refuse(QStringLiteral("O Código do Seguro (") + seguradora +
-                           QStringLiteral(") do Motorista não foi preenchido! Por favor, verifique o cadastro "
-                                          "Entidade Funcionário ou Terceiros!"),
+                refuse(QStringLiteral("O Código do Seguro (") + seguradora
+                           + QStringLiteral(") do Motorista não foi preenchido! Por favor, verifique o cadastro "
+                                            "Entidade Funcionário ou Terceiros!"),
                        ui::mtError);
             if (v("DATA_SEGURO_VALIDA").asInteger() == 0)
-                refuse(QStringLiteral("A validade do Seguro (") + seguradora +
-                           QStringLiteral(") está expirada! Por favor, verifique o cadastro Entidade Funcionário ou "
-                                          "Terceiros!"),
+                refuse(QStringLiteral("A validade do Seguro (") + seguradora
+                           + QStringLiteral(") está expirada! Por favor, verifique o cadastro Entidade Funcionário ou "
+                                            "Terceiros!"),
                        ui::mtError);
             const QDate vigencia = v("DATA_VIGENCIA_SEGURO").asDate();
             const qint64 dias = frame::DataHoraServidor().date().daysTo(vigencia);
             if (dias <= parametro("DIAS_ALERTA_VECTO_SEGURO"))
-                ui::messageDlg(QStringLiteral("ATENÇÃO! O Seguro (") + seguradora +
-                                   QStringLiteral(") do Motorista irá expirar em ") +
-                                   vigencia.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.'),
+                ui::messageDlg(QStringLiteral("ATENÇÃO! O Seguro (") + seguradora
+                                   + QStringLiteral(") do Motorista irá expirar em ")
+                                   + vigencia.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.'),
                                ui::mtWarning, ui::mbOK);
         }
     }
@@ -243,8 +241,8 @@ void TF_CteDetalhe::Q_CteMotoristaBeforePost(db::Dataset& DataSet)
             SELECT f.id_entidade FROM talmo_rh.v_funcionario_ativo f WHERE f.codigo_funcionario = :CODIGO_FUNCIONARIO
             )sql"),
                                      {{QStringLiteral("CODIGO_FUNCIONARIO"), codigo.value()}});
-        if (ativo->isEmpty() || ativo->fieldByName(QStringLiteral("ID_ENTIDADE")).isNull() ||
-            frame::EntidadeAtiva(ativo->fieldByName(QStringLiteral("ID_ENTIDADE")).asFloat()) == 0)
+        if (ativo->isEmpty() || ativo->fieldByName(QStringLiteral("ID_ENTIDADE")).isNull()
+            || frame::EntidadeAtiva(ativo->fieldByName(QStringLiteral("ID_ENTIDADE")).asFloat()) == 0)
             refuse(inativo, ui::mtError);
     }
 }
@@ -257,12 +255,12 @@ void TF_CteDetalhe::validaMotoristasBloqueados()
     QStringList bloqueados;
     for (Q_CteMotorista->first(); !Q_CteMotorista->eof(); Q_CteMotorista->next())
         if (Q_CteMotorista->fieldByName(QStringLiteral("SITUACAO_BLOQUEIO")).asString() == QLatin1String("B"))
-            bloqueados << Q_CteMotorista->fieldByName(QStringLiteral("CODIGO_MOTORISTA")).asString() +
-                              QStringLiteral(" - ") + Q_CteMotorista->fieldByName(QStringLiteral("NOME")).asString();
+            bloqueados << Q_CteMotorista->fieldByName(QStringLiteral("CODIGO_MOTORISTA")).asString()
+                              + QStringLiteral(" - ") + Q_CteMotorista->fieldByName(QStringLiteral("NOME")).asString();
     if (!bloqueados.isEmpty())
-        refuse(QStringLiteral("Atenção!") + kCrLf + QStringLiteral("Motorista(s):") +
-                   bloqueados.join(QStringLiteral(", ")) + kCrLf +
-                   QStringLiteral(" Estão bloqueado(s), Verifique o Histórico Bloqueio de Transportes"),
+        refuse(QStringLiteral("Atenção!") + kCrLf + QStringLiteral("Motorista(s):")
+                   + bloqueados.join(QStringLiteral(", ")) + kCrLf
+                   + QStringLiteral(" Estão bloqueado(s), Verifique o Histórico Bloqueio de Transportes"),
                ui::mtWarning);
 }
 
@@ -280,14 +278,13 @@ void TF_CteDetalhe::validaVeiculosBloqueados()
             baixados << descricao;
     }
     if (!bloqueados.isEmpty())
-        refuse(QStringLiteral("Atenção!") + kCrLf + QStringLiteral("Veículo(s):") +
-                   bloqueados.join(QStringLiteral(", ")) + kCrLf +
-                   QStringLiteral(" Estão bloqueado(s), Verifique o Histórico Bloqueio de Transportes!"),
+        refuse(QStringLiteral("Atenção!") + kCrLf + QStringLiteral("Veículo(s):")
+                   + bloqueados.join(QStringLiteral(", ")) + kCrLf
+                   + QStringLiteral(" Estão bloqueado(s), Verifique o Histórico Bloqueio de Transportes!"),
                ui::mtWarning);
     if (!baixados.isEmpty())
-        refuse(QStringLiteral("Atenção!") + kCrLf + QStringLiteral("Veículo(s):") +
-                   baixados.join(QStringLiteral(", ")) + kCrLf +
-                   QStringLiteral(" Estão Baixados(s), Verifique o Cadastro de Bens!"),
+        refuse(QStringLiteral("Atenção!") + kCrLf + QStringLiteral("Veículo(s):") + baixados.join(QStringLiteral(", "))
+                   + kCrLf + QStringLiteral(" Estão Baixados(s), Verifique o Cadastro de Bens!"),
                ui::mtWarning);
 }
 

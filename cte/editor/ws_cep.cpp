@@ -22,29 +22,28 @@ public:
 
     CepStructArray ConsultaCep(const QString& pHashAut, const QString& cep, const QString& pInfo) override
     {
-        return call(QStringLiteral("ConsultaCep"), {RpcParam::secretString(QStringLiteral("pHashAut"), pHashAut),
-                                                    RpcParam::string(QStringLiteral("cep"), cep),
-                                                    RpcParam::string(QStringLiteral("pInfo"), pInfo)});
+        return call(QStringLiteral("ConsultaCep"),
+                    {RpcParam::secretString(QStringLiteral("pHashAut"), pHashAut),
+                     RpcParam::string(QStringLiteral("cep"), cep), RpcParam::string(QStringLiteral("pInfo"), pInfo)});
     }
 
     CepStructArray ConsultaEndereco(const QString& pHashAut, const QString& endereco, const QString& bairro,
                                     const QString& nome_munic, const QString& uf, int limit,
                                     const QString& pInfo) override
     {
-        return call(QStringLiteral("ConsultaEndereco"),
-                    {RpcParam::secretString(QStringLiteral("pHashAut"), pHashAut),
-                     RpcParam::string(QStringLiteral("endereco"), endereco),
-                     RpcParam::string(QStringLiteral("bairro"), bairro),
-                     RpcParam::string(QStringLiteral("nome_munic"), nome_munic),
-                     RpcParam::string(QStringLiteral("uf"), uf), RpcParam::integer(QStringLiteral("limit"), limit),
-                     RpcParam::string(QStringLiteral("pInfo"), pInfo)});
+        return call(
+            QStringLiteral("ConsultaEndereco"),
+            {RpcParam::secretString(QStringLiteral("pHashAut"), pHashAut),
+             RpcParam::string(QStringLiteral("endereco"), endereco), RpcParam::string(QStringLiteral("bairro"), bairro),
+             RpcParam::string(QStringLiteral("nome_munic"), nome_munic), RpcParam::string(QStringLiteral("uf"), uf),
+             RpcParam::integer(QStringLiteral("limit"), limit), RpcParam::string(QStringLiteral("pInfo"), pInfo)});
     }
 
 private:
     CepStructArray call(const QString& operation, std::vector<RpcParam> params)
     {
-        const net::soap::RpcValue result = client_.callRpc(
-            kIKVRCepNamespace + QStringLiteral("#") + operation, {kIKVRCepNamespace, operation, std::move(params)});
+        const net::soap::RpcValue result = client_.callRpc(kIKVRCepNamespace + QStringLiteral("#") + operation,
+                                                           {kIKVRCepNamespace, operation, std::move(params)});
         const auto notAnArray = [this] {
             return net::ServiceError(net::ServiceError::Kind::BadReply, client_.endpoint().service,
                                      client_.endpoint().url,
@@ -95,16 +94,14 @@ std::shared_ptr<IKVRCep> GetIKVRCep(const QString& Addr, std::shared_ptr<net::Ht
                                         .arg(frame::installationSettingsFile()));
         const QUrl url(base);
         if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-            throw net::ServiceError(net::ServiceError::Kind::Configuration, kService, base,
+            throw net::ServiceError(
+                net::ServiceError::Kind::Configuration, kService, base,
                 QStringLiteral("o endereço configurado deve ter só o esquema, o servidor e a porta"));
         endpoint.url = base + kIKVRCepPath;
     }
     return std::make_shared<KVRCepClient>(std::move(endpoint), std::move(HTTPRIO));
 }
 
-QString informacaoCliente()
-{
-    return kModuleName + QStringLiteral(";") + frame::NomeEstacao();
-}
+QString informacaoCliente() { return kModuleName + QStringLiteral(";") + frame::NomeEstacao(); }
 
 } // namespace cte

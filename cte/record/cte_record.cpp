@@ -460,29 +460,14 @@ QStringList sqlMainTable()
     return sql;
 }
 
-QStringList sqlInsertCte()
-{
-    return linhas(kInsertCte);
-}
+QStringList sqlInsertCte() { return linhas(kInsertCte); }
 
-QStringList sqlModifyCte()
-{
-    return linhas(kModifyCte);
-}
+QStringList sqlModifyCte() { return linhas(kModifyCte); }
 
-QStringList sqlDeleteCte()
-{
-    return linhas(kDeleteCte);
-}
+QStringList sqlDeleteCte() { return linhas(kDeleteCte); }
 
-QStringList sqlObservacoes()
-{
-    return linhas(kObservacoes);
-}
+QStringList sqlObservacoes() { return linhas(kObservacoes); }
 
-QStringList sqlUpdateObservacoes()
-{
-    return linhas(kUpdateObservacoes);
-}
+QStringList sqlUpdateObservacoes() { return linhas(kUpdateObservacoes); }
 
 } // namespace cte

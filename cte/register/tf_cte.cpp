@@ -1,8 +1,8 @@
 #include "cte/register/tf_cte.h"
-#include "cte/register/tf_cte_sql.h"
-#include "cte/register/tf_cte_support.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/record/cte_record.h"
+#include "cte/register/tf_cte_sql.h"
+#include "cte/register/tf_cte_support.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
@@ -130,10 +130,9 @@ TF_Cte::TF_Cte(ui::Form* owner)
     dblEmpresa->setWidth(300);
     dblEmpresa->onCloseUp = [this] { dblEmpresaCloseUp(); };
     lblEmitente = newLabel(pnlPesquisa, QStringLiteral("lblEmitente"), QStringLiteral("Emitente"));
-    emitterField_ = filterRow(pnlPesquisa,
-                              {QStringLiteral("edtEmitente"), QStringLiteral("b_emitente"),
-                               QStringLiteral("lblEmitenteNome")},
-                              register_sql::carrier(), QString(), 280, edtEmitente, b_emitente, lblEmitenteNome);
+    emitterField_ = filterRow(
+        pnlPesquisa, {QStringLiteral("edtEmitente"), QStringLiteral("b_emitente"), QStringLiteral("lblEmitenteNome")},
+        register_sql::carrier(), QString(), 280, edtEmitente, b_emitente, lblEmitenteNome);
     emitterField_->found = [this] { refuseInactiveEmitter(); };
     edtEmitente->onExit = [this] { edtEmitenteExit(); };
     edtEmitente->onKeyDown = [this](int& key, ui::ShiftState shift) { edtEmitenteKeyDown(key, shift); };
@@ -152,9 +151,7 @@ TF_Cte::TF_Cte(ui::Form* owner)
     cteField_ = filterRow(pnlPesquisa, {QStringLiteral("edtCTe"), QStringLiteral("btnCTe"), QStringLiteral("lbnCTe")},
                           register_sql::cteNumber(), kAll, 320, edtCTe, btnCTe, lbnCTe);
     // the chosen company, bound (0: every company)
-    cteField_->parameters = [this] {
-        return QVariantMap{{QStringLiteral("codigo_empresa"), company().toLongLong()}};
-    };
+    cteField_->parameters = [this] { return QVariantMap{{QStringLiteral("codigo_empresa"), company().toLongLong()}}; };
     edtCTe->onExit = [this] { edtCTeExit(); };
     edtCTe->onKeyDown = [this](int& key, ui::ShiftState shift) { edtCTeKeyDown(key, shift); };
     btnCTe->onClick = [this] { btnCTeClick(); };
@@ -162,10 +159,9 @@ TF_Cte::TF_Cte(ui::Form* owner)
 
     pnlPesquisa->newRow();
     lblVeiculo = newLabel(pnlPesquisa, QStringLiteral("lblVeiculo"), QStringLiteral("Veículo"));
-    vehicleField_ = filterRow(pnlPesquisa,
-                              {QStringLiteral("edtVeiculo"), QStringLiteral("btnVeiculo"),
-                               QStringLiteral("lbnVeiculo")},
-                              register_sql::vehicle(), kAll, 180, edtVeiculo, btnVeiculo, lbnVeiculo);
+    vehicleField_ = filterRow(
+        pnlPesquisa, {QStringLiteral("edtVeiculo"), QStringLiteral("btnVeiculo"), QStringLiteral("lbnVeiculo")},
+        register_sql::vehicle(), kAll, 180, edtVeiculo, btnVeiculo, lbnVeiculo);
     edtVeiculo->onExit = [this] { edtVeiculoExit(); };
     edtVeiculo->onKeyDown = [this](int& key, ui::ShiftState shift) { edtVeiculoKeyDown(key, shift); };
     btnVeiculo->onClick = [this] { btnVeiculoClick(); };
@@ -225,14 +221,14 @@ TF_Cte::TF_Cte(ui::Form* owner)
     for (const auto& c : columns) {
         const QString field = QString::fromUtf8(c.field);
         ui::GridColumn* column = cxgCTeDBTableView1->addColumn(field, QString::fromUtf8(c.caption),
-                                                            QStringLiteral("cxgCTeDBTableView1") + field.toUpper());
+                                                               QStringLiteral("cxgCTeDBTableView1") + field.toUpper());
         column->setReadOnly(true);
         if (field == QLatin1String("ID_CTE"))
             column->setVisible(false);
     }
     cxgCTeDBTableView1->onCellDblClick = [this](int, ui::GridColumn&) { cxgCTeDBTableView1CellDblClick(); };
     cxgCTeDBTableView1->onCustomDrawCell = [this](ui::CellDraw& cell) { cxgCTeDBTableView1CustomDrawCell(cell); };
-    cxGridTV = nullptr;   // the register names no grid for listings
+    cxGridTV = nullptr; // the register names no grid for listings
 
     pnlBotoesSelecao = new ui::Panel(this, QStringLiteral("pnlBotoesSelecao"));
     pnlBotoesSelecao->setAlign(ui::Align::Bottom);
@@ -337,10 +333,7 @@ QVariant TF_Cte::company() const
     return Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
 }
 
-qint64 TF_Cte::number(const ui::Edit* edit)
-{
-    return edit->text().trimmed().toLongLong();
-}
+qint64 TF_Cte::number(const ui::Edit* edit) { return edit->text().trimmed().toLongLong(); }
 
 QVariant TF_Cte::currentIdCte() const
 {

@@ -8,7 +8,7 @@ class Query;
 class StoredProc;
 class UpdateSql;
 enum class UpdateKind;
-}
+} // namespace db
 
 namespace frame {
 class LookupField;
@@ -25,7 +25,7 @@ class DBText;
 class Edit;
 class Label;
 class Panel;
-}
+} // namespace ui
 
 namespace cte {
 
@@ -39,7 +39,7 @@ public:
     explicit TF_Cte(ui::Form* owner = nullptr);
 
     // --- members read by the editor and the public operations ---
-    double v_id_cte_retorno = 0;              // a CTe to open directly; also the key of a new CTe
+    double v_id_cte_retorno = 0; // a CTe to open directly; also the key of a new CTe
     double v_id_emitente_cte_retorno = 0;
     double v_codigo_empresa_cte_retorno = 0;
     double v_codigo_emitente_cte_retorno = 0;
@@ -95,8 +95,8 @@ public:
     ui::CheckBox* CkbCancelado;
 
     // --- list ---
-    ui::Panel* cxgCTe;                      // the grid's frame
-    ui::GridView* cxgCTeDBTableView1;       // its table view
+    ui::Panel* cxgCTe;                // the grid's frame
+    ui::GridView* cxgCTeDBTableView1; // its table view
     ui::Panel* pnlBotoesSelecao;
     ui::SpeedButton* b_InverterSelecao;
     ui::SpeedButton* b_DesmarcarTodos;
@@ -171,8 +171,8 @@ public:
     // save's transaction, and gives its key in result (null with an empty CEP). Raises when the CEP's
     // city is unknown or the entity is no customer.
     void novoLocalEntrega(const QVariant& idLocalEntrega, const QString& cep, QVariant& result, const QString& uf,
-                          const QString& cidade, const QString& bairro, const QString& numero,
-                          const QString& endereco, double idEntidade);
+                          const QString& cidade, const QString& bairro, const QString& numero, const QString& endereco,
+                          double idEntidade);
     // A CTe served wholly outside the emitter's state takes the carrier's out-of-state series and a new
     // number, when the editor changed its start or end city and the carrier uses that series.
     void atualizaSerieNumeroCTeForaEstado();

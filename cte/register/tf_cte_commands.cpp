@@ -1,10 +1,10 @@
+#include "cte/copy/cte_copiar_dialog.h"
+#include "cte/correction/carta_correcao_eletronica_cte_window.h"
+#include "cte/editor/tf_cte_detalhe.h"
+#include "cte/import/cte_importar_arquivo_xml_window.h"
 #include "cte/register/tf_cte.h"
 #include "cte/register/tf_cte_sql.h"
 #include "cte/register/tf_cte_support.h"
-#include "cte/correction/carta_correcao_eletronica_cte_window.h"
-#include "cte/copy/cte_copiar_dialog.h"
-#include "cte/editor/tf_cte_detalhe.h"
-#include "cte/import/cte_importar_arquivo_xml_window.h"
 #include "edoc/api/document_manager_factory.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/errors.h"
@@ -69,18 +69,15 @@ void TF_Cte::ckbPeriodoClick()
     }
 }
 
-void TF_Cte::dblEmpresaCloseUp()
-{
-    loadDefaultEmitter();
-}
+void TF_Cte::dblEmpresaCloseUp() { loadDefaultEmitter(); }
 
 // ---- hand-off to the electronic-document manager
 
 void TF_Cte::fecharReabrirCTe(const QString& Operacao, int id_cte)
 {
     const int closed = frame::BuscaValorCampo(QStringLiteral("TALMO_FIS.CTE"), QStringLiteral("FECHADO"),
-                                               QStringLiteral("ID_CTE"), QString(), id_cte)
-                            .toInt();
+                                              QStringLiteral("ID_CTE"), QString(), id_cte)
+                           .toInt();
     const bool closing = closed == 0 && Operacao == QLatin1String("F");
     const bool reopening = closed == 1 && Operacao == QLatin1String("R");
     if (!closing && !reopening)
@@ -149,10 +146,9 @@ void TF_Cte::btnCopiarClick()
     CteCopiarDialog* dialog = cteCopiarCreation().create(this);
     try {
         // the copy's queries take the emitter entity's id, not the code typed in the filter
-        const QVariant emitterId = frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"),
-                                                           QStringLiteral("ID_ENTIDADE"),
-                                                           QStringLiteral("CODIGO_ENTIDADE"), QString(),
-                                                           number(edtEmitente));
+        const QVariant emitterId =
+            frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("ID_ENTIDADE"),
+                                   QStringLiteral("CODIGO_ENTIDADE"), QString(), number(edtEmitente));
         db::Query& data = *dialog->Q_DadosCte;
         data.close();
         data.params().setValue(QStringLiteral("ID_CTE"), current);
@@ -160,8 +156,8 @@ void TF_Cte::btnCopiarClick()
         data.params().setValue(QStringLiteral("EMITENTE"), emitterId);
         data.open();
         dialog->edtCTe->setText(MainTable->active() && !MainTable->isEmpty()
-                                     ? MainTable->fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString()
-                                     : QString());
+                                    ? MainTable->fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString()
+                                    : QString());
         dialog->window().showModal();
     } catch (...) {
         dialog->window().free();

@@ -17,10 +17,7 @@ using namespace detail;
 
 // ---- filter look-ups
 
-void TF_Cte::ApertaF3(int Key, ui::SpeedButton* btnPesquisa)
-{
-    frame::runSearchOnF3(Key, btnPesquisa);
-}
+void TF_Cte::ApertaF3(int Key, ui::SpeedButton* btnPesquisa) { frame::runSearchOnF3(Key, btnPesquisa); }
 
 void TF_Cte::edtEmitenteKeyDown(int& Key, ui::ShiftState) { ApertaF3(Key, b_emitente); }
 void TF_Cte::edtCartaKeyDown(int& Key, ui::ShiftState) { ApertaF3(Key, btnCarta); }
@@ -70,15 +67,9 @@ void TF_Cte::searchFilter(frame::LookupField& field, void (TF_Cte::*exit)())
     (this->*exit)();
 }
 
-void TF_Cte::btnCartaClick()
-{
-    searchFilter(*freightLetterField_, &TF_Cte::edtCartaExit);
-}
+void TF_Cte::btnCartaClick() { searchFilter(*freightLetterField_, &TF_Cte::edtCartaExit); }
 
-void TF_Cte::edtCartaExit()
-{
-    freightLetterField_->lookUp();
-}
+void TF_Cte::edtCartaExit() { freightLetterField_->lookUp(); }
 
 void TF_Cte::btnCTeClick()
 {
@@ -89,20 +80,11 @@ void TF_Cte::btnCTeClick()
     edtCTeExit();
 }
 
-void TF_Cte::edtCTeExit()
-{
-    cteField_->lookUp();
-}
+void TF_Cte::edtCTeExit() { cteField_->lookUp(); }
 
-void TF_Cte::btnVeiculoClick()
-{
-    searchFilter(*vehicleField_, &TF_Cte::edtVeiculoExit);
-}
+void TF_Cte::btnVeiculoClick() { searchFilter(*vehicleField_, &TF_Cte::edtVeiculoExit); }
 
-void TF_Cte::edtVeiculoExit()
-{
-    vehicleField_->lookUp();
-}
+void TF_Cte::edtVeiculoExit() { vehicleField_->lookUp(); }
 
 // ---- routines the editor and its dialogs use
 

@@ -1,6 +1,6 @@
+#include "cte/editor/tf_cte_detalhe.h"
 #include "cte/register/tf_cte.h"
 #include "cte/register/tf_cte_support.h"
-#include "cte/editor/tf_cte_detalhe.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/file_routines.h"
 #include "platform/db/errors.h"
@@ -62,13 +62,12 @@ void TF_Cte::MainTableAfterOpen(db::Dataset& DataSet)
     format(QStringLiteral("0.00, ;-0.00"),
            {"DIFA_ALIQUOTA_REDUCAO_UF_DEST", "DIFA_ALIQUOTA_UF_DESTINO", "DIFA_ALIQUOTA_INTERESTADUAL",
             "DIFA_PERCENTUAL_PARTILHA", "DIFA_PERCENTUAL_COMBATE_POBRE"});
-    format(QStringLiteral("0.00"),
-           {"DIFA_BASE_CALC_UF_DESTINO", "DIFA_VALOR_ICMS_UF_INICIO", "DIFA_VALOR_ICMS_UF_DESTINO",
-            "DIFA_VALOR_COMBATE_POBREZA"});
+    format(QStringLiteral("0.00"), {"DIFA_BASE_CALC_UF_DESTINO", "DIFA_VALOR_ICMS_UF_INICIO",
+                                    "DIFA_VALOR_ICMS_UF_DESTINO", "DIFA_VALOR_COMBATE_POBREZA"});
     for (const char* f : {"RETIRADA_CNPJ", "CTESUB_CNPJ", "CNPJ_RESPONSAVEL_CIOT"})
         MainTable->fieldByName(QLatin1String(f)).editMask = MASK_CNPJ;
-    for (const char* f : {"RETIRADA_CEP", "REMETENTE_CEP", "DESTINATARIO_CEP", "TOMADOR_CEP", "RECEBEDOR_CEP",
-                          "EXPEDIDOR_CEP"})
+    for (const char* f :
+         {"RETIRADA_CEP", "REMETENTE_CEP", "DESTINATARIO_CEP", "TOMADOR_CEP", "RECEBEDOR_CEP", "EXPEDIDOR_CEP"})
         MainTable->fieldByName(QLatin1String(f)).editMask = QStringLiteral("99999\\-999;1;_");
 }
 
@@ -80,12 +79,12 @@ void TF_Cte::MainTableAfterInsert(db::Dataset& DataSet)
     };
 
     // The company's CTe modal version (empty without a parameter row), stored with the modal below.
-    const QVariant modalVersion = frame::BuscaValorCampo(QStringLiteral("TALMO_NFE.PARAMETROS"),
-                                                         QStringLiteral("VERSAO_CTE_MODAL"),
-                                                         QStringLiteral("CODIGO_EMPRESA"), QString(), companyCode);
+    const QVariant modalVersion =
+        frame::BuscaValorCampo(QStringLiteral("TALMO_NFE.PARAMETROS"), QStringLiteral("VERSAO_CTE_MODAL"),
+                               QStringLiteral("CODIGO_EMPRESA"), QString(), companyCode);
     // The key: the return CTe's when one is being opened, else the next of the sequence.
-    set("ID_CTE", v_id_cte_retorno != 0 ? v_id_cte_retorno
-                                         : frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_cte")));
+    set("ID_CTE",
+        v_id_cte_retorno != 0 ? v_id_cte_retorno : frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_cte")));
     // Company, payment, service, emission form and type, printing, emission process and model 57.
     set("CODIGO_EMPRESA", companyCode);
     set("FORMA_PAGAMENTO", 0);
@@ -100,10 +99,10 @@ void TF_Cte::MainTableAfterInsert(db::Dataset& DataSet)
     set("DATA_EMISSAO", emission);
     // Being typed, with no tax, cargo value, taker role, address types, pick-up place or Simples Nacional.
     set("SITUACAO", QStringLiteral("D"));
-    for (const char* f : {"ICMS_VALOR", "ICMS_BASE_CALCULO", "ICMS_ALIQUOTA", "VALOR_TOTAL_CARGA", "TOMADOR_PAPEL",
-                          "REMETENTE_TIPO_ENDERECO", "DESTINATARIO_TIPO_ENDERECO", "RECEBEDOR_TIPO_ENDERECO",
-                          "TOMADOR_TIPO_ENDERECO", "EXPEDIDOR_TIPO_ENDERECO", "RETIRADA_DIFERENTE",
-                          "ICMS_SIMPLES_NACIONAL"})
+    for (const char* f :
+         {"ICMS_VALOR", "ICMS_BASE_CALCULO", "ICMS_ALIQUOTA", "VALOR_TOTAL_CARGA", "TOMADOR_PAPEL",
+          "REMETENTE_TIPO_ENDERECO", "DESTINATARIO_TIPO_ENDERECO", "RECEBEDOR_TIPO_ENDERECO", "TOMADOR_TIPO_ENDERECO",
+          "EXPEDIDOR_TIPO_ENDERECO", "RETIRADA_DIFERENTE", "ICMS_SIMPLES_NACIONAL"})
         set(f, 0);
     // Created by the database user.
     set("USUARIO_CRIACAO", frame::UsuarioBanco());
@@ -128,9 +127,9 @@ void TF_Cte::MainTableAfterInsert(db::Dataset& DataSet)
     set("ORIGEM", QStringLiteral("M"));
     set("FORMA_CALCULO_DIFAL", QStringLiteral("U"));
     // The transmission environment of the company: without one the insert is cancelled.
-    const QVariant environment = frame::BuscaValorCampo(QStringLiteral("TALMO_NFE.PARAMETROS"),
-                                                        QStringLiteral("IDENTIFICACAO_AMBIENTE_CTE"),
-                                                        QStringLiteral("CODIGO_EMPRESA"), QString(), companyCode);
+    const QVariant environment =
+        frame::BuscaValorCampo(QStringLiteral("TALMO_NFE.PARAMETROS"), QStringLiteral("IDENTIFICACAO_AMBIENTE_CTE"),
+                               QStringLiteral("CODIGO_EMPRESA"), QString(), companyCode);
     if (db::isNull(environment)) {
         warn(QStringLiteral("Atenção! Não foi possível obter a Identificação Ambiente de Transmissão do CTe! "
                             "Verifique nos parâmetros de NFe/CTe."));
@@ -171,10 +170,7 @@ void TF_Cte::Q_ObservacoesAfterPost(db::Dataset&)
     Q_Observacoes->applyUpdates();
 }
 
-void TF_Cte::cxgCTeDBTableView1CellDblClick()
-{
-    editFromGrid();
-}
+void TF_Cte::cxgCTeDBTableView1CellDblClick() { editFromGrid(); }
 
 void TF_Cte::cxgCTeDBTableView1CustomDrawCell(ui::CellDraw& Cell)
 {

@@ -14,10 +14,7 @@ using namespace detail;
 
 // ---- return-CTe operations
 
-double TF_Cte::gerarIdCTeRetorno()
-{
-    return frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_cte"));
-}
+double TF_Cte::gerarIdCTeRetorno() { return frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_cte")); }
 
 void TF_Cte::setCodigoEmpresa(double p_codigo_empresa)
 {
@@ -78,11 +75,22 @@ void TF_Cte::fillPartyData(int p_codigo_entidade, const QString& prefix, const Q
         const char* suffix;
         const char* parameter;
     } columns[] = {
-        {"ID_ENTIDADE", "P_IDENTIDADE"}, {"CNPJ", "p_cnpj"}, {"CPF", "p_cpf"},
-        {"INSCRICAO_ESTADUAL", "P_INSCRICAO"}, {"RAZAO_SOCIAL", "P_RAZAOSOCIAL"}, {"FONE", "P_FONE"},
-        {"ENDERECO", "P_endereco"}, {"NUMERO", "P_numero"}, {"COMPLEMENTO", "P_complemento"},
-        {"CIDADE", "P_NOMECIDADE"}, {"CIDADE_CODIGO_IBGE", "P_CIDADE_IBGE"}, {"CEP", "P_CEP"},
-        {"PAIS", "P_NOME_PAIS"}, {"PAIS_CODIGO_IBGE", "P_PAIS_IBGE"}, {"BAIRRO", "P_BAIRRO"}, {"UF", "P_UF"},
+        {"ID_ENTIDADE", "P_IDENTIDADE"},
+        {"CNPJ", "p_cnpj"},
+        {"CPF", "p_cpf"},
+        {"INSCRICAO_ESTADUAL", "P_INSCRICAO"},
+        {"RAZAO_SOCIAL", "P_RAZAOSOCIAL"},
+        {"FONE", "P_FONE"},
+        {"ENDERECO", "P_endereco"},
+        {"NUMERO", "P_numero"},
+        {"COMPLEMENTO", "P_complemento"},
+        {"CIDADE", "P_NOMECIDADE"},
+        {"CIDADE_CODIGO_IBGE", "P_CIDADE_IBGE"},
+        {"CEP", "P_CEP"},
+        {"PAIS", "P_NOME_PAIS"},
+        {"PAIS_CODIGO_IBGE", "P_PAIS_IBGE"},
+        {"BAIRRO", "P_BAIRRO"},
+        {"UF", "P_UF"},
     };
     const auto column = [this, &prefix](const char* suffix) -> db::Field& {
         return MainTable->fieldByName(prefix + QLatin1String(suffix));

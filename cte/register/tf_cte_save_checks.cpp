@@ -1,17 +1,17 @@
 // The checks and completions of every post of a CTe row.
-#include "cte/register/tf_cte.h"
-#include "cte/register/tf_cte_support.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/record/service_states.h"
+#include "cte/register/tf_cte.h"
+#include "cte/register/tf_cte_support.h"
 #include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
-#include "platform/db/connection.h"
-#include "platform/db/database.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_radio_group.h"
 #include "platform/ui/radio_button.h"
 
 namespace cte {
@@ -28,18 +28,13 @@ const QString kCaptionCte = QStringLiteral("Conhecimento de Transporte Eletronic
     ui::abort();
 }
 
-bool emptyNumber(const db::Field& f)
-{
-    return f.isNull() || f.asFloat() == 0;
-}
+bool emptyNumber(const db::Field& f) { return f.isNull() || f.asFloat() == 0; }
 
 } // namespace
 
 void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
 {
-    const auto col = [&DataSet](const char* name) -> db::Field& {
-        return DataSet.fieldByName(QLatin1String(name));
-    };
+    const auto col = [&DataSet](const char* name) -> db::Field& { return DataSet.fieldByName(QLatin1String(name)); };
 
     // 1
     frame::VerificaPermissaoCTe();
@@ -86,9 +81,9 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
         dup.paramByName(QStringLiteral("numero_documento")).setValue(col("NUMERO_DOCUMENTO").value());
         dup.open();
         if (dup.fieldByName(QStringLiteral("qtde")).asInteger() > 0)
-            col("NUMERO_DOCUMENTO").setValue(F_CteDetalhe->GeraNumeroCte(
-                col("EMITENTE_ID_ENTIDADE").asFloat(), col("SERIE").asFloat(), col("ESPECIE").asString(),
-                col("ID_CTE").asFloat()));
+            col("NUMERO_DOCUMENTO")
+                .setValue(F_CteDetalhe->GeraNumeroCte(col("EMITENTE_ID_ENTIDADE").asFloat(), col("SERIE").asFloat(),
+                                                      col("ESPECIE").asString(), col("ID_CTE").asFloat()));
     }
     // 7: the row keeps its typed values (the refusal leaves it in edit)
     {
@@ -118,8 +113,8 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
     registerDeliveryPlace("TOMADOR_", "LOGRADOURO", QStringLiteral("Tomador"),
                           F_CteDetalhe->rdgTomadorEndTipo->itemIndex());
     // 10
-    if (col("RECEBEDOR_CODIGO_ENTIDADE").isNull() && !col("TOMADOR_PAPEL").isNull() &&
-        col("TOMADOR_PAPEL").asInteger() == 2) {
+    if (col("RECEBEDOR_CODIGO_ENTIDADE").isNull() && !col("TOMADOR_PAPEL").isNull()
+        && col("TOMADOR_PAPEL").asInteger() == 2) {
         ui::messageBox(QStringLiteral("ATENÇÃO! É necessário informar o Recebedor, por favor verifique."), kCaptionCte,
                        ui::mtInformation, ui::mbOK);
         if (!F_CteDetalhe->edtRecebedorEntidade->focused() && F_CteDetalhe->edtRecebedorEntidade->canFocus())
@@ -130,8 +125,8 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
     registerDeliveryPlace("RECEBEDOR_", "ENDERECO", QStringLiteral("Recebedor"),
                           F_CteDetalhe->rdgRecebedorEndTipo->itemIndex());
     // 12
-    if (col("EXPEDIDOR_CODIGO_ENTIDADE").isNull() && !col("TOMADOR_PAPEL").isNull() &&
-        col("TOMADOR_PAPEL").asInteger() == 1) {
+    if (col("EXPEDIDOR_CODIGO_ENTIDADE").isNull() && !col("TOMADOR_PAPEL").isNull()
+        && col("TOMADOR_PAPEL").asInteger() == 1) {
         ui::messageBox(QStringLiteral("ATENÇÃO! É necessário informar o Expedidor, por favor verifique."), kCaptionCte,
                        ui::mtInformation, ui::mbOK);
         if (!F_CteDetalhe->edtExpedidorEntidade->focused() && F_CteDetalhe->edtExpedidorEntidade->canFocus())
@@ -145,23 +140,23 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
     if (F_CteDetalhe->rdbInfNfeCteTomador->checked())
         col("CTESUB_INF_NFE_CTE_TOMADOR").setValue(1);
     // 15
-    if (!col("DATA_EMISSAO").isNull() && !col("DATA_PRESTACAO_SERVICO").isNull() &&
-        col("DATA_EMISSAO").asDateTime() > col("DATA_PRESTACAO_SERVICO").asDateTime() &&
-        col("ORIGEM").asString() == QLatin1String("M"))
+    if (!col("DATA_EMISSAO").isNull() && !col("DATA_PRESTACAO_SERVICO").isNull()
+        && col("DATA_EMISSAO").asDateTime() > col("DATA_PRESTACAO_SERVICO").asDateTime()
+        && col("ORIGEM").asString() == QLatin1String("M"))
         refuse(QStringLiteral("O Campo Prestação Serviço não pode ser Menor que a Data Emissão!"));
     // 16
     atualizaSerieNumeroCTeForaEstado();
     // 17
     static const std::pair<const char*, const char*> parties[] = {
-        {"EMITENTE_ID_ENTIDADE", "Emitente"},      {"REMETENTE_ID_ENTIDADE", "Remetente"},
+        {"EMITENTE_ID_ENTIDADE", "Emitente"},         {"REMETENTE_ID_ENTIDADE", "Remetente"},
         {"DESTINATARIO_ID_ENTIDADE", "Destinatário"}, {"EXPEDIDOR_ID_ENTIDADE", "Expedidor"},
-        {"RECEBEDOR_ID_ENTIDADE", "Recebedor"},    {"TOMADOR_ID_ENTIDADE", "Tomador"},
+        {"RECEBEDOR_ID_ENTIDADE", "Recebedor"},       {"TOMADOR_ID_ENTIDADE", "Tomador"},
     };
     for (const auto& [name, role] : parties) {
         const db::Field& id = col(name);
         if (!emptyNumber(id) && frame::EntidadeAtiva(id.asFloat()) == 0)
-            refuse(QStringLiteral("Atenção! Esse ") + QString::fromUtf8(role) +
-                       QStringLiteral(" encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
+            refuse(QStringLiteral("Atenção! Esse ") + QString::fromUtf8(role)
+                       + QStringLiteral(" encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
                    ui::mtError);
     }
     // 18: the list's cache is committed with the row (the editor's after-commit)
@@ -204,10 +199,11 @@ void TF_Cte::registerDeliveryPlace(const char* prefix, const char* street, const
     };
     db::Field& place = col("ID_LOCAL_ENTREGA");
     // a place a failed save registered and rolled back counts as none
-    if (!emptyNumber(place) &&
-        !frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.LOCAL_ENTREGA"), QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"),
-                                QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), QString(), place.value())
-             .isNull())
+    if (!emptyNumber(place)
+        && !frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.LOCAL_ENTREGA"),
+                                   QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"),
+                                   QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), QString(), place.value())
+                .isNull())
         return;
     // A failed statement aborts the transaction: the place is undone alone and the save goes on.
     db::Savepoint guard(MainTable->database().connection(), "local_entrega", db::Savepoint::When::InTransaction);
@@ -221,8 +217,8 @@ void TF_Cte::registerDeliveryPlace(const char* prefix, const char* street, const
     } catch (const db::DatabaseError& e) {
         guard.rollback();
         place.setValue(QVariant());
-        ui::messageBox(QStringLiteral("Não foi possivel cadastrar o novo endereço de entrega do ") + role +
-                           QStringLiteral(". Segue abaixo o erro retornado:") + QLatin1Char('\r') + e.message(),
+        ui::messageBox(QStringLiteral("Não foi possivel cadastrar o novo endereço de entrega do ") + role
+                           + QStringLiteral(". Segue abaixo o erro retornado:") + QLatin1Char('\r') + e.message(),
                        kCaptionCte, ui::mtInformation, ui::mbOK);
     }
 }
@@ -240,8 +236,9 @@ void TF_Cte::novoLocalEntrega(const QVariant& /*idLocalEntrega*/, const QString&
     if (idCidade <= 0)
         throw db::DatabaseError(QStringLiteral("Não foi encontrada nenhuma cidade cadastrada com o cep informado."));
     // the place belongs to the entity's customer row
-    const QVariant cliente = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CLIENTE"), QStringLiteral("CODIGO_CLIENTE"),
-                                                    QStringLiteral("ID_ENTIDADE"), QString(), idEntidade);
+    const QVariant cliente =
+        frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CLIENTE"), QStringLiteral("CODIGO_CLIENTE"),
+                               QStringLiteral("ID_ENTIDADE"), QString(), idEntidade);
     if (cliente.isNull())
         throw db::DatabaseError(QStringLiteral("A entidade não está cadastrada como cliente."));
     const double key = frame::ProximoValorSequencia(QStringLiteral("talmo_fin.sq_local_entrega"));
@@ -270,7 +267,8 @@ bool TF_Cte::validaEmpresaEmitente()
           from talmo_fis.empresa e
          where e.cgc = :emitente_cnpj
         )sql"));
-    q.paramByName(QStringLiteral("emitente_cnpj")).setAsString(MainTable->fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
+    q.paramByName(QStringLiteral("emitente_cnpj"))
+        .setAsString(MainTable->fieldByName(QStringLiteral("EMITENTE_CNPJ")).asString());
     q.open();
     int found = 0;
     qint64 codigo = 0;
@@ -279,7 +277,8 @@ bool TF_Cte::validaEmpresaEmitente()
         codigo = q.fieldByName(QStringLiteral("codigo_empresa")).asInteger();
     }
     if (found == 1 && codigo != company().toLongLong()) {
-        warn(QStringLiteral("Operação não permitida! Empresa relacionada ao Emitente diferente da empresa selecionada!"));
+        warn(QStringLiteral(
+            "Operação não permitida! Empresa relacionada ao Emitente diferente da empresa selecionada!"));
         return false;
     }
     return true;
@@ -321,8 +320,8 @@ void TF_Cte::atualizaSerieNumeroCTeForaEstado()
     if (row.fieldByName(QStringLiteral("FECHADO")).asInteger() != 0)
         return;
     const TF_CteDetalhe& ed = *F_CteDetalhe;
-    if (ed.oldInicioPrestacaoServico == ed.newInicioPrestacaoServico &&
-        ed.oldFinalPrestacaoServico == ed.newFinalPrestacaoServico)
+    if (ed.oldInicioPrestacaoServico == ed.newInicioPrestacaoServico
+        && ed.oldFinalPrestacaoServico == ed.newFinalPrestacaoServico)
         return;
     db::Query q;
     q.setSql(db::sqlLines(uR"sql(
@@ -336,7 +335,8 @@ void TF_Cte::atualizaSerieNumeroCTeForaEstado()
          where t.id_entidade = :id_entidade
         )sql"));
     q.paramByName(QStringLiteral("codigo_empresa")).setValue(row.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-    q.paramByName(QStringLiteral("id_entidade")).setValue(row.fieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).value());
+    q.paramByName(QStringLiteral("id_entidade"))
+        .setValue(row.fieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).value());
     q.open();
     if (q.isEmpty() || q.fieldByName(QStringLiteral("utiliza_serie_tran_fora_estado")).asInteger() != 1)
         return;
@@ -345,11 +345,11 @@ void TF_Cte::atualizaSerieNumeroCTeForaEstado()
     const QString emissao = row.fieldByName(QStringLiteral("EMITENTE_UF")).asString().trimmed();
     if (emissao == uf.inicio || emissao == uf.fim)
         return;
-    const double numero = F_CteDetalhe->GeraNumeroCte(row.fieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).asFloat(),
-                                                      serie, QStringLiteral("CTe"),
-                                                      row.fieldByName(QStringLiteral("ID_CTE")).asFloat());
-    if (numero == row.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asFloat() &&
-        serie == row.fieldByName(QStringLiteral("SERIE")).asFloat())
+    const double numero =
+        F_CteDetalhe->GeraNumeroCte(row.fieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).asFloat(), serie,
+                                    QStringLiteral("CTe"), row.fieldByName(QStringLiteral("ID_CTE")).asFloat());
+    if (numero == row.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asFloat()
+        && serie == row.fieldByName(QStringLiteral("SERIE")).asFloat())
         return;
     if (row.state() != db::DatasetState::Edit && row.state() != db::DatasetState::Insert)
         return;

@@ -158,10 +158,7 @@ QStringList tripWithOtherCte()
         )sql");
 }
 
-QString closeOrReopenCte()
-{
-    return QStringLiteral("CALL PKG_CTE.FECHAR_REABRIR_CTE(p_id_cte => :p_id_cte)");
-}
+QString closeOrReopenCte() { return QStringLiteral("CALL PKG_CTE.FECHAR_REABRIR_CTE(p_id_cte => :p_id_cte)"); }
 
 QStringList deliveryPlace()
 {

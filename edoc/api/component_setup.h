@@ -10,15 +10,15 @@ class TspdCTe;
 class TspdMDFe;
 class TspdNFCe;
 class TspdNFe;
-}
+} // namespace fiscal
 
 namespace edoc {
 
 // With the settings loaded last; load errors and property errors of the component propagate.
-void configurarComponenteNFe(fiscal::TspdNFe& Componente);    // nfeConfig.ini, DanfeSettings
-void configurarComponenteCTe(fiscal::TspdCTe& Componente);    // cteConfig.ini, DacteSettings
-void configurarComponenteMDFe(fiscal::TspdMDFe& Componente);  // mdfeConfig.ini, DAMDFESettings
-void configurarComponenteNFCe(fiscal::TspdNFCe& Componente);  // nfceConfig.ini, DanfceSettings
+void configurarComponenteNFe(fiscal::TspdNFe& Componente);   // nfeConfig.ini, DanfeSettings
+void configurarComponenteCTe(fiscal::TspdCTe& Componente);   // cteConfig.ini, DacteSettings
+void configurarComponenteMDFe(fiscal::TspdMDFe& Componente); // mdfeConfig.ini, DAMDFESettings
+void configurarComponenteNFCe(fiscal::TspdNFCe& Componente); // nfceConfig.ini, DanfceSettings
 
 // A new component of the caller's, configured after carregarParametrosEdoc(CodigoEmpresa).
 std::unique_ptr<fiscal::TspdNFe> criarComponenteNFe(int CodigoEmpresa);

@@ -13,7 +13,7 @@ namespace edoc {
 // first one), read by the fiscal component set-up.
 struct ParametrosEdoc {
     QString mensageiro;
-    QString cnpj;                 // digits only
+    QString cnpj; // digits only
     QString uf;
     QString caminhoCertificado;
     QString senhaCertificado;
@@ -34,7 +34,7 @@ QString lerMensageiro(int CodigoEmpresa);
 // released, the global cleared and the error passed on.
 IImplementsEdocRef criarGerenciadorEdoc(double CodigoEmpresa);
 
-frame::CreationPoint<IImplementsEdocRef>& eDocCreation();         // TF_eDoc
-frame::CreationPoint<IImplementsEdocRef>& eDocNativoCreation();   // TF_eDoc_Nativo
+frame::CreationPoint<IImplementsEdocRef>& eDocCreation();       // TF_eDoc
+frame::CreationPoint<IImplementsEdocRef>& eDocNativoCreation(); // TF_eDoc_Nativo
 
 } // namespace edoc

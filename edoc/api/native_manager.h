@@ -12,12 +12,12 @@ namespace fiscal {
 class TspdCTe;
 class TspdMDFe;
 class TspdNFe;
-}
+} // namespace fiscal
 namespace ui {
 class Component;
 class RichLog;
 class TabSheet;
-}
+} // namespace ui
 
 namespace edoc {
 

@@ -11,7 +11,7 @@ class Query;
 namespace ui {
 class RichLog;
 class TabSheet;
-}
+} // namespace ui
 
 namespace edoc {
 
@@ -22,8 +22,8 @@ enum TTipoEnvioNFCe { teNFCE, TeNFE, TeCFE };
 
 // The manager's coupon record.
 struct TNFCe {
-    double id_NFCe = 0;     // ID_CUPOM of talmo_pdv.cupom
-    QStringList NFCe;       // the coupon text
+    double id_NFCe = 0; // ID_CUPOM of talmo_pdv.cupom
+    QStringList NFCe;   // the coupon text
     QString chave_acesso;
     QString situacao;
     QString descricao_situacao;

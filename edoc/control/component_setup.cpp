@@ -51,10 +51,7 @@ QString pastaConfiguracaoComponentes()
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-void setPastaConfiguracaoComponentes(const QString& folder)
-{
-    folderOverride() = folder;
-}
+void setPastaConfiguracaoComponentes(const QString& folder) { folderOverride() = folder; }
 
 void configurarComponenteNFe(fiscal::TspdNFe& Componente)
 {

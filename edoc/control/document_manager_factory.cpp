@@ -81,20 +81,11 @@ ServerManager::~ServerManager()
         serverGlobal() = nullptr;
 }
 
-NativeManager* activeNativeManager()
-{
-    return nativeGlobal();
-}
+NativeManager* activeNativeManager() { return nativeGlobal(); }
 
-ServerManager* activeServerManager()
-{
-    return serverGlobal();
-}
+ServerManager* activeServerManager() { return serverGlobal(); }
 
-const ParametrosEdoc& parametrosEdoc()
-{
-    return settings();
-}
+const ParametrosEdoc& parametrosEdoc() { return settings(); }
 
 void carregarParametrosEdoc(double CodigoEmpresa)
 {

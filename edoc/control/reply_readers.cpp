@@ -18,10 +18,7 @@ xml::Document parse(const QString& text)
 
 // The reply as the record's list: one item holding the text exactly as received (a signed document in it
 // must keep its bytes).
-QStringList linhas(const QString& text)
-{
-    return QStringList{text};
-}
+QStringList linhas(const QString& text) { return QStringList{text}; }
 
 // Every child element of the group, in document order.
 void walk(const xml::Node& group, const Visit& visit)
@@ -344,27 +341,20 @@ QString situacaoPorCStat(int cStat)
     switch (cStat) {
     case 1:
     case 100:
-    case 138:
-        return QStringLiteral("A");
+    case 138: return QStringLiteral("A");
     case 3:
     case 101:
     case 135:
-    case 151:
-        return QStringLiteral("C");
+    case 151: return QStringLiteral("C");
     case 103:
     case 104:
     case 105:
     case 204:
-    case 501:
-        return QStringLiteral("P");
-    case 110:
-        return QStringLiteral("G");
-    case 132:
-        return QStringLiteral("E");
-    case 656:
-        return QStringLiteral("X");
-    default:
-        return QStringLiteral("D");
+    case 501: return QStringLiteral("P");
+    case 110: return QStringLiteral("G");
+    case 132: return QStringLiteral("E");
+    case 656: return QStringLiteral("X");
+    default: return QStringLiteral("D");
     }
 }
 

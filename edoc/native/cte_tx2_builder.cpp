@@ -36,10 +36,10 @@ void grupo(QStringList& lines, const QString& nome, const db::Query& q)
 // Each row of the query framed by one group's words.
 void grupos(QStringList& lines, const QString& nome, int id)
 {
-    auto q = abre(nome == QLatin1String("InfOutros") ? QStringLiteral("Q_TagsCTeInfOutros")
-                  : nome == QLatin1String("Comp")    ? QStringLiteral("Q_TagsCTeCompPrest")
-                  : nome == QLatin1String("infQ")    ? QStringLiteral("Q_TagsCTeCarga")
-                  : nome == QLatin1String("seg")     ? QStringLiteral("Q_TagsCTeSeguro")
+    auto q = abre(nome == QLatin1String("InfOutros")          ? QStringLiteral("Q_TagsCTeInfOutros")
+                  : nome == QLatin1String("Comp")             ? QStringLiteral("Q_TagsCTeCompPrest")
+                  : nome == QLatin1String("infQ")             ? QStringLiteral("Q_TagsCTeCarga")
+                  : nome == QLatin1String("seg")              ? QStringLiteral("Q_TagsCTeSeguro")
                   : nome == QLatin1String("infCTeMultimodal") ? QStringLiteral("Q_TagsCTeDocMultimodal")
                                                               : QStringLiteral("Q_TagsCTeValePedagio"),
                   id);
@@ -63,8 +63,9 @@ void documentos(QStringList& lines, int id)
         auto q = abre(QStringLiteral("Q_TagsCTeInfNFe"), id);
         const auto close = qScopeGuard([&] { q->close(); });
         for (q->first(); !q->eof(); q->next())
-            grupo(lines, q->fieldByName(QStringLiteral("mod_605")).isNull() ? QStringLiteral("InfNFe")
-                                                                            : QStringLiteral("InfNF"),
+            grupo(lines,
+                  q->fieldByName(QStringLiteral("mod_605")).isNull() ? QStringLiteral("InfNFe")
+                                                                     : QStringLiteral("InfNF"),
                   *q);
     }
     grupos(lines, QStringLiteral("InfOutros"), id);

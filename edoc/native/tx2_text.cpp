@@ -21,11 +21,11 @@ QString trimmed(const QString& text)
 bool isNumber(db::FieldType type)
 {
     switch (type) {
-    case db::FieldType::Integer: case db::FieldType::LargeInt:
-    case db::FieldType::Float: case db::FieldType::Numeric:
-        return true;
-    default:
-        return false;
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+    case db::FieldType::Float:
+    case db::FieldType::Numeric: return true;
+    default: return false;
     }
 }
 

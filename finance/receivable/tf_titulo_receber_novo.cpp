@@ -34,7 +34,7 @@ const QString kTodas = QStringLiteral("<Todas>");
 constexpr int kCampoChave = 1;
 constexpr int kCampoBoletoGerado = 20;
 constexpr int kCampoPeriodo = 21;
-constexpr int kListaTitulosNota = 33;   // new titles to relate to an exit note
+constexpr int kListaTitulosNota = 33; // new titles to relate to an exit note
 
 // Every optional block of the list.
 QStringList todosBlocos()
@@ -47,15 +47,9 @@ QStringList todosBlocos()
     return b;
 }
 
-QString bloco(int campo)
-{
-    return QStringLiteral("CRITERIO-%1").arg(campo, 2, 10, QLatin1Char('0'));
-}
+QString bloco(int campo) { return QStringLiteral("CRITERIO-%1").arg(campo, 2, 10, QLatin1Char('0')); }
 
-QVariant dataDe(const QDate& d)
-{
-    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
-}
+QVariant dataDe(const QDate& d) { return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(); }
 
 // The field choices, their parameters and how the search text is converted.
 enum class Conversao { Texto, Numero, NumeroOuZero, Data, Periodo };
@@ -123,8 +117,8 @@ QStringList CamposPesquisa()
 
 QStringList OperadoresCampo(int campo)
 {
-    static const QStringList comparacao{QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral("<="),
-                                        QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
+    static const QStringList comparacao{QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
+                                        QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     switch (campo) {
     case 1:
     case 6:
@@ -134,13 +128,11 @@ QStringList OperadoresCampo(int campo)
     case 10:
     case 11:
     case 14:
-    case 17:
-        return comparacao;
-    case kCampoPeriodo:
-        return {QStringLiteral("Entre")};
+    case 17: return comparacao;
+    case kCampoPeriodo: return {QStringLiteral("Entre")};
     default:
-        return QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")} +
-               comparacao;
+        return QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")}
+               + comparacao;
     }
 }
 
@@ -248,8 +240,8 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     CheckBox2->onClick = [this] { CheckBox2Click(); };
     CheckBox3->onClick = [this] { CheckBox3Click(); };
     pnlPesquisa->addSpace();
-    ToggleSwitchFiltros = new ui::CheckBox(pnlPesquisa, QStringLiteral("ToggleSwitchFiltros"),
-                                           QStringLiteral("Opções de filtragem"));
+    ToggleSwitchFiltros =
+        new ui::CheckBox(pnlPesquisa, QStringLiteral("ToggleSwitchFiltros"), QStringLiteral("Opções de filtragem"));
 
     pnlPesquisa->newRow();
     lblCampo = new ui::Label(pnlPesquisa, QStringLiteral("lblCampo"), QStringLiteral("Pesquisar por"));
@@ -302,8 +294,8 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     const int bandaOrdem = view_TituloReceber->addBand(QStringLiteral("Ordem Venda"));
     const auto coluna = [this](const char* campo, const char* titulo, int banda) {
         const QString f = QString::fromUtf8(campo);
-        ui::GridColumn* c = view_TituloReceber->addColumn(f, QString::fromUtf8(titulo),
-                                                           QStringLiteral("view_TituloReceber") + f);
+        ui::GridColumn* c =
+            view_TituloReceber->addColumn(f, QString::fromUtf8(titulo), QStringLiteral("view_TituloReceber") + f);
         c->setReadOnly(true);
         c->setBand(banda);
         return c;
@@ -345,14 +337,14 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     pnlSelecao = new ui::Panel(this, QStringLiteral("pnlSelecao"));
     pnlSelecao->setAlign(ui::Align::Bottom);
     pnlSelecao->setBevelOuter(ui::Bevel::None);
-    btnSelecionarTodos = new ui::SpeedButton(pnlSelecao, QStringLiteral("btnSelecionarTodos"),
-                                             QStringLiteral("Selecionar Todos"));
+    btnSelecionarTodos =
+        new ui::SpeedButton(pnlSelecao, QStringLiteral("btnSelecionarTodos"), QStringLiteral("Selecionar Todos"));
     btnSelecionarTodos->onClick = [this] { MarcaTodosTitulos(1); };
-    btnDesmarcarTodos = new ui::SpeedButton(pnlSelecao, QStringLiteral("btnDesmarcarTodos"),
-                                            QStringLiteral("Desmarcar Todos"));
+    btnDesmarcarTodos =
+        new ui::SpeedButton(pnlSelecao, QStringLiteral("btnDesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
     btnDesmarcarTodos->onClick = [this] { MarcaTodosTitulos(0); };
-    btnInverterSelecao = new ui::SpeedButton(pnlSelecao, QStringLiteral("btnInverterSelecao"),
-                                             QStringLiteral("Inverter Seleção"));
+    btnInverterSelecao =
+        new ui::SpeedButton(pnlSelecao, QStringLiteral("btnInverterSelecao"), QStringLiteral("Inverter Seleção"));
     btnInverterSelecao->onClick = [this] { InverteSelecaoTitulos(); };
     pnlSelecao->addSpace();
 
@@ -445,21 +437,15 @@ void TF_Titulo_Receber_Novo::B_ExcluiClick()
     F_Detalhe->ExcluiRegistro(Q_Titulo_Receber);
 }
 
-void TF_Titulo_Receber_Novo::DBGrid1DblClick()
-{
-    B_Altera->click();
-}
+void TF_Titulo_Receber_Novo::DBGrid1DblClick() { B_Altera->click(); }
 
-void TF_Titulo_Receber_Novo::GeraRelatorio(double, const QDate&, int) {}
+void TF_Titulo_Receber_Novo::GeraRelatorio(double, const QDate&, int) { }
 
-void TF_Titulo_Receber_Novo::InsereInconsistencia(double, const QString&) {}
+void TF_Titulo_Receber_Novo::InsereInconsistencia(double, const QString&) { }
 
 // ---- search
 
-qint64 TF_Titulo_Receber_Novo::empresaEscolhida() const
-{
-    return DBLookupComboBox1->keyValue().toLongLong();
-}
+qint64 TF_Titulo_Receber_Novo::empresaEscolhida() const { return DBLookupComboBox1->keyValue().toLongLong(); }
 
 QVariant TF_Titulo_Receber_Novo::parametro(const QString& nome) const
 {
@@ -483,10 +469,7 @@ void TF_Titulo_Receber_Novo::ajustaOperadores()
     pnlPeriodo->setVisible(periodo);
 }
 
-void TF_Titulo_Receber_Novo::ComboBox1Change()
-{
-    ajustaOperadores();
-}
+void TF_Titulo_Receber_Novo::ComboBox1Change() { ajustaOperadores(); }
 
 void TF_Titulo_Receber_Novo::normalizaTextoPesquisa()
 {
@@ -494,15 +477,9 @@ void TF_Titulo_Receber_Novo::normalizaTextoPesquisa()
         Word_Search->setText(NormalizaBoletoGerado(Word_Search->text().trimmed()));
 }
 
-void TF_Titulo_Receber_Novo::Word_SearchExit()
-{
-    normalizaTextoPesquisa();
-}
+void TF_Titulo_Receber_Novo::Word_SearchExit() { normalizaTextoPesquisa(); }
 
-void TF_Titulo_Receber_Novo::edtDataExit()
-{
-    normalizaTextoPesquisa();
-}
+void TF_Titulo_Receber_Novo::edtDataExit() { normalizaTextoPesquisa(); }
 
 void TF_Titulo_Receber_Novo::CheckBox1Click()
 {
@@ -551,8 +528,8 @@ void TF_Titulo_Receber_Novo::B_PesquisaClick()
 void TF_Titulo_Receber_Novo::AplicaOperadorCriterio(const QString& Marcador)
 {
     const QString escolhido = ComboBox2->text();
-    const bool padrao = escolhido == QLatin1String("Contendo") || escolhido == QLatin1String("Iniciado") ||
-                        escolhido == QLatin1String("Finalizado");
+    const bool padrao = escolhido == QLatin1String("Contendo") || escolhido == QLatin1String("Iniciado")
+                        || escolhido == QLatin1String("Finalizado");
     const QString operador = padrao ? QStringLiteral("LIKE") : escolhido;
     QStringList sql = Q_Titulo_Receber->sql();
     bool mudou = false;
@@ -574,18 +551,10 @@ void TF_Titulo_Receber_Novo::vinculaPesquisa(int campo)
     db::Params& p = Q_Titulo_Receber->params();
     const QString nome = QString::fromUtf8(c.parametro);
     switch (c.conversao) {
-    case Conversao::Texto:
-        p.setValue(nome, valor);
-        break;
-    case Conversao::Numero:
-        p.setValue(nome, numero(valor, false));
-        break;
-    case Conversao::NumeroOuZero:
-        p.setValue(nome, numero(valor, true));
-        break;
-    case Conversao::Data:
-        p.setValue(nome, dataPesquisa(valor));
-        break;
+    case Conversao::Texto: p.setValue(nome, valor); break;
+    case Conversao::Numero: p.setValue(nome, numero(valor, false)); break;
+    case Conversao::NumeroOuZero: p.setValue(nome, numero(valor, true)); break;
+    case Conversao::Data: p.setValue(nome, dataPesquisa(valor)); break;
     case Conversao::Periodo:
         p.setValue(QStringLiteral("DATA_INICIAL"), dataDe(edtDataInicial->date()));
         p.setValue(QStringLiteral("DATA_FINAL"), dataDe(edtDataFinal->date()));
@@ -716,8 +685,9 @@ void TF_Titulo_Receber_Novo::view_TituloReceberSortingChanged()
     for (int i = 0; i < view_TituloReceber->columnCount(); ++i) {
         const ui::GridColumn* c = view_TituloReceber->column(i);
         if (c->sortOrder() != ui::SortOrder::None)
-            partes << c->fieldName() + (c->sortOrder() == ui::SortOrder::Ascending ? QStringLiteral(" ASC")
-                                                                                   : QStringLiteral(" DESC "));
+            partes << c->fieldName()
+                          + (c->sortOrder() == ui::SortOrder::Ascending ? QStringLiteral(" ASC")
+                                                                        : QStringLiteral(" DESC "));
     }
     if (!partes.isEmpty())
         OrdenacaoCxGrid = partes.join(QLatin1Char(','));
@@ -727,8 +697,8 @@ void TF_Titulo_Receber_Novo::view_TituloReceberSortingChanged()
 
 bool TF_Titulo_Receber_Novo::GeradoComBotao(int row) const
 {
-    return view_TituloReceber->rowValue(row, QStringLiteral("GERADO")).toString() == QStringLiteral("Não") &&
-           view_TituloReceber->rowValue(row, QStringLiteral("QTDE_INCONSISTENCIAS")).toInt() > 0;
+    return view_TituloReceber->rowValue(row, QStringLiteral("GERADO")).toString() == QStringLiteral("Não")
+           && view_TituloReceber->rowValue(row, QStringLiteral("QTDE_INCONSISTENCIAS")).toInt() > 0;
 }
 
 void TF_Titulo_Receber_Novo::view_TituloReceberGeradoButtonClick()
@@ -777,8 +747,8 @@ int TF_Titulo_Receber_Novo::QuantidadeBoletosNovos() const
 {
     int n = 0;
     for (int r = 0; r < view_TituloReceber->rowCount(); ++r)
-        if (view_TituloReceber->rowValue(r, QStringLiteral("check")).toString() == QLatin1String("1") &&
-            view_TituloReceber->rowValue(r, QStringLiteral("QTDE_BOLETOS")).toString() == QLatin1String("0"))
+        if (view_TituloReceber->rowValue(r, QStringLiteral("check")).toString() == QLatin1String("1")
+            && view_TituloReceber->rowValue(r, QStringLiteral("QTDE_BOLETOS")).toString() == QLatin1String("0"))
             ++n;
     return n;
 }
@@ -803,7 +773,8 @@ void TF_Titulo_Receber_Novo::AtualizaRelacionamentoTitulos(double SeqNotaSaida, 
         QStringLiteral("     AND R.SEQUENCIAL_TITULO_RECEBER IN (SELECT SEQUENCIAL_TITULO_RECEBER FROM TITULOS)"),
         QStringLiteral("  RETURNING R.SEQUENCIAL_TITULO_RECEBER)"),
         QStringLiteral("INSERT INTO TALMO_FIN.RELACIONAMENTO_TITULO_RECEBER"),
-        QStringLiteral("  (ID_RELACIONAMENTO_TITULO_RECEB, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA)"),
+        QStringLiteral(
+            "  (ID_RELACIONAMENTO_TITULO_RECEB, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA)"),
         QStringLiteral("SELECT NEXTVAL('talmo_fin.sq_relacionamento_titulo_receb'), T.SEQUENCIAL_TITULO_RECEBER,"),
         QStringLiteral("       NULLIF(:SEQUENCIAL_PEDIDO, 0), :SEQUENCIAL_NOTA_SAIDA"),
         QStringLiteral("  FROM TITULOS T"),

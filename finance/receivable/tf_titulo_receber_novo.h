@@ -13,7 +13,7 @@ class Dataset;
 class Decimal;
 class Query;
 class UpdateSql;
-}
+} // namespace db
 
 namespace ui {
 struct CellDraw;
@@ -28,7 +28,7 @@ class Label;
 class MenuItem;
 class Panel;
 class RadioButton;
-}
+} // namespace ui
 
 namespace finance {
 
@@ -46,22 +46,22 @@ public:
     ~TF_Titulo_Receber_Novo() override;
 
     // --- public state ---
-    bool cte = false;                        // serving the CTe editor: a post links the title to id_cte
-    bool avulsa = false;                     // the CTe editor changes one of its titles
+    bool cte = false;    // serving the CTe editor: a post links the title to id_cte
+    bool avulsa = false; // the CTe editor changes one of its titles
     double id_cte = 0;
-    bool consulta = false;                   // read by the editor
+    bool consulta = false; // read by the editor
     bool ConsultaParametrosCobranca = false;
-    bool vSelecao = false;                   // a tick is being posted: no record rule runs
-    QString sql_anterior;                    // the list's SQL as designed; every search starts from it
-    QString OrdenacaoCxGrid;                 // ORDER BY list of the grid's sorted columns
+    bool vSelecao = false;   // a tick is being posted: no record rule runs
+    QString sql_anterior;    // the list's SQL as designed; every search starts from it
+    QString OrdenacaoCxGrid; // ORDER BY list of the grid's sorted columns
     bool fg_OrdenacaoGrid = false;
     QString cxcampoGrid;
     QString CALCULO_FATURAMENTO;
-    int plano_contas_unificado = 0;          // non-zero: the commitment column reads "Conta Contábil"
-    double id_adiantamento_fornecedor = 0;   // the supplier advance the current title refunds
+    int plano_contas_unificado = 0;        // non-zero: the commitment column reads "Conta Contábil"
+    double id_adiantamento_fornecedor = 0; // the supplier advance the current title refunds
     bool AdiantamentoFornecedorDetalhe = false;
-    double telaAdiantamentoFornecedor = 0;   // 1: the short wording of the advance-balance message
-    double vSeqPedido = 0;                   // order and exit note to relate to the titles of list 33
+    double telaAdiantamentoFornecedor = 0; // 1: the short wording of the advance-balance message
+    double vSeqPedido = 0;                 // order and exit note to relate to the titles of list 33
     double vSeqNotaSaida = 0;
     QString ImprimeVisualiza;
     int BoletosNovos = 0;
@@ -71,7 +71,7 @@ public:
     // The grid filters and sorts its rows itself (true) or leaves them to the dataset.
     bool ModoGrade = true;
 
-    TF_Titulo_Receber_Novo_Detalhe* F_Detalhe = nullptr;   // the editor, owned here
+    TF_Titulo_Receber_Novo_Detalhe* F_Detalhe = nullptr; // the editor, owned here
 
     // --- data ---
     db::Query* Q_Titulo_Receber;
@@ -83,23 +83,23 @@ public:
     // --- search panel ---
     ui::Panel* pnlPesquisa;
     ui::Label* lblEmpresa;
-    ui::DBLookupComboBox* DBLookupComboBox1;   // company, 0 "<Todas>"
-    ui::CheckBox* CheckBox1;                   // "Abertos"
-    ui::CheckBox* CheckBox2;                   // "Liquidados"
-    ui::CheckBox* CheckBox3;                   // "Vencidos"
-    ui::CheckBox* ToggleSwitchFiltros;         // "Opções de filtragem"
+    ui::DBLookupComboBox* DBLookupComboBox1; // company, 0 "<Todas>"
+    ui::CheckBox* CheckBox1;                 // "Abertos"
+    ui::CheckBox* CheckBox2;                 // "Liquidados"
+    ui::CheckBox* CheckBox3;                 // "Vencidos"
+    ui::CheckBox* ToggleSwitchFiltros;       // "Opções de filtragem"
     ui::Label* lblCampo;
-    ui::ComboBox* ComboBox1;                   // search field
-    ui::ComboBox* ComboBox2;                   // operator
+    ui::ComboBox* ComboBox1; // search field
+    ui::ComboBox* ComboBox2; // operator
     ui::Edit* Word_Search;
-    ui::Panel* pnlPeriodo;                     // the due-date period, for field 21
+    ui::Panel* pnlPeriodo; // the due-date period, for field 21
     ui::DateEdit* edtDataInicial;
     ui::DateEdit* edtDataFinal;
     ui::RadioButton* RadioMaiuscula;
     ui::RadioButton* RadioMinuscula;
     ui::RadioButton* RadioIdentico;
     ui::SpeedButton* B_Pesquisa;
-    ui::MenuItem* Pesquisar1;                  // F9
+    ui::MenuItem* Pesquisar1; // F9
 
     // --- list ---
     ui::GridView* view_TituloReceber;
@@ -187,7 +187,7 @@ private:
     void aplicaRegistro(db::Dataset& DataSet, int kind);
 
     std::unique_ptr<db::UpdateSql> updTituloReceber_;
-    QVariant vinculoChave_;                       // title whose apply writes the CTe link
+    QVariant vinculoChave_; // title whose apply writes the CTe link
     double vinculoIdCte_ = 0;
 };
 

@@ -136,13 +136,16 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
         QStringLiteral("         WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO,"),
         QStringLiteral("       CASE WHEN (SELECT COUNT(*) FROM TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
         QStringLiteral("                   WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) = 1"),
-        QStringLiteral("            THEN (SELECT MAX(CO.CODIGO_OBJETO_CUSTO) FROM TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
-        QStringLiteral("                   WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) END CODIGO_OBJETO_CUSTO,"),
+        QStringLiteral(
+            "            THEN (SELECT MAX(CO.CODIGO_OBJETO_CUSTO) FROM TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
+        QStringLiteral(
+            "                   WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) END CODIGO_OBJETO_CUSTO,"),
         QStringLiteral("       CC.CODIGO_CONTA_CONTABIL, CC.CONTA,"),
         QStringLiteral("       (SELECT OC.DESCRICAO FROM TALMO_GER.OBJETO_CUSTO OC"),
         QStringLiteral("         WHERE OC.CODIGO_OBJETO_CUSTO = (SELECT MAX(CO.CODIGO_OBJETO_CUSTO)"),
         QStringLiteral("                                           FROM TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
-        QStringLiteral("                                          WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL)) DESCRICAO"),
+        QStringLiteral(
+            "                                          WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL)) DESCRICAO"),
         QStringLiteral("  FROM TALMO_GER.EMPENHO E"),
         QStringLiteral("  JOIN TALMO_FIS.CONTA_CONTABIL CC ON CC.CONTA = E.CODIGO_EMPENHO"),
         QStringLiteral(" WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO"),
@@ -154,19 +157,29 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     Q_Cotacao->setSql(QStringList{
         QStringLiteral("SELECT /*PRG #4050*/"),
         QStringLiteral("       COALESCE(X.LIQUIDADO, 0) VALOR_LIQUIDADO_CONVERSAO,"),
-        QStringLiteral("       COALESCE(CAST(:VALOR_TOTAL AS NUMERIC) - COALESCE(X.LIQUIDADO, 0), 0) VALOR_ABERTO_CONVERSAO,"),
-        QStringLiteral("       COALESCE(ROUND((CAST(:VALOR_TOTAL AS NUMERIC) - COALESCE(X.LIQUIDADO, 0)) * CAST(:COTACAO_HOJE AS NUMERIC), 2), 0) VALOR_LIQUIDADO,"),
-        QStringLiteral("       COALESCE(ROUND(COALESCE(CAST(:VALOR_LIQUIDO_E1 AS NUMERIC), 0) * CAST(:COTACAO_HOJE AS NUMERIC), 2), 0) VALOR_LIQE1_CONVERSAO,"),
-        QStringLiteral("       COALESCE(ROUND(COALESCE(CAST(:VALOR_LIQUIDO_E2 AS NUMERIC), 0) * CAST(:COTACAO_HOJE AS NUMERIC), 2), 0) VALOR_LIQE2_CONVERSAO,"),
-        QStringLiteral("       CASE WHEN :ORIGEM = 'F' THEN COALESCE(CAST(:VALOR AS NUMERIC), TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(:HOJE AS TIMESTAMP)))"),
-        QStringLiteral("            ELSE TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(:HOJE AS TIMESTAMP)) END VALOR_CAMBIO,"),
-        QStringLiteral("       CASE WHEN COALESCE(TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(:HOJE AS TIMESTAMP)), 0) = 0"),
+        QStringLiteral(
+            "       COALESCE(CAST(:VALOR_TOTAL AS NUMERIC) - COALESCE(X.LIQUIDADO, 0), 0) VALOR_ABERTO_CONVERSAO,"),
+        QStringLiteral(
+            "       COALESCE(ROUND((CAST(:VALOR_TOTAL AS NUMERIC) - COALESCE(X.LIQUIDADO, 0)) * CAST(:COTACAO_HOJE AS NUMERIC), 2), 0) VALOR_LIQUIDADO,"),
+        QStringLiteral(
+            "       COALESCE(ROUND(COALESCE(CAST(:VALOR_LIQUIDO_E1 AS NUMERIC), 0) * CAST(:COTACAO_HOJE AS NUMERIC), 2), 0) VALOR_LIQE1_CONVERSAO,"),
+        QStringLiteral(
+            "       COALESCE(ROUND(COALESCE(CAST(:VALOR_LIQUIDO_E2 AS NUMERIC), 0) * CAST(:COTACAO_HOJE AS NUMERIC), 2), 0) VALOR_LIQE2_CONVERSAO,"),
+        QStringLiteral(
+            "       CASE WHEN :ORIGEM = 'F' THEN COALESCE(CAST(:VALOR AS NUMERIC), TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(:HOJE AS TIMESTAMP)))"),
+        QStringLiteral(
+            "            ELSE TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(:HOJE AS TIMESTAMP)) END VALOR_CAMBIO,"),
+        QStringLiteral(
+            "       CASE WHEN COALESCE(TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(:HOJE AS TIMESTAMP)), 0) = 0"),
         QStringLiteral("            THEN TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(CURRENT_DATE - 1 AS TIMESTAMP))"),
-        QStringLiteral("            ELSE TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(:HOJE AS TIMESTAMP)) END COTACAO_HOJE"),
+        QStringLiteral(
+            "            ELSE TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(:HOJE AS TIMESTAMP)) END COTACAO_HOJE"),
         QStringLiteral("  FROM (SELECT SUM(MCC.VALOR) LIQUIDADO"),
         QStringLiteral("          FROM TALMO_FIN.RECEBIMENTO_FATURA RF"),
-        QStringLiteral("          JOIN TALMO_FIN.MOVIMENTO_CONTRATO_CAMBIO MCC ON MCC.ID_MOVIMENTO_CONTRATO_CAMBIO = RF.ID_MOVIMENTO_CONTRATO_CAMBIO"),
-        QStringLiteral("          JOIN TALMO_FIN.CONTRATO_CAMBIO CCB ON CCB.ID_CONTRATO_CAMBIO = MCC.ID_CONTRATO_CAMBIO"),
+        QStringLiteral(
+            "          JOIN TALMO_FIN.MOVIMENTO_CONTRATO_CAMBIO MCC ON MCC.ID_MOVIMENTO_CONTRATO_CAMBIO = RF.ID_MOVIMENTO_CONTRATO_CAMBIO"),
+        QStringLiteral(
+            "          JOIN TALMO_FIN.CONTRATO_CAMBIO CCB ON CCB.ID_CONTRATO_CAMBIO = MCC.ID_CONTRATO_CAMBIO"),
         QStringLiteral("         WHERE RF.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER) X"),
     });
     Q_Indice = add(new db::Query(QStringLiteral("Q_Indice")));
@@ -221,8 +234,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     rotulo(cab, "lblBanco", QStringLiteral("Banco"), 60);
     fldBanco = campo(cab, "edtBanco", "b_banco", "txtBanco", "CODIGO_BANCO", "NOME_BANCO");
     lblContaCorrente = rotulo(cab, "lblContaCorrente", QStringLiteral("Conta Corrente"), 110);
-    fldContaCorrente = campo(cab, "edtContaCorrente", "b_conta_corrente", "txtContaCorrente", "NUMERO_CONTA",
-                             "NOME_CONTA_CORRENTE");
+    fldContaCorrente =
+        campo(cab, "edtContaCorrente", "b_conta_corrente", "txtContaCorrente", "NUMERO_CONTA", "NOME_CONTA_CORRENTE");
     cab->newRow();
     rgOrigem = new ui::DBRadioGroup(cab, QStringLiteral("rgOrigem"), QStringLiteral("Origem"));
     rgOrigem->setColumns(7);
@@ -266,16 +279,17 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     tsInstrucoes = new ui::TabSheet(PageControl1, QStringLiteral("tsInstrucoes"), QStringLiteral("Instruções"));
     tsBoleto = new ui::TabSheet(PageControl1, QStringLiteral("tsBoleto"), QStringLiteral("Boleto"));
     tsNegociacao = new ui::TabSheet(PageControl1, QStringLiteral("tsNegociacao"), QStringLiteral("Negociação"));
-    tsHistoricoRecebimento =
-        new ui::TabSheet(PageControl1, QStringLiteral("tsHistoricoRecebimento"), QStringLiteral("Histórico Recebimento"));
+    tsHistoricoRecebimento = new ui::TabSheet(PageControl1, QStringLiteral("tsHistoricoRecebimento"),
+                                              QStringLiteral("Histórico Recebimento"));
     tsConversao = new ui::TabSheet(PageControl1, QStringLiteral("tsConversao"), QStringLiteral("Conversão"));
     tsSerasa = new ui::TabSheet(PageControl1, QStringLiteral("tsSerasa"), QStringLiteral("Serasa/PEFIN"));
-    tsLucrosPerdas = new ui::TabSheet(PageControl1, QStringLiteral("tsLucrosPerdas"), QStringLiteral("Lucros e Perdas"));
+    tsLucrosPerdas =
+        new ui::TabSheet(PageControl1, QStringLiteral("tsLucrosPerdas"), QStringLiteral("Lucros e Perdas"));
     tsObservacoes = new ui::TabSheet(PageControl1, QStringLiteral("tsObservacoes"), QStringLiteral("Observações"));
     tsComentarios = new ui::TabSheet(PageControl1, QStringLiteral("tsComentarios"), QStringLiteral("Comentários"));
     tsComissao = new ui::TabSheet(PageControl1, QStringLiteral("tsComissao"), QStringLiteral("Comissão"));
-    tsHistCancelamentoBaixa =
-        new ui::TabSheet(PageControl1, QStringLiteral("tsHistCancelamentoBaixa"), QStringLiteral("Hist. Cancelamento Baixa"));
+    tsHistCancelamentoBaixa = new ui::TabSheet(PageControl1, QStringLiteral("tsHistCancelamentoBaixa"),
+                                               QStringLiteral("Hist. Cancelamento Baixa"));
 
     // "Documento"
     ui::TabSheet* d = tsDocumento;
@@ -441,7 +455,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     btnEnvia = new ui::SpeedButton(botoesBoleto, QStringLiteral("btnEnvia"), QStringLiteral("Envia"));
     btnAtualizar = new ui::SpeedButton(botoesBoleto, QStringLiteral("btnAtualizar"), QStringLiteral("Atualizar"));
     btnSubstituir = new ui::SpeedButton(botoesBoleto, QStringLiteral("btnSubstituir"), QStringLiteral("Substituir"));
-    btnComplementar = new ui::SpeedButton(botoesBoleto, QStringLiteral("btnComplementar"), QStringLiteral("Complementar"));
+    btnComplementar =
+        new ui::SpeedButton(botoesBoleto, QStringLiteral("btnComplementar"), QStringLiteral("Complementar"));
     botoesBoleto->addSpace();
 
     // the header's own handlers over the look-up defaults
@@ -455,95 +470,121 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
         };
     };
     const QStringList sqlCliente{
-        QStringLiteral("SELECT /*PRG #4050*/ C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\", C.CGC \"CGC\""),
+        QStringLiteral(
+            "SELECT /*PRG #4050*/ C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\", C.CGC \"CGC\""),
         QStringLiteral("  FROM TALMO_FIN.CLIENTE C"),
         QStringLiteral("  JOIN TALMO_VEN.V_ENTIDADE VE ON VE.ID_ENTIDADE = C.ID_ENTIDADE"),
         QStringLiteral(" WHERE UPPER(C.RAZAO_SOCIAL) LIKE :WORDSEARCH"),
     };
-    liga(fldCliente, [this] { ClienteExit(); },
-         [this, sqlCliente] { PesquisaCampo(fldCliente, sqlCliente, {}, 2, [this] { ClienteExit(); }); });
-    liga(fldCedente, [this] { CedenteExit(); },
-         [this, sqlCliente] { PesquisaCampo(fldCedente, sqlCliente, {}, 2, [this] { CedenteExit(); }); });
+    liga(
+        fldCliente, [this] { ClienteExit(); },
+        [this, sqlCliente] { PesquisaCampo(fldCliente, sqlCliente, {}, 2, [this] { ClienteExit(); }); });
+    liga(
+        fldCedente, [this] { CedenteExit(); },
+        [this, sqlCliente] { PesquisaCampo(fldCedente, sqlCliente, {}, 2, [this] { CedenteExit(); }); });
     const QStringList sqlEmitente{
         QStringLiteral("SELECT /*PRG #4050*/ C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\""),
         QStringLiteral("  FROM TALMO_FIN.CLIENTE C"),
         QStringLiteral("  JOIN TALMO_VEN.V_ENTIDADE VE ON VE.ID_ENTIDADE = C.ID_ENTIDADE"),
         QStringLiteral(" WHERE UPPER(C.RAZAO_SOCIAL) LIKE :WORDSEARCH"),
     };
-    liga(fldEmitente, [this] { EmitenteExit(); },
-         [this, sqlEmitente] { PesquisaCampo(fldEmitente, sqlEmitente, {}, 2, [this] { EmitenteExit(); }); });
-    liga(fldRepresentante, [this] { RepresentanteExit(); }, [this] {
-        QStringList sql{
-            QStringLiteral("SELECT /*PRG #4050*/ R.RAZAO_SOCIAL \"Razão Social\", R.CODIGO_REPRESENTANTE \"Código\""),
-            QStringLiteral("  FROM TALMO_FIN.REPRESENTANTE R"),
-            QStringLiteral("  JOIN TALMO_VEN.V_ENTIDADE VE ON VE.ID_ENTIDADE = R.ID_ENTIDADE"),
-            QStringLiteral(" WHERE UPPER(R.RAZAO_SOCIAL) LIKE :WORDSEARCH"),
-        };
-        QVariantMap p;
-        if (frame::ValorConfiguracao(QStringLiteral("FILTRA_AGENTE_TITULO_RECEBER")).toDouble() == 1) {
-            sql << QStringLiteral("   AND EXISTS (SELECT 1 FROM TALMO_FIN.CLIENTE_REPRESENTANTE CR")
-                << QStringLiteral("                WHERE CR.CODIGO_CLIENTE = :CLIENTE")
-                << QStringLiteral("                  AND CR.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE)");
-            p.insert(QStringLiteral("CLIENTE"), valor("CODIGO_CLIENTE"));
-        }
-        PesquisaCampo(fldRepresentante, sql, p, 2, [this] { RepresentanteExit(); });
-    });
+    liga(
+        fldEmitente, [this] { EmitenteExit(); },
+        [this, sqlEmitente] { PesquisaCampo(fldEmitente, sqlEmitente, {}, 2, [this] { EmitenteExit(); }); });
+    liga(
+        fldRepresentante, [this] { RepresentanteExit(); },
+        [this] {
+            QStringList sql{
+                QStringLiteral(
+                    "SELECT /*PRG #4050*/ R.RAZAO_SOCIAL \"Razão Social\", R.CODIGO_REPRESENTANTE \"Código\""),
+                QStringLiteral("  FROM TALMO_FIN.REPRESENTANTE R"),
+                QStringLiteral("  JOIN TALMO_VEN.V_ENTIDADE VE ON VE.ID_ENTIDADE = R.ID_ENTIDADE"),
+                QStringLiteral(" WHERE UPPER(R.RAZAO_SOCIAL) LIKE :WORDSEARCH"),
+            };
+            QVariantMap p;
+            if (frame::ValorConfiguracao(QStringLiteral("FILTRA_AGENTE_TITULO_RECEBER")).toDouble() == 1) {
+                sql << QStringLiteral("   AND EXISTS (SELECT 1 FROM TALMO_FIN.CLIENTE_REPRESENTANTE CR")
+                    << QStringLiteral("                WHERE CR.CODIGO_CLIENTE = :CLIENTE")
+                    << QStringLiteral("                  AND CR.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE)");
+                p.insert(QStringLiteral("CLIENTE"), valor("CODIGO_CLIENTE"));
+            }
+            PesquisaCampo(fldRepresentante, sql, p, 2, [this] { RepresentanteExit(); });
+        });
     const QStringList sqlEmpresa{
         QStringLiteral("SELECT /*PRG #4050*/ E.RAZAO_SOCIAL \"Empresa\", E.CODIGO_EMPRESA \"Código\""),
         QStringLiteral("  FROM TALMO_FIS.EMPRESA E"),
         QStringLiteral(" WHERE UPPER(E.RAZAO_SOCIAL) LIKE :WORDSEARCH"),
         QStringLiteral("   AND TALMO.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1"),
     };
-    liga(fldEmpresa, [this] { EmpresaExit(); },
-         [this, sqlEmpresa] { PesquisaCampo(fldEmpresa, sqlEmpresa, {}, 2, [this] { EmpresaExit(); }); });
-    liga(fldEmpresaLocal, [this] { EmpresaLocalExit(); },
-         [this, sqlEmpresa] { PesquisaCampo(fldEmpresaLocal, sqlEmpresa, {}, 2, [this] { EmpresaLocalExit(); }); });
-    liga(fldEspecie, [this] { EspecieExit(); }, [this] {
-        PesquisaCampo(fldEspecie,
-                      {QStringLiteral("SELECT /*PRG #4050*/ ET.DESCRICAO \"Descrição\", ET.CODIGO_ESPECIE \"Código\""),
-                       QStringLiteral("  FROM TALMO_FIN.ESPECIE_TITULO ET"), QStringLiteral(" ORDER BY ET.DESCRICAO")},
-                      {}, 2, [this] { EspecieExit(); });
-    });
-    liga(fldIndice, [this] { IndiceExit(); }, [this] {
-        PesquisaCampo(fldIndice,
-                      {QStringLiteral("SELECT /*PRG #4050*/ I.DESCRICAO \"Descricao\", I.CODIGO_INDICE \"Código\""),
-                       QStringLiteral("  FROM TALMO_FIN.INDICE I")},
-                      {}, 2, [this] { IndiceExit(); });
-    });
-    liga(fldEspecieCobranca, [this] { EspecieCobrancaExit(); }, [this] {
-        PesquisaCampo(fldEspecieCobranca,
-                      {QStringLiteral("SELECT /*PRG #4050*/ EC.ID_ESPECIE_COBRANCA \"Código\", EC.DESCRICAO \"Descrição\""),
-                       QStringLiteral("  FROM TALMO_FIN.ESPECIE_COBRANCA EC"),
-                       QStringLiteral(" WHERE UPPER(EC.DESCRICAO) LIKE :WORDSEARCH")},
-                      {}, 1, [this] { EspecieCobrancaExit(); });
-    });
-    liga(fldEmpenho, [this] { EmpenhoExit(); }, [this] {
-        QStringList sql{
-            QStringLiteral("SELECT /*PRG #4050*/ E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código\""),
-            QStringLiteral("  FROM TALMO_GER.EMPENHO E"),
-            QStringLiteral("  JOIN TALMO_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"),
-            QStringLiteral(" WHERE G.TIPO IN ('R', 'I')"),
-            QStringLiteral("   AND E.ATIVO = 1"),
-            QStringLiteral("   AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
-            QStringLiteral("   AND UPPER(E.DESCRICAO) LIKE :WORDSEARCH"),
-        };
-        QVariantMap p;
-        if (plano_contas_unificado == 1) {
-            sql << QStringLiteral("   AND E.CODIGO_EMPENHO IN (SELECT CC.CONTA FROM TALMO_FIS.CONTA_CONTABIL CC")
-                << QStringLiteral("                             WHERE (CC.CODIGO_EMPRESA = :CODIGO_EMPRESA")
-                << QStringLiteral("                                    OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA")
-                << QStringLiteral("                                                               FROM TALMO_FIS.FILIAL F")
-                << QStringLiteral("                                                              WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))")
-                << QStringLiteral("                               AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_CONTA_CONTABIL) = 0)");
-            p.insert(QStringLiteral("CODIGO_EMPRESA"), valor("CODIGO_EMPRESA"));
-        }
-        sql << QStringLiteral(" ORDER BY 2");
-        PesquisaCampo(fldEmpenho, sql, p, 2, [this] { EmpenhoExit(); });
-    });
-    liga(fldObjetoCusto, [this] { ObjetoCustoExit(); }, [this] { ObjetoCustoPesquisa(); });
-    liga(fldBanco, [this] { BancoExit(); }, [this] { BancoPesquisa(); });
+    liga(
+        fldEmpresa, [this] { EmpresaExit(); },
+        [this, sqlEmpresa] { PesquisaCampo(fldEmpresa, sqlEmpresa, {}, 2, [this] { EmpresaExit(); }); });
+    liga(
+        fldEmpresaLocal, [this] { EmpresaLocalExit(); },
+        [this, sqlEmpresa] { PesquisaCampo(fldEmpresaLocal, sqlEmpresa, {}, 2, [this] { EmpresaLocalExit(); }); });
+    liga(
+        fldEspecie, [this] { EspecieExit(); },
+        [this] {
+            PesquisaCampo(
+                fldEspecie,
+                {QStringLiteral("SELECT /*PRG #4050*/ ET.DESCRICAO \"Descrição\", ET.CODIGO_ESPECIE \"Código\""),
+                 QStringLiteral("  FROM TALMO_FIN.ESPECIE_TITULO ET"), QStringLiteral(" ORDER BY ET.DESCRICAO")},
+                {}, 2, [this] { EspecieExit(); });
+        });
+    liga(
+        fldIndice, [this] { IndiceExit(); },
+        [this] {
+            PesquisaCampo(fldIndice,
+                          {QStringLiteral("SELECT /*PRG #4050*/ I.DESCRICAO \"Descricao\", I.CODIGO_INDICE \"Código\""),
+                           QStringLiteral("  FROM TALMO_FIN.INDICE I")},
+                          {}, 2, [this] { IndiceExit(); });
+        });
+    liga(
+        fldEspecieCobranca, [this] { EspecieCobrancaExit(); },
+        [this] {
+            PesquisaCampo(
+                fldEspecieCobranca,
+                {QStringLiteral("SELECT /*PRG #4050*/ EC.ID_ESPECIE_COBRANCA \"Código\", EC.DESCRICAO \"Descrição\""),
+                 QStringLiteral("  FROM TALMO_FIN.ESPECIE_COBRANCA EC"),
+                 QStringLiteral(" WHERE UPPER(EC.DESCRICAO) LIKE :WORDSEARCH")},
+                {}, 1, [this] { EspecieCobrancaExit(); });
+        });
+    liga(
+        fldEmpenho, [this] { EmpenhoExit(); },
+        [this] {
+            QStringList sql{
+                QStringLiteral("SELECT /*PRG #4050*/ E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código\""),
+                QStringLiteral("  FROM TALMO_GER.EMPENHO E"),
+                QStringLiteral("  JOIN TALMO_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"),
+                QStringLiteral(" WHERE G.TIPO IN ('R', 'I')"),
+                QStringLiteral("   AND E.ATIVO = 1"),
+                QStringLiteral("   AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
+                QStringLiteral("   AND UPPER(E.DESCRICAO) LIKE :WORDSEARCH"),
+            };
+            QVariantMap p;
+            if (plano_contas_unificado == 1) {
+                sql << QStringLiteral("   AND E.CODIGO_EMPENHO IN (SELECT CC.CONTA FROM TALMO_FIS.CONTA_CONTABIL CC")
+                    << QStringLiteral("                             WHERE (CC.CODIGO_EMPRESA = :CODIGO_EMPRESA")
+                    << QStringLiteral(
+                           "                                    OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA")
+                    << QStringLiteral(
+                           "                                                               FROM TALMO_FIS.FILIAL F")
+                    << QStringLiteral(
+                           "                                                              WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))")
+                    << QStringLiteral(
+                           "                               AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_CONTA_CONTABIL) = 0)");
+                p.insert(QStringLiteral("CODIGO_EMPRESA"), valor("CODIGO_EMPRESA"));
+            }
+            sql << QStringLiteral(" ORDER BY 2");
+            PesquisaCampo(fldEmpenho, sql, p, 2, [this] { EmpenhoExit(); });
+        });
+    liga(
+        fldObjetoCusto, [this] { ObjetoCustoExit(); }, [this] { ObjetoCustoPesquisa(); });
+    liga(
+        fldBanco, [this] { BancoExit(); }, [this] { BancoPesquisa(); });
     fldBanco->edit()->onEnter = [this] { BancoEnter(); };
-    liga(fldContaCorrente, [this] { ContaCorrenteExit(); }, [this] { ContaCorrentePesquisa(); });
+    liga(
+        fldContaCorrente, [this] { ContaCorrenteExit(); }, [this] { ContaCorrentePesquisa(); });
     fldContaCorrente->edit()->onChange = [this] { ContaCorrenteChange(); };
     lblObjetoCusto->setVisible(false);
     fldObjetoCusto->edit()->setVisible(false);
@@ -642,10 +683,7 @@ void TF_Titulo_Receber_Novo_Detalhe::PreencheOrigem()
 
 namespace {
 
-int configuracao(const char* nome)
-{
-    return int(frame::ValorConfiguracao(QLatin1String(nome)).toDouble());
-}
+int configuracao(const char* nome) { return int(frame::ValorConfiguracao(QLatin1String(nome)).toDouble()); }
 
 int parametro(const db::Query& q, const char* nome)
 {
@@ -680,8 +718,8 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow()
     AbreDocumentoOrigem();
     // 4
     AbreParametros();
-    lblEmissao->setCaption(!parametroNulo(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA") &&
-                                   parametro(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA") == 0
+    lblEmissao->setCaption(!parametroNulo(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA")
+                                   && parametro(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA") == 0
                                ? QStringLiteral("Movimento")
                                : QStringLiteral("Emissão"));
     // 5
@@ -724,10 +762,10 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow()
     // 18
     const QString origem = valor("ORIGEM").toString();
     if (origem == QLatin1String("D") && !db::isNull(valor("ID_ESPECIE_COBRANCA"))) {
-        const QString tipo = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ESPECIE_COBRANCA"), QStringLiteral("TIPO"),
-                                                    QStringLiteral("ID_ESPECIE_COBRANCA"), QString(),
-                                                    valor("ID_ESPECIE_COBRANCA"))
-                                 .toString();
+        const QString tipo =
+            frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ESPECIE_COBRANCA"), QStringLiteral("TIPO"),
+                                   QStringLiteral("ID_ESPECIE_COBRANCA"), QString(), valor("ID_ESPECIE_COBRANCA"))
+                .toString();
         if (tipo == QLatin1String("CO") && db::isNull(valor("BANCO_CORRESPONDENTE"))) {
             habilitado(fldBanco->edit(), false);
             fldBanco->button()->setEnabled(false);
@@ -748,8 +786,8 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow()
             const QString recno = r->paramByName(QStringLiteral("NUMERO_RECNO_DATAFLEX")).value().toString();
             const QString integracao = r->paramByName(QStringLiteral("DATA_INTEGRACAO")).value().toString();
             const QString origemGravada = r->paramByName(QStringLiteral("ORIGEM")).value().toString();
-            if ((!recno.isEmpty() || (!integracao.isEmpty() && origemGravada == QLatin1String("F"))) &&
-                !Registro->consulta) {
+            if ((!recno.isEmpty() || (!integracao.isEmpty() && origemGravada == QLatin1String("F")))
+                && !Registro->consulta) {
                 edtNumeroTitulo->setEnabled(true);
                 editavel(edtNumeroTitulo);
             }
@@ -787,10 +825,10 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow()
     // 24
     EmpresaExit();
     // 25
-    if (t.state() == db::DatasetState::Edit &&
-        !frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ADIANTAMENTO_RESARCIMENTO"), QStringLiteral("1"),
-                                QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QString(), valor("CHAVE"))
-             .isNull()) {
+    if (t.state() == db::DatasetState::Edit
+        && !frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ADIANTAMENTO_RESARCIMENTO"), QStringLiteral("1"),
+                                   QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QString(), valor("CHAVE"))
+                .isNull()) {
         fldCliente->edit()->setReadOnly(true);
         fldCliente->button()->setEnabled(false);
     }
@@ -842,8 +880,8 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow()
     // 36
     AjustaAprovacao();
     // 37
-    if (valor("MANUAL").toInt() == 1 && origem == QLatin1String("D") &&
-        valor("SITUACAO_APROVACAO").toString() != QLatin1String("P")) {
+    if (valor("MANUAL").toInt() == 1 && origem == QLatin1String("D")
+        && valor("SITUACAO_APROVACAO").toString() != QLatin1String("P")) {
         HabilitaCampos(false);
     } else if (!Registro->ConsultaParametrosCobranca) {
         // 38
@@ -862,24 +900,23 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreDocumentoOrigem()
     Q_DocumentoOrigem->close();
     Q_DocumentoOrigem->paramByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).setValue(valor("CHAVE"));
     Q_DocumentoOrigem->open();
-    txtDocumentoOrigem->setCaption(Q_DocumentoOrigem->isEmpty() ? QString()
-                                                                : Q_DocumentoOrigem->field(0).asString());
+    txtDocumentoOrigem->setCaption(Q_DocumentoOrigem->isEmpty() ? QString() : Q_DocumentoOrigem->field(0).asString());
 }
 
 // Settlements and bordereau of the title; "Negociação" shown when the title is in a bordereau.
 void TF_Titulo_Receber_Novo_Detalhe::AbreRecebimentos() { tsNegociacao->setTabVisible(false); }
 // The instructions of the title and its observation rows.
-void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes() {}
+void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes() { }
 // The currencies of foreign receipts and the received summary.
-void TF_Titulo_Receber_Novo_Detalhe::AbreResumoRecebido() {}
+void TF_Titulo_Receber_Novo_Detalhe::AbreResumoRecebido() { }
 // The slips of the title.
-void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() {}
+void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() { }
 // The follow-up window that edits the comments tab.
-void TF_Titulo_Receber_Novo_Detalhe::CriaAcompanhamento() {}
+void TF_Titulo_Receber_Novo_Detalhe::CriaAcompanhamento() { }
 // The transferred-commission panel of the commission tab, height 0.
-void TF_Titulo_Receber_Novo_Detalhe::EscondeComissaoTransferida() {}
+void TF_Titulo_Receber_Novo_Detalhe::EscondeComissaoTransferida() { }
 // Only "Visualiza" and "Envia" of the slip buttons stay enabled for a supplier's authorisation.
-void TF_Titulo_Receber_Novo_Detalhe::RestringeBotoesBoletoSupplier() {}
+void TF_Titulo_Receber_Novo_Detalhe::RestringeBotoesBoletoSupplier() { }
 
 void TF_Titulo_Receber_Novo_Detalhe::AjustaEdicaoDataEmissao()
 {
@@ -916,11 +953,8 @@ void TF_Titulo_Receber_Novo_Detalhe::BloqueiaComponentes()
             case ui::ControlKind::CheckBox:
             case ui::ControlKind::SpeedButton:
             case ui::ControlKind::DBComboBox:
-            case ui::ControlKind::ComboBox:
-                c->setEnabled(false);
-                break;
-            default:
-                break;
+            case ui::ControlKind::ComboBox: c->setEnabled(false); break;
+            default: break;
             }
             percorre(c);
         }
@@ -994,20 +1028,20 @@ void TF_Titulo_Receber_Novo_Detalhe::EstadoCampos()
     if (Registro->consulta)
         return;
     if (origem == QLatin1String("F") || origem == QLatin1String("M")) {
-        edicao({edtNumeroTitulo, fldRepresentante->edit(), fldCliente->edit(), fldEmpenho->edit(),
-                fldObjetoCusto->edit()},
-               false);
+        edicao(
+            {edtNumeroTitulo, fldRepresentante->edit(), fldCliente->edit(), fldEmpenho->edit(), fldObjetoCusto->edit()},
+            false);
         edicao({fldBanco->edit()}, true);
         habilitado(fldIndice->edit(), false);
         datas(false);
         botoes({fldRepresentante, fldCliente, fldEmpenho, fldIndice, fldObjetoCusto}, false);
         empresa();
         edicao({edtValor}, false);
-        if (!parametroNulo(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA") &&
-            parametro(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA") == 0) {
+        if (!parametroNulo(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA")
+            && parametro(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA") == 0) {
             edicao({edtMora, fldEspecieCobranca->edit()}, false);
-            if (origem == QLatin1String("F") && !db::isNull(valor("DATA_INTEGRACAO")) &&
-                !db::isNull(valor("NUMERO_RECNO_DATAFLEX"))) {
+            if (origem == QLatin1String("F") && !db::isNull(valor("DATA_INTEGRACAO"))
+                && !db::isNull(valor("NUMERO_RECNO_DATAFLEX"))) {
                 edicao({fldCliente->edit(), fldRepresentante->edit(), fldEspecieCobranca->edit(), edtMora}, true);
                 botoes({fldCliente, fldRepresentante, fldEspecieCobranca}, true);
             }
@@ -1017,14 +1051,20 @@ void TF_Titulo_Receber_Novo_Detalhe::EstadoCampos()
     bool abre = origem == QLatin1String("P");
     bool cliente = false;
     if (!abre) {
-        const QVariant alterar = frame::BuscaValorCampo(QStringLiteral("TALMO_RH.FUNCIONARIO"),
-                                                        QStringLiteral("ALTERAR_TITULO"), QStringLiteral("UPPER(USERNAME)"),
-                                                        QString(), frame::UsuarioBanco().toUpper());
+        const QVariant alterar =
+            frame::BuscaValorCampo(QStringLiteral("TALMO_RH.FUNCIONARIO"), QStringLiteral("ALTERAR_TITULO"),
+                                   QStringLiteral("UPPER(USERNAME)"), QString(), frame::UsuarioBanco().toUpper());
         abre = cliente = alterar.toString() == QLatin1String("1");
     }
-    const std::initializer_list<ui::Control*> abertos{
-        fldEspecie->edit(), edtNumeroTitulo, fldRepresentante->edit(), fldEmpenho->edit(), fldObjetoCusto->edit(),
-        fldIndice->edit(), edtValor, edtMora, fldEspecieCobranca->edit()};
+    const std::initializer_list<ui::Control*> abertos{fldEspecie->edit(),
+                                                      edtNumeroTitulo,
+                                                      fldRepresentante->edit(),
+                                                      fldEmpenho->edit(),
+                                                      fldObjetoCusto->edit(),
+                                                      fldIndice->edit(),
+                                                      edtValor,
+                                                      edtMora,
+                                                      fldEspecieCobranca->edit()};
     if (abre) {
         edicao(abertos, true);
         fldIndice->edit()->setEnabled(true);
@@ -1072,11 +1112,11 @@ void TF_Titulo_Receber_Novo_Detalhe::HabilitaCampos(bool Habilitar)
     edicao({fldEmpresa->edit()}, !replicacao);
     fldEmpresa->button()->setEnabled(!replicacao);
     edicao({edtValor}, false);
-    if (!parametroNulo(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA") &&
-        parametro(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA") == 0) {
+    if (!parametroNulo(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA")
+        && parametro(*Q_Parametros, "CODIGO_ESPECIE_COBRANCA") == 0) {
         edicao({edtMora, fldEspecieCobranca->edit()}, false);
-        if (origem == QLatin1String("F") && !db::isNull(valor("DATA_INTEGRACAO")) &&
-            !db::isNull(valor("NUMERO_RECNO_DATAFLEX"))) {
+        if (origem == QLatin1String("F") && !db::isNull(valor("DATA_INTEGRACAO"))
+            && !db::isNull(valor("NUMERO_RECNO_DATAFLEX"))) {
             edicao({fldCliente->edit(), fldRepresentante->edit(), fldEspecieCobranca->edit(), edtMora}, true);
             botoes({fldCliente, fldRepresentante, fldEspecieCobranca}, true);
         }
@@ -1089,13 +1129,13 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change()
 {
     EscondeComissaoTransferida();
     if (PageControl1->activePage() == tsBoleto) {
-        const QString tipo = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ESPECIE_COBRANCA"), QStringLiteral("TIPO"),
-                                                    QStringLiteral("ID_ESPECIE_COBRANCA"), QString(),
-                                                    valor("ID_ESPECIE_COBRANCA"))
-                                 .toString();
-        const bool on = (!db::isNull(valor("ID_ESPECIE_COBRANCA")) && db::isNull(valor("SEQUENCIAL_NOTA_SAIDA")) &&
-                         Registro->CALCULO_FATURAMENTO == QLatin1String("METODO_A")) ||
-                        tipo == QLatin1String("CO") || valor("ORIGEM").toString() == QLatin1String("F");
+        const QString tipo =
+            frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ESPECIE_COBRANCA"), QStringLiteral("TIPO"),
+                                   QStringLiteral("ID_ESPECIE_COBRANCA"), QString(), valor("ID_ESPECIE_COBRANCA"))
+                .toString();
+        const bool on = (!db::isNull(valor("ID_ESPECIE_COBRANCA")) && db::isNull(valor("SEQUENCIAL_NOTA_SAIDA"))
+                         && Registro->CALCULO_FATURAMENTO == QLatin1String("METODO_A"))
+                        || tipo == QLatin1String("CO") || valor("ORIGEM").toString() == QLatin1String("F");
         for (ui::SpeedButton* b : {btnVisualiza, btnEnvia, btnAtualizar, btnSubstituir, btnComplementar})
             b->setEnabled(on);
     }
@@ -1166,8 +1206,8 @@ void TF_Titulo_Receber_Novo_Detalhe::FormClose(ui::CloseAction& Action)
 
 void TF_Titulo_Receber_Novo_Detalhe::AjustaAprovacao()
 {
-    const bool mostra = isVisible() && parametro(*Q_Parametros, "OBRIG_APROV_RECEBER_MANUAIS") == 1 &&
-                        valor("MANUAL").toInt() == 1 && rgOrigem->itemIndex() == 0;
+    const bool mostra = isVisible() && parametro(*Q_Parametros, "OBRIG_APROV_RECEBER_MANUAIS") == 1
+                        && valor("MANUAL").toInt() == 1 && rgOrigem->itemIndex() == 0;
     btnAprovacao->setVisible(mostra);
     pnlAprovacao->setVisible(mostra);
     if (!mostra)
@@ -1219,9 +1259,10 @@ void TF_Titulo_Receber_Novo_Detalhe::btnAprovacaoClick()
     }
     const QString situacao = valor("SITUACAO_APROVACAO").toString();
     if (situacao == QLatin1String("N")) {
-        ui::messageDlg(QStringLiteral("Existem Solicitações Pendentes de Aprovação para este Título! Aguarde passar pelo "
-                                      "processo de Aprovação para Reabrir e realizar novas alterações!."),
-                       ui::mtError, ui::mbOK);
+        ui::messageDlg(
+            QStringLiteral("Existem Solicitações Pendentes de Aprovação para este Título! Aguarde passar pelo "
+                           "processo de Aprovação para Reabrir e realizar novas alterações!."),
+            ui::mtError, ui::mbOK);
         ui::abort();
     }
     // 4, 5
@@ -1229,9 +1270,9 @@ void TF_Titulo_Receber_Novo_Detalhe::btnAprovacaoClick()
     const QString pergunta =
         situacao == QLatin1String("A")
             ? QStringLiteral("Título a Receber já Aprovado! Deseja Deseja remover a aprovação?")
-            : QStringLiteral("Deseja ") +
-                  (envia ? QStringLiteral("Enviar para Aprovação") : QStringLiteral("Retornar para Edição")) +
-                  QStringLiteral(" o Título à Receber?");
+            : QStringLiteral("Deseja ")
+                  + (envia ? QStringLiteral("Enviar para Aprovação") : QStringLiteral("Retornar para Edição"))
+                  + QStringLiteral(" o Título à Receber?");
     if (ui::messageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
     const QString nova = envia ? QStringLiteral("N") : QStringLiteral("P");
@@ -1275,8 +1316,8 @@ void TF_Titulo_Receber_Novo_Detalhe::btnAprovacaoClick()
     } catch (const ui::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        ui::messageDlg(QStringLiteral("Falha ao enviar o Título à Receber para Aprovação. Erro: ") +
-                           QString::fromUtf8(e.what()),
+        ui::messageDlg(QStringLiteral("Falha ao enviar o Título à Receber para Aprovação. Erro: ")
+                           + QString::fromUtf8(e.what()),
                        ui::mtError, ui::mbOK);
     }
 }

@@ -6,7 +6,7 @@ namespace db {
 class DataSource;
 class Decimal;
 class Query;
-}
+} // namespace db
 
 namespace frame {
 class LookupField;
@@ -26,7 +26,7 @@ class PageControl;
 class Panel;
 class SpeedButton;
 class TabSheet;
-}
+} // namespace ui
 
 namespace finance {
 
@@ -82,19 +82,19 @@ public:
     PosicaoGrupos posicaoGrupos;
 
     // --- data ---
-    db::Query* Q_Parametros;          // TALMO_FIN.PARAMETROS of the row's company
-    db::Query* Q_ParametrosVendas;    // TALMO_VEN.PARAMETROS of the row's company
-    db::Query* Q_DocumentoOrigem;     // the origin document of the title
-    db::Query* Q_ContaContabil;       // the accounting accounts of a commitment
-    db::Query* Q_Cotacao;             // the title's quotation
-    db::Query* Q_Indice;              // the indexes of the profit-or-loss list
+    db::Query* Q_Parametros;       // TALMO_FIN.PARAMETROS of the row's company
+    db::Query* Q_ParametrosVendas; // TALMO_VEN.PARAMETROS of the row's company
+    db::Query* Q_DocumentoOrigem;  // the origin document of the title
+    db::Query* Q_ContaContabil;    // the accounting accounts of a commitment
+    db::Query* Q_Cotacao;          // the title's quotation
+    db::Query* Q_Indice;           // the indexes of the profit-or-loss list
     db::DataSource* DS_Indice;
 
     // --- header ---
     ui::DBEdit* edtNumeroTitulo;
     ui::DBText* txtChave;
     frame::LookupField* fldCliente;
-    ui::Label* lblCnpj;               // the customer's CGC
+    ui::Label* lblCnpj; // the customer's CGC
     frame::LookupField* fldCedente;
     frame::LookupField* fldEmitente;
     frame::LookupField* fldRepresentante;
@@ -103,7 +103,7 @@ public:
     frame::LookupField* fldEspecie;
     frame::LookupField* fldEspecieCobranca;
     frame::LookupField* fldEmpenho;
-    ui::Label* lblEmpenho;            // "Empenho" or "Conta Contábil"
+    ui::Label* lblEmpenho; // "Empenho" or "Conta Contábil"
     frame::LookupField* fldObjetoCusto;
     ui::Label* lblObjetoCusto;
     frame::LookupField* fldBanco;
@@ -111,10 +111,10 @@ public:
     ui::Label* lblContaCorrente;
     ui::Label* lblDocumentoOrigem;
     ui::Label* txtDocumentoOrigem;
-    ui::DBRadioGroup* rgOrigem;       // the origin choice, bound to ORIGEM
+    ui::DBRadioGroup* rgOrigem; // the origin choice, bound to ORIGEM
     ui::DBText* txtUsuarioCriacao;
     ui::DBText* txtUsuarioAprovacao;
-    ui::Label* lblAprovacao;          // "Aprovação" or "Reprovação"
+    ui::Label* lblAprovacao; // "Aprovação" or "Reprovação"
 
     // --- tabs ---
     ui::PageControl* PageControl1;
@@ -132,7 +132,7 @@ public:
     ui::TabSheet* tsHistCancelamentoBaixa;
 
     // "Documento"
-    ui::Label* lblEmissao;            // "Emissão" or "Movimento"
+    ui::Label* lblEmissao; // "Emissão" or "Movimento"
     ui::DBDateEdit* edtDataEmissao;
     ui::DBDateEdit* edtVencimentoOriginal;
     ui::DBDateEdit* edtVencimento;
@@ -185,10 +185,10 @@ public:
     ui::SpeedButton* btnComplementar;
 
     // --- toolbar and panels ---
-    ui::SpeedButton* b_parcela;       // "G&erar Parcelas"
-    ui::SpeedButton* btnAprovacao;    // "Enviar Aprovação"
-    ui::Panel* pnlCorrespondente;     // correspondent bank and account
-    ui::Panel* pnlAprovacao;          // DESCRICAO_SITUACAO_APROVACAO
+    ui::SpeedButton* b_parcela;    // "G&erar Parcelas"
+    ui::SpeedButton* btnAprovacao; // "Enviar Aprovação"
+    ui::Panel* pnlCorrespondente;  // correspondent bank and account
+    ui::Panel* pnlAprovacao;       // DESCRICAO_SITUACAO_APROVACAO
 
     // --- window ---
     void FormCreate() override;
@@ -207,11 +207,11 @@ public:
 
     // --- show steps kept as members ---
     void AbreDocumentoOrigem();
-    void AbreRecebimentos();          // settlements and bordereaux
-    void AbreObservacoes();           // instructions and observation rows
-    void AbreResumoRecebido();        // foreign-receipt currencies and the received summary
-    void AbreBoletos();               // the slip list
-    void CriaAcompanhamento();        // the follow-up window of the comments tab
+    void AbreRecebimentos();   // settlements and bordereaux
+    void AbreObservacoes();    // instructions and observation rows
+    void AbreResumoRecebido(); // foreign-receipt currencies and the received summary
+    void AbreBoletos();        // the slip list
+    void CriaAcompanhamento(); // the follow-up window of the comments tab
     void EscondeComissaoTransferida();
     void RestringeBotoesBoletoSupplier();
     void AjustaEdicaoDataEmissao();
@@ -239,8 +239,8 @@ public:
     void ObjetoCustoExit();
     void rgOrigemChange();
     // The searches: the chosen code goes into the field and its leave rule runs.
-    void PesquisaCampo(frame::LookupField* campo, const QStringList& sql, const QVariantMap& parametros,
-                       int coluna, const std::function<void()>& saida);
+    void PesquisaCampo(frame::LookupField* campo, const QStringList& sql, const QVariantMap& parametros, int coluna,
+                       const std::function<void()>& saida);
     void ObjetoCustoPesquisa();
     void verifica_conta_contabil(double codigo_empenho);
     void HabilitaCampos(bool Habilitar);

@@ -115,7 +115,7 @@ void TF_Titulo_Receber_Novo_Detalhe::ObjetoCustoPesquisa()
         }
     }
     const QVariant escolhido = frame::F_PesquisaGlobal5->Open(sql, 2, 1, 3, frame::pgWordSearch, QString(),
-                                                             params.count() ? &params : nullptr);
+                                                              params.count() ? &params : nullptr);
     if (db::isNull(escolhido))
         return;
     grava("CODIGO_OBJETO_CUSTO", escolhido);
@@ -174,7 +174,8 @@ void TF_Titulo_Receber_Novo_Detalhe::RepresentanteExit()
     if (!editando())
         return;
     const QVariant agente = valor("CODIGO_REPRESENTANTE");
-    grava("RAZAO_SOCIAL_REPRESENTANTE", busca("TALMO_FIN.REPRESENTANTE", "RAZAO_SOCIAL", "CODIGO_REPRESENTANTE", agente));
+    grava("RAZAO_SOCIAL_REPRESENTANTE",
+          busca("TALMO_FIN.REPRESENTANTE", "RAZAO_SOCIAL", "CODIGO_REPRESENTANTE", agente));
     const QVariant entidade = busca("TALMO_FIN.REPRESENTANTE", "ID_ENTIDADE", "CODIGO_REPRESENTANTE", agente);
     if (!db::isNull(entidade) && frame::EntidadeAtiva(entidade.toDouble()) == 0)
         recusa(QStringLiteral("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de "
@@ -185,10 +186,11 @@ void TF_Titulo_Receber_Novo_Detalhe::RepresentanteExit()
 void TF_Titulo_Receber_Novo_Detalhe::EmpresaExit()
 {
     if (editando())
-        grava("RAZAO_SOCIAL_EMPRESA", busca("TALMO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", valor("CODIGO_EMPRESA")));
+        grava("RAZAO_SOCIAL_EMPRESA",
+              busca("TALMO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", valor("CODIGO_EMPRESA")));
     AbreParametros();
-    const bool objeto = !Q_Parametros->isEmpty() &&
-                        Q_Parametros->fieldByName(QStringLiteral("OBRIGATORIO_OBJETO_CUSTO")).asInteger() == 1;
+    const bool objeto = !Q_Parametros->isEmpty()
+                        && Q_Parametros->fieldByName(QStringLiteral("OBRIGATORIO_OBJETO_CUSTO")).asInteger() == 1;
     if (objeto) {
         lblObjetoCusto->setVisible(true);
         fldObjetoCusto->edit()->setVisible(true);
@@ -233,7 +235,8 @@ void TF_Titulo_Receber_Novo_Detalhe::EspecieCobrancaExit()
             QStringLiteral("  FROM TALMO_FIN.ESPECIE_COBRANCA EC"),
             QStringLiteral(" WHERE EC.ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA"),
         });
-        q->paramByName(QStringLiteral("ID_ESPECIE_COBRANCA")).setValue(vazio ? QVariant() : QVariant(especie.toLongLong()));
+        q->paramByName(QStringLiteral("ID_ESPECIE_COBRANCA"))
+            .setValue(vazio ? QVariant() : QVariant(especie.toLongLong()));
         q->open();
         LimpaContaCorrente();
         if (q->isEmpty() || q->fieldByName(QStringLiteral("TIPO")).asString() != QLatin1String("CO")) {
@@ -266,7 +269,8 @@ void TF_Titulo_Receber_Novo_Detalhe::EmpenhoExit()
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(empenho.toDouble());
         auto q = consulta({
-            QStringLiteral("SELECT /*PRG #4050*/ PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_CONTA_CONTABIL) POSSUI_FILHOS,"),
+            QStringLiteral(
+                "SELECT /*PRG #4050*/ PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_CONTA_CONTABIL) POSSUI_FILHOS,"),
             QStringLiteral("       E.ATIVO, E.TIPO_EMPENHO_FINANCEIRO"),
             QStringLiteral("  FROM TALMO_GER.EMPENHO E"),
             QStringLiteral("  JOIN TALMO_FIS.CONTA_CONTABIL CC ON CC.CONTA = E.CODIGO_EMPENHO"),
@@ -278,8 +282,8 @@ void TF_Titulo_Receber_Novo_Detalhe::EmpenhoExit()
         q->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(valor("CODIGO_EMPRESA").toLongLong());
         q->open();
         if (!q->isEmpty() && q->field(0).asInteger() == 1)
-            recusa(QStringLiteral("Não pode haver lançamentos para conta ") + empenho.toString() +
-                       QStringLiteral(" porque ela não é do Ultimo Nível"),
+            recusa(QStringLiteral("Não pode haver lançamentos para conta ") + empenho.toString()
+                       + QStringLiteral(" porque ela não é do Ultimo Nível"),
                    ui::mtWarning, foco);
         if (q->isEmpty() || q->field(1).asInteger() == 0)
             recusa(QStringLiteral("Conta Contábil Desativada!!"), ui::mtWarning, foco);
@@ -289,8 +293,8 @@ void TF_Titulo_Receber_Novo_Detalhe::EmpenhoExit()
     }
     auto r = frame::BuscaRegistro(QStringLiteral("TALMO_GER.EMPENHO"), QStringLiteral("ATIVO, TIPO_EMPENHO_FINANCEIRO"),
                                   QStringLiteral("CODIGO_EMPENHO"), QString(), empenho.toLongLong());
-    if (!r || r->paramByName(QStringLiteral("ATIVO")).value().toString() == QLatin1String("0") ||
-        r->paramByName(QStringLiteral("ATIVO")).value().toString().isEmpty())
+    if (!r || r->paramByName(QStringLiteral("ATIVO")).value().toString() == QLatin1String("0")
+        || r->paramByName(QStringLiteral("ATIVO")).value().toString().isEmpty())
         recusa(QStringLiteral("Empenho Desativado!!"), ui::mtWarning, foco);
     if (r->paramByName(QStringLiteral("TIPO_EMPENHO_FINANCEIRO")).value().toString() != QLatin1String("1"))
         recusa(QStringLiteral("Empenho não ativado para Financeiro!!"), ui::mtWarning, foco);
@@ -318,8 +322,10 @@ void TF_Titulo_Receber_Novo_Detalhe::verifica_conta_contabil(double codigo_empen
     if (t.active() && t.state() == db::DatasetState::Browse)
         t.edit();
     const bool achou = !Q_ContaContabil->isEmpty();
-    possui_centro_custo = achou ? int(Q_ContaContabil->fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asInteger()) : 0;
-    possui_objeto_custo = achou ? int(Q_ContaContabil->fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asInteger()) : 0;
+    possui_centro_custo =
+        achou ? int(Q_ContaContabil->fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asInteger()) : 0;
+    possui_objeto_custo =
+        achou ? int(Q_ContaContabil->fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asInteger()) : 0;
     codigo_conta_contabil = achou ? Q_ContaContabil->fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).asFloat() : 0;
     if (possui_centro_custo == 1 && possui_objeto_custo == 1) {
         if (editando()) {
@@ -355,7 +361,8 @@ void TF_Titulo_Receber_Novo_Detalhe::rgOrigemChange()
     }
     lblDocumentoOrigem->setVisible(i == 2);
     txtDocumentoOrigem->setVisible(i == 2);
-    const bool emitente = i == 1 || i == 2 || frame::ValorConfiguracao(QStringLiteral("UTILIZA_EMITENTE_TITULO")).toDouble() != 0;
+    const bool emitente =
+        i == 1 || i == 2 || frame::ValorConfiguracao(QStringLiteral("UTILIZA_EMITENTE_TITULO")).toDouble() != 0;
     cor(fldEmitente->edit(), emitente);
     fldEmitente->button()->setEnabled(emitente);
     cor(fldBanco->edit(), true);
@@ -375,13 +382,14 @@ void TF_Titulo_Receber_Novo_Detalhe::BancoExit()
     if (!editando() || db::isNull(valor("CODIGO_BANCO")))
         return;
     grava("NOME_BANCO", busca("TALMO_FIN.BANCO", "NOME_BANCO", "CODIGO_BANCO", valor("CODIGO_BANCO")));
-    if (frame::ValorConfiguracao(QStringLiteral("CONTA_CORRENTE_TITULO_RECEBER")).toDouble() != 1 ||
-        NewCodBanco == OldCodBanco)
+    if (frame::ValorConfiguracao(QStringLiteral("CONTA_CORRENTE_TITULO_RECEBER")).toDouble() != 1
+        || NewCodBanco == OldCodBanco)
         return;
     auto q = consulta({
         QStringLiteral("SELECT /*PRG #4050*/ CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA"),
         QStringLiteral("  FROM TALMO_FIN.BANCO B"),
-        QStringLiteral("  JOIN TALMO_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE"),
+        QStringLiteral(
+            "  JOIN TALMO_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE"),
         QStringLiteral(" WHERE B.CODIGO_BANCO = :CODIGO_BANCO"),
     });
     if (nUtilizaEmpresaLocal == 1) {
@@ -401,7 +409,8 @@ void TF_Titulo_Receber_Novo_Detalhe::BancoPesquisa()
 {
     PesquisaCampo(fldBanco,
                   {QStringLiteral("SELECT /*PRG #4050*/ B.NOME_BANCO \"Nome\", B.CODIGO_BANCO \"Código\""),
-                   QStringLiteral("  FROM TALMO_FIN.BANCO B"), QStringLiteral(" WHERE UPPER(B.NOME_BANCO) LIKE :WORDSEARCH")},
+                   QStringLiteral("  FROM TALMO_FIN.BANCO B"),
+                   QStringLiteral(" WHERE UPPER(B.NOME_BANCO) LIKE :WORDSEARCH")},
                   {}, 2, [this] { BancoExit(); });
 }
 
@@ -432,7 +441,7 @@ void TF_Titulo_Receber_Novo_Detalhe::ContaCorrenteExit()
         });
         if (nUtilizaEmpresaLocal == 1) {
             for (const QString& l : filtroEmpresa("CC", "CODIGO_EMPRESA"))
-            q->addSql(l);
+                q->addSql(l);
             q->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(valor("CODIGO_EMPRESA_LOCAL").toLongLong());
         }
         q->paramByName(QStringLiteral("CODIGO_BANCO")).setValue(valor("CODIGO_BANCO").toLongLong());
@@ -471,7 +480,8 @@ void TF_Titulo_Receber_Novo_Detalhe::ContaCorrentePesquisa()
         return;
     grava("SEQUENCIAL_CONTA_CORRENTE", escolhida);
     grava("NUMERO_CONTA", busca("TALMO_FIN.CONTA_CORRENTE", "NUMERO_CONTA", "SEQUENCIAL_CONTA_CORRENTE", escolhida));
-    grava("NOME_CONTA_CORRENTE", busca("TALMO_FIN.CONTA_CORRENTE", "NOME_CONTA", "SEQUENCIAL_CONTA_CORRENTE", escolhida));
+    grava("NOME_CONTA_CORRENTE",
+          busca("TALMO_FIN.CONTA_CORRENTE", "NOME_CONTA", "SEQUENCIAL_CONTA_CORRENTE", escolhida));
     PesquisarConta = false;
 }
 
@@ -482,7 +492,8 @@ QVariant TF_Titulo_Receber_Novo_Detalhe::pesquisaContaCorrente(int colunaRetorno
     frame::TF_PesquisaGlobal& p = *frame::F_PesquisaGlobal;
     p.Query->close();
     QStringList sql{
-        QStringLiteral("SELECT /*PRG #6025*/ CC.NUMERO_CONTA \"Conta\", CC.NOME_CONTA \"Nome\", B.NOME_BANCO \"Banco\","),
+        QStringLiteral(
+            "SELECT /*PRG #6025*/ CC.NUMERO_CONTA \"Conta\", CC.NOME_CONTA \"Nome\", B.NOME_BANCO \"Banco\","),
         QStringLiteral("       A.NOME_AGENCIA \"Agência\", CC.SEQUENCIAL_CONTA_CORRENTE \"ID\""),
         QStringLiteral("  FROM TALMO_FIN.CONTA_CORRENTE CC"),
         QStringLiteral("  JOIN TALMO_FIN.BANCO B ON B.CODIGO_BANCO = CC.CODIGO_BANCO"),
@@ -549,13 +560,15 @@ void TF_Titulo_Receber_Novo_Detalhe::ValidaContaCorrente()
         const bool temNumero = !valor("NUMERO_CONTA").toString().isEmpty();
         if (temNumero && (new_conta != old_conta || new_banco != old_banco)) {
             auto q = consulta({
-                QStringLiteral("SELECT /*PRG #4049*/ CC.NOME_CONTA NOME, CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA,"),
+                QStringLiteral(
+                    "SELECT /*PRG #4049*/ CC.NOME_CONTA NOME, CC.SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA,"),
                 QStringLiteral("       CC.CODIGO_EMPRESA, CC.CODIGO_BANCO, B.BANCO_CORRESPONDENTE CORRESPONDENTE,"),
                 QStringLiteral("       CC.SEQ_CONTA_CORRESPONDENTE, CR.NUMERO_CONTA NRO_CORRESPONDENTE,"),
                 QStringLiteral("       CR.CODIGO_BANCO BANCO_CORRESPONDENTE"),
                 QStringLiteral("  FROM TALMO_FIN.CONTA_CORRENTE CC"),
                 QStringLiteral("  JOIN TALMO_FIN.BANCO B ON B.CODIGO_BANCO = CC.CODIGO_BANCO"),
-                QStringLiteral("  LEFT JOIN TALMO_FIN.CONTA_CORRENTE CR ON CR.SEQUENCIAL_CONTA_CORRENTE = CC.SEQ_CONTA_CORRESPONDENTE"),
+                QStringLiteral(
+                    "  LEFT JOIN TALMO_FIN.CONTA_CORRENTE CR ON CR.SEQUENCIAL_CONTA_CORRENTE = CC.SEQ_CONTA_CORRESPONDENTE"),
                 QStringLiteral(" WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE"),
                 QStringLiteral("   AND CC.CODIGO_BANCO = :CODIGO_BANCO"),
             });
@@ -566,7 +579,8 @@ void TF_Titulo_Receber_Novo_Detalhe::ValidaContaCorrente()
                 recusaConta(QStringLiteral("Conta corrente inválida ou não pertence ao banco informado!"), ui::mtError,
                             true);
             const auto c = [&](const char* n) { return q->fieldByName(QLatin1String(n)).value(); };
-            if (nUtilizaEmpresaLocal == 1 && c("CODIGO_EMPRESA").toLongLong() != valor("CODIGO_EMPRESA_LOCAL").toLongLong())
+            if (nUtilizaEmpresaLocal == 1
+                && c("CODIGO_EMPRESA").toLongLong() != valor("CODIGO_EMPRESA_LOCAL").toLongLong())
                 recusaConta(QStringLiteral("A Conta Corrente informada pertence a outra empresa. Por favor verifique!"),
                             ui::mtError, true);
             grava("NOME_CONTA_CORRENTE", c("NOME"));
@@ -584,8 +598,10 @@ void TF_Titulo_Receber_Novo_Detalhe::ValidaContaCorrente()
                 grava("NUMERO_CONTA", c("NRO_CORRESPONDENTE"));
                 grava("NOME_CONTA_CORRENTE",
                       busca("TALMO_FIN.CONTA_CORRENTE", "NOME_CONTA", "NUMERO_CONTA", c("NRO_CORRESPONDENTE")));
-                grava("NOME_BANCO_CORRESPONDENTE", busca("TALMO_FIN.BANCO", "NOME_BANCO", "CODIGO_BANCO", digitadaBanco));
-                grava("NOME_CONTA_CORRES", busca("TALMO_FIN.CONTA_CORRENTE", "NOME_CONTA", "NUMERO_CONTA", digitadaNumero));
+                grava("NOME_BANCO_CORRESPONDENTE",
+                      busca("TALMO_FIN.BANCO", "NOME_BANCO", "CODIGO_BANCO", digitadaBanco));
+                grava("NOME_CONTA_CORRES",
+                      busca("TALMO_FIN.CONTA_CORRENTE", "NOME_CONTA", "NUMERO_CONTA", digitadaNumero));
                 grava("SEQ_CONTA_CORRESPONDENTE", digitadaSeq);
                 grava("BANCO_CORRESPONDENTE", digitadaBanco);
                 grava("NUMERO_CONTA_CORRES", digitadaNumero);
@@ -599,9 +615,9 @@ void TF_Titulo_Receber_Novo_Detalhe::ValidaContaCorrente()
                 recusaConta(QStringLiteral("Número da conta inválido! Verifique!"), ui::mtWarning, false);
         }
         if (!temNumero) {
-            for (const char* c : {"SEQUENCIAL_CONTA_CORRENTE", "NOME_CONTA_CORRENTE", "NOME_BANCO_CORRESPONDENTE",
-                                  "NOME_CONTA_CORRES", "SEQ_CONTA_CORRESPONDENTE", "BANCO_CORRESPONDENTE",
-                                  "NUMERO_CONTA_CORRES"})
+            for (const char* c :
+                 {"SEQUENCIAL_CONTA_CORRENTE", "NOME_CONTA_CORRENTE", "NOME_BANCO_CORRESPONDENTE", "NOME_CONTA_CORRES",
+                  "SEQ_CONTA_CORRESPONDENTE", "BANCO_CORRESPONDENTE", "NUMERO_CONTA_CORRES"})
                 if (!db::isNull(valor(c)))
                     grava(c, QVariant());
         }
@@ -614,7 +630,8 @@ void TF_Titulo_Receber_Novo_Detalhe::ValidaContaCorrente()
 
 db::Decimal TF_Titulo_Receber_Novo_Detalhe::CotacaoIndiceHoje(const QVariant& indice)
 {
-    auto q = consulta({QStringLiteral("SELECT /*PRG #4050*/ TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(CURRENT_DATE AS TIMESTAMP)) VALOR")});
+    auto q = consulta({QStringLiteral(
+        "SELECT /*PRG #4050*/ TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(CURRENT_DATE AS TIMESTAMP)) VALOR")});
     q->paramByName(QStringLiteral("CODIGO_INDICE")).setValue(indice.toLongLong());
     q->open();
     if (q->isEmpty())
@@ -635,7 +652,8 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreCotacao()
     q.close();
     const auto p = [&](const char* n, const QVariant& v) { q.paramByName(QLatin1String(n)).setValue(v); };
     p("HOJE", valor("DATA_EMISSAO").toDateTime());
-    p("ORIGEM", rgOrigem->itemIndex() >= 0 ? rgOrigem->values.value(rgOrigem->itemIndex()) : valor("ORIGEM").toString());
+    p("ORIGEM",
+      rgOrigem->itemIndex() >= 0 ? rgOrigem->values.value(rgOrigem->itemIndex()) : valor("ORIGEM").toString());
     p("VALOR", valor("VALOR"));
     p("CODIGO_INDICE", valor("CODIGO_INDICE").toLongLong());
     p("COTACAO_HOJE", valor("COTACAO_HOJE"));
@@ -705,7 +723,8 @@ void TF_Titulo_Receber_Novo_Detalhe::IndiceExit()
         if (estrangeira) {
             auto q = consulta({
                 QStringLiteral("SELECT /*PRG #4050*/ TO_CHAR(CURRENT_DATE, 'DD/MM/YYYY') || ' - R$ ' ||"),
-                QStringLiteral("       REPLACE(TO_CHAR(TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(CURRENT_DATE AS TIMESTAMP)),"),
+                QStringLiteral(
+                    "       REPLACE(TO_CHAR(TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(CURRENT_DATE AS TIMESTAMP)),"),
                 QStringLiteral("                       'FM9999D00000'), '.', ',') COTACAO_DIA"),
                 QStringLiteral("  FROM DUAL"),
             });
@@ -773,7 +792,8 @@ void TF_Titulo_Receber_Novo_Detalhe::IndiceLucroPerdaExit()
         QStringLiteral("  FROM TALMO_FIN.TITULO_RECEBER TR"),
         QStringLiteral(" WHERE TR.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"),
     });
-    q->paramByName(QStringLiteral("CODIGO_INDICE_LUCRO_PERDA")).setValue(valor("CODIGO_INDICE_LUCRO_PERDA").toLongLong());
+    q->paramByName(QStringLiteral("CODIGO_INDICE_LUCRO_PERDA"))
+        .setValue(valor("CODIGO_INDICE_LUCRO_PERDA").toLongLong());
     q->paramByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).setValue(valor("CHAVE").toLongLong());
     q->open();
     if (q->isEmpty())
@@ -798,17 +818,22 @@ void TF_Titulo_Receber_Novo_Detalhe::ExibePaineisMoeda(bool Exibir)
 void TF_Titulo_Receber_Novo_Detalhe::ApresentaMoedas()
 {
     auto q = consulta({
-        QStringLiteral("SELECT /*PRG #4050*/ (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_NACIONAL) NACIONAL,"),
-        QStringLiteral("       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1) ESTRANGEIRA1,"),
-        QStringLiteral("       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA2) ESTRANGEIRA2,"),
+        QStringLiteral(
+            "SELECT /*PRG #4050*/ (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_NACIONAL) NACIONAL,"),
+        QStringLiteral(
+            "       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1) ESTRANGEIRA1,"),
+        QStringLiteral(
+            "       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA2) ESTRANGEIRA2,"),
         QStringLiteral("       COALESCE(C.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL,"),
-        QStringLiteral("       (SELECT I.CIFRA FROM (SELECT R.MOEDA_RECEBIMENTO, MIN(R.SEQUENCIAL_MOVIMENTO_BANCARIO) ORDEM"),
+        QStringLiteral(
+            "       (SELECT I.CIFRA FROM (SELECT R.MOEDA_RECEBIMENTO, MIN(R.SEQUENCIAL_MOVIMENTO_BANCARIO) ORDEM"),
         QStringLiteral("                               FROM TALMO_FIN.RECEBIMENTO_TITULO R"),
         QStringLiteral("                              WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"),
         QStringLiteral("                                AND R.MOEDA_RECEBIMENTO <> C.MOEDA_NACIONAL"),
         QStringLiteral("                              GROUP BY R.MOEDA_RECEBIMENTO ORDER BY 2 LIMIT 1) M"),
         QStringLiteral("          JOIN TALMO_FIN.INDICE I ON I.CODIGO_INDICE = M.MOEDA_RECEBIMENTO) RECEBIDA1,"),
-        QStringLiteral("       (SELECT I.CIFRA FROM (SELECT R.MOEDA_RECEBIMENTO, MIN(R.SEQUENCIAL_MOVIMENTO_BANCARIO) ORDEM"),
+        QStringLiteral(
+            "       (SELECT I.CIFRA FROM (SELECT R.MOEDA_RECEBIMENTO, MIN(R.SEQUENCIAL_MOVIMENTO_BANCARIO) ORDEM"),
         QStringLiteral("                               FROM TALMO_FIN.RECEBIMENTO_TITULO R"),
         QStringLiteral("                              WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"),
         QStringLiteral("                                AND R.MOEDA_RECEBIMENTO <> C.MOEDA_NACIONAL"),

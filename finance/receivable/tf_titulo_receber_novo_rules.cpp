@@ -30,10 +30,7 @@ namespace {
     ui::abort();
 }
 
-bool semCodigo(const QVariant& v)
-{
-    return db::isNull(v) || v.toDouble() == 0;
-}
+bool semCodigo(const QVariant& v) { return db::isNull(v) || v.toDouble() == 0; }
 
 // A date and time as the short formats write it: the date alone at midnight.
 QString textoDataHora(const QDateTime& d)
@@ -60,16 +57,16 @@ db::Decimal TF_Titulo_Receber_Novo::ArredondaValor(int Casas, const db::Decimal&
 int TF_Titulo_Receber_Novo::DiasEmissaoTituloAvulso()
 {
     auto q = novaConsulta({QStringLiteral("SELECT /*PRG #4049*/ VALOR_N FROM TALMO_FIS.PARAMETRO_CONTABIL"),
-                       QStringLiteral(" WHERE NOME = 'p$dias_emissao_titulo_avulso'")});
+                           QStringLiteral(" WHERE NOME = 'p$dias_emissao_titulo_avulso'")});
     q->open();
     return q->isEmpty() ? 0 : int(q->field(0).asInteger());
 }
 
 bool TF_Titulo_Receber_Novo::habilitarDataEmissao(db::Dataset& dataSet) const
 {
-    return dataSet.state() == db::DatasetState::Insert &&
-           dataSet.fieldByName(QStringLiteral("ORIGEM")).asString().startsWith(QLatin1Char('D')) &&
-           DiasEmissaoTituloAvulso() > 0;
+    return dataSet.state() == db::DatasetState::Insert
+           && dataSet.fieldByName(QStringLiteral("ORIGEM")).asString().startsWith(QLatin1Char('D'))
+           && DiasEmissaoTituloAvulso() > 0;
 }
 
 bool TF_Titulo_Receber_Novo::ValidaDataEmissao(db::Dataset& DataSet)
@@ -85,9 +82,9 @@ bool TF_Titulo_Receber_Novo::ValidaDataEmissao(db::Dataset& DataSet)
         return true;
     }
     const QString formato = QStringLiteral("dd/MM/yyyy");
-    ui::messageBox(QStringLiteral("Data de Emissão não permitida!") + QLatin1Char('\r') +
-                       QStringLiteral(" Informe uma data entre ") + inicio.toString(formato) + QStringLiteral(" e ") +
-                       hoje.toString(formato),
+    ui::messageBox(QStringLiteral("Data de Emissão não permitida!") + QLatin1Char('\r')
+                       + QStringLiteral(" Informe uma data entre ") + inicio.toString(formato) + QStringLiteral(" e ")
+                       + hoje.toString(formato),
                    QStringLiteral("Atenção"), ui::mtWarning);
     return false;
 }
@@ -181,7 +178,8 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
     if (semCodigo(cliente))
         campo("DESCRICAO_TITULO")
             .setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_GER.EMPENHO"), QStringLiteral("DESCRICAO"),
-                                             QStringLiteral("CODIGO_EMPENHO"), QString(), campo("CODIGO_EMPENHO").value()));
+                                             QStringLiteral("CODIGO_EMPENHO"), QString(),
+                                             campo("CODIGO_EMPENHO").value()));
     else
         campo("DESCRICAO_TITULO")
             .setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CLIENTE"), QStringLiteral("RAZAO_SOCIAL"),
@@ -195,14 +193,16 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
             .toString();
     if (tipoGrupo != QLatin1String("R") && tipoGrupo != QLatin1String("I")) {
         if (F_Detalhe->plano_contas_unificado != 0)
-            recusa(QStringLiteral("A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !"),
-                   ui::mtError);
-        recusa(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !"),
-               ui::mtError);
+            recusa(
+                QStringLiteral("A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !"),
+                ui::mtError);
+        recusa(
+            QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !"),
+            ui::mtError);
     }
     const bool objetoObrigatorio =
-        F_Detalhe->Q_Parametros->active() && !F_Detalhe->Q_Parametros->isEmpty() &&
-        F_Detalhe->Q_Parametros->fieldByName(QStringLiteral("OBRIGATORIO_OBJETO_CUSTO")).asInteger() == 1;
+        F_Detalhe->Q_Parametros->active() && !F_Detalhe->Q_Parametros->isEmpty()
+        && F_Detalhe->Q_Parametros->fieldByName(QStringLiteral("OBRIGATORIO_OBJETO_CUSTO")).asInteger() == 1;
     const QVariant empresa = campo("CODIGO_EMPRESA").value();
     if (F_Detalhe->plano_contas_unificado == 1) {
         // 8. the accounting account of the commitment and its cost objects
@@ -213,16 +213,19 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
             auto permitido = novaConsulta({
                 QStringLiteral("SELECT /*PRG #4049*/ 1"),
                 QStringLiteral("  FROM TALMO_GER.OBJETO_CUSTO OC"),
-                QStringLiteral("  JOIN TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CCO ON CCO.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"),
+                QStringLiteral(
+                    "  JOIN TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CCO ON CCO.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"),
                 QStringLiteral(" WHERE OC.ATIVO = 1"),
                 QStringLiteral("   AND CCO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL"),
                 QStringLiteral("   AND OC.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO"),
             });
             permitido->paramByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).setValue(F_Detalhe->codigo_conta_contabil);
-            permitido->paramByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(campo("CODIGO_OBJETO_CUSTO").asInteger());
+            permitido->paramByName(QStringLiteral("CODIGO_OBJETO_CUSTO"))
+                .setValue(campo("CODIGO_OBJETO_CUSTO").asInteger());
             permitido->open();
             if (permitido->isEmpty())
-                recusa(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
+                recusa(QStringLiteral(
+                           "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
                        ui::mtError);
         }
         if (F_Detalhe->possui_centro_custo == 0 && !campo("CODIGO_OBJETO_CUSTO").isNull())
@@ -276,7 +279,8 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
         auto saldo = novaConsulta({
             QStringLiteral("SELECT /*PRG #4049*/ AF.VALOR_ADIANTAMENTO, AF.DATA_CRIACAO,"),
             QStringLiteral("       ROUND(COALESCE((SELECT SUM(VN.VALOR_PAGO) FROM TALMO_MAT.VENCIMENTOS_NOTA VN"),
-            QStringLiteral("                   WHERE VN.SEQUENCIAL_TITULO_PAGAR = AF.SEQUENCIAL_TITULO_PAGAR), 0), 2) VALOR_PAGO,"),
+            QStringLiteral(
+                "                   WHERE VN.SEQUENCIAL_TITULO_PAGAR = AF.SEQUENCIAL_TITULO_PAGAR), 0), 2) VALOR_PAGO,"),
             QStringLiteral("       ROUND(COALESCE((SELECT SUM(TR.VALOR)"),
             QStringLiteral("                    FROM TALMO_FIN.ADIANTAMENTO_RESARCIMENTO AR"),
             QStringLiteral("                    JOIN TALMO_FIN.TITULO_RECEBER TR"),
@@ -297,15 +301,15 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
             const db::Decimal valor = campo("VALOR").asDecimal();
             if (ArredondaValor(2, valor + total) > ArredondaValor(2, adiantamento)) {
                 const QString formato = QStringLiteral("####0.00");
-                const QString texto = QStringLiteral("A somatória dos ressarcimentos: ") +
-                                      db::formatDecimal(formato, valor + outros) +
-                                      QStringLiteral(" com valor compensado :") + db::formatDecimal(formato, pago) +
-                                      QStringLiteral(", ultrapassa o valor do adiantamento:") +
-                                      db::formatDecimal(formato, adiantamento) + QStringLiteral(". Por Favor, verifique!");
+                const QString texto =
+                    QStringLiteral("A somatória dos ressarcimentos: ") + db::formatDecimal(formato, valor + outros)
+                    + QStringLiteral(" com valor compensado :") + db::formatDecimal(formato, pago)
+                    + QStringLiteral(", ultrapassa o valor do adiantamento:") + db::formatDecimal(formato, adiantamento)
+                    + QStringLiteral(". Por Favor, verifique!");
                 if (telaAdiantamentoFornecedor != 1)
-                    recusaSimples(QStringLiteral("Este título pertence a um Adiantamento de Fornecedores do dia ") +
-                                  textoDataHora(saldo->fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime()) +
-                                  QLatin1Char('.') + texto);
+                    recusaSimples(QStringLiteral("Este título pertence a um Adiantamento de Fornecedores do dia ")
+                                  + textoDataHora(saldo->fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime())
+                                  + QLatin1Char('.') + texto);
                 recusaSimples(texto);
             }
         }
@@ -321,7 +325,8 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
         bool numero = false;
         const double id = entidade.toString().toDouble(&numero);
         if (!numero)
-            throw frame::ConversionError(QStringLiteral("'%1' não é um valor numérico válido").arg(entidade.toString()));
+            throw frame::ConversionError(
+                QStringLiteral("'%1' não é um valor numérico válido").arg(entidade.toString()));
         if (frame::EntidadeAtiva(id) == 0)
             recusa(QString::fromUtf8(mensagem), ui::mtError);
     };
@@ -357,8 +362,8 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterPost(db::Dataset& DataSet)
             if (DataSet.updateStatus() == db::UpdateStatus::Unmodified)
                 gravaVinculoCte(vinculoChave_);
         }
-        if (frame::ValorConfiguracao(QStringLiteral("UTILIZA_REPLICACAO_DADOS")).toDouble() == 1 &&
-            !DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull())
+        if (frame::ValorConfiguracao(QStringLiteral("UTILIZA_REPLICACAO_DADOS")).toDouble() == 1
+            && !DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull())
             F_Detalhe->BloqueiaEmpresa();
         F_Detalhe->old_banco = DataSet.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat();
         F_Detalhe->old_conta = DataSet.fieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).asFloat();
@@ -368,7 +373,8 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterPost(db::Dataset& DataSet)
         if (vencimento.isValid()) {
             auto prorrogado = novaConsulta({
                 QStringLiteral("SELECT /*PRG #4049*/ PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(:CODIGO_EMPRESA_LOCAL,"),
-                QStringLiteral("                                                        :DATA_VENCIMENTO) DATA FROM DUAL"),
+                QStringLiteral(
+                    "                                                        :DATA_VENCIMENTO) DATA FROM DUAL"),
             });
             prorrogado->paramByName(QStringLiteral("CODIGO_EMPRESA_LOCAL"))
                 .setValue(DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).value());
@@ -407,7 +413,8 @@ void TF_Titulo_Receber_Novo::gravaVinculoCte(const QVariant& chave)
         QStringLiteral("   WHERE ID_CTE = :ID_CTE"),
         QStringLiteral("     AND SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"),
         QStringLiteral("  RETURNING 1)"),
-        QStringLiteral("INSERT INTO TALMO_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, SEQUENCIAL_TITULO_RECEBER, ID_CTE)"),
+        QStringLiteral(
+            "INSERT INTO TALMO_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, SEQUENCIAL_TITULO_RECEBER, ID_CTE)"),
         QStringLiteral("SELECT NEXTVAL('talmo_fis.sq_cte_titulo_receber'), :SEQUENCIAL_TITULO_RECEBER, :ID_CTE"),
         QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ATUALIZADO)"),
     });

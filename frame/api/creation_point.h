@@ -31,7 +31,10 @@ class CreationPoint {
 public:
     using Creator = std::function<Product(Args...)>;
 
-    explicit CreationPoint(QString windowName) : window_(std::move(windowName)) {}
+    explicit CreationPoint(QString windowName)
+        : window_(std::move(windowName))
+    {
+    }
 
     const QString& windowName() const { return window_; }
     // Installs (or, with an empty creator, removes) the creator.

@@ -9,7 +9,7 @@
 namespace ui {
 class DBGrid;
 class GridView;
-}
+} // namespace ui
 
 namespace frame {
 

@@ -10,7 +10,7 @@ namespace frame {
 
 struct CaptionText {
     const char* pt;
-    const char* es;   // empty keeps the Portuguese text
+    const char* es; // empty keeps the Portuguese text
     const char* en;
     std::initializer_list<const char*> components;
 };

@@ -1,9 +1,9 @@
 #include "frame/bases/editor_core.h"
 #include "frame/bases/caption_texts.h"
-#include "frame/routines/control_routines.h"
 #include "frame/bases/editor_saving.h"
 #include "frame/bases/enter_as_tab.h"
 #include "frame/bases/user_rights.h"
+#include "frame/routines/control_routines.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/ui/lang_table.h"
@@ -60,11 +60,11 @@ void EditorCore::buildEditor(ui::ToolBar* bar, const Texts& texts)
 void EditorCore::addEditorTexts(ui::LangTable& table)
 {
     addCaptions(table, {
-        {"&Novo", "&Nuevo", "&New", {"B_Novo", "Novo1"}},
-        {"&Sair", "&Salir", "E&xit", {"B_Sair", "Sair1"}},
-        {"&Adiciona", "&Añade", "&Adds", {"Adiciona1"}},
-        {"&Exclui", "&Borra", "&Delete", {"Exclui1"}},
-    });
+                           {"&Novo", "&Nuevo", "&New", {"B_Novo", "Novo1"}},
+                           {"&Sair", "&Salir", "E&xit", {"B_Sair", "Sair1"}},
+                           {"&Adiciona", "&Añade", "&Adds", {"Adiciona1"}},
+                           {"&Exclui", "&Borra", "&Delete", {"Exclui1"}},
+                       });
     table.addString(0, QStringLiteral("Deseja excluir registro?"), QStringLiteral("Desea borrar el registro?"),
                     QStringLiteral("Do you delete record?"));
     table.addString(1, QStringLiteral("Dados alterados. Deseja gravar o registro?"),
@@ -78,25 +78,13 @@ void EditorCore::FormKeyPress(QChar& Key)
     enterAsTab(form_, Key, rules);
 }
 
-void EditorCore::B_SairClick()
-{
-    form_.close();
-}
+void EditorCore::B_SairClick() { form_.close(); }
 
-void EditorCore::Novo1Click()
-{
-    B_Novo->click();
-}
+void EditorCore::Novo1Click() { B_Novo->click(); }
 
-void EditorCore::Grava1Click()
-{
-    B_Grava->click();
-}
+void EditorCore::Grava1Click() { B_Grava->click(); }
 
-void EditorCore::Sair1Click()
-{
-    B_Sair->click();
-}
+void EditorCore::Sair1Click() { B_Sair->click(); }
 
 void EditorCore::readRights()
 {
@@ -188,21 +176,15 @@ void EditorCore::askSaveOnClose(const QString& question, ui::CloseAction& Action
     if (!MainTable->updatesPending() && !RegistroAlterado(MainTable))
         return;
     switch (ui::messageDlg(question, ui::mtConfirmation, ui::mbYesNoCancel)) {
-    case ui::mrYes:
-        try {
-            grava();
+    case ui::mrYes: try { grava();
         } catch (...) {
             // A save that failed keeps the window open; the error goes on.
             Action = ui::CloseAction::None;
             throw;
         }
         break;
-    case ui::mrNo:
-        discardCache(*MainTable);
-        break;
-    default:
-        Action = ui::CloseAction::None;
-        break;
+    case ui::mrNo: discardCache(*MainTable); break;
+    default: Action = ui::CloseAction::None; break;
     }
 }
 

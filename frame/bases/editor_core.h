@@ -21,7 +21,7 @@ class MenuItem;
 class PopupMenu;
 class SpeedButton;
 class ToolBar;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -31,7 +31,7 @@ public:
 
     // The query being edited (the register's, handed in by the entry operations; cached updates).
     db::Query* MainTable = nullptr;
-    bool NO_Insert = false;   // true: forbidden; read again at each entry operation but delete and view
+    bool NO_Insert = false; // true: forbidden; read again at each entry operation but delete and view
     bool NO_Update = false;
     bool NO_Delete = false;
     // Called inside the saving transaction after the cache was applied (true when deleting).
@@ -78,7 +78,10 @@ public:
     virtual void Sair1Click();
 
 protected:
-    explicit EditorCore(ui::Form& form) : form_(form) {}
+    explicit EditorCore(ui::Form& form)
+        : form_(form)
+    {
+    }
 
     struct Texts {
         const char* novoHint;
@@ -101,7 +104,8 @@ protected:
     void enterChange(db::Query* MTable);
     // ConsultaRegistro: the modal show with the given commands disabled; afterwards putBack runs (also
     // when the show fails).
-    void enterView(db::Query* MTable, const std::vector<ui::Component*>& commands, const std::function<void()>& putBack);
+    void enterView(db::Query* MTable, const std::vector<ui::Component*>& commands,
+                   const std::function<void()>& putBack);
     // Undoes a former read-only mode: the show handler and every saved state come back.
     void restoreReadOnly();
     // The close question (Yes, No, Cancel) when the cache holds pending updates or the row was changed:

@@ -1,8 +1,8 @@
 #include "frame/bases/editor_saving.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
-#include "platform/ui/db_edit.h"
 #include "platform/sys/finally.h"
+#include "platform/ui/db_edit.h"
 #include "platform/ui/form.h"
 #include <QScopeGuard>
 
@@ -47,14 +47,16 @@ void inSavingTransaction(db::Query& table, const std::function<void()>& change, 
 
 void saveRow(db::Query& table, const std::function<void(bool)>& onCommit, const std::function<void()>& afterCommit)
 {
-    inSavingTransaction(table, [&] { table.post(); }, false, onCommit, [&] { table.edit(); });
+    inSavingTransaction(
+        table, [&] { table.post(); }, false, onCommit, [&] { table.edit(); });
     if (afterCommit)
         afterCommit();
 }
 
 void deleteRow(db::Query& table, const std::function<void(bool)>& onCommit)
 {
-    inSavingTransaction(table, [&] { table.del(); }, true, onCommit, [&] { discardCache(table); });
+    inSavingTransaction(
+        table, [&] { table.del(); }, true, onCommit, [&] { discardCache(table); });
 }
 
 void discardCache(db::Query& table)

@@ -69,10 +69,7 @@ LookupField::LookupField(ui::Control* parent, const LookupNames& names, LookupEn
     button_->onClick = [this] { search(); };
 }
 
-bool LookupField::hasCode() const
-{
-    return !db::isNull(code());
-}
+bool LookupField::hasCode() const { return !db::isNull(code()); }
 
 QVariant LookupField::code() const
 {

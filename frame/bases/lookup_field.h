@@ -14,7 +14,7 @@ class CustomLabel;
 class DataAware;
 class MaskEdit;
 class SpeedButton;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -23,15 +23,15 @@ namespace frame {
 // and shows the first row's first column; the search window lists searchSql, whose first column is the code.
 // Texts are program constants; values reach the server as bound parameters.
 struct LookupEntity {
-    QString entity;             // a table, or tables with their joins
+    QString entity; // a table, or tables with their joins
     QString codeColumn;
-    QString descriptionColumn;  // a column or an expression
-    QString condition;          // may name parameters of its own (see LookupField::parameters)
-    QString order;              // where one code may match several rows
-    QString searchSql;          // may name parameters of its own
-    int searchField = 2;        // column preselected in the search window (1-based)
-    int searchOperator = 3;     // operator preselected there (1-based; 3 is "Contendo")
-    QString notFound;           // warning for an unknown code; empty: the description is only cleared
+    QString descriptionColumn; // a column or an expression
+    QString condition;         // may name parameters of its own (see LookupField::parameters)
+    QString order;             // where one code may match several rows
+    QString searchSql;         // may name parameters of its own
+    int searchField = 2;       // column preselected in the search window (1-based)
+    int searchOperator = 3;    // operator preselected there (1-based; 3 is "Contendo")
+    QString notFound;          // warning for an unknown code; empty: the description is only cleared
 };
 
 // Names of the three controls, as the window's handlers find them.

@@ -66,40 +66,19 @@ void RegisterCommands::readRights()
     NO_Delete = rights.NO_Delete;
 }
 
-void RegisterCommands::B_SairClick()
-{
-    form_->close();
-}
+void RegisterCommands::B_SairClick() { form_->close(); }
 
-void RegisterCommands::Novo1Click()
-{
-    B_Novo->click();
-}
+void RegisterCommands::Novo1Click() { B_Novo->click(); }
 
-void RegisterCommands::Altera1Click()
-{
-    B_Altera->click();
-}
+void RegisterCommands::Altera1Click() { B_Altera->click(); }
 
-void RegisterCommands::Exclui1Click()
-{
-    B_Exclui->click();
-}
+void RegisterCommands::Exclui1Click() { B_Exclui->click(); }
 
-void RegisterCommands::Filtro1Click()
-{
-    B_Filtro->click();
-}
+void RegisterCommands::Filtro1Click() { B_Filtro->click(); }
 
-void RegisterCommands::Imprime1Click()
-{
-    B_Print->click();
-}
+void RegisterCommands::Imprime1Click() { B_Print->click(); }
 
-void RegisterCommands::Sair1Click()
-{
-    B_Sair->click();
-}
+void RegisterCommands::Sair1Click() { B_Sair->click(); }
 
 db::UpdateSql* memoryOnlyUpdates(ui::Form& owner, const QString& name)
 {

@@ -16,7 +16,7 @@ class MenuItem;
 class PopupMenu;
 class SpeedButton;
 class ToolBar;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -24,7 +24,7 @@ class RegisterCommands {
 public:
     virtual ~RegisterCommands() = default;
 
-    bool NO_Insert = false;   // true: the action is forbidden
+    bool NO_Insert = false; // true: the action is forbidden
     bool NO_Update = false;
     bool NO_Delete = false;
 
@@ -50,9 +50,9 @@ public:
     ui::MenuItem* Sair1 = nullptr;
 
     // The base's "Novo", "Altera" and "Exclui" do nothing: the descendant opens its editor.
-    virtual void B_NovoClick() {}
-    virtual void B_AlteraClick() {}
-    virtual void B_ExcluiClick() {}
+    virtual void B_NovoClick() { }
+    virtual void B_AlteraClick() { }
+    virtual void B_ExcluiClick() { }
     virtual void B_FiltroClick() = 0;
     virtual void B_PrintClick() = 0;
     // Closes the window.

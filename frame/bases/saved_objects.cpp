@@ -6,8 +6,7 @@
 
 namespace frame {
 
-int lockForReading(ui::Form& form, TSavedObjects& saved, const ui::Component* keepButton,
-                   const ui::Component* keepItem)
+int lockForReading(ui::Form& form, TSavedObjects& saved, const ui::Component* keepButton, const ui::Component* keepItem)
 {
     int count = 0;
     auto save = [&](ui::Component* c) -> TSavedObject& {
@@ -46,17 +45,10 @@ void restoreSaved(ui::Form& form, TSavedObjects& saved, int& count)
         // A component freed since it was saved is skipped.
         if (std::find(live.begin(), live.end(), s.SavedObject) != live.end()) {
             switch (s.SavedObject->kind()) {
-            case ui::ControlKind::SpeedButton:
-                static_cast<ui::Control*>(s.SavedObject)->setEnabled(s.Enabled);
-                break;
-            case ui::ControlKind::MenuItem:
-                static_cast<ui::MenuItem*>(s.SavedObject)->setEnabled(s.Enabled);
-                break;
-            case ui::ControlKind::DBGrid:
-                static_cast<ui::CustomGrid*>(s.SavedObject)->setReadOnly(s.ReadOnly);
-                break;
-            default:
-                break;
+            case ui::ControlKind::SpeedButton: static_cast<ui::Control*>(s.SavedObject)->setEnabled(s.Enabled); break;
+            case ui::ControlKind::MenuItem: static_cast<ui::MenuItem*>(s.SavedObject)->setEnabled(s.Enabled); break;
+            case ui::ControlKind::DBGrid: static_cast<ui::CustomGrid*>(s.SavedObject)->setReadOnly(s.ReadOnly); break;
+            default: break;
             }
         }
         s = TSavedObject{};

@@ -8,15 +8,15 @@
 namespace ui {
 class Component;
 class Form;
-}
+} // namespace ui
 
 namespace frame {
 
 struct TSavedObject {
     ui::Component* SavedObject = nullptr;
-    QString SavedClass;      // "TSpeedButton", "TMenuItem", "TDBGrid"
-    bool Enabled = false;    // former enabled state (buttons, menu items)
-    bool ReadOnly = false;   // former read-only state (grids)
+    QString SavedClass;    // "TSpeedButton", "TMenuItem", "TDBGrid"
+    bool Enabled = false;  // former enabled state (buttons, menu items)
+    bool ReadOnly = false; // former read-only state (grids)
     std::function<void()> OnShow, OnEnter, OnExit;
     std::function<void(int& key, ui::ShiftState shift)> OnKeyDown;
 };

@@ -28,14 +28,8 @@ void SingleWindowCommands::buildSingleWindow(ui::Form* form, ui::ToolBar* bar, c
     form->onKeyPress = [this](QChar& key) { FormKeyPress(key); };
 }
 
-void SingleWindowCommands::FormCreate()
-{
-    ui::Application::instance().processMessages();
-}
+void SingleWindowCommands::FormCreate() { ui::Application::instance().processMessages(); }
 
-void SingleWindowCommands::Sair1Click()
-{
-    B_Sair->click();
-}
+void SingleWindowCommands::Sair1Click() { B_Sair->click(); }
 
 } // namespace frame

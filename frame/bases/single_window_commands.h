@@ -11,7 +11,7 @@ class MenuItem;
 class PopupMenu;
 class SpeedButton;
 class ToolBar;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -25,8 +25,8 @@ public:
 
     // Lets pending window messages run.
     virtual void FormCreate();
-    virtual void FormShow() {}
-    virtual void FormDestroy() {}
+    virtual void FormShow() { }
+    virtual void FormDestroy() { }
     virtual void FormKeyPress(QChar& Key) = 0;
     virtual void B_SairClick() = 0;
     // Clicks "&Sair".

@@ -46,19 +46,10 @@ void TCF_DetailGrid7::B_NovoClick()
         onShow();
 }
 
-void TCF_DetailGrid7::B_Novo2Click()
-{
-    B_Novo->click();
-}
+void TCF_DetailGrid7::B_Novo2Click() { B_Novo->click(); }
 
-void TCF_DetailGrid7::B_Grava2Click()
-{
-    B_Grava->click();
-}
+void TCF_DetailGrid7::B_Grava2Click() { B_Grava->click(); }
 
-void TCF_DetailGrid7::B_SairClick()
-{
-    close();
-}
+void TCF_DetailGrid7::B_SairClick() { close(); }
 
 } // namespace frame

@@ -5,7 +5,7 @@ namespace ui {
 class MenuItem;
 class PopupMenu;
 class SpeedButton;
-}
+} // namespace ui
 
 namespace frame {
 

@@ -10,14 +10,11 @@ TCF_Global_Form7::TCF_Global_Form7(ui::Form* owner, const QString& name)
 {
     buildToolBarFrame(this, QStringLiteral("<Inserir um Título>"), true);
     keyPreview = true;
-    ToolBar1->addSpace(8);   // the separator
+    ToolBar1->addSpace(8); // the separator
     onKeyPress = [this](QChar& key) { FormKeyPress(key); };
 }
 
-void TCF_Global_Form7::FormKeyPress(QChar& Key)
-{
-    enterAsTab(*this, Key, EnterRules{});
-}
+void TCF_Global_Form7::FormKeyPress(QChar& Key) { enterAsTab(*this, Key, EnterRules{}); }
 
 void TCF_Global_Form7::SetFlagField(db::Dataset* DataSet, const QStringList& Fields, ProviderFlags Flags)
 {

@@ -18,14 +18,8 @@ TF_Consult_Form5::TF_Consult_Form5(ui::Form* owner, const QString& name)
     b_grafico->setVisible(false);
 }
 
-void TF_Consult_Form5::B_LocalizaClick()
-{
-    setActiveControl(nullptr);
-}
+void TF_Consult_Form5::B_LocalizaClick() { setActiveControl(nullptr); }
 
-void TF_Consult_Form5::CliqueTitulo(ui::GridColumn* Column)
-{
-    sortByTitle(Column);
-}
+void TF_Consult_Form5::CliqueTitulo(ui::GridColumn* Column) { sortByTitle(Column); }
 
 } // namespace frame

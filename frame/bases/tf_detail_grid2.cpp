@@ -14,8 +14,7 @@ TF_DetailGrid2::TF_DetailGrid2(ui::Form* owner, const QString& name)
     , EditorCore(static_cast<ui::Form&>(*this))
 {
     buildToolBarFrame(this, QStringLiteral("<Inserir um Título>"), true);
-    buildEditor(ToolBar1, {"Grava e insere um novo registro", "Grava e fecha a tela", "Fechar a tela",
-                                         "Alt+Enter"});
+    buildEditor(ToolBar1, {"Grava e insere um novo registro", "Grava e fecha a tela", "Fechar a tela", "Alt+Enter"});
     siLang_F_DetailGrid2 = new ui::LangTable(this, QStringLiteral("siLang_F_DetailGrid2"));
     addEditorTexts(*siLang_F_DetailGrid2);
 }
@@ -25,10 +24,7 @@ void TF_DetailGrid2::NovoRegistro(db::Query* MTable)
     enterNew(MTable, [this] { Novo(); });
 }
 
-void TF_DetailGrid2::AlteraRegistro(db::Query* MTable)
-{
-    enterChange(MTable);
-}
+void TF_DetailGrid2::AlteraRegistro(db::Query* MTable) { enterChange(MTable); }
 
 void TF_DetailGrid2::ExcluiRegistro(db::Query* MTable)
 {
@@ -48,10 +44,7 @@ void TF_DetailGrid2::ConsultaRegistro(db::Query* MTable)
     });
 }
 
-void TF_DetailGrid2::Novo()
-{
-    table().insert();
-}
+void TF_DetailGrid2::Novo() { table().insert(); }
 
 void TF_DetailGrid2::Grava()
 {
@@ -59,20 +52,11 @@ void TF_DetailGrid2::Grava()
     saveRow(table(), OnCommit, AfterCommit);
 }
 
-void TF_DetailGrid2::Altera()
-{
-    table().edit();
-}
+void TF_DetailGrid2::Altera() { table().edit(); }
 
-void TF_DetailGrid2::Cancela()
-{
-    discardCache(table());
-}
+void TF_DetailGrid2::Cancela() { discardCache(table()); }
 
-void TF_DetailGrid2::ExecutaOnExit()
-{
-    runFocusedExit(*this, false);
-}
+void TF_DetailGrid2::ExecutaOnExit() { runFocusedExit(*this, false); }
 
 void TF_DetailGrid2::FormCreate()
 {

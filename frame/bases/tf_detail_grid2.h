@@ -10,7 +10,7 @@ class Query;
 namespace ui {
 class Control;
 class LangTable;
-}
+} // namespace ui
 
 namespace frame {
 

@@ -27,10 +27,7 @@ void TF_DetailGrid5::NovoRegistro(db::Query* MTable)
     enterNew(MTable, [this] { Novo(); });
 }
 
-void TF_DetailGrid5::AlteraRegistro(db::Query* MTable)
-{
-    enterChange(MTable);
-}
+void TF_DetailGrid5::AlteraRegistro(db::Query* MTable) { enterChange(MTable); }
 
 void TF_DetailGrid5::ExcluiRegistro(db::Query* MTable, bool Pergunta, int Retorno)
 {
@@ -54,30 +51,15 @@ void TF_DetailGrid5::ConsultaRegistro(db::Query* MTable)
     });
 }
 
-void TF_DetailGrid5::Novo()
-{
-    table().insert();
-}
+void TF_DetailGrid5::Novo() { table().insert(); }
 
-void TF_DetailGrid5::Altera()
-{
-    table().edit();
-}
+void TF_DetailGrid5::Altera() { table().edit(); }
 
-void TF_DetailGrid5::Grava()
-{
-    saveRow(table(), OnCommit, AfterCommit);
-}
+void TF_DetailGrid5::Grava() { saveRow(table(), OnCommit, AfterCommit); }
 
-void TF_DetailGrid5::Cancela()
-{
-    discardCache(table());
-}
+void TF_DetailGrid5::Cancela() { discardCache(table()); }
 
-void TF_DetailGrid5::ExecutaOnExit()
-{
-    runFocusedExit(*this, true);
-}
+void TF_DetailGrid5::ExecutaOnExit() { runFocusedExit(*this, true); }
 
 void TF_DetailGrid5::FormCreate()
 {
@@ -87,10 +69,7 @@ void TF_DetailGrid5::FormCreate()
         FirstTabField = c;
 }
 
-void TF_DetailGrid5::FormShow()
-{
-    focusFirstField();
-}
+void TF_DetailGrid5::FormShow() { focusFirstField(); }
 
 void TF_DetailGrid5::FormClose(ui::CloseAction& Action)
 {
@@ -117,9 +96,6 @@ void TF_DetailGrid5::B_GravaClick()
     close();
 }
 
-void TF_DetailGrid5::CliqueTitulo(ui::GridColumn* Column)
-{
-    sortByTitle(Column);
-}
+void TF_DetailGrid5::CliqueTitulo(ui::GridColumn* Column) { sortByTitle(Column); }
 
 } // namespace frame

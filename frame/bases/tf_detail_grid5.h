@@ -10,7 +10,7 @@ class Query;
 namespace ui {
 class GridColumn;
 class LangTable;
-}
+} // namespace ui
 
 namespace frame {
 

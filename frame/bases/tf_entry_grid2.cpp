@@ -1,7 +1,7 @@
 #include "frame/bases/tf_entry_grid2.h"
-#include "frame/bases/enter_as_tab.h"
 #include "frame/api/filter_windows.h"
 #include "frame/api/grid_listing.h"
+#include "frame/bases/enter_as_tab.h"
 #include "frame/search/title_sort.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -90,15 +90,9 @@ void TF_EntryGrid2::FormKeyPress(QChar& Key)
     enterAsTab(*this, Key, rules);
 }
 
-void TF_EntryGrid2::B_FiltroClick()
-{
-    runFilter(false, ULTIMA_CONDICAO_EXTRA);
-}
+void TF_EntryGrid2::B_FiltroClick() { runFilter(false, ULTIMA_CONDICAO_EXTRA); }
 
-void TF_EntryGrid2::AplicaFiltro(const QString& Condicao)
-{
-    runFilter(true, Condicao);
-}
+void TF_EntryGrid2::AplicaFiltro(const QString& Condicao) { runFilter(true, Condicao); }
 
 void TF_EntryGrid2::runFilter(bool oculto, const QString& condicao)
 {
@@ -144,15 +138,9 @@ void TF_EntryGrid2::B_PrintClick()
     printGridListing(Grid, cxGridTV, cxGridBandTV, QStringLiteral("Listagem ") + caption(), true);
 }
 
-void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn* Column)
-{
-    sortByClause(Column, true);
-}
+void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn* Column) { sortByClause(Column, true); }
 
-void OrdenaDBGridClausula(ui::DBGrid*, ui::GridColumn* Column)
-{
-    sortByClause(Column, false);
-}
+void OrdenaDBGridClausula(ui::DBGrid*, ui::GridColumn* Column) { sortByClause(Column, false); }
 
 void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
 {

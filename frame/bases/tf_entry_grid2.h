@@ -11,7 +11,7 @@ namespace ui {
 class DBGrid;
 class GridColumn;
 class MenuItem;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -26,14 +26,14 @@ public:
 
     db::Query* MainTable = nullptr;
     db::Query* MainTableFiltro = nullptr;
-    QString SQL_INICIAL_Filtro;       // the filtered query's SQL when the window was shown
-    QString ULTIMO_CRITERIO_Filtro;   // the last criteria text
-    QString ULTIMO_ORDER_BY_Filtro;   // the last order, as comma text
-    QString ULTIMA_CONDICAO_EXTRA;    // the last extra condition given to AplicaFiltro
+    QString SQL_INICIAL_Filtro;     // the filtered query's SQL when the window was shown
+    QString ULTIMO_CRITERIO_Filtro; // the last criteria text
+    QString ULTIMO_ORDER_BY_Filtro; // the last order, as comma text
+    QString ULTIMA_CONDICAO_EXTRA;  // the last extra condition given to AplicaFiltro
 
-    ui::MenuItem* Permissoes1;   // "Permissões", no action of its own
+    ui::MenuItem* Permissoes1; // "Permissões", no action of its own
 
-    virtual void FormCreate() {}
+    virtual void FormCreate() { }
     virtual void FormShow();
     virtual void FormDestroy();
     // Enter moves to the next control everywhere.

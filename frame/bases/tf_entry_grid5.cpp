@@ -1,16 +1,16 @@
 #include "frame/bases/tf_entry_grid5.h"
-#include "frame/bases/caption_texts.h"
-#include "frame/bases/enter_as_tab.h"
 #include "frame/api/filter_windows.h"
 #include "frame/api/grid_listing.h"
+#include "frame/bases/caption_texts.h"
+#include "frame/bases/enter_as_tab.h"
 #include "frame/search/title_sort.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/application.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/lang_table.h"
 #include "platform/ui/menu_item.h"
@@ -75,25 +75,29 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     B_Localiza = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"));
     B_Localiza->setHint(QStringLiteral("Localiza um registro"));
     B_Localiza->onClick = [this] { B_LocalizaClick(); };
-    B_Pesquisa_Principal = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"));
+    B_Pesquisa_Principal =
+        new ui::SpeedButton(ToolBar1, QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"));
     B_Pesquisa_Principal->setVisible(false);
     B_Pesquisa_Principal->onClick = [this] { B_Pesquisa_PrincipalClick(); };
     buildListButtons(this, ToolBar1);
 
     siLang_F_EntryGrid5 = new ui::LangTable(this, QStringLiteral("siLang_F_EntryGrid5"));
     addCaptions(*siLang_F_EntryGrid5, {
-        {"&Novo", "&Nuevo", "&New", {"B_Novo", "Novo1"}},
-        {"&Altera", "&Edita", "&Edit", {"B_Altera", "Altera1"}},
-        {"&Exclui", "&Borra", "&Delete", {"B_Exclui", "Exclui1"}},
-        {"&Localiza", "En&contra", "&Find", {"B_Localiza"}},
-        {"&Filtro", "&Filtro", "&Filter", {"B_Filtro", "Filtro1"}},
-        {"&Imprime", "&Imprime", "&Print", {"B_Print", "Imprime1"}},
-        {"&Sair", "&Salir", "E&xit", {"B_Sair", "Sair1"}},
-    });
+                                          {"&Novo", "&Nuevo", "&New", {"B_Novo", "Novo1"}},
+                                          {"&Altera", "&Edita", "&Edit", {"B_Altera", "Altera1"}},
+                                          {"&Exclui", "&Borra", "&Delete", {"B_Exclui", "Exclui1"}},
+                                          {"&Localiza", "En&contra", "&Find", {"B_Localiza"}},
+                                          {"&Filtro", "&Filtro", "&Filter", {"B_Filtro", "Filtro1"}},
+                                          {"&Imprime", "&Imprime", "&Print", {"B_Print", "Imprime1"}},
+                                          {"&Sair", "&Salir", "E&xit", {"B_Sair", "Sair1"}},
+                                      });
     siLang_F_EntryGrid5->addString(0, QStringLiteral("Listagem "), QStringLiteral("Listado"), QStringLiteral("Report"));
-    ui::setButtonTexts(1, QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("Cancela"), QStringLiteral("OK"));
-    ui::setButtonTexts(2, QStringLiteral("&Si"), QStringLiteral("&No"), QStringLiteral("Cancela"), QStringLiteral("OK"));
-    ui::setButtonTexts(3, QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel"), QStringLiteral("OK"));
+    ui::setButtonTexts(1, QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("Cancela"),
+                       QStringLiteral("OK"));
+    ui::setButtonTexts(2, QStringLiteral("&Si"), QStringLiteral("&No"), QStringLiteral("Cancela"),
+                       QStringLiteral("OK"));
+    ui::setButtonTexts(3, QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel"),
+                       QStringLiteral("OK"));
     ui::setMessageCaptions(1, QStringLiteral("Advertência"), QStringLiteral("Erro"), QStringLiteral("Informação"),
                            QStringLiteral("Confirmação"));
     ui::setMessageCaptions(2, QStringLiteral("Advertência"), QStringLiteral("Error"), QStringLiteral("Informacíon"),
@@ -151,40 +155,19 @@ void TF_EntryGrid5::FormShow()
     Ativa_Desativa_Botoes();
 }
 
-void TF_EntryGrid5::FormClose(ui::CloseAction&)
-{
-    Q_Criterio_Filtro2->close();
-}
+void TF_EntryGrid5::FormClose(ui::CloseAction&) { Q_Criterio_Filtro2->close(); }
 
-void TF_EntryGrid5::FormDestroy()
-{
-    MainTable->close();
-}
+void TF_EntryGrid5::FormDestroy() { MainTable->close(); }
 
-void TF_EntryGrid5::FormKeyPress(QChar& Key)
-{
-    enterAsTab(*this, Key, EnterRules{});
-}
+void TF_EntryGrid5::FormKeyPress(QChar& Key) { enterAsTab(*this, Key, EnterRules{}); }
 
-void TF_EntryGrid5::MainTableAfterOpen(db::Dataset&)
-{
-    Ativa_Desativa_Botoes();
-}
+void TF_EntryGrid5::MainTableAfterOpen(db::Dataset&) { Ativa_Desativa_Botoes(); }
 
-void TF_EntryGrid5::MainTableAfterPost(db::Dataset&)
-{
-    Ativa_Desativa_Botoes();
-}
+void TF_EntryGrid5::MainTableAfterPost(db::Dataset&) { Ativa_Desativa_Botoes(); }
 
-void TF_EntryGrid5::MainTableAfterDelete(db::Dataset&)
-{
-    Ativa_Desativa_Botoes();
-}
+void TF_EntryGrid5::MainTableAfterDelete(db::Dataset&) { Ativa_Desativa_Botoes(); }
 
-void TF_EntryGrid5::B_LocalizaClick()
-{
-    setActiveControl(nullptr);
-}
+void TF_EntryGrid5::B_LocalizaClick() { setActiveControl(nullptr); }
 
 void TF_EntryGrid5::B_FiltroClick()
 {
@@ -203,10 +186,7 @@ void TF_EntryGrid5::B_PrintClick()
     printGridListing(Grid, cxGridTV, cxGridBandTV, siLang_F_EntryGrid5->string(0) + caption(), false);
 }
 
-void TF_EntryGrid5::CliqueTitulo(ui::GridColumn* Column)
-{
-    sortByTitle(Column, WhereMarker::WhenTextLacksIt);
-}
+void TF_EntryGrid5::CliqueTitulo(ui::GridColumn* Column) { sortByTitle(Column, WhereMarker::WhenTextLacksIt); }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(ui::GridView* View, ui::GridColumn*)
 {

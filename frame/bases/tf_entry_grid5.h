@@ -8,14 +8,14 @@ class DataSource;
 class Dataset;
 class Query;
 class UpdateSql;
-}
+} // namespace db
 
 namespace ui {
 class GridColumn;
 class GridView;
 class LangTable;
 class SpeedButton;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -47,7 +47,7 @@ public:
     CriteriaFilterWindow* F_FiltroGlobal2 = nullptr;
 
     ui::SpeedButton* B_Localiza;
-    ui::SpeedButton* B_Pesquisa_Principal;   // hidden
+    ui::SpeedButton* B_Pesquisa_Principal; // hidden
     ui::LangTable* siLang_F_EntryGrid5;
 
     // Buttons by rights and rows: Novo by the insert right; Altera and Imprime (when visible) while
@@ -57,7 +57,7 @@ public:
     // a row (an edit of an empty dataset would insert).
     void editFromGrid();
 
-    virtual void FormCreate() {}
+    virtual void FormCreate() { }
     // Opens the kept criteria, reads the rights, opens MainTable and sets the buttons.
     virtual void FormShow();
     virtual void FormClose(ui::CloseAction& Action);
@@ -68,7 +68,7 @@ public:
     virtual void MainTableAfterPost(db::Dataset& DataSet);
     virtual void MainTableAfterDelete(db::Dataset& DataSet);
     virtual void B_LocalizaClick();
-    virtual void B_Pesquisa_PrincipalClick() {}
+    virtual void B_Pesquisa_PrincipalClick() { }
     // Hands MainTable to the filter window TF_FiltroGlobal2 with the kept criteria and keeps the
     // criteria it confirms.
     void B_FiltroClick() override;

@@ -8,9 +8,6 @@ TF_Global_Form::TF_Global_Form(ui::Form* owner, const QString& name)
     buildToolBarFrame(this, QStringLiteral("<Inserir um Título>"), true);
 }
 
-void TF_Global_Form::B_SairClick()
-{
-    close();
-}
+void TF_Global_Form::B_SairClick() { close(); }
 
 } // namespace frame

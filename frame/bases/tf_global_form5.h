@@ -8,7 +8,6 @@ namespace frame {
 class TF_Global_Form5 : public ui::Form, public ToolBarFrame {
 public:
     explicit TF_Global_Form5(ui::Form* owner = nullptr, const QString& name = QStringLiteral("F_Global_Form5"));
-
 };
 
 } // namespace frame

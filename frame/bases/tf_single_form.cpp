@@ -9,10 +9,7 @@ TF_Single_Form::TF_Single_Form(ui::Form* owner, const QString& name)
     buildSingleWindow(this, ToolBar1, QStringLiteral("Cerra la pantalla"), QStringLiteral("&Salir"));
 }
 
-void TF_Single_Form::FormKeyPress(QChar& Key)
-{
-    enterAsTab(*this, Key, EnterRules{});
-}
+void TF_Single_Form::FormKeyPress(QChar& Key) { enterAsTab(*this, Key, EnterRules{}); }
 
 void TF_Single_Form::B_SairClick()
 {

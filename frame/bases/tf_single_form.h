@@ -1,6 +1,6 @@
 #pragma once
-#include "frame/bases/tf_global_form.h"
 #include "frame/bases/single_window_commands.h"
+#include "frame/bases/tf_global_form.h"
 
 namespace frame {
 

@@ -17,9 +17,6 @@ void TF_Single_Form5::FormKeyPress(QChar& Key)
     enterAsTab(*this, Key, rules);
 }
 
-void TF_Single_Form5::B_SairClick()
-{
-    close();
-}
+void TF_Single_Form5::B_SairClick() { close(); }
 
 } // namespace frame

@@ -17,15 +17,9 @@ TFilter::TFilter(ui::Form* owner, const QString& name)
     onKeyPress = [this](QChar& key) { FormKeyPress(key); };
 }
 
-void TFilter::B_OKClick()
-{
-    close();
-}
+void TFilter::B_OKClick() { close(); }
 
-void TFilter::B_CancelaClick()
-{
-    close();
-}
+void TFilter::B_CancelaClick() { close(); }
 
 void TFilter::FormKeyPress(QChar& Key)
 {

@@ -15,8 +15,8 @@ class TFilter5 : public ui::Form, public ToolBarFrame {
 public:
     explicit TFilter5(ui::Form* owner = nullptr, const QString& name = QStringLiteral("Filter5"));
 
-    ui::SpeedButton* SpeedButton2;   // "&OK"
-    ui::SpeedButton* SpeedButton1;   // "&Cancela"
+    ui::SpeedButton* SpeedButton2; // "&OK"
+    ui::SpeedButton* SpeedButton1; // "&Cancela"
 
     virtual void SpeedButton2Click();
     virtual void SpeedButton1Click();

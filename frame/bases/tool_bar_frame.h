@@ -8,7 +8,7 @@ class BevelLine;
 class Form;
 class Panel;
 class ToolBar;
-}
+} // namespace ui
 
 namespace frame {
 

@@ -4,7 +4,7 @@
 namespace frame {
 
 struct UserRights {
-    bool NO_Insert = false;   // true: the action is forbidden
+    bool NO_Insert = false; // true: the action is forbidden
     bool NO_Update = false;
     bool NO_Delete = false;
 };

@@ -14,19 +14,22 @@ enum class Kind { Column, Text, Number, Keyword, Operator, Open, Close, Comma };
 
 struct Token {
     Kind kind;
-    QString text;   // as written again
+    QString text; // as written again
 };
 
 const QStringList& keywords()
 {
-    static const QStringList k{QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
+    static const QStringList k{QStringLiteral("AND"),  QStringLiteral("OR"),      QStringLiteral("NOT"),
                                QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("IN"),
-                               QStringLiteral("IS"), QStringLiteral("NULL"), QStringLiteral("TO_DATE")};
+                               QStringLiteral("IS"),   QStringLiteral("NULL"),    QStringLiteral("TO_DATE")};
     return k;
 }
 
 bool identStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool identPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
+bool identPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
 
 QString column(const QString& name, const QStringList& campos)
 {
@@ -128,7 +131,8 @@ std::vector<Token> tokens(const QString& s, const QStringList& campos)
             ++i;
             continue;
         }
-        static const QStringList two{QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="), QStringLiteral(">=")};
+        static const QStringList two{QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
+                                     QStringLiteral(">=")};
         const QString pair = s.mid(i, 2);
         if (two.contains(pair)) {
             out.push_back({Kind::Operator, pair == QLatin1String("!=") ? QStringLiteral("<>") : pair});
@@ -157,9 +161,11 @@ void checkStructure(const std::vector<Token>& t)
                 throw CondicaoFiltro::Invalida(QStringLiteral("Parêntese fechado sem ter sido aberto."));
         } else if (t[i].kind == Kind::Keyword && t[i].text == QLatin1String("TO_DATE")) {
             const bool ok = i + 5 < t.size() && t[i + 1].kind == Kind::Open && t[i + 2].kind == Kind::Text
-                && t[i + 3].kind == Kind::Comma && t[i + 4].kind == Kind::Text && t[i + 5].kind == Kind::Close;
+                            && t[i + 3].kind == Kind::Comma && t[i + 4].kind == Kind::Text
+                            && t[i + 5].kind == Kind::Close;
             if (!ok)
-                throw CondicaoFiltro::Invalida(QStringLiteral("TO_DATE aceita somente dois textos: TO_DATE('dd/mm/aaaa', 'DD-MM-YYYY')."));
+                throw CondicaoFiltro::Invalida(
+                    QStringLiteral("TO_DATE aceita somente dois textos: TO_DATE('dd/mm/aaaa', 'DD-MM-YYYY')."));
         }
     }
     if (depth != 0)
@@ -170,7 +176,8 @@ QString join(const std::vector<Token>& t)
 {
     QString out;
     for (size_t i = 0; i < t.size(); ++i) {
-        const bool glue = i == 0 || t[i].kind == Kind::Close || t[i].kind == Kind::Comma || t[i - 1].kind == Kind::Open
+        const bool glue =
+            i == 0 || t[i].kind == Kind::Close || t[i].kind == Kind::Comma || t[i - 1].kind == Kind::Open
             || (t[i].kind == Kind::Open && t[i - 1].kind == Kind::Keyword && t[i - 1].text == QLatin1String("TO_DATE"));
         if (!glue)
             out += QLatin1Char(' ');
@@ -182,7 +189,8 @@ QString join(const std::vector<Token>& t)
 } // namespace
 
 CondicaoFiltro::Invalida::Invalida(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
+    : std::runtime_error(message.toStdString())
+    , message_(message)
 {
 }
 

@@ -3,7 +3,9 @@
 #include <QStringList>
 #include <stdexcept>
 
-namespace db { class Dataset; }
+namespace db {
+class Dataset;
+}
 
 namespace frame {
 

@@ -21,15 +21,12 @@ bool JanelaFiltro::CampoTexto(db::FieldType t)
     return t == db::FieldType::String || t == db::FieldType::FixedChar || t == db::FieldType::Memo;
 }
 
-bool JanelaFiltro::CampoData(db::FieldType t)
-{
-    return t == db::FieldType::Date || t == db::FieldType::DateTime;
-}
+bool JanelaFiltro::CampoData(db::FieldType t) { return t == db::FieldType::Date || t == db::FieldType::DateTime; }
 
 bool JanelaFiltro::CampoNumero(db::FieldType t)
 {
     return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float
-        || t == db::FieldType::Numeric;
+           || t == db::FieldType::Numeric;
 }
 
 QDate JanelaFiltro::LeData(const QString& texto)

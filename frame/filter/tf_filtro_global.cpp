@@ -1,6 +1,5 @@
 #include "frame/filter/tf_filtro_global.h"
 #include "frame/filter/condicao_filtro.h"
-#include "platform/ui/list_box.h"
 #include "frame/search/title_sort.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/check_box.h"
 #include "platform/ui/group_box.h"
 #include "platform/ui/label.h"
+#include "platform/ui/list_box.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/page_control.h"
@@ -137,25 +137,13 @@ TF_FiltroGlobal::~TF_FiltroGlobal()
         F_FiltroGlobal = nullptr;
 }
 
-QString TF_FiltroGlobal::criterio() const
-{
-    return MemoWhere->text();
-}
+QString TF_FiltroGlobal::criterio() const { return MemoWhere->text(); }
 
-void TF_FiltroGlobal::setCriterio(const QString& text)
-{
-    MemoWhere->setText(text);
-}
+void TF_FiltroGlobal::setCriterio(const QString& text) { MemoWhere->setText(text); }
 
-QString TF_FiltroGlobal::ordem() const
-{
-    return ListFieldOrderSelect->commaText();
-}
+QString TF_FiltroGlobal::ordem() const { return ListFieldOrderSelect->commaText(); }
 
-void TF_FiltroGlobal::setOrdem(const QString& commaText)
-{
-    ListFieldOrderSelect->setCommaText(commaText);
-}
+void TF_FiltroGlobal::setOrdem(const QString& commaText) { ListFieldOrderSelect->setCommaText(commaText); }
 
 void TF_FiltroGlobal::append(const QString& texto)
 {
@@ -163,10 +151,7 @@ void TF_FiltroGlobal::append(const QString& texto)
         MemoWhere->setText(MemoWhere->text() + texto);
 }
 
-QString TF_FiltroGlobal::selectedColumn() const
-{
-    return ListFieldWhere->selectedText();
-}
+QString TF_FiltroGlobal::selectedColumn() const { return ListFieldWhere->selectedText(); }
 
 void TF_FiltroGlobal::appendComparison(ui::SpeedButton*, const QString& titulo, const QString& operador)
 {
@@ -188,7 +173,7 @@ QString TF_FiltroGlobal::FormataValor(const QString& Valor)
             ui::abort();
         }
         return QStringLiteral("TO_DATE(") + CondicaoFiltro::Literal(d.toString(QStringLiteral("dd/MM/yyyy")))
-            + QStringLiteral(", 'DD-MM-YYYY')");
+               + QStringLiteral(", 'DD-MM-YYYY')");
     }
     // A number as typed; a decimal comma reads as the point; anything else goes as a text literal.
     if (CondicaoFiltro::NumeroLiteral(Valor))
@@ -209,8 +194,7 @@ QString TF_FiltroGlobal::Expressao(const QString& titulo, const QString& operado
     }
     if (valor.isEmpty())
         return {};
-    return QLatin1Char(' ') + quotedField(campo) + QLatin1Char(' ') + operador + QLatin1Char(' ')
-        + FormataValor(valor);
+    return QLatin1Char(' ') + quotedField(campo) + QLatin1Char(' ') + operador + QLatin1Char(' ') + FormataValor(valor);
 }
 
 QString TF_FiltroGlobal::ExpressaoLike(int opcao)
@@ -218,18 +202,17 @@ QString TF_FiltroGlobal::ExpressaoLike(int opcao)
     const QString campo = selectedColumn();
     if (campo.isEmpty())
         throw std::runtime_error("Nenhum campo foi selecionado !");
-    const QString titulo = opcao == 1 ? QStringLiteral("Iniciado por")
-        : opcao == 2                  ? QStringLiteral("Contendo")
-                                      : QStringLiteral("Finalizado por");
+    const QString titulo = opcao == 1   ? QStringLiteral("Iniciado por")
+                           : opcao == 2 ? QStringLiteral("Contendo")
+                                        : QStringLiteral("Finalizado por");
     const QString digitado = ui::inputBox(titulo, QString(), QString()).trimmed();
     if (digitado.isEmpty())
         return {};
     const QString valor = likeText(digitado);
-    const QString padrao = opcao == 1 ? valor + QLatin1Char('%')
-        : opcao == 2                  ? QLatin1Char('%') + valor + QLatin1Char('%')
-                                      : QLatin1Char('%') + valor;
-    return QLatin1Char(' ') + quotedField(campo) + QStringLiteral(" like ")
-        + CondicaoFiltro::Literal(padrao);
+    const QString padrao = opcao == 1   ? valor + QLatin1Char('%')
+                           : opcao == 2 ? QLatin1Char('%') + valor + QLatin1Char('%')
+                                        : QLatin1Char('%') + valor;
+    return QLatin1Char(' ') + quotedField(campo) + QStringLiteral(" like ") + CondicaoFiltro::Literal(padrao);
 }
 
 QString TF_FiltroGlobal::Periodo()
@@ -241,8 +224,8 @@ QString TF_FiltroGlobal::Periodo()
     }
     const QString inicial = FormataValor(ui::inputBox(QStringLiteral("Valor Inicial"), QString(), QString()));
     const QString final = FormataValor(ui::inputBox(QStringLiteral("Valor Final"), QString(), QString()));
-    return QLatin1Char(' ') + quotedField(campo) + QStringLiteral(" BETWEEN ") + inicial
-        + QStringLiteral(" AND ") + final;
+    return QLatin1Char(' ') + quotedField(campo) + QStringLiteral(" BETWEEN ") + inicial + QStringLiteral(" AND ")
+           + final;
 }
 
 QString TF_FiltroGlobal::AjustaOrdenacao(const QString& Texto)
@@ -327,20 +310,11 @@ void TF_FiltroGlobal::B_OKClick()
         setModalResult(ui::mrOk);
 }
 
-void TF_FiltroGlobal::B_CancelaClick()
-{
-    setModalResult(ui::mrCancel);
-}
+void TF_FiltroGlobal::B_CancelaClick() { setModalResult(ui::mrCancel); }
 
-void TF_FiltroGlobal::SpeedButton1Click()
-{
-    MemoWhere->setText(QString());
-}
+void TF_FiltroGlobal::SpeedButton1Click() { MemoWhere->setText(QString()); }
 
-void TF_FiltroGlobal::SpeedButton2Click()
-{
-    MemoWhere->setText(StrWhere);
-}
+void TF_FiltroGlobal::SpeedButton2Click() { MemoWhere->setText(StrWhere); }
 
 void TF_FiltroGlobal::B_adicionaClick()
 {

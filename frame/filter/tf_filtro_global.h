@@ -1,13 +1,13 @@
 #pragma once
-#include "frame/filter/janela_filtro.h"
 #include "frame/api/filter_windows.h"
+#include "frame/filter/janela_filtro.h"
 #include <QVariant>
 #include <vector>
 
 namespace db {
 class Query;
 enum class FieldType;
-}
+} // namespace db
 namespace ui {
 class ListBox;
 class CheckBox;
@@ -18,7 +18,7 @@ class PageControl;
 class SpeedButton;
 class TabSheet;
 class ToolBar;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -33,27 +33,27 @@ public:
     ~TF_FiltroGlobal() override;
 
     ui::PageControl* PageControl1 = nullptr;
-    ui::TabSheet* TabSheet1 = nullptr;   // "Critério de Seleção"
-    ui::TabSheet* TabSheet2 = nullptr;   // "Classificação"
+    ui::TabSheet* TabSheet1 = nullptr; // "Critério de Seleção"
+    ui::TabSheet* TabSheet2 = nullptr; // "Classificação"
     ui::ListBox* ListFieldWhere = nullptr;
     ui::Memo* MemoWhere = nullptr;
-    ui::SpeedButton* SpeedButton1 = nullptr;   // "&Limpar"
-    ui::SpeedButton* SpeedButton2 = nullptr;   // "&Restaurar"
-    ui::GroupBox* GroupBox1 = nullptr;         // "Operadores"
-    ui::SpeedButton* SpeedButton3 = nullptr;   // =
-    ui::SpeedButton* SpeedButton6 = nullptr;   // <>
-    ui::SpeedButton* SpeedButton14 = nullptr;  // <
-    ui::SpeedButton* SpeedButton16 = nullptr;  // >
-    ui::SpeedButton* SpeedButton13 = nullptr;  // <=
-    ui::SpeedButton* SpeedButton15 = nullptr;  // >=
-    ui::SpeedButton* SpeedButton9 = nullptr;   // E
-    ui::SpeedButton* SpeedButton8 = nullptr;   // OU
-    ui::SpeedButton* SpeedButton4 = nullptr;   // (
-    ui::SpeedButton* SpeedButton5 = nullptr;   // )
-    ui::SpeedButton* SpeedButton7 = nullptr;   // Iniciado por
-    ui::SpeedButton* SpeedButton11 = nullptr;  // Contendo
-    ui::SpeedButton* SpeedButton10 = nullptr;  // Finalizado por
-    ui::SpeedButton* SpeedButton12 = nullptr;  // Período
+    ui::SpeedButton* SpeedButton1 = nullptr;  // "&Limpar"
+    ui::SpeedButton* SpeedButton2 = nullptr;  // "&Restaurar"
+    ui::GroupBox* GroupBox1 = nullptr;        // "Operadores"
+    ui::SpeedButton* SpeedButton3 = nullptr;  // =
+    ui::SpeedButton* SpeedButton6 = nullptr;  // <>
+    ui::SpeedButton* SpeedButton14 = nullptr; // <
+    ui::SpeedButton* SpeedButton16 = nullptr; // >
+    ui::SpeedButton* SpeedButton13 = nullptr; // <=
+    ui::SpeedButton* SpeedButton15 = nullptr; // >=
+    ui::SpeedButton* SpeedButton9 = nullptr;  // E
+    ui::SpeedButton* SpeedButton8 = nullptr;  // OU
+    ui::SpeedButton* SpeedButton4 = nullptr;  // (
+    ui::SpeedButton* SpeedButton5 = nullptr;  // )
+    ui::SpeedButton* SpeedButton7 = nullptr;  // Iniciado por
+    ui::SpeedButton* SpeedButton11 = nullptr; // Contendo
+    ui::SpeedButton* SpeedButton10 = nullptr; // Finalizado por
+    ui::SpeedButton* SpeedButton12 = nullptr; // Período
     ui::ListBox* ListFieldOrder = nullptr;
     ui::SpeedButton* B_adiciona = nullptr;
     ui::SpeedButton* B_Remove = nullptr;
@@ -61,9 +61,9 @@ public:
     ui::CheckBox* ckDesc = nullptr;
     db::Query* Query1 = nullptr;
 
-    db::Query* MTable = nullptr;   // the register's query
-    QString StrWhere;              // the criterion as it was when the window opened
-    QString ResultCommand;         // the new SQL
+    db::Query* MTable = nullptr; // the register's query
+    QString StrWhere;            // the criterion as it was when the window opened
+    QString ResultCommand;       // the new SQL
     // SQL_MAINTABLE: the register's base SELECT; CONDICAO_EXTRA: a condition the register always adds
     // (program text, taken as it is); ParametersValues: value, name and type of each parameter of the
     // register's query.

@@ -39,9 +39,9 @@ struct Operator {
 };
 
 const Operator kOperators[] = {
-    {"CONTENDO", "LIKE"}, {"DENTRO", "IN"}, {"DIFERENTE", "<>"}, {"ENTRE", "BETWEEN"},
-    {"FINALIZADO", "LIKE"}, {"IGUAL", "="}, {"INICIADO", "LIKE"}, {"MAIOR", ">"},
-    {"MAIOR IGUAL", ">="}, {"MENOR", "<"}, {"MENOR IGUAL", "<="}, {"NULO", "IS NULL"},
+    {"CONTENDO", "LIKE"},   {"DENTRO", "IN"}, {"DIFERENTE", "<>"},   {"ENTRE", "BETWEEN"},
+    {"FINALIZADO", "LIKE"}, {"IGUAL", "="},   {"INICIADO", "LIKE"},  {"MAIOR", ">"},
+    {"MAIOR IGUAL", ">="},  {"MENOR", "<"},   {"MENOR IGUAL", "<="}, {"NULO", "IS NULL"},
 };
 
 const Operator* findOperator(const QString& name)
@@ -57,7 +57,7 @@ const Operator* findOperator(const QString& name)
 
 struct TF_FiltroGlobal2::CriteriaLines {
     QStringList sql;
-    std::vector<std::pair<QString, QVariant>> valores;   // parameter name, bound value
+    std::vector<std::pair<QString, QVariant>> valores; // parameter name, bound value
 };
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Form* owner)
@@ -93,11 +93,17 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Form* owner)
     DBCtrlGrid1 = new ui::DBGrid(Panel1, QStringLiteral("DBCtrlGrid1"));
     DBCtrlGrid1->setDataSource(DS_Criterio);
     DBCtrlGrid1->setReadOnly(true);
-    DBCtrlGrid1->addColumn(QStringLiteral("CONECTOR"), QStringLiteral(" "), QStringLiteral("DBCtrlGrid1CONECTOR"))->setWidth(50);
-    DBCtrlGrid1->addColumn(QStringLiteral("CAMPO"), QStringLiteral("Campo"), QStringLiteral("DBCtrlGrid1CAMPO"))->setWidth(180);
-    DBCtrlGrid1->addColumn(QStringLiteral("OPERADOR"), QStringLiteral("Operador"), QStringLiteral("DBCtrlGrid1OPERADOR"))->setWidth(110);
-    DBCtrlGrid1->addColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"), QStringLiteral("DBCtrlGrid1VALOR1"))->setWidth(150);
-    DBCtrlGrid1->addColumn(QStringLiteral("VALOR2"), QStringLiteral(" "), QStringLiteral("DBCtrlGrid1VALOR2"))->setWidth(150);
+    DBCtrlGrid1->addColumn(QStringLiteral("CONECTOR"), QStringLiteral(" "), QStringLiteral("DBCtrlGrid1CONECTOR"))
+        ->setWidth(50);
+    DBCtrlGrid1->addColumn(QStringLiteral("CAMPO"), QStringLiteral("Campo"), QStringLiteral("DBCtrlGrid1CAMPO"))
+        ->setWidth(180);
+    DBCtrlGrid1
+        ->addColumn(QStringLiteral("OPERADOR"), QStringLiteral("Operador"), QStringLiteral("DBCtrlGrid1OPERADOR"))
+        ->setWidth(110);
+    DBCtrlGrid1->addColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"), QStringLiteral("DBCtrlGrid1VALOR1"))
+        ->setWidth(150);
+    DBCtrlGrid1->addColumn(QStringLiteral("VALOR2"), QStringLiteral(" "), QStringLiteral("DBCtrlGrid1VALOR2"))
+        ->setWidth(150);
     DBCtrlGrid1->setHeight(8 * 22 + 26);
     DBCtrlGrid1->setTabStop(false);
     Panel1->newRow();
@@ -162,15 +168,9 @@ const QStringList& TF_FiltroGlobal2::Operadores()
     return names;
 }
 
-QString TF_FiltroGlobal2::PrefixoParametro()
-{
-    return QStringLiteral("pCriterioFiltro");
-}
+QString TF_FiltroGlobal2::PrefixoParametro() { return QStringLiteral("pCriterioFiltro"); }
 
-void TF_FiltroGlobal2::FormCreate()
-{
-    Q_Criterio->open();
-}
+void TF_FiltroGlobal2::FormCreate() { Q_Criterio->open(); }
 
 void TF_FiltroGlobal2::Q_CriterioNewRecord()
 {
@@ -206,10 +206,7 @@ void TF_FiltroGlobal2::DBEdit2Click()
     DBEdit2->setCursor(open ? Qt::IBeamCursor : Qt::ForbiddenCursor);
 }
 
-void TF_FiltroGlobal2::nbInsertClick()
-{
-    Q_Criterio->insert();
-}
+void TF_FiltroGlobal2::nbInsertClick() { Q_Criterio->insert(); }
 
 void TF_FiltroGlobal2::nbDeleteClick()
 {
@@ -259,8 +256,8 @@ QVariant TF_FiltroGlobal2::typedValue(const db::Query& MTable, const QString& ca
     if (CampoNumero(t)) {
         // Brazilian decimal comma first, then the point.
         bool ok = false;
-        const QLocale locale = texto.contains(QLatin1Char(',')) ? QLocale(QLocale::Portuguese, QLocale::Brazil)
-                                                                 : QLocale::c();
+        const QLocale locale =
+            texto.contains(QLatin1Char(',')) ? QLocale(QLocale::Portuguese, QLocale::Brazil) : QLocale::c();
         const double v = locale.toDouble(texto, &ok);
         if (ok)
             return v;
@@ -338,7 +335,7 @@ bool TF_FiltroGlobal2::buildCriteria(const db::Query& MTable, CriteriaLines& out
             valor = bind(typedValue(MTable, nome, valor1));
         }
         out.sql << sqlConector + QStringLiteral("  ") + coluna + QLatin1Char(' ') + QLatin1String(op->sql)
-                + QLatin1Char(' ') + valor;
+                       + QLatin1Char(' ') + valor;
     }
     return true;
 }

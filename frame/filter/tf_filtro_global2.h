@@ -1,6 +1,6 @@
 #pragma once
-#include "frame/filter/janela_filtro.h"
 #include "frame/api/filter_windows.h"
+#include "frame/filter/janela_filtro.h"
 #include <QVariantList>
 #include <vector>
 
@@ -9,7 +9,7 @@ class DataSource;
 class Query;
 class UpdateSql;
 enum class FieldType;
-}
+} // namespace db
 namespace ui {
 class DBComboBox;
 class DBEdit;
@@ -18,7 +18,7 @@ class Label;
 class Panel;
 class SpeedButton;
 class ToolBar;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -42,18 +42,18 @@ public:
     ui::Label* Label4 = nullptr;
     // The rows, eight at a time; the controls below edit the current row.
     ui::DBGrid* DBCtrlGrid1 = nullptr;
-    ui::DBComboBox* DBComboBox3 = nullptr;   // CONECTOR
-    ui::DBComboBox* DBComboBox1 = nullptr;   // CAMPO
-    ui::DBComboBox* DBComboBox2 = nullptr;   // OPERADOR
-    ui::DBEdit* DBEdit1 = nullptr;           // VALOR1
-    ui::DBEdit* DBEdit2 = nullptr;           // VALOR2
+    ui::DBComboBox* DBComboBox3 = nullptr; // CONECTOR
+    ui::DBComboBox* DBComboBox1 = nullptr; // CAMPO
+    ui::DBComboBox* DBComboBox2 = nullptr; // OPERADOR
+    ui::DBEdit* DBEdit1 = nullptr;         // VALOR1
+    ui::DBEdit* DBEdit2 = nullptr;         // VALOR2
     // Insert and delete only, deleting without a question.
     ui::Panel* DBNavigator1 = nullptr;
     ui::SpeedButton* nbInsert = nullptr;
     ui::SpeedButton* nbDelete = nullptr;
 
-    QVariantList ParametersValues;   // the register query's parameter values, by position
-    QString CampoDefault;            // the register's first column
+    QVariantList ParametersValues; // the register query's parameter values, by position
+    QString CampoDefault;          // the register's first column
 
     ui::Form& window() override { return *this; }
     // Shows the criteria for the register's query; on OK rewrites and reopens it and sets OK.
@@ -84,7 +84,7 @@ private:
     QVariant typedValue(const db::Query& MTable, const QString& campo, const QString& texto);
     void postCriterion();
 
-    std::vector<int> paramTypes_;   // data types of the kept parameters (db::FieldType)
+    std::vector<int> paramTypes_; // data types of the kept parameters (db::FieldType)
 };
 
 } // namespace frame

@@ -1,6 +1,6 @@
 #include "frame/print/form_impressao.h"
-#include "platform/ui/application.h"
 #include "frame/bases/enter_as_tab.h"
+#include "platform/ui/application.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
@@ -41,23 +41,13 @@ void FormImpressao::FormCreate()
     BotaoClicado = false;
 }
 
-void FormImpressao::B_VisualizaClick(ui::Component*)
-{
-}
+void FormImpressao::B_VisualizaClick(ui::Component*) { }
 
-void FormImpressao::B_ImprimeClick(ui::Component*)
-{
-}
+void FormImpressao::B_ImprimeClick(ui::Component*) { }
 
-void FormImpressao::B_ConfiguraClick(ui::Component*)
-{
-    PrintDialog1.Execute();
-}
+void FormImpressao::B_ConfiguraClick(ui::Component*) { PrintDialog1.Execute(); }
 
-void FormImpressao::B_SairClick(ui::Component*)
-{
-    close();
-}
+void FormImpressao::B_SairClick(ui::Component*) { close(); }
 
 void FormImpressao::runExclusively(const std::function<void()>& evento)
 {
@@ -70,15 +60,9 @@ void FormImpressao::runExclusively(const std::function<void()>& evento)
         evento();
 }
 
-void FormImpressao::VisualizaComTrava()
-{
-    runExclusively(EventoVisualizaFilho);
-}
+void FormImpressao::VisualizaComTrava() { runExclusively(EventoVisualizaFilho); }
 
-void FormImpressao::ImprimeComTrava()
-{
-    runExclusively(EventoImprimeFilho);
-}
+void FormImpressao::ImprimeComTrava() { runExclusively(EventoImprimeFilho); }
 
 void FormImpressao::FormKeyPress(QChar& Key)
 {

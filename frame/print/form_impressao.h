@@ -8,7 +8,7 @@ class MenuItem;
 class PopupMenu;
 class SpeedButton;
 class ToolBar;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -32,7 +32,7 @@ public:
     ui::SpeedButton* B_Sair = nullptr;
     DialogoImpressora PrintDialog1;
 
-    bool BotaoClicado = false;   // a guarded click is running
+    bool BotaoClicado = false; // a guarded click is running
     std::function<void()> EventoVisualizaFilho;
     std::function<void()> EventoImprimeFilho;
 

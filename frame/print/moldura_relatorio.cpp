@@ -1,12 +1,12 @@
 #include "frame/print/moldura_relatorio.h"
-#include "frame/routines/database_routines.h"
 #include "frame/print/tf_preview.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/field.h"
 #include "platform/report/data_text_item.h"
 #include "platform/report/image_item.h"
 #include "platform/report/label_item.h"
 #include "platform/report/shape_item.h"
 #include "platform/report/system_variable_item.h"
-#include "platform/db/field.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_column.h"
 
@@ -14,7 +14,7 @@ namespace frame {
 
 namespace {
 
-constexpr double kLandscapeShift = 328;   // pixels the footer items move when the page turns
+constexpr double kLandscapeShift = 328; // pixels the footer items move when the page turns
 
 report::FontSpec font(double size, bool bold = false)
 {
@@ -61,7 +61,8 @@ MolduraRelatorio::MolduraRelatorio(const QString& name, const QString& nomeSiste
     QRSysData2 = &QRBand4->add<report::SystemVariableItem>(QStringLiteral("QRSysData2"),
                                                            report::SystemVariableItem::Kind::PageNumber);
     QRSysData2->setGeometry(mm(rodape.NumeroPagina), mm(6), mm(40), mm(16));
-    for (report::TextItem* t : std::initializer_list<report::TextItem*>{QRLabel4, QRLabel5, QRSysData1, QRLabel6, QRSysData2})
+    for (report::TextItem* t :
+         std::initializer_list<report::TextItem*>{QRLabel4, QRLabel5, QRSysData1, QRLabel6, QRSysData2})
         t->font = font(8);
 
     fitBands();
@@ -104,7 +105,8 @@ void MolduraRelatorio::Preview()
 void MolduraRelatorio::turnToLandscape()
 {
     page.orientation = report::PageSetup::Orientation::Landscape;
-    for (report::ReportItem* item : std::initializer_list<report::ReportItem*>{QRLabel5, QRSysData1, QRLabel6, QRSysData2})
+    for (report::ReportItem* item :
+         std::initializer_list<report::ReportItem*>{QRLabel5, QRSysData1, QRLabel6, QRSysData2})
         item->left += mm(kLandscapeShift);
     fitBands();
 }

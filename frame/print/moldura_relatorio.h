@@ -6,7 +6,7 @@ class ImageItem;
 class LabelItem;
 class ShapeItem;
 class SystemVariableItem;
-}
+} // namespace report
 namespace ui {
 class GridColumn;
 }
@@ -19,22 +19,22 @@ namespace frame {
 class MolduraRelatorio : public report::Report {
 public:
     struct Rodape {
-        double Emissao, DataHora, Pagina, NumeroPagina;   // left positions of the footer items, pixels
+        double Emissao, DataHora, Pagina, NumeroPagina; // left positions of the footer items, pixels
     };
 
     MolduraRelatorio(const QString& name, const QString& nomeSistema, const Rodape& rodape);
     ~MolduraRelatorio();
 
-    report::Band* QRBand2 = nullptr;   // page header
-    report::Band* QRBand4 = nullptr;   // page footer
+    report::Band* QRBand2 = nullptr; // page header
+    report::Band* QRBand4 = nullptr; // page footer
     report::ImageItem* QRImage1 = nullptr;
-    int QRImage1Tag = 0;               // 1 once the logo was read
-    report::LabelItem* QRLabel1 = nullptr;   // title
+    int QRImage1Tag = 0;                   // 1 once the logo was read
+    report::LabelItem* QRLabel1 = nullptr; // title
     report::ShapeItem* QRShape1 = nullptr;
-    report::LabelItem* QRLabel4 = nullptr;   // system's name
-    report::LabelItem* QRLabel5 = nullptr;   // "Emissão:"
+    report::LabelItem* QRLabel4 = nullptr; // system's name
+    report::LabelItem* QRLabel5 = nullptr; // "Emissão:"
     report::SystemVariableItem* QRSysData1 = nullptr;
-    report::LabelItem* QRLabel6 = nullptr;   // "Página:"
+    report::LabelItem* QRLabel6 = nullptr; // "Página:"
     report::SystemVariableItem* QRSysData2 = nullptr;
     report::ShapeItem* QRShape2 = nullptr;
 

@@ -24,10 +24,7 @@ TF_Listagem::TF_Listagem()
     addListingBands(18, 14, ColumnHeaderBand1, DetailBand1);
 }
 
-void TF_Listagem::setTitulo(const QString& caption)
-{
-    QRLabel1->text = caption;
-}
+void TF_Listagem::setTitulo(const QString& caption) { QRLabel1->text = caption; }
 
 void TF_Listagem::CriaRelatorio(ui::DBGrid* Grid)
 {

@@ -12,7 +12,7 @@ namespace {
 bool rightAlignedInGrid(db::FieldType t)
 {
     return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float
-        || t == db::FieldType::Numeric;
+           || t == db::FieldType::Numeric;
 }
 
 bool rightAlignedInView(db::FieldType t)
@@ -53,10 +53,7 @@ void TF_Listagem5::CriaRelatorio(ui::DBGrid* Grid)
     }
 }
 
-void TF_Listagem5::setTitulo(const QString& caption)
-{
-    QRLabel1->text = caption;
-}
+void TF_Listagem5::setTitulo(const QString& caption) { QRLabel1->text = caption; }
 
 void TF_Listagem5::CriaRelatorio(ui::GridView* cxGridTV, bool banded)
 {

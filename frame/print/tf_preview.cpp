@@ -162,10 +162,7 @@ void TF_Preview::FormShow()
     L_Status->setCaption(ppViewer1->statusText());
 }
 
-void TF_Preview::B_SairClick()
-{
-    close();
-}
+void TF_Preview::B_SairClick() { close(); }
 
 void TF_Preview::B_ImprimeClick()
 {
@@ -205,10 +202,7 @@ void TF_Preview::goToTypedPage()
     NumEdit1->setText(QString::number(ppViewer1->currentPage()));
 }
 
-void TF_Preview::NumEdit1Exit()
-{
-    goToTypedPage();
-}
+void TF_Preview::NumEdit1Exit() { goToTypedPage(); }
 
 void TF_Preview::NumEdit1KeyDown(int& Key, ui::ShiftState Shift)
 {
@@ -218,8 +212,8 @@ void TF_Preview::NumEdit1KeyDown(int& Key, ui::ShiftState Shift)
         return;
     }
     // Paging and scrolling keys act on the page view, as there.
-    static const int forwarded[] = {ui::VK_PRIOR, ui::VK_NEXT, ui::VK_END, ui::VK_HOME,
-                                    ui::VK_LEFT, ui::VK_UP, ui::VK_RIGHT, ui::VK_DOWN};
+    static const int forwarded[] = {ui::VK_PRIOR, ui::VK_NEXT, ui::VK_END,   ui::VK_HOME,
+                                    ui::VK_LEFT,  ui::VK_UP,   ui::VK_RIGHT, ui::VK_DOWN};
     if (std::find(std::begin(forwarded), std::end(forwarded), Key) == std::end(forwarded))
         return;
     const Qt::KeyboardModifiers mods = (Shift & ui::ssCtrl) ? Qt::ControlModifier : Qt::NoModifier;
@@ -228,14 +222,8 @@ void TF_Preview::NumEdit1KeyDown(int& Key, ui::ShiftState Shift)
     Key = 0;
 }
 
-void TF_Preview::Irparapgina1Click()
-{
-    NumEdit1->setFocus();
-}
+void TF_Preview::Irparapgina1Click() { NumEdit1->setFocus(); }
 
-void TF_Preview::Zoom1Click()
-{
-    AdrockComboBox1->setFocus();
-}
+void TF_Preview::Zoom1Click() { AdrockComboBox1->setFocus(); }
 
 } // namespace frame

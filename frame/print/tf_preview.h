@@ -5,7 +5,7 @@
 namespace report {
 class PreviewWidget;
 class Report;
-}
+} // namespace report
 namespace ui {
 class ComboBox;
 class Edit;
@@ -15,7 +15,7 @@ class Panel;
 class PopupMenu;
 class SpeedButton;
 class ToolBar;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -28,13 +28,13 @@ public:
     ui::ToolBar* ToolBar1 = nullptr;
     ui::SpeedButton* B_Sair = nullptr;
     ui::SpeedButton* B_Imprime = nullptr;
-    ui::SpeedButton* SpeedButton3 = nullptr;   // first page
-    ui::SpeedButton* SpeedButton4 = nullptr;   // previous page
-    ui::SpeedButton* SpeedButton5 = nullptr;   // next page
-    ui::SpeedButton* SpeedButton6 = nullptr;   // last page
-    ui::Label* Label1 = nullptr;               // "Paginação"
-    ui::Edit* NumEdit1 = nullptr;              // page number
-    ui::Label* Label2 = nullptr;               // "Zoom"
+    ui::SpeedButton* SpeedButton3 = nullptr; // first page
+    ui::SpeedButton* SpeedButton4 = nullptr; // previous page
+    ui::SpeedButton* SpeedButton5 = nullptr; // next page
+    ui::SpeedButton* SpeedButton6 = nullptr; // last page
+    ui::Label* Label1 = nullptr;             // "Paginação"
+    ui::Edit* NumEdit1 = nullptr;            // page number
+    ui::Label* Label2 = nullptr;             // "Zoom"
     ui::ComboBox* AdrockComboBox1 = nullptr;
     report::PreviewWidget* ppViewer1 = nullptr;
     ui::Panel* Panel2 = nullptr;
@@ -45,7 +45,7 @@ public:
     ui::MenuItem* Zoom1 = nullptr;
     ui::MenuItem* Sair1 = nullptr;
 
-    bool Executed = false;   // the report was generated for the page field in this showing
+    bool Executed = false; // the report was generated for the page field in this showing
 
     // Lays the report out, shows its pages and waits until the window closes.
     void Execute(report::Report& Report);

@@ -1,7 +1,7 @@
 #include "frame/print/tf_print_form5.h"
-#include "frame/routines/file_routines.h"
 #include "frame/print/tf_preview.h"
 #include "frame/print/tf_relatorio_exportar.h"
+#include "frame/routines/file_routines.h"
 #include "platform/db/query.h"
 #include "platform/db/value_conversion.h"
 #include "platform/report/document_output.h"
@@ -49,10 +49,7 @@ TF_Print_Form5::TF_Print_Form5(ui::Form* owner, const QString& name)
     B_Sair->onClick = [this] { B_SairClick(B_Sair); };
 }
 
-void TF_Print_Form5::ToolButton6Click(ui::Component*)
-{
-    close();
-}
+void TF_Print_Form5::ToolButton6Click(ui::Component*) { close(); }
 
 void TF_Print_Form5::Preview(ui::Component*, report::Report& Report)
 {
@@ -68,7 +65,7 @@ bool TF_Print_Form5::confirmOverwrite(const QString& caminho)
     return ui::messageDlg(QStringLiteral("O Arquivo informado já existe. ") + QStringLiteral("\r\n")
                               + QStringLiteral("Deseja sobrescrever o arquivo existente?"),
                           ui::mtWarning, ui::mbYesNo)
-        == ui::mrYes;
+           == ui::mrYes;
 }
 
 void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& caminho)
@@ -141,10 +138,10 @@ void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const QString& camin
         sys::XlsxWriter::write(table, caminho);
     } catch (const std::exception& e) {
         const QString motivo = MotivoFalhaGravacao(caminho);
-        ui::messageDlg(QStringLiteral("Erro ao Gerar Arquivo! Não foi possível gravar o arquivo \"%1\": %2.")
-                           .arg(QDir::toNativeSeparators(caminho),
-                                motivo.isEmpty() ? QString::fromUtf8(e.what()) : motivo),
-                       ui::mtInformation, ui::mbOK);
+        ui::messageDlg(
+            QStringLiteral("Erro ao Gerar Arquivo! Não foi possível gravar o arquivo \"%1\": %2.")
+                .arg(QDir::toNativeSeparators(caminho), motivo.isEmpty() ? QString::fromUtf8(e.what()) : motivo),
+            ui::mtInformation, ui::mbOK);
         return;
     }
     if (ui::messageBox(QStringLiteral("Exportação concluída! ") + QStringLiteral("\r\n")
@@ -168,7 +165,8 @@ void TF_Print_Form5::AbrePlanilha(const QString& Arquivo)
 {
     if (AbreArquivo(Arquivo))
         return;
-    ui::messageBox(QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.") + QStringLiteral("\r\n")
+    ui::messageBox(QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.")
+                       + QStringLiteral("\r\n")
                        + QStringLiteral("Verifique se algum destes softwares estão instalado!"),
                    QStringLiteral(".:: Advertência ::."), ui::mtWarning, ui::mbOK);
 }

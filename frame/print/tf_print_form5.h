@@ -16,8 +16,8 @@ class TF_Print_Form5 : public FormImpressao {
 public:
     explicit TF_Print_Form5(ui::Form* owner = nullptr, const QString& name = QStringLiteral("F_Print_Form5"));
 
-    ui::SpeedButton* B_Exportar = nullptr;   // hidden
-    ui::SpeedButton* B_Envia = nullptr;      // hidden
+    ui::SpeedButton* B_Exportar = nullptr; // hidden
+    ui::SpeedButton* B_Envia = nullptr;    // hidden
 
     // For children; the base does not read them.
     db::Query* MainTable = nullptr;

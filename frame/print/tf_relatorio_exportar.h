@@ -11,7 +11,7 @@ namespace ui {
 class ComboBox;
 class Edit;
 class Label;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -23,15 +23,15 @@ class TF_RelatorioExportar : public TF_Consult_Form5 {
 public:
     explicit TF_RelatorioExportar(ui::Form* owner = nullptr);
 
-    ui::Label* Label1 = nullptr;   // "Caminho"
+    ui::Label* Label1 = nullptr; // "Caminho"
     ui::Edit* caminho = nullptr;
     ui::SpeedButton* b_arquivo = nullptr;
-    ui::Label* Label2 = nullptr;   // "Formato"
+    ui::Label* Label2 = nullptr; // "Formato"
     ui::ComboBox* cxComboFormaExportar = nullptr;
 
-    db::Query* Q_Registro = nullptr;        // the rows to export
-    report::Report* ppRelatorio = nullptr;  // the report to export as PDF
-    int NumeroTotalColunas = 0;             // given by the caller; not used here
+    db::Query* Q_Registro = nullptr;       // the rows to export
+    report::Report* ppRelatorio = nullptr; // the report to export as PDF
+    int NumeroTotalColunas = 0;            // given by the caller; not used here
 
     void FormCreate() override;
     void FormShow() override;

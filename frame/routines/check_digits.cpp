@@ -19,10 +19,7 @@ QList<int> digitsOf(const QString& texto)
 }
 
 // Digit at 1-based position, 0 beyond the end.
-int digitAt(const QList<int>& digits, int position)
-{
-    return position <= digits.size() ? digits.at(position - 1) : 0;
-}
+int digitAt(const QList<int>& digits, int position) { return position <= digits.size() ? digits.at(position - 1) : 0; }
 
 int fieldDigit(const QList<int>& digits, int first, int last)
 {

@@ -86,10 +86,8 @@ void HabilitaEdicaoControle(ui::Control* Controle, int Modo)
     case ui::ControlKind::DBDateEdit:
     case ui::ControlKind::DBLookupComboBox:
     case ui::ControlKind::DBCalcEdit:
-    case ui::ControlKind::DBComboBox:
-        break;
-    default:
-        return;
+    case ui::ControlKind::DBComboBox: break;
+    default: return;
     }
     if (Modo != 0) {
         Controle->setEnabled(true);
@@ -103,10 +101,7 @@ void HabilitaEdicaoControle(ui::Control* Controle, int Modo)
     }
 }
 
-void HabilitaEdicao(ui::Control* Controle, bool Habilitar)
-{
-    HabilitaEdicaoControle(Controle, Habilitar ? 1 : 0);
-}
+void HabilitaEdicao(ui::Control* Controle, bool Habilitar) { HabilitaEdicaoControle(Controle, Habilitar ? 1 : 0); }
 
 bool RegistroAlterado(const db::Query* Query)
 {

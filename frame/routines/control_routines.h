@@ -8,7 +8,7 @@ class Query;
 namespace ui {
 class Control;
 class Form;
-}
+} // namespace ui
 
 namespace frame {
 

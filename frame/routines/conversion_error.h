@@ -9,7 +9,8 @@ namespace frame {
 class ConversionError : public std::runtime_error {
 public:
     explicit ConversionError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message)
+        : std::runtime_error(message.toStdString())
+        , message_(message)
     {
     }
     const QString& message() const { return message_; }

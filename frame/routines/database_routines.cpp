@@ -1,12 +1,12 @@
 #include "frame/routines/database_routines.h"
-#include "platform/db/transaction.h"
-#include <optional>
 #include "frame/routines/text_routines.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/messages.h"
+#include <optional>
 
 namespace frame {
 namespace {
@@ -48,22 +48,18 @@ QString textOf(const QVariant& v)
         return QString();
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    default:
-        return v.toString();
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default: return v.toString();
     }
 }
 
 // "SELECT <columns> FROM <table> WHERE <key> = :1" and, with a condition, "AND (<condition>)".
 QStringList lookupSql(const QString& Tabela, const QString& Campos, const QString& CampoChave, const QString& Condicao)
 {
-    QStringList sql{QStringLiteral("SELECT ") + Campos + QStringLiteral(" FROM ") + Tabela + QStringLiteral(" WHERE ") +
-                    CampoChave + QStringLiteral(" = :1")};
+    QStringList sql{QStringLiteral("SELECT ") + Campos + QStringLiteral(" FROM ") + Tabela + QStringLiteral(" WHERE ")
+                    + CampoChave + QStringLiteral(" = :1")};
     if (!Condicao.isEmpty())
         sql << QStringLiteral("AND (") + Condicao + QStringLiteral(")");
     return sql;
@@ -148,7 +144,8 @@ QString NomeEmpresa(double CodigoEmpresa)
 {
     if (CodigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
-    auto q = newQuery({QStringLiteral("select RAZAO_SOCIAL NOME from TALMO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    auto q =
+        newQuery({QStringLiteral("select RAZAO_SOCIAL NOME from TALMO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
     q->paramByName(QStringLiteral("empresa")).setAsFloat(CodigoEmpresa);
     q->open();
     return q->isEmpty() ? QString() : q->fieldByName(QStringLiteral("NOME")).asString().toUpper();
@@ -194,7 +191,8 @@ int EntidadeAtiva(double IdEntidade)
 QDateTime DataHoraServidor()
 {
     // The time of the statement (not of the transaction), to the second, in the session's time zone.
-    auto q = newQuery({QStringLiteral("SELECT date_trunc('second', statement_timestamp())::timestamp(0) \"Data\" FROM DUAL")});
+    auto q = newQuery(
+        {QStringLiteral("SELECT date_trunc('second', statement_timestamp())::timestamp(0) \"Data\" FROM DUAL")});
     q->open();
     return q->fieldByName(QStringLiteral("Data")).asDateTime();
 }
@@ -218,8 +216,8 @@ double ProximoCodigo(const QString& Campo, const QString& Tabela)
 {
     double value = 0;
     if (!tryStatement([&] {
-            auto q = newQuery({QStringLiteral("SELECT NVL(MAX(") + Campo.trimmed() +
-                               QStringLiteral("),0)+1 SEQUENCIAL FROM ") + Tabela.trimmed()});
+            auto q = newQuery({QStringLiteral("SELECT NVL(MAX(") + Campo.trimmed()
+                               + QStringLiteral("),0)+1 SEQUENCIAL FROM ") + Tabela.trimmed()});
             q->open();
             value = q->fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
         }))
@@ -244,18 +242,11 @@ void InsereClausulaIn(int Chave, const QVariant& Valor)
     case QMetaType::Float:
     case QMetaType::Double:
     // The dataset layer reads every integer column as a 64-bit integer: those are keys too.
-    case QMetaType::LongLong:
-        column = QStringLiteral("NUMERO ) ");
-        break;
+    case QMetaType::LongLong: column = QStringLiteral("NUMERO ) "); break;
     case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        column = QStringLiteral("DATA )");
-        break;
-    case QMetaType::QString:
-        column = QStringLiteral("CARACTER ) ");
-        break;
-    default:
-        throw db::DatabaseError(QStringLiteral("Tipo de dado inválido!"));
+    case QMetaType::QDateTime: column = QStringLiteral("DATA )"); break;
+    case QMetaType::QString: column = QStringLiteral("CARACTER ) "); break;
+    default: throw db::DatabaseError(QStringLiteral("Tipo de dado inválido!"));
     }
     auto q = newQuery({QStringLiteral("INSERT INTO TALMO.CLAUSULA_IN ( CHAVE , "), column,
                        QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
@@ -332,8 +323,8 @@ bool CNPJValido(const QString& CNPJ)
     auto q = newQuery({QStringLiteral("select /*PRG#4370*/ talmo_mat.cnpj(:cnpj) \"valido\" from dual")});
     q->paramByName(QStringLiteral("cnpj")).setAsString(CNPJ);
     q->open();
-    return q->fieldByName(QStringLiteral("valido")).asString() != QStringLiteral("N") &&
-           CNPJ != QStringLiteral("99.999.999/9999-99");
+    return q->fieldByName(QStringLiteral("valido")).asString() != QStringLiteral("N")
+           && CNPJ != QStringLiteral("99.999.999/9999-99");
 }
 
 bool RecursoIntegracaoExiste(const QString& NomeApi, const QString& NomeRecurso)
@@ -383,11 +374,13 @@ bool BoletoHomologado(const QString& Conta, bool Avisar, double SequencialContaC
     if (!q->isEmpty())
         return true;
     if (Avisar) {
-        QString texto = QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta ") + Conta +
-                        QStringLiteral(", espécie de cobrança ") +
-                        QStringLiteral("%1").arg(qRound64(IdEspecieCobranca), 5, 10, QLatin1Char('0')) +
-                        QStringLiteral(" #VERSAO_SISTEMA") +
-                        QStringLiteral(" e não será possível a emissão do boleto, por favor, contacte o administrador do sistema!");
+        QString texto =
+            QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta ") + Conta
+            + QStringLiteral(", espécie de cobrança ")
+            + QStringLiteral("%1").arg(qRound64(IdEspecieCobranca), 5, 10, QLatin1Char('0'))
+            + QStringLiteral(" #VERSAO_SISTEMA")
+            + QStringLiteral(
+                " e não será possível a emissão do boleto, por favor, contacte o administrador do sistema!");
         // The system's version has no text yet.
         texto.replace(QStringLiteral("#VERSAO_SISTEMA"), QString());
         ui::messageBox(texto, QStringLiteral(".:: Advertência ::."), ui::mtWarning, ui::mbOK);
@@ -395,10 +388,7 @@ bool BoletoHomologado(const QString& Conta, bool Avisar, double SequencialContaC
     return false;
 }
 
-bool TemPermissao(const QString&, const QString&)
-{
-    return true;
-}
+bool TemPermissao(const QString&, const QString&) { return true; }
 
 QString NumeroTituloReceberFormatado(const QString& NumeroTitulo, const QString& Separador, const QString& Formato,
                                      double CodigoEmpresa, double Parcela)

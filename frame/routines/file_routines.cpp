@@ -1,5 +1,5 @@
 #include "frame/routines/file_routines.h"
-
+#include "platform/db/field.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/dynamic_library.h"
 #include "platform/sys/elevation.h"
@@ -9,16 +9,12 @@
 #include "platform/sys/system_error.h"
 #include "platform/sys/xls_writer.h"
 #include "platform/sys/xlsx_writer.h"
-
-#include "platform/db/field.h"
-#include "platform/ui/custom_grid.h"
 #include "platform/ui/application.h"
+#include "platform/ui/custom_grid.h"
 #include "platform/ui/messages.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -35,8 +31,8 @@ QString NomeEstacao()
         client = sys::Machine::environment(QStringLiteral("ClientName"));
     const QString trimmed = client.trimmed();
     const bool usable = !trimmed.isEmpty() && trimmed != QLatin1String("Console")
-        && trimmed != QLatin1String("MS Sans Serif") && trimmed.size() >= 4
-        && !trimmed.contains(u'?') && !trimmed.contains(QChar(0x00FF));
+                        && trimmed != QLatin1String("MS Sans Serif") && trimmed.size() >= 4 && !trimmed.contains(u'?')
+                        && !trimmed.contains(QChar(0x00FF));
     if (usable)
         return client.toUpper();
     // The station's short name, as long as a workstation name may be.
@@ -72,10 +68,7 @@ QString UnePDFs(const QStringList& Arquivos, const QString& NomeArquivo)
     return saida;
 }
 
-bool DllDisponivel(const QString& Dll)
-{
-    return sys::DynamicLibrary::available(Dll);
-}
+bool DllDisponivel(const QString& Dll) { return sys::DynamicLibrary::available(Dll); }
 
 // The PDF merge is libqpdf, linked into the program: there is nothing to copy or register, only to
 // confirm the library answers.
@@ -107,15 +100,9 @@ bool RegistraDll(const QString& Regsvr32, const QString& Dll, bool Registrar, bo
 }
 
 // No COM registry here, hence no registration program.
-QString CaminhoRegsvr32()
-{
-    return {};
-}
+QString CaminhoRegsvr32() { return {}; }
 
-QString PastaDadosComuns()
-{
-    return sys::Machine::commonDataFolder();
-}
+QString PastaDadosComuns() { return sys::Machine::commonDataFolder(); }
 
 QString NomeArquivoValido(const QString& Texto)
 {
@@ -165,7 +152,8 @@ void ExportaGridExcel(ui::CustomGrid* Grid)
     if (arquivo.isEmpty())
         return;
     if (QFileInfo::exists(arquivo)
-        && ui::messageDlg(QStringLiteral("Arquivo já existe. Deseja substituí-lo?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        && ui::messageDlg(QStringLiteral("Arquivo já existe. Deseja substituí-lo?"), ui::mtConfirmation, ui::mbYesNo)
+               != ui::mrYes)
         return;
     exportSheetTable(gridSheetTable(*Grid), arquivo);
     ui::messageDlg(QStringLiteral("Exportação do grid concluída."), ui::mtInformation, ui::mbOK);
@@ -197,7 +185,8 @@ QString MotivoFalhaGravacao(const QString& Arquivo)
     }
     switch (errno) {
     case EACCES:
-    case EPERM: return QStringLiteral("sem permissão para gravar em %1").arg(QDir::toNativeSeparators(pasta.filePath()));
+    case EPERM:
+        return QStringLiteral("sem permissão para gravar em %1").arg(QDir::toNativeSeparators(pasta.filePath()));
     case EROFS: return QStringLiteral("o disco é somente para leitura");
     case ENOSPC:
     case EDQUOT: return QStringLiteral("não há espaço no disco");

@@ -8,10 +8,7 @@ void CalculaSHA1(const QString& Texto, QByteArray& Digest)
     Digest = QCryptographicHash::hash(Texto.toLatin1(), QCryptographicHash::Sha1);
 }
 
-QString SHA1ParaHex(const QByteArray& Digest)
-{
-    return QString::fromLatin1(Digest.toHex());
-}
+QString SHA1ParaHex(const QByteArray& Digest) { return QString::fromLatin1(Digest.toHex()); }
 
 QString CodificaRadix64(const QString& Texto)
 {

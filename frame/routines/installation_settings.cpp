@@ -53,9 +53,6 @@ PostalCodeServiceSettings PostalCodeServiceSettings::fromFile(const QString& pat
     return settings;
 }
 
-PostalCodeServiceSettings PostalCodeServiceSettings::installation()
-{
-    return fromFile(installationSettingsFile());
-}
+PostalCodeServiceSettings PostalCodeServiceSettings::installation() { return fromFile(installationSettingsFile()); }
 
 } // namespace frame

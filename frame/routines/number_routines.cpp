@@ -23,10 +23,7 @@ void incrementDigits(std::string& digits)
     digits.insert(digits.begin(), '1');
 }
 
-bool isTextVariant(const QVariant& v)
-{
-    return v.typeId() == QMetaType::QString;
-}
+bool isTextVariant(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 
 } // namespace
 
@@ -40,10 +37,7 @@ QString NumeroQuinzeDigitos(const QString& Texto)
     return digits.rightJustified(15, u'0');
 }
 
-double TextoParaValor(const QString& Texto, double Padrao)
-{
-    return TextoParaValor(Texto, Padrao, QLocale());
-}
+double TextoParaValor(const QString& Texto, double Padrao) { return TextoParaValor(Texto, Padrao, QLocale()); }
 
 double TextoParaValor(const QString& Texto, double Padrao, const QLocale& Configuracao)
 {

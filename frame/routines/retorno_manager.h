@@ -8,31 +8,31 @@
 namespace frame {
 
 struct TRetornoManager {
-    double id_documento = 0;          // the document row the reply belongs to (set by the caller)
-    QString recibo;                   // nRec of a submitted batch
-    QString protocolo;                // authorisation or voiding protocol
+    double id_documento = 0; // the document row the reply belongs to (set by the caller)
+    QString recibo;          // nRec of a submitted batch
+    QString protocolo;       // authorisation or voiding protocol
     QString chaveAcesso;
     QString digitoChaveAcesso;
     QString formaEmissao;
     QString modeloDocumento;
-    QString codigoRetorno;            // status code as text
+    QString codigoRetorno; // status code as text
     QString descricaoRetorno;
-    QString situacao;                 // the situation letter (the readers leave the raw cStat here)
+    QString situacao; // the situation letter (the readers leave the raw cStat here)
     QString descricaoSituacao;
     QString eMailEnviado;
     QString destinatariosEmail;
     QString descricaoFormaEmissao;
-    QString dataCancelamento;         // "dd/mm/yyyy hh:nn:ss"
-    QString dataAutorizacao;          // "dd/mm/yyyy hh:nn:ss"
+    QString dataCancelamento; // "dd/mm/yyyy hh:nn:ss"
+    QString dataAutorizacao;  // "dd/mm/yyyy hh:nn:ss"
     QString numero_documento;
     QString serie_documento;
     QString protocoloCancelamento;
     QString xmlDestinatario;
-    QString dataEncerramento;         // "dd/mm/yyyy hh:nn:ss"
+    QString dataEncerramento; // "dd/mm/yyyy hh:nn:ss"
     QString protocoloEncerramento;
     QString retorno_completo;
     bool EPEC = false;
-    QStringList XML;                  // the reply text (the readers: one item, as received)
+    QStringList XML; // the reply text (the readers: one item, as received)
 };
 
 using TArrayRetornoSefaz = std::vector<TRetornoManager>;
@@ -44,7 +44,7 @@ struct TRetornoRecibo {
     QString xMotivo;
     QString cUF;
     QString dhRecbto;
-    TArrayRetornoSefaz protNFe;       // one entry per note of the batch
+    TArrayRetornoSefaz protNFe; // one entry per note of the batch
 };
 
 } // namespace frame

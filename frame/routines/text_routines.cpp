@@ -47,20 +47,11 @@ QString SomenteNumeros(const QString& Texto)
     return result;
 }
 
-QString EspacosEsquerda(const QString& Texto, int Largura)
-{
-    return padLeft(Texto, Largura, u' ');
-}
+QString EspacosEsquerda(const QString& Texto, int Largura) { return padLeft(Texto, Largura, u' '); }
 
-QString ZerosEsquerda(const QString& Texto, int Largura)
-{
-    return padLeft(Texto, Largura, u'0');
-}
+QString ZerosEsquerda(const QString& Texto, int Largura) { return padLeft(Texto, Largura, u'0'); }
 
-QString ReplicaTexto(const QString& Texto, int Vezes)
-{
-    return Vezes > 0 ? Texto.repeated(Vezes) : QString();
-}
+QString ReplicaTexto(const QString& Texto, int Vezes) { return Vezes > 0 ? Texto.repeated(Vezes) : QString(); }
 
 QString TrocaCaractere(const QString& Texto, QChar De, QChar Para)
 {

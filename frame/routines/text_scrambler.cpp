@@ -12,10 +12,7 @@ namespace {
 const char* const builtInFixedKey = "Qx7#Lm2!Rv9@Tb4$Hn6%Wd8&Kp3*Zs5+Fg1?Jc0~Ye7^Ua9";
 constexpr int builtInModulus = 256;
 
-[[noreturn]] void invalid(const QString& text)
-{
-    throw std::invalid_argument(text.toStdString());
-}
+[[noreturn]] void invalid(const QString& text) { throw std::invalid_argument(text.toStdString()); }
 
 bool isLatin1(const QString& text)
 {
@@ -28,7 +25,10 @@ bool isLatin1(const QString& text)
 // Cycles through the key, position 1 to its length.
 class KeyCursor {
 public:
-    explicit KeyCursor(const QString& key) : key_(key) {}
+    explicit KeyCursor(const QString& key)
+        : key_(key)
+    {
+    }
     int next()
     {
         position_ = position_ == key_.size() ? 1 : position_ + 1;
@@ -40,20 +40,17 @@ private:
     qsizetype position_ = 0;
 };
 
-QString hexByte(int value)
-{
-    return QString::number(value, 16).toUpper().rightJustified(2, u'0');
-}
+QString hexByte(int value) { return QString::number(value, 16).toUpper().rightJustified(2, u'0'); }
 
 int hexValue(const QString& text, qsizetype from, qsizetype count)
 {
     const QString pair = text.mid(from, count);
     int value = 0;
     for (QChar c : pair) {
-        const int digit = (c >= u'0' && c <= u'9') ? c.unicode() - u'0'
-                          : (c >= u'A' && c <= u'F')         ? c.unicode() - u'A' + 10
-                          : (c >= u'a' && c <= u'f')         ? c.unicode() - u'a' + 10
-                                                             : -1;
+        const int digit = (c >= u'0' && c <= u'9')   ? c.unicode() - u'0'
+                          : (c >= u'A' && c <= u'F') ? c.unicode() - u'A' + 10
+                          : (c >= u'a' && c <= u'f') ? c.unicode() - u'a' + 10
+                                                     : -1;
         if (digit < 0 || pair.isEmpty())
             throw ConversionError(QStringLiteral("'%1' não é um valor hexadecimal válido").arg(pair));
         value = value * 16 + digit;
@@ -120,10 +117,7 @@ TextScramblerSettings TextScramblerSettings::fromFile(const QString& path)
     return settings;
 }
 
-QString TextScramblerSettings::installationFile()
-{
-    return installationSettingsFile();
-}
+QString TextScramblerSettings::installationFile() { return installationSettingsFile(); }
 
 TextScramblerSettings TextScramblerSettings::installation()
 {
@@ -140,8 +134,7 @@ void TextScramblerSettings::validate() const
         invalid(QStringLiteral("O módulo do embaralhador de texto deve ser 255 ou 256 (recebido %1).").arg(modulus));
 }
 
-QString scrambleWithStart(const QString& Texto, const QString& Chave, const TextScramblerSettings& settings,
-                          int start)
+QString scrambleWithStart(const QString& Texto, const QString& Chave, const TextScramblerSettings& settings, int start)
 {
     const QString key = fullKey(Chave, settings);
     KeyCursor cursor(key);

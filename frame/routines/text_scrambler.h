@@ -37,7 +37,6 @@ QString CriptografaTexto(const QString& Acao, const QString& Texto, const QStrin
                          const TextScramblerSettings& settings);
 
 // Mode "E" with the given start value (0 to 255) in place of the random one.
-QString scrambleWithStart(const QString& Texto, const QString& Chave, const TextScramblerSettings& settings,
-                          int start);
+QString scrambleWithStart(const QString& Texto, const QString& Chave, const TextScramblerSettings& settings, int start);
 
 } // namespace frame

@@ -12,10 +12,7 @@ namespace frame {
 
 namespace {
 
-bool identifierChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
+bool identifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
 struct Keyword {
     qsizetype pos = -1;
@@ -66,8 +63,8 @@ Keyword findKeyword(const QString& text, bool orderBy)
                 qsizetype k = j;
                 while (k < n && text.at(k).isSpace())
                     ++k;
-                if (k > j && k + 2 <= n && text.mid(k, 2).toLower() == QLatin1String("by") &&
-                    (k + 2 == n || !identifierChar(text.at(k + 2))))
+                if (k > j && k + 2 <= n && text.mid(k, 2).toLower() == QLatin1String("by")
+                    && (k + 2 == n || !identifierChar(text.at(k + 2))))
                     return {i, k + 2 - i};
             }
             i = j;
@@ -86,7 +83,7 @@ void OrdenaDBGridPorTitulo(ui::CustomGrid& Grid, const ui::GridColumn& Column)
     if (!query)
         return;
     ui::WaitCursor wait;
-    const QString campo = Column.fieldName();   // the column goes away when the query reopens
+    const QString campo = Column.fieldName(); // the column goes away when the query reopens
     const QStringList sqlAntigo = query->sql();
     const db::Params parametros = query->params();
 
@@ -117,9 +114,10 @@ void OrdenaDBGridPorTitulo(ui::CustomGrid& Grid, const ui::GridColumn& Column)
     if (!condicao.trimmed().isEmpty())
         novo += QStringLiteral(" where ") + condicao.trimmed();
     const QString coluna = quotedField(campo);
-    const QString direcao = texto.contains(QStringLiteral(" order by ") + coluna + QStringLiteral(" ASC /* ORDER ASC */"))
-                                ? QStringLiteral(" DESC /* ORDER DESC */")
-                                : QStringLiteral(" ASC /* ORDER ASC */");
+    const QString direcao =
+        texto.contains(QStringLiteral(" order by ") + coluna + QStringLiteral(" ASC /* ORDER ASC */"))
+            ? QStringLiteral(" DESC /* ORDER DESC */")
+            : QStringLiteral(" ASC /* ORDER ASC */");
     if (ordemAntiga.trimmed() != coluna)
         novo += QStringLiteral(" order by ") + coluna + direcao;
 

@@ -3,7 +3,7 @@
 namespace ui {
 class CustomGrid;
 class GridColumn;
-}
+} // namespace ui
 
 namespace frame {
 

@@ -56,30 +56,15 @@ PesquisaGlobalForm::PesquisaGlobalForm(ui::Form* owner, const QString& name)
 
 PesquisaGlobalForm::~PesquisaGlobalForm() = default;
 
-void PesquisaGlobalForm::B_OKClick()
-{
-    setModalResult(ui::mrOk);
-}
+void PesquisaGlobalForm::B_OKClick() { setModalResult(ui::mrOk); }
 
-void PesquisaGlobalForm::B_CancelaClick()
-{
-    setModalResult(ui::mrCancel);
-}
+void PesquisaGlobalForm::B_CancelaClick() { setModalResult(ui::mrCancel); }
 
-void PesquisaGlobalForm::DBGrid1DblClick()
-{
-    B_OK->click();
-}
+void PesquisaGlobalForm::DBGrid1DblClick() { B_OK->click(); }
 
-void PesquisaGlobalForm::OK1Click()
-{
-    B_OK->click();
-}
+void PesquisaGlobalForm::OK1Click() { B_OK->click(); }
 
-void PesquisaGlobalForm::Cancela1Click()
-{
-    B_Cancela->click();
-}
+void PesquisaGlobalForm::Cancela1Click() { B_Cancela->click(); }
 
 void PesquisaGlobalForm::setSearchButton(ui::SpeedButton* button, const std::function<void()>& search)
 {

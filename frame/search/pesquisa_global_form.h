@@ -5,7 +5,7 @@
 namespace db {
 class DataSource;
 class Query;
-}
+} // namespace db
 
 namespace ui {
 class DBGrid;
@@ -15,7 +15,7 @@ class Panel;
 class PopupMenu;
 class SpeedButton;
 class ToolBar;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -38,7 +38,7 @@ public:
     ui::SpeedButton* B_Cancela;
     ui::SpeedButton* B_Tabela;
     ui::Panel* Panel1;
-    ui::Edit* Word_Search = nullptr;   // made by each window in its panel
+    ui::Edit* Word_Search = nullptr; // made by each window in its panel
     ui::PopupMenu* PopupMenu1;
     ui::MenuItem* Pesquisar1;
     ui::MenuItem* N1;
@@ -48,7 +48,7 @@ public:
 
     int ResultField = 0;
     bool WordSearch = false;
-    ui::Form* TableForm = nullptr;   // not used
+    ui::Form* TableForm = nullptr; // not used
 
     void B_OKClick();
     void B_CancelaClick();

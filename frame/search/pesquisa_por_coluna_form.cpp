@@ -1,5 +1,4 @@
 #include "frame/search/pesquisa_por_coluna_form.h"
-#include "platform/ui/radio_button.h"
 #include "frame/search/title_sort.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/grid_column.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/radio_button.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/wait_cursor.h"
 #include <QRegularExpression>
@@ -28,14 +28,14 @@ int lastLineWith(const QStringList& lines, const QString& marker)
 
 bool isLikeOperator(const QString& operador)
 {
-    return operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
-           operador == QLatin1String("Finalizado");
+    return operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado")
+           || operador == QLatin1String("Finalizado");
 }
 
 bool isNumberType(db::FieldType t)
 {
-    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float ||
-           t == db::FieldType::Numeric;
+    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float
+           || t == db::FieldType::Numeric;
 }
 
 // A number as typed by the user, with decimal comma ("10,5", "1.234,56") or point ("10.5"), written
@@ -99,15 +99,10 @@ QString PesquisaPorColunaForm::columnExpression(const QString& coluna, bool comp
     case db::FieldType::String:
     case db::FieldType::FixedChar:
     case db::FieldType::Memo:
-    case db::FieldType::Unknown:
-        break;
+    case db::FieldType::Unknown: break;
     case db::FieldType::Date:
-    case db::FieldType::DateTime:
-        texto = QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(nome);
-        break;
-    default:
-        texto = QStringLiteral("CAST(%1 AS varchar)").arg(nome);
-        break;
+    case db::FieldType::DateTime: texto = QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(nome); break;
+    default: texto = QStringLiteral("CAST(%1 AS varchar)").arg(nome); break;
     }
     if (RadioMaiuscula->checked())
         return QStringLiteral("Upper(%1)").arg(texto);
@@ -142,15 +137,15 @@ void PesquisaPorColunaForm::openSubquery(const QString& SQL, const QStringList& 
     Query->close();
     searchValue_ = QVariant();
     // PostgreSQL wants a name for the subquery.
-    QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQUISA"),
-                         kClausulaWhere, kClausulaOrderBy};
+    QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQUISA"), kClausulaWhere,
+                         kClausulaOrderBy};
     lines << extra;
     Query->setSql(lines);
     reopen();
 }
 
 void PesquisaPorColunaForm::applyStyle(pgStyle Style, int DefaultField, int DefaultOperator,
-                                         const QString& hiddenColumn)
+                                       const QString& hiddenColumn)
 {
     const bool busca = Style == pgWordSearch;
     if (searchButton())
@@ -196,15 +191,15 @@ void PesquisaPorColunaForm::runSearch()
     QString condicao;
     if (numero && !isLikeOperator(operador)) {
         // Compared as numbers, whatever the case rule; a text that is no number finds nothing.
-        condicao = QStringLiteral("WHERE CAST(%1 AS numeric) ").arg(quotedField(coluna)) +
-                   Predicado(operador, numeroDigitado(Word_Search->text()));
+        condicao = QStringLiteral("WHERE CAST(%1 AS numeric) ").arg(quotedField(coluna))
+                   + Predicado(operador, numeroDigitado(Word_Search->text()));
     } else {
         // The text form of a number has a decimal point.
         QString texto = Word_Search->text();
         if (numero)
             texto.replace(QLatin1Char(','), QLatin1Char('.'));
-        condicao = QStringLiteral("WHERE ") + columnExpression(coluna, isLikeOperator(operador)) + QLatin1Char(' ') +
-                   Predicado(operador, applyCase(texto));
+        condicao = QStringLiteral("WHERE ") + columnExpression(coluna, isLikeOperator(operador)) + QLatin1Char(' ')
+                   + Predicado(operador, applyCase(texto));
     }
     lines.insert(onde, kClausulaWhere);
     lines.insert(onde + 1, condicao);
@@ -228,7 +223,7 @@ void PesquisaPorColunaForm::reopen()
 void PesquisaPorColunaForm::DBGrid1TitleClick(const ui::GridColumn& Column)
 {
     ui::WaitCursor wait;
-    const QString campo = Column.fieldName();   // the column goes away when the query reopens
+    const QString campo = Column.fieldName(); // the column goes away when the query reopens
     const QStringList lines =
         sortedSqlLines(Query->sql(), QStringLiteral("ORDER BY ") + quotedField(campo), WhereMarker::WhenNoOrderMarker);
     Query->setSql(lines);

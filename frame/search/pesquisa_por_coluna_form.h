@@ -6,7 +6,7 @@ namespace ui {
 class RadioButton;
 class ComboBox;
 class GridColumn;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -18,8 +18,8 @@ public:
     // Name of the parameter that carries the search text.
     static constexpr const char* kParametroPesquisa = "PESQUISA_VALOR";
 
-    ui::ComboBox* ComboBox1;   // columns of the result
-    ui::ComboBox* ComboBox2;   // operators
+    ui::ComboBox* ComboBox1; // columns of the result
+    ui::ComboBox* ComboBox2; // operators
     ui::RadioButton* RadioMaiuscula;
     ui::RadioButton* RadioMinuscula;
     ui::RadioButton* RadioIdentico;
@@ -48,7 +48,7 @@ protected:
     // Opens the query, binding the search value and the caller's parameters.
     void reopen();
     // Binds the caller's parameters before each opening.
-    virtual void bindCallerParams() {}
+    virtual void bindCallerParams() { }
 
 private:
     // The column as the condition compares it, for the case rule chosen and the operator.

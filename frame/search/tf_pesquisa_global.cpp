@@ -1,6 +1,5 @@
 #include "frame/search/tf_pesquisa_global.h"
 #include "frame/search/grid_title_sort.h"
-#include "platform/ui/radio_button.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_grid.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/menu_item.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/ui/radio_button.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
 
@@ -56,7 +56,7 @@ QString TF_PesquisaGlobal::padraoPesquisa() const
 
 void TF_PesquisaGlobal::bindSearchPattern()
 {
-    Query->paramByName(QStringLiteral("WordSearch"));   // fails naming it when the SQL lacks it
+    Query->paramByName(QStringLiteral("WordSearch")); // fails naming it when the SQL lacks it
     const QString padrao = padraoPesquisa();
     for (db::Param& p : Query->params().items()) {
         if (p.name.compare(QLatin1String("WordSearch"), Qt::CaseInsensitive) == 0)
@@ -84,10 +84,7 @@ QVariant TF_PesquisaGlobal::Open()
     });
 }
 
-QVariant TF_PesquisaGlobal::GetResults(int Index) const
-{
-    return Results.value(Index - 1);
-}
+QVariant TF_PesquisaGlobal::GetResults(int Index) const { return Results.value(Index - 1); }
 
 void TF_PesquisaGlobal::FormShow()
 {
@@ -110,9 +107,6 @@ void TF_PesquisaGlobal::Pesquisar2Click()
     DBGrid1->setFocus();
 }
 
-void TF_PesquisaGlobal::DBGrid1TitleClick(ui::GridColumn& Column)
-{
-    OrdenaDBGridPorTitulo(*DBGrid1, Column);
-}
+void TF_PesquisaGlobal::DBGrid1TitleClick(ui::GridColumn& Column) { OrdenaDBGridPorTitulo(*DBGrid1, Column); }
 
 } // namespace frame

@@ -6,7 +6,7 @@ namespace ui {
 class RadioButton;
 class GridColumn;
 class Label;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -19,9 +19,9 @@ public:
     explicit TF_PesquisaGlobal(ui::Form* owner = nullptr);
 
     ui::Label* Label1;
-    ui::RadioButton* RadioButton1;   // "Conteúdo"
-    ui::RadioButton* RadioButton2;   // "Iniciado por"
-    ui::RadioButton* RadioButton3;   // "Finalizado por"
+    ui::RadioButton* RadioButton1; // "Conteúdo"
+    ui::RadioButton* RadioButton2; // "Iniciado por"
+    ui::RadioButton* RadioButton3; // "Finalizado por"
     ui::SpeedButton* B_Pesquisa;
     ui::MenuItem* Pesquisar2;
 

@@ -45,10 +45,7 @@ void TF_PesquisaGlobal2::FormShow()
         Word_Search->setFocus();
 }
 
-void TF_PesquisaGlobal2::B_PesquisaClick()
-{
-    runSearch();
-}
+void TF_PesquisaGlobal2::B_PesquisaClick() { runSearch(); }
 
 void TF_PesquisaGlobal2::Localizar1Click()
 {

@@ -91,10 +91,7 @@ void TF_PesquisaGlobal5::FormShow()
     }
 }
 
-void TF_PesquisaGlobal5::Word_SearchChange()
-{
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
-}
+void TF_PesquisaGlobal5::Word_SearchChange() { B_Localiza->setEnabled(!Word_Search->text().isEmpty()); }
 
 void TF_PesquisaGlobal5::B_LocalizaClick()
 {

@@ -32,8 +32,8 @@ QStringList sortedSqlLines(const QStringList& sql, const QString& orderLine, Whe
     }
     if (found >= 0)
         lines = lines.mid(0, found);
-    const bool addWhere = rule == WhereMarker::WhenNoOrderMarker ? found < 0
-                                                                 : !lines.join(QLatin1Char('\n')).contains(kClausulaWhere);
+    const bool addWhere =
+        rule == WhereMarker::WhenNoOrderMarker ? found < 0 : !lines.join(QLatin1Char('\n')).contains(kClausulaWhere);
     if (addWhere)
         lines << kClausulaWhere;
     lines << kClausulaOrderBy << orderLine;

@@ -25,8 +25,8 @@ QString likeText(const QString& text);
 
 // When the WHERE marker is added by the line-wise rewrite.
 enum class WhereMarker {
-    WhenNoOrderMarker,   // only when no ORDER BY marker was cut
-    WhenTextLacksIt,     // whenever the text does not hold it yet
+    WhenNoOrderMarker, // only when no ORDER BY marker was cut
+    WhenTextLacksIt,   // whenever the text does not hold it yet
 };
 
 // Line-wise rewrite: cuts the SQL at the last line holding the ORDER BY marker (the first line is not

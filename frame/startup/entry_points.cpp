@@ -1,11 +1,11 @@
 #include "frame/startup/entry_points.h"
 #include "frame/api/register_creation.h"
-#include "frame/startup/tdata_module_library.h"
 #include "frame/routines/database_routines.h"
-#include "frame/windows/tf_erro.h"
+#include "frame/search/tf_pesquisa_global.h"
 #include "frame/search/tf_pesquisa_global2.h"
 #include "frame/search/tf_pesquisa_global5.h"
-#include "frame/search/tf_pesquisa_global.h"
+#include "frame/startup/tdata_module_library.h"
+#include "frame/windows/tf_erro.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
@@ -71,10 +71,7 @@ void StartUpOnLoad()
         StartUp();
 }
 
-bool StartedUp()
-{
-    return startedUp;
-}
+bool StartedUp() { return startedUp; }
 
 QString LeParametrosConexao()
 {
@@ -134,8 +131,8 @@ void Ex_F_Cte(bool Modal)
     }
     const auto freeRegister = qScopeGuard([F_Cte] { F_Cte->free(); });
     if (servidor.addMSecs(-kClockTolerance) > local || servidor.addMSecs(kClockTolerance) < local)
-        ui::messageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
-                       ui::mtWarning, ui::mbOK);
+        ui::messageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."), ui::mtWarning,
+                       ui::mbOK);
     else
         F_Cte->showModal();
 }
@@ -153,9 +150,6 @@ void LibExit()
     startedUp = false;
 }
 
-void setLocalClock(std::function<QDateTime()> clock)
-{
-    localClock() = std::move(clock);
-}
+void setLocalClock(std::function<QDateTime()> clock) { localClock() = std::move(clock); }
 
 } // namespace frame

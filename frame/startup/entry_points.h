@@ -15,7 +15,7 @@ class Form;
 namespace frame {
 
 using DBSyncProc = void (*)(void* Unused1, db::Connection* Handle, void* Unused3);
-using Ex_F_CteProc = void (*)(void* Unused, int Modal);   // only the low byte of Modal counts
+using Ex_F_CteProc = void (*)(void* Unused, int Modal); // only the low byte of Modal counts
 using LibExitProc = void (*)();
 
 // Start-up block: creates the global objects in their order, owned by the application, and sets the short

@@ -13,8 +13,8 @@ namespace frame {
 TDataModule_Library* DataModule_Library = nullptr;
 
 TDataModule_Library::TDataModule_Library()
-    : Database1(std::make_unique<db::Database>(QStringLiteral("Data_Base"))),
-      siLangDispatcher_Main(ui::LangDispatcher::instance())
+    : Database1(std::make_unique<db::Database>(QStringLiteral("Data_Base")))
+    , siLangDispatcher_Main(ui::LangDispatcher::instance())
 {
     Database1->setParams(DesignParams());
     Database1->afterConnect = [this](db::Database& database) { Database1AfterConnect(database); };
@@ -68,15 +68,12 @@ QString TDataModule_Library::ComponentTranslationsFile()
     return folder + QStringLiteral("traducaodevexpress.ini");
 }
 
-void TDataModule_Library::DataModuleCreate()
-{
-    LoadComponentTranslations(ComponentTranslationsFile());
-}
+void TDataModule_Library::DataModuleCreate() { LoadComponentTranslations(ComponentTranslationsFile()); }
 
 void TDataModule_Library::LoadComponentTranslations(const QString& path)
 {
     if (!QFileInfo::exists(path))
-        return;   // the controls keep the kit's own texts
+        return; // the controls keep the kit's own texts
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw sys::SystemError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));

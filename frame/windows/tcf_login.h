@@ -9,7 +9,7 @@ namespace ui {
 class Edit;
 class Image;
 class Label;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -23,8 +23,8 @@ public:
     ui::Label* Label1;
     ui::Label* Label2;
     ui::Label* Label3;
-    ui::Edit* Edit1;   // user name
-    ui::Edit* Edit2;   // password
+    ui::Edit* Edit1; // user name
+    ui::Edit* Edit2; // password
     std::unique_ptr<db::Database> Database_Login;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "platform/sys/finally.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
@@ -10,11 +11,10 @@
 #include "platform/ui/memo.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/popup_menu.h"
-#include "platform/sys/finally.h"
 #include "platform/ui/speed_button.h"
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBuffer>
-#include <QAbstractScrollArea>
 #include <QPixmap>
 #include <QStyle>
 
@@ -69,8 +69,8 @@ TF_Erro::TF_Erro(ui::Form* owner)
     SpeedButton1->setFlat(true);
 
     PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
-    Copiarinformaestcnicas1 =
-        new ui::MenuItem(PopupMenu1, QStringLiteral("Copiarinformaestcnicas1"), QStringLiteral("Copiar informações técnicas"));
+    Copiarinformaestcnicas1 = new ui::MenuItem(PopupMenu1, QStringLiteral("Copiarinformaestcnicas1"),
+                                               QStringLiteral("Copiar informações técnicas"));
     Fechar1 = new ui::MenuItem(PopupMenu1, QStringLiteral("Fechar1"), QStringLiteral("Fechar"));
     Fechar1->setShortCut(ui::shortCut(ui::VK_RETURN));
     Memo1->setPopupMenu(PopupMenu1);
@@ -80,10 +80,7 @@ TF_Erro::TF_Erro(ui::Form* owner)
     Copiarinformaestcnicas1->onClick = [this] { Copiarinformaestcnicas1Click(); };
 }
 
-void TF_Erro::SpeedButton1Click()
-{
-    setModalResult(ui::mrOk);
-}
+void TF_Erro::SpeedButton1Click() { setModalResult(ui::mrOk); }
 
 QString TF_Erro::InformacoesTecnicas(const QString& mensagemExibida, const QString& mensagemTecnica)
 {
@@ -91,8 +88,8 @@ QString TF_Erro::InformacoesTecnicas(const QString& mensagemExibida, const QStri
     QString exibida = mensagemExibida;
     exibida.replace(crlf, QStringLiteral("\n"));
     exibida.replace(QLatin1Char('\n'), crlf);
-    return QStringLiteral("****** Mensagem Exibida ******") + crlf + exibida + crlf + crlf +
-           QStringLiteral("****** Mensagem Técnica ******") + crlf + mensagemTecnica + crlf;
+    return QStringLiteral("****** Mensagem Exibida ******") + crlf + exibida + crlf + crlf
+           + QStringLiteral("****** Mensagem Técnica ******") + crlf + mensagemTecnica + crlf;
 }
 
 void TF_Erro::Copiarinformaestcnicas1Click()
@@ -123,7 +120,7 @@ void TF_Erro::Translate(std::exception_ptr E)
     } catch (const ui::Abort&) {
         return;
     } catch (const db::ApplyAborted&) {
-        return;   // an apply ended silently by its error handler
+        return; // an apply ended silently by its error handler
     } catch (...) {
     }
     const QString mensagem = ui::exceptionMessage(E);

@@ -8,7 +8,7 @@ class Memo;
 class MenuItem;
 class PopupMenu;
 class SpeedButton;
-}
+} // namespace ui
 
 namespace frame {
 

@@ -114,7 +114,8 @@ void TF_Login::B_OkClick()
     conectou = true;
     current_user = Edit1->text();
     codigo_user = 0;
-    const QString user = Database_Login->connection().exec(QStringLiteral("SELECT current_user")).value(0, 0).toString();
+    const QString user =
+        Database_Login->connection().exec(QStringLiteral("SELECT current_user")).value(0, 0).toString();
     db::Query q(QStringLiteral("Q_User"));
     q.setSql(QStringLiteral("SELECT oid::bigint id FROM pg_roles\nWHERE  rolname = :usuario "));
     q.paramByName(QStringLiteral("usuario")).setAsString(user);

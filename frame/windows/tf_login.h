@@ -7,7 +7,7 @@ class Query;
 namespace ui {
 class MenuItem;
 class PopupMenu;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -17,14 +17,14 @@ public:
     explicit TF_Login(ui::Form* owner = nullptr);
 
     ui::PopupMenu* PopupMenu1;
-    ui::MenuItem* Ok1;       // "&Ok" (Enter)
-    ui::MenuItem* Cancel1;   // "&Cancel" (Esc)
+    ui::MenuItem* Ok1;     // "&Ok" (Enter)
+    ui::MenuItem* Cancel1; // "&Cancel" (Esc)
     db::Query* Q_ServerName;
 
     bool conectou = false;
     QString current_user;
     int codigo_user = 0;
-    int MrResult = 0;   // 0 open, 6 accepted, 7 refused, 2 cancelled
+    int MrResult = 0; // 0 open, 6 accepted, 7 refused, 2 cancelled
 
     void FormShow();
     void FormActivate();

@@ -39,7 +39,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->setAlign(ui::Align::Client);
     cxGrid1->setReadOnly(true);
     cxGrid1->setDataSource(DS_Inconsistencia);
-    cxGrid1->addColumn(QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), QStringLiteral("cxGrid1CODIGO_EMPRESA"))
+    cxGrid1
+        ->addColumn(QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"),
+                    QStringLiteral("cxGrid1CODIGO_EMPRESA"))
         ->setFooter(ui::FooterKind::Count, QStringLiteral("Total: 0"));
     cxGrid1->addColumn(QStringLiteral("DATA"), QStringLiteral("Data"), QStringLiteral("cxGrid1DATA"));
     cxGrid1->addColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave"), QStringLiteral("cxGrid1CHAVE"));
@@ -99,11 +101,12 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport()
         double left, width;
     };
     const Coluna colunas[] = {
-        {"Empresa", "CODIGO_EMPRESA", 0, 15},   {"Espécie", "ESPECIE", 16, 22},   {"Documento", "DOCUMENTO", 39, 25},
-        {"Descrição", "DESCRICAO_ERRO", 65, 76}, {"Data", "DATA", 142, 18},        {"Chave", "CHAVE", 161, largura - 161},
+        {"Empresa", "CODIGO_EMPRESA", 0, 15},    {"Espécie", "ESPECIE", 16, 22}, {"Documento", "DOCUMENTO", 39, 25},
+        {"Descrição", "DESCRICAO_ERRO", 65, 76}, {"Data", "DATA", 142, 18},      {"Chave", "CHAVE", 161, largura - 161},
     };
     for (const Coluna& c : colunas)
-        label(QStringLiteral("lblColuna") + QLatin1String(c.campo), QString::fromUtf8(c.titulo), c.left, 25, c.width, negrito);
+        label(QStringLiteral("lblColuna") + QLatin1String(c.campo), QString::fromUtf8(c.titulo), c.left, 25, c.width,
+              negrito);
     auto& linha = cabecalho.add<ShapeItem>(QStringLiteral("linhaCabecalho"), ShapeItem::Shape::HorizontalLine);
     linha.setGeometry(0, 30, largura, 2);
 
@@ -156,10 +159,7 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
     sPeriodoContabil = hoje + QStringLiteral(" a ") + hoje;
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormShow()
-{
-    TF_Single_Form5::FormShow();
-}
+void TF_ProcessarContabilizacaoInconsistencia::FormShow() { TF_Single_Form5::FormShow(); }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
 {

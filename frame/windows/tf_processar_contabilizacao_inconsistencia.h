@@ -6,17 +6,17 @@
 namespace db {
 class DataSource;
 class Query;
-}
+} // namespace db
 
 namespace report {
 class LabelItem;
 class Report;
-}
+} // namespace report
 
 namespace ui {
 class GridView;
 class SpeedButton;
-}
+} // namespace ui
 
 namespace frame {
 

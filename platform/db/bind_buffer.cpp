@@ -11,16 +11,21 @@ namespace db {
 FieldType fieldTypeOfOid(unsigned oid)
 {
     switch (oid) {
-    case pgtype::Int2: case pgtype::Int4: return FieldType::Integer;
-    case pgtype::Int8: case pgtype::Oid: return FieldType::LargeInt;
-    case pgtype::Float4: case pgtype::Float8: return FieldType::Float;
+    case pgtype::Int2:
+    case pgtype::Int4: return FieldType::Integer;
+    case pgtype::Int8:
+    case pgtype::Oid: return FieldType::LargeInt;
+    case pgtype::Float4:
+    case pgtype::Float8: return FieldType::Float;
     case pgtype::Numeric: return FieldType::Numeric;
     case pgtype::Bool: return FieldType::Boolean;
     case pgtype::Date: return FieldType::Date;
     case pgtype::Time: return FieldType::Time;
-    case pgtype::Timestamp: case pgtype::TimestampTz: return FieldType::DateTime;
+    case pgtype::Timestamp:
+    case pgtype::TimestampTz: return FieldType::DateTime;
     case pgtype::Bytea: return FieldType::Blob;
-    case pgtype::BpChar: case pgtype::Char: return FieldType::FixedChar;
+    case pgtype::BpChar:
+    case pgtype::Char: return FieldType::FixedChar;
     default: return FieldType::String;
     }
 }
@@ -28,8 +33,10 @@ FieldType fieldTypeOfOid(unsigned oid)
 unsigned oidOfFieldType(FieldType type)
 {
     switch (type) {
-    case FieldType::Integer: case FieldType::LargeInt: return pgtype::Int8;
-    case FieldType::Float: case FieldType::Numeric: return pgtype::Numeric;
+    case FieldType::Integer:
+    case FieldType::LargeInt: return pgtype::Int8;
+    case FieldType::Float:
+    case FieldType::Numeric: return pgtype::Numeric;
     case FieldType::Boolean: return pgtype::Bool;
     case FieldType::Date: return pgtype::Date;
     case FieldType::Time: return pgtype::Time;
@@ -94,7 +101,7 @@ QByteArray numberText(double v)
     if (std::isinf(v))
         return v > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);   // shortest text that reads back the same value
+    auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest text that reads back the same value
     return QByteArray(buf, int(r.ptr - buf));
 }
 
@@ -135,18 +142,20 @@ void BindBuffer::add(const QVariant& value, FieldType type)
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::QString:
-        push(typeOid, v.toString().toUtf8(), false, 0);
-        return;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Long:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::ULong:
-        push(pgtype::Int8, numberText(v.toLongLong()), false, 0);
-        return;
-    case QMetaType::ULongLong:
-        push(pgtype::Numeric, QByteArray::number(v.toULongLong()), false, 0);
-        return;
-    case QMetaType::Double: case QMetaType::Float: {
+    case QMetaType::QString: push(typeOid, v.toString().toUtf8(), false, 0); return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::ULong: push(pgtype::Int8, numberText(v.toLongLong()), false, 0); return;
+    case QMetaType::ULongLong: push(pgtype::Numeric, QByteArray::number(v.toULongLong()), false, 0); return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
         // an integral value as an integer, whatever holds it, so that an integer column is compared as it is
         const double d = v.toDouble();
         if (d == std::trunc(d) && std::fabs(d) < 9.2e18)
@@ -158,9 +167,7 @@ void BindBuffer::add(const QVariant& value, FieldType type)
     case QMetaType::Bool:
         push(pgtype::Bool, v.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f"), false, 0);
         return;
-    case QMetaType::QDate:
-        push(pgtype::Date, dateText(v.toDate()), false, 0);
-        return;
+    case QMetaType::QDate: push(pgtype::Date, dateText(v.toDate()), false, 0); return;
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         if (dt.timeSpec() == Qt::LocalTime) {
@@ -170,20 +177,15 @@ void BindBuffer::add(const QVariant& value, FieldType type)
             // an instant: with its offset
             const int off = dt.offsetFromUtc();
             char zone[16];
-            std::snprintf(zone, sizeof zone, "%c%02d:%02d", off < 0 ? '-' : '+', std::abs(off) / 3600, std::abs(off) % 3600 / 60);
+            std::snprintf(zone, sizeof zone, "%c%02d:%02d", off < 0 ? '-' : '+', std::abs(off) / 3600,
+                          std::abs(off) % 3600 / 60);
             push(pgtype::TimestampTz, dateText(dt.date()) + ' ' + timeText(dt.time()) + zone, false, 0);
         }
         return;
     }
-    case QMetaType::QTime:
-        push(pgtype::Time, timeText(v.toTime()), false, 0);
-        return;
-    case QMetaType::QByteArray:
-        push(pgtype::Bytea, v.toByteArray(), false, 1);
-        return;
-    default:
-        push(typeOid, v.toString().toUtf8(), false, 0);
-        return;
+    case QMetaType::QTime: push(pgtype::Time, timeText(v.toTime()), false, 0); return;
+    case QMetaType::QByteArray: push(pgtype::Bytea, v.toByteArray(), false, 1); return;
+    default: push(typeOid, v.toString().toUtf8(), false, 0); return;
     }
 }
 

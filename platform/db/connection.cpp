@@ -13,7 +13,10 @@ namespace db {
 
 // ---- Result
 
-Result::Result(pg_result* res) : res_(res) {}
+Result::Result(pg_result* res)
+    : res_(res)
+{
+}
 
 Result::~Result()
 {
@@ -21,7 +24,12 @@ Result::~Result()
         PQclear(res_);
 }
 
-Result::Result(Result&& o) noexcept : res_(o.res_), skippedRows_(o.skippedRows_) { o.res_ = nullptr; }
+Result::Result(Result&& o) noexcept
+    : res_(o.res_)
+    , skippedRows_(o.skippedRows_)
+{
+    o.res_ = nullptr;
+}
 
 Result& Result::operator=(Result&& o) noexcept
 {
@@ -80,7 +88,7 @@ bool parseDate(const char* s, int len, QDate& out)
     if (len < 10 || s[4] != '-' || s[7] != '-')
         return false;
     if (len > 10 && s[10] != ' ' && s[10] != 'T')
-        return false;   // "... BC"
+        return false; // "... BC"
     out = QDate(digits(s, 4), digits(s + 5, 2), digits(s + 8, 2));
     return out.isValid();
 }
@@ -115,18 +123,22 @@ QVariant Result::value(int row, int col) const
     const char* s = PQgetvalue(res_, row, col);
     const int len = PQgetlength(res_, row, col);
     switch (PQftype(res_, col)) {
-    case pgtype::Int2: case pgtype::Int4: case pgtype::Int8: case pgtype::Oid: {
+    case pgtype::Int2:
+    case pgtype::Int4:
+    case pgtype::Int8:
+    case pgtype::Oid: {
         qint64 v = 0;
         std::from_chars(s, s + len, v);
         return QVariant(v);
     }
-    case pgtype::Float4: case pgtype::Float8: case pgtype::Numeric: {
+    case pgtype::Float4:
+    case pgtype::Float8:
+    case pgtype::Numeric: {
         double v = 0;
         std::from_chars(s, s + len, v);
         return QVariant(v);
     }
-    case pgtype::Bool:
-        return QVariant(s[0] == 't');
+    case pgtype::Bool: return QVariant(s[0] == 't');
     case pgtype::Date: {
         QDate d;
         return parseDate(s, len, d) ? QVariant(d) : QVariant();
@@ -172,8 +184,7 @@ QVariant Result::value(int row, int col) const
         if (len >= 2 && s[0] == '\\' && s[1] == 'x')
             return QVariant(QByteArray::fromHex(QByteArray::fromRawData(s + 2, len - 2)));
         return QVariant(QByteArray(s, len));
-    default:
-        return QVariant(QString::fromUtf8(s, len));
+    default: return QVariant(QString::fromUtf8(s, len));
     }
 }
 
@@ -182,23 +193,27 @@ bool Result::decimalValue(int row, int col, Decimal& out) const
     if (!res_ || PQgetisnull(res_, row, col))
         return false;
     switch (PQftype(res_, col)) {
-    case pgtype::Int2: case pgtype::Int4: case pgtype::Int8: case pgtype::Oid:
-    case pgtype::Float4: case pgtype::Float8: case pgtype::Numeric:
-        return Decimal::parseServerText(PQgetvalue(res_, row, col), PQgetlength(res_, row, col), out);
-    default:
-        return false;
+    case pgtype::Int2:
+    case pgtype::Int4:
+    case pgtype::Int8:
+    case pgtype::Oid:
+    case pgtype::Float4:
+    case pgtype::Float8:
+    case pgtype::Numeric: return Decimal::parseServerText(PQgetvalue(res_, row, col), PQgetlength(res_, row, col), out);
+    default: return false;
     }
 }
 
 // ---- Connection
 
 namespace {
-void ignoreNotice(void*, const char*) {}
+void ignoreNotice(void*, const char*) { }
 
 QString trimmed(const char* s) { return QString::fromUtf8(s).trimmed(); }
 } // namespace
 
-Connection::Connection(const QString& conninfo) : conninfo_(conninfo)
+Connection::Connection(const QString& conninfo)
+    : conninfo_(conninfo)
 {
     conn_ = PQconnectdb(conninfo.toUtf8().constData());
     setUp();
@@ -256,8 +271,7 @@ Result Connection::check(pg_result* res) const
     switch (PQresultStatus(res)) {
     case PGRES_COMMAND_OK:
     case PGRES_TUPLES_OK:
-    case PGRES_EMPTY_QUERY:
-        return Result(res);
+    case PGRES_EMPTY_QUERY: return Result(res);
     default: {
         QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
         if (msg.isEmpty())
@@ -474,7 +488,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const Bind
     if (inTransaction())
         return nullptr;
     if (!pendingClose_.empty())
-        settle();   // idle here: only closes
+        settle(); // idle here: only closes
     const bool shared = ownBlock_ && blockHasCursors();
     if (!ownBlock_) {
         QString error;
@@ -487,8 +501,8 @@ std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const Bind
         run(conn_, "SAVEPOINT db_cursor");
     const QByteArray name = "db_cursor_" + QByteArray::number(++nextCursor_);
     const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql;
-    pg_result* r = PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(),
-                                p.formats(), 0);
+    pg_result* r =
+        PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0);
     if (!commandOk(r)) {
         if (shared) {
             run(conn_, "ROLLBACK TO SAVEPOINT db_cursor; RELEASE SAVEPOINT db_cursor");
@@ -496,7 +510,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const Bind
             ownBlock_ = false;
             run(conn_, "ROLLBACK");
         }
-        check(r);   // throws with the server's message
+        check(r); // throws with the server's message
         throw DatabaseError(resultMessage(conn_, nullptr));
     }
     PQclear(r);
@@ -515,15 +529,16 @@ Result Cursor::fetch(int rows)
         throw DatabaseError(broken_);
     if (closed_ || !conn_)
         return Result();
-    const QByteArray sql = rows < 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name_;
+    const QByteArray sql =
+        rows < 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name_;
     pg_result* r = PQexec(conn_->conn_, sql.constData());
     if (!commandOk(r)) {
         const QString reason = resultMessage(conn_->conn_, r);
         if (inBlock_)
-            conn_->abandonBlock(reason);   // the block died with the statement; the connection is clean again
+            conn_->abandonBlock(reason); // the block died with the statement; the connection is clean again
         else
             broken_ = reason;
-        conn_->check(r);   // throws with the server's message and state
+        conn_->check(r); // throws with the server's message and state
         throw DatabaseError(reason);
     }
     Result res(r);
@@ -540,7 +555,7 @@ void Cursor::close()
     Connection& c = *conn_;
     c.cursors_.erase(std::remove(c.cursors_.begin(), c.cursors_.end(), this), c.cursors_.end());
     if (!broken_.isEmpty())
-        return;   // gone with its block
+        return; // gone with its block
     if (inBlock_) {
         inBlock_ = false;
         // nothing more is computed for it; the block ends with its last cursor
@@ -553,7 +568,7 @@ void Cursor::close()
         return;
     }
     if (PQtransactionStatus(c.conn_) == PQTRANS_INERROR)
-        c.pendingClose_.push_back(name_);   // the caller's failed transaction refuses it until it ends
+        c.pendingClose_.push_back(name_); // the caller's failed transaction refuses it until it ends
     else
         run(c.conn_, "CLOSE " + name_);
 }

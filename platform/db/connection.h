@@ -28,8 +28,8 @@ public:
 
     int rowCount() const;
     int columnCount() const;
-    QString columnName(int col) const;   // as the server names it
-    unsigned columnType(int col) const;  // type oid
+    QString columnName(int col) const;  // as the server names it
+    unsigned columnType(int col) const; // type oid
     int columnModifier(int col) const;
     FieldType fieldType(int col) const;
     bool isNull(int row, int col) const;
@@ -74,12 +74,16 @@ public:
 
 private:
     friend class Connection;
-    Cursor(Connection* c, QByteArray name) : conn_(c), name_(std::move(name)) {}
+    Cursor(Connection* c, QByteArray name)
+        : conn_(c)
+        , name_(std::move(name))
+    {
+    }
     Connection* conn_;
     QByteArray name_;
-    bool inBlock_ = true;   // declared in the connection's own block, not committed yet
+    bool inBlock_ = true; // declared in the connection's own block, not committed yet
     bool closed_ = false;
-    QString broken_;        // why the rest of the rows are gone
+    QString broken_; // why the rest of the rows are gone
 };
 
 // One live PostgreSQL session (libpq). The host owns its connection and hands the module a pointer to it.
@@ -126,7 +130,7 @@ public:
     // A transaction block of the caller is open on the server (also a failed one); the cursors' own block
     // does not count.
     bool inTransaction() const;
-    bool transactionFailed() const;   // the open transaction block failed and only rolls back
+    bool transactionFailed() const; // the open transaction block failed and only rolls back
     int backendPid() const;
     // The server asked for a password and was given one (false for trust or peer logins).
     bool usedPassword() const;
@@ -148,8 +152,8 @@ private:
     void abandonBlock(const QString& reason);
     bool blockHasCursors() const;
     pg_conn* conn_ = nullptr;
-    bool ownBlock_ = false;             // a transaction block opened for cursors
-    std::vector<Cursor*> cursors_;      // open cursors of this connection
+    bool ownBlock_ = false;        // a transaction block opened for cursors
+    std::vector<Cursor*> cursors_; // open cursors of this connection
     std::vector<QByteArray> pendingClose_;
     quint64 nextCursor_ = 0;
     QString conninfo_;

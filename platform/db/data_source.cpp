@@ -16,7 +16,11 @@ void eachLink(const std::vector<DataLink*>& links, Fn fn)
 }
 } // namespace
 
-DataSource::DataSource(const QString& name, Dataset* dataset) : name(name) { setDataSet(dataset); }
+DataSource::DataSource(const QString& name, Dataset* dataset)
+    : name(name)
+{
+    setDataSet(dataset);
+}
 
 DataSource::~DataSource()
 {
@@ -55,8 +59,8 @@ bool DataSource::edit()
 
 bool DataSource::edit(Field* field)
 {
-    if (field && field->noCache && dataset_ && enabled && dataset_->active() && !field->readOnly &&
-        dataset_->state() == DatasetState::Browse && !dataset_->isEmpty())
+    if (field && field->noCache && dataset_ && enabled && dataset_->active() && !field->readOnly
+        && dataset_->state() == DatasetState::Browse && !dataset_->isEmpty())
         return true;
     return edit();
 }
@@ -67,7 +71,10 @@ void DataSource::addLink(DataLink* link)
         links_.push_back(link);
 }
 
-void DataSource::removeLink(DataLink* link) { links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end()); }
+void DataSource::removeLink(DataLink* link)
+{
+    links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+}
 
 void DataSource::notifyActive()
 {

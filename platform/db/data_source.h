@@ -14,12 +14,12 @@ class DataSource;
 class DataLink {
 public:
     virtual ~DataLink() = default;
-    virtual void activeChanged() {}          // dataset opened or closed
-    virtual void dataSetChanged() {}         // records reloaded or moved: show everything again
-    virtual void recordChanged(Field*) {}    // a field of the current record changed (nullptr: several)
-    virtual void stateChanged() {}           // browse/edit/insert
-    virtual void updateData() {}             // before post: write pending typed text into the field
-    virtual void sourceDestroyed(DataSource*) {}   // the data source the link was added to is gone
+    virtual void activeChanged() { }              // dataset opened or closed
+    virtual void dataSetChanged() { }             // records reloaded or moved: show everything again
+    virtual void recordChanged(Field*) { }        // a field of the current record changed (nullptr: several)
+    virtual void stateChanged() { }               // browse/edit/insert
+    virtual void updateData() { }                 // before post: write pending typed text into the field
+    virtual void sourceDestroyed(DataSource*) { } // the data source the link was added to is gone
 };
 
 // Links a dataset to data-aware controls.

@@ -24,7 +24,11 @@ QString quoted(const QString& v)
 
 } // namespace
 
-Database::Database(const QString& databaseName) : name_(databaseName) { registry().push_back(this); }
+Database::Database(const QString& databaseName)
+    : name_(databaseName)
+{
+    registry().push_back(this);
+}
 
 Database::~Database()
 {
@@ -104,7 +108,8 @@ void Database::open()
     const QString user = param(QStringLiteral("USER NAME")).trimmed();
     const QString password = param(QStringLiteral("PASSWORD"));
     QString conninfo;
-    const bool uri = server.startsWith(QLatin1String("postgresql://")) || server.startsWith(QLatin1String("postgres://"));
+    const bool uri =
+        server.startsWith(QLatin1String("postgresql://")) || server.startsWith(QLatin1String("postgres://"));
     if (uri || server.contains(u'='))
         conninfo = server;
     else if (!server.isEmpty())
@@ -195,6 +200,9 @@ void Database::registerDataset(Dataset* ds)
         datasets_.push_back(ds);
 }
 
-void Database::unregisterDataset(Dataset* ds) { datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), ds), datasets_.end()); }
+void Database::unregisterDataset(Dataset* ds)
+{
+    datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), ds), datasets_.end());
+}
 
 } // namespace db

@@ -19,13 +19,13 @@ public:
 
     // Named databases are found without regard to case.
     static Database* find(const QString& databaseName);
-    static Database& byName(const QString& databaseName);   // throws naming it
+    static Database& byName(const QString& databaseName); // throws naming it
 
     QString databaseName() const { return name_; }
 
     // Parameter lines "NAME=VALUE"; read by name without regard to case.
     const QStringList& params() const { return params_; }
-    void setParams(const QStringList& lines);   // refused while a handle is bound
+    void setParams(const QStringList& lines); // refused while a handle is bound
     QString param(const QString& name) const;
     void setParam(const QString& name, const QString& value);
 
@@ -40,9 +40,9 @@ public:
     // Opens with the user and password given, which win over the parameters and over a user or password
     // inside "SERVER NAME"; the password is not stored. Runs no after-connect hook.
     void openAs(const QString& user, const QString& password);
-    void close();   // closes its datasets and its own connection; a bound handle is unbound, left to its owner
+    void close(); // closes its datasets and its own connection; a bound handle is unbound, left to its owner
     bool connected() const;
-    Connection& connection();   // opens when needed
+    Connection& connection(); // opens when needed
 
     std::function<void(Database&)> afterConnect;
 

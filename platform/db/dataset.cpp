@@ -39,7 +39,10 @@ bool textual(FieldType t) { return t == FieldType::String || t == FieldType::Fix
 
 } // namespace
 
-Dataset::Dataset(const QString& name) : name(name) {}
+Dataset::Dataset(const QString& name)
+    : name(name)
+{
+}
 
 Dataset::~Dataset()
 {
@@ -121,17 +124,14 @@ void Dataset::reindexFields()
         fields_[i]->index_ = int(i);
         fieldPtrs_.push_back(fields_[i].get());
         const QString key = fields_[i]->name_.toCaseFolded();
-        if (!fieldsByName_.contains(key))   // the first of a name
+        if (!fieldsByName_.contains(key)) // the first of a name
             fieldsByName_.insert(key, fields_[i].get());
         if (fields_[i]->kind_ == FieldKind::Calculated)
             hasCalc_ = true;
     }
 }
 
-Field* Dataset::findField(const QString& fname) const
-{
-    return fieldsByName_.value(fname.toCaseFolded(), nullptr);
-}
+Field* Dataset::findField(const QString& fname) const { return fieldsByName_.value(fname.toCaseFolded(), nullptr); }
 
 Field& Dataset::fieldByName(const QString& fname) const
 {
@@ -150,7 +150,7 @@ void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
     std::vector<std::unique_ptr<Field>> ordered;
     ordered.reserve(r.columnCount() + fields_.size());
     QSet<QString> taken;
-    QHash<QString, size_t> existing;   // fields of an earlier open, by case-folded name
+    QHash<QString, size_t> existing; // fields of an earlier open, by case-folded name
     for (size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i] && fields_[i]->kind_ == FieldKind::Data && !existing.contains(fields_[i]->name_.toCaseFolded()))
             existing.insert(fields_[i]->name_.toCaseFolded(), i);
@@ -368,13 +368,10 @@ const Dataset::Record* Dataset::activeRecord() const
     if (applyRec_)
         return applyRec_;
     switch (state_) {
-    case DatasetState::Inactive:
-        return nullptr;
+    case DatasetState::Inactive: return nullptr;
     case DatasetState::Edit:
-    case DatasetState::Insert:
-        return &editBuffer_;
-    default:
-        return currentRecord();
+    case DatasetState::Insert: return &editBuffer_;
+    default: return currentRecord();
     }
 }
 
@@ -401,8 +398,8 @@ QVariant Dataset::currentOldValue(const Field& f) const
 bool Dataset::currentDecimal(const Field& f, Decimal& out) const
 {
     const Record* r = activeRecord();
-    if (!r || f.kind_ != FieldKind::Data || !r->values.empty() || r->row < 0 || f.srcColumn_ < 0 ||
-        size_t(r->chunk) >= chunks_.size())
+    if (!r || f.kind_ != FieldKind::Data || !r->values.empty() || r->row < 0 || f.srcColumn_ < 0
+        || size_t(r->chunk) >= chunks_.size())
         return false;
     return chunks_[r->chunk]->decimalValue(r->row, f.srcColumn_, out);
 }
@@ -784,7 +781,7 @@ void Dataset::beginInsert(bool atEnd)
     if (beforeScroll)
         beforeScroll(*this);
     if (atEnd)
-        fetchAll();   // the new record goes after the last one
+        fetchAll(); // the new record goes after the last one
     posBeforeInsert_ = pos_;
     insertPos_ = atEnd ? int(view_.size()) : (pos_ < 0 ? 0 : pos_);
     editBuffer_ = newRecord();
@@ -794,7 +791,7 @@ void Dataset::beginInsert(bool atEnd)
         calcFields(editBuffer_);
     if (onNewRecord)
         onNewRecord(*this);
-    modified_ = false;   // values given by onNewRecord alone do not make the record worth posting
+    modified_ = false; // values given by onNewRecord alone do not make the record worth posting
     notifyDataSetChanged();
     if (afterInsert)
         afterInsert(*this);
@@ -808,7 +805,7 @@ void Dataset::doPost(Record& rec, bool)
     rec.old.clear();
 }
 
-void Dataset::doDelete(Record&) {}
+void Dataset::doDelete(Record&) { }
 
 void Dataset::post()
 {
@@ -972,8 +969,12 @@ bool Dataset::matches(const Record& rec, const std::vector<Field*>& keys, const 
             return false;
         }
         switch (f.type_) {
-        case FieldType::Integer: case FieldType::LargeInt: case FieldType::Float: case FieldType::Numeric:
-            if (toFieldType(v, FieldType::Float, f.name_).toDouble() != toFieldType(k, FieldType::Float, f.name_).toDouble())
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+        case FieldType::Float:
+        case FieldType::Numeric:
+            if (toFieldType(v, FieldType::Float, f.name_).toDouble()
+                != toFieldType(k, FieldType::Float, f.name_).toDouble())
                 return false;
             break;
         default:
@@ -1090,7 +1091,10 @@ void Dataset::addDataSource(DataSource* ds)
         sources_.push_back(ds);
 }
 
-void Dataset::removeDataSource(DataSource* ds) { sources_.erase(std::remove(sources_.begin(), sources_.end(), ds), sources_.end()); }
+void Dataset::removeDataSource(DataSource* ds)
+{
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), ds), sources_.end());
+}
 
 void Dataset::notifyDataSetChanged()
 {

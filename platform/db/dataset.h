@@ -43,7 +43,7 @@ public:
     void setActive(bool on) { on ? open() : close(); }
     void open();
     void close();
-    virtual void refresh();   // reads the records again, keeping the current position where possible
+    virtual void refresh(); // reads the records again, keeping the current position where possible
 
     void first();
     void next();
@@ -52,22 +52,22 @@ public:
     int moveBy(int distance);
     bool eof() const;
     bool bof() const;
-    int recNo() const;             // 1-based, 0 when empty
+    int recNo() const; // 1-based, 0 when empty
     void setRecNo(int recNo);
-    int recordCount() const;       // reads every remaining row first
+    int recordCount() const; // reads every remaining row first
     bool isEmpty() const;
 
     // Fetch on demand: an open dataset holds the rows read so far; navigation, recordCount, locate and
     // lookups read more as they need them.
     bool allFetched() const { return fetchDone_; }
-    int fetchedCount() const { return active() ? int(view_.size()) : 0; }   // records shown so far
-    int fetchMore(int rows);       // reads up to `rows` more rows; returns the records the view gained
+    int fetchedCount() const { return active() ? int(view_.size()) : 0; } // records shown so far
+    int fetchMore(int rows); // reads up to `rows` more rows; returns the records the view gained
     void fetchAll();
 
     int fieldCount() const { return int(fieldPtrs_.size()); }
     Field& field(int index) const { return *fieldPtrs_.at(index); }
-    Field& fieldByName(const QString& name) const;   // throws DatabaseError naming the field
-    Field* findField(const QString& name) const;     // case-insensitive; nullptr when absent
+    Field& fieldByName(const QString& name) const; // throws DatabaseError naming the field
+    Field* findField(const QString& name) const;   // case-insensitive; nullptr when absent
     const std::vector<Field*>& fields() const { return fieldPtrs_; }
     QVariant fieldValue(const QString& name) const { return fieldByName(name).value(); }
     // Fields defined before open (calculated and lookup fields, memory tables' columns).
@@ -95,7 +95,7 @@ public:
     QVariant lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
 
     Bookmark bookmark() const;
-    void gotoBookmark(const Bookmark& b);   // throws when the record is gone
+    void gotoBookmark(const Bookmark& b); // throws when the record is gone
     bool bookmarkValid(const Bookmark& b) const;
 
     void disableControls();
@@ -125,26 +125,26 @@ protected:
     // written; then `values` holds every field's value.
     struct Record {
         quint64 id = 0;
-        int chunk = 0;                   // part of the result the row came in
-        int row = -1;                    // row of that part, -1: none
-        std::vector<QVariant> values;    // by field index; empty: read from the row
-        std::vector<QVariant> old;       // before the first cached change (modified and deleted records)
-        std::vector<QVariant> calc;      // calculated fields; empty: not computed yet
+        int chunk = 0;                // part of the result the row came in
+        int row = -1;                 // row of that part, -1: none
+        std::vector<QVariant> values; // by field index; empty: read from the row
+        std::vector<QVariant> old;    // before the first cached change (modified and deleted records)
+        std::vector<QVariant> calc;   // calculated fields; empty: not computed yet
         UpdateStatus status = UpdateStatus::Unmodified;
-        bool skipped = false;            // left pending by an update-error handler in the last apply
+        bool skipped = false; // left pending by an update-error handler in the last apply
     };
 
     // Subclasses fill the records when opened and write them when posted/deleted.
-    virtual void doOpen() = 0;                 // create fields (unless defined) and load records
-    virtual void doClose() {}
+    virtual void doOpen() = 0; // create fields (unless defined) and load records
+    virtual void doClose() { }
     // Before a posted record is stored; may throw (the dataset stays in edit/insert state).
     // The default keeps it in memory as unmodified.
     virtual void doPost(Record& rec, bool inserted);
     // Before a record is deleted; a record left with status Deleted stays (hidden), others are dropped.
     virtual void doDelete(Record& rec);
-    virtual void doCancel(Record&) {}
+    virtual void doCancel(Record&) { }
     // Throws when the dataset cannot be changed.
-    virtual void checkCanModify() const {}
+    virtual void checkCanModify() const { }
 
     // Helpers for subclasses.
     Field& defineField(const QString& name, FieldType type, int size, FieldKind kind = FieldKind::Data);
@@ -199,15 +199,15 @@ private:
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Field*> fieldPtrs_;
-    QHash<QString, Field*> fieldsByName_;           // case-folded name → first field of that name
-    std::vector<std::unique_ptr<Field>> retired_;   // fields that left the dataset, kept for holders of pointers
+    QHash<QString, Field*> fieldsByName_;         // case-folded name → first field of that name
+    std::vector<std::unique_ptr<Field>> retired_; // fields that left the dataset, kept for holders of pointers
     std::vector<Record> records_;
-    std::vector<int> view_;    // indexes into records_ of the records shown, in order
-    std::vector<std::shared_ptr<Result>> chunks_;   // the result as it arrived
+    std::vector<int> view_;                       // indexes into records_ of the records shown, in order
+    std::vector<std::shared_ptr<Result>> chunks_; // the result as it arrived
     bool fetchDone_ = true;
     Record editBuffer_;
-    int pos_ = -1;             // position in view_, -1 when empty
-    int insertPos_ = -1;       // view position the inserted record goes to
+    int pos_ = -1;       // position in view_, -1 when empty
+    int insertPos_ = -1; // view position the inserted record goes to
     int posBeforeInsert_ = -1;
     bool eof_ = true, bof_ = true;
     bool modified_ = false;
@@ -218,7 +218,7 @@ private:
     int disableCount_ = 0;
     DatasetState stateWhenDisabled_ = DatasetState::Inactive;
     mutable quint64 nextId_ = 1;
-    mutable const Record* readTarget_ = nullptr;   // record read while calculating or filtering
+    mutable const Record* readTarget_ = nullptr; // record read while calculating or filtering
     Record* applyRec_ = nullptr;
     std::vector<DataSource*> sources_;
 };

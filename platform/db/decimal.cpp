@@ -20,7 +20,7 @@ constexpr __int128 pow10(int n)
     return v;
 }
 
-constexpr __int128 kLimit = pow10(kMaxDigits);   // mantissas stay below it in magnitude
+constexpr __int128 kLimit = pow10(kMaxDigits); // mantissas stay below it in magnitude
 
 [[noreturn]] void overflow() { throw DatabaseError(QStringLiteral("Numeric overflow")); }
 
@@ -48,7 +48,7 @@ __int128 scaleDown(__int128 m, int n, bool awayFromZero = false)
     const __int128 d = pow10(n);
     __int128 q = m / d;
     const __int128 r = abs128(m % d);
-    const __int128 twice = r * 2;   // r < 10^38, twice fits
+    const __int128 twice = r * 2; // r < 10^38, twice fits
     const bool up = twice > d || (twice == d && (awayFromZero || (q % 2) != 0));
     if (up)
         q += m < 0 ? -1 : 1;
@@ -79,12 +79,12 @@ bool build(const char* digits, int count, int fracDigits, int exponent, bool neg
     int n = count - start;
     long scale = long(fracDigits) - exponent;
     const int drop = int(std::max({long(n - kMaxDigits), scale - kMaxDigits, 0L}));
-    if (drop > n) {   // below half of the last place kept
+    if (drop > n) { // below half of the last place kept
         out = make(0, kMaxDigits);
         return true;
     }
     if (drop > 0 && drop > scale)
-        return false;   // integral digits past 38
+        return false; // integral digits past 38
     __int128 m = 0;
     for (int i = start; i < start + n - drop; ++i)
         m = m * 10 + (digits[i] - '0');
@@ -320,8 +320,7 @@ Decimal Decimal::operator-(const Decimal& o) const { return *this + (-o); }
 Decimal Decimal::operator*(const Decimal& o) const
 {
     __int128 r;
-    if (__builtin_mul_overflow(mantissa(), o.mantissa(), &r) || abs128(r) >= kLimit ||
-        scale_ + o.scale_ > kMaxDigits) {
+    if (__builtin_mul_overflow(mantissa(), o.mantissa(), &r) || abs128(r) >= kLimit || scale_ + o.scale_ > kMaxDigits) {
         const Decimal x = normalized(), y = o.normalized();
         if (x.scale_ != scale_ || y.scale_ != o.scale_)
             return x * y;
@@ -357,22 +356,24 @@ bool toDecimal(const QVariant& v, Decimal& out)
     if (isNull(v))
         return false;
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Long:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::ULong:
-        out = Decimal(v.toLongLong());
-        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::ULong: out = Decimal(v.toLongLong()); return true;
     case QMetaType::ULongLong: {
         const QByteArray t = QByteArray::number(v.toULongLong());
         return Decimal::parseServerText(t.constData(), int(t.size()), out);
     }
-    case QMetaType::Bool:
-        out = Decimal(v.toBool() ? 1 : 0);
-        return true;
-    case QMetaType::Double: case QMetaType::Float:
-        return Decimal::fromDouble(v.toDouble(), out);
-    case QMetaType::QString:
-        return Decimal::parse(v.toString(), out);
+    case QMetaType::Bool: out = Decimal(v.toBool() ? 1 : 0); return true;
+    case QMetaType::Double:
+    case QMetaType::Float: return Decimal::fromDouble(v.toDouble(), out);
+    case QMetaType::QString: return Decimal::parse(v.toString(), out);
     default:
         if (v.metaType() == QMetaType::fromType<Decimal>()) {
             out = v.value<Decimal>();
@@ -387,7 +388,8 @@ namespace {
 // QVariant::toDouble(), toLongLong() and toString() of a Decimal.
 [[maybe_unused]] const bool kConverters = [] {
     QMetaType::registerConverter<Decimal, double>(&Decimal::toDouble);
-    QMetaType::registerConverter<Decimal, qlonglong>([](const Decimal& d) { return qlonglong(d.rounded(0, Decimal::Rounding::HalfAwayFromZero).toInt64()); });
+    QMetaType::registerConverter<Decimal, qlonglong>(
+        [](const Decimal& d) { return qlonglong(d.rounded(0, Decimal::Rounding::HalfAwayFromZero).toInt64()); });
     QMetaType::registerConverter<Decimal, QString>(&Decimal::toString);
     return true;
 }();

@@ -13,7 +13,10 @@ namespace db {
 class Decimal {
 public:
     Decimal() = default;
-    Decimal(int v) : Decimal(qint64(v)) {}
+    Decimal(int v)
+        : Decimal(qint64(v))
+    {
+    }
     Decimal(qint64 v) { setMantissa(v); }
     // units / 10^scale: fromUnits(123456, 2) is 1234.56.
     static Decimal fromUnits(qint64 units, int scale);
@@ -29,9 +32,9 @@ public:
     int scale() const { return scale_; }
     int sign() const;
     bool isZero() const { return lo_ == 0 && hi_ == 0; }
-    bool isIntegral() const;          // no non-zero decimal places
-    bool fitsInt64() const;           // integral and within qint64
-    qint64 toInt64() const;           // the integral part (truncated); only meaningful when it fits
+    bool isIntegral() const; // no non-zero decimal places
+    bool fitsInt64() const;  // integral and within qint64
+    qint64 toInt64() const;  // the integral part (truncated); only meaningful when it fits
     double toDouble() const;
     // Text with a decimal point and the value's own decimal places, as the server reads it: "-1234.50".
     QString toString() const;

@@ -31,11 +31,11 @@ std::vector<QString> splitSections(const QString& format)
 
 struct SectionInfo {
     bool thousands = false;
-    int intMin = 0;      // integer digits always written ('0' placeholders from the first '0')
-    int decMax = 0;      // decimal places written at most
-    int decMin = 0;      // decimal places always written
+    int intMin = 0; // integer digits always written ('0' placeholders from the first '0')
+    int decMax = 0; // decimal places written at most
+    int decMin = 0; // decimal places always written
     bool hasPlaceholder = false;
-    int expDigits = -1;  // scientific: digits of the exponent; -1 none
+    int expDigits = -1; // scientific: digits of the exponent; -1 none
     bool expPlus = false;
 };
 
@@ -103,10 +103,10 @@ void roundDigits(double v, int decimals, QString& intDigits, QString& fracDigits
         mant.remove(u'.');
         exp10 = s.mid(e + 1).toInt();
     }
-    mant = mant.left(15);  // 15 significant digits, rounded below
+    mant = mant.left(15); // 15 significant digits, rounded below
     // digits as integer string with the decimal point after position exp10+1
     QString digits = mant;
-    int pointPos = exp10 + 1;  // number of digits before the point
+    int pointPos = exp10 + 1; // number of digits before the point
     if (pointPos <= 0) {
         digits = QString(-pointPos, u'0') + digits;
         pointPos = 0;
@@ -182,7 +182,7 @@ QString formatScientific(const QString& section, const SectionInfo& info, double
     int exp = a == 0 ? 0 : int(std::floor(std::log10(a)));
     QString intDigits, fracDigits;
     roundDigits(a / std::pow(10.0, exp), decimals, intDigits, fracDigits);
-    if (intDigits.size() > 1) {   // 9,9995 rounded up to 10,000
+    if (intDigits.size() > 1) { // 9,9995 rounded up to 10,000
         ++exp;
         roundDigits(a / std::pow(10.0, exp), decimals, intDigits, fracDigits);
     }
@@ -297,8 +297,8 @@ QString formatNumber(const QString& format, const Number& magnitude, bool negati
 {
     const std::vector<QString> sections = splitSections(format);
     const SectionInfo first = analyse(sections[0]);
-    const bool zero = (magnitude.dec ? magnitude.dec->isZero() : magnitude.v == 0) ||
-                      (first.expDigits < 0 && roundsToZero(magnitude, first.decMax));
+    const bool zero = (magnitude.dec ? magnitude.dec->isZero() : magnitude.v == 0)
+                      || (first.expDigits < 0 && roundsToZero(magnitude, first.decMax));
     if (zero && sections.size() >= 3 && !sections[2].isEmpty())
         return formatSection(sections[2], Number{}, false);
     if (negative && !zero) {
@@ -331,11 +331,11 @@ QString formatDecimal(const QString& format, const Decimal& value)
 namespace {
 
 const char* const kMonthShort[] = {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"};
-const char* const kMonthLong[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
-                                  "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char* const kMonthLong[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                  "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 const char* const kDayShort[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
-const char* const kDayLong[] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
-                                "sexta-feira", "sábado"};
+const char* const kDayLong[] = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                                "quinta-feira", "sexta-feira",   "sábado"};
 
 QString pad(int v, int width) { return QString::number(v).rightJustified(width, u'0'); }
 
@@ -350,8 +350,8 @@ QString formatDateTime(const QString& format, const QDateTime& value)
     QString out;
     const qsizetype n = format.size();
     bool lastWasHour = false;
-    bool ampm = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
-                format.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+    bool ampm = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
+                || format.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     auto run = [&](qsizetype i, QChar c) {
         qsizetype j = i;
         while (j < n && format[j].toLower() == c)
@@ -390,11 +390,16 @@ QString formatDateTime(const QString& format, const QDateTime& value)
         }
         case 'd': {
             const int k = run(i, u'd');
-            if (k == 1) out += QString::number(d.day());
-            else if (k == 2) out += pad(d.day(), 2);
-            else if (k == 3) out += QString::fromUtf8(kDayShort[d.dayOfWeek() % 7]);
-            else if (k == 4) out += QString::fromUtf8(kDayLong[d.dayOfWeek() % 7]);
-            else out += d.toString(QStringLiteral("dd/MM/yyyy"));
+            if (k == 1)
+                out += QString::number(d.day());
+            else if (k == 2)
+                out += pad(d.day(), 2);
+            else if (k == 3)
+                out += QString::fromUtf8(kDayShort[d.dayOfWeek() % 7]);
+            else if (k == 4)
+                out += QString::fromUtf8(kDayLong[d.dayOfWeek() % 7]);
+            else
+                out += d.toString(QStringLiteral("dd/MM/yyyy"));
             i += k;
             lastWasHour = false;
             continue;
@@ -403,10 +408,14 @@ QString formatDateTime(const QString& format, const QDateTime& value)
             const int k = run(i, u'm');
             if (lastWasHour && k <= 2) {
                 out += k == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
-            } else if (k == 1) out += QString::number(d.month());
-            else if (k == 2) out += pad(d.month(), 2);
-            else if (k == 3) out += QString::fromUtf8(kMonthShort[d.month() - 1]);
-            else out += QString::fromUtf8(kMonthLong[d.month() - 1]);
+            } else if (k == 1)
+                out += QString::number(d.month());
+            else if (k == 2)
+                out += pad(d.month(), 2);
+            else if (k == 3)
+                out += QString::fromUtf8(kMonthShort[d.month() - 1]);
+            else
+                out += QString::fromUtf8(kMonthLong[d.month() - 1]);
             i += k;
             lastWasHour = false;
             continue;
@@ -452,8 +461,7 @@ QString formatDateTime(const QString& format, const QDateTime& value)
             lastWasHour = false;
             continue;
         }
-        default:
-            break;
+        default: break;
         }
         // separators and other characters stand as they are; only letters end the "m after hour" rule
         out += c;

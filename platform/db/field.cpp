@@ -8,7 +8,11 @@
 namespace db {
 
 Field::Field(Dataset* dataset, const QString& name, FieldType type, int size, FieldKind kind)
-    : dataset_(dataset), name_(name), type_(type), size_(size), kind_(kind)
+    : dataset_(dataset)
+    , name_(name)
+    , type_(type)
+    , size_(size)
+    , kind_(kind)
 {
 }
 
@@ -56,7 +60,8 @@ Decimal Field::asDecimal() const
     if (db::isNull(v))
         return {};
     if (!toDecimal(v, d))
-        throw DatabaseError(QStringLiteral("'%1' is not a valid number for field '%2'").arg(v.toString(), displayName()));
+        throw DatabaseError(
+            QStringLiteral("'%1' is not a valid number for field '%2'").arg(v.toString(), displayName()));
     return d;
 }
 
@@ -141,18 +146,15 @@ QString formatted(const Field& f, const QVariant& v, const QString& format, cons
 QString Field::displayText() const
 {
     Decimal d;
-    const bool exact = type_ == FieldType::Numeric && !displayFormat.isEmpty() && dataset_ && index_ >= 0 &&
-                       dataset_->currentDecimal(*this, d);
+    const bool exact = type_ == FieldType::Numeric && !displayFormat.isEmpty() && dataset_ && index_ >= 0
+                       && dataset_->currentDecimal(*this, d);
     QString t = formatted(*this, value(), displayFormat, exact ? &d : nullptr);
     if (onGetText)
         onGetText(const_cast<Field&>(*this), t, true);
     return t;
 }
 
-QString Field::displayTextOf(const QVariant& v) const
-{
-    return formatted(*this, v, displayFormat);
-}
+QString Field::displayTextOf(const QVariant& v) const { return formatted(*this, v, displayFormat); }
 
 QString Field::text() const
 {
@@ -160,7 +162,8 @@ QString Field::text() const
     if (isNumeric(type_) && editFormat.isEmpty())
         t = asString();
     else
-        t = formatted(*this, value(), editFormat.isEmpty() ? (isDateLike(type_) ? displayFormat : QString()) : editFormat);
+        t = formatted(*this, value(),
+                      editFormat.isEmpty() ? (isDateLike(type_) ? displayFormat : QString()) : editFormat);
     if (onGetText)
         onGetText(const_cast<Field&>(*this), t, false);
     return t;

@@ -24,33 +24,33 @@ public:
     FieldType dataType() const { return type_; }
     FieldKind fieldKind() const { return kind_; }
     int size() const { return size_; }
-    int precision = 0;   // numeric precision, 0 when unknown
+    int precision = 0; // numeric precision, 0 when unknown
     int index() const { return index_; }
 
     // Value of the current record (the new value while editing).
     QVariant value() const;
-    void setValue(const QVariant& v);   // dataset must be in edit/insert (or calc fields) state
-    QVariant oldValue() const;          // value before the edit (as fetched / last applied)
+    void setValue(const QVariant& v); // dataset must be in edit/insert (or calc fields) state
+    QVariant oldValue() const;        // value before the edit (as fetched / last applied)
     QVariant newValue() const { return value(); }
     QVariant asVariant() const { return value(); }
     void setAsVariant(const QVariant& v) { setValue(v); }
 
-    QString asString() const;        // null gives ""
-    qint64 asInteger() const;        // null gives 0
+    QString asString() const; // null gives ""
+    qint64 asInteger() const; // null gives 0
     qint64 asLargeInt() const { return asInteger(); }
-    double asFloat() const;          // null gives 0
+    double asFloat() const; // null gives 0
     // Exact: a numeric column's value as the server sent it, without passing through a double; null gives 0.
     Decimal asDecimal() const;
-    QDateTime asDateTime() const;    // null gives an invalid date-time
+    QDateTime asDateTime() const; // null gives an invalid date-time
     QDate asDate() const { return asDateTime().date(); }
     bool asBoolean() const;
     QByteArray asBytes() const;
-    void setAsString(const QString& s);   // converted to the field's type; empty text is null
+    void setAsString(const QString& s); // converted to the field's type; empty text is null
     // What a control writes: onSetText when bound, otherwise setAsString.
     void setText(const QString& s);
     void setAsInteger(qint64 v) { setValue(QVariant(v)); }
     void setAsFloat(double v) { setValue(QVariant(v)); }
-    void setAsDecimal(const Decimal& v);   // a numeric field keeps it exactly
+    void setAsDecimal(const Decimal& v); // a numeric field keeps it exactly
     void setAsDateTime(const QDateTime& v) { setValue(QVariant(v)); }
     void setAsBoolean(bool v);
     bool isNull() const;
@@ -66,7 +66,7 @@ public:
     QString displayFormat;
     QString editFormat;
     QString editMask;
-    QString displayLabel;   // empty: the field name
+    QString displayLabel; // empty: the field name
     bool visible = true;
     bool readOnly = false;
     bool required = false;
@@ -85,7 +85,7 @@ public:
     QString lookupResultField;
 
     std::function<void(Field&)> onChange;
-    std::function<void(Field&)> onValidate;   // may throw to refuse the value
+    std::function<void(Field&)> onValidate; // may throw to refuse the value
     std::function<void(Field&, QString& text, bool displayText)> onGetText;
     std::function<void(Field&, const QString& text)> onSetText;
 
@@ -98,10 +98,10 @@ private:
     FieldType type_;
     int size_;
     FieldKind kind_;
-    int index_ = -1;        // position in the dataset's fields; -1 once the field left the dataset
-    int srcColumn_ = -1;    // column of the dataset's result, -1: none
-    QString resultName_;    // the result's name of that column
-    bool defined_ = false;  // defined before open (kept across opens)
+    int index_ = -1;       // position in the dataset's fields; -1 once the field left the dataset
+    int srcColumn_ = -1;   // column of the dataset's result, -1: none
+    QString resultName_;   // the result's name of that column
+    bool defined_ = false; // defined before open (kept across opens)
 };
 
 // Formats a number with a Delphi display format (",0.00", "0.00, ;-0.00", "#,##0.00", "000") using the

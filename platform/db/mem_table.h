@@ -6,7 +6,10 @@ namespace db {
 // Rows in memory with fields defined by addField (memory datasets and client datasets).
 class MemTable : public Dataset {
 public:
-    explicit MemTable(const QString& name = {}) : Dataset(name) {}
+    explicit MemTable(const QString& name = {})
+        : Dataset(name)
+    {
+    }
     void createDataSet() { open(); }
     void emptyTable();
     // Copies structure and records of another dataset.

@@ -11,12 +11,16 @@ namespace db {
 class Param {
 public:
     Param() = default;
-    Param(const QString& name, ParamType pt = ParamType::Input) : name(name), paramType(pt) {}
+    Param(const QString& name, ParamType pt = ParamType::Input)
+        : name(name)
+        , paramType(pt)
+    {
+    }
 
     QString name;
     ParamType paramType = ParamType::Input;
-    FieldType dataType = FieldType::Unknown;   // set by the typed setters; Unknown: from the value
-    bool bound = false;                        // a value was assigned
+    FieldType dataType = FieldType::Unknown; // set by the typed setters; Unknown: from the value
+    bool bound = false;                      // a value was assigned
 
     QVariant value() const { return value_; }
     void setValue(const QVariant& v);
@@ -45,7 +49,7 @@ public:
     int count() const { return int(items_.size()); }
     Param& operator[](int i) { return items_.at(i); }
     const Param& operator[](int i) const { return items_.at(i); }
-    Param& paramByName(const QString& name);   // first of that name (case-insensitive); throws naming it
+    Param& paramByName(const QString& name); // first of that name (case-insensitive); throws naming it
     Param* findParam(const QString& name);
     // Sets every occurrence of the name.
     void setValue(const QString& name, const QVariant& v);

@@ -5,10 +5,9 @@ namespace db {
 
 // Type oids of the server's built-in types the layer converts.
 namespace pgtype {
-inline constexpr unsigned Bool = 16, Bytea = 17, Char = 18, Name = 19, Int8 = 20, Int2 = 21, Int4 = 23,
-                          Text = 25, Oid = 26, Float4 = 700, Float8 = 701, Unknown = 705, BpChar = 1042,
-                          VarChar = 1043, Date = 1082, Time = 1083, Timestamp = 1114, TimestampTz = 1184,
-                          Numeric = 1700;
+inline constexpr unsigned Bool = 16, Bytea = 17, Char = 18, Name = 19, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25,
+                          Oid = 26, Float4 = 700, Float8 = 701, Unknown = 705, BpChar = 1042, VarChar = 1043,
+                          Date = 1082, Time = 1083, Timestamp = 1114, TimestampTz = 1184, Numeric = 1700;
 }
 
 // The field type a column of that type gets.

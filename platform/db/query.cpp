@@ -13,7 +13,10 @@ namespace db {
 
 class Query::MasterLink : public DataLink {
 public:
-    explicit MasterLink(Query& q) : q_(q) {}
+    explicit MasterLink(Query& q)
+        : q_(q)
+    {
+    }
     void activeChanged() override { q_.refreshFromMaster(); }
     void dataSetChanged() override { q_.refreshFromMaster(); }
     void recordChanged(Field* f) override
@@ -31,7 +34,11 @@ private:
     Query& q_;
 };
 
-Query::Query(const QString& name, const QString& databaseName) : Dataset(name), databaseName(databaseName) {}
+Query::Query(const QString& name, const QString& databaseName)
+    : Dataset(name)
+    , databaseName(databaseName)
+{
+}
 
 Query::~Query()
 {
@@ -222,7 +229,8 @@ void Query::doOpen()
     Result r = cursor_ ? cursor_->fetch(kFirstRows) : c.execParams(statement_, b);
     if (r.columnCount() == 0) {
         cursor_.reset();
-        throw DatabaseError(QStringLiteral("%1: Error creating cursor handle (the statement returns no rows)").arg(name));
+        throw DatabaseError(
+            QStringLiteral("%1: Error creating cursor handle (the statement returns no rows)").arg(name));
     }
     const bool complete = !cursor_ || cursor_->exhausted();
     if (complete)
@@ -294,7 +302,7 @@ void Query::doPost(Record& rec, bool inserted)
             if (onlyUncachedChanges())
                 rec.old.clear();
             else
-                rec.status = UpdateStatus::Modified;   // `old` was taken when editing began
+                rec.status = UpdateStatus::Modified; // `old` was taken when editing began
         }
         return;
     }
@@ -313,7 +321,7 @@ void Query::doDelete(Record& rec)
 {
     if (cached_) {
         if (rec.status == UpdateStatus::Inserted)
-            return;   // never written: dropped
+            return; // never written: dropped
         if (rec.status == UpdateStatus::Unmodified) {
             materialize(rec);
             rec.old = rec.values;
@@ -366,19 +374,14 @@ void Query::applyRecord(Record& rec, Connection& c, bool savepoints)
                 UpdateAction action = UpdateAction::Fail;
                 onUpdateRecord(*this, kind, action);
                 switch (action) {
-                case UpdateAction::Fail:
-                    throw DatabaseError(QStringLiteral("Update failed"));
-                case UpdateAction::Abort:
-                    throw ApplyAborted();
-                case UpdateAction::Skip:
-                    rec.skipped = true;
-                    break;
+                case UpdateAction::Fail: throw DatabaseError(QStringLiteral("Update failed"));
+                case UpdateAction::Abort: throw ApplyAborted();
+                case UpdateAction::Skip: rec.skipped = true; break;
                 case UpdateAction::Retry:
                     if (recordPoint)
                         recordPoint->release();
                     continue;
-                case UpdateAction::Applied:
-                    break;
+                case UpdateAction::Applied: break;
                 }
             } else if (updateObject) {
                 updateObject->run(kind, *this, c);
@@ -397,17 +400,11 @@ void Query::applyRecord(Record& rec, Connection& c, bool savepoints)
             UpdateAction action = UpdateAction::Fail;
             onUpdateError(*this, e, kind, action);
             switch (action) {
-            case UpdateAction::Retry:
-                continue;
-            case UpdateAction::Skip:
-                rec.skipped = true;
-                return;
-            case UpdateAction::Applied:
-                return;
-            case UpdateAction::Abort:
-                throw ApplyAborted();
-            case UpdateAction::Fail:
-                throw;
+            case UpdateAction::Retry: continue;
+            case UpdateAction::Skip: rec.skipped = true; return;
+            case UpdateAction::Applied: return;
+            case UpdateAction::Abort: throw ApplyAborted();
+            case UpdateAction::Fail: throw;
             }
         }
     }
@@ -420,7 +417,7 @@ void Query::applyUpdates()
         throw DatabaseError(QStringLiteral("%1: Not in cached update mode").arg(name));
     checkBrowseMode();
     if (updatesPending())
-        fetchAll();   // handlers may move over the whole dataset while records are held
+        fetchAll(); // handlers may move over the whole dataset while records are held
     std::vector<Record>& recs = records();
     std::vector<size_t> pending;
     for (size_t i = 0; i < recs.size(); ++i) {
@@ -435,7 +432,7 @@ void Query::applyUpdates()
     const bool handlers = onUpdateRecord || onUpdateError;
     std::vector<Record> snapshot;
     if (handlers)
-        snapshot = recs;   // handlers may touch the records; a failure puts them back
+        snapshot = recs; // handlers may touch the records; a failure puts them back
     // A transaction of its own, or a savepoint inside the caller's: a failure leaves either as it was.
     std::optional<Transaction> transaction;
     std::optional<Savepoint> applyPoint;

@@ -18,7 +18,7 @@ public:
     explicit Query(const QString& name = {}, const QString& databaseName = QStringLiteral("Data_Base"));
     ~Query() override;
 
-    QString databaseName;            // found without regard to case when the query runs
+    QString databaseName; // found without regard to case when the query runs
     Database& database() const;
 
     // SQL lines. Changing them closes the query and re-parses the parameters, keeping the values of
@@ -46,7 +46,7 @@ public:
     void prepare();
     void unprepare();
     bool prepared() const { return prepared_; }
-    void execSql();                  // statements that return no rows
+    void execSql(); // statements that return no rows
     qint64 rowsAffected() const { return rowsAffected_; }
 
     // Cached updates: edits stay in memory until applyUpdates runs the update object (or
@@ -102,12 +102,12 @@ private:
     mutable Params params_;
     mutable bool parsed_ = true;
     mutable QString parseError_;
-    mutable QByteArray statement_;  // the text with $n in place of the parameters
-    mutable bool cursorStatement_ = false;   // a cursor can read it
+    mutable QByteArray statement_;         // the text with $n in place of the parameters
+    mutable bool cursorStatement_ = false; // a cursor can read it
     DataSource* master_ = nullptr;
     std::unique_ptr<MasterLink> masterLink_;
-    QVariantList masterValues_;     // master values the open used
-    std::unique_ptr<Cursor> cursor_;   // the rest of the open result, while rows remain
+    QVariantList masterValues_;      // master values the open used
+    std::unique_ptr<Cursor> cursor_; // the rest of the open result, while rows remain
     bool prepared_ = false;
     bool cached_ = false;
     qint64 rowsAffected_ = 0;

@@ -111,12 +111,12 @@ std::vector<SqlParamPosition> scanSqlParams(const QString& sql)
             if (sql[i] != u':')
                 return i + 1;
             if (i + 1 < n && sql[i + 1] == u':')
-                return i + 2;   // a cast
+                return i + 2; // a cast
             qsizetype j = i + 1;
             while (j < n && paramChar(sql[j]))
                 ++j;
             if (j == i + 1)
-                return i + 1;   // ":=" and a lone colon
+                return i + 1; // ":=" and a lone colon
             out.push_back({i, j - i});
             return j;
         },

@@ -26,9 +26,6 @@ QStringList sqlLines(QStringView raw)
     return lines;
 }
 
-QString sqlText(QStringView raw)
-{
-    return sqlLines(raw).join(u'\n');
-}
+QString sqlText(QStringView raw) { return sqlLines(raw).join(u'\n'); }
 
 } // namespace db

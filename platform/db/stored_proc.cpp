@@ -13,11 +13,11 @@ struct StoredProc::Routine {
     QString name;
     bool procedure = false;
     unsigned returnType = 0;
-    int defaults = 0;   // trailing input arguments with defaults
+    int defaults = 0; // trailing input arguments with defaults
     struct Arg {
         QString name;
         unsigned type = 0;
-        char mode = 'i';   // i, o, b (in-out), v (variadic), t (table column)
+        char mode = 'i'; // i, o, b (in-out), v (variadic), t (table column)
         bool input() const { return mode == 'i' || mode == 'b' || mode == 'v'; }
         bool output() const { return mode == 'o' || mode == 'b' || mode == 't'; }
     };
@@ -57,7 +57,8 @@ QJsonArray jsonArray(const QVariant& v)
 ParamType paramTypeOf(char mode)
 {
     switch (mode) {
-    case 'o': case 't': return ParamType::Output;
+    case 'o':
+    case 't': return ParamType::Output;
     case 'b': return ParamType::InputOutput;
     default: return ParamType::Input;
     }
@@ -65,7 +66,11 @@ ParamType paramTypeOf(char mode)
 
 } // namespace
 
-StoredProc::StoredProc(const QString& name, const QString& databaseName) : name(name), databaseName(databaseName) {}
+StoredProc::StoredProc(const QString& name, const QString& databaseName)
+    : name(name)
+    , databaseName(databaseName)
+{
+}
 
 StoredProc::~StoredProc() = default;
 
@@ -85,13 +90,14 @@ void StoredProc::prepare()
     if (routineName.isEmpty())
         throw DatabaseError(QStringLiteral("%1: no stored procedure name").arg(name));
     Connection& c = Database::byName(databaseName).connection();
-    const Result r = c.exec(QStringLiteral(
-        "select n.nspname, p.proname, p.prokind, p.prorettype::bigint, p.pronargdefaults::bigint, "
-        "coalesce(array_to_json(p.proargnames)::text, '[]'), coalesce(array_to_json(p.proargmodes)::text, '[]'), "
-        "coalesce(array_to_json(p.proallargtypes)::text, array_to_json(p.proargtypes::oid[])::text, '[]') "
-        "from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
-        "where p.proname = $1 and p.prokind in ('f', 'p') "
-        "and (n.nspname = $2 or ($2 is null and pg_function_is_visible(p.oid))) order by p.oid"),
+    const Result r = c.exec(
+        QStringLiteral(
+            "select n.nspname, p.proname, p.prokind, p.prorettype::bigint, p.pronargdefaults::bigint, "
+            "coalesce(array_to_json(p.proargnames)::text, '[]'), coalesce(array_to_json(p.proargmodes)::text, '[]'), "
+            "coalesce(array_to_json(p.proallargtypes)::text, array_to_json(p.proargtypes::oid[])::text, '[]') "
+            "from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+            "where p.proname = $1 and p.prokind in ('f', 'p') "
+            "and (n.nspname = $2 or ($2 is null and pg_function_is_visible(p.oid))) order by p.oid"),
         {routineName, schema});
     if (r.rowCount() == 0)
         throw DatabaseError(QStringLiteral("Stored procedure '%1' not found").arg(storedProcName));
@@ -166,7 +172,8 @@ void StoredProc::execProc()
     // caller parameters of each argument: by name, or by position among the inputs for unnamed ones
     std::vector<Param*> inputs;
     for (Param& p : params_.items())
-        if (p.paramType == ParamType::Input || p.paramType == ParamType::InputOutput || p.paramType == ParamType::Unknown)
+        if (p.paramType == ParamType::Input || p.paramType == ParamType::InputOutput
+            || p.paramType == ParamType::Unknown)
             inputs.push_back(&p);
     auto paramFor = [&](size_t argIndex) -> Param* {
         const Routine::Arg& a = rt.args[argIndex];
@@ -203,7 +210,7 @@ void StoredProc::execProc()
             }
             v = p ? p->value() : QVariant();
         } else if (!rt.procedure) {
-            continue;   // a function's outputs are its result columns
+            continue; // a function's outputs are its result columns
         }
         if (named && a.name.isEmpty())
             break;

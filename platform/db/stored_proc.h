@@ -27,7 +27,7 @@ public:
 
     void prepare();
     void unprepare();
-    void execProc();   // runs it; output parameters receive the server's values
+    void execProc(); // runs it; output parameters receive the server's values
 
 private:
     struct Routine;

@@ -30,8 +30,8 @@ private:
 class Savepoint {
 public:
     enum class When {
-        Always,          // the caller knows a transaction is open
-        InTransaction,   // a guard that does nothing when no transaction is open (autocommit undoes itself)
+        Always,        // the caller knows a transaction is open
+        InTransaction, // a guard that does nothing when no transaction is open (autocommit undoes itself)
     };
 
     // name: an SQL identifier of the program's own.

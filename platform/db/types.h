@@ -4,7 +4,21 @@
 
 namespace db {
 
-enum class FieldType { Unknown, String, FixedChar, Integer, LargeInt, Float, Numeric, Boolean, Date, Time, DateTime, Memo, Blob };
+enum class FieldType {
+    Unknown,
+    String,
+    FixedChar,
+    Integer,
+    LargeInt,
+    Float,
+    Numeric,
+    Boolean,
+    Date,
+    Time,
+    DateTime,
+    Memo,
+    Blob
+};
 enum class FieldKind { Data, Calculated, Lookup };
 enum class DatasetState { Inactive, Browse, Edit, Insert, CalcFields };
 enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };

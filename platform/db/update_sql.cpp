@@ -39,7 +39,10 @@ int kindIndex(UpdateKind k)
 }
 } // namespace
 
-UpdateSql::UpdateSql(const QString& name) : name(name) {}
+UpdateSql::UpdateSql(const QString& name)
+    : name(name)
+{
+}
 
 UpdateSql::~UpdateSql() = default;
 
@@ -142,8 +145,8 @@ void UpdateSql::run(UpdateKind kind, Dataset& dataset, Connection& c)
     rowsAffected_ = int(r.rowsAffected());
     if (rowsAffected_ == 0) {
         const QString tag = r.commandStatus();
-        if (tag.startsWith(QLatin1String("INSERT")) || tag.startsWith(QLatin1String("UPDATE")) ||
-            tag.startsWith(QLatin1String("DELETE")) || tag.startsWith(QLatin1String("MERGE")))
+        if (tag.startsWith(QLatin1String("INSERT")) || tag.startsWith(QLatin1String("UPDATE"))
+            || tag.startsWith(QLatin1String("DELETE")) || tag.startsWith(QLatin1String("MERGE")))
             throw DatabaseError(QStringLiteral("Update failed"));
     }
 }

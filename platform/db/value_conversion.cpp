@@ -76,10 +76,19 @@ QDateTime parseDateTime(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    static const char* const formats[] = {
-        "dd/MM/yyyy", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "d/M/yyyy", "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm",
-        "dd/MM/yy", "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss",
-        "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss.zzz"};
+    static const char* const formats[] = {"dd/MM/yyyy",
+                                          "dd/MM/yyyy HH:mm:ss",
+                                          "dd/MM/yyyy HH:mm",
+                                          "d/M/yyyy",
+                                          "d/M/yyyy H:mm:ss",
+                                          "d/M/yyyy H:mm",
+                                          "dd/MM/yy",
+                                          "yyyy-MM-dd",
+                                          "yyyy-MM-dd HH:mm:ss",
+                                          "yyyy-MM-dd HH:mm",
+                                          "yyyy-MM-ddTHH:mm:ss",
+                                          "yyyy-MM-dd HH:mm:ss.zzz",
+                                          "yyyy-MM-ddTHH:mm:ss.zzz"};
     for (const char* f : formats) {
         const QString fmt = QString::fromLatin1(f);
         if (fmt.contains(u'H')) {
@@ -111,13 +120,20 @@ namespace {
 bool isNumberType(int id)
 {
     switch (id) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-    case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -134,7 +150,8 @@ QString variantToText(const QVariant& v)
     if (isDecimal(v))
         return v.value<Decimal>().toDisplayString();
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: return floatToString(v.toDouble());
+    case QMetaType::Double:
+    case QMetaType::Float: return floatToString(v.toDouble());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QDateTime: return dateTimeToString(v.toDateTime());
@@ -153,32 +170,33 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
         // exact where the type can hold it: a numeric field keeps the decimal
         const Decimal d = v.value<Decimal>();
         switch (type) {
-        case FieldType::Unknown: case FieldType::Numeric:
-            return v;
-        case FieldType::Integer: case FieldType::LargeInt: {
+        case FieldType::Unknown:
+        case FieldType::Numeric: return v;
+        case FieldType::Integer:
+        case FieldType::LargeInt: {
             const Decimal r = d.rounded(0, Decimal::Rounding::HalfAwayFromZero);
             if (!r.fitsInt64())
                 invalid(v, "integer value", fieldName);
             return QVariant(r.toInt64());
         }
-        case FieldType::Float:
-            return QVariant(d.toDouble());
-        case FieldType::Boolean:
-            return QVariant(!d.isZero());
-        case FieldType::String: case FieldType::FixedChar: case FieldType::Memo:
-            return QVariant(d.toDisplayString());
-        default:
-            invalid(v, "value of that type", fieldName);
+        case FieldType::Float: return QVariant(d.toDouble());
+        case FieldType::Boolean: return QVariant(!d.isZero());
+        case FieldType::String:
+        case FieldType::FixedChar:
+        case FieldType::Memo: return QVariant(d.toDisplayString());
+        default: invalid(v, "value of that type", fieldName);
         }
     }
     switch (type) {
-    case FieldType::Unknown:
-        return v;
-    case FieldType::String: case FieldType::FixedChar: case FieldType::Memo:
+    case FieldType::Unknown: return v;
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
         if (id == QMetaType::QString)
             return v;
         return QVariant(variantToText(v));
-    case FieldType::Integer: case FieldType::LargeInt: {
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
         if (id == QMetaType::LongLong)
             return v;
         if (isIntegerType(id) || id == QMetaType::Bool)
@@ -190,7 +208,8 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
             return QVariant(n);
         invalid(v, "integer value", fieldName);
     }
-    case FieldType::Float: case FieldType::Numeric: {
+    case FieldType::Float:
+    case FieldType::Numeric: {
         if (id == QMetaType::Double)
             return v;
         if (isNumberType(id) || id == QMetaType::Bool)

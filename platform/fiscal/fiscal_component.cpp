@@ -21,7 +21,8 @@ void FiscalComponent::LoadConfig(const QString& file)
     const QString section = QString::fromLatin1(configSection);
     if (PrintSettings* print = printSettings(); print && ini.valueExists(section, QStringLiteral("LogotipoEmitente"))) {
         const QString logo = ini.readString(section, QStringLiteral("LogotipoEmitente")).trimmed();
-        print->LogotipoEmitente = logo.isEmpty() ? logo : QDir::cleanPath(QFileInfo(file).absoluteDir().absoluteFilePath(logo));
+        print->LogotipoEmitente =
+            logo.isEmpty() ? logo : QDir::cleanPath(QFileInfo(file).absoluteDir().absoluteFilePath(logo));
     }
 }
 

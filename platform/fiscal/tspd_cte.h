@@ -50,7 +50,8 @@ public:
     void ExportarDACTEParaPDF(const QString& aXml, const QString& aArquivoRtm, int aFormato, const QString& aArquivo);
     // The correction letter of a procEventoCTe (type 110110), with the same rules.
     void ImprimirCCe(const QString& aXmlCCe, const QString& ArquivoRtm, const QString& aImpressora);
-    void ExportarCCe(const QString& aXmlCCe, const QString& ArquivoRtm, int aFormataExportacao, const QString& FileName);
+    void ExportarCCe(const QString& aXmlCCe, const QString& ArquivoRtm, int aFormataExportacao,
+                     const QString& FileName);
     // One message with EmailSettings' body and the files attached (XML, PDF, then the others; empty names
     // skipped), sent through the SMTP server. Throws FiscalError naming the server and its answer.
     void EnviarConhecimentoTomadorAnexos(const QString& aCaminhoXML, const QString& aCaminhoPDF,

@@ -29,7 +29,7 @@ size_t writeReply(char* data, size_t size, size_t count, void* userData)
     const size_t bytes = size * count;
     if (sink->body.size() + qint64(bytes) > sink->limit) {
         sink->overflow = true;
-        return 0;   // ends the transfer with CURLE_WRITE_ERROR
+        return 0; // ends the transfer with CURLE_WRITE_ERROR
     }
     sink->body.append(data, qsizetype(bytes));
     return bytes;
@@ -76,21 +76,17 @@ std::pair<Kind, QString> classify(CURL* curl, CURLcode code, const QString& deta
                 QStringLiteral("arquivo de autoridades certificadoras %1 ilegível").arg(request.caFile)};
     case CURLE_SSL_CERTPROBLEM:
         return {Kind::Configuration, QStringLiteral("o certificado do cliente não pôde ser usado (%1)").arg(detail)};
-    case CURLE_SSL_CONNECT_ERROR:
-        return {Kind::Network, QStringLiteral("falha na negociação TLS (%1)").arg(detail)};
-    case CURLE_GOT_NOTHING:
-        return {Kind::Network, QStringLiteral("o servidor encerrou a conexão sem responder")};
+    case CURLE_SSL_CONNECT_ERROR: return {Kind::Network, QStringLiteral("falha na negociação TLS (%1)").arg(detail)};
+    case CURLE_GOT_NOTHING: return {Kind::Network, QStringLiteral("o servidor encerrou a conexão sem responder")};
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-        return {Kind::Network, QStringLiteral("a conexão foi encerrada antes do fim da resposta")};
+    case CURLE_SEND_ERROR: return {Kind::Network, QStringLiteral("a conexão foi encerrada antes do fim da resposta")};
     case CURLE_WRITE_ERROR:
         if (overflow)
             return {Kind::BadReply,
                     QStringLiteral("resposta maior que o limite de %1 bytes").arg(request.maxReplyBytes)};
         return {Kind::Network, detail};
-    default:
-        return {Kind::Network, detail};
+    default: return {Kind::Network, detail};
     }
 }
 
@@ -107,10 +103,7 @@ QString secondsText(std::chrono::milliseconds duration)
     return text.replace(u'.', u',') + QStringLiteral(" s");
 }
 
-CurlTransport::CurlTransport()
-{
-    initialiseCurl();
-}
+CurlTransport::CurlTransport() { initialiseCurl(); }
 
 CurlTransport::~CurlTransport()
 {
@@ -141,7 +134,7 @@ HttpResponse CurlTransport::post(const HttpRequest& request)
     HeaderList headers;
     for (const auto& [name, value] : request.headers)
         headers.add(name + ": " + value);
-    headers.add("Expect:");   // no 100-continue round trip
+    headers.add("Expect:"); // no 100-continue round trip
 
     const QByteArray urlBytes = request.url.toUtf8();
     const QByteArray caFile = request.caFile.toLocal8Bit();

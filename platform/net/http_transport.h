@@ -25,20 +25,20 @@ struct ClientCertificate {
 // One blocking POST. TLS always verifies the server's certificate and host name, against the system's
 // CA bundle or, when caFile is given, against the certificates of that PEM file alone.
 struct HttpRequest {
-    QString service;                                        // name for messages ("Serviço de CEP")
-    QString url;                                            // http or https
+    QString service; // name for messages ("Serviço de CEP")
+    QString url;     // http or https
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     Timeouts timeouts;
     QString caFile;
-    ClientCertificate clientCertificate;                    // presented when the server asks for one
-    QStringList secrets;                                    // values no error text may show
+    ClientCertificate clientCertificate; // presented when the server asks for one
+    QStringList secrets;                 // values no error text may show
     qint64 maxReplyBytes = 16 * 1024 * 1024;
 };
 
 struct HttpResponse {
     int status = 0;
-    QByteArray contentType;   // as sent, empty when none
+    QByteArray contentType; // as sent, empty when none
     QByteArray body;
 };
 

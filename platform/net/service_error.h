@@ -18,14 +18,14 @@ struct ServiceErrorDetails {
 class ServiceError : public std::runtime_error {
 public:
     enum class Kind {
-        Configuration,   // no usable address, CA file, settings
-        Timeout,         // connect or reply time-out
-        ConnectFailed,   // refused, unreachable, unknown host
-        Untrusted,       // the server's certificate (or host name) did not verify
-        Network,         // the connection broke, TLS failed, anything else on the wire
-        HttpStatus,      // an HTTP status other than success, with no fault in it
-        Fault,           // the service answered a fault
-        BadReply,        // the reply is not the expected envelope or value
+        Configuration, // no usable address, CA file, settings
+        Timeout,       // connect or reply time-out
+        ConnectFailed, // refused, unreachable, unknown host
+        Untrusted,     // the server's certificate (or host name) did not verify
+        Network,       // the connection broke, TLS failed, anything else on the wire
+        HttpStatus,    // an HTTP status other than success, with no fault in it
+        Fault,         // the service answered a fault
+        BadReply,      // the reply is not the expected envelope or value
     };
 
     using Details = ServiceErrorDetails;
@@ -35,7 +35,7 @@ public:
 
     Kind kind() const { return kind_; }
     const QString& service() const { return service_; }
-    const QString& address() const { return address_; }   // as shown
+    const QString& address() const { return address_; } // as shown
     const QString& cause() const { return cause_; }
     const QString& message() const { return message_; }
     int httpStatus() const { return details_.httpStatus; }

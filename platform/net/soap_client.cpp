@@ -102,11 +102,10 @@ Client::Exchange Client::exchange(Version version, const QString& soapAction, co
                     {response.status, {}, {}});
     if (!reply) {
         const QString type = response.contentType.isEmpty()
-            ? QStringLiteral("sem tipo")
-            : withoutSecrets(QString::fromUtf8(response.contentType), secrets);
+                                 ? QStringLiteral("sem tipo")
+                                 : withoutSecrets(QString::fromUtf8(response.contentType), secrets);
         throw error(Kind::BadReply,
-                    QStringLiteral("resposta que não é o envelope SOAP esperado (%1; %2)")
-                        .arg(type, malformed));
+                    QStringLiteral("resposta que não é o envelope SOAP esperado (%1; %2)").arg(type, malformed));
     }
     return {response.body, reply->body};
 }

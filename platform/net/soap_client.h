@@ -8,10 +8,10 @@ namespace net::soap {
 
 // Where a service lives and how long a call may take.
 struct Endpoint {
-    QString service;   // the service's name in messages
+    QString service; // the service's name in messages
     QString url;
     Timeouts timeouts;
-    QString caFile;    // empty: the system's CA bundle
+    QString caFile;                      // empty: the system's CA bundle
     ClientCertificate clientCertificate; // for servers that ask for one (in memory)
 };
 

@@ -5,10 +5,8 @@ namespace net::soap {
 QString envelopeNamespace(Version version)
 {
     switch (version) {
-    case Version::Soap12:
-        return kSoap12EnvelopeNs;
-    case Version::Soap11:
-        break;
+    case Version::Soap12: return kSoap12EnvelopeNs;
+    case Version::Soap11: break;
     }
     return kSoap11EnvelopeNs;
 }
@@ -28,8 +26,7 @@ std::vector<std::pair<QByteArray, QByteArray>> requestHeaders(Version version, c
     switch (version) {
     case Version::Soap12:
         return {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"" + soapAction.toUtf8() + '"'}};
-    case Version::Soap11:
-        break;
+    case Version::Soap11: break;
     }
     return {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", '"' + soapAction.toUtf8() + '"'}};
 }
@@ -44,8 +41,8 @@ Reply readEnvelope(Version version, const QByteArray& document)
     }
     const QString ns = envelopeNamespace(version);
     if (!root.is(ns, QStringLiteral("Envelope")))
-        throw MalformedReply(QStringLiteral("a resposta não é um envelope SOAP (elemento %1)")
-                                 .arg(root.name).toStdString());
+        throw MalformedReply(
+            QStringLiteral("a resposta não é um envelope SOAP (elemento %1)").arg(root.name).toStdString());
     const XmlElement* body = root.child(ns, QStringLiteral("Body"));
     if (!body)
         throw MalformedReply("o envelope SOAP da resposta não tem Body");

@@ -36,8 +36,8 @@ struct Fault {
 };
 
 struct Reply {
-    XmlElement body;             // the Body element
-    std::optional<Fault> fault;  // when the Body holds a Fault
+    XmlElement body;            // the Body element
+    std::optional<Fault> fault; // when the Body holds a Fault
 };
 
 // A reply that is not an envelope of the version (not XML, another root, no Body).

@@ -13,7 +13,7 @@ struct RpcParam {
     QString name;
     Type type = Type::String;
     QString value;
-    bool secret = false;   // never shown in an error
+    bool secret = false; // never shown in an error
 
     static RpcParam string(const QString& name, const QString& value) { return {name, Type::String, value, false}; }
     static RpcParam secretString(const QString& name, const QString& value)
@@ -39,7 +39,7 @@ QByteArray encodeRpcRequest(const RpcCall& call);
 // A value read from an encoded reply: a simple value (text), or a struct or array (items, in order).
 // Multi-referenced values (href="#id") are read from the element they point at; xsi:nil is empty text.
 struct RpcValue {
-    QString name;   // the accessor's local name
+    QString name; // the accessor's local name
     QString text;
     bool nil = false;
     std::vector<RpcValue> items;

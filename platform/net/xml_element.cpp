@@ -82,8 +82,8 @@ XmlElement parseXml(const QByteArray& document)
         xmlCtxtReadMemory(ctxt.get(), document.constData(), int(document.size()), nullptr, nullptr, options));
     if (!doc) {
         const xmlError* error = xmlCtxtGetLastError(ctxt.get());
-        const QString message = error && error->message ? QString::fromUtf8(error->message).trimmed()
-                                                        : QStringLiteral("documento vazio");
+        const QString message =
+            error && error->message ? QString::fromUtf8(error->message).trimmed() : QStringLiteral("documento vazio");
         throw XmlError(message.toStdString());
     }
     const xmlNode* root = xmlDocGetRootElement(doc.get());

@@ -7,8 +7,8 @@
 namespace net {
 
 struct XmlAttribute {
-    QString ns;     // namespace URI, empty for an unqualified attribute
-    QString name;   // local name
+    QString ns;   // namespace URI, empty for an unqualified attribute
+    QString name; // local name
     QString value;
 };
 

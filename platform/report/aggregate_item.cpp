@@ -8,10 +8,7 @@ namespace report {
 namespace {
 const char* const kFunctionNames[] = {"sum", "count", "average", "min", "max"};
 
-bool less(const QVariant& a, const QVariant& b)
-{
-    return QVariant::compare(a, b) == QPartialOrdering::Less;
-}
+bool less(const QVariant& a, const QVariant& b) { return QVariant::compare(a, b) == QPartialOrdering::Less; }
 } // namespace
 
 void AggregateItem::reset()
@@ -42,24 +39,16 @@ void AggregateItem::accumulate(db::Dataset& ds)
 QVariant AggregateItem::value() const
 {
     switch (function) {
-    case Function::Count:
-        return QVariant(count_);
-    case Function::Sum:
-        return count_ ? QVariant(sum_) : QVariant();
-    case Function::Average:
-        return count_ ? QVariant(sum_ / count_) : QVariant();
-    case Function::Min:
-        return min_;
-    case Function::Max:
-        return max_;
+    case Function::Count: return QVariant(count_);
+    case Function::Sum: return count_ ? QVariant(sum_) : QVariant();
+    case Function::Average: return count_ ? QVariant(sum_ / count_) : QVariant();
+    case Function::Min: return min_;
+    case Function::Max: return max_;
     }
     return {};
 }
 
-QString AggregateItem::content(const RenderContext&) const
-{
-    return ValueFormat::format(value(), displayFormat);
-}
+QString AggregateItem::content(const RenderContext&) const { return ValueFormat::format(value(), displayFormat); }
 
 void AggregateItem::save(QJsonObject& o) const
 {

@@ -14,7 +14,11 @@ public:
     enum class Function { Sum, Count, Average, Min, Max };
 
     explicit AggregateItem(const QString& name = {}, Function function = Function::Sum, const QString& field = {})
-        : TextItem(name), function(function), field(field) {}
+        : TextItem(name)
+        , function(function)
+        , field(field)
+    {
+    }
     QString type() const override { return "aggregate"; }
 
     Function function;
@@ -25,7 +29,7 @@ public:
 
     void reset();
     void accumulate(db::Dataset& ds);
-    QVariant value() const;   // null before the first value (0 for a count)
+    QVariant value() const; // null before the first value (0 for a count)
 
     QString content(const RenderContext& ctx) const override;
     void save(QJsonObject& o) const override;

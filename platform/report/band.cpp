@@ -3,7 +3,11 @@
 
 namespace report {
 
-Band::Band(BandKind kind, const QString& name) : kind(kind), name(name) {}
+Band::Band(BandKind kind, const QString& name)
+    : kind(kind)
+    , name(name)
+{
+}
 
 Band::~Band() = default;
 
@@ -27,15 +31,9 @@ Band& Band::child(std::unique_ptr<Band>& slot, BandKind kind, const char* suffix
     return *slot;
 }
 
-Band& Band::header()
-{
-    return child(header_, BandKind::SubDetailHeader, "Header");
-}
+Band& Band::header() { return child(header_, BandKind::SubDetailHeader, "Header"); }
 
-Band& Band::footer()
-{
-    return child(footer_, BandKind::SubDetailFooter, "Footer");
-}
+Band& Band::footer() { return child(footer_, BandKind::SubDetailFooter, "Footer"); }
 
 ReportItem& Band::addItem(std::unique_ptr<ReportItem> item)
 {
@@ -71,9 +69,6 @@ double Band::itemsRight() const
     return r;
 }
 
-Report* Band::report() const
-{
-    return report_;
-}
+Report* Band::report() const { return report_; }
 
 } // namespace report

@@ -6,14 +6,27 @@
 #include <memory>
 #include <vector>
 
-namespace db { class Dataset; }
+namespace db {
+class Dataset;
+}
 
 namespace report {
 
 class Report;
 
-enum class BandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, SubDetail, GroupFooter, Summary,
-                      PageFooter, SubDetailHeader, SubDetailFooter };
+enum class BandKind {
+    Title,
+    PageHeader,
+    ColumnHeader,
+    GroupHeader,
+    Detail,
+    SubDetail,
+    GroupFooter,
+    Summary,
+    PageFooter,
+    SubDetailHeader,
+    SubDetailFooter
+};
 
 // A horizontal strip of a report holding items. Heights in mm; a band grows when a stretching item needs
 // more room. Bands are never split across pages: a band that does not fit the rest of a page goes to the
@@ -34,7 +47,7 @@ public:
     BandKind kind;
     QString name;
     double height = 10;
-    QColor color;                 // background; invalid = none
+    QColor color; // background; invalid = none
     bool visible = true;
     std::function<bool()> printWhen;
     // Runs before each printing of the band; clear print (or hide the band) to leave it out this time. It may
@@ -42,25 +55,25 @@ public:
     std::function<void(Band& band, bool& print)> beforePrint;
     std::function<void(Band& band)> afterPrint;
 
-    bool newPageBefore = false;   // starts a new page unless the page holds no body band yet
+    bool newPageBefore = false; // starts a new page unless the page holds no body band yet
     bool newPageAfter = false;
     bool keepTogether = false;    // data bands: a record is kept on one page with its sub-details
     bool printAtBottom = false;   // goes to the bottom of the page's body (a summary at the foot of the page)
     bool printOnFirstPage = true; // page header and footer
     bool printOnLastPage = true;
-    int copies = 1;               // data bands: times each record prints
-    int copy() const { return copy_; }   // 0-based copy now printing
+    int copies = 1;                    // data bands: times each record prints
+    int copy() const { return copy_; } // 0-based copy now printing
 
     // Data bands.
     db::Dataset* dataset = nullptr;
     QString masterFields;
     QString detailFields;
-    bool printHeaderWhenEmpty = false;   // sub-detail header and footer with no records
+    bool printHeaderWhenEmpty = false; // sub-detail header and footer with no records
 
     Band& addSubDetail(const QString& name, db::Dataset* dataset = nullptr);
     const std::vector<std::unique_ptr<Band>>& subDetails() const { return subDetails_; }
-    Band& header();   // sub-detail header (created on first use)
-    Band& footer();   // sub-detail footer
+    Band& header(); // sub-detail header (created on first use)
+    Band& footer(); // sub-detail footer
     Band* headerBand() const { return header_.get(); }
     Band* footerBand() const { return footer_.get(); }
 
@@ -77,7 +90,7 @@ public:
     std::unique_ptr<ReportItem> takeItem(ReportItem* item);
     void removeItem(ReportItem* item) { takeItem(item); }
     const std::vector<std::unique_ptr<ReportItem>>& items() const { return items_; }
-    ReportItem* findItem(const QString& name) const;   // this band only
+    ReportItem* findItem(const QString& name) const; // this band only
     // Right edge of the rightmost item (0 for an empty band).
     double itemsRight() const;
 

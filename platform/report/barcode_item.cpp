@@ -58,8 +58,9 @@ void BarcodeItem::render(const RenderContext& ctx, const QPointF& origin, std::v
         const QString p = pattern.isEmpty() ? Interleaved2of5::pattern(code) : pattern;
         widths = Interleaved2of5::widths(p, wideRatio);
         if (widths.empty()) {
-            out.push_back(tagged(Primitive::makeText(QRectF(box.left(), box.top(), width, TextMetrics::lineHeight(font)),
-                                                     QStringLiteral("Erro"), font, Qt::AlignLeft | Qt::AlignTop)));
+            out.push_back(
+                tagged(Primitive::makeText(QRectF(box.left(), box.top(), width, TextMetrics::lineHeight(font)),
+                                           QStringLiteral("Erro"), font, Qt::AlignLeft | Qt::AlignTop)));
             return;
         }
     }
@@ -89,13 +90,17 @@ void BarcodeItem::save(QJsonObject& o) const
 {
     ReportItem::save(o);
     o["symbology"] = kSymbologyNames[int(symbology)];
-    if (!text.isEmpty()) o["text"] = text;
-    if (!field.isEmpty()) o["field"] = field;
+    if (!text.isEmpty())
+        o["text"] = text;
+    if (!field.isEmpty())
+        o["field"] = field;
     saveDataset(o, dataset);
-    if (!pattern.isEmpty()) o["pattern"] = pattern;
+    if (!pattern.isEmpty())
+        o["pattern"] = pattern;
     o["moduleWidth"] = moduleWidth;
     o["wideRatio"] = wideRatio;
-    if (stretch) o["stretch"] = true;
+    if (stretch)
+        o["stretch"] = true;
     o["qrLevel"] = kLevelNames[int(qrLevel)];
     if (showText) {
         o["showText"] = true;

@@ -18,7 +18,10 @@ public:
     enum class QrLevel { L, M, Q, H };
 
     explicit BarcodeItem(const QString& name = {}, Symbology symbology = Symbology::Code128)
-        : ReportItem(name), symbology(symbology) {}
+        : ReportItem(name)
+        , symbology(symbology)
+    {
+    }
     QString type() const override { return "barcode"; }
 
     Symbology symbology;
@@ -30,7 +33,7 @@ public:
     double wideRatio = 3.0;
     bool stretch = false;
     QrLevel qrLevel = QrLevel::M;
-    bool showText = false;      // 1D codes: the text centred under the bars
+    bool showText = false; // 1D codes: the text centred under the bars
     FontSpec font;
     QColor color = Qt::black;
 

@@ -7,7 +7,11 @@ namespace report {
 // without one, with the field's display text. A field the dataset lacks prints nothing.
 class DataTextItem : public TextItem {
 public:
-    explicit DataTextItem(const QString& name = {}, const QString& field = {}) : TextItem(name), field(field) {}
+    explicit DataTextItem(const QString& name = {}, const QString& field = {})
+        : TextItem(name)
+        , field(field)
+    {
+    }
     QString type() const override { return "text"; }
 
     QString field;

@@ -78,11 +78,12 @@ void DocumentOutput::print(const Document& doc, const PrintOptions& o)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(o.outputFileName);
     } else {
-        const QPrinterInfo info = o.printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                          : QPrinterInfo::printerInfo(o.printerName);
+        const QPrinterInfo info =
+            o.printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(o.printerName);
         if (info.isNull())
-            throw std::runtime_error(
-                QString("printer not found: %1").arg(o.printerName.isEmpty() ? "(default)" : o.printerName).toStdString());
+            throw std::runtime_error(QString("printer not found: %1")
+                                         .arg(o.printerName.isEmpty() ? "(default)" : o.printerName)
+                                         .toStdString());
         printer.setPrinterName(info.printerName());
     }
     printer.setDocName(doc.title);

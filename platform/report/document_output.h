@@ -12,12 +12,12 @@ struct Page;
 class DocumentOutput {
 public:
     struct PrintOptions {
-        QString printerName;     // empty: the system's default printer
+        QString printerName; // empty: the system's default printer
         int copies = 1;
-        int fromPage = 0;        // 1-based; 0 = from the first
-        int toPage = 0;          // 0 = to the last
+        int fromPage = 0; // 1-based; 0 = from the first
+        int toPage = 0;   // 0 = to the last
         bool duplex = false;
-        QString outputFileName;  // set: the printer writes a PDF file instead (no device needed)
+        QString outputFileName; // set: the printer writes a PDF file instead (no device needed)
     };
 
     // Throws std::runtime_error when the file cannot be written.

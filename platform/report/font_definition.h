@@ -11,7 +11,7 @@ namespace report {
 // "Liberation Serif"), so that a page measures and looks the same on every machine.
 struct FontSpec {
     QString family = QStringLiteral("Arial");
-    double size = 10;   // points
+    double size = 10; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;

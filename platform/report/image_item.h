@@ -9,9 +9,12 @@ namespace report {
 // or a file, tried in that order. An empty or unreadable picture prints nothing.
 class ImageItem : public ReportItem {
 public:
-    enum class Mode { Stretch, Fit, Normal };   // fill the box / keep proportions, centred / own size at top-left
+    enum class Mode { Stretch, Fit, Normal }; // fill the box / keep proportions, centred / own size at top-left
 
-    explicit ImageItem(const QString& name = {}) : ReportItem(name) {}
+    explicit ImageItem(const QString& name = {})
+        : ReportItem(name)
+    {
+    }
     QString type() const override { return "image"; }
 
     QImage picture;
@@ -22,7 +25,12 @@ public:
     Mode mode = Mode::Stretch;
     bool smooth = true;
 
-    void clear() { picture = QImage(); data.clear(); fileName.clear(); }
+    void clear()
+    {
+        picture = QImage();
+        data.clear();
+        fileName.clear();
+    }
     QImage image(const RenderContext& ctx) const;
 
     void render(const RenderContext& ctx, const QPointF& origin, std::vector<Primitive>& out) const override;

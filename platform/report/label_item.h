@@ -6,7 +6,11 @@ namespace report {
 // A fixed text (caption); before-print handlers may change it.
 class LabelItem : public TextItem {
 public:
-    explicit LabelItem(const QString& name = {}, const QString& text = {}) : TextItem(name), text(text) {}
+    explicit LabelItem(const QString& name = {}, const QString& text = {})
+        : TextItem(name)
+        , text(text)
+    {
+    }
     QString type() const override { return "label"; }
 
     QString text;

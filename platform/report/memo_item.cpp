@@ -6,7 +6,8 @@
 
 namespace report {
 
-MemoItem::MemoItem(const QString& name) : TextItem(name)
+MemoItem::MemoItem(const QString& name)
+    : TextItem(name)
 {
     wordWrap = true;
     alignment = Qt::AlignLeft | Qt::AlignTop;

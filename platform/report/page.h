@@ -8,7 +8,7 @@ namespace report {
 
 // One rendered page: its size in millimetres and its primitives in drawing order.
 struct Page {
-    QSizeF size;   // mm
+    QSizeF size; // mm
     std::vector<Primitive> primitives;
 
     // Texts of the page's text runs, in drawing order.

@@ -46,9 +46,7 @@ void PagePainter::paint(QPainter& p, const Page& page, double unitsPerMm)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     for (const Primitive& prim : page.primitives) {
         switch (prim.kind) {
-        case Primitive::Kind::Text:
-            drawText(p, prim);
-            break;
+        case Primitive::Kind::Text: drawText(p, prim); break;
         case Primitive::Kind::Line: {
             p.setRenderHint(QPainter::Antialiasing, true);
             QPen pen(prim.color, prim.penWidth);

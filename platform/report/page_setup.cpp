@@ -8,8 +8,8 @@ struct Paper {
     const char* name;
     double w, h;
 };
-const Paper kPapers[] = {{"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210},
-                         {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
+const Paper kPapers[] = {
+    {"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
 } // namespace
 
 bool PageSetup::setPaper(const QString& name)
@@ -52,7 +52,8 @@ QJsonObject PageSetup::toJson() const
     o["width"] = paperWidth;
     o["height"] = paperHeight;
     o["orientation"] = orientation == Orientation::Portrait ? "portrait" : "landscape";
-    o["margins"] = QJsonObject{{"left", leftMargin}, {"top", topMargin}, {"right", rightMargin}, {"bottom", bottomMargin}};
+    o["margins"] =
+        QJsonObject{{"left", leftMargin}, {"top", topMargin}, {"right", rightMargin}, {"bottom", bottomMargin}};
     return o;
 }
 

@@ -35,7 +35,7 @@ const ZoomEntry kZoomEntries[] = {
     {"100%", PreviewWidget::ZoomMode::Percent, 100},
     {"150%", PreviewWidget::ZoomMode::Percent, 150},
 };
-constexpr int kDeadSpace = 30;   // pixels around the page
+constexpr int kDeadSpace = 30; // pixels around the page
 
 QToolButton* makeButton(QWidget* parent, const QString& name, QStyle::StandardPixmap icon, const QString& hint)
 {
@@ -49,7 +49,8 @@ QToolButton* makeButton(QWidget* parent, const QString& name, QStyle::StandardPi
 
 } // namespace
 
-PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
+PreviewWidget::PreviewWidget(QWidget* parent)
+    : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     toolBar_ = new QWidget(this);
@@ -151,10 +152,7 @@ QString PreviewWidget::statusText() const
     return QString("Página %1 de %2").arg(page_).arg(doc_.pageCount());
 }
 
-void PreviewWidget::setToolBarVisible(bool on)
-{
-    toolBar_->setVisible(on);
-}
+void PreviewWidget::setToolBarVisible(bool on) { toolBar_->setVisible(on); }
 
 bool PreviewWidget::attempt(const std::function<void()>& output)
 {
@@ -281,19 +279,13 @@ void PreviewWidget::keyPressEvent(QKeyEvent* e)
             v->setValue(v->minimum());
         }
         break;
-    case Qt::Key_Home:
-        ctrl ? firstPage() : v->setValue(v->minimum());
-        break;
-    case Qt::Key_End:
-        ctrl ? lastPage() : v->setValue(v->maximum());
-        break;
+    case Qt::Key_Home: ctrl ? firstPage() : v->setValue(v->minimum()); break;
+    case Qt::Key_End: ctrl ? lastPage() : v->setValue(v->maximum()); break;
     case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); break;
     case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); break;
     case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); break;
     case Qt::Key_Right: h->setValue(h->value() + h->singleStep()); break;
-    default:
-        QWidget::keyPressEvent(e);
-        return;
+    default: QWidget::keyPressEvent(e); return;
     }
     e->accept();
 }

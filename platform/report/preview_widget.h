@@ -25,7 +25,7 @@ public:
     void setDocument(const Document& doc);
     const Document& document() const { return doc_; }
     int pageCount() const { return doc_.pageCount(); }
-    int currentPage() const { return page_; }   // 1-based; 0 without pages
+    int currentPage() const { return page_; } // 1-based; 0 without pages
 
     ZoomMode zoomMode() const { return zoomMode_; }
     int zoomPercent() const { return percent_; }

@@ -18,8 +18,8 @@ bool near(const QLineF& a, const QLineF& b)
 bool Primitive::operator==(const Primitive& o) const
 {
     return kind == o.kind && near(rect, o.rect) && near(line, o.line) && text == o.text && font == o.font
-        && color == o.color && fill == o.fill && near(penWidth, o.penWidth) && align == o.align
-        && justify == o.justify && clip == o.clip && smooth == o.smooth && image == o.image && item == o.item;
+           && color == o.color && fill == o.fill && near(penWidth, o.penWidth) && align == o.align
+           && justify == o.justify && clip == o.clip && smooth == o.smooth && image == o.image && item == o.item;
 }
 
 Primitive Primitive::makeText(const QRectF& rect, const QString& text, const FontSpec& font, int align,

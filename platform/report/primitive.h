@@ -13,19 +13,19 @@ struct Primitive {
     enum class Kind { Text, Line, Rect, Image };
 
     Kind kind = Kind::Text;
-    QRectF rect;                 // text box, rectangle, image box; bounding box of a line
-    QLineF line;                 // lines only
-    QString text;                // text runs: one line of text
-    FontSpec font;               // text runs
-    QColor color = Qt::black;    // text colour, pen colour of lines and rectangles
-    QColor fill;                 // rectangles: fill (invalid = none)
-    double penWidth = 0;         // mm; 0 on a rectangle draws no outline
-    int align = 0;               // Qt::Alignment of a text run inside its rect
-    bool justify = false;        // text runs: spread the words over the whole width
-    bool clip = false;           // text runs: clip to rect
-    bool smooth = true;          // images: smooth scaling
-    QImage image;                // images
-    QString item;                // name of the report item that produced it (empty for band fills)
+    QRectF rect;              // text box, rectangle, image box; bounding box of a line
+    QLineF line;              // lines only
+    QString text;             // text runs: one line of text
+    FontSpec font;            // text runs
+    QColor color = Qt::black; // text colour, pen colour of lines and rectangles
+    QColor fill;              // rectangles: fill (invalid = none)
+    double penWidth = 0;      // mm; 0 on a rectangle draws no outline
+    int align = 0;            // Qt::Alignment of a text run inside its rect
+    bool justify = false;     // text runs: spread the words over the whole width
+    bool clip = false;        // text runs: clip to rect
+    bool smooth = true;       // images: smooth scaling
+    QImage image;             // images
+    QString item;             // name of the report item that produced it (empty for band fills)
 
     bool operator==(const Primitive& o) const;
 

@@ -8,8 +8,8 @@ namespace report {
 class QrCode {
 public:
     enum class Level { L, M, Q, H };
-    int size = 0;                  // modules per side
-    std::vector<bool> modules;     // row by row, true = dark
+    int size = 0;              // modules per side
+    std::vector<bool> modules; // row by row, true = dark
 
     bool isEmpty() const { return size == 0; }
     bool dark(int x, int y) const { return modules[size_t(y) * size + x]; }

@@ -46,7 +46,10 @@ void collect(Band* b, std::vector<Band*>& out)
 }
 } // namespace
 
-Report::Report(const QString& name) : name(name) {}
+Report::Report(const QString& name)
+    : name(name)
+{
+}
 
 Report::~Report() = default;
 
@@ -127,9 +130,6 @@ ReportItem* Report::findItem(const QString& name) const
     return nullptr;
 }
 
-Document Report::render()
-{
-    return ReportEngine(*this).run();
-}
+Document Report::render() { return ReportEngine(*this).run(); }
 
 } // namespace report

@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
-namespace db { class Dataset; }
+namespace db {
+class Dataset;
+}
 
 namespace report {
 
@@ -25,7 +27,7 @@ public:
     Report& operator=(const Report&) = delete;
 
     QString name;
-    QString title;                  // the preview's caption; the ReportTitle variable
+    QString title; // the preview's caption; the ReportTitle variable
     PageSetup page;
     db::Dataset* dataset = nullptr; // records of the detail band; none: the detail band prints once
     bool printIfEmpty = true;       // false: an empty dataset gives a document without pages
@@ -54,7 +56,10 @@ public:
     Band* findBand(const QString& name) const;
     ReportItem* findItem(const QString& name) const;
     template <class T>
-    T* item(const QString& name) const { return dynamic_cast<T*>(findItem(name)); }
+    T* item(const QString& name) const
+    {
+        return dynamic_cast<T*>(findItem(name));
+    }
 
     // Width of the bands: the page's printable width.
     double bandWidth() const { return page.printableWidth(); }

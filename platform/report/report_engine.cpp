@@ -47,7 +47,10 @@ bool keysMatch(db::Dataset& master, const QString& masterFields, db::Dataset& de
 
 } // namespace
 
-ReportEngine::ReportEngine(Report& report) : r_(report) {}
+ReportEngine::ReportEngine(Report& report)
+    : r_(report)
+{
+}
 
 Document ReportEngine::run()
 {

@@ -4,7 +4,9 @@
 #include <map>
 #include <vector>
 
-namespace db { class Dataset; }
+namespace db {
+class Dataset;
+}
 
 namespace report {
 
@@ -27,7 +29,7 @@ private:
         bool newPageAfter = false;
         bool keepWithNext = false;
         bool atBottom = false;
-        bool body = true;   // counts as body content of the page (titles and page bands do not)
+        bool body = true; // counts as body content of the page (titles and page bands do not)
     };
 
     bool renderBand(Band& band, db::Dataset* ds, Instance& out);
@@ -63,7 +65,7 @@ private:
     double y_ = 0, freshTop_ = 0, bodyBottom_ = 0;
     int bodyOnPage_ = 0;
     bool breakPending_ = false;
-    bool newPageRequest_ = false;   // applies to the next body band emitted
+    bool newPageRequest_ = false; // applies to the next body band emitted
     int keepDepth_ = 0;
     std::vector<Instance> kept_;
     std::vector<Instance> linked_;

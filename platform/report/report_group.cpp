@@ -5,7 +5,11 @@
 
 namespace report {
 
-ReportGroup::ReportGroup(const QString& name, const QString& field) : name(name), field(field) {}
+ReportGroup::ReportGroup(const QString& name, const QString& field)
+    : name(name)
+    , field(field)
+{
+}
 
 ReportGroup::~ReportGroup() = default;
 
@@ -19,15 +23,9 @@ Band& ReportGroup::band(std::unique_ptr<Band>& slot, BandKind kind, const char* 
     return *slot;
 }
 
-Band& ReportGroup::header()
-{
-    return band(header_, BandKind::GroupHeader, "Header");
-}
+Band& ReportGroup::header() { return band(header_, BandKind::GroupHeader, "Header"); }
 
-Band& ReportGroup::footer()
-{
-    return band(footer_, BandKind::GroupFooter, "Footer");
-}
+Band& ReportGroup::footer() { return band(footer_, BandKind::GroupFooter, "Footer"); }
 
 QVariant ReportGroup::currentKey(db::Dataset* ds) const
 {

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 
-namespace db { class Dataset; }
+namespace db {
+class Dataset;
+}
 
 namespace report {
 
@@ -23,8 +25,8 @@ public:
     QString name;
     QString field;
     std::function<QVariant()> key;
-    bool newPage = false;        // every group starts on a new page (unless the page has no body band yet)
-    bool keepTogether = false;   // a group that fits one page is not split; it moves to the next page
+    bool newPage = false;      // every group starts on a new page (unless the page has no body band yet)
+    bool keepTogether = false; // a group that fits one page is not split; it moves to the next page
 
     Band& header();
     Band& footer();

@@ -1,19 +1,22 @@
 #include "platform/report/report_item.h"
+#include "platform/db/dataset.h"
 #include "platform/report/aggregate_item.h"
 #include "platform/report/barcode_item.h"
 #include "platform/report/data_text_item.h"
 #include "platform/report/image_item.h"
 #include "platform/report/label_item.h"
 #include "platform/report/memo_item.h"
+#include "platform/report/render_context.h"
 #include "platform/report/shape_item.h"
 #include "platform/report/system_variable_item.h"
-#include "platform/db/dataset.h"
-#include "platform/report/render_context.h"
 #include <QJsonObject>
 
 namespace report {
 
-ReportItem::ReportItem(const QString& name) : name(name) {}
+ReportItem::ReportItem(const QString& name)
+    : name(name)
+{
+}
 
 ReportItem::~ReportItem() = default;
 
@@ -81,14 +84,22 @@ int ReportItem::nameIndex(const char* const* names, int count, const QString& te
 
 std::unique_ptr<ReportItem> ReportItem::create(const QString& type)
 {
-    if (type == "label") return std::make_unique<LabelItem>();
-    if (type == "text") return std::make_unique<DataTextItem>();
-    if (type == "memo") return std::make_unique<MemoItem>();
-    if (type == "sysvar") return std::make_unique<SystemVariableItem>();
-    if (type == "aggregate") return std::make_unique<AggregateItem>();
-    if (type == "image") return std::make_unique<ImageItem>();
-    if (type == "shape") return std::make_unique<ShapeItem>();
-    if (type == "barcode") return std::make_unique<BarcodeItem>();
+    if (type == "label")
+        return std::make_unique<LabelItem>();
+    if (type == "text")
+        return std::make_unique<DataTextItem>();
+    if (type == "memo")
+        return std::make_unique<MemoItem>();
+    if (type == "sysvar")
+        return std::make_unique<SystemVariableItem>();
+    if (type == "aggregate")
+        return std::make_unique<AggregateItem>();
+    if (type == "image")
+        return std::make_unique<ImageItem>();
+    if (type == "shape")
+        return std::make_unique<ShapeItem>();
+    if (type == "barcode")
+        return std::make_unique<BarcodeItem>();
     return nullptr;
 }
 

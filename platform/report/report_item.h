@@ -8,7 +8,10 @@
 #include <vector>
 
 class QJsonObject;
-namespace db { class Dataset; class Field; }
+namespace db {
+class Dataset;
+class Field;
+} // namespace db
 
 namespace report {
 
@@ -36,7 +39,13 @@ public:
     // Extra condition checked when the band prints (true when unset).
     std::function<bool()> printWhen;
 
-    void setGeometry(double l, double t, double w, double h) { left = l; top = t; width = w; height = h; }
+    void setGeometry(double l, double t, double w, double h)
+    {
+        left = l;
+        top = t;
+        width = w;
+        height = h;
+    }
     QRectF rect() const { return QRectF(left, top, width, height); }
     double right() const { return left + width; }
     double bottom() const { return top + height; }
@@ -55,7 +64,11 @@ public:
     static std::unique_ptr<ReportItem> create(const QString& type);
 
 protected:
-    Primitive tagged(Primitive p) const { p.item = name; return p; }
+    Primitive tagged(Primitive p) const
+    {
+        p.item = name;
+        return p;
+    }
     // The named field of own (or, when own is null, of the band's dataset) on its current record; null when
     // the dataset is closed or empty or has no such field.
     static db::Field* boundField(const RenderContext& ctx, db::Dataset* own, const QString& field);

@@ -10,27 +10,40 @@ namespace report {
 namespace {
 
 const std::pair<BandKind, const char*> kReportBands[] = {
-    {BandKind::Title, "title"},         {BandKind::PageHeader, "pageHeader"}, {BandKind::ColumnHeader, "columnHeader"},
-    {BandKind::Detail, "detail"},       {BandKind::Summary, "summary"},       {BandKind::PageFooter, "pageFooter"}};
+    {BandKind::Title, "title"},   {BandKind::PageHeader, "pageHeader"}, {BandKind::ColumnHeader, "columnHeader"},
+    {BandKind::Detail, "detail"}, {BandKind::Summary, "summary"},       {BandKind::PageFooter, "pageFooter"}};
 
 QJsonObject saveBand(const Band& b)
 {
     QJsonObject o;
     o["name"] = b.name;
     o["height"] = b.height;
-    if (b.color.isValid()) o["color"] = b.color.name(QColor::HexArgb);
-    if (!b.visible) o["visible"] = false;
-    if (b.newPageBefore) o["newPageBefore"] = true;
-    if (b.newPageAfter) o["newPageAfter"] = true;
-    if (b.keepTogether) o["keepTogether"] = true;
-    if (b.printAtBottom) o["printAtBottom"] = true;
-    if (!b.printOnFirstPage) o["printOnFirstPage"] = false;
-    if (!b.printOnLastPage) o["printOnLastPage"] = false;
-    if (b.copies != 1) o["copies"] = b.copies;
-    if (b.dataset) o["dataset"] = b.dataset->name;
-    if (!b.masterFields.isEmpty()) o["masterFields"] = b.masterFields;
-    if (!b.detailFields.isEmpty()) o["detailFields"] = b.detailFields;
-    if (b.printHeaderWhenEmpty) o["printHeaderWhenEmpty"] = true;
+    if (b.color.isValid())
+        o["color"] = b.color.name(QColor::HexArgb);
+    if (!b.visible)
+        o["visible"] = false;
+    if (b.newPageBefore)
+        o["newPageBefore"] = true;
+    if (b.newPageAfter)
+        o["newPageAfter"] = true;
+    if (b.keepTogether)
+        o["keepTogether"] = true;
+    if (b.printAtBottom)
+        o["printAtBottom"] = true;
+    if (!b.printOnFirstPage)
+        o["printOnFirstPage"] = false;
+    if (!b.printOnLastPage)
+        o["printOnLastPage"] = false;
+    if (b.copies != 1)
+        o["copies"] = b.copies;
+    if (b.dataset)
+        o["dataset"] = b.dataset->name;
+    if (!b.masterFields.isEmpty())
+        o["masterFields"] = b.masterFields;
+    if (!b.detailFields.isEmpty())
+        o["detailFields"] = b.detailFields;
+    if (b.printHeaderWhenEmpty)
+        o["printHeaderWhenEmpty"] = true;
     QJsonArray items;
     for (const auto& i : b.items()) {
         QJsonObject io;
@@ -42,8 +55,10 @@ QJsonObject saveBand(const Band& b)
         QJsonArray subs;
         for (const auto& sd : b.subDetails()) {
             QJsonObject so = saveBand(*sd);
-            if (sd->headerBand()) so["header"] = saveBand(*sd->headerBand());
-            if (sd->footerBand()) so["footer"] = saveBand(*sd->footerBand());
+            if (sd->headerBand())
+                so["header"] = saveBand(*sd->headerBand());
+            if (sd->footerBand())
+                so["footer"] = saveBand(*sd->footerBand());
             subs.append(so);
         }
         o["subDetails"] = subs;
@@ -111,20 +126,21 @@ QJsonObject ReportJson::save(const Report& r)
         QJsonObject go;
         go["name"] = g->name;
         go["field"] = g->field;
-        if (g->newPage) go["newPage"] = true;
-        if (g->keepTogether) go["keepTogether"] = true;
-        if (g->headerBand()) go["header"] = saveBand(*g->headerBand());
-        if (g->footerBand()) go["footer"] = saveBand(*g->footerBand());
+        if (g->newPage)
+            go["newPage"] = true;
+        if (g->keepTogether)
+            go["keepTogether"] = true;
+        if (g->headerBand())
+            go["header"] = saveBand(*g->headerBand());
+        if (g->footerBand())
+            go["footer"] = saveBand(*g->footerBand());
         groups.append(go);
     }
     o["groups"] = groups;
     return o;
 }
 
-QByteArray ReportJson::toBytes(const Report& r)
-{
-    return QJsonDocument(save(r)).toJson(QJsonDocument::Indented);
-}
+QByteArray ReportJson::toBytes(const Report& r) { return QJsonDocument(save(r)).toJson(QJsonDocument::Indented); }
 
 std::unique_ptr<Report> ReportJson::load(const QJsonObject& o, const DatasetResolver& resolve)
 {

@@ -12,19 +12,17 @@ void ShapeItem::render(const RenderContext&, const QPointF& origin, std::vector<
     const QRectF r(origin.x() + left, origin.y() + top, width, height);
     switch (shape) {
     case Shape::HorizontalLine:
-        out.push_back(tagged(Primitive::makeLine(QLineF(r.left(), r.center().y(), r.right(), r.center().y()),
-                                                 penWidth, color)));
+        out.push_back(
+            tagged(Primitive::makeLine(QLineF(r.left(), r.center().y(), r.right(), r.center().y()), penWidth, color)));
         break;
     case Shape::VerticalLine:
-        out.push_back(tagged(Primitive::makeLine(QLineF(r.center().x(), r.top(), r.center().x(), r.bottom()),
-                                                 penWidth, color)));
+        out.push_back(
+            tagged(Primitive::makeLine(QLineF(r.center().x(), r.top(), r.center().x(), r.bottom()), penWidth, color)));
         break;
     case Shape::Diagonal:
         out.push_back(tagged(Primitive::makeLine(QLineF(r.topLeft(), r.bottomRight()), penWidth, color)));
         break;
-    case Shape::Rectangle:
-        out.push_back(tagged(Primitive::makeRect(r, fill, penWidth, color)));
-        break;
+    case Shape::Rectangle: out.push_back(tagged(Primitive::makeRect(r, fill, penWidth, color))); break;
     }
 }
 
@@ -40,7 +38,8 @@ void ShapeItem::save(QJsonObject& o) const
 void ShapeItem::load(const QJsonObject& o, const DatasetResolver& resolve)
 {
     ReportItem::load(o, resolve);
-    shape = Shape(nameIndex(kShapeNames, int(std::size(kShapeNames)), o.value("shape").toString(), int(Shape::Rectangle)));
+    shape =
+        Shape(nameIndex(kShapeNames, int(std::size(kShapeNames)), o.value("shape").toString(), int(Shape::Rectangle)));
     penWidth = o.value("penWidth").toDouble(0.2);
     color = loadColor(o, "color", Qt::black);
     fill = loadColor(o, "fill", QColor());

@@ -10,13 +10,17 @@ class ShapeItem : public ReportItem {
 public:
     enum class Shape { HorizontalLine, VerticalLine, Diagonal, Rectangle };
 
-    explicit ShapeItem(const QString& name = {}, Shape shape = Shape::Rectangle) : ReportItem(name), shape(shape) {}
+    explicit ShapeItem(const QString& name = {}, Shape shape = Shape::Rectangle)
+        : ReportItem(name)
+        , shape(shape)
+    {
+    }
     QString type() const override { return "shape"; }
 
     Shape shape;
-    double penWidth = 0.2;   // mm
+    double penWidth = 0.2; // mm
     QColor color = Qt::black;
-    QColor fill;             // rectangles
+    QColor fill; // rectangles
 
     void render(const RenderContext& ctx, const QPointF& origin, std::vector<Primitive>& out) const override;
     void save(QJsonObject& o) const override;

@@ -14,12 +14,8 @@ QString SystemVariableItem::content(const RenderContext& ctx) const
 {
     QString value;
     switch (kind) {
-    case Kind::PageNumber:
-        value = QString(kPageNumberMark);
-        break;
-    case Kind::PageCount:
-        value = QString(kPageCountMark);
-        break;
+    case Kind::PageNumber: value = QString(kPageNumberMark); break;
+    case Kind::PageCount: value = QString(kPageCountMark); break;
     case Kind::PageOfPages:
         value = (format.isEmpty() ? QStringLiteral("%1/%2") : format).arg(kPageNumberMark).arg(kPageCountMark);
         break;
@@ -33,12 +29,8 @@ QString SystemVariableItem::content(const RenderContext& ctx) const
         value = ValueFormat::formatDateTime(ctx.printTime,
                                             format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : format);
         break;
-    case Kind::ReportTitle:
-        value = ctx.report ? ctx.report->title : QString();
-        break;
-    case Kind::RecordNumber:
-        value = QString::number(ctx.recordNumber);
-        break;
+    case Kind::ReportTitle: value = ctx.report ? ctx.report->title : QString(); break;
+    case Kind::RecordNumber: value = QString::number(ctx.recordNumber); break;
     }
     return text + value;
 }

@@ -11,7 +11,11 @@ public:
     enum class Kind { PageNumber, PageCount, PageOfPages, Date, Time, DateTime, ReportTitle, RecordNumber };
 
     explicit SystemVariableItem(const QString& name = {}, Kind kind = Kind::PageNumber, const QString& text = {})
-        : TextItem(name), kind(kind), text(text) {}
+        : TextItem(name)
+        , kind(kind)
+        , text(text)
+    {
+    }
     QString type() const override { return "sysvar"; }
 
     Kind kind;

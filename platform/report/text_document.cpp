@@ -23,7 +23,10 @@ QByteArray pitchCommand(TextDocument::Pitch p)
 }
 } // namespace
 
-TextDocument::TextDocument() : pages_(1) {}
+TextDocument::TextDocument()
+    : pages_(1)
+{
+}
 
 double TextDocument::charactersPerInch(Pitch p)
 {
@@ -54,10 +57,7 @@ QString TextDocument::printable(const QString& text) const
     return removeAccents ? plainLetters(t) : t;
 }
 
-bool TextDocument::print(int line, int column, const QString& text)
-{
-    return print(line, column, text, pitch, false);
-}
+bool TextDocument::print(int line, int column, const QString& text) { return print(line, column, text, pitch, false); }
 
 bool TextDocument::print(int line, int column, const QString& text, Pitch piecePitch, bool bold)
 {
@@ -67,10 +67,7 @@ bool TextDocument::print(int line, int column, const QString& text, Pitch pieceP
     return true;
 }
 
-void TextDocument::newPage()
-{
-    pages_.emplace_back();
-}
+void TextDocument::newPage() { pages_.emplace_back(); }
 
 QStringList TextDocument::pageLines(int page) const
 {
@@ -173,7 +170,7 @@ Document TextDocument::toDocument() const
             const double cpi = charactersPerInch(p.pitch);
             FontSpec font;
             font.family = QStringLiteral("Liberation Mono");
-            font.size = 72.0 / (cpi * 0.6);   // the face's advance is 0.6 em
+            font.size = 72.0 / (cpi * 0.6); // the face's advance is 0.6 em
             font.bold = p.bold;
             const QRectF rect(margin + (p.column - 1) / pageCpi * 25.4, margin + (p.line - 1) * lineMm,
                               p.text.size() / cpi * 25.4, lineMm);

@@ -18,9 +18,9 @@ public:
 
     int lines = 66;
     int columns = 80;
-    int linesPerInch = 6;           // 6 or 8 (others use n/216-inch spacing)
-    Pitch pitch = Pitch::Cpi17;     // the page's pitch; columns are counted in it
-    bool removeAccents = true;      // accented letters print as their plain letter
+    int linesPerInch = 6;       // 6 or 8 (others use n/216-inch spacing)
+    Pitch pitch = Pitch::Cpi17; // the page's pitch; columns are counted in it
+    bool removeAccents = true;  // accented letters print as their plain letter
 
     TextDocument();
 

@@ -59,8 +59,9 @@ void TextItem::render(const RenderContext& ctx, const QPointF& origin, std::vect
     const int hAlign = alignment & Qt::AlignHorizontal_Mask;
     const int vAlign = alignment & Qt::AlignVertical_Mask;
     if (!wordWrap) {
-        Primitive p = Primitive::makeText(box, text, font, (hAlign == Qt::AlignJustify ? Qt::AlignLeft : hAlign)
-                                              | (vAlign ? vAlign : Qt::AlignVCenter), color);
+        Primitive p = Primitive::makeText(
+            box, text, font,
+            (hAlign == Qt::AlignJustify ? Qt::AlignLeft : hAlign) | (vAlign ? vAlign : Qt::AlignVCenter), color);
         p.clip = clip;
         out.push_back(tagged(p));
         return;
@@ -105,12 +106,18 @@ QString TextItem::alignmentName(int a)
 int TextItem::alignmentFromName(const QString& h, const QString& v)
 {
     int a = Qt::AlignLeft;
-    if (h == "right") a = Qt::AlignRight;
-    else if (h == "center") a = Qt::AlignHCenter;
-    else if (h == "justify") a = Qt::AlignJustify;
-    if (v == "top") a |= Qt::AlignTop;
-    else if (v == "bottom") a |= Qt::AlignBottom;
-    else a |= Qt::AlignVCenter;
+    if (h == "right")
+        a = Qt::AlignRight;
+    else if (h == "center")
+        a = Qt::AlignHCenter;
+    else if (h == "justify")
+        a = Qt::AlignJustify;
+    if (v == "top")
+        a |= Qt::AlignTop;
+    else if (v == "bottom")
+        a |= Qt::AlignBottom;
+    else
+        a |= Qt::AlignVCenter;
     return a;
 }
 
@@ -123,10 +130,14 @@ void TextItem::save(QJsonObject& o) const
     o["align"] = alignmentName(alignment);
     const int v = alignment & Qt::AlignVertical_Mask;
     o["valign"] = v == Qt::AlignTop ? "top" : v == Qt::AlignBottom ? "bottom" : "center";
-    if (wordWrap) o["wordWrap"] = true;
-    if (stretch) o["stretch"] = true;
-    if (maxLines) o["maxLines"] = maxLines;
-    if (!clip) o["clip"] = false;
+    if (wordWrap)
+        o["wordWrap"] = true;
+    if (stretch)
+        o["stretch"] = true;
+    if (maxLines)
+        o["maxLines"] = maxLines;
+    if (!clip)
+        o["clip"] = false;
 }
 
 void TextItem::load(const QJsonObject& o, const DatasetResolver& resolve)

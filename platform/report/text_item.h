@@ -15,8 +15,8 @@ public:
 
     FontSpec font;
     QColor color = Qt::black;
-    QColor background;                                   // invalid: transparent
-    int alignment = Qt::AlignLeft | Qt::AlignVCenter;    // Qt::AlignJustify spreads wrapped lines
+    QColor background;                                // invalid: transparent
+    int alignment = Qt::AlignLeft | Qt::AlignVCenter; // Qt::AlignJustify spreads wrapped lines
     bool wordWrap = false;
     bool stretch = false;
     int maxLines = 0;

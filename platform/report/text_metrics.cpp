@@ -5,10 +5,7 @@
 namespace report {
 
 namespace {
-QFontMetricsF metrics(const FontSpec& font)
-{
-    return QFontMetricsF(font.toQFont(kLayoutDpi / 72.0));
-}
+QFontMetricsF metrics(const FontSpec& font) { return QFontMetricsF(font.toQFont(kLayoutDpi / 72.0)); }
 } // namespace
 
 double TextMetrics::width(const QString& text, const FontSpec& font)
@@ -16,15 +13,9 @@ double TextMetrics::width(const QString& text, const FontSpec& font)
     return layoutToMm(metrics(font).horizontalAdvance(text));
 }
 
-double TextMetrics::lineHeight(const FontSpec& font)
-{
-    return layoutToMm(metrics(font).lineSpacing());
-}
+double TextMetrics::lineHeight(const FontSpec& font) { return layoutToMm(metrics(font).lineSpacing()); }
 
-double TextMetrics::ascent(const FontSpec& font)
-{
-    return layoutToMm(metrics(font).ascent());
-}
+double TextMetrics::ascent(const FontSpec& font) { return layoutToMm(metrics(font).ascent()); }
 
 QStringList TextMetrics::wrap(const QString& text, const FontSpec& font, double widthMm)
 {

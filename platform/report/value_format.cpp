@@ -10,12 +10,17 @@ namespace {
 bool isNumeric(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: return true;
+    default: return false;
     }
 }
 
@@ -49,18 +54,26 @@ QString ValueFormat::formatDateTime(const QDateTime& dt, const QString& f)
         }
         int n = runLength(f, i, c);
         if (c == 'd') {
-            if (n == 1) out += QString::number(d.day());
-            else if (n == 2) out += QString::asprintf("%02d", d.day());
-            else if (n == 3) out += br.dayName(d.dayOfWeek(), QLocale::ShortFormat);
-            else out += br.dayName(d.dayOfWeek(), QLocale::LongFormat);
+            if (n == 1)
+                out += QString::number(d.day());
+            else if (n == 2)
+                out += QString::asprintf("%02d", d.day());
+            else if (n == 3)
+                out += br.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += br.dayName(d.dayOfWeek(), QLocale::LongFormat);
             lastWasHour = false;
         } else if (c == 'm') {
             if (lastWasHour && n <= 2) {
                 out += n == 1 ? QString::number(t.minute()) : QString::asprintf("%02d", t.minute());
-            } else if (n == 1) out += QString::number(d.month());
-            else if (n == 2) out += QString::asprintf("%02d", d.month());
-            else if (n == 3) out += br.monthName(d.month(), QLocale::ShortFormat);
-            else out += br.monthName(d.month(), QLocale::LongFormat);
+            } else if (n == 1)
+                out += QString::number(d.month());
+            else if (n == 2)
+                out += QString::asprintf("%02d", d.month());
+            else if (n == 3)
+                out += br.monthName(d.month(), QLocale::ShortFormat);
+            else
+                out += br.monthName(d.month(), QLocale::LongFormat);
             lastWasHour = false;
         } else if (c == 'y') {
             out += n <= 2 ? QString::asprintf("%02d", d.year() % 100) : QString::asprintf("%04d", d.year());
@@ -92,16 +105,14 @@ QString ValueFormat::format(const QVariant& value, const QString& fmt)
         return QString();
     if (fmt.isEmpty()) {
         switch (value.typeId()) {
-        case QMetaType::QDate:
-            return value.toDate().toString("dd/MM/yyyy");
+        case QMetaType::QDate: return value.toDate().toString("dd/MM/yyyy");
         case QMetaType::QDateTime: {
             const QDateTime dt = value.toDateTime();
             return dt.time() == QTime(0, 0) ? dt.toString("dd/MM/yyyy") : dt.toString("dd/MM/yyyy HH:mm:ss");
         }
-        case QMetaType::Double: case QMetaType::Float:
-            return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value.toDouble(), 'g', 15);
-        default:
-            return value.toString();
+        case QMetaType::Double:
+        case QMetaType::Float: return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value.toDouble(), 'g', 15);
+        default: return value.toString();
         }
     }
     if (value.typeId() == QMetaType::QDate)

@@ -2,7 +2,9 @@
 #include <QString>
 #include <QVariant>
 
-namespace db { class Field; }
+namespace db {
+class Field;
+}
 
 namespace report {
 

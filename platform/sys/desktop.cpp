@@ -1,5 +1,4 @@
 #include "platform/sys/desktop.h"
-
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -22,25 +21,13 @@ QStringList commandOf(const QStringList& set, const char* variable, const QStrin
 
 } // namespace
 
-QStringList Desktop::openCommand()
-{
-    return commandOf(openOverride, "CTE_OPEN_COMMAND", QStringLiteral("xdg-open"));
-}
+QStringList Desktop::openCommand() { return commandOf(openOverride, "CTE_OPEN_COMMAND", QStringLiteral("xdg-open")); }
 
-void Desktop::setOpenCommand(const QStringList& command)
-{
-    openOverride = command;
-}
+void Desktop::setOpenCommand(const QStringList& command) { openOverride = command; }
 
-QStringList Desktop::printCommand()
-{
-    return commandOf(printOverride, "CTE_PRINT_COMMAND", QStringLiteral("lp"));
-}
+QStringList Desktop::printCommand() { return commandOf(printOverride, "CTE_PRINT_COMMAND", QStringLiteral("lp")); }
 
-void Desktop::setPrintCommand(const QStringList& command)
-{
-    printOverride = command;
-}
+void Desktop::setPrintCommand(const QStringList& command) { printOverride = command; }
 
 bool Desktop::openFile(const QString& path, QString* errorString)
 {

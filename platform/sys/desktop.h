@@ -1,6 +1,5 @@
 #pragma once
 #include "platform/sys/process_runner.h"
-
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,4 @@
 #include "platform/sys/dynamic_library.h"
-
 #include <dlfcn.h>
 
 namespace sys {
@@ -24,10 +23,7 @@ DynamicLibrary::~DynamicLibrary()
         dlclose(handle_);
 }
 
-void* DynamicLibrary::symbol(const char* name) const
-{
-    return handle_ ? dlsym(handle_, name) : nullptr;
-}
+void* DynamicLibrary::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 bool DynamicLibrary::available(const QString& name, QString* errorString)
 {

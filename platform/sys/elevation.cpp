@@ -1,5 +1,4 @@
 #include "platform/sys/elevation.h"
-
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtGlobal>
@@ -18,10 +17,7 @@ QStringList Elevation::command()
     return {fromEnvironment.isEmpty() ? QStringLiteral("pkexec") : fromEnvironment};
 }
 
-void Elevation::setCommand(const QStringList& command)
-{
-    override_ = command;
-}
+void Elevation::setCommand(const QStringList& command) { override_ = command; }
 
 ProcessResult Elevation::run(const QString& program, const QStringList& arguments)
 {

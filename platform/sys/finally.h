@@ -10,7 +10,11 @@ namespace sys {
 template <class F>
 class [[nodiscard]] Finally {
 public:
-    explicit Finally(F cleanup) : cleanup_(std::move(cleanup)), exceptions_(std::uncaught_exceptions()) {}
+    explicit Finally(F cleanup)
+        : cleanup_(std::move(cleanup))
+        , exceptions_(std::uncaught_exceptions())
+    {
+    }
     Finally(const Finally&) = delete;
     Finally& operator=(const Finally&) = delete;
 

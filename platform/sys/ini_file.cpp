@@ -1,7 +1,5 @@
 #include "platform/sys/ini_file.h"
-
 #include "platform/sys/system_error.h"
-
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -11,10 +9,7 @@ namespace sys {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString decodeWindows1252(const QByteArray& bytes)
 {
@@ -63,7 +58,8 @@ IniFile::IniFile(const QString& path)
             if (eq > 0) {
                 line.key = t.left(eq).trimmed();
                 QString value = t.mid(eq + 1).trimmed();
-                if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+                if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+                    && value.back() == value.front())
                     value = value.mid(1, value.size() - 2);
                 line.value = value;
             }
@@ -147,25 +143,13 @@ QStringList IniFile::sectionLines(const QString& section, bool withValues) const
     return result;
 }
 
-QStringList IniFile::keys(const QString& section) const
-{
-    return sectionLines(section, false);
-}
+QStringList IniFile::keys(const QString& section) const { return sectionLines(section, false); }
 
-QStringList IniFile::sectionValues(const QString& section) const
-{
-    return sectionLines(section, true);
-}
+QStringList IniFile::sectionValues(const QString& section) const { return sectionLines(section, true); }
 
-bool IniFile::sectionExists(const QString& section) const
-{
-    return sectionLine(section) >= 0;
-}
+bool IniFile::sectionExists(const QString& section) const { return sectionLine(section) >= 0; }
 
-bool IniFile::valueExists(const QString& section, const QString& key) const
-{
-    return keyLine(section, key) >= 0;
-}
+bool IniFile::valueExists(const QString& section, const QString& key) const { return keyLine(section, key) >= 0; }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {

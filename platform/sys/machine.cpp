@@ -1,12 +1,9 @@
 #include "platform/sys/machine.h"
-
 #include "platform/sys/system_error.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QSysInfo>
 #include <QtGlobal>
-
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -14,15 +11,9 @@
 
 namespace sys {
 
-QString Machine::hostName()
-{
-    return QSysInfo::machineHostName();
-}
+QString Machine::hostName() { return QSysInfo::machineHostName(); }
 
-QString Machine::environment(const QString& name)
-{
-    return qEnvironmentVariable(name.toLocal8Bit().constData());
-}
+QString Machine::environment(const QString& name) { return qEnvironmentVariable(name.toLocal8Bit().constData()); }
 
 QString Machine::userTempFolder()
 {
@@ -31,7 +22,7 @@ QString Machine::userTempFolder()
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         throw SystemError(QStringLiteral("cannot create the temporary folder %1: %2")
                               .arg(folder, QString::fromLocal8Bit(strerror(errno))));
-    struct stat st {};
+    struct stat st { };
     if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
         throw SystemError(QStringLiteral("the temporary folder %1 is not this user's own folder").arg(folder));
     if ((st.st_mode & 0777) != 0700 && chmod(path.constData(), 0700) != 0)
@@ -39,10 +30,7 @@ QString Machine::userTempFolder()
     return folder + QLatin1Char('/');
 }
 
-QString Machine::executableFolder()
-{
-    return QCoreApplication::applicationDirPath();
-}
+QString Machine::executableFolder() { return QCoreApplication::applicationDirPath(); }
 
 QString Machine::commonDataFolder()
 {

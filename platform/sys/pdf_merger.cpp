@@ -1,19 +1,16 @@
 #include "platform/sys/pdf_merger.h"
-
 #include "platform/sys/system_error.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #define POINTERHOLDER_TRANSITION 4
+#include <cstdio>
+#include <memory>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace sys {
@@ -40,7 +37,8 @@ void PdfMerger::merge(const QStringList& inputs, const QString& output)
             sources.push_back(std::move(source));
         }
     } catch (const std::exception& e) {
-        throw SystemError(QStringLiteral("cannot read the PDF file %1: %2").arg(current, QString::fromLocal8Bit(e.what())));
+        throw SystemError(
+            QStringLiteral("cannot read the PDF file %1: %2").arg(current, QString::fromLocal8Bit(e.what())));
     }
 
     // Written beside the target and moved over it at the end, so a failure leaves no half file.
@@ -53,18 +51,18 @@ void PdfMerger::merge(const QStringList& inputs, const QString& output)
         QPDFWriter writer(merged, QFile::encodeName(part.fileName()).constData());
         writer.write();
     } catch (const std::exception& e) {
-        throw SystemError(QStringLiteral("cannot write the PDF file %1: %2").arg(output, QString::fromLocal8Bit(e.what())));
+        throw SystemError(
+            QStringLiteral("cannot write the PDF file %1: %2").arg(output, QString::fromLocal8Bit(e.what())));
     }
-    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
         throw SystemError(QStringLiteral("cannot write the PDF file %1").arg(output));
     part.setAutoRemove(false);
     QFile::setPermissions(target.absoluteFilePath(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
-QString PdfMerger::libraryVersion()
-{
-    return QString::fromStdString(QPDF::QPDFVersion());
-}
+QString PdfMerger::libraryVersion() { return QString::fromStdString(QPDF::QPDFVersion()); }
 
 } // namespace sys

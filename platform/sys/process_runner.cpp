@@ -1,5 +1,4 @@
 #include "platform/sys/process_runner.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>

@@ -13,13 +13,13 @@ struct RunOptions {
 };
 
 struct ProcessResult {
-    bool started = false;   // the program could be started
-    bool finished = false;  // it ran to its end (false: timed out or the application is quitting)
-    bool crashed = false;   // ended by a signal
+    bool started = false;  // the program could be started
+    bool finished = false; // it ran to its end (false: timed out or the application is quitting)
+    bool crashed = false;  // ended by a signal
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
-    QString errorString;    // why it could not start or did not finish
+    QString errorString; // why it could not start or did not finish
 
     bool succeeded() const { return started && finished && !crashed && exitCode == 0; }
     // One line for messages: the error, the exit status, or the program's own error output.

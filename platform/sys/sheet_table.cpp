@@ -1,8 +1,6 @@
 #include "platform/sys/sheet_table.h"
-
 #include <QDateTime>
 #include <QStringList>
-
 #include <cmath>
 
 namespace sys {
@@ -65,7 +63,8 @@ QString numberSection(const QString& section)
             thousands = true;
         } else if (c == u'0' || c == u'#' || c == u'.' || c == u'%') {
             out += c;
-        } else if ((c == u'E' || c == u'e') && i + 1 < section.size() && (section[i + 1] == u'+' || section[i + 1] == u'-')) {
+        } else if ((c == u'E' || c == u'e') && i + 1 < section.size()
+                   && (section[i + 1] == u'+' || section[i + 1] == u'-')) {
             out += c.toUpper();
             out += section[++i];
         } else {
@@ -80,7 +79,7 @@ QString numberSection(const QString& section)
     for (int i = 0; i < out.size(); ++i) {
         const QChar c = out[i];
         if (c == u'"') {
-            for (++i; i < out.size() && out[i] != u'"'; ++i) {}
+            for (++i; i < out.size() && out[i] != u'"'; ++i) { }
             if (start >= 0)
                 break;
             continue;
@@ -255,12 +254,8 @@ SheetCell sheetCell(const QVariant& value, const QString& displayFormat)
         cell.numberFormat = displayFormat.trimmed().isEmpty() ? longTime : spreadsheetDateFormat(displayFormat);
         return cell;
     }
-    case QMetaType::QByteArray:
-        cell.text = QString::fromUtf8(value.toByteArray());
-        break;
-    default:
-        cell.text = value.toString();
-        break;
+    case QMetaType::QByteArray: cell.text = QString::fromUtf8(value.toByteArray()); break;
+    default: cell.text = value.toString(); break;
     }
     if (!cell.text.isEmpty())
         cell.kind = CellKind::Text;

@@ -29,9 +29,9 @@ enum class CellKind { Empty, Number, Date, Boolean, Text };
 
 struct SheetCell {
     CellKind kind = CellKind::Empty;
-    double number = 0;       // Number, Date (the spreadsheet's day serial), Boolean (0/1)
-    QString text;            // Text
-    QString numberFormat;    // spreadsheet number format for Number and Date; empty: General
+    double number = 0;    // Number, Date (the spreadsheet's day serial), Boolean (0/1)
+    QString text;         // Text
+    QString numberFormat; // spreadsheet number format for Number and Date; empty: General
 };
 
 // The cell for a value of a column with that display format.

@@ -3,7 +3,8 @@
 namespace sys {
 
 SystemError::SystemError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
+    : std::runtime_error(message.toStdString())
+    , message_(message)
 {
 }
 

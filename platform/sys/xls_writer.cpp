@@ -1,12 +1,9 @@
 #include "platform/sys/xls_writer.h"
-
 #include "platform/sys/sheet_table.h"
 #include "platform/sys/system_error.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <cstring>
 
@@ -124,18 +121,18 @@ quint32 Biff::stringIndex(const QString& text)
 QByteArray fontRecord(bool bold)
 {
     QByteArray d;
-    put16(d, 200);            // 10 points
-    put16(d, bold ? 1 : 0);   // older readers take bold from here, newer from the weight
-    put16(d, 0x7FFF);         // automatic colour
+    put16(d, 200);          // 10 points
+    put16(d, bold ? 1 : 0); // older readers take bold from here, newer from the weight
+    put16(d, 0x7FFF);       // automatic colour
     put16(d, bold ? 700 : 400);
-    put16(d, 0);              // no super/subscript
-    d.append(char(0));        // no underline
-    d.append(char(0));        // family
-    d.append(char(0));        // character set
+    put16(d, 0);       // no super/subscript
+    d.append(char(0)); // no underline
+    d.append(char(0)); // family
+    d.append(char(0)); // character set
     d.append(char(0));
     const QString name = QStringLiteral("Arial");
     d.append(char(name.size()));
-    d.append(char(1));        // UTF-16 characters
+    d.append(char(1)); // UTF-16 characters
     putUtf16(d, name);
     return d;
 }
@@ -152,7 +149,7 @@ QByteArray xfRecord(quint16 font, quint16 format, bool style)
     d.append(char(style ? 0xF4 : (format || font ? 0x0C : 0)));
     put32(d, 0);
     put32(d, 0);
-    put16(d, 0x20C0);                  // default pattern colours
+    put16(d, 0x20C0); // default pattern colours
     return d;
 }
 
@@ -212,11 +209,11 @@ QByteArray Biff::globals(quint32 sheetOffset, const QString& sheetName) const
     put16(d, 0x07CC);
     put32(d, 0);
     put32(d, 0x06);
-    record(g, 0x0809, d);                       // BOF, workbook globals
+    record(g, 0x0809, d); // BOF, workbook globals
 
     d.clear();
     put16(d, 1200);
-    record(g, 0x0042, d);                       // CODEPAGE: UTF-16
+    record(g, 0x0042, d); // CODEPAGE: UTF-16
 
     d.clear();
     put16(d, 0);
@@ -228,11 +225,11 @@ QByteArray Biff::globals(quint32 sheetOffset, const QString& sheetName) const
     put16(d, 0);
     put16(d, 1);
     put16(d, 0x0258);
-    record(g, 0x003D, d);                       // WINDOW1
+    record(g, 0x003D, d); // WINDOW1
 
     for (int i = 0; i < 4; ++i)
-        record(g, 0x0031, fontRecord(false));   // FONT 0-3
-    record(g, 0x0031, fontRecord(true));        // FONT 5
+        record(g, 0x0031, fontRecord(false)); // FONT 0-3
+    record(g, 0x0031, fontRecord(true));      // FONT 5
 
     for (size_t i = 0; i < formats_.size(); ++i) {
         d.clear();
@@ -240,7 +237,7 @@ QByteArray Biff::globals(quint32 sheetOffset, const QString& sheetName) const
         put16(d, quint16(formats_[i].size()));
         d.append(char(1));
         putUtf16(d, formats_[i]);
-        record(g, 0x041E, d);                   // FORMAT
+        record(g, 0x041E, d); // FORMAT
     }
 
     for (int i = 0; i < 15; ++i)
@@ -253,7 +250,7 @@ QByteArray Biff::globals(quint32 sheetOffset, const QString& sheetName) const
     put16(d, 0x8000);
     d.append(char(0));
     d.append(char(0xFF));
-    record(g, 0x0293, d);                       // STYLE: Normal
+    record(g, 0x0293, d); // STYLE: Normal
 
     d.clear();
     put32(d, sheetOffset);
@@ -262,11 +259,11 @@ QByteArray Biff::globals(quint32 sheetOffset, const QString& sheetName) const
     d.append(char(sheetName.size()));
     d.append(char(1));
     putUtf16(d, sheetName);
-    record(g, 0x0085, d);                       // BOUNDSHEET
+    record(g, 0x0085, d); // BOUNDSHEET
 
     if (!strings_.empty())
         g.append(sharedStrings(quint32(g.size())));
-    record(g, 0x000A, {});                      // EOF
+    record(g, 0x000A, {}); // EOF
     return g;
 }
 
@@ -283,7 +280,7 @@ QByteArray Biff::build(const SheetTable& table)
         put16(d, quint16(col));
         put16(d, xf);
         put32(d, stringIndex(text.left(maxText)));
-        record(cells, 0x00FD, d);               // LABELSST
+        record(cells, 0x00FD, d); // LABELSST
     };
     for (int c = 0; c < columns; ++c) {
         if (!table.columns[size_t(c)].caption.isEmpty())
@@ -296,15 +293,14 @@ QByteArray Biff::build(const SheetTable& table)
             const SheetCell cell = sheetCell(row[c], table.columns[size_t(c)].displayFormat);
             QByteArray d;
             switch (cell.kind) {
-            case CellKind::Empty:
-                break;
+            case CellKind::Empty: break;
             case CellKind::Number:
             case CellKind::Date:
                 put16(d, quint16(r));
                 put16(d, quint16(c));
                 put16(d, xfFor(cell.numberFormat, false));
                 putDouble(d, cell.number);
-                record(cells, 0x0203, d);       // NUMBER
+                record(cells, 0x0203, d); // NUMBER
                 widths[size_t(c)] = std::max(widths[size_t(c)], 12);
                 break;
             case CellKind::Boolean:
@@ -313,7 +309,7 @@ QByteArray Biff::build(const SheetTable& table)
                 put16(d, 15);
                 d.append(char(cell.number != 0 ? 1 : 0));
                 d.append(char(0));
-                record(cells, 0x0205, d);       // BOOLERR
+                record(cells, 0x0205, d); // BOOLERR
                 break;
             case CellKind::Text:
                 label(r, c, 15, cell.text);
@@ -331,7 +327,7 @@ QByteArray Biff::build(const SheetTable& table)
     put16(d, 0x07CC);
     put32(d, 0);
     put32(d, 0x06);
-    record(sheet, 0x0809, d);                   // BOF, worksheet
+    record(sheet, 0x0809, d); // BOF, worksheet
     for (int c = 0; c < columns; ++c) {
         d.clear();
         put16(d, quint16(c));
@@ -340,7 +336,7 @@ QByteArray Biff::build(const SheetTable& table)
         put16(d, 15);
         put16(d, 0);
         put16(d, 0);
-        record(sheet, 0x007D, d);               // COLINFO
+        record(sheet, 0x007D, d); // COLINFO
     }
     d.clear();
     put32(d, 0);
@@ -348,7 +344,7 @@ QByteArray Biff::build(const SheetTable& table)
     put16(d, 0);
     put16(d, quint16(columns));
     put16(d, 0);
-    record(sheet, 0x0200, d);                   // DIMENSIONS
+    record(sheet, 0x0200, d); // DIMENSIONS
     sheet.append(cells);
     d.clear();
     put16(d, 0x06B6);
@@ -359,8 +355,8 @@ QByteArray Biff::build(const SheetTable& table)
     put16(d, 0);
     put16(d, 0);
     put32(d, 0);
-    record(sheet, 0x023E, d);                   // WINDOW2
-    record(sheet, 0x000A, {});                  // EOF
+    record(sheet, 0x023E, d);  // WINDOW2
+    record(sheet, 0x000A, {}); // EOF
 
     QString name = spreadsheetSheetName(table.sheetName);
     if (name.isEmpty())
@@ -429,7 +425,7 @@ QByteArray compoundFile(QByteArray stream)
         e.append(QByteArray(64 - e.size(), '\0'));
         put16(e, quint16(name.isEmpty() ? 0 : (name.size() + 1) * 2));
         e.append(char(type));
-        e.append(char(1));          // black
+        e.append(char(1)); // black
         put32(e, noStream);
         put32(e, noStream);
         put32(e, child);

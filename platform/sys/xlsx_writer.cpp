@@ -1,14 +1,10 @@
 #include "platform/sys/xlsx_writer.h"
-
 #include "platform/sys/sheet_table.h"
 #include "platform/sys/system_error.h"
-
 #include <QFile>
 #include <QHash>
-
-#include <xlsxwriter.h>
-
 #include <algorithm>
+#include <xlsxwriter.h>
 
 namespace sys {
 
@@ -48,7 +44,8 @@ private:
 void check(lxw_error error, const QString& path)
 {
     if (error != LXW_NO_ERROR)
-        throw SystemError(QStringLiteral("cannot write the spreadsheet %1: %2").arg(path, QString::fromUtf8(lxw_strerror(error))));
+        throw SystemError(
+            QStringLiteral("cannot write the spreadsheet %1: %2").arg(path, QString::fromUtf8(lxw_strerror(error))));
 }
 
 } // namespace
@@ -83,7 +80,9 @@ void XlsxWriter::write(const SheetTable& table, const QString& path)
     for (size_t c = 0; c < table.columns.size(); ++c) {
         const QString& caption = table.columns[c].caption;
         if (!caption.isEmpty())
-            check(worksheet_write_string(sheet, 0, lxw_col_t(c), caption.left(maxText).toUtf8().constData(), captionFormat), path);
+            check(worksheet_write_string(sheet, 0, lxw_col_t(c), caption.left(maxText).toUtf8().constData(),
+                                         captionFormat),
+                  path);
         widths[c] = std::max(widths[c], int(caption.size()));
     }
     for (size_t r = 0; r < table.rows.size(); ++r) {
@@ -93,8 +92,7 @@ void XlsxWriter::write(const SheetTable& table, const QString& path)
             const SheetCell cell = sheetCell(row[int(c)], table.columns[c].displayFormat);
             const lxw_col_t col = lxw_col_t(c);
             switch (cell.kind) {
-            case CellKind::Empty:
-                break;
+            case CellKind::Empty: break;
             case CellKind::Number:
                 check(worksheet_write_number(sheet, rowIndex, col, cell.number, formatFor(cell.numberFormat)), path);
                 widths[c] = std::max(widths[c], 12);
@@ -107,7 +105,9 @@ void XlsxWriter::write(const SheetTable& table, const QString& path)
                 check(worksheet_write_boolean(sheet, rowIndex, col, cell.number != 0, nullptr), path);
                 break;
             case CellKind::Text:
-                check(worksheet_write_string(sheet, rowIndex, col, cell.text.left(maxText).toUtf8().constData(), nullptr), path);
+                check(
+                    worksheet_write_string(sheet, rowIndex, col, cell.text.left(maxText).toUtf8().constData(), nullptr),
+                    path);
                 widths[c] = std::max(widths[c], int(cell.text.size()));
                 break;
             }

@@ -2,9 +2,6 @@
 
 namespace ui {
 
-void abort()
-{
-    throw Abort();
-}
+void abort() { throw Abort(); }
 
 } // namespace ui

@@ -18,7 +18,10 @@ namespace ui {
 // then the key-press events; a handler that sets the key to 0 swallows it.
 class EventRouter : public QObject {
 public:
-    explicit EventRouter(QObject* parent) : QObject(parent) {}
+    explicit EventRouter(QObject* parent)
+        : QObject(parent)
+    {
+    }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -91,7 +94,7 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* event)
         return false;
     QWidget* focus = QApplication::focusWidget();
     if (w != focus && !(focus == nullptr && w->isWindow()))
-        return false;   // the event travelling up to a parent: already routed
+        return false; // the event travelling up to a parent: already routed
     return keyPress(w, static_cast<QKeyEvent*>(event));
 }
 
@@ -204,7 +207,7 @@ void Application::handleException(std::exception_ptr error)
         } catch (const Abort&) {
             return;
         } catch (...) {
-            error = std::current_exception();   // the handler itself failed: show that
+            error = std::current_exception(); // the handler itself failed: show that
         }
     }
     MessageRequest r;
@@ -215,10 +218,7 @@ void Application::handleException(std::exception_ptr error)
     dialogs().message(r);
 }
 
-void Application::processMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+void Application::processMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 QString Application::title() const
 {
@@ -227,10 +227,7 @@ QString Application::title() const
     return QGuiApplication::applicationDisplayName();
 }
 
-void Application::setTitle(const QString& title)
-{
-    title_ = title;
-}
+void Application::setTitle(const QString& title) { title_ = title; }
 
 Dialogs& Application::dialogs()
 {
@@ -238,10 +235,7 @@ Dialogs& Application::dialogs()
     return dialogs_ ? *dialogs_ : desktop;
 }
 
-void Application::setDialogs(Dialogs* dialogs)
-{
-    dialogs_ = dialogs;
-}
+void Application::setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
 
 ModalDriver& Application::modalDriver()
 {
@@ -249,15 +243,9 @@ ModalDriver& Application::modalDriver()
     return driver_ ? *driver_ : desktop;
 }
 
-void Application::setModalDriver(ModalDriver* driver)
-{
-    driver_ = driver;
-}
+void Application::setModalDriver(ModalDriver* driver) { driver_ = driver; }
 
-void Application::own(Form* form)
-{
-    owned_.push_back(form);
-}
+void Application::own(Form* form) { owned_.push_back(form); }
 
 void Application::freeForms()
 {
@@ -268,10 +256,7 @@ void Application::freeForms()
     }
 }
 
-Form* Application::activeForm() const
-{
-    return dynamic_cast<Form*>(controlOf(QApplication::activeWindow()));
-}
+Form* Application::activeForm() const { return dynamic_cast<Form*>(controlOf(QApplication::activeWindow())); }
 
 Control* Application::controlOf(QWidget* widget)
 {
@@ -285,10 +270,7 @@ Control* Application::controlOf(QWidget* widget)
     return nullptr;
 }
 
-void Application::formCreated(Form* f)
-{
-    forms_.push_back(f);
-}
+void Application::formCreated(Form* f) { forms_.push_back(f); }
 
 void Application::formDestroyed(Form* f)
 {

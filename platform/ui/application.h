@@ -88,7 +88,7 @@ private:
     ModalDriver* driver_ = nullptr;
     QString title_;
     int quietFocus_ = 0;
-    Form* lastActive_ = nullptr;   // > 0 while code moves the focus and runs enter/exit itself
+    Form* lastActive_ = nullptr; // > 0 while code moves the focus and runs enter/exit itself
 };
 
 // An exception's text for the user: the message of a db::DatabaseError or of a std::exception.

@@ -11,18 +11,13 @@ Button::Button(Control* parent, const QString& name, const QString& caption)
 {
     button_->setAutoDefault(false);
     setInner(button_);
-    QObject::connect(button_, &QPushButton::clicked, this, [this] { Application::instance().dispatch([this] { click(); }); });
+    QObject::connect(button_, &QPushButton::clicked, this,
+                     [this] { Application::instance().dispatch([this] { click(); }); });
 }
 
-QString Button::caption() const
-{
-    return button_->text();
-}
+QString Button::caption() const { return button_->text(); }
 
-void Button::setCaption(const QString& caption)
-{
-    button_->setText(caption);
-}
+void Button::setCaption(const QString& caption) { button_->setText(caption); }
 
 void Button::click()
 {

@@ -4,14 +4,8 @@
 
 namespace ui {
 
-QString Clipboard::text()
-{
-    return QGuiApplication::clipboard()->text();
-}
+QString Clipboard::text() { return QGuiApplication::clipboard()->text(); }
 
-void Clipboard::setText(const QString& text)
-{
-    QGuiApplication::clipboard()->setText(text);
-}
+void Clipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 } // namespace ui

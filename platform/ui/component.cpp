@@ -9,15 +9,9 @@ Component::~Component()
         owner_->forgetComponent(this);
 }
 
-bool Component::setTextProperty(const QString&, const QString&)
-{
-    return false;
-}
+bool Component::setTextProperty(const QString&, const QString&) { return false; }
 
-QString Component::textProperty(const QString&) const
-{
-    return {};
-}
+QString Component::textProperty(const QString&) const { return {}; }
 
 QString kindName(ControlKind kind)
 {

@@ -4,7 +4,7 @@
 namespace db {
 class Dataset;
 class DataSource;
-}
+} // namespace db
 
 namespace ui {
 
@@ -16,18 +16,47 @@ class Form;
 enum class ControlKind {
     Other,
     Form,
-    Edit, DBEdit, Memo, DBMemo,
-    CheckBox, DBCheckBox,
-    ComboBox, DBComboBox, DBLookupComboBox,
-    DateEdit, DBDateEdit, CalcEdit, DBCalcEdit, SpinEdit,
-    RadioGroup, DBRadioGroup, RadioButton, ListBox,
-    Button, SpeedButton,
-    Label, DBText,
-    Panel, GroupBox, PageControl, TabSheet, ToolBar, Bevel,
-    DBGrid, GridView, GridColumn,
-    RichLog, Image,
-    PopupMenu, MenuItem, Timer, LangTable,
-    Dataset, DataSource, UpdateSql, StoredProc,
+    Edit,
+    DBEdit,
+    Memo,
+    DBMemo,
+    CheckBox,
+    DBCheckBox,
+    ComboBox,
+    DBComboBox,
+    DBLookupComboBox,
+    DateEdit,
+    DBDateEdit,
+    CalcEdit,
+    DBCalcEdit,
+    SpinEdit,
+    RadioGroup,
+    DBRadioGroup,
+    RadioButton,
+    ListBox,
+    Button,
+    SpeedButton,
+    Label,
+    DBText,
+    Panel,
+    GroupBox,
+    PageControl,
+    TabSheet,
+    ToolBar,
+    Bevel,
+    DBGrid,
+    GridView,
+    GridColumn,
+    RichLog,
+    Image,
+    PopupMenu,
+    MenuItem,
+    Timer,
+    LangTable,
+    Dataset,
+    DataSource,
+    UpdateSql,
+    StoredProc,
 };
 
 // Name of a kind as the original class ("TDBEdit"), for messages and logs.

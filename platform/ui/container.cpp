@@ -55,10 +55,7 @@ QHBoxLayout* Container::currentRow()
     return current_;
 }
 
-void Container::newRow()
-{
-    current_ = nullptr;
-}
+void Container::newRow() { current_ = nullptr; }
 
 void Container::addSpace(int pixels)
 {

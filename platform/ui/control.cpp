@@ -28,10 +28,7 @@ Control::~Control()
         delete c;
 }
 
-void Control::setName(const QString& name)
-{
-    setObjectName(name);
-}
+void Control::setName(const QString& name) { setObjectName(name); }
 
 Control* Control::parentControl() const
 {
@@ -51,20 +48,11 @@ Form* Control::form() const
     return nullptr;
 }
 
-QList<Control*> Control::controls() const
-{
-    return {};
-}
+QList<Control*> Control::controls() const { return {}; }
 
-bool Control::enabled() const
-{
-    return !testAttribute(Qt::WA_ForceDisabled);
-}
+bool Control::enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
 
-void Control::setEnabled(bool on)
-{
-    QWidget::setEnabled(on);
-}
+void Control::setEnabled(bool on) { QWidget::setEnabled(on); }
 
 bool Control::visible() const
 {
@@ -73,10 +61,7 @@ bool Control::visible() const
     return !(testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden));
 }
 
-void Control::setReadOnly(bool on)
-{
-    readOnly_ = on;
-}
+void Control::setReadOnly(bool on) { readOnly_ = on; }
 
 void Control::setTabStop(bool on)
 {
@@ -136,10 +121,7 @@ void Control::applyColors()
     target->setPalette(p);
 }
 
-void Control::setCaption(const QString& caption)
-{
-    caption_ = caption;
-}
+void Control::setCaption(const QString& caption) { caption_ = caption; }
 
 bool Control::setTextProperty(const QString& property, const QString& value)
 {
@@ -274,13 +256,9 @@ void Control::click()
         onClick();
 }
 
-void Control::childAdded(Control*)
-{
-}
+void Control::childAdded(Control*) { }
 
-void Control::childAlignChanged(Control*)
-{
-}
+void Control::childAlignChanged(Control*) { }
 
 void Control::doEnter()
 {
@@ -307,10 +285,7 @@ void Control::setInner(QWidget* inner)
     applyColors();
 }
 
-void Control::watch(QWidget* widget)
-{
-    widget->installEventFilter(this);
-}
+void Control::watch(QWidget* widget) { widget->installEventFilter(this); }
 
 void Control::fire(const std::function<void()>& handler, bool byUser)
 {
@@ -346,8 +321,7 @@ bool Control::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -127,7 +127,11 @@ protected:
     // True while the control's own code changes the Qt widget (signals from it are not user events).
     int codeChange_ = 0;
     struct CodeChange {
-        explicit CodeChange(Control* c) : c_(c) { ++c_->codeChange_; }
+        explicit CodeChange(Control* c)
+            : c_(c)
+        {
+            ++c_->codeChange_;
+        }
         ~CodeChange() { --c_->codeChange_; }
         Control* c_;
     };

@@ -41,10 +41,7 @@ double CustomCalcEdit::value() const
     return value_.toDouble();
 }
 
-bool CustomCalcEdit::isEmpty() const
-{
-    return focused_ ? line_->text().trimmed().isEmpty() : !value_.isValid();
-}
+bool CustomCalcEdit::isEmpty() const { return focused_ ? line_->text().trimmed().isEmpty() : !value_.isValid(); }
 
 QString CustomCalcEdit::formatted(const QVariant& value) const
 {
@@ -77,10 +74,7 @@ void CustomCalcEdit::clear()
         onChange();
 }
 
-QString CustomCalcEdit::text() const
-{
-    return line_->text();
-}
+QString CustomCalcEdit::text() const { return line_->text(); }
 
 void CustomCalcEdit::setText(const QString& text)
 {
@@ -118,10 +112,7 @@ void CustomCalcEdit::doExit()
     Control::doExit();
 }
 
-void CustomCalcEdit::userChanged()
-{
-    fire(onChange, true);
-}
+void CustomCalcEdit::userChanged() { fire(onChange, true); }
 
 void CustomCalcEdit::colorTarget(QPalette& palette, const QColor& color) const
 {

@@ -12,9 +12,9 @@ class CustomCalcEdit : public Control {
 public:
     CustomCalcEdit(Control* parent, const QString& name);
 
-    double value() const;             // 0 when empty
+    double value() const; // 0 when empty
     bool isEmpty() const;
-    void setValue(double value);      // from code: onChange runs when it changes
+    void setValue(double value); // from code: onChange runs when it changes
     void clear();
     QString text() const override;
     void setText(const QString& text) override;

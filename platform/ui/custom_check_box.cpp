@@ -23,20 +23,11 @@ CustomCheckBox::CustomCheckBox(Control* parent, const QString& name, const QStri
     });
 }
 
-QString CustomCheckBox::caption() const
-{
-    return box_->text();
-}
+QString CustomCheckBox::caption() const { return box_->text(); }
 
-void CustomCheckBox::setCaption(const QString& caption)
-{
-    box_->setText(caption);
-}
+void CustomCheckBox::setCaption(const QString& caption) { box_->setText(caption); }
 
-bool CustomCheckBox::checked() const
-{
-    return box_->isChecked();
-}
+bool CustomCheckBox::checked() const { return box_->isChecked(); }
 
 void CustomCheckBox::showChecked(bool on)
 {
@@ -52,10 +43,7 @@ void CustomCheckBox::setChecked(bool on)
     changed(false);
 }
 
-void CustomCheckBox::click()
-{
-    setChecked(!checked());
-}
+void CustomCheckBox::click() { setChecked(!checked()); }
 
 void CustomCheckBox::changed(bool byUser)
 {

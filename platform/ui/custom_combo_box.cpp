@@ -82,10 +82,7 @@ void CustomComboBox::addItem(const QString& item)
         combo_->setEditText(t);
 }
 
-void CustomComboBox::clearItems()
-{
-    setItems({});
-}
+void CustomComboBox::clearItems() { setItems({}); }
 
 int CustomComboBox::itemIndex() const
 {
@@ -102,10 +99,7 @@ void CustomComboBox::setItemIndex(int index)
         combo_->setEditText({});
 }
 
-QString CustomComboBox::text() const
-{
-    return combo_->currentText();
-}
+QString CustomComboBox::text() const { return combo_->currentText(); }
 
 void CustomComboBox::setText(const QString& text)
 {
@@ -120,10 +114,7 @@ void CustomComboBox::setText(const QString& text)
     }
 }
 
-void CustomComboBox::setDropDownCount(int count)
-{
-    combo_->setMaxVisibleItems(count);
-}
+void CustomComboBox::setDropDownCount(int count) { combo_->setMaxVisibleItems(count); }
 
 void CustomComboBox::userChanged(bool picked)
 {

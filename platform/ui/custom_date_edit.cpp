@@ -50,10 +50,7 @@ bool CustomDateEdit::isEmpty() const
     return true;
 }
 
-QDate CustomDateEdit::date() const
-{
-    return QDate::fromString(line_->displayText(), kFormat);
-}
+QDate CustomDateEdit::date() const { return QDate::fromString(line_->displayText(), kFormat); }
 
 void CustomDateEdit::showDate(const QDate& date)
 {
@@ -69,15 +66,9 @@ void CustomDateEdit::setDate(const QDate& date)
         onChange();
 }
 
-QString CustomDateEdit::text() const
-{
-    return isEmpty() ? QString() : line_->displayText();
-}
+QString CustomDateEdit::text() const { return isEmpty() ? QString() : line_->displayText(); }
 
-void CustomDateEdit::setText(const QString& text)
-{
-    setDate(QDate::fromString(text.left(10), kFormat));
-}
+void CustomDateEdit::setText(const QString& text) { setDate(QDate::fromString(text.left(10), kFormat)); }
 
 void CustomDateEdit::setReadOnly(bool on)
 {
@@ -104,10 +95,7 @@ void CustomDateEdit::doExit()
     Control::doExit();
 }
 
-void CustomDateEdit::userChanged()
-{
-    fire(onChange, true);
-}
+void CustomDateEdit::userChanged() { fire(onChange, true); }
 
 void CustomDateEdit::popupCalendar()
 {

@@ -41,7 +41,10 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 class GridLink : public db::DataLink {
 public:
-    explicit GridLink(CustomGrid* grid) : grid_(grid) {}
+    explicit GridLink(CustomGrid* grid)
+        : grid_(grid)
+    {
+    }
     void activeChanged() override { grid_->dataLinkEvent(ActiveChanged); }
     void dataSetChanged() override { grid_->dataLinkEvent(DataSetChanged); }
     void recordChanged(db::Field*) override { grid_->dataLinkEvent(RecordChanged); }
@@ -56,7 +59,10 @@ class GridModel : public QAbstractTableModel {
 public:
     static constexpr int kFetchRows = 500;
 
-    explicit GridModel(CustomGrid* grid) : grid_(grid) {}
+    explicit GridModel(CustomGrid* grid)
+        : grid_(grid)
+    {
+    }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows; }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : grid_->columnCount(); }
@@ -67,8 +73,7 @@ public:
             return {};
         GridColumn* c = grid_->column(index.column());
         switch (role) {
-        case Qt::DisplayRole:
-            return c->checkBox() ? QVariant() : QVariant(grid_->rowText(index.row(), c));
+        case Qt::DisplayRole: return c->checkBox() ? QVariant() : QVariant(grid_->rowText(index.row(), c));
         case Qt::EditRole: {
             db::Field* f = c->field();
             bool current = false;
@@ -77,11 +82,12 @@ public:
         }
         case Qt::TextAlignmentRole: {
             TextAlign a = c->align();
-            return int((a == TextAlign::Right ? Qt::AlignRight : a == TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft)
+            return int((a == TextAlign::Right    ? Qt::AlignRight
+                        : a == TextAlign::Center ? Qt::AlignHCenter
+                                                 : Qt::AlignLeft)
                        | Qt::AlignVCenter);
         }
-        default:
-            return {};
+        default: return {};
         }
     }
 
@@ -146,7 +152,12 @@ public:
         syncRows();
     }
 
-    void reset() { beginResetModel(); rows = grid_->loadedRowCount(); endResetModel(); }
+    void reset()
+    {
+        beginResetModel();
+        rows = grid_->loadedRowCount();
+        endResetModel();
+    }
     void syncRows()
     {
         const int now = grid_->loadedRowCount();
@@ -184,7 +195,11 @@ private:
 
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(CustomGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+    GridDelegate(CustomGrid* grid, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , grid_(grid)
+    {
+    }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -212,9 +227,10 @@ public:
             QStyleOptionButton box;
             const int size = 14;
             box.rect = QRect(opt.rect.center().x() - size / 2, opt.rect.center().y() - size / 2, size, size);
-            box.state = QStyle::State_Enabled
-                        | (sameValue(grid_->rowValue(index.row(), c->fieldName()), c->valueChecked()) ? QStyle::State_On
-                                                                                                     : QStyle::State_Off);
+            box.state =
+                QStyle::State_Enabled
+                | (sameValue(grid_->rowValue(index.row(), c->fieldName()), c->valueChecked()) ? QStyle::State_On
+                                                                                              : QStyle::State_Off);
             QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, p);
             return;
         }
@@ -245,7 +261,11 @@ private:
 
 class GridTable : public QTableView {
 public:
-    GridTable(CustomGrid* grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
+    GridTable(CustomGrid* grid, QWidget* parent)
+        : QTableView(parent)
+        , grid_(grid)
+    {
+    }
     int syncing = 0;
 
 protected:
@@ -291,7 +311,10 @@ private:
 // The strip under the columns with their footer texts.
 class GridFooter : public QWidget {
 public:
-    GridFooter(CustomGrid* grid, GridTable* table, QWidget* parent) : QWidget(parent), grid_(grid), table_(table)
+    GridFooter(CustomGrid* grid, GridTable* table, QWidget* parent)
+        : QWidget(parent)
+        , grid_(grid)
+        , table_(table)
     {
         setFixedHeight(fontMetrics().height() + 8);
     }
@@ -304,7 +327,8 @@ protected:
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(0, 0, width(), 0);
         p.setPen(palette().color(QPalette::ButtonText));
-        const int x0 = table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
+        const int x0 =
+            table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
         QHeaderView* h = table_->horizontalHeader();
         for (int i = 0; i < grid_->columnCount(); ++i) {
             GridColumn* c = grid_->column(i);
@@ -323,7 +347,10 @@ private:
 // The band captions over the columns of a banded view.
 class GridBands : public QWidget {
 public:
-    GridBands(CustomGrid* grid, GridTable* table, QWidget* parent) : QWidget(parent), grid_(grid), table_(table)
+    GridBands(CustomGrid* grid, GridTable* table, QWidget* parent)
+        : QWidget(parent)
+        , grid_(grid)
+        , table_(table)
     {
         setFixedHeight(fontMetrics().height() + 8);
     }
@@ -334,7 +361,8 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Button));
-        const int x0 = table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
+        const int x0 =
+            table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
         QHeaderView* h = table_->horizontalHeader();
         for (int b = 0; b < int(captions.size()); ++b) {
             int left = INT_MAX, right = INT_MIN;
@@ -438,15 +466,9 @@ CustomGrid::~CustomGrid()
     columns_.clear();
 }
 
-QTableView* CustomGrid::table() const
-{
-    return d_->table;
-}
+QTableView* CustomGrid::table() const { return d_->table; }
 
-db::Dataset* CustomGrid::dataSet() const
-{
-    return source_ ? source_->dataSet() : nullptr;
-}
+db::Dataset* CustomGrid::dataSet() const { return source_ ? source_->dataSet() : nullptr; }
 
 void CustomGrid::setDataSource(db::DataSource* source)
 {
@@ -676,15 +698,9 @@ void CustomGrid::clearSelection()
         sm->clearSelection();
 }
 
-bool CustomGrid::columnsMovable() const
-{
-    return d_->table->horizontalHeader()->sectionsMovable();
-}
+bool CustomGrid::columnsMovable() const { return d_->table->horizontalHeader()->sectionsMovable(); }
 
-void CustomGrid::setColumnsMovable(bool on)
-{
-    d_->table->horizontalHeader()->setSectionsMovable(on);
-}
+void CustomGrid::setColumnsMovable(bool on) { d_->table->horizontalHeader()->setSectionsMovable(on); }
 
 void CustomGrid::toggleCheck(int row, GridColumn* column)
 {
@@ -761,9 +777,9 @@ QString CustomGrid::footerText(GridColumn* column) const
             }
             QString format = c->footerFormat();
             if (format.isEmpty())
-                format = c->footerKind() == FooterKind::Count ? QStringLiteral("0")
+                format = c->footerKind() == FooterKind::Count         ? QStringLiteral("0")
                          : !f->displayFormat.isEmpty() && isNumber(f) ? f->displayFormat
-                                                                       : QStringLiteral(",0.00");
+                                                                      : QStringLiteral(",0.00");
             d_->footerTexts[ci] = db::formatFloat(format, shown);
         }
         d_->footerValid = true;
@@ -789,10 +805,7 @@ int CustomGrid::addBand(const QString& caption)
     return int(d_->bands->captions.size()) - 1;
 }
 
-int CustomGrid::bandCount() const
-{
-    return int(d_->bands->captions.size());
-}
+int CustomGrid::bandCount() const { return int(d_->bands->captions.size()); }
 
 QString CustomGrid::bandCaption(int band) const
 {
@@ -836,11 +849,8 @@ void CustomGrid::dataLinkEvent(int what)
         d_->model->syncRows();
         d_->model->refreshAll();
         break;
-    case RecordChanged:
-        d_->model->refreshRow(focusedRow());
-        break;
-    default:
-        break;
+    case RecordChanged: d_->model->refreshRow(focusedRow()); break;
+    default: break;
     }
     d_->footer->update();
     syncCurrent(what != ActiveChanged);
@@ -860,9 +870,9 @@ void CustomGrid::syncCurrent(bool announce)
     }
     d_->table->syncing++;
     const QModelIndex to = d_->model->index(row, col);
-    d_->table->selectionModel()->setCurrentIndex(
-        to, multiSelect_ ? QItemSelectionModel::NoUpdate
-                         : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    d_->table->selectionModel()->setCurrentIndex(to, multiSelect_ ? QItemSelectionModel::NoUpdate
+                                                                  : QItemSelectionModel::ClearAndSelect
+                                                                        | QItemSelectionModel::Rows);
     d_->table->scrollTo(to);
     d_->table->syncing--;
     if (announce && onFocusedRowChanged)

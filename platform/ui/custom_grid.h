@@ -7,7 +7,7 @@
 namespace db {
 class DataSource;
 class Dataset;
-}
+} // namespace db
 
 class QTableView;
 
@@ -15,12 +15,12 @@ namespace ui {
 
 // What a custom-draw handler receives for one cell and may change.
 struct CellDraw {
-    int row = -1;                 // grid row (0-based)
+    int row = -1; // grid row (0-based)
     GridColumn* column = nullptr;
-    bool selected = false;        // the row is selected or focused
+    bool selected = false; // the row is selected or focused
     QString text;
-    QColor textColor;             // invalid: the style's
-    QColor background;            // invalid: the style's
+    QColor textColor;  // invalid: the style's
+    QColor background; // invalid: the style's
     bool bold = false;
 };
 
@@ -50,7 +50,7 @@ public:
     void setSelectedIndex(int visibleIndex);
 
     // --- rows ---
-    int rowCount() const;          // every row (the dataset reads the rest of its rows first)
+    int rowCount() const; // every row (the dataset reads the rest of its rows first)
     // Rows the dataset has read so far; the view asks for more as it scrolls.
     int loadedRowCount() const;
     // The record number of a row (the row being inserted gives the dataset's recNo).

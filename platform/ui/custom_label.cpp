@@ -45,20 +45,14 @@ void CustomLabel::setFocusControl(Control* control)
 
 void CustomLabel::setTextAlign(TextAlign align)
 {
-    label_->setAlignment(align == TextAlign::Right ? Qt::AlignRight | Qt::AlignVCenter
+    label_->setAlignment(align == TextAlign::Right    ? Qt::AlignRight | Qt::AlignVCenter
                          : align == TextAlign::Center ? Qt::AlignHCenter | Qt::AlignVCenter
                                                       : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void CustomLabel::setWordWrap(bool on)
-{
-    label_->setWordWrap(on);
-}
+void CustomLabel::setWordWrap(bool on) { label_->setWordWrap(on); }
 
-void CustomLabel::setTransparent(bool on)
-{
-    label_->setAutoFillBackground(!on);
-}
+void CustomLabel::setTransparent(bool on) { label_->setAutoFillBackground(!on); }
 
 void CustomLabel::setColor(const QColor& color)
 {

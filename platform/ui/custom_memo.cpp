@@ -27,10 +27,7 @@ CustomMemo::CustomMemo(Control* parent, const QString& name)
     });
 }
 
-QString CustomMemo::text() const
-{
-    return edit_->toPlainText();
-}
+QString CustomMemo::text() const { return edit_->toPlainText(); }
 
 bool CustomMemo::showText(const QString& text)
 {
@@ -56,10 +53,7 @@ QStringList CustomMemo::lines() const
     return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
 
-void CustomMemo::setLines(const QStringList& lines)
-{
-    setText(lines.join(QLatin1Char('\n')));
-}
+void CustomMemo::setLines(const QStringList& lines) { setText(lines.join(QLatin1Char('\n'))); }
 
 void CustomMemo::addLine(const QString& line)
 {
@@ -79,10 +73,7 @@ void CustomMemo::setWordWrap(bool on)
     edit_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-void CustomMemo::selectAll()
-{
-    edit_->selectAll();
-}
+void CustomMemo::selectAll() { edit_->selectAll(); }
 
 void CustomMemo::userEdited()
 {
@@ -103,9 +94,6 @@ bool CustomMemo::eventFilter(QObject* watched, QEvent* event)
     return CustomEdit::eventFilter(watched, event);
 }
 
-void CustomMemo::colorTarget(QPalette& palette, const QColor& color) const
-{
-    palette.setColor(QPalette::Base, color);
-}
+void CustomMemo::colorTarget(QPalette& palette, const QColor& color) const { palette.setColor(QPalette::Base, color); }
 
 } // namespace ui

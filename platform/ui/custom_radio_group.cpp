@@ -30,15 +30,9 @@ CustomRadioGroup::CustomRadioGroup(Control* parent, const QString& name, const Q
     });
 }
 
-QString CustomRadioGroup::caption() const
-{
-    return box_->title();
-}
+QString CustomRadioGroup::caption() const { return box_->title(); }
 
-void CustomRadioGroup::setCaption(const QString& caption)
-{
-    box_->setTitle(caption);
-}
+void CustomRadioGroup::setCaption(const QString& caption) { box_->setTitle(caption); }
 
 void CustomRadioGroup::setItems(const QStringList& items)
 {
@@ -85,10 +79,7 @@ void CustomRadioGroup::build()
     showIndex(shown_ < int(buttons_.size()) ? shown_ : -1);
 }
 
-int CustomRadioGroup::itemIndex() const
-{
-    return shown_;
-}
+int CustomRadioGroup::itemIndex() const { return shown_; }
 
 void CustomRadioGroup::showIndex(int index)
 {

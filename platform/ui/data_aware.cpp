@@ -10,7 +10,10 @@ namespace ui {
 
 class DataAware::Link : public db::DataLink {
 public:
-    explicit Link(DataAware* owner) : owner_(owner) {}
+    explicit Link(DataAware* owner)
+        : owner_(owner)
+    {
+    }
     void activeChanged() override { show(); }
     void dataSetChanged() override { show(); }
     void recordChanged(db::Field* f) override
@@ -67,10 +70,7 @@ void DataAware::setDataField(const QString& fieldName)
     dataChange();
 }
 
-db::Dataset* DataAware::dataSet() const
-{
-    return source_ ? source_->dataSet() : nullptr;
-}
+db::Dataset* DataAware::dataSet() const { return source_ ? source_->dataSet() : nullptr; }
 
 db::Field* DataAware::field() const
 {

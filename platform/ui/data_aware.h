@@ -7,7 +7,7 @@ namespace db {
 class DataSource;
 class Dataset;
 class Field;
-}
+} // namespace db
 
 namespace ui {
 
@@ -41,8 +41,8 @@ protected:
     // Shows the field again.
     virtual void dataChange() = 0;
     // Writes pending text into the field.
-    virtual void updateData() {}
-    virtual void stateChange() {}
+    virtual void updateData() { }
+    virtual void stateChange() { }
     // Writes pending text now (the control's exit and the dataset's post).
     void updateRecord() { updateData(); }
     // editField for a user's keystroke, through the dispatcher; a refusal beeps.

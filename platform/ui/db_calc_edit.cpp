@@ -26,10 +26,7 @@ void DBCalcEdit::dataChange()
     line()->setReadOnly(readOnly() || !f || f->readOnly);
 }
 
-bool DBCalcEdit::beforeUserEdit()
-{
-    return editFieldByUser();
-}
+bool DBCalcEdit::beforeUserEdit() { return editFieldByUser(); }
 
 void DBCalcEdit::userChanged()
 {

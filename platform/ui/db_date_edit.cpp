@@ -18,10 +18,7 @@ void DBDateEdit::dataChange()
     line()->setReadOnly(readOnly() || !f || f->readOnly);
 }
 
-bool DBDateEdit::beforeUserEdit()
-{
-    return editFieldByUser();
-}
+bool DBDateEdit::beforeUserEdit() { return editFieldByUser(); }
 
 void DBDateEdit::userChanged()
 {

@@ -11,10 +11,7 @@ DBEdit::DBEdit(Control* parent, const QString& name)
 {
 }
 
-const EditMask& DBEdit::activeMask() const
-{
-    return mask_.isEmpty() ? fieldMask_ : mask_;
-}
+const EditMask& DBEdit::activeMask() const { return mask_.isEmpty() ? fieldMask_ : mask_; }
 
 void DBEdit::setReadOnly(bool on)
 {
@@ -48,15 +45,9 @@ void DBEdit::dataChange()
         onChange();
 }
 
-void DBEdit::stateChange()
-{
-    refreshReadOnly();
-}
+void DBEdit::stateChange() { refreshReadOnly(); }
 
-bool DBEdit::beforeUserEdit()
-{
-    return editFieldByUser();
-}
+bool DBEdit::beforeUserEdit() { return editFieldByUser(); }
 
 void DBEdit::userEdited()
 {

@@ -24,7 +24,10 @@ bool sameKey(const QVariant& a, const QVariant& b)
 
 class DBLookupComboBox::ListLink : public db::DataLink {
 public:
-    explicit ListLink(DBLookupComboBox* owner) : owner_(owner) {}
+    explicit ListLink(DBLookupComboBox* owner)
+        : owner_(owner)
+    {
+    }
     void activeChanged() override { owner_->reload(); }
     // A move of the list dataset (a pick locates it) changes nothing in the list.
     void dataSetChanged() override { owner_->reloadIfChanged(); }
@@ -109,8 +112,10 @@ void DBLookupComboBox::reloadIfChanged()
     db::Dataset* ds = listSource_ ? listSource_->dataSet() : nullptr;
     db::Field* kf = ds && ds->active() ? ds->findField(keyField_) : nullptr;
     const int n = kf ? ds->recordCount() : 0;
-    if (n == int(keys_.size()) && (n == 0 || (sameKey(ds->valueAt(1, kf->index()), keys_.front())
-                                              && sameKey(ds->valueAt(n, kf->index()), keys_.back()))))
+    if (n == int(keys_.size())
+        && (n == 0
+            || (sameKey(ds->valueAt(1, kf->index()), keys_.front())
+                && sameKey(ds->valueAt(n, kf->index()), keys_.back()))))
         return;
     reload();
 }
@@ -137,10 +142,7 @@ void DBLookupComboBox::setKeyValue(const QVariant& key)
         ds->locate(keyField_, key);
 }
 
-QString DBLookupComboBox::text() const
-{
-    return combo_->currentText();
-}
+QString DBLookupComboBox::text() const { return combo_->currentText(); }
 
 void DBLookupComboBox::dataChange()
 {

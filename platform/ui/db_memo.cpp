@@ -18,10 +18,7 @@ void DBMemo::dataChange()
     editor()->setReadOnly(readOnly() || !f || f->readOnly);
 }
 
-bool DBMemo::beforeUserEdit()
-{
-    return editFieldByUser();
-}
+bool DBMemo::beforeUserEdit() { return editFieldByUser(); }
 
 void DBMemo::updateData()
 {

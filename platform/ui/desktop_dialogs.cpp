@@ -27,8 +27,8 @@ int DesktopDialogs::message(const MessageRequest& request)
     for (MsgButton b : order) {
         if (!(request.buttons & b))
             continue;
-        const QMessageBox::ButtonRole role = (b == mbNo || b == mbCancel) ? QMessageBox::RejectRole
-                                                                           : QMessageBox::AcceptRole;
+        const QMessageBox::ButtonRole role =
+            (b == mbNo || b == mbCancel) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
         QPushButton* pb = box.addButton(buttonText(b), role);
         pb->setProperty("modalResult", buttonResult(b));
         if (!first)
@@ -81,7 +81,7 @@ QString DesktopDialogs::saveFile(const FileRequest& request)
     if (!request.fileName.isEmpty())
         start = start.isEmpty() ? request.fileName : start + QLatin1Char('/') + request.fileName;
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.caption, start, request.filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);  // callers ask themselves, as VCL did
+                                        QFileDialog::DontConfirmOverwrite); // callers ask themselves, as VCL did
 }
 
 QString DesktopDialogs::chooseFolder(const QString& caption, const QString& directory)

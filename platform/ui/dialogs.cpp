@@ -15,17 +15,15 @@ std::array<LanguageTexts, 3>& texts()
 {
     static std::array<LanguageTexts, 3> t{{
         {QStringLiteral("Sim"), QStringLiteral("Não"), QStringLiteral("Cancelar"), QStringLiteral("OK"),
-         QStringLiteral("Anular"), QStringLiteral("Repetir"), QStringLiteral("Ignorar"),
-         QStringLiteral("Advertência"), QStringLiteral("Erro"), QStringLiteral("Informação"),
-         QStringLiteral("Confirmação")},
+         QStringLiteral("Anular"), QStringLiteral("Repetir"), QStringLiteral("Ignorar"), QStringLiteral("Advertência"),
+         QStringLiteral("Erro"), QStringLiteral("Informação"), QStringLiteral("Confirmação")},
         {QStringLiteral("Sí"), QStringLiteral("No"), QStringLiteral("Cancelar"), QStringLiteral("OK"),
          QStringLiteral("Anular"), QStringLiteral("Reintentar"), QStringLiteral("Ignorar"),
          QStringLiteral("Advertencia"), QStringLiteral("Error"), QStringLiteral("Información"),
          QStringLiteral("Confirmación")},
         {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel"), QStringLiteral("OK"),
-         QStringLiteral("Abort"), QStringLiteral("Retry"), QStringLiteral("Ignore"),
-         QStringLiteral("Warning"), QStringLiteral("Error"), QStringLiteral("Information"),
-         QStringLiteral("Confirm")},
+         QStringLiteral("Abort"), QStringLiteral("Retry"), QStringLiteral("Ignore"), QStringLiteral("Warning"),
+         QStringLiteral("Error"), QStringLiteral("Information"), QStringLiteral("Confirm")},
     }};
     return t;
 }

@@ -6,8 +6,18 @@ namespace ui {
 
 // Modal results, with the values the windows compare (mrOk = IDOK = 1 …).
 enum ModalResult : int {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
-    mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11,
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
+    mrClose = 11,
 };
 
 // The kind of a message box (its icon and default caption).
@@ -20,7 +30,13 @@ constexpr MsgKind mtCustom = MsgKind::Custom;
 
 // Buttons of a message box, as flags.
 enum MsgButton : int {
-    mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64,
+    mbYes = 1,
+    mbNo = 2,
+    mbOK = 4,
+    mbCancel = 8,
+    mbAbort = 16,
+    mbRetry = 32,
+    mbIgnore = 64,
 };
 using MsgButtons = int;
 constexpr MsgButtons mbYesNo = mbYes | mbNo;
@@ -34,14 +50,14 @@ struct MessageRequest {
     QString caption;
     QString text;
     MsgButtons buttons = mbOK;
-    int defaultButton = 0;   // a MsgButton; 0: the first one
+    int defaultButton = 0; // a MsgButton; 0: the first one
 };
 
 struct FileRequest {
     QString caption;
     QString directory;
-    QString fileName;    // proposed name
-    QString filter;      // "XML (*.xml);;Todos (*.*)"
+    QString fileName; // proposed name
+    QString filter;   // "XML (*.xml);;Todos (*.*)"
     bool multiple = false;
 };
 

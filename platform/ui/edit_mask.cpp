@@ -136,7 +136,7 @@ QString EditMask::value(const QString& shown) const
 {
     QString out;
     bool typed = false;
-    int end = 0;   // length up to the last typed character: trailing blanks and literals are dropped
+    int end = 0; // length up to the last typed character: trailing blanks and literals are dropped
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const Slot& s = slots_[i];
         const QChar c = int(i) < shown.size() ? shown.at(int(i)) : blank_;

@@ -33,8 +33,8 @@ public:
 private:
     struct Slot {
         bool literal = false;
-        QChar ch;          // the literal, or the mask character
-        int caseMode = 0;  // 1 upper, -1 lower
+        QChar ch;         // the literal, or the mask character
+        int caseMode = 0; // 1 upper, -1 lower
     };
     static bool required(QChar maskChar);
     static bool accepts(QChar maskChar, QChar c);

@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QScopeGuard>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <cxxabi.h>
@@ -22,8 +22,16 @@ namespace {
 
 class DatasetEntry : public Component {
 public:
-    DatasetEntry(db::Dataset* ds, bool owned) : ds_(ds), owned_(owned) {}
-    ~DatasetEntry() override { if (owned_) delete ds_; }
+    DatasetEntry(db::Dataset* ds, bool owned)
+        : ds_(ds)
+        , owned_(owned)
+    {
+    }
+    ~DatasetEntry() override
+    {
+        if (owned_)
+            delete ds_;
+    }
     ControlKind kind() const override { return ControlKind::Dataset; }
     QString name() const override { return ds_->name; }
     db::Dataset* dataset() const override { return ds_; }
@@ -35,8 +43,16 @@ private:
 
 class DataSourceEntry : public Component {
 public:
-    DataSourceEntry(db::DataSource* ds, bool owned) : ds_(ds), owned_(owned) {}
-    ~DataSourceEntry() override { if (owned_) delete ds_; }
+    DataSourceEntry(db::DataSource* ds, bool owned)
+        : ds_(ds)
+        , owned_(owned)
+    {
+    }
+    ~DataSourceEntry() override
+    {
+        if (owned_)
+            delete ds_;
+    }
     ControlKind kind() const override { return ControlKind::DataSource; }
     QString name() const override { return ds_->name; }
     db::DataSource* dataSourceObject() const override { return ds_; }
@@ -50,8 +66,16 @@ private:
 template <class T, ControlKind Kind>
 class NamedEntry : public Component {
 public:
-    NamedEntry(T* object, bool owned) : object_(object), owned_(owned) {}
-    ~NamedEntry() override { if (owned_) delete object_; }
+    NamedEntry(T* object, bool owned)
+        : object_(object)
+        , owned_(owned)
+    {
+    }
+    ~NamedEntry() override
+    {
+        if (owned_)
+            delete object_;
+    }
     ControlKind kind() const override { return Kind; }
     QString name() const override { return object_->name; }
 
@@ -112,15 +136,9 @@ QString Form::className() const
     return colon >= 0 ? name.mid(colon + 2) : name;
 }
 
-QString Form::caption() const
-{
-    return windowTitle();
-}
+QString Form::caption() const { return windowTitle(); }
 
-void Form::setCaption(const QString& caption)
-{
-    setWindowTitle(caption);
-}
+void Form::setCaption(const QString& caption) { setWindowTitle(caption); }
 
 void Form::setBorderStyle(BorderStyle style)
 {
@@ -136,10 +154,7 @@ void Form::setBorderIcons(bool systemMenu, bool minimize, bool maximize)
     maximize_ = maximize;
 }
 
-void Form::maximize()
-{
-    setWindowState(windowState() | Qt::WindowMaximized);
-}
+void Form::maximize() { setWindowState(windowState() | Qt::WindowMaximized); }
 
 void Form::applyWindowFlags()
 {
@@ -207,7 +222,8 @@ void Form::free()
 
 void Form::release()
 {
-    QMetaObject::invokeMethod(this, [this] { free(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { free(); }, Qt::QueuedConnection);
 }
 
 void Form::show()
@@ -252,14 +268,9 @@ void Form::close()
     if (onClose)
         onClose(action);
     switch (action) {
-    case CloseAction::None:
-        return;
-    case CloseAction::Hide:
-        QWidget::hide();
-        return;
-    case CloseAction::Minimize:
-        showMinimized();
-        return;
+    case CloseAction::None: return;
+    case CloseAction::Hide: QWidget::hide(); return;
+    case CloseAction::Minimize: showMinimized(); return;
     case CloseAction::Free:
         QWidget::hide();
         release();

@@ -13,7 +13,7 @@ class Dataset;
 class DataSource;
 class StoredProc;
 class UpdateSql;
-}
+} // namespace db
 
 namespace ui {
 
@@ -85,7 +85,11 @@ public:
     void selectNext(Control* from = nullptr, bool forward = true, bool checkTabStop = true);
     bool keyPreview = false;
     PopupMenu* popupMenu() const { return formPopup_; }
-    void setFormPopupMenu(PopupMenu* menu) { formPopup_ = menu; setPopupMenu(menu); }
+    void setFormPopupMenu(PopupMenu* menu)
+    {
+        formPopup_ = menu;
+        setPopupMenu(menu);
+    }
 
     // --- components ---
     // Every component of the window in creation order (controls, menus, timers, registered datasets…).
@@ -94,14 +98,21 @@ public:
     // Found without regard to case; nullptr when absent.
     Component* findComponent(const QString& name) const;
     template <class T>
-    T* find(const QString& name) const { return dynamic_cast<T*>(findComponent(name)); }
+    T* find(const QString& name) const
+    {
+        return dynamic_cast<T*>(findComponent(name));
+    }
     db::Dataset* findDataset(const QString& name) const;
     db::DataSource* findDataSource(const QString& name) const;
     // Registers a dataset, data source, update object or stored procedure under its name; owned ones are
     // freed with the window, after its controls, in the reverse order of their registration (the update
     // objects after the datasets that may name them).
     template <class D>
-    D* add(D* object, bool owned = true) { addData(object, owned); return object; }
+    D* add(D* object, bool owned = true)
+    {
+        addData(object, owned);
+        return object;
+    }
 
     // --- events ---
     std::function<void()> onCreate, onShow, onHide, onActivate, onDeactivate, onDestroy;
@@ -137,7 +148,7 @@ private:
 
     Form* owner_ = nullptr;
     std::vector<Component*> components_;
-    std::vector<std::unique_ptr<Component>> data_;   // wrappers of the registered non-visual components
+    std::vector<std::unique_ptr<Component>> data_; // wrappers of the registered non-visual components
     PopupMenu* formPopup_ = nullptr;
     BorderStyle border_ = BorderStyle::Sizeable;
     Position position_ = Position::Designed;
@@ -156,7 +167,11 @@ private:
 
 // Frees a window with Form::free().
 struct FormDeleter {
-    void operator()(Form* form) const { if (form) form->free(); }
+    void operator()(Form* form) const
+    {
+        if (form)
+            form->free();
+    }
 };
 template <class T>
 using FormPtr = std::unique_ptr<T, FormDeleter>;

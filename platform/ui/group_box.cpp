@@ -13,19 +13,10 @@ GroupBox::GroupBox(Control* parent, const QString& name, const QString& caption)
     lay->addWidget(box_);
 }
 
-QWidget* GroupBox::childHost()
-{
-    return box_;
-}
+QWidget* GroupBox::childHost() { return box_; }
 
-QString GroupBox::caption() const
-{
-    return box_->title();
-}
+QString GroupBox::caption() const { return box_->title(); }
 
-void GroupBox::setCaption(const QString& caption)
-{
-    box_->setTitle(caption);
-}
+void GroupBox::setCaption(const QString& caption) { box_->setTitle(caption); }
 
 } // namespace ui

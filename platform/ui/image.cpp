@@ -32,19 +32,10 @@ bool Image::loadFromData(const QByteArray& data)
     return true;
 }
 
-void Image::clear()
-{
-    label_->clear();
-}
+void Image::clear() { label_->clear(); }
 
-bool Image::empty() const
-{
-    return label_->pixmap().isNull();
-}
+bool Image::empty() const { return label_->pixmap().isNull(); }
 
-void Image::setStretch(bool on)
-{
-    label_->setScaledContents(on);
-}
+void Image::setStretch(bool on) { label_->setScaledContents(on); }
 
 } // namespace ui

@@ -8,7 +8,12 @@ namespace {
 
 class FilterValidator : public QValidator {
 public:
-    FilterValidator(CharCase cc, KeyFilter keys, QObject* parent) : QValidator(parent), case_(cc), keys_(keys) {}
+    FilterValidator(CharCase cc, KeyFilter keys, QObject* parent)
+        : QValidator(parent)
+        , case_(cc)
+        , keys_(keys)
+    {
+    }
 
     State validate(QString& input, int&) const override
     {
@@ -19,8 +24,7 @@ public:
         for (int i = 0; i < input.size(); ++i) {
             const QChar c = input.at(i);
             switch (keys_) {
-            case KeyFilter::None:
-                break;
+            case KeyFilter::None: break;
             case KeyFilter::Digits:
                 if (!c.isDigit())
                     return Invalid;

@@ -15,15 +15,14 @@ struct KeyName {
 
 // Named keys; letters and digits map to their upper-case ASCII codes.
 const KeyName kKeys[] = {
-    {VK_BACK, Qt::Key_Backspace, "BkSp"}, {VK_TAB, Qt::Key_Tab, "Tab"}, {VK_RETURN, Qt::Key_Return, "Enter"},
-    {VK_RETURN, Qt::Key_Enter, "Enter"}, {VK_ESCAPE, Qt::Key_Escape, "Esc"}, {VK_SPACE, Qt::Key_Space, "Space"},
-    {VK_PRIOR, Qt::Key_PageUp, "PgUp"}, {VK_NEXT, Qt::Key_PageDown, "PgDn"}, {VK_END, Qt::Key_End, "End"},
-    {VK_HOME, Qt::Key_Home, "Home"}, {VK_LEFT, Qt::Key_Left, "Left"}, {VK_UP, Qt::Key_Up, "Up"},
-    {VK_RIGHT, Qt::Key_Right, "Right"}, {VK_DOWN, Qt::Key_Down, "Down"}, {VK_INSERT, Qt::Key_Insert, "Ins"},
-    {VK_DELETE, Qt::Key_Delete, "Del"}, {VK_PAUSE, Qt::Key_Pause, "Pause"},
-    {VK_SHIFT, Qt::Key_Shift, "Shift"}, {VK_CONTROL, Qt::Key_Control, "Ctrl"}, {VK_MENU, Qt::Key_Alt, "Alt"},
-    {VK_MULTIPLY, Qt::Key_Asterisk, "*"}, {VK_ADD, Qt::Key_Plus, "+"}, {VK_SUBTRACT, Qt::Key_Minus, "-"},
-    {VK_DIVIDE, Qt::Key_Slash, "/"},
+    {VK_BACK, Qt::Key_Backspace, "BkSp"},  {VK_TAB, Qt::Key_Tab, "Tab"},        {VK_RETURN, Qt::Key_Return, "Enter"},
+    {VK_RETURN, Qt::Key_Enter, "Enter"},   {VK_ESCAPE, Qt::Key_Escape, "Esc"},  {VK_SPACE, Qt::Key_Space, "Space"},
+    {VK_PRIOR, Qt::Key_PageUp, "PgUp"},    {VK_NEXT, Qt::Key_PageDown, "PgDn"}, {VK_END, Qt::Key_End, "End"},
+    {VK_HOME, Qt::Key_Home, "Home"},       {VK_LEFT, Qt::Key_Left, "Left"},     {VK_UP, Qt::Key_Up, "Up"},
+    {VK_RIGHT, Qt::Key_Right, "Right"},    {VK_DOWN, Qt::Key_Down, "Down"},     {VK_INSERT, Qt::Key_Insert, "Ins"},
+    {VK_DELETE, Qt::Key_Delete, "Del"},    {VK_PAUSE, Qt::Key_Pause, "Pause"},  {VK_SHIFT, Qt::Key_Shift, "Shift"},
+    {VK_CONTROL, Qt::Key_Control, "Ctrl"}, {VK_MENU, Qt::Key_Alt, "Alt"},       {VK_MULTIPLY, Qt::Key_Asterisk, "*"},
+    {VK_ADD, Qt::Key_Plus, "+"},           {VK_SUBTRACT, Qt::Key_Minus, "-"},   {VK_DIVIDE, Qt::Key_Slash, "/"},
 };
 
 } // namespace
@@ -34,7 +33,7 @@ int virtualKey(const QKeyEvent& event)
     if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
         return VK_F1 + (k - Qt::Key_F1);
     if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
-        return k;   // Qt uses the upper-case ASCII codes as well
+        return k; // Qt uses the upper-case ASCII codes as well
     for (const auto& n : kKeys) {
         if (n.qt == k)
             return n.vk;
@@ -68,10 +67,7 @@ int qtKey(int vk)
     return 0;
 }
 
-ShortCut shortCut(int vk, ShiftState shift)
-{
-    return ShortCut{vk, shift};
-}
+ShortCut shortCut(int vk, ShiftState shift) { return ShortCut{vk, shift}; }
 
 ShortCut textToShortCut(const char* text)
 {
@@ -91,7 +87,8 @@ ShortCut textToShortCut(const char* text)
                 return {};
             continue;
         }
-        if (p.size() == 1 && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z') || (p[0] >= '0' && p[0] <= '9'))) {
+        if (p.size() == 1
+            && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z') || (p[0] >= '0' && p[0] <= '9'))) {
             sc.key = QChar(QLatin1Char(p[0])).toUpper().unicode();
         } else if (p.size() >= 2 && (p[0] == 'F' || p[0] == 'f') && p.mid(1).toInt() >= 1 && p.mid(1).toInt() <= 12) {
             sc.key = VK_F1 + p.mid(1).toInt() - 1;

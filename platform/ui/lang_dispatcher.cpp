@@ -30,9 +30,6 @@ void LangDispatcher::add(LangTable* table)
         tables_.push_back(table);
 }
 
-void LangDispatcher::remove(LangTable* table)
-{
-    std::erase(tables_, table);
-}
+void LangDispatcher::remove(LangTable* table) { std::erase(tables_, table); }
 
 } // namespace ui

@@ -14,10 +14,7 @@ LangTable::LangTable(Form* form, const QString& name)
     LangDispatcher::instance().add(this);
 }
 
-LangTable::~LangTable()
-{
-    LangDispatcher::instance().remove(this);
-}
+LangTable::~LangTable() { LangDispatcher::instance().remove(this); }
 
 void LangTable::add(const QString& component, const QString& property, const QString& pt, const QString& es,
                     const QString& en)
@@ -36,10 +33,7 @@ QString LangTable::pick(const QString (&texts)[3], int language)
     return texts[i].isEmpty() ? texts[0] : texts[i];
 }
 
-QString LangTable::string(int id) const
-{
-    return string(id, LangDispatcher::instance().language());
-}
+QString LangTable::string(int id) const { return string(id, LangDispatcher::instance().language()); }
 
 QString LangTable::string(int id, int language) const
 {
@@ -47,10 +41,7 @@ QString LangTable::string(int id, int language) const
     return it == strings_.end() ? QString() : pick(it->second.texts, language);
 }
 
-void LangTable::apply()
-{
-    apply(LangDispatcher::instance().language());
-}
+void LangTable::apply() { apply(LangDispatcher::instance().language()); }
 
 void LangTable::apply(int language)
 {

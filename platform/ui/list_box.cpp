@@ -69,10 +69,7 @@ void ListBox::clearItems()
     list_->clear();
 }
 
-int ListBox::count() const
-{
-    return list_->count();
-}
+int ListBox::count() const { return list_->count(); }
 
 int ListBox::indexOf(const QString& item) const
 {

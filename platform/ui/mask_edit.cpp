@@ -13,10 +13,7 @@ MaskEdit::MaskEdit(Control* parent, const QString& name)
     setWidth(121);
 }
 
-QString MaskEdit::shownText() const
-{
-    return line_->displayText();
-}
+QString MaskEdit::shownText() const { return line_->displayText(); }
 
 QString MaskEdit::text() const
 {
@@ -76,24 +73,15 @@ void MaskEdit::setKeyFilter(KeyFilter keys)
     applyFilter();
 }
 
-int MaskEdit::maxLength() const
-{
-    return line_->maxLength() == 32767 ? 0 : line_->maxLength();
-}
+int MaskEdit::maxLength() const { return line_->maxLength() == 32767 ? 0 : line_->maxLength(); }
 
-void MaskEdit::setMaxLength(int length)
-{
-    line_->setMaxLength(length > 0 ? length : 32767);
-}
+void MaskEdit::setMaxLength(int length) { line_->setMaxLength(length > 0 ? length : 32767); }
 
-void MaskEdit::setPasswordChar(QChar c)
-{
-    line_->setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password);
-}
+void MaskEdit::setPasswordChar(QChar c) { line_->setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password); }
 
 void MaskEdit::setTextAlign(TextAlign align)
 {
-    line_->setAlignment(align == TextAlign::Right ? Qt::AlignRight | Qt::AlignVCenter
+    line_->setAlignment(align == TextAlign::Right    ? Qt::AlignRight | Qt::AlignVCenter
                         : align == TextAlign::Center ? Qt::AlignHCenter | Qt::AlignVCenter
                                                      : Qt::AlignLeft | Qt::AlignVCenter);
 }
@@ -104,10 +92,7 @@ void MaskEdit::setReadOnly(bool on)
     line_->setReadOnly(on);
 }
 
-void MaskEdit::selectAll()
-{
-    line_->selectAll();
-}
+void MaskEdit::selectAll() { line_->selectAll(); }
 
 void MaskEdit::userEdited()
 {
@@ -115,9 +100,6 @@ void MaskEdit::userEdited()
     fire(onChange, true);
 }
 
-void MaskEdit::colorTarget(QPalette& palette, const QColor& color) const
-{
-    palette.setColor(QPalette::Base, color);
-}
+void MaskEdit::colorTarget(QPalette& palette, const QColor& color) const { palette.setColor(QPalette::Base, color); }
 
 } // namespace ui

@@ -45,15 +45,9 @@ MenuItem::~MenuItem()
         std::erase(menu_->items_, this);
 }
 
-void MenuItem::setCaption(const QString& caption)
-{
-    caption_ = caption;
-}
+void MenuItem::setCaption(const QString& caption) { caption_ = caption; }
 
-void MenuItem::setShortCut(const ShortCut& sc)
-{
-    shortCut_ = sc;
-}
+void MenuItem::setShortCut(const ShortCut& sc) { shortCut_ = sc; }
 
 void MenuItem::click()
 {

@@ -82,9 +82,6 @@ QString chooseFolder(const QString& caption, const QString& directory)
     return Application::instance().dialogs().chooseFolder(caption, directory);
 }
 
-bool choosePrinter(QString& printer)
-{
-    return Application::instance().dialogs().choosePrinter(printer);
-}
+bool choosePrinter(QString& printer) { return Application::instance().dialogs().choosePrinter(printer); }
 
 } // namespace ui

@@ -19,7 +19,7 @@ void DesktopModalDriver::run(Form& form)
                 return;
             form.loop_ = nullptr;
             if (form.modalResult() == mrNone)
-                form.setModalResult(mrCancel);   // the application is quitting
+                form.setModalResult(mrCancel); // the application is quitting
         }
         if (form.closeModal())
             return;

@@ -89,10 +89,7 @@ void PageControl::rebuild()
     --rebuilding_;
 }
 
-TabSheet* PageControl::activePage() const
-{
-    return shown_;
-}
+TabSheet* PageControl::activePage() const { return shown_; }
 
 void PageControl::setActivePage(TabSheet* page)
 {
@@ -126,10 +123,7 @@ TabSheet::TabSheet(PageControl* pageControl, const QString& name, const QString&
     pageControl->addPage(this);
 }
 
-TabSheet::~TabSheet()
-{
-    pageControl_->removePage(this);
-}
+TabSheet::~TabSheet() { pageControl_->removePage(this); }
 
 void TabSheet::setCaption(const QString& caption)
 {
@@ -157,9 +151,6 @@ int TabSheet::pageIndex() const
     return -1;
 }
 
-void TabSheet::setPageIndex(int index)
-{
-    pageControl_->movePage(this, index);
-}
+void TabSheet::setPageIndex(int index) { pageControl_->movePage(this, index); }
 
 } // namespace ui

@@ -24,20 +24,11 @@ RadioButton::RadioButton(Control* parent, const QString& name, const QString& ca
     });
 }
 
-QString RadioButton::caption() const
-{
-    return button_->text();
-}
+QString RadioButton::caption() const { return button_->text(); }
 
-void RadioButton::setCaption(const QString& caption)
-{
-    button_->setText(caption);
-}
+void RadioButton::setCaption(const QString& caption) { button_->setText(caption); }
 
-bool RadioButton::checked() const
-{
-    return button_->isChecked();
-}
+bool RadioButton::checked() const { return button_->isChecked(); }
 
 void RadioButton::setChecked(bool on)
 {

@@ -17,20 +17,11 @@ RichLog::RichLog(Control* parent, const QString& name)
     setAlign(Align::Client);
 }
 
-void RichLog::addStep(const QString& text)
-{
-    addLine(text, Qt::black, false);
-}
+void RichLog::addStep(const QString& text) { addLine(text, Qt::black, false); }
 
-void RichLog::addSuccess(const QString& text)
-{
-    addLine(text, QColor(0, 128, 0), true);
-}
+void RichLog::addSuccess(const QString& text) { addLine(text, QColor(0, 128, 0), true); }
 
-void RichLog::addError(const QString& text)
-{
-    addLine(text, Qt::red, true);
-}
+void RichLog::addError(const QString& text) { addLine(text, Qt::red, true); }
 
 void RichLog::addLine(const QString& text, const QColor& color, bool bold)
 {
@@ -47,10 +38,7 @@ void RichLog::addLine(const QString& text, const QColor& color, bool bold)
     Application::instance().processMessages();
 }
 
-void RichLog::clear()
-{
-    edit_->clear();
-}
+void RichLog::clear() { edit_->clear(); }
 
 QStringList RichLog::lines() const
 {

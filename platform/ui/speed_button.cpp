@@ -21,30 +21,15 @@ SpeedButton::SpeedButton(Control* parent, const QString& name, const QString& ca
     });
 }
 
-QString SpeedButton::caption() const
-{
-    return button_->text();
-}
+QString SpeedButton::caption() const { return button_->text(); }
 
-void SpeedButton::setCaption(const QString& caption)
-{
-    button_->setText(caption);
-}
+void SpeedButton::setCaption(const QString& caption) { button_->setText(caption); }
 
-void SpeedButton::setGlyph(const QString& path)
-{
-    button_->setIcon(QIcon(path));
-}
+void SpeedButton::setGlyph(const QString& path) { button_->setIcon(QIcon(path)); }
 
-void SpeedButton::setFlat(bool flat)
-{
-    button_->setAutoRaise(flat);
-}
+void SpeedButton::setFlat(bool flat) { button_->setAutoRaise(flat); }
 
-bool SpeedButton::down() const
-{
-    return button_->isChecked();
-}
+bool SpeedButton::down() const { return button_->isChecked(); }
 
 void SpeedButton::setDown(bool down)
 {

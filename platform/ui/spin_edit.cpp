@@ -19,10 +19,7 @@ SpinEdit::SpinEdit(Control* parent, const QString& name)
     });
 }
 
-int SpinEdit::value() const
-{
-    return box_->value();
-}
+int SpinEdit::value() const { return box_->value(); }
 
 void SpinEdit::setValue(int value)
 {
@@ -46,20 +43,11 @@ void SpinEdit::setBounds(int minValue, int maxValue)
         box_->setRange(min_, std::max(min_, max_));
 }
 
-int SpinEdit::increment() const
-{
-    return box_->singleStep();
-}
+int SpinEdit::increment() const { return box_->singleStep(); }
 
-void SpinEdit::setIncrement(int step)
-{
-    box_->setSingleStep(step);
-}
+void SpinEdit::setIncrement(int step) { box_->setSingleStep(step); }
 
-QString SpinEdit::text() const
-{
-    return QString::number(box_->value());
-}
+QString SpinEdit::text() const { return QString::number(box_->value()); }
 
 void SpinEdit::setText(const QString& text)
 {
@@ -75,9 +63,6 @@ void SpinEdit::setReadOnly(bool on)
     box_->setReadOnly(on);
 }
 
-void SpinEdit::colorTarget(QPalette& palette, const QColor& color) const
-{
-    palette.setColor(QPalette::Base, color);
-}
+void SpinEdit::colorTarget(QPalette& palette, const QColor& color) const { palette.setColor(QPalette::Base, color); }
 
 } // namespace ui

@@ -22,7 +22,7 @@ public:
     void setIncrement(int step);
 
     QString text() const override;
-    void setText(const QString& text) override;   // a text that is not an integer changes nothing
+    void setText(const QString& text) override; // a text that is not an integer changes nothing
     QString caption() const override { return text(); }
     void setCaption(const QString& caption) override { setText(caption); }
     void setReadOnly(bool on) override;

@@ -16,10 +16,7 @@ Timer::Timer(Form* form, const QString& name, int intervalMs)
     QObject::connect(timer_, &QTimer::timeout, this, [this] { Application::instance().dispatch(onTimer); });
 }
 
-int Timer::interval() const
-{
-    return timer_->interval();
-}
+int Timer::interval() const { return timer_->interval(); }
 
 void Timer::setInterval(int ms)
 {

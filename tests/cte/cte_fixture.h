@@ -4,28 +4,28 @@
 // vehicles and parameters the CTe rows point at. Every test starts with no CTe and writes the rows it
 // needs.
 #include "cte/register/tf_cte.h"
-#include "frame/startup/tdata_module_library.h"
 #include "frame/startup/entry_points.h"
+#include "frame/startup/tdata_module_library.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/edit.h"
-#include "platform/ui/label.h"
 #include "platform/ui/grid_view.h"
+#include "platform/ui/label.h"
 #include "tests/support/test_database.h"
 #include "tests/ui/ui_session.h"
-#include <gtest/gtest.h>
 #include <QSet>
+#include <gtest/gtest.h>
 #include <memory>
 
 // Parties of the fixture: ids and codes differ, so code and id cannot be taken for one another.
 namespace fx {
-constexpr int kEmitente1 = 101, kCodEmitente1 = 5001;     // default emitter of company 1
-constexpr int kEmitente2 = 102, kCodEmitente2 = 5002;     // default emitter of company 2
-constexpr int kCodEmitenteInativo = 5003;                 // an inactive carrier
-constexpr int kCodNaoTransportadora = 5004;               // a party that issues no CTe
+constexpr int kEmitente1 = 101, kCodEmitente1 = 5001; // default emitter of company 1
+constexpr int kEmitente2 = 102, kCodEmitente2 = 5002; // default emitter of company 2
+constexpr int kCodEmitenteInativo = 5003;             // an inactive carrier
+constexpr int kCodNaoTransportadora = 5004;           // a party that issues no CTe
 constexpr int kRemetente = 111, kDestinatario = 112, kTomador = 113, kSubcontratado = 114;
-constexpr int kCavalo = 300, kCarreta = 301;               // equipment codes
+constexpr int kCavalo = 300, kCarreta = 301; // equipment codes
 } // namespace fx
 
 class CteTest : public ::testing::Test {

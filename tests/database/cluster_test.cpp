@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +15,7 @@ const QString kCluster = QStringLiteral(CTE_SOURCE_DIR "/database/cluster");
 // Access bits of a path (the socket itself, not what it points at).
 int mode(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (lstat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
@@ -25,10 +25,10 @@ int mode(const QString& path)
 int connectAsNobody(const QString& folder, const QString& user, QString& error)
 {
     QProcess p;
-    p.start(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                                        QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-h"), folder,
-                                        QStringLiteral("-U"), user, QStringLiteral("-d"), QStringLiteral("postgres"),
-                                        QStringLiteral("-c"), QStringLiteral("select 1")});
+    p.start(QStringLiteral("runuser"),
+            {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), QStringLiteral("psql"),
+             QStringLiteral("-X"), QStringLiteral("-h"), folder, QStringLiteral("-U"), user, QStringLiteral("-d"),
+             QStringLiteral("postgres"), QStringLiteral("-c"), QStringLiteral("select 1")});
     if (!p.waitForFinished(60000))
         return -1;
     error = QString::fromLocal8Bit(p.readAllStandardError());
@@ -96,12 +96,17 @@ TEST(Cluster, AClusterMadeBeforeIsClosedToOthersAtItsNextStart)
     f.write(lines.join(QLatin1Char('\n')).toUtf8());
     f.close();
     ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    QStringList pgctl{QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"), QStringLiteral("-D"), folder + "/data",
-                      QStringLiteral("-l"), folder + "/server.log", QStringLiteral("-w"), QStringLiteral("start")};
+    QStringList pgctl{QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"),
+                      QStringLiteral("-D"),
+                      folder + "/data",
+                      QStringLiteral("-l"),
+                      folder + "/server.log",
+                      QStringLiteral("-w"),
+                      QStringLiteral("start")};
     if (geteuid() == 0)
         pgctl = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + pgctl;
     ASSERT_EQ(run(geteuid() == 0 ? QStringLiteral("runuser") : pgctl.takeFirst(), pgctl), 0);
-    ASSERT_NE(mode(folder + QStringLiteral("/.s.PGSQL.5432")) & 0077, 0);   // open, as before
+    ASSERT_NE(mode(folder + QStringLiteral("/.s.PGSQL.5432")) & 0077, 0); // open, as before
 
     ASSERT_EQ(run(kCluster, {QStringLiteral("start"), folder}), 0);
     expectClosedToOthers(folder);
@@ -117,9 +122,9 @@ int connectWithPassword(const QString& folder, const QString& user, const QStrin
     env.insert(QStringLiteral("PGPASSWORD"), password);
     env.remove(QStringLiteral("PGPASSFILE"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-h"), folder,
-                                     QStringLiteral("-U"), user, QStringLiteral("-d"), QStringLiteral("postgres"),
-                                     QStringLiteral("-c"), QStringLiteral("select 1")});
+    p.start(QStringLiteral("psql"),
+            {QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-h"), folder, QStringLiteral("-U"), user,
+             QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"), QStringLiteral("select 1")});
     if (!p.waitForFinished(60000))
         return -1;
     return p.exitCode();
@@ -128,10 +133,10 @@ int connectWithPassword(const QString& folder, const QString& user, const QStrin
 int ownerSql(const QString& folder, const QString& sql)
 {
     const QString owner = geteuid() == 0 ? QStringLiteral("postgres") : qEnvironmentVariable("USER");
-    return run(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), folder,
-                                        QStringLiteral("-U"), owner, QStringLiteral("-d"), QStringLiteral("postgres"),
-                                        QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                                        QStringLiteral("-c"), sql});
+    return run(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), folder, QStringLiteral("-U"), owner,
+                QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql});
 }
 
 } // namespace

@@ -31,8 +31,9 @@ TEST(ClausulaIn, RowsOfEndedConnectionsAreNeitherSeenNorKept)
     RawConnection a;
     const QString pid = a.value("select pg_backend_pid()");
     // Rows left by an earlier connection that had the same pid, and by a connection that has ended.
-    a.exec("insert into talmo.clausula_in_conexao (pid, conexao, chave, numero) values ($1::integer, 'anterior', 15, 1)",
-           {pid});
+    a.exec(
+        "insert into talmo.clausula_in_conexao (pid, conexao, chave, numero) values ($1::integer, 'anterior', 15, 1)",
+        {pid});
     a.exec("insert into talmo.clausula_in_conexao (pid, conexao, chave, numero) values (-77, 'encerrada', 15, 2)");
     EXPECT_EQ(a.value("select count(*) from talmo.clausula_in where chave = 15"), "0");
 

@@ -1,10 +1,10 @@
 #include "tests/database/raw_connection.h"
 #include "tests/support/test_database.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 using tests::RawConnection;
@@ -46,7 +46,9 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
     ASSERT_EQ(status, 0) << readAll(tmp.filePath("err")).toStdString();
     {
         RawConnection demo("dbname=" + name);
-        EXPECT_EQ(demo.value("select string_agg(codigo_empresa::text, ',' order by codigo_empresa) from talmo_fis.empresa"), "1,2");
+        EXPECT_EQ(
+            demo.value("select string_agg(codigo_empresa::text, ',' order by codigo_empresa) from talmo_fis.empresa"),
+            "1,2");
         EXPECT_EQ(demo.value("select count(*) from talmo.config_talmo"), "1");
         // The company's default emitter is a carrier that issues CTe.
         EXPECT_EQ(demo.value("select t.gerar_conhecimento_transporte from talmo_ven.parametros p "
@@ -79,10 +81,12 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         EXPECT_EQ(demo.value("select nvl(pkg_talmo.get_no_insert(), 0) + nvl(pkg_talmo.get_no_delete(), 0)"), "0");
         // The sequences go on after the demo rows.
         EXPECT_EQ(demo.value("select nextval('talmo_fis.sq_cte') > (select max(id_cte) from talmo_fis.cte)"), "t");
-        EXPECT_EQ(demo.value("select nextval('talmo_fis.sq_cte_carta_frete') > 1 and nextval('talmo_fis.sq_cte_viagem') > 1"),
-                  "t");
+        EXPECT_EQ(
+            demo.value("select nextval('talmo_fis.sq_cte_carta_frete') > 1 and nextval('talmo_fis.sq_cte_viagem') > 1"),
+            "t");
         // The demo's own CTe are known by their ids.
-        EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"), "1,2,3,4,5,6,7,8,9,10");
+        EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"),
+                  "1,2,3,4,5,6,7,8,9,10");
     }
     dropDatabase(name);
 }
@@ -91,7 +95,8 @@ TEST(CreateDb, AFailingStepStopsWithTheServersMessage)
 {
     QTemporaryDir tmp;
     const QString copy = tmp.filePath("database");
-    ASSERT_EQ(std::system(QString("cp -r '%1' '%2'").arg(CTE_SOURCE_DIR "/database", copy).toLocal8Bit().constData()), 0);
+    ASSERT_EQ(std::system(QString("cp -r '%1' '%2'").arg(CTE_SOURCE_DIR "/database", copy).toLocal8Bit().constData()),
+              0);
     QFile broken(copy + "/schema/99_quebrado.sql");
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("CREATE TABLE talmo.quebrada (id integer REFERENCES talmo.tabela_ausente (id));\n");

@@ -10,16 +10,16 @@ namespace {
 
 struct DeleteCase {
     int idCte;
-    const char* situacao;   // nullptr: null
+    const char* situacao; // nullptr: null
     int fechado;
-    const char* caption;    // nullptr: the delete succeeds
+    const char* caption; // nullptr: the delete succeeds
     friend std::ostream& operator<<(std::ostream& os, const DeleteCase& c)
     {
         return os << (c.situacao ? c.situacao : "(null)") << " fechado " << c.fechado;
     }
 };
 
-class CteDelete : public ::testing::TestWithParam<DeleteCase> {};
+class CteDelete : public ::testing::TestWithParam<DeleteCase> { };
 
 TEST_P(CteDelete, FollowsTheSituation)
 {
@@ -29,8 +29,8 @@ TEST_P(CteDelete, FollowsTheSituation)
     ASSERT_EQ(tests::detailRows(conn, c.idCte), 6);
 
     const QString err = conn.error("delete from talmo_fis.cte where id_cte = $1::bigint", {QString::number(c.idCte)});
-    const QString left = conn.value("select count(*) from talmo_fis.cte where id_cte = $1::bigint",
-                                    {QString::number(c.idCte)});
+    const QString left =
+        conn.value("select count(*) from talmo_fis.cte where id_cte = $1::bigint", {QString::number(c.idCte)});
     if (!c.caption) {
         EXPECT_EQ(err, "");
         EXPECT_EQ(left, "0");
@@ -46,14 +46,13 @@ TEST_P(CteDelete, FollowsTheSituation)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CteDelete, ::testing::Values(
-    DeleteCase{1101, "D", 0, nullptr},
-    DeleteCase{1102, "D", 1, nullptr},           // released for emission, not yet sent
-    DeleteCase{1103, nullptr, 0, nullptr},       // no situation: typing
-    DeleteCase{1104, "A", 1, "Autorizado"},
-    DeleteCase{1105, "C", 1, "Cancelado"},
-    DeleteCase{1106, "G", 1, "Denegado"},
-    DeleteCase{1107, "P", 1, "Processamento"}));
+INSTANTIATE_TEST_SUITE_P(Cases, CteDelete,
+                         ::testing::Values(DeleteCase{1101, "D", 0, nullptr},
+                                           DeleteCase{1102, "D", 1, nullptr},     // released for emission, not yet sent
+                                           DeleteCase{1103, nullptr, 0, nullptr}, // no situation: typing
+                                           DeleteCase{1104, "A", 1, "Autorizado"},
+                                           DeleteCase{1105, "C", 1, "Cancelado"}, DeleteCase{1106, "G", 1, "Denegado"},
+                                           DeleteCase{1107, "P", 1, "Processamento"}));
 
 } // namespace
 

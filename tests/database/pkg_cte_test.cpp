@@ -8,11 +8,11 @@ using tests::RawConnection;
 namespace {
 
 struct Caption {
-    const char* code;   // nullptr: null
+    const char* code; // nullptr: null
     const char* text;
 };
 
-class SituationCaption : public ::testing::TestWithParam<Caption> {};
+class SituationCaption : public ::testing::TestWithParam<Caption> { };
 
 TEST_P(SituationCaption, NamesTheLetter)
 {
@@ -23,11 +23,13 @@ TEST_P(SituationCaption, NamesTheLetter)
               QString::fromUtf8(c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SituationCaption, ::testing::Values(
-    Caption{"A", "Autorizado"}, Caption{"C", "Cancelado"}, Caption{"G", "Denegado"}, Caption{"D", "Digitação"},
-    Caption{nullptr, "Digitação"}, Caption{"P", "Processamento"}, Caption{"E", "Encerrado"}));
+INSTANTIATE_TEST_SUITE_P(Cases, SituationCaption,
+                         ::testing::Values(Caption{"A", "Autorizado"}, Caption{"C", "Cancelado"},
+                                           Caption{"G", "Denegado"}, Caption{"D", "Digitação"},
+                                           Caption{nullptr, "Digitação"}, Caption{"P", "Processamento"},
+                                           Caption{"E", "Encerrado"}));
 
-class EmissionFormCaption : public ::testing::TestWithParam<Caption> {};
+class EmissionFormCaption : public ::testing::TestWithParam<Caption> { };
 
 TEST_P(EmissionFormCaption, NamesTheForm)
 {
@@ -38,9 +40,10 @@ TEST_P(EmissionFormCaption, NamesTheForm)
               QString::fromUtf8(c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EmissionFormCaption, ::testing::Values(
-    Caption{"1", "Normal"}, Caption{"2", "EPEC"}, Caption{"3", "NFF"}, Caption{"5", "FS-DA"}, Caption{"7", "SVC-RS"},
-    Caption{"8", "SVC-SP"}, Caption{nullptr, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, EmissionFormCaption,
+                         ::testing::Values(Caption{"1", "Normal"}, Caption{"2", "EPEC"}, Caption{"3", "NFF"},
+                                           Caption{"5", "FS-DA"}, Caption{"7", "SVC-RS"}, Caption{"8", "SVC-SP"},
+                                           Caption{nullptr, ""}));
 
 struct StatusBox {
     const char* letter;
@@ -48,7 +51,7 @@ struct StatusBox {
     const char* colour;
 };
 
-class StatusBoxes : public ::testing::TestWithParam<StatusBox> {};
+class StatusBoxes : public ::testing::TestWithParam<StatusBox> { };
 
 TEST_P(StatusBoxes, GiveCaptionAndColourName)
 {
@@ -59,9 +62,10 @@ TEST_P(StatusBoxes, GiveCaptionAndColourName)
     EXPECT_EQ(row.value("cor_label"), QString::fromLatin1(c.colour));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StatusBoxes, ::testing::Values(
-    StatusBox{"D", "Digitação", "clBlack"}, StatusBox{"A", "Autorizado", "clBlue"},
-    StatusBox{"C", "Cancelado", "clRed"}, StatusBox{"R", "Denegado", "clPurple"}));
+INSTANTIATE_TEST_SUITE_P(Cases, StatusBoxes,
+                         ::testing::Values(StatusBox{"D", "Digitação", "clBlack"},
+                                           StatusBox{"A", "Autorizado", "clBlue"}, StatusBox{"C", "Cancelado", "clRed"},
+                                           StatusBox{"R", "Denegado", "clPurple"}));
 
 } // namespace
 
@@ -98,22 +102,25 @@ void insertParties(const RawConnection& conn)
 {
     conn.exec("insert into talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge) values "
               "(961, 961, 'DOURADOS', 'MS', 5003702), (962, 962, 'CAMPINAS', 'SP', 3509502) on conflict do nothing");
-    conn.exec("insert into talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, tipo_pessoa, cpf_cnpj, "
-              "rg_inscricao, endereco, numero, bairro, id_cidade, cep, telefone, email) values "
-              "(961, 961, rpad('SUPERMERCADOS PAULISTA LTDA ', 80, 'X'), 'PAULISTA', 'J', '36.789.123/0001-09', "
-              "'110042490114', 'RUA A', '10', 'CENTRO', 961, '79800-000', '(67) 3422-1000', 'compras@paulista.com.br'), "
-              "(962, 962, 'JOAO DA SILVA', null, 'F', '123.456.789-09', '1234567', 'RUA B', '20', 'VILA', 961, "
-              "'79800-001', '(67) 99876-5432', null) on conflict do nothing");
+    conn.exec(
+        "insert into talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, tipo_pessoa, cpf_cnpj, "
+        "rg_inscricao, endereco, numero, bairro, id_cidade, cep, telefone, email) values "
+        "(961, 961, rpad('SUPERMERCADOS PAULISTA LTDA ', 80, 'X'), 'PAULISTA', 'J', '36.789.123/0001-09', "
+        "'110042490114', 'RUA A', '10', 'CENTRO', 961, '79800-000', '(67) 3422-1000', 'compras@paulista.com.br'), "
+        "(962, 962, 'JOAO DA SILVA', null, 'F', '123.456.789-09', '1234567', 'RUA B', '20', 'VILA', 961, "
+        "'79800-001', '(67) 99876-5432', null) on conflict do nothing");
     conn.exec("insert into talmo_fin.cliente (codigo_cliente, id_entidade) values (961, 961), (962, 962) "
               "on conflict do nothing");
-    conn.exec("insert into talmo_fin.local_entrega (sequencial_local_entrega, codigo_cliente, cep, endereco, numero, "
-              "bairro, cidade, uf, codigo_cidade, telefone) values "
-              "(961, 961, '13010-000', 'RUA BARAO DE JAGUARA', '1450', 'CENTRO', 'CAMPINAS', 'SP', 962, '1932319000'), "
-              "(962, 962, '13010-001', 'RUA OUTRA', '1', 'CENTRO', 'CAMPINAS', 'SP', 962, null) on conflict do nothing");
-    conn.exec("insert into talmo_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, inscricao_produtor, "
-              "cep, endereco, numero, bairro, id_cidade) values "
-              "(961, 962, 'FAZENDA SANTA RITA', '283999888', '79800-900', 'RODOVIA MS-156 KM 12', 'S/N', 'ZONA RURAL', 961) "
-              "on conflict do nothing");
+    conn.exec(
+        "insert into talmo_fin.local_entrega (sequencial_local_entrega, codigo_cliente, cep, endereco, numero, "
+        "bairro, cidade, uf, codigo_cidade, telefone) values "
+        "(961, 961, '13010-000', 'RUA BARAO DE JAGUARA', '1450', 'CENTRO', 'CAMPINAS', 'SP', 962, '1932319000'), "
+        "(962, 962, '13010-001', 'RUA OUTRA', '1', 'CENTRO', 'CAMPINAS', 'SP', 962, null) on conflict do nothing");
+    conn.exec(
+        "insert into talmo_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, inscricao_produtor, "
+        "cep, endereco, numero, bairro, id_cidade) values "
+        "(961, 962, 'FAZENDA SANTA RITA', '283999888', '79800-900', 'RODOVIA MS-156 KM 12', 'S/N', 'ZONA RURAL', 961) "
+        "on conflict do nothing");
 }
 
 QHash<QString, QString> partyData(const RawConnection& conn, const QString& entity, const QString& kind,
@@ -132,7 +139,7 @@ TEST(PkgCte, BuscaDadosEntidadeGivesTheAddressOfTheKindAsked)
     insertParties(conn);
 
     auto main = partyData(conn, "961", "0", QString(), QString());
-    EXPECT_EQ(main.value("p_razaosocial").size(), 60);   // cut to the layout's width
+    EXPECT_EQ(main.value("p_razaosocial").size(), 60); // cut to the layout's width
     EXPECT_EQ(main.value("p_cnpj"), "36.789.123/0001-09");
     EXPECT_EQ(main.value("p_cpf"), "");
     EXPECT_EQ(main.value("p_inscricao"), "110042490114");
@@ -168,11 +175,11 @@ TEST(PkgCte, BuscaDadosEntidadeGivesTheAddressOfTheKindAsked)
     auto farm = partyData(conn, "962", "2", QString(), "961");
     EXPECT_EQ(farm.value("p_cpf"), "123.456.789-09");
     EXPECT_EQ(farm.value("p_cnpj"), "");
-    EXPECT_EQ(farm.value("p_inscricao"), "283999888");   // the producer's registration
+    EXPECT_EQ(farm.value("p_inscricao"), "283999888"); // the producer's registration
     EXPECT_EQ(farm.value("p_rg"), "1234567");
     EXPECT_EQ(farm.value("p_endereco"), "RODOVIA MS-156 KM 12");
     EXPECT_EQ(farm.value("p_cep"), "79800-900");
-    EXPECT_EQ(farm.value("p_fone"), "67998765432");     // the entity's phone when the property has none
+    EXPECT_EQ(farm.value("p_fone"), "67998765432"); // the entity's phone when the property has none
     EXPECT_EQ(farm.value("p_id_propriedade_rural"), "961");
 
     EXPECT_TRUE(conn.error("call pkg_cte.buscadadosentidade(969, '', '', '', '', '', '', '', '', '', '', '', '', '', "

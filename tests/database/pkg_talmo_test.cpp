@@ -73,14 +73,14 @@ TEST(PkgTalmo, CompanyPermissionFollowsTheUsersCompanies)
     conn.exec("begin");
     const char* both = "select talmo.permissao_empresa(901) || ',' || talmo.permissao_empresa(902) || ',' "
                        "|| talmo.permissao_empresa(999)";
-    EXPECT_EQ(conn.value(both), "0,0,0");   // not an employee
+    EXPECT_EQ(conn.value(both), "0,0,0"); // not an employee
 
     addUser(conn, "acesso_todas_empresas", "0");
     conn.exec("insert into talmo_rh.funcionario_empresa (codigo_funcionario, codigo_empresa) values (9001, 901)");
     EXPECT_EQ(conn.value(both), "1,0,0");
 
     conn.exec("update talmo_rh.funcionario set acesso_todas_empresas = 1 where codigo_funcionario = 9001");
-    EXPECT_EQ(conn.value(both), "1,1,0");   // every company that exists
+    EXPECT_EQ(conn.value(both), "1,1,0"); // every company that exists
     conn.exec("rollback");
 }
 

@@ -31,7 +31,10 @@ protected:
                   "multa, mora_diaria, data_vencimento) values ($1, 1000.10, 333.33, 0, 2, 0.5, $2::timestamp)",
                   {QString::number(chave), vencimento});
     }
-    QString valor(const char* sql, const QStringList& params = {}) const { return conn.value(QString::fromUtf8(sql), params); }
+    QString valor(const char* sql, const QStringList& params = {}) const
+    {
+        return conn.value(QString::fromUtf8(sql), params);
+    }
 
     RawConnection conn;
 };
@@ -44,12 +47,13 @@ TEST_F(TituloReceberValores, OpenIsValueLessSettledAndAbatementCancelledIsZeroUn
     EXPECT_EQ(valor("select pkg_titulo_receber.valor_aberto(1)"), "666.77");
     EXPECT_EQ(valor("select pkg_titulo_receber.valor_liquidado(1, timestamp '2024-03-01 00:00:00', 1)"), "333.33");
     EXPECT_EQ(valor("select pkg_titulo_receber.valor_cancelado(1)"), "0");
-    conn.exec("update talmo_fin.titulo_receber set abatimento = 16.77, valor_recebido = null where sequencial_titulo_receber = 1");
+    conn.exec(
+        "update talmo_fin.titulo_receber set abatimento = 16.77, valor_recebido = null where sequencial_titulo_receber = 1");
     EXPECT_EQ(valor("select pkg_titulo_receber.valor_aberto(1)"), "983.33");
     EXPECT_EQ(valor("select pkg_titulo_receber.valor_liquidado(1, localtimestamp, 1)"), "0");
-    for (const char* f : {"select pkg_titulo_receber.valor_aberto(99) is null",
-                          "select pkg_titulo_receber.valor_cancelado(99) is null",
-                          "select pkg_titulo_receber.valor_liquidado(99, localtimestamp, 1) is null"})
+    for (const char* f :
+         {"select pkg_titulo_receber.valor_aberto(99) is null", "select pkg_titulo_receber.valor_cancelado(99) is null",
+          "select pkg_titulo_receber.valor_liquidado(99, localtimestamp, 1) is null"})
         EXPECT_EQ(valor(f), "t") << f;
 }
 
@@ -65,8 +69,8 @@ TEST_F(TituloReceberValores, ChargesStartTheDayAfterTheDueDateAsTheSettingsStore
     } casos[] = {
         {"2024-03-09 00:00:00", "0", "0", "666.77"},
         {"2024-03-10 23:59:00", "0", "0", "666.77"},
-        {"2024-03-11 00:00:00", "5.00", "20.00", "691.77"},    // 1 day of 0.5% of 1000.10; 2% of 1000.10
-        {"2024-03-20 08:00:00", "50.01", "20.00", "736.78"},   // 10 days
+        {"2024-03-11 00:00:00", "5.00", "20.00", "691.77"},  // 1 day of 0.5% of 1000.10; 2% of 1000.10
+        {"2024-03-20 08:00:00", "50.01", "20.00", "736.78"}, // 10 days
     };
     for (const auto& c : casos) {
         const QStringList p{QString::fromLatin1(c.base)};
@@ -75,7 +79,7 @@ TEST_F(TituloReceberValores, ChargesStartTheDayAfterTheDueDateAsTheSettingsStore
         EXPECT_EQ(valor("select pkg_titulo_receber.valor_atualizado(1, $1::timestamp)", p), c.atualizado) << c.base;
     }
     conn.exec("update talmo.config_talmo set calculo_mora = 'metodo_a', calculo_multa = 'metodo_c'");
-    EXPECT_EQ(valor("select pkg_titulo_receber.valor_mora(1, timestamp '2024-03-20 00:00:00')"), "5.00");   // 0.5 a day
+    EXPECT_EQ(valor("select pkg_titulo_receber.valor_mora(1, timestamp '2024-03-20 00:00:00')"), "5.00"); // 0.5 a day
     EXPECT_EQ(valor("select pkg_titulo_receber.valor_multa(1, timestamp '2024-03-20 00:00:00')"), "2.00");
     EXPECT_EQ(valor("select pkg_titulo_receber.valor_atualizado(1, timestamp '2024-03-20 00:00:00')"), "673.77");
     // Nothing open, no charges.
@@ -86,16 +90,18 @@ TEST_F(TituloReceberValores, ChargesStartTheDayAfterTheDueDateAsTheSettingsStore
 TEST_F(TituloReceberValores, UpdatedWithoutADateIsAtToday)
 {
     titulo(1, QStringLiteral("2000-01-01"));
-    conn.exec("update talmo_fin.titulo_receber set data_vencimento = current_date - 3 where sequencial_titulo_receber = 1");
+    conn.exec(
+        "update talmo_fin.titulo_receber set data_vencimento = current_date - 3 where sequencial_titulo_receber = 1");
     EXPECT_EQ(valor("select pkg_titulo_receber.valor_atualizado(1) = 666.77 + 20.00 + 15.00"), "t");
-    EXPECT_EQ(valor("select pkg_titulo_receber.valor_atualizado(1) = pkg_titulo_receber.valor_atualizado(1, localtimestamp)"),
-              "t");
+    EXPECT_EQ(
+        valor("select pkg_titulo_receber.valor_atualizado(1) = pkg_titulo_receber.valor_atualizado(1, localtimestamp)"),
+        "t");
 }
 
 TEST_F(TituloReceberValores, IndexRateIsOneForTheNationalCurrencyElseTheLatestOnOrBeforeTheDate)
 {
     const char* sql = "select talmo_fin.valor_indice($1::numeric, $2::timestamp)";
-    EXPECT_EQ(conn.value(sql, {"1", "2024-03-01 00:00:00"}), "1");   // its rate table is not read
+    EXPECT_EQ(conn.value(sql, {"1", "2024-03-01 00:00:00"}), "1"); // its rate table is not read
     EXPECT_EQ(conn.value(sql, {"2", "2024-02-29 23:59:59"}), "");
     EXPECT_EQ(conn.value(sql, {"2", "2024-03-01 00:00:00"}), "4.950000");
     EXPECT_EQ(conn.value(sql, {"2", "2024-03-04 18:00:00"}), "4.950000");
@@ -114,19 +120,21 @@ TEST_F(TituloReceberValores, ProfitOrLossValueIsItsAmountAtTheRateOfItsIndex)
 
 TEST_F(TituloReceberValores, WeekendDueDatesMoveToMondayOnlyWhereTheCompanyAsks)
 {
-    conn.exec("insert into talmo_fis.empresa (codigo_empresa, razao_social) values (71, 'PRORROGA'), (72, 'NAO PRORROGA')");
-    conn.exec("insert into talmo_fin.parametros (codigo_empresa, prorroga_vencimento_fim_semana) values (71, 1), (72, 0)");
+    conn.exec(
+        "insert into talmo_fis.empresa (codigo_empresa, razao_social) values (71, 'PRORROGA'), (72, 'NAO PRORROGA')");
+    conn.exec(
+        "insert into talmo_fin.parametros (codigo_empresa, prorroga_vencimento_fim_semana) values (71, 1), (72, 0)");
     const struct {
         const char* empresa;
         const char* data;
         const char* esperado;
     } casos[] = {
-        {"71", "2024-03-09 00:00:00", "2024-03-11 00:00:00"},   // Saturday
-        {"71", "2024-03-10 00:00:00", "2024-03-11 00:00:00"},   // Sunday
-        {"71", "2024-03-08 00:00:00", "2024-03-08 00:00:00"},   // Friday
-        {"71", "2024-03-11 00:00:00", "2024-03-11 00:00:00"},   // Monday
+        {"71", "2024-03-09 00:00:00", "2024-03-11 00:00:00"}, // Saturday
+        {"71", "2024-03-10 00:00:00", "2024-03-11 00:00:00"}, // Sunday
+        {"71", "2024-03-08 00:00:00", "2024-03-08 00:00:00"}, // Friday
+        {"71", "2024-03-11 00:00:00", "2024-03-11 00:00:00"}, // Monday
         {"72", "2024-03-09 00:00:00", "2024-03-09 00:00:00"},
-        {"73", "2024-03-09 00:00:00", "2024-03-09 00:00:00"},   // no parameters
+        {"73", "2024-03-09 00:00:00", "2024-03-09 00:00:00"}, // no parameters
         {"71", nullptr, ""},
     };
     for (const auto& c : casos)
@@ -152,10 +160,12 @@ TEST_F(TituloReceberValores, PermittedCompaniesAreThoseOfTheUsersRow)
     EXPECT_EQ(valor("select count(*) from talmo.empresas_permitidas where codigo_empresa between 81 and 83"), "0");
     conn.exec("insert into talmo_rh.funcionario (codigo_funcionario, nome, username, acesso_todas_empresas) "
               "values (9801, 'X', upper(session_user::text), 0)");
-    conn.exec("insert into talmo_rh.funcionario_empresa (codigo_funcionario, codigo_empresa) values (9801, 81), (9801, 83)");
-    EXPECT_EQ(valor("select string_agg(codigo_empresa::text, ',' order by codigo_empresa) from talmo.empresas_permitidas "
-                    "where codigo_empresa between 81 and 83"),
-              "81,83");
+    conn.exec(
+        "insert into talmo_rh.funcionario_empresa (codigo_funcionario, codigo_empresa) values (9801, 81), (9801, 83)");
+    EXPECT_EQ(
+        valor("select string_agg(codigo_empresa::text, ',' order by codigo_empresa) from talmo.empresas_permitidas "
+              "where codigo_empresa between 81 and 83"),
+        "81,83");
     conn.exec("update talmo_rh.funcionario set acesso_todas_empresas = 1 where codigo_funcionario = 9801");
     EXPECT_EQ(valor("select count(*) from talmo.empresas_permitidas where codigo_empresa between 81 and 83"), "3");
 }

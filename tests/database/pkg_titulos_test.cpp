@@ -8,13 +8,13 @@ namespace {
 
 struct NumberCase {
     const char* numero;
-    const char* parcela;   // nullptr: null
+    const char* parcela; // nullptr: null
     const char* separador;
     const char* formato;
     const char* esperado;
 };
 
-class TituloReceberNumber : public ::testing::TestWithParam<NumberCase> {};
+class TituloReceberNumber : public ::testing::TestWithParam<NumberCase> { };
 
 TEST_P(TituloReceberNumber, JoinsNumberSeparatorAndInstalment)
 {
@@ -27,11 +27,11 @@ TEST_P(TituloReceberNumber, JoinsNumberSeparatorAndInstalment)
               QString::fromLatin1(c.esperado));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TituloReceberNumber, ::testing::Values(
-    NumberCase{"1004", "2", "/", "00", "1004/02"},
-    NumberCase{" 1004 ", "12", "-", "000", "1004-012"},
-    NumberCase{"P", "3", "", "", "P3"},
-    NumberCase{"1004", nullptr, "/", "00", "1004"}));
+INSTANTIATE_TEST_SUITE_P(Cases, TituloReceberNumber,
+                         ::testing::Values(NumberCase{"1004", "2", "/", "00", "1004/02"},
+                                           NumberCase{" 1004 ", "12", "-", "000", "1004-012"},
+                                           NumberCase{"P", "3", "", "", "P3"},
+                                           NumberCase{"1004", nullptr, "/", "00", "1004"}));
 
 } // namespace
 

@@ -39,10 +39,7 @@ RawConnection::RawConnection(const QString& info)
         ADD_FAILURE() << "connection failed: " << PQerrorMessage(conn_);
 }
 
-RawConnection::~RawConnection()
-{
-    PQfinish(conn_);
-}
+RawConnection::~RawConnection() { PQfinish(conn_); }
 
 void RawConnection::exec(const QString& sql, const QStringList& params) const
 {

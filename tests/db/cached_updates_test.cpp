@@ -29,7 +29,8 @@ protected:
     static QString committed()
     {
         return tests::queryColumn("select id || ':' || coalesce(nome, '-') || ':' || coalesce(valor::text, '-') "
-                                  "from cu_cte order by id").join(' ');
+                                  "from cu_cte order by id")
+            .join(' ');
     }
     // The rows as this session sees them.
     QString seen()
@@ -80,10 +81,10 @@ TEST_F(CachedUpdates, EditsStayInMemoryUntilAppliedAndCommitted)
     q.locate("ID", 4);
     EXPECT_EQ(q.updateStatus(), db::UpdateStatus::Inserted);
 
-    q.applyUpdates();   // no transaction open: applies in one of its own and commits it
+    q.applyUpdates(); // no transaction open: applies in one of its own and commits it
     EXPECT_FALSE(database->inTransaction());
     EXPECT_EQ(committed(), QStringLiteral("1:Um!:1.50 2:Dois:2.00 4:Quatro:4.25"));
-    EXPECT_TRUE(q.updatesPending());   // until the cache is committed
+    EXPECT_TRUE(q.updatesPending()); // until the cache is committed
     q.commitUpdates();
     EXPECT_FALSE(q.updatesPending());
     EXPECT_EQ(q.recordCount(), 3);
@@ -108,7 +109,7 @@ TEST_F(CachedUpdates, FailedApplyRollsBackItsOwnTransactionAndKeepsTheCache)
 {
     makeThreeChanges();
     q.append();
-    q.fieldByName("ID").setAsInteger(2);   // duplicate key: fails after the first three applied
+    q.fieldByName("ID").setAsInteger(2); // duplicate key: fails after the first three applied
     q.fieldByName("NOME").setAsString("Dup");
     q.post();
     try {
@@ -142,7 +143,7 @@ TEST_F(CachedUpdates, FailedApplyInsideTheCallersTransactionLeavesItUsable)
     exec("insert into cu_cte values (9, 'Antes', 9, null)");
     makeThreeChanges();
     q.append();
-    q.fieldByName("ID").setAsInteger(9);   // collides with the row inserted in the transaction
+    q.fieldByName("ID").setAsInteger(9); // collides with the row inserted in the transaction
     q.post();
     EXPECT_THROW(q.applyUpdates(), db::DatabaseError);
     ASSERT_TRUE(database->inTransaction());
@@ -203,14 +204,15 @@ TEST_F(CachedUpdates, CancelUpdatesRestoresEveryRecord)
 
 TEST_F(CachedUpdates, UpdateErrorHandlerSkipsRetriesOrAborts)
 {
-    makeThreeChanges();   // modify 1, insert 4, delete 3
+    makeThreeChanges(); // modify 1, insert 4, delete 3
     q.append();
     q.fieldByName("ID").setAsInteger(2);
     q.post();
     // Skip: the failing insert stays pending, the others are applied
     QStringList asked;
     q.onUpdateError = [&](db::Dataset& ds, const db::DatabaseError& e, db::UpdateKind kind, db::UpdateAction& a) {
-        asked << ds.fieldByName("ID").asString() + (kind == db::UpdateKind::Insert ? ":insert" : ":other") + ':' + e.sqlState();
+        asked << ds.fieldByName("ID").asString() + (kind == db::UpdateKind::Insert ? ":insert" : ":other") + ':'
+                     + e.sqlState();
         a = db::UpdateAction::Skip;
     };
     q.applyUpdates();
@@ -242,7 +244,9 @@ TEST_F(CachedUpdates, UpdateErrorHandlerSkipsRetriesOrAborts)
     q.append();
     q.fieldByName("ID").setAsInteger(4);
     q.post();
-    q.onUpdateError = [](db::Dataset&, const db::DatabaseError&, db::UpdateKind, db::UpdateAction& a) { a = db::UpdateAction::Abort; };
+    q.onUpdateError = [](db::Dataset&, const db::DatabaseError&, db::UpdateKind, db::UpdateAction& a) {
+        a = db::UpdateAction::Abort;
+    };
     EXPECT_THROW(q.applyUpdates(), db::ApplyAborted);
     EXPECT_EQ(committed(), QStringLiteral("1:Um!:1.50 2:-:- 4:Quatro:4.25"));
     EXPECT_TRUE(q.updatesPending());
@@ -268,7 +272,7 @@ TEST_F(CachedUpdates, UpdateRecordHandlerAppliesThroughTheUpdateObject)
     q.edit();
     q.fieldByName("NOME").setAsString("Z");
     q.post();
-    q.onUpdateRecord = [](db::Dataset&, db::UpdateKind, db::UpdateAction&) {};   // leaves Fail
+    q.onUpdateRecord = [](db::Dataset&, db::UpdateKind, db::UpdateAction&) {}; // leaves Fail
     EXPECT_THROW(q.applyUpdates(), db::DatabaseError);
     EXPECT_EQ(committed(), QStringLiteral("1:Um!:1.50 2:Dois:2.00 4:Quatro:4.25"));
 }
@@ -343,7 +347,7 @@ TEST_F(CachedUpdates, OldAndNewValuesInEditAndInsertState)
     EXPECT_EQ(nome.oldValue().toString(), QStringLiteral("Um"));
     EXPECT_EQ(nome.value().toString(), QStringLiteral("Primeiro"));
     q.post();
-    q.edit();   // a second edit of a pending record: old stays the value as read
+    q.edit(); // a second edit of a pending record: old stays the value as read
     nome.setAsString("Segundo");
     EXPECT_EQ(nome.oldValue().toString(), QStringLiteral("Um"));
     q.cancel();
@@ -355,7 +359,7 @@ TEST_F(CachedUpdates, OldAndNewValuesInEditAndInsertState)
     q.cancel();
 }
 
-class ImmediateUpdates : public CachedUpdates {};
+class ImmediateUpdates : public CachedUpdates { };
 
 TEST_F(ImmediateUpdates, WithoutCacheEveryPostAndDeleteIsWrittenAtOnce)
 {

@@ -58,7 +58,7 @@ TEST_F(ConnectionTest, NumbersGoAsCLocaleTextWhateverTheProcessLocale)
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const std::string cSaved = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "pt_BR.UTF-8");   // when the machine has it
+    std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"); // when the machine has it
     const db::Result r = conn->exec("select $1 = 1234.5, $2 = 0.000001, $3::text", {1234.5, 1e-6, 2.5});
     std::setlocale(LC_NUMERIC, cSaved.c_str());
     QLocale::setDefault(saved);

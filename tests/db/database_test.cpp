@@ -81,7 +81,7 @@ TEST(DatabaseOwnConnection, ConnectsFromParamsAndRunsAfterConnect)
     EXPECT_EQ(one("select current_setting('talmo.empresa')"), QStringLiteral("7"));
     EXPECT_EQ(one("select current_setting('talmo.empresa')"), QStringLiteral("7"));
     EXPECT_EQ(connects, 1);
-    d.bindHandle(nullptr);   // unbinding closes a connection of its own
+    d.bindHandle(nullptr); // unbinding closes a connection of its own
     EXPECT_FALSE(d.connected());
     d.setParams({"SERVER NAME=" + tests::conninfo()});
     EXPECT_EQ(one("select current_setting('talmo.empresa', true)"), QString());
@@ -146,7 +146,7 @@ TEST_F(DatabaseTest, CloseDatasetsClosesEveryOpenQuery)
     EXPECT_FALSE(b.active());
     EXPECT_TRUE(database->datasets().empty());
     a.open();
-    database.reset();   // a database going away closes its datasets
+    database.reset(); // a database going away closes its datasets
     EXPECT_FALSE(a.active());
 }
 
@@ -178,8 +178,9 @@ TEST_F(DatabaseTest, SelectionListRowsBelongToTheirConnection)
     fill("Segunda", 15, {9});
     EXPECT_EQ(one("select string_agg(numero::text, ',' order by numero) from talmo.clausula_in where chave = 15"),
               QStringLiteral("1,2,3"));
-    EXPECT_EQ(one("select string_agg(numero::text, ',' order by numero) from talmo.clausula_in where chave = 15", "Segunda"),
-              QStringLiteral("9"));
+    EXPECT_EQ(
+        one("select string_agg(numero::text, ',' order by numero) from talmo.clausula_in where chave = 15", "Segunda"),
+        QStringLiteral("9"));
     fill("Segunda", 15, {});
     EXPECT_EQ(one("select count(*) from talmo.clausula_in where chave = 15"), QStringLiteral("3"));
 }

@@ -42,7 +42,7 @@ protected:
 TEST_F(DatasetEvents, OrderOfOpenInsertPostEditCancelDeleteClose)
 {
     t.open();
-    EXPECT_EQ(take(), (QStringList{"beforeOpen", "afterOpen"}));   // empty: no scroll
+    EXPECT_EQ(take(), (QStringList{"beforeOpen", "afterOpen"})); // empty: no scroll
     t.insert();
     EXPECT_EQ(take(), (QStringList{"beforeInsert", "beforeScroll", "onNewRecord", "afterInsert", "afterScroll"}));
     t.fieldByName("NOME").setAsString("a");
@@ -67,16 +67,16 @@ TEST_F(DatasetEvents, MovingPostsAChangedRecordAndCancelsAnUntouchedInsert)
     t.first();
     EXPECT_EQ(take(), (QStringList{"beforePost", "afterPost", "beforeScroll", "afterScroll"}));
     EXPECT_EQ(t.recordCount(), 1);
-    t.append();   // onNewRecord alone does not count as a change
+    t.append(); // onNewRecord alone does not count as a change
     take();
     t.first();
     EXPECT_EQ(take(), (QStringList{"beforeCancel", "afterCancel", "beforeScroll", "afterScroll"}));
     EXPECT_EQ(t.recordCount(), 1);
-    t.edit();   // an edit without changes is cancelled too
+    t.edit(); // an edit without changes is cancelled too
     take();
     t.next();
     EXPECT_EQ(take(), (QStringList{"beforeCancel", "afterCancel", "beforeScroll", "afterScroll"}));
-    t.next();   // already at the end
+    t.next(); // already at the end
     EXPECT_EQ(take(), QStringList{"beforeScroll"});
 }
 
@@ -173,7 +173,7 @@ TEST(DatasetFields, CalculatedLookupAndFilteredRecords)
     EXPECT_EQ(t.state(), db::DatasetState::Browse);
     t.edit();
     t.fieldByName("QTD").setAsInteger(4);
-    EXPECT_DOUBLE_EQ(t.fieldByName("TOTAL").asFloat(), 6.0);   // recalculated on each change
+    EXPECT_DOUBLE_EQ(t.fieldByName("TOTAL").asFloat(), 6.0); // recalculated on each change
     t.post();
     t.last();
     EXPECT_TRUE(t.fieldByName("CIDADE").isNull());

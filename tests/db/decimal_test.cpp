@@ -18,9 +18,18 @@ db::Decimal dec(const char* text)
 TEST(Decimal, ParsesDecimalCommaOrPoint)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"1.234,56", "1234.56"}, {"1234,56", "1234.56"}, {"1234.56", "1234.56"}, {"-0,125", "-0.125"},
-        {" 42 ", "42"},          {"+7.5", "7.5"},         {"0,10", "0.10"},        {"-1.234.567,8", "-1234567.8"},
-        {"1e-3", "0.001"},       {"2.5E2", "250"},        {"0007", "7"},           {".5", "0.5"},
+        {"1.234,56", "1234.56"},
+        {"1234,56", "1234.56"},
+        {"1234.56", "1234.56"},
+        {"-0,125", "-0.125"},
+        {" 42 ", "42"},
+        {"+7.5", "7.5"},
+        {"0,10", "0.10"},
+        {"-1.234.567,8", "-1234567.8"},
+        {"1e-3", "0.001"},
+        {"2.5E2", "250"},
+        {"0007", "7"},
+        {".5", "0.5"},
         {"12345678901234567890123456789.123456789", "12345678901234567890123456789.123456789"}};
     for (auto [text, expected] : cases)
         EXPECT_EQ(dec(text).toString(), QLatin1String(expected)) << text;
@@ -41,10 +50,10 @@ TEST(Decimal, FormatsWithBrazilianSeparators)
         {"#,##0.00", "1234.56", "1.234,56"},
         {"#,##0.00", "0", "0,00"},
         {"#,##0.00", "-1234567.891", "-1.234.567,89"},
-        {"#,##0.00", "0.005", "0,01"},   // display rounds halves away from zero, as for doubles
+        {"#,##0.00", "0.005", "0,01"}, // display rounds halves away from zero, as for doubles
         {"#,##0.00", "-0.004", "0,00"},
         {"#,##0.00", "9999999999999.995", "10.000.000.000.000,00"},
-        {"#,##0.00", "12345678901234.565", "12.345.678.901.234,57"},   // past a double's digits
+        {"#,##0.00", "12345678901234.565", "12.345.678.901.234,57"}, // past a double's digits
         {",0.00", "1234.5", "1.234,50"},
         {"0.##", "2.50", "2,5"},
         {"000", "7", "007"},
@@ -53,7 +62,8 @@ TEST(Decimal, FormatsWithBrazilianSeparators)
         {"R$ #,##0.00", "12", "R$ 12,00"},
         {"", "1234.50", "1234,5"}};
     for (auto [format, value, expected] : cases)
-        EXPECT_EQ(dec(value).format(QString::fromLatin1(format)), QString::fromUtf8(expected)) << format << " " << value;
+        EXPECT_EQ(dec(value).format(QString::fromLatin1(format)), QString::fromUtf8(expected))
+            << format << " " << value;
     // within a double's digits both routines agree
     for (const char* v : {"1234.5", "-0.125", "1.005", "2.675", "999999.5", "0.001", "-42"})
         for (const char* f : {",0.00", "#,##0.00", "0.0", "0", "#.##", "0.000E+00"})
@@ -92,11 +102,11 @@ TEST(Decimal, SumsAreExactWhereDoublesAreNot)
 TEST(Decimal, RoundsHalfToEven)
 {
     const std::tuple<const char*, int, const char*> cases[] = {
-        {"2.675", 2, "2.68"},  {"2.665", 2, "2.66"},   {"0.125", 2, "0.12"}, {"0.135", 2, "0.14"},
+        {"2.675", 2, "2.68"},   {"2.665", 2, "2.66"},   {"0.125", 2, "0.12"},   {"0.135", 2, "0.14"},
         {"-2.665", 2, "-2.66"}, {"-0.125", 2, "-0.12"}, {"-0.135", 2, "-0.14"}, {"2.6651", 2, "2.67"},
-        {"1.005", 2, "1.00"},  {"1.015", 2, "1.02"},   {"5", 2, "5.00"},     {"0.5", 0, "0"},
-        {"1.5", 0, "2"},       {"2.5", 0, "2"},        {"25", -1, "20"},     {"35", -1, "40"},
-        {"0.004", 2, "0.00"},  {"-0.005", 2, "0.00"},  {"9.995", 2, "10.00"}};
+        {"1.005", 2, "1.00"},   {"1.015", 2, "1.02"},   {"5", 2, "5.00"},       {"0.5", 0, "0"},
+        {"1.5", 0, "2"},        {"2.5", 0, "2"},        {"25", -1, "20"},       {"35", -1, "40"},
+        {"0.004", 2, "0.00"},   {"-0.005", 2, "0.00"},  {"9.995", 2, "10.00"}};
     for (auto [value, places, expected] : cases)
         EXPECT_EQ(dec(value).rounded(places).toString(), QLatin1String(expected)) << value << " at " << places;
     EXPECT_EQ(dec("2.665").rounded(2, db::Decimal::Rounding::HalfAwayFromZero).toString(), QLatin1String("2.67"));
@@ -106,7 +116,7 @@ TEST(Decimal, ComparesWithinATolerance)
 {
     const db::Decimal cent = dec("0.01");
     const std::tuple<const char*, const char*, bool> cases[] = {
-        {"10.004", "10", true}, {"10.011", "10", false}, {"10.01", "10", true},  {"9.99", "10", true},
+        {"10.004", "10", true}, {"10.011", "10", false}, {"10.01", "10", true},     {"9.99", "10", true},
         {"-5.005", "-5", true}, {"-5.02", "-5", false},  {"0.005", "-0.005", true}, {"0.006", "-0.005", false}};
     for (auto [a, b, within] : cases) {
         EXPECT_EQ(dec(a).equalsWithin(dec(b), cent), within) << a << " " << b;
@@ -161,17 +171,17 @@ TEST_F(DecimalDb, ReadsNumericColumnsExactlyAndBindsThemBack)
     valor.displayFormat = "#,##0.000";
     EXPECT_EQ(valor.displayText(), QStringLiteral("12.345.678.901,235"));
     const db::Decimal first = valor.asDecimal();
-    const db::Decimal seven = q.fieldByName("QTD").asDecimal() * dec("1.0000");   // integral, 4 places
+    const db::Decimal seven = q.fieldByName("QTD").asDecimal() * dec("1.0000"); // integral, 4 places
     q.last();
-    EXPECT_EQ(valor.asDecimal(), db::Decimal());   // null
+    EXPECT_EQ(valor.asDecimal(), db::Decimal()); // null
     EXPECT_TRUE(valor.isNull());
 
     struct Case {
         const char* where;
         db::Decimal value;
-        int expectedId;   // 0: no row
+        int expectedId; // 0: no row
     };
-    const Case cases[] = {{"valor = :V", first, 1},   {"qtd = :V", seven, 1},       {"valor = :V", dec("0.1000"), 2},
+    const Case cases[] = {{"valor = :V", first, 1},    {"qtd = :V", seven, 1},        {"valor = :V", dec("0.1000"), 2},
                           {"qtd = :V", dec("3.5"), 0}, {"id_item = :V", dec("2"), 2}, {"valor > :V", dec("0.1"), 1}};
     for (const Case& c : cases) {
         db::Query w("Q_Where");
@@ -186,10 +196,14 @@ TEST_F(DecimalDb, ReadsNumericColumnsExactlyAndBindsThemBack)
         }
     }
     // the server reads an integral number as an integer whatever holds it, any other as numeric
-    const std::pair<QVariant, const char*> types[] = {
-        {QVariant::fromValue(seven), "bigint"}, {QVariant::fromValue(dec("3.5")), "numeric"},
-        {QVariant::fromValue(dec("99999999999999999999")), "numeric"}, {QVariant(7.0), "bigint"},
-        {QVariant(-0.0), "bigint"}, {QVariant(3.5), "numeric"}, {QVariant(1e20), "numeric"}, {QVariant(7), "bigint"}};
+    const std::pair<QVariant, const char*> types[] = {{QVariant::fromValue(seven), "bigint"},
+                                                      {QVariant::fromValue(dec("3.5")), "numeric"},
+                                                      {QVariant::fromValue(dec("99999999999999999999")), "numeric"},
+                                                      {QVariant(7.0), "bigint"},
+                                                      {QVariant(-0.0), "bigint"},
+                                                      {QVariant(3.5), "numeric"},
+                                                      {QVariant(1e20), "numeric"},
+                                                      {QVariant(7), "bigint"}};
     for (const auto& [value, type] : types) {
         const db::Result r = conn->exec("select pg_typeof($1)::text, $1::text", {value});
         EXPECT_EQ(QString::fromUtf8(r.rawValue(0, 0)), QLatin1String(type)) << value.toString().toStdString();

@@ -12,7 +12,7 @@ struct FloatCase {
     const char* expected;
 };
 
-class FormatFloat : public ::testing::TestWithParam<FloatCase> {};
+class FormatFloat : public ::testing::TestWithParam<FloatCase> { };
 
 TEST_P(FormatFloat, DelphiRules)
 {
@@ -26,10 +26,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FloatCase{",0.00", 1234.5, "1.234,50"}, FloatCase{",0.00", 0, "0,00"},
                       FloatCase{",0.00", -1234567.891, "-1.234.567,89"}, FloatCase{"#,##0.00", 1234.5, "1.234,50"},
                       FloatCase{"#,##0.00", 0.5, "0,50"}, FloatCase{"0.00, ;-0.00", 1234.5, "1.234,50 "},
-                      FloatCase{"0.00, ;-0.00", -5, "-5,00"}, FloatCase{"000", 7, "007"}, FloatCase{"000", 1234, "1234"},
-                      FloatCase{"0.##", 2.5, "2,5"}, FloatCase{"0.##", 2, "2"}, FloatCase{"#.##", 0.5, ",5"},
-                      FloatCase{"0.00", 1.005, "1,01"}, FloatCase{"0.00", 2.675, "2,68"}, FloatCase{"0", -0.4, "0"},
-                      FloatCase{"0.0", 9.96, "10,0"}, FloatCase{"#,##0.00;(#,##0.00);zero", -1234.5, "(1.234,50)"},
+                      FloatCase{"0.00, ;-0.00", -5, "-5,00"}, FloatCase{"000", 7, "007"},
+                      FloatCase{"000", 1234, "1234"}, FloatCase{"0.##", 2.5, "2,5"}, FloatCase{"0.##", 2, "2"},
+                      FloatCase{"#.##", 0.5, ",5"}, FloatCase{"0.00", 1.005, "1,01"}, FloatCase{"0.00", 2.675, "2,68"},
+                      FloatCase{"0", -0.4, "0"}, FloatCase{"0.0", 9.96, "10,0"},
+                      FloatCase{"#,##0.00;(#,##0.00);zero", -1234.5, "(1.234,50)"},
                       FloatCase{"#,##0.00;(#,##0.00);zero", 0.001, "zero"}, FloatCase{"R$ #,##0.00", 12, "R$ 12,00"},
                       FloatCase{"0.00 %", 12.3456, "12,35 %"}, FloatCase{"'Total:' 0", 3, "Total: 3"},
                       FloatCase{"0.000E+00", 12345, "1,235E+04"}, FloatCase{"#,##0", 999999.5, "1.000.000"},
@@ -38,13 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FormatDateTime, DelphiTokens)
 {
     const QDateTime dt(QDate(2024, 3, 5), QTime(14, 7, 9, 45));
-    const std::pair<const char*, const char*> cases[] = {
-        {"dd/mm/yyyy", "05/03/2024"},       {"d/m/yy", "5/3/24"},
-        {"dd/mm/yyyy hh:nn:ss", "05/03/2024 14:07:09"}, {"hh:mm", "14:07"},
-        {"dd/mm/yyyy hh:mm", "05/03/2024 14:07"},       {"mmmm 'de' yyyy", "março de 2024"},
-        {"ddd, dd mmm", "ter, 05 mar"},      {"yyyymmdd", "20240305"},
-        {"hh:nn:ss.zzz", "14:07:09.045"},    {"h:nn am/pm", "2:07 pm"},
-        {"mm/yyyy", "03/2024"}};
+    const std::pair<const char*, const char*> cases[] = {{"dd/mm/yyyy", "05/03/2024"},
+                                                         {"d/m/yy", "5/3/24"},
+                                                         {"dd/mm/yyyy hh:nn:ss", "05/03/2024 14:07:09"},
+                                                         {"hh:mm", "14:07"},
+                                                         {"dd/mm/yyyy hh:mm", "05/03/2024 14:07"},
+                                                         {"mmmm 'de' yyyy", "março de 2024"},
+                                                         {"ddd, dd mmm", "ter, 05 mar"},
+                                                         {"yyyymmdd", "20240305"},
+                                                         {"hh:nn:ss.zzz", "14:07:09.045"},
+                                                         {"h:nn am/pm", "2:07 pm"},
+                                                         {"mm/yyyy", "03/2024"}};
     for (auto [f, e] : cases)
         EXPECT_EQ(db::formatDateTime(QString::fromUtf8(f), dt), QString::fromUtf8(e)) << f;
     EXPECT_EQ(db::formatDateTime("dd/mm/yyyy", QDateTime()), QString());

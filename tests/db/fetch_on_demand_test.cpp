@@ -13,9 +13,10 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        exec(QStringLiteral("drop table if exists fd_item; create table fd_item (id bigint primary key, nome varchar(20), "
-                            "valor numeric(15,2)); insert into fd_item select g, 'item ' || g, g / 4.0 "
-                            "from generate_series(1, %1) g; drop table if exists fd_log; create table fd_log (n int)")
+        exec(QStringLiteral(
+                 "drop table if exists fd_item; create table fd_item (id bigint primary key, nome varchar(20), "
+                 "valor numeric(15,2)); insert into fd_item select g, 'item ' || g, g / 4.0 "
+                 "from generate_series(1, %1) g; drop table if exists fd_log; create table fd_log (n int)")
                  .arg(kRows));
     }
 
@@ -29,7 +30,10 @@ protected:
     }
 
     // The server's own view of this connection: open cursors and transaction state.
-    int openCursors() { return value(QStringLiteral("select count(*) from pg_cursors where name like 'db_cursor%'")).toInt(); }
+    int openCursors()
+    {
+        return value(QStringLiteral("select count(*) from pg_cursors where name like 'db_cursor%'")).toInt();
+    }
     bool idle() const { return PQtransactionStatus(conn->raw()) == PQTRANS_IDLE; }
 
     // Another session's count of the log rows (what this one has committed).
@@ -81,32 +85,50 @@ TEST_F(FetchOnDemand, RoutinesThatNeedRowsGiveTheAnswersOfAFullRead)
     const auto idAt = [](db::Query& q) { return QVariant(q.fieldByName(QStringLiteral("ID")).asInteger()); };
     const Case cases[] = {
         {"recordCount", [](db::Query& q) { return QVariant(q.recordCount()); }},
-        {"last", [&](db::Query& q) { q.last(); return QVariant(QVariantList{idAt(q), q.recNo(), q.eof()}); }},
-        {"locate far away", [&](db::Query& q) {
+        {"last",
+         [&](db::Query& q) {
+             q.last();
+             return QVariant(QVariantList{idAt(q), q.recNo(), q.eof()});
+         }},
+        {"locate far away",
+         [&](db::Query& q) {
              const bool found = q.locate(QStringLiteral("ID"), 4321);
-             return QVariant(QVariantList{found, idAt(q), q.recNo()}); }},
-        {"locate a missing key", [&](db::Query& q) {
+             return QVariant(QVariantList{found, idAt(q), q.recNo()});
+         }},
+        {"locate a missing key",
+         [&](db::Query& q) {
              q.setRecNo(7);
              const bool found = q.locate(QStringLiteral("NOME"), QStringLiteral("item 0"));
-             return QVariant(QVariantList{found, q.recNo()}); }},
-        {"lookup", [](db::Query& q) {
-             return q.lookup(QStringLiteral("ID"), 4999, QStringLiteral("NOME;VALOR")); }},
-        {"setRecNo past the screen", [&](db::Query& q) { q.setRecNo(2500); return QVariant(QVariantList{idAt(q), q.recNo()}); }},
-        {"moveBy past the end", [&](db::Query& q) {
+             return QVariant(QVariantList{found, q.recNo()});
+         }},
+        {"lookup", [](db::Query& q) { return q.lookup(QStringLiteral("ID"), 4999, QStringLiteral("NOME;VALOR")); }},
+        {"setRecNo past the screen",
+         [&](db::Query& q) {
+             q.setRecNo(2500);
+             return QVariant(QVariantList{idAt(q), q.recNo()});
+         }},
+        {"moveBy past the end",
+         [&](db::Query& q) {
              const int moved = q.moveBy(kRows + 10);
-             return QVariant(QVariantList{moved, idAt(q), q.eof()}); }},
+             return QVariant(QVariantList{moved, idAt(q), q.eof()});
+         }},
         {"valueAt", [](db::Query& q) { return q.valueAt(3333, q.fieldByName(QStringLiteral("NOME")).index()); }},
-        {"bookmark of a late record", [&](db::Query& q) {
+        {"bookmark of a late record",
+         [&](db::Query& q) {
              q.setRecNo(4000);
              const db::Bookmark b = q.bookmark();
              q.first();
              q.gotoBookmark(b);
-             return QVariant(QVariantList{q.bookmarkValid(b), idAt(q)}); }},
-        {"filtered count", [](db::Query& q) {
+             return QVariant(QVariantList{q.bookmarkValid(b), idAt(q)});
+         }},
+        {"filtered count",
+         [](db::Query& q) {
              q.onFilterRecord = [](db::Dataset& d, bool& accept) {
-                 accept = d.fieldByName(QStringLiteral("ID")).asInteger() % 7 == 0; };
+                 accept = d.fieldByName(QStringLiteral("ID")).asInteger() % 7 == 0;
+             };
              q.setFiltered(true);
-             return QVariant(QVariantList{q.recordCount(), q.fieldByName(QStringLiteral("ID")).asInteger()}); }},
+             return QVariant(QVariantList{q.recordCount(), q.fieldByName(QStringLiteral("ID")).asInteger()});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,7 +41,7 @@ TEST_F(MasterDetail, DetailFollowsTheMastersCurrentRecord)
     master.next();
     EXPECT_TRUE(detail.isEmpty());
     const int before = opens;
-    master.refresh();   // same key: no reopen
+    master.refresh(); // same key: no reopen
     EXPECT_EQ(opens, before);
     master.first();
     EXPECT_EQ(detail.recordCount(), 2);

@@ -36,7 +36,7 @@ TEST(MemTable, AppendInsertDeleteAndEmpty)
     EXPECT_EQ(t.recNo(), 3);
     t.first();
     t.next();
-    t.insert();   // before the current record
+    t.insert(); // before the current record
     t.fieldByName(QStringLiteral("CODIGO")).setAsInteger(9);
     t.post();
     EXPECT_EQ(t.recNo(), 2);
@@ -67,9 +67,9 @@ TEST(MemTable, LocateAndLookupWithOptions)
     EXPECT_EQ(t.recNo(), 1);
     EXPECT_FALSE(t.locate(QStringLiteral("CODIGO;NOME"), QVariantList{1, QStringLiteral("Bruno")}));
     EXPECT_EQ(t.recNo(), 1);
-    EXPECT_TRUE(t.locate(QStringLiteral("codigo"), QStringLiteral("3")));   // text key against a number
+    EXPECT_TRUE(t.locate(QStringLiteral("codigo"), QStringLiteral("3"))); // text key against a number
     EXPECT_EQ(t.lookup(QStringLiteral("CODIGO"), 2, QStringLiteral("NOME")).toString(), QStringLiteral("Bruno"));
-    EXPECT_EQ(t.recNo(), 3);   // lookup does not move
+    EXPECT_EQ(t.recNo(), 3); // lookup does not move
     const QVariantList both = t.lookup(QStringLiteral("CODIGO"), 1, QStringLiteral("NOME;CODIGO")).toList();
     ASSERT_EQ(both.size(), 2);
     EXPECT_EQ(both[1].toLongLong(), 1);

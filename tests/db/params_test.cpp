@@ -10,7 +10,7 @@ struct ParseCase {
     const char* substituted;
 };
 
-class ParseParams : public ::testing::TestWithParam<ParseCase> {};
+class ParseParams : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParseParams, NamesInOrderAndPositionalText)
 {
@@ -27,9 +27,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"select a::int, :p::numeric from t", {"p"}, "select a::int, $1::numeric from t"},
         ParseCase{"select 'a:b', ':c' || :d from t", {"d"}, "select 'a:b', ':c' || $1 from t"},
         ParseCase{"select 'it''s :no' from t where x = :yes", {"yes"}, "select 'it''s :no' from t where x = $1"},
-        ParseCase{"select 1 -- where a = :a\nfrom t where b = :b", {"b"}, "select 1 -- where a = :a\nfrom t where b = $1"},
+        ParseCase{
+            "select 1 -- where a = :a\nfrom t where b = :b", {"b"}, "select 1 -- where a = :a\nfrom t where b = $1"},
         ParseCase{"select 1 /* ::x and :y */ from t", {}, "select 1 /* ::x and :y */ from t"},
-        ParseCase{"select 1 /*A(R) /*PRG*/ and c = ::c A(R)*/ where d = :d", {"d"},
+        ParseCase{"select 1 /*A(R) /*PRG*/ and c = ::c A(R)*/ where d = :d",
+                  {"d"},
                   "select 1 /*A(R) /*PRG*/ and c = ::c A(R)*/ where d = $1"},
         ParseCase{"select \"Col:x\" from t where k = :k_1", {"k_1"}, "select \"Col:x\" from t where k = $1"},
         ParseCase{"SELECT F FROM T WHERE K = :1", {"1"}, "SELECT F FROM T WHERE K = $1"},

@@ -75,7 +75,7 @@ TEST_F(QueryBasic, FieldsSurviveReopeningAndJoinsNameTheirSecondColumn)
     q.setSql(QStringLiteral("select qtd from qb_item"));
     q.open();
     EXPECT_EQ(q.findField(QStringLiteral("descricao")), nullptr);
-    EXPECT_TRUE(desc->value().isNull());   // a field that left the dataset reads null, it is not freed
+    EXPECT_TRUE(desc->value().isNull()); // a field that left the dataset reads null, it is not freed
 }
 
 TEST_F(QueryBasic, ReadOnlyWithoutUpdateObject)
@@ -110,7 +110,7 @@ TEST_F(QueryBasic, ChangingSqlKeepsValuesOfSameNamedParameters)
     EXPECT_FALSE(q.active());
     EXPECT_EQ(q.paramCount(), 2);
     EXPECT_EQ(q.paramByName(QStringLiteral("id")).asInteger(), 2);
-    q.open();   // :other unbound binds NULL
+    q.open(); // :other unbound binds NULL
     EXPECT_EQ(q.recordCount(), 1);
 }
 

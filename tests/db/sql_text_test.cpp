@@ -8,7 +8,7 @@ struct LinesCase {
     QStringList lines;
 };
 
-class SqlLines : public ::testing::TestWithParam<LinesCase> {};
+class SqlLines : public ::testing::TestWithParam<LinesCase> { };
 
 TEST_P(SqlLines, RawTextBecomesTheStatementsLines)
 {

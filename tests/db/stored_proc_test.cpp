@@ -31,7 +31,7 @@ TEST_F(StoredProcTest, FunctionParametersAreReadFromTheCatalogue)
     EXPECT_EQ(sp.params()[1].name, QStringLiteral("p_a"));
     EXPECT_EQ(sp.params()[2].dataType, db::FieldType::Numeric);
     sp.paramByName("P_A").setAsFloat(2.25);
-    sp.paramByName("P_B").setAsString("1,5");   // text converted to the argument's type
+    sp.paramByName("P_B").setAsString("1,5"); // text converted to the argument's type
     sp.execProc();
     EXPECT_DOUBLE_EQ(sp.paramByName("Result").asFloat(), 3.75);
     // an argument left without value takes the routine's default
@@ -46,7 +46,7 @@ TEST_F(StoredProcTest, FunctionParametersAreReadFromTheCatalogue)
 TEST_F(StoredProcTest, ProcedureWithInOutAndOutParameters)
 {
     db::StoredProc sp;
-    sp.storedProcName = "TALMO_FIS.DBT_PKG.DOBRA";   // schema, package and name: the package names it
+    sp.storedProcName = "TALMO_FIS.DBT_PKG.DOBRA"; // schema, package and name: the package names it
     sp.prepare();
     ASSERT_EQ(sp.params().count(), 3);
     EXPECT_EQ(sp.paramByName("p_valor").paramType, db::ParamType::InputOutput);

@@ -1,6 +1,6 @@
-#include "tests/db/db_fixture.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
+#include "tests/db/db_fixture.h"
 #include <stdexcept>
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(TransactionTest, SavepointOnlyInTransactionDoesNothingInAutocommit)
     exec("insert into tx_rows values (7)");
     point.rollback();
     EXPECT_EQ(rows(), "7");
-    EXPECT_THROW(db::Savepoint{*conn}, db::DatabaseError);   // SAVEPOINT outside a transaction block
+    EXPECT_THROW(db::Savepoint{*conn}, db::DatabaseError); // SAVEPOINT outside a transaction block
 }
 
 } // namespace

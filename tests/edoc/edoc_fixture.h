@@ -39,14 +39,15 @@ protected:
     {
         tests::writeFile(certificado(), peers::pkcs12(peers::testClientCertificate(), QString::fromLatin1(senhaA1)));
         removeCompanies();
-        tests::execSql(QStringLiteral(
-            "INSERT INTO talmo_fis.empresa (codigo_empresa, razao_social, cgc, uf, ramo_atividade) VALUES"
-            " (901, 'EMPRESA SP', '11.222.333/0001-81', 'SP', 'TRANSPORTE'),"
-            " (902, 'EMPRESA SEM ESTADO', '44.555.666/0001-72', 'ZZ', 'TRANSPORTE');"
-            "INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, caminho_certificado, senha_certificado,"
-            " arquivo_logo) VALUES (901, 'N', '%1', '%2', '/logos/empresa901.bmp'),"
-            " (902, NULL, '%1', NULL, NULL)")
-                           .arg(certificado(), QString::fromLatin1(senhaA1)));
+        tests::execSql(
+            QStringLiteral(
+                "INSERT INTO talmo_fis.empresa (codigo_empresa, razao_social, cgc, uf, ramo_atividade) VALUES"
+                " (901, 'EMPRESA SP', '11.222.333/0001-81', 'SP', 'TRANSPORTE'),"
+                " (902, 'EMPRESA SEM ESTADO', '44.555.666/0001-72', 'ZZ', 'TRANSPORTE');"
+                "INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, caminho_certificado, senha_certificado,"
+                " arquivo_logo) VALUES (901, 'N', '%1', '%2', '/logos/empresa901.bmp'),"
+                " (902, NULL, '%1', NULL, NULL)")
+                .arg(certificado(), QString::fromLatin1(senhaA1)));
         edoc::setPastaConfiguracaoComponentes(dir.path());
     }
     void TearDown() override

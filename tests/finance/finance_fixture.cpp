@@ -58,9 +58,10 @@ VALUES (9001, 1, 555, 1, 'D', current_date), (9002, 1, 556, 1, 'D', current_date
 
 void TitulosTest::SetUp()
 {
-    exec(QStringLiteral("DELETE FROM talmo_fin.titulo_receber; DELETE FROM talmo_fin.adiantamento_fornecedor;"
-                        "DELETE FROM talmo_mat.vencimentos_nota; DELETE FROM talmo_fis.parametro_contabil;"
-                        "UPDATE talmo_rh.funcionario SET visualizar_titulo_receber = 1 WHERE codigo_funcionario = 990101;"));
+    exec(QStringLiteral(
+        "DELETE FROM talmo_fin.titulo_receber; DELETE FROM talmo_fin.adiantamento_fornecedor;"
+        "DELETE FROM talmo_mat.vencimentos_nota; DELETE FROM talmo_fis.parametro_contabil;"
+        "UPDATE talmo_rh.funcionario SET visualizar_titulo_receber = 1 WHERE codigo_funcionario = 990101;"));
     conn = std::make_unique<db::Connection>(tests::conninfo());
     frame::DBSync(conn.get());
     session = std::make_unique<UiSession>();
@@ -134,9 +135,8 @@ QSet<qint64> TitulosTest::chaveSet(const finance::TF_Titulo_Receber_Novo& w)
 
 void TitulosTest::noEditor(std::function<void(finance::TF_Titulo_Receber_Novo_Detalhe&)> handler)
 {
-    session->modal.once(QStringLiteral("TF_Titulo_Receber_Novo_Detalhe"), [handler](ui::Form& f) {
-        handler(dynamic_cast<finance::TF_Titulo_Receber_Novo_Detalhe&>(f));
-    });
+    session->modal.once(QStringLiteral("TF_Titulo_Receber_Novo_Detalhe"),
+                        [handler](ui::Form& f) { handler(dynamic_cast<finance::TF_Titulo_Receber_Novo_Detalhe&>(f)); });
 }
 
 void TitulosTest::grava(finance::TF_Titulo_Receber_Novo_Detalhe& e)

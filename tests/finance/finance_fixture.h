@@ -10,22 +10,22 @@
 #include "platform/ui/form.h"
 #include "tests/support/test_database.h"
 #include "tests/ui/ui_session.h"
-#include <gtest/gtest.h>
 #include <QMap>
 #include <QSet>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 // Rows of the fixture: client codes, entity ids and agent codes differ, so one cannot pass for another.
 namespace fin {
-constexpr int kCliente = 7001, kEntidadeCliente = 201;                  // active client
+constexpr int kCliente = 7001, kEntidadeCliente = 201; // active client
 constexpr int kClienteInativo = 7002, kEntidadeClienteInativo = 202;
 constexpr int kEmitente = 7003, kEntidadeEmitente = 203;
 constexpr int kAgente = 8001, kAgenteInativo = 8002;
-constexpr int kEmpenhoReceita = 3101;      // group "R"
-constexpr int kEmpenhoNaoOperacional = 3201;   // group "I"
-constexpr int kEmpenhoDespesa = 4101;      // group "D"
-constexpr int kEspecie10 = 1, kEspecie9 = 2;   // species keys; codes '10' and '9'
+constexpr int kEmpenhoReceita = 3101;        // group "R"
+constexpr int kEmpenhoNaoOperacional = 3201; // group "I"
+constexpr int kEmpenhoDespesa = 4101;        // group "D"
+constexpr int kEspecie10 = 1, kEspecie9 = 2; // species keys; codes '10' and '9'
 constexpr int kIndiceReal = 1, kIndiceDolar = 2, kIndiceIgpm = 5;
 constexpr int kCte = 9001;
 } // namespace fin

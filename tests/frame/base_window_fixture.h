@@ -44,15 +44,16 @@ public:
     // The rights of the connected user (1 forbids), kept in the user's employee row.
     static void setRights(int noInsert, int noUpdate, int noDelete)
     {
-        tests::execSql(QStringLiteral(
-            "INSERT INTO talmo_rh.funcionario (codigo_funcionario, nome, username) "
-            "SELECT 990001, 'Usuário dos testes de janelas', session_user "
-            " WHERE NOT EXISTS (SELECT 1 FROM talmo_rh.funcionario WHERE upper(username) = upper(session_user));"
-            "UPDATE talmo_rh.funcionario SET no_insert = %1, no_update = %2, no_delete = %3 "
-            " WHERE upper(username) = upper(session_user)")
-                           .arg(noInsert)
-                           .arg(noUpdate)
-                           .arg(noDelete));
+        tests::execSql(
+            QStringLiteral(
+                "INSERT INTO talmo_rh.funcionario (codigo_funcionario, nome, username) "
+                "SELECT 990001, 'Usuário dos testes de janelas', session_user "
+                " WHERE NOT EXISTS (SELECT 1 FROM talmo_rh.funcionario WHERE upper(username) = upper(session_user));"
+                "UPDATE talmo_rh.funcionario SET no_insert = %1, no_update = %2, no_delete = %3 "
+                " WHERE upper(username) = upper(session_user)")
+                .arg(noInsert)
+                .arg(noUpdate)
+                .arg(noDelete));
     }
 
     static void addPessoa(int id, const QString& nome, double valor)
@@ -66,10 +67,13 @@ public:
     // A cached-updates query over bt_pessoa with its update statements.
     static void setUpPessoa(db::Query& q, db::UpdateSql& upd)
     {
-        q.setSql(QStringList{QStringLiteral("select id, nome, valor from bt_pessoa"), QStringLiteral("/* Clausula WHERE */"),
-                             QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"id\"")});
-        upd.insertSql = QStringList{QStringLiteral("insert into bt_pessoa (id, nome, valor) values (:id, :nome, :valor)")};
-        upd.modifySql = QStringList{QStringLiteral("update bt_pessoa set nome = :nome, valor = :valor where id = :old_id")};
+        q.setSql(QStringList{QStringLiteral("select id, nome, valor from bt_pessoa"),
+                             QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
+                             QStringLiteral("ORDER BY \"id\"")});
+        upd.insertSql =
+            QStringList{QStringLiteral("insert into bt_pessoa (id, nome, valor) values (:id, :nome, :valor)")};
+        upd.modifySql =
+            QStringList{QStringLiteral("update bt_pessoa set nome = :nome, valor = :valor where id = :old_id")};
         upd.deleteSql = QStringList{QStringLiteral("delete from bt_pessoa where id = :old_id")};
         q.setCachedUpdates(true);
         q.updateObject = &upd;

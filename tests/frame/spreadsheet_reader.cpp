@@ -1,10 +1,8 @@
 #include "tests/frame/spreadsheet_reader.h"
-
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QXmlStreamReader>
-
 #include <cstring>
 #include <vector>
 
@@ -31,10 +29,7 @@ QByteArray zipMember(const QString& path, const QString& member, QString& error)
     return unzip.readAllStandardOutput();
 }
 
-QString builtInFormat(int id)
-{
-    return id == 0 ? QString() : QString("builtin:%1").arg(id);
-}
+QString builtInFormat(int id) { return id == 0 ? QString() : QString("builtin:%1").arg(id); }
 
 } // namespace
 
@@ -110,15 +105,9 @@ ReadSheet readXlsx(const QString& path)
 
 namespace {
 
-quint16 u16(const QByteArray& b, qsizetype at)
-{
-    return quint16(uchar(b[at])) | quint16(uchar(b[at + 1])) << 8;
-}
+quint16 u16(const QByteArray& b, qsizetype at) { return quint16(uchar(b[at])) | quint16(uchar(b[at + 1])) << 8; }
 
-quint32 u32(const QByteArray& b, qsizetype at)
-{
-    return quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16;
-}
+quint32 u32(const QByteArray& b, qsizetype at) { return quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16; }
 
 QString utf16(const QByteArray& b, qsizetype at, int chars, bool high)
 {
@@ -199,15 +188,9 @@ ReadSheet readXls(const QString& path)
         if (type != 0x003C)
             previous = type;
         switch (type) {
-        case 0x0085:
-            sheet.name = utf16(d, 8, uchar(d[6]), d[7] & 1);
-            break;
-        case 0x041E:
-            formats[u16(d, 0)] = utf16(d, 5, u16(d, 2), d[4] & 1);
-            break;
-        case 0x00E0:
-            xfFormats << u16(d, 2);
-            break;
+        case 0x0085: sheet.name = utf16(d, 8, uchar(d[6]), d[7] & 1); break;
+        case 0x041E: formats[u16(d, 0)] = utf16(d, 5, u16(d, 2), d[4] & 1); break;
+        case 0x00E0: xfFormats << u16(d, 2); break;
         case 0x00FD: {
             ReadCell c;
             c.type = 's';
@@ -232,8 +215,7 @@ ReadSheet readXls(const QString& path)
             sheet.cells[cellReference(u16(d, 0), u16(d, 2))] = c;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if (!sstParts.isEmpty()) {

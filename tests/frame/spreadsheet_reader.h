@@ -6,10 +6,10 @@
 namespace tests {
 
 struct ReadCell {
-    char type = 0;       // 's' text, 'n' number, 'b' boolean
-    QString text;        // text of 's'
-    double number = 0;   // value of 'n' and 'b'
-    QString format;      // number format code of 'n' ("" when General)
+    char type = 0;     // 's' text, 'n' number, 'b' boolean
+    QString text;      // text of 's'
+    double number = 0; // value of 'n' and 'b'
+    QString format;    // number format code of 'n' ("" when General)
 };
 
 struct ReadSheet {

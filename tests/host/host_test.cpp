@@ -1,11 +1,11 @@
 #include "platform/db/connection.h"
 #include "tests/support/test_database.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
@@ -47,9 +47,9 @@ const QString kNoRegister = QStringLiteral("TF_Cte is not available");
 
 TEST(Host, AnUnknownOptionOrAValueThatIsNotANumberIsAUsageError)
 {
-    for (const QStringList& args : {QStringList{QStringLiteral("--bogus")},
-                                    QStringList{QStringLiteral("--language"), QStringLiteral("two")},
-                                    QStringList{QStringLiteral("--company"), QStringLiteral("1x")}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("--language"), QStringLiteral("two")},
+          QStringList{QStringLiteral("--company"), QStringLiteral("1x")}}) {
         const HostRun r = runHost(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(u' ').toStdString() << "\n" << r.err.toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("cte-host: "))) << r.err.toStdString();
@@ -70,7 +70,8 @@ TEST(Host, OpensTheRegisterAndSavesItsPicture)
     for (const bool modeless : {false, true}) {
         SCOPED_TRACE(modeless ? "modeless" : "modal");
         const QString png = dir.filePath(modeless ? QStringLiteral("modeless.png") : QStringLiteral("modal.png"));
-        QStringList args{QStringLiteral("--connection"), tests::conninfo(), QStringLiteral("--language"), QStringLiteral("2"),
+        QStringList args{QStringLiteral("--connection"), tests::conninfo(),
+                         QStringLiteral("--language"),   QStringLiteral("2"),
                          QStringLiteral("--screenshot"), png};
         if (modeless)
             args << QStringLiteral("--modeless");
@@ -97,14 +98,17 @@ TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     // The cluster of a root run belongs to the postgres account, which must reach the folder.
-    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther |
-                                           QFileDevice::ExeGroup | QFileDevice::ReadGroup);
+    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther
+                                           | QFileDevice::ExeGroup | QFileDevice::ReadGroup);
     const QString folder = home.path() + QStringLiteral("/cte-module");
     const QStringList env{QStringLiteral("XDG_DATA_HOME=") + home.path(), QStringLiteral("PGHOST="),
                           QStringLiteral("PGPORT="), QStringLiteral("PGUSER=")};
     struct Stop {
         QString folder;
-        ~Stop() { QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/cluster"), {QStringLiteral("stop"), folder}); }
+        ~Stop()
+        {
+            QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/cluster"), {QStringLiteral("stop"), folder});
+        }
     } stop{folder};
 
     const HostRun first = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("a.png"))}, env);
@@ -112,11 +116,12 @@ TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)
     ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/data/PG_VERSION")));
 
     // The cluster's own account: postgres for a root run, the user otherwise.
-    const QString conninfo = QStringLiteral("host='%1' port=5432 dbname=cte_demo").arg(folder) +
-                             (geteuid() == 0 ? QStringLiteral(" user=postgres") : QString());
+    const QString conninfo = QStringLiteral("host='%1' port=5432 dbname=cte_demo").arg(folder)
+                             + (geteuid() == 0 ? QStringLiteral(" user=postgres") : QString());
     {
         db::Connection demo(conninfo);
-        EXPECT_EQ(demo.exec(QStringLiteral("select razao_social from talmo_fis.empresa where codigo_empresa = 1")).value(0, 0),
+        EXPECT_EQ(demo.exec(QStringLiteral("select razao_social from talmo_fis.empresa where codigo_empresa = 1"))
+                      .value(0, 0),
                   QVariant(QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA")));
         EXPECT_GT(demo.exec(QStringLiteral("select count(*) from talmo_fis.cte")).value(0, 0).toInt(), 0);
         demo.execScript(QStringLiteral("insert into talmo.parameters (name) values ('MARCA DO TESTE')"));
@@ -124,7 +129,10 @@ TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)
     const HostRun second = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("b.png"))}, env);
     ASSERT_TRUE(second.exitCode == 0 || second.err.contains(kNoRegister)) << second.err.toStdString();
     db::Connection demo(conninfo);
-    EXPECT_EQ(demo.exec(QStringLiteral("select count(*) from talmo.parameters where name = 'MARCA DO TESTE'")).value(0, 0).toInt(), 1);
+    EXPECT_EQ(demo.exec(QStringLiteral("select count(*) from talmo.parameters where name = 'MARCA DO TESTE'"))
+                  .value(0, 0)
+                  .toInt(),
+              1);
 }
 
 // The private demo database is made once; its own CTe are moved to the day the host opens it, the ones
@@ -133,20 +141,23 @@ TEST(Host, OpeningThePrivateDemoDatabaseMovesTheDemosOwnCteToToday)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther |
-                                           QFileDevice::ExeGroup | QFileDevice::ReadGroup);
+    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther
+                                           | QFileDevice::ExeGroup | QFileDevice::ReadGroup);
     const QString folder = home.path() + QStringLiteral("/cte-module");
     const QStringList env{QStringLiteral("XDG_DATA_HOME=") + home.path(), QStringLiteral("PGHOST="),
                           QStringLiteral("PGPORT="), QStringLiteral("PGUSER=")};
     struct Stop {
         QString folder;
-        ~Stop() { QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/cluster"), {QStringLiteral("stop"), folder}); }
+        ~Stop()
+        {
+            QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/cluster"), {QStringLiteral("stop"), folder});
+        }
     } stop{folder};
     const HostRun first = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("a.png"))}, env);
     ASSERT_TRUE(first.exitCode == 0 || first.err.contains(kNoRegister)) << first.err.toStdString();
 
-    const QString conninfo = QStringLiteral("host='%1' port=5432 dbname=cte_demo").arg(folder) +
-                             (geteuid() == 0 ? QStringLiteral(" user=postgres") : QString());
+    const QString conninfo = QStringLiteral("host='%1' port=5432 dbname=cte_demo").arg(folder)
+                             + (geteuid() == 0 ? QStringLiteral(" user=postgres") : QString());
     const QString demoDates = QStringLiteral(
         "select string_agg(concat_ws('/', id_cte, current_date - data_emissao::date, current_date - data_saida::date,"
         " current_date - data_autorizacao::date), ',' order by id_cte) from talmo_fis.cte where id_cte in"
@@ -162,12 +173,13 @@ TEST(Host, OpeningThePrivateDemoDatabaseMovesTheDemosOwnCteToToday)
             "update talmo_fis.cte set data_emissao = data_emissao - interval '3 days', data_saida = data_saida - interval"
             " '3 days', data_autorizacao = data_autorizacao - interval '3 days';"
             "update talmo_fis.cte_carta_frete set data_emissao = data_emissao - interval '3 days'"));
-        userCte = demo.exec(QStringLiteral(
-                                "insert into talmo_fis.cte (id_cte, codigo_empresa, emitente_id_entidade, situacao, serie,"
-                                " numero_documento, data_emissao) values (nextval('talmo_fis.sq_cte'), 1, 1, 'D', 1, 2001,"
-                                " current_date - 3) returning id_cte"))
-                      .value(0, 0)
-                      .toLongLong();
+        userCte =
+            demo.exec(QStringLiteral(
+                          "insert into talmo_fis.cte (id_cte, codigo_empresa, emitente_id_entidade, situacao, serie,"
+                          " numero_documento, data_emissao) values (nextval('talmo_fis.sq_cte'), 1, 1, 'D', 1, 2001,"
+                          " current_date - 3) returning id_cte"))
+                .value(0, 0)
+                .toLongLong();
         ASSERT_GT(userCte, 9);
     }
     const HostRun second = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("b.png"))}, env);
@@ -179,7 +191,9 @@ TEST(Host, OpeningThePrivateDemoDatabaseMovesTheDemosOwnCteToToday)
                   .value(0, 0)
                   .toInt(),
               3);
-    EXPECT_EQ(demo.exec(QStringLiteral("select current_date - data_emissao::date from talmo_fis.cte_carta_frete")).value(0, 0).toInt(),
+    EXPECT_EQ(demo.exec(QStringLiteral("select current_date - data_emissao::date from talmo_fis.cte_carta_frete"))
+                  .value(0, 0)
+                  .toInt(),
               0);
 }
 

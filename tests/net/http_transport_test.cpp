@@ -5,17 +5,17 @@
 #include "platform/net/soap_rpc.h"
 #include "tests/peers/postal_code_service.h"
 #include "tests/peers/test_ca.h"
-#include <gtest/gtest.h>
-#include <httplib.h>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
-#include <atomic>
-#include <memory>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Kind = net::ServiceError::Kind;
@@ -29,11 +29,14 @@ net::HttpRequest soapPost(const QString& url)
     r.url = url;
     r.headers = {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", "\"urn:U_KVR-IKVRCep#ConsultaCep\""}};
     // A request the fake accepts, so that its reply is the one arranged.
-    r.body = net::soap::buildEnvelope(net::soap::Version::Soap11,
-        net::soap::encodeRpcRequest({QStringLiteral("urn:U_KVR-IKVRCep"), QStringLiteral("ConsultaCep"),
-            {net::soap::RpcParam::string(QStringLiteral("pHashAut"), QStringLiteral("hash-de-teste")),
-                net::soap::RpcParam::string(QStringLiteral("cep"), QStringLiteral("01310100")),
-                net::soap::RpcParam::string(QStringLiteral("pInfo"), QStringLiteral("teste"))}}));
+    r.body = net::soap::buildEnvelope(
+        net::soap::Version::Soap11,
+        net::soap::encodeRpcRequest(
+            {QStringLiteral("urn:U_KVR-IKVRCep"),
+             QStringLiteral("ConsultaCep"),
+             {net::soap::RpcParam::string(QStringLiteral("pHashAut"), QStringLiteral("hash-de-teste")),
+              net::soap::RpcParam::string(QStringLiteral("cep"), QStringLiteral("01310100")),
+              net::soap::RpcParam::string(QStringLiteral("pInfo"), QStringLiteral("teste"))}}));
     r.timeouts = {2000ms, 2000ms};
     return r;
 }
@@ -148,7 +151,7 @@ TEST(HttpTransport, ConnectionClosedMidReply)
 TEST(HttpTransport, OnlyHttpAndHttpsAddresses)
 {
     for (const QString& url : {QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("file:///etc/passwd"),
-                              QStringLiteral("127.0.0.1:80"), QString()}) {
+                               QStringLiteral("127.0.0.1:80"), QString()}) {
         const net::ServiceError e = failure(soapPost(url));
         EXPECT_EQ(e.kind(), Kind::Configuration) << url.toStdString();
     }
@@ -250,7 +253,8 @@ namespace {
 
 // A server that requires a client certificate issued by the test CA.
 struct ClientCertificateServer {
-    explicit ClientCertificateServer(const peers::TestCa& ca) : credential(ca.issueServer())
+    explicit ClientCertificateServer(const peers::TestCa& ca)
+        : credential(ca.issueServer())
     {
         X509_STORE* store = X509_STORE_new();
         X509_STORE_add_cert(store, ca.authority().certificate());
@@ -286,7 +290,8 @@ TEST_F(Tls, ClientCertificateInMemoryIsPresentedWhenTheServerAsks)
     const peers::Credential client = ca->issueClient("cliente de teste");
     net::HttpRequest r = soapPost(server.url());
     r.caFile = caFile;
-    r.clientCertificate = {QByteArray::fromStdString(client.certificatePem()), QByteArray::fromStdString(client.keyPem())};
+    r.clientCertificate = {QByteArray::fromStdString(client.certificatePem()),
+                           QByteArray::fromStdString(client.keyPem())};
     net::CurlTransport transport;
     EXPECT_EQ(transport.post(r).status, 200);
     EXPECT_EQ(server.requests, 1);
@@ -295,9 +300,8 @@ TEST_F(Tls, ClientCertificateInMemoryIsPresentedWhenTheServerAsks)
     peers::TestCa other("Outra AC");
     const peers::Credential stranger = other.issueClient("estranho");
     for (const net::ClientCertificate& certificate :
-         {net::ClientCertificate{},
-          net::ClientCertificate{QByteArray::fromStdString(stranger.certificatePem()),
-                                 QByteArray::fromStdString(stranger.keyPem())}}) {
+         {net::ClientCertificate{}, net::ClientCertificate{QByteArray::fromStdString(stranger.certificatePem()),
+                                                           QByteArray::fromStdString(stranger.keyPem())}}) {
         r.clientCertificate = certificate;
         const net::ServiceError e = failure(r);
         EXPECT_EQ(e.kind(), Kind::Network) << e.what();

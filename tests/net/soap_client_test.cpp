@@ -22,15 +22,16 @@ net::soap::Client clientFor(const QString& url, std::chrono::milliseconds reply 
 
 net::soap::RpcCall consultaCep(const QString& cep, const QString& hash = kHash)
 {
-    return {kNs, QStringLiteral("ConsultaCep"),
+    return {kNs,
+            QStringLiteral("ConsultaCep"),
             {RpcParam::secretString(QStringLiteral("pHashAut"), hash), RpcParam::string(QStringLiteral("cep"), cep),
              RpcParam::string(QStringLiteral("pInfo"), QStringLiteral("teste"))}};
 }
 
 const QString kAction = QStringLiteral("urn:U_KVR-IKVRCep#ConsultaCep");
 
-net::ServiceError failure(
-    net::soap::Client client, const net::soap::RpcCall& call = consultaCep(QStringLiteral("01310100")))
+net::ServiceError failure(net::soap::Client client,
+                          const net::soap::RpcCall& call = consultaCep(QStringLiteral("01310100")))
 {
     try {
         client.callRpc(kAction, call);
@@ -43,8 +44,9 @@ net::ServiceError failure(
 
 peers::CepRow paulista()
 {
-    return {QStringLiteral("3550308"), QStringLiteral("01310100"), QStringLiteral("AVENIDA PAULISTA & CIA <1>"),
-        QStringLiteral("SP"), QStringLiteral("SÃO PAULO"), QStringLiteral("BELA VISTA"), {QStringLiteral("bairro")}};
+    return {QStringLiteral("3550308"), QStringLiteral("01310100"),  QStringLiteral("AVENIDA PAULISTA & CIA <1>"),
+            QStringLiteral("SP"),      QStringLiteral("SÃO PAULO"), QStringLiteral("BELA VISTA"),
+            {QStringLiteral("bairro")}};
 }
 
 TEST(SoapRpc, RequestAsTheServiceReadsIt)
@@ -84,8 +86,8 @@ TEST(SoapRpc, InlineAndMultiRefRepliesReadAlike)
         second.nil.clear();
         fake.addCep(second);
         fake.setMode(mode);
-        const net::soap::RpcValue v
-            = clientFor(fake.endpoint()).callRpc(kAction, consultaCep(QStringLiteral("01310100")));
+        const net::soap::RpcValue v =
+            clientFor(fake.endpoint()).callRpc(kAction, consultaCep(QStringLiteral("01310100")));
         ASSERT_EQ(v.items.size(), 2u) << int(mode);
         EXPECT_EQ(v.items[0].memberText(QStringLiteral("endereco")), QStringLiteral("AVENIDA PAULISTA & CIA <1>"));
         EXPECT_EQ(v.items[0].memberText(QStringLiteral("nome_munic")), QStringLiteral("SÃO PAULO"));
@@ -133,7 +135,7 @@ TEST(SoapRpc, MultiRefTargetsAnywhereInTheBody)
     };
     broken("<r:R xmlns:r=\"urn:r\"><ret href=\"#nada\"/></r:R>");
     broken("<r:R xmlns:r=\"urn:r\"><ret href=\"http://outro/x\"/></r:R>");
-    broken("<a id=\"a\"><i href=\"#a\"/></a><r:R xmlns:r=\"urn:r\"><ret href=\"#a\"/></r:R>");   // a cycle
+    broken("<a id=\"a\"><i href=\"#a\"/></a><r:R xmlns:r=\"urn:r\"><ret href=\"#a\"/></r:R>"); // a cycle
     broken("<r:R xmlns:r=\"urn:r\"/>");
     broken("");
 }
@@ -213,14 +215,14 @@ TEST(SoapRpc, NoErrorTextHoldsTheSecret)
     }
     // A wrong hash: the service's own words, not the value.
     peers::PostalCodeService fake(kHash);
-    const net::ServiceError e = failure(
-        clientFor(fake.endpoint()), consultaCep(QStringLiteral("01310100"), QStringLiteral("Outro-Valor-99")));
+    const net::ServiceError e =
+        failure(clientFor(fake.endpoint()), consultaCep(QStringLiteral("01310100"), QStringLiteral("Outro-Valor-99")));
     EXPECT_EQ(e.kind(), Kind::Fault);
     EXPECT_FALSE(e.message().contains(QStringLiteral("Outro-Valor-99"))) << e.what();
 
     // A password in the address is not shown either.
-    const QString withUser
-        = fake.endpoint().replace(QStringLiteral("http://"), QStringLiteral("http://usuario:SenhaX1@"));
+    const QString withUser =
+        fake.endpoint().replace(QStringLiteral("http://"), QStringLiteral("http://usuario:SenhaX1@"));
     fake.setFault(QStringLiteral("SOAP-ENV:Server"), QStringLiteral("falhou"));
     const net::ServiceError a = failure(clientFor(withUser));
     EXPECT_FALSE(a.message().contains(QStringLiteral("SenhaX1"))) << a.what();
@@ -249,8 +251,9 @@ TEST(Soap12, ActionInTheContentTypeAndFaultOfCodeAndReason)
     EXPECT_EQ(reply.fault->code, QStringLiteral("s:Sender / x:Invalido"));
     EXPECT_EQ(reply.fault->text, QStringLiteral("Mensagem inválida"));
     // A SOAP 1.1 envelope is not a SOAP 1.2 reply.
-    EXPECT_THROW(net::soap::readEnvelope(net::soap::Version::Soap12,
-                                         "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body/></e:Envelope>"),
+    EXPECT_THROW(net::soap::readEnvelope(
+                     net::soap::Version::Soap12,
+                     "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body/></e:Envelope>"),
                  net::soap::MalformedReply);
 }
 

@@ -1,10 +1,10 @@
 #include "tests/peers/postal_code_service.h"
 #include "tests/peers/test_ca.h"
+#include <condition_variable>
+#include <cstring>
 #include <httplib.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -20,7 +20,7 @@ const char* const kTypesNs = "urn:ActionWebService";
 
 struct Operation {
     const char* name;
-    std::vector<std::pair<QString, QString>> params;   // name, xsd type
+    std::vector<std::pair<QString, QString>> params; // name, xsd type
 };
 
 const std::vector<Operation>& operations()
@@ -39,10 +39,7 @@ const std::vector<Operation>& operations()
     return all;
 }
 
-QString text(const xmlChar* t)
-{
-    return t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
-}
+QString text(const xmlChar* t) { return t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString(); }
 
 bool inNs(const xmlNode* n, const char* ns)
 {
@@ -71,8 +68,8 @@ QString resolvedQName(xmlDoc* doc, const xmlNode* n, const QString& qname)
     const QString prefix = qname.contains(u':') ? qname.section(u':', 0, 0) : QString();
     const QString local = qname.section(u':', -1);
     const QByteArray p = prefix.toUtf8();
-    xmlNs* ns = xmlSearchNs(
-        doc, const_cast<xmlNode*>(n), prefix.isEmpty() ? nullptr : reinterpret_cast<const xmlChar*>(p.constData()));
+    xmlNs* ns = xmlSearchNs(doc, const_cast<xmlNode*>(n),
+                            prefix.isEmpty() ? nullptr : reinterpret_cast<const xmlChar*>(p.constData()));
     return QStringLiteral("{%1}%2").arg(ns ? text(ns->href) : QString(), local);
 }
 
@@ -147,19 +144,16 @@ QString readEnvelope(PostalRequest& r, const QString& expectedOperation)
     return QStringLiteral("unknown operation %1").arg(r.operation);
 }
 
-QString esc(const QString& s)
-{
-    return s.toHtmlEscaped();
-}
+QString esc(const QString& s) { return s.toHtmlEscaped(); }
 
 QByteArray envelope(const QString& body)
 {
-    return (
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" "
-                       "xmlns:SOAP-ENC=\"%4\"><SOAP-ENV:Body SOAP-ENV:encodingStyle=\"%4\">")
-            .arg(QLatin1String(kEnvelopeNs), QLatin1String(kXsdNs), QLatin1String(kXsiNs), QLatin1String(kEncodingNs))
-        + body + QStringLiteral("</SOAP-ENV:Body></SOAP-ENV:Envelope>"))
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" "
+                           "xmlns:SOAP-ENC=\"%4\"><SOAP-ENV:Body SOAP-ENV:encodingStyle=\"%4\">")
+                .arg(QLatin1String(kEnvelopeNs), QLatin1String(kXsdNs), QLatin1String(kXsiNs),
+                     QLatin1String(kEncodingNs))
+            + body + QStringLiteral("</SOAP-ENV:Body></SOAP-ENV:Envelope>"))
         .toUtf8();
 }
 
@@ -172,9 +166,9 @@ QByteArray faultEnvelope(const QString& code, const QString& text)
 
 QString members(const CepRow& row)
 {
-    const std::vector<std::pair<QString, QString>> fields{
-        {"cod_munic", row.cod_munic}, {"cep", row.cep},         {"endereco", row.endereco},
-        {"uf", row.uf},               {"nome_munic", row.nome_munic}, {"bairro", row.bairro}};
+    const std::vector<std::pair<QString, QString>> fields{{"cod_munic", row.cod_munic},   {"cep", row.cep},
+                                                          {"endereco", row.endereco},     {"uf", row.uf},
+                                                          {"nome_munic", row.nome_munic}, {"bairro", row.bairro}};
     QString out;
     for (const auto& [name, value] : fields) {
         if (row.nil.contains(name))
@@ -195,10 +189,9 @@ QByteArray answer(const QString& operation, const std::vector<CepRow>& rows, boo
         QString items;
         for (const CepRow& row : rows)
             items += QStringLiteral("<item xsi:type=\"NS2:CepStruct\">") + members(row) + QStringLiteral("</item>");
-        return envelope(open
-                        + QStringLiteral("<return xsi:type=\"NS2:CepStructArray\" SOAP-ENC:arrayType=\"%1\">")
-                              .arg(arrayType)
-                        + items + QStringLiteral("</return>") + close);
+        return envelope(
+            open + QStringLiteral("<return xsi:type=\"NS2:CepStructArray\" SOAP-ENC:arrayType=\"%1\">").arg(arrayType)
+            + items + QStringLiteral("</return>") + close);
     }
     // The array and each struct as independent elements after the response, referenced by id.
     QString refs, targets;
@@ -295,16 +288,14 @@ void PostalCodeService::State::handle(const httplib::Request& req, httplib::Resp
     if (!problem.isEmpty()) {
         res.status = 500;
         // The service rejects the request; it does not say what the authorisation value was.
-        res.set_content(faultEnvelope(QStringLiteral("SOAP-ENV:Client"),
-                                      wrongHash ? QStringLiteral("Acesso negado") : problem)
-                            .toStdString(),
-                        "text/xml; charset=utf-8");
+        res.set_content(
+            faultEnvelope(QStringLiteral("SOAP-ENV:Client"), wrongHash ? QStringLiteral("Acesso negado") : problem)
+                .toStdString(),
+            "text/xml; charset=utf-8");
         return;
     }
     switch (mode) {
-    case Mode::Stall:
-        wake.wait_for(lock, stall, [this] { return stopping; });
-        break;
+    case Mode::Stall: wake.wait_for(lock, stall, [this] { return stopping; }); break;
     case Mode::Html:
         res.status = 200;
         res.set_content("<!DOCTYPE html><html><head><title>Manutenção</title></head>"
@@ -322,16 +313,15 @@ void PostalCodeService::State::handle(const httplib::Request& req, httplib::Resp
     case Mode::Close:
         // The headers go out, then the connection closes before the announced body.
         res.status = 200;
-        res.set_content_provider(
-            4096, "text/xml; charset=utf-8", [](size_t, size_t, httplib::DataSink&) { return false; });
+        res.set_content_provider(4096, "text/xml; charset=utf-8",
+                                 [](size_t, size_t, httplib::DataSink&) { return false; });
         return;
     case Mode::Status:
         res.status = status;
         res.set_content(statusBody.toStdString(), statusType.toStdString());
         return;
     case Mode::Inline:
-    case Mode::MultiRef:
-        break;
+    case Mode::MultiRef: break;
     }
 
     std::vector<CepRow> found;
@@ -400,20 +390,11 @@ QString PostalCodeService::address() const
         .arg(d_->port);
 }
 
-QString PostalCodeService::endpoint() const
-{
-    return address() + QLatin1String(kPath);
-}
+QString PostalCodeService::endpoint() const { return address() + QLatin1String(kPath); }
 
-int PostalCodeService::port() const
-{
-    return d_->port;
-}
+int PostalCodeService::port() const { return d_->port; }
 
-const QString& PostalCodeService::hash() const
-{
-    return d_->hash;
-}
+const QString& PostalCodeService::hash() const { return d_->hash; }
 
 void PostalCodeService::setMode(Mode mode)
 {

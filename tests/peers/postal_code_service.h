@@ -19,16 +19,16 @@ class TestCa;
 
 struct CepRow {
     QString cod_munic, cep, endereco, uf, nome_munic, bairro;
-    QStringList nil;   // members sent as xsi:nil
+    QStringList nil; // members sent as xsi:nil
 };
 
 struct PostalRequest {
     QString method, path, contentType, soapAction;
     QString operation;
-    std::vector<std::pair<QString, QString>> params;   // name, value, in the order sent
-    QStringList types;                                 // xsi:type of each, as "{namespace}local"
+    std::vector<std::pair<QString, QString>> params; // name, value, in the order sent
+    QStringList types;                               // xsi:type of each, as "{namespace}local"
     QByteArray body;
-    QString problem;                                   // empty when every check passed
+    QString problem; // empty when every check passed
 
     QString param(const QString& name) const;
     QStringList names() const;
@@ -46,13 +46,13 @@ public:
     PostalCodeService(const PostalCodeService&) = delete;
     PostalCodeService& operator=(const PostalCodeService&) = delete;
 
-    QString address() const;    // "http://127.0.0.1:port" (https with TLS)
-    QString endpoint() const;   // address() + kPath
+    QString address() const;  // "http://127.0.0.1:port" (https with TLS)
+    QString endpoint() const; // address() + kPath
     int port() const;
     const QString& hash() const;
 
     void setMode(Mode mode);
-    void setStall(std::chrono::milliseconds duration);    // how long Mode::Stall waits before answering
+    void setStall(std::chrono::milliseconds duration); // how long Mode::Stall waits before answering
     void setFault(const QString& code, const QString& text);
     void setStatus(int status, const QByteArray& contentType, const QByteArray& body);
 

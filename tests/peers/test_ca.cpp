@@ -1,22 +1,19 @@
 #include "tests/peers/test_ca.h"
 #include <QFile>
+#include <functional>
+#include <memory>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <functional>
-#include <memory>
 #include <stdexcept>
 
 namespace peers {
 namespace {
 
-[[noreturn]] void fail(const char* what)
-{
-    throw std::runtime_error(std::string("test CA: ") + what);
-}
+[[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string("test CA: ") + what); }
 
 EVP_PKEY* newKey(KeyType type)
 {
@@ -53,10 +50,10 @@ X509* newCertificate(const std::string& commonName, EVP_PKEY* key, X509* issuer)
     X509_gmtime_adj(X509_getm_notAfter(certificate), 2 * 24 * 3600);
     X509_set_pubkey(certificate, key);
     X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(
-        name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("CTe tests"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("CTe tests"), -1, -1,
+                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()),
+                               -1, -1, 0);
     X509_set_issuer_name(certificate, issuer ? X509_get_subject_name(issuer) : name);
     return certificate;
 }
@@ -125,9 +122,8 @@ std::string Credential::certificatePem() const
 
 std::string Credential::keyPem() const
 {
-    return pemOf([this](BIO* bio) {
-        return PEM_write_bio_PrivateKey(bio, key_, nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    return pemOf(
+        [this](BIO* bio) { return PEM_write_bio_PrivateKey(bio, key_, nullptr, nullptr, 0, nullptr, nullptr); });
 }
 
 void Credential::writeFiles(const QString& certificatePath, const QString& keyPath) const
@@ -141,16 +137,13 @@ TestCa::TestCa(const std::string& commonName, KeyType keyType)
 {
 }
 
-void TestCa::writeCertificate(const QString& path) const
-{
-    writeText(path, certificatePem());
-}
+void TestCa::writeCertificate(const QString& path) const { writeText(path, certificatePem()); }
 
 Credential TestCa::issueServer(const std::vector<std::string>& dnsNames, const std::vector<std::string>& ipAddresses,
                                KeyType keyType) const
 {
     EVP_PKEY* key = newKey(keyType);
-    const std::string commonName = !dnsNames.empty() ? dnsNames.front()
+    const std::string commonName = !dnsNames.empty()      ? dnsNames.front()
                                    : !ipAddresses.empty() ? ipAddresses.front()
                                                           : std::string("server");
     X509* certificate = newCertificate(commonName, key, ca_.certificate());

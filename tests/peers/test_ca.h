@@ -22,7 +22,7 @@ public:
     Credential(const Credential&) = delete;
     Credential& operator=(const Credential&) = delete;
 
-    X509* certificate() const { return certificate_; }   // still owned here
+    X509* certificate() const { return certificate_; } // still owned here
     EVP_PKEY* key() const { return key_; }
     std::string certificatePem() const;
     std::string keyPem() const;

@@ -48,7 +48,7 @@ TEST(Barcodes, Code128AndQrCodeRenderedToPngReadBackToTheSameText)
     auto& qr = addCode(d, "qrNfce", BarcodeItem::Symbology::QrCode, 55);
     qr.field = "URL";
     qr.setGeometry(5, 55, 40, 40);
-    qr.moduleWidth = 0;   // fills the box
+    qr.moduleWidth = 0; // fills the box
 
     const Document doc = r.render();
     ASSERT_EQ(doc.pageCount(), 1);
@@ -64,8 +64,8 @@ TEST(Barcodes, Code128AndQrCodeRenderedToPngReadBackToTheSameText)
         const char* format;
         QString text;
     };
-    for (const Expect& e : {Expect{"barChave", "Code128", kAccessKey}, Expect{"barTexto", "Code128", "CTe 57/abc-123456"},
-                            Expect{"qrNfce", "QRCode", kQrUrl}}) {
+    for (const Expect& e : {Expect{"barChave", "Code128", kAccessKey},
+                            Expect{"barTexto", "Code128", "CTe 57/abc-123456"}, Expect{"qrNfce", "QRCode", kQrUrl}}) {
         SCOPED_TRACE(e.item);
         const std::vector<Decoded> found = decodeItem(page, e.item);
         ASSERT_EQ(found.size(), 1u);

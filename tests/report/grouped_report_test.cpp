@@ -3,18 +3,15 @@
 #include "platform/report/memo_item.h"
 #include "tests/report/listing_fixture.h"
 #include "tests/report/report_test_support.h"
-#include <gtest/gtest.h>
 #include <QLocale>
+#include <gtest/gtest.h>
 
 using namespace report;
 using reporttest::ListingFixture;
 
 namespace {
 
-QString money(double v)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2);
-}
+QString money(double v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2); }
 
 // Texts of the listed items on a page, in drawing order.
 QStringList itemTexts(const Page& page, const QStringList& items)
@@ -35,8 +32,8 @@ double topOf(const Page& page, const QString& item, const QString& text)
     return -1;
 }
 
-const QStringList kBodyItems = {"txtCliente", "txtNumero", "txtValor", "lblTotalCliente", "sumCliente",
-                                "countCliente", "lblTotal", "sumTotal"};
+const QStringList kBodyItems = {"txtCliente", "txtNumero",    "txtValor", "lblTotalCliente",
+                                "sumCliente", "countCliente", "lblTotal", "sumTotal"};
 
 } // namespace
 
@@ -53,13 +50,15 @@ TEST(GroupedReport, PrintsGroupsInOrderWithSumsPageNumbersAndBreaksWhereTheBands
     QStringList page1 = {"ALFA"};
     for (int n = 1; n <= 12; ++n)
         page1 << QString::number(n) << money(100.25 * n);
-    page1 << "Total do cliente:" << money(100.25 * 78) << "12" << "BETA";
+    page1 << "Total do cliente:" << money(100.25 * 78) << "12"
+          << "BETA";
     for (int n = 13; n <= 20; ++n)
         page1 << QString::number(n) << money(10.5 * (n - 12));
     QStringList page2;
     for (int n = 21; n <= 24; ++n)
         page2 << QString::number(n) << money(10.5 * (n - 12));
-    page2 << "Total do cliente:" << money(10.5 * 78) << "12" << "Total geral:" << money(100.25 * 78 + 10.5 * 78);
+    page2 << "Total do cliente:" << money(10.5 * 78) << "12"
+          << "Total geral:" << money(100.25 * 78 + 10.5 * 78);
 
     EXPECT_EQ(itemTexts(doc.pages[0], kBodyItems), page1);
     EXPECT_EQ(itemTexts(doc.pages[1], kBodyItems), page2);
@@ -116,7 +115,8 @@ TEST(GroupedReport, StretchingMemoPushesTheFollowingBandsDown)
     const QString longText = "Lançamento contábil sem conta de contrapartida configurada para a empresa, "
                              "verifique o plano de contas e o evento de integração antes de processar novamente "
                              "o período informado.";
-    auto t = reporttest::makeTable("Q_Inconsistencia", {"NUMERO:i", "OBS:s"}, {{1, longText}, {2, "curto"}, {3, "fim"}});
+    auto t =
+        reporttest::makeTable("Q_Inconsistencia", {"NUMERO:i", "OBS:s"}, {{1, longText}, {2, "curto"}, {3, "fim"}});
 
     struct Case {
         bool stretch;
@@ -131,7 +131,7 @@ TEST(GroupedReport, StretchingMemoPushesTheFollowingBandsDown)
         auto& memo = d.add<MemoItem>("memoObs");
         memo.field = "OBS";
         memo.font.size = 7;
-        memo.setGeometry(1, 1, 50, 10);   // room for three lines
+        memo.setGeometry(1, 1, 50, 10); // room for three lines
         memo.stretch = c.stretch;
         memo.maxLines = c.maxLines;
         d.add<DataTextItem>("txtNumero", "NUMERO").setGeometry(60, 1, 20, 6);

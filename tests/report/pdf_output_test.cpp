@@ -2,11 +2,11 @@
 #include "platform/report/label_item.h"
 #include "tests/report/listing_fixture.h"
 #include "tests/report/report_test_support.h"
-#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <gtest/gtest.h>
 
 using namespace report;
 

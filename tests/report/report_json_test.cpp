@@ -6,9 +6,9 @@
 #include "platform/report/shape_item.h"
 #include "tests/report/listing_fixture.h"
 #include "tests/report/report_test_support.h"
-#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QPainter>
+#include <gtest/gtest.h>
 
 using namespace report;
 
@@ -33,8 +33,9 @@ QByteArray logoPng()
 TEST(ReportJson, SavedAndLoadedReportRendersTheSamePages)
 {
     reporttest::ListingFixture f;
-    auto parcels = reporttest::makeTable("Q_Parcelas", {"NUMERO:i", "PARCELA:s"},
-                                         {{2, "2/1 vence 10/04/2024"}, {2, "2/2 vence 10/05/2024"}, {14, "14/1 à vista"}});
+    auto parcels =
+        reporttest::makeTable("Q_Parcelas", {"NUMERO:i", "PARCELA:s"},
+                              {{2, "2/1 vence 10/04/2024"}, {2, "2/2 vence 10/05/2024"}, {14, "14/1 à vista"}});
     Report& r = *f.report;
     r.page.setMargins(12, 8, 12, 8);
 
@@ -73,7 +74,7 @@ TEST(ReportJson, SavedAndLoadedReportRendersTheSamePages)
         return nullptr;
     };
     std::unique_ptr<Report> loaded = ReportJson::fromBytes(saved, resolve);
-    loaded->printDateTime = r.printDateTime;   // a run-time setting, not part of the definition
+    loaded->printDateTime = r.printDateTime; // a run-time setting, not part of the definition
     const Document after = loaded->render();
 
     ASSERT_EQ(after.pageCount(), before.pageCount());

@@ -3,8 +3,8 @@
 #include "platform/db/mem_table.h"
 #include "platform/report/document_output.h"
 #include "platform/report/page.h"
-#include <ZXing/ReadBarcode.h>
 #include <QDir>
+#include <ZXing/ReadBarcode.h>
 
 namespace reporttest {
 
@@ -17,7 +17,10 @@ std::unique_ptr<db::MemTable> makeTable(const QString& name, const QStringList& 
         const QString n = c.section(':', 0, 0);
         const QString type = c.section(':', 1, 1);
         names << n;
-        t->addField(n, type == "i" ? db::FieldType::Integer : type == "f" ? db::FieldType::Float : db::FieldType::String,
+        t->addField(n,
+                    type == "i"   ? db::FieldType::Integer
+                    : type == "f" ? db::FieldType::Float
+                                  : db::FieldType::String,
                     type == "s" ? 200 : 0);
     }
     t->createDataSet();
@@ -54,7 +57,8 @@ QImage itemPicture(const report::Page& page, const QString& item, double dpi, do
     box.adjust(-margin, -margin, margin, margin);
     const double k = dpi / 25.4;
     const QImage full = report::DocumentOutput::pageImage(page, dpi);
-    return full.copy(QRect(qRound(box.left() * k), qRound(box.top() * k), qRound(box.width() * k), qRound(box.height() * k)));
+    return full.copy(
+        QRect(qRound(box.left() * k), qRound(box.top() * k), qRound(box.width() * k), qRound(box.height() * k)));
 }
 
 QString outputDir()

@@ -5,8 +5,12 @@
 #include <memory>
 #include <vector>
 
-namespace db { class MemTable; }
-namespace report { struct Page; }
+namespace db {
+class MemTable;
+}
+namespace report {
+struct Page;
+}
 
 namespace reporttest {
 
@@ -15,7 +19,7 @@ std::unique_ptr<db::MemTable> makeTable(const QString& name, const QStringList& 
                                         const std::vector<QVariantList>& rows);
 
 struct Decoded {
-    QString format;   // "Code128", "ITF", "QRCode"
+    QString format; // "Code128", "ITF", "QRCode"
     QString text;
 };
 // Every bar code zxing-cpp finds in the picture.

@@ -1,9 +1,9 @@
 #include "tests/support/test_database.h"
-#include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 namespace tests {
@@ -75,10 +75,7 @@ QString databaseName()
     return s.name;
 }
 
-QString conninfo()
-{
-    return QStringLiteral("dbname=%1").arg(databaseName());
-}
+QString conninfo() { return QStringLiteral("dbname=%1").arg(databaseName()); }
 
 pg_conn* rawConnection()
 {

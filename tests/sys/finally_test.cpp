@@ -1,7 +1,5 @@
 #include "platform/sys/finally.h"
-
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 
@@ -38,12 +36,10 @@ TEST(Finally, CleanupRunsOnEveryWayOutAndOnlyTheFirstFailureLeaves)
         const char* leaves;
     };
     const Case cases[] = {
-        {false, false, false, 1, "none"},
-        {true, false, false, 1, "body"},
-        {false, true, false, 1, "cleanup"},   // a failing cleanup on the normal way out is reported
-        {true, true, false, 1, "body"},       // while the body's failure leaves, the cleanup's is dropped
-        {false, true, true, 0, "none"},
-        {true, true, true, 0, "body"},
+        {false, false, false, 1, "none"},   {true, false, false, 1, "body"},
+        {false, true, false, 1, "cleanup"}, // a failing cleanup on the normal way out is reported
+        {true, true, false, 1, "body"},     // while the body's failure leaves, the cleanup's is dropped
+        {false, true, true, 0, "none"},     {true, true, true, 0, "body"},
     };
     for (const Case& c : cases) {
         int runs = 0;

@@ -1,10 +1,8 @@
 #include "platform/sys/ini_file.h"
 #include "tests/sys/test_files.h"
-
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -53,15 +51,17 @@ TEST_F(IniFileTest, ReadsAsWindowsDoes)
 TEST_F(IniFileTest, WritesKeepOtherLinesAndTheEncoding)
 {
     // Windows-1252 file: "Descrição" has a c-cedilla (0xE7) and a-tilde (0xE3).
-    const QString path = write("; settings\r\n[Geral]\r\nDescricao=Descri\xE7\xE3o\r\nNome=a\r\n\r\n[Outra]\r\nX=1\r\n");
+    const QString path =
+        write("; settings\r\n[Geral]\r\nDescricao=Descri\xE7\xE3o\r\nNome=a\r\n\r\n[Outra]\r\nX=1\r\n");
     sys::IniFile ini(path);
     EXPECT_EQ(ini.readString("Geral", "Descricao"), QString::fromUtf8("Descrição"));
     ini.writeString("geral", "NOME", QString::fromUtf8("São Paulo"));
     ini.writeString("Geral", "Novo", "2");
     ini.writeInteger("Nova", "Valor", 7);
     ini.deleteKey("Outra", "X");
-    EXPECT_EQ(contents(path), QByteArray("; settings\r\n[Geral]\r\nDescricao=Descri\xE7\xE3o\r\nNome=S\xE3o Paulo\r\nNovo=2\r\n\r\n"
-                                         "[Outra]\r\n[Nova]\r\nValor=7\r\n"));
+    EXPECT_EQ(contents(path),
+              QByteArray("; settings\r\n[Geral]\r\nDescricao=Descri\xE7\xE3o\r\nNome=S\xE3o Paulo\r\nNovo=2\r\n\r\n"
+                         "[Outra]\r\n[Nova]\r\nValor=7\r\n"));
     sys::IniFile again(path);
     EXPECT_EQ(again.readString("Geral", "Nome"), QString::fromUtf8("São Paulo"));
     again.eraseSection("Outra");

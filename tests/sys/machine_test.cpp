@@ -3,13 +3,10 @@
 #include "platform/sys/pdf_merger.h"
 #include "platform/sys/system_error.h"
 #include "tests/sys/test_files.h"
-
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
@@ -18,7 +15,7 @@ TEST(Machine, UserTempFolderIsPrivate)
 {
     const QString folder = sys::Machine::userTempFolder();
     ASSERT_TRUE(folder.endsWith('/'));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700);
     EXPECT_EQ(st.st_uid, getuid());

@@ -2,12 +2,10 @@
 #include "platform/sys/elevation.h"
 #include "platform/sys/process_runner.h"
 #include "tests/sys/test_files.h"
-
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -73,7 +71,8 @@ TEST(Desktop, PrintCommandGetsPrinterAndAbsoluteFile)
     const sys::ProcessResult r = sys::Desktop::printFile(relative, "Fila 2");
     sys::Desktop::setPrintCommand({});
     EXPECT_TRUE(r.succeeded());
-    EXPECT_EQ(recordedArguments(dir, "print"), QStringList({"-o", "media=A4", "-d", "Fila 2", dir.filePath("-d x.pdf")}));
+    EXPECT_EQ(recordedArguments(dir, "print"),
+              QStringList({"-o", "media=A4", "-d", "Fila 2", dir.filePath("-d x.pdf")}));
     EXPECT_EQ(sys::Desktop::printCommand(), QStringList({qEnvironmentVariable("CTE_PRINT_COMMAND", "lp")}));
 }
 

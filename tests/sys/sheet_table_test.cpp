@@ -1,8 +1,6 @@
 #include "platform/sys/sheet_table.h"
-
-#include <gtest/gtest.h>
-
 #include <QDateTime>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,7 +23,8 @@ TEST(SheetFormats, NumberFormatsOfDisplayFormats)
         {"0 kg", "0 \\k\\g"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sys::spreadsheetNumberFormat(QString::fromUtf8(c.display)), QString::fromUtf8(c.expected)) << c.display;
+        EXPECT_EQ(sys::spreadsheetNumberFormat(QString::fromUtf8(c.display)), QString::fromUtf8(c.expected))
+            << c.display;
 }
 
 TEST(SheetFormats, DateFormatsOfDisplayFormats)
@@ -76,8 +75,10 @@ TEST(SheetFormats, CellsKeepTheValueKind)
 
     // Midnight shows the date alone; another time shows both.
     EXPECT_EQ(sys::sheetCell(QVariant(QDateTime(QDate(2024, 1, 31), QTime(0, 0))), {}).numberFormat, "dd/mm/yyyy");
-    EXPECT_EQ(sys::sheetCell(QVariant(QDateTime(QDate(2024, 1, 31), QTime(8, 30))), {}).numberFormat, "dd/mm/yyyy hh:mm:ss");
-    EXPECT_EQ(sys::sheetCell(QVariant(QDateTime(QDate(2024, 1, 31), QTime(8, 30))), "dd/mm/yyyy hh:nn").numberFormat, "dd/mm/yyyy hh:mm");
+    EXPECT_EQ(sys::sheetCell(QVariant(QDateTime(QDate(2024, 1, 31), QTime(8, 30))), {}).numberFormat,
+              "dd/mm/yyyy hh:mm:ss");
+    EXPECT_EQ(sys::sheetCell(QVariant(QDateTime(QDate(2024, 1, 31), QTime(8, 30))), "dd/mm/yyyy hh:nn").numberFormat,
+              "dd/mm/yyyy hh:mm");
 
     // A text that looks like a number stays a text.
     sys::SheetCell t = sys::sheetCell(QVariant(QStringLiteral("00123")), {});

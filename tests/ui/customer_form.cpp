@@ -55,8 +55,10 @@ TF_Cliente::TF_Cliente(ui::Form* owner)
     colSel->setCheckBox(true, 1, 0);
     colNome = cxgCliente->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), QStringLiteral("cxgClienteNOME"));
     colNome->setWidth(200);
-    colSituacao = cxgCliente->addColumn(QStringLiteral("SITUACAO"), QStringLiteral("Situação"), QStringLiteral("cxgClienteSITUACAO"));
-    colValor = cxgCliente->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), QStringLiteral("cxgClienteVALOR"));
+    colSituacao = cxgCliente->addColumn(QStringLiteral("SITUACAO"), QStringLiteral("Situação"),
+                                        QStringLiteral("cxgClienteSITUACAO"));
+    colValor =
+        cxgCliente->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), QStringLiteral("cxgClienteVALOR"));
     colValor->setFooter(ui::FooterKind::Sum);
     cxgCliente->addColumn(QStringLiteral("ID"), {}, QStringLiteral("cxgClienteID"))->setVisible(false);
 

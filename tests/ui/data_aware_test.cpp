@@ -12,7 +12,8 @@ protected:
     void SetUp() override
     {
         form.reset(ui::createForm<TF_Cliente>());
-        form->addRow(1, QStringLiteral("Transportes Alfa"), QStringLiteral("01001-000"), QStringLiteral("Autorizado"), 10);
+        form->addRow(1, QStringLiteral("Transportes Alfa"), QStringLiteral("01001-000"), QStringLiteral("Autorizado"),
+                     10);
         form->addRow(2, QStringLiteral("Beta Cargas"), {}, QStringLiteral("Digitação"), 20);
         form->T_Cliente->first();
         activate(*form);

@@ -17,7 +17,7 @@ TEST(FormComponents, NonVisualComponentsAreFoundByNameAndKind)
         auto* table = form->add(new db::MemTable(QStringLiteral("T_Dados")));
         form->add(new db::UpdateSql(QStringLiteral("UPD_Dados")));
         form->add(new db::StoredProc(QStringLiteral("SP_Dados")));
-        form->add(&shared, false);   // freeing it with the window would free a stack object
+        form->add(&shared, false); // freeing it with the window would free a stack object
         const struct {
             const char* name;
             ui::ControlKind kind;
@@ -41,11 +41,15 @@ TEST(FormComponents, NonVisualComponentsAreFoundByNameAndKind)
     EXPECT_EQ(shared.name, QStringLiteral("UPD_Compartilhado"));
 }
 
-
 // A table that notes, as it is freed, which components of its window are still there.
 class WitnessTable : public db::MemTable {
 public:
-    WitnessTable(const QString& name, ui::Form& form, QStringList& log) : db::MemTable(name), form_(form), log_(log) {}
+    WitnessTable(const QString& name, ui::Form& form, QStringList& log)
+        : db::MemTable(name)
+        , form_(form)
+        , log_(log)
+    {
+    }
     ~WitnessTable() override
     {
         QStringList alive;

@@ -27,7 +27,10 @@ protected:
         activate(*form);
     }
 
-    int sel(int recNo) { return form->T_Cliente->valueAt(recNo, form->T_Cliente->fieldByName(QStringLiteral("SEL")).index()).toInt(); }
+    int sel(int recNo)
+    {
+        return form->T_Cliente->valueAt(recNo, form->T_Cliente->fieldByName(QStringLiteral("SEL")).index()).toInt();
+    }
 
     UiSession session;
     ui::FormPtr<TF_Cliente> form;
@@ -72,7 +75,9 @@ TEST_F(Grid, CustomDrawColourAppliesToTheRow)
         if (cell.selected)
             return;
         const QString s = g->rowValue(cell.row, QStringLiteral("SITUACAO")).toString();
-        cell.background = s == QStringLiteral("Cancelado") ? cancelled : s == QStringLiteral("Digitação") ? typed : QColor();
+        cell.background = s == QStringLiteral("Cancelado")   ? cancelled
+                          : s == QStringLiteral("Digitação") ? typed
+                                                             : QColor();
     };
     g->table()->viewport()->update();
     processEvents();
@@ -165,8 +170,9 @@ TEST_F(GridOverQuery, TickOfAnUncachedColumnLeavesNoUpdatePending)
 
 TEST_F(GridOverQuery, RowsArriveAsTheViewScrollsWhileRoutinesSeeThemAll)
 {
-    tests::execSql(QStringLiteral("drop table if exists ui_big; create table ui_big (id bigint primary key, nome varchar(20)); "
-                                  "insert into ui_big select g, 'linha ' || g from generate_series(1, 5000) g"));
+    tests::execSql(
+        QStringLiteral("drop table if exists ui_big; create table ui_big (id bigint primary key, nome varchar(20)); "
+                       "insert into ui_big select g, 'linha ' || g from generate_series(1, 5000) g"));
     UiSession session;
     ui::FormPtr<ui::Form> f(ui::createForm<ui::Form>(nullptr, QStringLiteral("F_Grande")));
     auto* lista = f->add(new db::Query(QStringLiteral("Q_Lista")));

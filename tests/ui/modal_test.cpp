@@ -91,15 +91,19 @@ TEST(Modal, DesktopLoopRunsTheSameEventsInTheSameOrder)
     EXPECT_EQ(seen.mid(0, 2), kOrder.mid(0, 2));
     EXPECT_EQ(dlg->motivo, QStringLiteral("cliente desistiu"));
     // The refused OK ran the close query once more and kept the window open.
-    EXPECT_EQ(dlg->events, (QStringList{QStringLiteral("show"), QStringLiteral("activate"), QStringLiteral("closeQuery"),
-                                        QStringLiteral("closeQuery"), QStringLiteral("close")}));
+    EXPECT_EQ(dlg->events,
+              (QStringList{QStringLiteral("show"), QStringLiteral("activate"), QStringLiteral("closeQuery"),
+                           QStringLiteral("closeQuery"), QStringLiteral("close")}));
     EXPECT_FALSE(dlg->isVisible());
 }
 
 // A window with no handlers of its own.
 class TF_Simples : public ui::Form {
 public:
-    TF_Simples() : ui::Form(nullptr, QStringLiteral("F_Simples")) {}
+    TF_Simples()
+        : ui::Form(nullptr, QStringLiteral("F_Simples"))
+    {
+    }
 };
 
 TEST(Modal, AShowThatFailsOrFreesItsWindowEndsTheModalState)

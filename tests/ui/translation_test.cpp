@@ -21,11 +21,12 @@ public:
                               QStringLiteral("&Salir"), QStringLiteral("E&xit"));
         siLang_F_Cliente->add(QStringLiteral("Sair1"), QStringLiteral("Caption"), QStringLiteral("&Sair"),
                               QStringLiteral("&Salir"), QStringLiteral("E&xit"));
-        siLang_F_Cliente->add(QStringLiteral("B_Grava"), QStringLiteral("Hint"), QStringLiteral("Gravar e fechar a tela"),
-                              {}, QStringLiteral("Save and close"));
+        siLang_F_Cliente->add(QStringLiteral("B_Grava"), QStringLiteral("Hint"),
+                              QStringLiteral("Gravar e fechar a tela"), {}, QStringLiteral("Save and close"));
         siLang_F_Cliente->add(QStringLiteral("cxgClienteNOME"), QStringLiteral("Caption"), QStringLiteral("Nome"),
                               QStringLiteral("Nombre"), QStringLiteral("Name"));
-        siLang_F_Cliente->addString(0, QStringLiteral("Deseja excluir registro?"), QStringLiteral("Desea borrar el registro?"),
+        siLang_F_Cliente->addString(0, QStringLiteral("Deseja excluir registro?"),
+                                    QStringLiteral("Desea borrar el registro?"),
                                     QStringLiteral("Do you delete record?"));
     }
     ui::PopupMenu* PopupMenu1;
@@ -41,10 +42,10 @@ public:
     {
         lblVersao = new ui::Label(this, QStringLiteral("lblVersao"), QStringLiteral("Versão"));
         auto* t = new ui::LangTable(this, QStringLiteral("siLang_F_Sobre"));
-        t->add(QStringLiteral("F_Sobre"), QStringLiteral("Caption"), QStringLiteral("Sobre"), QStringLiteral("Acerca de"),
-               QStringLiteral("About"));
-        t->add(QStringLiteral("lblVersao"), QStringLiteral("Caption"), QStringLiteral("Versão"), QStringLiteral("Versión"),
-               QStringLiteral("Version"));
+        t->add(QStringLiteral("F_Sobre"), QStringLiteral("Caption"), QStringLiteral("Sobre"),
+               QStringLiteral("Acerca de"), QStringLiteral("About"));
+        t->add(QStringLiteral("lblVersao"), QStringLiteral("Caption"), QStringLiteral("Versão"),
+               QStringLiteral("Versión"), QStringLiteral("Version"));
     }
     ui::Label* lblVersao;
 };

@@ -3,17 +3,17 @@
 #include "platform/db/data_source.h"
 #include "platform/db/mem_table.h"
 #include "platform/ui/combo_box.h"
-#include "platform/ui/edit.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/form.h"
 #include "platform/ui/group_box.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "ui_session.h"
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 
 using namespace ui::testing;

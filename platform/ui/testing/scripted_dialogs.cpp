@@ -164,15 +164,9 @@ QString ScriptedDialogs::askPath(Type type, const QString& caption)
     return path;
 }
 
-QString ScriptedDialogs::saveFile(const FileRequest& request)
-{
-    return askPath(Type::SaveFile, request.caption);
-}
+QString ScriptedDialogs::saveFile(const FileRequest& request) { return askPath(Type::SaveFile, request.caption); }
 
-QString ScriptedDialogs::chooseFolder(const QString& caption, const QString&)
-{
-    return askPath(Type::Folder, caption);
-}
+QString ScriptedDialogs::chooseFolder(const QString& caption, const QString&) { return askPath(Type::Folder, caption); }
 
 bool ScriptedDialogs::choosePrinter(QString& printer)
 {

@@ -17,11 +17,11 @@ public:
         Type type = Type::Message;
         MsgKind kind = MsgKind::Information;
         QString caption;
-        QString text;          // message text or input prompt
+        QString text; // message text or input prompt
         MsgButtons buttons = 0;
-        QStringList buttonTexts;   // in the active language, as the desktop would show them
+        QStringList buttonTexts; // in the active language, as the desktop would show them
         int result = mrNone;
-        QString answer;        // input text, path or printer given
+        QString answer; // input text, path or printer given
     };
 
     // Script: answers for the coming dialogs, in order. textContains (optional) must occur in the

@@ -14,8 +14,8 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTableView>
+#include <QToolButton>
 #include <stdexcept>
 
 namespace ui::testing {
@@ -110,10 +110,7 @@ void mouse(QWidget* widget, QPoint pos, bool twice)
 
 } // namespace
 
-void processEvents()
-{
-    QCoreApplication::processEvents();
-}
+void processEvents() { QCoreApplication::processEvents(); }
 
 void activate(Form& form)
 {

@@ -10,7 +10,7 @@ class CustomGrid;
 class GridColumn;
 class Form;
 class TabSheet;
-}
+} // namespace ui
 
 // Acting on windows as a user does, offscreen: events go through the same Qt and kit paths as real
 // input (focus changes run enter/exit through the dispatcher, clicks emit the widgets' signals, keys

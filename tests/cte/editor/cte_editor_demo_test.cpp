@@ -1,5 +1,4 @@
 // The editor on a CTe of a fresh demo database, as a user opens it with "Altera", and its picture.
-#include "tests/cte/editor/cte_editor_fixture.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_memo.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/editor/cte_editor_fixture.h"
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -25,9 +25,9 @@ protected:
     void SetUp() override
     {
         banco_ = QStringLiteral("t_cte_editor_demo_%1").arg(getpid());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"),
-                                    {banco_, QStringLiteral("--demo")}),
-                  0);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco_, QStringLiteral("--demo")}),
+            0);
         conn = std::make_unique<db::Connection>(QStringLiteral("dbname=") + banco_);
         conn->execScript(
             QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));

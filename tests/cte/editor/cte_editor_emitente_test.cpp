@@ -38,34 +38,71 @@ TEST(CteNumberingTest, TheDecisionFollowsTheFlagTheStatesAndTheTrackers)
         cte::NumberingTrackers trackers;
         NumberingStep expected;
     } cases[] = {
-        {"start MG end RJ", {{"EMITENTE_UF", "SP"}, {"CIDADE_INICIO_PRESTACAO_UF", "MG"}, {"CIDADE_FINAL_PRESTACAO_UF", "RJ"}},
-         1, {}, NumberingStep::OutOfState},
-        {"start SP", {{"EMITENTE_UF", "SP"}, {"CIDADE_INICIO_PRESTACAO_UF", "SP"}, {"CIDADE_FINAL_PRESTACAO_UF", "RJ"}},
-         1, {}, NumberingStep::SeriesRule},
-        {"end SP", {{"EMITENTE_UF", "SP"}, {"CIDADE_INICIO_PRESTACAO_UF", "MG"}, {"CIDADE_FINAL_PRESTACAO_UF", "SP"}},
-         1, {}, NumberingStep::SeriesRule},
-        {"dispatcher before sender", {{"EMITENTE_UF", "SP"}, {"EXPEDIDOR_UF", "MG"}, {"REMETENTE_UF", "SP"},
-                                      {"RECEBEDOR_UF", "RJ"}, {"DESTINATARIO_UF", "SP"}},
-         1, {}, NumberingStep::OutOfState},
-        {"sender and consignee", {{"EMITENTE_UF", "SP"}, {"REMETENTE_UF", "MG"}, {"DESTINATARIO_UF", "RJ"}},
-         1, {}, NumberingStep::OutOfState},
-        {"receiver in SP", {{"EMITENTE_UF", "SP"}, {"REMETENTE_UF", "MG"}, {"RECEBEDOR_UF", "SP"},
-                            {"DESTINATARIO_UF", "RJ"}},
-         1, {}, NumberingStep::SeriesRule},
-        {"all empty", {{"EMITENTE_UF", "SP"}}, 1, {}, NumberingStep::SeriesRule},
-        {"no number, category and emitter", {{"ID_CATEGORIA_CTE", 901}, {"EMITENTE_ID_ENTIDADE", 101}}, 0, {},
+        {"start MG end RJ",
+         {{"EMITENTE_UF", "SP"}, {"CIDADE_INICIO_PRESTACAO_UF", "MG"}, {"CIDADE_FINAL_PRESTACAO_UF", "RJ"}},
+         1,
+         {},
+         NumberingStep::OutOfState},
+        {"start SP",
+         {{"EMITENTE_UF", "SP"}, {"CIDADE_INICIO_PRESTACAO_UF", "SP"}, {"CIDADE_FINAL_PRESTACAO_UF", "RJ"}},
+         1,
+         {},
          NumberingStep::SeriesRule},
-        {"number 0 counts as none", {{"ID_CATEGORIA_CTE", 901}, {"EMITENTE_ID_ENTIDADE", 101}, {"NUMERO_DOCUMENTO", 0}},
-         0, {}, NumberingStep::SeriesRule},
+        {"end SP",
+         {{"EMITENTE_UF", "SP"}, {"CIDADE_INICIO_PRESTACAO_UF", "MG"}, {"CIDADE_FINAL_PRESTACAO_UF", "SP"}},
+         1,
+         {},
+         NumberingStep::SeriesRule},
+        {"dispatcher before sender",
+         {{"EMITENTE_UF", "SP"},
+          {"EXPEDIDOR_UF", "MG"},
+          {"REMETENTE_UF", "SP"},
+          {"RECEBEDOR_UF", "RJ"},
+          {"DESTINATARIO_UF", "SP"}},
+         1,
+         {},
+         NumberingStep::OutOfState},
+        {"sender and consignee",
+         {{"EMITENTE_UF", "SP"}, {"REMETENTE_UF", "MG"}, {"DESTINATARIO_UF", "RJ"}},
+         1,
+         {},
+         NumberingStep::OutOfState},
+        {"receiver in SP",
+         {{"EMITENTE_UF", "SP"}, {"REMETENTE_UF", "MG"}, {"RECEBEDOR_UF", "SP"}, {"DESTINATARIO_UF", "RJ"}},
+         1,
+         {},
+         NumberingStep::SeriesRule},
+        {"all empty", {{"EMITENTE_UF", "SP"}}, 1, {}, NumberingStep::SeriesRule},
+        {"no number, category and emitter",
+         {{"ID_CATEGORIA_CTE", 901}, {"EMITENTE_ID_ENTIDADE", 101}},
+         0,
+         {},
+         NumberingStep::SeriesRule},
+        {"number 0 counts as none",
+         {{"ID_CATEGORIA_CTE", 901}, {"EMITENTE_ID_ENTIDADE", 101}, {"NUMERO_DOCUMENTO", 0}},
+         0,
+         {},
+         NumberingStep::SeriesRule},
         {"no number, no category", {{"EMITENTE_ID_ENTIDADE", 101}}, 0, {}, NumberingStep::None},
         {"numbered, trackers unchanged",
-         {{"ID_CATEGORIA_CTE", 901}, {"EMITENTE_ID_ENTIDADE", 101}, {"NUMERO_DOCUMENTO", 7}}, 0,
-         {901, 901, 3, 3, 4, 4}, NumberingStep::None},
+         {{"ID_CATEGORIA_CTE", 901}, {"EMITENTE_ID_ENTIDADE", 101}, {"NUMERO_DOCUMENTO", 7}},
+         0,
+         {901, 901, 3, 3, 4, 4},
+         NumberingStep::None},
         {"numbered, category changed",
-         {{"ID_CATEGORIA_CTE", 902}, {"EMITENTE_ID_ENTIDADE", 101}, {"NUMERO_DOCUMENTO", 7}}, 0,
-         {901, 902, 3, 3, 4, 4}, NumberingStep::SeriesRule},
-        {"numbered, category from none", {{"NUMERO_DOCUMENTO", 7}}, 0, {null, 5, 0, 0, 0, 0}, NumberingStep::SeriesRule},
-        {"numbered, no category either side", {{"NUMERO_DOCUMENTO", 7}}, 0, {null, null, 0, 0, 0, 0},
+         {{"ID_CATEGORIA_CTE", 902}, {"EMITENTE_ID_ENTIDADE", 101}, {"NUMERO_DOCUMENTO", 7}},
+         0,
+         {901, 902, 3, 3, 4, 4},
+         NumberingStep::SeriesRule},
+        {"numbered, category from none",
+         {{"NUMERO_DOCUMENTO", 7}},
+         0,
+         {null, 5, 0, 0, 0, 0},
+         NumberingStep::SeriesRule},
+        {"numbered, no category either side",
+         {{"NUMERO_DOCUMENTO", 7}},
+         0,
+         {null, null, 0, 0, 0, 0},
          NumberingStep::None},
         {"numbered, start changed", {{"NUMERO_DOCUMENTO", 7}}, 0, {901, 901, 3, 5, 4, 4}, NumberingStep::SeriesRule},
         {"numbered, end changed", {{"NUMERO_DOCUMENTO", 7}}, 0, {901, 901, 3, 3, 4, 0}, NumberingStep::SeriesRule},
@@ -170,7 +207,8 @@ TEST_F(CteEditorEmitenteTest, ACityShowsItsDescriptionStateAndIdAndAnUnknownCode
             {ed.dbeLocalEmissaoCidade, "CIDADE_LOCAL_EMISSAO_CODIGO", "CIDADE_LOCAL_EMISSAO_DESC",
              "CIDADE_LOCAL_EMISSAO_UF", "ID_CIDADE_LOCAL_EMISSAO", [&] { ed.dbeLocalEmissaoCidadeExit(); }},
             {ed.dbeLocalInicioPrestacaoCidade, "CIDADE_INICIO_PRESTACAO_CODIGO", "CIDADE_INICIO_PRESTACAO_DESC",
-             "CIDADE_INICIO_PRESTACAO_UF", "ID_CIDADE_INICIO_PRESTACAO", [&] { ed.dbeLocalInicioPrestacaoCidadeExit(); }},
+             "CIDADE_INICIO_PRESTACAO_UF", "ID_CIDADE_INICIO_PRESTACAO",
+             [&] { ed.dbeLocalInicioPrestacaoCidadeExit(); }},
             {ed.dbeLocalFinalPrestacaoCidade, "CIDADE_FINAL_PRESTACAO_CODIGO", "CIDADE_FINAL_PRESTACAO_DESC",
              "CIDADE_FINAL_PRESTACAO_UF", "ID_CIDADE_FIM_PRESTACAO", [&] { ed.dbeLocalFinalPrestacaoCidFINadeExit(); }},
         };
@@ -223,7 +261,8 @@ TEST_F(CteEditorEmitenteTest, AnotherCompanysEmitterIsWarnedClearedAndFocused)
         ed.edtEmitenteExit();
         ASSERT_FALSE(session->dialogs.shown().empty());
         EXPECT_EQ(session->dialogs.shown().back().text,
-                  QStringLiteral("Operação não permitida! Empresa relacionada ao Emitente diferente da empresa selecionada!"));
+                  QStringLiteral(
+                      "Operação não permitida! Empresa relacionada ao Emitente diferente da empresa selecionada!"));
         EXPECT_TRUE(field(ed, "EMITENTE_CODIGO_ENTIDADE").isNull());
         closeEditor(ed);
     });
@@ -232,12 +271,14 @@ TEST_F(CteEditorEmitenteTest, AnotherCompanysEmitterIsWarnedClearedAndFocused)
 // One entity with a distinct value in every field, loaded as each party.
 TEST_F(CteEditorEmitenteTest, EachPartyTakesTheProceduresValuesIntoItsOwnColumns)
 {
-    exec(QStringLiteral("UPDATE talmo_ven.entidade SET fantasia = 'FANT', email = 'a@b.c', rg_inscricao = 'IE9',"
-                        " complemento = 'COMPL', cpf_cnpj = '33.444.555/0001-66', telefone = '6799' WHERE id_entidade = 111"));
+    exec(QStringLiteral(
+        "UPDATE talmo_ven.entidade SET fantasia = 'FANT', email = 'a@b.c', rg_inscricao = 'IE9',"
+        " complemento = 'COMPL', cpf_cnpj = '33.444.555/0001-66', telefone = '6799' WHERE id_entidade = 111"));
     const auto restore = qScopeGuard([] {
-        tests::execSql(QStringLiteral("UPDATE talmo_ven.entidade SET fantasia = NULL, email = NULL, rg_inscricao = NULL,"
-                                      " complemento = NULL, cpf_cnpj = NULL, telefone = '6730001111'"
-                                      " WHERE id_entidade = 111"));
+        tests::execSql(
+            QStringLiteral("UPDATE talmo_ven.entidade SET fantasia = NULL, email = NULL, rg_inscricao = NULL,"
+                           " complemento = NULL, cpf_cnpj = NULL, telefone = '6730001111'"
+                           " WHERE id_entidade = 111"));
     });
     auto w = openRegister();
     novo(*w, [&](cte::TF_CteDetalhe& ed) {
@@ -249,7 +290,8 @@ TEST_F(CteEditorEmitenteTest, EachPartyTakesTheProceduresValuesIntoItsOwnColumns
             bool email;
         } parties[] = {
             {cte::TF_CteDetalhe::Remetente, "REMETENTE", "REMETENTE_INSCRICAO_ESTADUAL", "REMETENTE_FONE", true},
-            {cte::TF_CteDetalhe::Destinatario, "DESTINATARIO", "DESTINATARIO_INSCRI_ESTADUAL", "DESTINATARIO_FONE", true},
+            {cte::TF_CteDetalhe::Destinatario, "DESTINATARIO", "DESTINATARIO_INSCRI_ESTADUAL", "DESTINATARIO_FONE",
+             true},
             {cte::TF_CteDetalhe::Expedidor, "EXPEDIDOR", "EXPEDIDOR_INSCRICAO_ESTADUAL", "EXPEDIDOR_FONE", false},
             {cte::TF_CteDetalhe::Recebedor, "RECEBEDOR", "RECEBEDOR_INSCRICAO_ESTADUAL", "RECEBEDOR_FONE", false},
             {cte::TF_CteDetalhe::Tomador, "TOMADOR", "TOMADOR_INSCRICAO_ESTADUAL", "TOMADOR_TELEFONE", true},
@@ -269,7 +311,7 @@ TEST_F(CteEditorEmitenteTest, EachPartyTakesTheProceduresValuesIntoItsOwnColumns
             EXPECT_EQ(f(x + QStringLiteral("UF")).asString(), QStringLiteral("MS"));
             EXPECT_EQ(f(x + QStringLiteral("CIDADE")).asString(), QStringLiteral("CAMPO GRANDE"));
             EXPECT_FALSE(f(QLatin1String(p.fone)).isNull());
-            EXPECT_TRUE(f(x + QStringLiteral("ID_LOCAL_ENTREGA")).isNull());   // returned 0
+            EXPECT_TRUE(f(x + QStringLiteral("ID_LOCAL_ENTREGA")).isNull()); // returned 0
             if (p.email)
                 EXPECT_EQ(f(x + QStringLiteral("EMAIL")).asString(), QStringLiteral("a@b.c"));
         }

@@ -1,16 +1,16 @@
 // The insurance and sub-contracting lists of the editor as they are read: every holder code named, and an
 // expense whose category gave no commission species or expense type still listed.
-#include "tests/cte/editor/cte_editor_fixture.h"
-#include "platform/db/query.h"
 #include "cte/register/tf_cte.h"
+#include "frame/windows/tf_login.h"
+#include "platform/db/query.h"
+#include "platform/ui/abort.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
-#include "frame/windows/tf_login.h"
-#include "platform/ui/abort.h"
+#include "tests/cte/editor/cte_editor_fixture.h"
 
 namespace {
 
-class CteEditorInsuranceTest : public CteEditorTest {};
+class CteEditorInsuranceTest : public CteEditorTest { };
 
 TEST_F(CteEditorInsuranceTest, TheInsuranceListNamesEveryHolder)
 {
@@ -19,9 +19,9 @@ TEST_F(CteEditorInsuranceTest, TheInsuranceListNamesEveryHolder)
                         "ON CONFLICT DO NOTHING;"
                         "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora) "
                         "SELECT 98510 + h, 9851, h, 9851 FROM generate_series(0, 5) h"));
-    const QStringList expected{QStringLiteral("Remetente"), QStringLiteral("Expedidor"), QStringLiteral("Recebedor"),
-                               QStringLiteral("Destinatário"), QStringLiteral("Emitente do CT-e"),
-                               QStringLiteral("Tomador de Serviço")};
+    const QStringList expected{QStringLiteral("Remetente"),        QStringLiteral("Expedidor"),
+                               QStringLiteral("Recebedor"),        QStringLiteral("Destinatário"),
+                               QStringLiteral("Emitente do CT-e"), QStringLiteral("Tomador de Serviço")};
     auto w = openRegister();
     altera(*w, 9851, [&](cte::TF_CteDetalhe& ed) {
         QStringList names;
@@ -93,7 +93,7 @@ TEST_F(CteEditorInsurancePostTest, AnUnchangedHolderIsTheSenderAuthorisedAndTheR
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(stored("responsavel_seguro || '|' || autorizado || '|' || origem_averbacao"), "0|1|M");
         EXPECT_EQ(ed.Q_CteSeguro->fieldByName(QStringLiteral("DESCRICAO_RESPONSAVEL")).asString(), "Remetente");
-        ed.Q_CteSeguro->applyUpdates();   // a dialog's save afterwards writes nothing again
+        ed.Q_CteSeguro->applyUpdates(); // a dialog's save afterwards writes nothing again
         EXPECT_EQ(rows(), 1);
         closeEditor(ed);
     });
@@ -107,7 +107,7 @@ TEST_F(CteEditorInsurancePostTest, TheCarrierAsHolderNeedsAValidContractAndIsWar
         EXPECT_THROW(postRow(ed, 4, 0), ui::Abort);
         ed.Q_CteSeguro->cancel();
         session->dialogs.answer(ui::mrOk, QStringLiteral("Não existe nenhum Contrato de Seguro vigente"));
-        EXPECT_THROW(postRow(ed, 4, 9862), ui::Abort);   // its contract expired yesterday
+        EXPECT_THROW(postRow(ed, 4, 9862), ui::Abort); // its contract expired yesterday
         ed.Q_CteSeguro->cancel();
         EXPECT_EQ(rows(), 0);
 
@@ -153,9 +153,9 @@ TEST_F(CteEditorInsuranceAuthorisationTest, AnEntitledConfirmedUserAuthorisesThe
 {
     struct Case {
         const char* what;
-        QString entitledRow;   // usuario of the entitled row for company 1 (empty: none)
+        QString entitledRow; // usuario of the entitled row for company 1 (empty: none)
         int permite;
-        int answer;            // to "Deseja Autorizar o Seguro?" (0: not asked)
+        int answer; // to "Deseja Autorizar o Seguro?" (0: not asked)
         bool alreadyAuthorised;
         QString expectedWarning;
         bool authorised;
@@ -179,8 +179,9 @@ TEST_F(CteEditorInsuranceAuthorisationTest, AnEntitledConfirmedUserAuthorisesThe
             exec(QStringLiteral("INSERT INTO talmo_ven.parametros_usuario_fecham_via VALUES ('%1', 1, %2)")
                      .arg(c.entitledRow)
                      .arg(c.permite));
-        exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora, "
-                            "origem_averbacao, autorizado, usuario_autorizacao) VALUES (98600, 9860, 4, 9861, 'M', %1, %2)")
+        exec(QStringLiteral(
+                 "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora, "
+                 "origem_averbacao, autorizado, usuario_autorizacao) VALUES (98600, 9860, 4, 9861, 'M', %1, %2)")
                  .arg(c.alreadyAuthorised ? 1 : 0)
                  .arg(c.alreadyAuthorised ? QStringLiteral("'ANTES'") : QStringLiteral("NULL")));
         auto w = openRegister();
@@ -195,12 +196,13 @@ TEST_F(CteEditorInsuranceAuthorisationTest, AnEntitledConfirmedUserAuthorisesThe
             else
                 ed.btnAutorizarSeguroClick();
             EXPECT_EQ(session->dialogs.pending(), 0);
-            EXPECT_EQ(frame::F_Login, nullptr);   // released
+            EXPECT_EQ(frame::F_Login, nullptr); // released
             EXPECT_EQ(rows(), 1);
             EXPECT_EQ(stored("autorizado"), c.authorised ? "1" : "0");
             const QString by = c.alreadyAuthorised ? QStringLiteral("ANTES") : c.authorised ? confirmed : QString();
             EXPECT_EQ(stored("usuario_autorizacao"), by);
-            EXPECT_EQ(stored("CASE WHEN data_autorizacao IS NULL THEN 0 ELSE 1 END"), !c.alreadyAuthorised && c.authorised ? "1" : "0");
+            EXPECT_EQ(stored("CASE WHEN data_autorizacao IS NULL THEN 0 ELSE 1 END"),
+                      !c.alreadyAuthorised && c.authorised ? "1" : "0");
             if (ed.Q_CteSeguro->state() != db::DatasetState::Browse)
                 ed.Q_CteSeguro->cancel();
             closeEditor(ed);
@@ -231,7 +233,11 @@ using CteEditorPreviousDocumentsTest = CteEditorInsurancePostTest;
 
 const QString kChave = QStringLiteral("50241203456789000101570010000000011000000010");
 
-int keys() { return tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_fis.cte_docanterior WHERE id_cte = 9860")).toInt(); }
+int keys()
+{
+    return tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_fis.cte_docanterior WHERE id_cte = 9860"))
+        .toInt();
+}
 
 TEST_F(CteEditorPreviousDocumentsTest, AKeyIsStoredOnceAcrossALaterSaveAndItsDeletionAsksNothing)
 {
@@ -242,7 +248,7 @@ TEST_F(CteEditorPreviousDocumentsTest, AKeyIsStoredOnceAcrossALaterSaveAndItsDel
         ed.Q_documentoAnterior->fieldByName(QStringLiteral("CHAVE_ACESSO")).setAsString(kChave);
         ed.Q_documentoAnterior->post();
         EXPECT_EQ(keys(), 1);
-        EXPECT_EQ(ed.Q_documentoAnterior->recordCount(), 1);   // reopened
+        EXPECT_EQ(ed.Q_documentoAnterior->recordCount(), 1); // reopened
         EXPECT_EQ(w->MainTable->state(), db::DatasetState::Edit);
         click(ed.B_Grava);
     });
@@ -251,9 +257,9 @@ TEST_F(CteEditorPreviousDocumentsTest, AKeyIsStoredOnceAcrossALaterSaveAndItsDel
 
     altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
         ASSERT_EQ(ed.Q_documentoAnterior->recordCount(), 1);
-        ed.btdeletedocClick();   // no dialog is scripted: a question would fail the test
+        ed.btdeletedocClick(); // no dialog is scripted: a question would fail the test
         EXPECT_EQ(keys(), 0);
-        ed.btdeletedocClick();   // nothing left: nothing happens
+        ed.btdeletedocClick(); // nothing left: nothing happens
         click(ed.B_Grava);
     });
     EXPECT_EQ(keys(), 0);

@@ -2,7 +2,6 @@
 // first where the list says so and a dialog that stores its rows itself; and the cargo row a complement's
 // deletion takes from the editor's list.
 #include "cte/editor/detail_list.h"
-#include "tests/cte/editor/cte_editor_fixture.h"
 #include "frame/bases/tf_detail_grid5.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/query.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/editor/cte_editor_fixture.h"
 
 using namespace ui::testing;
 
@@ -31,9 +31,9 @@ TEST_F(CteEditorListsTest, ListActionsSaveTheCteFirstWhereTheListSaysAndDoNothin
 {
     auto w = openRegister();
     db::UpdateSql cargoStatements(QStringLiteral("UPD_CteCarga"));
-    cargoStatements.insertSql = {QStringLiteral(
-        "INSERT INTO talmo_fis.cte_carga (id_cte_carga, id_cte, codigo_unidade_medida, quantidade) "
-        "VALUES (:ID_CTE_CARGA, :ID_CTE, :CODIGO_UNIDADE_MEDIDA, :QUANTIDADE)")};
+    cargoStatements.insertSql = {
+        QStringLiteral("INSERT INTO talmo_fis.cte_carga (id_cte_carga, id_cte, codigo_unidade_medida, quantidade) "
+                       "VALUES (:ID_CTE_CARGA, :ID_CTE, :CODIGO_UNIDADE_MEDIDA, :QUANTIDADE)")};
     cargoStatements.deleteSql = {
         QStringLiteral("DELETE FROM talmo_fis.cte_carga WHERE id_cte_carga = :OLD_ID_CTE_CARGA")};
     auto dialog = ui::makeForm<frame::TF_DetailGrid5>(nullptr, QStringLiteral("F_CargaTeste"));
@@ -60,8 +60,8 @@ TEST_F(CteEditorListsTest, ListActionsSaveTheCteFirstWhereTheListSaysAndDoNothin
         auto* grade = new ui::GridView(ed.tbsCarga, QStringLiteral("grdCarga"));
         grade->setDataSource(ed.DS_CteCarga);
         grade->setEditing(false);
-        auto* lista = new cte::DetailList(ed, {inserir, alterar, excluir},
-                                          cte::DetailList::Insert | cte::DetailList::Delete);
+        auto* lista =
+            new cte::DetailList(ed, {inserir, alterar, excluir}, cte::DetailList::Insert | cte::DetailList::Delete);
         lista->attachGrid(grade, QStringLiteral("ppCarga"));
         lista->onInsert = [&] { dialog->NovoRegistro(ed.Q_CteCarga); };
         lista->onAlter = [&] { ++alteracoes; };
@@ -83,9 +83,8 @@ TEST_F(CteEditorListsTest, ListActionsSaveTheCteFirstWhereTheListSaysAndDoNothin
         click(inserir);
         EXPECT_EQ(count(QStringLiteral("talmo_fis.cte WHERE id_cte = %1").arg(id)), 1);
         EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Edit);
-        EXPECT_EQ(count(QStringLiteral("talmo_fis.cte_carga WHERE id_cte = %1 AND codigo_unidade_medida = '01'")
-                            .arg(id)),
-                  1);
+        EXPECT_EQ(
+            count(QStringLiteral("talmo_fis.cte_carga WHERE id_cte = %1 AND codigo_unidade_medida = '01'").arg(id)), 1);
         EXPECT_FALSE(ed.Q_CteCarga->updatesPending());
 
         // Ins on the grid is the same insert

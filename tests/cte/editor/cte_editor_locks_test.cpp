@@ -1,12 +1,11 @@
 // Which tabs and inputs of the editor are open: by finality and category, service type, origin and release
 // state, for new, existing and substitute CTe; the lock routine itself; the taker document's CNPJ.
-#include "tests/cte/editor/cte_editor_fixture.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
-#include "platform/ui/color_names.h"
 #include "platform/ui/button.h"
 #include "platform/ui/check_box.h"
+#include "platform/ui/color_names.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/editor/cte_editor_fixture.h"
 #include <QRegularExpression>
 
 using namespace ui::testing;
@@ -51,15 +51,23 @@ protected:
     static std::string describe(const Tabs& t)
     {
         return QStringLiteral("normal %1 subst %2 compl %3 anul %4 subcontr %5 cobranca %6 chave %7")
-            .arg(t.normal).arg(t.substituicao).arg(t.complemento).arg(t.anulacao).arg(t.subcontratacao)
-            .arg(t.cobranca).arg(t.chave)
+            .arg(t.normal)
+            .arg(t.substituicao)
+            .arg(t.complemento)
+            .arg(t.anulacao)
+            .arg(t.subcontratacao)
+            .arg(t.cobranca)
+            .arg(t.chave)
             .toStdString();
     }
     // The inputs of the main panel that the release state opens and closes.
     static std::vector<ui::Control*> panelInputs(cte::TF_CteDetalhe& ed)
     {
-        return {ed.dbeNumeroNota, ed.dbeDataSaida, ed.dbeModal, ed.dbeFormaPagamento, ed.edtRota, ed.btnRota,
-                ed.btnNovaRota, ed.memObservacoesGerais, ed.dbeCNPJEmitente, ed.edtDifaAliquotaUFDestino};
+        return {ed.dbeNumeroNota,   ed.dbeDataSaida,
+                ed.dbeModal,        ed.dbeFormaPagamento,
+                ed.edtRota,         ed.btnRota,
+                ed.btnNovaRota,     ed.memObservacoesGerais,
+                ed.dbeCNPJEmitente, ed.edtDifaAliquotaUFDestino};
     }
 };
 

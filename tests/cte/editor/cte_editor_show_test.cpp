@@ -1,5 +1,4 @@
 // Opening the editor on a new and on an existing CTe, the emitter it takes, and saving the observations.
-#include "tests/cte/editor/cte_editor_fixture.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_memo.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/editor/cte_editor_fixture.h"
 
 using namespace ui::testing;
 
@@ -17,10 +17,20 @@ class CteEditorShowTest : public CteEditorTest {
 protected:
     static std::vector<db::Query*> detailLists(cte::TF_CteDetalhe& ed)
     {
-        return {ed.Q_CteCarga, ed.Q_CteComplemento, ed.Q_CteDocumentosNFe, ed.Q_CteDocumentosNotaFiscal,
-                ed.Q_CteDocumentosOutros, ed.Q_CteSeguro, ed.Q_CteServicoComponente, ed.Q_CteValePedagio,
-                ed.Q_CteTituloReceber, ed.Q_SubContratacao, ed.Q_CteVeiculo, ed.Q_CteMotorista,
-                ed.Q_documentoAnterior, ed.Q_PagamentoFrete};
+        return {ed.Q_CteCarga,
+                ed.Q_CteComplemento,
+                ed.Q_CteDocumentosNFe,
+                ed.Q_CteDocumentosNotaFiscal,
+                ed.Q_CteDocumentosOutros,
+                ed.Q_CteSeguro,
+                ed.Q_CteServicoComponente,
+                ed.Q_CteValePedagio,
+                ed.Q_CteTituloReceber,
+                ed.Q_SubContratacao,
+                ed.Q_CteVeiculo,
+                ed.Q_CteMotorista,
+                ed.Q_documentoAnterior,
+                ed.Q_PagamentoFrete};
     }
     // The observations as the user types them on their tab.
     static void typeObservations(cte::TF_CteDetalhe& ed, const QString& gerais, const QString& fisco)

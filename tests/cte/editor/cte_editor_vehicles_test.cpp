@@ -1,11 +1,11 @@
 // Vehicles and drivers of the editor: the four-vehicle limit, the vehicle and driver checks before a row is
 // stored, the release checks of blocked drivers and vehicles, and the CIOT fields.
-#include "tests/cte/editor/cte_editor_fixture.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/testing/scripted_dialogs.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/editor/cte_editor_fixture.h"
 
 namespace {
 
@@ -174,9 +174,9 @@ TEST_F(CteEditorVehiclesTest, TheCategoryRuleAppliesOnlyToAnActiveTractorWithAnO
         const char* tipo;
         QString message;
     } cases[] = {
-        {901, 320, "T", frota}, {901, 320, "P", {}},  {902, 320, "P", sub}, {902, 320, "T", {}},
-        {901, 321, "T", {}},    {902, 321, "P", {}},  {901, 322, "T", {}},  {902, 322, "P", {}},
-        {902, fx::kCavalo, "P", {}},  // a tractor without an owner row
+        {901, 320, "T", frota}, {901, 320, "P", {}}, {902, 320, "P", sub},
+        {902, 320, "T", {}},    {901, 321, "T", {}}, {902, 321, "P", {}},
+        {901, 322, "T", {}},    {902, 322, "P", {}}, {902, fx::kCavalo, "P", {}}, // a tractor without an owner row
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.categoria).arg(c.equipamento).arg(c.tipo).toStdString());
@@ -195,9 +195,9 @@ TEST_F(CteEditorVehiclesTest, DriversAreCheckedForBlockingLicenceInsuranceAndAct
 {
     const QString inativo = QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o "
                                            "Cadastro de Entidades! ");
-    const QString vencendo = QStringLiteral("ATENÇÃO! O Seguro (SEGURA TESTE) do Motorista irá expirar em ") +
-                             QDate::currentDate().addDays(5).toString(QStringLiteral("dd/MM/yyyy")) +
-                             QLatin1Char('.');
+    const QString vencendo = QStringLiteral("ATENÇÃO! O Seguro (SEGURA TESTE) do Motorista irá expirar em ")
+                             + QDate::currentDate().addDays(5).toString(QStringLiteral("dd/MM/yyyy"))
+                             + QLatin1Char('.');
     const struct {
         int codigo;
         const char* cpf;
@@ -224,8 +224,7 @@ TEST_F(CteEditorVehiclesTest, DriversAreCheckedForBlockingLicenceInsuranceAndAct
                         "Funcionário ou Terceiros!"),
          Kind::Error, true},
         {9106, "123", vencendo, Kind::Warning, false},
-        {9107, "123",
-         QStringLiteral("Motorista se encontra Bloqueado, Verifique o Cadastro de Histórico Bloqueio!"),
+        {9107, "123", QStringLiteral("Motorista se encontra Bloqueado, Verifique o Cadastro de Histórico Bloqueio!"),
          Kind::Warning, true},
         {9108, "123", inativo, Kind::Error, true},
         {9109, "123", inativo, Kind::Error, true},
@@ -286,11 +285,16 @@ TEST_F(CteEditorVehiclesTest, ReleaseChecksNameBlockedDriversAndBlockedBeforeWri
     };
     const auto vehicle = [](int id, int codigo) {
         exec(QStringLiteral("INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_equipamento) "
-                            "VALUES (%1, 1, %2)").arg(id).arg(codigo));
+                            "VALUES (%1, 1, %2)")
+                 .arg(id)
+                 .arg(codigo));
     };
     const auto driver = [](int id, int codigo, const char* nome) {
         exec(QStringLiteral("INSERT INTO talmo_fis.cte_motorista (id_cte_motorista, id_cte, codigo_motorista, nome) "
-                            "VALUES (%1, 1, %2, '%3')").arg(id).arg(codigo).arg(QLatin1String(nome)));
+                            "VALUES (%1, 1, %2, '%3')")
+                 .arg(id)
+                 .arg(codigo)
+                 .arg(QLatin1String(nome)));
     };
 
     inEditor(QStringLiteral("NULL"), [&](cte::TF_CteDetalhe& ed) {
@@ -316,9 +320,9 @@ TEST_F(CteEditorVehiclesTest, CiotTakesDigitsOnlyAndLeavingItGivesTheEmitterCnpj
     const struct {
         QChar typed;
         bool kept;
-    } keys[] = {{QLatin1Char('7'), true},  {QChar(8), true},          {QChar(3), true},
-                {QChar(24), true},         {QChar(22), true},         {QLatin1Char('a'), false},
-                {QLatin1Char('-'), false}, {QChar(0x0663), false},    {QLatin1Char(' '), false}};
+    } keys[] = {{QLatin1Char('7'), true},  {QChar(8), true},       {QChar(3), true},
+                {QChar(24), true},         {QChar(22), true},      {QLatin1Char('a'), false},
+                {QLatin1Char('-'), false}, {QChar(0x0663), false}, {QLatin1Char(' '), false}};
     for (const auto& k : keys) {
         QChar key = k.typed;
         cte::TF_CteDetalhe::dbeCIOTKeyPress(key);

@@ -16,11 +16,11 @@
 #include "tests/peers/test_ca.h"
 #include "tests/support/test_database.h"
 #include "tests/ui/ui_session.h"
-#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 using Mode = peers::PostalCodeService::Mode;
@@ -29,41 +29,49 @@ using namespace ui::testing;
 namespace {
 
 const QString kHash = QStringLiteral("H4sh-de-Autorizacao-0042");
-constexpr int kSequenceStart = 900000;   // new cities of these tests get ids above it
-constexpr int kPortoAlegre = 800001;     // a city already in the table
+constexpr int kSequenceStart = 900000; // new cities of these tests get ids above it
+constexpr int kPortoAlegre = 800001;   // a city already in the table
 
 peers::CepRow curitiba()
 {
-    return {QStringLiteral("4106902"), QStringLiteral("80010000"), QStringLiteral("RUA XV DE NOVEMBRO"),
-            QStringLiteral("PR"), QStringLiteral("CURITIBA"), QStringLiteral("CENTRO"), {}};
+    return {QStringLiteral("4106902"),
+            QStringLiteral("80010000"),
+            QStringLiteral("RUA XV DE NOVEMBRO"),
+            QStringLiteral("PR"),
+            QStringLiteral("CURITIBA"),
+            QStringLiteral("CENTRO"),
+            {}};
 }
 
 peers::CepRow portoAlegre()
 {
-    return {QStringLiteral("4314902"), QStringLiteral("90010000"), QStringLiteral("RUA DOS ANDRADAS"),
-            QStringLiteral("RS"), QStringLiteral("PORTO ALEGRE"), QStringLiteral("CENTRO HISTORICO"), {}};
+    return {QStringLiteral("4314902"),
+            QStringLiteral("90010000"),
+            QStringLiteral("RUA DOS ANDRADAS"),
+            QStringLiteral("RS"),
+            QStringLiteral("PORTO ALEGRE"),
+            QStringLiteral("CENTRO HISTORICO"),
+            {}};
 }
 
-QString value(const QString& sql)
-{
-    return tests::queryValue(sql);
-}
+QString value(const QString& sql) { return tests::queryValue(sql); }
 
 class TfCepTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         frame::StartUp();
-        tests::execSql(QStringLiteral(
-            "DELETE FROM talmo_fin.cep WHERE codigo_cidade >= %1 OR cep IN ('80010-000', '90010-000', '01310-100', "
-            "'01311-000', '01310-200');"
-            "DELETE FROM talmo_fin.cidade WHERE id_cidade >= %1;"
-            "INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge) "
-            "VALUES (%2, %2, 'PORTO ALEGRE', 'RS', 4314902);"
-            "SELECT setval('talmo_fin.sq_cidade', %3);")
-                           .arg(kPortoAlegre - 1)
-                           .arg(kPortoAlegre)
-                           .arg(kSequenceStart));
+        tests::execSql(
+            QStringLiteral(
+                "DELETE FROM talmo_fin.cep WHERE codigo_cidade >= %1 OR cep IN ('80010-000', '90010-000', '01310-100', "
+                "'01311-000', '01310-200');"
+                "DELETE FROM talmo_fin.cidade WHERE id_cidade >= %1;"
+                "INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge) "
+                "VALUES (%2, %2, 'PORTO ALEGRE', 'RS', 4314902);"
+                "SELECT setval('talmo_fin.sq_cidade', %3);")
+                .arg(kPortoAlegre - 1)
+                .arg(kPortoAlegre)
+                .arg(kSequenceStart));
         conn = std::make_unique<db::Connection>(tests::conninfo());
         frame::DBSync(conn.get());
         session = std::make_unique<UiSession>();
@@ -101,8 +109,8 @@ protected:
         writeSettings(fake->address(), caFile);
     }
 
-    void writeSettings(
-        const QString& address, const QString& caFile = {}, const QString& replyTimeout = QStringLiteral("3"))
+    void writeSettings(const QString& address, const QString& caFile = {},
+                       const QString& replyTimeout = QStringLiteral("3"))
     {
         QFile f(settingsFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -128,8 +136,13 @@ protected:
 
     static cte::TDadosCEP sentinel()
     {
-        return {42, QStringLiteral("m"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("u"),
-                QStringLiteral("n"), QStringLiteral("b")};
+        return {42,
+                QStringLiteral("m"),
+                QStringLiteral("c"),
+                QStringLiteral("e"),
+                QStringLiteral("u"),
+                QStringLiteral("n"),
+                QStringLiteral("b")};
     }
 
     std::unique_ptr<db::Connection> conn;
@@ -168,7 +181,8 @@ TEST_F(TfCepTest, ConsultaFindsWritesAndHyphenates)
     for (const Mode mode : {Mode::Inline, Mode::MultiRef}) {
         SCOPED_TRACE(mode == Mode::Inline ? "inline" : "multi-ref");
         tests::execSql(QStringLiteral("DELETE FROM talmo_fin.cep WHERE cep = '80010-000';"
-                                      "DELETE FROM talmo_fin.cidade WHERE id_cidade > %1").arg(kSequenceStart));
+                                      "DELETE FROM talmo_fin.cidade WHERE id_cidade > %1")
+                           .arg(kSequenceStart));
         fake->setMode(mode);
         fake->clearRequests();
         ASSERT_EQ(window->Consulta(QStringLiteral("80010-000")), 0);
@@ -192,7 +206,8 @@ TEST_F(TfCepTest, ConsultaFindsWritesAndHyphenates)
 
         const QString id = QString::number(qint64(d.IDCidade));
         EXPECT_EQ(value(QStringLiteral("SELECT codigo || '|' || descricao || '|' || uf || '|' || codigo_municipio_ibge "
-                                       "FROM talmo_fin.cidade WHERE id_cidade = %1").arg(id)),
+                                       "FROM talmo_fin.cidade WHERE id_cidade = %1")
+                            .arg(id)),
                   id + QStringLiteral("|CURITIBA|PR|4106902"));
         EXPECT_EQ(value(QStringLiteral("SELECT logradouro || '|' || codigo_cidade || '|' || bairro FROM talmo_fin.cep "
                                        "WHERE cep = '80010-000'")),
@@ -228,7 +243,8 @@ TEST_F(TfCepTest, ConsultaReusesACityAndKeepsAStoredCep)
 {
     // The city by state and name, no key spent; the stored CEP keeps its street and district.
     tests::execSql(QStringLiteral("INSERT INTO talmo_fin.cep (cep, logradouro, codigo_cidade, bairro) "
-                                  "VALUES ('90010-000', 'RUA ANTIGA', %1, 'BAIRRO ANTIGO')").arg(kPortoAlegre));
+                                  "VALUES ('90010-000', 'RUA ANTIGA', %1, 'BAIRRO ANTIGO')")
+                       .arg(kPortoAlegre));
     ASSERT_EQ(window->Consulta(QStringLiteral("90010-000")), 0);
     EXPECT_EQ(window->Dados.IDCidade, kPortoAlegre);
     EXPECT_EQ(window->Dados.Endereco, QStringLiteral("RUA DOS ANDRADAS"));
@@ -256,21 +272,25 @@ TEST_F(TfCepTest, ConsultaFailuresAnswer9SoonAndWriteNothing)
         {"html", [&] { fake->setMode(Mode::Html); }},
         {"not xml", [&] { fake->setMode(Mode::NotXml); }},
         {"closed connection", [&] { fake->setMode(Mode::Close); }},
-        {"stall", [&] {
+        {"stall",
+         [&] {
              fake->setMode(Mode::Stall);
              fake->setStall(5s);
              writeSettings(fake->address(), {}, QStringLiteral("0,3"));
          }},
-        {"refused connection", [&] {
+        {"refused connection",
+         [&] {
              const QString address = fake->address();
              fake.reset();
              writeSettings(address);
          }},
-        {"no address", [&] {
+        {"no address",
+         [&] {
              fake->clearRequests();
              writeSettings({});
          }},
-        {"municipal code not a number", [&] {
+        {"municipal code not a number",
+         [&] {
              peers::CepRow row = curitiba();
              row.cod_munic = QStringLiteral("41O6902");
              fake->clearCeps();
@@ -286,8 +306,8 @@ TEST_F(TfCepTest, ConsultaFailuresAnswer9SoonAndWriteNothing)
         EXPECT_EQ(window->Consulta(QStringLiteral("80010-000")), 9);
         EXPECT_LT(clock.elapsed(), 2500);
         EXPECT_EQ(newCities(), 0);
-        EXPECT_EQ(
-            value(QStringLiteral("SELECT count(*) FROM talmo_fin.cep WHERE cep = '80010-000'")), QStringLiteral("0"));
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.cep WHERE cep = '80010-000'")),
+                  QStringLiteral("0"));
         if (std::string(c.name) == "no address") {
             EXPECT_EQ(fake->requestCount(), 0);
         }
@@ -297,7 +317,7 @@ TEST_F(TfCepTest, ConsultaFailuresAnswer9SoonAndWriteNothing)
 TEST_F(TfCepTest, ConsultaInsideATransactionUndoesOnlyTheFailedStatement)
 {
     peers::CepRow row = curitiba();
-    row.endereco = QString(300, u'R');   // longer than talmo_fin.cep.logradouro
+    row.endereco = QString(300, u'R'); // longer than talmo_fin.cep.logradouro
     fake->clearCeps();
     fake->addCep(row);
     db::Database& database = db::Database::byName(QStringLiteral("Data_Base"));
@@ -310,13 +330,13 @@ TEST_F(TfCepTest, ConsultaInsideATransactionUndoesOnlyTheFailedStatement)
     EXPECT_NO_THROW(q.execSql());
     EXPECT_NO_THROW(database.commit());
     EXPECT_EQ(value(QStringLiteral(
-                  "SELECT descricao || '|' || (id_cidade = codigo) FROM talmo_fin.cidade WHERE id_cidade > %1")
+                        "SELECT descricao || '|' || (id_cidade = codigo) FROM talmo_fin.cidade WHERE id_cidade > %1")
                         .arg(kSequenceStart)),
-        QStringLiteral("CURITIBA|true"));
+              QStringLiteral("CURITIBA|true"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.cep WHERE cep = '80010-000'")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT codigo_municipio_ibge FROM talmo_fin.cidade WHERE id_cidade = %1")
                         .arg(kPortoAlegre)),
-        QStringLiteral("4314903"));
+              QStringLiteral("4314903"));
 }
 
 TEST_F(TfCepTest, ConsultaOverTlsTrustsOnlyTheGivenCa)
@@ -324,7 +344,7 @@ TEST_F(TfCepTest, ConsultaOverTlsTrustsOnlyTheGivenCa)
     const peers::TestCa ca;
     const QString caFile = dir.filePath(QStringLiteral("ca-cep.pem"));
     ca.writeCertificate(caFile);
-    startService(&ca, QStringLiteral("ca-cep.pem"));   // relative to the settings file
+    startService(&ca, QStringLiteral("ca-cep.pem")); // relative to the settings file
     EXPECT_EQ(window->Consulta(QStringLiteral("80010-000")), 0);
     EXPECT_EQ(fake->requestCount(), 1);
 
@@ -347,8 +367,13 @@ protected:
             {QStringLiteral("01311000"), QStringLiteral("RUA AUGUSTA")},
             {QStringLiteral("01310200"), QStringLiteral("ALAMEDA SANTOS")}};
         for (const auto& [cep, street] : streets)
-            fake->addCep({QStringLiteral("3550308"), cep, street, QStringLiteral("SP"), QStringLiteral("SÃO PAULO"),
-                          QStringLiteral("BELA VISTA"), {}});
+            fake->addCep({QStringLiteral("3550308"),
+                          cep,
+                          street,
+                          QStringLiteral("SP"),
+                          QStringLiteral("SÃO PAULO"),
+                          QStringLiteral("BELA VISTA"),
+                          {}});
         fake->addCep(curitiba());
     }
 
@@ -417,8 +442,8 @@ TEST_F(TfCepSearchTest, RowsAreInsertedAtTheCurrentPositionAndTheGridHasTheFocus
     session->modal.once(QStringLiteral("F_CEP"), [&](ui::Form&) {
         search(*window, QStringLiteral("SP"), {}, {}, {});
         // Each answer inserted before the row the last one left current: the last answer comes first.
-        EXPECT_EQ(rows(*window), (QStringList{"01310-200 ALAMEDA SANTOS", "01311-000 RUA AUGUSTA",
-                                              "01310-100 AVENIDA PAULISTA"}));
+        EXPECT_EQ(rows(*window),
+                  (QStringList{"01310-200 ALAMEDA SANTOS", "01311-000 RUA AUGUSTA", "01310-100 AVENIDA PAULISTA"}));
         EXPECT_TRUE(window->grdCEP->focused());
         EXPECT_EQ(window->grdCEP->rowValue(0, QStringLiteral("Municipio")).toString(), QStringLiteral("SÃO PAULO"));
         EXPECT_EQ(window->grdCEP->rowValue(0, QStringLiteral("Uf")).toString(), QStringLiteral("SP"));
@@ -436,11 +461,13 @@ TEST_F(TfCepSearchTest, OkOnARowLooksItUpAndSyncs)
         std::function<void(cte::TF_CEP&, int row)> confirm;
     };
     const std::vector<Way> ways{
-        {"button", [](cte::TF_CEP& w, int row) {
+        {"button",
+         [](cte::TF_CEP& w, int row) {
              clickCell(w.grdCEP, row, w.grdCEP->column(0));
              click(w.B_OK);
          }},
-        {"Enter", [](cte::TF_CEP& w, int row) {
+        {"Enter",
+         [](cte::TF_CEP& w, int row) {
              clickCell(w.grdCEP, row, w.grdCEP->column(0));
              pressKey(ui::VK_RETURN);
          }},
@@ -449,7 +476,8 @@ TEST_F(TfCepSearchTest, OkOnARowLooksItUpAndSyncs)
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         tests::execSql(QStringLiteral("DELETE FROM talmo_fin.cep WHERE cep = '01311-000';"
-                                      "DELETE FROM talmo_fin.cidade WHERE id_cidade > %1").arg(kSequenceStart));
+                                      "DELETE FROM talmo_fin.cidade WHERE id_cidade > %1")
+                           .arg(kSequenceStart));
         fake->clearRequests();
         session->modal.once(QStringLiteral("F_CEP"), [&](ui::Form&) {
             search(*window, QStringLiteral("SP"), {}, {}, {});

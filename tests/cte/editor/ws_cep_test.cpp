@@ -3,9 +3,9 @@
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
 #include "tests/peers/postal_code_service.h"
-#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,8 +30,13 @@ protected:
         previous = qgetenv("CTE_INSTALLATION_SETTINGS");
         path = dir.filePath(QStringLiteral("installation.ini"));
         qputenv("CTE_INSTALLATION_SETTINGS", path.toLocal8Bit());
-        fake.addCep({QStringLiteral("3550308"), QStringLiteral("01310100"), QStringLiteral("AVENIDA PAULISTA"),
-                     QStringLiteral("SP"), QStringLiteral("SÃO PAULO"), QString(), {QStringLiteral("bairro")}});
+        fake.addCep({QStringLiteral("3550308"),
+                     QStringLiteral("01310100"),
+                     QStringLiteral("AVENIDA PAULISTA"),
+                     QStringLiteral("SP"),
+                     QStringLiteral("SÃO PAULO"),
+                     QString(),
+                     {QStringLiteral("bairro")}});
     }
     void TearDown() override
     {
@@ -55,7 +60,7 @@ protected:
 
 TEST_F(WsCepTest, GivenAddressAndTransportAreUsed)
 {
-    settings(QStringLiteral("http://127.0.0.1:1"));   // not used: the address given wins
+    settings(QStringLiteral("http://127.0.0.1:1")); // not used: the address given wins
     auto transport = std::make_shared<CountingTransport>();
     const std::shared_ptr<cte::IKVRCep> client = cte::GetIKVRCep(fake.endpoint(), transport);
     const cte::CepStructArray answer = client->ConsultaCep(kHash, QStringLiteral("01310100"), QStringLiteral("info"));
@@ -70,8 +75,8 @@ TEST_F(WsCepTest, GivenAddressAndTransportAreUsed)
 TEST_F(WsCepTest, EmptyAddressIsTheSettingWithTheServicePath)
 {
     settings(fake.address() + QStringLiteral("/"));
-    const auto answer = cte::GetIKVRCep()->ConsultaEndereco(
-        kHash, QStringLiteral("PAULISTA"), {}, {}, QStringLiteral("SP"), 3, QStringLiteral("info"));
+    const auto answer = cte::GetIKVRCep()->ConsultaEndereco(kHash, QStringLiteral("PAULISTA"), {}, {},
+                                                            QStringLiteral("SP"), 3, QStringLiteral("info"));
     ASSERT_EQ(answer.size(), 1u);
     const peers::PostalRequest r = fake.requests().at(0);
     EXPECT_EQ(r.path, QString::fromLatin1(peers::PostalCodeService::kPath));
@@ -81,8 +86,8 @@ TEST_F(WsCepTest, EmptyAddressIsTheSettingWithTheServicePath)
 
 TEST_F(WsCepTest, UnusableSettingsAreRefusedBeforeAnyRequest)
 {
-    for (const QString& address : {QString(), QStringLiteral("http://usuario:senha@127.0.0.1:80"),
-                                   QStringLiteral("http://127.0.0.1:80?x=1")}) {
+    for (const QString& address :
+         {QString(), QStringLiteral("http://usuario:senha@127.0.0.1:80"), QStringLiteral("http://127.0.0.1:80?x=1")}) {
         settings(address);
         try {
             cte::GetIKVRCep();
@@ -104,8 +109,8 @@ TEST_F(WsCepTest, AReturnThatIsNoListOfCepStructIsABadReply)
         fake.setStatus(200, "text/xml",
                        "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><e:Body>"
-                       "<n:ConsultaCepResponse xmlns:n=\"urn:U_KVR-IKVRCep\">" + ret +
-                       "</n:ConsultaCepResponse></e:Body></e:Envelope>");
+                       "<n:ConsultaCepResponse xmlns:n=\"urn:U_KVR-IKVRCep\">"
+                           + ret + "</n:ConsultaCepResponse></e:Body></e:Envelope>");
         try {
             cte::GetIKVRCep()->ConsultaCep(kHash, QStringLiteral("01310100"), {});
             ADD_FAILURE() << ret.constData();

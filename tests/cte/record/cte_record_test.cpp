@@ -1,10 +1,10 @@
 #include "cte/editor/tf_cte_detalhe.h"
-#include "tests/cte/cte_fixture.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/cte_fixture.h"
 #include <QRegularExpression>
 
 namespace {
@@ -163,20 +163,24 @@ TEST_F(CteRecordTest, AModifyKeepsOriginClosingSpeciesAndPisCofinsAndStoresDepar
                       {QStringLiteral("DATA_SAIDA"), QDateTime(QDate(2024, 5, 6), QTime(7, 0))}});
     w->B_Altera->click();
     EXPECT_EQ(column(9501, QStringLiteral("concat(origem, fechado, especie)")), QStringLiteral("V0CTe"));
-    EXPECT_EQ(column(9501, QStringLiteral("concat_ws('/', base_calculo_pis, base_calculo_cofins, valor_pis, valor_cofins)")),
-              QStringLiteral("100.00/100.00/1.65/7.60"));
+    EXPECT_EQ(
+        column(9501, QStringLiteral("concat_ws('/', base_calculo_pis, base_calculo_cofins, valor_pis, valor_cofins)")),
+        QStringLiteral("100.00/100.00/1.65/7.60"));
     EXPECT_EQ(column(9501, QStringLiteral("concat_ws('|', produto_predominante, forma_calculo_difal, icms_base_zero)")),
               QStringLiteral("SOJA EM GRAOS|U|0"));
-    EXPECT_EQ(column(9501, QStringLiteral("to_char(data_saida, 'YYYY-MM-DD HH24:MI')")), QStringLiteral("2024-05-06 07:00"));
+    EXPECT_EQ(column(9501, QStringLiteral("to_char(data_saida, 'YYYY-MM-DD HH24:MI')")),
+              QStringLiteral("2024-05-06 07:00"));
     // the list was read again and is back on the changed CTe
     EXPECT_EQ(currentId(*w), 9501);
-    EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("PRODUTO_PREDOMINANTE")).asString(), QStringLiteral("SOJA EM GRAOS"));
+    EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("PRODUTO_PREDOMINANTE")).asString(),
+              QStringLiteral("SOJA EM GRAOS"));
 }
 
 TEST_F(CteRecordTest, DeleteTakesATypedCteWithItsDetailRowsRefusesAnAuthorisedOneAndNoKeepsIt)
 {
     addCte(9601);
-    addCte(9602, {{QStringLiteral("situacao"), QStringLiteral("'A'")}, {QStringLiteral("numero_documento"), QStringLiteral("602")}});
+    addCte(9602, {{QStringLiteral("situacao"), QStringLiteral("'A'")},
+                  {QStringLiteral("numero_documento"), QStringLiteral("602")}});
     addCte(9603);
     exec(QStringLiteral(
         "INSERT INTO talmo_fis.cte_carga (id_cte_carga, id_cte, codigo_unidade_medida, quantidade) VALUES (1, 9601, '01', 10);"
@@ -247,7 +251,8 @@ TEST_F(CteRecordTest, ObservationsAreTwoBlanksUntilTheCteExistsAndAreWrittenInTh
         else
             base.rollback();
     }
-    EXPECT_EQ(column(9701, QStringLiteral("concat_ws('|', observacoes_gerais, observacoes_fisco)")), QStringLiteral("Gerais|Fisco"));
+    EXPECT_EQ(column(9701, QStringLiteral("concat_ws('|', observacoes_gerais, observacoes_fisco)")),
+              QStringLiteral("Gerais|Fisco"));
 }
 
 TEST_F(CteRecordTest, ReturnCteOperationsOpenTheCteOrStartItAndFillTheReceivingParties)
@@ -262,8 +267,7 @@ TEST_F(CteRecordTest, ReturnCteOperationsOpenTheCteOrStartItAndFillTheReceivingP
     session->modal.once<cte::TF_CteDetalhe>([&w](cte::TF_CteDetalhe& ed) {
         EXPECT_EQ(w->MainTable->state(), db::DatasetState::Edit);
         EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(), 9801);
-        EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("EMITENTE_CODIGO_ENTIDADE")).asInteger(),
-                  fx::kCodEmitente1);
+        EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("EMITENTE_CODIGO_ENTIDADE")).asInteger(), fx::kCodEmitente1);
         ed.close();
     });
     session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
@@ -284,7 +288,7 @@ TEST_F(CteRecordTest, ReturnCteOperationsOpenTheCteOrStartItAndFillTheReceivingP
     EXPECT_EQ(campo("RECEBEDOR_CIDADE_CODIGO_IBGE"), QStringLiteral("5002704"));
     EXPECT_EQ(campo("RECEBEDOR_FONE"), QStringLiteral("6730001111"));
     EXPECT_EQ(campo("RECEBEDOR_UF"), QStringLiteral("MS"));
-    w->setarDadosExpedidor(6003);   // a person: CPF, no phone
+    w->setarDadosExpedidor(6003); // a person: CPF, no phone
     EXPECT_EQ(campo("EXPEDIDOR_CPF"), QStringLiteral("123.456.789-09"));
     EXPECT_TRUE(w->MainTable->fieldByName(QStringLiteral("EXPEDIDOR_FONE")).isNull());
     w->setarDadosRecebedor(0);
@@ -309,16 +313,30 @@ TEST_F(CteRecordTest, TheStatementsWriteEachStoredColumnOfTheListWithItsOwnValue
     auto w = openRegister();
     const QStringList tabela = tests::queryColumn(QStringLiteral(
         "SELECT column_name FROM information_schema.columns WHERE table_schema = 'talmo_fis' AND table_name = 'cte'"));
-    QStringList guardadas;   // stored columns the list reads, in list order
+    QStringList guardadas; // stored columns the list reads, in list order
     for (const db::Field* f : w->MainTable->fields())
         if (tabela.contains(f->fieldName().toLower()))
             guardadas << f->fieldName().toLower();
     ASSERT_GT(guardadas.size(), 200);
-    const QStringList naoGravadas{
-        "fechado", "especie", "data_criacao", "id_cte_viagem", "sequencial_nota_saida", "sequencial_nota_entrada",
-        "numero_protocolo", "numero_protocolo_cancelamento", "data_autorizacao", "data_cancelamento",
-        "usuario_cancelamento", "usuario_transmissao", "justificativa_cancelamento", "base_calculo_pis",
-        "base_calculo_cofins", "valor_pis", "valor_cofins", "observacoes_gerais", "observacoes_fisco"};
+    const QStringList naoGravadas{"fechado",
+                                  "especie",
+                                  "data_criacao",
+                                  "id_cte_viagem",
+                                  "sequencial_nota_saida",
+                                  "sequencial_nota_entrada",
+                                  "numero_protocolo",
+                                  "numero_protocolo_cancelamento",
+                                  "data_autorizacao",
+                                  "data_cancelamento",
+                                  "usuario_cancelamento",
+                                  "usuario_transmissao",
+                                  "justificativa_cancelamento",
+                                  "base_calculo_pis",
+                                  "base_calculo_cofins",
+                                  "valor_pis",
+                                  "valor_cofins",
+                                  "observacoes_gerais",
+                                  "observacoes_fisco"};
     QStringList esperadas;
     for (const QString& c : guardadas)
         if (!naoGravadas.contains(c))
@@ -344,7 +362,8 @@ TEST_F(CteRecordTest, TheStatementsWriteEachStoredColumnOfTheListWithItsOwnValue
     QString valoresTexto = insert.mid(insert.indexOf(QLatin1Char('('), fecha + 8) + 1);
     valoresTexto.chop(1);
     // the two nvl forms hold a comma of their own
-    valoresTexto.replace(QStringLiteral("),'U')"), QStringLiteral(")~'U')")).replace(QStringLiteral("),0)"), QStringLiteral(")~0)"));
+    valoresTexto.replace(QStringLiteral("),'U')"), QStringLiteral(")~'U')"))
+        .replace(QStringLiteral("),0)"), QStringLiteral(")~0)"));
     const QStringList valores = lista(valoresTexto);
     EXPECT_EQ(colunas, esperadas);
     ASSERT_EQ(valores.size(), colunas.size());
@@ -352,10 +371,12 @@ TEST_F(CteRecordTest, TheStatementsWriteEachStoredColumnOfTheListWithItsOwnValue
         EXPECT_EQ(parametros(valores.at(i)), QStringList{colunas.at(i).toUpper()}) << colunas.at(i).toStdString();
 
     const QString modify = w->UPD_MainTable->modifySql.join(QLatin1Char('\n'));
-    const int set = int(modify.indexOf(QStringLiteral(" SET "))), onde = int(modify.indexOf(QStringLiteral("\n where ")));
+    const int set = int(modify.indexOf(QStringLiteral(" SET "))),
+              onde = int(modify.indexOf(QStringLiteral("\n where ")));
     ASSERT_TRUE(set > 0 && onde > set) << modify.toStdString();
     QString atribuicoes = modify.mid(set + 5, onde - set - 5);
-    atribuicoes.replace(QStringLiteral("),'U')"), QStringLiteral(")~'U')")).replace(QStringLiteral("),0)"), QStringLiteral(")~0)"));
+    atribuicoes.replace(QStringLiteral("),'U')"), QStringLiteral(")~'U')"))
+        .replace(QStringLiteral("),0)"), QStringLiteral(")~0)"));
     QStringList alteradas;
     for (const QString& a : lista(atribuicoes)) {
         const QString coluna = a.section(QLatin1Char('='), 0, 0).trimmed();

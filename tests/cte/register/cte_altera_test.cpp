@@ -1,7 +1,7 @@
 #include "cte/editor/tf_cte_detalhe.h"
-#include "tests/cte/cte_fixture.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/cte_fixture.h"
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -39,8 +39,8 @@ protected:
             if (w.cxgCTeDBTableView1->column(i) == c)
                 logical = i;
         ASSERT_GE(logical, 0);
-        doubleClickAt(h->viewport(), QPoint(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2,
-                                            h->height() / 2));
+        doubleClickAt(h->viewport(),
+                      QPoint(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2));
     }
     static void doubleClickRow(cte::TF_Cte& w, int row)
     {
@@ -106,7 +106,7 @@ TEST_F(CteAlteraTest, ADoubleClickOnAnEmptyListOpensNoEditorAndMakesNoRow)
     ASSERT_TRUE(w->MainTable->isEmpty());
     ASSERT_FALSE(w->B_Altera->enabled());
     doubleClickBelowTheRows(*w);
-    doubleClickAt(w->cxgCTeDBTableView1->table()->viewport(), QPoint(20, 10));   // where a first row would be
+    doubleClickAt(w->cxgCTeDBTableView1->table()->viewport(), QPoint(20, 10)); // where a first row would be
     EXPECT_TRUE(session->modal.shown().isEmpty());
     EXPECT_EQ(w->MainTable->state(), db::DatasetState::Browse);
     EXPECT_EQ(w->MainTable->recordCount(), 0);
@@ -117,7 +117,7 @@ TEST_F(CteAlteraTest, AlteraReadsTheListAgainAlsoAfterAnError)
 {
     addCte(9301);
     auto w = openRegister();
-    addCte(9302);   // stored meanwhile by another connection
+    addCte(9302); // stored meanwhile by another connection
     session->modal.once<cte::TF_CteDetalhe>([](cte::TF_CteDetalhe&) { throw std::runtime_error("falha do editor"); });
     EXPECT_THROW(w->B_Altera->click(), std::runtime_error);
     EXPECT_EQ(idSet(*w), (QSet<qint64>{9301, 9302}));
@@ -133,7 +133,7 @@ TEST_F(CteAlteraTest, ASaveNeverOverwritesWhatAnotherStationStoredSinceTheListWa
     const struct {
         const char* what;
         const char* set;
-        const char* stored;   // concat of the guarded columns after the other station's change
+        const char* stored; // concat of the guarded columns after the other station's change
     } cases[] = {
         {"authorised", "situacao = 'A', chave_acesso = %1, numero_protocolo = '150240000000001', fechado = 1",
          "A|50240111222333000181570010000000011000000019|150240000000001|1|1"},

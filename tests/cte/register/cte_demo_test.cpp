@@ -15,11 +15,14 @@ public:
     {
         CteTest::SetUpTestSuite();
         banco() = QStringLiteral("t_cte_demo_registro_%1").arg(getpid());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco(), QStringLiteral("--demo")}), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"),
+                                    {banco(), QStringLiteral("--demo")}),
+                  0);
     }
     static void TearDownTestSuite()
     {
-        QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco()});
+        QProcess::execute(QStringLiteral("dropdb"),
+                          {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco()});
     }
 
 protected:
@@ -56,9 +59,10 @@ TEST_F(CteDemoTest, CorrectionLettersAreRefusedForTheDemosTripCte)
     EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("DESC_ORIGEM")).asString(), QStringLiteral("Viagem"));
     session->dialogs.answer(ui::mrOk, QStringLiteral("Operação não permitida"));
     EXPECT_THROW(w->btnCartaCorrecaoCTe->click(), ui::Abort);
-    EXPECT_EQ(session->dialogs.messages(),
-              QStringList{QStringLiteral("Atenção! Operação não permitida! O CTe está vinculado a uma Viagem que possui "
-                                         "outros CTe´s vinculados.")});
+    EXPECT_EQ(
+        session->dialogs.messages(),
+        QStringList{QStringLiteral("Atenção! Operação não permitida! O CTe está vinculado a uma Viagem que possui "
+                                   "outros CTe´s vinculados.")});
 }
 
 TEST_F(CteDemoTest, TheDemosInactiveCarrierIsRefusedAsEmitter)
@@ -66,9 +70,10 @@ TEST_F(CteDemoTest, TheDemosInactiveCarrierIsRefusedAsEmitter)
     auto w = openRegister();
     session->dialogs.answer(ui::mrOk, QStringLiteral("inativado"));
     ui::testing::typeAndLeave(w->edtEmitente, QStringLiteral("10"));
-    EXPECT_EQ(session->dialogs.messages(),
-              QStringList{QStringLiteral("Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro "
-                                         "de Entidades! ")});
+    EXPECT_EQ(
+        session->dialogs.messages(),
+        QStringList{QStringLiteral("Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro "
+                                   "de Entidades! ")});
     EXPECT_EQ(w->lblEmitenteNome->caption(), QStringLiteral("TRANSPORTES PANTANAL LTDA"));
 }
 

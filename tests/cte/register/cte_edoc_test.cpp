@@ -2,15 +2,15 @@
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/native_manager.h"
 #include "edoc/api/server_manager.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/errors.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/fiscal/tspd_mdfe.h"
 #include "platform/fiscal/tspd_nfe.h"
-#include "frame/routines/database_routines.h"
-#include "tests/cte/cte_fixture.h"
-#include "platform/db/errors.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/speed_button.h"
+#include "tests/cte/cte_fixture.h"
 
 namespace {
 
@@ -22,14 +22,20 @@ struct ManagerLog {
     double emitente = -1;
     QList<qint64> lista15;
     QMap<qint64, int> fechadoAoGerenciar;
-    bool falha = false;   // gerenciarCTe throws
+    bool falha = false; // gerenciarCTe throws
 };
 
 // A manager in the place of the windows of the home of the managers: records the calls.
 class RecordingManager : public edoc::IImplementsEdoc, public edoc::NativeManager, public edoc::ServerManager {
 public:
-    explicit RecordingManager(ManagerLog& log) : log_(log) {}
-    void parametroControleDataFaturamento(int, const QString&, int) override { unexpected("parametroControleDataFaturamento"); }
+    explicit RecordingManager(ManagerLog& log)
+        : log_(log)
+    {
+    }
+    void parametroControleDataFaturamento(int, const QString&, int) override
+    {
+        unexpected("parametroControleDataFaturamento");
+    }
     void gerenciarRomaneio() override { unexpected("gerenciarRomaneio"); }
     void gerenciarCTe() override
     {
@@ -92,7 +98,10 @@ public:
     void imprimeCartaFrete(bool) override { unexpected("imprimeCartaFrete"); }
     void previewAbastecimentoViagem(bool) override { unexpected("previewAbastecimentoViagem"); }
     void releaseWindow() override { unexpected("releaseWindow"); }
-    void dadosCancelamento(const QString&, const QString&, int, int, int, bool) override { unexpected("dadosCancelamento"); }
+    void dadosCancelamento(const QString&, const QString&, int, int, int, bool) override
+    {
+        unexpected("dadosCancelamento");
+    }
     db::Query& Q_NotaFiscal() override { return query("Q_NotaFiscal"); }
     db::Query& Q_ItemNota() override { return query("Q_ItemNota"); }
 
@@ -146,7 +155,8 @@ protected:
     static QList<qint64> ordemLista15()
     {
         QList<qint64> out;
-        for (const QString& v : tests::queryColumn(QStringLiteral("select numero from teste_ordem_lista where chave = 15 order by seq")))
+        for (const QString& v :
+             tests::queryColumn(QStringLiteral("select numero from teste_ordem_lista where chave = 15 order by seq")))
             out << v.toLongLong();
         return out;
     }
@@ -172,7 +182,10 @@ protected:
     {
         return value(QStringLiteral("select fechado from talmo_fis.cte where id_cte = %1").arg(id)).toInt();
     }
-    static qint64 current(const cte::TF_Cte& w) { return w.MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(); }
+    static qint64 current(const cte::TF_Cte& w)
+    {
+        return w.MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger();
+    }
 
     ManagerLog log;
 };
@@ -208,15 +221,18 @@ TEST_F(CteEdocTest, TickedCteGoToList15InGridOrderAndOnlyTickedTypedOpenOnesAreC
 {
     // grid order (by number): 9803, 9801, 9802, 9804
     addCte(9801, {{QStringLiteral("numero_documento"), QStringLiteral("2")}});
-    addCte(9802, {{QStringLiteral("numero_documento"), QStringLiteral("3")}, {QStringLiteral("fechado"), QStringLiteral("1")}});
-    addCte(9803, {{QStringLiteral("numero_documento"), QStringLiteral("1")}, {QStringLiteral("situacao"), QStringLiteral("'A'")}});
+    addCte(9802, {{QStringLiteral("numero_documento"), QStringLiteral("3")},
+                  {QStringLiteral("fechado"), QStringLiteral("1")}});
+    addCte(9803, {{QStringLiteral("numero_documento"), QStringLiteral("1")},
+                  {QStringLiteral("situacao"), QStringLiteral("'A'")}});
     addCte(9804, {{QStringLiteral("numero_documento"), QStringLiteral("4")}});
-    addCte(9805, {{QStringLiteral("numero_documento"), QStringLiteral("5")}, {QStringLiteral("situacao"), QStringLiteral("NULL")}});
+    addCte(9805, {{QStringLiteral("numero_documento"), QStringLiteral("5")},
+                  {QStringLiteral("situacao"), QStringLiteral("NULL")}});
     auto w = openRegister();
     ASSERT_EQ(ids(*w), (QList<qint64>{9803, 9801, 9802, 9804, 9805}));
     for (qint64 id : {9801, 9802, 9803, 9805})
         tick(*w, id);
-    gotoCte(*w, 9804);   // an untouched typed CTe is the current row
+    gotoCte(*w, 9804); // an untouched typed CTe is the current row
     w->B_eDoc->click();
 
     EXPECT_EQ(log.created, 1);
@@ -227,9 +243,9 @@ TEST_F(CteEdocTest, TickedCteGoToList15InGridOrderAndOnlyTickedTypedOpenOnesAreC
     // closed before the manager was asked: the ticked typed open ones (a null situation is typing)
     EXPECT_EQ(log.fechadoAoGerenciar.value(9801), 1);
     EXPECT_EQ(log.fechadoAoGerenciar.value(9805), 1);
-    EXPECT_EQ(log.fechadoAoGerenciar.value(9802), 1);   // already closed: left as it was
-    EXPECT_EQ(log.fechadoAoGerenciar.value(9803), 0);   // authorised, even open: not closed here
-    EXPECT_EQ(log.fechadoAoGerenciar.value(9804), 0);   // current but not ticked
+    EXPECT_EQ(log.fechadoAoGerenciar.value(9802), 1); // already closed: left as it was
+    EXPECT_EQ(log.fechadoAoGerenciar.value(9803), 0); // authorised, even open: not closed here
+    EXPECT_EQ(log.fechadoAoGerenciar.value(9804), 0); // current but not ticked
     EXPECT_EQ(log.released, 1);
     EXPECT_EQ(edoc::parametrosEdoc().mensageiro, QStringLiteral("N"));
     // the list was read again (no ticks) and is back on the former row
@@ -241,7 +257,7 @@ TEST_F(CteEdocTest, WithoutTicksTheListIsEmptiedAndTheManagerStillAsked)
 {
     addCte(9811);
     auto w = openRegister();
-    frame::InsereClausulaIn(15, qint64(424242));   // left by an earlier hand-off
+    frame::InsereClausulaIn(15, qint64(424242)); // left by an earlier hand-off
     w->B_eDoc->click();
     EXPECT_EQ(log.calls, (QStringList{QStringLiteral("fncSetEmitenteCTe"), QStringLiteral("gerenciarCTe")}));
     EXPECT_TRUE(log.lista15.isEmpty());
@@ -265,7 +281,7 @@ TEST_F(CteEdocTest, AFailingCloseEndsTheHandOffBeforeTheManager)
     } catch (const db::DatabaseError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Problemas ao Fechar CTe!\rCTe 9822 não encontrado."));
     }
-    EXPECT_EQ(fechado(9821), 1);   // closed before the failure: stays closed
+    EXPECT_EQ(fechado(9821), 1); // closed before the failure: stays closed
     EXPECT_EQ(log.created, 0);
     EXPECT_TRUE(ticked(*w).isEmpty());
     EXPECT_EQ(current(*w), 9821);
@@ -289,21 +305,23 @@ TEST_F(CteEdocTest, AFailingManagerIsReleasedAndTheListReadAgain)
 TEST_F(CteEdocTest, FecharReabrirActsOnlyOnTheStoredStateAndReportsServerErrors)
 {
     addCte(9841);
-    addCte(9842, {{QStringLiteral("fechado"), QStringLiteral("1")}, {QStringLiteral("situacao"), QStringLiteral("'A'")}});
+    addCte(9842,
+           {{QStringLiteral("fechado"), QStringLiteral("1")}, {QStringLiteral("situacao"), QStringLiteral("'A'")}});
     auto w = openRegister();
-    w->fecharReabrirCTe(QStringLiteral("R"), 9841);   // open: nothing to reopen
+    w->fecharReabrirCTe(QStringLiteral("R"), 9841); // open: nothing to reopen
     EXPECT_EQ(fechado(9841), 0);
     w->fecharReabrirCTe(QStringLiteral("F"), 9841);
     EXPECT_EQ(fechado(9841), 1);
-    w->fecharReabrirCTe(QStringLiteral("F"), 9841);   // closed: nothing to close
+    w->fecharReabrirCTe(QStringLiteral("F"), 9841); // closed: nothing to close
     EXPECT_EQ(fechado(9841), 1);
     w->fecharReabrirCTe(QStringLiteral("R"), 9841);
     EXPECT_EQ(fechado(9841), 0);
     try {
-        w->fecharReabrirCTe(QStringLiteral("R"), 9842);   // the server keeps a sent CTe closed
+        w->fecharReabrirCTe(QStringLiteral("R"), 9842); // the server keeps a sent CTe closed
         ADD_FAILURE() << "no error";
     } catch (const db::DatabaseError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Problemas ao Fechar CTe!\rO CTe nº 9842 não pode ser reaberto")))
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Problemas ao Fechar CTe!\rO CTe nº 9842 não pode ser reaberto")))
             << e.message().toStdString();
     }
     EXPECT_EQ(fechado(9842), 1);
@@ -320,10 +338,9 @@ TEST_F(CteEdocTest, TheMessengerKindChoosesTheManager)
         return edoc::IImplementsEdocRef(new RecordingManager(log));
     });
     const struct {
-        const char* mensageiro;   // nullptr: the company has no row
+        const char* mensageiro; // nullptr: the company has no row
         const char* janela;
-    } casos[] = {{"M", "TF_eDoc"}, {"m", "TF_eDoc_Nativo"}, {"N", "TF_eDoc_Nativo"},
-                 {nullptr, "TF_eDoc_Nativo"}};
+    } casos[] = {{"M", "TF_eDoc"}, {"m", "TF_eDoc_Nativo"}, {"N", "TF_eDoc_Nativo"}, {nullptr, "TF_eDoc_Nativo"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensageiro ? c.mensageiro : "no row");
         exec(QStringLiteral("DELETE FROM talmo_nfe.parametros WHERE codigo_empresa = 2"));
@@ -386,14 +403,16 @@ TEST_F(CteEdocTest, ATickedRowKeepsWhatAnotherConnectionStoredWhenAnotherCteIsSa
     w->b_InverterSelecao->click();
     ASSERT_EQ(ticked(*w), QSet<qint64>{9861});
     // a manager stores the state of the ticked CTe meanwhile
-    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'P', numero_protocolo = '150240000001' WHERE id_cte = 9861"));
+    exec(QStringLiteral(
+        "UPDATE talmo_fis.cte SET situacao = 'P', numero_protocolo = '150240000001' WHERE id_cte = 9861"));
     gotoCte(*w, 9862);
     session->modal.once<cte::TF_CteDetalhe>([&w](cte::TF_CteDetalhe& ed) {
         w->MainTable->fieldByName(QStringLiteral("PRODUTO_PREDOMINANTE")).setAsString(QStringLiteral("MILHO"));
         ed.B_Grava->click();
     });
     w->B_Altera->click();
-    EXPECT_EQ(value(QStringLiteral("select produto_predominante from talmo_fis.cte where id_cte = 9862")), QStringLiteral("MILHO"));
+    EXPECT_EQ(value(QStringLiteral("select produto_predominante from talmo_fis.cte where id_cte = 9862")),
+              QStringLiteral("MILHO"));
     EXPECT_EQ(value(QStringLiteral("select situacao || numero_protocolo from talmo_fis.cte where id_cte = 9861")),
               QStringLiteral("P150240000001"));
 }
@@ -411,7 +430,7 @@ TEST_F(CteEdocTest, ControlsAreEnabledAgainWhenTickingFails)
         };
         EXPECT_THROW(todos ? w->SelecionarCTes(1) : w->InverterSelecaoRomaneios(), db::DatabaseError);
         EXPECT_FALSE(w->MainTable->controlsDisabled());
-        EXPECT_EQ(ticked(*w), QSet<qint64>{9871});   // the rows before the failing one, in grid order
+        EXPECT_EQ(ticked(*w), QSet<qint64>{9871}); // the rows before the failing one, in grid order
         w->MainTable->fieldByName(QStringLiteral("SEL")).onValidate = nullptr;
         w->b_DesmarcarTodos->click();
     }

@@ -1,6 +1,6 @@
-#include "tests/cte/cte_fixture.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/cte_fixture.h"
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
@@ -75,7 +75,8 @@ TEST_F(CteEntryTest, ModalExFCteShowsTheRegisterAndFreesItAfterwardsModelessClos
 TEST(CteHost, TheScreenshotOfAFreshDemoDatabaseShowsEveryStatusColoured)
 {
     const QString banco = QStringLiteral("t_cte_demo_%1").arg(getpid());
-    ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}), 0);
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}), 0);
     struct Drop {
         QString banco;
         ~Drop() { QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), banco}); }
@@ -87,8 +88,9 @@ TEST(CteHost, TheScreenshotOfAFreshDemoDatabaseShowsEveryStatusColoured)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     host.setProcessEnvironment(env);
-    host.start(QStringLiteral(CTE_BINARY_DIR "/bin/cte-host"),
-               {QStringLiteral("--connection"), QStringLiteral("dbname=") + banco, QStringLiteral("--screenshot"), png});
+    host.start(
+        QStringLiteral(CTE_BINARY_DIR "/bin/cte-host"),
+        {QStringLiteral("--connection"), QStringLiteral("dbname=") + banco, QStringLiteral("--screenshot"), png});
     ASSERT_TRUE(host.waitForFinished(300000));
     ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
 

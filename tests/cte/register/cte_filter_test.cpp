@@ -1,5 +1,4 @@
 #include "frame/search/tf_pesquisa_global5.h"
-#include "tests/cte/cte_fixture.h"
 #include "platform/db/data_source.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/cte_fixture.h"
 
 using ui::testing::pressKey;
 
@@ -80,7 +80,7 @@ TEST_F(CteFilterTest, F3InEachFilterOpensItsOwnSearchAndTheChoiceIsLookedUp)
         SCOPED_TRACE(c.edit->name().toStdString());
         Aberta aberta;
         picks(1, c.escolha, aberta);
-        ui::testing::activate(*w);   // back from the last search
+        ui::testing::activate(*w); // back from the last search
         ui::testing::focus(c.edit);
         pressKey(ui::VK_F3, 0, c.edit);
         ASSERT_EQ(session->modal.pending(), 0);
@@ -100,7 +100,7 @@ TEST_F(CteFilterTest, F3InEachFilterOpensItsOwnSearchAndTheChoiceIsLookedUp)
         s.B_CancelaClick();
     });
     w->btnCTe->click();
-    EXPECT_EQ(w->edtCTe->text(), QStringLiteral("77"));   // cancelled: the edit keeps its number
+    EXPECT_EQ(w->edtCTe->text(), QStringLiteral("77")); // cancelled: the edit keeps its number
 }
 
 TEST_F(CteFilterTest, FilterExitsShowTheirTextsOrRefuseAnUnknownCode)
@@ -111,10 +111,15 @@ TEST_F(CteFilterTest, FilterExitsShowTheirTextsOrRefuseAnUnknownCode)
         ui::Label* label;
         QString valor;
         QString rotulo;
-        QString aviso;   // empty: accepted
+        QString aviso; // empty: accepted
     } casos[] = {
-        {w->edtCTe, w->lbnCTe, QStringLiteral("77"), QStringLiteral("Série: 1 -  Chave: 9901 -  Tomador: REMETENTE ENTIDADE"), {}},
-        {w->edtCTe, w->lbnCTe, QStringLiteral("78"), QStringLiteral("<Todos>"), QStringLiteral("CTe inválido ou não cadastrado.")},
+        {w->edtCTe,
+         w->lbnCTe,
+         QStringLiteral("77"),
+         QStringLiteral("Série: 1 -  Chave: 9901 -  Tomador: REMETENTE ENTIDADE"),
+         {}},
+        {w->edtCTe, w->lbnCTe, QStringLiteral("78"), QStringLiteral("<Todos>"),
+         QStringLiteral("CTe inválido ou não cadastrado.")},
         {w->edtCTe, w->lbnCTe, QStringLiteral("0"), QStringLiteral("<Todos>"), {}},
         {w->edtCarta, w->lbnCarta, QStringLiteral("8801"), QStringLiteral("SUBCONTRATADO ENTIDADE"), {}},
         {w->edtCarta, w->lbnCarta, QStringLiteral("8802"), QStringLiteral("<Todos>"),
@@ -137,7 +142,7 @@ TEST_F(CteFilterTest, FilterExitsShowTheirTextsOrRefuseAnUnknownCode)
             EXPECT_EQ(session->dialogs.shown().at(0).text, c.aviso);
             EXPECT_EQ(session->dialogs.shown().at(0).kind, ui::MsgKind::Warning);
             EXPECT_TRUE(c.edit->focused());
-            c.edit->setText(QStringLiteral("0"));   // so that leaving it now is accepted
+            c.edit->setText(QStringLiteral("0")); // so that leaving it now is accepted
         } else {
             EXPECT_TRUE(session->dialogs.shown().empty());
         }
@@ -154,8 +159,9 @@ TEST_F(CteFilterTest, TheEmitterExitNamesACarrierAndRefusesAnInactiveOne)
     session->dialogs.answer(ui::mrOk, QStringLiteral("inativado"));
     ui::testing::typeAndLeave(w->edtEmitente, QString::number(fx::kCodEmitenteInativo));
     ASSERT_EQ(session->dialogs.shown().size(), 1u);
-    EXPECT_EQ(session->dialogs.shown().at(0).text,
-              QStringLiteral("Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+    EXPECT_EQ(
+        session->dialogs.shown().at(0).text,
+        QStringLiteral("Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
     EXPECT_EQ(session->dialogs.shown().at(0).kind, ui::MsgKind::Error);
     EXPECT_TRUE(w->edtEmitente->focused());
     // none of the exits read the list again
@@ -185,12 +191,14 @@ TEST_F(CteFilterTest, TheEditorRoutinesSearchAndDescribeACodeIntoTheRow)
     EXPECT_EQ(saidas, 1);
 
     // by a query of the caller's, by the one-column lookup, and cleared for an empty code
-    w->DBEditOnExit({}, QStringLiteral("NOME"), QStringLiteral("SELECT NOME FROM TALMO_VEN.ENTIDADE WHERE ID_ENTIDADE = :ID"),
-                    &nome, fx::kTomador, {}, QStringLiteral("ID"));
+    w->DBEditOnExit({}, QStringLiteral("NOME"),
+                    QStringLiteral("SELECT NOME FROM TALMO_VEN.ENTIDADE WHERE ID_ENTIDADE = :ID"), &nome, fx::kTomador,
+                    {}, QStringLiteral("ID"));
     EXPECT_EQ(t.fieldByName(QStringLiteral("REMETENTE_RAZAO_SOCIAL")).asString(), QStringLiteral("TOMADOR ENTIDADE"));
     w->DBEditOnExit(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("NOME"), {}, &nome, fx::kCodEmitente1,
                     QStringLiteral("ATIVA = 1"), QStringLiteral("CODIGO_ENTIDADE"));
-    EXPECT_EQ(t.fieldByName(QStringLiteral("REMETENTE_RAZAO_SOCIAL")).asString(), QStringLiteral("TRANSPORTADORA TESTE UM"));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("REMETENTE_RAZAO_SOCIAL")).asString(),
+              QStringLiteral("TRANSPORTADORA TESTE UM"));
     w->DBEditOnExit(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("NOME"), {}, &nome, fx::kCodEmitenteInativo,
                     QStringLiteral("ATIVA = 1"), QStringLiteral("CODIGO_ENTIDADE"));
     EXPECT_TRUE(t.fieldByName(QStringLiteral("REMETENTE_RAZAO_SOCIAL")).isNull());

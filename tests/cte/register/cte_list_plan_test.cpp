@@ -1,5 +1,5 @@
-#include "tests/cte/cte_fixture.h"
 #include "platform/ui/speed_button.h"
+#include "tests/cte/cte_fixture.h"
 #include <QRegularExpression>
 
 namespace {
@@ -14,8 +14,8 @@ TEST_F(CteListPlanTest, BothBranchesReadTheCteTableByIndex)
     auto w = openRegister();
     const struct {
         const char* caso;
-        double retorno;   // the return key the register holds as a double
-        int ramos;        // branches left once the server has read the values (":ID_CTE = 0" false drops one)
+        double retorno; // the return key the register holds as a double
+        int ramos;      // branches left once the server has read the values (":ID_CTE = 0" false drops one)
     } casos[] = {{"list of the filters", 0, 2}, {"one CTe by its key", 9001, 1}};
     conn->execScript(QStringLiteral("SET enable_seqscan = off"));
     for (const auto& c : casos) {

@@ -1,10 +1,10 @@
-#include "tests/cte/cte_fixture.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/custom_grid.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/speed_button.h"
+#include "tests/cte/cte_fixture.h"
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -18,7 +18,7 @@ struct Filtro {
     int empresa = 1;
     int emitente = fx::kCodEmitente1;
     bool periodo = false;
-    int diasInicio = 0;   // days from today
+    int diasInicio = 0; // days from today
     bool digitacao = true, emitidas = true, denegado = true, cancelado = true;
     int carta = 0, numero = 0, veiculo = 0, nota = 0;
     double retorno = 0;
@@ -32,7 +32,8 @@ protected:
         addCte(9001);
         addCte(9002, {{QStringLiteral("situacao"), QStringLiteral("NULL")}});
         addCte(9003, {{QStringLiteral("situacao"), QStringLiteral("'P'")}});
-        addCte(9004, {{QStringLiteral("situacao"), QStringLiteral("'A'")}, {QStringLiteral("fechado"), QStringLiteral("1")}});
+        addCte(9004,
+               {{QStringLiteral("situacao"), QStringLiteral("'A'")}, {QStringLiteral("fechado"), QStringLiteral("1")}});
         addCte(9005, {{QStringLiteral("situacao"), QStringLiteral("'C'")}});
         addCte(9006, {{QStringLiteral("situacao"), QStringLiteral("'G'")}});
         addCte(9007, {{QStringLiteral("situacao"), QStringLiteral("'A'")},
@@ -58,14 +59,16 @@ protected:
     static void aplica(cte::TF_Cte& w, const Filtro& f)
     {
         // company 0: the user may see no company, so none is chosen
-        exec(QStringLiteral("UPDATE talmo_rh.funcionario SET acesso_todas_empresas = %1 WHERE codigo_funcionario = 990001")
+        exec(QStringLiteral(
+                 "UPDATE talmo_rh.funcionario SET acesso_todas_empresas = %1 WHERE codigo_funcionario = 990001")
                  .arg(f.empresa == 0 ? 0 : 1));
         w.Q_Empresa->close();
         w.Q_Empresa->open();
         w.dblEmpresa->setKeyValue(f.empresa);
         w.edtEmitente->setText(QString::number(f.emitente));
         w.ckbPeriodo->setChecked(f.periodo);
-        const QDate hoje = QDate::fromString(value(QStringLiteral("select to_char(current_date, 'YYYY-MM-DD')")), Qt::ISODate);
+        const QDate hoje =
+            QDate::fromString(value(QStringLiteral("select to_char(current_date, 'YYYY-MM-DD')")), Qt::ISODate);
         w.edtDataInicial->setDate(hoje.addDays(f.diasInicio));
         w.edtDataFinal->setDate(hoje);
         // the boxes re-read the list when clicked; the last read below has every setting
@@ -79,14 +82,12 @@ protected:
         w.edtNotaEmbarcada->setText(QString::number(f.nota));
         w.v_id_cte_retorno = f.retorno;
         w.B_Localiza->click();
-        exec(QStringLiteral("UPDATE talmo_rh.funcionario SET acesso_todas_empresas = 1 WHERE codigo_funcionario = 990001"));
+        exec(QStringLiteral(
+            "UPDATE talmo_rh.funcionario SET acesso_todas_empresas = 1 WHERE codigo_funcionario = 990001"));
     }
 };
 
-QSet<qint64> set(std::initializer_list<qint64> ids)
-{
-    return QSet<qint64>(ids);
-}
+QSet<qint64> set(std::initializer_list<qint64> ids) { return QSet<qint64>(ids); }
 
 } // namespace
 
@@ -99,22 +100,34 @@ TEST_F(CteListTest, FilterSettingsGiveTheirCte)
         {"company 0 lists every company", primeiro + set({9009}), 0},
         {"emitter 0 lists nothing", {}, 1, 0},
         {"the other emitter in every company", set({9012}), 0, fx::kCodEmitente2},
-        {"Digitação unticked hides typing (null too) and processing",
-         set({9004, 9005, 9006, 9007, 9011}), 1, fx::kCodEmitente1, false, 0, false},
-        {"Digitação alone shows typing, null and processing",
-         set({9001, 9002, 9003, 9008, 9010}), 1, fx::kCodEmitente1, false, 0, true, false, false, false},
+        {"Digitação unticked hides typing (null too) and processing", set({9004, 9005, 9006, 9007, 9011}), 1,
+         fx::kCodEmitente1, false, 0, false},
+        {"Digitação alone shows typing, null and processing", set({9001, 9002, 9003, 9008, 9010}), 1, fx::kCodEmitente1,
+         false, 0, true, false, false, false},
         {"authorised alone", set({9004, 9007, 9011}), 1, fx::kCodEmitente1, false, 0, false, true, false, false},
         {"denied alone", set({9006}), 1, fx::kCodEmitente1, false, 0, false, false, true, false},
         {"cancelled alone", set({9005}), 1, fx::kCodEmitente1, false, 0, false, false, false, true},
-        {"today: a time after midnight of the last day falls outside",
-         primeiro - set({9007, 9008}), 1, fx::kCodEmitente1, true, 0},
+        {"today: a time after midnight of the last day falls outside", primeiro - set({9007, 9008}), 1,
+         fx::kCodEmitente1, true, 0},
         {"from yesterday", primeiro - set({9008}), 1, fx::kCodEmitente1, true, -1},
         {"shipped invoice by its key, leading zeros and all", set({9004}), 1, fx::kCodEmitente1, false, 0, true, true,
          true, true, 0, 0, 0, 12345},
-        {"shipped invoice by the paper number", set({9010}), 1, fx::kCodEmitente1, false, 0, true, true, true, true, 0, 0,
-         0, 777},
-        {"an invoice nobody carries (keys and numbers that are not numbers match nothing)", {}, 1, fx::kCodEmitente1,
-         false, 0, true, true, true, true, 0, 0, 0, 99999},
+        {"shipped invoice by the paper number", set({9010}), 1, fx::kCodEmitente1, false, 0, true, true, true, true, 0,
+         0, 0, 777},
+        {"an invoice nobody carries (keys and numbers that are not numbers match nothing)",
+         {},
+         1,
+         fx::kCodEmitente1,
+         false,
+         0,
+         true,
+         true,
+         true,
+         true,
+         0,
+         0,
+         0,
+         99999},
         {"vehicle", set({9010}), 1, fx::kCodEmitente1, false, 0, true, true, true, true, 0, 0, fx::kCavalo},
         {"freight letter", set({9010}), 1, fx::kCodEmitente1, false, 0, true, true, true, true, 8801},
         {"CTe number", set({9005}), 1, fx::kCodEmitente1, false, 0, true, true, true, true, 0, 9005},
@@ -150,12 +163,12 @@ TEST_F(CteListTest, AtShowTheListHoldsTodaysCteOfTheDefaultEmitterInEveryStatus)
 
 TEST_F(CteListTest, TakerColumnUsesEntityNamesForRoles034AndTheRowsCopiesFor12)
 {
-    const QString copias = QStringLiteral(
-        "remetente_id_entidade = 111, remetente_razao_social = 'COPIA REMETENTE',"
-        " destinatario_id_entidade = 112, destinatario_razao_social = 'COPIA DESTINATARIO',"
-        " tomador_id_entidade = 113, tomador_razao_social = 'COPIA TOMADOR',"
-        " expedidor_id_entidade = 111, expedidor_razao_social = 'COPIA EXPEDIDOR',"
-        " recebedor_id_entidade = 112, recebedor_razao_social = 'COPIA RECEBEDOR'");
+    const QString copias =
+        QStringLiteral("remetente_id_entidade = 111, remetente_razao_social = 'COPIA REMETENTE',"
+                       " destinatario_id_entidade = 112, destinatario_razao_social = 'COPIA DESTINATARIO',"
+                       " tomador_id_entidade = 113, tomador_razao_social = 'COPIA TOMADOR',"
+                       " expedidor_id_entidade = 111, expedidor_razao_social = 'COPIA EXPEDIDOR',"
+                       " recebedor_id_entidade = 112, recebedor_razao_social = 'COPIA RECEBEDOR'");
     for (int papel = 0; papel <= 4; ++papel) {
         addCte(9100 + papel, {{QStringLiteral("tomador_papel"), QString::number(papel)}});
         exec(QStringLiteral("UPDATE talmo_fis.cte SET %1 WHERE id_cte = %2").arg(copias).arg(9100 + papel));
@@ -189,9 +202,11 @@ TEST_F(CteListTest, StatusBoxesTakeTheDatabasesCaptionsAndRowsAreColouredByTheir
 
     ui::GridView* grid = w->cxgCTeDBTableView1;
     ui::GridColumn* numero = grid->columnByField(QStringLiteral("NUMERO_DOCUMENTO"));
-    gotoCte(*w, 9201);   // the focused row keeps the selection's colours
-    const QHash<qint64, QColor> cor{{9202, w->CkbEmEmissao->fontColor()}, {9203, QColor(0, 0, 255)},
-                                    {9204, QColor(255, 0, 0)}, {9205, QColor(128, 0, 128)}};
+    gotoCte(*w, 9201); // the focused row keeps the selection's colours
+    const QHash<qint64, QColor> cor{{9202, w->CkbEmEmissao->fontColor()},
+                                    {9203, QColor(0, 0, 255)},
+                                    {9204, QColor(255, 0, 0)},
+                                    {9205, QColor(128, 0, 128)}};
     for (int r = 0; r < grid->rowCount(); ++r) {
         const qint64 id = grid->rowValue(r, QStringLiteral("ID_CTE")).toLongLong();
         const ui::CellDraw cell = grid->cellStyle(r, numero);
@@ -207,7 +222,7 @@ TEST_F(CteListTest, ExportWritesTheListOnlyWhenItHasRows)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto w = openRegister();
-    w->btnExportaExcel->click();   // empty list: no file is asked for
+    w->btnExportaExcel->click(); // empty list: no file is asked for
     EXPECT_TRUE(session->dialogs.shown().empty());
     addCte(9301);
     w->B_Localiza->click();

@@ -1,5 +1,4 @@
 // The checks and completions of a CTe save, through the editor's "&Grava" on the register's row.
-#include "tests/cte/editor/cte_editor_fixture.h"
 #include "cte/record/service_states.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/radio_button.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/cte/editor/cte_editor_fixture.h"
 #include <QScopeGuard>
 
 namespace {
@@ -56,8 +56,8 @@ protected:
 
 struct Refusal {
     const char* name;
-    std::function<void()> database;                  // before the register opens (undone by undo)
-    std::function<void(cte::TF_CteDetalhe&)> row;    // in the editor, before the save
+    std::function<void()> database;               // before the register opens (undone by undo)
+    std::function<void(cte::TF_CteDetalhe&)> row; // in the editor, before the save
     ui::MsgKind kind;
     const char* text;
     const char* caption = nullptr;
@@ -73,50 +73,83 @@ TEST_F(CteSaveChecksTest, ARefusedSaveStoresNothingAndLeavesTheTypedRowInEditOnT
         return [f, v](cte::TF_CteDetalhe& ed) { field(ed, f).setValue(v); };
     };
     const auto both = [](std::function<void(cte::TF_CteDetalhe&)> a, std::function<void(cte::TF_CteDetalhe&)> b) {
-        return [a, b](cte::TF_CteDetalhe& ed) { a(ed); b(ed); };
+        return [a, b](cte::TF_CteDetalhe& ed) {
+            a(ed);
+            b(ed);
+        };
     };
     const std::vector<Refusal> cases{
-        {"no CTe right", [] { exec(QStringLiteral("UPDATE talmo_rh.funcionario SET cte_permitir_faturar = 0")); }, {},
+        {"no CTe right",
+         [] { exec(QStringLiteral("UPDATE talmo_rh.funcionario SET cte_permitir_faturar = 0")); },
+         {},
          ui::MsgKind::Warning,
          "O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário aba \"Permissões\" sub-aba "
          "\"CTe\". Por Favor Verifique!",
-         nullptr, [] { exec(QStringLiteral("UPDATE talmo_rh.funcionario SET cte_permitir_faturar = NULL")); }},
+         nullptr,
+         [] { exec(QStringLiteral("UPDATE talmo_rh.funcionario SET cte_permitir_faturar = NULL")); }},
         // the emitter's look-up copies the entity's postal code into the row
         {"emitter's postal code",
          [] { exec(QStringLiteral("UPDATE talmo_ven.entidade SET cep = NULL WHERE id_entidade = 101")); },
          set("EMITENTE_CEP", QVariant()), ui::MsgKind::Warning, "Por favor informe o CEP do Emitente!", nullptr,
          [] { exec(QStringLiteral("UPDATE talmo_ven.entidade SET cep = '79002-000' WHERE id_entidade = 101")); }},
-        {"modal", {}, set("MODAL", QVariant()), ui::MsgKind::Warning,
+        {"modal",
+         {},
+         set("MODAL", QVariant()),
+         ui::MsgKind::Warning,
          "Por favor informe a Modalidade na Aba \"Dados - Geral\"!"},
-        {"finality", {}, set("TIPO_CTE", QVariant()), ui::MsgKind::Warning,
+        {"finality",
+         {},
+         set("TIPO_CTE", QVariant()),
+         ui::MsgKind::Warning,
          "Por favor informe a Finalidade de Emissão na Aba \"Dados - Geral\"!"},
         {"no environment",
-         [] { exec(QStringLiteral("UPDATE talmo_nfe.parametros SET identificacao_ambiente_cte = NULL")); }, {},
+         [] { exec(QStringLiteral("UPDATE talmo_nfe.parametros SET identificacao_ambiente_cte = NULL")); },
+         {},
          ui::MsgKind::Warning,
          "Atenção! Não foi possível obeter a Identificação Ambiente de Transmissão do CTe! Verifique nos parâmetros "
          "de NFe/CTe",
-         nullptr, [] { exec(QStringLiteral("UPDATE talmo_nfe.parametros SET identificacao_ambiente_cte = 2")); },
-         false},   // a new row is refused by its defaults already
-        {"CFOP inside the state between two states", {},
+         nullptr,
+         [] { exec(QStringLiteral("UPDATE talmo_nfe.parametros SET identificacao_ambiente_cte = 2")); },
+         false}, // a new row is refused by its defaults already
+        {"CFOP inside the state between two states",
+         {},
          both(both(set("CFOP", 5353), set("CIDADE_INICIO_PRESTACAO_UF", QStringLiteral("MS"))),
               set("CIDADE_FINAL_PRESTACAO_UF", QStringLiteral("SP"))),
-         ui::MsgKind::Warning, "Não pode utilizar esta CFOP, pois não é Fora do Estado!"},
-        {"receiving party missing", {}, set("TOMADOR_PAPEL", 2), ui::MsgKind::Information,
-         "ATENÇÃO! É necessário informar o Recebedor, por favor verifique.", "Conhecimento de Transporte Eletronico - CT-e"},
-        {"dispatcher missing", {}, set("TOMADOR_PAPEL", 1), ui::MsgKind::Information,
-         "ATENÇÃO! É necessário informar o Expedidor, por favor verifique.", "Conhecimento de Transporte Eletronico - CT-e"},
-        {"typed service before emission", {},
+         ui::MsgKind::Warning,
+         "Não pode utilizar esta CFOP, pois não é Fora do Estado!"},
+        {"receiving party missing",
+         {},
+         set("TOMADOR_PAPEL", 2),
+         ui::MsgKind::Information,
+         "ATENÇÃO! É necessário informar o Recebedor, por favor verifique.",
+         "Conhecimento de Transporte Eletronico - CT-e"},
+        {"dispatcher missing",
+         {},
+         set("TOMADOR_PAPEL", 1),
+         ui::MsgKind::Information,
+         "ATENÇÃO! É necessário informar o Expedidor, por favor verifique.",
+         "Conhecimento de Transporte Eletronico - CT-e"},
+        {"typed service before emission",
+         {},
          both(set("ORIGEM", QStringLiteral("M")),
               set("DATA_PRESTACAO_SERVICO", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)))),
-         ui::MsgKind::Warning, "O Campo Prestação Serviço não pode ser Menor que a Data Emissão!"},
-        {"inactive sender", {}, set("REMETENTE_ID_ENTIDADE", 103), ui::MsgKind::Error,
+         ui::MsgKind::Warning,
+         "O Campo Prestação Serviço não pode ser Menor que a Data Emissão!"},
+        {"inactive sender",
+         {},
+         set("REMETENTE_ID_ENTIDADE", 103),
+         ui::MsgKind::Error,
          "Atenção! Esse Remetente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
-        {"inactive taker", {}, set("TOMADOR_ID_ENTIDADE", 103), ui::MsgKind::Error,
+        {"inactive taker",
+         {},
+         set("TOMADOR_ID_ENTIDADE", 103),
+         ui::MsgKind::Error,
          "Atenção! Esse Tomador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
         {"cargo value with authorised emitter insurance",
          [] {
-             exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, autorizado)"
-                                 " VALUES (1, 9201, 4, 1)"));
+             exec(QStringLiteral(
+                 "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, autorizado)"
+                 " VALUES (1, 9201, 4, 1)"));
          },
          set("VALOR_TOTAL_CARGA", 200), ui::MsgKind::Error,
          "Atenção! Não é permitido alterar o valor da carga com o seguro autorizado! ", nullptr,
@@ -178,22 +211,30 @@ TEST_F(CteSaveChecksTest, PassingSavesCompleteTheRow)
 {
     struct Pass {
         const char* name;
-        QMap<QString, QString> stored;                   // the CTe's columns
+        QMap<QString, QString> stored; // the CTe's columns
         std::function<void(cte::TF_CteDetalhe&)> row;
-        const char* columns;                             // of the saved row, joined by "/"
+        const char* columns; // of the saved row, joined by "/"
         const char* expected;
     };
     const auto yesterday = QStringLiteral("current_date - 1");
     const std::vector<Pass> cases{
         {"trip CTe served before emission",
          {{QStringLiteral("origem"), QStringLiteral("'V'")}, {QStringLiteral("data_prestacao_servico"), yesterday}},
-         {}, "ORIGEM", "V"},
+         {},
+         "ORIGEM",
+         "V"},
         {"imported CTe served before emission",
          {{QStringLiteral("origem"), QStringLiteral("'I'")}, {QStringLiteral("data_prestacao_servico"), yesterday}},
-         {}, "ORIGEM", "I"},
-        {"cargo value with an insurance by someone else", {},
-         [](cte::TF_CteDetalhe& ed) { field(ed, "VALOR_TOTAL_CARGA").setValue(99); }, "VALOR_TOTAL_CARGA", "99"},
-        {"copies of contributor and PIS base, environment", {},
+         {},
+         "ORIGEM",
+         "I"},
+        {"cargo value with an insurance by someone else",
+         {},
+         [](cte::TF_CteDetalhe& ed) { field(ed, "VALOR_TOTAL_CARGA").setValue(99); },
+         "VALOR_TOTAL_CARGA",
+         "99"},
+        {"copies of contributor and PIS base, environment",
+         {},
          [](cte::TF_CteDetalhe& ed) {
              field(ed, "CTESUB_CONTRIBUINTE").setValue(1);
              field(ed, "CTESUB_TOMADOR_ICMS").setValue(0);
@@ -201,20 +242,25 @@ TEST_F(CteSaveChecksTest, PassingSavesCompleteTheRow)
              field(ed, "BASE_CALCULO_COFINS").setValue(5);
              field(ed, "TIPO_AMBIENTE").setValue(1);
          },
-         "CTESUB_TOMADOR_ICMS/BASE_CALCULO_COFINS/TIPO_AMBIENTE", "1/321/2"},
-        {"information of the taker's document", {},
+         "CTESUB_TOMADOR_ICMS/BASE_CALCULO_COFINS/TIPO_AMBIENTE",
+         "1/321/2"},
+        {"information of the taker's document",
+         {},
          [](cte::TF_CteDetalhe& ed) {
              field(ed, "CTESUB_INF_NFE_CTE_TOMADOR").setValue(0);
              ed.rdbInfNfeCteTomador->setChecked(true);
          },
-         "CTESUB_INF_NFE_CTE_TOMADOR", "1"},
-        {"active taker, receiving party for role 2", {},
+         "CTESUB_INF_NFE_CTE_TOMADOR",
+         "1"},
+        {"active taker, receiving party for role 2",
+         {},
          [](cte::TF_CteDetalhe& ed) {
              field(ed, "TOMADOR_ID_ENTIDADE").setValue(fx::kTomador);
              field(ed, "TOMADOR_PAPEL").setValue(2);
              field(ed, "RECEBEDOR_CODIGO_ENTIDADE").setValue(6002);
          },
-         "TOMADOR_ID_ENTIDADE", "113"},
+         "TOMADOR_ID_ENTIDADE",
+         "113"},
     };
     for (const Pass& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,7 +309,7 @@ TEST_F(CteSaveChecksTest, ValidarCfopFollowsTheStatesOfTheService)
         const char* fim;
         const char* cfop;
         const char* situacao;
-        const char* refusal;   // empty: passes
+        const char* refusal; // empty: passes
     };
     const Case cases[] = {
         {"MS", "MS", "5353", "D", ""},
@@ -305,12 +351,15 @@ TEST_F(CteSaveChecksTest, ADuplicateNumberIsReplacedSilentlyAndANullSpeciesIsNev
 {
     addCte(9501, {{QStringLiteral("numero_documento"), QStringLiteral("50")}});
     addCte(9502, {{QStringLiteral("numero_documento"), QStringLiteral("60")}});
-    addCte(9503, {{QStringLiteral("numero_documento"), QStringLiteral("70")}, {QStringLiteral("especie"), QStringLiteral("NULL")}});
-    addCte(9504, {{QStringLiteral("numero_documento"), QStringLiteral("80")}, {QStringLiteral("especie"), QStringLiteral("NULL")}});
+    addCte(9503, {{QStringLiteral("numero_documento"), QStringLiteral("70")},
+                  {QStringLiteral("especie"), QStringLiteral("NULL")}});
+    addCte(9504, {{QStringLiteral("numero_documento"), QStringLiteral("80")},
+                  {QStringLiteral("especie"), QStringLiteral("NULL")}});
     // another emitter, another series: not duplicates
     addCte(9505, {{QStringLiteral("numero_documento"), QStringLiteral("90")},
                   {QStringLiteral("emitente_id_entidade"), QString::number(fx::kEmitente2)}});
-    addCte(9506, {{QStringLiteral("numero_documento"), QStringLiteral("91")}, {QStringLiteral("serie"), QStringLiteral("2")}});
+    addCte(9506, {{QStringLiteral("numero_documento"), QStringLiteral("91")},
+                  {QStringLiteral("serie"), QStringLiteral("2")}});
     auto w = openRegister();
     const auto renumber = [&](qint64 id, int numero) {
         altera(*w, id, [&](cte::TF_CteDetalhe& ed) {
@@ -369,7 +418,8 @@ TEST_F(CteSaveChecksTest, ValidaEmpresaEmitenteRefusesANewCteOfOneOtherCompanysC
         session->dialogs.answer(ui::mrOk);
         ui::testing::click(ed.B_Grava);
         EXPECT_EQ(lastMessage().text,
-                  QStringLiteral("Operação não permitida! Empresa relacionada ao Emitente diferente da empresa selecionada!"));
+                  QStringLiteral(
+                      "Operação não permitida! Empresa relacionada ao Emitente diferente da empresa selecionada!"));
         EXPECT_EQ(lastMessage().kind, ui::MsgKind::Warning);
         EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Insert);
         closeEditor(ed);
@@ -380,7 +430,8 @@ TEST_F(CteSaveChecksTest, ValidaEmpresaEmitenteRefusesANewCteOfOneOtherCompanysC
         session->dialogs.clear();
         if (cnpj == cnpjDois)
             exec(QStringLiteral("INSERT INTO talmo_fis.empresa (codigo_empresa, razao_social, cgc, uf, id_cidade)"
-                                " VALUES (3, 'EMPRESA TESTE TRES', '%1', 'SP', 2)").arg(cnpj));
+                                " VALUES (3, 'EMPRESA TESTE TRES', '%1', 'SP', 2)")
+                     .arg(cnpj));
         novo(*w, [&](cte::TF_CteDetalhe& ed) {
             field(ed, "EMITENTE_CODIGO_ENTIDADE").setValue(cnpj == cnpjDois ? fx::kCodEmitente2 : fx::kCodEmitente1);
             ui::testing::click(ed.B_Grava);
@@ -404,8 +455,9 @@ TEST_F(CteSaveChecksTest, PreviousDocumentsAreWrittenOnceAcrossAFailedAndASucces
     exec(QStringLiteral("INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, autorizado)"
                         " VALUES (4, 9601, 4, 1)"));
     db::UpdateSql statements;
-    statements.insertSql = {QStringLiteral("INSERT INTO talmo_fis.cte_docanterior (id_cte_docanterior, chave_acesso, id_cte) "
-                                           "VALUES (:ID_CTE_DOCANTERIOR, :CHAVE_ACESSO, :ID_CTE)")};
+    statements.insertSql = {
+        QStringLiteral("INSERT INTO talmo_fis.cte_docanterior (id_cte_docanterior, chave_acesso, id_cte) "
+                       "VALUES (:ID_CTE_DOCANTERIOR, :CHAVE_ACESSO, :ID_CTE)")};
     auto w = openRegister();
     altera(*w, 9601, [&](cte::TF_CteDetalhe& ed) {
         db::Query& docs = *ed.Q_documentoAnterior;
@@ -416,7 +468,7 @@ TEST_F(CteSaveChecksTest, PreviousDocumentsAreWrittenOnceAcrossAFailedAndASucces
         docs.fieldByName(QStringLiteral("CHAVE_ACESSO")).setAsString(QString(44, QLatin1Char('5')));
         field(ed, "VALOR_TOTAL_CARGA").setValue(20);
         session->dialogs.answer(ui::mrOk);
-        ui::testing::click(ed.B_Grava);   // refused after the list was applied
+        ui::testing::click(ed.B_Grava); // refused after the list was applied
         EXPECT_EQ(lastMessage().kind, ui::MsgKind::Error);
         EXPECT_EQ(count(QStringLiteral("talmo_fis.cte_docanterior")), 0);
         EXPECT_TRUE(docs.updatesPending());
@@ -433,11 +485,11 @@ TEST_F(CteSaveChecksTest, OutOfStateSeriesFollowsTheStatesOfTheServiceAndTheCarr
 {
     struct Case {
         const char* name;
-        QMap<QString, QString> columns;   // of the CTe (emitter in MS)
+        QMap<QString, QString> columns; // of the CTe (emitter in MS)
         bool rule = true;
-        bool companySeries = true;        // the company's out-of-state series 8 over the carrier's 7
+        bool companySeries = true; // the company's out-of-state series 8 over the carrier's 7
         bool citiesChanged = true;
-        const char* expected;             // series/number/species after the rule
+        const char* expected; // series/number/species after the rule
     };
     const auto cols = [](const char* inicio, const char* fim, QMap<QString, QString> more = {}) {
         // the list's looked-up states of the service cities, kept apart from the stored columns
@@ -449,17 +501,20 @@ TEST_F(CteSaveChecksTest, OutOfStateSeriesFollowsTheStatesOfTheServiceAndTheCarr
         {"SP to RJ", cols("SP", "RJ"), true, true, true, "8/41/CTe"},
         {"SP to RJ, carrier's series", cols("SP", "RJ"), true, false, true, "7/1/CTe"},
         {"start and end from the parties",
-         cols("", "", {{QStringLiteral("expedidor_uf"), QStringLiteral("''")},
-                       {QStringLiteral("remetente_uf"), QStringLiteral("'SP'")},
-                       {QStringLiteral("recebedor_uf"), QStringLiteral("'PR'")}}),
+         cols("", "",
+              {{QStringLiteral("expedidor_uf"), QStringLiteral("''")},
+               {QStringLiteral("remetente_uf"), QStringLiteral("'SP'")},
+               {QStringLiteral("recebedor_uf"), QStringLiteral("'PR'")}}),
          true, true, true, "8/41/CTe"},
         {"dispatcher's state before the sender's",
-         cols("", "RJ", {{QStringLiteral("expedidor_uf"), QStringLiteral("'MS'")},
-                         {QStringLiteral("remetente_uf"), QStringLiteral("'SP'")}}),
+         cols("", "RJ",
+              {{QStringLiteral("expedidor_uf"), QStringLiteral("'MS'")},
+               {QStringLiteral("remetente_uf"), QStringLiteral("'SP'")}}),
          true, true, true, "1/5/CTe"},
         {"end in the emitter's state through the receiver",
-         cols("SP", "", {{QStringLiteral("recebedor_uf"), QStringLiteral("''")},
-                         {QStringLiteral("destinatario_uf"), QStringLiteral("'MS'")}}),
+         cols("SP", "",
+              {{QStringLiteral("recebedor_uf"), QStringLiteral("''")},
+               {QStringLiteral("destinatario_uf"), QStringLiteral("'MS'")}}),
          true, true, true, "1/5/CTe"},
         {"start in the emitter's state", cols("MS", "SP"), true, true, true, "1/5/CTe"},
         {"rule off", cols("SP", "RJ"), false, true, true, "1/5/CTe"},
@@ -483,7 +538,8 @@ TEST_F(CteSaveChecksTest, OutOfStateSeriesFollowsTheStatesOfTheServiceAndTheCarr
         columns[QStringLiteral("numero_documento")] = QStringLiteral("5");
         columns[QStringLiteral("especie")] = QStringLiteral("'CTe'");
         addCte(9701, columns);
-        addCte(9702, {{QStringLiteral("serie"), QStringLiteral("8")}, {QStringLiteral("numero_documento"), QStringLiteral("40")}});
+        addCte(9702, {{QStringLiteral("serie"), QStringLiteral("8")},
+                      {QStringLiteral("numero_documento"), QStringLiteral("40")}});
         auto w = openRegister();
         altera(*w, 9701, [&](cte::TF_CteDetalhe& ed) {
             ed.oldInicioPrestacaoServico = 1;
@@ -510,15 +566,17 @@ TEST_F(CteSaveChecksTest, BuscaSerieEspecieTakesTheCategoryOrTheCarriersSeries)
                         "INSERT INTO talmo_ven.transportadora_cte (id_entidade, codigo_empresa, serie_transporte)"
                         " VALUES (101, 1, 4), (101, 2, 6);"));
     addCte(9801, {{QStringLiteral("numero_documento"), QStringLiteral("12")}});
-    addCte(9802, {{QStringLiteral("serie"), QStringLiteral("4")}, {QStringLiteral("numero_documento"), QStringLiteral("30")}});
-    addCte(9803, {{QStringLiteral("serie"), QStringLiteral("3")}, {QStringLiteral("especie"), QStringLiteral("'NFST'")},
+    addCte(9802, {{QStringLiteral("serie"), QStringLiteral("4")},
+                  {QStringLiteral("numero_documento"), QStringLiteral("30")}});
+    addCte(9803, {{QStringLiteral("serie"), QStringLiteral("3")},
+                  {QStringLiteral("especie"), QStringLiteral("'NFST'")},
                   {QStringLiteral("numero_documento"), QStringLiteral("3")}});
     struct Case {
         const char* name;
         double emitente;
         double categoria;
-        const char* message;     // empty: none
-        const char* expected;    // species/series/number after the call
+        const char* message;  // empty: none
+        const char* expected; // species/series/number after the call
     };
     const Case cases[] = {
         {"manual category", 101, 911, "", "NFST/3/4"},
@@ -590,7 +648,7 @@ TEST_F(CteSaveChecksTest, ADeliveryPlaceIsRegisteredForTheSendersAddressInTheSam
         const char* name;
         const char* cep;
         qint64 entity;
-        QStringList messages;   // shown, in order
+        QStringList messages; // shown, in order
         bool registered;
     };
     const QString prefix = QStringLiteral("Não foi possivel cadastrar o novo endereço de entrega do Remetente. Segue "
@@ -598,11 +656,16 @@ TEST_F(CteSaveChecksTest, ADeliveryPlaceIsRegisteredForTheSendersAddressInTheSam
     const Case cases[] = {
         {"known CEP, customer", "79800-000", 111, {}, true},
         {"no CEP", "", 111, {}, false},
-        {"unknown CEP", "79999-999", 111,
+        {"unknown CEP",
+         "79999-999",
+         111,
          {QStringLiteral("CEP Inválido!!"),
           prefix + QStringLiteral("Não foi encontrada nenhuma cidade cadastrada com o cep informado.")},
          false},
-        {"no customer", "79800-000", 112, {prefix + QStringLiteral("A entidade não está cadastrada como cliente.")},
+        {"no customer",
+         "79800-000",
+         112,
+         {prefix + QStringLiteral("A entidade não está cadastrada como cliente.")},
          false},
     };
     for (const Case& c : cases) {
@@ -654,24 +717,26 @@ TEST_F(CteSaveChecksTest, ASaveFailingAfterThePlaceWasRegisteredLeavesOnePlaceOn
         field(ed, "REMETENTE_TIPO_ENDERECO").setValue(1);
         field(ed, "REMETENTE_ID_ENTIDADE").setValue(111);
         field(ed, "REMETENTE_CEP").setAsString(QStringLiteral("79800-000"));
-        field(ed, "TOMADOR_ID_ENTIDADE").setValue(103);   // inactive: refused after the place
+        field(ed, "TOMADOR_ID_ENTIDADE").setValue(103); // inactive: refused after the place
         session->dialogs.answer(ui::mrOk);
         ui::testing::click(ed.B_Grava);
         EXPECT_EQ(lastMessage().kind, ui::MsgKind::Error);
         EXPECT_EQ(count(QStringLiteral("talmo_fin.local_entrega")), 0);
-        EXPECT_FALSE(field(ed, "REMETENTE_ID_LOCAL_ENTREGA").isNull());   // the rolled-back key
+        EXPECT_FALSE(field(ed, "REMETENTE_ID_LOCAL_ENTREGA").isNull()); // the rolled-back key
         field(ed, "TOMADOR_ID_ENTIDADE").setValue(fx::kTomador);
         ui::testing::click(ed.B_Grava);
     });
     EXPECT_EQ(count(QStringLiteral("talmo_fin.local_entrega")), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.cte c JOIN talmo_fin.local_entrega l"
-                                   " ON l.sequencial_local_entrega = c.remetente_id_local_entrega WHERE c.id_cte = 9911")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT count(*) FROM talmo_fis.cte c JOIN talmo_fin.local_entrega l"
+                             " ON l.sequencial_local_entrega = c.remetente_id_local_entrega WHERE c.id_cte = 9911")),
+        QStringLiteral("1"));
 }
 
 TEST_F(CteSaveChecksTest, TheServiceStatesFallBackToThePartiesAndOptionallyToTheEmissionState)
 {
-    addCte(9951, {{QStringLiteral("emitente_uf"), QStringLiteral("'MS'")}, {QStringLiteral("remetente_uf"), QStringLiteral("'PR'")}});
+    addCte(9951, {{QStringLiteral("emitente_uf"), QStringLiteral("'MS'")},
+                  {QStringLiteral("remetente_uf"), QStringLiteral("'PR'")}});
     auto w = openRegister();
     altera(*w, 9951, [&](cte::TF_CteDetalhe& ed) {
         field(ed, "CIDADE_INICIO_PRESTACAO_UF").setAsString(QString());

@@ -1,10 +1,10 @@
-#include "cte/correction/carta_correcao_eletronica_cte_window.h"
 #include "cte/copy/cte_copiar_dialog.h"
+#include "cte/correction/carta_correcao_eletronica_cte_window.h"
 #include "cte/import/cte_importar_arquivo_xml_window.h"
-#include "tests/cte/cte_fixture.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/speed_button.h"
+#include "tests/cte/cte_fixture.h"
 
 namespace {
 
@@ -17,7 +17,9 @@ struct WindowLog {
 // A correction-letter window in the place of its home's: records what the register hands it.
 class RecordingLetters : public ui::Form, public cte::CartaCorrecaoEletronicaCTeWindow {
 public:
-    explicit RecordingLetters(WindowLog& log) : ui::Form(nullptr, QStringLiteral("F_CartaCorrecaoTeste")), log_(log)
+    explicit RecordingLetters(WindowLog& log)
+        : ui::Form(nullptr, QStringLiteral("F_CartaCorrecaoTeste"))
+        , log_(log)
     {
         onDestroy = [this] { ++log_.freed; };
     }
@@ -44,7 +46,9 @@ private:
 // A copy dialog with its source query: the CTe of the company and emitter entity given.
 class RecordingCopy : public ui::Form, public cte::CteCopiarDialog {
 public:
-    RecordingCopy(ui::Form* owner, WindowLog& log) : ui::Form(owner, QStringLiteral("F_CteCopiarTeste")), log_(log)
+    RecordingCopy(ui::Form* owner, WindowLog& log)
+        : ui::Form(owner, QStringLiteral("F_CteCopiarTeste"))
+        , log_(log)
     {
         Q_DadosCte = add(new db::Query(QStringLiteral("Q_DadosCte")));
         Q_DadosCte->setSql(QStringLiteral("SELECT serie, id_cte chave, numero_documento FROM talmo_fis.cte"
@@ -61,7 +65,9 @@ private:
 
 class RecordingImport : public ui::Form, public cte::CteImportarArquivoXMLWindow {
 public:
-    explicit RecordingImport(WindowLog& log) : ui::Form(nullptr, QStringLiteral("F_ImportarTeste")), log_(log)
+    explicit RecordingImport(WindowLog& log)
+        : ui::Form(nullptr, QStringLiteral("F_ImportarTeste"))
+        , log_(log)
     {
         onDestroy = [this] { ++log_.freed; };
     }
@@ -92,7 +98,10 @@ protected:
         w.b_SelecionarTodos->click();
         ASSERT_TRUE(anyTicked(w));
     }
-    static qint64 current(const cte::TF_Cte& w) { return w.MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(); }
+    static qint64 current(const cte::TF_Cte& w)
+    {
+        return w.MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger();
+    }
 
     WindowLog log;
 };
@@ -106,7 +115,8 @@ TEST_F(CteWindowsTest, WindowsWhoseHomeHasNotLandedNameThemselves)
     const struct {
         ui::SpeedButton* botao;
         const char* janela;
-    } casos[] = {{w->btnCopiar, "TF_CteCopiar"}, {w->btnCartaCorrecaoCTe, "TF_CartaCorrecaoEletronicaCTe"},
+    } casos[] = {{w->btnCopiar, "TF_CteCopiar"},
+                 {w->btnCartaCorrecaoCTe, "TF_CartaCorrecaoEletronicaCTe"},
                  {w->B_eDoc, "TF_eDoc_Nativo"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.janela);
@@ -126,30 +136,33 @@ TEST_F(CteWindowsTest, CorrectionLettersAreRefusedForACteOfATripWithOtherCte)
     addCte(9951);
     addCte(9952);
     addCte(9953);
-    exec(QStringLiteral(
-        "INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa) VALUES (1, 1), (2, 1);"
-        "INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES"
-        " (1, 1, 9951), (2, 1, 9952), (3, 2, 9953), (4, 2, NULL);"));
+    exec(QStringLiteral("INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa) VALUES (1, 1), (2, 1);"
+                        "INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES"
+                        " (1, 1, 9951), (2, 1, 9952), (3, 2, 9953), (4, 2, NULL);"));
     cte::cartaCorrecaoEletronicaCTeCreation().install([this] { return new RecordingLetters(log); });
     auto w = openRegister();
     gotoCte(*w, 9951);
     session->dialogs.answer(ui::mrOk, QStringLiteral("Operação não permitida"));
     EXPECT_THROW(w->btnCartaCorrecaoCTe->click(), ui::Abort);
-    EXPECT_EQ(session->dialogs.messages(),
-              QStringList{QStringLiteral("Atenção! Operação não permitida! O CTe está vinculado a uma Viagem que possui "
-                                         "outros CTe´s vinculados.")});
+    EXPECT_EQ(
+        session->dialogs.messages(),
+        QStringList{QStringLiteral("Atenção! Operação não permitida! O CTe está vinculado a uma Viagem que possui "
+                                   "outros CTe´s vinculados.")});
     EXPECT_EQ(session->dialogs.shown().at(0).kind, ui::MsgKind::Warning);
     EXPECT_TRUE(log.calls.isEmpty());
     // alone in its trip (an order without CTe does not count)
     gotoCte(*w, 9953);
     w->btnCartaCorrecaoCTe->click();
-    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("SetParametroMensageiro N"), QStringLiteral("gerenciarCCE 9953")}));
+    EXPECT_EQ(log.calls,
+              (QStringList{QStringLiteral("SetParametroMensageiro N"), QStringLiteral("gerenciarCCE 9953")}));
 }
 
 TEST_F(CteWindowsTest, TheCorrectionLetterWindowGetsMessengerAndCteAndIsReleasedAfterAnError)
 {
-    addCte(9961, {{QStringLiteral("situacao"), QStringLiteral("'A'")}, {QStringLiteral("numero_documento"), QStringLiteral("1")}});
-    addCte(9962, {{QStringLiteral("situacao"), QStringLiteral("'A'")}, {QStringLiteral("numero_documento"), QStringLiteral("2")}});
+    addCte(9961, {{QStringLiteral("situacao"), QStringLiteral("'A'")},
+                  {QStringLiteral("numero_documento"), QStringLiteral("1")}});
+    addCte(9962, {{QStringLiteral("situacao"), QStringLiteral("'A'")},
+                  {QStringLiteral("numero_documento"), QStringLiteral("2")}});
     cte::cartaCorrecaoEletronicaCTeCreation().install([this] { return new RecordingLetters(log); });
     auto w = openRegister();
     for (const bool falha : {false, true}) {
@@ -162,9 +175,10 @@ TEST_F(CteWindowsTest, TheCorrectionLetterWindowGetsMessengerAndCteAndIsReleased
             EXPECT_THROW(w->btnCartaCorrecaoCTe->click(), ui::Abort);
         else
             w->btnCartaCorrecaoCTe->click();
-        EXPECT_EQ(log.calls, (QStringList{QStringLiteral("SetParametroMensageiro N"), QStringLiteral("gerenciarCCE 9962")}));
+        EXPECT_EQ(log.calls,
+                  (QStringList{QStringLiteral("SetParametroMensageiro N"), QStringLiteral("gerenciarCCE 9962")}));
         EXPECT_EQ(log.freed, 1);
-        EXPECT_FALSE(anyTicked(*w));   // read again
+        EXPECT_FALSE(anyTicked(*w)); // read again
         EXPECT_EQ(current(*w), 9962);
     }
 }
@@ -210,7 +224,7 @@ TEST_F(CteWindowsTest, TheXmlImportGetsTheCompanyAndTheListIsReadAfterIt)
     session->modal.once(QStringLiteral("RecordingImport"), [this, &janela](ui::Form& f) {
         EXPECT_EQ(cte::F_CteImportarArquivoXML, janela);
         EXPECT_EQ(janela->v_codigo_empresa, 1);
-        addCte(9981);   // what the import saved
+        addCte(9981); // what the import saved
         f.setModalResult(ui::mrOk);
     });
     w->btnImportarXMLClick();

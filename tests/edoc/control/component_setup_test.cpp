@@ -28,13 +28,13 @@ void janela(C& c, fiscal::PrintSettings& print)
 struct SetupCase {
     const char* name;
     int empresa;
-    QByteArray arquivo;   // cteConfig.ini; null: no file
+    QByteArray arquivo; // cteConfig.ini; null: no file
     // expected after the set-up
     const char* cnpj;
     const char* uf;
-    const char* logo;     // relative to the set-up folder when not absolute
+    const char* logo; // relative to the set-up folder when not absolute
     bool atualiza;
-    bool senhaCerta;      // the certificate opens with the password the component holds
+    bool senhaCerta; // the certificate opens with the password the component holds
 };
 
 class ComponentSetup : public EdocTest, public ::testing::WithParamInterface<SetupCase> { };
@@ -72,10 +72,10 @@ const SetupCase setupCases[] = {
     {"CompanyValuesOverrideTheFile", 901,
      "CaminhoCertificado=outro.pfx\r\nLogotipoEmitente=arquivo.bmp\r\nDiretorioTemplates=modelos\r\n",
      edoctest::cnpj901, "SP", "/logos/empresa901.bmp", false, true},
-    {"EmptyLogoKeepsTheFilesAndEmptyPasswordOverwrites", 902, "LogotipoEmitente=arquivo.bmp\r\n",
-     edoctest::cnpj902, "ZZ", "arquivo.bmp", false, false},
-    {"EmptyLogoWithoutOneInTheFileKeepsThePrevious", 902, "Ambiente=1\r\n", edoctest::cnpj902, "ZZ",
-     "/janela/logo.bmp", false, false},
+    {"EmptyLogoKeepsTheFilesAndEmptyPasswordOverwrites", 902, "LogotipoEmitente=arquivo.bmp\r\n", edoctest::cnpj902,
+     "ZZ", "arquivo.bmp", false, false},
+    {"EmptyLogoWithoutOneInTheFileKeepsThePrevious", 902, "Ambiente=1\r\n", edoctest::cnpj902, "ZZ", "/janela/logo.bmp",
+     false, false},
     {"TheFilesOwnServerListUpdateWins", 901, "AtualizarArquivoServidores=1\r\n", edoctest::cnpj901, "SP",
      "/logos/empresa901.bmp", true, true},
 };

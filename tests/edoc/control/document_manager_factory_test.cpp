@@ -70,7 +70,7 @@ private:
 class Windows {
 public:
     std::vector<std::unique_ptr<RecordingNative>> natives;
-    int released = 0;   // references dropped by the callers
+    int released = 0; // references dropped by the callers
     void free(RecordingNative* w)
     {
         natives.erase(std::find_if(natives.begin(), natives.end(), [w](const auto& p) { return p.get() == w; }));
@@ -96,16 +96,10 @@ RecordingNative::RecordingNative(Windows& app)
     }
 }
 
-void RecordingNative::close()
-{
-    app_.free(this);
-}
+void RecordingNative::close() { app_.free(this); }
 
 // As a window's release: freed once the current event has been handled.
-void RecordingNative::releaseWindow()
-{
-    releasePending = true;
-}
+void RecordingNative::releaseWindow() { releasePending = true; }
 
 class DocumentManagerFactory : public edoctest::EdocTest {
 protected:
@@ -138,11 +132,11 @@ TEST_F(DocumentManagerFactory, TheGlobalNamesTheManagerCreatedLastAndNeverAGoneO
     RecordingNative* first = created(edoc::criarGerenciadorEdoc(901));
     RecordingNative* second = created(edoc::criarGerenciadorEdoc(901));
     ASSERT_NE(first, second);
-    EXPECT_EQ(windows.released, 2);   // the callers' references are gone, the windows are not
+    EXPECT_EQ(windows.released, 2); // the callers' references are gone, the windows are not
     EXPECT_TRUE(windows.alive(first));
     EXPECT_EQ(edoc::activeNativeManager(), second);
 
-    first->close();                   // an older window going leaves the global alone
+    first->close(); // an older window going leaves the global alone
     EXPECT_EQ(edoc::activeNativeManager(), second);
     second->close();
     EXPECT_EQ(edoc::activeNativeManager(), nullptr);
@@ -168,7 +162,7 @@ TEST_F(DocumentManagerFactory, NFeCTeAndMDFeGetTheCompanyNFCeIsNotTouched)
             if (empresa == 901)
                 EXPECT_TRUE(c->VencimentoCertificado().isValid());
             else
-                EXPECT_THROW(c->VencimentoCertificado(), fiscal::FiscalError);   // empty password
+                EXPECT_THROW(c->VencimentoCertificado(), fiscal::FiscalError); // empty password
         }
         EXPECT_EQ(m->spdNFCe.CNPJ(), "99999999000199");
         EXPECT_EQ(m->spdNFCe.CaminhoCertificado(), "/janela/certificado.pfx");
@@ -216,23 +210,23 @@ TEST_F(DocumentManagerFactory, TheDocumentServerManagerIsKeptInItsOwnGlobal)
 {
     class RecordingServer : public edoc::IImplementsEdoc, public edoc::ServerManager {
     public:
-        void parametroControleDataFaturamento(int, const QString&, int) override {}
-        void gerenciarRomaneio() override {}
-        void gerenciarCTe() override {}
-        void gerenciarMDFe() override {}
-        void gerenciarViagem() override {}
-        void gerenciarNFSe(int) override {}
-        void gerenciarOrdemCompra(int) override {}
+        void parametroControleDataFaturamento(int, const QString&, int) override { }
+        void gerenciarRomaneio() override { }
+        void gerenciarCTe() override { }
+        void gerenciarMDFe() override { }
+        void gerenciarViagem() override { }
+        void gerenciarNFSe(int) override { }
+        void gerenciarOrdemCompra(int) override { }
         edoc::TNFe gerenciarNFe(int) override { return {}; }
-        void fncSetIdentificador(const QString&) override {}
-        void fncSetEmitenteCTe(double) override {}
+        void fncSetIdentificador(const QString&) override { }
+        void fncSetEmitenteCTe(double) override { }
         db::Query* selecionarNFe() override { return nullptr; }
         db::Query* selecionarCTe() override { return nullptr; }
-        void dadosCancelamento(const QString&, const QString&, int, int, int, bool) override {}
+        void dadosCancelamento(const QString&, const QString&, int, int, int, bool) override { }
         db::Query& Q_NFeSelecionada() override { return query; }
         db::Query& Q_ParametrosVendas() override { return query; }
         ui::TabSheet* TabSheetRomaneio() override { return nullptr; }
-        void resolverNFeFacade(db::Query&) override {}
+        void resolverNFeFacade(db::Query&) override { }
         ui::RichLog* RichProgresso() override { return nullptr; }
         db::Query& Q_NotaFiscal() override { return query; }
         db::Query& Q_ItemNota() override { return query; }
@@ -251,7 +245,7 @@ TEST_F(DocumentManagerFactory, TheDocumentServerManagerIsKeptInItsOwnGlobal)
     EXPECT_EQ(edoc::activeNativeManager(), nullptr);
     RecordingNative* native = created(edoc::criarGerenciadorEdoc(902));
     EXPECT_EQ(edoc::activeNativeManager(), native);
-    EXPECT_EQ(edoc::activeServerManager(), servers[1].get());   // a native manager leaves it alone
+    EXPECT_EQ(edoc::activeServerManager(), servers[1].get()); // a native manager leaves it alone
     servers.clear();
     EXPECT_EQ(edoc::activeServerManager(), nullptr);
 }

@@ -79,7 +79,7 @@ TEST_F(ReadersOnTheAuthority, ReceptionAuthorisedAndDuplicate)
     EXPECT_EQ(edoc::situacaoPorCStat(r.situacao.toInt()), "P");
     EXPECT_TRUE(r.descricaoSituacao.contains("Duplicidade"));
     EXPECT_EQ(r.chaveAcesso, key);
-    EXPECT_TRUE(r.protocolo.isEmpty());   // the duplicate's protocol is only in the text
+    EXPECT_TRUE(r.protocolo.isEmpty()); // the duplicate's protocol is only in the text
 }
 
 TEST_F(ReadersOnTheAuthority, QueryOfACancelledCteGivesBothProtocols)

@@ -34,8 +34,9 @@ public:
     {
         writeFile(path("a1.pfx"), peers::pkcs12(peers::testClientCertificate(), QStringLiteral("senha")));
         writeFile(path("servidores.ini"), "[UF]\r\nMS=MS\r\n[MS.2]\r\nQRCode=https://qrcode.example/ms/cte/qrCode\r\n");
-        writeFile(path("cteConfig.ini"), "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::cteSchemaDir().toUtf8()
-                                             + "\r\nArquivoServidores=servidores.ini\r\n");
+        writeFile(path("cteConfig.ini"),
+                  "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::cteSchemaDir().toUtf8()
+                      + "\r\nArquivoServidores=servidores.ini\r\n");
         cte.LoadConfig(path("cteConfig.ini"));
         cte.setCNPJ(QString::fromLatin1(peers::testCnpj));
         cte.setUF(QStringLiteral("MS"));
@@ -54,12 +55,14 @@ public:
     static void SetUpTestSuite()
     {
         banco() = QStringLiteral("t_edoc_demo_tx2_%1").arg(getpid());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco(), QStringLiteral("--demo")}),
+        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"),
+                                    {banco(), QStringLiteral("--demo")}),
                   0);
     }
     static void TearDownTestSuite()
     {
-        QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco()});
+        QProcess::execute(QStringLiteral("dropdb"),
+                          {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco()});
     }
 
 public:
@@ -204,7 +207,8 @@ TEST_F(CteTx2Test, TheComplementDemoCteWritesTheComplementedKeyInAGroupOfItsOwn)
     EXPECT_EQ(field(main, "tpCTE_18"), "1");
     EXPECT_TRUE(field(main, "chCTE_1414").isNull());
     EXPECT_TRUE(field(main, "vCarga_671").isNull());
-    EXPECT_EQ(value(QStringLiteral("SELECT arquivo_tx2 FROM talmo_fis.cte WHERE id_cte = 10")), edoc::textoTX2(cte.CTe));
+    EXPECT_EQ(value(QStringLiteral("SELECT arquivo_tx2 FROM talmo_fis.cte WHERE id_cte = 10")),
+              edoc::textoTX2(cte.CTe));
 
     const xml::Document doc = xml::Document::parse(signedXml(cte.CTe), QStringLiteral("CTe"));
     EXPECT_EQ(doc.root().find(QStringLiteral("infCteComp")).find(QStringLiteral("chCTe")).text(), complemented);
@@ -219,7 +223,7 @@ struct ChangedCase {
 
 void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.name; }
 
-class CteTx2Changed : public CteTx2Test, public ::testing::WithParamInterface<ChangedCase> {};
+class CteTx2Changed : public CteTx2Test, public ::testing::WithParamInterface<ChangedCase> { };
 
 TEST_P(CteTx2Changed, Builds)
 {
@@ -250,14 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](CteTx2Test&, const QStringList& lines) {
                         EXPECT_EQ(lines.count(QStringLiteral("incluiremiDocAnt")), 1);
                         EXPECT_EQ(group(lines, QStringLiteral("emiDocAnt")),
-                                  (QStringList{"CNPJ_284=48123456000175", "IE_286=244123456117", "UF_287=SP",
-                                               "xNome_288=DISTRIBUIDORA CAMPINAS LTDA", "incluiridDocAntEle",
-                                               "chCTe_1410=50261248123456000175570010000000011000000011",
-                                               "salvaridDocAntEle", "incluiridDocAntEle",
-                                               "chCTe_1410=50261224567890000186570010000000021000000022",
-                                               "salvaridDocAntEle", "incluiridDocAntEle",
-                                               "chCTe_1410=50261248123456000175570010000000031000000033",
-                                               "salvaridDocAntEle"}));
+                                  (QStringList{
+                                      "CNPJ_284=48123456000175", "IE_286=244123456117", "UF_287=SP",
+                                      "xNome_288=DISTRIBUIDORA CAMPINAS LTDA", "incluiridDocAntEle",
+                                      "chCTe_1410=50261248123456000175570010000000011000000011", "salvaridDocAntEle",
+                                      "incluiridDocAntEle", "chCTe_1410=50261224567890000186570010000000021000000022",
+                                      "salvaridDocAntEle", "incluiridDocAntEle",
+                                      "chCTe_1410=50261248123456000175570010000000031000000033", "salvaridDocAntEle"}));
                         EXPECT_EQ(groupWords(lines).indexOf("incluiremiDocAnt"),
                                   groupWords(lines).indexOf("salvarinfQ", 10) + 1);
                     }},
@@ -295,7 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(words.count(QStringLiteral("incluirseg")), 1);
                         EXPECT_EQ(field(lines, "versao_2"), "2.00");
                         EXPECT_EQ(field(lines, "forpag_9"), "0");
-                        EXPECT_EQ(field(lines, "xNome_97"), "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+                        EXPECT_EQ(field(lines, "xNome_97"),
+                                  "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
                         EXPECT_FALSE(field(lines, "dhEmi_13").endsWith("-04:00"));
                         EXPECT_TRUE(field(lines, "indIEToma_1406").isNull());
                         // the vehicle without wheel type counts as a towing one and comes first
@@ -311,20 +315,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE talmo_ven.entidade SET rg_inscricao = ' isento ' WHERE id_entidade = 2;"
                     "UPDATE talmo_fis.cte SET remetente_inscricao_estadual = ' isento ' WHERE id_cte = 2;",
                     [](CteTx2Test&, const QStringList& lines) { EXPECT_EQ(field(lines, "indIEToma_1406"), "2"); }},
-        ChangedCase{"NotAContributor", 2, "UPDATE talmo_ven.entidade SET nao_contribuinte_icms = 1 WHERE id_entidade = 2;",
+        ChangedCase{"NotAContributor", 2,
+                    "UPDATE talmo_ven.entidade SET nao_contribuinte_icms = 1 WHERE id_entidade = 2;",
                     [](CteTx2Test&, const QStringList& lines) { EXPECT_EQ(field(lines, "indIEToma_1406"), "9"); }},
-        ChangedCase{"Cst20", 2,
-                    "UPDATE talmo_fis.cte SET icms_cst = '20', icms_aliquota_reducao = 33.33, icms_valor_desonerado = 1.5,"
-                    " icms_codigo_beneficio = 'MS800001' WHERE id_cte = 2;",
-                    [](CteTx2Test&, const QStringList& lines) {
-                        EXPECT_TRUE(field(lines, "cst_609").isNull());
-                        EXPECT_EQ(field(lines, "cst_613"), "20");
-                        EXPECT_EQ(field(lines, "pRedBC_614"), "33.33");
-                        EXPECT_EQ(field(lines, "vBC_615"), "4320.00");
-                        EXPECT_EQ(field(lines, "vICMSDeson_522"), "1.50");
-                        EXPECT_EQ(field(lines, "cBenef_523"), "MS800001");
-                        signedXml(lines);
-                    }},
+        ChangedCase{
+            "Cst20", 2,
+            "UPDATE talmo_fis.cte SET icms_cst = '20', icms_aliquota_reducao = 33.33, icms_valor_desonerado = 1.5,"
+            " icms_codigo_beneficio = 'MS800001' WHERE id_cte = 2;",
+            [](CteTx2Test&, const QStringList& lines) {
+                EXPECT_TRUE(field(lines, "cst_609").isNull());
+                EXPECT_EQ(field(lines, "cst_613"), "20");
+                EXPECT_EQ(field(lines, "pRedBC_614"), "33.33");
+                EXPECT_EQ(field(lines, "vBC_615"), "4320.00");
+                EXPECT_EQ(field(lines, "vICMSDeson_522"), "1.50");
+                EXPECT_EQ(field(lines, "cBenef_523"), "MS800001");
+                signedXml(lines);
+            }},
         ChangedCase{"Layout300ComplementKeepsTheKeyInTheMainBlock", 10,
                     "UPDATE talmo_fis.cte SET versao_modal = '3.00' WHERE id_cte = 10;",
                     [](CteTx2Test& t, const QStringList& lines) {
@@ -358,27 +364,29 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(field(lines, "indAlteraToma_1412").isNull());
                         EXPECT_TRUE(field(lines, "refNFe_454").isNull());
                     }},
-        ChangedCase{"MultimodalWritesItsKeysAndNoDocuments", 2,
-                    "UPDATE talmo_fis.cte SET tipo_servico = 4 WHERE id_cte = 2;"
-                    "INSERT INTO talmo_fis.cte_docanterior VALUES (1, '50261248123456000175570010000000011000000011', 2);",
-                    [](CteTx2Test&, const QStringList& lines) {
-                        EXPECT_EQ(group(lines, QStringLiteral("infCTeMultimodal")),
-                                  QStringList{"ChCTeMultimodal_1415=50261248123456000175570010000000011000000011"});
-                        EXPECT_EQ(groupWords(lines).count(QStringLiteral("incluirInfNFe")), 0);
-                    }},
-        ChangedCase{"RateDifferenceOnlyAboveZero", 2,
-                    "UPDATE talmo_fis.cte SET difa_aliquota_uf_destino = 18, difa_base_calc_uf_destino = 4320,"
-                    " difa_aliquota_interestadual = 12, difa_percentual_partilha = 100, difa_valor_icms_uf_destino = 259.2,"
-                    " difa_valor_icms_uf_inicio = 0, difa_percentual_combate_pobre = 2, difa_valor_combate_pobreza = 86.4"
-                    " WHERE id_cte = 2;",
-                    [](CteTx2Test&, const QStringList& lines) {
-                        EXPECT_EQ(field(lines, "vBCUFFim_676"), "4320.00");
-                        EXPECT_EQ(field(lines, "pICMSUFFim_677"), "18.00");
-                        EXPECT_EQ(field(lines, "vICMSUFFim_680"), "259.20");
-                        EXPECT_EQ(field(lines, "vICMSUFIni_681"), "0.00");
-                        EXPECT_EQ(field(lines, "vFCPUFFim_683"), "86.40");
-                        signedXml(lines);
-                    }},
+        ChangedCase{
+            "MultimodalWritesItsKeysAndNoDocuments", 2,
+            "UPDATE talmo_fis.cte SET tipo_servico = 4 WHERE id_cte = 2;"
+            "INSERT INTO talmo_fis.cte_docanterior VALUES (1, '50261248123456000175570010000000011000000011', 2);",
+            [](CteTx2Test&, const QStringList& lines) {
+                EXPECT_EQ(group(lines, QStringLiteral("infCTeMultimodal")),
+                          QStringList{"ChCTeMultimodal_1415=50261248123456000175570010000000011000000011"});
+                EXPECT_EQ(groupWords(lines).count(QStringLiteral("incluirInfNFe")), 0);
+            }},
+        ChangedCase{
+            "RateDifferenceOnlyAboveZero", 2,
+            "UPDATE talmo_fis.cte SET difa_aliquota_uf_destino = 18, difa_base_calc_uf_destino = 4320,"
+            " difa_aliquota_interestadual = 12, difa_percentual_partilha = 100, difa_valor_icms_uf_destino = 259.2,"
+            " difa_valor_icms_uf_inicio = 0, difa_percentual_combate_pobre = 2, difa_valor_combate_pobreza = 86.4"
+            " WHERE id_cte = 2;",
+            [](CteTx2Test&, const QStringList& lines) {
+                EXPECT_EQ(field(lines, "vBCUFFim_676"), "4320.00");
+                EXPECT_EQ(field(lines, "pICMSUFFim_677"), "18.00");
+                EXPECT_EQ(field(lines, "vICMSUFFim_680"), "259.20");
+                EXPECT_EQ(field(lines, "vICMSUFIni_681"), "0.00");
+                EXPECT_EQ(field(lines, "vFCPUFFim_683"), "86.40");
+                signedXml(lines);
+            }},
         ChangedCase{"SimplesNacional", 2, "UPDATE talmo_fis.cte SET icms_simples_nacional = 1 WHERE id_cte = 2;",
                     [](CteTx2Test&, const QStringList& lines) {
                         EXPECT_TRUE(field(lines, "cst_609").isNull());
@@ -406,7 +414,8 @@ TEST_F(CteTx2Test, WithoutAKeyNothingIsBuiltNorStored)
         edoc::gerarTX2CTe(cte);
         FAIL() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
     }
     EXPECT_EQ(value(QStringLiteral("SELECT arquivo_tx2 FROM talmo_fis.cte WHERE id_cte = 2")), "antes");
 }
@@ -481,15 +490,17 @@ struct CheckCase {
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
-class CteTagChecks : public CteTx2Test, public ::testing::WithParamInterface<CheckCase> {};
+class CteTagChecks : public CteTx2Test, public ::testing::WithParamInterface<CheckCase> { };
 
 TEST_P(CteTagChecks, Report)
 {
     // the 2.00 layout writes the vehicle's fields that the checks read
-    exec(QStringLiteral("UPDATE talmo_fis.cte SET versao_modal = '2.00' WHERE id_cte = 2;") + QString::fromUtf8(GetParam().sql));
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET versao_modal = '2.00' WHERE id_cte = 2;")
+         + QString::fromUtf8(GetParam().sql));
     std::vector<Logged> log;
-    const bool ok = edoc::validarTagsCTe(QStringLiteral("CHAVE"), 2,
-                                         [&](const QString& line, edoc::CorLog cor) { log.push_back({line, cor}); });
+    const bool ok = edoc::validarTagsCTe(QStringLiteral("CHAVE"), 2, [&](const QString& line, edoc::CorLog cor) {
+        log.push_back({line, cor});
+    });
     std::vector<Logged> expected;
     for (const QString& l : GetParam().lines) {
         if (l.startsWith(u'!'))
@@ -505,9 +516,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CteTagChecks,
     ::testing::Values(
         CheckCase{"TheDemoPasses", "", true, {}},
-        CheckCase{"SixCharactersOfCapacityPass", "UPDATE talmo_fis.cte_veiculo SET capacidade_kg = 999999 WHERE id_cte = 2;",
-                  true, {}},
-        CheckCase{"SevenFail", "UPDATE talmo_fis.cte_veiculo SET capacidade_kg = 1000000 WHERE id_cte_veiculo = 4;", false,
+        CheckCase{"SixCharactersOfCapacityPass",
+                  "UPDATE talmo_fis.cte_veiculo SET capacidade_kg = 999999 WHERE id_cte = 2;",
+                  true,
+                  {}},
+        CheckCase{"SevenFail",
+                  "UPDATE talmo_fis.cte_veiculo SET capacidade_kg = 1000000 WHERE id_cte_veiculo = 4;",
+                  false,
                   {"", ".O campo Capacidade (KG) do Veículo DEF4G56 ultrapassou 6 caracteres."}},
         CheckCase{"UfsOfPlateAndOwner",
                   "UPDATE talmo_fis.cte_veiculo SET uf = 'XX' WHERE id_cte_veiculo = 3;"
@@ -516,28 +531,36 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   {"", ".O campo UF Placa do Veículo ABC1D23 está incorreto.",
                    ".O campo UF do Proprietário do Veículo DEF4G56 está incorreto."}},
-        CheckCase{"Cst00Empties", "UPDATE talmo_fis.cte SET icms_base_calculo = NULL, icms_valor = NULL WHERE id_cte = 2;",
+        CheckCase{"Cst00Empties",
+                  "UPDATE talmo_fis.cte SET icms_base_calculo = NULL, icms_valor = NULL WHERE id_cte = 2;",
                   false,
                   {"", ".O campo Base de Cálculo ICMS deverá ser preenchido.",
                    ".O campo Valor Imposto ICMS deverá ser preenchido."}},
-        CheckCase{"Cst20ReductionZero",
-                  "UPDATE talmo_fis.cte SET icms_cst = '20', icms_aliquota_reducao = 0, icms_aliquota = NULL WHERE id_cte = 2;",
-                  false,
-                  {"", ".O campo Alíquota Redução ICMS deverá ser preenchido.",
-                   ".O campo Alíquota ICMS deverá ser preenchido."}},
+        CheckCase{
+            "Cst20ReductionZero",
+            "UPDATE talmo_fis.cte SET icms_cst = '20', icms_aliquota_reducao = 0, icms_aliquota = NULL WHERE id_cte = 2;",
+            false,
+            {"", ".O campo Alíquota Redução ICMS deverá ser preenchido.",
+             ".O campo Alíquota ICMS deverá ser preenchido."}},
         CheckCase{"Cst20ReductionOneCent",
-                  "UPDATE talmo_fis.cte SET icms_cst = '20', icms_aliquota_reducao = 0.01 WHERE id_cte = 2;", true, {}},
-        CheckCase{"Cst60Empties", "UPDATE talmo_fis.cte SET icms_cst = '60', icms_aliquota = NULL WHERE id_cte = 2;",
-                  false, {"", ".O campo Alíquota ICMS deverá ser preenchido."}},
-        CheckCase{"NoVehicleIsANotice", "DELETE FROM talmo_fis.cte_veiculo WHERE id_cte = 2;", true,
+                  "UPDATE talmo_fis.cte SET icms_cst = '20', icms_aliquota_reducao = 0.01 WHERE id_cte = 2;",
+                  true,
+                  {}},
+        CheckCase{"Cst60Empties",
+                  "UPDATE talmo_fis.cte SET icms_cst = '60', icms_aliquota = NULL WHERE id_cte = 2;",
+                  false,
+                  {"", ".O campo Alíquota ICMS deverá ser preenchido."}},
+        CheckCase{"NoVehicleIsANotice",
+                  "DELETE FROM talmo_fis.cte_veiculo WHERE id_cte = 2;",
+                  true,
                   {"!ERRO CTE: CHAVE. É necessário informar um veículo."}}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST(ValidarUF, KeepsThePairRule)
 {
-    const std::vector<std::pair<const char*, bool>> cases = {{"", true},  {"SP", true}, {"sp", true}, {"FN", true},
-                                                             {"RO", true}, {"XX", false}, {"S", true}, {"P", false},
-                                                             {"PS", false}};
+    const std::vector<std::pair<const char*, bool>> cases = {{"", true},   {"SP", true}, {"sp", true},
+                                                             {"FN", true}, {"RO", true}, {"XX", false},
+                                                             {"S", true},  {"P", false}, {"PS", false}};
     for (const auto& [uf, ok] : cases)
         EXPECT_EQ(edoc::validarUF(QString::fromLatin1(uf)), ok) << uf;
 }

@@ -43,7 +43,7 @@ struct LinesCase {
 
 void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
-class Tx2Lines : public Tx2TextTest, public ::testing::WithParamInterface<LinesCase> {};
+class Tx2Lines : public Tx2TextTest, public ::testing::WithParamInterface<LinesCase> { };
 
 TEST_P(Tx2Lines, WritesTheFieldsOfTheRowButTheKey)
 {
@@ -60,15 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"LinesJoinedAndTrimmed",
                   "SELECT E'  primeira \\r\\n\\n  segunda\\t\\n' AS \"xObs_87\", 0 AS chave",
                   {"xObs_87=primeira  segunda"}},
-        LinesCase{"KeyLikeAFieldIsNotWritten", R"(SELECT 'PLACA' AS "xCampo_89", 12 AS "ID_CTE_VEICULO")",
+        LinesCase{"KeyLikeAFieldIsNotWritten",
+                  R"(SELECT 'PLACA' AS "xCampo_89", 12 AS "ID_CTE_VEICULO")",
                   {"xCampo_89=PLACA"}},
-        LinesCase{"SameNameTwice", R"(SELECT 'A' AS "xNome_97", 'B' AS "xNome_97", 0 AS chave)",
+        LinesCase{"SameNameTwice",
+                  R"(SELECT 'A' AS "xNome_97", 'B' AS "xNome_97", 0 AS chave)",
                   {"xNome_97=A", "xNome_97=B"}},
-        LinesCase{"Numbers",
-                  R"(SELECT 5 AS "n_1", 5.5 AS "n_2", CAST(5.50 AS numeric(15,2)) AS "n_3", CAST(5.00 AS numeric(15,2)) AS "n_4",
+        LinesCase{
+            "Numbers",
+            R"(SELECT 5 AS "n_1", 5.5 AS "n_2", CAST(5.50 AS numeric(15,2)) AS "n_3", CAST(5.00 AS numeric(15,2)) AS "n_4",
                             CAST(1234567.25 AS numeric(15,2)) AS "n_5", CAST(-0.5 AS double precision) AS "n_6",
                             CAST(123456789012 AS bigint) AS "n_7", 0 AS chave)",
-                  {"n_1=5", "n_2=5.5", "n_3=5.5", "n_4=5", "n_5=1234567.25", "n_6=-0.5", "n_7=123456789012"}}),
+            {"n_1=5", "n_2=5.5", "n_3=5.5", "n_4=5", "n_5=1234567.25", "n_6=-0.5", "n_7=123456789012"}}),
     [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Tx2TextTest, TheCursorStaysOnItsRow)

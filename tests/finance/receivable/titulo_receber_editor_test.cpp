@@ -1,14 +1,14 @@
 // The receivable-title editor as the register opens it: field states by mode, the show's tabs and focus, the
 // leave rules of the header, bank and account, values and currency, approval, and its close.
-#include "tests/finance/finance_fixture.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/control_routines.h"
+#include "frame/search/tf_pesquisa_global.h"
 #include "platform/db/decimal.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/check_box.h"
-#include "platform/ui/db_grid.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/db_radio_group.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/group_box.h"
@@ -19,7 +19,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
-#include "frame/search/tf_pesquisa_global.h"
+#include "tests/finance/finance_fixture.h"
 #include <QDir>
 
 namespace {
@@ -75,20 +75,22 @@ INSERT INTO talmo_fis.conta_contabil_objeto_custo (codigo_conta_contabil, codigo
     void SetUp() override
     {
         TitulosTest::SetUp();
-        exec(QStringLiteral("UPDATE talmo.config_talmo SET plano_contas_unificado = 0, conta_corrente_titulo_receber = 1,"
-                            " utiliza_empresa_local = 1, controla_lucro_perda = 0, codigo_cooperativa = 0,"
-                            " utiliza_replicacao_dados = 0, calculo_mora = 'METODO_C', calculo_multa = 'METODO_A';"
-                            "UPDATE talmo_fin.parametros SET obrig_aprov_receber_manuais = 0, codigo_especie_cobranca = NULL;"
-                            "UPDATE talmo_rh.funcionario SET alterar_titulo = 0 WHERE codigo_funcionario = 990101;"
-                            "DELETE FROM talmo_fin.instrucao_titulo;"));
+        exec(QStringLiteral(
+            "UPDATE talmo.config_talmo SET plano_contas_unificado = 0, conta_corrente_titulo_receber = 1,"
+            " utiliza_empresa_local = 1, controla_lucro_perda = 0, codigo_cooperativa = 0,"
+            " utiliza_replicacao_dados = 0, calculo_mora = 'METODO_C', calculo_multa = 'METODO_A';"
+            "UPDATE talmo_fin.parametros SET obrig_aprov_receber_manuais = 0, codigo_especie_cobranca = NULL;"
+            "UPDATE talmo_rh.funcionario SET alterar_titulo = 0 WHERE codigo_funcionario = 990101;"
+            "DELETE FROM talmo_fin.instrucao_titulo;"));
     }
 
     void TearDown() override
     {
-        exec(QStringLiteral("UPDATE talmo.config_talmo SET plano_contas_unificado = 0, conta_corrente_titulo_receber = NULL,"
-                            " utiliza_empresa_local = NULL, controla_lucro_perda = NULL, codigo_cooperativa = NULL,"
-                            " utiliza_replicacao_dados = NULL, calculo_mora = 'METODO_C', calculo_multa = 'METODO_A';"
-                            "UPDATE talmo_fin.parametros SET obrig_aprov_receber_manuais = 0, codigo_especie_cobranca = NULL;"));
+        exec(QStringLiteral(
+            "UPDATE talmo.config_talmo SET plano_contas_unificado = 0, conta_corrente_titulo_receber = NULL,"
+            " utiliza_empresa_local = NULL, controla_lucro_perda = NULL, codigo_cooperativa = NULL,"
+            " utiliza_replicacao_dados = NULL, calculo_mora = 'METODO_C', calculo_multa = 'METODO_A';"
+            "UPDATE talmo_fin.parametros SET obrig_aprov_receber_manuais = 0, codigo_especie_cobranca = NULL;"));
         TitulosTest::TearDown();
     }
 
@@ -108,7 +110,10 @@ INSERT INTO talmo_fis.conta_contabil_objeto_custo (codigo_conta_contabil, codigo
         (chave == 0 ? w.B_Novo : w.B_Altera)->click();
     }
 
-    static QString campo(Editor& e, const char* nome) { return e.MainTable->fieldByName(QLatin1String(nome)).asString(); }
+    static QString campo(Editor& e, const char* nome)
+    {
+        return e.MainTable->fieldByName(QLatin1String(nome)).asString();
+    }
 
     // Runs a leave rule; true when it refused.
     static bool recusou(const std::function<void()>& regra)
@@ -128,7 +133,7 @@ TEST_F(TituloEditorTest, FieldStatesFollowTheModeAndTheUsersRight)
 {
     struct Caso {
         const char* nome;
-        const char* origem;      // null: a new title
+        const char* origem; // null: a new title
         bool consulta;
         int alterarTitulo;
         bool clienteAberto, valorAberto, numeroAberto, datasAbertas;
@@ -180,9 +185,9 @@ TEST_F(TituloEditorTest, HabilitaCamposLocksAndOpensTheMainFields)
     auto w = novoRegistro();
     abreEditor(*w, 310, [&](Editor& e) {
         e.HabilitaCampos(false);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{e.edtNumeroTitulo, e.fldRepresentante->edit(),
-                                                                  e.fldCliente->edit(), e.edtValor, e.edtVencimento,
-                                                                  e.edtDataEmissao, e.fldEmpresa->edit()})
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{e.edtNumeroTitulo, e.fldRepresentante->edit(), e.fldCliente->edit(),
+                                                 e.edtValor, e.edtVencimento, e.edtDataEmissao, e.fldEmpresa->edit()})
             EXPECT_TRUE(travado(c)) << c->name().toStdString();
         EXPECT_TRUE(editavel(e.fldBanco->edit()));
         EXPECT_FALSE(e.fldIndice->edit()->enabled());
@@ -192,10 +197,9 @@ TEST_F(TituloEditorTest, HabilitaCamposLocksAndOpensTheMainFields)
         EXPECT_TRUE(editavel(e.fldEmpenho->edit()));
         EXPECT_TRUE(e.fldEmpenho->button()->enabled());
         e.HabilitaCampos(true);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{e.edtNumeroTitulo, e.fldRepresentante->edit(),
-                                                                  e.fldCliente->edit(), e.edtValor, e.edtVencimento,
-                                                                  e.edtDataEmissao, e.fldEmpresa->edit(),
-                                                                  e.fldIndice->edit(), e.edtMulta, e.edtDesconto})
+        for (ui::Control* c : std::initializer_list<ui::Control*>{
+                 e.edtNumeroTitulo, e.fldRepresentante->edit(), e.fldCliente->edit(), e.edtValor, e.edtVencimento,
+                 e.edtDataEmissao, e.fldEmpresa->edit(), e.fldIndice->edit(), e.edtMulta, e.edtDesconto})
             EXPECT_TRUE(editavel(c)) << c->name().toStdString();
         EXPECT_TRUE(e.fldIndice->edit()->enabled());
         EXPECT_TRUE(e.fldCliente->button()->enabled());
@@ -222,7 +226,7 @@ TEST_F(TituloEditorTest, ADiscountInstructionDisablesTheDiscountInEveryMode)
             EXPECT_FALSE(e.edtDesconto->enabled());
             EXPECT_FALSE(e.edtDataDesconto->enabled());
             EXPECT_EQ(e.edtDesconto->color(), finance::corMenu());
-            EXPECT_TRUE(e.fldEmpresaLocal->edit()->enabled());   // no "L" instruction
+            EXPECT_TRUE(e.fldEmpresaLocal->edit()->enabled()); // no "L" instruction
         });
     }
     // An "L" instruction locks the local company in the menu colour; the discount stays.
@@ -255,7 +259,8 @@ TEST_F(TituloEditorTest, TheShowPicksTabsFocusAndTheBankOfACollectionSpecies)
         });
     }
     // A "CO" species with its bank: bank field and button locked; another species leaves them.
-    addTitulo(330, {{QStringLiteral("id_especie_cobranca"), QStringLiteral("2")}, {QStringLiteral("codigo_banco"), QStringLiteral("237")}});
+    addTitulo(330, {{QStringLiteral("id_especie_cobranca"), QStringLiteral("2")},
+                    {QStringLiteral("codigo_banco"), QStringLiteral("237")}});
     addTitulo(331, {{QStringLiteral("id_especie_cobranca"), QStringLiteral("3")}});
     auto w = novoRegistro();
     abreEditor(*w, 330, [&](Editor& e) {
@@ -323,11 +328,11 @@ TEST_F(TituloEditorTest, HeaderLeaveRules)
         // commitment, not unified
         struct Empenho {
             int codigo;
-            const char* mensagem;   // null: accepted
+            const char* mensagem; // null: accepted
         };
-        for (const Empenho& c : {Empenho{fin::kEmpenhoReceita, nullptr}, Empenho{3301, "Empenho Desativado!!"},
-                                 Empenho{3302, "Empenho não ativado para Financeiro!!"},
-                                 Empenho{9999, "Empenho Desativado!!"}}) {
+        for (const Empenho& c :
+             {Empenho{fin::kEmpenhoReceita, nullptr}, Empenho{3301, "Empenho Desativado!!"},
+              Empenho{3302, "Empenho não ativado para Financeiro!!"}, Empenho{9999, "Empenho Desativado!!"}}) {
             SCOPED_TRACE(c.codigo);
             set(t, "CODIGO_EMPENHO", c.codigo);
             if (c.mensagem)
@@ -375,7 +380,7 @@ TEST_F(TituloEditorTest, UnifiedChartCommitmentsAndTheirCostObjects)
         set(t, "CODIGO_EMPENHO", 3302);
         session->dialogs.answer(ui::mrOk, QStringLiteral("Conta Contábil não ativada para Financeiro!!"));
         EXPECT_TRUE(recusou([&] { e.EmpenhoExit(); }));
-        set(t, "CODIGO_EMPENHO", fin::kEmpenhoDespesa);   // no account of the company
+        set(t, "CODIGO_EMPENHO", fin::kEmpenhoDespesa); // no account of the company
         session->dialogs.answer(ui::mrOk, QStringLiteral("Conta Contábil Desativada!!"));
         EXPECT_TRUE(recusou([&] { e.EmpenhoExit(); }));
         set(t, "CODIGO_EMPENHO", fin::kEmpenhoReceita);
@@ -390,14 +395,14 @@ TEST_F(TituloEditorTest, TheUnifiedChartChecksBeforeAPost)
     struct Caso {
         int empenho;
         QVariant objeto;
-        const char* recusa;       // null: saved
+        const char* recusa; // null: saved
         const char* objetoGravado;
     };
     const Caso casos[] = {
-        {3101, QVariant(), nullptr, "1"},                   // the single cost object is taken
-        {3201, 3, nullptr, "3"},                            // one of the account's objects
-        {3201, 2, "Objeto de Custo não permitido", ""},     // not linked to the account
-        {3302, 1, nullptr, ""},                             // no cost centre: cleared
+        {3101, QVariant(), nullptr, "1"},               // the single cost object is taken
+        {3201, 3, nullptr, "3"},                        // one of the account's objects
+        {3201, 2, "Objeto de Custo não permitido", ""}, // not linked to the account
+        {3302, 1, nullptr, ""},                         // no cost centre: cleared
         {4101, QVariant(), "A Conta Contábil deve pertencer", ""},
     };
     for (const Caso& c : casos) {
@@ -427,8 +432,9 @@ TEST_F(TituloEditorTest, TheUnifiedChartChecksBeforeAPost)
         const QString gravados = value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_receber"));
         EXPECT_EQ(gravados, c.recusa ? QStringLiteral("0") : QStringLiteral("1"));
         if (!c.recusa)
-            EXPECT_EQ(value(QStringLiteral("SELECT coalesce(codigo_objeto_custo::text, '') FROM talmo_fin.titulo_receber")),
-                      QString::fromLatin1(c.objetoGravado));
+            EXPECT_EQ(
+                value(QStringLiteral("SELECT coalesce(codigo_objeto_custo::text, '') FROM talmo_fin.titulo_receber")),
+                QString::fromLatin1(c.objetoGravado));
     }
     EXPECT_EQ(session->dialogs.pending(), 0);
 }
@@ -448,7 +454,8 @@ TEST_F(TituloEditorTest, BankAndAccount)
         // a number shared by two accounts of the bank: warning, then the search by column 5
         e.PesquisarConta = true;
         set(t, "NUMERO_CONTA", QStringLiteral("2222-2"));
-        session->dialogs.answer(ui::mrOk, QStringLiteral("Existem várias contas correntes com o número informado..\r Informe"));
+        session->dialogs.answer(ui::mrOk,
+                                QStringLiteral("Existem várias contas correntes com o número informado..\r Informe"));
         int coluna = 0;
         session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
             coluna = f.ResultField;
@@ -503,14 +510,17 @@ TEST_F(TituloEditorTest, TheSaveChecksTheAccount)
                 EXPECT_TRUE(e.PesquisarConta);
             }
         });
-        const QString banco = value(QStringLiteral("SELECT coalesce(codigo_banco::text, '') FROM talmo_fin.titulo_receber"));
+        const QString banco =
+            value(QStringLiteral("SELECT coalesce(codigo_banco::text, '') FROM talmo_fin.titulo_receber"));
         const QString conta =
             value(QStringLiteral("SELECT coalesce(sequencial_conta_corrente::text, '') FROM talmo_fin.titulo_receber"));
         EXPECT_EQ(banco, QString::fromLatin1(c.bancoGravado));
         EXPECT_EQ(conta, QString::fromLatin1(c.contaGravada));
         if (QLatin1String(c.nome) == QLatin1String("correspondente")) {
-            EXPECT_EQ(value(QStringLiteral("SELECT banco_correspondente || '/' || seq_conta_correspondente FROM talmo_fin.titulo_receber")),
-                      QStringLiteral("748/31"));
+            EXPECT_EQ(
+                value(QStringLiteral(
+                    "SELECT banco_correspondente || '/' || seq_conta_correspondente FROM talmo_fin.titulo_receber")),
+                QStringLiteral("748/31"));
         }
     }
     EXPECT_EQ(session->dialogs.pending(), 0);
@@ -573,7 +583,7 @@ TEST_F(TituloEditorTest, ValuesChargesAndCurrency)
         const char* mora;
         const char* multa;
         const char* convertido;
-        const char* aberto;   // empty: untouched by the rule
+        const char* aberto; // empty: untouched by the rule
     };
     const Caso casos[] = {
         {fin::kIndiceReal, "METODO_C", "METODO_C", "2", "20", "1000", ""},
@@ -593,14 +603,17 @@ TEST_F(TituloEditorTest, ValuesChargesAndCurrency)
             e.mora = 2;
             e.multa = 2;
             e.ValorExit();
-            EXPECT_EQ(t.fieldByName(QStringLiteral("MORA_DIARIA")).asDecimal(), db::Decimal(QString::fromLatin1(c.mora).toInt()));
-            EXPECT_EQ(t.fieldByName(QStringLiteral("MULTA")).asDecimal(), db::Decimal(QString::fromLatin1(c.multa).toInt()));
+            EXPECT_EQ(t.fieldByName(QStringLiteral("MORA_DIARIA")).asDecimal(),
+                      db::Decimal(QString::fromLatin1(c.mora).toInt()));
+            EXPECT_EQ(t.fieldByName(QStringLiteral("MULTA")).asDecimal(),
+                      db::Decimal(QString::fromLatin1(c.multa).toInt()));
             EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_CONVERTIDO")).asDecimal(),
                       db::Decimal(QString::fromLatin1(c.convertido).toInt()));
             EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_ATUALIZADO")).asDecimal(),
                       db::Decimal(QString::fromLatin1(c.convertido).toInt()));
             if (*c.aberto)
-                EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_ABERTO")).asDecimal(), db::Decimal(QString::fromLatin1(c.aberto).toInt()));
+                EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_ABERTO")).asDecimal(),
+                          db::Decimal(QString::fromLatin1(c.aberto).toInt()));
             else
                 EXPECT_EQ(campo(e, "VALOR_ABERTO"), abertoAntes);
             EXPECT_TRUE(e.edtMora->readOnly() || !e.edtMora->enabled());
@@ -611,8 +624,8 @@ TEST_F(TituloEditorTest, ValuesChargesAndCurrency)
             if (estrangeira) {
                 EXPECT_EQ(e.lblCifraEstrangeira->caption(), QStringLiteral("US$"));
                 e.IndiceExit();
-                EXPECT_EQ(campo(e, "COTACAO_DIA"),
-                          QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - R$ 5,00000"));
+                EXPECT_EQ(campo(e, "COTACAO_DIA"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                                       + QStringLiteral(" - R$ 5,00000"));
                 EXPECT_EQ(campo(e, "DESCRICAO_INDICE"), QStringLiteral("DOLAR"));
             }
             // a zero discount clears its date and makes it read-only
@@ -659,7 +672,7 @@ TEST_F(TituloEditorTest, ProfitOrLossValueAndIndexRates)
     });
     EXPECT_EQ(Editor::CotacaoIndiceHoje(fin::kIndiceDolar), db::Decimal(5));
     EXPECT_EQ(Editor::CotacaoIndiceHoje(fin::kIndiceReal), db::Decimal(1));
-    EXPECT_EQ(Editor::CotacaoIndiceHoje(77), db::Decimal(0));   // no rate: the function gives null
+    EXPECT_EQ(Editor::CotacaoIndiceHoje(77), db::Decimal(0)); // no rate: the function gives null
     EXPECT_EQ(Editor::CifraIndice(fin::kIndiceDolar), QStringLiteral("US$"));
 }
 
@@ -673,9 +686,27 @@ TEST_F(TituloEditorTest, TheTotalsPanelLayouts)
         bool r1, r2;
     };
     const Caso casos[] = {
-        {"sem estrangeira", QStringLiteral("moeda_estrangeira1 = NULL, conta_moeda_internacional = 0"), {}, 58, 74, false, false},
-        {"estrangeiras sem conta", QStringLiteral("moeda_estrangeira1 = 2, conta_moeda_internacional = 0"), {}, 76, 93, true, true},
-        {"conta internacional", QStringLiteral("moeda_estrangeira1 = 2, conta_moeda_internacional = 1"), {}, 60, 80, false, false},
+        {"sem estrangeira",
+         QStringLiteral("moeda_estrangeira1 = NULL, conta_moeda_internacional = 0"),
+         {},
+         58,
+         74,
+         false,
+         false},
+        {"estrangeiras sem conta",
+         QStringLiteral("moeda_estrangeira1 = 2, conta_moeda_internacional = 0"),
+         {},
+         76,
+         93,
+         true,
+         true},
+        {"conta internacional",
+         QStringLiteral("moeda_estrangeira1 = 2, conta_moeda_internacional = 1"),
+         {},
+         60,
+         80,
+         false,
+         false},
         {"uma recebida", QStringLiteral("moeda_estrangeira1 = 2, conta_moeda_internacional = 1"),
          QStringLiteral("(1, 440, 2, 10, 5)"), 73, 87, true, false},
         {"duas recebidas", QStringLiteral("moeda_estrangeira1 = 2, conta_moeda_internacional = 1"),
@@ -688,7 +719,8 @@ TEST_F(TituloEditorTest, TheTotalsPanelLayouts)
         if (!c.recebimentos.isEmpty())
             exec(QStringLiteral("INSERT INTO talmo_fin.recebimento_titulo (sequencial_recebimento_titulo,"
                                 " sequencial_titulo_receber, moeda_recebimento, sequencial_movimento_bancario,"
-                                " valor_recebido) VALUES ") + c.recebimentos);
+                                " valor_recebido) VALUES ")
+                 + c.recebimentos);
         auto w = novoRegistro();
         abreEditor(*w, 440, [&](Editor& e) {
             EXPECT_EQ(e.layoutTotais.topoEmAberto, c.topo);
@@ -726,15 +758,18 @@ TEST_F(TituloEditorTest, Approval)
         // cancelled afterwards: the stored state stays
         e.MainTable->cancel();
     });
-    EXPECT_EQ(value(QStringLiteral("SELECT situacao_aprovacao FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 500")),
+    EXPECT_EQ(value(QStringLiteral(
+                  "SELECT situacao_aprovacao FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 500")),
               QStringLiteral("N"));
 
     // "A": its own question (as written), returning gives "P"; the colours
-    exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET situacao_aprovacao = 'A' WHERE sequencial_titulo_receber = 500"));
+    exec(QStringLiteral(
+        "UPDATE talmo_fin.titulo_receber SET situacao_aprovacao = 'A' WHERE sequencial_titulo_receber = 500"));
     abreEditor(*w, 500, [&](Editor& e) {
         EXPECT_EQ(e.pnlAprovacao->color(), QColor(0, 158, 15));
         EXPECT_EQ(e.pnlAprovacao->fontColor(), QColor(Qt::white));
-        session->dialogs.answer(ui::mrNo, QStringLiteral("Título a Receber já Aprovado! Deseja Deseja remover a aprovação?"));
+        session->dialogs.answer(ui::mrNo,
+                                QStringLiteral("Título a Receber já Aprovado! Deseja Deseja remover a aprovação?"));
         e.btnAprovacaoClick();
         EXPECT_EQ(e.btnAprovacao->caption(), QStringLiteral("Retornar Edição"));
         session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja Deseja remover"));
@@ -742,9 +777,11 @@ TEST_F(TituloEditorTest, Approval)
         EXPECT_EQ(e.btnAprovacao->caption(), QStringLiteral("Enviar Aprovação"));
         EXPECT_TRUE(editavel(e.edtValor));
     });
-    EXPECT_EQ(value(QStringLiteral("SELECT situacao_aprovacao FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 500")),
+    EXPECT_EQ(value(QStringLiteral(
+                  "SELECT situacao_aprovacao FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 500")),
               QStringLiteral("P"));
-    exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET situacao_aprovacao = 'R' WHERE sequencial_titulo_receber = 500"));
+    exec(QStringLiteral(
+        "UPDATE talmo_fin.titulo_receber SET situacao_aprovacao = 'R' WHERE sequencial_titulo_receber = 500"));
     abreEditor(*w, 500, [&](Editor& e) {
         EXPECT_EQ(e.pnlAprovacao->color(), QColor(Qt::red));
         EXPECT_EQ(e.lblAprovacao->caption(), QStringLiteral("Reprovação"));
@@ -819,7 +856,7 @@ TEST_F(TituloEditorTest, TheAgentSearchKeepsTheClientsAgentsAndF3WorksOnlyWithTh
         ui::testing::focus(e.fldRepresentante->edit());
         ui::testing::pressKey(ui::VK_F3);
         EXPECT_EQ(cliente.toLongLong(), fin::kCliente);
-        EXPECT_EQ(linhas, 1);   // the inactive agent is not the client's
+        EXPECT_EQ(linhas, 1); // the inactive agent is not the client's
         EXPECT_EQ(campo(e, "CODIGO_REPRESENTANTE"), QString::number(fin::kAgente));
         EXPECT_EQ(campo(e, "RAZAO_SOCIAL_REPRESENTANTE"), QStringLiteral("AGENTE ATIVO"));
         // with the button disabled F3 opens nothing (an unexpected window would fail the test)

@@ -1,6 +1,5 @@
 // The receivable-title list: what the callers' parameters and the search list, the computed amounts, the
 // order marker, the grid's sorting, colours and ticks.
-#include "tests/finance/finance_fixture.h"
 #include "frame/routines/conversion_error.h"
 #include "platform/db/decimal.h"
 #include "platform/db/params.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/radio_button.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/finance/finance_fixture.h"
 #include <QApplication>
 #include <QDir>
 
@@ -85,14 +85,8 @@ TEST_F(TituloListaTest, StatusParametersChooseTheBlocksAKeyListsThatTitleAloneMi
         const char* flags;
         QSet<qint64> esperado;
     } casos[] = {
-        {"SNN", {21}},
-        {"SSN", {21, 23, 24}},
-        {"SNS", {21, 22}},
-        {"NSN", {23, 24}},
-        {"NSS", {22, 23}},
-        {"NNS", {22}},
-        {"SSS", {21, 22, 23, 24}},
-        {"NNN", {21, 22, 23, 24}},
+        {"SNN", {21}},     {"SSN", {21, 23, 24}}, {"SNS", {21, 22}},         {"NSN", {23, 24}},
+        {"NSS", {22, 23}}, {"NNS", {22}},         {"SSS", {21, 22, 23, 24}}, {"NNN", {21, 22, 23, 24}},
     };
     for (const auto& c : casos) {
         const QByteArray f(c.flags);
@@ -137,7 +131,8 @@ TEST_F(TituloListaTest, AUserWhoMayNotSeeEveryTitleSeesOnlyThoseHeCreated)
     abre(*w, 0, 0, "S", "S", "S");
     EXPECT_EQ(chaveSet(*w), (QSet<qint64>{21, 22}));
     for (const char* valor : {"0", "NULL"}) {
-        exec(QStringLiteral("UPDATE talmo_rh.funcionario SET visualizar_titulo_receber = %1 WHERE codigo_funcionario = 990101")
+        exec(QStringLiteral(
+                 "UPDATE talmo_rh.funcionario SET visualizar_titulo_receber = %1 WHERE codigo_funcionario = 990101")
                  .arg(QLatin1String(valor)));
         abre(*w, 0, 0, "S", "S", "S");
         EXPECT_EQ(chaves(*w), QList<qint64>{21}) << valor;
@@ -153,18 +148,21 @@ TEST_F(TituloListaTest, AUserWhoMayNotSeeEveryTitleSeesOnlyThoseHeCreated)
 
 TEST_F(TituloListaTest, TheSearchBindsTheTextByFieldOperatorAndCase)
 {
-    addTitulo(12, {{QStringLiteral("numero_titulo"), QStringLiteral("'NF-100/1'")}, {QStringLiteral("valor"), QStringLiteral("150.50")}});
-    addTitulo(13, {{QStringLiteral("numero_titulo"), QStringLiteral("'NF-200/1'")}, {QStringLiteral("valor"), QStringLiteral("150.51")},
+    addTitulo(12, {{QStringLiteral("numero_titulo"), QStringLiteral("'NF-100/1'")},
+                   {QStringLiteral("valor"), QStringLiteral("150.50")}});
+    addTitulo(13, {{QStringLiteral("numero_titulo"), QStringLiteral("'NF-200/1'")},
+                   {QStringLiteral("valor"), QStringLiteral("150.51")},
                    {QStringLiteral("codigo_cliente"), QString::number(fin::kEmitente)},
                    {QStringLiteral("data_vencimento"), QStringLiteral("DATE '2031-05-20'")}});
     addTitulo(14, {{QStringLiteral("numero_titulo"), QStringLiteral("'nf-300/2'")}});
-    exec(QStringLiteral("INSERT INTO talmo_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber) "
-                        "VALUES (1, 13)"));
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber) "
+        "VALUES (1, 13)"));
     auto w = novoRegistro();
     const struct {
         int campo;
         const char* operador;
-        int caixa;   // 0 upper, 1 lower, 2 as typed
+        int caixa; // 0 upper, 1 lower, 2 as typed
         const char* texto;
         const char* parametro;
         QVariant valor;
@@ -408,8 +406,9 @@ TEST_F(TituloListaTest, TicksAreSetForAllInvertedAndCountedWithTheNewSlips)
     addTitulo(12);
     addTitulo(13);
     addTitulo(14);
-    exec(QStringLiteral("INSERT INTO talmo_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber) "
-                        "VALUES (1, 13)"));
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber) "
+        "VALUES (1, 13)"));
     auto w = novoRegistro();
     abre(*w, 0, 0, "S", "S", "S");
     ui::GridView* g = w->view_TituloReceber;

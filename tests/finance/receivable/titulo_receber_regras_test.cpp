@@ -1,7 +1,6 @@
 // The record rules of a title, through the register's new, change and delete commands and the editor's
 // "&Grava": defaults, refusals, the emission window, refunds, rounding, ticks, the moved due date and the
 // link to the CTe.
-#include "tests/finance/finance_fixture.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/decimal.h"
 #include "platform/db/params.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/db_radio_group.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/speed_button.h"
+#include "tests/finance/finance_fixture.h"
 #include <algorithm>
 
 namespace {
@@ -18,16 +18,10 @@ namespace {
 using finance::TF_Titulo_Receber_Novo;
 using finance::TF_Titulo_Receber_Novo_Detalhe;
 
-QDateTime dia(const QDate& d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
+QDateTime dia(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 // Whether the editor's save closed it.
-bool fechou(const ui::Form& e)
-{
-    return e.modalEnded() || e.modalResult() != ui::mrNone;
-}
+bool fechou(const ui::Form& e) { return e.modalEnded() || e.modalResult() != ui::mrNone; }
 
 // The next weekday at least a week ahead.
 QDate diaUtil()
@@ -103,10 +97,10 @@ TEST_F(TituloRegrasTest, ANewTitleGetsItsDefaultsInOrder)
         w->DBLookupComboBox1->setKeyValue(empresa);
         QMap<QString, QString> visto;
         noEditor([&](TF_Titulo_Receber_Novo_Detalhe& e) {
-            for (const char* c : {"CHAVE", "CODIGO_EMPRESA", "CODIGO_EMPRESA_LOCAL", "ORIGEM", "MANUAL", "SITUACAO_APROVACAO",
-                                  "DESCRICAO_SITUACAO_APROVACAO", "CODIGO_INDICE", "DATA_EMISSAO", "CODIGO_ESPECIE",
-                                  "DESCRICAO_ESPECIE_TITULO", "VALOR_FECHAMENTO_CAMBIO", "CIFRA_MOEDA_NACIONAL",
-                                  "NUMERO_TITULO_BANCO"})
+            for (const char* c :
+                 {"CHAVE", "CODIGO_EMPRESA", "CODIGO_EMPRESA_LOCAL", "ORIGEM", "MANUAL", "SITUACAO_APROVACAO",
+                  "DESCRICAO_SITUACAO_APROVACAO", "CODIGO_INDICE", "DATA_EMISSAO", "CODIGO_ESPECIE",
+                  "DESCRICAO_ESPECIE_TITULO", "VALOR_FECHAMENTO_CAMBIO", "CIFRA_MOEDA_NACIONAL", "NUMERO_TITULO_BANCO"})
                 visto[QLatin1String(c)] = e.MainTable->fieldByName(QLatin1String(c)).asString();
             EXPECT_EQ(e.MainTable->state(), db::DatasetState::Insert);
             EXPECT_TRUE(e.b_parcela->enabled());
@@ -114,7 +108,7 @@ TEST_F(TituloRegrasTest, ANewTitleGetsItsDefaultsInOrder)
             e.close();
         });
         w->B_Novo->click();
-        const QString empresaEsperada = empresa == 0 ? QStringLiteral("1") : QStringLiteral("2");   // 0: the user's own
+        const QString empresaEsperada = empresa == 0 ? QStringLiteral("1") : QStringLiteral("2"); // 0: the user's own
         EXPECT_EQ(visto.value(QStringLiteral("CHAVE")), ultimaChave());
         EXPECT_EQ(visto.value(QStringLiteral("CODIGO_EMPRESA")), empresaEsperada);
         EXPECT_EQ(visto.value(QStringLiteral("CODIGO_EMPRESA_LOCAL")), empresaEsperada);
@@ -122,9 +116,10 @@ TEST_F(TituloRegrasTest, ANewTitleGetsItsDefaultsInOrder)
         EXPECT_EQ(visto.value(QStringLiteral("MANUAL")), QStringLiteral("1"));
         EXPECT_EQ(visto.value(QStringLiteral("SITUACAO_APROVACAO")), QStringLiteral("P"));
         EXPECT_EQ(visto.value(QStringLiteral("DESCRICAO_SITUACAO_APROVACAO")), QStringLiteral("Pendente"));
-        EXPECT_EQ(visto.value(QStringLiteral("CODIGO_INDICE")), empresaEsperada);   // the company's index
-        EXPECT_EQ(visto.value(QStringLiteral("DATA_EMISSAO")), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        EXPECT_EQ(visto.value(QStringLiteral("CODIGO_ESPECIE")), QStringLiteral("9"));   // "9" after "10" as text
+        EXPECT_EQ(visto.value(QStringLiteral("CODIGO_INDICE")), empresaEsperada); // the company's index
+        EXPECT_EQ(visto.value(QStringLiteral("DATA_EMISSAO")),
+                  QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(visto.value(QStringLiteral("CODIGO_ESPECIE")), QStringLiteral("9")); // "9" after "10" as text
         EXPECT_EQ(visto.value(QStringLiteral("DESCRICAO_ESPECIE_TITULO")), QStringLiteral("DUPLICATA NOVE"));
         EXPECT_EQ(visto.value(QStringLiteral("VALOR_FECHAMENTO_CAMBIO")), QStringLiteral("0"));
         EXPECT_EQ(visto.value(QStringLiteral("CIFRA_MOEDA_NACIONAL")), QStringLiteral("R$"));
@@ -139,7 +134,8 @@ TEST_F(TituloRegrasTest, TheCteSavesItsTitleOnceLinkedAndChangesItWithoutASecond
     auto w = registroDoCte();
     novoTitulo(*w, [](db::Dataset&) {});
     ASSERT_EQ(titulos(), 1);
-    const qint64 chave = value(QStringLiteral("SELECT sequencial_titulo_receber FROM talmo_fin.titulo_receber")).toLongLong();
+    const qint64 chave =
+        value(QStringLiteral("SELECT sequencial_titulo_receber FROM talmo_fin.titulo_receber")).toLongLong();
     EXPECT_EQ(QString::number(chave), ultimaChave());
     EXPECT_EQ(coluna(chave, "numero_titulo"), QStringLiteral("555-1"));
     EXPECT_EQ(coluna(chave, "codigo_cliente"), QString::number(fin::kCliente));
@@ -164,12 +160,13 @@ TEST_F(TituloRegrasTest, TheCteSavesItsTitleOnceLinkedAndChangesItWithoutASecond
     outro->Q_Titulo_Receber->afterInsert = [r](db::Dataset& ds) { r->Q_Titulo_ReceberAfterInsert(ds); };
     outro->cte = true;
     outro->id_cte = fin::kCte;
-    exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET abatimento = 7.00 WHERE sequencial_titulo_receber = %1").arg(chave));
+    exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET abatimento = 7.00 WHERE sequencial_titulo_receber = %1")
+             .arg(chave));
     noEditor([this](TF_Titulo_Receber_Novo_Detalhe& e) {
         EXPECT_EQ(e.MainTable->state(), db::DatasetState::Edit);
         EXPECT_FALSE(e.b_parcela->enabled());
         set(*e.MainTable, "VALOR", QVariant::fromValue(db::Decimal::fromUnits(20000, 2)));
-        set(*e.MainTable, "ABATIMENTO", QVariant::fromValue(db::Decimal::fromUnits(99, 0)));   // never written
+        set(*e.MainTable, "ABATIMENTO", QVariant::fromValue(db::Decimal::fromUnits(99, 0))); // never written
         grava(e);
         EXPECT_TRUE(fechou(e));
     });
@@ -182,8 +179,9 @@ TEST_F(TituloRegrasTest, TheCteSavesItsTitleOnceLinkedAndChangesItWithoutASecond
     outro->id_cte = 9002;
     noEditor([](TF_Titulo_Receber_Novo_Detalhe& e) { grava(e); });
     outro->B_Altera->click();
-    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(id_cte::text, ',' ORDER BY id_cte) FROM talmo_fis.cte_titulo_receber")),
-              QStringLiteral("9001,9002"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT string_agg(id_cte::text, ',' ORDER BY id_cte) FROM talmo_fis.cte_titulo_receber")),
+        QStringLiteral("9001,9002"));
 }
 
 TEST_F(TituloRegrasTest, ASaturdayDueDateIsSavedAsMondayInOneRow)
@@ -212,7 +210,7 @@ TEST_F(TituloRegrasTest, ASaturdayDueDateIsSavedAsMondayInOneRow)
 
 TEST_F(TituloRegrasTest, AFailingLinkLeavesNoTitleAndTheEditorOnTheTypedRow)
 {
-    auto w = registroDoCte(424242);   // no such CTe
+    auto w = registroDoCte(424242); // no such CTe
     session->errorsExpected = true;
     QVariant valor;
     noEditor([&](TF_Titulo_Receber_Novo_Detalhe& e) {
@@ -235,8 +233,9 @@ TEST_F(TituloRegrasTest, AFailingLinkLeavesNoTitleAndTheEditorOnTheTypedRow)
 TEST_F(TituloRegrasTest, DeletingAsksAndOnYesRemovesTheTitleWithItsLinks)
 {
     addTitulo(61);
-    exec(QStringLiteral("INSERT INTO talmo_fis.cte_titulo_receber (id_cte_titulo_receber, id_cte, sequencial_titulo_receber) "
-                        "VALUES (1, 9001, 61)"));
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fis.cte_titulo_receber (id_cte_titulo_receber, id_cte, sequencial_titulo_receber) "
+        "VALUES (1, 9001, 61)"));
     auto w = novoRegistro();
     abre(*w, 1, 61, "S", "S", "S");
     session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja excluir registro?"));
@@ -258,10 +257,14 @@ TEST_F(TituloRegrasTest, RefusalsShowTheirMessageAndWriteNothing)
         const char* mensagem;
         std::function<void()> prepara;
     } casos[] = {
-        {"invoicing origin", [](db::Dataset& ds) { set(ds, "ORIGEM", QStringLiteral("F")); },
-         "Não é possível incluir títulos com a Origem Faturamento!", {}},
-        {"expense commitment", [](db::Dataset& ds) { set(ds, "CODIGO_EMPENHO", fin::kEmpenhoDespesa); },
-         "O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !", {}},
+        {"invoicing origin",
+         [](db::Dataset& ds) { set(ds, "ORIGEM", QStringLiteral("F")); },
+         "Não é possível incluir títulos com a Origem Faturamento!",
+         {}},
+        {"expense commitment",
+         [](db::Dataset& ds) { set(ds, "CODIGO_EMPENHO", fin::kEmpenhoDespesa); },
+         "O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !",
+         {}},
         {"expense account", [](db::Dataset& ds) { set(ds, "CODIGO_EMPENHO", fin::kEmpenhoDespesa); },
          "A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !",
          [] { exec(QStringLiteral("UPDATE talmo.config_talmo SET plano_contas_unificado = 2")); }},
@@ -270,25 +273,29 @@ TEST_F(TituloRegrasTest, RefusalsShowTheirMessageAndWriteNothing)
              set(ds, "CODIGO_CLIENTE", fin::kClienteInativo);
              set(ds, "RAZAO_SOCIAL_CLIENTE", QStringLiteral("CLIENTE INATIVO LTDA"));
          },
-         "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ", {}},
+         "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+         {}},
         {"inactive issuer",
          [](db::Dataset& ds) {
              set(ds, "CODIGO_CLIENTE_EMITENTE", fin::kClienteInativo);
              set(ds, "EMITENTE", QStringLiteral("CLIENTE INATIVO LTDA"));
          },
-         "Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ", {}},
+         "Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+         {}},
         {"inactive agent",
          [](db::Dataset& ds) {
              set(ds, "CODIGO_REPRESENTANTE", fin::kAgenteInativo);
              set(ds, "RAZAO_SOCIAL_REPRESENTANTE", QStringLiteral("AGENTE INATIVO"));
          },
-         "Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ", {}},
+         "Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+         {}},
         {"cost object",
          [](db::Dataset& ds) {
              set(ds, "CODIGO_EMPRESA", 2);
              set(ds, "CODIGO_EMPRESA_LOCAL", 2);
          },
-         "Objeto de Custo Obrigatório", {}},
+         "Objeto de Custo Obrigatório",
+         {}},
     };
     for (const auto& c : casos) {
         exec(QStringLiteral("UPDATE talmo.config_talmo SET plano_contas_unificado = 0"));
@@ -337,17 +344,19 @@ TEST_F(TituloRegrasTest, TheDescriptionIsTheClientsNameOrWithoutClientTheCommitm
         });
         w->B_Novo->click();
     }
-    EXPECT_EQ(descricoes, (QStringList{QStringLiteral("EMITENTE DE TITULOS LTDA"), QStringLiteral("RECEITA DE FRETES")}));
+    EXPECT_EQ(descricoes,
+              (QStringList{QStringLiteral("EMITENTE DE TITULOS LTDA"), QStringLiteral("RECEITA DE FRETES")}));
     EXPECT_EQ(titulos(), 2);
 }
 
 TEST_F(TituloRegrasTest, AManualEmissionDateMustLieWithinTheDaysOfTheParameter)
 {
-    exec(QStringLiteral("INSERT INTO talmo_fis.parametro_contabil (nome, valor_n) VALUES ('p$dias_emissao_titulo_avulso', 5)"));
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fis.parametro_contabil (nome, valor_n) VALUES ('p$dias_emissao_titulo_avulso', 5)"));
     const QDate hoje = QDate::currentDate();
     const QString formato = QStringLiteral("dd/MM/yyyy");
-    const QString recusa = QStringLiteral("Data de Emissão não permitida!\r Informe uma data entre ") +
-                           hoje.addDays(-5).toString(formato) + QStringLiteral(" e ") + hoje.toString(formato);
+    const QString recusa = QStringLiteral("Data de Emissão não permitida!\r Informe uma data entre ")
+                           + hoje.addDays(-5).toString(formato) + QStringLiteral(" e ") + hoje.toString(formato);
     auto w = registroDoCte();
     for (int dias : {-6, 1}) {
         session->dialogs.answer(ui::mrOk, recusa);
@@ -429,8 +438,8 @@ TEST(ArredondaValor, RoundsHalvesToEven)
         const char* valor;
         const char* esperado;
     } casos[] = {
-        {2, "2.665", "2.66"}, {2, "2.675", "2.68"}, {2, "2.685", "2.68"}, {2, "-2.665", "-2.66"},
-        {2, "0.125", "0.12"}, {2, "0.135", "0.14"}, {2, "1000.0050", "1000.00"}, {2, "1000.0051", "1000.01"},
+        {2, "2.665", "2.66"},     {2, "2.675", "2.68"},     {2, "2.685", "2.68"},        {2, "-2.665", "-2.66"},
+        {2, "0.125", "0.12"},     {2, "0.135", "0.14"},     {2, "1000.0050", "1000.00"}, {2, "1000.0051", "1000.01"},
         {4, "1.00005", "1.0000"}, {4, "1.00015", "1.0002"}, {2, "700.01", "700.01"},
     };
     for (const auto& c : casos) {
@@ -505,21 +514,24 @@ TEST_F(TituloRegrasTest, TheTitlesOfList33AreRelatedToTheExitNoteWhenTheRegister
 {
     addTitulo(101);
     addTitulo(102);
-    exec(QStringLiteral("INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, nota_saida) VALUES (77, 1234) "
-                        "ON CONFLICT DO NOTHING;"
-                        "INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, "
-                        "sequencial_titulo_receber, sequencial_pedido, sequencial_nota_saida) VALUES (900, 101, 5, 77)"));
+    exec(QStringLiteral(
+        "INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, nota_saida) VALUES (77, 1234) "
+        "ON CONFLICT DO NOTHING;"
+        "INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, "
+        "sequencial_titulo_receber, sequencial_pedido, sequencial_nota_saida) VALUES (900, 101, 5, 77)"));
     auto w = novoRegistro();
     for (const QVariant& chave : {QVariant(qint64(101)), QVariant(qint64(102)), QVariant(qint64(999))})
         frame::InsereClausulaIn(33, chave);
     // Without an exit note nothing happens.
     w->AtualizaRelacionamentoTitulos(0, 8, 33);
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.relacionamento_titulo_receber")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.relacionamento_titulo_receber")),
+              QStringLiteral("1"));
     w->vSeqNotaSaida = 77;
     w->vSeqPedido = 0;
     w.reset();
-    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(sequencial_titulo_receber || ':' || coalesce(sequencial_pedido::text, "
-                                   "'-') || ':' || sequencial_nota_saida, ',' ORDER BY sequencial_titulo_receber) "
-                                   "FROM talmo_fin.relacionamento_titulo_receber")),
-              QStringLiteral("101:-:77,102:-:77"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT string_agg(sequencial_titulo_receber || ':' || coalesce(sequencial_pedido::text, "
+                             "'-') || ':' || sequencial_nota_saida, ',' ORDER BY sequencial_titulo_receber) "
+                             "FROM talmo_fin.relacionamento_titulo_receber")),
+        QStringLiteral("101:-:77,102:-:77"));
 }

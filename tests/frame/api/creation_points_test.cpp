@@ -1,14 +1,14 @@
 // The register bases create the filter windows and listings through their creation points.
-#include "frame/filter/tf_filtro_global.h"
-#include "frame/filter/tf_filtro_global2.h"
 #include "frame/api/filter_windows.h"
 #include "frame/api/grid_listing.h"
+#include "frame/filter/tf_filtro_global.h"
+#include "frame/filter/tf_filtro_global2.h"
 #include "frame/print/tf_listagem.h"
 #include "frame/print/tf_listagem5.h"
 #include "platform/db/query.h"
 #include "tests/frame/base_window_fixture.h"
 
-class CreationPoints : public BaseWindowTest {};
+class CreationPoints : public BaseWindowTest { };
 
 TEST_F(CreationPoints, TheFilterWindowsAndListingsAreInstalled)
 {

@@ -1,7 +1,7 @@
-#include "tests/frame/bases/register_windows.h"
 #include "platform/ui/lang_dispatcher.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/frame/bases/register_windows.h"
 
 using namespace ui::testing;
 
@@ -34,7 +34,8 @@ std::function<void(bool)> writesItem(db::Query& q, const QString& descricao)
         if (excluindo)
             return;
         db::Query ins;
-        ins.setSql(QStringLiteral("insert into bt_pessoa_item (id_pessoa, seq, descricao) values (:id, 1, :descricao)"));
+        ins.setSql(
+            QStringLiteral("insert into bt_pessoa_item (id_pessoa, seq, descricao) values (:id, 1, :descricao)"));
         ins.paramByName(QStringLiteral("id")).setValue(q.fieldByName(QStringLiteral("id")).value());
         ins.paramByName(QStringLiteral("descricao")).setAsString(descricao);
         ins.execSql();
@@ -43,7 +44,7 @@ std::function<void(bool)> writesItem(db::Query& q, const QString& descricao)
 
 } // namespace
 
-class EditorWindowTest : public BaseWindowTest {};
+class EditorWindowTest : public BaseWindowTest { };
 
 TEST_F(EditorWindowTest, FailingCommitHookRollsTheRowBackAndTheEditorStaysInEditWithTheTypedValues)
 {
@@ -52,7 +53,7 @@ TEST_F(EditorWindowTest, FailingCommitHookRollsTheRowBackAndTheEditorStaysInEdit
     ed->OnCommit = writesItem(t.q, QStringLiteral("descrição longa demais"));
     session->errorsExpected = true;
     session->modal.once(QStringLiteral("TF_PessoaDetalhe5"), [&](ui::Form&) {
-        EXPECT_TRUE(ed->edtId->focused());   // the design-time first field
+        EXPECT_TRUE(ed->edtId->focused()); // the design-time first field
         typeText(ed->edtId, QStringLiteral("501"));
         typeText(ed->edtNome, QStringLiteral("Ana"));
         click(ed->B_Grava);
@@ -65,7 +66,8 @@ TEST_F(EditorWindowTest, FailingCommitHookRollsTheRowBackAndTheEditorStaysInEdit
         EXPECT_EQ(t.nome(), QStringLiteral("Ana"));
         EXPECT_EQ(ed->edtNome->text(), QStringLiteral("Ana"));
         EXPECT_FALSE(database->inTransaction());
-        EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM bt_pessoa WHERE id = 501")), QStringLiteral("0"));
+        EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM bt_pessoa WHERE id = 501")),
+                  QStringLiteral("0"));
 
         // Corrected, the same row is saved with its item.
         ed->OnCommit = writesItem(t.q, QStringLiteral("curta"));
@@ -95,10 +97,10 @@ TEST_F(EditorWindowTest, ReadOnlyChangeAndTheFollowingNovoRestoreEveryControl)
         EXPECT_TRUE(ed->B_Sair->enabled());
         EXPECT_TRUE(ed->Sair1->enabled());
         EXPECT_TRUE(ed->gridItens->readOnly());
-        EXPECT_FALSE(ed->edtNome->readOnly());   // edits stay editable, nothing can be saved
+        EXPECT_FALSE(ed->edtNome->readOnly()); // edits stay editable, nothing can be saved
         EXPECT_FALSE(bool(ed->onShow));
         typeText(ed->edtNome, QStringLiteral("Mudado"));
-        click(ed->B_Sair);   // no question
+        click(ed->B_Sair); // no question
     };
     session->modal.once(QStringLiteral("TF_PessoaDetalhe5"), readOnlyView);
     ed->AlteraRegistro(&t.q);
@@ -109,7 +111,7 @@ TEST_F(EditorWindowTest, ReadOnlyChangeAndTheFollowingNovoRestoreEveryControl)
     // A second read-only change keeps the real former states in the saved list.
     session->modal.once(QStringLiteral("TF_PessoaDetalhe5"), readOnlyView);
     ed->AlteraRegistro(&t.q);
-    EXPECT_EQ(ed->SavedObjectsCount, 9);   // 4 speed buttons, 4 menu items, 1 grid
+    EXPECT_EQ(ed->SavedObjectsCount, 9); // 4 speed buttons, 4 menu items, 1 grid
 
     const int shows = ed->shows;
     session->modal.once(QStringLiteral("TF_PessoaDetalhe5"), [&](ui::Form&) {
@@ -118,9 +120,9 @@ TEST_F(EditorWindowTest, ReadOnlyChangeAndTheFollowingNovoRestoreEveryControl)
         EXPECT_TRUE(ed->Novo1->enabled());
         EXPECT_TRUE(ed->Grava1->enabled());
         EXPECT_TRUE(ed->Adiciona1->enabled());
-        EXPECT_FALSE(ed->btnBusca->enabled());   // its own former state
+        EXPECT_FALSE(ed->btnBusca->enabled()); // its own former state
         EXPECT_FALSE(ed->gridItens->readOnly());
-        EXPECT_EQ(ed->shows, shows + 1);         // the show handler is back
+        EXPECT_EQ(ed->shows, shows + 1); // the show handler is back
         EXPECT_EQ(t.q.state(), db::DatasetState::Insert);
         click(ed->B_Sair);
     });
@@ -162,7 +164,7 @@ TEST_F(EditorWindowTest, CloseQuestionRunsTheEditsExitOnceFirstAndFollowsTheAnsw
         };
         session->errorsExpected = c.failingSave;
         session->modal.once(QStringLiteral("TF_PessoaDetalhe5"), [&](ui::Form&) {
-            typeText(ed->edtNome, QStringLiteral("Beatriz"));   // typed, the edit not left
+            typeText(ed->edtNome, QStringLiteral("Beatriz")); // typed, the edit not left
             session->dialogs.answer(c.answer, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
             click(ed->B_Sair);
             EXPECT_EQ(ed->closeModal(), c.closes);
@@ -179,7 +181,8 @@ TEST_F(EditorWindowTest, CloseQuestionRunsTheEditsExitOnceFirstAndFollowsTheAnsw
         });
         ed->AlteraRegistro(&t.q);
         EXPECT_EQ(session->dialogs.pending(), 0);
-        EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT nome FROM bt_pessoa WHERE id = 1")), QString::fromUtf8(c.stored));
+        EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT nome FROM bt_pessoa WHERE id = 1")),
+                  QString::fromUtf8(c.stored));
         EXPECT_FALSE(t.q.updatesPending());
         EXPECT_EQ(t.q.state(), db::DatasetState::Browse);
     }
@@ -196,7 +199,7 @@ TEST_F(EditorWindowTest, DeletingAsksOrTakesTheGivenAnswerAndRollsBackAFailure)
     ed->ExcluiRegistro(&t.q, true, ui::mrNo);
     EXPECT_EQ(t.q.recordCount(), 2);
 
-    ed->ExcluiRegistro(&t.q, false, ui::mrYes);   // no question
+    ed->ExcluiRegistro(&t.q, false, ui::mrYes); // no question
     EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT string_agg(nome, ',') FROM bt_pessoa")), QStringLiteral("Beto"));
     EXPECT_FALSE(t.q.updatesPending());
 
@@ -206,7 +209,7 @@ TEST_F(EditorWindowTest, DeletingAsksOrTakesTheGivenAnswerAndRollsBackAFailure)
     };
     EXPECT_THROW(ed->ExcluiRegistro(&t.q, false, ui::mrYes), db::DatabaseError);
     EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM bt_pessoa")), QStringLiteral("1"));
-    EXPECT_EQ(t.q.recordCount(), 1);   // the cache was discarded: the row is back
+    EXPECT_EQ(t.q.recordCount(), 1); // the cache was discarded: the row is back
     EXPECT_FALSE(t.q.updatesPending());
     EXPECT_FALSE(database->inTransaction());
 
@@ -247,7 +250,7 @@ TEST_F(EditorWindowTest, OldBaseSavesThroughItsVirtualGravaWithThePendingEditWri
         click(ed->B_Novo);
         EXPECT_EQ(ed->shows, shows + 2);
         EXPECT_EQ(t.q.state(), db::DatasetState::Insert);
-        click(ed->B_Sair);   // a fresh row: nothing to ask
+        click(ed->B_Sair); // a fresh row: nothing to ask
     });
     ed->NovoRegistro(&t.q);
     EXPECT_EQ(ed->gravas, 2);
@@ -275,8 +278,8 @@ TEST_F(EditorWindowTest, ViewingDisablesNovoAndGravaAndEachBasePutsThemBackItsOw
     ed5->ConsultaRegistro(&t.q);
     session->modal.once(QStringLiteral("TF_PessoaDetalhe2"), viewed(ed2));
     ed2->ConsultaRegistro(&t.q);
-    EXPECT_FALSE(ed5->B_Novo->enabled());   // its state from before the show
+    EXPECT_FALSE(ed5->B_Novo->enabled()); // its state from before the show
     EXPECT_TRUE(ed5->B_Grava->enabled());
-    EXPECT_TRUE(ed2->B_Novo->enabled());    // the old base enables all four
+    EXPECT_TRUE(ed2->B_Novo->enabled()); // the old base enables all four
     EXPECT_TRUE(ed2->Novo1->enabled());
 }

@@ -1,6 +1,6 @@
-#include "tests/frame/bases/register_windows.h"
 #include "platform/ui/lang_dispatcher.h"
 #include "platform/ui/menu_item.h"
+#include "tests/frame/bases/register_windows.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void checkRights(const RightsCase& c)
 
 } // namespace
 
-class RegisterWindowTest : public BaseWindowTest {};
+class RegisterWindowTest : public BaseWindowTest { };
 
 TEST_F(RegisterWindowTest, RightsAndRowsEnableTheButtonsOfTheNewBase)
 {
@@ -121,12 +121,11 @@ TEST_F(RegisterWindowTest, ListingsAreChosenByGridKindAndTitledInTheActiveLangua
     w2->Grid = nullptr;
     w2->cxGridBandTV = view;
     w2->B_PrintClick();
-    EXPECT_EQ(FakeListing::calls,
-              (QStringList{QStringLiteral("grid:DBGrid1"), QStringLiteral("title:Listagem Pessoas"), QStringLiteral("preview"),
-                           QStringLiteral("TF_Listagem"), QStringLiteral("grid:DBGrid1"),
-                           QStringLiteral("title:Listagem Pessoas"), QStringLiteral("preview"),
-                           QStringLiteral("banded:cxGridDBTableView1"), QStringLiteral("title:Listagem Pessoas"),
-                           QStringLiteral("preview")}));
+    EXPECT_EQ(FakeListing::calls, (QStringList{QStringLiteral("grid:DBGrid1"), QStringLiteral("title:Listagem Pessoas"),
+                                               QStringLiteral("preview"), QStringLiteral("TF_Listagem"),
+                                               QStringLiteral("grid:DBGrid1"), QStringLiteral("title:Listagem Pessoas"),
+                                               QStringLiteral("preview"), QStringLiteral("banded:cxGridDBTableView1"),
+                                               QStringLiteral("title:Listagem Pessoas"), QStringLiteral("preview")}));
 
     FakeListing::calls.clear();
     ui::LangDispatcher::instance().setLanguage(3);
@@ -246,13 +245,14 @@ TEST_F(RegisterWindowTest, FilterOfTheOldBaseChangesNothingWhenTheSqlIsTheSameIg
         EXPECT_EQ(f.CONDICAO_EXTRA, QStringLiteral("valor < 30"));
         f.ParametersCount = 1;
         f.ParametersValues = {{QVariant(0.0), QStringLiteral("minimo"), db::FieldType::Float}};
-        return QStringLiteral("SELECT * FROM ( ") + f.SQL_MAINTABLE + QStringLiteral(") X where (") + f.CONDICAO_EXTRA +
-               QStringLiteral(")");
+        return QStringLiteral("SELECT * FROM ( ") + f.SQL_MAINTABLE + QStringLiteral(") X where (") + f.CONDICAO_EXTRA
+               + QStringLiteral(")");
     };
     w->AplicaFiltro(QStringLiteral("valor < 30"));
     EXPECT_EQ(opens, 2);
     EXPECT_EQ(w->ULTIMA_CONDICAO_EXTRA, QStringLiteral("valor < 30"));
-    EXPECT_EQ(columnValues(*w->MainTable, QStringLiteral("nome")), (QStringList{QStringLiteral("Ana"), QStringLiteral("Beto")}));
+    EXPECT_EQ(columnValues(*w->MainTable, QStringLiteral("nome")),
+              (QStringList{QStringLiteral("Ana"), QStringLiteral("Beto")}));
 }
 
 TEST_F(RegisterWindowTest, TitleClicksOfTheOldBaseAlternateAscendingAndDescending)

@@ -66,8 +66,9 @@ protected:
     // A plain field with an integer edit, "<Todos>" for no code.
     LookupField* integerField(LookupEntity entity)
     {
-        auto* f = new LookupField(panel, {QStringLiteral("edtPessoa"), QStringLiteral("btnPessoa"),
-                                          QStringLiteral("lblPessoa")}, std::move(entity));
+        auto* f = new LookupField(
+            panel, {QStringLiteral("edtPessoa"), QStringLiteral("btnPessoa"), QStringLiteral("lblPessoa")},
+            std::move(entity));
         f->edit()->setKeyFilter(ui::KeyFilter::Integer);
         f->emptyText = QStringLiteral("<Todos>");
         ui::testing::activate(*form);
@@ -117,12 +118,9 @@ TEST_F(LookupFieldTest, LeavingTheEditDescribesAKnownCodeAndRefusesAnUnknownOne)
         const char* description;
         bool refused;
     } cases[] = {
-        {"2", "BETA", false},
-        {"9", "<Todos>", true},
-        {"1", "ALFA", false},
-        {"4", "", false},   // known, with no description
-        {"0", "<Todos>", false},
-        {"", "<Todos>", false},
+        {"2", "BETA", false},    {"9", "<Todos>", true},
+        {"1", "ALFA", false},    {"4", "", false}, // known, with no description
+        {"0", "<Todos>", false}, {"", "<Todos>", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -145,8 +143,8 @@ TEST_F(LookupFieldTest, LeavingTheEditDescribesAKnownCodeAndRefusesAnUnknownOne)
     // without a not-found text an unknown code only clears the description
     LookupEntity quiet = pessoa();
     quiet.notFound.clear();
-    auto* g = new LookupField(panel, {QStringLiteral("edtQuieto"), QStringLiteral("btnQuieto"),
-                                      QStringLiteral("lblQuieto")}, quiet);
+    auto* g = new LookupField(
+        panel, {QStringLiteral("edtQuieto"), QStringLiteral("btnQuieto"), QStringLiteral("lblQuieto")}, quiet);
     ui::testing::activate(*form);
     g->label()->setCaption(QStringLiteral("antes"));
     ui::testing::typeAndLeave(g->edit(), QStringLiteral("9"));
@@ -167,7 +165,7 @@ TEST_F(LookupFieldTest, NoCodeClearsTheDescriptionWithoutAQuery)
         EXPECT_EQ(f->label()->caption(), QStringLiteral("<Todos>"));
     }
     f->setCode(qint64(1));
-    EXPECT_THROW(f->lookUp(), db::DatabaseError);   // a code does query
+    EXPECT_THROW(f->lookUp(), db::DatabaseError); // a code does query
 }
 
 TEST_F(LookupFieldTest, F3AndTheButtonSearchAndTheChosenRowFillsCodeAndDescription)
@@ -226,7 +224,7 @@ TEST_F(LookupFieldTest, ParametersRestrictTheLookUpAndTheSearchAndFoundChecksThe
     f->found = [f, &shownWhenFound] { shownWhenFound = f->label()->caption(); };
 
     session->dialogs.answer(ui::mrOk, QStringLiteral("Pessoa não cadastrada."));
-    ui::testing::typeAndLeave(f->edit(), QStringLiteral("3"));   // inactive
+    ui::testing::typeAndLeave(f->edit(), QStringLiteral("3")); // inactive
     EXPECT_EQ(f->label()->caption(), QStringLiteral("<Todos>"));
     EXPECT_EQ(shownWhenFound, QString());
 
@@ -254,9 +252,9 @@ TEST_F(LookupFieldTest, ADataAwareFieldWritesCodeAndDescriptionIntoTheRecord)
     t->createDataSet();
     t->append();
     t->post();
-    auto* f = new LookupField(panel,
-                              {QStringLiteral("edtPessoa"), QStringLiteral("btnPessoa"), QStringLiteral("txtPessoa")},
-                              pessoa(), {ds, QStringLiteral("CODIGO_PESSOA"), QStringLiteral("NOME_PESSOA")});
+    auto* f =
+        new LookupField(panel, {QStringLiteral("edtPessoa"), QStringLiteral("btnPessoa"), QStringLiteral("txtPessoa")},
+                        pessoa(), {ds, QStringLiteral("CODIGO_PESSOA"), QStringLiteral("NOME_PESSOA")});
     ui::testing::activate(*form);
     EXPECT_EQ(f->edit()->kind(), ui::ControlKind::DBEdit);
     EXPECT_EQ(f->label()->kind(), ui::ControlKind::DBText);

@@ -16,8 +16,9 @@ protected:
     {
         BaseWindowTest::SetUp();
         // Other tests of this program put stand-ins in the creation points; these are the module's own.
-        frame::filtroGlobal2Creation().install(
-            [](ui::Form* owner) -> frame::CriteriaFilterWindow* { return ui::createForm<frame::TF_FiltroGlobal2>(owner); });
+        frame::filtroGlobal2Creation().install([](ui::Form* owner) -> frame::CriteriaFilterWindow* {
+            return ui::createForm<frame::TF_FiltroGlobal2>(owner);
+        });
         frame::filtroGlobalCreation().install([]() -> frame::ConditionFilterWindow* {
             frame::F_FiltroGlobal = ui::Application::instance().createForm<frame::TF_FiltroGlobal>();
             return frame::F_FiltroGlobal;

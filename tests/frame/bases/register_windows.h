@@ -1,19 +1,19 @@
 #pragma once
 // Small register and editor windows over bt_pessoa for the base-window tests, and stand-ins for the
 // filter windows and listings the registers hand their work to.
-#include "tests/frame/base_window_fixture.h"
+#include "frame/api/filter_windows.h"
+#include "frame/api/grid_listing.h"
+#include "frame/bases/register_commands.h"
 #include "frame/bases/tf_detail_grid2.h"
 #include "frame/bases/tf_detail_grid5.h"
 #include "frame/bases/tf_entry_grid2.h"
 #include "frame/bases/tf_entry_grid5.h"
-#include "frame/api/filter_windows.h"
-#include "frame/api/grid_listing.h"
-#include "frame/bases/register_commands.h"
 #include "platform/db/data_source.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/speed_button.h"
+#include "tests/frame/base_window_fixture.h"
 
 class TF_PessoaRegistro5 : public frame::TF_EntryGrid5 {
 public:
@@ -90,12 +90,18 @@ private:
 
 class TF_PessoaDetalhe5 : public PessoaEditor<frame::TF_DetailGrid5> {
 public:
-    explicit TF_PessoaDetalhe5(db::DataSource* ds) : PessoaEditor(QStringLiteral("F_PessoaDetalhe5"), ds) {}
+    explicit TF_PessoaDetalhe5(db::DataSource* ds)
+        : PessoaEditor(QStringLiteral("F_PessoaDetalhe5"), ds)
+    {
+    }
 };
 
 class TF_PessoaDetalhe2 : public PessoaEditor<frame::TF_DetailGrid2> {
 public:
-    explicit TF_PessoaDetalhe2(db::DataSource* ds) : PessoaEditor(QStringLiteral("F_PessoaDetalhe2"), ds) {}
+    explicit TF_PessoaDetalhe2(db::DataSource* ds)
+        : PessoaEditor(QStringLiteral("F_PessoaDetalhe2"), ds)
+    {
+    }
     void Grava() override
     {
         ++gravas;
@@ -132,7 +138,10 @@ public:
 // TF_FiltroGlobal as a test sees it.
 class FakeFiltroGlobal : public ui::Form, public frame::ConditionFilterWindow {
 public:
-    FakeFiltroGlobal() : ui::Form(nullptr, QStringLiteral("F_FiltroGlobal")) {}
+    FakeFiltroGlobal()
+        : ui::Form(nullptr, QStringLiteral("F_FiltroGlobal"))
+    {
+    }
     ui::Form& window() override { return *this; }
     QString Filtro(db::Query& MainTable, bool Oculto) override { return script(*this, MainTable, Oculto); }
     QString criterio() const override { return criterio_; }
@@ -161,11 +170,14 @@ public:
 // Installs the stand-ins for the length of a test and takes them away afterwards.
 struct StandIns {
     StandIns()
-        : filtro2(frame::filtroGlobal2Creation().creator()), filtro(frame::filtroGlobalCreation().creator()),
-          listagem5(frame::listagem5Creation().creator()), listagem(frame::listagemCreation().creator())
+        : filtro2(frame::filtroGlobal2Creation().creator())
+        , filtro(frame::filtroGlobalCreation().creator())
+        , listagem5(frame::listagem5Creation().creator())
+        , listagem(frame::listagemCreation().creator())
     {
         FakeListing::calls.clear();
-        frame::filtroGlobal2Creation().install([](ui::Form* owner) { return ui::createForm<FakeFiltroGlobal2>(owner); });
+        frame::filtroGlobal2Creation().install(
+            [](ui::Form* owner) { return ui::createForm<FakeFiltroGlobal2>(owner); });
         frame::filtroGlobalCreation().install([] { return ui::createForm<FakeFiltroGlobal>(); });
         frame::listagem5Creation().install([] { return std::make_unique<FakeListing>(); });
         frame::listagemCreation().install([] {

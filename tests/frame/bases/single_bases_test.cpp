@@ -1,14 +1,14 @@
+#include "frame/bases/tcf_detail_grid7.h"
 #include "frame/bases/tf_consult_form5.h"
 #include "frame/bases/tf_detail_grid2.h"
 #include "frame/bases/tf_detail_grid5.h"
-#include "frame/bases/tcf_detail_grid7.h"
 #include "frame/bases/tf_entry_grid2.h"
 #include "frame/bases/tf_entry_grid5.h"
+#include "frame/bases/tf_single_form.h"
 #include "frame/bases/tfilter.h"
 #include "frame/bases/tfilter5.h"
-#include "frame/bases/tf_single_form.h"
-#include "platform/db/mem_table.h"
 #include "platform/db/data_source.h"
+#include "platform/db/mem_table.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/memo.h"
@@ -55,8 +55,8 @@ struct EnterProbe {
 struct EnterCase {
     const char* base;
     std::function<ui::Form*()> create;
-    bool memoKeepsEnter;   // a line break in the memo; otherwise the focus moves on
-    bool gridWraps;        // the grid's last column goes back to the first; otherwise the focus moves on
+    bool memoKeepsEnter; // a line break in the memo; otherwise the focus moves on
+    bool gridWraps;      // the grid's last column goes back to the first; otherwise the focus moves on
 };
 
 template <class T>
@@ -132,7 +132,8 @@ TEST(BaseWindowClosing, Filter5OkWritesThePendingEditAndEndsWithOk)
     EXPECT_EQ(dlg->showModal(), ui::mrOk);
     EXPECT_EQ(exited, QStringLiteral("42"));
 
-    session.modal.once(QStringLiteral("TFilter5"), [&](ui::Form& f) { click(static_cast<frame::TFilter5&>(f).SpeedButton1); });
+    session.modal.once(QStringLiteral("TFilter5"),
+                       [&](ui::Form& f) { click(static_cast<frame::TFilter5&>(f).SpeedButton1); });
     EXPECT_EQ(dlg->showModal(), ui::mrCancel);
 }
 
@@ -147,7 +148,7 @@ TEST(BaseWindowClosing, OldSingleWindowRunsItsCloseHandlersTwiceAndTheNewOneOnce
     activate(*old);
     click(old->B_Sair);
     activate(*current);
-    pressKey(ui::VK_ESCAPE);   // Esc: the menu item clicks "&Sair"
+    pressKey(ui::VK_ESCAPE); // Esc: the menu item clicks "&Sair"
     EXPECT_EQ(oldCloses, 2);
     EXPECT_EQ(currentCloses, 1);
     EXPECT_FALSE(old->isVisible());

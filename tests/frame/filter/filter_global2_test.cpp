@@ -82,7 +82,8 @@ TEST_F(FiltroGlobal2, AValueWithAnApostropheFindsItsRowAndChangesNothingElse)
 TEST_F(FiltroGlobal2, ValuesThatLookLikeSqlAreOnlyValues)
 {
     auto q = registerQuery(registerSql());
-    for (const QString& v : {QStringLiteral("x' OR '1'='1"), QStringLiteral("'; delete from frame_filtro_cliente; --")}) {
+    for (const QString& v :
+         {QStringLiteral("x' OR '1'='1"), QStringLiteral("'; delete from frame_filtro_cliente; --")}) {
         ASSERT_TRUE(filtra(*q, {{"E", "nome", "IGUAL", v, ""}}));
         EXPECT_TRUE(ids(*q).empty()) << v.toStdString();
     }
@@ -100,11 +101,8 @@ TEST_F(FiltroGlobal2, ABackslashInAPatternStandsForItself)
         const char* valor;
         std::vector<int> expected;
     } cases[] = {
-        {"CONTENDO", "C:\\d", {1}},
-        {"INICIADO", "C:\\", {1, 3}},
-        {"FINALIZADO", "\\dados", {1, 3}},
-        {"CONTENDO", "\\\\", {3}},
-        {"IGUAL", "C:\\dados", {1}},
+        {"CONTENDO", "C:\\d", {1}}, {"INICIADO", "C:\\", {1, 3}}, {"FINALIZADO", "\\dados", {1, 3}},
+        {"CONTENDO", "\\\\", {3}},  {"IGUAL", "C:\\dados", {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.operador, c.valor).toStdString());
@@ -135,7 +133,9 @@ TEST_F(FiltroGlobal2, OperatorsConnectorsAndValueTypes)
         {"in a list", {{"E", "id", "DENTRO", "1, 3,'4'", ""}}, {1, 3, 4}},
         {"in a list of texts", {{"E", "nome", "DENTRO", "'D''Ávila', Davila", ""}}, {1, 2}},
         {"null", {{"E", "cidade", "NULO", "", ""}}, {3}},
-        {"a first OU writes no connector", {{"OU", "nome", "INICIADO", "D", ""}, {"E", "valor", "MAIOR", "15", ""}}, {2}},
+        {"a first OU writes no connector",
+         {{"OU", "nome", "INICIADO", "D", ""}, {"E", "valor", "MAIOR", "15", ""}},
+         {2}},
         {"or", {{"E", "nome", "IGUAL", "Davila", ""}, {"OU", "cidade", "NULO", "", ""}}, {2, 3}},
     };
     auto q = registerQuery(registerSql());
@@ -187,11 +187,11 @@ TEST_F(FiltroGlobal2, FaultyCriteriaLeaveTheRegisterUntouched)
     const QStringList before = q->sql();
 
     const std::vector<Row> faulty[] = {
-        {{"E", "nome\" = 'x' OR \"id", "IGUAL", "1", ""}},   // not a column of the register
+        {{"E", "nome\" = 'x' OR \"id", "IGUAL", "1", ""}}, // not a column of the register
         {{"E", "senha", "IGUAL", "1", ""}},
-        {{"E", "nome", "PARECIDO", "D", ""}},                 // not an operator
+        {{"E", "nome", "PARECIDO", "D", ""}}, // not an operator
         {{"E", "nome", "IGUAL", "D", ""}, {"X", "id", "IGUAL", "1", ""}},
-        {{"E", "valor", "IGUAL", "abc", ""}},                 // the database refuses the value
+        {{"E", "valor", "IGUAL", "abc", ""}}, // the database refuses the value
     };
     for (const auto& rows : faulty) {
         session->dialogs.answer(ui::mrOk, QStringLiteral("Erro no Critério de Seleção!"));

@@ -1,9 +1,9 @@
 #include "frame/filter/tf_filtro_global.h"
-#include "platform/ui/list_box.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/check_box.h"
+#include "platform/ui/list_box.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/speed_button.h"
 #include "tests/frame/filter/filter_fixture.h"
@@ -26,7 +26,8 @@ protected:
     }
 
     // A window handed what the register hands it.
-    ui::FormPtr<TF_FiltroGlobal> janela(const QString& criterio = {}, const QString& extra = {}, const QString& ordem = {})
+    ui::FormPtr<TF_FiltroGlobal> janela(const QString& criterio = {}, const QString& extra = {},
+                                        const QString& ordem = {})
     {
         ui::FormPtr<TF_FiltroGlobal> w(ui::createForm<TF_FiltroGlobal>());
         w->SQL_MAINTABLE = baseSelect();
@@ -57,7 +58,8 @@ TEST_F(FiltroGlobal, ATypedConditionWithAnApostropheFindsItsRow)
 {
     auto w = janela(QString::fromUtf8("nome = 'D''Ávila'"));
     const QString sql = w->Filtro(*q, true);
-    EXPECT_EQ(sql, QStringLiteral("SELECT * FROM ( ") + baseSelect() + QString::fromUtf8(") X where (\"nome\" = 'D''Ávila')"));
+    EXPECT_EQ(sql, QStringLiteral("SELECT * FROM ( ") + baseSelect()
+                       + QString::fromUtf8(") X where (\"nome\" = 'D''Ávila')"));
     EXPECT_EQ(w->ParametersCount, 1);
     EXPECT_EQ(w->ParametersValues.at(0).name, "ID_MINIMO");
     aplica(sql, *w);
@@ -68,7 +70,7 @@ TEST_F(FiltroGlobal, ATypedConditionWithAnApostropheFindsItsRow)
 TEST_F(FiltroGlobal, TheOperatorButtonsWriteQuotedLiterals)
 {
     auto w = janela();
-    w->Filtro(*q, true);   // fills the column lists
+    w->Filtro(*q, true); // fills the column lists
     auto select = [&](const char* campo) { w->ListFieldWhere->setItemIndex(w->ListFieldWhere->indexOf(campo)); };
 
     select("nome");
@@ -86,8 +88,8 @@ TEST_F(FiltroGlobal, TheOperatorButtonsWriteQuotedLiterals)
     select("cadastro");
     session->dialogs.answerInput(QStringLiteral("01/03/2024")).answerInput(QStringLiteral("31/03/2024"));
     w->SpeedButton12->click();
-    EXPECT_TRUE(w->MemoWhere->text().endsWith(
-        QStringLiteral(" \"cadastro\" BETWEEN TO_DATE('01/03/2024', 'DD-MM-YYYY') AND TO_DATE('31/03/2024', 'DD-MM-YYYY')")));
+    EXPECT_TRUE(w->MemoWhere->text().endsWith(QStringLiteral(
+        " \"cadastro\" BETWEEN TO_DATE('01/03/2024', 'DD-MM-YYYY') AND TO_DATE('31/03/2024', 'DD-MM-YYYY')")));
 
     w->SpeedButton8->click();
     select("valor");
@@ -105,7 +107,8 @@ TEST_F(FiltroGlobal, ButtonsWithoutAColumnOrValue)
 {
     auto w = janela();
     w->Filtro(*q, true);
-    session->dialogs.answerInput(QStringLiteral("1")).answer(ui::mrOk, QStringLiteral("Selecione um campo disponível!"));
+    session->dialogs.answerInput(QStringLiteral("1"))
+        .answer(ui::mrOk, QStringLiteral("Selecione um campo disponível!"));
     w->SpeedButton3->click();
     EXPECT_THROW(w->SpeedButton7->click(), std::runtime_error);
     session->dialogs.answer(ui::mrOk, QStringLiteral("Selecione um campo disponível!"));
@@ -140,7 +143,8 @@ TEST_F(FiltroGlobal, ConditionsBeyondTheColumnsAndOperatorsAreRefused)
     };
     for (const char* condicao : refused) {
         auto w = janela(QString::fromUtf8(condicao), QStringLiteral("id <= 2"));
-        session->dialogs.answer(ui::mrOk, QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r"));
+        session->dialogs.answer(
+            ui::mrOk, QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r"));
         EXPECT_THROW(w->Filtro(*q, true), ui::Abort) << condicao;
         EXPECT_TRUE(w->ResultCommand.isEmpty()) << condicao;
     }
@@ -154,10 +158,12 @@ TEST_F(FiltroGlobal, ConditionAndExtraConditionAndOrder)
     EXPECT_EQ(janela()->Filtro(*q, true), base);
     EXPECT_EQ(janela({}, QStringLiteral(" id <= 2 "))->Filtro(*q, true), base + QStringLiteral(" where (id <= 2)"));
 
-    auto w = janela(QStringLiteral("cidade is null or VALOR > 15"), QStringLiteral("id <= 3"), QStringLiteral("\"nome desc\",id"));
+    auto w = janela(QStringLiteral("cidade is null or VALOR > 15"), QStringLiteral("id <= 3"),
+                    QStringLiteral("\"nome desc\",id"));
     const QString sql = w->Filtro(*q, true);
-    EXPECT_EQ(sql, base + QStringLiteral(" where (\"cidade\" IS NULL OR \"valor\" > 15) AND (id <= 3)"
-                                         "\n/* Clausula ORDER BY */\n order by \"nome\" desc,\"id\""));
+    EXPECT_EQ(sql, base
+                       + QStringLiteral(" where (\"cidade\" IS NULL OR \"valor\" > 15) AND (id <= 3)"
+                                        "\n/* Clausula ORDER BY */\n order by \"nome\" desc,\"id\""));
     aplica(sql, *w);
     std::vector<int> order;
     for (q->first(); !q->eof(); q->next())
@@ -194,7 +200,7 @@ TEST_F(FiltroGlobal, CancelGivesTheCurrentSqlAndRestaurarTheOpeningCriterion)
         f.ListFieldOrderSelect->setItemIndex(1);
         f.B_Remove->click();
         EXPECT_TRUE(f.ListFieldOrder->items().contains("valor"));
-        f.B_Remove->click();   // nothing selected: nothing happens
+        f.B_Remove->click(); // nothing selected: nothing happens
         EXPECT_EQ(f.ListFieldOrderSelect->items(), QStringList{"nome"});
         f.B_Cancela->click();
     });
@@ -230,7 +236,10 @@ protected:
             "insert into frame_filtro_texto values (1, 'C:\\dados\\notas'), (2, 'fim\\'), (3, 'a\\''b'),"
             " (4, '100%'), (5, 'D''Ávila'), (6, 'comum');"));
     }
-    static QString base() { return QStringLiteral("SELECT id, \"NomeCurto\" FROM frame_filtro_texto WHERE id >= :ID_MINIMO"); }
+    static QString base()
+    {
+        return QStringLiteral("SELECT id, \"NomeCurto\" FROM frame_filtro_texto WHERE id >= :ID_MINIMO");
+    }
     void SetUp() override
     {
         FiltroGlobal::SetUp();
@@ -255,11 +264,13 @@ TEST_F(FiltroGlobalTextos, ValuesOfTheOperatorButtonsPassTheCheckAndFindTheirRow
         {"C:\\dados\\notas", 1}, {"fim\\", 2}, {"a\\'b", 3}, {"100%", 4}, {"D'Ávila", 5},
     };
     for (const auto& c : cases) {
-        for (ui::SpeedButton* TF_FiltroGlobal::*botao : {&TF_FiltroGlobal::SpeedButton3, &TF_FiltroGlobal::SpeedButton11}) {
+        for (ui::SpeedButton* TF_FiltroGlobal::*botao :
+             {&TF_FiltroGlobal::SpeedButton3, &TF_FiltroGlobal::SpeedButton11}) {
             const bool igual = botao == &TF_FiltroGlobal::SpeedButton3;
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(igual ? "=" : "Contendo", QString::fromUtf8(c.value)).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(igual ? "=" : "Contendo", QString::fromUtf8(c.value)).toStdString());
             auto w = janelaTextos();
-            w->Filtro(*q, true);   // fills the column lists
+            w->Filtro(*q, true); // fills the column lists
             w->ListFieldWhere->setItemIndex(w->ListFieldWhere->indexOf("NomeCurto"));
             session->dialogs.answerInput(QString::fromUtf8(c.value));
             ((*w).*botao)->click();
@@ -285,7 +296,8 @@ TEST_F(FiltroGlobalTextos, SortEntriesAreQuotedTheSameWayInBothDirections)
         SCOPED_TRACE(desc ? "descending" : "ascending");
         auto w = janelaTextos(desc ? QStringLiteral("\"NomeCurto desc\"") : QStringLiteral("NomeCurto"));
         const QString sql = w->Filtro(*q, true);
-        EXPECT_TRUE(sql.endsWith(desc ? QStringLiteral(" order by \"NomeCurto\" desc") : QStringLiteral(" order by \"NomeCurto\"")))
+        EXPECT_TRUE(sql.endsWith(desc ? QStringLiteral(" order by \"NomeCurto\" desc")
+                                      : QStringLiteral(" order by \"NomeCurto\"")))
             << sql.toStdString();
         aplica(sql, *w);
         QStringList nomes;

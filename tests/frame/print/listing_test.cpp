@@ -66,7 +66,8 @@ protected:
     }
     static QString sql()
     {
-        return QStringLiteral("select codigo, descricao, valor, emissao, descricao resumo from frame_listagem_produto order by codigo");
+        return QStringLiteral(
+            "select codigo, descricao, valor, emissao, descricao resumo from frame_listagem_produto order by codigo");
     }
     static QStringList headers(const report::Report& r)
     {
@@ -222,11 +223,12 @@ TEST_F(Listagem, TheLogoIsTheCurrentCompanysReadOncePerReport)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    tests::execSql(QStringLiteral(
-        "delete from talmo_fis.empresa where codigo_empresa in (71, 72);"
-        "insert into talmo_fis.empresa (codigo_empresa, razao_social) values (71, 'Com Logo'), (72, 'Sem Logo');"
-        "update talmo_fis.empresa set logotipo = decode('%1', 'hex') where codigo_empresa = 71;")
-                       .arg(QString::fromLatin1(png.toHex())));
+    tests::execSql(
+        QStringLiteral(
+            "delete from talmo_fis.empresa where codigo_empresa in (71, 72);"
+            "insert into talmo_fis.empresa (codigo_empresa, razao_social) values (71, 'Com Logo'), (72, 'Sem Logo');"
+            "update talmo_fis.empresa set logotipo = decode('%1', 'hex') where codigo_empresa = 71;")
+            .arg(QString::fromLatin1(png.toHex())));
     Register reg(sql());
     reg.column("codigo", "Código", 60);
 

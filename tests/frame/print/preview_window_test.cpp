@@ -20,7 +20,9 @@ report::Document threePages()
     report::Document doc;
     for (const char* word : {"primeira", "segunda", "terceira"}) {
         report::Report r;
-        r.titleBand().add<report::LabelItem>(QStringLiteral("Texto"), QString::fromLatin1(word)).setGeometry(0, 0, 50, 6);
+        r.titleBand()
+            .add<report::LabelItem>(QStringLiteral("Texto"), QString::fromLatin1(word))
+            .setGeometry(0, 0, 50, 6);
         doc.append(r.render());
     }
     return doc;
@@ -82,7 +84,7 @@ TEST(Preview, PrintsTheReportOnTheChosenPrinter)
     session.dialogs.answerPrinter(QString(), false);
     session.modal.once<TF_Preview>([](TF_Preview& w) {
         EXPECT_EQ(w.document().pageCount(), 1);
-        w.B_ImprimeClick();   // cancelled printer choice: nothing printed
+        w.B_ImprimeClick(); // cancelled printer choice: nothing printed
         w.B_SairClick();
     });
     ui::FormPtr<TF_Preview> w(ui::createForm<TF_Preview>());

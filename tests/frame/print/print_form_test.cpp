@@ -1,17 +1,17 @@
 #include "frame/print/tf_print_form.h"
 #include "frame/print/tf_print_form5.h"
 #include "frame/print/tf_relatorio_exportar.h"
-#include "platform/ui/combo_box.h"
-#include "platform/ui/edit.h"
 #include "platform/db/query.h"
 #include "platform/report/data_text_item.h"
 #include "platform/report/label_item.h"
 #include "platform/report/report.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
-#include "tests/frame/spreadsheet_reader.h"
 #include "tests/frame/base_window_fixture.h"
+#include "tests/frame/spreadsheet_reader.h"
 #include <QDir>
 #include <QFile>
 #include <QPdfDocument>
@@ -44,7 +44,8 @@ public:
 };
 
 template <class T>
-class SegundoClique : public BaseWindowTest {};
+class SegundoClique : public BaseWindowTest {
+};
 using Bases = ::testing::Types<frame::TF_Print_Form, frame::TF_Print_Form5>;
 TYPED_TEST_SUITE(SegundoClique, Bases);
 
@@ -108,15 +109,20 @@ protected:
     {
         BaseWindowTest::SetUp();
         q = std::make_unique<db::Query>();
-        q->setSql(QStringLiteral("select quantidade \"Quantidade\", codigo \"Código\", emissao \"Emissão\", valor \"Valor\", nome"
-                                 " \"Nome\" from frame_exportacao order by quantidade"));
+        q->setSql(QStringLiteral(
+            "select quantidade \"Quantidade\", codigo \"Código\", emissao \"Emissão\", valor \"Valor\", nome"
+            " \"Nome\" from frame_exportacao order by quantidade"));
         q->open();
         report.title = QStringLiteral("Conferência");
         report.dataset = q.get();
-        report.titleBand().add<report::LabelItem>(QStringLiteral("Titulo"), QString::fromUtf8("Relatório de Conferência"))
+        report.titleBand()
+            .add<report::LabelItem>(QStringLiteral("Titulo"), QString::fromUtf8("Relatório de Conferência"))
             .setGeometry(0, 0, 120, 8);
-        report.detail().add<report::DataTextItem>(QStringLiteral("Nome"), QStringLiteral("Nome")).setGeometry(0, 0, 60, 5);
-        report.detail().add<report::DataTextItem>(QStringLiteral("Codigo"), QString::fromUtf8("Código"))
+        report.detail()
+            .add<report::DataTextItem>(QStringLiteral("Nome"), QStringLiteral("Nome"))
+            .setGeometry(0, 0, 60, 5);
+        report.detail()
+            .add<report::DataTextItem>(QStringLiteral("Codigo"), QString::fromUtf8("Código"))
             .setGeometry(70, 0, 30, 5);
     }
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -150,7 +156,8 @@ TEST_F(Exportacao, AnExistingFileIsReplacedOnlyAfterYes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("antigo");
     }
-    session->dialogs.answer(ui::mrNo, QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"));
+    session->dialogs.answer(
+        ui::mrNo, QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"));
     w->exportar_pdf(report, file);
     EXPECT_EQ(QFileInfo(file).size(), 6);
     session->dialogs.answer(ui::mrNo, QStringLiteral("já existe"));
@@ -175,9 +182,9 @@ TEST_F(Exportacao, TheTwoSpreadsheetExportsTypeTheirCells)
     EXPECT_EQ(s2.cells["B1"].text, QString::fromUtf8("Código"));
     EXPECT_EQ(s2.cells["A2"].type, 'n');
     EXPECT_EQ(s2.cells["A2"].number, 7);
-    EXPECT_EQ(s2.cells["B2"].type, 's');   // digits of a text column stay text
+    EXPECT_EQ(s2.cells["B2"].type, 's'); // digits of a text column stay text
     EXPECT_EQ(s2.cells["B2"].text, "00123");
-    EXPECT_EQ(s2.cells["C2"].type, 'n');   // a date-time
+    EXPECT_EQ(s2.cells["C2"].type, 'n'); // a date-time
     EXPECT_FALSE(s2.cells["C2"].format.isEmpty());
     EXPECT_EQ(s2.cells["D2"].number, 10.75);
     EXPECT_FALSE(s2.cells.contains("E3"));
@@ -188,10 +195,10 @@ TEST_F(Exportacao, TheTwoSpreadsheetExportsTypeTheirCells)
     const tests::ReadSheet s1 = tests::readXlsx(byText);
     ASSERT_TRUE(s1.error.isEmpty()) << s1.error.toStdString();
     EXPECT_EQ(s1.cells["A1"].text, "Quantidade");
-    EXPECT_EQ(s1.cells["B2"].type, 'n');   // a text that reads as a number becomes one
+    EXPECT_EQ(s1.cells["B2"].type, 'n'); // a text that reads as a number becomes one
     EXPECT_EQ(s1.cells["B2"].number, 123);
     EXPECT_EQ(s1.cells["A3"].number, 8);
-    EXPECT_FALSE(s1.cells.contains("C1"));   // only the first two columns
+    EXPECT_FALSE(s1.cells.contains("C1")); // only the first two columns
 }
 
 TEST_F(Exportacao, AFailedSpreadsheetNamesTheFileAndWhyItCouldNotBeWritten)
@@ -211,7 +218,8 @@ TEST_F(Exportacao, AFailedSpreadsheetNamesTheFileAndWhyItCouldNotBeWritten)
         w->exportar_excel2(*q, c.file);
         ASSERT_EQ(session->dialogs.shown().size(), 1u);
         EXPECT_EQ(session->dialogs.shown().at(0).text,
-                  QString::fromUtf8("Erro ao Gerar Arquivo! Não foi possível gravar o arquivo \"%1\": %2.").arg(c.file, c.why));
+                  QString::fromUtf8("Erro ao Gerar Arquivo! Não foi possível gravar o arquivo \"%1\": %2.")
+                      .arg(c.file, c.why));
         EXPECT_FALSE(session->dialogs.shown().at(0).text.contains("Office"));
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
@@ -222,17 +230,13 @@ TEST_F(Exportacao, TheExportDialogWritesTheChosenFormatUnderTheNameWithItsExtens
 {
     const struct {
         const char* typed;
-        int format;   // 0 Excel, 1 PDF
+        int format; // 0 Excel, 1 PDF
         const char* written;
     } cases[] = {
-        {"relatorio", 0, "relatorio.xlsx"},
-        {"relatorio.xlsx", 0, "relatorio.xlsx"},
-        {"RELATORIO.XLSX", 0, "RELATORIO.XLSX"},
-        {"relatorio.xls", 0, "relatorio.xls.xlsx"},
-        {"relatorio.csv", 0, "relatorio.csv.xlsx"},
-        {"relatorio", 1, "relatorio.pdf"},
-        {"relatorio.pdf", 1, "relatorio.pdf"},
-        {"RELATORIO.PDF", 1, "RELATORIO.PDF"},
+        {"relatorio", 0, "relatorio.xlsx"},         {"relatorio.xlsx", 0, "relatorio.xlsx"},
+        {"RELATORIO.XLSX", 0, "RELATORIO.XLSX"},    {"relatorio.xls", 0, "relatorio.xls.xlsx"},
+        {"relatorio.csv", 0, "relatorio.csv.xlsx"}, {"relatorio", 1, "relatorio.pdf"},
+        {"relatorio.pdf", 1, "relatorio.pdf"},      {"RELATORIO.PDF", 1, "RELATORIO.PDF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -242,7 +246,8 @@ TEST_F(Exportacao, TheExportDialogWritesTheChosenFormatUnderTheNameWithItsExtens
             d.caminho->setText(out.filePath(QString::fromLatin1(c.typed)));
             d.cxComboFormaExportar->setItemIndex(c.format);
             session->dialogs.answer(c.format == 0 ? ui::mrNo : ui::mrOk,
-                                    c.format == 0 ? QStringLiteral("Deseja visualizar a planilha?") : QStringLiteral("sucesso"));
+                                    c.format == 0 ? QStringLiteral("Deseja visualizar a planilha?")
+                                                  : QStringLiteral("sucesso"));
             d.B_Localiza->click();
             d.B_Sair->click();
         });
@@ -268,7 +273,8 @@ TEST_F(Exportacao, TheExportDialogWritesTheChosenFormat)
         EXPECT_EQ(d.caption(), "Exportar");
         EXPECT_EQ(d.cxComboFormaExportar->text(), "Excel");
         // No path: its message, nothing written.
-        session->dialogs.answer(ui::mrOk, QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        session->dialogs.answer(
+            ui::mrOk, QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         d.B_Localiza->click();
         // PDF: the name already ends with ".pdf".
         d.caminho->setText(base);

@@ -28,10 +28,7 @@ QString withDigit(const char* text, int position, int digit)
     return s;
 }
 
-QString digitAt(const QString& s, int position)
-{
-    return s.mid(position - 1, 1);
-}
+QString digitAt(const QString& s, int position) { return s.mid(position - 1, 1); }
 
 } // namespace
 
@@ -131,20 +128,13 @@ TEST(CheckDigits, CalculaDVTable)
         int dv;
     };
     const Case cases[] = {
-        {"0", 11, 0},
-        {"6", 11, 0},     // 6 x 2 = 12, remainder 1
-        {"5", 11, 1},     // remainder 10
-        {"1", 11, 9},
-        {"987654321", 11, 6}, // 2+6+12+20+30+42+56+72+18 = 258, remainder 5; weight 9 wraps to 2
-        {"1234", 10, 4},  // 8 + 3 + 4 + 1 = 16
-        {"123-4", 10, 4}, // the hyphen is skipped and does not move the weight
-        {"1.2/3 4", 10, 4},
-        {"9", 10, 1},     // 18 counts 1 + 8
-        {"0", 10, 0},
-        {"", 10, 0},
-        {"abc", 11, 0},
-        {"1234", 7, 0},
-        {"001905009", 10, 5},
+        {"0", 11, 0},       {"6", 11, 0},         // 6 x 2 = 12, remainder 1
+        {"5", 11, 1},                             // remainder 10
+        {"1", 11, 9},       {"987654321", 11, 6}, // 2+6+12+20+30+42+56+72+18 = 258, remainder 5; weight 9 wraps to 2
+        {"1234", 10, 4},                          // 8 + 3 + 4 + 1 = 16
+        {"123-4", 10, 4},                         // the hyphen is skipped and does not move the weight
+        {"1.2/3 4", 10, 4}, {"9", 10, 1},         // 18 counts 1 + 8
+        {"0", 10, 0},       {"", 10, 0},          {"abc", 11, 0}, {"1234", 7, 0}, {"001905009", 10, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalculaDV(QString::fromLatin1(c.numero), c.modulo), c.dv) << c.numero << " mod " << c.modulo;
@@ -168,12 +158,11 @@ TEST(CheckDigits, DVAgenciaContaBradesco)
         const char* dv;
     };
     const Case cases[] = {
-        {"1234567", "4"}, // 2+14+18+20+20+18+14 = 106, remainder 7
-        {"6", "0"},       // 12, remainder 1
-        {"0", "0"},       // remainder 0
-        {"11", "6"},      // 3 + 2 = 5
-        {"0000011", "6"},
-        {"3", "5"},       // 6
+        {"1234567", "4"},             // 2+14+18+20+20+18+14 = 106, remainder 7
+        {"6", "0"},                   // 12, remainder 1
+        {"0", "0"},                   // remainder 0
+        {"11", "6"},                  // 3 + 2 = 5
+        {"0000011", "6"}, {"3", "5"}, // 6
     };
     for (const Case& c : cases)
         EXPECT_EQ(DVAgenciaContaBradesco(QString::fromLatin1(c.numero)), QString::fromLatin1(c.dv)) << c.numero;

@@ -1,4 +1,3 @@
-#include "tests/frame/base_window_fixture.h"
 #include "frame/routines/control_routines.h"
 #include "platform/db/field.h"
 #include "platform/ui/check_box.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/speed_button.h"
+#include "tests/frame/base_window_fixture.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(ControlRoutines, LockingAndUnlockingAPanelRestoresWhiteEditableEditsInTheTa
         EXPECT_TRUE(c->readOnly());
         EXPECT_FALSE(c->tabStop());
         EXPECT_EQ(c->color(), kMenu);
-        EXPECT_TRUE(c->enabled());   // the text can still be selected and copied
+        EXPECT_TRUE(c->enabled()); // the text can still be selected and copied
     }
     EXPECT_FALSE(p.check->enabled());
     EXPECT_FALSE(p.button->enabled());
@@ -99,13 +99,13 @@ TEST(ControlRoutines, HabilitaControlesLocksEveryDepthByKind)
     EXPECT_TRUE(p.edit->readOnly());
     EXPECT_TRUE(p.edit->enabled());
     EXPECT_TRUE(p.innerEdit->readOnly());
-    EXPECT_FALSE(p.memo->enabled());        // other edits are disabled
+    EXPECT_FALSE(p.memo->enabled()); // other edits are disabled
     EXPECT_FALSE(p.innerMemo->enabled());
     EXPECT_FALSE(p.check->enabled());
-    EXPECT_FALSE(p.lonely->enabled());      // inside the group box
+    EXPECT_FALSE(p.lonely->enabled()); // inside the group box
     EXPECT_FALSE(p.radio->enabled());
     EXPECT_FALSE(p.button->enabled());
-    EXPECT_TRUE(p.grid->enabled());         // a plain data grid is not a listed kind
+    EXPECT_TRUE(p.grid->enabled()); // a plain data grid is not a listed kind
     frame::HabilitaControles(p.panel, true);
     EXPECT_FALSE(p.edit->readOnly());
     EXPECT_TRUE(p.memo->enabled());
@@ -125,7 +125,7 @@ TEST(ControlRoutines, HabilitaEdicaoTouchesOnlyTheExactEditKinds)
     EXPECT_FALSE(p.edit->readOnly());
 }
 
-class RegistroAlteradoTest : public BaseWindowTest {};
+class RegistroAlteradoTest : public BaseWindowTest { };
 
 TEST_F(RegistroAlteradoTest, InsertAndEditStates)
 {
@@ -133,12 +133,12 @@ TEST_F(RegistroAlteradoTest, InsertAndEditStates)
     db::UpdateSql upd;
     setUpPessoa(q, upd);
     EXPECT_FALSE(frame::RegistroAlterado(nullptr));
-    EXPECT_FALSE(frame::RegistroAlterado(&q));   // closed
+    EXPECT_FALSE(frame::RegistroAlterado(&q)); // closed
 
     q.open();
-    EXPECT_FALSE(frame::RegistroAlterado(&q));   // empty, no current row
+    EXPECT_FALSE(frame::RegistroAlterado(&q)); // empty, no current row
     q.insert();
-    EXPECT_FALSE(frame::RegistroAlterado(&q));   // only null fields
+    EXPECT_FALSE(frame::RegistroAlterado(&q)); // only null fields
     q.fieldByName(QStringLiteral("nome")).setAsString(QStringLiteral("Ana"));
     EXPECT_TRUE(frame::RegistroAlterado(&q));
     q.cancel();
@@ -148,7 +148,7 @@ TEST_F(RegistroAlteradoTest, InsertAndEditStates)
     q.open();
     q.edit();
     EXPECT_FALSE(frame::RegistroAlterado(&q));
-    q.fieldByName(QStringLiteral("valor")).setAsFloat(1.0);   // the same text as the stored 1
+    q.fieldByName(QStringLiteral("valor")).setAsFloat(1.0); // the same text as the stored 1
     EXPECT_FALSE(frame::RegistroAlterado(&q));
     q.fieldByName(QStringLiteral("valor")).setAsFloat(1.5);
     EXPECT_TRUE(frame::RegistroAlterado(&q));
@@ -157,7 +157,7 @@ TEST_F(RegistroAlteradoTest, InsertAndEditStates)
     q.fieldByName(QStringLiteral("nome")).setAsString(QStringLiteral("Bruna"));
     EXPECT_TRUE(frame::RegistroAlterado(&q));
     q.cancel();
-    EXPECT_FALSE(frame::RegistroAlterado(&q));   // browse state
+    EXPECT_FALSE(frame::RegistroAlterado(&q)); // browse state
 }
 
 TEST_F(RegistroAlteradoTest, FechaConsultasClosesTheWindowsOpenQueries)

@@ -6,9 +6,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/testing/scripted_dialogs.h"
 #include "tests/support/test_database.h"
-#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace frame;
@@ -69,31 +69,38 @@ TEST_F(DatabaseRoutines, BuscaValorCampoBindsTheKeyAsTextAndTheConditionsValuesB
     // A real key, a text key and an integer key all find the numeric column.
     EXPECT_EQ(BuscaValorCampo(t, QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"), {}, 41.0).toString(),
               QStringLiteral("Transportes Quarenta e Um"));
-    EXPECT_EQ(BuscaValorCampo(t, QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"), {}, QStringLiteral("42"))
-                  .toString(),
-              QStringLiteral("Transportes Quarenta e Dois"));
-    EXPECT_EQ(BuscaValorCampo(t, QStringLiteral("upper(razao_social)"), QStringLiteral("codigo_empresa"), {}, 42)
-                  .toString(),
-              QStringLiteral("TRANSPORTES QUARENTA E DOIS"));
+    EXPECT_EQ(
+        BuscaValorCampo(t, QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"), {}, QStringLiteral("42"))
+            .toString(),
+        QStringLiteral("Transportes Quarenta e Dois"));
+    EXPECT_EQ(
+        BuscaValorCampo(t, QStringLiteral("upper(razao_social)"), QStringLiteral("codigo_empresa"), {}, 42).toString(),
+        QStringLiteral("TRANSPORTES QUARENTA E DOIS"));
     // The condition is a second line; its own value is bound.
     EXPECT_FALSE(BuscaValorCampo(t, QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"),
-                                 QStringLiteral("ramo_atividade = :ramo"), 41, {{QStringLiteral("ramo"), QStringLiteral("TRANSPORTE")}})
+                                 QStringLiteral("ramo_atividade = :ramo"), 41,
+                                 {{QStringLiteral("ramo"), QStringLiteral("TRANSPORTE")}})
                      .isNull());
     EXPECT_TRUE(BuscaValorCampo(t, QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"),
-                                QStringLiteral("ramo_atividade = :ramo"), 41, {{QStringLiteral("ramo"), QStringLiteral("x' or 'a'='a")}})
+                                QStringLiteral("ramo_atividade = :ramo"), 41,
+                                {{QStringLiteral("ramo"), QStringLiteral("x' or 'a'='a")}})
                     .isNull());
     // No row, and a null key, give null.
-    EXPECT_TRUE(BuscaValorCampo(t, QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"), {}, 4242).isNull());
-    EXPECT_TRUE(BuscaValorCampo(t, QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"), {}, QVariant()).isNull());
+    EXPECT_TRUE(
+        BuscaValorCampo(t, QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"), {}, 4242).isNull());
+    EXPECT_TRUE(
+        BuscaValorCampo(t, QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"), {}, QVariant()).isNull());
     // A database error reaches the caller.
-    EXPECT_FALSE(errorOf([&] { BuscaValorCampo(t, QStringLiteral("no_such_column"), QStringLiteral("codigo_empresa"), {}, 41); })
-                     .isEmpty());
+    EXPECT_FALSE(errorOf([&] {
+                     BuscaValorCampo(t, QStringLiteral("no_such_column"), QStringLiteral("codigo_empresa"), {}, 41);
+                 }).isEmpty());
 }
 
 TEST_F(DatabaseRoutines, BuscaRegistroGivesOneTextParameterPerColumnInOrder)
 {
     insertCompany(43, QStringLiteral("Empresa Quarenta e Tres"));
-    auto row = BuscaRegistro(QStringLiteral("talmo_fis.empresa e"), QStringLiteral("e.razao_social, e.codigo_empresa, e.logotipo"),
+    auto row = BuscaRegistro(QStringLiteral("talmo_fis.empresa e"),
+                             QStringLiteral("e.razao_social, e.codigo_empresa, e.logotipo"),
                              QStringLiteral("e.codigo_empresa"), {}, 43);
     ASSERT_TRUE(row);
     ASSERT_EQ(row->count(), 3);
@@ -104,7 +111,7 @@ TEST_F(DatabaseRoutines, BuscaRegistroGivesOneTextParameterPerColumnInOrder)
     EXPECT_EQ((*row)[1].dataType, db::FieldType::Integer);
     EXPECT_EQ((*row)[1].value().typeId(), QMetaType::QString);
     EXPECT_EQ((*row)[1].asInteger(), 43);
-    EXPECT_TRUE((*row)[2].isNull());   // null column: empty text
+    EXPECT_TRUE((*row)[2].isNull()); // null column: empty text
     EXPECT_FALSE(BuscaRegistro(QStringLiteral("talmo_fis.empresa"), QStringLiteral("razao_social"),
                                QStringLiteral("codigo_empresa"), {}, 4343));
 }
@@ -123,15 +130,17 @@ TEST_F(DatabaseRoutines, SessionIdentityIsTheLoginUserAndTheCompanySet)
 {
     const QString login = value(QStringLiteral("select session_user::text")).toString();
     exec(QStringLiteral("SET ROLE talmo_user; CALL pkg_talmo.set_empresa(7)"));
-    EXPECT_EQ(UsuarioBanco(), login);   // the application role does not change the user
-    EXPECT_EQ(CodigoUsuarioBanco(), value(QStringLiteral("select oid from pg_roles where rolname = session_user")).toInt());
+    EXPECT_EQ(UsuarioBanco(), login); // the application role does not change the user
+    EXPECT_EQ(CodigoUsuarioBanco(),
+              value(QStringLiteral("select oid from pg_roles where rolname = session_user")).toInt());
     const QVariant empresa = EmpresaAtual();
     EXPECT_EQ(empresa.typeId(), QMetaType::Int);
     EXPECT_EQ(empresa.toInt(), 7);
     exec(QStringLiteral("RESET ROLE; CALL pkg_talmo.set_empresa(null)"));
 
-    tests::execSql(QStringLiteral("delete from talmo.parameters; insert into talmo.parameters (name) values ('Zeta Carnes'), "
-                                  "('Alfa Transportes')"));
+    tests::execSql(
+        QStringLiteral("delete from talmo.parameters; insert into talmo.parameters (name) values ('Zeta Carnes'), "
+                       "('Alfa Transportes')"));
     EXPECT_EQ(NomeInstalacao(), QStringLiteral("ALFA TRANSPORTES"));
     tests::execSql(QStringLiteral("delete from talmo.parameters"));
 }
@@ -186,8 +195,9 @@ TEST_F(DatabaseRoutines, LogotipoEmpresaLoadsTheCurrentCompanysPictureOrNothing)
     picture.save(&buffer, "PNG");
     insertCompany(45, QStringLiteral("Com Logotipo"));
     insertCompany(46, QStringLiteral("Sem Logotipo"));
-    tests::execSql(QStringLiteral("update talmo_fis.empresa set logotipo = decode('%1', 'hex') where codigo_empresa = 45")
-                       .arg(QString::fromLatin1(png.toHex())));
+    tests::execSql(
+        QStringLiteral("update talmo_fis.empresa set logotipo = decode('%1', 'hex') where codigo_empresa = 45")
+            .arg(QString::fromLatin1(png.toHex())));
 
     exec(QStringLiteral("CALL pkg_talmo.set_empresa(45)"));
     auto logo = LogotipoEmpresa();
@@ -207,7 +217,8 @@ TEST_F(DatabaseRoutines, LogotipoEmpresaLoadsTheCurrentCompanysPictureOrNothing)
 
 TEST_F(DatabaseRoutines, ProximoValorSequenciaReplacesTheErrorByItsOwnText)
 {
-    tests::execSql(QStringLiteral("drop sequence if exists talmo.sq_rotina_teste; create sequence talmo.sq_rotina_teste start 10"));
+    tests::execSql(QStringLiteral(
+        "drop sequence if exists talmo.sq_rotina_teste; create sequence talmo.sq_rotina_teste start 10"));
     EXPECT_EQ(ProximoValorSequencia(QStringLiteral("  talmo.sq_rotina_teste ")), 10.0);
     EXPECT_EQ(ProximoValorSequencia(QStringLiteral("TALMO.SQ_ROTINA_TESTE")), 11.0);
 
@@ -216,13 +227,14 @@ TEST_F(DatabaseRoutines, ProximoValorSequenciaReplacesTheErrorByItsOwnText)
               QStringLiteral("Sequence talmo.sq_nao_existe não existe!"));
     EXPECT_EQ(errorOf([] { ProximoValorSequencia(QStringLiteral("x'); drop table talmo.dual; --")); }),
               QStringLiteral("Sequence x'); drop table talmo.dual; -- não existe!"));
-    EXPECT_EQ(ProximoValorSequencia(QStringLiteral("talmo.sq_rotina_teste")), 12.0);   // transaction still usable
+    EXPECT_EQ(ProximoValorSequencia(QStringLiteral("talmo.sq_rotina_teste")), 12.0); // transaction still usable
     database_->rollback();
 }
 
 TEST_F(DatabaseRoutines, ProximoCodigoIsMaxPlusOneOrZeroOnAnyFailure)
 {
-    tests::execSql(QStringLiteral("drop table if exists talmo.rotina_codigo; create table talmo.rotina_codigo (codigo integer)"));
+    tests::execSql(
+        QStringLiteral("drop table if exists talmo.rotina_codigo; create table talmo.rotina_codigo (codigo integer)"));
     EXPECT_EQ(ProximoCodigo(QStringLiteral(" codigo "), QStringLiteral(" talmo.rotina_codigo ")), 1.0);
     tests::execSql(QStringLiteral("insert into talmo.rotina_codigo values (4), (9)"));
     EXPECT_EQ(ProximoCodigo(QStringLiteral("codigo"), QStringLiteral("talmo.rotina_codigo")), 10.0);
@@ -238,7 +250,7 @@ TEST_F(DatabaseRoutines, InsereClausulaInChoosesTheColumnByTheValuesType)
     struct Case {
         const char* what;
         QVariant valor;
-        const char* coluna;   // nullptr: refused
+        const char* coluna; // nullptr: refused
         QVariant esperado;
     };
     const QDateTime momento(QDate(2024, 12, 15), QTime(14, 30, 5));
@@ -277,8 +289,10 @@ TEST_F(DatabaseRoutines, InsereClausulaInChoosesTheColumnByTheValuesType)
         EXPECT_TRUE(value(QStringLiteral("select %1 is null and %2 is null from talmo.clausula_in where chave = 77")
                               .arg(others[0], others[1]))
                         .toBool());
-        EXPECT_EQ(value(QStringLiteral("select %1 from talmo.clausula_in where chave = 77").arg(QString::fromLatin1(c.coluna))),
-                  c.esperado);
+        EXPECT_EQ(
+            value(
+                QStringLiteral("select %1 from talmo.clausula_in where chave = 77").arg(QString::fromLatin1(c.coluna))),
+            c.esperado);
     }
     LimpaClausulaIn(77);
 }
@@ -294,7 +308,8 @@ TEST_F(DatabaseRoutines, LimpaClausulaInEmptiesOnlyItsList)
     EXPECT_EQ(value(QStringLiteral("select count(*) from talmo.clausula_in where chave = 15")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from talmo.clausula_in where chave = 16")).toInt(), 1);
     // Another connection does not see this connection's list.
-    EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from talmo.clausula_in where chave = 16")), QStringLiteral("0"));
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from talmo.clausula_in where chave = 16")),
+              QStringLiteral("0"));
     LimpaClausulaIn(16);
 }
 
@@ -310,9 +325,11 @@ TEST_F(DatabaseRoutines, AbreConsultaOpensAQueryOnTheSharedDatabase)
 TEST_F(DatabaseRoutines, SubstituiTextoSQLReplacesLineByLine)
 {
     db::Query q;
-    q.setSql(QStringList{QStringLiteral("select a, a_b"), QStringLiteral("  from t /* a */"), QStringLiteral("where a")});
+    q.setSql(
+        QStringList{QStringLiteral("select a, a_b"), QStringLiteral("  from t /* a */"), QStringLiteral("where a")});
     SubstituiTextoSQL(q, QStringLiteral("a"), QStringLiteral("aa"));
-    EXPECT_EQ(q.sql(), (QStringList{QStringLiteral("select aa, aa_b"), QStringLiteral("  from t /* aa */"), QStringLiteral("where aa")}));
+    EXPECT_EQ(q.sql(), (QStringList{QStringLiteral("select aa, aa_b"), QStringLiteral("  from t /* aa */"),
+                                    QStringLiteral("where aa")}));
     // A text that spans two lines is not found.
     SubstituiTextoSQL(q, QStringLiteral("aa_b\n  from"), QStringLiteral("x"));
     EXPECT_EQ(q.sql().size(), 3);
@@ -359,8 +376,9 @@ TEST_F(DatabaseRoutines, AlternaBlocosSQLSwitchesEveryOccurrenceAndMarkersThatCo
 
 TEST_F(DatabaseRoutines, AQueryWithASwitchedBlockRunsWithOrWithoutItsParameter)
 {
-    tests::execSql(QStringLiteral("drop table if exists talmo.rotina_bloco; create table talmo.rotina_bloco (id integer); "
-                                  "insert into talmo.rotina_bloco values (1), (2), (3)"));
+    tests::execSql(
+        QStringLiteral("drop table if exists talmo.rotina_bloco; create table talmo.rotina_bloco (id integer); "
+                       "insert into talmo.rotina_bloco values (1), (2), (3)"));
     db::Query q;
     q.setSql(QStringList{QStringLiteral("select count(*) qtd from talmo.rotina_bloco where 1 = 1"),
                          QStringLiteral("/*CRITERIO-00(I)*/ and id >= :minimo /*CRITERIO-00(F)*/")});
@@ -401,14 +419,15 @@ TEST_F(DatabaseRoutines, RecursoIntegracaoExisteNeedsAnApiWithAnAddressAndTheRes
     EXPECT_TRUE(RecursoIntegracaoExiste(QStringLiteral("averbacao"), QStringLiteral("AVERBACTE")));
     EXPECT_TRUE(RecursoIntegracaoExiste(QStringLiteral("ATM"), QStringLiteral("averbacte")));
     EXPECT_FALSE(RecursoIntegracaoExiste(QStringLiteral("averbacao"), QStringLiteral("CancelaCTe")));
-    EXPECT_FALSE(RecursoIntegracaoExiste(QStringLiteral("webhook"), QStringLiteral("reclassificacao")));   // no address
+    EXPECT_FALSE(RecursoIntegracaoExiste(QStringLiteral("webhook"), QStringLiteral("reclassificacao"))); // no address
     EXPECT_TRUE(TemPermissao(QStringLiteral("print"), QStringLiteral("TF_Cte")));
 }
 
 TEST_F(DatabaseRoutines, TitleNumberAndDueDateReleaseComeFromTheServer)
 {
     tests::execSql(QStringLiteral("delete from talmo.config_talmo"));
-    EXPECT_EQ(NumeroTituloReceberFormatado(QStringLiteral("1234"), QStringLiteral("/"), QStringLiteral("00"), 1, 3), QString());
+    EXPECT_EQ(NumeroTituloReceberFormatado(QStringLiteral("1234"), QStringLiteral("/"), QStringLiteral("00"), 1, 3),
+              QString());
     tests::execSql(QStringLiteral("insert into talmo.config_talmo (codigo_pais_empresa) values (1058)"));
     EXPECT_EQ(NumeroTituloReceberFormatado(QStringLiteral("1234"), QStringLiteral("/"), QStringLiteral("00"), 1, 3),
               QStringLiteral("1234/03"));
@@ -442,10 +461,11 @@ protected:
 
 TEST_F(DatabaseRoutinesWithMessages, BoletoHomologadoNeedsOnlyARowAndWarnsWithoutOne)
 {
-    tests::execSql(QStringLiteral("delete from talmo_fin.homologacao_boleto where id_homologacao_boleto = 71; "
-                                  "insert into talmo_fin.homologacao_boleto (id_homologacao_boleto, sequencial_conta_corrente, "
-                                  "id_especie_cobranca, homologado) values (71, 310, 42, 0)"));
-    EXPECT_TRUE(BoletoHomologado(QStringLiteral("12345-6"), true, 310, 42));   // not approved yet: still a row
+    tests::execSql(
+        QStringLiteral("delete from talmo_fin.homologacao_boleto where id_homologacao_boleto = 71; "
+                       "insert into talmo_fin.homologacao_boleto (id_homologacao_boleto, sequencial_conta_corrente, "
+                       "id_especie_cobranca, homologado) values (71, 310, 42, 0)"));
+    EXPECT_TRUE(BoletoHomologado(QStringLiteral("12345-6"), true, 310, 42)); // not approved yet: still a row
     EXPECT_FALSE(BoletoHomologado(QStringLiteral("12345-6"), false, 310, 43));
     EXPECT_TRUE(dialogs_.shown().empty());
 
@@ -456,9 +476,10 @@ TEST_F(DatabaseRoutinesWithMessages, BoletoHomologadoNeedsOnlyARowAndWarnsWithou
     EXPECT_EQ(shown.caption, QStringLiteral(".:: Advertência ::."));
     EXPECT_EQ(shown.kind, ui::MsgKind::Warning);
     EXPECT_EQ(shown.buttons, ui::mbOK);
-    EXPECT_EQ(shown.text, QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta 12345-6, espécie "
-                                         "de cobrança 00043  e não será possível a emissão do boleto, por favor, contacte "
-                                         "o administrador do sistema!"));
+    EXPECT_EQ(shown.text,
+              QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta 12345-6, espécie "
+                             "de cobrança 00043  e não será possível a emissão do boleto, por favor, contacte "
+                             "o administrador do sistema!"));
 }
 
 TEST_F(DatabaseRoutinesWithMessages, VerificaPermissaoCTeStopsAUserWithoutTheRight)
@@ -466,10 +487,11 @@ TEST_F(DatabaseRoutinesWithMessages, VerificaPermissaoCTeStopsAUserWithoutTheRig
     const QString user = value(QStringLiteral("select session_user::text")).toString();
     struct Case {
         const char* what;
-        const char* permitir;   // nullptr: no employee row; "null": a row without a value
+        const char* permitir; // nullptr: no employee row; "null": a row without a value
         bool allowed;
     };
-    const Case cases[] = {{"allowed", "1", true}, {"no value", "null", true}, {"refused", "0", false}, {"no row", nullptr, false}};
+    const Case cases[] = {
+        {"allowed", "1", true}, {"no value", "null", true}, {"refused", "0", false}, {"no row", nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The user may have a row of another test of this program: the case decides alone.
@@ -493,8 +515,8 @@ TEST_F(DatabaseRoutinesWithMessages, VerificaPermissaoCTeStopsAUserWithoutTheRig
                                  "\"Permissões\" sub-aba \"CTe\". Por Favor Verifique!"));
     }
     // The user may have a row of another test of this program: the case decides alone.
-        tests::execSql(QStringLiteral("delete from talmo_rh.funcionario where codigo_funcionario = 9001 "
-                                      "or upper(username) = upper(session_user)"));
+    tests::execSql(QStringLiteral("delete from talmo_rh.funcionario where codigo_funcionario = 9001 "
+                                  "or upper(username) = upper(session_user)"));
 }
 
 } // namespace

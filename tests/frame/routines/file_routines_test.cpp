@@ -1,13 +1,9 @@
 #include "frame/routines/file_routines.h"
-
 #include "platform/sys/desktop.h"
 #include "platform/sys/elevation.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/system_error.h"
 #include "tests/sys/test_files.h"
-
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -17,16 +13,14 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <gtest/gtest.h>
 
 namespace {
 
 using tests::recordedArguments;
 using tests::recordingScript;
 
-QString touch(const QTemporaryDir& dir, const QString& name)
-{
-    return tests::writeFile(dir.filePath(name), "x");
-}
+QString touch(const QTemporaryDir& dir, const QString& name) { return tests::writeFile(dir.filePath(name), "x"); }
 
 TEST(NomeEstacao, RemoteClientNameWhenUsableElseHostName)
 {
@@ -37,15 +31,17 @@ TEST(NomeEstacao, RemoteClientNameWhenUsableElseHostName)
         QString expected;
     } cases[] = {
         {"estacao-07", "ESTACAO-07"},
-        {" wks1 ", " WKS1 "},       // the value itself, not trimmed
-        {"console", "CONSOLE"},     // only "Console" in that case is the local console
+        {" wks1 ", " WKS1 "},   // the value itself, not trimmed
+        {"console", "CONSOLE"}, // only "Console" in that case is the local console
         {"Console", host},
         {"MS Sans Serif", host},
         {"abc", host},
         {"  ab  ", host},
         {"", host},
         {"pc?1", host},
-        {"pc\xC3\xBF" "1", host},   // ÿ
+        {"pc\xC3\xBF"
+         "1",
+         host}, // ÿ
     };
     for (const auto& c : cases) {
         qputenv("CLIENTNAME", c.client);
@@ -148,7 +144,8 @@ TEST(UnePDFs, JoinsTheFilesInListOrderInTheTemporaryFolder)
 
     // Again with another order into the same name: the file is replaced.
     EXPECT_EQ(frame::UnePDFs({one, two, one}, "Danfe31012024101500.pdf"), merged);
-    EXPECT_EQ(pageTexts(merged), QStringList({"FIRST-FILE-PAGE", "SECOND-FILE-PAGE-ONE", "SECOND-FILE-PAGE-TWO", "FIRST-FILE-PAGE"}));
+    EXPECT_EQ(pageTexts(merged),
+              QStringList({"FIRST-FILE-PAGE", "SECOND-FILE-PAGE-ONE", "SECOND-FILE-PAGE-TWO", "FIRST-FILE-PAGE"}));
 
     // An empty list leaves no file of an earlier run under the name.
     EXPECT_EQ(frame::UnePDFs({}, "Danfe31012024101500.pdf"), merged);

@@ -1,5 +1,4 @@
 #include "frame/routines/file_routines.h"
-
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/database.h"
@@ -14,11 +13,9 @@
 #include "tests/frame/spreadsheet_reader.h"
 #include "tests/support/test_database.h"
 #include "tests/sys/test_files.h"
-
-#include <gtest/gtest.h>
-
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 

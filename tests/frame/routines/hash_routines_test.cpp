@@ -1,6 +1,6 @@
 #include "frame/routines/hash_routines.h"
-#include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <gtest/gtest.h>
 
 using namespace frame;
 
@@ -34,7 +34,8 @@ TEST(HashRoutines, Sha1OfTheRfc3174Vectors)
     EXPECT_EQ(sha1Hex(QStringLiteral("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
               QStringLiteral("84983e441c3bd26ebaae4aa1f95129e5e54670f1"));
     EXPECT_EQ(sha1Hex(QString(1000000, u'a')), QStringLiteral("34aa973cd4c4daa4f61eeb2bdbad27316534016f"));
-    EXPECT_EQ(sha1Hex(QStringLiteral("01234567").repeated(80)), QStringLiteral("dea356a2cddd90c7a7ecedc5ebb563934f460452"));
+    EXPECT_EQ(sha1Hex(QStringLiteral("01234567").repeated(80)),
+              QStringLiteral("dea356a2cddd90c7a7ecedc5ebb563934f460452"));
     EXPECT_EQ(sha1Hex(QString()), QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
 }
 
@@ -44,7 +45,8 @@ TEST(HashRoutines, Sha1TakesEachCharacterAsOneByte)
     QByteArray digest;
     CalculaSHA1(QStringLiteral("é"), digest);
     EXPECT_EQ(SHA1ParaHex(digest), SHA1ParaHex(QCryptographicHash::hash(QByteArray("\xE9"), QCryptographicHash::Sha1)));
-    EXPECT_NE(SHA1ParaHex(digest), SHA1ParaHex(QCryptographicHash::hash(QByteArray("\xC3\xA9"), QCryptographicHash::Sha1)));
+    EXPECT_NE(SHA1ParaHex(digest),
+              SHA1ParaHex(QCryptographicHash::hash(QByteArray("\xC3\xA9"), QCryptographicHash::Sha1)));
 }
 
 TEST(HashRoutines, HexIsLowerCaseHighNibbleFirst)

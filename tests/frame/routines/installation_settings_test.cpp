@@ -1,10 +1,10 @@
 #include "frame/routines/installation_settings.h"
 #include "frame/routines/text_scrambler.h"
-#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -23,7 +23,8 @@ QString writeIni(const QTemporaryDir& dir, const QByteArray& content)
 
 class EnvironmentFile {
 public:
-    explicit EnvironmentFile(const QByteArray& value) : previous_(qgetenv("CTE_INSTALLATION_SETTINGS"))
+    explicit EnvironmentFile(const QByteArray& value)
+        : previous_(qgetenv("CTE_INSTALLATION_SETTINGS"))
     {
         if (value.isEmpty())
             qunsetenv("CTE_INSTALLATION_SETTINGS");
@@ -46,14 +47,14 @@ TEST(InstallationSettings, OneFileForTheScramblerAndThePostalCodeService)
 {
     {
         const EnvironmentFile none({});
-        const QString besideHost
-            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("installation.ini"));
+        const QString besideHost =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("installation.ini"));
         EXPECT_EQ(frame::installationSettingsFile(), besideHost);
         EXPECT_EQ(frame::TextScramblerSettings::installationFile(), besideHost);
     }
     QTemporaryDir dir;
-    const QString path
-        = writeIni(dir, "[TextScrambler]\nModulus=255\n\n[PostalCodeService]\nAddress=https://cep.exemplo:8443\n");
+    const QString path =
+        writeIni(dir, "[TextScrambler]\nModulus=255\n\n[PostalCodeService]\nAddress=https://cep.exemplo:8443\n");
     const EnvironmentFile chosen(path.toLocal8Bit());
     EXPECT_EQ(frame::installationSettingsFile(), path);
     EXPECT_EQ(frame::TextScramblerSettings::installation().modulus, 255);
@@ -63,13 +64,13 @@ TEST(InstallationSettings, OneFileForTheScramblerAndThePostalCodeService)
 TEST(InstallationSettings, PostalCodeServiceSection)
 {
     QTemporaryDir dir;
-    const PostalCodeServiceSettings s = PostalCodeServiceSettings::fromFile(writeIni(
-        dir, "[postalcodeservice]\n"
-             "address = http://10.0.0.5:8080 \n"
-             "HashAut=\"a;b=c d\"\n"
-             "CaFile=certs/ca.pem\n"
-             "ConnectTimeout=2,5\n"
-             "ReplyTimeout=45\n"));
+    const PostalCodeServiceSettings s =
+        PostalCodeServiceSettings::fromFile(writeIni(dir, "[postalcodeservice]\n"
+                                                          "address = http://10.0.0.5:8080 \n"
+                                                          "HashAut=\"a;b=c d\"\n"
+                                                          "CaFile=certs/ca.pem\n"
+                                                          "ConnectTimeout=2,5\n"
+                                                          "ReplyTimeout=45\n"));
     EXPECT_EQ(s.address, QStringLiteral("http://10.0.0.5:8080"));
     EXPECT_EQ(s.hashAut, QStringLiteral("a;b=c d"));
     EXPECT_EQ(s.caFile, QDir(dir.path()).absoluteFilePath(QStringLiteral("certs/ca.pem")));
@@ -78,7 +79,7 @@ TEST(InstallationSettings, PostalCodeServiceSection)
 
     // Nothing set: empty texts and the default time-outs; also without a file.
     for (const QString& p :
-        {writeIni(dir, "[Outra]\nAddress=x\n"), dir.filePath(QStringLiteral("nao-existe.ini")), QString()}) {
+         {writeIni(dir, "[Outra]\nAddress=x\n"), dir.filePath(QStringLiteral("nao-existe.ini")), QString()}) {
         const PostalCodeServiceSettings empty = PostalCodeServiceSettings::fromFile(p);
         EXPECT_TRUE(empty.address.isEmpty() && empty.hashAut.isEmpty() && empty.caFile.isEmpty());
         EXPECT_EQ(empty.timeouts.connect, 10000ms);
@@ -94,7 +95,7 @@ TEST(InstallationSettings, TimeOutsMustBePositiveSeconds)
 {
     QTemporaryDir dir;
     for (const QByteArray& bad : {QByteArray("ReplyTimeout=0"), QByteArray("ReplyTimeout=-3"),
-             QByteArray("ConnectTimeout=dez"), QByteArray("ConnectTimeout=1e9")}) {
+                                  QByteArray("ConnectTimeout=dez"), QByteArray("ConnectTimeout=1e9")}) {
         const QString path = writeIni(dir, "[PostalCodeService]\n" + bad + "\n");
         try {
             PostalCodeServiceSettings::fromFile(path);

@@ -1,9 +1,9 @@
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/number_routines.h"
-#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace frame;
@@ -27,9 +27,9 @@ TEST(Arredonda, HalvesGoToTheEvenNeighbourOfTheDecimalValue)
         {-0.125, 2, -0.12},
         {-0.375, 2, -0.38},
         // Binary doubles just below the half: the decimal the user typed is a half all the same.
-        {1.005, 2, 1.0},    // 1.00499999999999989...: half, 0 is even
-        {1.015, 2, 1.02},   // 1.01499999999999990...: half, 1 is odd
-        {2.675, 2, 2.68},   // 2.67499999999999982...: half, 7 is odd
+        {1.005, 2, 1.0},  // 1.00499999999999989...: half, 0 is even
+        {1.015, 2, 1.02}, // 1.01499999999999990...: half, 1 is odd
+        {2.675, 2, 2.68}, // 2.67499999999999982...: half, 7 is odd
         {-2.675, 2, -2.68},
         {1.025, 2, 1.02},
         {0.285, 2, 0.28},

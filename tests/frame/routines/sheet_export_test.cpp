@@ -1,14 +1,11 @@
 #include "frame/routines/file_routines.h"
-
 #include "platform/sys/sheet_table.h"
 #include "platform/sys/system_error.h"
 #include "tests/frame/spreadsheet_reader.h"
-
-#include <gtest/gtest.h>
-
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,10 +13,12 @@ sys::SheetTable shipments()
 {
     sys::SheetTable t;
     t.sheetName = "Romaneios";
-    t.columns = {{"Código", ""}, {"Cliente", ""}, {"Valor", ",0.00"}, {"Emissão", "dd/mm/yyyy"},
-                 {"Saída", "dd/mm/yyyy hh:nn"}, {"Pago", ""}, {"Obs", ""}};
+    t.columns = {
+        {"Código", ""}, {"Cliente", ""}, {"Valor", ",0.00"}, {"Emissão", "dd/mm/yyyy"}, {"Saída", "dd/mm/yyyy hh:nn"},
+        {"Pago", ""},   {"Obs", ""}};
     t.rows = {
-        {1001, "Transportes Ação & <Filhos>", 1234.5, QDate(2024, 1, 31), QDateTime(QDate(2024, 2, 1), QTime(18, 0)), true, "=1+1"},
+        {1001, "Transportes Ação & <Filhos>", 1234.5, QDate(2024, 1, 31), QDateTime(QDate(2024, 2, 1), QTime(18, 0)),
+         true, "=1+1"},
         {1002, "00123", -0.25, QDate(1999, 12, 31), QDateTime(QDate(2024, 2, 1), QTime(6, 30)), false, QVariant()},
         {qlonglong(9007199254740), QString(), 0.0, QVariant(), QVariant(), QVariant(), QString(5000, QChar(0x00E7))},
     };
@@ -39,8 +38,13 @@ void expectCells(const tests::ReadSheet& sheet)
     ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
     EXPECT_EQ(sheet.name, "Romaneios");
     const Expected expected[] = {
-        {"A1", 's', "Código", 0, ""}, {"B1", 's', "Cliente", 0, ""}, {"C1", 's', "Valor", 0, ""},
-        {"D1", 's', "Emissão", 0, ""}, {"E1", 's', "Saída", 0, ""}, {"F1", 's', "Pago", 0, ""}, {"G1", 's', "Obs", 0, ""},
+        {"A1", 's', "Código", 0, ""},
+        {"B1", 's', "Cliente", 0, ""},
+        {"C1", 's', "Valor", 0, ""},
+        {"D1", 's', "Emissão", 0, ""},
+        {"E1", 's', "Saída", 0, ""},
+        {"F1", 's', "Pago", 0, ""},
+        {"G1", 's', "Obs", 0, ""},
         {"A2", 'n', "", 1001, ""},
         {"B2", 's', "Transportes Ação & <Filhos>", 0, ""},
         {"C2", 'n', "", 1234.5, "#,##0.00"},

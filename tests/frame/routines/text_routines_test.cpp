@@ -20,7 +20,7 @@ TEST(TextRoutines, LeftPaddingCountsTheUntrimmedLength)
     };
     const Case cases[] = {
         {"ab", 5, "   ab", "000ab"},
-        {" ab ", 6, "  ab", "00ab"},    // 6 - 4 pad characters, then the trimmed text
+        {" ab ", 6, "  ab", "00ab"}, // 6 - 4 pad characters, then the trimmed text
         {"abcdef", 3, "abcdef", "abcdef"},
         {"12", 0, "12", "12"},
         {"\tab", 5, "  \tab", "00\tab"}, // only blanks are trimmed
@@ -71,8 +71,7 @@ TEST(TextRoutines, JuntaLinhasTrimsAndJoinsEveryKindOfLineBreak)
 
 TEST(TextRoutines, DivideTextoKeepsEmptyPiecesAndDropsLineBreaks)
 {
-    EXPECT_EQ(DivideTexto(QStringLiteral("a|b||c|"), QStringLiteral("|")),
-              (QStringList{"a", "b", "", "c", ""}));
+    EXPECT_EQ(DivideTexto(QStringLiteral("a|b||c|"), QStringLiteral("|")), (QStringList{"a", "b", "", "c", ""}));
     EXPECT_EQ(DivideTexto(QStringLiteral("1;2,3"), QStringLiteral(";,")), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(DivideTexto(QStringLiteral("ab\r\n|c\nd"), QStringLiteral("|")), (QStringList{"ab", "cd"}));
     EXPECT_EQ(DivideTexto(QStringLiteral("abc"), QStringLiteral("|")), (QStringList{"abc"}));

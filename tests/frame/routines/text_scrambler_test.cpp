@@ -1,19 +1,16 @@
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/text_scrambler.h"
-#include <gtest/gtest.h>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace frame;
 
 namespace {
 
-TextScramblerSettings settings(const char* fixedKey, int modulus)
-{
-    return {QString::fromLatin1(fixedKey), modulus};
-}
+TextScramblerSettings settings(const char* fixedKey, int modulus) { return {QString::fromLatin1(fixedKey), modulus}; }
 
 QString everyByte(int from, int to)
 {
@@ -59,18 +56,23 @@ TEST(TextScrambler, BuiltInValuesGiveAStableForm)
     EXPECT_EQ(builtIn.fixedKey.size(), 47);
     EXPECT_EQ(builtIn.modulus, 256);
     EXPECT_EQ(scrambleWithStart(QStringLiteral("AB"), QString(), builtIn, 0x00), QStringLiteral("00102A"));
-    EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("00102A"), QString(), builtIn), QStringLiteral("AB"));
+    EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("00102A"), QString(), builtIn),
+              QStringLiteral("AB"));
 }
 
 TEST(TextScrambler, UnscramblesTheWorkedExample)
 {
     const TextScramblerSettings s = settings("Z", 256);
-    EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("3CEF0248"), QStringLiteral("k"), s), QStringLiteral("Hi!"));
-    EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("3cef0248"), QStringLiteral("k"), s), QStringLiteral("Hi!"));
-    // A last lone digit is not read.
-    EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("3CEF02481"), QStringLiteral("k"), s), QStringLiteral("Hi!"));
-    EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("3CEF034F"), QStringLiteral("k"), settings("Z", 255)),
+    EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("3CEF0248"), QStringLiteral("k"), s),
               QStringLiteral("Hi!"));
+    EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("3cef0248"), QStringLiteral("k"), s),
+              QStringLiteral("Hi!"));
+    // A last lone digit is not read.
+    EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("3CEF02481"), QStringLiteral("k"), s),
+              QStringLiteral("Hi!"));
+    EXPECT_EQ(
+        CriptografaTexto(QStringLiteral("D"), QStringLiteral("3CEF034F"), QStringLiteral("k"), settings("Z", 255)),
+        QStringLiteral("Hi!"));
     EXPECT_EQ(CriptografaTexto(QStringLiteral("D"), QStringLiteral("07"), QStringLiteral("k"), s), QString());
 }
 
@@ -87,8 +89,9 @@ TEST(TextScrambler, EveryByteValueComesBackFromEveryStart)
     const TextScramblerSettings m255 = settings("Z", 255);
     const QString most = everyByte(1, 254);
     for (int start = 0; start < 256; ++start)
-        ASSERT_EQ(CriptografaTexto(QStringLiteral("D"), scrambleWithStart(most, QString(), m255, start), QString(), m255),
-                  most)
+        ASSERT_EQ(
+            CriptografaTexto(QStringLiteral("D"), scrambleWithStart(most, QString(), m255, start), QString(), m255),
+            most)
             << start;
 }
 
@@ -135,17 +138,22 @@ TEST(TextScrambler, SettingsFileOverridesTheBuiltInValues)
         TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nFixedKey=\"Z\"\nModulus=255\n"));
     EXPECT_EQ(fromFile.fixedKey, QStringLiteral("Z"));
     EXPECT_EQ(fromFile.modulus, 255);
-    EXPECT_EQ(scrambleWithStart(QStringLiteral("Hi!"), QStringLiteral("k"), fromFile, 0x3C), QStringLiteral("3CEF034F"));
+    EXPECT_EQ(scrambleWithStart(QStringLiteral("Hi!"), QStringLiteral("k"), fromFile, 0x3C),
+              QStringLiteral("3CEF034F"));
 
-    const TextScramblerSettings onlyModulus = TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nModulus=255\n"));
+    const TextScramblerSettings onlyModulus =
+        TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nModulus=255\n"));
     EXPECT_EQ(onlyModulus.fixedKey, TextScramblerSettings::builtIn().fixedKey);
     EXPECT_EQ(onlyModulus.modulus, 255);
 
     EXPECT_EQ(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nFixedKey=\"a,b;c\"\n")).fixedKey,
               QStringLiteral("a,b;c"));
-    EXPECT_THROW(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nModulus=300\n")), std::invalid_argument);
-    EXPECT_THROW(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nModulus=abc\n")), std::invalid_argument);
-    EXPECT_THROW(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nFixedKey=a,b\n")), std::invalid_argument);
+    EXPECT_THROW(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nModulus=300\n")),
+                 std::invalid_argument);
+    EXPECT_THROW(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nModulus=abc\n")),
+                 std::invalid_argument);
+    EXPECT_THROW(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nFixedKey=a,b\n")),
+                 std::invalid_argument);
 
     const TextScramblerSettings missing = TextScramblerSettings::fromFile(dir.filePath(QStringLiteral("none.ini")));
     EXPECT_EQ(missing.fixedKey, TextScramblerSettings::builtIn().fixedKey);
@@ -159,7 +167,8 @@ TEST(TextScrambler, InstallationFileIsNamedByTheEnvironment)
     const QString path = writeIni(dir, "[TextScrambler]\nFixedKey=\"Z\"\nModulus=256\n");
     const QByteArray previous = qgetenv("CTE_INSTALLATION_SETTINGS");
     qputenv("CTE_INSTALLATION_SETTINGS", path.toLocal8Bit());
-    const QString scrambled = scrambleWithStart(QStringLiteral("Hi!"), QStringLiteral("k"), TextScramblerSettings::installation(), 0x3C);
+    const QString scrambled =
+        scrambleWithStart(QStringLiteral("Hi!"), QStringLiteral("k"), TextScramblerSettings::installation(), 0x3C);
     const QString read = CriptografaTexto(QStringLiteral("D"), QStringLiteral("3CEF0248"), QStringLiteral("k"));
     qputenv("CTE_INSTALLATION_SETTINGS", QByteArray(dir.filePath(QStringLiteral("none.ini")).toLocal8Bit()));
     const TextScramblerSettings absent = TextScramblerSettings::installation();

@@ -1,7 +1,6 @@
+#include "frame/search/tf_pesquisa_global.h"
 #include "frame/search/tf_pesquisa_global2.h"
 #include "frame/search/tf_pesquisa_global5.h"
-#include "platform/ui/radio_button.h"
-#include "frame/search/tf_pesquisa_global.h"
 #include "platform/db/errors.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/grid_column.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/radio_button.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/frame/error_search_fixture.h"
@@ -79,7 +79,7 @@ TEST_F(GlobalSearchTest, AnOperatorSearchWithOneHitAcceptsIt)
         EXPECT_FALSE(f.B_Localiza->enabled());
         typeText(f.Word_Search, QStringLiteral("gama"));
         EXPECT_TRUE(f.B_Localiza->enabled());
-        pressKey(ui::VK_RETURN);   // Enter in the search text searches
+        pressKey(ui::VK_RETURN); // Enter in the search text searches
         sqlAfter = f.Query->sqlText();
     });
     const QVariant result = w->Open(kSql, 1, 2, 1, pgWordSearch, QStringLiteral("Nome"));
@@ -87,11 +87,11 @@ TEST_F(GlobalSearchTest, AnOperatorSearchWithOneHitAcceptsIt)
     EXPECT_EQ(result, QVariant(qlonglong(3)));
     EXPECT_EQ(columns, (QStringList{"Código", "Nome", "Cidade", "Cadastro"}));
     EXPECT_EQ(operators, (QStringList{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
-    EXPECT_EQ(listed, ints({1, 2, 4, 3, 10}));   // by name
-    EXPECT_EQ(sqlAfter, QStringLiteral("SELECT * FROM (\n") + kSql +
-                            QStringLiteral("\n) PESQUISA\n/* Clausula WHERE */\n"
-                                           "WHERE Upper(\"Nome\") LIKE :PESQUISA_VALOR\n"
-                                           "/* Clausula ORDER BY */\nORDER BY \"Nome\""));
+    EXPECT_EQ(listed, ints({1, 2, 4, 3, 10})); // by name
+    EXPECT_EQ(sqlAfter, QStringLiteral("SELECT * FROM (\n") + kSql
+                            + QStringLiteral("\n) PESQUISA\n/* Clausula WHERE */\n"
+                                             "WHERE Upper(\"Nome\") LIKE :PESQUISA_VALOR\n"
+                                             "/* Clausula ORDER BY */\nORDER BY \"Nome\""));
     EXPECT_FALSE(w->Query->active());
 }
 
@@ -115,7 +115,7 @@ TEST_F(GlobalSearchTest, OperatorsAndCaseRulesFindTheRowsTheySay)
         {"Nome", ">=", &W::RadioMaiuscula, "d", ints({3, 4})},
         {"Código", "=", &W::RadioIdentico, "2", ints({2})},
         {"Código", ">", &W::RadioIdentico, "3", ints({4, 10})},
-        {"Código", "<", &W::RadioMaiuscula, "2", ints({1})},   // as numbers, whatever the case rule
+        {"Código", "<", &W::RadioMaiuscula, "2", ints({1})}, // as numbers, whatever the case rule
         {"Código", "Iniciado", &W::RadioIdentico, "1", ints({1, 10})},
         {"Cadastro", "Contendo", &W::RadioMaiuscula, "/03/2024", ints({2, 4})},
         {"Cadastro", "<", &W::RadioIdentico, "01/01/2024", ints({3})},
@@ -155,12 +155,12 @@ TEST_F(GlobalSearchTest, OperatorsAndCaseRulesFindTheRowsTheySay)
         const QVariant result = w->Open(kSql, 1, 2, 3, pgWordSearch, QStringLiteral("Código"));
         EXPECT_EQ(found, c.found);
         if (c.found.size() == 1) {
-            EXPECT_EQ(result, c.found.front());   // one hit is accepted
+            EXPECT_EQ(result, c.found.front()); // one hit is accepted
             EXPECT_FALSE(aborted);
         } else {
             EXPECT_FALSE(result.isValid());
-            EXPECT_EQ(aborted, c.found.size() > 1);   // two or more end the search silently…
-            EXPECT_EQ(recNo, c.found.isEmpty() ? 0 : 1);   // …on the first row
+            EXPECT_EQ(aborted, c.found.size() > 1);      // two or more end the search silently…
+            EXPECT_EQ(recNo, c.found.isEmpty() ? 0 : 1); // …on the first row
         }
     }
 }
@@ -264,7 +264,7 @@ TEST_F(GlobalSearchTest, AnApostropheIsOnlyABoundValue)
     QVariant bound;
     auto search = [&](QStringList& sql, const QString& text) {
         session->modal.once<TF_PesquisaGlobal5>([&, text](TF_PesquisaGlobal5& f) {
-            f.ComboBox2->setItemIndex(2);   // Contendo
+            f.ComboBox2->setItemIndex(2); // Contendo
             typeText(f.Word_Search, text);
             f.B_Localiza->click();
             sql = f.Query->sql();
@@ -297,14 +297,15 @@ TEST_F(GlobalSearchTest, CancelGivesNullEvenWithARowSelected)
     auto w2 = ui::makeForm<TF_PesquisaGlobal2>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        for (PesquisaGlobalForm* w : {static_cast<PesquisaGlobalForm*>(w5.get()), static_cast<PesquisaGlobalForm*>(w2.get())}) {
+        for (PesquisaGlobalForm* w :
+             {static_cast<PesquisaGlobalForm*>(w5.get()), static_cast<PesquisaGlobalForm*>(w2.get())}) {
             session->modal.once(w->className(), [&](ui::Form& f) {
                 auto& s = dynamic_cast<PesquisaGlobalForm&>(f);
                 s.DBGrid1->setFocusedRow(2);
                 c.leave(s);
             });
-            const QVariant result = w == w5.get() ? w5->Open(kSql, 1, 2, 1, pgSingle, {})
-                                                  : w2->Open(kSql, 1, 2, 1, pgSingle);
+            const QVariant result =
+                w == w5.get() ? w5->Open(kSql, 1, 2, 1, pgSingle, {}) : w2->Open(kSql, 1, 2, 1, pgSingle);
             EXPECT_FALSE(result.isValid()) << w->className().toStdString();
             EXPECT_FALSE(w->Query->active());
         }
@@ -350,9 +351,9 @@ TEST_F(GlobalSearchTest, TheWindowsKeepTheirStateBetweenUses)
         EXPECT_FALSE(f.RadioMaiuscula->checked());
         EXPECT_EQ(f.Word_Search->text(), QStringLiteral("BETA"));
         EXPECT_TRUE(f.B_Localiza->enabled());
-        EXPECT_EQ(f.ComboBox2->text(), QStringLiteral("Contendo"));   // refilled at each opening
+        EXPECT_EQ(f.ComboBox2->text(), QStringLiteral("Contendo")); // refilled at each opening
         EXPECT_EQ(f.ComboBox1->text(), QStringLiteral("Cidade"));
-        pressKey(ui::VK_RETURN);   // the kept text and rule: no city "BETA"
+        pressKey(ui::VK_RETURN); // the kept text and rule: no city "BETA"
         EXPECT_EQ(codes(f), ints({}));
         EXPECT_EQ(f.modalResult(), ui::mrNone);
         pressKey(ui::VK_ESCAPE);
@@ -396,10 +397,10 @@ TEST_F(GlobalSearchTest, ParametersOfTheCallerStayBoundThroughSearchAndSort)
         EXPECT_THROW(f.B_Localiza->click(), ui::Abort);
         searched = codes(f);
         f.DBGrid1TitleClick(*f.DBGrid1->columnByField(QStringLiteral("Código")));
-        EXPECT_EQ(codes(f), ints({1, 3, 10}));   // the condition stays under the new order
+        EXPECT_EQ(codes(f), ints({1, 3, 10})); // the condition stays under the new order
         EXPECT_EQ(f.Query->sqlText().count(QStringLiteral("WHERE Upper")), 1);
         typeText(f.Word_Search, QStringLiteral("gama"));
-        pressKey(ui::VK_RETURN);   // a second search replaces the first
+        pressKey(ui::VK_RETURN); // a second search replaces the first
         EXPECT_EQ(f.Query->sqlText().count(QStringLiteral("WHERE Upper")), 1);
         EXPECT_EQ(f.Query->sqlText().count(QStringLiteral("/* Clausula WHERE */")), 1);
     });
@@ -411,7 +412,8 @@ TEST_F(GlobalSearchTest, ParametersOfTheCallerStayBoundThroughSearchAndSort)
 
 TEST_F(GlobalSearchTest, AHiddenRowidColumnCountsForResultAndDefaultField)
 {
-    const QString sql = QStringLiteral("select ctid::text \"ROWID\", codigo \"Código\", nome \"Nome\" from pesquisa_teste");
+    const QString sql =
+        QStringLiteral("select ctid::text \"ROWID\", codigo \"Código\", nome \"Nome\" from pesquisa_teste");
     auto w = ui::makeForm<TF_PesquisaGlobal5>();
     session->modal.once<TF_PesquisaGlobal5>([](TF_PesquisaGlobal5& f) {
         EXPECT_EQ(f.ComboBox1->items(), (QStringList{"Código", "Nome"}));
@@ -437,7 +439,7 @@ TEST_F(GlobalSearchTest, TheSecondWindowSearchesWithItsOwnOperatorsAndKeepsTheWi
         EXPECT_TRUE(f.Word_Search->focused());
         EXPECT_TRUE(f.B_Pesquisa->enabled());
         typeText(f.Word_Search, QStringLiteral("gama"));
-        pressKey(ui::VK_RETURN);   // searches, one hit stays listed; the focus goes to the grid
+        pressKey(ui::VK_RETURN); // searches, one hit stays listed; the focus goes to the grid
         EXPECT_EQ(codes(f), ints({3}));
         EXPECT_EQ(f.modalResult(), ui::mrNone);
         EXPECT_TRUE(f.DBGrid1->focused());
@@ -456,9 +458,9 @@ TEST_F(GlobalSearchTest, WordSearchBindsThePatternOfTheModeAndReturnsTheWholeRow
     QVariantList all;
     QString pattern;
     session->modal.once<TF_PesquisaGlobal>([&](TF_PesquisaGlobal& f) {
-        all = codes(f);   // the first list: every row
+        all = codes(f); // the first list: every row
         EXPECT_TRUE(f.Word_Search->focused());
-        f.RadioButton2->setChecked(true);   // "Iniciado por"
+        f.RadioButton2->setChecked(true); // "Iniciado por"
         typeText(f.Word_Search, QStringLiteral(" be "));
         pressKey(ui::VK_RETURN);
         pattern = f.Query->paramByName(QStringLiteral("WordSearch")).value().toString();

@@ -60,7 +60,7 @@ TEST_F(TitleSortTest, ClicksAlternateAscendingAndDescendingAndKeepConditionAndPa
 {
     struct Case {
         const char* sql;
-        QStringList firstClick;   // names after clicking "nome" once
+        QStringList firstClick; // names after clicking "nome" once
         const char* sqlAfter;
     };
     const std::vector<Case> cases = {

@@ -1,8 +1,8 @@
-#include "tests/frame/base_window_fixture.h"
 #include "frame/bases/tf_consult_form5.h"
 #include "frame/search/title_sort.h"
 #include "platform/db/data_source.h"
 #include "platform/ui/db_grid.h"
+#include "tests/frame/base_window_fixture.h"
 
 namespace {
 
@@ -23,18 +23,30 @@ TEST(TitleSort, MarkerLinesAreRewrittenByEachRule)
     const QString where = frame::kClausulaWhere;
     const QString order = frame::kClausulaOrderBy;
     const SortCase cases[] = {
-        {"existing order is replaced", {select, where, order, QStringLiteral("ORDER BY \"id\"")},
-         frame::WhereMarker::WhenNoOrderMarker, {select, where, order, kOrder}},
-        {"no marker: where and order markers appended", {select}, frame::WhereMarker::WhenNoOrderMarker,
+        {"existing order is replaced",
+         {select, where, order, QStringLiteral("ORDER BY \"id\"")},
+         frame::WhereMarker::WhenNoOrderMarker,
          {select, where, order, kOrder}},
-        {"the last order marker counts", {select, order, QStringLiteral("x"), order, QStringLiteral("y")},
-         frame::WhereMarker::WhenNoOrderMarker, {select, order, QStringLiteral("x"), order, kOrder}},
-        {"a marker on the first line is not looked at", {order + QStringLiteral(" ") + select},
-         frame::WhereMarker::WhenNoOrderMarker, {order + QStringLiteral(" ") + select, where, order, kOrder}},
-        {"register rule: order marker without where marker", {select, order, QStringLiteral("ORDER BY 1")},
-         frame::WhereMarker::WhenTextLacksIt, {select, where, order, kOrder}},
-        {"register rule: where marker kept once", {select, where, QStringLiteral("and id > 0")},
-         frame::WhereMarker::WhenTextLacksIt, {select, where, QStringLiteral("and id > 0"), order, kOrder}},
+        {"no marker: where and order markers appended",
+         {select},
+         frame::WhereMarker::WhenNoOrderMarker,
+         {select, where, order, kOrder}},
+        {"the last order marker counts",
+         {select, order, QStringLiteral("x"), order, QStringLiteral("y")},
+         frame::WhereMarker::WhenNoOrderMarker,
+         {select, order, QStringLiteral("x"), order, kOrder}},
+        {"a marker on the first line is not looked at",
+         {order + QStringLiteral(" ") + select},
+         frame::WhereMarker::WhenNoOrderMarker,
+         {order + QStringLiteral(" ") + select, where, order, kOrder}},
+        {"register rule: order marker without where marker",
+         {select, order, QStringLiteral("ORDER BY 1")},
+         frame::WhereMarker::WhenTextLacksIt,
+         {select, where, order, kOrder}},
+        {"register rule: where marker kept once",
+         {select, where, QStringLiteral("and id > 0")},
+         frame::WhereMarker::WhenTextLacksIt,
+         {select, where, QStringLiteral("and id > 0"), order, kOrder}},
     };
     for (const SortCase& c : cases)
         EXPECT_EQ(frame::sortedSqlLines(c.sql, kOrder, c.rule), c.expected) << c.name;
@@ -49,7 +61,7 @@ TEST(TitleSort, TextRuleKeepsTheHeadOrWrapsTheQuery)
     EXPECT_EQ(frame::quotedField(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
-class TitleSortDbTest : public BaseWindowTest {};
+class TitleSortDbTest : public BaseWindowTest { };
 
 TEST_F(TitleSortDbTest, ClickedTitleReordersTheGridsQueryKeepingItsParameters)
 {
@@ -59,8 +71,8 @@ TEST_F(TitleSortDbTest, ClickedTitleReordersTheGridsQueryKeepingItsParameters)
     addPessoa(4, QStringLiteral("Aaron"), 5);
     ui::FormPtr<frame::TF_Consult_Form5> w(ui::createForm<frame::TF_Consult_Form5>());
     auto* q = w->add(new db::Query(QStringLiteral("Q_Pessoa")));
-    q->setSql(QStringList{QStringLiteral("select id, nome from bt_pessoa where valor >= :minimo"), frame::kClausulaWhere,
-                          frame::kClausulaOrderBy, QStringLiteral("ORDER BY \"id\"")});
+    q->setSql(QStringList{QStringLiteral("select id, nome from bt_pessoa where valor >= :minimo"),
+                          frame::kClausulaWhere, frame::kClausulaOrderBy, QStringLiteral("ORDER BY \"id\"")});
     q->paramByName(QStringLiteral("minimo")).setAsFloat(10);
     db::DataSource ds(QStringLiteral("DS_Pessoa"), q);
     auto* grid = new ui::DBGrid(w.get(), QStringLiteral("DBGrid1"));

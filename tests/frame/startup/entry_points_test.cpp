@@ -1,11 +1,11 @@
-#include "frame/startup/tdata_module_library.h"
-#include "frame/routines/database_routines.h"
-#include "frame/startup/entry_points.h"
 #include "frame/api/register_creation.h"
-#include "frame/windows/tf_erro.h"
+#include "frame/routines/database_routines.h"
+#include "frame/search/tf_pesquisa_global.h"
 #include "frame/search/tf_pesquisa_global2.h"
 #include "frame/search/tf_pesquisa_global5.h"
-#include "frame/search/tf_pesquisa_global.h"
+#include "frame/startup/entry_points.h"
+#include "frame/startup/tdata_module_library.h"
+#include "frame/windows/tf_erro.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/sys/system_error.h"
@@ -15,13 +15,13 @@
 #include "platform/ui/testing/scripted_dialogs.h"
 #include "platform/ui/testing/scripted_modal_driver.h"
 #include "tests/support/test_database.h"
-#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -29,7 +29,10 @@ namespace {
 // A plain window in the register's place: the register window is not what is tested here.
 class TF_RegisterStandIn : public ui::Form {
 public:
-    TF_RegisterStandIn() : ui::Form(nullptr, QStringLiteral("F_RegisterStandIn")) {}
+    TF_RegisterStandIn()
+        : ui::Form(nullptr, QStringLiteral("F_RegisterStandIn"))
+    {
+    }
 };
 
 // The module as the host loads it: dlopen of the built library and its exported entry points.
@@ -126,11 +129,13 @@ TEST_F(EntryPoints, TwoRowsInOrderBecomeTheParametersAndTheLanguage)
     row(QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("dbname=cte_demo"), 10);
     row(QStringLiteral("SESSAO_OUTRA"), QStringLiteral("fica"), 5);
     dbSync_(nullptr, host_.get(), nullptr);
-    EXPECT_EQ(database1().params(), (QStringList{QStringLiteral("SERVER NAME=dbname=cte_demo"), QStringLiteral("LANGUAGE=2")}));
+    EXPECT_EQ(database1().params(),
+              (QStringList{QStringLiteral("SERVER NAME=dbname=cte_demo"), QStringLiteral("LANGUAGE=2")}));
     EXPECT_EQ(database1().param(QStringLiteral("language")), QStringLiteral("2"));
     EXPECT_EQ(language(), 2);
     EXPECT_EQ(database1().handle(), host_.get());
-    EXPECT_EQ(hostValue(QStringLiteral("select count(*) from talmo.talmo_session where name like '*BDE*%'")).toInt(), 0);
+    EXPECT_EQ(hostValue(QStringLiteral("select count(*) from talmo.talmo_session where name like '*BDE*%'")).toInt(),
+              0);
     EXPECT_EQ(hostValue(QStringLiteral("select count(*) from talmo.talmo_session")).toInt(), 1);
     // Queries of the library run on the host's connection.
     EXPECT_EQ(frame::BuscaValorCampo(QStringLiteral("talmo.talmo_session"), QStringLiteral("c_value"),
@@ -143,7 +148,7 @@ TEST_F(EntryPoints, LeParametrosConexaoRemovesEveryPrefixAndEndsEachLine)
     dbSync_(nullptr, host_.get(), nullptr);
     row(QStringLiteral("*BDE*USER *BDE*NAME"), QStringLiteral("maria"), 1);
     row(QStringLiteral("*BDE*PASSWORD"), QString(), 2);
-    row(QStringLiteral("*bde*IGNORADA"), QStringLiteral("x"), 3);   // the prefix is matched with its case
+    row(QStringLiteral("*bde*IGNORADA"), QStringLiteral("x"), 3); // the prefix is matched with its case
     EXPECT_EQ(frame::LeParametrosConexao(), QStringLiteral("USER NAME=maria\r\nPASSWORD=\r\n"));
     EXPECT_EQ(frame::LeParametrosConexao(), QString());
 }
@@ -151,7 +156,7 @@ TEST_F(EntryPoints, LeParametrosConexaoRemovesEveryPrefixAndEndsEachLine)
 TEST_F(EntryPoints, ALanguageThatIsNotANumberOrMissingIsPortuguese)
 {
     struct Case {
-        const char* value;   // nullptr: no language row
+        const char* value; // nullptr: no language row
         int language;
     };
     const Case cases[] = {{"3", 3}, {"dois", 1}, {nullptr, 1}, {"", 1}, {"2,5", 1}, {"2", 2}};
@@ -179,7 +184,7 @@ TEST_F(EntryPoints, ASecondDBSyncKeepsTheParametersReadBefore)
     open.setSql(QStringLiteral("select 1 from dual"));
     open.open();
     dbSync_(nullptr, host_.get(), nullptr);
-    EXPECT_FALSE(open.active());   // the datasets of Database1 were closed
+    EXPECT_FALSE(open.active()); // the datasets of Database1 were closed
     EXPECT_EQ(database1().params(), first);
     EXPECT_EQ(language(), 3);
     EXPECT_EQ(database1().handle(), host_.get());
@@ -192,13 +197,14 @@ TEST_F(EntryPoints, WithTheHostsHandleTheLibrarySendsNoSessionStatement)
     dbSync_(nullptr, host_.get(), nullptr);
     frame::DataHoraServidor();
     EXPECT_TRUE(hostValue(QStringLiteral("select current_user = session_user")).toBool());
-    EXPECT_EQ(hostValue(QStringLiteral("select coalesce(current_setting('talmo.empresa', true), '')")).toString(), QString());
+    EXPECT_EQ(hostValue(QStringLiteral("select coalesce(current_setting('talmo.empresa', true), '')")).toString(),
+              QString());
 }
 
 TEST_F(EntryPoints, AConnectionOfItsOwnRunsTheRoleFormatsAndCompanyStatements)
 {
     struct Case {
-        const char* company;   // nullptr: no such parameter
+        const char* company; // nullptr: no such parameter
         int expected;
     };
     const Case cases[] = {{"7", 7}, {nullptr, 1}, {"sete", 1}, {"", 1}};
@@ -249,7 +255,7 @@ TEST_F(EntryPoints, ExFCteWithoutARegisterNamesTheMissingWindow)
 TEST_F(EntryPoints, TheModalRegisterOpensWithinThreeHoursOfTheServersClock)
 {
     struct Case {
-        qint64 offset;   // local clock minus server clock, in seconds
+        qint64 offset; // local clock minus server clock, in seconds
         bool opens;
     };
     const Case cases[] = {
@@ -289,7 +295,7 @@ TEST_F(EntryPoints, TheModalRegisterOpensWithinThreeHoursOfTheServersClock)
                 continue;
             EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
             EXPECT_EQ(made_, made + 1);
-            EXPECT_TRUE(lastRegister_.isNull());   // freed whether shown or not
+            EXPECT_TRUE(lastRegister_.isNull()); // freed whether shown or not
             EXPECT_EQ(driver.shown(), c.opens ? QStringList{QStringLiteral("TF_RegisterStandIn")} : QStringList());
             if (!c.opens) {
                 ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -310,7 +316,7 @@ TEST_F(EntryPoints, TheModelessRegisterSkipsTheClockCheckButReadsTheServerTime)
     dbSync_(nullptr, host_.get(), nullptr);
     installRegister();
     frame::setLocalClock([] { return QDateTime::currentDateTime().addDays(2); });
-    exFCte_(nullptr, 0x100);   // only the low byte counts: modeless
+    exFCte_(nullptr, 0x100); // only the low byte counts: modeless
     ASSERT_FALSE(lastRegister_.isNull());
     EXPECT_TRUE(lastRegister_->isVisible());
     EXPECT_TRUE(dialogs_.shown().empty());
@@ -359,7 +365,9 @@ TEST_F(EntryPoints, TheGlobalWindowsComeInOrderAndGoWithTheirReferencesClearedFi
 
     QStringList freed;
     auto watch = [&freed](ui::Form* form, const QString& name, auto* const& reference) {
-        form->onDestroy = [&freed, name, &reference] { freed << name + (reference ? QStringLiteral(" still referenced") : QString()); };
+        form->onDestroy = [&freed, name, &reference] {
+            freed << name + (reference ? QStringLiteral(" still referenced") : QString());
+        };
     };
     watch(frame::F_PesquisaGlobal5, QStringLiteral("TF_PesquisaGlobal5"), frame::F_PesquisaGlobal5);
     watch(frame::F_PesquisaGlobal2, QStringLiteral("TF_PesquisaGlobal2"), frame::F_PesquisaGlobal2);
@@ -382,7 +390,7 @@ TEST(DataModuleLibrary, AComponentTranslationsFileThatCannotBeOpenedIsAFileError
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
     EXPECT_NO_THROW(frame::TDataModule_Library::LoadComponentTranslations(path));
-    ASSERT_TRUE(QDir().mkdir(path));   // exists, but is no file
+    ASSERT_TRUE(QDir().mkdir(path)); // exists, but is no file
     EXPECT_THROW(frame::TDataModule_Library::LoadComponentTranslations(path), sys::SystemError);
     ASSERT_TRUE(QDir().rmdir(path));
     QFile file(path);

@@ -1,5 +1,5 @@
-#include "frame/windows/tf_processar_contabilizacao_inconsistencia.h"
 #include "frame/windows/tf_erro.h"
+#include "frame/windows/tf_processar_contabilizacao_inconsistencia.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/report/document.h"
@@ -49,10 +49,10 @@ protected:
     void SetUp() override
     {
         FrameWindowTest::SetUp();
-        tests::execSql(QStringLiteral(
-            "INSERT INTO talmo.mensagem_erro (padrao, ordem, mensagem) "
-            "SELECT 'saldo insuficiente', 1, E'Saldo insuficiente para a baixa.\\nVerifique o título.' "
-            "WHERE NOT EXISTS (SELECT 1 FROM talmo.mensagem_erro WHERE padrao = 'saldo insuficiente')"));
+        tests::execSql(
+            QStringLiteral("INSERT INTO talmo.mensagem_erro (padrao, ordem, mensagem) "
+                           "SELECT 'saldo insuficiente', 1, E'Saldo insuficiente para a baixa.\\nVerifique o título.' "
+                           "WHERE NOT EXISTS (SELECT 1 FROM talmo.mensagem_erro WHERE padrao = 'saldo insuficiente')"));
         erro.reset(ui::createForm<TF_Erro>());
     }
     void TearDown() override
@@ -92,13 +92,12 @@ TEST_F(ErrorWindowTest, ShowsTheDatabaseTextAndCopiesBothTextsByteForByte)
     erro->Translate(e);
 
     EXPECT_EQ(shown.memo, QStringLiteral("Saldo insuficiente para a baixa.\nVerifique o título."));
-    EXPECT_EQ(shown.clipboard.toUtf8(),
-              QStringLiteral("****** Mensagem Exibida ******\r\n"
-                             "Saldo insuficiente para a baixa.\r\nVerifique o título.\r\n"
-                             "\r\n"
-                             "****** Mensagem Técnica ******\r\n"
-                             "Saldo insuficiente no título 12\r\n")
-                  .toUtf8());
+    EXPECT_EQ(shown.clipboard.toUtf8(), QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                                       "Saldo insuficiente para a baixa.\r\nVerifique o título.\r\n"
+                                                       "\r\n"
+                                                       "****** Mensagem Técnica ******\r\n"
+                                                       "Saldo insuficiente no título 12\r\n")
+                                            .toUtf8());
     EXPECT_EQ(erro->sMensagemTecnica, QStringLiteral("Saldo insuficiente no título 12"));
     EXPECT_EQ(erro->modalResult(), ui::mrOk);
     EXPECT_EQ(session->modal.shown(), QStringList{QStringLiteral("TF_Erro")});
@@ -179,22 +178,27 @@ protected:
     void record(int empresa, const QString& data, const QString& chave, const QString& especie,
                 const QString& documento, const QString& descricao)
     {
-        conn->exec(QStringLiteral("CALL pkg_inconsistencia_contabil.registra_inconsistencia($1, $2::timestamp, $3, $4, $5, $6)"),
+        conn->exec(QStringLiteral(
+                       "CALL pkg_inconsistencia_contabil.registra_inconsistencia($1, $2::timestamp, $3, $4, $5, $6)"),
                    {empresa, data, chave, especie, documento, descricao});
     }
-    int listed() { return value(QStringLiteral("SELECT count(*) FROM talmo_fis.inconsistencia_contabilizacao")).toInt(); }
+    int listed()
+    {
+        return value(QStringLiteral("SELECT count(*) FROM talmo_fis.inconsistencia_contabilizacao")).toInt();
+    }
     int recorded()
     {
         return value(QStringLiteral("SELECT count(*) FROM talmo_fis.inconsistencia_contabilizacao_conexao "
-                                    "WHERE pid = pg_backend_pid()")).toInt();
+                                    "WHERE pid = pg_backend_pid()"))
+            .toInt();
     }
     void recordTwo()
     {
         record(77, QStringLiteral("2024-03-06 09:00:00"), QStringLiteral("CTE-2"), QStringLiteral("CTe"),
                QStringLiteral("2001"), QStringLiteral("Centro de custo inexistente"));
         record(77, QStringLiteral("2024-03-05 14:30:00"), QStringLiteral("CTE-1"), QStringLiteral("CTe"),
-               QStringLiteral("1001"), QStringLiteral("Conta contábil não parametrizada para o CFOP 5353: ") +
-                   QString(300, QLatin1Char('x')));
+               QStringLiteral("1001"),
+               QStringLiteral("Conta contábil não parametrizada para o CFOP 5353: ") + QString(300, QLatin1Char('x')));
     }
 };
 
@@ -202,7 +206,7 @@ TEST_F(AccountingFailureTest, ListsTheRecordedInconsistenciesAndEmptiesThemAfter
 {
     recordTwo();
     ASSERT_EQ(recorded(), 2);
-    ASSERT_EQ(listed(), 0);   // still pending until the failure is handled
+    ASSERT_EQ(listed(), 0); // still pending until the failure is handled
 
     int rows = 0;
     QString footer, caption;
@@ -224,7 +228,7 @@ TEST_F(AccountingFailureTest, ListsTheRecordedInconsistenciesAndEmptiesThemAfter
     EXPECT_EQ(caption, QStringLiteral("Inconsistências Contábeis"));
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(footer, QStringLiteral("Total: 2"));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("CTE-1"), QStringLiteral("CTE-2")}));   // by date
+    EXPECT_EQ(order, (QStringList{QStringLiteral("CTE-1"), QStringLiteral("CTE-2")})); // by date
     EXPECT_EQ(descriptions.value(0).size(), 250);
     EXPECT_EQ(descriptions.value(1), QStringLiteral("Centro de custo inexistente"));
     // The error window itself was not shown, its texts are untouched.
@@ -280,11 +284,13 @@ TEST_F(AccountingFailureTest, TheReportPrintsCompanyPeriodAndEveryRow)
                 out << p.text;
         return out;
     };
-    EXPECT_EQ(textsOf(QStringLiteral("lblTitulo")), QStringList{QStringLiteral("Relação Inconsistências Contabilização")});
+    EXPECT_EQ(textsOf(QStringLiteral("lblTitulo")),
+              QStringList{QStringLiteral("Relação Inconsistências Contabilização")});
     EXPECT_EQ(textsOf(QStringLiteral("lblEmpresa")), QStringList{QStringLiteral("TRANSPORTES SERRA AZUL LTDA")});
     EXPECT_EQ(textsOf(QStringLiteral("lblPeriodo")), QStringList{w->sPeriodoContabil});
     EXPECT_EQ(textsOf(QStringLiteral("txtCHAVE")), (QStringList{QStringLiteral("CTE-1"), QStringLiteral("CTE-2")}));
-    EXPECT_EQ(textsOf(QStringLiteral("txtDATA")), (QStringList{QStringLiteral("05/03/2024"), QStringLiteral("06/03/2024")}));
+    EXPECT_EQ(textsOf(QStringLiteral("txtDATA")),
+              (QStringList{QStringLiteral("05/03/2024"), QStringLiteral("06/03/2024")}));
     EXPECT_EQ(textsOf(QStringLiteral("txtDOCUMENTO")), (QStringList{QStringLiteral("1001"), QStringLiteral("2001")}));
     EXPECT_EQ(textsOf(QStringLiteral("txtCODIGO_EMPRESA")), (QStringList{QStringLiteral("77"), QStringLiteral("77")}));
     // The full description, over several lines.

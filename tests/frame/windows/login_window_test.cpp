@@ -49,7 +49,7 @@ protected:
     void confirm(frame::TF_Login& login, const QString* user, const QString& password)
     {
         session->modal.once<frame::TF_Login>([&](frame::TF_Login& f) {
-            EXPECT_EQ(f.Edit1->text(), owner);   // proposed
+            EXPECT_EQ(f.Edit1->text(), owner); // proposed
             EXPECT_EQ(f.activeControl(), f.Edit2);
             if (user)
                 typeText(f.Edit1, *user);
@@ -79,7 +79,7 @@ TEST_F(LoginWindowTest, ProvesTheTypedUserByItsPassword)
 {
     struct Case {
         const char* what;
-        QString user;      // empty: the role
+        QString user; // empty: the role
         QString password;
         bool accepted;
     };
