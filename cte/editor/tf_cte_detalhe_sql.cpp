@@ -1,4 +1,5 @@
 #include "cte/editor/tf_cte_detalhe_sql.h"
+#include "cte/register/tf_cte_sql.h"
 #include "platform/db/sql_text.h"
 
 namespace cte::editor_sql {
@@ -298,22 +299,11 @@ QStringList fiscalDataRules()
         )sql");
 }
 
+// The register's emitter filter entity; the editor's search opens on "Contendo".
 frame::LookupEntity carrier()
 {
-    frame::LookupEntity e;
-    e.entity = QStringLiteral("TALMO_VEN.ENTIDADE ETD, TALMO_VEN.TRANSPORTADORA TR");
-    e.codeColumn = QStringLiteral("ETD.CODIGO_ENTIDADE");
-    e.descriptionColumn = QStringLiteral("ETD.NOME");
-    e.condition = QStringLiteral("ETD.ID_ENTIDADE = TR.ID_ENTIDADE AND TR.GERAR_CONHECIMENTO_TRANSPORTE = 1");
-    e.searchSql = db::sqlText(uR"sql(
-        SELECT E.CODIGO_ENTIDADE "Código",
-               E.NOME "Razão Social",
-               E.CPF_CNPJ "CNPJ",
-               E.FANTASIA "Fantasia"
-          FROM TALMO_VEN.V_ENTIDADE E
-          JOIN TALMO_VEN.TRANSPORTADORA TR ON TR.ID_ENTIDADE = E.ID_ENTIDADE
-         WHERE TR.GERAR_CONHECIMENTO_TRANSPORTE = 1
-        )sql");
+    frame::LookupEntity e = register_sql::carrier();
+    e.searchOperator = 3;
     return e;
 }
 
