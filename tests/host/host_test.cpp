@@ -45,6 +45,32 @@ HostRun runHost(const QStringList& arguments, const QStringList& extra = {})
 
 const QString kNoRegister = QStringLiteral("TF_Cte is not available");
 
+// A user's data folder for the host's private demo cluster, stopped when the test ends.
+struct PrivateDemoHome {
+    PrivateDemoHome()
+    {
+        // The cluster of a root run belongs to the postgres account, which must reach the folder.
+        QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther
+                                               | QFileDevice::ReadOther | QFileDevice::ExeGroup
+                                               | QFileDevice::ReadGroup);
+    }
+    ~PrivateDemoHome()
+    {
+        QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/cluster"), {QStringLiteral("stop"), folder});
+    }
+    // The cluster's own account: postgres for a root run, the user otherwise.
+    QString conninfo() const
+    {
+        return QStringLiteral("host='%1' port=5432 dbname=cte_demo").arg(folder)
+               + (geteuid() == 0 ? QStringLiteral(" user=postgres") : QString());
+    }
+
+    QTemporaryDir home;
+    const QString folder = home.path() + QStringLiteral("/cte-module");
+    const QStringList env{QStringLiteral("XDG_DATA_HOME=") + home.path(), QStringLiteral("PGHOST="),
+                          QStringLiteral("PGPORT="), QStringLiteral("PGUSER=")};
+};
+
 TEST(Host, AnUnknownOptionOrAValueThatIsNotANumberIsAUsageError)
 {
     for (const QStringList& args :
@@ -95,29 +121,16 @@ TEST(Host, OpensTheRegisterAndSavesItsPicture)
 // and reused afterwards.
 TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    // The cluster of a root run belongs to the postgres account, which must reach the folder.
-    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther
-                                           | QFileDevice::ExeGroup | QFileDevice::ReadGroup);
-    const QString folder = home.path() + QStringLiteral("/cte-module");
-    const QStringList env{QStringLiteral("XDG_DATA_HOME=") + home.path(), QStringLiteral("PGHOST="),
-                          QStringLiteral("PGPORT="), QStringLiteral("PGUSER=")};
-    struct Stop {
-        QString folder;
-        ~Stop()
-        {
-            QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/cluster"), {QStringLiteral("stop"), folder});
-        }
-    } stop{folder};
+    PrivateDemoHome demoHome;
+    ASSERT_TRUE(demoHome.home.isValid());
+    const QTemporaryDir& home = demoHome.home;
+    const QStringList& env = demoHome.env;
 
     const HostRun first = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("a.png"))}, env);
     ASSERT_TRUE(first.exitCode == 0 || first.err.contains(kNoRegister)) << first.err.toStdString();
-    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/data/PG_VERSION")));
+    ASSERT_TRUE(QFile::exists(demoHome.folder + QStringLiteral("/data/PG_VERSION")));
 
-    // The cluster's own account: postgres for a root run, the user otherwise.
-    const QString conninfo = QStringLiteral("host='%1' port=5432 dbname=cte_demo").arg(folder)
-                             + (geteuid() == 0 ? QStringLiteral(" user=postgres") : QString());
+    const QString conninfo = demoHome.conninfo();
     {
         db::Connection demo(conninfo);
         EXPECT_EQ(demo.exec(QStringLiteral("select razao_social from talmo_fis.empresa where codigo_empresa = 1"))
@@ -139,25 +152,14 @@ TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)
 // the user made keep their dates.
 TEST(Host, OpeningThePrivateDemoDatabaseMovesTheDemosOwnCteToToday)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther
-                                           | QFileDevice::ExeGroup | QFileDevice::ReadGroup);
-    const QString folder = home.path() + QStringLiteral("/cte-module");
-    const QStringList env{QStringLiteral("XDG_DATA_HOME=") + home.path(), QStringLiteral("PGHOST="),
-                          QStringLiteral("PGPORT="), QStringLiteral("PGUSER=")};
-    struct Stop {
-        QString folder;
-        ~Stop()
-        {
-            QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/cluster"), {QStringLiteral("stop"), folder});
-        }
-    } stop{folder};
+    PrivateDemoHome demoHome;
+    ASSERT_TRUE(demoHome.home.isValid());
+    const QTemporaryDir& home = demoHome.home;
+    const QStringList& env = demoHome.env;
     const HostRun first = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("a.png"))}, env);
     ASSERT_TRUE(first.exitCode == 0 || first.err.contains(kNoRegister)) << first.err.toStdString();
 
-    const QString conninfo = QStringLiteral("host='%1' port=5432 dbname=cte_demo").arg(folder)
-                             + (geteuid() == 0 ? QStringLiteral(" user=postgres") : QString());
+    const QString conninfo = demoHome.conninfo();
     const QString demoDates = QStringLiteral(
         "select string_agg(concat_ws('/', id_cte, current_date - data_emissao::date, current_date - data_saida::date,"
         " current_date - data_autorizacao::date), ',' order by id_cte) from talmo_fis.cte where id_cte in"
