@@ -53,6 +53,23 @@ protected:
         return out;
     }
     static QVariantList codes(const PesquisaGlobalForm& w) { return column(w, QStringLiteral("Código")); }
+
+    // Picks the column, operator and case rule as a user does, types the text and searches; true when the
+    // search was refused (the silent abort).
+    static bool searchFor(TF_PesquisaGlobal5& f, const QString& column, const char* op,
+                          ui::RadioButton* TF_PesquisaGlobal5::*rule, const char* text)
+    {
+        f.ComboBox1->setItemIndex(int(f.ComboBox1->items().indexOf(column)));
+        f.ComboBox2->setItemIndex(int(f.ComboBox2->items().indexOf(QString::fromUtf8(op))));
+        (f.*rule)->setChecked(true);
+        f.Word_Search->setText(QString::fromUtf8(text));
+        try {
+            f.B_Localiza->click();
+        } catch (const ui::Abort&) {
+            return true;
+        }
+        return false;
+    }
 };
 
 QVariantList ints(std::initializer_list<int> values)
@@ -132,15 +149,7 @@ TEST_F(GlobalSearchTest, OperatorsAndCaseRulesFindTheRowsTheySay)
         bool aborted = false;
         QString value;
         session->modal.once<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& f) {
-            f.ComboBox1->setItemIndex(int(f.ComboBox1->items().indexOf(QString::fromUtf8(c.column))));
-            f.ComboBox2->setItemIndex(int(f.ComboBox2->items().indexOf(QString::fromUtf8(c.op))));
-            (f.*c.rule)->setChecked(true);
-            f.Word_Search->setText(QString::fromUtf8(c.text));
-            try {
-                f.B_Localiza->click();
-            } catch (const ui::Abort&) {
-                aborted = true;
-            }
+            aborted = searchFor(f, QString::fromUtf8(c.column), c.op, c.rule, c.text);
             found = codes(f);
             recNo = f.Query->recNo();
             value = f.valorPesquisa().toString();
@@ -199,14 +208,7 @@ TEST_F(GlobalSearchTest, NumbersTypedWithDecimalCommaOrPointAreComparedAsNumbers
         SCOPED_TRACE(QStringLiteral("%1 %2 \"%3\"").arg(c.column, c.op, c.text).toStdString());
         QVariantList found;
         session->modal.once<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& f) {
-            f.ComboBox1->setItemIndex(int(f.ComboBox1->items().indexOf(QString::fromUtf8(c.column))));
-            f.ComboBox2->setItemIndex(int(f.ComboBox2->items().indexOf(QString::fromUtf8(c.op))));
-            (f.*c.rule)->setChecked(true);
-            f.Word_Search->setText(QString::fromUtf8(c.text));
-            try {
-                f.B_Localiza->click();
-            } catch (const ui::Abort&) {
-            }
+            searchFor(f, QString::fromUtf8(c.column), c.op, c.rule, c.text);
             found = codes(f);
             if (f.modalResult() == ui::mrNone)
                 f.B_Cancela->click();
@@ -240,14 +242,7 @@ TEST_F(GlobalSearchTest, ABackslashInALikeSearchStandsForItself)
         SCOPED_TRACE(QStringLiteral("%1 \"%2\"").arg(c.op, c.text).toStdString());
         QVariantList found;
         session->modal.once<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& f) {
-            f.ComboBox1->setItemIndex(int(f.ComboBox1->items().indexOf(QStringLiteral("Nome"))));
-            f.ComboBox2->setItemIndex(int(f.ComboBox2->items().indexOf(QString::fromUtf8(c.op))));
-            (f.*c.rule)->setChecked(true);
-            f.Word_Search->setText(QString::fromUtf8(c.text));
-            try {
-                f.B_Localiza->click();
-            } catch (const ui::Abort&) {
-            }
+            searchFor(f, QStringLiteral("Nome"), c.op, c.rule, c.text);
             found = codes(f);
             if (f.modalResult() == ui::mrNone)
                 f.B_Cancela->click();
