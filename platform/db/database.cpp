@@ -114,13 +114,10 @@ void Database::open()
         conninfo = server;
     else if (!server.isEmpty())
         conninfo = QStringLiteral("dbname=") + quoted(server);
-    if (!uri) {
-        if (!user.isEmpty())
-            conninfo += QStringLiteral(" user=") + quoted(user);
-        if (!password.isEmpty())
-            conninfo += QStringLiteral(" password=") + quoted(password);
-    }
-    auto c = std::make_unique<Connection>(conninfo.trimmed());
+    if (!uri && !user.isEmpty())
+        conninfo += QStringLiteral(" user=") + quoted(user);
+    // The password goes to libpq as a parameter of its own, so the connection's text never holds it.
+    auto c = std::make_unique<Connection>(conninfo.trimmed(), QString(), uri ? QString() : password);
     c->setSession(session());
     own_ = std::move(c);
     if (afterConnect) {

@@ -1,5 +1,7 @@
 #include "db_fixture.h"
 #include "platform/db/query.h"
+#include <QCoreApplication>
+#include <QScopeGuard>
 
 namespace {
 
@@ -95,6 +97,41 @@ TEST(DatabaseOwnConnection, FailingAfterConnectFailsTheQueryAndKeepsNoConnection
     d.afterConnect = [](db::Database& self) { self.connection().exec("set role no_such_role_here"); };
     EXPECT_THROW(one("select 1"), db::DatabaseError);
     EXPECT_FALSE(d.connected());
+}
+
+// A role that must prove its password: the typed password reaches the server whatever it holds, and the
+// connection's text never carries it.
+TEST(DatabaseOwnConnection, SendsThePasswordApartFromTheConnectionText)
+{
+    const QString role = QStringLiteral("senha_%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("a b'c\\ d=");
+    db::Connection admin(tests::conninfo());
+    admin.execScript(QStringLiteral("SET client_min_messages = warning; DROP ROLE IF EXISTS %1").arg(role));
+    admin.exec(QStringLiteral("select set_config('talmo.senha', $1, false)"), {password});
+    admin.execScript(QStringLiteral("DO $$ BEGIN EXECUTE format('CREATE ROLE %1 LOGIN PASSWORD %L', "
+                                    "current_setting('talmo.senha')); END $$")
+                         .arg(role));
+    auto dropRole = qScopeGuard([&] { admin.execScript(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role)); });
+
+    struct Case {
+        QString password;
+        bool connects;
+    };
+    for (const Case& c : {Case{password, true}, Case{QStringLiteral("a b'c"), false}}) {
+        db::Database d("Data_Base");
+        d.setParams({"SERVER NAME=" + tests::conninfo(), "USER NAME=" + role, "PASSWORD=" + c.password});
+        if (!c.connects) {
+            EXPECT_THROW(d.connection(), db::DatabaseError);
+            EXPECT_FALSE(d.connected());
+            continue;
+        }
+        EXPECT_EQ(one("select session_user"), role);
+        EXPECT_TRUE(d.connection().usedPassword());
+        const QString text = d.connection().conninfo();
+        EXPECT_FALSE(text.contains(QStringLiteral("password"), Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("a b"))) << text.toStdString();
+        EXPECT_TRUE(d.connection().conninfo().contains(role));
+    }
 }
 
 TEST_F(DatabaseTest, AutocommitUnlessATransactionIsStarted)

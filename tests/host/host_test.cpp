@@ -43,8 +43,6 @@ HostRun runHost(const QStringList& arguments, const QStringList& extra = {})
     return r;
 }
 
-const QString kNoRegister = QStringLiteral("TF_Cte is not available");
-
 // A user's data folder for the host's private demo cluster, stopped when the test ends.
 struct PrivateDemoHome {
     PrivateDemoHome()
@@ -102,13 +100,6 @@ TEST(Host, OpensTheRegisterAndSavesItsPicture)
         if (modeless)
             args << QStringLiteral("--modeless");
         const HostRun r = runHost(args);
-        if (r.err.contains(kNoRegister)) {
-            // Everything up to the register ran: connection, rows, module, DBSync.
-            EXPECT_EQ(r.exitCode, 1);
-            EXPECT_EQ(r.err.count(QStringLiteral("cte-host: ")), 1) << r.err.toStdString();
-            EXPECT_FALSE(QFile::exists(png));
-            continue;
-        }
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         QImage picture(png);
         ASSERT_FALSE(picture.isNull());
@@ -127,7 +118,7 @@ TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)
     const QStringList& env = demoHome.env;
 
     const HostRun first = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("a.png"))}, env);
-    ASSERT_TRUE(first.exitCode == 0 || first.err.contains(kNoRegister)) << first.err.toStdString();
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     ASSERT_TRUE(QFile::exists(demoHome.folder + QStringLiteral("/data/PG_VERSION")));
 
     const QString conninfo = demoHome.conninfo();
@@ -140,7 +131,7 @@ TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)
         demo.execScript(QStringLiteral("insert into talmo.parameters (name) values ('MARCA DO TESTE')"));
     }
     const HostRun second = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("b.png"))}, env);
-    ASSERT_TRUE(second.exitCode == 0 || second.err.contains(kNoRegister)) << second.err.toStdString();
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     db::Connection demo(conninfo);
     EXPECT_EQ(demo.exec(QStringLiteral("select count(*) from talmo.parameters where name = 'MARCA DO TESTE'"))
                   .value(0, 0)
@@ -157,7 +148,7 @@ TEST(Host, OpeningThePrivateDemoDatabaseMovesTheDemosOwnCteToToday)
     const QTemporaryDir& home = demoHome.home;
     const QStringList& env = demoHome.env;
     const HostRun first = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("a.png"))}, env);
-    ASSERT_TRUE(first.exitCode == 0 || first.err.contains(kNoRegister)) << first.err.toStdString();
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
 
     const QString conninfo = demoHome.conninfo();
     const QString demoDates = QStringLiteral(
@@ -185,7 +176,7 @@ TEST(Host, OpeningThePrivateDemoDatabaseMovesTheDemosOwnCteToToday)
         ASSERT_GT(userCte, 9);
     }
     const HostRun second = runHost({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("b.png"))}, env);
-    ASSERT_TRUE(second.exitCode == 0 || second.err.contains(kNoRegister)) << second.err.toStdString();
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     db::Connection demo(conninfo);
     EXPECT_EQ(demo.exec(demoDates).value(0, 0).toString(), today);
     EXPECT_EQ(demo.exec(QStringLiteral("select current_date - data_emissao::date from talmo_fis.cte where id_cte = $1"),
