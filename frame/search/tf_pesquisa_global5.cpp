@@ -98,12 +98,15 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
     runSearch();
     if (Query->isEmpty())
         return;
+    // One row found is taken at once; looking one row further tells it without reading the whole answer.
     Query->first();
-    if (Query->recordCount() == 1) {
+    Query->next();
+    const bool single = Query->eof();
+    Query->first();
+    if (single) {
         B_OK->click();
         return;
     }
-    Query->first();
     ui::abort();
 }
 

@@ -500,3 +500,26 @@ TEST_F(GlobalSearchTest, WordSearchBindsThePatternOfTheModeAndReturnsTheWholeRow
 }
 
 } // namespace
+
+namespace {
+
+// Deciding whether a search found one row reads no further than the second row of a long answer.
+TEST_F(GlobalSearchTest, ALongAnswerStaysOpenWithoutBeingReadWhole)
+{
+    auto w = ui::makeForm<TF_PesquisaGlobal5>();
+    const QString sql = QStringLiteral("select g \"Código\", 'NOME ' || g \"Nome\" from generate_series(1, 20000) g");
+    bool allRead = true, refused = false;
+    QVariant first;
+    session->modal.once<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& f) {
+        refused = searchFor(f, QStringLiteral("Nome"), "Contendo", &TF_PesquisaGlobal5::RadioMaiuscula, "NOME");
+        allRead = f.Query->allFetched();
+        first = f.Query->field(0).value();
+        f.B_Cancela->click();
+    });
+    w->Open(sql, 1, 2, 1, pgWordSearch, QStringLiteral("Código"));
+    EXPECT_TRUE(refused); // several rows: the list stays for a pick
+    EXPECT_FALSE(allRead);
+    EXPECT_EQ(first.toInt(), 1);
+}
+
+} // namespace
