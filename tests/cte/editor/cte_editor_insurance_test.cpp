@@ -5,6 +5,7 @@
 #include "frame/search/tf_pesquisa_global5.h"
 #include "frame/windows/tf_login.h"
 #include "platform/ui/color_names.h"
+#include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_text.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include <QRadioButton>
 
 namespace {
 
@@ -272,6 +274,37 @@ TEST_F(CteEditorPreviousDocumentsTest, AKeyIsStoredOnceAcrossALaterSaveAndItsDel
         click(ed.B_Grava);
     });
     EXPECT_EQ(keys(), 0);
+}
+
+// The page as a user works it: the key typed in the grid (no more than 44 characters), the issuer picked.
+TEST_F(CteEditorPreviousDocumentsTest, TheKeyIsTypedInTheGridAndTheIssuerIsWrittenIntoTheCte)
+{
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET tipo_servico = 1 WHERE id_cte = 9860"));
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        selectPage(ed.tbsDados);
+        selectPage(ed.tabSheetDocAnterior);
+        processEvents();
+        // a CTe without an issuer shows the sender, and nothing is written for it
+        EXPECT_EQ(ed.rgEmissorDocAnterior->itemIndex(), 0);
+        EXPECT_TRUE(field(ed, "EMISSOR_DOC_ANTERIOR_PAPEL").isNull());
+        const QList<QRadioButton*> items = ed.rgEmissorDocAnterior->findChildren<QRadioButton*>();
+        ASSERT_EQ(items.size(), 5);
+        EXPECT_EQ(items[4]->text(), QStringLiteral("Outros"));
+        items[3]->click();
+        EXPECT_EQ(field(ed, "EMISSOR_DOC_ANTERIOR_PAPEL").asInteger(), 3);
+
+        click(ed.btinseredoc);
+        ASSERT_EQ(ed.Q_documentoAnterior->state(), db::DatasetState::Insert);
+        clickCell(ed.grdDocAnterior, 0, ed.grdDocAnterior->column(0));
+        typeText(ed.grdDocAnterior, kChave + QStringLiteral("999"));
+        leave();
+        EXPECT_EQ(ed.Q_documentoAnterior->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), kChave);
+        click(ed.B_Grava);
+    });
+    EXPECT_EQ(keys(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte_docanterior WHERE id_cte = 9860")), kChave);
+    EXPECT_EQ(value(QStringLiteral("SELECT emissor_doc_anterior_papel FROM talmo_fis.cte WHERE id_cte = 9860")), "3");
 }
 
 } // namespace
