@@ -414,6 +414,8 @@ TEST_F(CteEditorInsuranceDialogTest, AnAuthorisedCarrierRowOpensLockedAndAnother
             EXPECT_TRUE(d.edtNumeroAverbacao->enabled());
             d.btnPesquisaSeguradoraClick(); // no search opens
             typeAndLeave(d.edtNumeroAverbacao, QStringLiteral("x1"));
+            if (const QString kept = qEnvironmentVariable("CTE_TEST_PICTURES"); !kept.isEmpty())
+                grab(&d, kept + QStringLiteral("/cte_editor_seguro_dialogo.png"));
             click(d.B_Grava);
         });
         focus(ed.grdSeguro);
@@ -424,6 +426,8 @@ TEST_F(CteEditorInsuranceDialogTest, AnAuthorisedCarrierRowOpensLockedAndAnother
         ed.Q_CteSeguro->next();
         processEvents();
         EXPECT_FALSE(authorisationShown(ed));
+        if (const QString kept = qEnvironmentVariable("CTE_TEST_PICTURES"); !kept.isEmpty())
+            grab(&ed, kept + QStringLiteral("/cte_editor_seguro_tomador.png"));
         session->modal.once<cte::TF_CteDetalheSeguro>([&](cte::TF_CteDetalheSeguro& d) {
             EXPECT_TRUE(d.lcbResponsavel->enabled());
             EXPECT_TRUE(d.edtSeguradora->enabled());
@@ -460,10 +464,15 @@ TEST_F(CteEditorInsuranceDialogTest, TheInsurerFieldTakesTheNameOfAKnownCodeAndE
             EXPECT_EQ(row(), QStringLiteral("9861|COM CONTRATO"));
 
             session->dialogs.answer(ui::mrOk, QStringLiteral("Seguradora não Cadastrada no Sistema!"));
+            typeAndLeave(d.edtSeguradora, QStringLiteral("98699"));
+            EXPECT_EQ(row(), QStringLiteral("|"));
+            EXPECT_EQ(d.activeControl(), d.edtSeguradora);
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Seguradora não Cadastrada no Sistema!"));
             q.fieldByName(QStringLiteral("ID_SEGURADORA")).setValue(98699);
             EXPECT_THROW(d.edtSeguradoraExit(), ui::Abort);
             EXPECT_EQ(row(), QStringLiteral("|"));
-            EXPECT_EQ(d.activeControl(), d.edtSeguradora);
+            q.fieldByName(QStringLiteral("ID_SEGURADORA")).setValue(0);
+            EXPECT_NO_THROW(d.edtSeguradoraExit()); // 0 is no insurer: nothing is looked up
 
             // F3 in the field: the insurers' search, the choice looked up
             session->modal.once<frame::TF_PesquisaGlobal5>([](frame::TF_PesquisaGlobal5& s) {

@@ -10,12 +10,20 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
 
 using namespace ui::testing;
 
 namespace {
+
+// A window's picture, kept in $CTE_TEST_PICTURES when set; it is never blank.
+void picture(QWidget* window, const QString& name)
+{
+    const QString kept = qEnvironmentVariable("CTE_TEST_PICTURES");
+    EXPECT_FALSE(isBlank(grab(window, kept.isEmpty() ? QString() : kept + u'/' + name)));
+}
 
 class CteEditorSubcontractingTest : public CteEditorTest {
 protected:
@@ -49,12 +57,14 @@ TEST_F(CteEditorSubcontractingTest, ANewExpenseTakesTheCteTheCategoryAndTheHighe
         const char* what;
         int categoria;
         QString relations; // (id_entidade, id_tipo_entidade) rows for the carrier 101
-        QString expectedType, expectedCategory;
+        QString expectedType, expectedCategory, shownCategory;
     };
     const std::vector<Case> cases{
-        {"no relation", kCategoriaSubcontratacao, {}, QStringLiteral("7"), QStringLiteral("9871|9872")},
+        {"no relation", kCategoriaSubcontratacao, {}, QStringLiteral("7"), QStringLiteral("9871|9872"),
+         QStringLiteral("FRETE TERCEIRO|SUBCONTRATO")},
         {"the highest of two carrier relations, whatever their case", kCategoriaNenhuma,
-         QStringLiteral("(1, 101, 9873), (2, 101, 9874), (3, 101, 9875)"), QStringLiteral("9874"), QStringLiteral("|")},
+         QStringLiteral("(1, 101, 9873), (2, 101, 9874), (3, 101, 9875)"), QStringLiteral("9874"), QStringLiteral("|"),
+         QStringLiteral("|")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,12 +78,15 @@ TEST_F(CteEditorSubcontractingTest, ANewExpenseTakesTheCteTheCategoryAndTheHighe
                  + c.relations);
         auto w = openRegister();
         altera(*w, 9870, [&](cte::TF_CteDetalhe& ed) {
-            session->modal.once<cte::TF_CteDetalheSubContratacao>([](cte::TF_CteDetalheSubContratacao& d) {
+            session->modal.once<cte::TF_CteDetalheSubContratacao>([&c](cte::TF_CteDetalheSubContratacao& d) {
                 typeAndLeave(d.edtCodigoEntidade, QString::number(fx::kCodEmitente1));
                 EXPECT_EQ(d.txtNomeEntidade->caption(), QStringLiteral("TRANSPORTADORA TESTE UM"));
                 EXPECT_TRUE(d.edtData->readOnly());
                 EXPECT_EQ(d.edtDocumento->text(), QStringLiteral("4321"));
+                EXPECT_EQ(d.edtEspecieComissao->text() + u'|' + d.edtTipoDespesa->text(), c.shownCategory);
                 d.MainTable->fieldByName(QStringLiteral("VALOR")).setValue(150.25);
+                if (c.categoria == kCategoriaSubcontratacao)
+                    picture(&d, QStringLiteral("cte_editor_subcontratacao_dialogo.png"));
                 click(d.B_Grava);
             });
             click(ed.btnInserirSubContratacao);
@@ -90,6 +103,12 @@ TEST_F(CteEditorSubcontractingTest, ANewExpenseTakesTheCteTheCategoryAndTheHighe
             EXPECT_EQ(ed.grdSubContratacao->rowCount(), 1);
             EXPECT_EQ(ed.grdSubContratacao->rowText(0, ed.grdSubContratacao->column(1)),
                       QStringLiteral("TRANSPORTADORA TESTE UM"));
+            if (c.categoria == kCategoriaSubcontratacao) {
+                selectPage(ed.tbsTransporte);
+                selectPage(ed.tbsDespesaSubContratacao);
+                processEvents();
+                picture(&ed, QStringLiteral("cte_editor_subcontratacao.png"));
+            }
             closeEditor(ed);
         });
     }
