@@ -170,6 +170,11 @@ void TF_CteDetalhe::setUpInsuranceList()
     Q_documentoAnterior->updateObject = UPD_documentoAnterior;
     Q_documentoAnterior->afterInsert = [this](db::Dataset& ds) { Q_documentoAnteriorAfterInsert(ds); };
     Q_documentoAnterior->afterPost = [this](db::Dataset& ds) { Q_documentoAnteriorAfterPost(ds); };
+    // a locked CTe's keys take no typing in the grid
+    Q_documentoAnterior->beforeEdit = [this](db::Dataset&) {
+        if (btinseredoc && !btinseredoc->enabled())
+            ui::abort();
+    };
 }
 
 void TF_CteDetalhe::Q_documentoAnteriorAfterInsert(db::Dataset& DataSet)

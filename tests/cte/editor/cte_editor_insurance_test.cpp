@@ -307,6 +307,31 @@ TEST_F(CteEditorPreviousDocumentsTest, TheKeyIsTypedInTheGridAndTheIssuerIsWritt
     EXPECT_EQ(value(QStringLiteral("SELECT emissor_doc_anterior_papel FROM talmo_fis.cte WHERE id_cte = 9860")), "3");
 }
 
+TEST_F(CteEditorPreviousDocumentsTest, AReleasedCteKeepsItsKeysAsTheyAre)
+{
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET tipo_servico = 1, fechado = 1 WHERE id_cte = 9860;"
+                        "INSERT INTO talmo_fis.cte_docanterior (id_cte_docanterior, chave_acesso, id_cte) "
+                        "VALUES (98609, '%1', 9860)")
+             .arg(kChave));
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        selectPage(ed.tbsDados);
+        selectPage(ed.tabSheetDocAnterior);
+        processEvents();
+        EXPECT_FALSE(ed.btinseredoc->enabled());
+        EXPECT_FALSE(ed.btdeletedoc->enabled());
+        EXPECT_FALSE(ed.rgEmissorDocAnterior->enabled());
+        click(ed.btdeletedoc);
+        clickCell(ed.grdDocAnterior, 0, ed.grdDocAnterior->column(0));
+        typeText(ed.grdDocAnterior, QStringLiteral("1234"));
+        leave();
+        EXPECT_EQ(ed.Q_documentoAnterior->state(), db::DatasetState::Browse);
+        EXPECT_EQ(ed.Q_documentoAnterior->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), kChave);
+        closeEditor(ed);
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte_docanterior WHERE id_cte = 9860")), kChave);
+}
+
 } // namespace
 
 namespace {
