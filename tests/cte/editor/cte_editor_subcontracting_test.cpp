@@ -3,6 +3,7 @@
 #include "cte/editor/detail_list.h"
 #include "cte/editor/tf_cte_detalhe_sub_contratacao.h"
 #include "cte/register/tf_cte.h"
+#include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_edit.h"
@@ -159,6 +160,21 @@ TEST_F(CteEditorSubcontractingTest, TheCarrierFieldNamesACarrierRefusesAnInactiv
                               + q.fieldByName(QStringLiteral("NOME_ENTIDADE")).asString(),
                           c.row);
             }
+            // the search lists carriers only; the choice is looked up
+            session->modal.once<frame::TF_PesquisaGlobal5>([](frame::TF_PesquisaGlobal5& s) {
+                QList<qint64> codes;
+                for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                    codes << s.Query->field(0).asInteger();
+                EXPECT_TRUE(codes.contains(fx::kCodEmitente2));
+                EXPECT_FALSE(codes.contains(6004)); // no carrier
+                s.Query->locate(s.Query->field(0).fieldName(), fx::kCodEmitente2);
+                s.B_OKClick();
+            });
+            click(d.btnPesquisaEntidade);
+            EXPECT_EQ(q.fieldByName(QStringLiteral("ID_ENTIDADE")).asInteger(), fx::kEmitente2);
+            EXPECT_EQ(q.fieldByName(QStringLiteral("NOME_ENTIDADE")).asString(), QStringLiteral("TRANSPORTADORA TESTE DOIS"));
+            q.fieldByName(QStringLiteral("ID_ENTIDADE")).setValue(103);
+
             // the post refuses the inactive carrier too, and nothing is stored
             session->dialogs.answer(ui::mrOk, QStringLiteral("encontra-se inativada no Sistema"));
             EXPECT_THROW(d.Grava(), ui::Abort);
