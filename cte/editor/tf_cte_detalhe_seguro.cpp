@@ -51,8 +51,8 @@ TF_CteDetalheSeguro::TF_CteDetalheSeguro(ui::Form* owner, db::DataSource* seguro
     pnlDados->setBevelOuter(ui::Bevel::None);
     ui::Panel* p = pnlDados;
     lblResponsavel = label(p, "lblResponsavel", "Responsável Seguro");
-    lcbResponsavel = codeBox(p, "lcbResponsavel", seguro, "RESPONSAVEL_SEGURO", DS_Responsavel, "CODIGO",
-                             "DESCRICAO", 200);
+    lcbResponsavel =
+        codeBox(p, "lcbResponsavel", seguro, "RESPONSAVEL_SEGURO", DS_Responsavel, "CODIGO", "DESCRICAO", 200);
     lcbResponsavel->onCloseUp = [this] { lcbResponsavelCloseUp(); };
     p->addSpace();
 

@@ -430,10 +430,11 @@ void TF_CteDetalhe::buildInsurancePages()
     btnAlterarSubContratacao = listButton(pnlBotoesSubContratacao, "btnAlterarSubContratacao", "Alterar");
     btnExcluirSubContratacao = listButton(pnlBotoesSubContratacao, "btnExcluirSubContratacao", "Excluir");
     pnlBotoesSubContratacao->addSpace();
-    grdSubContratacao = listGrid(
-        tbsDespesaSubContratacao, "grdSubContratacao", DS_SubContratacao,
-        {{"CODIGO_ENTIDADE", "Código", 70}, {"NOME_ENTIDADE", "Nome", 300}, {"VALOR", "Valor", 100},
-         {"OBSERVACAO", "Observação", 330}});
+    grdSubContratacao = listGrid(tbsDespesaSubContratacao, "grdSubContratacao", DS_SubContratacao,
+                                 {{"CODIGO_ENTIDADE", "Código", 70},
+                                  {"NOME_ENTIDADE", "Nome", 300},
+                                  {"VALOR", "Valor", 100},
+                                  {"OBSERVACAO", "Observação", 330}});
     grdSubContratacao->columnByField(QStringLiteral("VALOR"))->setAlign(ui::TextAlign::Right);
     subContratacoes =
         new DetailList(*this, {btnInserirSubContratacao, btnAlterarSubContratacao, btnExcluirSubContratacao},

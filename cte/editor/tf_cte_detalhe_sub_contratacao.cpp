@@ -19,7 +19,8 @@ namespace {
 frame::LookupEntity carrier()
 {
     frame::LookupEntity e;
-    e.entity = QStringLiteral("TALMO_VEN.V_ENTIDADE E JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = E.ID_ENTIDADE");
+    e.entity =
+        QStringLiteral("TALMO_VEN.V_ENTIDADE E JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = E.ID_ENTIDADE");
     e.codeColumn = QStringLiteral("E.CODIGO_ENTIDADE");
     e.descriptionColumn = QStringLiteral("E.NOME");
     e.searchSql = db::sqlText(uR"sql(
@@ -102,10 +103,7 @@ void TF_CteDetalheSubContratacao::btnPesquisaEntidadeClick()
     entidade_->search();
 }
 
-void TF_CteDetalheSubContratacao::edtCodigoEntidadeKeyDown(int& Key)
-{
-    frame::runSearchOnF3(Key, btnPesquisaEntidade);
-}
+void TF_CteDetalheSubContratacao::edtCodigoEntidadeKeyDown(int& Key) { frame::runSearchOnF3(Key, btnPesquisaEntidade); }
 
 void TF_CteDetalheSubContratacao::clearEntity()
 {

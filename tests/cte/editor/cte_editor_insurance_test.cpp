@@ -4,17 +4,17 @@
 #include "cte/register/tf_cte.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "frame/windows/tf_login.h"
+#include "platform/db/query.h"
+#include "platform/ui/abort.h"
 #include "platform/ui/color_names.h"
-#include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_text.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/tab_sheet.h"
-#include "platform/db/query.h"
-#include "platform/ui/abort.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
 #include <QRadioButton>
@@ -373,8 +373,9 @@ TEST_F(CteEditorInsuranceDialogTest, TheDialogStoresEachRowOnceAndTheCarrierAsHo
         });
         click(ed.btnInserirSeguro);
         EXPECT_EQ(rows(), 1);
-        EXPECT_EQ(stored("responsavel_seguro || '|' || autorizado || '|' || nome_seguradora || '|' || numero_averbacao"),
-                  QStringLiteral("0|1|SEM CONTRATO|AV-77"));
+        EXPECT_EQ(
+            stored("responsavel_seguro || '|' || autorizado || '|' || nome_seguradora || '|' || numero_averbacao"),
+            QStringLiteral("0|1|SEM CONTRATO|AV-77"));
         EXPECT_FALSE(ed.Q_CteSeguro->updatesPending());
         EXPECT_EQ(ed.grdSeguro->rowCount(), 1);
         EXPECT_FALSE(authorisationShown(ed));
@@ -417,10 +418,11 @@ TEST_F(CteEditorInsuranceDialogTest, AnAuthorisedCarrierRowOpensLockedAndAnother
         " (98600, 9860, 4, 9861, 'COM CONTRATO', 'M', 1, 'ANTES', localtimestamp(0)),"
         " (98601, 9860, 5, 9861, 'COM CONTRATO', 'M', 1, 'ANTES', localtimestamp(0))"));
     const auto storedOf = [](int id) {
-        return value(QStringLiteral("SELECT responsavel_seguro || '|' || autorizado || '|' || "
-                                    "coalesce(usuario_autorizacao, '-') || '|' || (data_autorizacao IS NULL) || '|' || "
-                                    "coalesce(numero_averbacao, '-') FROM talmo_fis.cte_seguro WHERE id_cte_seguro = %1")
-                         .arg(id));
+        return value(
+            QStringLiteral("SELECT responsavel_seguro || '|' || autorizado || '|' || "
+                           "coalesce(usuario_autorizacao, '-') || '|' || (data_autorizacao IS NULL) || '|' || "
+                           "coalesce(numero_averbacao, '-') FROM talmo_fis.cte_seguro WHERE id_cte_seguro = %1")
+                .arg(id));
     };
     const QColor buttonFace = ui::colorFromName(QStringLiteral("clBtnFace"));
     auto w = openRegister();

@@ -31,23 +31,25 @@ protected:
     void SetUp() override
     {
         CteEditorTest::SetUp();
-        exec(QStringLiteral(
-            "INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome) VALUES (9871, 'FRETE TERCEIRO') "
-            "ON CONFLICT DO NOTHING;"
-            "INSERT INTO talmo_fro.tipo_despesa (sequencial_tipo_despesa, descricao) VALUES (9872, 'SUBCONTRATO') "
-            "ON CONFLICT DO NOTHING;"
-            "UPDATE talmo_fis.categoria_cte SET sequencial_especie_comissao = 9871, sequencial_tipo_despesa = 9872 "
-            " WHERE id_categoria_cte = %1;"
-            "INSERT INTO talmo_ven.tipo_entidade (id_tipo_entidade, descricao) VALUES "
-            " (9873, 'Transportadora'), (9874, 'TRANSPORTADORA'), (9875, 'CLIENTE') ON CONFLICT DO NOTHING;"
-            "DELETE FROM talmo_ven.relacionamento_entidade;")
-                 .arg(kCategoriaSubcontratacao));
+        exec(
+            QStringLiteral(
+                "INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome) VALUES (9871, 'FRETE TERCEIRO') "
+                "ON CONFLICT DO NOTHING;"
+                "INSERT INTO talmo_fro.tipo_despesa (sequencial_tipo_despesa, descricao) VALUES (9872, 'SUBCONTRATO') "
+                "ON CONFLICT DO NOTHING;"
+                "UPDATE talmo_fis.categoria_cte SET sequencial_especie_comissao = 9871, sequencial_tipo_despesa = 9872 "
+                " WHERE id_categoria_cte = %1;"
+                "INSERT INTO talmo_ven.tipo_entidade (id_tipo_entidade, descricao) VALUES "
+                " (9873, 'Transportadora'), (9874, 'TRANSPORTADORA'), (9875, 'CLIENTE') ON CONFLICT DO NOTHING;"
+                "DELETE FROM talmo_ven.relacionamento_entidade;")
+                .arg(kCategoriaSubcontratacao));
         addCte(9870, {{QStringLiteral("id_categoria_cte"), QString::number(kCategoriaSubcontratacao)},
                       {QStringLiteral("numero_documento"), QStringLiteral("4321")}});
     }
     static QString stored(const QString& columns)
     {
-        return value(QStringLiteral("SELECT %1 FROM talmo_ven.conta_corrente_entidade WHERE id_cte = 9870").arg(columns));
+        return value(
+            QStringLiteral("SELECT %1 FROM talmo_ven.conta_corrente_entidade WHERE id_cte = 9870").arg(columns));
     }
     static int expenses() { return count(QStringLiteral("talmo_ven.conta_corrente_entidade WHERE id_cte = 9870")); }
 };
@@ -61,7 +63,11 @@ TEST_F(CteEditorSubcontractingTest, ANewExpenseTakesTheCteTheCategoryAndTheHighe
         QString expectedType, expectedCategory, shownCategory;
     };
     const std::vector<Case> cases{
-        {"no relation", kCategoriaSubcontratacao, {}, QStringLiteral("7"), QStringLiteral("9871|9872"),
+        {"no relation",
+         kCategoriaSubcontratacao,
+         {},
+         QStringLiteral("7"),
+         QStringLiteral("9871|9872"),
          QStringLiteral("FRETE TERCEIRO|SUBCONTRATO")},
         {"the highest of two carrier relations, whatever their case", kCategoriaNenhuma,
          QStringLiteral("(1, 101, 9873), (2, 101, 9874), (3, 101, 9875)"), QStringLiteral("9874"), QStringLiteral("|"),
@@ -126,7 +132,11 @@ TEST_F(CteEditorSubcontractingTest, TheCarrierFieldNamesACarrierRefusesAnInactiv
         QString row; // ID_ENTIDADE|CODIGO_ENTIDADE|NOME_ENTIDADE afterwards
     };
     const std::vector<Case> cases{
-        {"a carrier", QString::number(fx::kCodEmitente1), {}, ui::mtInformation, false,
+        {"a carrier",
+         QString::number(fx::kCodEmitente1),
+         {},
+         ui::mtInformation,
+         false,
          QStringLiteral("101|5001|TRANSPORTADORA TESTE UM")},
         {"no code", QStringLiteral("0"), {}, ui::mtInformation, false, QStringLiteral("||")},
         {"no carrier", QString::number(6004), QStringLiteral("ATENÇÃO: Entidade não cadastrada!"), ui::mtInformation,
@@ -172,7 +182,8 @@ TEST_F(CteEditorSubcontractingTest, TheCarrierFieldNamesACarrierRefusesAnInactiv
             });
             click(d.btnPesquisaEntidade);
             EXPECT_EQ(q.fieldByName(QStringLiteral("ID_ENTIDADE")).asInteger(), fx::kEmitente2);
-            EXPECT_EQ(q.fieldByName(QStringLiteral("NOME_ENTIDADE")).asString(), QStringLiteral("TRANSPORTADORA TESTE DOIS"));
+            EXPECT_EQ(q.fieldByName(QStringLiteral("NOME_ENTIDADE")).asString(),
+                      QStringLiteral("TRANSPORTADORA TESTE DOIS"));
             q.fieldByName(QStringLiteral("ID_ENTIDADE")).setValue(103);
 
             // the post refuses the inactive carrier too, and nothing is stored
