@@ -31,6 +31,8 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
     pnlPrincipal->setMargins(2);
     buildHeader();
     buildTabs();
+    // Insurance, sub-contracting and previous documents
+    buildInsurancePages();
 
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };
@@ -185,11 +187,15 @@ void TF_CteDetalhe::FormCreate()
     // The detail dialogs and the postal-code window TF_CEP are created here, in the order of their list,
     // each kept in its unit's global.
     pcTransporte->setActivePage(tbsTransporteGeral);
+    // Insurance, sub-contracting and previous documents
+    createInsuranceDialogs();
 }
 
 void TF_CteDetalhe::FormDestroy()
 {
     // The dialogs created in FormCreate and TF_CEP are freed here, each global cleared before its object.
+    // Insurance, sub-contracting and previous documents
+    freeInsuranceDialogs();
 }
 
 // ---- helpers

@@ -25,6 +25,7 @@ class DBRadioGroup;
 class DBText;
 class GridView;
 class GroupBox;
+class PopupMenu;
 class Label;
 class PageControl;
 class Panel;
@@ -35,6 +36,7 @@ class TabSheet;
 namespace cte {
 
 class TF_Cte;
+class DetailList;
 
 // The CTe editor: edits the register's current row of MainTable in place (every header control is bound
 // to the register's DS_MainTable; no copy of the row), opens the CTe's detail lists and code lists, and
@@ -398,17 +400,46 @@ public:
     void dbeCIOTExit();
 
     // --- insurance ---
+    ui::Panel* pnlBotoesSeguro = nullptr;
+    ui::SpeedButton* btnInserirSeguro = nullptr;
+    ui::SpeedButton* btnAlterarSeguro = nullptr;
+    ui::SpeedButton* btnExcluirSeguro = nullptr;
+    ui::SpeedButton* btnAutorizarSeguro = nullptr; // "Autorizar Seguro"
+    ui::GridView* grdSeguro = nullptr;
+    ui::PopupMenu* ppSeguro = nullptr;
+    DetailList* seguros = nullptr;
     db::UpdateSql* UPD_CteSeguro = nullptr;
     void Q_CteSeguroAfterInsert(db::Dataset& DataSet);
     // Names the holder, asks for the insurer, and for the carrier as holder checks its valid contract
     // (over the limit: warned, left unauthorised).
     void Q_CteSeguroBeforePost(db::Dataset& DataSet);
-    // The row is stored at once.
+    // The row is stored at once; the authorisation columns follow its holder.
     void Q_CteSeguroAfterPost(db::Dataset& DataSet);
     // Authorises the current insurance row by a second, entitled user confirmed in TF_Login.
     void btnAutorizarSeguroClick();
+    // The authorisation columns and button are shown for the carrier as holder only.
+    void Q_CteSeguroAfterScroll(db::Dataset& DataSet);
+
+    // --- sub-contracting expenses ---
+    ui::Panel* pnlBotoesSubContratacao = nullptr;
+    ui::SpeedButton* btnInserirSubContratacao = nullptr;
+    ui::SpeedButton* btnAlterarSubContratacao = nullptr;
+    ui::SpeedButton* btnExcluirSubContratacao = nullptr;
+    ui::GridView* grdSubContratacao = nullptr;
+    ui::PopupMenu* ppSubContratacao = nullptr;
+    DetailList* subContratacoes = nullptr;
+    db::UpdateSql* UPD_SubContratacao = nullptr;
+    // The CTe's company, date and number, the category's commission species and expense type.
+    void Q_SubContratcaoAfterInsert(db::Dataset& DataSet);
+    // The entity type of the entity's highest carrier relation (else 7); an inactive entity is refused.
+    void Q_SubContratacaoBeforePost(db::Dataset& DataSet);
 
     // --- previous documents (edited in the grid) ---
+    ui::Panel* pnlBotoesDocAnterior = nullptr;
+    ui::SpeedButton* btinseredoc = nullptr; // "Inclui Nf-e"
+    ui::SpeedButton* btdeletedoc = nullptr; // "Exclui NF-e"
+    ui::GridView* grdDocAnterior = nullptr;
+    ui::DBRadioGroup* rgEmissorDocAnterior = nullptr; // "Emissor Documento Anterior", EMISSOR_DOC_ANTERIOR_PAPEL
     db::UpdateSql* UPD_documentoAnterior = nullptr;
     void Q_documentoAnteriorAfterInsert(db::Dataset& DataSet);
     // The row is stored at once and the list reopened.
@@ -495,7 +526,12 @@ private:
     // Whether atualizaEstadoFechado leaves the inputs open (FECHADO 0, not imported).
     bool openForInput() const;
 
+    // Insurance, sub-contracting and previous documents (tf_cte_detalhe_seguros.cpp): the lists' statements
+    // and handlers, their pages, and their dialogs (created in FormCreate, freed in FormDestroy).
     void setUpInsuranceList();
+    void buildInsurancePages();
+    void createInsuranceDialogs();
+    void freeInsuranceDialogs();
 
     frame::LookupField* emitterField_ = nullptr;
     frame::LookupField* categoryField_ = nullptr;

@@ -1,17 +1,30 @@
+// Insurance, sub-contracting expenses and previous documents of the CTe: the lists' statements, defaults and
+// checks, the insurance authorisation, their pages and dialogs.
+#include "cte/editor/detail_list.h"
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/editor/tf_cte_detalhe_seguro.h"
+#include "cte/editor/tf_cte_detalhe_sub_contratacao.h"
+#include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
 #include "frame/routines/database_routines.h"
 #include "frame/windows/tf_login.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid_column.h"
+#include "platform/ui/grid_view.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/speed_button.h"
 #include <QScopeGuard>
+#include <tuple>
+#include <utility>
 
 namespace cte {
 
@@ -23,6 +36,78 @@ const QStringList kInsuranceColumns{QStringLiteral("ID_CTE_SEGURO"),       QStri
                                     QStringLiteral("NUMERO_AVERBACAO"),    QStringLiteral("VALOR_CARGA"),
                                     QStringLiteral("ORIGEM_AVERBACAO"),    QStringLiteral("AUTORIZADO"),
                                     QStringLiteral("USUARIO_AUTORIZACAO"), QStringLiteral("DATA_AUTORIZACAO")};
+
+// The sub-contracting expense's columns, as the update statements write them.
+const QStringList kExpenseColumns{
+    QStringLiteral("ID_CONTA_CORRENTE_ENTIDADE"),
+    QStringLiteral("DATA_CRIACAO"),
+    QStringLiteral("USUARIO"),
+    QStringLiteral("ORIGEM"),
+    QStringLiteral("ID_ENTIDADE"),
+    QStringLiteral("ID_TIPO_ENTIDADE"),
+    QStringLiteral("DATA"),
+    QStringLiteral("SEQUENCIAL_ESPECIE_COMISSAO"),
+    QStringLiteral("DOCUMENTO"),
+    QStringLiteral("VALOR"),
+    QStringLiteral("VALOR_BASE"),
+    QStringLiteral("ALIQUOTA"),
+    QStringLiteral("SEQUENCIAL_TITULO_PAGAR"),
+    QStringLiteral("ID_ACERTO"),
+    QStringLiteral("DATA_VENCIMENTO_TITULO"),
+    QStringLiteral("ID_HISTORICO_COMISSAO_ENTIDADE"),
+    QStringLiteral("ID_RECEBIMENTO_GADO"),
+    QStringLiteral("SEQUENCIAL_ROMANEIO"),
+    QStringLiteral("OBSERVACAO"),
+    QStringLiteral("SEQUENCIAL_TIPO_DESPESA"),
+    QStringLiteral("CODIGO_EMPRESA"),
+    QStringLiteral("TIPO"),
+    QStringLiteral("SEQUENCIAL_NOTA_SAIDA"),
+    QStringLiteral("ID_LINHA_PRODUCAO"),
+    QStringLiteral("ID_CTE"),
+};
+
+// Insert, modify (every column) and delete of a table keyed by the first column.
+void writeStatements(db::UpdateSql& upd, const QString& table, const QStringList& columns)
+{
+    QStringList params, sets;
+    for (const QString& c : columns) {
+        params << u':' + c;
+        if (c != columns.first())
+            sets << c + QStringLiteral(" = :") + c;
+    }
+    const QString key = QStringLiteral("WHERE %1 = :OLD_%1").arg(columns.first());
+    upd.insertSql = {QStringLiteral("INSERT INTO %1 (%2)").arg(table, columns.join(u',')),
+                     QStringLiteral("VALUES (%1)").arg(params.join(u','))};
+    upd.modifySql = {QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(u',')), key};
+    upd.deleteSql = {QStringLiteral("DELETE FROM %1").arg(table), key};
+}
+
+ui::SpeedButton* listButton(ui::Panel* bar, const char* name, const char* caption)
+{
+    auto* b = new ui::SpeedButton(bar, QLatin1String(name), QString::fromUtf8(caption));
+    b->setWidth(110);
+    return b;
+}
+
+ui::Panel* buttonBar(ui::Control* parent, const char* name)
+{
+    auto* p = new ui::Panel(parent, QLatin1String(name));
+    p->setAlign(ui::Align::Top);
+    p->setBevelOuter(ui::Bevel::None);
+    return p;
+}
+
+ui::GridView* listGrid(ui::Control* parent, const char* name, db::DataSource* source,
+                       std::initializer_list<std::tuple<const char*, const char*, int>> columns)
+{
+    auto* g = new ui::GridView(parent, QLatin1String(name));
+    g->setAlign(ui::Align::Client);
+    g->setDataSource(source);
+    g->setEditing(false);
+    for (const auto& [f, caption, width] : columns)
+        g->addColumn(QLatin1String(f), QString::fromUtf8(caption))->setWidth(width);
+    return g;
+}
 
 QString holderName(qint64 code)
 {
@@ -52,23 +137,26 @@ bool applyAtOnce(db::Query& q)
 void TF_CteDetalhe::setUpInsuranceList()
 {
     UPD_CteSeguro = add(new db::UpdateSql(QStringLiteral("UPD_CteSeguro")));
-    QStringList params, sets;
-    for (const QString& c : kInsuranceColumns) {
-        params << u':' + c;
-        if (c != QLatin1String("ID_CTE_SEGURO"))
-            sets << c + QStringLiteral(" = :") + c;
-    }
-    UPD_CteSeguro->insertSql = {
-        QStringLiteral("INSERT INTO TALMO_FIS.CTE_SEGURO (%1)").arg(kInsuranceColumns.join(u',')),
-        QStringLiteral("VALUES (%1)").arg(params.join(u','))};
-    UPD_CteSeguro->modifySql = {QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET %1").arg(sets.join(u',')),
-                                QStringLiteral("WHERE ID_CTE_SEGURO = :OLD_ID_CTE_SEGURO")};
-    UPD_CteSeguro->deleteSql = {QStringLiteral("DELETE FROM TALMO_FIS.CTE_SEGURO"),
-                                QStringLiteral("WHERE ID_CTE_SEGURO = :OLD_ID_CTE_SEGURO")};
+    writeStatements(*UPD_CteSeguro, QStringLiteral("TALMO_FIS.CTE_SEGURO"), kInsuranceColumns);
     Q_CteSeguro->updateObject = UPD_CteSeguro;
     Q_CteSeguro->afterInsert = [this](db::Dataset& ds) { Q_CteSeguroAfterInsert(ds); };
     Q_CteSeguro->beforePost = [this](db::Dataset& ds) { Q_CteSeguroBeforePost(ds); };
     Q_CteSeguro->afterPost = [this](db::Dataset& ds) { Q_CteSeguroAfterPost(ds); };
+    Q_CteSeguro->afterScroll = [this](db::Dataset& ds) { Q_CteSeguroAfterScroll(ds); };
+    // an empty list scrolls nowhere: its columns and button follow the opening too
+    Q_CteSeguro->afterOpen = [this](db::Dataset& ds) {
+        ds.fieldByName(QStringLiteral("VALOR_CARGA")).displayFormat = QStringLiteral(",0.00");
+        Q_CteSeguroAfterScroll(ds);
+    };
+
+    UPD_SubContratacao = add(new db::UpdateSql(QStringLiteral("UPD_SubContratacao")));
+    writeStatements(*UPD_SubContratacao, QStringLiteral("TALMO_VEN.CONTA_CORRENTE_ENTIDADE"), kExpenseColumns);
+    Q_SubContratacao->updateObject = UPD_SubContratacao;
+    Q_SubContratacao->afterInsert = [this](db::Dataset& ds) { Q_SubContratcaoAfterInsert(ds); };
+    Q_SubContratacao->beforePost = [this](db::Dataset& ds) { Q_SubContratacaoBeforePost(ds); };
+    Q_SubContratacao->afterOpen = [](db::Dataset& ds) {
+        ds.fieldByName(QStringLiteral("VALOR")).displayFormat = QStringLiteral(",0.00");
+    };
 
     UPD_documentoAnterior = add(new db::UpdateSql(QStringLiteral("UPD_documentoAnterior")));
     UPD_documentoAnterior->insertSql = {
@@ -82,6 +170,11 @@ void TF_CteDetalhe::setUpInsuranceList()
     Q_documentoAnterior->updateObject = UPD_documentoAnterior;
     Q_documentoAnterior->afterInsert = [this](db::Dataset& ds) { Q_documentoAnteriorAfterInsert(ds); };
     Q_documentoAnterior->afterPost = [this](db::Dataset& ds) { Q_documentoAnteriorAfterPost(ds); };
+    // a locked CTe's keys take no typing in the grid
+    Q_documentoAnterior->beforeEdit = [this](db::Dataset&) {
+        if (btinseredoc && !btinseredoc->enabled())
+            ui::abort();
+    };
 }
 
 void TF_CteDetalhe::Q_documentoAnteriorAfterInsert(db::Dataset& DataSet)
@@ -101,6 +194,8 @@ void TF_CteDetalhe::Q_documentoAnteriorAfterPost(db::Dataset&)
 
 void TF_CteDetalhe::btinseredocClick()
 {
+    if (btinseredoc && !btinseredoc->enabled())
+        return;
     saveCteFirst();
     if (F_Cte.MainTable->state() == db::DatasetState::Browse)
         F_Cte.MainTable->edit();
@@ -109,6 +204,8 @@ void TF_CteDetalhe::btinseredocClick()
 
 void TF_CteDetalhe::btdeletedocClick()
 {
+    if (btdeletedoc && !btdeletedoc->enabled())
+        return;
     saveCteFirst();
     if (F_Cte.MainTable->state() == db::DatasetState::Browse)
         F_Cte.MainTable->edit();
@@ -172,10 +269,16 @@ void TF_CteDetalhe::Q_CteSeguroBeforePost(db::Dataset& DataSet)
                    ui::mtWarning, ui::mbOK);
 }
 
-void TF_CteDetalhe::Q_CteSeguroAfterPost(db::Dataset&) { applyAtOnce(*Q_CteSeguro); }
+void TF_CteDetalhe::Q_CteSeguroAfterPost(db::Dataset& DataSet)
+{
+    applyAtOnce(*Q_CteSeguro);
+    Q_CteSeguroAfterScroll(DataSet); // the holder may have changed
+}
 
 void TF_CteDetalhe::btnAutorizarSeguroClick()
 {
+    if ((btnAutorizarSeguro && !btnAutorizarSeguro->enabled()) || Q_CteSeguro->isEmpty())
+        return;
     QString user;
     try {
         frame::F_Login = ui::createForm<frame::TF_Login>(this);
@@ -215,6 +318,171 @@ void TF_CteDetalhe::btnAutorizarSeguroClick()
     Q_CteSeguro->fieldByName(QStringLiteral("DATA_AUTORIZACAO")).setValue(frame::DataHoraServidor());
     Q_CteSeguro->fieldByName(QStringLiteral("USUARIO_AUTORIZACAO")).setAsString(user);
     Q_CteSeguro->post();
+}
+
+void TF_CteDetalhe::Q_CteSeguroAfterScroll(db::Dataset& DataSet)
+{
+    if (!grdSeguro)
+        return;
+    const db::Field* holder = DataSet.findField(QStringLiteral("RESPONSAVEL_SEGURO"));
+    const bool carrier = !DataSet.isEmpty() && holder && !holder->isNull() && holder->asInteger() == 4;
+    for (const char* f : {"AUTORIZADO", "DATA_AUTORIZACAO", "USUARIO_AUTORIZACAO"})
+        grdSeguro->columnByField(QLatin1String(f))->setVisible(carrier);
+    btnAutorizarSeguro->setVisible(carrier);
+}
+
+void TF_CteDetalhe::Q_SubContratcaoAfterInsert(db::Dataset& DataSet)
+{
+    const auto f = [&DataSet](const char* name) -> db::Field& { return DataSet.fieldByName(QLatin1String(name)); };
+    f("ID_CONTA_CORRENTE_ENTIDADE")
+        .setValue(qint64(frame::ProximoValorSequencia(QStringLiteral("TALMO_VEN.SQ_CONTA_CORRENTE_ENTIDADE"))));
+    f("ID_CTE").setValue(field("ID_CTE").value());
+    f("CODIGO_EMPRESA").setValue(field("CODIGO_EMPRESA").value());
+    f("DATA").setValue(field("DATA_EMISSAO").value());
+    f("DOCUMENTO").setValue(field("NUMERO_DOCUMENTO").value());
+    f("VALOR_BASE").setValue(0);
+    f("ALIQUOTA").setValue(0);
+    f("TIPO").setAsString(QStringLiteral("FV"));
+    f("ORIGEM").setAsString(QStringLiteral("G"));
+    f("DATA_CRIACAO").setValue(frame::DataHoraServidor());
+    f("USUARIO").setAsString(frame::UsuarioBanco());
+
+    db::Query q(QStringLiteral("Q_CategoriaDespesa"));
+    q.setSql(db::sqlLines(uR"sql(
+        SELECT c.sequencial_especie_comissao, c.sequencial_tipo_despesa, ec.nome nome_especie_comissao,
+               td.descricao desc_tipo_despesa
+          FROM talmo_fis.categoria_cte c
+          LEFT JOIN talmo_fin.especie_comissao ec ON ec.sequencial_especie_comissao = c.sequencial_especie_comissao
+          LEFT JOIN talmo_fro.tipo_despesa td ON td.sequencial_tipo_despesa = c.sequencial_tipo_despesa
+         WHERE c.id_categoria_cte = :id_categoria_cte
+        )sql"));
+    q.paramByName(QStringLiteral("id_categoria_cte")).setValue(field("ID_CATEGORIA_CTE").value());
+    q.open();
+    if (q.isEmpty())
+        return;
+    for (const char* name :
+         {"SEQUENCIAL_ESPECIE_COMISSAO", "SEQUENCIAL_TIPO_DESPESA", "NOME_ESPECIE_COMISSAO", "DESC_TIPO_DESPESA"})
+        f(name).setValue(q.fieldByName(QLatin1String(name)).value());
+}
+
+void TF_CteDetalhe::Q_SubContratacaoBeforePost(db::Dataset& DataSet)
+{
+    db::Field& entidade = DataSet.fieldByName(QStringLiteral("ID_ENTIDADE"));
+    db::Query q(QStringLiteral("Q_TipoEntidade"));
+    q.setSql(db::sqlLines(uR"sql(
+        SELECT MAX(re.id_tipo_entidade) id_tipo_entidade
+          FROM talmo_ven.relacionamento_entidade re
+          JOIN talmo_ven.tipo_entidade te ON te.id_tipo_entidade = re.id_tipo_entidade
+         WHERE re.id_entidade = :id_entidade
+           AND UPPER(te.descricao) = 'TRANSPORTADORA'
+        )sql"));
+    q.paramByName(QStringLiteral("id_entidade")).setValue(entidade.value());
+    q.open();
+    const db::Field& tipo = q.fieldByName(QStringLiteral("ID_TIPO_ENTIDADE"));
+    DataSet.fieldByName(QStringLiteral("ID_TIPO_ENTIDADE")).setValue(tipo.isNull() ? QVariant(7) : tipo.value());
+    refuseInactiveEntity(entidade);
+}
+
+void TF_CteDetalhe::buildInsurancePages()
+{
+    using namespace editor_detail;
+    const auto rowAction = [](db::Query* list, const std::function<void()>& action) {
+        return [list, action] {
+            if (!list->isEmpty())
+                action();
+        };
+    };
+
+    // "Seguro"
+    pnlBotoesSeguro = buttonBar(tbsSeguro, "pnlBotoesSeguro");
+    btnInserirSeguro = listButton(pnlBotoesSeguro, "btnInserirSeguro", "Inserir");
+    btnAlterarSeguro = listButton(pnlBotoesSeguro, "btnAlterarSeguro", "Alterar");
+    btnExcluirSeguro = listButton(pnlBotoesSeguro, "btnExcluirSeguro", "Excluir");
+    btnAutorizarSeguro = listButton(pnlBotoesSeguro, "btnAutorizarSeguro", "Autorizar Seguro");
+    btnAutorizarSeguro->setVisible(false);
+    btnAutorizarSeguro->onClick = [this] { btnAutorizarSeguroClick(); };
+    pnlBotoesSeguro->addSpace();
+    grdSeguro = listGrid(tbsSeguro, "grdSeguro", DS_CteSeguro,
+                         {{"DESCRICAO_RESPONSAVEL", "Responsavel", 130},
+                          {"NOME_SEGURADORA", "Seguradora", 180},
+                          {"NUMERO_APOLICE", "Número da Apólice", 120},
+                          {"NUMERO_AVERBACAO", "Número da Averbação", 130},
+                          {"VALOR_CARGA", "Vlr. Mercadoria Averbação", 150},
+                          {"DESC_ORIGEM_AVERBACAO", "Averbação", 80},
+                          {"AUTORIZADO", "Autorizado", 70},
+                          {"DATA_AUTORIZACAO", "Data Autorização", 130},
+                          {"USUARIO_AUTORIZACAO", "Usuário Autorização", 130}});
+    grdSeguro->columnByField(QStringLiteral("VALOR_CARGA"))->setAlign(ui::TextAlign::Right);
+    ui::GridColumn* autorizado = grdSeguro->columnByField(QStringLiteral("AUTORIZADO"));
+    autorizado->setCheckBox(true, 1, 0);
+    autorizado->setReadOnly(true); // authorised through the button only
+    seguros = new DetailList(*this, {btnInserirSeguro, btnAlterarSeguro, btnExcluirSeguro},
+                             DetailList::Insert | DetailList::Alter | DetailList::Delete);
+    seguros->onInsert = [this] { F_CteDetalheSeguro->NovoRegistro(Q_CteSeguro); };
+    seguros->onAlter = rowAction(Q_CteSeguro, [this] { F_CteDetalheSeguro->AlteraRegistro(Q_CteSeguro); });
+    seguros->onDelete =
+        rowAction(Q_CteSeguro, [this] { F_CteDetalheSeguro->ExcluiRegistro(Q_CteSeguro, true, ui::mrNo); });
+    ppSeguro = seguros->attachGrid(grdSeguro, QStringLiteral("ppSeguro"));
+
+    // "Despesas com Sub-Contratação"
+    pnlBotoesSubContratacao = buttonBar(tbsDespesaSubContratacao, "pnlBotoesSubContratacao");
+    btnInserirSubContratacao = listButton(pnlBotoesSubContratacao, "btnInserirSubContratacao", "Inserir");
+    btnAlterarSubContratacao = listButton(pnlBotoesSubContratacao, "btnAlterarSubContratacao", "Alterar");
+    btnExcluirSubContratacao = listButton(pnlBotoesSubContratacao, "btnExcluirSubContratacao", "Excluir");
+    pnlBotoesSubContratacao->addSpace();
+    grdSubContratacao = listGrid(tbsDespesaSubContratacao, "grdSubContratacao", DS_SubContratacao,
+                                 {{"CODIGO_ENTIDADE", "Código", 70},
+                                  {"NOME_ENTIDADE", "Nome", 300},
+                                  {"VALOR", "Valor", 100},
+                                  {"OBSERVACAO", "Observação", 330}});
+    grdSubContratacao->columnByField(QStringLiteral("VALOR"))->setAlign(ui::TextAlign::Right);
+    subContratacoes =
+        new DetailList(*this, {btnInserirSubContratacao, btnAlterarSubContratacao, btnExcluirSubContratacao},
+                       DetailList::Insert | DetailList::Alter | DetailList::Delete);
+    subContratacoes->onInsert = [this] { F_CteDetalheSubContratacao->NovoRegistro(Q_SubContratacao); };
+    subContratacoes->onAlter =
+        rowAction(Q_SubContratacao, [this] { F_CteDetalheSubContratacao->AlteraRegistro(Q_SubContratacao); });
+    subContratacoes->onDelete = rowAction(
+        Q_SubContratacao, [this] { F_CteDetalheSubContratacao->ExcluiRegistro(Q_SubContratacao, true, ui::mrNo); });
+    ppSubContratacao = subContratacoes->attachGrid(grdSubContratacao, QStringLiteral("ppSubContratacao"));
+
+    // "Documentos de Transporte Anterior": the keys typed in the grid
+    pnlBotoesDocAnterior = buttonBar(tabSheetDocAnterior, "pnlBotoesDocAnterior");
+    btinseredoc = listButton(pnlBotoesDocAnterior, "btinseredoc", "Inclui Nf-e");
+    btinseredoc->onClick = [this] { btinseredocClick(); };
+    btdeletedoc = listButton(pnlBotoesDocAnterior, "btdeletedoc", "Exclui NF-e");
+    btdeletedoc->onClick = [this] { btdeletedocClick(); };
+    pnlBotoesDocAnterior->addSpace();
+    rgEmissorDocAnterior = new ui::DBRadioGroup(tabSheetDocAnterior, QStringLiteral("rgEmissorDocAnterior"),
+                                                QStringLiteral("Emissor Documento Anterior"));
+    rgEmissorDocAnterior->setAlign(ui::Align::Bottom);
+    rgEmissorDocAnterior->setItems({QStringLiteral("Remetente"), QStringLiteral("Expedidor"),
+                                    QStringLiteral("Recebedor"), QStringLiteral("Destinatário"),
+                                    QStringLiteral("Outros")});
+    rgEmissorDocAnterior->values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4")};
+    rgEmissorDocAnterior->defaultValue = QStringLiteral("0");
+    rgEmissorDocAnterior->setColumns(5);
+    rgEmissorDocAnterior->setHeight(50);
+    rgEmissorDocAnterior->setDataSource(F_Cte.DS_MainTable);
+    rgEmissorDocAnterior->setDataField(QStringLiteral("EMISSOR_DOC_ANTERIOR_PAPEL"));
+    grdDocAnterior = listGrid(tabSheetDocAnterior, "grdDocAnterior", DS_documentoAnterior,
+                              {{"CHAVE_ACESSO", "Chave Acesso CTe", 360}});
+    grdDocAnterior->setEditing(true);
+}
+
+void TF_CteDetalhe::createInsuranceDialogs()
+{
+    F_CteDetalheSeguro = ui::createForm<TF_CteDetalheSeguro>(this, DS_CteSeguro);
+    F_CteDetalheSubContratacao = ui::createForm<TF_CteDetalheSubContratacao>(this, DS_SubContratacao);
+}
+
+void TF_CteDetalhe::freeInsuranceDialogs()
+{
+    if (auto* d = std::exchange(F_CteDetalheSeguro, nullptr))
+        d->free();
+    if (auto* d = std::exchange(F_CteDetalheSubContratacao, nullptr))
+        d->free();
 }
 
 } // namespace cte

@@ -12,3 +12,10 @@ INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome) VALUE
 INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao, gerar_contas_receber, gerar_conta_corrente_entidade,
   documento_manual, sequencial_especie_comissao, sequencial_tipo_despesa) VALUES
   (11, 'FRETE SUB-CONTRATADO', 1, 1, 0, 1, 1);
+
+-- Kinds of entity and the demo carrier's carrier relation (its sub-contracting expenses take kind 3).
+INSERT INTO talmo_ven.tipo_entidade (id_tipo_entidade, descricao) VALUES
+  (1, 'CLIENTE'), (2, 'FORNECEDOR'), (3, 'TRANSPORTADORA'), (7, 'OUTROS');
+INSERT INTO talmo_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade) VALUES
+  (1, 1, 3), (2, 1, 1);
+SELECT setval('talmo_ven.sq_relacionamento_entidade', 2);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -236,6 +237,18 @@ public:
         }
         opt.text = cell.text;
         QStyledItemDelegate::paint(p, opt, index);
+    }
+
+    // A cell's editor takes no more characters than its text field holds.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const db::Field* f = grid_->column(index.column())->field();
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && f && f->size() > 0
+            && (f->dataType() == db::FieldType::String || f->dataType() == db::FieldType::FixedChar))
+            line->setMaxLength(f->size());
+        return editor;
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

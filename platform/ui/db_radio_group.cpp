@@ -19,8 +19,8 @@ void DBRadioGroup::dataChange()
 {
     db::Field* f = field();
     int index = -1;
-    if (f && !f->isNull()) {
-        const QString v = f->asString();
+    if (f && (!f->isNull() || !defaultValue.isEmpty())) {
+        const QString v = f->isNull() ? defaultValue : f->asString();
         for (int i = 0; i < items().size(); ++i) {
             if (valueOf(i).compare(v, Qt::CaseInsensitive) == 0) {
                 index = i;

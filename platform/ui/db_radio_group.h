@@ -11,6 +11,8 @@ public:
     ControlKind kind() const override { return ControlKind::DBRadioGroup; }
 
     QStringList values;
+    // The value shown while the field is null (empty: no item); nothing is written for it.
+    QString defaultValue;
 
 protected:
     void dataChange() override;

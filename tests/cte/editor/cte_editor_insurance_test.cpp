@@ -1,12 +1,23 @@
 // The insurance and sub-contracting lists of the editor as they are read: every holder code named, and an
 // expense whose category gave no commission species or expense type still listed.
+#include "cte/editor/tf_cte_detalhe_seguro.h"
 #include "cte/register/tf_cte.h"
+#include "frame/search/tf_pesquisa_global5.h"
 #include "frame/windows/tf_login.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/db_radio_group.h"
+#include "platform/ui/db_text.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include <QRadioButton>
 
 namespace {
 
@@ -263,6 +274,253 @@ TEST_F(CteEditorPreviousDocumentsTest, AKeyIsStoredOnceAcrossALaterSaveAndItsDel
         click(ed.B_Grava);
     });
     EXPECT_EQ(keys(), 0);
+}
+
+// The page as a user works it: the key typed in the grid (no more than 44 characters), the issuer picked.
+TEST_F(CteEditorPreviousDocumentsTest, TheKeyIsTypedInTheGridAndTheIssuerIsWrittenIntoTheCte)
+{
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET tipo_servico = 1 WHERE id_cte = 9860"));
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        selectPage(ed.tbsDados);
+        selectPage(ed.tabSheetDocAnterior);
+        processEvents();
+        // a CTe without an issuer shows the sender, and nothing is written for it
+        EXPECT_EQ(ed.rgEmissorDocAnterior->itemIndex(), 0);
+        EXPECT_TRUE(field(ed, "EMISSOR_DOC_ANTERIOR_PAPEL").isNull());
+        const QList<QRadioButton*> items = ed.rgEmissorDocAnterior->findChildren<QRadioButton*>();
+        ASSERT_EQ(items.size(), 5);
+        EXPECT_EQ(items[4]->text(), QStringLiteral("Outros"));
+        items[3]->click();
+        EXPECT_EQ(field(ed, "EMISSOR_DOC_ANTERIOR_PAPEL").asInteger(), 3);
+
+        click(ed.btinseredoc);
+        ASSERT_EQ(ed.Q_documentoAnterior->state(), db::DatasetState::Insert);
+        clickCell(ed.grdDocAnterior, 0, ed.grdDocAnterior->column(0));
+        typeText(ed.grdDocAnterior, kChave + QStringLiteral("999"));
+        leave();
+        EXPECT_EQ(ed.Q_documentoAnterior->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), kChave);
+        click(ed.B_Grava);
+    });
+    EXPECT_EQ(keys(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte_docanterior WHERE id_cte = 9860")), kChave);
+    EXPECT_EQ(value(QStringLiteral("SELECT emissor_doc_anterior_papel FROM talmo_fis.cte WHERE id_cte = 9860")), "3");
+}
+
+TEST_F(CteEditorPreviousDocumentsTest, AReleasedCteKeepsItsKeysAsTheyAre)
+{
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET tipo_servico = 1, fechado = 1 WHERE id_cte = 9860;"
+                        "INSERT INTO talmo_fis.cte_docanterior (id_cte_docanterior, chave_acesso, id_cte) "
+                        "VALUES (98609, '%1', 9860)")
+             .arg(kChave));
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        selectPage(ed.tbsDados);
+        selectPage(ed.tabSheetDocAnterior);
+        processEvents();
+        EXPECT_FALSE(ed.btinseredoc->enabled());
+        EXPECT_FALSE(ed.btdeletedoc->enabled());
+        EXPECT_FALSE(ed.rgEmissorDocAnterior->enabled());
+        click(ed.btdeletedoc);
+        clickCell(ed.grdDocAnterior, 0, ed.grdDocAnterior->column(0));
+        typeText(ed.grdDocAnterior, QStringLiteral("1234"));
+        leave();
+        EXPECT_EQ(ed.Q_documentoAnterior->state(), db::DatasetState::Browse);
+        EXPECT_EQ(ed.Q_documentoAnterior->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), kChave);
+        closeEditor(ed);
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte_docanterior WHERE id_cte = 9860")), kChave);
+}
+
+} // namespace
+
+namespace {
+
+using namespace ui::testing;
+using CteEditorInsuranceDialogTest = CteEditorInsurancePostTest;
+
+// The insurance page of the editor, as a user reaches it.
+void showInsurancePage(cte::TF_CteDetalhe& ed)
+{
+    selectPage(ed.tbsDados);
+    selectPage(ed.tbsCteNormal);
+    selectPage(ed.tbsSeguro);
+    processEvents();
+}
+
+bool authorisationShown(cte::TF_CteDetalhe& ed)
+{
+    const bool button = ed.btnAutorizarSeguro->visible();
+    for (const char* f : {"AUTORIZADO", "DATA_AUTORIZACAO", "USUARIO_AUTORIZACAO"})
+        EXPECT_EQ(ed.grdSeguro->columnByField(QLatin1String(f))->visible(), button) << f;
+    return button;
+}
+
+TEST_F(CteEditorInsuranceDialogTest, TheDialogStoresEachRowOnceAndTheCarrierAsHolderShowsTheAuthorisation)
+{
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        showInsurancePage(ed);
+        EXPECT_FALSE(authorisationShown(ed)); // an empty list
+
+        // a new row: the insurer typed, the holder left as it came
+        session->modal.once<cte::TF_CteDetalheSeguro>([](cte::TF_CteDetalheSeguro& d) {
+            EXPECT_EQ(d.caption(), QStringLiteral("Detalhes CT-e Seguro"));
+            typeAndLeave(d.edtSeguradora, QStringLiteral("9862"));
+            EXPECT_EQ(d.txtNomeSeguradora->caption(), QStringLiteral("SEM CONTRATO"));
+            typeAndLeave(d.edtNumeroAverbacao, QStringLiteral("av-77"));
+            click(d.B_Grava);
+        });
+        click(ed.btnInserirSeguro);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(
+            stored("responsavel_seguro || '|' || autorizado || '|' || nome_seguradora || '|' || numero_averbacao"),
+            QStringLiteral("0|1|SEM CONTRATO|AV-77"));
+        EXPECT_FALSE(ed.Q_CteSeguro->updatesPending());
+        EXPECT_EQ(ed.grdSeguro->rowCount(), 1);
+        EXPECT_FALSE(authorisationShown(ed));
+
+        // altered by a double click: the carrier as holder, an insurer whose limit the cargo passes
+        session->modal.once<cte::TF_CteDetalheSeguro>([this](cte::TF_CteDetalheSeguro& d) {
+            EXPECT_EQ(d.vOldResponsavel, 0);
+            pickEntry(d.lcbResponsavel, QStringLiteral("Emitente do CT-e"));
+            EXPECT_EQ(d.vOldResponsavel, 4);
+            typeAndLeave(d.edtSeguradora, QStringLiteral("9861"));
+            session->dialogs.answer(ui::mrOk, QStringLiteral("ultrapassou o limite de garantia do seguro 1.500,00!"));
+            click(d.B_Grava);
+        });
+        doubleClickCell(ed.grdSeguro, 0, ed.grdSeguro->column(0));
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(stored("responsavel_seguro || '|' || autorizado || '|' || nome_seguradora"),
+                  QStringLiteral("4|0|COM CONTRATO"));
+        EXPECT_FALSE(ed.Q_CteSeguro->updatesPending());
+        processEvents();
+        EXPECT_TRUE(authorisationShown(ed));
+        EXPECT_EQ(ed.grdSeguro->rowText(0, ed.grdSeguro->column(0)), QStringLiteral("Emitente do CT-e"));
+        if (const QString kept = qEnvironmentVariable("CTE_TEST_PICTURES"); !kept.isEmpty())
+            grab(&ed, kept + QStringLiteral("/cte_editor_seguro.png"));
+        EXPECT_FALSE(isBlank(grab(&ed)));
+
+        // the delete asks first
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+        click(ed.btnExcluirSeguro);
+        EXPECT_EQ(rows(), 0);
+        closeEditor(ed);
+    });
+}
+
+TEST_F(CteEditorInsuranceDialogTest, AnAuthorisedCarrierRowOpensLockedAndAnotherHolderTakesTheAuthorisationBack)
+{
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora, nome_seguradora, "
+        " origem_averbacao, autorizado, usuario_autorizacao, data_autorizacao) VALUES "
+        " (98600, 9860, 4, 9861, 'COM CONTRATO', 'M', 1, 'ANTES', localtimestamp(0)),"
+        " (98601, 9860, 5, 9861, 'COM CONTRATO', 'M', 1, 'ANTES', localtimestamp(0))"));
+    const auto storedOf = [](int id) {
+        return value(
+            QStringLiteral("SELECT responsavel_seguro || '|' || autorizado || '|' || "
+                           "coalesce(usuario_autorizacao, '-') || '|' || (data_autorizacao IS NULL) || '|' || "
+                           "coalesce(numero_averbacao, '-') FROM talmo_fis.cte_seguro WHERE id_cte_seguro = %1")
+                .arg(id));
+    };
+    const QColor buttonFace = ui::colorFromName(QStringLiteral("clBtnFace"));
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        showInsurancePage(ed);
+        ASSERT_EQ(ed.Q_CteSeguro->recordCount(), 2);
+        EXPECT_TRUE(authorisationShown(ed));
+
+        // the authorised carrier's row: only the endorsement number is open (Enter on the grid alters)
+        session->modal.once<cte::TF_CteDetalheSeguro>([&](cte::TF_CteDetalheSeguro& d) {
+            EXPECT_FALSE(d.lcbResponsavel->enabled());
+            EXPECT_FALSE(d.edtSeguradora->enabled());
+            EXPECT_EQ(d.edtSeguradora->color(), buttonFace);
+            EXPECT_FALSE(d.btnPesquisaSeguradora->enabled());
+            EXPECT_FALSE(d.edtNumeroApolice->enabled());
+            EXPECT_TRUE(d.edtNumeroAverbacao->enabled());
+            d.btnPesquisaSeguradoraClick(); // no search opens
+            typeAndLeave(d.edtNumeroAverbacao, QStringLiteral("x1"));
+            if (const QString kept = qEnvironmentVariable("CTE_TEST_PICTURES"); !kept.isEmpty())
+                grab(&d, kept + QStringLiteral("/cte_editor_seguro_dialogo.png"));
+            click(d.B_Grava);
+        });
+        focus(ed.grdSeguro);
+        pressKey(ui::VK_RETURN);
+        EXPECT_EQ(storedOf(98600), QStringLiteral("4|1|ANTES|false|X1"));
+
+        // the taker's authorised row is open; the carrier chosen instead loses the authorisation
+        ed.Q_CteSeguro->next();
+        processEvents();
+        EXPECT_FALSE(authorisationShown(ed));
+        if (const QString kept = qEnvironmentVariable("CTE_TEST_PICTURES"); !kept.isEmpty())
+            grab(&ed, kept + QStringLiteral("/cte_editor_seguro_tomador.png"));
+        session->modal.once<cte::TF_CteDetalheSeguro>([&](cte::TF_CteDetalheSeguro& d) {
+            EXPECT_TRUE(d.lcbResponsavel->enabled());
+            EXPECT_TRUE(d.edtSeguradora->enabled());
+            EXPECT_EQ(d.edtSeguradora->color(), ui::colorFromName(QStringLiteral("clWhite")));
+            EXPECT_TRUE(d.btnPesquisaSeguradora->enabled());
+            EXPECT_TRUE(d.edtNumeroApolice->enabled());
+            pickEntry(d.lcbResponsavel, QStringLiteral("Tomador de Serviço")); // the same holder: nothing
+            EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("AUTORIZADO")).asInteger(), 1);
+            pickEntry(d.lcbResponsavel, QStringLiteral("Emitente do CT-e"));
+            EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("AUTORIZADO")).asInteger(), 0);
+            EXPECT_TRUE(d.MainTable->fieldByName(QStringLiteral("USUARIO_AUTORIZACAO")).isNull());
+            EXPECT_TRUE(d.MainTable->fieldByName(QStringLiteral("DATA_AUTORIZACAO")).isNull());
+            session->dialogs.answer(ui::mrOk, QStringLiteral("limite de garantia"));
+            click(d.B_Grava);
+        });
+        click(ed.btnAlterarSeguro);
+        EXPECT_EQ(storedOf(98601), QStringLiteral("4|0|-|true|-"));
+        EXPECT_EQ(rows(), 2);
+        closeEditor(ed);
+    });
+}
+
+TEST_F(CteEditorInsuranceDialogTest, TheInsurerFieldTakesTheNameOfAKnownCodeAndEmptiesAnUnknownOne)
+{
+    auto w = openRegister();
+    altera(*w, 9860, [&](cte::TF_CteDetalhe& ed) {
+        session->modal.once<cte::TF_CteDetalheSeguro>([this](cte::TF_CteDetalheSeguro& d) {
+            db::Query& q = *d.MainTable;
+            const auto row = [&q] {
+                return q.fieldByName(QStringLiteral("ID_SEGURADORA")).asString() + u'|'
+                       + q.fieldByName(QStringLiteral("NOME_SEGURADORA")).asString();
+            };
+            typeAndLeave(d.edtSeguradora, QStringLiteral("9861"));
+            EXPECT_EQ(row(), QStringLiteral("9861|COM CONTRATO"));
+
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Seguradora não Cadastrada no Sistema!"));
+            typeAndLeave(d.edtSeguradora, QStringLiteral("98699"));
+            EXPECT_EQ(row(), QStringLiteral("|"));
+            EXPECT_EQ(d.activeControl(), d.edtSeguradora);
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Seguradora não Cadastrada no Sistema!"));
+            q.fieldByName(QStringLiteral("ID_SEGURADORA")).setValue(98699);
+            EXPECT_THROW(d.edtSeguradoraExit(), ui::Abort);
+            EXPECT_EQ(row(), QStringLiteral("|"));
+            q.fieldByName(QStringLiteral("ID_SEGURADORA")).setValue(0);
+            EXPECT_NO_THROW(d.edtSeguradoraExit()); // 0 is no insurer: nothing is looked up
+
+            // F3 in the field: the insurers' search, the choice looked up
+            session->modal.once<frame::TF_PesquisaGlobal5>([](frame::TF_PesquisaGlobal5& s) {
+                EXPECT_TRUE(s.Query->sqlText().contains(QStringLiteral("TALMO_FIS.SEGURADORA")));
+                for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                    if (s.Query->field(0).asInteger() == 9862)
+                        break;
+                ASSERT_FALSE(s.Query->eof());
+                s.B_OKClick();
+            });
+            focus(d.edtSeguradora);
+            pressKey(ui::VK_F3);
+            EXPECT_EQ(row(), QStringLiteral("9862|SEM CONTRATO"));
+            EXPECT_EQ(session->dialogs.pending(), 0);
+            q.cancel();
+            d.close();
+        });
+        click(ed.btnInserirSeguro);
+        EXPECT_EQ(rows(), 0);
+        closeEditor(ed);
+    });
 }
 
 } // namespace
