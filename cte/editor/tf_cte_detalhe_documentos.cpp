@@ -166,7 +166,7 @@ void TF_CteDetalhe::setUpDocuments()
     std::vector<ui::SpeedButton*> b;
     grdDocumentosNFe = list(tbsNfe, "Nfe", {"btnInserirNfe", "btnAlterarNfe", "btnExcluirNfe"}, "grdDocumentosNFe",
                             DS_CteDocumentosNFe,
-                            {{"NFE_CHAVE_ACESSO", "Chave de Acesso", 330},
+                            {{"NFE_CHAVE_ACESSO", "Chave de Acesso", 365},
                              {"NUMERO_NOTA_NFE", "Número NF", 90},
                              {"NFE_PIN", "PIN", 90},
                              {"INSCRICAO_ESTADUAL", "Inscrição Estadual", 130}},
