@@ -131,14 +131,14 @@ TF_CteDetalheDocumento::TF_CteDetalheDocumento(TF_CteDetalhe& editor)
     edtRetiradaCEP->onExit = [this] { edtRetiradaCEPExit(); };
     pickup(lblRetiradaEndereco, "lblRetiradaEndereco", "Endereço", edtRetiradaEndereco, "edtRetiradaEndereco",
            "RETIRADA_ENDERECO", 260);
-    pickup(lblRetiradaNumero, "lblRetiradaNumero", "Número", edtRetiradaNumero, "edtRetiradaNumero",
-           "RETIRADA_NUMERO", 70);
+    pickup(lblRetiradaNumero, "lblRetiradaNumero", "Número", edtRetiradaNumero, "edtRetiradaNumero", "RETIRADA_NUMERO",
+           70);
     gbRetirada->addSpace();
     gbRetirada->newRow();
-    pickup(lblRetiradaBairro, "lblRetiradaBairro", "Bairro", edtRetiradaBairro, "edtRetiradaBairro",
-           "RETIRADA_BAIRRO", 180);
-    pickup(lblRetiradaCidade, "lblRetiradaCidade", "Cidade", edtRetiradaCidade, "edtRetiradaCidade",
-           "RETIRADA_CIDADE", 180);
+    pickup(lblRetiradaBairro, "lblRetiradaBairro", "Bairro", edtRetiradaBairro, "edtRetiradaBairro", "RETIRADA_BAIRRO",
+           180);
+    pickup(lblRetiradaCidade, "lblRetiradaCidade", "Cidade", edtRetiradaCidade, "edtRetiradaCidade", "RETIRADA_CIDADE",
+           180);
     lblRetiradaUF = label(gbRetirada, "lblRetiradaUF", "UF");
     cbxRetiradaUF = new ui::DBComboBox(gbRetirada, QStringLiteral("cbxRetiradaUF"));
     cbxRetiradaUF->setStyle(ui::ComboStyle::DropDownList);
@@ -182,8 +182,8 @@ void TF_CteDetalheDocumento::FormShow()
         return !parametros.isEmpty() && parametros.fieldByName(QLatin1String(name)).asInteger() == 1;
     };
     const bool visivel = is1("valida_dados_doc_fiscal") && is1("obrigatorio_dados_doc_fiscal");
-    for (ui::Control* c : std::initializer_list<ui::Control*>{lblCNPJ, edtCNPJ, lblInscricaoEstadual,
-                                                              edtInscricaoEstadual})
+    for (ui::Control* c :
+         std::initializer_list<ui::Control*>{lblCNPJ, edtCNPJ, lblInscricaoEstadual, edtInscricaoEstadual})
         c->setVisible(visivel);
 }
 

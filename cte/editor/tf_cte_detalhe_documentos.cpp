@@ -26,27 +26,43 @@ using namespace editor_detail;
 
 namespace {
 
-const QStringList kNfeColumns{QStringLiteral("ID_CTE_DOCUMENTO"), QStringLiteral("ID_CTE"),
-                              QStringLiteral("NFE_CHAVE_ACESSO"), QStringLiteral("NFE_PIN"),
-                              QStringLiteral("MODELO_DOCUMENTO"), QStringLiteral("INSCRICAO_ESTADUAL"),
+const QStringList kNfeColumns{QStringLiteral("ID_CTE_DOCUMENTO"),
+                              QStringLiteral("ID_CTE"),
+                              QStringLiteral("NFE_CHAVE_ACESSO"),
+                              QStringLiteral("NFE_PIN"),
+                              QStringLiteral("MODELO_DOCUMENTO"),
+                              QStringLiteral("INSCRICAO_ESTADUAL"),
                               QStringLiteral("CNPJ")};
 
-const QStringList kNotaFiscalColumns{
-    QStringLiteral("ID_CTE_DOCUMENTO"),         QStringLiteral("ID_CTE"),
-    QStringLiteral("NFE_CHAVE_ACESSO"),         QStringLiteral("NFE_PIN"),
-    QStringLiteral("MODELO_DOCUMENTO"),         QStringLiteral("SERIE"),
-    QStringLiteral("NUMERO"),                   QStringLiteral("DATA_EMISSAO"),
-    QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("BASE_CALCULO_ICMS"),
-    QStringLiteral("ALIQUOTA_ICMS"),            QStringLiteral("VALOR_ICMS"),
-    QStringLiteral("BASE_CALCULO_ICMS_ST"),     QStringLiteral("ALIQUOTA_ICMS_ST"),
-    QStringLiteral("VALOR_ICMS_ST"),            QStringLiteral("VALOR_TOTAL_PRODUTOS"),
-    QStringLiteral("VALOR_TOTAL"),              QStringLiteral("RETIRADA_DIFERENTE"),
-    QStringLiteral("RETIRADA_CNPJ"),            QStringLiteral("RETIRADA_RAZAO_SOCIAL"),
-    QStringLiteral("RETIRADA_ENDERECO"),        QStringLiteral("RETIRADA_NUMERO"),
-    QStringLiteral("RETIRADA_BAIRRO"),          QStringLiteral("RETIRADA_CIDADE"),
-    QStringLiteral("RETIRADA_UF"),              QStringLiteral("RETIRADA_CIDADE_COD_IBGE"),
-    QStringLiteral("RETIRADA_CEP"),             QStringLiteral("INSCRICAO_ESTADUAL"),
-    QStringLiteral("CNPJ")};
+const QStringList kNotaFiscalColumns{QStringLiteral("ID_CTE_DOCUMENTO"),
+                                     QStringLiteral("ID_CTE"),
+                                     QStringLiteral("NFE_CHAVE_ACESSO"),
+                                     QStringLiteral("NFE_PIN"),
+                                     QStringLiteral("MODELO_DOCUMENTO"),
+                                     QStringLiteral("SERIE"),
+                                     QStringLiteral("NUMERO"),
+                                     QStringLiteral("DATA_EMISSAO"),
+                                     QStringLiteral("CODIGO_NATUREZA_OPERACAO"),
+                                     QStringLiteral("BASE_CALCULO_ICMS"),
+                                     QStringLiteral("ALIQUOTA_ICMS"),
+                                     QStringLiteral("VALOR_ICMS"),
+                                     QStringLiteral("BASE_CALCULO_ICMS_ST"),
+                                     QStringLiteral("ALIQUOTA_ICMS_ST"),
+                                     QStringLiteral("VALOR_ICMS_ST"),
+                                     QStringLiteral("VALOR_TOTAL_PRODUTOS"),
+                                     QStringLiteral("VALOR_TOTAL"),
+                                     QStringLiteral("RETIRADA_DIFERENTE"),
+                                     QStringLiteral("RETIRADA_CNPJ"),
+                                     QStringLiteral("RETIRADA_RAZAO_SOCIAL"),
+                                     QStringLiteral("RETIRADA_ENDERECO"),
+                                     QStringLiteral("RETIRADA_NUMERO"),
+                                     QStringLiteral("RETIRADA_BAIRRO"),
+                                     QStringLiteral("RETIRADA_CIDADE"),
+                                     QStringLiteral("RETIRADA_UF"),
+                                     QStringLiteral("RETIRADA_CIDADE_COD_IBGE"),
+                                     QStringLiteral("RETIRADA_CEP"),
+                                     QStringLiteral("INSCRICAO_ESTADUAL"),
+                                     QStringLiteral("CNPJ")};
 
 const QStringList kOutrosColumns{QStringLiteral("ID_CTE_DOCUMENTO"),     QStringLiteral("ID_CTE"),
                                  QStringLiteral("MODELO_DOCUMENTO"),     QStringLiteral("NUMERO"),
@@ -227,8 +243,8 @@ void TF_CteDetalhe::setUpDocuments()
     };
     documentosNFe->onDelete = [this] { F_CteDetalheDocumentoNFe->ExcluiRegistro(Q_CteDocumentosNFe, true, 0); };
 
-    documentosNotaFiscal = new DetailList(*this, {btnInserirNotaFiscal, btnAlterarNotaFiscal, btnExcluirNotaFiscal},
-                                          DetailList::Insert);
+    documentosNotaFiscal =
+        new DetailList(*this, {btnInserirNotaFiscal, btnAlterarNotaFiscal, btnExcluirNotaFiscal}, DetailList::Insert);
     ppDocumentosNotaFiscal =
         documentosNotaFiscal->attachGrid(grdDocumentosNotaFiscal, QStringLiteral("ppDocumentosNotaFiscal"));
     documentosNotaFiscal->onInsert = [this, thenReopen] {
@@ -246,7 +262,8 @@ void TF_CteDetalhe::setUpDocuments()
 
     documentosOutros = new DetailList(*this, {btnInserirOutros, btnEditarOutros, btnExcluirOutros},
                                       DetailList::Insert | DetailList::Alter | DetailList::Delete);
-    ppDocumentosDeclaracao = documentosOutros->attachGrid(grdDocumentosOutros, QStringLiteral("ppDocumentosDeclaracao"));
+    ppDocumentosDeclaracao =
+        documentosOutros->attachGrid(grdDocumentosOutros, QStringLiteral("ppDocumentosDeclaracao"));
     documentosOutros->onInsert = [this, thenReopen] {
         F_CteDetalheDocumentoOutros->NovoRegistro(Q_CteDocumentosOutros);
         thenReopen(Q_CteDocumentosNotaFiscal);
@@ -278,7 +295,8 @@ void TF_CteDetalhe::Q_CteDocumentosNotaFiscalAfterInsert(db::Dataset& DataSet)
 void TF_CteDetalhe::Q_CteDocumentosOutrosAfterInsert(db::Dataset& DataSet)
 {
     documentDefaults(DataSet);
-    DataSet.fieldByName(QStringLiteral("DATA_EMISSAO")).setValue(QDateTime(frame::DataHoraServidor().date(), QTime(0, 0)));
+    DataSet.fieldByName(QStringLiteral("DATA_EMISSAO"))
+        .setValue(QDateTime(frame::DataHoraServidor().date(), QTime(0, 0)));
 }
 
 void TF_CteDetalhe::documentDefaults(db::Dataset& DataSet)

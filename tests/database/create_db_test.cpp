@@ -77,11 +77,12 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
                   "0");
         // The documents by model: NF-e keys of model 55, the CPF sender's in the CPF series; a paper invoice
         // picked up elsewhere (1); an other document (99), picked up at the sender's address.
-        EXPECT_EQ(demo.value("select string_agg(c.remetente_modelo_documento || ':' || coalesce(substr(d.nfe_chave_acesso, "
-                             "23, 3), d.numero || '/' || d.retirada_diferente, d.numero), ',' order by c.id_cte) "
-                             "from talmo_fis.cte c join talmo_fis.cte_documento d on d.id_cte = c.id_cte "
-                             "where c.id_cte in (1, 5, 11, 12)"),
-                  "55:001,55:920,1:4521/1,99:778/0");
+        EXPECT_EQ(
+            demo.value("select string_agg(c.remetente_modelo_documento || ':' || coalesce(substr(d.nfe_chave_acesso, "
+                       "23, 3), d.numero || '/' || d.retirada_diferente, d.numero), ',' order by c.id_cte) "
+                       "from talmo_fis.cte c join talmo_fis.cte_documento d on d.id_cte = c.id_cte "
+                       "where c.id_cte in (1, 5, 11, 12)"),
+            "55:001,55:920,1:4521/1,99:778/0");
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where situacao <> 'D' and length(chave_acesso) <> 44"),
                   "0");
         // The user who made the database may see the company and has every right.

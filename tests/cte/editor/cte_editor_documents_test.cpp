@@ -98,8 +98,9 @@ protected:
     // A typing CTe of the sender with a model (empty: none).
     static void addDocumentCte(int id, int remetente, const QString& modelo)
     {
-        addCte(id, {{QStringLiteral("remetente_id_entidade"), QString::number(remetente)},
-                    {QStringLiteral("remetente_modelo_documento"), modelo.isEmpty() ? QStringLiteral("NULL") : modelo}});
+        addCte(id,
+               {{QStringLiteral("remetente_id_entidade"), QString::number(remetente)},
+                {QStringLiteral("remetente_modelo_documento"), modelo.isEmpty() ? QStringLiteral("NULL") : modelo}});
     }
     // "Altera" on the CTe, its row made saveable (the NF-e actions store the CTe first).
     void edit(cte::TF_Cte& w, qint64 id, const Action& act)
@@ -175,24 +176,29 @@ TEST_F(CteEditorDocumentsTest, NfeKeysAreCheckedTrimmedStoredOnceAndOfOneSender)
     letra[30] = u'A';
     auto w = openRegister();
     edit(*w, 9701, [&](cte::TF_CteDetalhe& ed) {
-        runNfeCases(ed, 9701,
-                    {
-                        {"a valid key", valida, {}, {}},
-                        {"43 characters", chave(kCnpjRemetente, QStringLiteral("001"), 2).left(43), {}, {kTamanho}},
-                        {"blanks around", QStringLiteral("  ") + chave(kCnpjRemetente, QStringLiteral("001"), 2) + u' ',
-                         {}, {}},
-                        {"a letter", letra, {}, {kTamanho}},
-                        {"44 letters", QString(44, u'X'), {}, {kTamanho}},
-                        {"a duplicate",
-                         valida,
-                         {},
-                         {QStringLiteral("Atenção! A NFe chave ") + valida
-                          + QStringLiteral(" informada ja esta vinculada ao CTe. Por favor, verifique.")}},
-                        {"a second sender", chave(QStringLiteral("11222333000181"), QStringLiteral("001"), 4), {}, {kDiversos}},
-                        {"an all-zero issuer", chave(QStringLiteral("00000000000000"), QStringLiteral("001"), 5), {},
-                         {kZerado, kCnpjInvalido}},
-                    },
-                    QStringLiteral("55"));
+        runNfeCases(
+            ed, 9701,
+            {
+                {"a valid key", valida, {}, {}},
+                {"43 characters", chave(kCnpjRemetente, QStringLiteral("001"), 2).left(43), {}, {kTamanho}},
+                {"blanks around",
+                 QStringLiteral("  ") + chave(kCnpjRemetente, QStringLiteral("001"), 2) + u' ',
+                 {},
+                 {}},
+                {"a letter", letra, {}, {kTamanho}},
+                {"44 letters", QString(44, u'X'), {}, {kTamanho}},
+                {"a duplicate",
+                 valida,
+                 {},
+                 {QStringLiteral("Atenção! A NFe chave ") + valida
+                  + QStringLiteral(" informada ja esta vinculada ao CTe. Por favor, verifique.")}},
+                {"a second sender", chave(QStringLiteral("11222333000181"), QStringLiteral("001"), 4), {}, {kDiversos}},
+                {"an all-zero issuer",
+                 chave(QStringLiteral("00000000000000"), QStringLiteral("001"), 5),
+                 {},
+                 {kZerado, kCnpjInvalido}},
+            },
+            QStringLiteral("55"));
         // the length refusal is an information box, the duplicate an error box
         const auto& shown = session->dialogs.shown();
         ASSERT_GE(shown.size(), 5u);
@@ -210,7 +216,8 @@ TEST_F(CteEditorDocumentsTest, NfeKeysAreCheckedTrimmedStoredOnceAndOfOneSender)
         EXPECT_EQ(storedNfe(9701).size(), 2);
         QStringList numeros;
         for (int r = 0; r < ed.grdDocumentosNFe->rowCount(); ++r)
-            numeros << ed.grdDocumentosNFe->rowText(r, ed.grdDocumentosNFe->columnByField(QStringLiteral("NUMERO_NOTA_NFE")));
+            numeros << ed.grdDocumentosNFe->rowText(
+                r, ed.grdDocumentosNFe->columnByField(QStringLiteral("NUMERO_NOTA_NFE")));
         numeros.sort();
         EXPECT_EQ(numeros, (QStringList{QStringLiteral("000000001"), QStringLiteral("000000002")}));
     });
@@ -224,14 +231,18 @@ TEST_F(CteEditorDocumentsTest, TheKeysSeriesTellsACpfFromACnpj)
         runNfeCases(ed, 9702,
                     {
                         {"series 969, a valid CPF after 000", chave(kCpfRemetente, QStringLiteral("969"), 1), {}, {}},
-                        {"series 969, an invalid CPF", chave(QStringLiteral("00012345678908"), QStringLiteral("969"), 2),
-                         {}, {kCpfInvalido}},
+                        {"series 969, an invalid CPF",
+                         chave(QStringLiteral("00012345678908"), QStringLiteral("969"), 2),
+                         {},
+                         {kCpfInvalido}},
                         // read as the CPF of its first 11 digits, it is valid, and another issuer than the first key's
                         {"series 969, a CPF and 3 other digits",
                          chave(QStringLiteral("12345678909123"), QStringLiteral("969"), 3),
                          {},
                          {kDiversos}},
-                        {"series 970, the same issuer is a CNPJ", chave(kCpfRemetente, QStringLiteral("970"), 4), {},
+                        {"series 970, the same issuer is a CNPJ",
+                         chave(kCpfRemetente, QStringLiteral("970"), 4),
+                         {},
                          {kCnpjInvalido}},
                         {"series 920, the first of the range", chave(kCpfRemetente, QStringLiteral("920"), 5), {}, {}},
                     },
@@ -252,14 +263,20 @@ TEST_F(CteEditorDocumentsTest, RequiredFiscalDataCompareTheSendersRegistrationBy
     edit(*w, 9703, [&](cte::TF_CteDetalhe& ed) {
         ASSERT_TRUE(ed.ObrigaDadosFiscais);
         const QString k = chave(kCnpjRemetente, QStringLiteral("001"), 7);
-        runNfeCases(ed, 9703,
-                    {
-                        {"no state registration", k, {}, {QStringLiteral("Favor Informar inscrição estadual do emitente da NFe !")}},
-                        {"a foreign one", k, QStringLiteral("999999999"),
-                         {QStringLiteral("NFe informada difere do Remetente!\rFavor Conferir digitação da chave de acesso")}},
-                        {"the sender's own, its CNPJ punctuated", k, kInscricao, {}},
-                    },
-                    QStringLiteral("55"));
+        runNfeCases(
+            ed, 9703,
+            {
+                {"no state registration",
+                 k,
+                 {},
+                 {QStringLiteral("Favor Informar inscrição estadual do emitente da NFe !")}},
+                {"a foreign one",
+                 k,
+                 QStringLiteral("999999999"),
+                 {QStringLiteral("NFe informada difere do Remetente!\rFavor Conferir digitação da chave de acesso")}},
+                {"the sender's own, its CNPJ punctuated", k, kInscricao, {}},
+            },
+            QStringLiteral("55"));
     });
 
     // a paper invoice of a model-1 CTe: the CNPJ typed as digits matches the punctuated one
@@ -269,7 +286,9 @@ TEST_F(CteEditorDocumentsTest, RequiredFiscalDataCompareTheSendersRegistrationBy
             QString inscricao, cnpj, message;
         };
         const Case cases[] = {
-            {"no state registration", {}, kCnpjRemetente,
+            {"no state registration",
+             {},
+             kCnpjRemetente,
              QStringLiteral("Favor Informar inscrição estadual do emitente da NF !")},
             {"another CNPJ", kInscricao, QStringLiteral("11222333000181"),
              QStringLiteral("NF informada difere do Remetente!\rFavor conferir o CNPJ e Incrição estadual")},
@@ -407,13 +426,27 @@ TEST_F(CteEditorDocumentsTest, OtherDocumentsProposeTheServersDateAndNeedNumberD
         QString message;
     };
     const Case cases[] = {
-        {"no number", {}, {}, QStringLiteral("10"), QStringLiteral("Atenção! O Numero do documento deve ser informado.")},
-        {"number 0", QStringLiteral("0"), {}, QStringLiteral("10"),
+        {"no number",
+         {},
+         {},
+         QStringLiteral("10"),
+         QStringLiteral("Atenção! O Numero do documento deve ser informado.")},
+        {"number 0",
+         QStringLiteral("0"),
+         {},
+         QStringLiteral("10"),
          QStringLiteral("Atenção! O Numero do documento deve ser informado.")},
         {"no issue date", QStringLiteral("7"), QStringLiteral("-"), QStringLiteral("10"),
          QStringLiteral("Atenção! A Data Emissão do documento deve ser informada.")},
-        {"no total", QStringLiteral("7"), {}, {}, QStringLiteral("Atenção! O Valor Total do documento deve ser Informado.")},
-        {"total 0", QStringLiteral("7"), {}, QStringLiteral("0"),
+        {"no total",
+         QStringLiteral("7"),
+         {},
+         {},
+         QStringLiteral("Atenção! O Valor Total do documento deve ser Informado.")},
+        {"total 0",
+         QStringLiteral("7"),
+         {},
+         QStringLiteral("0"),
          QStringLiteral("Atenção! O Valor Total do documento deve ser Informado.")},
         {"complete", QStringLiteral("7"), {}, QStringLiteral("10"), {}},
     };
@@ -487,8 +520,13 @@ protected:
         const QString settings = dir.filePath(QStringLiteral("installation.ini"));
         qputenv("CTE_INSTALLATION_SETTINGS", settings.toLocal8Bit());
         fake = std::make_unique<peers::PostalCodeService>(QStringLiteral("hash-dos-documentos"));
-        fake->addCep({QStringLiteral("5002704"), QStringLiteral("79002100"), QStringLiteral("RUA DA RETIRADA"),
-                      QStringLiteral("MS"), QStringLiteral("CAMPO GRANDE"), QStringLiteral("CENTRO"), {}});
+        fake->addCep({QStringLiteral("5002704"),
+                      QStringLiteral("79002100"),
+                      QStringLiteral("RUA DA RETIRADA"),
+                      QStringLiteral("MS"),
+                      QStringLiteral("CAMPO GRANDE"),
+                      QStringLiteral("CENTRO"),
+                      {}});
         QFile f(settings);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("[TextScrambler]\nModulus=256\n\n[PostalCodeService]\nAddress=%1\nHashAut=%2\n"
@@ -500,8 +538,9 @@ protected:
         exec(QStringLiteral(
             "INSERT INTO talmo_fis.cte_documento (id_cte_documento, id_cte, modelo_documento, serie, numero, "
             "retirada_diferente, retirada_cnpj, retirada_razao_social, retirada_endereco, retirada_numero, "
-            "retirada_bairro, retirada_cidade, retirada_uf, retirada_cep) VALUES (97201, 9720, '1', '1', '10', 1, "
-            "'24567890000267', 'ARMAZEM', 'RUA A', '5', 'CENTRO', 'DOURADOS', 'MS', '79800-000')"));
+            "retirada_bairro, retirada_cidade, retirada_uf, retirada_cep, data_emissao) VALUES (97201, 9720, '1', '1', "
+            "'10', 1, "
+            "'24567890000267', 'ARMAZEM', 'RUA A', '5', 'CENTRO', 'DOURADOS', 'MS', '79800-000', current_date)"));
     }
     void TearDown() override
     {
@@ -516,9 +555,9 @@ protected:
     static QString pickup(cte::TF_CteDetalhe& ed)
     {
         QStringList out;
-        for (const char* f : {"RETIRADA_CNPJ", "RETIRADA_RAZAO_SOCIAL", "RETIRADA_ENDERECO", "RETIRADA_NUMERO",
-                              "RETIRADA_BAIRRO", "RETIRADA_CIDADE", "RETIRADA_UF", "RETIRADA_CIDADE_COD_IBGE",
-                              "RETIRADA_CEP"})
+        for (const char* f :
+             {"RETIRADA_CNPJ", "RETIRADA_RAZAO_SOCIAL", "RETIRADA_ENDERECO", "RETIRADA_NUMERO", "RETIRADA_BAIRRO",
+              "RETIRADA_CIDADE", "RETIRADA_UF", "RETIRADA_CIDADE_COD_IBGE", "RETIRADA_CEP"})
             out << ed.Q_CteDocumentosNotaFiscal->fieldByName(QLatin1String(f)).asString();
         return out.join(u'|');
     }
@@ -591,9 +630,8 @@ TEST_F(CteEditorPaperInvoiceTest, CnpjAndStateRegistrationShowOnlyWhenBothParame
             // the NF-e grid's state registration follows the same two parameters
             EXPECT_EQ(ed.colNfeInscricaoEstadual->visible(), c[0] == 1 && c[1] == 1);
             alterInvoice(ed, [&](cte::TF_CteDetalheDocumento& d) {
-                for (ui::Control* control : std::initializer_list<ui::Control*>{d.lblCNPJ, d.edtCNPJ,
-                                                                                d.lblInscricaoEstadual,
-                                                                                d.edtInscricaoEstadual})
+                for (ui::Control* control : std::initializer_list<ui::Control*>{
+                         d.lblCNPJ, d.edtCNPJ, d.lblInscricaoEstadual, d.edtInscricaoEstadual})
                     EXPECT_EQ(control->visible(), c[0] == 1 && c[1] == 1) << control->name().toStdString();
                 EXPECT_TRUE(d.edtSerie->focused());
             });
@@ -603,7 +641,8 @@ TEST_F(CteEditorPaperInvoiceTest, CnpjAndStateRegistrationShowOnlyWhenBothParame
 
 TEST_F(CteEditorPaperInvoiceTest, PostalCodesOfThePickupThroughTheEditorsPostalCodeWindow)
 {
-    const QString achado = QStringLiteral("24567890000267|ARMAZEM|RUA DA RETIRADA|5|CENTRO|CAMPO GRANDE|MS|5002704|79002-100");
+    const QString achado =
+        QStringLiteral("24567890000267|ARMAZEM|RUA DA RETIRADA|5|CENTRO|CAMPO GRANDE|MS|5002704|79002-100");
     auto w = openRegister();
     edit(*w, 9720, [&](cte::TF_CteDetalhe& ed) {
         ASSERT_NE(cte::F_CEP, nullptr);
@@ -659,7 +698,8 @@ TEST_F(CteEditorPaperInvoiceTest, PostalCodesOfThePickupThroughTheEditorsPostalC
         EXPECT_EQ(pickup(ed), achado);
         ed.Q_CteDocumentosNotaFiscal->cancel();
 
-        session->modal.once(QStringLiteral("F_CEP"), [](ui::Form& f) { click(static_cast<cte::TF_CEP&>(f).B_Cancela); });
+        session->modal.once(QStringLiteral("F_CEP"),
+                            [](ui::Form& f) { click(static_cast<cte::TF_CEP&>(f).B_Cancela); });
         session->dialogs.answer(ui::mrOk, QStringLiteral("Falha na Comunicação!"));
         d.btnRetiradaCEPClick();
         EXPECT_EQ(session->dialogs.pending(), 0);
@@ -667,6 +707,32 @@ TEST_F(CteEditorPaperInvoiceTest, PostalCodesOfThePickupThroughTheEditorsPostalC
                   QStringLiteral("79800-000"));
         ed.Q_CteDocumentosNotaFiscal->cancel();
     });
+}
+
+TEST_F(CteEditorPaperInvoiceTest, TheOtherDocumentsListWritesOnlyItsOwnColumnsOfTheSharedRow)
+{
+    auto w = openRegister();
+    edit(*w, 9720, [&](cte::TF_CteDetalhe& ed) {
+        ASSERT_EQ(ed.Q_CteDocumentosOutros->recordCount(), 1);
+        session->modal.once<cte::TF_CteDetalheDocumentoOutros>([](cte::TF_CteDetalheDocumentoOutros& d) {
+            d.MainTable->fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(99);
+            d.B_Grava->click();
+        });
+        doubleClickCell(ed.grdDocumentosOutros, 0, ed.grdDocumentosOutros->column(0));
+        EXPECT_EQ(session->modal.pending(), 0);
+        // the paper list, read again, shows the new total beside its own columns
+        EXPECT_EQ(ed.Q_CteDocumentosNotaFiscal->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 99);
+    });
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT serie || '|' || numero || '|' || valor_total || '|' || retirada_razao_social "
+                             "|| '|' || retirada_cep FROM talmo_fis.cte_documento WHERE id_cte_documento = 97201")),
+        QStringLiteral("1|10|99.00|ARMAZEM|79800-000"));
+    // the register frees the editor, which frees its dialogs and the postal-code window, globals first
+    w.reset();
+    EXPECT_EQ(cte::F_CEP, nullptr);
+    EXPECT_EQ(cte::F_CteDetalheDocumentoNFe, nullptr);
+    EXPECT_EQ(cte::F_CteDetalheDocumento, nullptr);
+    EXPECT_EQ(cte::F_CteDetalheDocumentoOutros, nullptr);
 }
 
 // ---- the picture
