@@ -1,4 +1,8 @@
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/editor/tf_cep.h"
+#include "cte/editor/tf_cte_detalhe_documento.h"
+#include "cte/editor/tf_cte_detalhe_documento_nfe.h"
+#include "cte/editor/tf_cte_detalhe_documento_outros.h"
 #include "cte/editor/tf_cte_detalhe_sql.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
@@ -7,6 +11,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
+#include <utility>
 
 namespace cte {
 
@@ -33,6 +38,7 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
     buildTabs();
     // Insurance, sub-contracting and previous documents
     buildInsurancePages();
+    setUpDocuments(); // transported documents
 
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };
@@ -186,9 +192,15 @@ void TF_CteDetalhe::FormCreate()
     TF_DetailGrid5::FormCreate();
     // The detail dialogs and the postal-code window TF_CEP are created here, in the order of their list,
     // each kept in its unit's global.
-    pcTransporte->setActivePage(tbsTransporteGeral);
+    // Transported documents
+    F_CteDetalheDocumentoNFe = ui::createForm<TF_CteDetalheDocumentoNFe>(*this);
+    F_CteDetalheDocumento = ui::createForm<TF_CteDetalheDocumento>(*this);
+    F_CteDetalheDocumentoOutros = ui::createForm<TF_CteDetalheDocumentoOutros>(*this);
     // Insurance, sub-contracting and previous documents
     createInsuranceDialogs();
+    // The postal-code window, after the dialogs, owned by the editor
+    F_CEP = ui::createForm<TF_CEP>(this);
+    pcTransporte->setActivePage(tbsTransporteGeral);
 }
 
 void TF_CteDetalhe::FormDestroy()
@@ -196,6 +208,16 @@ void TF_CteDetalhe::FormDestroy()
     // The dialogs created in FormCreate and TF_CEP are freed here, each global cleared before its object.
     // Insurance, sub-contracting and previous documents
     freeInsuranceDialogs();
+    const auto freeForm = [](auto*& global) {
+        if (auto* form = std::exchange(global, nullptr))
+            form->free();
+    };
+    // Transported documents
+    freeForm(F_CteDetalheDocumentoNFe);
+    freeForm(F_CteDetalheDocumento);
+    freeForm(F_CteDetalheDocumentoOutros);
+    // The postal-code window
+    freeForm(F_CEP);
 }
 
 // ---- helpers

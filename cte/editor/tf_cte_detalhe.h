@@ -23,18 +23,21 @@ class DBLookupComboBox;
 class DBMemo;
 class DBRadioGroup;
 class DBText;
+class GridColumn;
 class GridView;
 class GroupBox;
 class PopupMenu;
 class Label;
 class PageControl;
 class Panel;
+class PopupMenu;
 class RadioButton;
 class TabSheet;
 } // namespace ui
 
 namespace cte {
 
+class DetailList;
 class TF_Cte;
 class DetailList;
 
@@ -447,6 +450,65 @@ public:
     // Both save a CTe being typed first and leave the CTe in edit; the delete asks nothing.
     void btinseredocClick();
     void btdeletedocClick();
+
+    // --- transported documents (tf_cte_detalhe_documentos.cpp; the model and key rules in
+    // tf_cte_detalhe_modelo_documento.cpp) ---
+    ui::Panel* pnlModeloDocumento = nullptr;
+    ui::Label* lblModeloDocumento = nullptr;
+    ui::DBLookupComboBox* lcbModeloDocumento = nullptr; // marked (tag 1) while the CTe has documents
+    ui::SpeedButton* btnInserirNfe = nullptr;
+    ui::SpeedButton* btnAlterarNfe = nullptr;
+    ui::SpeedButton* btnExcluirNfe = nullptr;
+    ui::SpeedButton* btnImportarXML = nullptr; // the NF-e key import of a folder of XML files
+    ui::GridView* grdDocumentosNFe = nullptr;
+    ui::GridColumn* colNfeInscricaoEstadual = nullptr;
+    ui::SpeedButton* btnInserirNotaFiscal = nullptr;
+    ui::SpeedButton* btnAlterarNotaFiscal = nullptr;
+    ui::SpeedButton* btnExcluirNotaFiscal = nullptr;
+    ui::GridView* grdDocumentosNotaFiscal = nullptr;
+    ui::SpeedButton* btnInserirOutros = nullptr;
+    ui::SpeedButton* btnEditarOutros = nullptr;
+    ui::SpeedButton* btnExcluirOutros = nullptr;
+    ui::GridView* grdDocumentosOutros = nullptr;
+    ui::PopupMenu* ppDocumentosNFe = nullptr;
+    ui::PopupMenu* ppDocumentosNotaFiscal = nullptr;
+    ui::PopupMenu* ppDocumentosDeclaracao = nullptr;
+    DetailList* documentosNFe = nullptr;
+    DetailList* documentosNotaFiscal = nullptr;
+    DetailList* documentosOutros = nullptr;
+    db::UpdateSql* UPD_CteDocumentosNFe = nullptr;
+    db::UpdateSql* UPD_CteDocumentosNotaFiscal = nullptr;
+    db::UpdateSql* UPD_CteDocumentosOutros = nullptr;
+    void Q_CteDocumentosNFeAfterInsert(db::Dataset& DataSet);
+    void Q_CteDocumentosNotaFiscalAfterInsert(db::Dataset& DataSet);
+    void Q_CteDocumentosOutrosAfterInsert(db::Dataset& DataSet);
+    // The key (trimmed, 44 digits) stored once in the CTe, the sender checks, the model from the key.
+    void Q_CteDocumentosNFeBeforePost(db::Dataset& DataSet);
+    // The sender checks of a paper invoice.
+    void Q_CteDocumentosNotaFiscalBeforePost(db::Dataset& DataSet);
+    // Number, issue date and total of an other document.
+    void Q_CteDocumentosOutrosBeforePost(db::Dataset& DataSet);
+    // The NF-e number shown beside its key.
+    void DS_CteDocumentosNFeUpdateData(db::DataSource& Sender);
+    // The document tab of the sender's model (55 NF-e, 4 or 1 paper invoices, else other documents) and
+    // the model box locked (marked, disabled, menu colour) while any document list has a row.
+    void aplicaModeloDocumento();
+    void lcbModeloDocumentoCloseUp();
+    void lcbModeloDocumentoExit();
+    // The sender checks of the current NF-e row (model 55) or, with ObrigaDadosFiscais, of the current
+    // paper invoice; a refusal shows its warning and aborts.
+    void validaChaveAcessoRemetente();
+    // The issuer of an NF-e key (14 characters) by the key's series (3): a CPF for series 920 to 969, else
+    // a CNPJ; false after the warnings.
+    bool validaCnpjCpfChaveAcesso(const QString& emitente, const QString& serie);
+    // Characters 21 and 22 of an access key; empty for an empty or blank key.
+    static QString modeloDocumentoChaveAcesso(const QString& chaveAcesso);
+    // Building: the model box above the document tabs; the lists' update objects, events, grids and
+    // actions.
+    void buildDocumentModelBox();
+    void setUpDocuments();
+    // ID_CTE, the key from its sequence and the CTe's model.
+    void documentDefaults(db::Dataset& DataSet);
 
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.

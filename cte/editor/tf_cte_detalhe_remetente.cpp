@@ -14,6 +14,7 @@ void TF_CteDetalhe::buildTabRemetente()
     rgRementeTipoEndereco =
         addressKind(tbsDadosRementente, "rgRementeTipoEndereco", F_Cte.DS_MainTable, "REMETENTE_TIPO_ENDERECO");
     tbsDocumentos = page(pcRementente, "tbsDocumentos", "Documentos");
+    buildDocumentModelBox();
     pcDocumentos = pages(tbsDocumentos, "pcDocumentos");
     tbsNfe = page(pcDocumentos, "tbsNfe", "NF-e");
     tbsNotaFiscal = page(pcDocumentos, "tbsNotaFiscal", "Nota Fiscal ou Nota Produtor");

@@ -6,6 +6,7 @@
 #include "frame/routines/database_routines.h"
 #include "platform/db/query.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/grid_column.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/speed_button.h"
 
@@ -221,8 +222,11 @@ void TF_CteDetalhe::readFiscalDataRules()
     rules.setSql(editor_sql::fiscalDataRules());
     rules.paramByName(QStringLiteral("codigo_empresa")).setValue(lcbEmpresa->keyValue());
     rules.open();
-    ObrigaDadosFiscais =
-        !rules.isEmpty() && rules.fieldByName(QStringLiteral("obrigatorio_dados_doc_fiscal")).asInteger() == 1;
+    const auto is1 = [&rules](const char* name) {
+        return !rules.isEmpty() && rules.fieldByName(QLatin1String(name)).asInteger() == 1;
+    };
+    colNfeInscricaoEstadual->setVisible(is1("valida_dados_doc_fiscal") && is1("obrigatorio_dados_doc_fiscal"));
+    ObrigaDadosFiscais = is1("obrigatorio_dados_doc_fiscal");
 }
 
 // A substitute being prepared keeps its finality and referenced key, and no other CTe is started from it.

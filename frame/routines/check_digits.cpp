@@ -1,6 +1,7 @@
 #include "frame/routines/check_digits.h"
 #include "frame/routines/conversion_error.h"
 #include <QList>
+#include <algorithm>
 
 namespace frame {
 namespace {
@@ -104,6 +105,29 @@ QString DVAgenciaContaBradesco(const QString& Numero)
     }
     const int r = sum % 11;
     return r <= 1 ? QStringLiteral("0") : QString::number(11 - r);
+}
+
+bool CPFValido(const QString& CPF)
+{
+    if (CPF.size() != 11)
+        return false;
+    int digits[11];
+    for (int i = 0; i < 11; ++i) {
+        const QChar c = CPF.at(i);
+        if (c < u'0' || c > u'9')
+            return false;
+        digits[i] = c.unicode() - u'0';
+    }
+    if (std::all_of(digits, digits + 11, [&](int d) { return d == digits[0]; }))
+        return false;
+    const auto checkDigit = [&digits](int count) {
+        int sum = 0;
+        for (int i = 0; i < count; ++i)
+            sum += digits[i] * (count + 1 - i);
+        const int r = sum % 11;
+        return r < 2 ? 0 : 11 - r;
+    };
+    return checkDigit(9) == digits[9] && checkDigit(10) == digits[10];
 }
 
 } // namespace frame

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-// Check digits of bank-slip bar codes and typed lines, of access keys and of bank-237 branch and account
-// numbers. A character that must be a digit and is not raises ConversionError.
+// Check digits of bank-slip bar codes and typed lines, of access keys, of CPF numbers and of bank-237 branch
+// and account numbers. A character that must be a digit and is not raises ConversionError.
 namespace frame {
 
 // The general check digit (position 5) of a 44-digit bank-slip bar code: modulo 11 over the other 43
@@ -25,5 +25,11 @@ int CalculaDV(const QString& Numero, int Modulo);
 // from the left, modulo 11; "0" for remainder 0 or 1, else 11 - remainder. Longer numbers keep the same
 // weight cycle (2 to 7 from the right).
 QString DVAgenciaContaBradesco(const QString& Numero);
+
+// A CPF of 11 digits whose two last digits are its check digits: modulo 11 over the first nine with weights
+// 10 to 2, then over the first ten with weights 11 to 2; a remainder below 2 gives 0, else 11 - remainder.
+// Any other length, a character that is not a digit (punctuation included) or one digit repeated eleven
+// times is invalid; nothing raises.
+bool CPFValido(const QString& CPF);
 
 } // namespace frame

@@ -62,18 +62,27 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
 
         EXPECT_EQ(demo.value("select string_agg(situacao || fechado || forma_emissao, ',' order by id_cte) "
                              "from talmo_fis.cte"),
-                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11");
+                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01");
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where data_emissao <> current_date "
                              "or codigo_empresa <> 1 or emitente_id_entidade <> 1"),
                   "0");
-        // Each has its parties, driver, vehicle and an NF-e; sent ones have their access key.
+        // Each has its parties, driver, vehicle and a document, an NF-e for model 55; sent ones have their
+        // access key.
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte c where remetente_id_entidade is null "
                              "or destinatario_id_entidade is null "
                              "or not exists (select 1 from talmo_fis.cte_motorista m where m.id_cte = c.id_cte) "
                              "or not exists (select 1 from talmo_fis.cte_veiculo v where v.id_cte = c.id_cte) "
                              "or not exists (select 1 from talmo_fis.cte_documento d where d.id_cte = c.id_cte "
-                             "and length(d.nfe_chave_acesso) = 44)"),
+                             "and (c.remetente_modelo_documento <> 55 or length(d.nfe_chave_acesso) = 44))"),
                   "0");
+        // The documents by model: NF-e keys of model 55, the CPF sender's in the CPF series; a paper invoice
+        // picked up elsewhere (1); an other document (99), picked up at the sender's address.
+        EXPECT_EQ(
+            demo.value("select string_agg(c.remetente_modelo_documento || ':' || coalesce(substr(d.nfe_chave_acesso, "
+                       "23, 3), d.numero || '/' || d.retirada_diferente, d.numero), ',' order by c.id_cte) "
+                       "from talmo_fis.cte c join talmo_fis.cte_documento d on d.id_cte = c.id_cte "
+                       "where c.id_cte in (1, 5, 11, 12)"),
+            "55:001,55:920,1:4521/1,99:778/0");
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where situacao <> 'D' and length(chave_acesso) <> 44"),
                   "0");
         // The user who made the database may see the company and has every right.
@@ -86,7 +95,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
             "t");
         // The demo's own CTe are known by their ids.
         EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"),
-                  "1,2,3,4,5,6,7,8,9,10");
+                  "1,2,3,4,5,6,7,8,9,10,11,12");
     }
     dropDatabase(name);
 }

@@ -167,3 +167,26 @@ TEST(CheckDigits, DVAgenciaContaBradesco)
     for (const Case& c : cases)
         EXPECT_EQ(DVAgenciaContaBradesco(QString::fromLatin1(c.numero)), QString::fromLatin1(c.dv)) << c.numero;
 }
+
+TEST(CheckDigits, CPFValido)
+{
+    struct Case {
+        const char* cpf;
+        bool valido;
+    };
+    const Case cases[] = {
+        {"12345678909", true},     // remainders 10 and 9: digits 0 and 9
+        {"98765432100", true},     // remainders 0 and 1: both digits 0
+        {"12345678908", false},    // a wrong second digit
+        {"12345678919", false},    // a wrong first digit
+        {"11111111111", false},    // one digit repeated, though its digits add up
+        {"00000000000", false},    //
+        {"1234567890", false},     // ten digits
+        {"123456789090", false},   // twelve
+        {"1234567890A", false},    // a letter
+        {"123.456.789-09", false}, // punctuation
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPFValido(QString::fromLatin1(c.cpf)), c.valido) << c.cpf;
+}
