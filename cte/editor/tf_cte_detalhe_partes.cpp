@@ -144,6 +144,13 @@ void TF_CteDetalhe::parteExit(int parte)
     double* codigoOld[4] = {&codigoRemetenteOld, &codigoDestinatarioOld, &codigoExpedidorOld, &codigoRecebedorOld};
     if (parte != Tomador)
         *codigoNew[parte] = novo;
+    // the code of the party the row still links (null for none)
+    const auto linkedCode = [&] {
+        return col(kId[parte]).isNull()
+                   ? QVariant()
+                   : frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("CODIGO_ENTIDADE"),
+                                            QStringLiteral("ID_ENTIDADE"), QString(), col(kId[parte]).value());
+    };
     if (vazio) {
         if (parte == Expedidor || parte == Recebedor) {
             col(kId[parte]).clear();
@@ -152,18 +159,18 @@ void TF_CteDetalhe::parteExit(int parte)
             col(kId[parte]).clear();
             if (db::Field* nome = row.findField(QLatin1String(kNome[parte])))
                 nome->clear();
+        } else if (!col(kId[parte]).isNull()) {
+            // the sender and the recipient stay linked: the edit shows the party the CTe keeps
+            const QVariant anterior = linkedCode();
+            codigo.setValue(anterior);
+            *codigoNew[parte] = db::isNull(anterior) ? 0 : anterior.toDouble();
         }
         return;
     }
     const QVariant id = frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("ID_ENTIDADE"),
                                                QStringLiteral("CODIGO_ENTIDADE"), QString(), codigo.value());
     if (db::isNull(id)) {
-        const QVariant anterior =
-            col(kId[parte]).isNull()
-                ? QVariant()
-                : frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("CODIGO_ENTIDADE"),
-                                         QStringLiteral("ID_ENTIDADE"), QString(), col(kId[parte]).value());
-        codigo.setValue(anterior);
+        codigo.setValue(linkedCode());
         if (ui::MaskEdit* edit = partyField_[parte] ? partyField_[parte]->edit() : nullptr; edit && edit->canFocus())
             edit->setFocus();
         editor_detail::refuse(QStringLiteral("Atenção! %1 não localizado com o código informado! Verifique")

@@ -140,12 +140,32 @@ TEST_F(CteEditorPartesTest, ACodeTypedOnEachPartyTabFillsItsDataAnUnknownOneIsRe
             typeAndLeave(razao, QStringLiteral("NOME DIGITADO"));
             EXPECT_EQ(f(p.razao).asString(), QStringLiteral("NOME DIGITADO"));
             focus(edit);
-            if (p.old)
+            if (p.old) {
                 EXPECT_EQ(ed.*p.old, 6002);
+            }
             leave();
-            if (p.old)
+            if (p.old) {
                 EXPECT_EQ(ed.*p.now, 6002);
+            }
             EXPECT_EQ(f(p.razao).asString(), QStringLiteral("DESTINATARIO ENTIDADE"));
+
+            // the code emptied: the dispatcher and the receiver lose their data, the taker its link, and the
+            // sender and the recipient keep theirs (the edit shows it again)
+            f(p.cep).setAsString(QStringLiteral("79002-100"));
+            const QString cnpj = QString::fromLatin1(p.prefix).toUpper() + QStringLiteral("_CNPJ");
+            ed.MainTable->fieldByName(cnpj).setAsString(QStringLiteral("24.567.890/0001-86"));
+            typeAndLeave(edit, QString());
+            const bool dataCleared = p.old == &Editor::codigoExpedidorOld || p.old == &Editor::codigoRecebedorOld;
+            const bool linkKept = p.old == &Editor::codigoRemetenteOld || p.old == &Editor::codigoDestinatarioOld;
+            EXPECT_EQ(f(p.id).isNull(), !linkKept);
+            EXPECT_EQ(f(p.codigo).isNull(), !linkKept);
+            EXPECT_EQ(edit->text(), linkKept ? QStringLiteral("6002") : QString());
+            EXPECT_EQ(f(p.razao).isNull(), dataCleared);
+            EXPECT_EQ(f(p.cep).isNull(), dataCleared);
+            EXPECT_EQ(ed.MainTable->fieldByName(cnpj).asString(), QStringLiteral("24.567.890/0001-86"));
+            if (p.edit == &Editor::edtTomadorEntidade) {
+                EXPECT_TRUE(f(p.nome).isNull());
+            }
         }
         closeEditor(ed);
     });
@@ -270,8 +290,9 @@ TEST_F(CteEditorPartesTest, TheRoleHandlerActsWhileTheEditorIsShown)
             EXPECT_EQ(field(ed, "TOMADOR_ID_ENTIDADE").isNull(), c.locked);
             EXPECT_EQ(field(ed, "TOMADOR_CIDADE").isNull(), c.locked);
             EXPECT_EQ(field(ed, "TOMADOR_RAZAO_SOCIAL").asString(), QStringLiteral("TOMADOR ENTIDADE"));
-            if (!c.locked)
+            if (!c.locked) {
                 EXPECT_EQ(ed.edtTomadorEntidade->text(), QStringLiteral("6003"));
+            }
             closeEditor(ed);
         });
     }
