@@ -22,12 +22,13 @@ void TF_CteDetalhe::buildTabDestinatario()
         page(pcDestinatario, "tbsLocalEntregaDestinatario", "Local Entrega Diferente Endereço Destinatário");
 }
 
-void TF_CteDetalhe::btnPesquisaDestinatarioEntidadeClick() { partyField_[Destinatario]->search(); }
-
-void TF_CteDetalhe::edtDestinatarioEntidadeKeyDown(int& Key)
+void TF_CteDetalhe::btnPesquisaDestinatarioEntidadeClick()
 {
-    F_Cte.ApertaF3(Key, btnPesquisaDestinatarioEntidade);
+    SQL = partyField_[Destinatario]->entity().searchSql;
+    partyField_[Destinatario]->search();
 }
+
+void TF_CteDetalhe::edtDestinatarioEntidadeKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnPesquisaDestinatarioEntidade); }
 
 void TF_CteDetalhe::edtDestinatarioEntidadeEnter() { codigoDestinatarioOld = partyCode(Destinatario); }
 

@@ -16,7 +16,11 @@ void TF_CteDetalhe::buildTabExpedidor()
     btnPesquisaExpedidor->onClick = [this] { btnPesquisaExpedidorClick(); };
 }
 
-void TF_CteDetalhe::btnPesquisaExpedidorClick() { partyField_[Expedidor]->search(); }
+void TF_CteDetalhe::btnPesquisaExpedidorClick()
+{
+    SQL = partyField_[Expedidor]->entity().searchSql;
+    partyField_[Expedidor]->search();
+}
 
 void TF_CteDetalhe::edtExpedidorEntidadeKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnPesquisaExpedidor); }
 

@@ -34,7 +34,11 @@ void TF_CteDetalhe::buildTabRecebedor()
     pnlRota->addSpace();
 }
 
-void TF_CteDetalhe::btnPesquisaRecebdorClick() { partyField_[Recebedor]->search(); }
+void TF_CteDetalhe::btnPesquisaRecebdorClick()
+{
+    SQL = partyField_[Recebedor]->entity().searchSql;
+    partyField_[Recebedor]->search();
+}
 
 void TF_CteDetalhe::edtRecebedorEntidadeKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnPesquisaRecebdor); }
 

@@ -25,7 +25,11 @@ void TF_CteDetalhe::buildTabRemetente()
     tbsOutros = page(pcDocumentos, "tbsOutros", "Declaração, Dutoviário ou Outros");
 }
 
-void TF_CteDetalhe::btnPesquisaRemetenteEntidadeClick() { partyField_[Remetente]->search(); }
+void TF_CteDetalhe::btnPesquisaRemetenteEntidadeClick()
+{
+    SQL = partyField_[Remetente]->entity().searchSql;
+    partyField_[Remetente]->search();
+}
 
 void TF_CteDetalhe::edtRemetenteEntidadeKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnPesquisaRemetenteEntidade); }
 

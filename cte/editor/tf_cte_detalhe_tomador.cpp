@@ -14,8 +14,8 @@ using namespace editor_detail;
 
 void TF_CteDetalhe::buildTabTomador()
 {
-    rdgPapelTomador = new ui::DBRadioGroup(tbsTomador, QStringLiteral("rdgPapelTomador"),
-                                           QStringLiteral("Tomador do Serviço"));
+    rdgPapelTomador =
+        new ui::DBRadioGroup(tbsTomador, QStringLiteral("rdgPapelTomador"), QStringLiteral("Tomador do Serviço"));
     rdgPapelTomador->setItems({QStringLiteral("Remetente"), QStringLiteral("Expedidor"), QStringLiteral("Recebedor"),
                                QStringLiteral("Destinatário"), QStringLiteral("Outros")});
     rdgPapelTomador->values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
@@ -35,7 +35,11 @@ void TF_CteDetalhe::buildTabTomador()
     btnPesquisaTomadorEntidade->onClick = [this] { btnPesquisaTomadorEntidadeClick(); };
 }
 
-void TF_CteDetalhe::btnPesquisaTomadorEntidadeClick() { partyField_[Tomador]->search(); }
+void TF_CteDetalhe::btnPesquisaTomadorEntidadeClick()
+{
+    SQL = partyField_[Tomador]->entity().searchSql;
+    partyField_[Tomador]->search();
+}
 
 void TF_CteDetalhe::edtTomadorEntidadeKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnPesquisaTomadorEntidade); }
 
@@ -58,9 +62,9 @@ void TF_CteDetalhe::rdgPapelTomadorPropertiesChange()
     edtTomadorEntidade->setColor(colour(semTomador ? "clMenu" : "clWindow"));
     if (!semTomador)
         return;
-    for (const char* column : {"TOMADOR_CODIGO_ENTIDADE", "NOME_TOMADOR_ENT", "TOMADOR_CEP", "TOMADOR_LOGRADOURO",
-                               "TOMADOR_NUMERO", "TOMADOR_BAIRRO", "TOMADOR_CIDADE", "TOMADOR_UF", "TOMADOR_PAIS",
-                               "TOMADOR_ID_ENTIDADE"}) {
+    for (const char* column :
+         {"TOMADOR_CODIGO_ENTIDADE", "NOME_TOMADOR_ENT", "TOMADOR_CEP", "TOMADOR_LOGRADOURO", "TOMADOR_NUMERO",
+          "TOMADOR_BAIRRO", "TOMADOR_CIDADE", "TOMADOR_UF", "TOMADOR_PAIS", "TOMADOR_ID_ENTIDADE"}) {
         // only what holds a value, so that an unchanged row stays unchanged
         db::Field& f = field(column);
         if (!f.isNull())

@@ -22,25 +22,25 @@ using Editor = cte::TF_CteDetalhe;
 // One party's tab, its code edit and the columns the tests read.
 struct Party {
     const char* papel; // as the messages name it
-    ui::TabSheet* Editor::* tab;
-    ui::DBEdit* Editor::* edit;
+    ui::TabSheet* Editor::*tab;
+    ui::DBEdit* Editor::*edit;
     const char* prefix; // of the data edits: edt<prefix>RazaoSocial
     const char* codigo;
     const char* id;
     const char* nome;
     const char* razao;
     const char* cep;
-    double Editor::* old; // the trackers; nullptr: the taker has none
-    double Editor::* now;
+    double Editor::*old; // the trackers; nullptr: the taker has none
+    double Editor::*now;
 };
 
 const Party kParties[] = {
     {"Remetente", &Editor::tbsRementente, &Editor::edtRemetenteEntidade, "Remetente", "REM_CODIGO_ENTIDADE",
      "REMETENTE_ID_ENTIDADE", "NOME_REMETENTE_ENT", "REMETENTE_RAZAO_SOCIAL", "REMETENTE_CEP",
      &Editor::codigoRemetenteOld, &Editor::codigoRemetenteNew},
-    {"Destinatário", &Editor::tbsDestinatario, &Editor::edtDestinatarioEntidade, "Destinatario",
-     "DEST_CODIGO_ENTIDADE", "DESTINATARIO_ID_ENTIDADE", "NOME_DESTINATARIO_ENT", "DESTINATARIO_RAZAO_SOCIAL",
-     "DESTINATARIO_CEP", &Editor::codigoDestinatarioOld, &Editor::codigoDestinatarioNew},
+    {"Destinatário", &Editor::tbsDestinatario, &Editor::edtDestinatarioEntidade, "Destinatario", "DEST_CODIGO_ENTIDADE",
+     "DESTINATARIO_ID_ENTIDADE", "NOME_DESTINATARIO_ENT", "DESTINATARIO_RAZAO_SOCIAL", "DESTINATARIO_CEP",
+     &Editor::codigoDestinatarioOld, &Editor::codigoDestinatarioNew},
     {"Expedidor", &Editor::tbsxpedidor, &Editor::edtExpedidorEntidade, "Expedidor", "EXPEDIDOR_CODIGO_ENTIDADE",
      "EXPEDIDOR_ID_ENTIDADE", "NOME_EXPEDIDOR_ENT", "EXPEDIDOR_RAZAO_SOCIAL", "EXPEDIDOR_CEP",
      &Editor::codigoExpedidorOld, &Editor::codigoExpedidorNew},
@@ -107,9 +107,9 @@ TEST_F(CteEditorPartesTest, ACodeTypedOnEachPartyTabFillsItsDataAnUnknownOneIsRe
             session->dialogs.clear();
             session->dialogs.answer(ui::mrOk);
             typeAndLeave(edit, QStringLiteral("777777"));
-            EXPECT_EQ(session->dialogs.messages(),
-                      QStringList{QStringLiteral("Atenção! %1 não localizado com o código informado! Verifique")
-                                      .arg(papel)});
+            EXPECT_EQ(
+                session->dialogs.messages(),
+                QStringList{QStringLiteral("Atenção! %1 não localizado com o código informado! Verifique").arg(papel)});
             EXPECT_EQ(f(p.codigo).asInteger(), 6001);
             EXPECT_EQ(f(p.id).asInteger(), fx::kRemetente);
             EXPECT_EQ(f(p.razao).asString(), QStringLiteral("REMETENTE ENTIDADE"));
@@ -215,12 +215,12 @@ TEST_F(CteEditorPartesTest, TheTakersRoleLocksAndClearsATakerOfItsOwnOrOpensItWi
         EXPECT_TRUE(ed.edtTomadorEntidade->readOnly());
         selectPage(ed.tbsTomador);
 
-        const char* const cleared[] = {"TOMADOR_CODIGO_ENTIDADE", "NOME_TOMADOR_ENT", "TOMADOR_CEP",
-                                       "TOMADOR_LOGRADOURO", "TOMADOR_NUMERO", "TOMADOR_BAIRRO", "TOMADOR_CIDADE",
-                                       "TOMADOR_UF", "TOMADOR_PAIS", "TOMADOR_ID_ENTIDADE"};
-        const char* const kept[] = {"TOMADOR_RAZAO_SOCIAL", "TOMADOR_NOME_FANTASIA", "TOMADOR_CPF", "TOMADOR_TELEFONE",
-                                    "TOMADOR_EMAIL", "TOMADOR_COMPLEMENTO", "TOMADOR_CIDADE_CODIGO_IBGE",
-                                    "TOMADOR_PAIS_CODIGO_IBGE"};
+        const char* const cleared[] = {
+            "TOMADOR_CODIGO_ENTIDADE", "NOME_TOMADOR_ENT", "TOMADOR_CEP", "TOMADOR_LOGRADOURO", "TOMADOR_NUMERO",
+            "TOMADOR_BAIRRO",          "TOMADOR_CIDADE",   "TOMADOR_UF",  "TOMADOR_PAIS",       "TOMADOR_ID_ENTIDADE"};
+        const char* const kept[] = {"TOMADOR_RAZAO_SOCIAL",       "TOMADOR_NOME_FANTASIA",   "TOMADOR_CPF",
+                                    "TOMADOR_TELEFONE",           "TOMADOR_EMAIL",           "TOMADOR_COMPLEMENTO",
+                                    "TOMADOR_CIDADE_CODIGO_IBGE", "TOMADOR_PAIS_CODIGO_IBGE"};
         const struct {
             int role;
             bool locked;
@@ -296,4 +296,38 @@ TEST_F(CteEditorPartesTest, TheRoleHandlerActsWhileTheEditorIsShown)
             closeEditor(ed);
         });
     }
+}
+
+TEST_F(CteEditorPartesTest, F3InTheEmitterCategoryAndCityCodesOpensTheirOwnSearches)
+{
+    auto w = openRegister();
+    novo(*w, [&](Editor& ed) {
+        const struct {
+            ui::DBEdit* edit;
+            const char* source;
+            const char* column; // the column the choice goes into
+        } cases[] = {
+            {ed.edtEmitente, "GERAR_CONHECIMENTO_TRANSPORTE = 1", "EMITENTE_CODIGO_ENTIDADE"},
+            {ed.edtCodigoCategoria, "FROM TALMO_FIS.CATEGORIA_CTE CCT", "ID_CATEGORIA_CTE"},
+            {ed.dbeLocalEmissaoCidade, "FROM TALMO_FIN.CIDADE CDD", "CIDADE_LOCAL_EMISSAO_CODIGO"},
+            {ed.dbeLocalInicioPrestacaoCidade, "FROM TALMO_FIN.CIDADE CDD", "CIDADE_INICIO_PRESTACAO_CODIGO"},
+            {ed.dbeLocalFinalPrestacaoCidade, "FROM TALMO_FIN.CIDADE CDD", "CIDADE_FINAL_PRESTACAO_CODIGO"},
+        };
+        selectPage(ed.tbsDados);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.column);
+            const QVariant before = field(ed, c.column).value();
+            QString sql;
+            session->modal.once<frame::TF_PesquisaGlobal5>([&](frame::TF_PesquisaGlobal5& s) {
+                sql = s.Query->sqlText();
+                s.B_CancelaClick();
+            });
+            focus(c.edit);
+            pressKey(ui::VK_F3, 0, c.edit);
+            ASSERT_EQ(session->modal.pending(), 0);
+            EXPECT_TRUE(sql.contains(QLatin1String(c.source))) << sql.toStdString();
+            EXPECT_EQ(field(ed, c.column).value(), before); // cancelled: nothing chosen
+        }
+        closeEditor(ed);
+    });
 }
