@@ -156,6 +156,12 @@ TEST_F(CteEditorDemoTest, ThePlacesAndThePartyTabsShowTheDemoCtesData)
         EXPECT_EQ(ed.find<ui::DBEdit>(QStringLiteral("edtExpedidorUf"))->text(), QStringLiteral("MG"));
         grab(&ed, picture(QStringLiteral("cte_editor_expedidor.png")));
 
+        // the receiving party's tab keeps the route below its data
+        selectPage(ed.tbsRecebedor);
+        processEvents();
+        EXPECT_GE(ed.pnlRota->y(), ed.find<ui::DBEdit>(QStringLiteral("edtRecebedorPais"))->geometry().bottom());
+        grab(&ed, picture(QStringLiteral("cte_editor_recebedor.png")));
+
         // the sender pays: no taker of its own
         selectPage(ed.tbsTomador);
         processEvents();
