@@ -16,6 +16,7 @@ class LookupField;
 }
 
 namespace ui {
+class Container;
 class Control;
 class DBDateEdit;
 class DBEdit;
@@ -321,6 +322,51 @@ public:
     // A party's code exit: the entity by code (a code without one is warned of and goes back to the
     // linked party's code), its activity, its data copy, its address kind, the route and debt checks.
     void parteExit(int parte);
+    // The party's delivery-place list closed and opened again.
+    void reopenDeliveryPlaces(int parte);
+    // The party tabs: each party's code cluster, its data copy (name, tax numbers, contact) and its address
+    // (shown only, but the sender's); the taker's panel follows its role.
+    ui::DBEdit* edtRemetenteEntidade = nullptr;
+    ui::SpeedButton* btnPesquisaRemetenteEntidade = nullptr;
+    ui::DBEdit* edtDestinatarioEntidade = nullptr;
+    ui::SpeedButton* btnPesquisaDestinatarioEntidade = nullptr;
+    ui::SpeedButton* btnPesquisaExpedidor = nullptr;
+    ui::SpeedButton* btnPesquisaRecebdor = nullptr;
+    ui::DBEdit* edtTomadorEntidade = nullptr;
+    ui::SpeedButton* btnPesquisaTomadorEntidade = nullptr;
+    ui::DBEdit* edtRemetenteCep = nullptr;
+    ui::DBEdit* edtDestinatarioCep = nullptr;
+    ui::DBEdit* edtExpedidorCEP = nullptr;
+    ui::DBEdit* edtRecebedorCEP = nullptr;
+    ui::DBEdit* edtTomadorCep = nullptr;
+    ui::DBEdit* edtRemetenteNumero = nullptr;
+    ui::DBEdit* edtDestinatarioNumero = nullptr;
+    ui::DBEdit* edtExpedidorNumero = nullptr;
+    ui::DBEdit* edtRecebedorNumero = nullptr;
+    ui::DBEdit* edtTomadorNumero = nullptr;
+    ui::DBRadioGroup* rdgPapelTomador = nullptr; // TOMADOR_PAPEL: 0 sender … 4 another party typed here
+    ui::Panel* pnlDadosTomador = nullptr;
+    // The global search over every entity; the chosen code into the party's code and its exit.
+    void btnPesquisaRemetenteEntidadeClick();
+    void btnPesquisaDestinatarioEntidadeClick();
+    void btnPesquisaExpedidorClick();
+    void btnPesquisaRecebdorClick();
+    void btnPesquisaTomadorEntidadeClick();
+    void edtRemetenteEntidadeKeyDown(int& Key);
+    void edtDestinatarioEntidadeKeyDown(int& Key);
+    void edtExpedidorEntidadeKeyDown(int& Key);
+    void edtRecebedorEntidadeKeyDown(int& Key);
+    void edtTomadorEntidadeKeyDown(int& Key);
+    // The party's Old code (0 for none), against which its exit decides on the route.
+    void edtRemetenteEntidadeEnter();
+    void edtDestinatarioEntidadeEnter();
+    void edtExpedidorEntidadeEnter();
+    void edtRecebedorEntidadeEnter();
+    void edtRemetenteEntidadeExit();
+    void edtDestinatarioEntidadeExit();
+    void edtExpedidorEntidadeExit();
+    void edtRecebedorEntidadeExit();
+    void edtTomadorEntidadeExit();
 
     // --- places of the service ---
     void pesquisaCidade(ui::DBEdit* edit);
@@ -600,6 +646,11 @@ private:
     frame::LookupField* cityEmissaoField_ = nullptr;
     frame::LookupField* cityInicioField_ = nullptr;
     frame::LookupField* cityFinalField_ = nullptr;
+    frame::LookupField* partyField_[5] = {};
+    // A party's code cluster, data copy and address kind on its tab.
+    void buildParty(ui::Container* parent, int parte);
+    // The party's code as a number, 0 when empty.
+    double partyCode(int parte) const;
     // The series rule into the row, the city trackers following the current codes.
     void runSeriesRule();
     void followServiceCities();

@@ -1,12 +1,15 @@
 // The parties' data copies, filled through the database's party-data procedure.
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/editor/tf_cte_detalhe_sql.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
+#include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/stored_proc.h"
 #include "platform/db/types.h"
+#include "platform/ui/speed_button.h"
 
 namespace cte {
 
@@ -74,6 +77,139 @@ const char* const kNome[5] = {"NOME_REMETENTE_ENT", "NOME_DESTINATARIO_ENT", "NO
                               "NOME_TOMADOR_ENT"};
 const char* const kPapel[5] = {"Remetente", "Destinatário", "Expedidor", "Recebedor", "Tomador"};
 
+// What a party's tab shows: control names and the row's columns (nullptr: the party has none).
+struct PartyTab {
+    const char* prefix; // the data edits are edt<prefix>RazaoSocial, edt<prefix>Cnpj…
+    const char* codeEdit;
+    const char* searchButton;
+    const char* shownName; // the name beside the code
+    const char* kindGroup;
+    const char* cepEdit;
+    const char* razaoSocial;
+    const char* fantasia;
+    const char* cnpj;
+    const char* cpf;
+    const char* inscricao;
+    const char* fone;
+    const char* email;
+    const char* cep;
+    const char* logradouro;
+    const char* numero;
+    const char* complemento;
+    const char* bairro;
+    const char* cidade;
+    const char* uf;
+    const char* pais;
+};
+
+const PartyTab kTabs[5] = {
+    {"Remetente",
+     "edtRemetenteEntidade",
+     "btnPesquisaRemetenteEntidade",
+     "NOME_REMETENTE_ENT",
+     "rgRementeTipoEndereco",
+     "edtRemetenteCep",
+     "REMETENTE_RAZAO_SOCIAL",
+     nullptr,
+     "REMETENTE_CNPJ",
+     "REMETENTE_CPF",
+     "REMETENTE_INSCRICAO_ESTADUAL",
+     "REMETENTE_FONE",
+     "REMETENTE_EMAIL",
+     "REMETENTE_CEP",
+     "REMETENTE_LOGRADOURO",
+     "REMETENTE_NUMERO",
+     "REMETENTE_COMPLEMENTO",
+     "REMETENTE_BAIRRO",
+     "REMETENTE_CIDADE",
+     "REMETENTE_UF",
+     "REMETENTE_PAIS"},
+    {"Destinatario",
+     "edtDestinatarioEntidade",
+     "btnPesquisaDestinatarioEntidade",
+     "NOME_DESTINATARIO_ENT",
+     "rdgDestinatarioEndTipo",
+     "edtDestinatarioCep",
+     "DESTINATARIO_RAZAO_SOCIAL",
+     nullptr,
+     "DESTINATARIO_CNPJ",
+     "DESTINATARIO_CPF",
+     "DESTINATARIO_INSCRI_ESTADUAL",
+     "DESTINATARIO_FONE",
+     "DESTINATARIO_EMAIL",
+     "DESTINATARIO_CEP",
+     "DESTINATARIO_LOGRADOURO",
+     "DESTINATARIO_NUMERO",
+     "DESTINATARIO_COMPLEMENTO",
+     "DESTINATARIO_BAIRRO",
+     "DESTINATARIO_CIDADE",
+     "DESTINATARIO_UF",
+     "DESTINATARIO_PAIS"},
+    {"Expedidor",
+     "edtExpedidorEntidade",
+     "btnPesquisaExpedidor",
+     "EXPEDIDOR_RAZAO_SOCIAL",
+     "cxDBRadioGroup2",
+     "edtExpedidorCEP",
+     "EXPEDIDOR_RAZAO_SOCIAL",
+     nullptr,
+     "EXPEDIDOR_CNPJ",
+     "EXPEDIDOR_CPF",
+     "EXPEDIDOR_INSCRICAO_ESTADUAL",
+     "EXPEDIDOR_FONE",
+     nullptr,
+     "EXPEDIDOR_CEP",
+     "EXPEDIDOR_ENDERECO",
+     "EXPEDIDOR_NUMERO",
+     "EXPEDIDOR_COMPLEMENTO",
+     "EXPEDIDOR_BAIRRO",
+     "EXPEDIDOR_CIDADE",
+     "EXPEDIDOR_UF",
+     "EXPEDIDOR_PAIS"},
+    {"Recebedor",
+     "edtRecebedorEntidade",
+     "btnPesquisaRecebdor",
+     "RECEBEDOR_RAZAO_SOCIAL",
+     "rdgRecebedorEndTipo",
+     "edtRecebedorCEP",
+     "RECEBEDOR_RAZAO_SOCIAL",
+     nullptr,
+     "RECEBEDOR_CNPJ",
+     "RECEBEDOR_CPF",
+     "RECEBEDOR_INSCRICAO_ESTADUAL",
+     "RECEBEDOR_FONE",
+     nullptr,
+     "RECEBEDOR_CEP",
+     "RECEBEDOR_ENDERECO",
+     "RECEBEDOR_NUMERO",
+     "RECEBEDOR_COMPLEMENTO",
+     "RECEBEDOR_BAIRRO",
+     "RECEBEDOR_CIDADE",
+     "RECEBEDOR_UF",
+     "RECEBEDOR_PAIS"},
+    {"Tomador",
+     "edtTomadorEntidade",
+     "btnPesquisaTomadorEntidade",
+     "NOME_TOMADOR_ENT",
+     "rdgTomadorEndTipo",
+     "edtTomadorCep",
+     "TOMADOR_RAZAO_SOCIAL",
+     "TOMADOR_NOME_FANTASIA",
+     "TOMADOR_CNPJ",
+     "TOMADOR_CPF",
+     "TOMADOR_INSCRICAO_ESTADUAL",
+     "TOMADOR_TELEFONE",
+     "TOMADOR_EMAIL",
+     "TOMADOR_CEP",
+     "TOMADOR_LOGRADOURO",
+     "TOMADOR_NUMERO",
+     "TOMADOR_COMPLEMENTO",
+     "TOMADOR_BAIRRO",
+     "TOMADOR_CIDADE",
+     "TOMADOR_UF",
+     "TOMADOR_PAIS"},
+};
+
 } // namespace
 
 // The code exit of a party: the entity by its code, its activity, its data copy and the steps after it.
@@ -89,6 +225,13 @@ void TF_CteDetalhe::parteExit(int parte)
     double* codigoOld[4] = {&codigoRemetenteOld, &codigoDestinatarioOld, &codigoExpedidorOld, &codigoRecebedorOld};
     if (parte != Tomador)
         *codigoNew[parte] = novo;
+    // the code of the party the row still links (null for none)
+    const auto linkedCode = [&] {
+        return col(kId[parte]).isNull()
+                   ? QVariant()
+                   : frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("CODIGO_ENTIDADE"),
+                                            QStringLiteral("ID_ENTIDADE"), QString(), col(kId[parte]).value());
+    };
     if (vazio) {
         if (parte == Expedidor || parte == Recebedor) {
             col(kId[parte]).clear();
@@ -97,18 +240,20 @@ void TF_CteDetalhe::parteExit(int parte)
             col(kId[parte]).clear();
             if (db::Field* nome = row.findField(QLatin1String(kNome[parte])))
                 nome->clear();
+        } else if (!col(kId[parte]).isNull()) {
+            // the sender and the recipient stay linked: the edit shows the party the CTe keeps
+            const QVariant anterior = linkedCode();
+            codigo.setValue(anterior);
+            *codigoNew[parte] = db::isNull(anterior) ? 0 : anterior.toDouble();
         }
         return;
     }
     const QVariant id = frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("ID_ENTIDADE"),
                                                QStringLiteral("CODIGO_ENTIDADE"), QString(), codigo.value());
     if (db::isNull(id)) {
-        const QVariant anterior =
-            col(kId[parte]).isNull()
-                ? QVariant()
-                : frame::BuscaValorCampo(QStringLiteral("TALMO_VEN.ENTIDADE"), QStringLiteral("CODIGO_ENTIDADE"),
-                                         QStringLiteral("ID_ENTIDADE"), QString(), col(kId[parte]).value());
-        codigo.setValue(anterior);
+        codigo.setValue(linkedCode());
+        if (ui::MaskEdit* edit = partyField_[parte] ? partyField_[parte]->edit() : nullptr; edit && edit->canFocus())
+            edit->setFocus();
         editor_detail::refuse(QStringLiteral("Atenção! %1 não localizado com o código informado! Verifique")
                                   .arg(QString::fromUtf8(kPapel[parte])));
     }
@@ -123,7 +268,7 @@ void TF_CteDetalhe::parteExit(int parte)
                        ui::mtError, ui::mbOK);
         ui::abort();
     }
-    openDeliveryPlaces();
+    reopenDeliveryPlaces(parte);
     carregaDadosParte(parte);
     switch (parte) {
     case Remetente: rdgRemetenteEndTipoPropertiesChange(); break;
@@ -191,6 +336,119 @@ void TF_CteDetalhe::carregaDadosParte(int parte)
         col(kPropriedade[parte]).setValue(propriedade);
     else
         col(kPropriedade[parte]).clear();
+}
+
+void TF_CteDetalhe::reopenDeliveryPlaces(int) { }
+
+double TF_CteDetalhe::partyCode(int parte) const
+{
+    const db::Field& f = field(kCodigo[parte]);
+    return f.isNull() || f.asString().trimmed().isEmpty() ? 0 : f.asFloat();
+}
+
+// Code, name, tax numbers and contact, the address kind, then the address: CEP, street, number, complement,
+// district, city, UF, country.
+void TF_CteDetalhe::buildParty(ui::Container* box, int parte)
+{
+    using namespace editor_detail;
+    const PartyTab& t = kTabs[parte];
+    db::DataSource* row = F_Cte.DS_MainTable;
+    const QString prefix = QLatin1String(t.prefix);
+    const auto name = [&](const char* what) {
+        return (QStringLiteral("edt") + prefix + QLatin1String(what)).toLatin1();
+    };
+    // a caption and its edit; the address is shown only, but the sender's
+    const auto edit = [&](const char* caption, const QByteArray& controlName, const char* column, int width,
+                          bool shownOnly = false) -> ui::DBEdit* {
+        if (!column)
+            return nullptr;
+        ui::Label* l = label(box, ("lbl" + controlName.mid(3)).constData(), caption);
+        ui::DBEdit* e = shownOnly ? shownEdit(box, controlName.constData(), row, column, width)
+                                  : dbEdit(box, controlName.constData(), row, column, width);
+        l->setFocusControl(e);
+        return e;
+    };
+
+    ui::Label* lblCodigo = label(box, ("lbl" + QByteArray(t.codeEdit).mid(3)).constData(), kPapel[parte]);
+    auto* lookup = new frame::LookupField(
+        box, {QLatin1String(t.codeEdit), QLatin1String(t.searchButton), QStringLiteral("txtNome") + prefix},
+        editor_sql::party(), {row, QLatin1String(kCodigo[parte]), QLatin1String(t.shownName)});
+    partyField_[parte] = lookup;
+    lookup->edit()->setWidth(70);
+    static_cast<ui::DBText*>(lookup->label())->setWidth(380);
+    lblCodigo->setFocusControl(lookup->edit());
+    box->addSpace();
+
+    box->newRow();
+    edit("Razão Social", name("RazaoSocial"), t.razaoSocial, 380);
+    edit("Nome Fantasia", name("Fantasia"), t.fantasia, 220);
+    box->addSpace();
+    box->newRow();
+    edit("CNPJ", name("Cnpj"), t.cnpj, 140);
+    edit("CPF", name("Cpf"), t.cpf, 120);
+    edit("Inscrição Estadual", name("Inscricao"), t.inscricao, 120);
+    box->addSpace();
+    box->newRow();
+    edit("Telefone", name("Fone"), t.fone, 120);
+    edit("E-mail", name("Email"), t.email, 260);
+    box->addSpace();
+
+    box->newRow();
+    ui::DBRadioGroup* kind = addressKind(box, t.kindGroup, row, kTipo[parte]);
+    box->addSpace();
+
+    const bool shownOnly = parte != Remetente;
+    box->newRow();
+    ui::DBEdit* cep = edit("CEP", QByteArray(t.cepEdit), t.cep, 85, shownOnly);
+    edit("Logradouro", name("Logradouro"), t.logradouro, 260, shownOnly);
+    ui::DBEdit* numero = edit("Número", name("Numero"), t.numero, 60, shownOnly);
+    edit("Complemento", name("Complemento"), t.complemento, 140, shownOnly);
+    box->addSpace();
+    box->newRow();
+    edit("Bairro", name("Bairro"), t.bairro, 180, shownOnly);
+    edit("Cidade", name("Cidade"), t.cidade, 200, shownOnly);
+    edit("UF", name("Uf"), t.uf, 35, shownOnly);
+    edit("País", name("Pais"), t.pais, 130, shownOnly);
+    box->addSpace();
+
+    auto* code = static_cast<ui::DBEdit*>(lookup->edit());
+    switch (parte) {
+    case Remetente:
+        edtRemetenteEntidade = code;
+        btnPesquisaRemetenteEntidade = lookup->button();
+        rgRementeTipoEndereco = kind;
+        edtRemetenteCep = cep;
+        edtRemetenteNumero = numero;
+        break;
+    case Destinatario:
+        edtDestinatarioEntidade = code;
+        btnPesquisaDestinatarioEntidade = lookup->button();
+        rdgDestinatarioEndTipo = kind;
+        edtDestinatarioCep = cep;
+        edtDestinatarioNumero = numero;
+        break;
+    case Expedidor:
+        edtExpedidorEntidade = code;
+        btnPesquisaExpedidor = lookup->button();
+        cxDBRadioGroup2 = kind;
+        edtExpedidorCEP = cep;
+        edtExpedidorNumero = numero;
+        break;
+    case Recebedor:
+        edtRecebedorEntidade = code;
+        btnPesquisaRecebdor = lookup->button();
+        rdgRecebedorEndTipo = kind;
+        edtRecebedorCEP = cep;
+        edtRecebedorNumero = numero;
+        break;
+    default:
+        edtTomadorEntidade = code;
+        btnPesquisaTomadorEntidade = lookup->button();
+        rdgTomadorEndTipo = kind;
+        edtTomadorCep = cep;
+        edtTomadorNumero = numero;
+        break;
+    }
 }
 
 } // namespace cte

@@ -2,6 +2,7 @@
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
+#include "frame/bases/lookup_field.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 
@@ -12,8 +13,11 @@ using namespace editor_detail;
 void TF_CteDetalhe::buildTabRecebedor()
 {
     db::DataSource* row = F_Cte.DS_MainTable;
-    edtRecebedorEntidade = dbEdit(tbsRecebedor, "edtRecebedorEntidade", row, "RECEBEDOR_CODIGO_ENTIDADE", 70);
-    rdgRecebedorEndTipo = addressKind(tbsRecebedor, "rdgRecebedorEndTipo", row, "RECEBEDOR_TIPO_ENDERECO");
+    buildParty(tbsRecebedor, Recebedor);
+    edtRecebedorEntidade->onEnter = [this] { edtRecebedorEntidadeEnter(); };
+    edtRecebedorEntidade->onExit = [this] { edtRecebedorEntidadeExit(); };
+    edtRecebedorEntidade->onKeyDown = [this](int& key, ui::ShiftState) { edtRecebedorEntidadeKeyDown(key); };
+    btnPesquisaRecebdor->onClick = [this] { btnPesquisaRecebdorClick(); };
     pnlRota = new ui::Panel(tbsRecebedor, QStringLiteral("pnlRota"));
     pnlRota->setAlign(ui::Align::Bottom);
     pnlRota->setBevelOuter(ui::Bevel::Lowered);
@@ -29,6 +33,18 @@ void TF_CteDetalhe::buildTabRecebedor()
     edtDistanciaRota = shownEdit(pnlRota, "edtDistanciaRota", row, "DISTANCIA_ROTA", 80);
     pnlRota->addSpace();
 }
+
+void TF_CteDetalhe::btnPesquisaRecebdorClick()
+{
+    SQL = partyField_[Recebedor]->entity().searchSql;
+    partyField_[Recebedor]->search();
+}
+
+void TF_CteDetalhe::edtRecebedorEntidadeKeyDown(int& Key) { F_Cte.ApertaF3(Key, btnPesquisaRecebdor); }
+
+void TF_CteDetalhe::edtRecebedorEntidadeEnter() { codigoRecebedorOld = partyCode(Recebedor); }
+
+void TF_CteDetalhe::edtRecebedorEntidadeExit() { parteExit(Recebedor); }
 
 void TF_CteDetalhe::rdgRecebedorEndTipoPropertiesChange() { }
 

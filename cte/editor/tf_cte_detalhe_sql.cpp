@@ -337,6 +337,23 @@ frame::LookupEntity city()
     return e;
 }
 
+// Every entity, for the parties of the transport.
+frame::LookupEntity party()
+{
+    frame::LookupEntity e;
+    e.entity = QStringLiteral("TALMO_VEN.ENTIDADE ETD");
+    e.codeColumn = QStringLiteral("ETD.CODIGO_ENTIDADE");
+    e.descriptionColumn = QStringLiteral("ETD.NOME");
+    e.searchSql = db::sqlText(uR"sql(
+        SELECT E.CODIGO_ENTIDADE "Código",
+               E.NOME "Razão Social",
+               E.CPF_CNPJ "CNPJ",
+               E.FANTASIA "Fantasia"
+          FROM TALMO_VEN.V_ENTIDADE E
+        )sql");
+    return e;
+}
+
 QStringList emitterData()
 {
     return db::sqlLines(uR"sql(

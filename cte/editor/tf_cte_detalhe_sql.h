@@ -41,6 +41,8 @@ frame::LookupEntity carrier();
 frame::LookupEntity category();
 // The cities of the places of the service (code CODIGO of TALMO_FIN.CIDADE).
 frame::LookupEntity city();
+// The parties of the transport: every entity by its code.
+frame::LookupEntity party();
 // The emitter's data and carrier flag (parameter codigo_entidade; only generating carriers).
 QStringList emitterData();
 

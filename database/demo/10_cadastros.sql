@@ -15,7 +15,10 @@ INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio
   (3, 3, 'SAO PAULO', 'SP', 3550308, 1),
   (4, 4, 'CAMPINAS', 'SP', 3509502, 1),
   (5, 5, 'CURITIBA', 'PR', 4106902, 1),
-  (6, 6, 'CUIABA', 'MT', 5103403, 1);
+  (6, 6, 'CUIABA', 'MT', 5103403, 1),
+  (7, 7, 'BELO HORIZONTE', 'MG', 3106200, 1),
+  (8, 8, 'UBERLANDIA', 'MG', 3170206, 1),
+  (9, 9, 'RIO DE JANEIRO', 'RJ', 3304557, 1);
 
 INSERT INTO talmo_fin.cep (cep, logradouro, codigo_cidade, bairro) VALUES
   ('79002-000', 'AVENIDA AFONSO PENA', 1, 'CENTRO'),
@@ -23,7 +26,10 @@ INSERT INTO talmo_fin.cep (cep, logradouro, codigo_cidade, bairro) VALUES
   ('01310-100', 'AVENIDA PAULISTA', 3, 'BELA VISTA'),
   ('13010-000', 'RUA BARAO DE JAGUARA', 4, 'CENTRO'),
   ('80010-000', 'RUA XV DE NOVEMBRO', 5, 'CENTRO'),
-  ('78005-000', 'AVENIDA GETULIO VARGAS', 6, 'CENTRO');
+  ('78005-000', 'AVENIDA GETULIO VARGAS', 6, 'CENTRO'),
+  ('30130-000', 'AVENIDA AFONSO PENA', 7, 'CENTRO'),
+  ('38400-000', 'AVENIDA JOAO NAVES DE AVILA', 8, 'CENTRO'),
+  ('20040-000', 'AVENIDA RIO BRANCO', 9, 'CENTRO');
 
 -- Company 2, a branch, has no transmission environment in its electronic-document settings: a new CTe
 -- cannot be started there.
@@ -35,7 +41,8 @@ VALUES (1, 'TRANSPORTES DEMONSTRACAO LTDA', 'TRANSDEMO', '11.222.333/0001-81', '
   'RUA HAYEL BON FAKER', '800', 'CENTRO', 2, 'DOURADOS', 'MS', '79800-000', '6734220000', 'dourados@transdemo.com.br',
   'TRANSPORTE', 3);
 
--- Parties. CNPJ and CPF carry valid check digits; entity 8 is inactive, and so is carrier 10.
+-- Parties. CNPJ and CPF carry valid check digits; entity 8 is inactive, and so is carrier 10. Carrier 11
+-- numbers the CTe it issues outside its state with a series of its own; entities 12 and 13 are in MG and RJ.
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, tipo_pessoa, cpf_cnpj, rg_inscricao,
   endereco, numero, complemento, bairro, id_cidade, cidade, uf, cep, id_pais, telefone, email, ativa) VALUES
   (1, 1, 'TRANSPORTES DEMONSTRACAO LTDA', 'TRANSDEMO', 'J', '11.222.333/0001-81', '283456789',
@@ -67,10 +74,20 @@ INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, ti
    NULL, 1),
   (10, 10, 'TRANSPORTES PANTANAL LTDA', 'PANTANAL', 'J', '72.345.678/0001-17', '283777666',
    'AVENIDA AFONSO PENA', '4100', NULL, 'CENTRO', 1, 'CAMPO GRANDE', 'MS', '79002-000', 1, '(67) 3345-6000',
-   NULL, 0);
+   NULL, 0),
+  (11, 11, 'TRANSPORTES INTERESTADUAL LTDA', 'INTERTRANS', 'J', '83.456.789/0001-17', '283555444',
+   'AVENIDA AFONSO PENA', '5200', NULL, 'CENTRO', 1, 'CAMPO GRANDE', 'MS', '79002-000', 1, '(67) 3356-7000',
+   'cte@intertrans.com.br', 1),
+  (12, 12, 'LATICINIOS MINAS GERAIS LTDA', 'LATIMINAS', 'J', '72.468.135/0001-97', '0623456780045',
+   'AVENIDA AFONSO PENA', '1200', NULL, 'CENTRO', 7, 'BELO HORIZONTE', 'MG', '30130-000', 1, '(31) 3222-1000',
+   'expedicao@latiminas.com.br', 1),
+  (13, 13, 'MERCADO CARIOCA LTDA', 'CARIOCA', 'J', '36.789.456/0001-20', '78123456',
+   'AVENIDA RIO BRANCO', '150', 'LOJA A', 'CENTRO', 9, 'RIO DE JANEIRO', 'RJ', '20040-000', 1, '(21) 2233-4000',
+   'compras@mercadocarioca.com.br', 1);
 
 INSERT INTO talmo_ven.transportadora (id_entidade, gerar_conhecimento_transporte, rntrc, situacao_tributaria_pis_cofins,
-  aliquota_pis, aliquota_cofins) VALUES (1, 1, '12345678', '01', 1.65, 7.60), (10, 1, '87654321', '01', 1.65, 7.60);
+  aliquota_pis, aliquota_cofins)
+VALUES (1, 1, '12345678', '01', 1.65, 7.60), (10, 1, '87654321', '01', 1.65, 7.60), (11, 1, '11223344', '01', 1.65, 7.60);
 
 INSERT INTO talmo_ven.parametros (codigo_empresa, emitente_id_entidade, cte_valida_cnd_remetente_de,
   cte_valida_cnd_destinatario_de, obrigatorio_motorista_cte, cte_cce_condicao_uso)

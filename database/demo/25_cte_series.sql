@@ -5,3 +5,8 @@ INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo, t
   (7358, 'PRESTACAO DE SERVICO DE TRANSPORTE - EXPORTACAO', 'S', 'EI');
 INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao, gerar_contas_receber, documento_manual, serie, especie)
 VALUES (3, 'DOCUMENTO MANUAL', 1, 1, 900, 'NFST');
+
+-- The out-of-state carrier: series 2 in its state, series 5 outside it.
+UPDATE talmo_ven.transportadora
+   SET utiliza_serie_tran_fora_estado = 1, serie_transporte = 2, serie_transporte_fora_estado = 5
+ WHERE id_entidade = 11;

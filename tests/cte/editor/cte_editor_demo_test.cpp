@@ -2,10 +2,12 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_memo.h"
+#include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_text.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/page_control.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
@@ -114,6 +116,58 @@ TEST_F(CteEditorDemoTest, TheTransportTabShowsTheVehiclesDriversAndCiot)
         selectPage(ed.tbsMotorista);
         EXPECT_EQ(ed.grdMotorista->rowCount(), ed.Q_CteMotorista->recordCount());
         grab(&ed, picture(QStringLiteral("cte_editor_transporte_motorista.png")));
+        closeEditor(ed);
+    });
+}
+
+TEST_F(CteEditorDemoTest, ThePlacesAndThePartyTabsShowTheDemoCtesData)
+{
+    auto w = openRegister();
+    altera(*w, 1, [&](cte::TF_CteDetalhe& ed) {
+        processEvents();
+        EXPECT_EQ(ed.txtLocalEmissaoCidade->caption(), QStringLiteral("CAMPO GRANDE"));
+        EXPECT_EQ(ed.txtLocalInicioPrestacaoCidade->caption(), QStringLiteral("DOURADOS"));
+        EXPECT_EQ(ed.txtLocalFinalPrestacaoUf->caption(), QStringLiteral("SP"));
+        EXPECT_FALSE(isBlank(grab(&ed, picture(QStringLiteral("cte_editor_geral_locais.png")))));
+
+        selectPage(ed.tbsRementente);
+        processEvents();
+        EXPECT_EQ(ed.edtRemetenteEntidade->text(), QStringLiteral("2"));
+        EXPECT_EQ(ed.find<ui::DBText>(QStringLiteral("txtNomeRemetente"))->caption(),
+                  QStringLiteral("FRIGORIFICO BOA CARNE S/A"));
+        EXPECT_EQ(ed.find<ui::DBEdit>(QStringLiteral("edtRemetenteLogradouro"))->text(),
+                  QStringLiteral("RUA HAYEL BON FAKER"));
+        EXPECT_EQ(ed.edtRemetenteCep->text(), QStringLiteral("79800-000"));
+        EXPECT_FALSE(ed.edtRemetenteCep->readOnly()); // the sender's address is typed over
+        EXPECT_FALSE(isBlank(grab(&ed, picture(QStringLiteral("cte_editor_remetente.png")))));
+
+        selectPage(ed.tbsDestinatario);
+        processEvents();
+        EXPECT_EQ(ed.find<ui::DBText>(QStringLiteral("txtNomeDestinatario"))->caption(),
+                  QStringLiteral("SUPERMERCADOS PAULISTA LTDA"));
+        EXPECT_TRUE(ed.edtDestinatarioCep->readOnly());
+        grab(&ed, picture(QStringLiteral("cte_editor_destinatario.png")));
+
+        // a dispatcher in MG typed on its tab
+        selectPage(ed.tbsxpedidor);
+        typeAndLeave(ed.edtExpedidorEntidade, QStringLiteral("12"));
+        processEvents();
+        EXPECT_EQ(ed.find<ui::DBEdit>(QStringLiteral("edtExpedidorCidade"))->text(), QStringLiteral("BELO HORIZONTE"));
+        EXPECT_EQ(ed.find<ui::DBEdit>(QStringLiteral("edtExpedidorUf"))->text(), QStringLiteral("MG"));
+        grab(&ed, picture(QStringLiteral("cte_editor_expedidor.png")));
+
+        // the receiving party's tab keeps the route below its data
+        selectPage(ed.tbsRecebedor);
+        processEvents();
+        EXPECT_GE(ed.pnlRota->y(), ed.find<ui::DBEdit>(QStringLiteral("edtRecebedorPais"))->geometry().bottom());
+        grab(&ed, picture(QStringLiteral("cte_editor_recebedor.png")));
+
+        // the sender pays: no taker of its own
+        selectPage(ed.tbsTomador);
+        processEvents();
+        EXPECT_EQ(ed.rdgPapelTomador->itemIndex(), 0);
+        EXPECT_FALSE(ed.pnlDadosTomador->enabled());
+        grab(&ed, picture(QStringLiteral("cte_editor_tomador.png")));
         closeEditor(ed);
     });
 }
