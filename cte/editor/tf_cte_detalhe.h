@@ -40,7 +40,8 @@ namespace cte {
 
 class DetailList;
 class TF_Cte;
-class DetailList;
+class TF_CteDetalheMotorista;
+class TF_CteDetalheVeiculo;
 
 // The CTe editor: edits the register's current row of MainTable in place (every header control is bound
 // to the register's DS_MainTable; no copy of the row), opens the CTe's detail lists and code lists, and
@@ -430,6 +431,26 @@ public:
     ui::Label* lblMaximoVeiculos = nullptr;
     db::UpdateSql* UPD_CteVeiculo = nullptr;
     db::UpdateSql* UPD_CteMotorista = nullptr;
+    ui::SpeedButton* btnInserirVeiculo = nullptr;
+    ui::SpeedButton* btnAlterarVeiculo = nullptr;
+    ui::SpeedButton* btnExcluirVeiculo = nullptr;
+    ui::SpeedButton* btnInserirMotorista = nullptr;
+    ui::SpeedButton* btnAlterarMotorista = nullptr;
+    ui::SpeedButton* btnExcluirMotorista = nullptr;
+    ui::PopupMenu* ppVeiculo = nullptr;
+    ui::PopupMenu* ppMotorista = nullptr;
+    DetailList* lstVeiculo = nullptr;
+    DetailList* lstMotorista = nullptr;
+    // The row dialogs, owned by the editor.
+    TF_CteDetalheVeiculo* F_CteDetalheVeiculo = nullptr;
+    TF_CteDetalheMotorista* F_CteDetalheMotorista = nullptr;
+    // Each saves a CTe being typed first; alter and delete do nothing on an empty list.
+    void btnInserirVeiculoClick();
+    void btnAlterarVeiculoClick();
+    void btnExcluirVeiculoClick();
+    void btnInserirMotoristaClick();
+    void btnAlterarMotoristaClick();
+    void btnExcluirMotoristaClick();
     // At most four vehicles a CTe: a fifth is refused before its dialog opens.
     void Q_CteVeiculoBeforeInsert(db::Dataset& DataSet);
     void Q_CteVeiculoAfterInsert(db::Dataset& DataSet);

@@ -5,11 +5,8 @@
 #include "cte/register/tf_cte.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_edit.h"
-#include "platform/ui/grid_column.h"
-#include "platform/ui/grid_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
-#include <tuple>
 
 namespace cte {
 
@@ -40,31 +37,7 @@ void TF_CteDetalhe::buildTabTransporte()
     pnlCIOT->addSpace();
 
     pcTransporteGeral = pages(tbsTransporteGeral, "pcTransporteGeral");
-    tbsVeiculo = page(pcTransporteGeral, "tbsVeiculo", "Veículo");
-    tbsMotorista = page(pcTransporteGeral, "tbsMotorista", "Motorista");
-
-    const auto grid = [](ui::Control* parent, const char* name, db::DataSource* source,
-                         std::initializer_list<std::tuple<const char*, const char*, int>> columns) {
-        auto* g = new ui::GridView(parent, QLatin1String(name));
-        g->setAlign(ui::Align::Client);
-        g->setDataSource(source);
-        g->setEditing(false);
-        for (const auto& [f, caption, width] : columns)
-            g->addColumn(QLatin1String(f), QString::fromUtf8(caption))->setWidth(width);
-        return g;
-    };
-    lblMaximoVeiculos = label(tbsVeiculo, "lblMaximoVeiculos", "* Permitido no Máximo 4 Veículos");
-    tbsVeiculo->newRow();
-    grdVeiculo = grid(tbsVeiculo, "grdVeiculo", DS_CteVeiculo,
-                      {{"CODIGO_EQUIPAMENTO", "Código", 70},
-                       {"UF", "UF", 40},
-                       {"PLACA_VEICULO", "Placa", 90},
-                       {"RENAVAM", "RENAVAM", 110},
-                       {"TARA_KG", "Tara (KG)", 90},
-                       {"CAPACIDADE_KG", "Capacidade (KG)", 120},
-                       {"CAPACIDADE_M3", "Capacidade (M3)", 120}});
-    grdMotorista =
-        grid(tbsMotorista, "grdMotorista", DS_CteMotorista, {{"CPF", "CPF", 130}, {"NOME", "Nome Motorista", 400}});
+    // the vehicle and driver pages, their lists and dialogs
     setupVehiclesAndDrivers();
 }
 

@@ -1,6 +1,10 @@
-// Vehicles and drivers of the CTe: their update statements, defaults and checks, the release checks of
-// blocked drivers and vehicles, and the CIOT fields.
+// Vehicles and drivers of the CTe: their pages, lists and dialogs, update statements, defaults and checks,
+// the release checks of blocked drivers and vehicles, and the CIOT fields.
+#include "cte/editor/detail_list.h"
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/editor/tf_cte_detalhe_motorista.h"
+#include "cte/editor/tf_cte_detalhe_support.h"
+#include "cte/editor/tf_cte_detalhe_veiculo.h"
 #include "cte/register/tf_cte.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/text_routines.h"
@@ -8,8 +12,13 @@
 #include "platform/db/sql_text.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/grid_column.h"
+#include "platform/ui/grid_view.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/speed_button.h"
 #include <memory>
+#include <tuple>
 
 namespace cte {
 
@@ -39,6 +48,86 @@ bool emptyOrNotPositive(const db::Field& f) { return f.isNull() || f.asFloat() <
 
 void TF_CteDetalhe::setupVehiclesAndDrivers()
 {
+    tbsVeiculo = editor_detail::page(pcTransporteGeral, "tbsVeiculo", "Veículo");
+    tbsMotorista = editor_detail::page(pcTransporteGeral, "tbsMotorista", "Motorista");
+
+    // Each page: its buttons (and the vehicles' note) above the grid.
+    const auto buttons = [](ui::Control* page, const char* panelName, const char* inserir, const char* alterar,
+                            const char* excluir) {
+        auto* bar = new ui::Panel(page, QLatin1String(panelName));
+        bar->setAlign(ui::Align::Top);
+        bar->setBevelOuter(ui::Bevel::None);
+        bar->setMargins(0);
+        const auto button = [bar](const char* name, const char* caption, const char* hint) {
+            auto* b = new ui::SpeedButton(bar, QLatin1String(name), QString::fromUtf8(caption));
+            b->setHint(QString::fromUtf8(hint));
+            return b;
+        };
+        // one after the other: they go into the row in creation order
+        ui::SpeedButton* i = button(inserir, "Inserir", "Inserir um registro");
+        ui::SpeedButton* a = button(alterar, "Alterar", "Alterar o registro selecionado");
+        ui::SpeedButton* e = button(excluir, "Excluir", "Excluir o registro selecionado");
+        return std::make_tuple(bar, i, a, e);
+    };
+    const auto grid = [](ui::Control* parent, const char* name, db::DataSource* source,
+                         std::initializer_list<std::tuple<const char*, const char*, int>> columns) {
+        auto* g = new ui::GridView(parent, QLatin1String(name));
+        g->setAlign(ui::Align::Client);
+        g->setDataSource(source);
+        g->setEditing(false);
+        for (const auto& [f, caption, width] : columns)
+            g->addColumn(QLatin1String(f), QString::fromUtf8(caption))->setWidth(width);
+        return g;
+    };
+
+    ui::Panel* barraVeiculo;
+    std::tie(barraVeiculo, btnInserirVeiculo, btnAlterarVeiculo, btnExcluirVeiculo) =
+        buttons(tbsVeiculo, "pnlBotoesVeiculo", "btnInserirVeiculo", "btnAlterarVeiculo", "btnExcluirVeiculo");
+    barraVeiculo->addSpace(20);
+    lblMaximoVeiculos = editor_detail::label(barraVeiculo, "lblMaximoVeiculos", "* Permitido no Máximo 4 Veículos");
+    barraVeiculo->addSpace();
+    grdVeiculo = grid(tbsVeiculo, "grdVeiculo", DS_CteVeiculo,
+                      {{"CODIGO_EQUIPAMENTO", "Código", 70},
+                       {"UF", "UF", 40},
+                       {"PLACA_VEICULO", "Placa", 90},
+                       {"RENAVAM", "RENAVAM", 110},
+                       {"TARA_KG", "Tara (KG)", 90},
+                       {"CAPACIDADE_KG", "Capacidade (KG)", 120},
+                       {"CAPACIDADE_M3", "Capacidade (M3)", 120}});
+
+    ui::Panel* barraMotorista;
+    std::tie(barraMotorista, btnInserirMotorista, btnAlterarMotorista, btnExcluirMotorista) = buttons(
+        tbsMotorista, "pnlBotoesMotorista", "btnInserirMotorista", "btnAlterarMotorista", "btnExcluirMotorista");
+    barraMotorista->addSpace();
+    grdMotorista =
+        grid(tbsMotorista, "grdMotorista", DS_CteMotorista, {{"CPF", "CPF", 130}, {"NOME", "Nome Motorista", 400}});
+
+    F_CteDetalheVeiculo = ui::createForm<TF_CteDetalheVeiculo>(*this);
+    F_CteDetalheMotorista = ui::createForm<TF_CteDetalheMotorista>(*this);
+    const int todas = DetailList::Insert | DetailList::Alter | DetailList::Delete;
+    lstVeiculo = new DetailList(*this, {btnInserirVeiculo, btnAlterarVeiculo, btnExcluirVeiculo}, todas);
+    ppVeiculo = lstVeiculo->attachGrid(grdVeiculo, QStringLiteral("ppVeiculo"));
+    lstVeiculo->onInsert = [this] { F_CteDetalheVeiculo->NovoRegistro(Q_CteVeiculo); };
+    lstVeiculo->onAlter = [this] {
+        if (!Q_CteVeiculo->isEmpty())
+            F_CteDetalheVeiculo->AlteraRegistro(Q_CteVeiculo);
+    };
+    lstVeiculo->onDelete = [this] {
+        if (!Q_CteVeiculo->isEmpty())
+            F_CteDetalheVeiculo->ExcluiRegistro(Q_CteVeiculo, true, ui::mrNo);
+    };
+    lstMotorista = new DetailList(*this, {btnInserirMotorista, btnAlterarMotorista, btnExcluirMotorista}, todas);
+    ppMotorista = lstMotorista->attachGrid(grdMotorista, QStringLiteral("ppMotorista"));
+    lstMotorista->onInsert = [this] { F_CteDetalheMotorista->NovoRegistro(Q_CteMotorista); };
+    lstMotorista->onAlter = [this] {
+        if (!Q_CteMotorista->isEmpty())
+            F_CteDetalheMotorista->AlteraRegistro(Q_CteMotorista);
+    };
+    lstMotorista->onDelete = [this] {
+        if (!Q_CteMotorista->isEmpty())
+            F_CteDetalheMotorista->ExcluiRegistro(Q_CteMotorista, true, ui::mrNo);
+    };
+
     UPD_CteVeiculo = add(new db::UpdateSql(QStringLiteral("UPD_CteVeiculo")));
     UPD_CteVeiculo->insertSql = db::sqlLines(uR"sql(
         INSERT INTO talmo_fis.cte_veiculo
@@ -87,6 +176,18 @@ void TF_CteDetalhe::setupVehiclesAndDrivers()
     Q_CteMotorista->afterInsert = [this](db::Dataset& ds) { Q_CteMotoristaAfterInsert(ds); };
     Q_CteMotorista->beforePost = [this](db::Dataset& ds) { Q_CteMotoristaBeforePost(ds); };
 }
+
+void TF_CteDetalhe::btnInserirVeiculoClick() { lstVeiculo->insert(); }
+
+void TF_CteDetalhe::btnAlterarVeiculoClick() { lstVeiculo->alter(); }
+
+void TF_CteDetalhe::btnExcluirVeiculoClick() { lstVeiculo->remove(); }
+
+void TF_CteDetalhe::btnInserirMotoristaClick() { lstMotorista->insert(); }
+
+void TF_CteDetalhe::btnAlterarMotoristaClick() { lstMotorista->alter(); }
+
+void TF_CteDetalhe::btnExcluirMotoristaClick() { lstMotorista->remove(); }
 
 void TF_CteDetalhe::Q_CteVeiculoBeforeInsert(db::Dataset& DataSet)
 {
