@@ -60,16 +60,16 @@ VALUES (330, 'TRUCK PROPRIO', 'AAA1A11', 'MS', '11111111111', 7000, 14000, 50, 1
         current_date - 5),
        (335, 'TOCO DONO SEM TIPO', 'FFF6F66', 'PR', '66666666666', 5000, 8000, 30, 2, 'A', 93, 'T', NULL, 'D', NULL);
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, cpf_cnpj, id_cidade, cidade, uf, ativa)
-VALUES (121, 7001, 'MOTORISTA UM', 'F', '111.444.777-35', 1, 'CAMPO GRANDE', 'MS', 1),
-       (122, 7002, 'MOTORISTA INATIVO', 'F', '222.555.888-46', 1, 'CAMPO GRANDE', 'MS', 0),
+VALUES (181, 7001, 'MOTORISTA UM', 'F', '111.444.777-35', 1, 'CAMPO GRANDE', 'MS', 1),
+       (182, 7002, 'MOTORISTA INATIVO', 'F', '222.555.888-46', 1, 'CAMPO GRANDE', 'MS', 0),
        (123, 7003, 'MOTORISTA BLOQUEADO', 'F', '333.666.999-57', 1, 'CAMPO GRANDE', 'MS', 1);
 INSERT INTO talmo_rh.funcionario (codigo_funcionario, id_entidade, nome, codigo_funcao, situacao_bloqueio, data_demissao)
-VALUES (9201, 121, 'JOAO MOTORISTA', 5, 'D', NULL),
+VALUES (9201, 181, 'JOAO MOTORISTA', 5, 'D', NULL),
        (9202, 123, 'PAULO BLOQUEADO', 5, 'B', NULL),
-       (9203, 122, 'ANA INATIVA', 5, 'D', NULL),
-       (9204, 121, 'DEMITIDO', 5, 'D', current_date - 10),
-       (9205, 121, 'NAO E MOTORISTA', 1, 'D', NULL),
-       (9206, 121, 'JA NO CTE', 5, 'D', NULL);
+       (9203, 182, 'ANA INATIVA', 5, 'D', NULL),
+       (9204, 181, 'DEMITIDO', 5, 'D', current_date - 10),
+       (9205, 181, 'NAO E MOTORISTA', 1, 'D', NULL),
+       (9206, 181, 'JA NO CTE', 5, 'D', NULL);
 )SQL"));
     }
 
