@@ -39,6 +39,14 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 QVariant decimalValue(const Decimal& d) { return QVariant::fromValue(d); }
 
+// Writes an amount that differs from the column's (null read as 0), so that a row opened and left as it was
+// is not taken for a changed one.
+void setAmount(db::Field& f, const Decimal& v)
+{
+    if (!(f.asDecimal() == v))
+        f.setAsDecimal(v);
+}
+
 } // namespace
 
 void TF_CteDetalhe::bindTaxHandlers()
@@ -104,11 +112,14 @@ void TF_CteDetalhe::atualizaTotaisCte()
     q.open();
     if (q.isEmpty())
         return;
-    if (!frame::isEditing(&row))
-        row.edit();
     for (int i = 0; i < q.fieldCount(); ++i) {
         const db::Field& value = q.field(i);
-        row.fieldByName(value.fieldName()).setValue(value.value());
+        db::Field& column = row.fieldByName(value.fieldName());
+        if (sameValue(column.value(), value.value()))
+            continue;
+        if (!frame::isEditing(&row))
+            row.edit();
+        column.setValue(value.value());
     }
 }
 
@@ -143,13 +154,13 @@ void TF_CteDetalhe::configuraCamposICMS(const QString& situacao)
     setOpen(edtImpSituacaoTributaria, out.situacaoEditable, "clInactiveBorder", "clWhite");
     const auto write = [this](const char* column, const std::optional<Decimal>& v) {
         if (v)
-            field(column).setAsDecimal(*v);
+            setAmount(field(column), *v);
     };
     write("ICMS_BASE_CALCULO", out.base);
     write("ICMS_ALIQUOTA", out.aliquota);
     write("ICMS_ALIQUOTA_REDUCAO", out.reducao);
     write("ICMS_VALOR", out.valor);
-    if (out.baseZero)
+    if (out.baseZero && field("ICMS_BASE_ZERO").asInteger() != *out.baseZero)
         field("ICMS_BASE_ZERO").setValue(*out.baseZero);
 }
 
@@ -339,12 +350,12 @@ void TF_CteDetalhe::calculaPisCofins(const QString& situacao)
     setOpen(edtAliquotaCofins, out.ratesEditable, "clInactiveBorder");
     if (!F_Cte.MainTable->active() || !frame::isEditing(F_Cte.MainTable))
         return;
-    field("ALIQUOTA_PIS").setAsDecimal(out.values.aliquotaPis);
-    field("ALIQUOTA_COFINS").setAsDecimal(out.values.aliquotaCofins);
-    field("BASE_CALCULO_PIS").setAsDecimal(out.values.basePis);
-    field("BASE_CALCULO_COFINS").setAsDecimal(out.values.baseCofins);
-    field("VALOR_PIS").setAsDecimal(out.values.valorPis);
-    field("VALOR_COFINS").setAsDecimal(out.values.valorCofins);
+    setAmount(field("ALIQUOTA_PIS"), out.values.aliquotaPis);
+    setAmount(field("ALIQUOTA_COFINS"), out.values.aliquotaCofins);
+    setAmount(field("BASE_CALCULO_PIS"), out.values.basePis);
+    setAmount(field("BASE_CALCULO_COFINS"), out.values.baseCofins);
+    setAmount(field("VALOR_PIS"), out.values.valorPis);
+    setAmount(field("VALOR_COFINS"), out.values.valorCofins);
 }
 
 void TF_CteDetalhe::buscaPisCofinsTransportadora(QString& situacao, taxes::PisCofinsValues& values,
