@@ -40,7 +40,7 @@ void TF_CteDetalhe::buildTabServicosImpostos()
     pnlImpCfop->setBevelOuter(ui::Bevel::None);
     label(pnlImpCfop, "lblImpCfop", "CFOP");
     cfopField_ = codeField(pnlImpCfop, "edtImpCfop", "btnPesquisaCfop", "txtImpNomeCfop", taxes_sql::cfop(), row, "CFOP",
-                           "NOME_CFOP", 520);
+                           "NOME_CFOP", 660);
     edtImpCfop = static_cast<ui::DBEdit*>(cfopField_->edit());
     btnPesquisaCfop = cfopField_->button();
     txtImpNomeCfop = static_cast<ui::DBText*>(cfopField_->label());
