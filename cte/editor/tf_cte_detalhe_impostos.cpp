@@ -426,7 +426,10 @@ void rateExit(db::Field& rate, db::Field& basePis, db::Field& valor)
 
 } // namespace
 
-void TF_CteDetalhe::edtAliquotaPisExit() { rateExit(field("ALIQUOTA_PIS"), field("BASE_CALCULO_PIS"), field("VALOR_PIS")); }
+void TF_CteDetalhe::edtAliquotaPisExit()
+{
+    rateExit(field("ALIQUOTA_PIS"), field("BASE_CALCULO_PIS"), field("VALOR_PIS"));
+}
 
 void TF_CteDetalhe::edtAliquotaCofinsExit()
 {
@@ -440,8 +443,8 @@ void TF_CteDetalhe::edtDifaAliquotaUFDestinoExit()
     if (!frame::isEditing(F_Cte.MainTable) || field("ORIGEM").asString() != QLatin1String("M"))
         return;
     if (field("DIFA_ALIQUOTA_UF_DESTINO").asDecimal().sign() <= 0) {
-        for (const char* column : {"DIFA_PERCENTUAL_PARTILHA", "DIFA_PERCENTUAL_COMBATE_POBRE",
-                                   "DIFA_ALIQUOTA_REDUCAO_UF_DEST"})
+        for (const char* column :
+             {"DIFA_PERCENTUAL_PARTILHA", "DIFA_PERCENTUAL_COMBATE_POBRE", "DIFA_ALIQUOTA_REDUCAO_UF_DEST"})
             field(column).setValue(0);
     } else {
         QList<taxes::TransitionalYear> years;
@@ -467,10 +470,11 @@ void TF_CteDetalhe::edtDifaAliquotaUFDestinoExit()
     for (ui::DBEdit* e : {edtDifaValorICMSDestino, edtDifaValorICMSInicio})
         e->setFontColor(colour(negative ? "clRed" : "clBlack"));
     if (negative)
-        ui::messageBox(QStringLiteral("O valores de diferencial de alíquota calculados para os campos Valor ICMS Início "
-                                      "e Valor ICMS Término não podem ser negativos. Por favor verifique as alíquotas "
-                                      "informadas para o cálculo."),
-                       caption(), ui::mtError);
+        ui::messageBox(
+            QStringLiteral("O valores de diferencial de alíquota calculados para os campos Valor ICMS Início "
+                           "e Valor ICMS Término não podem ser negativos. Por favor verifique as alíquotas "
+                           "informadas para o cálculo."),
+            caption(), ui::mtError);
 }
 
 void TF_CteDetalhe::edtAliquotaReducaoUfDestExit(const char* column)

@@ -21,8 +21,7 @@ frame::LookupField* codeField(ui::Control* parent, const char* edit, const char*
                               const char* descColumn, int descWidth)
 {
     auto* f = new frame::LookupField(parent, {QLatin1String(edit), QLatin1String(button), QLatin1String(text)},
-                                     std::move(entity),
-                                     {row, QLatin1String(codeColumn), QLatin1String(descColumn)});
+                                     std::move(entity), {row, QLatin1String(codeColumn), QLatin1String(descColumn)});
     f->edit()->setWidth(60);
     f->label()->setWidth(descWidth);
     return f;
@@ -39,8 +38,8 @@ void TF_CteDetalhe::buildTabServicosImpostos()
     pnlImpCfop->setAlign(ui::Align::Top);
     pnlImpCfop->setBevelOuter(ui::Bevel::None);
     label(pnlImpCfop, "lblImpCfop", "CFOP");
-    cfopField_ = codeField(pnlImpCfop, "edtImpCfop", "btnPesquisaCfop", "txtImpNomeCfop", taxes_sql::cfop(), row, "CFOP",
-                           "NOME_CFOP", 660);
+    cfopField_ = codeField(pnlImpCfop, "edtImpCfop", "btnPesquisaCfop", "txtImpNomeCfop", taxes_sql::cfop(), row,
+                           "CFOP", "NOME_CFOP", 660);
     edtImpCfop = static_cast<ui::DBEdit*>(cfopField_->edit());
     btnPesquisaCfop = cfopField_->button();
     txtImpNomeCfop = static_cast<ui::DBText*>(cfopField_->label());
@@ -150,9 +149,10 @@ void TF_CteDetalhe::buildTabServicosImpostos()
         shownEdit(tbDifal, "edtDifaValorCombatePobreza", row, "DIFA_VALOR_COMBATE_POBREZA", 110);
     tbDifal->addSpace();
     tbDifal->newRow();
-    grpFormaDifalConsumidor = new ui::DBRadioGroup(tbDifal, QStringLiteral("grpFormaDifalConsumidor"),
-                                                   QStringLiteral("Forma Cálculo Difal"));
-    grpFormaDifalConsumidor->setItems({QStringLiteral("Base Única (Por Fora)"), QStringLiteral("Base Dupla (Por Dentro)")});
+    grpFormaDifalConsumidor =
+        new ui::DBRadioGroup(tbDifal, QStringLiteral("grpFormaDifalConsumidor"), QStringLiteral("Forma Cálculo Difal"));
+    grpFormaDifalConsumidor->setItems(
+        {QStringLiteral("Base Única (Por Fora)"), QStringLiteral("Base Dupla (Por Dentro)")});
     grpFormaDifalConsumidor->values = {QStringLiteral("U"), QStringLiteral("D")};
     grpFormaDifalConsumidor->setColumns(2);
     grpFormaDifalConsumidor->setDataSource(row);

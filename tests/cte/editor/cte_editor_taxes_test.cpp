@@ -9,6 +9,7 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_text.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
@@ -61,7 +62,8 @@ protected:
     static QString text(cte::TF_CteDetalhe& ed, const char* column) { return field(ed, column).asString(); }
     static QString stored(int id, const char* expression)
     {
-        return value(QStringLiteral("SELECT %1 FROM talmo_fis.cte WHERE id_cte = %2").arg(QLatin1String(expression)).arg(id));
+        return value(
+            QStringLiteral("SELECT %1 FROM talmo_fis.cte WHERE id_cte = %2").arg(QLatin1String(expression)).arg(id));
     }
     static void showTaxes(cte::TF_CteDetalhe& ed, ui::TabSheet* tab)
     {
@@ -95,41 +97,75 @@ TEST_F(CteEditorTaxesTest, TheServerComputesTheTotalsOfATypingCte)
     };
     const Case cases[] = {
         {"taxed, reduced",
-         {{"valor_prestacao_servico_total", "1000"}, {"icms_cst", "'20'"}, {"icms_aliquota", "12"},
-          {"icms_aliquota_reducao", "10"}, {"icms_base_calculo", "5"}},
-         icms, "900.00/108.00"},
-        {"tie", {{"valor_prestacao_servico_total", "17.50"}, {"icms_cst", "'00'"}, {"icms_aliquota", "7"}}, icms,
+         {{"valor_prestacao_servico_total", "1000"},
+          {"icms_cst", "'20'"},
+          {"icms_aliquota", "12"},
+          {"icms_aliquota_reducao", "10"},
+          {"icms_base_calculo", "5"}},
+         icms,
+         "900.00/108.00"},
+        {"tie",
+         {{"valor_prestacao_servico_total", "17.50"}, {"icms_cst", "'00'"}, {"icms_aliquota", "7"}},
+         icms,
          "17.50/1.22"},
         {"complement keeps its base",
-         {{"tipo_cte", "1"}, {"valor_prestacao_servico_total", "1000"}, {"icms_cst", "'00'"}, {"icms_aliquota", "12"},
+         {{"tipo_cte", "1"},
+          {"valor_prestacao_servico_total", "1000"},
+          {"icms_cst", "'00'"},
+          {"icms_aliquota", "12"},
           {"icms_base_calculo", "250"}},
-         icms, "250.00/30.00"},
+         icms,
+         "250.00/30.00"},
         {"base zero",
-         {{"valor_prestacao_servico_total", "1000"}, {"icms_cst", "'00'"}, {"icms_aliquota", "12"},
+         {{"valor_prestacao_servico_total", "1000"},
+          {"icms_cst", "'00'"},
+          {"icms_aliquota", "12"},
           {"icms_base_zero", "1"}},
-         icms, "0.00/0.00"},
-        {"no rate type", {{"valor_prestacao_servico_total", "1000"}, {"icms_cst", "'40'"}, {"icms_aliquota", "12"}},
-         icms, "0.00/0.00"},
+         icms,
+         "0.00/0.00"},
+        {"no rate type",
+         {{"valor_prestacao_servico_total", "1000"}, {"icms_cst", "'40'"}, {"icms_aliquota", "12"}},
+         icms,
+         "0.00/0.00"},
         {"released: kept",
-         {{"fechado", "1"}, {"valor_prestacao_servico_total", "1000"}, {"icms_cst", "'00'"}, {"icms_aliquota", "12"},
-          {"icms_base_calculo", "1"}, {"icms_valor", "2"}},
-         icms, "1.00/2.00"},
+         {{"fechado", "1"},
+          {"valor_prestacao_servico_total", "1000"},
+          {"icms_cst", "'00'"},
+          {"icms_aliquota", "12"},
+          {"icms_base_calculo", "1"},
+          {"icms_valor", "2"}},
+         icms,
+         "1.00/2.00"},
         {"imported: kept",
-         {{"origem", "'I'"}, {"valor_prestacao_servico_total", "1000"}, {"icms_cst", "'00'"}, {"icms_aliquota", "12"},
-          {"icms_base_calculo", "1"}, {"icms_valor", "2"}},
-         icms, "1.00/2.00"},
+         {{"origem", "'I'"},
+          {"valor_prestacao_servico_total", "1000"},
+          {"icms_cst", "'00'"},
+          {"icms_aliquota", "12"},
+          {"icms_base_calculo", "1"},
+          {"icms_valor", "2"}},
+         icms,
+         "1.00/2.00"},
         {"PIS taxed",
-         {{"valor_prestacao_servico_total", "1234.56"}, {"situacao_tributaria_pis_cofins", "'01'"},
-          {"aliquota_pis", "1.65"}, {"aliquota_cofins", "7.60"}},
-         pis, "1234.56/1234.56/20.37/93.83"},
+         {{"valor_prestacao_servico_total", "1234.56"},
+          {"situacao_tributaria_pis_cofins", "'01'"},
+          {"aliquota_pis", "1.65"},
+          {"aliquota_cofins", "7.60"}},
+         pis,
+         "1234.56/1234.56/20.37/93.83"},
         {"PIS rate zero",
-         {{"valor_prestacao_servico_total", "1234.56"}, {"situacao_tributaria_pis_cofins", "'06'"},
-          {"aliquota_pis", "1.65"}, {"aliquota_cofins", "7.60"}},
-         pis, "1234.56/1234.56/0.00/0.00"},
+         {{"valor_prestacao_servico_total", "1234.56"},
+          {"situacao_tributaria_pis_cofins", "'06'"},
+          {"aliquota_pis", "1.65"},
+          {"aliquota_cofins", "7.60"}},
+         pis,
+         "1234.56/1234.56/0.00/0.00"},
         {"PIS none",
-         {{"valor_prestacao_servico_total", "1234.56"}, {"aliquota_pis", "1.65"}, {"base_calculo_pis", "9"},
+         {{"valor_prestacao_servico_total", "1234.56"},
+          {"aliquota_pis", "1.65"},
+          {"base_calculo_pis", "9"},
           {"valor_pis", "9"}},
-         pis, "0.00/0.00/0.00/0.00"},
+         pis,
+         "0.00/0.00/0.00/0.00"},
         {"DIFAL U", difa("U", "18", "100", "2"), difal, "1000.00/60.00/0.00/20.00"},
         {"DIFAL D", difa("D", "18", "100", "2"), difal, "1073.17/73.17/0.00/21.46"},
         {"DIFAL shared", difa("U", "18", "80", "2"), difal, "1000.00/48.00/12.00/20.00"},
@@ -257,6 +293,11 @@ TEST_F(CteEditorTaxesTest, TheSimplesRegimeLocksAndRefills)
         EXPECT_EQ(field(ed, "ICMS_ALIQUOTA").asFloat(), 0.0);
         for (ui::DBEdit* e : {ed.edtImpSituacaoTributaria, ed.edtImpAliquota, ed.edtImpAliquotaReducao})
             EXPECT_TRUE(e->readOnly()) << e->name().toStdString();
+        // the situation's search does nothing while the field is read-only (a search window would fail here)
+        ed.btnPesquisaSituacaoTributaria->click();
+        focus(ed.edtImpSituacaoTributaria);
+        pressKey(ui::VK_F3);
+        EXPECT_FALSE(session->modal.shown().contains(QStringLiteral("TF_PesquisaGlobal5")));
         click(ed.rdbImpostosSimplesNacional);
         EXPECT_EQ(text(ed, "ICMS_CST"), QStringLiteral("20"));
         EXPECT_EQ(field(ed, "ICMS_ALIQUOTA").asFloat(), 7.0);
@@ -308,10 +349,31 @@ TEST_F(CteEditorTaxesTest, TaxExitsSaveOnAChangeAndShowTheServersFigures)
     });
 }
 
+// "Base de Cálculo Zero" opens for a situation without rate and saves when ticked.
+TEST_F(CteEditorTaxesTest, TheBaseZeroBoxSavesWhenTicked)
+{
+    addCte(9605, {{QStringLiteral("icms_cst"), QStringLiteral("'40'")}});
+    addCte(9606, {{QStringLiteral("icms_cst"), QStringLiteral("'00'")}});
+    auto w = openRegister();
+    altera(*w, 9606, [&](cte::TF_CteDetalhe& ed) {
+        EXPECT_FALSE(ed.ckbICMS_BASE_ZERO->enabled());
+        closeEditor(ed);
+    });
+    altera(*w, 9605, [&](cte::TF_CteDetalhe& ed) {
+        showTaxes(ed, ed.tbsICMS);
+        ASSERT_TRUE(ed.ckbICMS_BASE_ZERO->enabled());
+        click(ed.ckbICMS_BASE_ZERO);
+        EXPECT_EQ(stored(9605, "icms_base_zero"), QStringLiteral("1"));
+        EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Edit);
+        closeEditor(ed);
+    });
+}
+
 // A complement's typed base is reduced once however often its fields are left.
 TEST_F(CteEditorTaxesTest, AComplementsTypedBaseIsReducedOnce)
 {
-    addCte(9601, {{QStringLiteral("tipo_cte"), QStringLiteral("1")}, {QStringLiteral("icms_cst"), QStringLiteral("'20'")},
+    addCte(9601, {{QStringLiteral("tipo_cte"), QStringLiteral("1")},
+                  {QStringLiteral("icms_cst"), QStringLiteral("'20'")},
                   {QStringLiteral("icms_aliquota"), QStringLiteral("12")},
                   {QStringLiteral("icms_base_calculo"), QStringLiteral("50")}});
     auto w = openRegister();
@@ -438,7 +500,7 @@ TEST_F(CteEditorTaxesTest, DifalExitsSaveOnlyOnAChangeAndTheFormSaves)
 {
     const struct {
         const char* name;
-        ui::DBEdit* cte::TF_CteDetalhe::* edit;
+        ui::DBEdit* cte::TF_CteDetalhe::*edit;
         const char* column;
     } cases[] = {
         {"interstate", &cte::TF_CteDetalhe::edtDifaAliquotaInterEstadual, "difa_aliquota_interestadual"},
@@ -460,7 +522,8 @@ TEST_F(CteEditorTaxesTest, DifalExitsSaveOnlyOnAChangeAndTheFormSaves)
             field(ed, "PRODUTO_PREDOMINANTE").setValue(QStringLiteral("MARCA %1").arg(++mark));
             focus(ed.*c.edit);
             leave();
-            EXPECT_EQ(stored(9631, "produto_predominante"), mark == 1 ? QString() : QStringLiteral("MARCA %1").arg(mark - 1));
+            EXPECT_EQ(stored(9631, "produto_predominante"),
+                      mark == 1 ? QString() : QStringLiteral("MARCA %1").arg(mark - 1));
             typeAndLeave(ed.*c.edit, QStringLiteral("3"));
             EXPECT_EQ(stored(9631, "produto_predominante"), QStringLiteral("MARCA %1").arg(mark));
             EXPECT_EQ(stored(9631, c.column), QStringLiteral("3.00"));
@@ -578,7 +641,8 @@ QString picture(const QString& name)
 TEST_F(CteEditorTaxesTest, TheIcmsPagePicture)
 {
     addCte(9651, {{QStringLiteral("valor_prestacao_servico_total"), QStringLiteral("1000")},
-                  {QStringLiteral("cfop"), QStringLiteral("6932")}, {QStringLiteral("icms_cst"), QStringLiteral("'20'")},
+                  {QStringLiteral("cfop"), QStringLiteral("6932")},
+                  {QStringLiteral("icms_cst"), QStringLiteral("'20'")},
                   {QStringLiteral("icms_aliquota"), QStringLiteral("12")},
                   {QStringLiteral("icms_aliquota_reducao"), QStringLiteral("10")}});
     auto w = openRegister();

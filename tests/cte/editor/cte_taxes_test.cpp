@@ -94,7 +94,7 @@ TEST(CteTaxes, TheBaseFieldAndTheBaseZeroBoxFollowFinalityOriginAndRelease)
         const char* origem;
         bool baseOpen, boxEnabled;
     } cases[] = {
-        {1, 0, 2, "M", true, true},  {0, 0, 2, "M", false, true}, {3, 0, 2, "V", false, true},
+        {1, 0, 2, "M", true, true},  {0, 0, 2, "M", false, true},  {3, 0, 2, "V", false, true},
         {1, 0, 2, "I", true, false}, {0, 1, 2, "M", false, false}, {0, 0, 1, "M", false, false},
     };
     for (const auto& c : cases) {
@@ -148,10 +148,10 @@ TEST(CteTaxes, TheCarrierFillsAnEmptySituation)
     };
     const Case cases[] = {
         {"carrier", QString(), "1234.56", carrier, QStringLiteral("01"), "1234.56", "20.37", "93.83", "1.65", "7.60"},
-        {"blank situation", QStringLiteral("  "), "1234.56", carrier, QStringLiteral("01"), "1234.56", "20.37",
-         "93.83", "1.65", "7.60"},
-        {"no total, rates null", QString(), "0", CarrierPisCofins{QStringLiteral("01"), {}, {}},
-         QStringLiteral("01"), "0.00", "0", "0", "0", "0"},
+        {"blank situation", QStringLiteral("  "), "1234.56", carrier, QStringLiteral("01"), "1234.56", "20.37", "93.83",
+         "1.65", "7.60"},
+        {"no total, rates null", QString(), "0", CarrierPisCofins{QStringLiteral("01"), {}, {}}, QStringLiteral("01"),
+         "0.00", "0", "0", "0", "0"},
         {"situation set", QStringLiteral("06"), "1234.56", carrier, QStringLiteral("06"), "5.00", "0.05", "0.38",
          "1.00", "7.60"},
         {"no carrier", QString(), "1234.56", std::nullopt, QString(), "5.00", "0.05", "0.38", "1.00", "7.60"},
@@ -208,10 +208,10 @@ TEST(CteTaxes, PisAndCofinsFollowTheTaxTypeOnThePisBase)
 
 TEST(CteTaxes, TheParameterGivesCfopAlwaysAndTheRestOutsideSimples)
 {
-    const IcmsParameter chosen{6353, QStringLiteral("INTERESTADUAL"), QStringLiteral("00"), QStringLiteral("TRIB"),
-                               dec("12"), dec("5")};
-    const IcmsParameterValues typed{5353, QStringLiteral("DENTRO"), QStringLiteral("20"), QStringLiteral("RED"),
-                                    dec("7"), dec("10")};
+    const IcmsParameter chosen{
+        6353, QStringLiteral("INTERESTADUAL"), QStringLiteral("00"), QStringLiteral("TRIB"), dec("12"), dec("5")};
+    const IcmsParameterValues typed{
+        5353, QStringLiteral("DENTRO"), QStringLiteral("20"), QStringLiteral("RED"), dec("7"), dec("10")};
     struct Case {
         const char* name;
         bool simples;
@@ -219,12 +219,18 @@ TEST(CteTaxes, TheParameterGivesCfopAlwaysAndTheRestOutsideSimples)
         IcmsParameterValues expected;
     };
     const Case cases[] = {
-        {"parameter", false, chosen,
+        {"parameter",
+         false,
+         chosen,
          {6353, QStringLiteral("INTERESTADUAL"), QStringLiteral("00"), QStringLiteral("TRIB"), dec("12"), dec("5")}},
-        {"Simples", true, chosen,
+        {"Simples",
+         true,
+         chosen,
          {6353, QStringLiteral("INTERESTADUAL"), QStringLiteral("090"), QStringLiteral("SIMPLES"), {}, {}}},
         {"no candidate", false, std::nullopt, typed},
-        {"Simples, no candidate", true, std::nullopt,
+        {"Simples, no candidate",
+         true,
+         std::nullopt,
          {5353, QStringLiteral("DENTRO"), QStringLiteral("090"), QStringLiteral("SIMPLES"), {}, {}}},
     };
     for (const Case& c : cases) {
@@ -248,7 +254,8 @@ TEST(CteTaxes, TheTransitionalYearIsTheLatestNotAfterTheServersYear)
         QList<TransitionalYear> rows;
         std::optional<Decimal> share;
     } cases[] = {
-        {"two back, one back, one ahead", {{year - 2, dec("60")}, {year - 1, dec("80")}, {year + 1, dec("100")}},
+        {"two back, one back, one ahead",
+         {{year - 2, dec("60")}, {year - 1, dec("80")}, {year + 1, dec("100")}},
          dec("80")},
         {"this year", {{year - 1, dec("80")}, {year, dec("100")}}, dec("100")},
         {"only a future year", {{year + 1, dec("100")}}, std::nullopt},
