@@ -5,6 +5,7 @@
 
 namespace db {
 class DataSource;
+class Decimal;
 class Dataset;
 class Field;
 class Query;
@@ -15,9 +16,15 @@ namespace frame {
 class LookupField;
 }
 
+namespace cte::taxes {
+struct IcmsParameterValues;
+struct PisCofinsValues;
+} // namespace cte::taxes
+
 namespace ui {
 class Container;
 class Control;
+class DBCheckBox;
 class DBDateEdit;
 class DBEdit;
 class DBLookupComboBox;
@@ -577,6 +584,87 @@ public:
     // ID_CTE, the key from its sequence and the CTe's model.
     void documentDefaults(db::Dataset& DataSet);
 
+    // --- taxes: CFOP, ICMS, PIS/COFINS, DIFAL and the totals (tf_cte_detalhe_impostos.cpp) ---
+    ui::Panel* pnlImpCfop = nullptr; // above the pages of "Serviços e Impostos"
+    ui::DBEdit* edtImpCfop = nullptr;
+    ui::SpeedButton* btnPesquisaCfop = nullptr;
+    ui::DBText* txtImpNomeCfop = nullptr;
+    ui::DBEdit* edtImpSituacaoTributaria = nullptr;
+    ui::SpeedButton* btnPesquisaSituacaoTributaria = nullptr;
+    ui::DBText* txtImpSituacaoTributaria = nullptr;
+    ui::DBEdit* edtImpBaseCalculo = nullptr;
+    ui::DBEdit* edtImpAliquota = nullptr;
+    ui::DBEdit* edtImpAliquotaReducao = nullptr;
+    ui::DBEdit* edtImpValorImposto = nullptr;
+    ui::DBCheckBox* rdbImpostosSimplesNacional = nullptr;
+    ui::DBCheckBox* ckbICMS_BASE_ZERO = nullptr;
+    ui::DBEdit* edtCodigoSituacaoPisCofins = nullptr;
+    ui::SpeedButton* btnPesquisaSituacaoPisCofins = nullptr;
+    ui::DBText* txtDescSituacaoPisCofins = nullptr;
+    ui::DBEdit* edtBasePisCofins = nullptr;
+    ui::DBEdit* edtAliquotaPis = nullptr;
+    ui::DBEdit* edtAliquotaCofins = nullptr;
+    ui::DBEdit* edtValorPis = nullptr;
+    ui::DBEdit* edtValorCofins = nullptr;
+    ui::DBEdit* edtDifaBaseCalcUFTermino = nullptr;
+    ui::DBEdit* edtDifaAliquotaInterEstadual = nullptr;
+    ui::DBEdit* edtDifaPercentualPartilha = nullptr;
+    ui::DBEdit* edtDifaValorCombatePobreza = nullptr;
+    ui::DBRadioGroup* grpFormaDifalConsumidor = nullptr;
+    // "Serviços": the two totals
+    ui::DBEdit* edtValorPrestacaoServico = nullptr;
+    ui::DBEdit* dbeValorServicoReceber = nullptr;
+    // CFOP, situation and rates from the emitter's parameters: with vAtualizar 1, or for an empty situation;
+    // only while the row is edited or inserted. ICMS_VALOR is left as it is.
+    void SetICMS(int vAtualizar);
+    // The parameter look-up: the Simples regime's "090", then the first candidate of one query (own category
+    // first, the start-state row before the parameter's own). No candidate: the values stay.
+    void buscaParametroICMS(const QString& ufInicio, const QString& ufFim, int simples, const QVariant& idEntidade,
+                            const QVariant& idCategoria, taxes::IcmsParameterValues& values);
+    // The base reduced by ICMS_ALIQUOTA_REDUCAO, always from the unreduced base (the service total; for a
+    // complement the base last typed, else the stored one).
+    void atualizaICMSReducao();
+    static db::Decimal RedondaValores(int Casas, const db::Decimal& Vr);
+    // The carrier's PIS/COFINS situation, rates, bases and values for an empty situation.
+    void SetPisCofins();
+    void buscaPisCofinsTransportadora(QString& situacao, taxes::PisCofinsValues& values,
+                                      const db::Decimal& valorServico, const QVariant& idEntidade);
+    // The server's totals of the stored CTe into the row (the service totals not for a complement).
+    void atualizaTotaisCte();
+    // "Serviços" / "Impostos": the total open only for an open complement; "Impostos" fills the taxes.
+    void pgcServicosImpostosChange();
+    void btnPesquisaCfopClick();
+    void edtImpCfopExit();
+    void btnPesquisaSituacaoTributariaClick();
+    void edtImpSituacaoTributariaExit();
+    void ckbICMS_BASE_ZEROClick();
+    void rdbImpostosSimplesNacionalClick();
+    void edtImpAliquotaExit();
+    void edtImpBaseCalculoExit();
+    void edtImpAliquotaReducaoExit();
+    void btnPesquisaSituacaoPisCofinsClick();
+    void edtCodigoSituacaoPisCofinsExit();
+    void edtAliquotaPisExit();
+    void edtAliquotaCofinsExit();
+    void edtDifaAliquotaUFDestinoExit();
+    // Exits of the interstate rate, the poverty percentage and the destination reduction (column: the
+    // exited field's).
+    void edtAliquotaReducaoUfDestExit(const char* column);
+    void grpFormaDifalConsumidorClick();
+
+private:
+    void bindTaxHandlers();
+    bool taxColumnChanged(const char* column) const;
+    // Grava, the row back into edit, the totals re-read.
+    void saveAndReadTotals();
+    db::Decimal unreducedBase() const;
+    frame::LookupField* cfopField_ = nullptr;
+    frame::LookupField* icmsSituationField_ = nullptr;
+    frame::LookupField* pisCofinsSituationField_ = nullptr;
+    // a complement's base as last typed, with the CTe and the stored base it was typed over
+    QVariant typedBaseCte_, typedBaseStored_, typedBase_, lastReducedBase_;
+
+public:
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.
     void openDeliveryPlaces();

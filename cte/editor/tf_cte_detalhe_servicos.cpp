@@ -1,15 +1,50 @@
-// The tab "Serviços e Impostos": the service components and the taxes (ICMS, PIS/COFINS, DIFAL).
+// The tab "Serviços e Impostos": the CFOP above the pages, the service totals and the taxes (ICMS,
+// PIS/COFINS, DIFAL). Their handlers are in tf_cte_detalhe_impostos.cpp.
+#include "cte/editor/cte_taxes_sql.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
+#include "frame/bases/lookup_field.h"
+#include "platform/ui/db_check_box.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/speed_button.h"
 
 namespace cte {
 
 using namespace editor_detail;
 
+namespace {
+
+// A code edit with its search button and description, bound to the row.
+frame::LookupField* codeField(ui::Control* parent, const char* edit, const char* button, const char* text,
+                              frame::LookupEntity entity, db::DataSource* row, const char* codeColumn,
+                              const char* descColumn, int descWidth)
+{
+    auto* f = new frame::LookupField(parent, {QLatin1String(edit), QLatin1String(button), QLatin1String(text)},
+                                     std::move(entity), {row, QLatin1String(codeColumn), QLatin1String(descColumn)});
+    f->edit()->setWidth(60);
+    f->label()->setWidth(descWidth);
+    return f;
+}
+
+} // namespace
+
 void TF_CteDetalhe::buildTabServicosImpostos()
 {
     db::DataSource* row = F_Cte.DS_MainTable;
+
+    // CFOP, above the pages
+    pnlImpCfop = new ui::Panel(tbsServicosImpostos, QStringLiteral("pnlImpCfop"));
+    pnlImpCfop->setAlign(ui::Align::Top);
+    pnlImpCfop->setBevelOuter(ui::Bevel::None);
+    label(pnlImpCfop, "lblImpCfop", "CFOP");
+    cfopField_ = codeField(pnlImpCfop, "edtImpCfop", "btnPesquisaCfop", "txtImpNomeCfop", taxes_sql::cfop(), row,
+                           "CFOP", "NOME_CFOP", 660);
+    edtImpCfop = static_cast<ui::DBEdit*>(cfopField_->edit());
+    btnPesquisaCfop = cfopField_->button();
+    txtImpNomeCfop = static_cast<ui::DBText*>(cfopField_->label());
+    pnlImpCfop->addSpace();
+
     pgcServicosImpostos = pages(tbsServicosImpostos, "pgcServicosImpostos");
     tbsPrestacaoServico = page(pgcServicosImpostos, "tbsPrestacaoServico", "Serviços");
     tbsImpostosGeral = page(pgcServicosImpostos, "tbsImpostosGeral", "Impostos");
@@ -18,6 +53,76 @@ void TF_CteDetalhe::buildTabServicosImpostos()
     tbsPisCofins = page(pgcImpostos, "tbsPisCofins", "PIS/COFINS");
     tbDifal = page(pgcImpostos, "tbDifal", "DIFAL");
 
+    // "Serviços": the totals (the total opens for a complement on a change of page)
+    label(tbsPrestacaoServico, "lblValorPrestacaoServico", "Valor Total Prestação Serviço");
+    edtValorPrestacaoServico =
+        shownEdit(tbsPrestacaoServico, "edtValorPrestacaoServico", row, "VALOR_PRESTACAO_SERVICO_TOTAL", 110);
+    edtValorPrestacaoServico->setColor(colour("clBtnFace"));
+    label(tbsPrestacaoServico, "lblValorServicoReceber", "Valor a Receber");
+    dbeValorServicoReceber =
+        dbEdit(tbsPrestacaoServico, "dbeValorServicoReceber", row, "VALOR_PRESTACAO_SERV_RECEBER", 110);
+    tbsPrestacaoServico->addSpace();
+
+    // "ICMS"
+    label(tbsICMS, "lblImpSituacaoTributaria", "Situação Tributária");
+    icmsSituationField_ =
+        codeField(tbsICMS, "edtImpSituacaoTributaria", "btnPesquisaSituacaoTributaria", "txtImpSituacaoTributaria",
+                  taxes_sql::icmsSituation(), row, "ICMS_CST", "DESCRICAO_SITUACAO_TRIBUTARIA", 420);
+    edtImpSituacaoTributaria = static_cast<ui::DBEdit*>(icmsSituationField_->edit());
+    btnPesquisaSituacaoTributaria = icmsSituationField_->button();
+    txtImpSituacaoTributaria = static_cast<ui::DBText*>(icmsSituationField_->label());
+    tbsICMS->addSpace();
+    tbsICMS->newRow();
+    label(tbsICMS, "lblImpBaseCalculo", "Base de Cálculo");
+    edtImpBaseCalculo = shownEdit(tbsICMS, "edtImpBaseCalculo", row, "ICMS_BASE_CALCULO", 110);
+    label(tbsICMS, "lblImpAliquota", "Alíquota");
+    edtImpAliquota = dbEdit(tbsICMS, "edtImpAliquota", row, "ICMS_ALIQUOTA", 60);
+    label(tbsICMS, "lblImpAliquotaReducao", "Alíquota Redução");
+    edtImpAliquotaReducao = dbEdit(tbsICMS, "edtImpAliquotaReducao", row, "ICMS_ALIQUOTA_REDUCAO", 60);
+    label(tbsICMS, "lblImpValorImposto", "Valor Imposto");
+    edtImpValorImposto = shownEdit(tbsICMS, "edtImpValorImposto", row, "ICMS_VALOR", 110);
+    tbsICMS->addSpace();
+    tbsICMS->newRow();
+    const auto flag = [row](ui::Control* parent, const char* name, const char* caption, const char* column) {
+        auto* b = new ui::DBCheckBox(parent, QLatin1String(name), QString::fromUtf8(caption));
+        b->setDataSource(row);
+        b->setDataField(QLatin1String(column));
+        b->valueChecked = QStringLiteral("1");
+        b->valueUnchecked = QStringLiteral("0");
+        return b;
+    };
+    rdbImpostosSimplesNacional =
+        flag(tbsICMS, "rdbImpostosSimplesNacional", "Regime Simples Nacional", "ICMS_SIMPLES_NACIONAL");
+    ckbICMS_BASE_ZERO = flag(tbsICMS, "ckbICMS_BASE_ZERO", "Base de Cálculo Zero", "ICMS_BASE_ZERO");
+    tbsICMS->addSpace();
+
+    // "PIS/COFINS": one base for both taxes
+    label(tbsPisCofins, "lblCodigoSituacaoPisCofins", "Situação Tributária");
+    pisCofinsSituationField_ = codeField(tbsPisCofins, "edtCodigoSituacaoPisCofins", "btnPesquisaSituacaoPisCofins",
+                                         "txtDescSituacaoPisCofins", taxes_sql::pisCofinsSituation(), row,
+                                         "SITUACAO_TRIBUTARIA_PIS_COFINS", "DESCSITUACAOPISCOFINS", 420);
+    edtCodigoSituacaoPisCofins = static_cast<ui::DBEdit*>(pisCofinsSituationField_->edit());
+    btnPesquisaSituacaoPisCofins = pisCofinsSituationField_->button();
+    txtDescSituacaoPisCofins = static_cast<ui::DBText*>(pisCofinsSituationField_->label());
+    tbsPisCofins->addSpace();
+    tbsPisCofins->newRow();
+    label(tbsPisCofins, "lblBasePisCofins", "Base de Cálculo");
+    edtBasePisCofins = shownEdit(tbsPisCofins, "edtBasePisCofins", row, "BASE_CALCULO_PIS", 110);
+    tbsPisCofins->addSpace();
+    tbsPisCofins->newRow();
+    label(tbsPisCofins, "lblAliquotaPis", "Alíquota PIS");
+    edtAliquotaPis = dbEdit(tbsPisCofins, "edtAliquotaPis", row, "ALIQUOTA_PIS", 60);
+    label(tbsPisCofins, "lblValorPis", "Valor PIS");
+    edtValorPis = shownEdit(tbsPisCofins, "edtValorPis", row, "VALOR_PIS", 110);
+    tbsPisCofins->addSpace();
+    tbsPisCofins->newRow();
+    label(tbsPisCofins, "lblAliquotaCofins", "Alíquota COFINS");
+    edtAliquotaCofins = dbEdit(tbsPisCofins, "edtAliquotaCofins", row, "ALIQUOTA_COFINS", 60);
+    label(tbsPisCofins, "lblValorCofins", "Valor COFINS");
+    edtValorCofins = shownEdit(tbsPisCofins, "edtValorCofins", row, "VALOR_COFINS", 110);
+    tbsPisCofins->addSpace();
+
+    // "DIFAL"
     lblDifaAliquotaUFDestino = label(tbDifal, "lblDifaAliquotaUFDestino", "Alíquota UF Término");
     edtDifaAliquotaUFDestino = dbEdit(tbDifal, "edtDifaAliquotaUFDestino", row, "DIFA_ALIQUOTA_UF_DESTINO", 90);
     lblDifaPercentualPobreza = label(tbDifal, "lblDifaPercentualPobreza", "Percentual Combate Pobreza");
@@ -26,15 +131,35 @@ void TF_CteDetalhe::buildTabServicosImpostos()
     edtAliquotaReducaoUfDest = dbEdit(tbDifal, "edtAliquotaReducaoUfDest", row, "DIFA_ALIQUOTA_REDUCAO_UF_DEST", 90);
     tbDifal->addSpace();
     tbDifal->newRow();
+    label(tbDifal, "lblDifaAliquotaInterEstadual", "Alíquota InterEstadual");
+    edtDifaAliquotaInterEstadual =
+        dbEdit(tbDifal, "edtDifaAliquotaInterEstadual", row, "DIFA_ALIQUOTA_INTERESTADUAL", 90);
+    label(tbDifal, "lblDifaPercentualPartilha", "Percentual Partilha");
+    edtDifaPercentualPartilha = shownEdit(tbDifal, "edtDifaPercentualPartilha", row, "DIFA_PERCENTUAL_PARTILHA", 90);
+    label(tbDifal, "lblDifaBaseCalcUFTermino", "Base Calc. UF Término");
+    edtDifaBaseCalcUFTermino = shownEdit(tbDifal, "edtDifaBaseCalcUFTermino", row, "DIFA_BASE_CALC_UF_DESTINO", 110);
+    tbDifal->addSpace();
+    tbDifal->newRow();
     lblDifaValorICMSInicio = label(tbDifal, "lblDifaValorICMSInicio", "Valor ICMS Início");
     edtDifaValorICMSInicio = shownEdit(tbDifal, "edtDifaValorICMSInicio", row, "DIFA_VALOR_ICMS_UF_INICIO", 110);
     lblDifaValorICMSDestino = label(tbDifal, "lblDifaValorICMSDestino", "Valor ICMS Término");
     edtDifaValorICMSDestino = shownEdit(tbDifal, "edtDifaValorICMSDestino", row, "DIFA_VALOR_ICMS_UF_DESTINO", 110);
+    label(tbDifal, "lblDifaValorCombatePobreza", "Valor Combate Pobreza");
+    edtDifaValorCombatePobreza =
+        shownEdit(tbDifal, "edtDifaValorCombatePobreza", row, "DIFA_VALOR_COMBATE_POBREZA", 110);
     tbDifal->addSpace();
+    tbDifal->newRow();
+    grpFormaDifalConsumidor =
+        new ui::DBRadioGroup(tbDifal, QStringLiteral("grpFormaDifalConsumidor"), QStringLiteral("Forma Cálculo Difal"));
+    grpFormaDifalConsumidor->setItems(
+        {QStringLiteral("Base Única (Por Fora)"), QStringLiteral("Base Dupla (Por Dentro)")});
+    grpFormaDifalConsumidor->values = {QStringLiteral("U"), QStringLiteral("D")};
+    grpFormaDifalConsumidor->setColumns(2);
+    grpFormaDifalConsumidor->setDataSource(row);
+    grpFormaDifalConsumidor->setDataField(QStringLiteral("FORMA_CALCULO_DIFAL"));
+    tbDifal->addSpace();
+
+    bindTaxHandlers();
 }
-
-void TF_CteDetalhe::calculaPisCofins(const QString&) { }
-
-void TF_CteDetalhe::configuraCamposICMS(const QString&) { }
 
 } // namespace cte

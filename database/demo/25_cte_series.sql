@@ -1,7 +1,7 @@
 -- Kinds of the transport CFOP, a manual-document category with its series and species.
 UPDATE talmo_mat.natureza_operacao SET tipo_natureza = 'DE' WHERE codigo_natureza_operacao IN (5353, 5357);
 UPDATE talmo_mat.natureza_operacao SET tipo_natureza = 'FE' WHERE codigo_natureza_operacao IN (6353, 6357);
-INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo, tipo_natureza) VALUES
+INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao, tipo_natureza) VALUES
   (7358, 'PRESTACAO DE SERVICO DE TRANSPORTE - EXPORTACAO', 'S', 'EI');
 INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao, gerar_contas_receber, documento_manual, serie, especie)
 VALUES (3, 'DOCUMENTO MANUAL', 1, 1, 900, 'NFST');

@@ -13,7 +13,7 @@ CREATE TABLE talmo_mat.estado (
 CREATE TABLE talmo_mat.natureza_operacao (
   codigo_natureza_operacao integer      NOT NULL,
   nome                     varchar(100) NOT NULL,
-  tipo                     varchar(1),          -- E entry, S exit
+  operacao                 varchar(1),          -- E entry, S exit
   CONSTRAINT pk_natureza_operacao PRIMARY KEY (codigo_natureza_operacao)
 );
 

@@ -203,13 +203,19 @@ TEST_F(CteEditorLocksTest, OriginAndReleaseStateOpenOrCloseTheWindow)
 
 TEST_F(CteEditorLocksTest, ANegativeDifalValueIsRed)
 {
-    addCte(9451, {{QStringLiteral("difa_valor_icms_uf_destino"), QStringLiteral("-12.50")},
-                  {QStringLiteral("difa_valor_icms_uf_inicio"), QStringLiteral("3.10")}});
+    // the server's DIFAL of a typed CTe: 7 % at the end less 12 % interstate on 1000.00, all of it the end's
+    addCte(9451, {{QStringLiteral("valor_prestacao_servico_total"), QStringLiteral("1000")},
+                  {QStringLiteral("difa_aliquota_interestadual"), QStringLiteral("12")},
+                  {QStringLiteral("difa_aliquota_uf_destino"), QStringLiteral("7")},
+                  {QStringLiteral("difa_percentual_partilha"), QStringLiteral("100")}});
+    ASSERT_EQ(value(QStringLiteral("SELECT concat_ws('/', difa_valor_icms_uf_destino, difa_valor_icms_uf_inicio) "
+                                   "FROM talmo_fis.cte WHERE id_cte = 9451")),
+              QStringLiteral("-50.00/0.00"));
     auto w = openRegister();
     altera(*w, 9451, [&](cte::TF_CteDetalhe& ed) {
         EXPECT_EQ(ed.edtDifaValorICMSDestino->fontColor(), ui::colorFromName(QStringLiteral("clRed")));
         EXPECT_EQ(ed.edtDifaValorICMSInicio->fontColor(), ui::colorFromName(QStringLiteral("clBlack")));
-        EXPECT_EQ(ed.edtDifaValorICMSDestino->text(), QStringLiteral("-12,50"));
+        EXPECT_EQ(ed.edtDifaValorICMSDestino->text(), QStringLiteral("-50,00"));
         closeEditor(ed);
     });
 }

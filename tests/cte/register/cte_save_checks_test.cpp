@@ -24,7 +24,7 @@ public:
             return;
         ready = true;
         tests::execSql(QStringLiteral(R"SQL(
-INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo, tipo_natureza)
+INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao, tipo_natureza)
 VALUES (5353, 'PRESTACAO DENTRO DO ESTADO', 'S', 'DE'), (6353, 'PRESTACAO FORA DO ESTADO', 'S', 'FE'),
        (7358, 'PRESTACAO EXPORTACAO', 'S', 'EI');
 INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao, documento_manual, serie, especie)

@@ -1,0 +1,30 @@
+#pragma once
+// Statements of the CTe editor's taxes.
+#include "frame/bases/lookup_field.h"
+#include <QStringList>
+
+namespace cte::taxes_sql {
+
+// The CFOP (operations; exits only unless the parameter tipo_cte is 2).
+frame::LookupEntity cfop();
+// ICMS situations.
+frame::LookupEntity icmsSituation();
+// PIS/COFINS situations of exits.
+frame::LookupEntity pisCofinsSituation();
+// Tax type and reduction type of an ICMS situation (parameter codigo).
+QStringList icmsSituationTypes();
+// Tax type of a PIS/COFINS situation (parameter codigo).
+QStringList pisCofinsSituationType();
+// The candidates of the emitter's ICMS parameters, in the order of choice (parameters uf_origem, uf_destino,
+// id_entidade, id_categoria).
+QStringList icmsParameters();
+// Description of an ICMS situation (parameter codigo).
+QStringList icmsSituationDescription();
+// The carrier's PIS/COFINS settings (parameter id_entidade; carriers that issue CTe).
+QStringList carrierPisCofins();
+// The server's totals of a CTe (parameter id_cte), with or without the service totals.
+QStringList totals(bool serviceTotals);
+// The transitional sharing by year.
+QStringList transitionalYears();
+
+} // namespace cte::taxes_sql
