@@ -31,8 +31,8 @@ UPDATE talmo_fis.cte_documento d
   FROM talmo_fis.cte c
  WHERE c.id_cte = d.id_cte AND c.id_cte = 5;
 
-INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo) VALUES
-  (5101, 'VENDA DE PRODUCAO DO ESTABELECIMENTO', 'S');
+INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao) VALUES
+  (5101, 'VENDA DE PRODUCAO DO ESTABELECIMENTO', 'S') ON CONFLICT DO NOTHING;
 
 INSERT INTO talmo_fis.cte
 SELECT (jsonb_populate_record(c, jsonb_build_object(

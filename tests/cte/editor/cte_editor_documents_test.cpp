@@ -72,7 +72,7 @@ INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa,
                                 cidade, uf, ativa)
 VALUES (121, 6021, 'FRIGORIFICO REMETENTE', 'J', '24.567.890/0001-86', '283111222', 1, 'CAMPO GRANDE', 'MS', 1),
        (122, 6022, 'PRODUTOR REMETENTE', 'F', '123.456.789-09', '1234567', 1, 'CAMPO GRANDE', 'MS', 1);
-INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo)
+INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao)
 VALUES (5101, 'VENDA DE PRODUCAO', 'S') ON CONFLICT DO NOTHING;
 )SQL"));
     }
