@@ -4,6 +4,7 @@
 #include "cte/register/tf_cte.h"
 #include "frame/bases/lookup_field.h"
 #include "platform/db/query.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
@@ -31,6 +32,8 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
     pnlPrincipal->setMargins(2);
     buildHeader();
     buildTabs();
+    // Receivable titles: the main page control's change
+    pcPrincipal->onChange = [this] { pcPrincipalChange(); };
 
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };
@@ -190,6 +193,14 @@ void TF_CteDetalhe::FormCreate()
 void TF_CteDetalhe::FormDestroy()
 {
     // The dialogs created in FormCreate and TF_CEP are freed here, each global cleared before its object.
+}
+
+// ---- receivable titles: the main page control's change
+
+void TF_CteDetalhe::pcPrincipalChange()
+{
+    if (pcPrincipal->activePage() == TabSheetCobranca)
+        gerarTitulosCte();
 }
 
 // ---- helpers
