@@ -113,12 +113,24 @@ void TF_CteDetalhe::buildTabCobranca()
          WHERE c.id_entidade = :ID_ENTIDADE
         )sql"));
 
-    // The buttons beside the grid, inside the main panel: the release locks them with every input.
-    pnlBotoesCobranca = new ui::Panel(TabSheetCobranca, QStringLiteral("pnlBotoesCobranca"));
+    // The grid and, beside it, its buttons: inside the main panel, the release locks them with every input.
+    auto* lado = new ui::Panel(TabSheetCobranca, QStringLiteral("pnlCobranca"));
+    lado->setAlign(ui::Align::Client);
+    lado->setBevelOuter(ui::Bevel::None);
+    lado->setFlow(ui::Flow::Horizontal);
+    lado->setMargins(0);
+    grdCobranca = new ui::Panel(lado, QStringLiteral("grdCobranca"));
+    grdCobranca->setBevelOuter(ui::Bevel::None);
+    grdCobranca->setMargins(0);
+    grdCobrancaDBTV = new ui::GridView(grdCobranca, QStringLiteral("grdCobrancaDBTV"));
+    grdCobrancaDBTV->setAlign(ui::Align::Client);
+    grdCobrancaDBTV->setDataSource(DS_CteTituloReceber);
+    grdCobrancaDBTV->setEditing(false);
+    pnlBotoesCobranca = new ui::Panel(lado, QStringLiteral("pnlBotoesCobranca"));
     pnlBotoesCobranca->setAlign(ui::Align::Right);
     pnlBotoesCobranca->setBevelOuter(ui::Bevel::None);
     pnlBotoesCobranca->setFlow(ui::Flow::Vertical);
-    pnlBotoesCobranca->setWidth(36);
+    pnlBotoesCobranca->setWidth(40);
     const auto botao = [this](const char* name, const char* caption, const char* hint) {
         auto* b = new ui::SpeedButton(pnlBotoesCobranca, QLatin1String(name), QString::fromUtf8(caption));
         b->setHint(QString::fromUtf8(hint));
@@ -128,14 +140,9 @@ void TF_CteDetalhe::buildTabCobranca()
     btAlteraCobranca = botao("btAlteraCobranca", "...", "Altera Cobrança");
     btExcluiCobranca = botao("btExcluiCobranca", "-", "Exclui Cobrança");
     pnlBotoesCobranca->addSpace();
-
-    grdCobranca = new ui::Panel(TabSheetCobranca, QStringLiteral("grdCobranca"));
+    // aligned once both stand in the row (a control aligned Client closes its row)
     grdCobranca->setAlign(ui::Align::Client);
-    grdCobranca->setBevelOuter(ui::Bevel::None);
-    grdCobrancaDBTV = new ui::GridView(grdCobranca, QStringLiteral("grdCobrancaDBTV"));
-    grdCobrancaDBTV->setAlign(ui::Align::Client);
-    grdCobrancaDBTV->setDataSource(DS_CteTituloReceber);
-    grdCobrancaDBTV->setEditing(false);
+
     const struct {
         const char* field;
         const char* caption;

@@ -10,7 +10,9 @@
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/grid_view.h"
+#include "platform/ui/db_edit.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
 #include <QDir>
@@ -324,11 +326,11 @@ TEST_F(CteEditorCobrancaTest, TheCategorysReceivingCompanyWinsAlsoOnACteJustCrea
     Visto novoCte;
     qint64 id = 0;
     novo(*w, [&](cte::TF_CteDetalhe& ed) {
-        field(ed, "ID_CATEGORIA_CTE").setValue(kCategoriaOutraEmpresa);
+        typeAndLeave(ed.edtCodigoCategoria, QString::number(kCategoriaOutraEmpresa));
         field(ed, "TOMADOR_PAPEL").setValue(4);
         field(ed, "TOMADOR_ID_ENTIDADE").setValue(kTomador);
         id = field(ed, "ID_CTE").asInteger();
-        ed.TabSheetCobranca->setTabVisible(true);
+        ASSERT_TRUE(ed.TabSheetCobranca->tabVisible());
         selectPage(ed.TabSheetCobranca);
         novoTitulo(7000, &novoCte);
         click(ed.btInsereCobranca);
@@ -351,6 +353,8 @@ TEST_F(CteEditorCobrancaTest, TheTakersRoleChoosesThePayer)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.papel);
         exec(QStringLiteral("UPDATE talmo_fis.cte SET tomador_papel = %1 WHERE id_cte = %2").arg(c.papel).arg(kCte));
+        w->MainTable->close();
+        w->MainTable->open();
         Visto mostrado;
         altera(*w, kCte, [&](cte::TF_CteDetalhe& ed) {
             selectPage(ed.TabSheetCobranca);
