@@ -130,19 +130,22 @@ protected:
                  .arg(idCte));
     }
 
-    // What the title editor shows of a new or changed title.
+    // What the title editor shows of a new or changed title, and the register it serves.
     struct Visto {
         QString empresa, cliente, origem, numero;
         db::DatasetState estado = db::DatasetState::Inactive;
         qint64 chave = 0;
+        ui::Form* registro = nullptr;
     };
     static Visto visto(db::Dataset& t)
     {
         return {t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asString(),
                 t.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asString(),
                 t.fieldByName(QStringLiteral("ORIGEM")).asString(),
-                t.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), t.state(),
-                t.fieldByName(QStringLiteral("CHAVE")).asInteger()};
+                t.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(),
+                t.state(),
+                t.fieldByName(QStringLiteral("CHAVE")).asInteger(),
+                finance::F_Titulo_Receber_Novo};
     }
     // What the user types for a new title.
     static void digita(db::Dataset& t, qint64 centavos)
@@ -172,13 +175,14 @@ protected:
             EXPECT_TRUE(e.modalEnded() || e.modalResult() != ui::mrNone) << "the title was not saved";
         });
     }
-    // The next title editor: what it shows kept, closed without saving.
+    // The next title editor: what it shows kept, closed without saving (a new row asks whether to save it).
     void olhaTitulo(Visto& mostrado)
     {
         session->modal.once(QStringLiteral("TF_Titulo_Receber_Novo_Detalhe"), [this, &mostrado](ui::Form& e) {
             auto& editor = dynamic_cast<finance::TF_Titulo_Receber_Novo_Detalhe&>(e);
             mostrado = visto(*editor.MainTable);
-            session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+            if (editor.MainTable->state() == db::DatasetState::Insert)
+                session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
             e.close();
         });
     }
@@ -248,6 +252,7 @@ TEST_F(CteEditorCobrancaTest, AddingATitleBillsThePayerAndShowsItWithItsFooter)
         EXPECT_EQ(mostrado.cliente, QString::number(cliente(kRemetente)));
         EXPECT_EQ(mostrado.origem, QStringLiteral("D"));
         EXPECT_EQ(mostrado.numero, QStringLiteral("1234-1"));
+        ASSERT_NE(mostrado.registro, nullptr) << "the register is kept in its global while it serves";
         EXPECT_EQ(titulos(QStringLiteral("tr.codigo_empresa || '/' || tr.codigo_cliente || '/' || tr.origem || '/' || "
                                          "tr.numero_titulo || '/' || tr.valor")),
                   QStringLiteral("1/7121/D/1234-1/150.25"));
@@ -638,6 +643,35 @@ TEST_F(CteEditorCobrancaTest, TheCndSwitchesFollowTheParametersAndTheStates)
     }
 }
 
+TEST_F(CteEditorCobrancaTest, TheMenuKeysRunTheActionsOnAnOpenCte)
+{
+    addCteCobranca(kCte);
+    addTitulo(92711, "1234-1", "10.00", 5);
+    auto w = openRegister();
+    altera(*w, kCte, [&](cte::TF_CteDetalhe& ed) {
+        selectPage(ed.TabSheetCobranca);
+        clickCell(ed.grdCobrancaDBTV, 0, colunaValor(ed));
+        Visto novo, alterado;
+        olhaTitulo(novo);
+        focus(ed.grdCobrancaDBTV);
+        pressKey(ui::VK_INSERT);
+        EXPECT_EQ(novo.estado, db::DatasetState::Insert);
+        EXPECT_EQ(novo.numero, QStringLiteral("1234-2"));
+        olhaTitulo(alterado);
+        focus(ed.grdCobrancaDBTV);
+        pressKey(ui::VK_RETURN);
+        EXPECT_EQ(alterado.estado, db::DatasetState::Edit);
+        EXPECT_EQ(alterado.chave, 92711);
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja excluir este Título a receber?"));
+        focus(ed.grdCobrancaDBTV);
+        pressKey(ui::VK_DELETE, ui::ssCtrl);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_EQ(session->modal.pending(), 0);
+        closeEditor(ed);
+    });
+    EXPECT_EQ(todosTitulos(), 1);
+}
+
 TEST_F(CteEditorCobrancaTest, OnAReleasedCteTheKeysAndTheDoubleClickDoNothing)
 {
     addCteCobranca(kCte, {{QStringLiteral("fechado"), QStringLiteral("1")}});
@@ -648,9 +682,12 @@ TEST_F(CteEditorCobrancaTest, OnAReleasedCteTheKeysAndTheDoubleClickDoNothing)
         ASSERT_EQ(ed.grdCobrancaDBTV->rowCount(), 1);
         EXPECT_FALSE(ed.btInsereCobranca->enabled());
         clickCell(ed.grdCobrancaDBTV, 0, colunaValor(ed));
-        pressKey(ui::VK_INSERT, 0, ed.grdCobrancaDBTV);
-        pressKey(ui::VK_RETURN, 0, ed.grdCobrancaDBTV);
-        pressKey(ui::VK_DELETE, ui::ssCtrl, ed.grdCobrancaDBTV);
+        focus(ed.grdCobrancaDBTV);
+        pressKey(ui::VK_INSERT);
+        focus(ed.grdCobrancaDBTV);
+        pressKey(ui::VK_RETURN);
+        focus(ed.grdCobrancaDBTV);
+        pressKey(ui::VK_DELETE, ui::ssCtrl);
         doubleClickCell(ed.grdCobrancaDBTV, 0, colunaValor(ed));
         processEvents();
         EXPECT_TRUE(session->modal.shown().filter(QStringLiteral("Titulo")).isEmpty());
