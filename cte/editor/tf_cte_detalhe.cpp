@@ -4,7 +4,6 @@
 #include "cte/register/tf_cte.h"
 #include "frame/bases/lookup_field.h"
 #include "platform/db/query.h"
-#include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"

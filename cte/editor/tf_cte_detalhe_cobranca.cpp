@@ -36,8 +36,8 @@ struct Pagador {
     const char* papel;
 };
 constexpr Pagador kPagadores[] = {
-    {"REMETENTE_ID_ENTIDADE", "Remetente"},       {"EXPEDIDOR_ID_ENTIDADE", "Expedidor"},
-    {"RECEBEDOR_ID_ENTIDADE", "Recebedor"},       {"DESTINATARIO_ID_ENTIDADE", "Destinatário"},
+    {"REMETENTE_ID_ENTIDADE", "Remetente"}, {"EXPEDIDOR_ID_ENTIDADE", "Expedidor"},
+    {"RECEBEDOR_ID_ENTIDADE", "Recebedor"}, {"DESTINATARIO_ID_ENTIDADE", "Destinatário"},
     {"TOMADOR_ID_ENTIDADE", "Tomador"},
 };
 
@@ -148,9 +148,12 @@ void TF_CteDetalhe::buildTabCobranca()
         const char* caption;
         int width;
     } colunas[] = {
-        {"CODIGO_ESPECIE", "Esp.", 50},       {"SEQUENCIAL_TITULO_RECEBER", "Chave", 80},
-        {"NUMERO_TITULO", "Número Título", 140}, {"DATA_EMISSAO", "Emissão", 100},
-        {"DATA_VENCIMENTO", "Vencimento", 100},  {"DATA_VENCIMENTO_ORIGINAL", "Venc. Original", 100},
+        {"CODIGO_ESPECIE", "Esp.", 50},
+        {"SEQUENCIAL_TITULO_RECEBER", "Chave", 80},
+        {"NUMERO_TITULO", "Número Título", 140},
+        {"DATA_EMISSAO", "Emissão", 100},
+        {"DATA_VENCIMENTO", "Vencimento", 100},
+        {"DATA_VENCIMENTO_ORIGINAL", "Venc. Original", 100},
         {"VALOR", "Valor", 120},
     };
     for (const auto& c : colunas) {
@@ -278,9 +281,9 @@ void TF_CteDetalhe::preencheTituloReceber(db::Dataset& DataSet)
     // The company that receives, as the current category names it (the row's joined copy may be stale).
     QVariant empresa;
     if (!field("ID_CATEGORIA_CTE").isNull())
-        empresa = frame::BuscaValorCampo(QStringLiteral("talmo_fis.categoria_cte"),
-                                         QStringLiteral("EMPRESA_LOCAL_RECEBER"), QStringLiteral("id_categoria_cte"),
-                                         QString(), field("ID_CATEGORIA_CTE").value());
+        empresa =
+            frame::BuscaValorCampo(QStringLiteral("talmo_fis.categoria_cte"), QStringLiteral("EMPRESA_LOCAL_RECEBER"),
+                                   QStringLiteral("id_categoria_cte"), QString(), field("ID_CATEGORIA_CTE").value());
     if (db::isNull(empresa))
         empresa = field("CODIGO_EMPRESA").value();
 

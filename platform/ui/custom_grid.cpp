@@ -1,7 +1,7 @@
 #include "platform/ui/custom_grid.h"
-#include "platform/db/decimal.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
+#include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"

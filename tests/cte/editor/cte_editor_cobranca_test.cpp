@@ -8,9 +8,9 @@
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/db_check_box.h"
+#include "platform/ui/db_edit.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/grid_view.h"
-#include "platform/ui/db_edit.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
@@ -24,8 +24,8 @@ namespace {
 
 // Parties of these tests: entity ids, entity codes and client codes all differ.
 constexpr int kRemetente = 121, kExpedidor = 122, kRecebedor = 123, kDestinatario = 124, kTomador = 125;
-constexpr int kSemCliente = 126; // a party that is no client
-constexpr int kClienteBase = 7100; // client of entity 12x: 712x
+constexpr int kSemCliente = 126;            // a party that is no client
+constexpr int kClienteBase = 7100;          // client of entity 12x: 712x
 constexpr int kCategoriaOutraEmpresa = 905; // receives in company 2
 constexpr int kCte = 9271;
 
@@ -115,19 +115,20 @@ protected:
     // A stored title of the CTe with its link row.
     static void addTitulo(qint64 chave, const char* numero, const char* valor, int dias, int idCte = kCte)
     {
-        exec(QStringLiteral(
-                 "INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local,"
-                 " codigo_cliente, codigo_empenho, sequencial_especie_titulo, numero_titulo, valor, codigo_indice,"
-                 " data_emissao, data_vencimento, data_vencimento_original, origem)"
-                 " VALUES (%1, 1, 1, 7121, 3101, 2, '%2', %3, 1, current_date, current_date + %4,"
-                 " current_date + %4, 'D');"
-                 "INSERT INTO talmo_fis.cte_titulo_receber (id_cte_titulo_receber, id_cte, sequencial_titulo_receber)"
-                 " VALUES (nextval('talmo_fis.sq_cte_titulo_receber'), %5, %1)")
-                 .arg(chave)
-                 .arg(QLatin1String(numero))
-                 .arg(QLatin1String(valor))
-                 .arg(dias)
-                 .arg(idCte));
+        exec(
+            QStringLiteral(
+                "INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local,"
+                " codigo_cliente, codigo_empenho, sequencial_especie_titulo, numero_titulo, valor, codigo_indice,"
+                " data_emissao, data_vencimento, data_vencimento_original, origem)"
+                " VALUES (%1, 1, 1, 7121, 3101, 2, '%2', %3, 1, current_date, current_date + %4,"
+                " current_date + %4, 'D');"
+                "INSERT INTO talmo_fis.cte_titulo_receber (id_cte_titulo_receber, id_cte, sequencial_titulo_receber)"
+                " VALUES (nextval('talmo_fis.sq_cte_titulo_receber'), %5, %1)")
+                .arg(chave)
+                .arg(QLatin1String(numero))
+                .arg(QLatin1String(valor))
+                .arg(dias)
+                .arg(idCte));
     }
 
     // What the title editor shows of a new or changed title, and the register it serves.
@@ -599,9 +600,9 @@ TEST_F(CteEditorCobrancaTest, TheCndSwitchesFollowTheParametersAndTheStates)
     const struct {
         const char* caso;
         int parametro;
-        const char* uf;      // of sender and recipient
-        bool comCodigo;      // the parties have entities
-        bool visivel;        // both boxes
+        const char* uf; // of sender and recipient
+        bool comCodigo; // the parties have entities
+        bool visivel;   // both boxes
     } casos[] = {
         {"parameter 1, same state", 1, "MS", true, true},
         {"no code keeps the boxes", 0, "SP", false, true},
@@ -617,12 +618,11 @@ TEST_F(CteEditorCobrancaTest, TheCndSwitchesFollowTheParametersAndTheStates)
                             " cte_valida_cnd_destinatario_de = %1 WHERE codigo_empresa = 1")
                  .arg(c.parametro));
         const QString parte = c.comCodigo ? QString() : QStringLiteral("NULL");
-        addCteCobranca(kCte,
-                       {{QStringLiteral("remetente_uf"), QStringLiteral("'%1'").arg(QLatin1String(c.uf))},
-                        {QStringLiteral("destinatario_uf"), QStringLiteral("'%1'").arg(QLatin1String(c.uf))},
-                        {QStringLiteral("remetente_id_entidade"), c.comCodigo ? QString::number(kRemetente) : parte},
-                        {QStringLiteral("destinatario_id_entidade"),
-                         c.comCodigo ? QString::number(kDestinatario) : parte}});
+        addCteCobranca(
+            kCte, {{QStringLiteral("remetente_uf"), QStringLiteral("'%1'").arg(QLatin1String(c.uf))},
+                   {QStringLiteral("destinatario_uf"), QStringLiteral("'%1'").arg(QLatin1String(c.uf))},
+                   {QStringLiteral("remetente_id_entidade"), c.comCodigo ? QString::number(kRemetente) : parte},
+                   {QStringLiteral("destinatario_id_entidade"), c.comCodigo ? QString::number(kDestinatario) : parte}});
         w->Q_Parametros->close();
         w->Q_Parametros->open();
         w->MainTable->close();
