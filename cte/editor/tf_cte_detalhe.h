@@ -40,11 +40,13 @@ namespace ui {
 class DBCheckBox;
 class PopupMenu;
 } // namespace ui
+namespace cte {
+class DetailList;
+}
 
 namespace cte {
 
 class TF_Cte;
-class DetailList; // receivable titles
 
 // The CTe editor: edits the register's current row of MainTable in place (every header control is bound
 // to the register's DS_MainTable; no copy of the row), opens the CTe's detail lists and code lists, and

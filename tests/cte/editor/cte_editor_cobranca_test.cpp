@@ -526,6 +526,8 @@ TEST_F(CteEditorCobrancaTest, AFailingGenerationShowsItsErrorThenTheDatabasesMes
         session->dialogs.answer(ui::mrOk, QStringLiteral("Erro ao gerar títulos a receber!"));
         selectPage(ed.TabSheetCobranca);
         EXPECT_EQ(session->dialogs.pending(), 0);
+        ASSERT_EQ(session->dialogs.shown().size(), 1u);
+        EXPECT_EQ(session->dialogs.shown().front().kind, ui::MsgKind::Error);
         ASSERT_EQ(session->errors.size(), 1);
         EXPECT_TRUE(session->errors.first().contains(QStringLiteral("título com liquidações")));
         closeEditor(ed);
