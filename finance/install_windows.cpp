@@ -1,10 +1,18 @@
+// The finance windows that other subsystems create through creation points.
 #include "finance/api/install_windows.h"
+#include "finance/api/titulo_receber_novo_window.h"
+#include "finance/receivable/tf_titulo_receber_novo.h"
 
 namespace finance {
 
 void installWindows()
 {
-    // No window of this subsystem is created through a creation point yet.
+    // The receivable-title register of the CTe editor, owned by the caller and kept in F_Titulo_Receber_Novo
+    // (cleared when it is freed).
+    tituloReceberNovoCreation().install([](ui::Form* owner) -> TituloReceberNovoWindow* {
+        F_Titulo_Receber_Novo = ui::createForm<TF_Titulo_Receber_Novo>(owner);
+        return F_Titulo_Receber_Novo;
+    });
 }
 
 } // namespace finance

@@ -39,6 +39,8 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
     // Insurance, sub-contracting and previous documents
     buildInsurancePages();
     setUpDocuments(); // transported documents
+    // Receivable titles: the main page control's change
+    pcPrincipal->onChange = [this] { pcPrincipalChange(); };
 
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };
@@ -218,6 +220,14 @@ void TF_CteDetalhe::FormDestroy()
     freeForm(F_CteDetalheDocumentoOutros);
     // The postal-code window
     freeForm(F_CEP);
+}
+
+// ---- receivable titles: the main page control's change
+
+void TF_CteDetalhe::pcPrincipalChange()
+{
+    if (pcPrincipal->activePage() == TabSheetCobranca)
+        gerarTitulosCte();
 }
 
 // ---- helpers

@@ -43,6 +43,18 @@ class RadioButton;
 class TabSheet;
 } // namespace ui
 
+// Receivable titles
+namespace finance {
+class TituloReceberNovoWindow;
+}
+namespace ui {
+class DBCheckBox;
+class PopupMenu;
+} // namespace ui
+namespace cte {
+class DetailList;
+}
+
 namespace cte {
 
 class DetailList;
@@ -665,6 +677,40 @@ private:
     QVariant typedBaseCte_, typedBaseStored_, typedBase_, lastReducedBase_;
 
 public:
+    // --- receivable titles, credit limit and the debt-certificate switches (tf_cte_detalhe_cobranca.cpp) ---
+    ui::Panel* pnlBotoesCobranca = nullptr; // the buttons beside the grid
+    ui::SpeedButton* btInsereCobranca = nullptr;
+    ui::SpeedButton* btAlteraCobranca = nullptr;
+    ui::SpeedButton* btExcluiCobranca = nullptr;
+    ui::Panel* grdCobranca = nullptr;
+    ui::GridView* grdCobrancaDBTV = nullptr; // read-only, "Valor" summed in the footer
+    ui::PopupMenu* ppCobranca = nullptr;
+    db::UpdateSql* UPD_CteTituloReceber = nullptr;
+    db::Query* Q_LimiteCliente = nullptr; // parameter ID_ENTIDADE
+    ui::DBCheckBox* chkDesativaCNDRemetente = nullptr;
+    ui::DBCheckBox* chkDesativaCNDDestinatario = nullptr;
+    // Each does nothing while its button is disabled.
+    void btInsereCobrancaClick();
+    void btAlteraCobrancaClick();
+    void btExcluiCobrancaClick();
+    void grdCobrancaDBTVCellDblClick();
+    // A new title of the CTe through the receivable-title register (the CTe saved first); the list reopened.
+    void incluiTituloReceber();
+    // Deletes the current title and its link after confirmation, in a transaction of its own.
+    void excluiTituloReceber();
+    // The register's after-insert hook: its own defaults, then the CTe's company, payer and number.
+    void preencheTituloReceber(db::Dataset& DataSet);
+    // The database's titles of a typed CTe with a positive service total (the CTe saved first).
+    void gerarTitulosCte();
+    // Release check: the paying party must be a client whose available credit covers the service total.
+    void validaLimiteCredito();
+    void Q_CteTituloReceberAfterOpen(db::Dataset& DataSet);
+    void Q_CteTituloReceberAfterInsert(db::Dataset& DataSet);
+    // The main page control's change ("Cobrança" generates the titles).
+    void pcPrincipalChange();
+    DetailList* listaCobranca = nullptr;
+    finance::TituloReceberNovoWindow* tituloReceber = nullptr; // the register of the add or change under way
+
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.
     void openDeliveryPlaces();

@@ -207,6 +207,7 @@ CREATE TABLE talmo_fin.parametros (
   obrig_aprov_receber_manuais    numeric(1) DEFAULT 0,
   obrigatorio_objeto_custo       numeric(1) DEFAULT 0,
   prorroga_vencimento_fim_semana numeric(1) DEFAULT 0,   -- 1: a due date on Saturday or Sunday moves to Monday
+  codigo_empenho_cte             bigint,                 -- revenue commitment of the titles generated for CTe
   CONSTRAINT pk_parametros_fin PRIMARY KEY (codigo_empresa)
 );
 

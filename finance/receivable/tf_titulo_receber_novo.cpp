@@ -27,6 +27,8 @@
 
 namespace finance {
 
+TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo = nullptr;
+
 namespace {
 
 const QString kOrdenacao = QStringLiteral("/*ORDENACAO*/");
@@ -351,7 +353,11 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     setSize(1180, 680);
 }
 
-TF_Titulo_Receber_Novo::~TF_Titulo_Receber_Novo() = default;
+TF_Titulo_Receber_Novo::~TF_Titulo_Receber_Novo()
+{
+    if (F_Titulo_Receber_Novo == this)
+        F_Titulo_Receber_Novo = nullptr;
+}
 
 // ---- life
 
@@ -404,6 +410,8 @@ void TF_Titulo_Receber_Novo::FormShow()
 
 void TF_Titulo_Receber_Novo::FormDestroy()
 {
+    if (F_Titulo_Receber_Novo == this)
+        F_Titulo_Receber_Novo = nullptr;
     TF_EntryGrid2::FormDestroy();
     if (vSeqNotaSaida > 0)
         AtualizaRelacionamentoTitulos(vSeqNotaSaida, vSeqPedido, kListaTitulosNota);

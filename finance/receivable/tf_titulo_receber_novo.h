@@ -1,4 +1,5 @@
 #pragma once
+#include "finance/api/titulo_receber_novo_window.h"
 #include "frame/bases/tf_entry_grid2.h"
 #include <QDate>
 #include <QDateTime>
@@ -39,16 +40,13 @@ class TF_Titulo_Receber_Novo_Detalhe;
 // Q_Titulo_Receber is the dataset through which a title is inserted, changed and deleted; the record
 // rules of a title are the list's events. The one editor TF_Titulo_Receber_Novo_Detalhe is owned here.
 // Callers drive it hidden: they set the list's EMPRESA, CHAVE, ABERTO, LIQUIDADO, VENCIDO, open it and
-// press B_Novo or B_Altera.
-class TF_Titulo_Receber_Novo : public frame::TF_EntryGrid2 {
+// press B_Novo or B_Altera. Its flags cte, avulsa and id_cte are the CTe editor's contract.
+class TF_Titulo_Receber_Novo : public frame::TF_EntryGrid2, public TituloReceberNovoWindow {
 public:
     explicit TF_Titulo_Receber_Novo(ui::Form* owner = nullptr);
     ~TF_Titulo_Receber_Novo() override;
 
     // --- public state ---
-    bool cte = false;    // serving the CTe editor: a post links the title to id_cte
-    bool avulsa = false; // the CTe editor changes one of its titles
-    double id_cte = 0;
     bool consulta = false; // read by the editor
     bool ConsultaParametrosCobranca = false;
     bool vSelecao = false;   // a tick is being posted: no record rule runs
@@ -111,6 +109,12 @@ public:
     ui::SpeedButton* btnDesmarcarTodos;
     ui::SpeedButton* btnInverterSelecao;
 
+    // --- the CTe editor's contract ---
+    db::Query& tituloReceber() override { return *Q_Titulo_Receber; }
+    ui::SpeedButton& novo() override { return *B_Novo; }
+    ui::SpeedButton& altera() override { return *B_Altera; }
+    ui::Form& window() override { return *this; }
+
     // --- window ---
     void FormCreate() override;
     void FormShow() override;
@@ -139,7 +143,7 @@ public:
     // --- list events (the record rules of a title) ---
     void Q_Titulo_ReceberBeforeOpen(db::Dataset& DataSet);
     void Q_Titulo_ReceberAfterOpen(db::Dataset& DataSet);
-    void Q_Titulo_ReceberAfterInsert(db::Dataset& DataSet);
+    void Q_Titulo_ReceberAfterInsert(db::Dataset& DataSet) override;
     void Q_Titulo_ReceberAfterEdit(db::Dataset& DataSet);
     void Q_Titulo_ReceberBeforePost(db::Dataset& DataSet);
     void Q_Titulo_ReceberAfterPost(db::Dataset& DataSet);
@@ -190,6 +194,9 @@ private:
     QVariant vinculoChave_; // title whose apply writes the CTe link
     double vinculoIdCte_ = 0;
 };
+
+// The register a caller created through the creation point (cleared when it is freed).
+extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;
 
 // The list's SQL and statements.
 QStringList sqlTituloReceber();

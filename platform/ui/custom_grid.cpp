@@ -1,6 +1,7 @@
 #include "platform/ui/custom_grid.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
+#include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -767,7 +768,10 @@ QString CustomGrid::footerText(GridColumn* column) const
             db::Field* f = c->field();
             if (c->footerKind() == FooterKind::None || !f || !ds)
                 continue;
+            // Sums, minimum and maximum of decimal values are exact; doubles only when a value is none.
             double sum = 0, mn = 0, mx = 0;
+            db::Decimal exactSum, exactMin, exactMax;
+            bool exact = true;
             int count = 0;
             for (int r = 0; r < rows; ++r) {
                 const QVariant v = rowValue(r, c->fieldName());
@@ -777,15 +781,33 @@ QString CustomGrid::footerText(GridColumn* column) const
                 sum += x;
                 mn = count == 0 ? x : std::min(mn, x);
                 mx = count == 0 ? x : std::max(mx, x);
+                db::Decimal d;
+                if (exact && db::toDecimal(v, d)) {
+                    exactSum += d;
+                    exactMin = count == 0 ? d : std::min(exactMin, d);
+                    exactMax = count == 0 ? d : std::max(exactMax, d);
+                } else {
+                    exact = false;
+                }
                 ++count;
             }
             double shown = 0;
+            const db::Decimal* exactShown = nullptr;
             switch (c->footerKind()) {
-            case FooterKind::Sum: shown = sum; break;
+            case FooterKind::Sum:
+                shown = sum;
+                exactShown = &exactSum;
+                break;
             case FooterKind::Count: shown = count; break;
-            case FooterKind::Average: shown = count ? sum / count : 0; break;
-            case FooterKind::Min: shown = mn; break;
-            case FooterKind::Max: shown = mx; break;
+            case FooterKind::Average: shown = count ? (exact ? exactSum.toDouble() : sum) / count : 0; break;
+            case FooterKind::Min:
+                shown = mn;
+                exactShown = &exactMin;
+                break;
+            case FooterKind::Max:
+                shown = mx;
+                exactShown = &exactMax;
+                break;
             case FooterKind::None: break;
             }
             QString format = c->footerFormat();
@@ -793,7 +815,8 @@ QString CustomGrid::footerText(GridColumn* column) const
                 format = c->footerKind() == FooterKind::Count         ? QStringLiteral("0")
                          : !f->displayFormat.isEmpty() && isNumber(f) ? f->displayFormat
                                                                       : QStringLiteral(",0.00");
-            d_->footerTexts[ci] = db::formatFloat(format, shown);
+            d_->footerTexts[ci] =
+                exact && exactShown ? db::formatDecimal(format, *exactShown) : db::formatFloat(format, shown);
         }
         d_->footerValid = true;
     }

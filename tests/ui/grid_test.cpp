@@ -207,3 +207,34 @@ TEST_F(GridOverQuery, RowsArriveAsTheViewScrollsWhileRoutinesSeeThemAll)
 }
 
 } // namespace
+
+TEST_F(GridOverQuery, FooterSumsOfDecimalColumnsAreExact)
+{
+    // 0.7 + 0.1 + 0.005 in doubles is 0.80499999999999994, shown 0,80
+    tests::execSql(QStringLiteral("drop table if exists ui_valor; create table ui_valor (id bigint primary key, "
+                                  "valor numeric(15,3)); insert into ui_valor values (1, 0.700), (2, 0.100), "
+                                  "(3, 0.005), (4, null)"));
+    UiSession session;
+    ui::FormPtr<ui::Form> f(ui::createForm<ui::Form>(nullptr, QStringLiteral("F_Valores")));
+    auto* lista = f->add(new db::Query(QStringLiteral("Q_Valores")));
+    lista->setSql(QStringLiteral("select id, valor from ui_valor order by id"));
+    auto* ds = f->add(new db::DataSource(QStringLiteral("DS_Valores"), lista));
+    auto* grid = new ui::GridView(f.get(), QStringLiteral("cxgValores"));
+    grid->setDataSource(ds);
+    ui::GridColumn* valor = grid->addColumn(QStringLiteral("VALOR"));
+    lista->open();
+    activate(*f);
+    const struct {
+        ui::FooterKind kind;
+        const char* shown;
+    } casos[] = {
+        {ui::FooterKind::Sum, "0,81"},
+        {ui::FooterKind::Min, "0,01"},
+        {ui::FooterKind::Max, "0,70"},
+        {ui::FooterKind::Count, "3"},
+    };
+    for (const auto& c : casos) {
+        valor->setFooter(c.kind, c.kind == ui::FooterKind::Count ? QString() : QStringLiteral(",0.00"));
+        EXPECT_EQ(grid->footerText(valor), QLatin1String(c.shown)) << int(c.kind);
+    }
+}
