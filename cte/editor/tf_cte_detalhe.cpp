@@ -31,6 +31,8 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
     pnlPrincipal->setMargins(2);
     buildHeader();
     buildTabs();
+    // Carrier route
+    setupRoute();
 
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };

@@ -32,8 +32,4 @@ void TF_CteDetalhe::buildTabRecebedor()
 
 void TF_CteDetalhe::rdgRecebedorEndTipoPropertiesChange() { }
 
-void TF_CteDetalhe::localizaRotaDefault() { }
-
-void TF_CteDetalhe::edtRotaExit() { }
-
 } // namespace cte
