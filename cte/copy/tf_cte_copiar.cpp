@@ -7,6 +7,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
+#include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/transaction.h"
@@ -36,10 +37,10 @@ QStringList sourceSql()
     return db::sqlLines(uR"sql(
         SELECT C.SERIE, C.ID_CTE CHAVE, C.NUMERO_DOCUMENTO, C.ESPECIE, C.DESTINATARIO_ID_ENTIDADE,
                C.DESTINATARIO_RAZAO_SOCIAL, C.DATA_EMISSAO,
-               DECODE(C.TIPO_SERVICO, 0, 'Normal', 1, 'Subcontratação', 2, 'Redespacho',
-                      3, 'Redespacho Intermediário') DESC_TIPO_SERVICO,
-               DECODE(C.TIPO_CTE, 0, 'CT-e Normal', 1, 'CT-e de Complemento de Valores',
-                      2, 'CT-e de Anulação de Valores', 3, 'CT-e Substituto') DESC_TIPO_CTE,
+               CASE C.TIPO_SERVICO WHEN 0 THEN 'Normal' WHEN 1 THEN 'Subcontratação' WHEN 2 THEN 'Redespacho'
+                                   WHEN 3 THEN 'Redespacho Intermediário' END DESC_TIPO_SERVICO,
+               CASE C.TIPO_CTE WHEN 0 THEN 'CT-e Normal' WHEN 1 THEN 'CT-e de Complemento de Valores'
+                               WHEN 2 THEN 'CT-e de Anulação de Valores' WHEN 3 THEN 'CT-e Substituto' END DESC_TIPO_CTE,
                C.ID_CATEGORIA_CTE, C.TIPO_SERVICO, C.TIPO_CTE, C.CTEANU_DATA_DECLARA_NAO_ICMS,
                REM.CODIGO_ENTIDADE ENTIDADE_REMETENTE, DEST.CODIGO_ENTIDADE ENTIDADE_DESTINATARIO,
                EXP.CODIGO_ENTIDADE ENTIDADE_EXPEDIDOR, REC.CODIGO_ENTIDADE ENTIDADE_RECEBEDOR,
@@ -325,6 +326,12 @@ TF_CteCopiar::TF_CteCopiar(ui::Form* owner)
     setSize(640, 560);
 }
 
+TF_CteCopiar::~TF_CteCopiar()
+{
+    Q_DadosCte->afterOpen = nullptr;
+    Q_DadosCte->afterClose = nullptr;
+}
+
 // ---- the register's company and emitter, as the register handed them to Q_DadosCte
 
 QVariant TF_CteCopiar::empresa() const { return Q_DadosCte->params().paramByName(QStringLiteral("EMPRESA")).value(); }
@@ -407,7 +414,9 @@ void TF_CteCopiar::btnCTeClick()
     if (cteEdit_->canFocus())
         cteEdit_->setFocus();
     db::Params params;
+    params.add(db::Param(QStringLiteral("EMPRESA")));
     params.setValue(QStringLiteral("EMPRESA"), empresa());
+    params.add(db::Param(QStringLiteral("EMITENTE")));
     params.setValue(QStringLiteral("EMITENTE"), emitente());
     const QVariant chosen = frame::F_PesquisaGlobal5->Open(sourceSearchSql(false), 1, 2, 3, frame::pgWordSearch,
                                                            QStringLiteral("Número"), &params);
@@ -463,8 +472,11 @@ void TF_CteCopiar::edtCTeExit()
         return;
     }
     db::Params params;
+    params.add(db::Param(QStringLiteral("EMPRESA")));
     params.setValue(QStringLiteral("EMPRESA"), empresa());
+    params.add(db::Param(QStringLiteral("EMITENTE")));
     params.setValue(QStringLiteral("EMITENTE"), emitente());
+    params.add(db::Param(QStringLiteral("NUMERO")));
     params.setValue(QStringLiteral("NUMERO"), typed);
     const QVariant chosen = frame::F_PesquisaGlobal5->Open(sourceSearchSql(true), 1, 2, 3, frame::pgWordSearch,
                                                            QStringLiteral("Chave"), &params);

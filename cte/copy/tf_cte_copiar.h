@@ -34,6 +34,8 @@ class TF_Cte;
 class TF_CteCopiar : public frame::TF_DetailGrid5, public CteCopiarDialog {
 public:
     explicit TF_CteCopiar(ui::Form* owner);
+    // The source's close handlers touch the controls, which go first.
+    ~TF_CteCopiar() override;
 
     ui::Form& window() override { return *this; }
     // edtCTe as the edit it is

@@ -95,7 +95,9 @@ void TF_CteDetalhe::btnRotaClick()
     QVariant origem, destino;
     routePostalCodes(origem, destino);
     db::Params bound;
+    bound.add(db::Param(QStringLiteral("CEP_ORIGEM")));
     bound.setValue(QStringLiteral("CEP_ORIGEM"), origem);
+    bound.add(db::Param(QStringLiteral("CEP_DESTINO")));
     bound.setValue(QStringLiteral("CEP_DESTINO"), destino);
     const QString sql = QStringLiteral("SELECT R.ID_ROTA_TRANSPORTADORA \"Código\", R.DESCRICAO \"Descrição\", "
                                        "R.KM \"Distância (Km)\", CO.DESCRICAO || '/' || CO.UF \"Origem\", "
