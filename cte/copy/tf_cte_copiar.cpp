@@ -187,7 +187,8 @@ TF_CteCopiar::TF_CteCopiar(ui::Form* owner)
     cteEdit_->onKeyDown = [this](int& key, ui::ShiftState) { edtCTeKeyDown(key); };
     btnCTe->onClick = [this] { btnCTeClick(); };
 
-    // what the copy changes
+    // what the copy changes, under the source
+    client->newRow();
     pnlDestino = new ui::GroupBox(client, QStringLiteral("pnlDestino"), QStringLiteral("Destino"));
     const auto box = [this](const char* name, const char* caption) {
         auto* b = new ui::CheckBox(pnlDestino, QLatin1String(name), QString::fromUtf8(caption));
@@ -349,7 +350,7 @@ void TF_CteCopiar::FormShow()
 {
     showing_ = false;
     TF_DetailGrid5::FormShow();
-    if (auto* reg = dynamic_cast<TF_Cte*>(owner())) {
+    if (auto* reg = dynamic_cast<TF_Cte*>(ownerForm())) {
         const QString company = db::variantToText(empresa());
         const QString name = reg->Q_Empresa->active() && !reg->Q_Empresa->isEmpty()
                                  ? reg->Q_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL2")).asString()

@@ -141,6 +141,8 @@ TEST_F(CteCopiarTest, TheSearchByKeyOpensTheChosenCteAndShowsItsNumber)
     source(9012, 611);
     source(9013, 612, kFrete, {{QStringLiteral("emitente_id_entidade"), QString::number(fx::kEmitente2)}});
     copiar(9011, [&](Dialog& d) {
+        EXPECT_EQ(d.txtEmpresa->caption(), QStringLiteral("1 - EMPRESA TESTE UM"));
+        EXPECT_EQ(d.txtEmitente->caption(), QStringLiteral("5001 - TRANSPORTADORA TESTE UM"));
         QList<qint64> listed;
         session->modal.once<frame::TF_PesquisaGlobal5>([&](frame::TF_PesquisaGlobal5& s) {
             for (s.Query->first(); !s.Query->eof(); s.Query->next())
@@ -154,6 +156,8 @@ TEST_F(CteCopiarTest, TheSearchByKeyOpensTheChosenCteAndShowsItsNumber)
         EXPECT_EQ(d.cteEdit()->text(), QStringLiteral("611"));
         EXPECT_EQ(d.modoPesquisa, 0);
         EXPECT_EQ(d.txtDestinatario->caption(), QStringLiteral("DESTINATARIO ENTIDADE"));
+        // the dialog with its source, for a look
+        EXPECT_TRUE(d.grab().save(QStringLiteral(CTE_BINARY_DIR "/cte_copiar.png")));
     });
 }
 

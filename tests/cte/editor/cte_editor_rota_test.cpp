@@ -16,7 +16,7 @@ namespace {
 // Postal codes of three cities.
 const char* const kCg = "'79100-001'";  // CAMPO GRANDE (1)
 const char* const kSp = "'01100-001'";  // SAO PAULO (2)
-const char* const kCwb = "'80100-001'"; // CURITIBA (9703)
+const char* const kCwb = "'80100-001'"; // TRES LAGOAS ROTA (9703)
 
 class CteEditorRotaTest : public CteEditorTest {
 protected:
@@ -26,7 +26,7 @@ protected:
         cte::installWindows();
         exec(QStringLiteral(R"SQL(
 DELETE FROM talmo_fis.rota_transportadora;
-INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf) VALUES (9703, 9703, 'CURITIBA', 'PR') ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf) VALUES (9703, 9703, 'TRES LAGOAS ROTA', 'MS') ON CONFLICT DO NOTHING;
 INSERT INTO talmo_fin.cep (cep, codigo_cidade) VALUES ('79100-001', 1), ('01100-001', 2), ('80100-001', 9703),
   ('79002-100', 1) ON CONFLICT DO NOTHING;
 INSERT INTO talmo_fis.rota_transportadora (id_rota_transportadora, descricao, id_cidade_origem, id_cidade_destino, km, ativo) VALUES

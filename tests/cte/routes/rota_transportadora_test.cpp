@@ -28,7 +28,7 @@ protected:
         cte::installWindows();
         exec(QStringLiteral(
             "DELETE FROM talmo_fis.rota_transportadora;"
-            "INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf) VALUES (9703, 9703, 'CURITIBA', 'PR') "
+            "INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf) VALUES (9703, 9703, 'TRES LAGOAS ROTA', 'MS') "
             "ON CONFLICT DO NOTHING;"
             "INSERT INTO talmo_fis.rota_transportadora (id_rota_transportadora, descricao, id_cidade_origem, "
             " id_cidade_destino, km, ativo) VALUES "
@@ -104,7 +104,7 @@ TEST_F(RotaTransportadoraTest, ANewRouteIsRefusedForWhatItLacksInOrderAndStoredW
         }
         ed.MainTable->fieldByName(QStringLiteral("KM")).setValue(991);
         ui::testing::typeAndLeave(ed.edtCidadeDestino, QStringLiteral("9703"));
-        EXPECT_EQ(ed.txtCidadeDestino->caption(), QStringLiteral("CURITIBA/PR"));
+        EXPECT_EQ(ed.txtCidadeDestino->caption(), QStringLiteral("TRES LAGOAS ROTA/MS"));
         ed.B_Grava->click();
     });
     w->B_Novo->click();
@@ -125,12 +125,16 @@ TEST_F(RotaTransportadoraTest, ACitysExitShowsItsNameAndStateOrNothing)
         const struct {
             const char* code;
             const char* shown;
-        } cases[] = {{"2", "SAO PAULO/SP"}, {"404", ""}, {"9703", "CURITIBA/PR"}, {"", ""}};
+        } cases[] = {{"2", "SAO PAULO/SP"}, {"404", ""}, {"9703", "TRES LAGOAS ROTA/MS"}, {"", ""}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.code);
             ui::testing::typeAndLeave(ed.edtCidadeOrigem, QString::fromLatin1(c.code));
             EXPECT_EQ(ed.txtCidadeOrigem->caption(), QString::fromUtf8(c.shown));
         }
+        ui::testing::typeAndLeave(ed.edtCidadeOrigem, QStringLiteral("1"));
+        ui::testing::typeAndLeave(ed.edtCidadeDestino, QStringLiteral("2"));
+        // the editor of a route, for a look
+        EXPECT_TRUE(ed.grab().save(QStringLiteral(CTE_BINARY_DIR "/rota_transportadora_detalhe.png")));
         ed.MainTable->cancel();
         ed.close();
     });
