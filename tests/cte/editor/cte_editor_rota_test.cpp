@@ -260,3 +260,25 @@ TEST_F(CteEditorRotaTest, AChangedSenderWithoutDispatcherTakesTheDefaultRoute)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CteEditorRotaTest, ARefusedRouteTypedLastStopsTheSave)
+{
+    cte(9751, kCg, nullptr, nullptr, kSp);
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET id_rota_transportadora = 9701 WHERE id_cte = 9751"));
+    auto w = openRegister();
+    altera(*w, 9751, [&](cte::TF_CteDetalhe& ed) {
+        ui::testing::selectPage(ed.tbsRecebedor);
+        ui::testing::typeText(ed.edtRota, QStringLiteral("9702")); // still in the edit when saving
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Rota não localizado"));
+        EXPECT_THROW(ed.B_Grava->click(), ui::Abort);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_TRUE(ed.visible());
+        closeEditor(ed);
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT id_rota_transportadora FROM talmo_fis.cte WHERE id_cte = 9751")),
+              QStringLiteral("9701"));
+}
+
+} // namespace
