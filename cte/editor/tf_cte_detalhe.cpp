@@ -41,6 +41,8 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
     setUpDocuments(); // transported documents
     // Receivable titles: the main page control's change
     pcPrincipal->onChange = [this] { pcPrincipalChange(); };
+    // Carrier route
+    setupRoute();
 
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };

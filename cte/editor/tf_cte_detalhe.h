@@ -742,6 +742,19 @@ public:
     // The release checks of the substitution tab.
     void validaCTeSubstituto();
 
+    // --- carrier route (tf_cte_detalhe_rota.cpp); localizaRotaDefault and edtRotaExit above ---
+    // The route exit runs after "Incluir Nova Rota": a refusal names the parties' cities.
+    bool rotaAposNovaRota = false;
+    void edtRotaKeyDown(int& Key);
+    // Lists the routes the route exit accepts for the CTe's postal codes.
+    void btnRotaClick();
+    // Registers a route in a route register driven without showing it; a saved one becomes the CTe's.
+    void btnNovaRotaClick();
+    // The handlers' bindings; the postal codes the route exit and search compare (the dispatcher's over the
+    // sender's, the receiving party's over the recipient's).
+    void setupRoute();
+    void routePostalCodes(QVariant& origem, QVariant& destino) const;
+
 private:
     // one tab each, in tf_cte_detalhe_<tab>.cpp
     void buildHeader();

@@ -48,8 +48,4 @@ void TF_CteDetalhe::edtRecebedorEntidadeExit() { parteExit(Recebedor); }
 
 void TF_CteDetalhe::rdgRecebedorEndTipoPropertiesChange() { }
 
-void TF_CteDetalhe::localizaRotaDefault() { }
-
-void TF_CteDetalhe::edtRotaExit() { }
-
 } // namespace cte

@@ -111,6 +111,7 @@ protected:
 TEST_F(CteWindowsTest, WindowsWhoseHomeHasNotLandedNameThemselves)
 {
     addCte(9950);
+    cte::cteCopiarCreation().install({}); // the copy dialog's slot empty, as before its home landed
     auto w = openRegister();
     const struct {
         ui::SpeedButton* botao;
