@@ -23,8 +23,8 @@ using namespace ui::testing;
 namespace {
 
 // Parties of these tests: entity ids, entity codes and client codes all differ.
-constexpr int kRemetente = 121, kExpedidor = 122, kRecebedor = 123, kDestinatario = 124, kTomador = 125;
-constexpr int kSemCliente = 126;            // a party that is no client
+constexpr int kRemetente = 141, kExpedidor = 142, kRecebedor = 143, kDestinatario = 144, kTomador = 145;
+constexpr int kSemCliente = 146;            // a party that is no client
 constexpr int kClienteBase = 7100;          // client of entity 12x: 712x
 constexpr int kCategoriaOutraEmpresa = 905; // receives in company 2
 constexpr int kCte = 9271;
@@ -47,16 +47,16 @@ public:
         ready = true;
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, id_cidade, cidade, uf, ativa)
-VALUES (121, 6121, 'REMETENTE CLIENTE', 'J', 1, 'CAMPO GRANDE', 'MS', 1),
-       (122, 6122, 'EXPEDIDOR CLIENTE', 'J', 1, 'CAMPO GRANDE', 'MS', 1),
-       (123, 6123, 'RECEBEDOR CLIENTE', 'J', 2, 'SAO PAULO', 'SP', 1),
-       (124, 6124, 'DESTINATARIO CLIENTE', 'J', 2, 'SAO PAULO', 'SP', 1),
-       (125, 6125, 'TOMADOR CLIENTE', 'J', 2, 'SAO PAULO', 'SP', 1),
-       (126, 6126, 'PARTE SEM CLIENTE', 'J', 1, 'CAMPO GRANDE', 'MS', 1);
+VALUES (141, 6141, 'REMETENTE CLIENTE', 'J', 1, 'CAMPO GRANDE', 'MS', 1),
+       (142, 6142, 'EXPEDIDOR CLIENTE', 'J', 1, 'CAMPO GRANDE', 'MS', 1),
+       (143, 6143, 'RECEBEDOR CLIENTE', 'J', 2, 'SAO PAULO', 'SP', 1),
+       (144, 6144, 'DESTINATARIO CLIENTE', 'J', 2, 'SAO PAULO', 'SP', 1),
+       (145, 6145, 'TOMADOR CLIENTE', 'J', 2, 'SAO PAULO', 'SP', 1),
+       (146, 6146, 'PARTE SEM CLIENTE', 'J', 1, 'CAMPO GRANDE', 'MS', 1);
 INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, codigo_empresa, razao_social, nome_fantazia)
-VALUES (7121, 121, 1, 'REMETENTE CLIENTE', 'REM'), (7122, 122, 1, 'EXPEDIDOR CLIENTE', 'EXP'),
-       (7123, 123, 1, 'RECEBEDOR CLIENTE', 'REC'), (7124, 124, 1, 'DESTINATARIO CLIENTE', 'DEST'),
-       (7125, 125, 1, 'TOMADOR CLIENTE', 'TOM');
+VALUES (7141, 141, 1, 'REMETENTE CLIENTE', 'REM'), (7142, 142, 1, 'EXPEDIDOR CLIENTE', 'EXP'),
+       (7143, 143, 1, 'RECEBEDOR CLIENTE', 'REC'), (7144, 144, 1, 'DESTINATARIO CLIENTE', 'DEST'),
+       (7145, 145, 1, 'TOMADOR CLIENTE', 'TOM');
 INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao, gerar_contas_receber, empresa_local_receber)
 VALUES (905, 'RECEBE NA FILIAL', 1, 2);
 INSERT INTO talmo_fin.indice (codigo_indice, descricao, mascara, cifra) VALUES (1, 'REAL', ',0.00', 'R$')
@@ -120,7 +120,7 @@ protected:
                 "INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local,"
                 " codigo_cliente, codigo_empenho, sequencial_especie_titulo, numero_titulo, valor, codigo_indice,"
                 " data_emissao, data_vencimento, data_vencimento_original, origem)"
-                " VALUES (%1, 1, 1, 7121, 3101, 2, '%2', %3, 1, current_date, current_date + %4,"
+                " VALUES (%1, 1, 1, 7141, 3101, 2, '%2', %3, 1, current_date, current_date + %4,"
                 " current_date + %4, 'D');"
                 "INSERT INTO talmo_fis.cte_titulo_receber (id_cte_titulo_receber, id_cte, sequencial_titulo_receber)"
                 " VALUES (nextval('talmo_fis.sq_cte_titulo_receber'), %5, %1)")
@@ -256,7 +256,7 @@ TEST_F(CteEditorCobrancaTest, AddingATitleBillsThePayerAndShowsItWithItsFooter)
         ASSERT_NE(mostrado.registro, nullptr) << "the register is kept in its global while it serves";
         EXPECT_EQ(titulos(QStringLiteral("tr.codigo_empresa || '/' || tr.codigo_cliente || '/' || tr.origem || '/' || "
                                          "tr.numero_titulo || '/' || tr.valor")),
-                  QStringLiteral("1/7121/D/1234-1/150.25"));
+                  QStringLiteral("1/7141/D/1234-1/150.25"));
         EXPECT_EQ(links(), 1);
         EXPECT_EQ(numerosNaLista(ed), QStringList{QStringLiteral("1234-1")});
         EXPECT_EQ(ed.grdCobrancaDBTV->footerText(colunaValor(ed)), QStringLiteral("150,25"));
@@ -345,7 +345,7 @@ TEST_F(CteEditorCobrancaTest, TheCategorysReceivingCompanyWinsAlsoOnACteJustCrea
     EXPECT_EQ(novoCte.empresa, QStringLiteral("2"));
     EXPECT_EQ(novoCte.cliente, QString::number(cliente(kTomador)));
     EXPECT_EQ(titulos(QStringLiteral("tr.codigo_empresa || '/' || tr.codigo_cliente"), int(id)),
-              QStringLiteral("2/7125"));
+              QStringLiteral("2/7145"));
 }
 
 TEST_F(CteEditorCobrancaTest, TheTakersRoleChoosesThePayer)
@@ -358,7 +358,11 @@ TEST_F(CteEditorCobrancaTest, TheTakersRoleChoosesThePayer)
     auto w = openRegister();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.papel);
-        exec(QStringLiteral("UPDATE talmo_fis.cte SET tomador_papel = %1 WHERE id_cte = %2").arg(c.papel).arg(kCte));
+        // Roles 0 and 1 clear the taker's columns when the editor shows: each case starts from the taker.
+        exec(QStringLiteral("UPDATE talmo_fis.cte SET tomador_papel = %1, tomador_id_entidade = %2 WHERE id_cte = %3")
+                 .arg(c.papel)
+                 .arg(kTomador)
+                 .arg(kCte));
         w->MainTable->close();
         w->MainTable->open();
         Visto mostrado;
@@ -504,7 +508,7 @@ TEST_F(CteEditorCobrancaTest, EnteringTheTabGeneratesTitlesForATypedCteWithATota
                 EXPECT_EQ(value(QStringLiteral("SELECT valor_prestacao_servico_total FROM talmo_fis.cte")),
                           QStringLiteral("350.00"));
                 EXPECT_EQ(titulos(QStringLiteral("tr.numero_titulo || '/' || tr.valor || '/' || tr.codigo_cliente")),
-                          QStringLiteral("1234-1/350.00/7121"));
+                          QStringLiteral("1234-1/350.00/7141"));
                 EXPECT_EQ(ed.grdCobrancaDBTV->footerText(colunaValor(ed)), QStringLiteral("350,00"));
                 selectPage(ed.tbsDados);
                 selectPage(ed.TabSheetCobranca);
@@ -567,7 +571,7 @@ TEST_F(CteEditorCobrancaTest, TheCreditLimitRefusesANonClientAndAnExceededLimitT
         SCOPED_TRACE(c.caso);
         exec(QStringLiteral("DELETE FROM talmo_fin.titulo_receber; UPDATE talmo_fis.cte SET situacao = 'D';"
                             "DELETE FROM talmo_fis.cte; UPDATE talmo_fin.cliente SET limite_credito = %1 "
-                            "WHERE codigo_cliente = 7121")
+                            "WHERE codigo_cliente = 7141")
                  .arg(QLatin1String(c.limite)));
         addCteCobranca(kCte, {{QStringLiteral("tomador_papel"), QString::number(c.papel)},
                               {QStringLiteral("remetente_id_entidade"), QString::number(c.remetente)},

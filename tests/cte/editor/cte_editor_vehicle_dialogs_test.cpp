@@ -62,10 +62,10 @@ VALUES (330, 'TRUCK PROPRIO', 'AAA1A11', 'MS', '11111111111', 7000, 14000, 50, 1
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, cpf_cnpj, id_cidade, cidade, uf, ativa)
 VALUES (181, 7001, 'MOTORISTA UM', 'F', '111.444.777-35', 1, 'CAMPO GRANDE', 'MS', 1),
        (182, 7002, 'MOTORISTA INATIVO', 'F', '222.555.888-46', 1, 'CAMPO GRANDE', 'MS', 0),
-       (123, 7003, 'MOTORISTA BLOQUEADO', 'F', '333.666.999-57', 1, 'CAMPO GRANDE', 'MS', 1);
+       (183, 7003, 'MOTORISTA BLOQUEADO', 'F', '333.666.999-57', 1, 'CAMPO GRANDE', 'MS', 1);
 INSERT INTO talmo_rh.funcionario (codigo_funcionario, id_entidade, nome, codigo_funcao, situacao_bloqueio, data_demissao)
 VALUES (9201, 181, 'JOAO MOTORISTA', 5, 'D', NULL),
-       (9202, 123, 'PAULO BLOQUEADO', 5, 'B', NULL),
+       (9202, 183, 'PAULO BLOQUEADO', 5, 'B', NULL),
        (9203, 182, 'ANA INATIVA', 5, 'D', NULL),
        (9204, 181, 'DEMITIDO', 5, 'D', current_date - 10),
        (9205, 181, 'NAO E MOTORISTA', 1, 'D', NULL),
