@@ -742,6 +742,72 @@ public:
     // The release checks of the substitution tab.
     void validaCTeSubstituto();
 
+    // --- complement, annulment and substitute keys (tf_cte_detalhe_substituicao.cpp; the source load in
+    // tf_cte_detalhe_origem.cpp) ---
+    ui::DBEdit* DBEdit100 = nullptr;                 // CHAVE_ACESSO_COMPLEMENTO on "Ct-e Complemento Valores"
+    ui::DBEdit* dbeChaveAcessoAnulado = nullptr;     // CTEANU_CH_ACESSO_ANULADA on "Ct-e Anulação Valores"
+    ui::DBDateEdit* dbeDataDeclaraNaoICMS = nullptr; // CTEANU_DATA_DECLARA_NAO_ICMS
+    ui::DBEdit* dbeChaveAcessoSubstituido = nullptr; // CTESUB_CH_ACESSO_CTE_ORIGINAL
+    // The taker's options, not bound to the row: the two taker buttons exclude each other, and so do the
+    // three options inside grpTomadorContribuinte (rdbInfNfeCteTomador is the third).
+    ui::RadioButton* rdbTomadorContribuinte = nullptr;
+    ui::GroupBox* grpTomadorContribuinte = nullptr;
+    ui::RadioButton* rdbChaveAcessoCteTomador = nullptr;
+    ui::DBEdit* dbeChaveAcessoCteEmitidoTomador = nullptr;
+    ui::RadioButton* rdbChaveAcessoNfeTomador = nullptr;
+    ui::DBEdit* dbeChaveAcessoNfeEmitidoTomador = nullptr;
+    ui::DBLookupComboBox* dbeModeloSubstiuicao = nullptr; // over Q_ModDocu_Sub
+    ui::DBEdit* dbeSerieTomador = nullptr;
+    ui::DBEdit* dbeSubSerieTomador = nullptr;
+    ui::DBEdit* dbeNumeroTomador = nullptr;
+    ui::DBEdit* dbeValorTomador = nullptr;
+    ui::DBDateEdit* dbeDataEmissaoTomador = nullptr;
+    ui::RadioButton* rdbTomadorNaoContribuinte = nullptr;
+    ui::GroupBox* grpTomadorNaoContribuinte = nullptr;
+    ui::DBEdit* dbeChaveAcessoCteAnulacao = nullptr;
+    // One pair for the four key fields, for the window's life: the value on entering ("0" for none) and on
+    // leaving.
+    QString chaveAcessoEntrada, chaveAcessoSaida;
+    void dbeChaveAcessoReferenciadaEnter();
+    void DBEdit100Enter();
+    void dbeChaveAcessoAnuladoEnter();
+    void dbeChaveAcessoSubstituidoEnter();
+    // A changed key goes into its mirror column and loads the source; a key that had a value asks first
+    // (the annulled key never asks). The finality is the box's.
+    void dbeChaveAcessoReferenciadaExit();
+    void DBEdit100Exit();
+    void dbeChaveAcessoAnuladoExit();
+    void dbeChaveAcessoSubstituidoExit();
+    void rdbTomadorContribuinteClick();
+    void rdbTomadorNaoContribuinteClick();
+    void rdbChaveAcessoCteTomadorClick();
+    void rdbChaveAcessoNfeTomadorClick();
+    void rdbInfNfeCteTomadorClick();
+    // Each stores its option while the row is in insert or edit (clearing what belongs to an option turned
+    // off) and opens or closes the option's inputs; in browse only the inputs change.
+    void aplicaTomadorContribuinte();
+    void aplicaTomadorNaoContribuinte();
+    void habilitaChaveCteTomador(bool on);
+    void habilitaChaveNfeTomador(bool on);
+    void habilitaInfDocumentoTomador(bool on);
+    // Builds the key fields on "Geral"'s neighbours and the page "CT-e Substituição".
+    void buildSubstitutionPage();
+    db::Query* Q_ChaveAcesso = nullptr; // the source CTe: parameter CHAVE_ACESSO, authorised only
+
+private:
+    void setUpSourceLoad();
+    // The load goes only into a CTe stored as typed ("D") or not stored yet.
+    bool sourceLoadAllowed() const;
+    void copyPlace(const char* kindColumn, const char* placeColumn, const char* propertyColumn, int parte);
+    // The five taker options from the flags of a row (the edited one, or the source of a load).
+    void applySubstitutionFlags(const db::Dataset& flags);
+    void rememberKey(const char* column);
+    void mirrorKey(const char* column, const char* target, bool ask);
+    bool rowEditing() const;
+    void setFlag(const char* column, bool on);
+    void clearColumn(const char* column);
+
+public:
     // --- carrier route (tf_cte_detalhe_rota.cpp); localizaRotaDefault and edtRotaExit above ---
     // The route exit runs after "Incluir Nova Rota": a refusal names the parties' cities.
     bool rotaAposNovaRota = false;

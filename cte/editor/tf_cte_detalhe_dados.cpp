@@ -75,27 +75,8 @@ void TF_CteDetalhe::buildTabDados()
     tbsCarga = page(pcCteNormal, "tbsCarga", "Carga");
     tbsSeguro = page(pcCteNormal, "tbsSeguro", "Seguro");
     tbsCteSubstituicao = page(pcCteNormal, "tbsCteSubstituicao", "CT-e Substituição");
-    grpInformacaoSubstuicaoTomador =
-        new ui::GroupBox(tbsCteSubstituicao, QStringLiteral("grpInformacaoSubstuicaoTomador"),
-                         QStringLiteral("Informação NF ou CT Emitido pelo Tomador"));
-    lblCNPJEmitente = label(grpInformacaoSubstuicaoTomador, "lblCNPJEmitente", "CNPJ do Emitente");
-    dbeCNPJEmitente = dbEdit(grpInformacaoSubstuicaoTomador, "dbeCNPJEmitente", row, "CTESUB_CNPJ", 140);
-    dbeCNPJEmitente->onExit = [this] { dbeCNPJEmitenteExit(); };
-    grpInformacaoSubstuicaoTomador->addSpace();
-    rdbInfNfeCteTomador = new ui::RadioButton(tbsCteSubstituicao, QStringLiteral("rdbInfNfeCteTomador"),
-                                              QStringLiteral("Informação NF ou CT Emitido pelo Tomador"));
-    grpInformacaoSubstuicaoTomador->setHeight(62);
-    tbsCteSubstituicao->addSpace();
+    // the finalities' keys and the taker's document
+    buildSubstitutionPage();
 }
-
-// ---- substitution (filled by the substitute's work)
-
-void TF_CteDetalhe::selectSubstitutionDocument() { }
-
-void TF_CteDetalhe::takeSubstitutionFlags() { }
-
-void TF_CteDetalhe::dados_cte_origem(const QString&) { }
-
-void TF_CteDetalhe::validaCTeSubstituto() { }
 
 } // namespace cte

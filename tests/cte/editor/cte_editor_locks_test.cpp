@@ -332,12 +332,17 @@ TEST_F(CteEditorLocksTest, ASubstituteCannotStartAnotherCteNorChangeItsFinalityO
         EXPECT_EQ(ed.dbeFinalidadeEmissao->enabled(), !locked);
         EXPECT_EQ(ed.dbeChaveAcessoReferenciada->enabled(), !locked);
     };
+    // the show loads the source of the referenced key, which no authorised CTe has here
+    const QString naoEncontrada =
+        QStringLiteral("ATENÇÃO. Chave de Acesso não encontrada ou o CTe não esta autorizado");
+    session->dialogs.answer(ui::mrOk, naoEncontrada);
     altera(*w, 9602, [&](cte::TF_CteDetalhe& ed) {
         substituteLocks(ed, true);
-        EXPECT_TRUE(session->dialogs.shown().empty());
+        EXPECT_EQ(session->dialogs.messages(), QStringList{naoEncontrada});
         closeEditor(ed);
     });
     // the register's substitution process
+    session->dialogs.answer(ui::mrOk, naoEncontrada);
     session->modal.once<cte::TF_CteDetalhe>([&](cte::TF_CteDetalhe& ed) {
         EXPECT_EQ(field(ed, "TIPO_CTE").asInteger(), 3);
         EXPECT_TRUE(ed.tbsCteSubstituicao->tabVisible());
@@ -371,6 +376,9 @@ TEST_F(CteEditorLocksTest, TheTakerDocumentsCnpjNeedsFourteenDigits)
         altera(*w, 9701, [&](cte::TF_CteDetalhe& ed) {
             selectPage(ed.tbsCteNormal);
             selectPage(ed.tbsCteSubstituicao);
+            // the document's fields open with the taker's information option
+            click(ed.rdbTomadorContribuinte);
+            click(ed.rdbInfNfeCteTomador);
             session->dialogs.answer(ui::mrOk, QString::fromUtf8(aviso));
             typeAndLeave(ed.dbeCNPJEmitente, QStringLiteral("1122233300018"));
             EXPECT_EQ(session->dialogs.messages(), QStringList{QString::fromUtf8(aviso)});

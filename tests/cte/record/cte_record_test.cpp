@@ -92,7 +92,10 @@ TEST_F(CteRecordTest, ANewCteTakesTheReturnKeyAndASubstituteItsDefaults)
 
     const QString chave = QStringLiteral("50240111222333000181570010000000011000000019");
     saveInEditor(*w, {{QStringLiteral("EMITENTE_ID_ENTIDADE"), fx::kEmitente1}});
+    // the editor loads the source of the key, which no authorised CTe has here
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Chave de Acesso não encontrada"));
     w->setarSubstituto(chave, 880001, 1, fx::kEmitente1, 880002);
+    EXPECT_EQ(session->dialogs.pending(), 0);
     EXPECT_EQ(w->v_origem, QStringLiteral("S"));
     EXPECT_TRUE(w->emProcessoSubstituicao);
     EXPECT_EQ(column(880002, QStringLiteral("concat_ws('|', tipo_cte, chave_acesso_referenciado, id_cte_substituido,"
