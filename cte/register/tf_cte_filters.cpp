@@ -90,37 +90,13 @@ void TF_Cte::edtVeiculoExit() { vehicleField_->lookUp(); }
 
 void TF_Cte::btnPesquisa(const QString& SQL, ui::DBEdit* DBEdit, bool ExecOnExit)
 {
-    if (!frame::F_PesquisaGlobal5)
-        throw std::runtime_error("A janela TF_PesquisaGlobal5 não está disponível.");
-    const QVariant chosen = frame::F_PesquisaGlobal5->Open(SQL, 1, 2, 3, frame::pgWordSearch, QString());
-    if (DBEdit->canFocus())
-        DBEdit->setFocus();
-    if (db::isNull(chosen))
-        return;
-    frame::writeField(*DBEdit, chosen);
-    if (ExecOnExit && DBEdit->onExit)
-        DBEdit->onExit();
+    frame::searchIntoField(SQL, DBEdit, ExecOnExit);
 }
 
 void TF_Cte::DBEditOnExit(const QString& tabela, const QString& campo, const QString& vSQL, ui::DBText* DBText,
                           const QVariant& valor, const QString& criterio, const QString& chave)
 {
-    if (db::isNull(valor) || valor.toString().isEmpty()) {
-        frame::writeField(*DBText, QVariant());
-        return;
-    }
-    QVariant result;
-    if (!vSQL.isEmpty()) {
-        db::Query q;
-        q.setSql(vSQL);
-        q.params().setValue(chave, valor);
-        q.open();
-        if (!q.isEmpty())
-            result = q.fieldByName(campo).value();
-    } else {
-        result = frame::BuscaValorCampo(tabela, campo, chave, criterio, valor);
-    }
-    frame::writeField(*DBText, db::isNull(result) ? QVariant() : result);
+    frame::showLookupValue(tabela, campo, vSQL, DBText, valor, criterio, chave);
 }
 
 } // namespace cte

@@ -102,7 +102,7 @@ TF_RotaTransportadora::TF_RotaTransportadora(ui::Form* owner)
         const char* field;
         const char* caption;
     } columns[] = {
-        {"ID_ROTA_TRANSPORTADORA", "Código"}, {"DESCRICAO", "Descrição"},    {"CIDADE_ORIGEM", "Origem"},
+        {"ID_ROTA_TRANSPORTADORA", "Código"}, {"DESCRICAO", "Descrição"}, {"CIDADE_ORIGEM", "Origem"},
         {"CIDADE_DESTINO", "Destino"},        {"KM", "Distância (Km)"},
     };
     for (const auto& c : columns) {
@@ -167,9 +167,9 @@ void TF_RotaTransportadora::MainTableBeforePost(db::Dataset&)
         if (empty(c) || c.asFloat() == 0)
             refuse(QStringLiteral("ATENÇÃO! É necessário preencher a Cidade %1. Por favor verifique.")
                        .arg(QLatin1String(name)));
-        const QVariant idCidade = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CIDADE"),
-                                                         QStringLiteral("ID_CIDADE"), QStringLiteral("CODIGO"),
-                                                         QString(), c.value());
+        const QVariant idCidade =
+            frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.CIDADE"), QStringLiteral("ID_CIDADE"),
+                                   QStringLiteral("CODIGO"), QString(), c.value());
         if (db::isNull(idCidade))
             refuse(QStringLiteral("ATENÇÃO! Cidade %1 não localizada. Por favor verifique.").arg(QLatin1String(name)));
         field(id).setValue(idCidade);
@@ -216,38 +216,14 @@ void TF_RotaTransportadora::ApertaF3(int Key, ui::SpeedButton* btnPesquisa) { fr
 
 void TF_RotaTransportadora::btnPesquisa(const QString& SQL, ui::DBEdit* DBEdit, bool ExecOnExit)
 {
-    if (!frame::F_PesquisaGlobal5)
-        throw std::runtime_error("A janela TF_PesquisaGlobal5 não está disponível.");
-    const QVariant chosen = frame::F_PesquisaGlobal5->Open(SQL, 1, 2, 3, frame::pgWordSearch, QString());
-    if (DBEdit->canFocus())
-        DBEdit->setFocus();
-    if (db::isNull(chosen))
-        return;
-    frame::writeField(*DBEdit, chosen);
-    if (ExecOnExit && DBEdit->onExit)
-        DBEdit->onExit();
+    frame::searchIntoField(SQL, DBEdit, ExecOnExit);
 }
 
 void TF_RotaTransportadora::DBEditOnExit(const QString& tabela, const QString& campo, const QString& vSQL,
                                          ui::DBText* DBText, const QVariant& valor, const QString& criterio,
                                          const QString& chave)
 {
-    if (db::isNull(valor) || valor.toString().isEmpty()) {
-        frame::writeField(*DBText, QVariant());
-        return;
-    }
-    QVariant result;
-    if (!vSQL.isEmpty()) {
-        db::Query q;
-        q.setSql(vSQL);
-        q.params().setValue(chave, valor);
-        q.open();
-        if (!q.isEmpty())
-            result = q.fieldByName(campo).value();
-    } else {
-        result = frame::BuscaValorCampo(tabela, campo, chave, criterio, valor);
-    }
-    frame::writeField(*DBText, db::isNull(result) ? QVariant() : result);
+    frame::showLookupValue(tabela, campo, vSQL, DBText, valor, criterio, chave);
 }
 
 } // namespace cte

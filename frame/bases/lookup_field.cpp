@@ -1,4 +1,5 @@
 #include "frame/bases/lookup_field.h"
+#include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
@@ -196,6 +197,41 @@ void writeField(ui::DataAware& control, const QVariant& value)
     if (control.dataSource() && !control.editing())
         control.dataSource()->edit();
     f->setValue(value);
+}
+
+void searchIntoField(const QString& sql, ui::DBEdit* edit, bool execOnExit)
+{
+    if (!F_PesquisaGlobal5)
+        throw std::runtime_error("A janela TF_PesquisaGlobal5 não está disponível.");
+    const QVariant chosen = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch, QString());
+    if (edit->canFocus())
+        edit->setFocus();
+    if (db::isNull(chosen))
+        return;
+    writeField(*edit, chosen);
+    if (execOnExit && edit->onExit)
+        edit->onExit();
+}
+
+void showLookupValue(const QString& table, const QString& column, const QString& sql, ui::DBText* label,
+                     const QVariant& value, const QString& criteria, const QString& key)
+{
+    if (db::isNull(value) || value.toString().isEmpty()) {
+        writeField(*label, QVariant());
+        return;
+    }
+    QVariant result;
+    if (!sql.isEmpty()) {
+        db::Query q;
+        q.setSql(sql);
+        q.params().setValue(key, value);
+        q.open();
+        if (!q.isEmpty())
+            result = q.fieldByName(column).value();
+    } else {
+        result = BuscaValorCampo(table, column, key, criteria, value);
+    }
+    writeField(*label, db::isNull(result) ? QVariant() : result);
 }
 
 } // namespace frame

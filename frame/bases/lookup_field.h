@@ -9,6 +9,8 @@ class DataSource;
 }
 
 namespace ui {
+class DBEdit;
+class DBText;
 class Control;
 class CustomLabel;
 class DataAware;
@@ -109,5 +111,14 @@ void runSearchOnF3(int key, ui::SpeedButton* button);
 
 // Writes a value into the field of a data-aware control, putting its dataset in edit state.
 void writeField(ui::DataAware& control, const QVariant& value);
+
+// The registers' search button: the global word search over SQL (first column answered, second searched),
+// the focus back to the edit, the chosen value written into its field and, with execOnExit, its exit run.
+void searchIntoField(const QString& sql, ui::DBEdit* edit, bool execOnExit);
+
+// The registers' look-up on exit: the description of a typed value written into the label's field, from
+// sql (the value bound as `key`) or else from table by column; empty or unmatched values write null.
+void showLookupValue(const QString& table, const QString& column, const QString& sql, ui::DBText* label,
+                     const QVariant& value, const QString& criteria, const QString& key);
 
 } // namespace frame

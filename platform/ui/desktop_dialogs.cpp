@@ -3,15 +3,40 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
 namespace ui {
 
+namespace {
+
+// The window active before a dialog is made active again when the dialog closes. A window manager does
+// that on a desk; without one (a bare X server) the window would stay inactive and see no focus change.
+class ReactivateOnClose {
+public:
+    ReactivateOnClose()
+        : previous_(QApplication::activeWindow())
+    {
+    }
+    ~ReactivateOnClose()
+    {
+        if (previous_ && previous_->isVisible() && QApplication::activeWindow() != previous_)
+            previous_->activateWindow();
+    }
+    QWidget* window() const { return previous_; }
+
+private:
+    QPointer<QWidget> previous_;
+};
+
+} // namespace
+
 int DesktopDialogs::message(const MessageRequest& request)
 {
-    QMessageBox box(QApplication::activeWindow());
+    ReactivateOnClose active;
+    QMessageBox box(active.window());
     box.setWindowTitle(request.caption);
     box.setText(request.text);
     switch (request.kind) {
@@ -54,7 +79,8 @@ int DesktopDialogs::message(const MessageRequest& request)
 
 bool DesktopDialogs::inputQuery(const QString& caption, const QString& prompt, QString& value)
 {
-    QInputDialog dlg(QApplication::activeWindow());
+    ReactivateOnClose active;
+    QInputDialog dlg(active.window());
     dlg.setWindowTitle(caption);
     dlg.setLabelText(prompt);
     dlg.setTextValue(value);
@@ -68,7 +94,8 @@ bool DesktopDialogs::inputQuery(const QString& caption, const QString& prompt, Q
 
 QStringList DesktopDialogs::openFiles(const FileRequest& request)
 {
-    QWidget* parent = QApplication::activeWindow();
+    ReactivateOnClose active;
+    QWidget* parent = active.window();
     if (request.multiple)
         return QFileDialog::getOpenFileNames(parent, request.caption, request.directory, request.filter);
     const QString f = QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter);
@@ -80,13 +107,15 @@ QString DesktopDialogs::saveFile(const FileRequest& request)
     QString start = request.directory;
     if (!request.fileName.isEmpty())
         start = start.isEmpty() ? request.fileName : start + QLatin1Char('/') + request.fileName;
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.caption, start, request.filter, nullptr,
+    ReactivateOnClose active;
+    return QFileDialog::getSaveFileName(active.window(), request.caption, start, request.filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite); // callers ask themselves, as VCL did
 }
 
 QString DesktopDialogs::chooseFolder(const QString& caption, const QString& directory)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, directory);
+    ReactivateOnClose active;
+    return QFileDialog::getExistingDirectory(active.window(), caption, directory);
 }
 
 bool DesktopDialogs::choosePrinter(QString& printer)
@@ -94,7 +123,8 @@ bool DesktopDialogs::choosePrinter(QString& printer)
     QPrinter p;
     if (!printer.isEmpty())
         p.setPrinterName(printer);
-    QPrintDialog dlg(&p, QApplication::activeWindow());
+    ReactivateOnClose active;
+    QPrintDialog dlg(&p, active.window());
     if (dlg.exec() != QDialog::Accepted)
         return false;
     printer = p.printerName();
