@@ -138,8 +138,6 @@ void TF_CteDetalhe::readCnpjMask() { MASK_CNPJ = frame::ValorConfiguracao(QStrin
 
 void TF_CteDetalhe::openFreightPayments() { reopen(Q_PagamentoFrete); }
 
-void TF_CteDetalhe::openDeliveryPlaces() { }
-
 void TF_CteDetalhe::openTripDetails() { reopen(Q_DetalhesViagem, field("ID_CTE").value()); }
 
 void TF_CteDetalhe::runAddressKindHandlers()
