@@ -766,6 +766,9 @@ public:
     // and the row is edited; the kind column, the place or property column, the edit's binding, the panels,
     // the data copy of a CTe being typed, then configEditsEndereco.
     void tipoEnderecoChange(int parte);
+    // Set while the show runs the kind handlers: an opened CTe keeps its stored party data (the data copy
+    // is refreshed by the user's changes of code, kind and place).
+    bool showingAddressKinds = false;
     // The taker's group clicked: item 1 shows its place list, any other the place-or-property panel.
     void rdgTomadorEndTipoClick();
     // Opens CEP and number for a new place ("NOVO LOCAL ..." of kind 1 for a party related as type 1,

@@ -418,7 +418,7 @@ void TF_CteDetalhe::tipoEnderecoChange(int parte)
         c.delivery->setVisible(true);
         c.place->setVisible(false);
     }
-    if (field("FECHADO").asInteger() == 0)
+    if (field("FECHADO").asInteger() == 0 && !showingAddressKinds)
         carregaDadosParte(parte);
     configEditsEndereco(c.tab);
 }

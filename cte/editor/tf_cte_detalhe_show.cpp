@@ -142,6 +142,16 @@ void TF_CteDetalhe::openTripDetails() { reopen(Q_DetalhesViagem, field("ID_CTE")
 
 void TF_CteDetalhe::runAddressKindHandlers()
 {
+    // Party addresses: the stored data copies stay as saved
+    struct Showing {
+        bool& flag;
+        explicit Showing(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
+        ~Showing() { flag = false; }
+    } showing(showingAddressKinds);
     rdgDestinatarioEndTipoPropertiesChange();
     rdgRemetenteEndTipoPropertiesChange();
     rdgTomadorEndTipoPropertiesChange();

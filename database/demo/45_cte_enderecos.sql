@@ -9,4 +9,4 @@ SELECT setval('talmo_ven.sq_relacionamento_entidade',
               (SELECT max(id_relacionamento_entidade) FROM talmo_ven.relacionamento_entidade));
 INSERT INTO talmo_fin.local_entrega (sequencial_local_entrega, codigo_cliente, codigo_local, cep, endereco, numero,
   bairro, cidade, uf, codigo_cidade, telefone)
-VALUES (2, 3, 2, '13015-904', 'AVENIDA FRANCISCO GLICERIO', '900', 'CENTRO', 'CAMPINAS', 'SP', 4, '(19) 3232-1000');
+VALUES (2, 3, 2, '01310-100', 'AVENIDA PAULISTA', '1500', 'BELA VISTA', 'SAO PAULO', 'SP', 3, '(11) 3253-1000');
