@@ -366,6 +366,13 @@ TEST_F(CteEditorEnderecosTest, NewPlaceOpensCepAndNumberOnlyForAPartyRelatedAsCu
         EXPECT_EQ(address(ed, p), QStringLiteral("||||||"));
 
         EXPECT_FALSE(isBlank(grab(ed.tbsDestinatario, picture(QStringLiteral("cte_editor_novo_local.png")))));
+
+        // the sender likewise, whose address is otherwise typed over
+        takeParty(ed, kRemetente, kCodCliente);
+        pickKind(ed, kRemetente, 1);
+        expectNewPlaceInputs(ed, kRemetente, true);
+        EXPECT_EQ(address(ed, kRemetente), QStringLiteral("||||||"));
+        EXPECT_FALSE(isBlank(grab(ed.tbsRementente, picture(QStringLiteral("cte_editor_remetente_novo_local.png")))));
         closeEditor(ed);
     });
 }
