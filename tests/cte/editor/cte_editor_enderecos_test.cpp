@@ -113,14 +113,6 @@ VALUES (151, 6151, 'CLIENTE COM LOCAIS', 'J', '33.444.555/0001-01', 'RUA PRINCIP
        (152, 6152, 'CLIENTE SEM RELACAO', 'J', '44.555.666/0001-02', 'RUA DO OUTRO', '20', 'CENTRO', 1,
         'CAMPO GRANDE', 'MS', '79002-010', NULL, 1);
 INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, codigo_empresa) VALUES (8151, 151, 1), (8152, 152, 1);
-INSERT INTO talmo_fin.local_entrega (sequencial_local_entrega, codigo_cliente, codigo_local, cep, endereco, numero,
-                                     bairro, cidade, uf, codigo_cidade, telefone)
-VALUES (9151, 8151, 9151, '79002-200', 'RUA DO LOCAL UM', '100', 'AMAMBAI', 'CAMPO GRANDE', 'MS', 1, '6730000001'),
-       (9152, 8151, 9152, '01001-001', 'RUA DO LOCAL DOIS', '200', 'SE', 'SAO PAULO', 'SP', 2, NULL);
-INSERT INTO talmo_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, cep, endereco, numero, bairro,
-                                         id_cidade, cidade, uf, telefone)
-VALUES (9161, 151, 'FAZENDA DOS TESTES', '79100-500', 'ESTRADA DA FAZENDA', 'S/N', 'ZONA RURAL', 1, 'CAMPO GRANDE',
-        'MS', NULL);
 INSERT INTO talmo_ven.tipo_entidade (id_tipo_entidade, descricao) VALUES (1, 'CLIENTE'), (2, 'FORNECEDOR')
 ON CONFLICT DO NOTHING;
 )SQL"));
@@ -130,10 +122,21 @@ protected:
     void SetUp() override
     {
         CteEditorTest::SetUp();
-        // other suites empty the relations
-        exec(QStringLiteral("DELETE FROM talmo_ven.relacionamento_entidade WHERE id_entidade IN (151, 152);"
-                            "INSERT INTO talmo_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, "
-                            "id_tipo_entidade) VALUES (91511, 151, 1), (91521, 152, 2);"));
+        // other suites empty the relations and the delivery places
+        exec(QStringLiteral(R"SQL(
+DELETE FROM talmo_ven.relacionamento_entidade WHERE id_entidade IN (151, 152);
+INSERT INTO talmo_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade)
+VALUES (91511, 151, 1), (91521, 152, 2);
+DELETE FROM talmo_fin.local_entrega WHERE codigo_cliente IN (8151, 8152);
+INSERT INTO talmo_fin.local_entrega (sequencial_local_entrega, codigo_cliente, codigo_local, cep, endereco, numero,
+                                     bairro, cidade, uf, codigo_cidade, telefone)
+VALUES (9151, 8151, 9151, '79002-200', 'RUA DO LOCAL UM', '100', 'AMAMBAI', 'CAMPO GRANDE', 'MS', 1, '6730000001'),
+       (9152, 8151, 9152, '01001-001', 'RUA DO LOCAL DOIS', '200', 'SE', 'SAO PAULO', 'SP', 2, NULL);
+INSERT INTO talmo_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, cep, endereco, numero, bairro,
+                                         id_cidade, cidade, uf, telefone)
+VALUES (9161, 151, 'FAZENDA DOS TESTES', '79100-500', 'ESTRADA DA FAZENDA', 'S/N', 'ZONA RURAL', 1, 'CAMPO GRANDE',
+        'MS', NULL) ON CONFLICT DO NOTHING;
+)SQL"));
         setWebService(false);
         ASSERT_TRUE(dir.isValid());
         previousSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
@@ -159,8 +162,8 @@ protected:
     void TearDown() override
     {
         exec(QStringLiteral("DELETE FROM talmo.config_talmo; DELETE FROM talmo_fin.cep WHERE cep = '79002-100';"
-                            "DELETE FROM talmo_fin.local_entrega WHERE sequencial_local_entrega NOT IN (9151, 9152) "
-                            "AND codigo_cliente IN (8151, 8152)"));
+                            "DELETE FROM talmo_fis.cte; DELETE FROM talmo_fin.local_entrega WHERE codigo_cliente IN "
+                            "(8151, 8152)"));
         fake.reset();
         if (previousSettings.isEmpty())
             qunsetenv("CTE_INSTALLATION_SETTINGS");
@@ -300,6 +303,11 @@ TEST_F(CteEditorEnderecosTest, RuralPropertyOnEveryPartyShowsThePropertyEditBoun
             typeAndLeave(ed.*p.edit, QStringLiteral("9161"));
             EXPECT_EQ(col(ed, p, p.street).asString(), QStringLiteral("ESTRADA DA FAZENDA"));
         }
+        // the taker's group runs its click before its change: "Principal" ends with both panels hidden
+        const Party& tomador = kParties[4];
+        pickKind(ed, tomador, 0);
+        EXPECT_FALSE(ed.pnlLocalEntregaTOM->visible());
+        EXPECT_FALSE(ed.pnlTomadorEndLocal->visible());
         closeEditor(ed);
     });
 }
@@ -437,6 +445,53 @@ TEST_F(CteEditorEnderecosTest, TheCepOfANewPlaceFromTheTablesOrThePostalCodeServ
         EXPECT_EQ(address(ed, p), QStringLiteral("||77||||"));
         closeEditor(ed);
     });
+}
+
+// The register's save looks the new place's CEP up as the editor does: with the setting, through TF_CEP.
+TEST_F(CteEditorEnderecosTest, TheSaveRegistersANewPlaceWithTheCityThePostalCodeServiceGives)
+{
+    const QString prefix = QStringLiteral("Não foi possivel cadastrar o novo endereço de entrega do Destinatário. "
+                                          "Segue abaixo o erro retornado:\r");
+    struct Case {
+        const char* name;
+        const char* cep;
+        QStringList messages;
+        const char* stored; // the place's client/city/CEP/street, "" for none
+    };
+    const Case cases[] = {
+        {"known", "79002-100", {}, "8151/1/79002-100/RUA NOVA"},
+        {"unknown",
+         "01001-999",
+         {QStringLiteral("CEP não encontrado!"),
+          prefix + QStringLiteral("Não foi encontrada nenhuma cidade cadastrada com o cep informado.")},
+         ""},
+    };
+    setWebService(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM talmo_fis.cte"));
+        addCte(9804, {{QStringLiteral("destinatario_id_entidade"), QString::number(kCliente)}});
+        auto w = openRegister();
+        session->dialogs.clear();
+        for (int i = 0; i < c.messages.size(); ++i)
+            session->dialogs.answer(ui::mrOk);
+        altera(*w, 9804, [&](Editor& ed) {
+            field(ed, "DESTINATARIO_TIPO_ENDERECO").setValue(1);
+            field(ed, "DESTINATARIO_CEP").setAsString(QLatin1String(c.cep));
+            field(ed, "DESTINATARIO_LOGRADOURO").setAsString(QStringLiteral("RUA NOVA"));
+            field(ed, "DESTINATARIO_NUMERO").setAsString(QStringLiteral("15"));
+            field(ed, "DESTINATARIO_CIDADE").setAsString(QStringLiteral("CAMPO GRANDE"));
+            field(ed, "DESTINATARIO_UF").setAsString(QStringLiteral("MS"));
+            click(ed.B_Grava);
+        });
+        EXPECT_EQ(session->dialogs.messages(), c.messages);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.cte WHERE id_cte = 9804")), QStringLiteral("1"));
+        EXPECT_EQ(value(QStringLiteral("SELECT l.codigo_cliente || '/' || l.codigo_cidade || '/' || l.cep || '/' || "
+                                       "l.endereco FROM talmo_fin.local_entrega l JOIN talmo_fis.cte c ON "
+                                       "c.destinatario_id_local_entrega = l.sequencial_local_entrega"))
+                      .toStdString(),
+                  c.stored);
+    }
 }
 
 TEST_F(CteEditorEnderecosTest, APlaceOrPropertySearchNeedsThePartyAndListsItsPlacesOrProperties)
