@@ -406,8 +406,10 @@ public:
     void dbeLocalFinalPrestacaoCidadeKeyDown(int& Key);
 
     // --- postal codes ---
-    // The city and address of a CEP from the postal-code tables; a CEP not there is warned of and leaves
-    // every output empty (city 0).
+    // The city and address of a CEP (tf_cte_detalhe_cep.cpp), by the installation's setting from the
+    // postal-code tables (an empty CEP: picked in a search; a CEP not there is warned of and leaves every
+    // output empty, city 0) or from TF_CEP (an empty CEP: its address search; not found and failures are
+    // errors and a silent abort). The country is never filled.
     void pesquisaCEP(const QString& cep, QString& cepOut, double& idCidade, QString& pais, QString& uf, QString& bairro,
                      QString& cidade, QString& logradouro);
 
@@ -711,6 +713,123 @@ public:
     DetailList* listaCobranca = nullptr;
     finance::TituloReceberNovoWindow* tituloReceber = nullptr; // the register of the add or change under way
 
+    // --- Party addresses, delivery places and postal codes (tf_cte_detalhe_enderecos.cpp) ---
+    // Each party's delivery places of its customer, the first row "NOVO LOCAL ..." (CODIGO 0).
+    db::Query* Q_LocalEntregaREM = nullptr;
+    db::Query* Q_LocalEntregaDEST = nullptr;
+    db::Query* Q_LocalEntregaEXP = nullptr;
+    db::Query* Q_LocalEntregaREC = nullptr;
+    db::Query* Q_LocalEntregaTOM = nullptr;
+    db::DataSource* DS_LocalEntregaREM = nullptr;
+    db::DataSource* DS_LocalEntregaDEST = nullptr;
+    db::DataSource* DS_LocalEntregaEXP = nullptr;
+    db::DataSource* DS_LocalEntregaREC = nullptr;
+    db::DataSource* DS_LocalEntregaTOM = nullptr;
+    ui::Panel* pnlLocalEntregaREM = nullptr;
+    ui::Panel* pnlLocalEntregaDEST = nullptr;
+    ui::Panel* pnlLocalEntregaEXP = nullptr;
+    ui::Panel* pnlLocalEntregaRecebedor = nullptr;
+    ui::Panel* pnlLocalEntregaTOM = nullptr;
+    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr; // remetente
+    ui::DBLookupComboBox* DBLookupComboBox2 = nullptr; // destinatário
+    ui::DBLookupComboBox* DBLookupComboBox3 = nullptr; // tomador
+    ui::DBLookupComboBox* DBLookupComboBox4 = nullptr; // recebedor
+    ui::DBLookupComboBox* DBLookupComboBox5 = nullptr; // expedidor
+    // the place-or-property panel, label, edit (rebound by the address kind) and search button
+    ui::Panel* pnlRemetenteLocalPropriedade = nullptr;
+    ui::Panel* pnlDestinatarioLocalPropriedade = nullptr;
+    ui::Panel* Panel10 = nullptr; // expedidor
+    ui::Panel* pnlRecebedorLocalPropriedade = nullptr;
+    ui::Panel* pnlTomadorEndLocal = nullptr;
+    ui::Label* lblRemetenteLocalPropriedade = nullptr;
+    ui::Label* lblDestinatarioLocalPropriedade = nullptr;
+    ui::Label* Label12 = nullptr;
+    ui::Label* lblRecebedorLocalPropriedade = nullptr;
+    ui::Label* lblTomadorLocalPropriedade = nullptr;
+    ui::DBEdit* edtRemetenteLocalPropriedade = nullptr;
+    ui::DBEdit* edtDestinatarioLocalPropriedade = nullptr;
+    ui::DBEdit* DBEdit2 = nullptr;
+    ui::DBEdit* edtRecebedorLocalPropriedade = nullptr;
+    ui::DBEdit* edtTomadorLocalPropriedade = nullptr;
+    ui::SpeedButton* btnPesquisaRemetenteLocalPropriedade = nullptr;
+    ui::SpeedButton* btnPesquisaDestinatarioLocalPropriedade = nullptr;
+    ui::SpeedButton* SpeedButton2 = nullptr; // expedidor
+    ui::SpeedButton* SpeedButton1 = nullptr; // recebedor
+    ui::SpeedButton* btnPesquisaTomadorLocalPropriedade = nullptr;
+    // the CEP search of a new place
+    ui::SpeedButton* btnCEP = nullptr;
+    ui::SpeedButton* btnCepDest = nullptr;
+    ui::SpeedButton* btnCepExp = nullptr;
+    ui::SpeedButton* btnCepRec = nullptr;
+    ui::SpeedButton* btnCepTom = nullptr;
+    // The kind handler of one party (the five rdg…PropertiesChange call it): only while the window is shown
+    // and the row is edited; the kind column, the place or property column, the edit's binding, the panels,
+    // the data copy of a CTe being typed, then configEditsEndereco.
+    void tipoEnderecoChange(int parte);
+    // Set while the show runs the kind handlers: an opened CTe keeps its stored party data (the data copy
+    // is refreshed by the user's changes of code, kind and place).
+    bool showingAddressKinds = false;
+    // The taker's group clicked: item 1 shows its place list, any other the place-or-property panel.
+    void rdgTomadorEndTipoClick();
+    // Opens CEP and number for a new place ("NOVO LOCAL ..." of kind 1 for a party related as type 1,
+    // the seven address columns emptied), or locks them; a kind other than 1 drops the place.
+    void configEditsEndereco(ui::TabSheet* tab);
+    void DBLookupComboBox1CloseUp();
+    void DBLookupComboBox2CloseUp();
+    void DBLookupComboBox3CloseUp();
+    void DBLookupComboBox4CloseUp();
+    void DBLookupComboBox5CloseUp();
+    // The place picked on the active party tab: a place reloads the party's address, 0 a new place.
+    void loockupClose(double codigo);
+    void Q_LocalEntregaREMBeforeOpen(db::Dataset& DataSet);
+    void Q_LocalEntregaDESTBeforeOpen(db::Dataset& DataSet);
+    void Q_LocalEntregaTOMBeforeOpen(db::Dataset& DataSet);
+    void Q_LocalEntregaRECBeforeOpen(db::Dataset& DataSet);
+    void Q_LocalEntregaEXPBeforeOpen(db::Dataset& DataSet);
+    // After-open of all five lists: every row fetched.
+    void Q_LocalEntregaTOMAfterOpen(db::Dataset& DataSet);
+    // Place or property searches over the party's id (refused without a party); the choice is loaded.
+    void btnPesquisaRemetenteLocalPropriedadeClick();
+    void btnPesquisaDestinatarioLocalPropriedadeClick();
+    void btnPesquisaTomadorLocalPropriedadeClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void edtRemetenteLocalPropriedadeExit();
+    void edtDestinatarioLocalPropriedadeExit();
+    void edtTomadorLocalPropriedadeExit();
+    void edtRecebedorLocalPropriedadeExit();
+    void DBEdit2Exit();
+    // A new place's CEP looked up as it is left, or searched by its button: CEP, street, city, district
+    // and UF from the look-up, the focus to the number.
+    void edtRemetenteCepExit();
+    void edtDestinatarioCepExit();
+    void edtTomadorCepExit();
+    void edtRecebedorCEPExit();
+    void edtExpedidorCEPExit();
+    void btnCEPClick();
+    void btnCepDestClick();
+    void btnCepTomClick();
+    void btnCepRecClick();
+    void btnCepExpClick();
+    // The recipient's different delivery location (tab "Local Entrega Diferente Endereço Destinatário").
+    ui::DBCheckBox* chkRetiradaDiferente = nullptr;
+    ui::DBEdit* edtRetiradaCnpj = nullptr;
+    ui::DBEdit* edtRetiradaRazaoSocial = nullptr;
+    ui::DBEdit* edtRetiradaEndereco = nullptr;
+    ui::DBEdit* edtRetiradaNumero = nullptr;
+    ui::DBEdit* edtRetiradaBairro = nullptr;
+    ui::DBEdit* edtRetiradaCidade = nullptr;
+    ui::DBEdit* edtRetiradaUf = nullptr;
+    ui::DBEdit* EdtRetiradaCEP = nullptr;
+    ui::SpeedButton* sbPesquisaCEP = nullptr;
+    // Ticked: its inputs open (city and UF stay shown only); unticked: its name and address cleared (CEP
+    // and IBGE code kept) and every input locked. Only while the window is shown.
+    void chkRetiradaDiferenteClick();
+    void pcDestinatarioChange();
+    void sbPesquisaCEPClick();
+    // Always through TF_CEP, whatever the installation's setting; an empty CEP asks nothing.
+    void EdtRetiradaCEPExit();
+
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.
     void openDeliveryPlaces();
@@ -883,6 +1002,15 @@ private:
     frame::LookupField* partyField_[5] = {};
     // A party's code cluster, data copy and address kind on its tab.
     void buildParty(ui::Container* parent, int parte);
+    // Party addresses: the kind's panels (with the party's list) and the CEP button, built into the
+    // party's tab; the pickup tab; a party's CEP exit and CEP button.
+    void buildAddressKindPanels(ui::Container* parent, int parte, ui::DBRadioGroup* kind);
+    void buildCepButton(ui::Container* parent, int parte, ui::DBEdit* cep);
+    void buildPickupPlace();
+    void cepExit(int parte);
+    void cepButton(int parte);
+    void pesquisaLocalPropriedade(int parte);
+    void localPropriedadeExit(int parte);
     // The party's code as a number, 0 when empty.
     double partyCode(int parte) const;
     // The series rule into the row, the city trackers following the current codes.

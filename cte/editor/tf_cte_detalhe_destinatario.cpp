@@ -20,6 +20,7 @@ void TF_CteDetalhe::buildTabDestinatario()
     btnPesquisaDestinatarioEntidade->onClick = [this] { btnPesquisaDestinatarioEntidadeClick(); };
     tbsLocalEntregaDestinatario =
         page(pcDestinatario, "tbsLocalEntregaDestinatario", "Local Entrega Diferente Endereço Destinatário");
+    buildPickupPlace();
 }
 
 void TF_CteDetalhe::btnPesquisaDestinatarioEntidadeClick()
@@ -34,6 +35,6 @@ void TF_CteDetalhe::edtDestinatarioEntidadeEnter() { codigoDestinatarioOld = par
 
 void TF_CteDetalhe::edtDestinatarioEntidadeExit() { parteExit(Destinatario); }
 
-void TF_CteDetalhe::rdgDestinatarioEndTipoPropertiesChange() { }
+void TF_CteDetalhe::rdgDestinatarioEndTipoPropertiesChange() { tipoEnderecoChange(Destinatario); }
 
 } // namespace cte

@@ -28,6 +28,6 @@ void TF_CteDetalhe::edtExpedidorEntidadeEnter() { codigoExpedidorOld = partyCode
 
 void TF_CteDetalhe::edtExpedidorEntidadeExit() { parteExit(Expedidor); }
 
-void TF_CteDetalhe::rdgExpedidorEndTipoPropertiesChange() { }
+void TF_CteDetalhe::rdgExpedidorEndTipoPropertiesChange() { tipoEnderecoChange(Expedidor); }
 
 } // namespace cte

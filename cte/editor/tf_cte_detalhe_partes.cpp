@@ -338,8 +338,6 @@ void TF_CteDetalhe::carregaDadosParte(int parte)
         col(kPropriedade[parte]).clear();
 }
 
-void TF_CteDetalhe::reopenDeliveryPlaces(int) { }
-
 double TF_CteDetalhe::partyCode(int parte) const
 {
     const db::Field& f = field(kCodigo[parte]);
@@ -395,11 +393,13 @@ void TF_CteDetalhe::buildParty(ui::Container* box, int parte)
 
     box->newRow();
     ui::DBRadioGroup* kind = addressKind(box, t.kindGroup, row, kTipo[parte]);
+    buildAddressKindPanels(box, parte, kind);
     box->addSpace();
 
     const bool shownOnly = parte != Remetente;
     box->newRow();
     ui::DBEdit* cep = edit("CEP", QByteArray(t.cepEdit), t.cep, 85, shownOnly);
+    buildCepButton(box, parte, cep);
     edit("Logradouro", name("Logradouro"), t.logradouro, 260, shownOnly);
     ui::DBEdit* numero = edit("Número", name("Numero"), t.numero, 60, shownOnly);
     edit("Complemento", name("Complemento"), t.complemento, 140, shownOnly);

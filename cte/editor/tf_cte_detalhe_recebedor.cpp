@@ -46,6 +46,6 @@ void TF_CteDetalhe::edtRecebedorEntidadeEnter() { codigoRecebedorOld = partyCode
 
 void TF_CteDetalhe::edtRecebedorEntidadeExit() { parteExit(Recebedor); }
 
-void TF_CteDetalhe::rdgRecebedorEndTipoPropertiesChange() { }
+void TF_CteDetalhe::rdgRecebedorEndTipoPropertiesChange() { tipoEnderecoChange(Recebedor); }
 
 } // namespace cte

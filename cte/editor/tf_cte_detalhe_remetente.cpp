@@ -38,6 +38,6 @@ void TF_CteDetalhe::edtRemetenteEntidadeEnter() { codigoRemetenteOld = partyCode
 
 void TF_CteDetalhe::edtRemetenteEntidadeExit() { parteExit(Remetente); }
 
-void TF_CteDetalhe::rdgRemetenteEndTipoPropertiesChange() { }
+void TF_CteDetalhe::rdgRemetenteEndTipoPropertiesChange() { tipoEnderecoChange(Remetente); }
 
 } // namespace cte

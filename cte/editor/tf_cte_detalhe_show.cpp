@@ -138,12 +138,20 @@ void TF_CteDetalhe::readCnpjMask() { MASK_CNPJ = frame::ValorConfiguracao(QStrin
 
 void TF_CteDetalhe::openFreightPayments() { reopen(Q_PagamentoFrete); }
 
-void TF_CteDetalhe::openDeliveryPlaces() { }
-
 void TF_CteDetalhe::openTripDetails() { reopen(Q_DetalhesViagem, field("ID_CTE").value()); }
 
 void TF_CteDetalhe::runAddressKindHandlers()
 {
+    // Party addresses: the stored data copies stay as saved
+    struct Showing {
+        bool& flag;
+        explicit Showing(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
+        ~Showing() { flag = false; }
+    } showing(showingAddressKinds);
     rdgDestinatarioEndTipoPropertiesChange();
     rdgRemetenteEndTipoPropertiesChange();
     rdgTomadorEndTipoPropertiesChange();

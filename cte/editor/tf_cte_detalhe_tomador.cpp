@@ -45,7 +45,7 @@ void TF_CteDetalhe::edtTomadorEntidadeKeyDown(int& Key) { F_Cte.ApertaF3(Key, bt
 
 void TF_CteDetalhe::edtTomadorEntidadeExit() { parteExit(Tomador); }
 
-void TF_CteDetalhe::rdgTomadorEndTipoPropertiesChange() { }
+void TF_CteDetalhe::rdgTomadorEndTipoPropertiesChange() { tipoEnderecoChange(Tomador); }
 
 // Sender or dispatcher as taker: no taker of its own (its code, name and address cleared, the panel locked).
 // Any other role opens the panel and leaves the data.

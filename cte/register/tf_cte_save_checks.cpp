@@ -10,6 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/abort.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_radio_group.h"
 #include "platform/ui/radio_button.h"
@@ -232,7 +233,13 @@ void TF_Cte::novoLocalEntrega(const QVariant& /*idLocalEntrega*/, const QString&
         return;
     QString cepOut, pais, ufCep, bairroCep, cidadeCep, logradouro;
     double idCidade = 0;
-    F_CteDetalhe->pesquisaCEP(cep, cepOut, idCidade, pais, ufCep, bairroCep, cidadeCep, logradouro);
+    try {
+        F_CteDetalhe->pesquisaCEP(cep, cepOut, idCidade, pais, ufCep, bairroCep, cidadeCep, logradouro);
+    } catch (const ui::Abort&) {
+        // the postal-code window did not confirm the CEP (its message was shown): no city, and the save goes
+        // on without the place
+        idCidade = 0;
+    }
     if (idCidade <= 0)
         throw db::DatabaseError(QStringLiteral("Não foi encontrada nenhuma cidade cadastrada com o cep informado."));
     // the place belongs to the entity's customer row

@@ -28,7 +28,12 @@ public:
         : owner_(owner)
     {
     }
-    void activeChanged() override { owner_->reload(); }
+    // A list opened again is located on the key, as at every change of the bound field.
+    void activeChanged() override
+    {
+        owner_->reload();
+        owner_->locateKey();
+    }
     // A move of the list dataset (a pick locates it) changes nothing in the list.
     void dataSetChanged() override { owner_->reloadIfChanged(); }
     void recordChanged(db::Field*) override { owner_->reload(); }
@@ -137,9 +142,14 @@ void DBLookupComboBox::setKeyValue(const QVariant& key)
 {
     key_ = key;
     showKey();
+    locateKey();
+}
+
+void DBLookupComboBox::locateKey()
+{
     db::Dataset* ds = listSource_ ? listSource_->dataSet() : nullptr;
-    if (ds && ds->active() && !db::isNull(key) && !keyField_.isEmpty())
-        ds->locate(keyField_, key);
+    if (ds && ds->active() && !db::isNull(key_) && !keyField_.isEmpty())
+        ds->locate(keyField_, key_);
 }
 
 QString DBLookupComboBox::text() const { return combo_->currentText(); }
@@ -149,6 +159,7 @@ void DBLookupComboBox::dataChange()
     if (db::Field* f = field()) {
         key_ = f->value();
         showKey();
+        locateKey();
     }
 }
 

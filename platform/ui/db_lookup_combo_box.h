@@ -10,7 +10,8 @@ namespace ui {
 
 // A list of the rows of a list dataset (listSource): shows listField, keeps keyField. A user's pick sets
 // the key value, moves the list dataset to that row and, when bound (dataSource, dataField), writes the
-// key into the field; then onChange and onCloseUp run.
+// key into the field; then onChange and onCloseUp run. The list dataset is located on the key at every
+// change of the bound field and every opening of the list (a key not in the list leaves it where it is).
 class DBLookupComboBox : public Control, public DataAware {
 public:
     DBLookupComboBox(Control* parent, const QString& name);
@@ -42,6 +43,7 @@ private:
     void reload();
     void reloadIfChanged();
     void showKey();
+    void locateKey();
     void picked(int index);
     QComboBox* combo_;
     ListLink* listLink_;

@@ -95,6 +95,34 @@ TEST_F(Picks, APickRunsTheBoxsEventsAndWritesTheFieldSettingItFromCodeRunsNone)
     EXPECT_EQ(events.size(), 1);
 }
 
+// The list follows the bound key: a change of the field from code, and a move to another row of the bound
+// dataset, move the list dataset to the key's row; a key the list lacks leaves it where it is.
+TEST_F(Picks, TheListIsLocatedOnTheBoundKeyAtEachChangeOfTheField)
+{
+    db::Field& codigo = lista->fieldByName(QStringLiteral("CODIGO"));
+    db::Field& tipo = linha->fieldByName(QStringLiteral("TIPO_CTE"));
+    const struct {
+        int key;
+        int listRow; // CODIGO of the list's current row after the change
+    } cases[] = {{2, 2}, {1, 1}, {7, 1}, {0, 0}};
+    linha->edit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        tipo.setAsInteger(c.key);
+        EXPECT_EQ(codigo.asInteger(), c.listRow);
+    }
+    tipo.setAsInteger(2);
+    linha->post();
+    linha->append();
+    tipo.setAsInteger(1);
+    linha->post();
+    EXPECT_EQ(codigo.asInteger(), 1);
+    linha->first();
+    EXPECT_EQ(codigo.asInteger(), 2);
+    EXPECT_EQ(box->text(), QStringLiteral("CT-e Substituto"));
+    EXPECT_TRUE(events.isEmpty());
+}
+
 TEST_F(Picks, ADisabledOrReadOnlyBoxTakesNoPick)
 {
     for (const bool disabled : {true, false}) {

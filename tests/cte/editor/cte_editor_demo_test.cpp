@@ -138,7 +138,10 @@ TEST_F(CteEditorDemoTest, ThePlacesAndThePartyTabsShowTheDemoCtesData)
         EXPECT_EQ(ed.find<ui::DBEdit>(QStringLiteral("edtRemetenteLogradouro"))->text(),
                   QStringLiteral("RUA HAYEL BON FAKER"));
         EXPECT_EQ(ed.edtRemetenteCep->text(), QStringLiteral("79800-000"));
-        EXPECT_FALSE(ed.edtRemetenteCep->readOnly()); // the sender's address is typed over
+        // the sender's address is typed over; its CEP and number open only for a new delivery place
+        EXPECT_FALSE(ed.find<ui::DBEdit>(QStringLiteral("edtRemetenteLogradouro"))->readOnly());
+        EXPECT_TRUE(ed.edtRemetenteCep->readOnly());
+        EXPECT_TRUE(ed.edtRemetenteNumero->readOnly());
         EXPECT_FALSE(isBlank(grab(&ed, picture(QStringLiteral("cte_editor_remetente.png")))));
 
         selectPage(ed.tbsDestinatario);
