@@ -924,7 +924,7 @@ private:
     void mirrorKey(const char* column, const char* target, bool ask);
     bool rowEditing() const;
     void setFlag(const char* column, bool on);
-    void clearColumn(const char* column);
+    void clearOptionColumn(const char* column);
 
 public:
     // --- carrier route (tf_cte_detalhe_rota.cpp); localizaRotaDefault and edtRotaExit above ---

@@ -224,18 +224,37 @@ bool TF_CteDetalhe::sourceLoadAllowed() const
     return situacao.isNull() || situacao.asString() == QLatin1String("D");
 }
 
-// The place rule of a party: the source's delivery place (kind 1) or rural property (kind 2).
-void TF_CteDetalhe::copyPlace(const char* kindColumn, const char* placeColumn, const char* propertyColumn, int)
+// The place rule of a party: the source's delivery place (kind 1) or rural property (kind 2) into the
+// party's place edit, then the edit's exit for either kind.
+void TF_CteDetalhe::copyPlace(const char* kindColumn, const char* placeColumn, const char* propertyColumn, int parte)
 {
     const db::Field& kind = Q_ChaveAcesso->fieldByName(QLatin1String(kindColumn));
     const db::Field& place = Q_ChaveAcesso->fieldByName(QLatin1String(placeColumn));
     const db::Field& property = Q_ChaveAcesso->fieldByName(QLatin1String(propertyColumn));
     if (kind.isNull() || kind.asInteger() == 0)
         return;
+    ui::DBEdit* edit = parte == Remetente       ? edtRemetenteLocalPropriedade
+                       : parte == Destinatario ? edtDestinatarioLocalPropriedade
+                       : parte == Expedidor    ? DBEdit2
+                       : parte == Recebedor    ? edtRecebedorLocalPropriedade
+                                               : edtTomadorLocalPropriedade;
+    const auto put = [&](const char* column, const db::Field& from) {
+        field(column).setValue(from.value());
+        edit->setDataField(QLatin1String(column));
+    };
     if (kind.asInteger() == 1 && !place.isNull() && property.isNull())
-        field(placeColumn).setValue(place.value());
+        put(placeColumn, place);
     else if (kind.asInteger() == 2 && place.isNull() && !property.isNull())
-        field(propertyColumn).setValue(property.value());
+        put(propertyColumn, property);
+    if (kind.asInteger() != 1 && kind.asInteger() != 2)
+        return;
+    switch (parte) {
+    case Remetente: edtRemetenteLocalPropriedadeExit(); break;
+    case Destinatario: edtDestinatarioLocalPropriedadeExit(); break;
+    case Expedidor: DBEdit2Exit(); break;
+    case Recebedor: edtRecebedorLocalPropriedadeExit(); break;
+    default: edtTomadorLocalPropriedadeExit(); break;
+    }
 }
 
 void TF_CteDetalhe::dados_cte_origem(const QString& p_chave_acesso)
@@ -274,6 +293,7 @@ void TF_CteDetalhe::dados_cte_origem(const QString& p_chave_acesso)
     copyPlace("DESTINATARIO_TIPO_ENDERECO", "DESTINATARIO_ID_LOCAL_ENTREGA", "DESTINATARIO_ID_PROPRIEDADE",
               Destinatario);
     copyColumns({"RETIRADA_DIFERENTE"});
+    chkRetiradaDiferenteClick();
     copyColumns({"RETIRADA_CNPJ", "RETIRADA_RAZAO_SOCIAL", "RETIRADA_CEP", "RETIRADA_ENDERECO", "RETIRADA_NUMERO",
                  "RETIRADA_BAIRRO", "RETIRADA_CIDADE", "RETIRADA_UF"});
     copyColumns({"RECEBEDOR_CODIGO_ENTIDADE"});

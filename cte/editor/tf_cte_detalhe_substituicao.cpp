@@ -231,7 +231,7 @@ void TF_CteDetalhe::setFlag(const char* column, bool on)
         f.setValue(on ? 1 : 0);
 }
 
-void TF_CteDetalhe::clearColumn(const char* column)
+void TF_CteDetalhe::clearOptionColumn(const char* column)
 {
     db::Field& f = field(column);
     if (!f.isNull())
@@ -282,7 +282,7 @@ void TF_CteDetalhe::aplicaTomadorNaoContribuinte()
     if (rowEditing()) {
         setFlag("CTESUB_NAO_CONTRIBUINTE", on);
         if (!on)
-            clearColumn("CTESUB_CH_ACESSO_ANULACAO");
+            clearOptionColumn("CTESUB_CH_ACESSO_ANULACAO");
     }
     grpTomadorNaoContribuinte->setEnabled(on);
     openInput(dbeChaveAcessoCteAnulacao, on);
@@ -293,7 +293,7 @@ void TF_CteDetalhe::habilitaChaveCteTomador(bool on)
     if (rowEditing()) {
         setFlag("CTESUB_CHV_CTE_EMITIDO_TOMADOR", on);
         if (!on)
-            clearColumn("CTESUB_CH_ACESSO_CTE");
+            clearOptionColumn("CTESUB_CH_ACESSO_CTE");
     }
     dbeChaveAcessoCteEmitidoTomador->setEnabled(on);
     openInput(dbeChaveAcessoCteEmitidoTomador, on);
@@ -304,7 +304,7 @@ void TF_CteDetalhe::habilitaChaveNfeTomador(bool on)
     if (rowEditing()) {
         setFlag("CTESUB_CHV_NFE_EMITIDO_TOMADOR", on);
         if (!on)
-            clearColumn("CTESUB_CH_ACESSO_NFE");
+            clearOptionColumn("CTESUB_CH_ACESSO_NFE");
     }
     dbeChaveAcessoNfeEmitidoTomador->setEnabled(on);
     openInput(dbeChaveAcessoNfeEmitidoTomador, on);
@@ -316,7 +316,7 @@ void TF_CteDetalhe::habilitaInfDocumentoTomador(bool on)
         setFlag("CTESUB_INF_NFE_CTE_TOMADOR", on);
         if (!rdbInfNfeCteTomador->checked())
             for (const char* column : kDocumentoTomador)
-                clearColumn(column);
+                clearOptionColumn(column);
     }
     grpInformacaoSubstuicaoTomador->setEnabled(on);
     for (ui::Control* input : std::initializer_list<ui::Control*>{
