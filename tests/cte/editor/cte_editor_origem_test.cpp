@@ -46,6 +46,10 @@ INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa,
 VALUES (1531, 61531, 'DESTINATARIO COM CEP', 'J', NULL, 'RUA DEST', '2', 'BAIRRO DEST', 2, 'SAO PAULO', 'SP',
   '01100-001', 1);
 INSERT INTO talmo_fin.cep (cep, codigo_cidade) VALUES ('79002-100', 1), ('01100-001', 2) ON CONFLICT DO NOTHING;
+INSERT INTO talmo_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, cep, endereco, numero, bairro,
+  id_cidade, cidade, uf)
+VALUES (9591, 111, 'FAZENDA DA ORIGEM', '79002-100', 'ESTRADA DA ORIGEM', 'KM 5', 'ZONA RURAL', 1, 'CAMPO GRANDE', 'MS')
+ON CONFLICT DO NOTHING;
 INSERT INTO talmo_fis.rota_transportadora (id_rota_transportadora, descricao, id_cidade_origem, id_cidade_destino, km, ativo)
 VALUES (9531, 'CG - SP ORIGEM', 1, 2, 1014, 1) ON CONFLICT DO NOTHING;
 )SQL"));
@@ -329,6 +333,24 @@ TEST_F(CteEditorOrigemTest, LoadingTwiceLeavesOneCopyAndTheTargetsOwnInsurance)
     // the source keeps its own rows
     EXPECT_EQ(t(details(kFonte)), t(fonte));
     EXPECT_EQ(count(QStringLiteral("talmo_fis.cte_vale_pedagio WHERE id_cte = %1").arg(kFonte)), 1);
+}
+
+// The sender's rural property goes through its place edit, whose exit loads the property's address.
+TEST_F(CteEditorOrigemTest, TheSendersPropertyIsLoadedThroughItsPlaceEdit)
+{
+    addSource(QStringLiteral("'A'"), {{QStringLiteral("remetente_tipo_endereco"), QStringLiteral("2")},
+                                      {QStringLiteral("remetente_id_propriedade_rural"), QStringLiteral("9591")}});
+    addTarget(9528, 0);
+    auto w = openRegister();
+    altera(*w, 9528, [&](cte::TF_CteDetalhe& ed) {
+        ed.dados_cte_origem(kChave);
+        EXPECT_EQ(t(session->dialogs.messages().join(QLatin1Char('\n'))), "");
+        EXPECT_EQ(field(ed, "REMETENTE_TIPO_ENDERECO").asInteger(), 2);
+        EXPECT_EQ(field(ed, "REMETENTE_ID_PROPRIEDADE_RURAL").asInteger(), 9591);
+        EXPECT_EQ(ed.edtRemetenteLocalPropriedade->text(), QStringLiteral("9591"));
+        EXPECT_EQ(t(field(ed, "REMETENTE_LOGRADOURO").asString()), "ESTRADA DA ORIGEM");
+        closeEditor(ed);
+    });
 }
 
 // A source without a route clears the target's.
