@@ -19,17 +19,18 @@ TF_CteDetalheImportarDocMsg::TF_CteDetalheImportarDocMsg(ui::Form* owner)
     lblMensagem->setWidth(520);
     pnlTopo->addSpace();
 
+    mmMensagem = new ui::Memo(this, QStringLiteral("mmMensagem"));
+    mmMensagem->setAlign(ui::Align::Client);
+    mmMensagem->setReadOnly(true);
+    mmMensagem->setWordWrap(false);
+
     auto* rodape = new ui::Panel(this, QStringLiteral("pnlRodape"));
     rodape->setAlign(ui::Align::Bottom);
     rodape->setBevelOuter(ui::Bevel::None);
     rodape->addSpace();
     btnOk = new ui::Button(rodape, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnOk->setWidth(90);
     btnOk->onClick = [this] { setModalResult(ui::mrOk); };
-
-    mmMensagem = new ui::Memo(this, QStringLiteral("mmMensagem"));
-    mmMensagem->setAlign(ui::Align::Client);
-    mmMensagem->setReadOnly(true);
-    mmMensagem->setWordWrap(false);
 
     setSize(600, 420);
 }
