@@ -4,6 +4,8 @@
 #include "cte/editor/tf_comp_pag_frete_cte.h"
 #include "cte/editor/tf_info_pag_prazo_cte.h"
 #include "cte/editor/tf_pagamento_frete_cte_detalhe.h"
+#include "frame/search/tf_pesquisa_global.h"
+#include "platform/ui/db_grid.h"
 #include "platform/db/decimal.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
@@ -47,7 +49,11 @@ public:
             return;
         ready = true;
         tests::execSql(QStringLiteral("INSERT INTO talmo_fin.banco (codigo_banco, nome_banco) VALUES "
-                                      "(901, 'BANCO DO TESTE'), (902, 'OUTRO BANCO') ON CONFLICT DO NOTHING"));
+                                      "(901, 'BANCO DO TESTE'), (902, 'OUTRO BANCO') ON CONFLICT DO NOTHING;"
+                                      "INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, "
+                                      "tipo_pessoa, cpf_cnpj, id_cidade, cidade, uf, ativa) VALUES (131, 6031, "
+                                      "'FRETES TERCEIRO LTDA', 'TERCEIRO', 'J', '60.456.789/0001-11', 1, "
+                                      "'CAMPO GRANDE', 'MS', 1)"));
     }
 
 protected:
@@ -297,6 +303,44 @@ TEST_F(CteEditorFreightPaymentTest, CashSwitchAsksAndBankAndIpefClearEachOther)
     EXPECT_EQ(value(QStringLiteral("SELECT tipo_pagamento FROM talmo_fis.cte_pagamento_frete "
                                    "WHERE id_cte_pagamento_frete = 9871")),
               QStringLiteral("1"));
+}
+
+TEST_F(CteEditorFreightPaymentTest, TheSearchesFillTheirFieldsAndUnknownCodesAreCleared)
+{
+    addCte(9875);
+    addPayment(9875, 9875, 0, "100.00", "0", {"100.00"}, {});
+    // chooses the row of the word search whose first column is `code`
+    const auto choose = [this](qint64 code) {
+        session->modal.once<frame::TF_PesquisaGlobal>([code](frame::TF_PesquisaGlobal& f) {
+            int linha = 0;
+            for (f.Query->first(); !f.Query->eof() && f.Query->fields().front()->asInteger() != code; f.Query->next())
+                ++linha;
+            ASSERT_FALSE(f.Query->eof());
+            f.DBGrid1->setFocusedRow(linha);
+            f.B_OK->click();
+        });
+    };
+    auto w = openRegister();
+    altera(*w, 9875, [&](cte::TF_CteDetalhe& ed) {
+        openPayment(ed, [&](TF_PagamentoFreteCTe_Detalhe& p) {
+            choose(131);
+            p.B_EntidadeClick();
+            EXPECT_EQ(pf(ed, "ID_RESPONSAVEL_PAGAMENTO").asInteger(), 131);
+            EXPECT_EQ(p.lblNomeResponsavel->caption(), QStringLiteral("TERCEIRO"));
+            choose(902);
+            p.B_BancoClick();
+            EXPECT_EQ(pf(ed, "CODIGO_BANCO").asInteger(), 902);
+            EXPECT_EQ(pf(ed, "NOME_BANCO").asString(), QStringLiteral("OUTRO BANCO"));
+            // an unknown party is reported and cleared, without an abort
+            pf(ed, "ID_RESPONSAVEL_PAGAMENTO").setValue(987654);
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Entidade não encontrada. Por favor, verifique!"));
+            p.edtResponsavelExit();
+            EXPECT_TRUE(pf(ed, "ID_RESPONSAVEL_PAGAMENTO").isNull());
+            EXPECT_TRUE(p.lblNomeResponsavel->caption().isEmpty());
+            giveUp(p);
+        });
+        closeEditor(ed);
+    });
 }
 
 TEST_F(CteEditorFreightPaymentTest, InstalmentDueDatesAndComponentDescriptions)
