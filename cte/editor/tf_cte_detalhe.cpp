@@ -39,6 +39,9 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
     // Insurance, sub-contracting and previous documents
     buildInsurancePages();
     setUpDocuments(); // transported documents
+    // Freight payment and the NF-e key import
+    setUpFreightPayments();
+    btnImportarXML->onClick = [this] { btnImportarXMLClick(); };
     // Receivable titles: the main page control's change
     pcPrincipal->onChange = [this] { pcPrincipalChange(); };
     // Carrier route

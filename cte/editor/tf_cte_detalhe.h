@@ -830,6 +830,29 @@ public:
     // Always through TF_CEP, whatever the installation's setting; an empty CEP asks nothing.
     void EdtRetiradaCEPExit();
 
+    // --- freight payment (tf_cte_detalhe_pagamento_frete.cpp; the payment window in
+    // tf_pagamento_frete_cte_detalhe.cpp) and the NF-e key import (tf_cte_detalhe_importar_doc.cpp) ---
+    ui::SpeedButton* B_AddPagFrete = nullptr;
+    ui::SpeedButton* B_ModPagFrete = nullptr; // enabled exactly while the list has a row
+    ui::SpeedButton* B_ExcluiPagFrete = nullptr;
+    ui::GridView* grdPagamentoFrete = nullptr;
+    ui::PopupMenu* ppPagamentoFrete = nullptr;
+    DetailList* pagamentosFrete = nullptr;
+    db::UpdateSql* UPD_PagamentoFrete = nullptr;
+    // Adding saves the CTe first; each opens a payment window for the one operation.
+    void B_AddPagFreteClick();
+    void B_ModPagFreteClick();
+    void B_ExcluiPagFreteClick();
+    void Q_PagamentoFreteAfterInsert(db::Dataset& DataSet);
+    // Party, type, total, the account or IPEF rules, the IPEF CNPJ and the contract value.
+    void Q_PagamentoFreteBeforePost(db::Dataset& DataSet);
+    // The payment's components and instalments go in the delete's transaction.
+    void Q_PagamentoFreteBeforeDelete(db::Dataset& DataSet);
+    void excluiDetalhesPagamentoFrete(const QVariant& idPagamento);
+    void setUpFreightPayments();
+    // Saves a CTe being typed, then the import window; the NF-e list is read again however it ends.
+    void btnImportarXMLClick();
+
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.
     void openDeliveryPlaces();
