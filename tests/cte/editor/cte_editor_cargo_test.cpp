@@ -2,6 +2,7 @@
 // its name, the checks of a posted row and their boxes, the CTe stored first where the list says, the lists
 // shut on a released CTe, and a failing store that leaves the dialog in edit.
 #include "cte/editor/tf_cte_detalhe_carga.h"
+#include "cte/editor/tf_cte_detalhe_complemento.h"
 #include "cte/editor/tf_cte_detalhe_servico.h"
 #include "cte/editor/tf_cte_detalhe_vale_pedagio.h"
 #include "frame/bases/editor_saving.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include <QPointer>
 
 using namespace ui::testing;
 
@@ -364,6 +366,29 @@ END $$;
     EXPECT_EQ(value(QStringLiteral("SELECT string_agg(codigo_unidade_medida || '/' || quantidade, ',') FROM "
                                    "talmo_fis.cte_carga WHERE id_cte = 9905")),
               QStringLiteral("01/14.0000"));
+}
+
+// The editor creates the four dialogs once, unowned, each in its unit's global, and frees them with itself,
+// each global cleared first.
+TEST_F(CteEditorCargoTest, TheEditorCreatesTheDialogsOnceAndFreesThemWithItself)
+{
+    addCte(9906);
+    auto w = openRegister();
+    const QList<QPointer<ui::Form>> dialogs{cte::F_CteDetalheCarga, cte::F_CteDetalheComplemento,
+                                            cte::F_CteDetalheServico, cte::F_CteDetalheValePedagio};
+    for (const QPointer<ui::Form>& d : dialogs) {
+        ASSERT_FALSE(d.isNull());
+        EXPECT_EQ(d->parentWidget(), nullptr) << d->objectName().toStdString();
+    }
+    altera(*w, 9906, [&](cte::TF_CteDetalhe& ed) { closeEditor(ed); });
+    EXPECT_EQ(cte::F_CteDetalheCarga, dialogs[0].data()); // the same instances serve every show
+    w.reset();
+    EXPECT_EQ(cte::F_CteDetalheCarga, nullptr);
+    EXPECT_EQ(cte::F_CteDetalheComplemento, nullptr);
+    EXPECT_EQ(cte::F_CteDetalheServico, nullptr);
+    EXPECT_EQ(cte::F_CteDetalheValePedagio, nullptr);
+    for (const QPointer<ui::Form>& d : dialogs)
+        EXPECT_TRUE(d.isNull());
 }
 
 } // namespace
