@@ -55,12 +55,12 @@ TF_CteDetalheCarga::TF_CteDetalheCarga(TF_CteDetalhe& editor)
     pnlDados->setMargins(8);
 
     lblUnidadeMedida = label(pnlDados, "lblUnidadeMedida", "Unidade Medida");
-    unidade_ = new frame::LookupField(pnlDados,
-                                      {QStringLiteral("edtUnidadeMedida"), QStringLiteral("btnPesquisaUnidadeMedida"),
-                                       QStringLiteral("txtUnidadeMedida")},
-                                      unitsOfMeasure(),
-                                      {carga_, QStringLiteral("CODIGO_UNIDADE_MEDIDA"),
-                                       QStringLiteral("DESCRICAO_UNIDADE_MEDIDA")});
+    unidade_ = new frame::LookupField(
+        pnlDados,
+        {QStringLiteral("edtUnidadeMedida"), QStringLiteral("btnPesquisaUnidadeMedida"),
+         QStringLiteral("txtUnidadeMedida")},
+        unitsOfMeasure(),
+        {carga_, QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("DESCRICAO_UNIDADE_MEDIDA")});
     edtUnidadeMedida = static_cast<ui::DBEdit*>(unidade_->edit());
     edtUnidadeMedida->setWidth(50);
     edtUnidadeMedida->setCharCase(ui::CharCase::Upper);

@@ -68,8 +68,9 @@ TF_CteDetalheComplemento::TF_CteDetalheComplemento(TF_CteDetalhe& editor)
     Q_Componentes->setCachedUpdates(true);
     UPD_Componentes = add(new db::UpdateSql(QStringLiteral("UPD_Componentes")));
     detail_lists::writeStatements(*UPD_Componentes, QStringLiteral("TALMO_FIS.CTE_COMPLEMENTO_COMPONENTE"),
-                                  {QStringLiteral("ID_CTE_COMPLEMENTO_COMPONENTE"), QStringLiteral("ID_CTE_COMPLEMENTO"),
-                                   QStringLiteral("SEQUENCIAL_TIPO_DESPESA"), QStringLiteral("VALOR")});
+                                  {QStringLiteral("ID_CTE_COMPLEMENTO_COMPONENTE"),
+                                   QStringLiteral("ID_CTE_COMPLEMENTO"), QStringLiteral("SEQUENCIAL_TIPO_DESPESA"),
+                                   QStringLiteral("VALOR")});
     Q_Componentes->updateObject = UPD_Componentes;
     Q_Componentes->afterInsert = [this](db::Dataset& ds) { Q_ComponentesAfterInsert(ds); };
     Q_Componentes->afterPost = [this](db::Dataset& ds) { Q_ComponentesAfterPost(ds); };
@@ -99,12 +100,11 @@ TF_CteDetalheComplemento::TF_CteDetalheComplemento(TF_CteDetalhe& editor)
 
     grpICMS = new ui::GroupBox(pnlDados, QStringLiteral("grpICMS"), QStringLiteral("ICMS"));
     lblSituacaoTributaria = label(grpICMS, "lblSituacaoTributaria", "Situação Tributária");
-    situacao_ = new frame::LookupField(grpICMS,
-                                       {QStringLiteral("edtSituacaoTributaria"),
-                                        QStringLiteral("btnPesquisaSituacaoTributaria"),
-                                        QStringLiteral("txtSituacaoTributaria")},
-                                       taxSituation(),
-                                       {row, QStringLiteral("CST_ICMS"), QStringLiteral("DESCRICAO_SITUACAO_TRIBUTARIA")});
+    situacao_ = new frame::LookupField(
+        grpICMS,
+        {QStringLiteral("edtSituacaoTributaria"), QStringLiteral("btnPesquisaSituacaoTributaria"),
+         QStringLiteral("txtSituacaoTributaria")},
+        taxSituation(), {row, QStringLiteral("CST_ICMS"), QStringLiteral("DESCRICAO_SITUACAO_TRIBUTARIA")});
     edtSituacaoTributaria = static_cast<ui::DBEdit*>(situacao_->edit());
     edtSituacaoTributaria->setWidth(50);
     btnPesquisaSituacaoTributaria = situacao_->button();
@@ -123,12 +123,12 @@ TF_CteDetalheComplemento::TF_CteDetalheComplemento(TF_CteDetalhe& editor)
         lbl->setFocusControl(e);
         return e;
     };
-    edtBaseCalculo = amount("lblBaseCalculo", "Base de Cálculo", "edtBaseCalculo", "BASE_CALCULO_ICMS", 110, lblBaseCalculo);
+    edtBaseCalculo =
+        amount("lblBaseCalculo", "Base de Cálculo", "edtBaseCalculo", "BASE_CALCULO_ICMS", 110, lblBaseCalculo);
     edtAliquota = amount("lblAliquota", "Alíquota %", "edtAliquota", "ALIQUOTA_ICMS", 60, lblAliquota);
     edtAliquotaReducao = amount("lblAliquotaReducao", "Alíquota Redução %", "edtAliquotaReducao",
                                 "ALIQUOTA_REDUCAO_ICMS", 60, lblAliquotaReducao);
-    edtValorImposto =
-        amount("lblValorImposto", "Valor Imposto", "edtValorImposto", "VALOR_ICMS", 110, lblValorImposto);
+    edtValorImposto = amount("lblValorImposto", "Valor Imposto", "edtValorImposto", "VALOR_ICMS", 110, lblValorImposto);
     grpICMS->addSpace();
     grpICMS->setHeight(90);
     pnlDados->addSpace();
@@ -145,8 +145,8 @@ TF_CteDetalheComplemento::TF_CteDetalheComplemento(TF_CteDetalhe& editor)
     pnlDados->addSpace();
     pnlDados->setHeight(200);
 
-    grpComponentes = new ui::GroupBox(this, QStringLiteral("grpComponentes"),
-                                      QStringLiteral("Componentes Valor Prestação"));
+    grpComponentes =
+        new ui::GroupBox(this, QStringLiteral("grpComponentes"), QStringLiteral("Componentes Valor Prestação"));
     grpComponentes->setAlign(ui::Align::Client);
     pnlBotoesComponentes = detail_lists::buttonBar(grpComponentes, "pnlBotoesComponentes");
     btnInserirComponente = detail_lists::listButton(pnlBotoesComponentes, "btnInserirComponente", "Inserir");

@@ -33,7 +33,7 @@ class TF_CteDetalheComplemento : public frame::TF_DetailGrid5 {
 public:
     explicit TF_CteDetalheComplemento(TF_CteDetalhe& editor);
 
-    QString SQL;    // the search last opened
+    QString SQL;     // the search last opened
     QVariant Result; // the expense type chosen in the components' search
 
     // the components of the complement (parameter ID_CTE_COMPLEMENTO)

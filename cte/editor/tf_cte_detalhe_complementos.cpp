@@ -12,12 +12,12 @@ namespace cte {
 void TF_CteDetalhe::setUpComplementList()
 {
     UPD_CteComplemento = add(new db::UpdateSql(QStringLiteral("UPD_CteComplemento")));
-    detail_lists::writeStatements(
-        *UPD_CteComplemento, QStringLiteral("TALMO_FIS.CTE_COMPLEMENTO"),
-        {QStringLiteral("ID_CTE_COMPLEMENTO"), QStringLiteral("ID_CTE"), QStringLiteral("CHAVE_ACESSO_COMPLEMENTO"),
-         QStringLiteral("VALOR"), QStringLiteral("CST_ICMS"), QStringLiteral("BASE_CALCULO_ICMS"),
-         QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("ALIQUOTA_REDUCAO_ICMS"), QStringLiteral("VALOR_ICMS"),
-         QStringLiteral("SIMPLES_NACIONAL_ICMS")});
+    detail_lists::writeStatements(*UPD_CteComplemento, QStringLiteral("TALMO_FIS.CTE_COMPLEMENTO"),
+                                  {QStringLiteral("ID_CTE_COMPLEMENTO"), QStringLiteral("ID_CTE"),
+                                   QStringLiteral("CHAVE_ACESSO_COMPLEMENTO"), QStringLiteral("VALOR"),
+                                   QStringLiteral("CST_ICMS"), QStringLiteral("BASE_CALCULO_ICMS"),
+                                   QStringLiteral("ALIQUOTA_ICMS"), QStringLiteral("ALIQUOTA_REDUCAO_ICMS"),
+                                   QStringLiteral("VALOR_ICMS"), QStringLiteral("SIMPLES_NACIONAL_ICMS")});
     Q_CteComplemento->updateObject = UPD_CteComplemento;
     Q_CteComplemento->afterInsert = [this](db::Dataset& ds) { Q_CteComplementoAfterInsert(ds); };
     Q_CteComplemento->afterOpen = [](db::Dataset& ds) {

@@ -14,9 +14,9 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/update_sql.h"
+#include "platform/ui/db_check_box.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/grid_view.h"
-#include "platform/ui/db_check_box.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 
@@ -196,9 +196,9 @@ void TF_CteDetalhe::setUpServiceList()
     btnAlterarServicos = listButton(pnlBotoesServicos, "btnAlterarServicos", "Alterar");
     btnExcluirServicos = listButton(pnlBotoesServicos, "btnExcluirServicos", "Excluir");
     pnlBotoesServicos->addSpace();
-    grdServicos = listGrid(tbsPrestacaoServico, "grdServicos", DS_CteServicoComponente,
-                           {{"CODIGO_MATERIAL", "Serviço", 90}, {"DESCRICAO_TIPO_DESPESA", "Descrição", 380},
-                            {"VALOR", "Valor", 130}});
+    grdServicos = listGrid(
+        tbsPrestacaoServico, "grdServicos", DS_CteServicoComponente,
+        {{"CODIGO_MATERIAL", "Serviço", 90}, {"DESCRICAO_TIPO_DESPESA", "Descrição", 380}, {"VALOR", "Valor", 130}});
     ui::GridColumn* valor = grdServicos->columnByField(QStringLiteral("VALOR"));
     valor->setAlign(ui::TextAlign::Right);
     valor->setFooter(ui::FooterKind::Sum, QStringLiteral("#,0.00"));

@@ -24,9 +24,9 @@ void TF_CteDetalhe::setUpTollList()
 {
     UPD_CteValePedagio = add(new db::UpdateSql(QStringLiteral("UPD_CteValePedagio")));
     writeStatements(*UPD_CteValePedagio, QStringLiteral("TALMO_FIS.CTE_VALE_PEDAGIO"),
-                    {QStringLiteral("ID_CTE_VALE_PEDAGIO"), QStringLiteral("ID_CTE"),
-                     QStringLiteral("CNPJ_FORNECEDOR"), QStringLiteral("NUMERO_COMPROVANTE"),
-                     QStringLiteral("CNPJ_PAGAMENTO"), QStringLiteral("VALOR_VALE_PEDAGIO"), QStringLiteral("TIPO"),
+                    {QStringLiteral("ID_CTE_VALE_PEDAGIO"), QStringLiteral("ID_CTE"), QStringLiteral("CNPJ_FORNECEDOR"),
+                     QStringLiteral("NUMERO_COMPROVANTE"), QStringLiteral("CNPJ_PAGAMENTO"),
+                     QStringLiteral("VALOR_VALE_PEDAGIO"), QStringLiteral("TIPO"),
                      QStringLiteral("COMBINACAO_VEICULAR")});
     Q_CteValePedagio->updateObject = UPD_CteValePedagio;
     Q_CteValePedagio->afterInsert = [this](db::Dataset& ds) { Q_CteValePedagioAfterInsert(ds); };

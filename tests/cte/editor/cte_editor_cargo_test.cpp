@@ -60,7 +60,7 @@ TEST_F(CteEditorCargoTest, TheUnitCodeIsWrittenWithTwoDigitsAndNamesTheStoredUni
     struct Case {
         const char* typed;
         const char* shownCode;
-        const char* shownName; // nullptr: not looked at
+        const char* shownName;  // nullptr: not looked at
         const char* storedTipo; // nullptr: refused
     };
     const Case cases[] = {
@@ -89,7 +89,8 @@ TEST_F(CteEditorCargoTest, TheUnitCodeIsWrittenWithTwoDigitsAndNamesTheStoredUni
                 if (c.shownName)
                     EXPECT_EQ(d.txtUnidadeMedida->caption(), QLatin1String(c.shownName));
                 if (!c.storedTipo)
-                    session->dialogs.answer(ui::mrOk, QStringLiteral("ATENÇÃO: É necessário informar a unidade de medida!"));
+                    session->dialogs.answer(ui::mrOk,
+                                            QStringLiteral("ATENÇÃO: É necessário informar a unidade de medida!"));
                 click(d.B_Grava);
                 if (!c.storedTipo) {
                     EXPECT_EQ(lastKind(), Kind::Information);
@@ -162,8 +163,8 @@ TEST_F(CteEditorCargoTest, ATollVoucherNeedsItsFourFieldsAndShowsItsCodes)
     struct Case {
         const char* missing; // the field left empty (nullptr: none)
     };
-    const Case cases[] = {{"CNPJ_FORNECEDOR"}, {"NUMERO_COMPROVANTE"}, {"CNPJ_PAGAMENTO"}, {"VALOR_VALE_PEDAGIO"},
-                          {nullptr}};
+    const Case cases[] = {
+        {"CNPJ_FORNECEDOR"}, {"NUMERO_COMPROVANTE"}, {"CNPJ_PAGAMENTO"}, {"VALOR_VALE_PEDAGIO"}, {nullptr}};
     addCte(9902);
     auto w = openRegister();
     altera(*w, 9902, [&](cte::TF_CteDetalhe& ed) {
@@ -186,7 +187,8 @@ TEST_F(CteEditorCargoTest, ATollVoucherNeedsItsFourFieldsAndShowsItsCodes)
                     if (!c.missing || qstrcmp(c.missing, i.column) != 0)
                         typeAndLeave(i.edit, QLatin1String(i.text));
                 if (c.missing) {
-                    session->dialogs.answer(ui::mrOk, QStringLiteral("Todos os campos são de preenchimento obrigatório"));
+                    session->dialogs.answer(ui::mrOk,
+                                            QStringLiteral("Todos os campos são de preenchimento obrigatório"));
                     click(d.B_Grava);
                     EXPECT_EQ(lastKind(), Kind::Error);
                     EXPECT_EQ(d.MainTable->state(), db::DatasetState::Insert);
@@ -202,10 +204,11 @@ TEST_F(CteEditorCargoTest, ATollVoucherNeedsItsFourFieldsAndShowsItsCodes)
             click(ed.btnInserirValePedagio);
             EXPECT_EQ(session->modal.pending(), 0);
         }
-        EXPECT_EQ(stored(QStringLiteral("SELECT string_agg(concat_ws('/', cnpj_fornecedor, numero_comprovante, "
-                                        "cnpj_pagamento, valor_vale_pedagio, tipo, coalesce(combinacao_veicular, '-')), "
-                                        "',') FROM talmo_fis.cte_vale_pedagio WHERE id_cte = 9902")),
-                  QStringLiteral("12345678000195/VP-77/24567890000186/86.40/01/-"));
+        EXPECT_EQ(
+            stored(QStringLiteral("SELECT string_agg(concat_ws('/', cnpj_fornecedor, numero_comprovante, "
+                                  "cnpj_pagamento, valor_vale_pedagio, tipo, coalesce(combinacao_veicular, '-')), "
+                                  "',') FROM talmo_fis.cte_vale_pedagio WHERE id_cte = 9902")),
+            QStringLiteral("12345678000195/VP-77/24567890000186/86.40/01/-"));
         EXPECT_EQ(ed.grdValePedagio->rowText(0, ed.grdValePedagio->column(3)), QStringLiteral("86,40"));
         closeEditor(ed);
     });

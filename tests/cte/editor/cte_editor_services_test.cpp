@@ -97,10 +97,11 @@ protected:
     }
     static QString stored(int id)
     {
-        return value(QStringLiteral("SELECT concat_ws('/', valor_prestacao_servico_total, valor_prestacao_serv_receber, "
-                                    "icms_base_calculo, icms_valor, base_calculo_pis, valor_pis, valor_cofins) "
-                                    "FROM talmo_fis.cte WHERE id_cte = %1")
-                         .arg(id));
+        return value(
+            QStringLiteral("SELECT concat_ws('/', valor_prestacao_servico_total, valor_prestacao_serv_receber, "
+                           "icms_base_calculo, icms_valor, base_calculo_pis, valor_pis, valor_cofins) "
+                           "FROM talmo_fis.cte WHERE id_cte = %1")
+                .arg(id));
     }
     // Where the pictures go: $CTE_TEST_PICTURES when set (to look at them), else a folder of the test's own.
     QString picture(const QString& name)
@@ -294,12 +295,13 @@ TEST_F(CteEditorComplementTest, SimplesLocksTheIcmsGroupAndComponentsAreStoredAt
             EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("SIMPLES_NACIONAL_ICMS")).asInteger(), 0);
             const QColor white = ui::colorFromName(QStringLiteral("clWhite"));
             const QColor grey = ui::colorFromName(QStringLiteral("clBtnFace"));
-            const ui::DBEdit* icms[] = {d.edtSituacaoTributaria, d.edtBaseCalculo, d.edtAliquota,
-                                        d.edtAliquotaReducao, d.edtValorImposto};
+            const ui::DBEdit* icms[] = {d.edtSituacaoTributaria, d.edtBaseCalculo, d.edtAliquota, d.edtAliquotaReducao,
+                                        d.edtValorImposto};
             for (bool simples : {true, false}) {
                 SCOPED_TRACE(simples);
                 click(d.chkSimplesNacional);
-                EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("SIMPLES_NACIONAL_ICMS")).asInteger(), simples ? 1 : 0);
+                EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("SIMPLES_NACIONAL_ICMS")).asInteger(),
+                          simples ? 1 : 0);
                 for (const ui::DBEdit* e : icms) {
                     EXPECT_EQ(e->readOnly(), simples) << e->name().toStdString();
                     EXPECT_EQ(e->color(), simples ? grey : white) << e->name().toStdString();
