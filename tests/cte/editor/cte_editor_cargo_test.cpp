@@ -157,7 +157,7 @@ TEST_F(CteEditorCargoTest, AnInsertFromANewCteStoresItFirstAndRefusesQuantitiesN
 }
 
 // The toll voucher: type and combination may stay empty; each of the four other fields is required (error
-// box); the boxes show code and description; the CNPJs carry the installation's mask.
+// box); the CNPJs carry the installation's mask.
 TEST_F(CteEditorCargoTest, ATollVoucherNeedsItsFourFieldsAndShowsItsCodes)
 {
     struct Case {
@@ -195,8 +195,7 @@ TEST_F(CteEditorCargoTest, ATollVoucherNeedsItsFourFieldsAndShowsItsCodes)
                     giveUp(d);
                     return;
                 }
-                pickEntry(d.lcbTipo, QStringLiteral("01 - TAG"));
-                EXPECT_EQ(d.lcbTipo->text(), QStringLiteral("01 - TAG"));
+                EXPECT_EQ(d.lcbTipo->text(), QString());
                 EXPECT_EQ(d.lcbCombinacaoVeicular->text(), QString());
                 EXPECT_EQ(d.edtCnpjPagamento->shownText(), QStringLiteral("24.567.890/0001-86"));
                 click(d.B_Grava);
@@ -204,25 +203,25 @@ TEST_F(CteEditorCargoTest, ATollVoucherNeedsItsFourFieldsAndShowsItsCodes)
             click(ed.btnInserirValePedagio);
             EXPECT_EQ(session->modal.pending(), 0);
         }
-        EXPECT_EQ(
-            stored(QStringLiteral("SELECT string_agg(concat_ws('/', cnpj_fornecedor, numero_comprovante, "
-                                  "cnpj_pagamento, valor_vale_pedagio, tipo, coalesce(combinacao_veicular, '-')), "
-                                  "',') FROM talmo_fis.cte_vale_pedagio WHERE id_cte = 9902")),
-            QStringLiteral("12345678000195/VP-77/24567890000186/86.40/01/-"));
+        EXPECT_EQ(stored(QStringLiteral(
+                      "SELECT string_agg(concat_ws('/', cnpj_fornecedor, numero_comprovante, "
+                      "cnpj_pagamento, valor_vale_pedagio, coalesce(tipo, '-'), coalesce(combinacao_veicular, '-')), "
+                      "',') FROM talmo_fis.cte_vale_pedagio WHERE id_cte = 9902")),
+                  QStringLiteral("12345678000195/VP-77/24567890000186/86.40/-/-"));
         EXPECT_EQ(ed.grdValePedagio->rowText(0, ed.grdValePedagio->column(3)), QStringLiteral("86,40"));
         closeEditor(ed);
     });
 }
 
-// Only the toll insert stores the CTe first: alter and delete (buttons, popup keys, double click) leave the
-// CTe's unsaved changes unsaved.
+// Only the toll insert stores the CTe first: alter and delete (popup keys, double click) leave the CTe's
+// unsaved changes unsaved. The type box shows code and description.
 TEST_F(CteEditorCargoTest, AlteringOrDeletingATollVoucherLeavesTheCteUnsaved)
 {
     addCte(9903);
     exec(QStringLiteral("INSERT INTO talmo_fis.cte_vale_pedagio (id_cte_vale_pedagio, id_cte, cnpj_fornecedor, "
-                        "numero_comprovante, cnpj_pagamento, valor_vale_pedagio, tipo) VALUES "
-                        "(99031, 9903, '12345678000195', 'VP-1', '24567890000186', 10.00, '02'), "
-                        "(99032, 9903, '12345678000195', 'VP-2', '24567890000186', 20.00, NULL)"));
+                        "numero_comprovante, cnpj_pagamento, valor_vale_pedagio, tipo, combinacao_veicular) VALUES "
+                        "(99031, 9903, '12345678000195', 'VP-1', '24567890000186', 10.00, '01', '07'), "
+                        "(99032, 9903, '12345678000195', 'VP-2', '24567890000186', 20.00, NULL, NULL)"));
     auto w = openRegister();
     altera(*w, 9903, [&](cte::TF_CteDetalhe& ed) {
         selectPage(ed.tbsTransporte);
@@ -234,7 +233,8 @@ TEST_F(CteEditorCargoTest, AlteringOrDeletingATollVoucherLeavesTheCteUnsaved)
         };
         const QString before = produto();
         whenShown<cte::TF_CteDetalheValePedagio>([&](cte::TF_CteDetalheValePedagio& d) {
-            EXPECT_EQ(d.lcbTipo->text(), QStringLiteral("02 - Cupom"));
+            EXPECT_EQ(d.lcbTipo->text(), QStringLiteral("01 - TAG"));
+            EXPECT_EQ(d.lcbCombinacaoVeicular->text(), QStringLiteral("07 - Veículo Comercial 5 eixos"));
             typeAndLeave(d.edtValorValePedagio, QStringLiteral("11,50"));
             click(d.B_Grava);
         });
