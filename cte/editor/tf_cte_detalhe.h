@@ -490,6 +490,73 @@ public:
     // Leaving a filled "Registro CIOT" gives the emitter's CNPJ (digits) as the one responsible.
     void dbeCIOTExit();
 
+    // --- cargo, service components, toll vouchers and complements of values (the lists in
+    // tf_cte_detalhe_cargas.cpp, tf_cte_detalhe_servicos.cpp, tf_cte_detalhe_vales_pedagio.cpp and
+    // tf_cte_detalhe_complementos.cpp; their dialogs in files of their own) ---
+    ui::Panel* pnlBotoesCarga = nullptr;
+    ui::SpeedButton* btnInserirCarga = nullptr;
+    ui::SpeedButton* btnAlterarCarga = nullptr;
+    ui::SpeedButton* btnExcluirCarga = nullptr;
+    ui::GridView* grdCarga = nullptr;
+    ui::PopupMenu* ppCarga = nullptr;
+    DetailList* cargas = nullptr;
+    db::UpdateSql* UPD_CteCarga = nullptr;
+    ui::Panel* pnlBotoesServicos = nullptr;
+    ui::SpeedButton* btnInserirServicos = nullptr;
+    ui::SpeedButton* btnAlterarServicos = nullptr;
+    ui::SpeedButton* btnExcluirServicos = nullptr;
+    ui::GridView* grdServicos = nullptr; // "Valor" summed in the footer
+    ui::PopupMenu* ppComponentesPrestacao = nullptr;
+    DetailList* servicos = nullptr;
+    db::UpdateSql* UPD_CteServicoComponente = nullptr;
+    ui::Panel* pnlBotoesValePedagio = nullptr;
+    ui::SpeedButton* btnInserirValePedagio = nullptr;
+    ui::SpeedButton* btnAlterarValePedagio = nullptr;
+    ui::SpeedButton* btnExcluirValePedagio = nullptr;
+    ui::GridView* grdValePedagio = nullptr;
+    ui::PopupMenu* ppValePedagio = nullptr;
+    DetailList* valesPedagio = nullptr;
+    db::UpdateSql* UPD_CteValePedagio = nullptr;
+    db::UpdateSql* UPD_CteComplemento = nullptr;
+    // Each does nothing while its button is disabled; alter and delete nothing on an empty list.
+    void btnInserirCargaClick();
+    void btnAlterarCargaClick();
+    void btnExcluirCargaClick();
+    // The CTe's totals are read again after each of the three.
+    void btnInserirServicosClick();
+    void btnAlterarServicosClick();
+    void btnExcluirServicosClick();
+    void btnInserirValePedagioClick();
+    void btnAlterarValePedagioClick();
+    void btnExcluirValePedagioClick();
+    void ppValePedagioInserirClick();
+    void ppValePedagioAlterarClick();
+    void ppValePedagioExcluirClick();
+    void Q_CteCargaAfterInsert(db::Dataset& DataSet);
+    // The unit and a quantity above 0 are required; TIPO_MEDIDA follows a known unit code.
+    void Q_CteCargaBeforePost(db::Dataset& DataSet);
+    void Q_CteServicoComponenteAfterInsert(db::Dataset& DataSet);
+    // The transport component of the typed material; a material that is none is refused.
+    void Q_CteServicoComponenteBeforePost(db::Dataset& DataSet);
+    void Q_CteValePedagioAfterInsert(db::Dataset& DataSet);
+    // Supplier, voucher number, payer and value are required.
+    void Q_CteValePedagioBeforePost(db::Dataset& DataSet);
+    void Q_CteComplementoAfterInsert(db::Dataset& DataSet);
+    // A complement's emptied total, or amount to receive, becomes 0.
+    void edtValorPrestacaoServicoExit();
+    void dbeValorServicoReceberExit();
+    // The unit name of a cargo unit code ("00" M3 … "05" MMBTU); empty for any other code.
+    static QString nomeUnidadeMedida(const QString& codigo);
+
+private:
+    void setUpCargoList();
+    void setUpServiceList();
+    void setUpTollList();
+    void setUpComplementList();
+    void createCargoDialogs();
+    void createServiceAndTollDialogs();
+
+public:
     // --- insurance ---
     ui::Panel* pnlBotoesSeguro = nullptr;
     ui::SpeedButton* btnInserirSeguro = nullptr;
