@@ -105,6 +105,7 @@ void DBLookupComboBox::reload()
     combo_->clear();
     combo_->addItems(texts);
     showKey();
+    followKey();
 }
 
 void DBLookupComboBox::reloadIfChanged()
@@ -133,6 +134,17 @@ void DBLookupComboBox::showKey()
     combo_->setCurrentIndex(index);
 }
 
+void DBLookupComboBox::followKey()
+{
+    db::Dataset* ds = listSource_ ? listSource_->dataSet() : nullptr;
+    if (!ds || !ds->active() || db::isNull(key_) || keyField_.isEmpty() || ds->state() == db::DatasetState::Edit
+        || ds->state() == db::DatasetState::Insert)
+        return;
+    const db::Field* kf = ds->findField(keyField_);
+    if (kf && !sameKey(kf->value(), key_))
+        ds->locate(keyField_, key_);
+}
+
 void DBLookupComboBox::setKeyValue(const QVariant& key)
 {
     key_ = key;
@@ -149,6 +161,7 @@ void DBLookupComboBox::dataChange()
     if (db::Field* f = field()) {
         key_ = f->value();
         showKey();
+        followKey();
     }
 }
 
