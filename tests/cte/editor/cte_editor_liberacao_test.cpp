@@ -561,6 +561,23 @@ TEST_F(CteEditorLiberacaoTest, ANewCteIsSavedBeforeTheChecksAndARefusalKeepsItSa
     EXPECT_EQ(stored(int(id), "observacoes_gerais"), QStringLiteral("nova, sem locais"));
 }
 
+// A save refused by the save checks ends the release there.
+TEST_F(CteEditorLiberacaoTest, ARefusedSaveEndsTheRelease)
+{
+    addLiberavel(9511);
+    auto w = openRegister();
+    altera(*w, 9511, [&](cte::TF_CteDetalhe& ed) {
+        field(ed, "MODAL").clear();
+        typeText(ed.memObservacoesGerais, QStringLiteral("não gravada"));
+        clickRelease(ed, "Por favor informe a Modalidade na Aba \"Dados - Geral\"!");
+        EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Edit);
+        EXPECT_EQ(ed.b_Fechar->caption(), QStringLiteral("Liberar Emissão"));
+        closeEditor(ed);
+    });
+    EXPECT_EQ(stored(9511, "fechado || '/' || modal || '/' || coalesce(observacoes_gerais, '')"),
+              QStringLiteral("0/01/"));
+}
+
 TEST_F(CteEditorLiberacaoTest, AReleaseCommitsTheTypedDataAndClosesTheWindowForInput)
 {
     addLiberavel(9501, {{QStringLiteral("id_categoria_cte"), QString::number(kCategoriaReceber)}});
