@@ -55,6 +55,8 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
     setUpServiceList();
     setUpTollList();
     setUpComplementList();
+    // Numbering, release for emission and page navigation
+    setupRelease();
 
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };
@@ -243,14 +245,6 @@ void TF_CteDetalhe::FormDestroy()
     freeForm(F_CteDetalheDocumentoOutros);
     // The postal-code window
     freeForm(F_CEP);
-}
-
-// ---- receivable titles: the main page control's change
-
-void TF_CteDetalhe::pcPrincipalChange()
-{
-    if (pcPrincipal->activePage() == TabSheetCobranca)
-        gerarTitulosCte();
 }
 
 // ---- helpers

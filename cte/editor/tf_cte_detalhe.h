@@ -2,6 +2,7 @@
 #include "frame/bases/tf_detail_grid5.h"
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace db {
 class DataSource;
@@ -963,6 +964,25 @@ public:
     // sender's, the receiving party's over the recipient's).
     void setupRoute();
     void routePostalCodes(QVariant& origem, QVariant& destino) const;
+
+    // --- numbering, release for emission and page navigation (tf_cte_detalhe_liberacao.cpp) ---
+    // Leaving the series: a number for a CTe without one or whose series changed; the emitter locked, and
+    // the category's searches too when it has one (else the category is asked for).
+    void dbeSerieNotaExit();
+    // "Liberar Emissão" / "Retornar Digitação": the stored state, the save, the checks in their order, the
+    // register's close or reopen, the row read again and the window locked by its new state.
+    void B_FecharClick();
+    // Release check: a sub-contracting category needs its expenses.
+    void validaDespesaSubContratacao();
+    // "Ct-e Normal" shows "Carga".
+    void pcDadosChange();
+
+private:
+    void setupRelease();
+    // CODIGO_FINALIDADE of the finality list's current entry (-1 for none).
+    int finalidadeDaLista() const;
+    // The party inputs that a complement CTe locks (those the window holds).
+    std::vector<ui::Control*> partyInputs() const;
 
 private:
     // one tab each, in tf_cte_detalhe_<tab>.cpp
