@@ -1,10 +1,14 @@
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cep.h"
+#include "cte/editor/tf_cte_detalhe_carga.h"
+#include "cte/editor/tf_cte_detalhe_complemento.h"
 #include "cte/editor/tf_cte_detalhe_documento.h"
 #include "cte/editor/tf_cte_detalhe_documento_nfe.h"
 #include "cte/editor/tf_cte_detalhe_documento_outros.h"
+#include "cte/editor/tf_cte_detalhe_servico.h"
 #include "cte/editor/tf_cte_detalhe_sql.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
+#include "cte/editor/tf_cte_detalhe_vale_pedagio.h"
 #include "cte/register/tf_cte.h"
 #include "frame/bases/lookup_field.h"
 #include "platform/db/query.h"
@@ -39,10 +43,20 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
     // Insurance, sub-contracting and previous documents
     buildInsurancePages();
     setUpDocuments(); // transported documents
+    // Freight payment and the NF-e key import
+    setUpFreightPayments();
+    btnImportarXML->onClick = [this] { btnImportarXMLClick(); };
     // Receivable titles: the main page control's change
     pcPrincipal->onChange = [this] { pcPrincipalChange(); };
     // Carrier route
     setupRoute();
+    // Cargo, service components, toll vouchers and complements of values
+    setUpCargoList();
+    setUpServiceList();
+    setUpTollList();
+    setUpComplementList();
+    // Numbering, release for emission and page navigation
+    setupRelease();
 
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };
@@ -196,12 +210,16 @@ void TF_CteDetalhe::FormCreate()
     TF_DetailGrid5::FormCreate();
     // The detail dialogs and the postal-code window TF_CEP are created here, in the order of their list,
     // each kept in its unit's global.
+    // Cargo and complements of values
+    createCargoDialogs();
     // Transported documents
     F_CteDetalheDocumentoNFe = ui::createForm<TF_CteDetalheDocumentoNFe>(*this);
     F_CteDetalheDocumento = ui::createForm<TF_CteDetalheDocumento>(*this);
     F_CteDetalheDocumentoOutros = ui::createForm<TF_CteDetalheDocumentoOutros>(*this);
     // Insurance, sub-contracting and previous documents
     createInsuranceDialogs();
+    // Service components and toll vouchers
+    createServiceAndTollDialogs();
     // The postal-code window, after the dialogs, owned by the editor
     F_CEP = ui::createForm<TF_CEP>(this);
     pcTransporte->setActivePage(tbsTransporteGeral);
@@ -216,20 +234,17 @@ void TF_CteDetalhe::FormDestroy()
         if (auto* form = std::exchange(global, nullptr))
             form->free();
     };
+    // Cargo, service components, toll vouchers and complements of values
+    freeForm(F_CteDetalheCarga);
+    freeForm(F_CteDetalheComplemento);
+    freeForm(F_CteDetalheServico);
+    freeForm(F_CteDetalheValePedagio);
     // Transported documents
     freeForm(F_CteDetalheDocumentoNFe);
     freeForm(F_CteDetalheDocumento);
     freeForm(F_CteDetalheDocumentoOutros);
     // The postal-code window
     freeForm(F_CEP);
-}
-
-// ---- receivable titles: the main page control's change
-
-void TF_CteDetalhe::pcPrincipalChange()
-{
-    if (pcPrincipal->activePage() == TabSheetCobranca)
-        gerarTitulosCte();
 }
 
 // ---- helpers

@@ -2,6 +2,7 @@
 #include "frame/bases/tf_detail_grid5.h"
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace db {
 class DataSource;
@@ -490,6 +491,73 @@ public:
     // Leaving a filled "Registro CIOT" gives the emitter's CNPJ (digits) as the one responsible.
     void dbeCIOTExit();
 
+    // --- cargo, service components, toll vouchers and complements of values (the lists in
+    // tf_cte_detalhe_cargas.cpp, tf_cte_detalhe_servicos.cpp, tf_cte_detalhe_vales_pedagio.cpp and
+    // tf_cte_detalhe_complementos.cpp; their dialogs in files of their own) ---
+    ui::Panel* pnlBotoesCarga = nullptr;
+    ui::SpeedButton* btnInserirCarga = nullptr;
+    ui::SpeedButton* btnAlterarCarga = nullptr;
+    ui::SpeedButton* btnExcluirCarga = nullptr;
+    ui::GridView* grdCarga = nullptr;
+    ui::PopupMenu* ppCarga = nullptr;
+    DetailList* cargas = nullptr;
+    db::UpdateSql* UPD_CteCarga = nullptr;
+    ui::Panel* pnlBotoesServicos = nullptr;
+    ui::SpeedButton* btnInserirServicos = nullptr;
+    ui::SpeedButton* btnAlterarServicos = nullptr;
+    ui::SpeedButton* btnExcluirServicos = nullptr;
+    ui::GridView* grdServicos = nullptr; // "Valor" summed in the footer
+    ui::PopupMenu* ppComponentesPrestacao = nullptr;
+    DetailList* servicos = nullptr;
+    db::UpdateSql* UPD_CteServicoComponente = nullptr;
+    ui::Panel* pnlBotoesValePedagio = nullptr;
+    ui::SpeedButton* btnInserirValePedagio = nullptr;
+    ui::SpeedButton* btnAlterarValePedagio = nullptr;
+    ui::SpeedButton* btnExcluirValePedagio = nullptr;
+    ui::GridView* grdValePedagio = nullptr;
+    ui::PopupMenu* ppValePedagio = nullptr;
+    DetailList* valesPedagio = nullptr;
+    db::UpdateSql* UPD_CteValePedagio = nullptr;
+    db::UpdateSql* UPD_CteComplemento = nullptr;
+    // Each does nothing while its button is disabled; alter and delete nothing on an empty list.
+    void btnInserirCargaClick();
+    void btnAlterarCargaClick();
+    void btnExcluirCargaClick();
+    // The CTe's totals are read again after each of the three.
+    void btnInserirServicosClick();
+    void btnAlterarServicosClick();
+    void btnExcluirServicosClick();
+    void btnInserirValePedagioClick();
+    void btnAlterarValePedagioClick();
+    void btnExcluirValePedagioClick();
+    void ppValePedagioInserirClick();
+    void ppValePedagioAlterarClick();
+    void ppValePedagioExcluirClick();
+    void Q_CteCargaAfterInsert(db::Dataset& DataSet);
+    // The unit and a quantity above 0 are required; TIPO_MEDIDA follows a known unit code.
+    void Q_CteCargaBeforePost(db::Dataset& DataSet);
+    void Q_CteServicoComponenteAfterInsert(db::Dataset& DataSet);
+    // The transport component of the typed material; a material that is none is refused.
+    void Q_CteServicoComponenteBeforePost(db::Dataset& DataSet);
+    void Q_CteValePedagioAfterInsert(db::Dataset& DataSet);
+    // Supplier, voucher number, payer and value are required.
+    void Q_CteValePedagioBeforePost(db::Dataset& DataSet);
+    void Q_CteComplementoAfterInsert(db::Dataset& DataSet);
+    // A complement's emptied total, or amount to receive, becomes 0.
+    void edtValorPrestacaoServicoExit();
+    void dbeValorServicoReceberExit();
+    // The unit name of a cargo unit code ("00" M3 … "05" MMBTU); empty for any other code.
+    static QString nomeUnidadeMedida(const QString& codigo);
+
+private:
+    void setUpCargoList();
+    void setUpServiceList();
+    void setUpTollList();
+    void setUpComplementList();
+    void createCargoDialogs();
+    void createServiceAndTollDialogs();
+
+public:
     // --- insurance ---
     ui::Panel* pnlBotoesSeguro = nullptr;
     ui::SpeedButton* btnInserirSeguro = nullptr;
@@ -830,6 +898,29 @@ public:
     // Always through TF_CEP, whatever the installation's setting; an empty CEP asks nothing.
     void EdtRetiradaCEPExit();
 
+    // --- freight payment (tf_cte_detalhe_pagamento_frete.cpp; the payment window in
+    // tf_pagamento_frete_cte_detalhe.cpp) and the NF-e key import (tf_cte_detalhe_importar_doc.cpp) ---
+    ui::SpeedButton* B_AddPagFrete = nullptr;
+    ui::SpeedButton* B_ModPagFrete = nullptr; // enabled exactly while the list has a row
+    ui::SpeedButton* B_ExcluiPagFrete = nullptr;
+    ui::GridView* grdPagamentoFrete = nullptr;
+    ui::PopupMenu* ppPagamentoFrete = nullptr;
+    DetailList* pagamentosFrete = nullptr;
+    db::UpdateSql* UPD_PagamentoFrete = nullptr;
+    // Adding saves the CTe first; each opens a payment window for the one operation.
+    void B_AddPagFreteClick();
+    void B_ModPagFreteClick();
+    void B_ExcluiPagFreteClick();
+    void Q_PagamentoFreteAfterInsert(db::Dataset& DataSet);
+    // Party, type, total, the account or IPEF rules, the IPEF CNPJ and the contract value.
+    void Q_PagamentoFreteBeforePost(db::Dataset& DataSet);
+    // The payment's components and instalments go in the delete's transaction.
+    void Q_PagamentoFreteBeforeDelete(db::Dataset& DataSet);
+    void excluiDetalhesPagamentoFrete(const QVariant& idPagamento);
+    void setUpFreightPayments();
+    // Saves a CTe being typed, then the import window; the NF-e list is read again however it ends.
+    void btnImportarXMLClick();
+
     // --- members filled by later work (empty here) ---
     // The delivery-place lists of the parties, each with its party parameter.
     void openDeliveryPlaces();
@@ -939,6 +1030,25 @@ public:
     // sender's, the receiving party's over the recipient's).
     void setupRoute();
     void routePostalCodes(QVariant& origem, QVariant& destino) const;
+
+    // --- numbering, release for emission and page navigation (tf_cte_detalhe_liberacao.cpp) ---
+    // Leaving the series: a number for a CTe without one or whose series changed; the emitter locked, and
+    // the category's searches too when it has one (else the category is asked for).
+    void dbeSerieNotaExit();
+    // "Liberar Emissão" / "Retornar Digitação": the stored state, the save, the checks in their order, the
+    // register's close or reopen, the row read again and the window locked by its new state.
+    void B_FecharClick();
+    // Release check: a sub-contracting category needs its expenses.
+    void validaDespesaSubContratacao();
+    // "Ct-e Normal" shows "Carga".
+    void pcDadosChange();
+
+private:
+    void setupRelease();
+    // CODIGO_FINALIDADE of the finality list's current entry (-1 for none).
+    int finalidadeDaLista() const;
+    // The party inputs that a complement CTe locks (those the window holds).
+    std::vector<ui::Control*> partyInputs() const;
 
 private:
     // one tab each, in tf_cte_detalhe_<tab>.cpp

@@ -1,14 +1,24 @@
 // Numbering of the CTe: the next manual number and the series of a category or carrier.
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/register/tf_cte.h"
+#include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
+#include <optional>
 
 namespace cte {
 
 double TF_CteDetalhe::GeraNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe)
 {
+    // Inside a save the number belongs to its transaction. Otherwise (a field's exit) the draw runs in a
+    // block of its own that ends with it: the counter row it locks is free for the other stations at once,
+    // whatever cursor of the connection is still being read.
+    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
+    std::optional<db::Transaction> propria;
+    if (!base.inTransaction())
+        propria.emplace(base.connection());
     db::Query q;
     q.setSql(db::sqlLines(uR"sql(
         select talmo_fis.gerar_numero_cte_manual(:p_entidade,:p_serie,:p_especie, :p_id_cte) numeracao
@@ -19,7 +29,11 @@ double TF_CteDetalhe::GeraNumeroCte(double vEntidade, double vSerie, const QStri
     q.paramByName(QStringLiteral("p_especie")).setAsString(vEspecie);
     q.paramByName(QStringLiteral("p_id_cte")).setAsFloat(vIdCTe);
     q.open();
-    return q.fieldByName(QStringLiteral("numeracao")).asFloat();
+    const double numero = q.fieldByName(QStringLiteral("numeracao")).asFloat();
+    q.close();
+    if (propria)
+        propria->commit();
+    return numero;
 }
 
 void TF_CteDetalhe::buscaSerieEspecie(double idEntidade, double idCategoria, QVariant& especie, QVariant& serie,

@@ -1,11 +1,22 @@
 // The tab "Serviços e Impostos": the CFOP above the pages, the service totals and the taxes (ICMS,
-// PIS/COFINS, DIFAL). Their handlers are in tf_cte_detalhe_impostos.cpp.
+// PIS/COFINS, DIFAL). Their handlers are in tf_cte_detalhe_impostos.cpp. Below them, the list of the
+// service value's components on "Serviços" and the totals' exits.
 #include "cte/editor/cte_taxes_sql.h"
+#include "cte/editor/detail_list.h"
+#include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/editor/tf_cte_detalhe_servico.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
+#include "frame/bases/editor_saving.h"
 #include "frame/bases/lookup_field.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/query.h"
+#include "platform/db/sql_text.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/db_check_box.h"
+#include "platform/ui/grid_column.h"
+#include "platform/ui/grid_view.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 
@@ -160,6 +171,120 @@ void TF_CteDetalhe::buildTabServicosImpostos()
     tbDifal->addSpace();
 
     bindTaxHandlers();
+}
+
+// ---- the components of the service value
+
+void TF_CteDetalhe::setUpServiceList()
+{
+    using namespace detail_lists;
+    UPD_CteServicoComponente = add(new db::UpdateSql(QStringLiteral("UPD_CteServicoComponente")));
+    writeStatements(*UPD_CteServicoComponente, QStringLiteral("TALMO_FIS.CTE_SERVICO_COMPONENTE"),
+                    {QStringLiteral("ID_CTE_SERVICO"), QStringLiteral("ID_CTE"),
+                     QStringLiteral("ID_COMPONENTE_TRANSPORTE"), QStringLiteral("VALOR")});
+    Q_CteServicoComponente->updateObject = UPD_CteServicoComponente;
+    Q_CteServicoComponente->afterInsert = [this](db::Dataset& ds) { Q_CteServicoComponenteAfterInsert(ds); };
+    Q_CteServicoComponente->beforePost = [this](db::Dataset& ds) { Q_CteServicoComponenteBeforePost(ds); };
+    Q_CteServicoComponente->afterOpen = [](db::Dataset& ds) {
+        ds.fieldByName(QStringLiteral("VALOR")).displayFormat = QStringLiteral("#,0.00");
+    };
+
+    // under the totals of "Serviços"
+    tbsPrestacaoServico->newRow();
+    pnlBotoesServicos = buttonBar(tbsPrestacaoServico, "pnlBotoesServicos");
+    btnInserirServicos = listButton(pnlBotoesServicos, "btnInserirServicos", "Inserir");
+    btnAlterarServicos = listButton(pnlBotoesServicos, "btnAlterarServicos", "Alterar");
+    btnExcluirServicos = listButton(pnlBotoesServicos, "btnExcluirServicos", "Excluir");
+    pnlBotoesServicos->addSpace();
+    grdServicos = listGrid(
+        tbsPrestacaoServico, "grdServicos", DS_CteServicoComponente,
+        {{"CODIGO_MATERIAL", "Serviço", 90}, {"DESCRICAO_TIPO_DESPESA", "Descrição", 380}, {"VALOR", "Valor", 130}});
+    ui::GridColumn* valor = grdServicos->columnByField(QStringLiteral("VALOR"));
+    valor->setAlign(ui::TextAlign::Right);
+    valor->setFooter(ui::FooterKind::Sum, QStringLiteral("#,0.00"));
+
+    servicos = new DetailList(*this, {btnInserirServicos, btnAlterarServicos, btnExcluirServicos},
+                              DetailList::Insert | DetailList::Alter);
+    servicos->onInsert = [this] {
+        F_CteDetalheServico->NovoRegistro(Q_CteServicoComponente);
+        atualizaTotaisCte();
+    };
+    servicos->onAlter = [this] {
+        if (Q_CteServicoComponente->isEmpty())
+            return;
+        F_CteDetalheServico->AlteraRegistro(Q_CteServicoComponente);
+        atualizaTotaisCte();
+    };
+    servicos->onDelete = [this] {
+        if (Q_CteServicoComponente->isEmpty())
+            return;
+        F_CteDetalheServico->ExcluiRegistro(Q_CteServicoComponente, true, ui::mrNo);
+        atualizaTotaisCte();
+    };
+    ppComponentesPrestacao = servicos->attachGrid(grdServicos, QStringLiteral("ppComponentesPrestacao"));
+
+    edtValorPrestacaoServico->onExit = [this] { edtValorPrestacaoServicoExit(); };
+    dbeValorServicoReceber->onExit = [this] { dbeValorServicoReceberExit(); };
+}
+
+void TF_CteDetalhe::btnInserirServicosClick() { servicos->insert(); }
+
+void TF_CteDetalhe::btnAlterarServicosClick() { servicos->alter(); }
+
+void TF_CteDetalhe::btnExcluirServicosClick() { servicos->remove(); }
+
+void TF_CteDetalhe::Q_CteServicoComponenteAfterInsert(db::Dataset& DataSet)
+{
+    DataSet.fieldByName(QStringLiteral("ID_CTE")).setValue(field("ID_CTE").value());
+    DataSet.fieldByName(QStringLiteral("ID_CTE_SERVICO"))
+        .setValue(qint64(frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_cte_servico_componente"))));
+}
+
+void TF_CteDetalhe::Q_CteServicoComponenteBeforePost(db::Dataset& DataSet)
+{
+    db::Query q;
+    q.setSql(db::sqlLines(uR"sql(
+        SELECT id_cte_componente_transporte
+          FROM talmo_fis.cte_componente_transporte
+         WHERE codigo_material = :codigo_material
+         ORDER BY id_cte_componente_transporte
+        )sql"));
+    q.paramByName(QStringLiteral("codigo_material"))
+        .setValue(DataSet.fieldByName(QStringLiteral("CODIGO_MATERIAL")).value());
+    q.open();
+    if (q.isEmpty()) {
+        ui::messageDlg(QStringLiteral("Atenção Serviço não cadastrado!"), ui::mtWarning, ui::mbOK);
+        ui::abort();
+    }
+    DataSet.fieldByName(QStringLiteral("ID_COMPONENTE_TRANSPORTE")).setValue(q.field(0).value());
+}
+
+namespace {
+
+// A complement's emptied amount becomes 0 (an input that is shut is left alone).
+void zeroWhenEmpty(TF_CteDetalhe& ed, ui::DBEdit* edit, const char* column)
+{
+    db::Query& row = *ed.F_Cte.MainTable;
+    if (!row.active() || edit->readOnly() || row.fieldByName(QStringLiteral("TIPO_CTE")).asInteger() != 1)
+        return;
+    db::Field& f = row.fieldByName(QLatin1String(column));
+    if (!f.isNull())
+        return;
+    if (!frame::isEditing(&row))
+        row.edit();
+    f.setValue(0);
+}
+
+} // namespace
+
+void TF_CteDetalhe::edtValorPrestacaoServicoExit()
+{
+    zeroWhenEmpty(*this, edtValorPrestacaoServico, "VALOR_PRESTACAO_SERVICO_TOTAL");
+}
+
+void TF_CteDetalhe::dbeValorServicoReceberExit()
+{
+    zeroWhenEmpty(*this, dbeValorServicoReceber, "VALOR_PRESTACAO_SERV_RECEBER");
 }
 
 } // namespace cte

@@ -185,7 +185,7 @@ QStringList previousDocuments()
         )sql");
 }
 
-// The bank's name stays empty until the bank register (talmo_fin.banco) is part of the database.
+// The CTe's freight payments with the responsible party's short name and the bank's name.
 QStringList freightPayments()
 {
     return db::sqlLines(uR"sql(
@@ -195,12 +195,13 @@ QStringList freightPayments()
                NVL(pf.transporte_alto_desempenho, 0) transporte_alto_desempenho,
                NVL(pf.permite_antecipar_adiantamento, 0) permite_antecipar_adiantamento,
                NVL(pf.antecipacao_parcela, '0') antecipacao_parcela,
-               e.fantasia, CAST(NULL AS varchar) nome_banco,
+               e.fantasia, b.nome nome_banco,
                CASE pf.tipo_pagamento WHEN 0 THEN 'Pagamento a Vista'
                                       WHEN 1 THEN 'Pagamento a Prazo' END desc_pagamento
           FROM talmo_fis.cte_pagamento_frete pf
           JOIN talmo_fis.cte c ON c.id_cte = pf.id_cte
           LEFT JOIN talmo_ven.entidade e ON e.id_entidade = pf.id_responsavel_pagamento
+          LEFT JOIN talmo_fin.banco b ON b.codigo_banco = pf.codigo_banco
          WHERE pf.id_cte = :ID_CTE
          ORDER BY pf.id_cte_pagamento_frete
         )sql");

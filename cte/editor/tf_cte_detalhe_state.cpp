@@ -87,8 +87,6 @@ void TF_CteDetalhe::exibeChaveAcessoReferenciada(bool visible)
     dbeChaveAcessoReferenciada->setVisible(visible);
 }
 
-void TF_CteDetalhe::habilitaPartesComplemento() { }
-
 void TF_CteDetalhe::bloqueiaControles(ui::Control* Container, bool open)
 {
     if (!Container)
@@ -130,6 +128,9 @@ void TF_CteDetalhe::atualizaEstadoFechado()
     const bool fechado = field("FECHADO").asInteger() == 1;
     b_Fechar->setCaption(fechado ? QStringLiteral("Retornar Digitação") : QStringLiteral("Liberar Emissão"));
     bloqueiaControles(pnlPrincipal, openForInput());
+    // opening the window keeps a complement CTe's parties locked
+    if (openForInput() && finalidadeDaLista() == 1)
+        habilitaPartesComplemento();
 }
 
 void TF_CteDetalhe::dbeTipoServicoCloseUp() { showPreviousDocumentsTab(); }

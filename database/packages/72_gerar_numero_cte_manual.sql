@@ -1,8 +1,8 @@
--- Next manual number of a CTe for its emitter, series and species. The CTe keeps its own number while it
--- is stored in that series and species and no other CTe of the emitter uses it; otherwise the counter row
--- of emitter, series and species is moved past the highest stored number and its value returned. The
--- row lock of the counter holds other draws until the caller's transaction ends. Numbers drawn for a CTe
--- that is never saved are not given again.
+-- Next manual number of a CTe for its emitter, series and species. The CTe keeps its own number (0 is none)
+-- while it is stored in that series and species and no other CTe of the emitter uses it; otherwise the
+-- counter row of emitter, series and species is moved past the highest stored number and its value
+-- returned. The row lock of the counter holds other draws until the caller's transaction ends. Numbers
+-- drawn for a CTe that is never saved are not given again.
 CREATE OR REPLACE FUNCTION talmo_fis.gerar_numero_cte_manual(p_emitente numeric, p_serie numeric,
                                                              p_especie varchar, p_id_cte numeric)
 RETURNS numeric
@@ -21,7 +21,7 @@ BEGIN
      AND c.emitente_id_entidade = p_emitente
      AND c.serie = p_serie
      AND c.especie = p_especie;
-  IF v_proprio IS NOT NULL AND NOT EXISTS (
+  IF v_proprio > 0 AND NOT EXISTS (
        SELECT 1 FROM talmo_fis.cte o
         WHERE o.emitente_id_entidade = p_emitente AND o.serie = p_serie AND o.especie = p_especie
           AND o.numero_documento = v_proprio AND o.id_cte <> p_id_cte) THEN

@@ -140,6 +140,7 @@ CREATE SEQUENCE talmo_fin.sq_especie_titulo;
 CREATE TABLE talmo_fin.banco (
   codigo_banco integer     NOT NULL,
   nome_banco   varchar(60) NOT NULL,
+  nome         varchar(60) GENERATED ALWAYS AS (nome_banco) STORED,  -- the name as the CTe's freight payments read it
   banco_correspondente      numeric(1) DEFAULT 0,   -- 1: collects through a correspondent
   sequencial_conta_corrente bigint,                 -- the bank's default account
   CONSTRAINT pk_banco PRIMARY KEY (codigo_banco)

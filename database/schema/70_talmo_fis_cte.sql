@@ -446,6 +446,14 @@ CREATE TABLE talmo_fis.cte_pagamento_prazo (
 );
 CREATE INDEX ix_cte_pagamento_prazo_frete ON talmo_fis.cte_pagamento_prazo (id_cte_pagamento_frete);
 
+-- Kinds of freight payment (1 means instalments) and the payment components of the published CTe layout
+-- ("99": another kind, described in the component row).
+CREATE VIEW talmo_fis.v_tipo_pagamento_frete (codigo, descricao) AS
+  VALUES (0, 'Pagamento a Vista'::varchar), (1, 'Pagamento a Prazo'::varchar);
+CREATE VIEW talmo_fis.v_tipo_componente_frete (codigo, descricao) AS
+  VALUES ('01'::varchar, 'Vale Pedágio'::varchar), ('02', 'Impostos, taxas e contribuições'),
+         ('03', 'Despesas (bancárias, meios de pagamento, outras)'), ('99', 'Outros');
+
 CREATE SEQUENCE talmo_fis.sq_cte_documento;
 CREATE TABLE talmo_fis.cte_documento (
   id_cte_documento         bigint NOT NULL,

@@ -28,12 +28,8 @@ public:
         : owner_(owner)
     {
     }
-    // A list opened again is located on the key, as at every change of the bound field.
-    void activeChanged() override
-    {
-        owner_->reload();
-        owner_->locateKey();
-    }
+    // A list opened again is located on the key (reload follows it), as at every change of the bound field.
+    void activeChanged() override { owner_->reload(); }
     // A move of the list dataset (a pick locates it) changes nothing in the list.
     void dataSetChanged() override { owner_->reloadIfChanged(); }
     void recordChanged(db::Field*) override { owner_->reload(); }
@@ -110,6 +106,7 @@ void DBLookupComboBox::reload()
     combo_->clear();
     combo_->addItems(texts);
     showKey();
+    followKey();
 }
 
 void DBLookupComboBox::reloadIfChanged()
@@ -138,18 +135,22 @@ void DBLookupComboBox::showKey()
     combo_->setCurrentIndex(index);
 }
 
+void DBLookupComboBox::followKey()
+{
+    db::Dataset* ds = listSource_ ? listSource_->dataSet() : nullptr;
+    if (!ds || !ds->active() || db::isNull(key_) || keyField_.isEmpty() || ds->state() == db::DatasetState::Edit
+        || ds->state() == db::DatasetState::Insert)
+        return;
+    const db::Field* kf = ds->findField(keyField_);
+    if (kf && !sameKey(kf->value(), key_))
+        ds->locate(keyField_, key_);
+}
+
 void DBLookupComboBox::setKeyValue(const QVariant& key)
 {
     key_ = key;
     showKey();
-    locateKey();
-}
-
-void DBLookupComboBox::locateKey()
-{
-    db::Dataset* ds = listSource_ ? listSource_->dataSet() : nullptr;
-    if (ds && ds->active() && !db::isNull(key_) && !keyField_.isEmpty())
-        ds->locate(keyField_, key_);
+    followKey();
 }
 
 QString DBLookupComboBox::text() const { return combo_->currentText(); }
@@ -159,7 +160,7 @@ void DBLookupComboBox::dataChange()
     if (db::Field* f = field()) {
         key_ = f->value();
         showKey();
-        locateKey();
+        followKey();
     }
 }
 

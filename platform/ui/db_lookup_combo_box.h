@@ -10,8 +10,9 @@ namespace ui {
 
 // A list of the rows of a list dataset (listSource): shows listField, keeps keyField. A user's pick sets
 // the key value, moves the list dataset to that row and, when bound (dataSource, dataField), writes the
-// key into the field; then onChange and onCloseUp run. The list dataset is located on the key at every
-// change of the bound field and every opening of the list (a key not in the list leaves it where it is).
+// key into the field; then onChange and onCloseUp run. The list dataset's current row follows the key
+// shown: on a pick, on setKeyValue, when the bound field changes and when the list is read again (a key
+// not in the list, or a list being edited, leaves it where it is).
 class DBLookupComboBox : public Control, public DataAware {
 public:
     DBLookupComboBox(Control* parent, const QString& name);
@@ -43,7 +44,8 @@ private:
     void reload();
     void reloadIfChanged();
     void showKey();
-    void locateKey();
+    // The list dataset moved to the key shown.
+    void followKey();
     void picked(int index);
     QComboBox* combo_;
     ListLink* listLink_;

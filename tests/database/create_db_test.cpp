@@ -62,7 +62,15 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
 
         EXPECT_EQ(demo.value("select string_agg(situacao || fechado || forma_emissao, ',' order by id_cte) "
                              "from talmo_fis.cte"),
-                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01");
+                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01,D01,C01,D01,D01,D01");
+        // the release states: a cancelled CTe still in typing, a trip's normal and substitute CTe, an imported
+        // one
+        EXPECT_EQ(demo.value("select string_agg(id_cte || situacao || fechado || origem || tipo_cte, ',' "
+                             "order by id_cte) from talmo_fis.cte where id_cte > 20"),
+                  "21C0M0,22D0V0,23D0V3,24D0I0");
+        EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte s join talmo_fis.cte o "
+                             "on o.chave_acesso = s.chave_acesso_referenciado where s.id_cte = 23 and o.id_cte = 4"),
+                  "1");
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where data_emissao <> current_date "
                              "or codigo_empresa <> 1 or emitente_id_entidade <> 1"),
                   "0");
@@ -95,7 +103,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
             "t");
         // The demo's own CTe are known by their ids.
         EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"),
-                  "1,2,3,4,5,6,7,8,9,10,11,12,20");
+                  "1,2,3,4,5,6,7,8,9,10,11,12,13,20,21,22,23,24");
     }
     dropDatabase(name);
 }

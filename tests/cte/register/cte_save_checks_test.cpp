@@ -404,6 +404,9 @@ TEST_F(CteSaveChecksTest, ManualNumbersAreDrawnInTurnByTwoConnectionsAndPassASto
     // the CTe's own unique number in that series and species
     EXPECT_EQ(qint64(w->F_CteDetalhe->GeraNumeroCte(101, 1, QStringLiteral("CTe"), 9551)), 7);
     EXPECT_EQ(qint64(w->F_CteDetalhe->GeraNumeroCte(101, 2, QStringLiteral("CTe"), 9551)), 1);
+    // a stored 0 is no number of its own
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET numero_documento = 0 WHERE id_cte = 9551"));
+    EXPECT_EQ(qint64(w->F_CteDetalhe->GeraNumeroCte(101, 1, QStringLiteral("CTe"), 9551)), 42);
 }
 
 TEST_F(CteSaveChecksTest, ValidaEmpresaEmitenteRefusesANewCteOfOneOtherCompanysCnpj)
