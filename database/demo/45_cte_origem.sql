@@ -1,7 +1,7 @@
 -- The authorised CTe 1004 as the source a complement, annulment or substitute CTe is loaded from: besides its
 -- cargo, NF-e, services, insurance, vehicles, driver and route, a paper invoice with every column, a toll
--- voucher, a sub-contracting expense and a complement row. CTe 1020 is a complement being typed that refers
--- to it (its key in the referenced and complemented keys); loading it copies 1004's data.
+-- voucher, a sub-contracting expense and a complement row. The complement 1013 being typed refers to it in
+-- its referenced and complemented keys; loading it copies 1004's data.
 
 INSERT INTO talmo_fis.cte_documento (id_cte_documento, id_cte, nfe_chave_acesso, nfe_pin, modelo_documento, serie,
   numero, data_emissao, codigo_natureza_operacao, base_calculo_icms, aliquota_icms, valor_icms, base_calculo_icms_st,
@@ -27,27 +27,10 @@ INSERT INTO talmo_ven.conta_corrente_entidade (id_conta_corrente_entidade, data_
   tipo, id_cte)
 VALUES (401, current_date, 'DEMO', 'C', 9, 3, current_date, 1, '1004', 3400.00, 1, 1, 'D', 4);
 
-INSERT INTO talmo_fis.cte
-SELECT (jsonb_populate_record(c, jsonb_build_object(
-          'id_cte', 20, 'numero_documento', 1020, 'tipo_cte', 1, 'fechado', 0, 'valor_prestacao_servico_total', 280.00,
-          'valor_prestacao_serv_receber', 280.00, 'icms_base_calculo', 280.00, 'icms_valor', 33.60,
-          'chave_acesso_referenciado', (SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 4),
-          'chave_acesso_complemento', (SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 4),
-          'observacoes_gerais', 'Complemento de pedágio do CTe 1004, em digitação.'))).*
-  FROM talmo_fis.cte c
- WHERE c.id_cte = 1;
-INSERT INTO talmo_fis.cte_servico_componente (id_cte_servico, id_cte, id_componente_transporte, valor)
-VALUES (401, 20, 2, 280.00);
--- until it is loaded it carries the NF-e, vehicles and driver of the CTe it was typed from
-INSERT INTO talmo_fis.cte_documento (id_cte_documento, id_cte, nfe_chave_acesso, modelo_documento, inscricao_estadual, cnpj)
-SELECT 402, 20, nfe_chave_acesso, modelo_documento, inscricao_estadual, cnpj FROM talmo_fis.cte_documento WHERE id_cte = 1;
-INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_equipamento, placa_veiculo, uf, renavam, tara_kg,
-  capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado)
-SELECT 400 + row_number() OVER (ORDER BY id_cte_veiculo), 20, codigo_equipamento, placa_veiculo, uf, renavam, tara_kg,
-       capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado
-  FROM talmo_fis.cte_veiculo WHERE id_cte = 1;
-INSERT INTO talmo_fis.cte_motorista (id_cte_motorista, id_cte, codigo_motorista, cpf, nome)
-SELECT 401, 20, codigo_motorista, cpf, nome FROM talmo_fis.cte_motorista WHERE id_cte = 1;
+-- The typing complement 1013 of CTe 1004 refers to it in both keys.
+UPDATE talmo_fis.cte
+   SET chave_acesso_referenciado = (SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 4)
+ WHERE id_cte = 13;
 
 SELECT setval('talmo_fis.sq_cte_vale_pedagio', greatest(401, (SELECT max(id_cte_vale_pedagio) FROM talmo_fis.cte_vale_pedagio)));
 SELECT setval('talmo_fis.sq_cte_complemento', greatest(401, (SELECT max(id_cte_complemento) FROM talmo_fis.cte_complemento)));

@@ -62,7 +62,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
 
         EXPECT_EQ(demo.value("select string_agg(situacao || fechado || forma_emissao, ',' order by id_cte) "
                              "from talmo_fis.cte"),
-                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01,D01,C01,D01,D01,D01");
+                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01,C01,D01,D01,D01");
         // the release states: a cancelled CTe still in typing, a trip's normal and substitute CTe, an imported
         // one
         EXPECT_EQ(demo.value("select string_agg(id_cte || situacao || fechado || origem || tipo_cte, ',' "
@@ -71,6 +71,25 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte s join talmo_fis.cte o "
                              "on o.chave_acesso = s.chave_acesso_referenciado where s.id_cte = 23 and o.id_cte = 4"),
                   "1");
+        // the authorised CTe 1004, a source to load from: a row in every list, a paper invoice with every
+        // column; the typing complement 1013 refers to it in both keys
+        EXPECT_EQ(demo.value("select concat_ws(',', (select count(*) from talmo_fis.cte_carga where id_cte = 4), "
+                             "(select count(*) from talmo_fis.cte_servico_componente where id_cte = 4), "
+                             "(select count(*) from talmo_fis.cte_documento where id_cte = 4 "
+                             "and nfe_chave_acesso is not null), "
+                             "(select count(*) from talmo_fis.cte_documento d where id_cte = 4 "
+                             "and nfe_chave_acesso is null and num_nulls(d.*) = 1), "
+                             "(select count(*) from talmo_fis.cte_seguro where id_cte = 4), "
+                             "(select count(*) from talmo_fis.cte_veiculo where id_cte = 4), "
+                             "(select count(*) from talmo_fis.cte_motorista where id_cte = 4), "
+                             "(select count(*) from talmo_fis.cte_vale_pedagio where id_cte = 4), "
+                             "(select count(*) from talmo_fis.cte_complemento where id_cte = 4), "
+                             "(select count(*) from talmo_ven.conta_corrente_entidade where id_cte = 4), "
+                             "(select count(*) from talmo_fis.cte c join talmo_fis.cte o on o.id_cte = 4 "
+                             "where c.id_cte = 13 and c.situacao = 'D' and c.tipo_cte = 1 "
+                             "and c.chave_acesso_referenciado = o.chave_acesso "
+                             "and c.chave_acesso_complemento = o.chave_acesso))"),
+                  "2,2,1,1,1,2,1,1,1,1,1");
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where data_emissao <> current_date "
                              "or codigo_empresa <> 1 or emitente_id_entidade <> 1"),
                   "0");
@@ -103,7 +122,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
             "t");
         // The demo's own CTe are known by their ids.
         EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"),
-                  "1,2,3,4,5,6,7,8,9,10,11,12,13,20,21,22,23,24");
+                  "1,2,3,4,5,6,7,8,9,10,11,12,13,21,22,23,24");
     }
     dropDatabase(name);
 }

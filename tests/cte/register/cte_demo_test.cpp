@@ -44,7 +44,7 @@ protected:
 TEST_F(CteDemoTest, TheFreightLetterFilterFindsTheDemosLetteredCte)
 {
     auto w = openRegister();
-    ASSERT_EQ(ids(*w).size(), 18);
+    ASSERT_EQ(ids(*w).size(), 17);
     ui::testing::typeAndLeave(w->edtCarta, QStringLiteral("5001"));
     EXPECT_EQ(w->lbnCarta->caption(), QStringLiteral("ANTONIO SOUZA"));
     w->B_Localiza->click();
