@@ -19,7 +19,7 @@ SELECT (jsonb_populate_record(c, jsonb_build_object(
  WHERE c.id_cte = 1;
 INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_equipamento, placa_veiculo, uf, renavam, tara_kg,
   capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado)
-SELECT 30 + row_number() OVER (ORDER BY v.id_cte_veiculo), 13, v.codigo_equipamento, v.placa_veiculo, v.uf,
+SELECT 60 + row_number() OVER (ORDER BY v.id_cte_veiculo), 13, v.codigo_equipamento, v.placa_veiculo, v.uf,
        v.renavam, v.tara_kg, v.capacidade_kg, v.capacidade_m3, v.tipo_propriedade_veiculo, v.tipo_rodado
   FROM talmo_fis.cte_veiculo v
  WHERE v.id_cte = 1;
