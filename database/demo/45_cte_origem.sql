@@ -32,6 +32,12 @@ UPDATE talmo_fis.cte
    SET chave_acesso_referenciado = (SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 4)
  WHERE id_cte = 13;
 
+-- The trip's substitute 1023 holds, as the substitution process gives it, the replaced CTe's key as the
+-- replaced key and as the key of the CT-e its option names (its copied flags select that option).
+UPDATE talmo_fis.cte
+   SET ctesub_ch_acesso_cte_original = chave_acesso_referenciado, ctesub_ch_acesso_cte = chave_acesso_referenciado
+ WHERE id_cte = 23;
+
 SELECT setval('talmo_fis.sq_cte_vale_pedagio', greatest(401, (SELECT max(id_cte_vale_pedagio) FROM talmo_fis.cte_vale_pedagio)));
 SELECT setval('talmo_fis.sq_cte_complemento', greatest(401, (SELECT max(id_cte_complemento) FROM talmo_fis.cte_complemento)));
 SELECT setval('talmo_ven.sq_conta_corrente_entidade',
