@@ -18,10 +18,10 @@ ui::Panel* buttonBar(ui::Control* parent, const char* name)
     return p;
 }
 
-ui::SpeedButton* listButton(ui::Panel* bar, const char* name, const char* caption)
+ui::SpeedButton* listButton(ui::Panel* bar, const char* name, const char* caption, int width)
 {
     auto* b = new ui::SpeedButton(bar, QLatin1String(name), QString::fromUtf8(caption));
-    b->setWidth(110);
+    b->setWidth(width);
     return b;
 }
 

@@ -22,7 +22,7 @@ class SpeedButton;
 namespace cte::detail_lists {
 
 ui::Panel* buttonBar(ui::Control* parent, const char* name);
-ui::SpeedButton* listButton(ui::Panel* bar, const char* name, const char* caption);
+ui::SpeedButton* listButton(ui::Panel* bar, const char* name, const char* caption, int width = 110);
 // Columns: field, caption, width.
 ui::GridView* listGrid(ui::Control* parent, const char* name, db::DataSource* source,
                        std::initializer_list<std::tuple<const char*, const char*, int>> columns);

@@ -1,6 +1,7 @@
 // Insurance, sub-contracting expenses and previous documents of the CTe: the lists' statements, defaults and
 // checks, the insurance authorisation, their pages and dialogs.
 #include "cte/editor/detail_list.h"
+#include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_seguro.h"
 #include "cte/editor/tf_cte_detalhe_sub_contratacao.h"
@@ -27,6 +28,8 @@
 #include <utility>
 
 namespace cte {
+
+using namespace detail_lists;
 
 namespace {
 
@@ -66,70 +69,12 @@ const QStringList kExpenseColumns{
     QStringLiteral("ID_CTE"),
 };
 
-// Insert, modify (every column) and delete of a table keyed by the first column.
-void writeStatements(db::UpdateSql& upd, const QString& table, const QStringList& columns)
-{
-    QStringList params, sets;
-    for (const QString& c : columns) {
-        params << u':' + c;
-        if (c != columns.first())
-            sets << c + QStringLiteral(" = :") + c;
-    }
-    const QString key = QStringLiteral("WHERE %1 = :OLD_%1").arg(columns.first());
-    upd.insertSql = {QStringLiteral("INSERT INTO %1 (%2)").arg(table, columns.join(u',')),
-                     QStringLiteral("VALUES (%1)").arg(params.join(u','))};
-    upd.modifySql = {QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(u',')), key};
-    upd.deleteSql = {QStringLiteral("DELETE FROM %1").arg(table), key};
-}
-
-ui::SpeedButton* listButton(ui::Panel* bar, const char* name, const char* caption)
-{
-    auto* b = new ui::SpeedButton(bar, QLatin1String(name), QString::fromUtf8(caption));
-    b->setWidth(110);
-    return b;
-}
-
-ui::Panel* buttonBar(ui::Control* parent, const char* name)
-{
-    auto* p = new ui::Panel(parent, QLatin1String(name));
-    p->setAlign(ui::Align::Top);
-    p->setBevelOuter(ui::Bevel::None);
-    return p;
-}
-
-ui::GridView* listGrid(ui::Control* parent, const char* name, db::DataSource* source,
-                       std::initializer_list<std::tuple<const char*, const char*, int>> columns)
-{
-    auto* g = new ui::GridView(parent, QLatin1String(name));
-    g->setAlign(ui::Align::Client);
-    g->setDataSource(source);
-    g->setEditing(false);
-    for (const auto& [f, caption, width] : columns)
-        g->addColumn(QLatin1String(f), QString::fromUtf8(caption))->setWidth(width);
-    return g;
-}
-
 QString holderName(qint64 code)
 {
     static const QStringList names{QStringLiteral("Remetente"),        QStringLiteral("Expedidor"),
                                    QStringLiteral("Recebedor"),        QStringLiteral("Destinatário"),
                                    QStringLiteral("Emitente do CT-e"), QStringLiteral("Tomador de Serviço")};
     return code >= 0 && code < names.size() ? names[int(code)] : QString();
-}
-
-// Stores the posted row now in a transaction of its own and commits the cache, so that nothing writes the
-// row again. Posted inside an open transaction (the CTe's save, a dialog's store), the row is left to the
-// transaction's owner, which applies the cache and commits it only once the transaction is committed.
-bool applyAtOnce(db::Query& q)
-{
-    db::Connection& c = db::Database::byName(q.databaseName).connection();
-    if (c.inTransaction())
-        return false;
-    db::Transaction t(c);
-    q.applyUpdates();
-    t.commit();
-    q.commitUpdates();
-    return true;
 }
 
 } // namespace

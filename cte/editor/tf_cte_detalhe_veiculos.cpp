@@ -1,6 +1,7 @@
 // Vehicles and drivers of the CTe: their pages, lists and dialogs, update statements, defaults and checks,
 // the release checks of blocked drivers and vehicles, and the CIOT fields.
 #include "cte/editor/detail_list.h"
+#include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_motorista.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
@@ -54,9 +55,7 @@ void TF_CteDetalhe::setupVehiclesAndDrivers()
     // Each page: its buttons (and the vehicles' note) above the grid.
     const auto buttons = [](ui::Control* page, const char* panelName, const char* inserir, const char* alterar,
                             const char* excluir) {
-        auto* bar = new ui::Panel(page, QLatin1String(panelName));
-        bar->setAlign(ui::Align::Top);
-        bar->setBevelOuter(ui::Bevel::None);
+        ui::Panel* bar = detail_lists::buttonBar(page, panelName);
         bar->setMargins(0);
         const auto button = [bar](const char* name, const char* caption, const char* hint) {
             auto* b = new ui::SpeedButton(bar, QLatin1String(name), QString::fromUtf8(caption));
@@ -69,16 +68,6 @@ void TF_CteDetalhe::setupVehiclesAndDrivers()
         ui::SpeedButton* e = button(excluir, "Excluir", "Excluir o registro selecionado");
         return std::make_tuple(bar, i, a, e);
     };
-    const auto grid = [](ui::Control* parent, const char* name, db::DataSource* source,
-                         std::initializer_list<std::tuple<const char*, const char*, int>> columns) {
-        auto* g = new ui::GridView(parent, QLatin1String(name));
-        g->setAlign(ui::Align::Client);
-        g->setDataSource(source);
-        g->setEditing(false);
-        for (const auto& [f, caption, width] : columns)
-            g->addColumn(QLatin1String(f), QString::fromUtf8(caption))->setWidth(width);
-        return g;
-    };
 
     ui::Panel* barraVeiculo;
     std::tie(barraVeiculo, btnInserirVeiculo, btnAlterarVeiculo, btnExcluirVeiculo) =
@@ -86,21 +75,21 @@ void TF_CteDetalhe::setupVehiclesAndDrivers()
     barraVeiculo->addSpace(20);
     lblMaximoVeiculos = editor_detail::label(barraVeiculo, "lblMaximoVeiculos", "* Permitido no Máximo 4 Veículos");
     barraVeiculo->addSpace();
-    grdVeiculo = grid(tbsVeiculo, "grdVeiculo", DS_CteVeiculo,
-                      {{"CODIGO_EQUIPAMENTO", "Código", 70},
-                       {"UF", "UF", 40},
-                       {"PLACA_VEICULO", "Placa", 90},
-                       {"RENAVAM", "RENAVAM", 110},
-                       {"TARA_KG", "Tara (KG)", 90},
-                       {"CAPACIDADE_KG", "Capacidade (KG)", 120},
-                       {"CAPACIDADE_M3", "Capacidade (M3)", 120}});
+    grdVeiculo = detail_lists::listGrid(tbsVeiculo, "grdVeiculo", DS_CteVeiculo,
+                                        {{"CODIGO_EQUIPAMENTO", "Código", 70},
+                                         {"UF", "UF", 40},
+                                         {"PLACA_VEICULO", "Placa", 90},
+                                         {"RENAVAM", "RENAVAM", 110},
+                                         {"TARA_KG", "Tara (KG)", 90},
+                                         {"CAPACIDADE_KG", "Capacidade (KG)", 120},
+                                         {"CAPACIDADE_M3", "Capacidade (M3)", 120}});
 
     ui::Panel* barraMotorista;
     std::tie(barraMotorista, btnInserirMotorista, btnAlterarMotorista, btnExcluirMotorista) = buttons(
         tbsMotorista, "pnlBotoesMotorista", "btnInserirMotorista", "btnAlterarMotorista", "btnExcluirMotorista");
     barraMotorista->addSpace();
-    grdMotorista =
-        grid(tbsMotorista, "grdMotorista", DS_CteMotorista, {{"CPF", "CPF", 130}, {"NOME", "Nome Motorista", 400}});
+    grdMotorista = detail_lists::listGrid(tbsMotorista, "grdMotorista", DS_CteMotorista,
+                                          {{"CPF", "CPF", 130}, {"NOME", "Nome Motorista", 400}});
 
     F_CteDetalheVeiculo = ui::createForm<TF_CteDetalheVeiculo>(*this);
     F_CteDetalheMotorista = ui::createForm<TF_CteDetalheMotorista>(*this);

@@ -1,4 +1,5 @@
 #include "cte/editor/tf_pagamento_frete_cte_detalhe.h"
+#include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_comp_pag_frete_cte.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
@@ -34,33 +35,6 @@ void reopen(db::Query* q)
 {
     q->close();
     q->open();
-}
-
-ui::Panel* buttonBar(ui::Control* parent, const char* name)
-{
-    auto* p = new ui::Panel(parent, QLatin1String(name));
-    p->setAlign(ui::Align::Top);
-    p->setBevelOuter(ui::Bevel::None);
-    return p;
-}
-
-ui::SpeedButton* button(ui::Panel* bar, const char* name, const char* caption)
-{
-    auto* b = new ui::SpeedButton(bar, QLatin1String(name), QString::fromUtf8(caption));
-    b->setWidth(90);
-    return b;
-}
-
-ui::GridView* grid(ui::Control* parent, const char* name, db::DataSource* source,
-                   std::initializer_list<std::tuple<const char*, const char*, int>> columns)
-{
-    auto* g = new ui::GridView(parent, QLatin1String(name));
-    g->setAlign(ui::Align::Client);
-    g->setDataSource(source);
-    g->setEditing(false);
-    for (const auto& [f, caption, width] : columns)
-        g->addColumn(QLatin1String(f), QString::fromUtf8(caption))->setWidth(width);
-    return g;
 }
 
 bool vazio(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
@@ -302,25 +276,26 @@ TF_PagamentoFreteCTe_Detalhe::TF_PagamentoFreteCTe_Detalhe(TF_CteDetalhe& editor
     tbsComponentes = page(pcPagamento, "tbsComponentes", "Componentes do Pagamento do Frete");
     tbsPrazo = page(pcPagamento, "tbsPrazo", "Informações do Pagamento a Prazo");
 
-    ui::Panel* bar = buttonBar(tbsComponentes, "pnlBotoesComponentes");
-    B_AddCompPag = button(bar, "B_AddCompPag", "Adicionar");
-    B_ModPagFrete = button(bar, "B_ModPagFrete", "Alterar");
-    B_ExcluiPagFrete = button(bar, "B_ExcluiPagFrete", "Excluir");
+    ui::Panel* bar = detail_lists::buttonBar(tbsComponentes, "pnlBotoesComponentes");
+    B_AddCompPag = detail_lists::listButton(bar, "B_AddCompPag", "Adicionar", 90);
+    B_ModPagFrete = detail_lists::listButton(bar, "B_ModPagFrete", "Alterar", 90);
+    B_ExcluiPagFrete = detail_lists::listButton(bar, "B_ExcluiPagFrete", "Excluir", 90);
     bar->addSpace();
-    grdComponentes = grid(tbsComponentes, "grdComponentes", DS_ComponentesPagFrete,
-                          {{"DESCRITIVO", "Tipo", 320}, {"VALOR_COMPONENTE", "Valor", 120}});
+    grdComponentes = detail_lists::listGrid(tbsComponentes, "grdComponentes", DS_ComponentesPagFrete,
+                                            {{"DESCRITIVO", "Tipo", 320}, {"VALOR_COMPONENTE", "Valor", 120}});
     B_AddCompPag->onClick = [this] { B_AddCompPagClick(); };
     B_ModPagFrete->onClick = [this] { B_ModPagFreteClick(); };
     B_ExcluiPagFrete->onClick = [this] { B_ExcluiPagFreteClick(); };
     grdComponentes->onCellDblClick = [this](int, ui::GridColumn&) { B_ModPagFreteClick(); };
 
-    bar = buttonBar(tbsPrazo, "pnlBotoesPrazo");
-    B_AddInfoPrazo = button(bar, "B_AddInfoPrazo", "Adicionar");
-    B_ModPagPrazo = button(bar, "B_ModPagPrazo", "Alterar");
-    B_ExcluiPagPrazo = button(bar, "B_ExcluiPagPrazo", "Excluir");
+    bar = detail_lists::buttonBar(tbsPrazo, "pnlBotoesPrazo");
+    B_AddInfoPrazo = detail_lists::listButton(bar, "B_AddInfoPrazo", "Adicionar", 90);
+    B_ModPagPrazo = detail_lists::listButton(bar, "B_ModPagPrazo", "Alterar", 90);
+    B_ExcluiPagPrazo = detail_lists::listButton(bar, "B_ExcluiPagPrazo", "Excluir", 90);
     bar->addSpace();
-    grdPrazo = grid(tbsPrazo, "grdPrazo", DS_InformacoesPagPrazo,
-                    {{"DATA_VENCIMENTO", "Data Vencimento", 130}, {"VALOR_CONTRATO", "Valor Parcela", 120}});
+    grdPrazo =
+        detail_lists::listGrid(tbsPrazo, "grdPrazo", DS_InformacoesPagPrazo,
+                               {{"DATA_VENCIMENTO", "Data Vencimento", 130}, {"VALOR_CONTRATO", "Valor Parcela", 120}});
     B_AddInfoPrazo->onClick = [this] { B_AddInfoPrazoClick(); };
     B_ModPagPrazo->onClick = [this] { B_ModPagPrazoClick(); };
     B_ExcluiPagPrazo->onClick = [this] { B_ExcluiPagPrazoClick(); };
@@ -399,7 +374,8 @@ QString TF_PagamentoFreteCTe_Detalhe::closeRefusal() const
     somas.open();
 
     if (!decimalOf(somas.fieldByName(QStringLiteral("COMPONENTES"))).equalsWithin(contrato, tolerancia))
-        return QStringLiteral("O Valor Total dos Componentes deve ser igual ao Valor do Contrato. Por favor, verifique!");
+        return QStringLiteral(
+            "O Valor Total dos Componentes deve ser igual ao Valor do Contrato. Por favor, verifique!");
     const db::Field& tipo = field("TIPO_PAGAMENTO");
     if (tipo.isNull() || tipo.asInteger() != 1)
         return {};
