@@ -353,6 +353,24 @@ TEST_F(CteEditorOrigemTest, TheSendersPropertyIsLoadedThroughItsPlaceEdit)
     });
 }
 
+// After a load the release check of a sub-contracting category sees the target's expenses (none), not the
+// source's.
+TEST_F(CteEditorOrigemTest, TheReleaseCheckSeesTheTargetsSubContractingExpenses)
+{
+    addSource(QStringLiteral("'A'"), {{QStringLiteral("id_categoria_cte"), QString::number(kCategoriaSubcontratacao)}});
+    addTarget(9529, 0);
+    auto w = openRegister();
+    altera(*w, 9529, [&](cte::TF_CteDetalhe& ed) {
+        ed.dados_cte_origem(kChave);
+        ASSERT_EQ(field(ed, "ID_CATEGORIA_CTE").asInteger(), kCategoriaSubcontratacao);
+        EXPECT_TRUE(ed.Q_SubContratacao->isEmpty());
+        session->dialogs.answer(ui::mrOk, QStringLiteral("não foram informadas Despesas com Sub-Contratação"));
+        EXPECT_THROW(ed.validaDespesaSubContratacao(), ui::Abort);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        closeEditor(ed);
+    });
+}
+
 // A source without a route clears the target's.
 TEST_F(CteEditorOrigemTest, ASourceWithoutARouteClearsTheTargets)
 {
