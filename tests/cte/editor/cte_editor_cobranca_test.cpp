@@ -40,11 +40,8 @@ class CteEditorCobrancaTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorCobrancaTest>())
             return;
-        ready = true;
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, id_cidade, cidade, uf, ativa)
 VALUES (141, 6141, 'REMETENTE CLIENTE', 'J', 1, 'CAMPO GRANDE', 'MS', 1),

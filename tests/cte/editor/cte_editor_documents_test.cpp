@@ -62,11 +62,8 @@ class CteEditorDocumentsTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorDocumentsTest>())
             return;
-        ready = true;
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, cpf_cnpj, rg_inscricao, id_cidade,
                                 cidade, uf, ativa)

@@ -118,11 +118,8 @@ class CteEditorEmitenteTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorEmitenteTest>())
             return;
-        ready = true;
         // cities whose codes differ from their ids; a carrier of SP with the out-of-state series
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge)

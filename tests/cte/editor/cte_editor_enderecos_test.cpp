@@ -3,10 +3,10 @@
 // recipient's different delivery location.
 #include "cte/editor/tf_cep.h"
 #include "frame/search/tf_pesquisa_global5.h"
-#include "platform/ui/button.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/db_edit.h"
@@ -74,18 +74,16 @@ const Party kParties[] = {
      &Editor::pnlLocalEntregaEXP, &Editor::DBLookupComboBox5, &Editor::Panel10, &Editor::Label12, &Editor::DBEdit2,
      &Editor::SpeedButton2, &Editor::edtExpedidorCEP, &Editor::edtExpedidorNumero, &Editor::btnCepExp,
      &Editor::Q_LocalEntregaEXP, "EXPEDIDOR_", "ENDERECO", "EXPEDIDOR_ID_PROPRIEDADE", "Expedidor"},
-    {"recebedor", Editor::Recebedor, &Editor::tbsRecebedor, &Editor::edtRecebedorEntidade,
-     &Editor::rdgRecebedorEndTipo, &Editor::pnlLocalEntregaRecebedor, &Editor::DBLookupComboBox4,
-     &Editor::pnlRecebedorLocalPropriedade, &Editor::lblRecebedorLocalPropriedade,
-     &Editor::edtRecebedorLocalPropriedade, &Editor::SpeedButton1, &Editor::edtRecebedorCEP,
-     &Editor::edtRecebedorNumero, &Editor::btnCepRec, &Editor::Q_LocalEntregaREC, "RECEBEDOR_", "ENDERECO",
-     "RECEBEDOR_ID_PROPRIEDADE", "Recebedor"},
+    {"recebedor", Editor::Recebedor, &Editor::tbsRecebedor, &Editor::edtRecebedorEntidade, &Editor::rdgRecebedorEndTipo,
+     &Editor::pnlLocalEntregaRecebedor, &Editor::DBLookupComboBox4, &Editor::pnlRecebedorLocalPropriedade,
+     &Editor::lblRecebedorLocalPropriedade, &Editor::edtRecebedorLocalPropriedade, &Editor::SpeedButton1,
+     &Editor::edtRecebedorCEP, &Editor::edtRecebedorNumero, &Editor::btnCepRec, &Editor::Q_LocalEntregaREC,
+     "RECEBEDOR_", "ENDERECO", "RECEBEDOR_ID_PROPRIEDADE", "Recebedor"},
     {"tomador", Editor::Tomador, &Editor::tbsTomador, &Editor::edtTomadorEntidade, &Editor::rdgTomadorEndTipo,
      &Editor::pnlLocalEntregaTOM, &Editor::DBLookupComboBox3, &Editor::pnlTomadorEndLocal,
      &Editor::lblTomadorLocalPropriedade, &Editor::edtTomadorLocalPropriedade,
-     &Editor::btnPesquisaTomadorLocalPropriedade, &Editor::edtTomadorCep, &Editor::edtTomadorNumero,
-     &Editor::btnCepTom, &Editor::Q_LocalEntregaTOM, "TOMADOR_", "LOGRADOURO", "TOMADOR_ID_PROPRIEDADE_RURAL",
-     "Tomador"},
+     &Editor::btnPesquisaTomadorLocalPropriedade, &Editor::edtTomadorCep, &Editor::edtTomadorNumero, &Editor::btnCepTom,
+     &Editor::Q_LocalEntregaTOM, "TOMADOR_", "LOGRADOURO", "TOMADOR_ID_PROPRIEDADE_RURAL", "Tomador"},
 };
 const Party& kRemetente = kParties[0];
 const Party& kDestinatario = kParties[1];
@@ -96,11 +94,8 @@ class CteEditorEnderecosTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorEnderecosTest>())
             return;
-        ready = true;
         // The city of CEP 79823-000 has id 9531 and code 9577; the city whose code is 9531 is another one.
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge)
@@ -394,14 +389,15 @@ TEST_F(CteEditorEnderecosTest, TheCepOfANewPlaceFromTheTablesOrThePostalCodeServ
         Mode mode;
         const char* cep; // typed, digits only
         const char* message;
-        const char* kind; // "w" warning, "e" error
+        const char* kind;    // "w" warning, "e" error
         const char* address; // CEP|street|number|district|city|UF|country after the exit
     };
     const Case cases[] = {
         {"tables, known", false, Mode::Inline, "79823000", nullptr, nullptr,
          "79823-000|RUA DOS TESTES||JARDIM|DOURADOS ENDERECOS|MS|"},
         {"tables, unknown", false, Mode::Inline, "79999999", "CEP Inválido!!", "w", "||||||"},
-        {"service, known", true, Mode::Inline, "79002100", nullptr, nullptr, "79002-100|RUA DO SERVICO||CENTRO|CAMPO GRANDE|MS|"},
+        {"service, known", true, Mode::Inline, "79002100", nullptr, nullptr,
+         "79002-100|RUA DO SERVICO||CENTRO|CAMPO GRANDE|MS|"},
         // the service's failures leave the columns as the case before left them
         {"service, unknown", true, Mode::Inline, "01001999", "CEP não encontrado!", "e",
          "01001-999|ANTES||CENTRO|CAMPO GRANDE|MS|"},
@@ -439,7 +435,8 @@ TEST_F(CteEditorEnderecosTest, TheCepOfANewPlaceFromTheTablesOrThePostalCodeServ
         setWebService(true);
         fake->setMode(Mode::Inline);
         col(ed, p, "NUMERO").setAsString(QStringLiteral("77"));
-        session->modal.once(QStringLiteral("F_CEP"), [](ui::Form& f) { click(static_cast<cte::TF_CEP&>(f).B_Cancela); });
+        session->modal.once(QStringLiteral("F_CEP"),
+                            [](ui::Form& f) { click(static_cast<cte::TF_CEP&>(f).B_Cancela); });
         click(ed.btnCepDest);
         EXPECT_EQ(session->modal.pending(), 0);
         EXPECT_EQ(address(ed, p), QStringLiteral("||77||||"));
@@ -522,8 +519,9 @@ TEST_F(CteEditorEnderecosTest, APlaceOrPropertySearchNeedsThePartyAndListsItsPla
         focus(ed.*p.edit);
         pressKey(ui::VK_F3, 0, ed.*p.edit);
         EXPECT_EQ(session->modal.pending(), 0);
-        EXPECT_EQ(captions, (QStringList{QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Cep"),
-                                         QStringLiteral("Endereço"), QStringLiteral("Bairro"), QStringLiteral("telefone")}));
+        EXPECT_EQ(captions,
+                  (QStringList{QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Cep"),
+                               QStringLiteral("Endereço"), QStringLiteral("Bairro"), QStringLiteral("telefone")}));
         EXPECT_EQ(field(ed, p.propriedade).asInteger(), 9161);
         EXPECT_EQ(col(ed, p, "LOGRADOURO").asString(), QStringLiteral("ESTRADA DA FAZENDA"));
         closeEditor(ed);
@@ -545,9 +543,9 @@ TEST_F(CteEditorEnderecosTest, PickupPlaceFollowsItsBoxAndItsCepAlwaysAsksThePos
     setWebService(false);
     const auto pickup = [](Editor& ed) {
         QStringList out;
-        for (const char* f : {"RETIRADA_CNPJ", "RETIRADA_RAZAO_SOCIAL", "RETIRADA_ENDERECO", "RETIRADA_NUMERO",
-                              "RETIRADA_BAIRRO", "RETIRADA_CIDADE", "RETIRADA_UF", "RETIRADA_CEP",
-                              "RETIRADA_CIDADE_COD_IBGE"})
+        for (const char* f :
+             {"RETIRADA_CNPJ", "RETIRADA_RAZAO_SOCIAL", "RETIRADA_ENDERECO", "RETIRADA_NUMERO", "RETIRADA_BAIRRO",
+              "RETIRADA_CIDADE", "RETIRADA_UF", "RETIRADA_CEP", "RETIRADA_CIDADE_COD_IBGE"})
             out << field(ed, f).asString();
         return out.join(u'|');
     };
@@ -586,9 +584,9 @@ TEST_F(CteEditorEnderecosTest, PickupPlaceFollowsItsBoxAndItsCepAlwaysAsksThePos
         click(ed.chkRetiradaDiferente);
         EXPECT_EQ(field(ed, "RETIRADA_DIFERENTE").asInteger(), 0);
         EXPECT_EQ(pickup(ed), QStringLiteral("|||||||79002-100|5002704"));
-        for (ui::DBEdit* e : {ed.edtRetiradaCnpj, ed.edtRetiradaRazaoSocial, ed.edtRetiradaEndereco,
-                              ed.edtRetiradaNumero, ed.edtRetiradaBairro, ed.edtRetiradaCidade, ed.edtRetiradaUf,
-                              ed.EdtRetiradaCEP}) {
+        for (ui::DBEdit* e :
+             {ed.edtRetiradaCnpj, ed.edtRetiradaRazaoSocial, ed.edtRetiradaEndereco, ed.edtRetiradaNumero,
+              ed.edtRetiradaBairro, ed.edtRetiradaCidade, ed.edtRetiradaUf, ed.EdtRetiradaCEP}) {
             SCOPED_TRACE(e->objectName().toStdString());
             EXPECT_TRUE(e->readOnly());
             EXPECT_EQ(e->color(), colour("clMenu"));

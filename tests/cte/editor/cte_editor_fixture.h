@@ -4,10 +4,20 @@
 #include "cte/editor/tf_cte_detalhe.h"
 #include "tests/cte/cte_fixture.h"
 #include <functional>
+#include <utility>
 
 class CteEditorTest : public CteTest {
 public:
     static void SetUpTestSuite();
+    // The editor's shared rows, then true the first time a suite asks: its own rows are laid once per
+    // executable (every suite of it works on one database).
+    template <class Suite>
+    static bool firstSetUp()
+    {
+        SetUpTestSuite();
+        static bool done = false;
+        return !std::exchange(done, true);
+    }
 
 protected:
     using Action = std::function<void(cte::TF_CteDetalhe&)>;

@@ -5,13 +5,13 @@
 #include "cte/editor/tf_info_pag_prazo_cte.h"
 #include "cte/editor/tf_pagamento_frete_cte_detalhe.h"
 #include "frame/search/tf_pesquisa_global.h"
-#include "platform/ui/db_grid.h"
 #include "platform/db/decimal.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/label.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
@@ -43,11 +43,8 @@ class CteEditorFreightPaymentTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorFreightPaymentTest>())
             return;
-        ready = true;
         tests::execSql(QStringLiteral("INSERT INTO talmo_fin.banco (codigo_banco, nome_banco) VALUES "
                                       "(901, 'BANCO DO TESTE'), (902, 'OUTRO BANCO') ON CONFLICT DO NOTHING;"
                                       "INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, "
@@ -149,7 +146,9 @@ TEST_F(CteEditorFreightPaymentTest, BeforePostChecksTheAccountTheIpefAndTheContr
         {"a PIX key alone", {{"CHAVE_PIX", "pix@transporte.com.br"}}, kIpef},
         {"IPEF and PIX, no bank", {{"CNPJ_EPEF", kCnpjIpef}, {"CHAVE_PIX", "pix@transporte.com.br"}}, {}},
         {"IPEF without PIX", {{"CNPJ_EPEF", kCnpjIpef}}, kPix},
-        {"bank, branch and IPEF", {{"CODIGO_BANCO", kBanco}, {"AGENCIA", "0001"}, {"CNPJ_EPEF", kCnpjIpef}}, kBancoIpef},
+        {"bank, branch and IPEF",
+         {{"CODIGO_BANCO", kBanco}, {"AGENCIA", "0001"}, {"CNPJ_EPEF", kCnpjIpef}},
+         kBancoIpef},
         {"an invalid CNPJ",
          {{"CNPJ_EPEF", "11222333000182"}, {"CHAVE_PIX", "pix"}},
          QStringLiteral("CNPJ Inválido. Por favor, verifique!")},
@@ -165,7 +164,9 @@ TEST_F(CteEditorFreightPaymentTest, BeforePostChecksTheAccountTheIpefAndTheContr
         {"no type",
          {{"TIPO_PAGAMENTO", QVariant()}},
          QStringLiteral("É necessário informar o Tipo do Pagamento. Por favor, verifique!")},
-        {"bank and branch, the CNPJ's mask alone", {{"CODIGO_BANCO", kBanco}, {"AGENCIA", "0001"}, {"CNPJ_EPEF", "../-"}}, {}},
+        {"bank and branch, the CNPJ's mask alone",
+         {{"CODIGO_BANCO", kBanco}, {"AGENCIA", "0001"}, {"CNPJ_EPEF", "../-"}},
+         {}},
     };
     auto w = openRegister();
     altera(*w, 9851, [&](cte::TF_CteDetalhe& ed) {
@@ -214,7 +215,12 @@ TEST_F(CteEditorFreightPaymentTest, TheWindowClosesOnlyWhenTheSumsAgreeToTheCent
         {"cash without instalments", 0, "1000.00", "0", {"600.00", "400.00"}, {}, {}},
         {"instalments 800.00 and advance 200.00", 1, "1000.00", "200.00", {"1000.00"}, {"500.00", "300.00"}, {}},
         {"instalments 799.99 and advance 200.00", 1, "1000.00", "200.00", {"1000.00"}, {"500.00", "299.99"}, {}},
-        {"instalments 799.98 and advance 200.00", 1, "1000.00", "200.00", {"1000.00"}, {"500.00", "299.98"},
+        {"instalments 799.98 and advance 200.00",
+         1,
+         "1000.00",
+         "200.00",
+         {"1000.00"},
+         {"500.00", "299.98"},
          kSomaParcelas},
         {"instalments without any", 1, "1000.00", "200.00", {"1000.00"}, {}, kUmaParcela},
     };

@@ -54,11 +54,8 @@ class CteEditorLiberacaoTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorLiberacaoTest>())
             return;
-        ready = true;
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, id_cidade, cidade, uf, cep, ativa)
 VALUES (281, 6281, 'REMETENTE LIBERACAO', 'J', 1, 'CAMPO GRANDE', 'MS', '79002-100', 1),

@@ -25,11 +25,8 @@ class CteEditorOrigemTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorOrigemTest>())
             return;
-        ready = true;
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao, codigo_tipo_reducao)
 VALUES ('00', 'TRIBUTADA INTEGRALMENTE', 1, 0) ON CONFLICT DO NOTHING;
@@ -281,15 +278,16 @@ TEST_F(CteEditorOrigemTest, EachFinalityTakesTheSourcesDataAndItsOwnNumber)
             EXPECT_EQ(ed.pcDados->activePage() == ed.tbsCteAnulacaoValores, tipo == 2);
             closeEditor(ed);
         });
-        const QString numero = value(QStringLiteral("SELECT talmo_fis.gerar_numero_cte_manual(%1, 1, 'CTe', 9522)")
-                                         .arg(fx::kEmitente1));
+        const QString numero =
+            value(QStringLiteral("SELECT talmo_fis.gerar_numero_cte_manual(%1, 1, 'CTe', 9522)").arg(fx::kEmitente1));
         EXPECT_EQ(t(header(9522, "numero_documento")), t(numero));
         EXPECT_NE(numero, QStringLiteral("777"));
         if (tipo == 1) {
             EXPECT_EQ(t(header(9522, "icms_base_calculo, icms_valor, valor_prestacao_servico_total, "
                                      "valor_prestacao_serv_receber")),
                       "0.00|0.00|45.00|44.00");
-            EXPECT_EQ(t(rows("talmo_fis.cte_servico_componente", 9522, "id_componente_transporte, valor")), "9532|45.00");
+            EXPECT_EQ(t(rows("talmo_fis.cte_servico_componente", 9522, "id_componente_transporte, valor")),
+                      "9532|45.00");
         } else {
             // (the amount to receive is the database's, from the copied components)
             EXPECT_EQ(t(header(9522, "icms_base_calculo, icms_valor, valor_prestacao_servico_total")),

@@ -140,9 +140,9 @@ TEST_F(CteEditorRotaTest, ANewRouteBecomesTheCtesWhenSavedAndMatching)
         const char* refusal;
     } cases[] = {
         {"saved between the parties' cities", 2, nullptr},
-        {"saved between other cities",
-         9703, "ATENÇÃO! A Rota Cadastrada deverá ter como Cidade Origem e Cidade Destino as cidades do Expedidor e "
-               "Recebedor, por favor verifique!"},
+        {"saved between other cities", 9703,
+         "ATENÇÃO! A Rota Cadastrada deverá ter como Cidade Origem e Cidade Destino as cidades do Expedidor e "
+         "Recebedor, por favor verifique!"},
         {"cancelled", 0, nullptr},
     };
     int id = 9720;

@@ -29,11 +29,8 @@ class CteEditorServicesTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorServicesTest>())
             return;
-        ready = true;
         // Two service items registered as transport components (the first twice), and a material that is none.
         exec(QStringLiteral(R"SQL(
 INSERT INTO talmo_mat.material (codigo_material, nome) VALUES

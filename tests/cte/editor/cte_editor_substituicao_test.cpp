@@ -28,7 +28,10 @@ const QString kAlterada = QStringLiteral("A Chave de Acesso foi alterada. Deseja
 
 class CteEditorSubstituicaoTest : public CteEditorTest {
 protected:
-    static QString quoted(const QString& s) { return s.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + s + QLatin1Char('\''); }
+    static QString quoted(const QString& s)
+    {
+        return s.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + s + QLatin1Char('\'');
+    }
     // Brings the page of an edit to the front (and its parent page).
     static void showPageOf(cte::TF_CteDetalhe& ed, ui::Control* edit)
     {
@@ -57,38 +60,75 @@ TEST_F(CteEditorSubstituicaoTest, LeavingAKeyMirrorsItAndLoadsTheSourceByTheFina
     struct Case {
         const char* name;
         int finalidade;
-        const char* campo;   // column of the edit left
-        QString entrada;     // stored before (empty: none)
-        QString nova;        // typed
-        int resposta;        // answer to the question (0: none asked)
-        const char* alvo;    // mirror column
-        QString esperado;    // mirror column afterwards (empty: null)
+        const char* campo; // column of the edit left
+        QString entrada;   // stored before (empty: none)
+        QString nova;      // typed
+        int resposta;      // answer to the question (0: none asked)
+        const char* alvo;  // mirror column
+        QString esperado;  // mirror column afterwards (empty: null)
         bool carrega;
     };
     const Case cases[] = {
-        {"complement, referenced typed", 1, "CHAVE_ACESSO_REFERENCIADO", {}, kK1, 0, "CHAVE_ACESSO_COMPLEMENTO", kK1, true},
+        {"complement, referenced typed",
+         1,
+         "CHAVE_ACESSO_REFERENCIADO",
+         {},
+         kK1,
+         0,
+         "CHAVE_ACESSO_COMPLEMENTO",
+         kK1,
+         true},
         {"complement, referenced changed, yes", 1, "CHAVE_ACESSO_REFERENCIADO", kK1, kK2, ui::mrYes,
          "CHAVE_ACESSO_COMPLEMENTO", kK2, true},
         {"complement, referenced changed, no", 1, "CHAVE_ACESSO_REFERENCIADO", kK1, kK2, ui::mrNo,
          "CHAVE_ACESSO_COMPLEMENTO", kK3, false},
         {"complement, referenced unchanged", 1, "CHAVE_ACESSO_REFERENCIADO", kK1, kK1, 0, "CHAVE_ACESSO_COMPLEMENTO",
          kK3, false},
-        {"complement, complemented typed", 1, "CHAVE_ACESSO_COMPLEMENTO", {}, kK1, 0, "CHAVE_ACESSO_REFERENCIADO", kK1,
+        {"complement, complemented typed",
+         1,
+         "CHAVE_ACESSO_COMPLEMENTO",
+         {},
+         kK1,
+         0,
+         "CHAVE_ACESSO_REFERENCIADO",
+         kK1,
          true},
         {"complement, complemented changed, yes", 1, "CHAVE_ACESSO_COMPLEMENTO", kK1, kK2, ui::mrYes,
          "CHAVE_ACESSO_REFERENCIADO", kK2, true},
-        {"substitute, referenced typed", 3, "CHAVE_ACESSO_REFERENCIADO", {}, kK1, 0, "CTESUB_CH_ACESSO_CTE_ORIGINAL",
-         kK1, true},
+        {"substitute, referenced typed",
+         3,
+         "CHAVE_ACESSO_REFERENCIADO",
+         {},
+         kK1,
+         0,
+         "CTESUB_CH_ACESSO_CTE_ORIGINAL",
+         kK1,
+         true},
         {"substitute, replaced changed, no", 3, "CTESUB_CH_ACESSO_CTE_ORIGINAL", kK1, kK2, ui::mrNo,
          "CHAVE_ACESSO_REFERENCIADO", kK3, false},
         {"substitute, replaced changed, yes", 3, "CTESUB_CH_ACESSO_CTE_ORIGINAL", kK1, kK2, ui::mrYes,
          "CHAVE_ACESSO_REFERENCIADO", kK2, true},
-        {"annulment, annulled typed", 2, "CTEANU_CH_ACESSO_ANULADA", {}, kK1, 0, "CHAVE_ACESSO_REFERENCIADO", kK1, true},
+        {"annulment, annulled typed",
+         2,
+         "CTEANU_CH_ACESSO_ANULADA",
+         {},
+         kK1,
+         0,
+         "CHAVE_ACESSO_REFERENCIADO",
+         kK1,
+         true},
         {"annulment, annulled changed: no question", 2, "CTEANU_CH_ACESSO_ANULADA", kK1, kK2, 0,
          "CHAVE_ACESSO_REFERENCIADO", kK2, true},
         {"annulment, annulled unchanged", 2, "CTEANU_CH_ACESSO_ANULADA", kK1, kK1, 0, "CHAVE_ACESSO_REFERENCIADO", kK3,
          false},
-        {"normal, referenced typed", 0, "CHAVE_ACESSO_REFERENCIADO", {}, kK1, 0, "CHAVE_ACESSO_COMPLEMENTO", kK3,
+        {"normal, referenced typed",
+         0,
+         "CHAVE_ACESSO_REFERENCIADO",
+         {},
+         kK1,
+         0,
+         "CHAVE_ACESSO_COMPLEMENTO",
+         kK3,
          false},
     };
     int id = 9400;
@@ -103,8 +143,7 @@ TEST_F(CteEditorSubstituicaoTest, LeavingAKeyMirrorsItAndLoadsTheSourceByTheFina
         altera(*w, id, [&](cte::TF_CteDetalhe& ed) {
             ui::Control* edit = QLatin1String(c.campo) == QLatin1String("CHAVE_ACESSO_REFERENCIADO")
                                     ? static_cast<ui::Control*>(ed.dbeChaveAcessoReferenciada)
-                                : QLatin1String(c.campo) == QLatin1String("CHAVE_ACESSO_COMPLEMENTO")
-                                    ? ed.DBEdit100
+                                : QLatin1String(c.campo) == QLatin1String("CHAVE_ACESSO_COMPLEMENTO") ? ed.DBEdit100
                                 : QLatin1String(c.campo) == QLatin1String("CTEANU_CH_ACESSO_ANULADA")
                                     ? ed.dbeChaveAcessoAnulado
                                     : ed.dbeChaveAcessoSubstituido;
@@ -162,7 +201,8 @@ TEST_F(CteEditorSubstituicaoTest, EnteringTwoKeysWithoutChangingEitherLoadsNothi
 
 TEST_F(CteEditorSubstituicaoTest, TheTakersOptionsStoreTheirFlagsAndClearWhatBelongsToAnOptionTurnedOff)
 {
-    addCte(9461, {{QStringLiteral("tipo_cte"), QStringLiteral("3")}, {QStringLiteral("id_categoria_cte"), QStringLiteral("904")}});
+    addCte(9461, {{QStringLiteral("tipo_cte"), QStringLiteral("3")},
+                  {QStringLiteral("id_categoria_cte"), QStringLiteral("904")}});
     auto w = openRegister();
     altera(*w, 9461, [&](cte::TF_CteDetalhe& ed) {
         selectPage(ed.tbsCteNormal);
@@ -280,16 +320,31 @@ TEST_F(CteEditorSubstituicaoTest, TheShowTakesTheStoredOptionsAndKeepsTheirColum
           {QStringLiteral("ctesub_inf_nfe_cte_tomador"), QStringLiteral("1")},
           {QStringLiteral("ctesub_cnpj"), QStringLiteral("'11222333000181'")},
           {QStringLiteral("ctesub_numero_documento"), QStringLiteral("'778'")}},
-         true, false, false, false, true, "CTESUB_NUMERO_DOCUMENTO"},
+         true,
+         false,
+         false,
+         false,
+         true,
+         "CTESUB_NUMERO_DOCUMENTO"},
         {"NF-e key",
          {{QStringLiteral("ctesub_contribuinte"), QStringLiteral("1")},
           {QStringLiteral("ctesub_chv_nfe_emitido_tomador"), QStringLiteral("1")},
           {QStringLiteral("ctesub_ch_acesso_nfe"), quoted(kK2)}},
-         true, false, false, true, false, "CTESUB_CH_ACESSO_NFE"},
+         true,
+         false,
+         false,
+         true,
+         false,
+         "CTESUB_CH_ACESSO_NFE"},
         {"non-contributor",
          {{QStringLiteral("ctesub_nao_contribuinte"), QStringLiteral("1")},
           {QStringLiteral("ctesub_ch_acesso_anulacao"), quoted(kK3)}},
-         false, true, false, false, false, "CTESUB_CH_ACESSO_ANULACAO"},
+         false,
+         true,
+         false,
+         false,
+         false,
+         "CTESUB_CH_ACESSO_ANULACAO"},
     };
     int id = 9480;
     for (const Case& c : cases) {
@@ -327,8 +382,9 @@ TEST_F(CteEditorSubstituicaoTest, TheReleaseCheckRefusesAnOptionLeftEmptyAndPass
         selectPage(ed.tbsCteSubstituicao);
         click(ed.rdbTomadorContribuinte);
         // the CT-e and NF-e options without their key, focus on the key
-        for (auto [option, edit, text] : {std::tuple{ed.rdbChaveAcessoCteTomador, ed.dbeChaveAcessoCteEmitidoTomador, cteVazia},
-                                          std::tuple{ed.rdbChaveAcessoNfeTomador, ed.dbeChaveAcessoNfeEmitidoTomador, nfeVazia}}) {
+        for (auto [option, edit, text] :
+             {std::tuple{ed.rdbChaveAcessoCteTomador, ed.dbeChaveAcessoCteEmitidoTomador, cteVazia},
+              std::tuple{ed.rdbChaveAcessoNfeTomador, ed.dbeChaveAcessoNfeEmitidoTomador, nfeVazia}}) {
             SCOPED_TRACE(option->name().toStdString());
             click(option);
             focus(ed.dbeChaveAcessoSubstituido);
@@ -390,7 +446,8 @@ TEST_F(CteEditorSubstituicaoTest, PictureOfTheSubstitutionPageWithTheInformation
     const QString kept = qEnvironmentVariable("CTE_TEST_PICTURES");
     if (!kept.isEmpty())
         QDir().mkpath(kept);
-    const QString png = QDir(kept.isEmpty() ? pasta.path() : kept).filePath(QStringLiteral("cte_editor_substituicao.png"));
+    const QString png =
+        QDir(kept.isEmpty() ? pasta.path() : kept).filePath(QStringLiteral("cte_editor_substituicao.png"));
     auto w = openRegister();
     altera(*w, 9499, [&](cte::TF_CteDetalhe& ed) {
         selectPage(ed.tbsCteNormal);

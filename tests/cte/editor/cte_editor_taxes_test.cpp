@@ -29,11 +29,8 @@ class CteEditorTaxesTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorTaxesTest>())
             return;
-        ready = true;
         // Parameters of the first emitter to RJ: a general one with an SP start-state row, one of category
         // 901 without.
         tests::execSql(QStringLiteral(R"SQL(

@@ -39,11 +39,8 @@ class CteVehicleDialogsTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteVehicleDialogsTest>())
             return;
-        ready = true;
         exec(QStringLiteral(R"SQL(
 INSERT INTO talmo_fro.proprietario (codigo_proprietario, tipo_proprietario, cnpj_cpf, inscricao_estadual, descricao, uf)
 VALUES (92, 'J', '22.333.444/0001-90', '123456', 'TRANSPORTES DONO', 'SP'),

@@ -15,11 +15,8 @@ class CteEditorVehiclesTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteEditorVehiclesTest>())
             return;
-        ready = true;
         exec(QStringLiteral(R"SQL(
 INSERT INTO talmo_fro.proprietario (codigo_proprietario, tipo_proprietario, cnpj_cpf, descricao, uf)
 VALUES (91, 'J', '22.333.444/0001-90', 'DONO TESTE', 'SP');

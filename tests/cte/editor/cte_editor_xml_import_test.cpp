@@ -61,7 +61,10 @@ QByteArray nfe(const QString& modelo, const QString& numero, const QString& chav
         .toUtf8();
 }
 
-QByteArray nfeDe(int serie, qint64 numero) { return nfe(QStringLiteral("55"), QString::number(numero), chave(serie, numero)); }
+QByteArray nfeDe(int serie, qint64 numero)
+{
+    return nfe(QStringLiteral("55"), QString::number(numero), chave(serie, numero));
+}
 
 class CteEditorXmlImportTest : public CteEditorTest {
 protected:
@@ -161,7 +164,7 @@ TEST_F(CteEditorXmlImportTest, FoldersGiveTheirKeysAndTheDivergencesAsATable)
         QMap<QString, QByteArray> files; // relative path -> content
         Run run;                         // caminho: the case's folder
         QString tipoCte = QStringLiteral("0");
-        QString storedBefore;            // a key of the edited CTe (series 6, number 2), "2|55"
+        QString storedBefore; // a key of the edited CTe (series 6, number 2), "2|55"
         QString expected;
         QStringList memo;
     };
@@ -175,7 +178,13 @@ TEST_F(CteEditorXmlImportTest, FoldersGiveTheirKeysAndTheDivergencesAsATable)
          {},
          {QStringLiteral("As notas Fiscais abaixo não foram encontradas. Por favor verifique!"),
           QStringLiteral("00000001;"), QStringLiteral("00000002;"), QStringLiteral("00000003;")}},
-        {"range unticked", {{"a.xml", nfeDe(3, 5)}, {"b.xml", nfeDe(3, 700)}}, {{}, false, 0, 0}, "0", {}, "5|55,700|55", {}},
+        {"range unticked",
+         {{"a.xml", nfeDe(3, 5)}, {"b.xml", nfeDe(3, 700)}},
+         {{}, false, 0, 0},
+         "0",
+         {},
+         "5|55,700|55",
+         {}},
         {"keys on a typing, a cancelled and a situation-less CTe",
          {{"1.xml", nfeDe(4, 1)}, {"2.xml", nfeDe(4, 2)}, {"3.xml", nfeDe(4, 3)}, {"4.xml", nfeDe(4, 4)}},
          {{}, true, 1, 4},
@@ -215,7 +224,8 @@ TEST_F(CteEditorXmlImportTest, FoldersGiveTheirKeysAndTheDivergencesAsATable)
          "0",
          {},
          "6|55",
-         {kNaoImportados, QStringLiteral("curta.xml;"), QStringLiteral("semchave.xml;"), QStringLiteral("semmod.xml;")}},
+         {kNaoImportados, QStringLiteral("curta.xml;"), QStringLiteral("semchave.xml;"),
+          QStringLiteral("semmod.xml;")}},
         {"upper case in a sub-folder, a folder named x.xml and a link loop",
          {{"sub/NOTA.XML", nfeDe(11, 1)}, {"x.xml/n2.xml", nfeDe(11, 2)}, {"leia.txt", nfeDe(11, 3)}},
          {{}, false, 0, 0},
@@ -279,11 +289,14 @@ TEST_F(CteEditorXmlImportTest, TheWindowRefusesBadRangesAndFoldersWithoutFiles)
     };
     const std::vector<Case> cases{
         {"initial 0", {vazia, true, 0, 5}, QStringLiteral("O número inicial deverá ser maior que zero!")},
-        {"initial above final", {vazia, true, 6, 5}, QStringLiteral("O número inicial não pode ser maior que o final!")},
+        {"initial above final",
+         {vazia, true, 6, 5},
+         QStringLiteral("O número inicial não pode ser maior que o final!")},
         {"range too wide",
          {vazia, true, 1, 10001},
          QStringLiteral("O intervalo de notas não pode ter mais de 10.000 números!")},
-        {"missing folder", {vazia + QStringLiteral("/nao-existe"), true, 1, 10000},
+        {"missing folder",
+         {vazia + QStringLiteral("/nao-existe"), true, 1, 10000},
          QStringLiteral("O caminho informado não é válido!")},
         {"no XML file",
          {QStringLiteral("  ") + vazia + u' ', false, 0, 0},
@@ -356,8 +369,8 @@ TEST_F(CteEditorXmlImportTest, TheDivergenceWindowPicture)
     auto w = openRegister();
     altera(*w, 9970, [&](cte::TF_CteDetalhe& ed) {
         const Result r = importa(ed, {folder, true, 1, 4}, false);
-        EXPECT_EQ(r.memo, (QStringList{kNaoEncontradas, QStringLiteral("1;"), QStringLiteral("3;"),
-                                       QStringLiteral("4;")}));
+        EXPECT_EQ(r.memo,
+                  (QStringList{kNaoEncontradas, QStringLiteral("1;"), QStringLiteral("3;"), QStringLiteral("4;")}));
         closeEditor(ed);
     });
     EXPECT_TRUE(QFile::exists(picture));

@@ -18,11 +18,8 @@ class CteSaveChecksTest : public CteEditorTest {
 public:
     static void SetUpTestSuite()
     {
-        CteEditorTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
+        if (!firstSetUp<CteSaveChecksTest>())
             return;
-        ready = true;
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao, tipo_natureza)
 VALUES (5353, 'PRESTACAO DENTRO DO ESTADO', 'S', 'DE'), (6353, 'PRESTACAO FORA DO ESTADO', 'S', 'FE'),
