@@ -13,7 +13,8 @@ void installWindows()
     // The register Ex_F_Cte opens, owned by the application object.
     frame::cteRegisterCreation().install([] { return ui::Application::instance().createForm<TF_Cte>(); });
     // The copy dialog, owned by the register that opens it.
-    cteCopiarCreation().install([](ui::Form* owner) -> CteCopiarDialog* { return ui::createForm<TF_CteCopiar>(owner); });
+    cteCopiarCreation().install(
+        [](ui::Form* owner) -> CteCopiarDialog* { return ui::createForm<TF_CteCopiar>(owner); });
     // The route register the CTe editor's "Incluir Nova Rota" drives without showing it.
     rotaTransportadoraCreation().install([] { return ui::createForm<TF_RotaTransportadora>(); });
 }

@@ -96,7 +96,7 @@ QString sourceSearchSql(bool oneNumber)
     return QStringLiteral("SELECT ID_CTE \"Chave\", NUMERO_DOCUMENTO \"Número\", SERIE \"Série\", "
                           "EMITENTE_RAZAO_SOCIAL \"Emintente\" FROM TALMO_FIS.CTE "
                           "WHERE CODIGO_EMPRESA = :EMPRESA AND EMITENTE_ID_ENTIDADE = :EMITENTE")
-         + (oneNumber ? QStringLiteral(" AND NUMERO_DOCUMENTO = :NUMERO") : QString());
+           + (oneNumber ? QStringLiteral(" AND NUMERO_DOCUMENTO = :NUMERO") : QString());
 }
 
 const char* const kPartyNames[5] = {"Remetente", "Destinatário", "Expedidor", "Recebedor", "Tomador"};
@@ -198,8 +198,8 @@ TF_CteCopiar::TF_CteCopiar(ui::Form* owner)
     const auto codeRow = [&](const char* boxName, const char* caption, const char* edit, const char* button,
                              const char* text, frame::LookupEntity entity, ui::CheckBox*& b) {
         b = box(boxName, caption);
-        auto* f = new frame::LookupField(
-            pnlDestino, {QLatin1String(edit), QLatin1String(button), QLatin1String(text)}, std::move(entity));
+        auto* f = new frame::LookupField(pnlDestino, {QLatin1String(edit), QLatin1String(button), QLatin1String(text)},
+                                         std::move(entity));
         f->edit()->setKeyFilter(ui::KeyFilter::Integer);
         f->edit()->setWidth(80);
         f->label()->setWidth(330);
@@ -265,8 +265,8 @@ TF_CteCopiar::TF_CteCopiar(ui::Form* owner)
                                      "FANTASIA \"Fantasia\" FROM TALMO_VEN.V_ENTIDADE ORDER BY NOME");
         e.notFound = QString::fromUtf8(kPartyNames[p]) + QStringLiteral(" inválido ou não cadastrado.");
         ui::CheckBox* b = nullptr;
-        frame::LookupField* f = codeRow(names[p].box, names[p].caption, names[p].edit, names[p].button,
-                                        names[p].text, std::move(e), b);
+        frame::LookupField* f =
+            codeRow(names[p].box, names[p].caption, names[p].edit, names[p].button, names[p].text, std::move(e), b);
         parties_[p] = {b, f, names[p].source, kPartyNames[p]};
         f->found = [this, p] {
             if (showing_ && parties_[p].box->checked() && inactive(p))
@@ -337,10 +337,7 @@ TF_CteCopiar::~TF_CteCopiar()
 
 QVariant TF_CteCopiar::empresa() const { return Q_DadosCte->params().paramByName(QStringLiteral("EMPRESA")).value(); }
 
-QVariant TF_CteCopiar::emitente() const
-{
-    return Q_DadosCte->params().paramByName(QStringLiteral("EMITENTE")).value();
-}
+QVariant TF_CteCopiar::emitente() const { return Q_DadosCte->params().paramByName(QStringLiteral("EMITENTE")).value(); }
 
 bool TF_CteCopiar::hasSource() const { return Q_DadosCte->active() && !Q_DadosCte->isEmpty(); }
 

@@ -101,9 +101,18 @@ Controls partyControls(TF_CteDetalhe& e, int parte)
                 e.edtDestinatarioNumero,
                 e.tbsDestinatario};
     case TF_CteDetalhe::Expedidor:
-        return {e.Q_LocalEntregaEXP, e.DS_LocalEntregaEXP, e.pnlLocalEntregaEXP, e.DBLookupComboBox5,
-                e.Panel10,           e.Label12,            e.DBEdit2,            e.SpeedButton2,
-                e.btnCepExp,         e.cxDBRadioGroup2,    e.edtExpedidorCEP,    e.edtExpedidorNumero,
+        return {e.Q_LocalEntregaEXP,
+                e.DS_LocalEntregaEXP,
+                e.pnlLocalEntregaEXP,
+                e.DBLookupComboBox5,
+                e.Panel10,
+                e.Label12,
+                e.DBEdit2,
+                e.SpeedButton2,
+                e.btnCepExp,
+                e.cxDBRadioGroup2,
+                e.edtExpedidorCEP,
+                e.edtExpedidorNumero,
                 e.tbsxpedidor};
     case TF_CteDetalhe::Recebedor:
         return {e.Q_LocalEntregaREC,
@@ -336,7 +345,9 @@ namespace {
 
 void setPartyParameter(db::Dataset& list, const db::Field& id)
 {
-    static_cast<db::Query&>(list).paramByName(QStringLiteral("P_ENTIDADE")).setValue(emptyValue(id) ? 0.0 : id.asFloat());
+    static_cast<db::Query&>(list)
+        .paramByName(QStringLiteral("P_ENTIDADE"))
+        .setValue(emptyValue(id) ? 0.0 : id.asFloat());
 }
 
 } // namespace
@@ -452,13 +463,12 @@ void TF_CteDetalhe::configEditsEndereco(ui::TabSheet* tab)
     if (!kind1 && editing)
         clearColumn(col("ID_LOCAL_ENTREGA"));
     const db::Field& id = col("ID_ENTIDADE");
-    const bool cliente =
-        !emptyValue(id)
-        && frame::BuscaValorCampo(QStringLiteral("talmo_ven.relacionamento_entidade"),
-                                  QStringLiteral("id_tipo_entidade"), QStringLiteral("id_entidade"),
-                                  QStringLiteral("id_tipo_entidade = 1"), id.value())
-                   .toInt()
-               == 1;
+    const bool cliente = !emptyValue(id)
+                         && frame::BuscaValorCampo(QStringLiteral("talmo_ven.relacionamento_entidade"),
+                                                   QStringLiteral("id_tipo_entidade"), QStringLiteral("id_entidade"),
+                                                   QStringLiteral("id_tipo_entidade = 1"), id.value())
+                                    .toInt()
+                                == 1;
     const bool novoLocal = c.list->active() && !c.list->isEmpty()
                            && c.list->fieldByName(QStringLiteral("CODIGO")).asInteger() == 0 && kind1 && cliente;
     c.cepButton->setVisible(novoLocal);
@@ -523,9 +533,9 @@ void TF_CteDetalhe::pesquisaLocalPropriedade(int parte)
     };
     const db::Field& id = col("ID_ENTIDADE");
     if (emptyValue(id) || id.asFloat() <= 0) {
-        ui::messageDlg(QStringLiteral("ATENÇÃO: Informe um %1 para poder escolher o endereço!")
-                           .arg(QString::fromUtf8(a.papel)),
-                       ui::mtInformation, ui::mbOK);
+        ui::messageDlg(
+            QStringLiteral("ATENÇÃO: Informe um %1 para poder escolher o endereço!").arg(QString::fromUtf8(a.papel)),
+            ui::mtInformation, ui::mbOK);
         return;
     }
     const db::Field& tipo = col("TIPO_ENDERECO");
@@ -710,7 +720,9 @@ namespace {
 
 void takePickupAddress(db::Dataset& row, const TDadosCEP& d, bool withCep)
 {
-    const auto set = [&](const char* column, const QString& v) { row.fieldByName(QLatin1String(column)).setAsString(v); };
+    const auto set = [&](const char* column, const QString& v) {
+        row.fieldByName(QLatin1String(column)).setAsString(v);
+    };
     if (withCep)
         set("RETIRADA_CEP", d.CEP);
     set("RETIRADA_ENDERECO", d.Endereco);

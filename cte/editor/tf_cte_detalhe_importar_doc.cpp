@@ -153,8 +153,8 @@ void TF_CteDetalheImportarDoc::chkNumeroNfClick()
 
 void TF_CteDetalheImportarDoc::btnCaminhoClick()
 {
-    const QString arquivo = ui::openFile(QStringLiteral("Arquivos XML"), edtCaminho->text().trimmed(),
-                                         QStringLiteral("XML (*.xml)"));
+    const QString arquivo =
+        ui::openFile(QStringLiteral("Arquivos XML"), edtCaminho->text().trimmed(), QStringLiteral("XML (*.xml)"));
     if (arquivo.isEmpty() || !QFileInfo::exists(arquivo))
         return;
     edtCaminho->setText(QDir::toNativeSeparators(QFileInfo(arquivo).absolutePath()));
@@ -200,8 +200,8 @@ void TF_CteDetalheImportarDoc::B_GravaClick()
     ggProgresso->setProgress(0);
     lblProgresso->setCaption(QString());
     if (ListaArquivosXML.isEmpty()) {
-        ui::messageDlg(QStringLiteral("ATENÇÃO! Não foram encontrados arquivos XML no diretório \"") + edtCaminho->text()
-                           + QStringLiteral("\". Por favor verique."),
+        ui::messageDlg(QStringLiteral("ATENÇÃO! Não foram encontrados arquivos XML no diretório \"")
+                           + edtCaminho->text() + QStringLiteral("\". Por favor verique."),
                        ui::mtError, ui::mbOK);
         return;
     }
@@ -229,9 +229,8 @@ void TF_CteDetalheImportarDoc::lista(const QString& Diretorio)
 {
     // Links are never followed: a link to a folder above would make the walk endless. A folder is never a
     // file, whatever its name.
-    const QFileInfoList entradas =
-        QDir(Diretorio).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                      QDir::Name | QDir::DirsLast);
+    const QFileInfoList entradas = QDir(Diretorio).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::DirsLast);
     for (const QFileInfo& e : entradas) {
         if (e.isSymLink())
             continue;
@@ -304,8 +303,7 @@ bool TF_CteDetalheImportarDoc::insereChaveAcesso(const QString& Chave)
         q.paramByName(QStringLiteral("ID_CTE"))
             .setValue(F_CteDetalhe.F_Cte.MainTable->fieldByName(QStringLiteral("ID_CTE")).value());
         q.paramByName(QStringLiteral("NFE_CHAVE_ACESSO")).setAsString(Chave.left(44));
-        q.paramByName(QStringLiteral("MODELO_DOCUMENTO"))
-            .setAsString(TF_CteDetalhe::modeloDocumentoChaveAcesso(Chave));
+        q.paramByName(QStringLiteral("MODELO_DOCUMENTO")).setAsString(TF_CteDetalhe::modeloDocumentoChaveAcesso(Chave));
         q.execSql();
         if (s)
             s->release();
@@ -384,7 +382,8 @@ void TF_CteDetalheImportarDoc::importaArquivosXML()
             for (qint64 i = inicial(); i <= final(); ++i)
                 linhas << QStringLiteral("%1;").arg(i, 8, 10, QLatin1Char('0'));
         } else {
-            linhas << QStringLiteral("Não foram encontradas Notas Fiscais nos arquivos XML lidos. Por favor verifique!");
+            linhas << QStringLiteral(
+                "Não foram encontradas Notas Fiscais nos arquivos XML lidos. Por favor verifique!");
         }
     } else {
         if (chkNumeroNf->checked()) {

@@ -116,9 +116,10 @@ void insertRows(db::Query* list, const DetailCopy& copy, const QVariant& sourceI
         taken << (c == QLatin1String("id_seguradora") ? QStringLiteral("CASE WHEN s.id_seguradora > 0 "
                                                                        "THEN s.id_seguradora END")
                                                       : QStringLiteral("s.") + c);
-    QString sql = QStringLiteral("INSERT INTO %1 (%2, id_cte, %3) SELECT :p_novo, :p_id_cte, %4 FROM %1 s "
-                                 "WHERE s.%2 = :p_chave")
-                      .arg(QLatin1String(copy.table), QLatin1String(copy.key), columns, taken.join(QStringLiteral(", ")));
+    QString sql =
+        QStringLiteral("INSERT INTO %1 (%2, id_cte, %3) SELECT :p_novo, :p_id_cte, %4 FROM %1 s "
+                       "WHERE s.%2 = :p_chave")
+            .arg(QLatin1String(copy.table), QLatin1String(copy.key), columns, taken.join(QStringLiteral(", ")));
     if (copy.skipEqual) {
         QStringList same;
         for (int i = 0; i < copy.columns.size(); ++i)
@@ -137,37 +138,53 @@ void insertRows(db::Query* list, const DetailCopy& copy, const QVariant& sourceI
     }
 }
 
-const DetailCopy kServicos{"talmo_fis.cte_servico_componente", "id_cte_servico", "talmo_fis.sq_cte_servico_componente",
+const DetailCopy kServicos{"talmo_fis.cte_servico_componente",
+                           "id_cte_servico",
+                           "talmo_fis.sq_cte_servico_componente",
                            {QStringLiteral("id_componente_transporte"), QStringLiteral("valor")}};
-const DetailCopy kCarga{"talmo_fis.cte_carga",
-                        "id_cte_carga",
-                        "talmo_fis.sq_cte_carga",
-                        {QStringLiteral("codigo_unidade_medida"), QStringLiteral("quantidade"),
-                         QStringLiteral("tipo_medida")}};
+const DetailCopy kCarga{
+    "talmo_fis.cte_carga",
+    "id_cte_carga",
+    "talmo_fis.sq_cte_carga",
+    {QStringLiteral("codigo_unidade_medida"), QStringLiteral("quantidade"), QStringLiteral("tipo_medida")}};
 const DetailCopy kNFe{"talmo_fis.cte_documento",
                       "id_cte_documento",
                       "talmo_fis.sq_cte_documento",
-                      {QStringLiteral("nfe_chave_acesso"), QStringLiteral("nfe_pin"), QStringLiteral("modelo_documento"),
-                       QStringLiteral("inscricao_estadual"), QStringLiteral("cnpj")}};
+                      {QStringLiteral("nfe_chave_acesso"), QStringLiteral("nfe_pin"),
+                       QStringLiteral("modelo_documento"), QStringLiteral("inscricao_estadual"),
+                       QStringLiteral("cnpj")}};
 // a document without key with every column it stores
-const DetailCopy kNotaFiscal{
-    "talmo_fis.cte_documento",
-    "id_cte_documento",
-    "talmo_fis.sq_cte_documento",
-    {QStringLiteral("nfe_chave_acesso"),    QStringLiteral("nfe_pin"),
-     QStringLiteral("modelo_documento"),    QStringLiteral("serie"),
-     QStringLiteral("numero"),              QStringLiteral("data_emissao"),
-     QStringLiteral("codigo_natureza_operacao"), QStringLiteral("base_calculo_icms"),
-     QStringLiteral("aliquota_icms"),       QStringLiteral("valor_icms"),
-     QStringLiteral("base_calculo_icms_st"), QStringLiteral("aliquota_icms_st"),
-     QStringLiteral("valor_icms_st"),       QStringLiteral("valor_total_produtos"),
-     QStringLiteral("valor_total"),         QStringLiteral("retirada_diferente"),
-     QStringLiteral("retirada_cnpj"),       QStringLiteral("retirada_razao_social"),
-     QStringLiteral("retirada_endereco"),   QStringLiteral("retirada_numero"),
-     QStringLiteral("retirada_bairro"),     QStringLiteral("retirada_cidade"),
-     QStringLiteral("retirada_uf"),         QStringLiteral("retirada_cidade_cod_ibge"),
-     QStringLiteral("retirada_cep"),        QStringLiteral("inscricao_estadual"),
-     QStringLiteral("cnpj"),                QStringLiteral("data_previsao_entrega")}};
+const DetailCopy kNotaFiscal{"talmo_fis.cte_documento",
+                             "id_cte_documento",
+                             "talmo_fis.sq_cte_documento",
+                             {QStringLiteral("nfe_chave_acesso"),
+                              QStringLiteral("nfe_pin"),
+                              QStringLiteral("modelo_documento"),
+                              QStringLiteral("serie"),
+                              QStringLiteral("numero"),
+                              QStringLiteral("data_emissao"),
+                              QStringLiteral("codigo_natureza_operacao"),
+                              QStringLiteral("base_calculo_icms"),
+                              QStringLiteral("aliquota_icms"),
+                              QStringLiteral("valor_icms"),
+                              QStringLiteral("base_calculo_icms_st"),
+                              QStringLiteral("aliquota_icms_st"),
+                              QStringLiteral("valor_icms_st"),
+                              QStringLiteral("valor_total_produtos"),
+                              QStringLiteral("valor_total"),
+                              QStringLiteral("retirada_diferente"),
+                              QStringLiteral("retirada_cnpj"),
+                              QStringLiteral("retirada_razao_social"),
+                              QStringLiteral("retirada_endereco"),
+                              QStringLiteral("retirada_numero"),
+                              QStringLiteral("retirada_bairro"),
+                              QStringLiteral("retirada_cidade"),
+                              QStringLiteral("retirada_uf"),
+                              QStringLiteral("retirada_cidade_cod_ibge"),
+                              QStringLiteral("retirada_cep"),
+                              QStringLiteral("inscricao_estadual"),
+                              QStringLiteral("cnpj"),
+                              QStringLiteral("data_previsao_entrega")}};
 const DetailCopy kSeguro{"talmo_fis.cte_seguro",
                          "id_cte_seguro",
                          "talmo_fis.SQ_CTE_SEGURO",
@@ -175,16 +192,15 @@ const DetailCopy kSeguro{"talmo_fis.cte_seguro",
                           QStringLiteral("numero_apolice"), QStringLiteral("numero_averbacao"),
                           QStringLiteral("valor_carga"), QStringLiteral("id_seguradora")},
                          true};
-const DetailCopy kVeiculo{
-    "talmo_fis.cte_veiculo",
-    "id_cte_veiculo",
-    "talmo_fis.sq_cte_veiculo",
-    {QStringLiteral("codigo_equipamento"), QStringLiteral("placa_veiculo"), QStringLiteral("uf"),
-     QStringLiteral("renavam"), QStringLiteral("tara_kg"), QStringLiteral("capacidade_kg"),
-     QStringLiteral("capacidade_m3"), QStringLiteral("tipo_propriedade_veiculo"), QStringLiteral("tipo_proprietario"),
-     QStringLiteral("cnpj_cpf_proprietario"), QStringLiteral("rntrc_proprietario"),
-     QStringLiteral("razao_social_proprietario"), QStringLiteral("inscricao_proprietario"),
-     QStringLiteral("uf_proprietario")}};
+const DetailCopy kVeiculo{"talmo_fis.cte_veiculo",
+                          "id_cte_veiculo",
+                          "talmo_fis.sq_cte_veiculo",
+                          {QStringLiteral("codigo_equipamento"), QStringLiteral("placa_veiculo"), QStringLiteral("uf"),
+                           QStringLiteral("renavam"), QStringLiteral("tara_kg"), QStringLiteral("capacidade_kg"),
+                           QStringLiteral("capacidade_m3"), QStringLiteral("tipo_propriedade_veiculo"),
+                           QStringLiteral("tipo_proprietario"), QStringLiteral("cnpj_cpf_proprietario"),
+                           QStringLiteral("rntrc_proprietario"), QStringLiteral("razao_social_proprietario"),
+                           QStringLiteral("inscricao_proprietario"), QStringLiteral("uf_proprietario")}};
 const DetailCopy kMotorista{"talmo_fis.cte_motorista",
                             "id_cte_motorista",
                             "talmo_fis.sq_cte_motorista",
@@ -233,7 +249,7 @@ void TF_CteDetalhe::copyPlace(const char* kindColumn, const char* placeColumn, c
     const db::Field& property = Q_ChaveAcesso->fieldByName(QLatin1String(propertyColumn));
     if (kind.isNull() || kind.asInteger() == 0)
         return;
-    ui::DBEdit* edit = parte == Remetente       ? edtRemetenteLocalPropriedade
+    ui::DBEdit* edit = parte == Remetente      ? edtRemetenteLocalPropriedade
                        : parte == Destinatario ? edtDestinatarioLocalPropriedade
                        : parte == Expedidor    ? DBEdit2
                        : parte == Recebedor    ? edtRecebedorLocalPropriedade
@@ -277,7 +293,8 @@ void TF_CteDetalhe::dados_cte_origem(const QString& p_chave_acesso)
         warn(QStringLiteral("ATENÇÃO. Chave de Acesso não encontrada ou o CTe não esta autorizado"));
         return;
     }
-    if (field("TIPO_CTE").asInteger() == 3 && (numberAbove0(field("ID_CATEGORIA_CTE")) || !numberAbove0(source("ID_CATEGORIA_CTE"))))
+    if (field("TIPO_CTE").asInteger() == 3
+        && (numberAbove0(field("ID_CATEGORIA_CTE")) || !numberAbove0(source("ID_CATEGORIA_CTE"))))
         return;
 
     // 4-12 header, parties and places

@@ -25,8 +25,8 @@ bool emptyColumn(const db::Field& f)
 }
 
 // The seven columns of the taker's document.
-constexpr const char* kDocumentoTomador[] = {"CTESUB_CNPJ",  "CTESUB_MODELO_DOCUMENTO", "CTESUB_SERIE",
-                                             "CTESUB_SUBSERIE", "CTESUB_NUMERO_DOCUMENTO", "CTESUB_VALOR_DOCUMENTO",
+constexpr const char* kDocumentoTomador[] = {"CTESUB_CNPJ",        "CTESUB_MODELO_DOCUMENTO", "CTESUB_SERIE",
+                                             "CTESUB_SUBSERIE",    "CTESUB_NUMERO_DOCUMENTO", "CTESUB_VALOR_DOCUMENTO",
                                              "CTESUB_DATA_EMISSAO"};
 
 void openInput(ui::Control* input, bool on)
@@ -56,14 +56,14 @@ void TF_CteDetalhe::buildSubstitutionPage()
 
     // "Ct-e Anulação Valores"
     label(tbsCteAnulacaoValores, "lblChaveAcessoAnulado", "Chave Acesso CT-e a ser Anulado");
-    dbeChaveAcessoAnulado = dbEdit(tbsCteAnulacaoValores, "dbeChaveAcessoAnulado", row, "CTEANU_CH_ACESSO_ANULADA", 340);
+    dbeChaveAcessoAnulado =
+        dbEdit(tbsCteAnulacaoValores, "dbeChaveAcessoAnulado", row, "CTEANU_CH_ACESSO_ANULADA", 340);
     dbeChaveAcessoAnulado->setMaxLength(44);
     dbeChaveAcessoAnulado->onEnter = [this] { dbeChaveAcessoAnuladoEnter(); };
     dbeChaveAcessoAnulado->onExit = [this] { dbeChaveAcessoAnuladoExit(); };
     tbsCteAnulacaoValores->addSpace();
     tbsCteAnulacaoValores->newRow();
-    label(tbsCteAnulacaoValores, "lblDataDeclaraNaoICMS",
-          "Data Emissão Declaração do Tomador Não Contribuinte  ICMS");
+    label(tbsCteAnulacaoValores, "lblDataDeclaraNaoICMS", "Data Emissão Declaração do Tomador Não Contribuinte  ICMS");
     dbeDataDeclaraNaoICMS = dbDate(tbsCteAnulacaoValores, "dbeDataDeclaraNaoICMS", row, "CTEANU_DATA_DECLARA_NAO_ICMS");
     tbsCteAnulacaoValores->addSpace();
     tbsCteAnulacaoValores->newRow();
@@ -78,8 +78,8 @@ void TF_CteDetalhe::buildSubstitutionPage()
     tab->addSpace();
 
     tab->newRow();
-    rdbTomadorContribuinte =
-        new ui::RadioButton(tab, QStringLiteral("rdbTomadorContribuinte"), QStringLiteral("Tomador é Contribuinte ICMS"));
+    rdbTomadorContribuinte = new ui::RadioButton(tab, QStringLiteral("rdbTomadorContribuinte"),
+                                                 QStringLiteral("Tomador é Contribuinte ICMS"));
     tab->addSpace();
     tab->newRow();
     grpTomadorContribuinte = new ui::GroupBox(tab, QStringLiteral("grpTomadorContribuinte"));
@@ -108,8 +108,8 @@ void TF_CteDetalhe::buildSubstitutionPage()
     dbeCNPJEmitente = dbEdit(d, "dbeCNPJEmitente", row, "CTESUB_CNPJ", 140);
     dbeCNPJEmitente->onExit = [this] { dbeCNPJEmitenteExit(); };
     label(d, "lblModeloSubstiuicao", "Modelo");
-    dbeModeloSubstiuicao = codeBox(d, "dbeModeloSubstiuicao", row, "CTESUB_MODELO_DOCUMENTO", DS_ModDocu_Sub, "CODIGO",
-                                   "DESCRICAO", 220);
+    dbeModeloSubstiuicao =
+        codeBox(d, "dbeModeloSubstiuicao", row, "CTESUB_MODELO_DOCUMENTO", DS_ModDocu_Sub, "CODIGO", "DESCRICAO", 220);
     d->addSpace();
     d->newRow();
     label(d, "lblSerieTomador", "Série");
@@ -319,9 +319,9 @@ void TF_CteDetalhe::habilitaInfDocumentoTomador(bool on)
                 clearOptionColumn(column);
     }
     grpInformacaoSubstuicaoTomador->setEnabled(on);
-    for (ui::Control* input : std::initializer_list<ui::Control*>{
-             dbeCNPJEmitente, dbeModeloSubstiuicao, dbeSerieTomador, dbeSubSerieTomador, dbeNumeroTomador,
-             dbeValorTomador, dbeDataEmissaoTomador})
+    for (ui::Control* input :
+         std::initializer_list<ui::Control*>{dbeCNPJEmitente, dbeModeloSubstiuicao, dbeSerieTomador, dbeSubSerieTomador,
+                                             dbeNumeroTomador, dbeValorTomador, dbeDataEmissaoTomador})
         openInput(input, on);
 }
 
@@ -366,9 +366,10 @@ void TF_CteDetalhe::validaCTeSubstituto()
         ui::abort();
     };
     if (rdbChaveAcessoCteTomador->checked() && emptyColumn(field("CTESUB_CH_ACESSO_CTE")))
-        refuseAt(QStringLiteral("Atenção! Foi marcada a opção de Chave de CTe substituto Emitido pelo Tomador e o mesmo "
-                                "não foi preenchido! Por Favor verifique!"),
-                 dbeChaveAcessoCteEmitidoTomador);
+        refuseAt(
+            QStringLiteral("Atenção! Foi marcada a opção de Chave de CTe substituto Emitido pelo Tomador e o mesmo "
+                           "não foi preenchido! Por Favor verifique!"),
+            dbeChaveAcessoCteEmitidoTomador);
     if (rdbChaveAcessoNfeTomador->checked() && emptyColumn(field("CTESUB_CH_ACESSO_NFE")))
         refuseAt(QStringLiteral("Atenção! Foi marcada a opção de Chave de NFe Emitido pelo Tomador e o mesmo não foi "
                                 "preenchido! Por Favor verifique!"),

@@ -138,8 +138,8 @@ void TF_RotaTransportadoraDetalhe::btnCidadeDestinoClick()
 void TF_RotaTransportadoraDetalhe::edtCidadeOrigemExit()
 {
     F_RotaTransportadora.DBEditOnExit(QString(), QStringLiteral("CIDADE"), kNomeCidade, txtCidadeOrigem,
-                                      MainTable->fieldByName(QStringLiteral("CODIGO_CIDADE_ORIGEM")).value(),
-                                      QString(), QStringLiteral("CODIGO"));
+                                      MainTable->fieldByName(QStringLiteral("CODIGO_CIDADE_ORIGEM")).value(), QString(),
+                                      QStringLiteral("CODIGO"));
 }
 
 void TF_RotaTransportadoraDetalhe::edtCidadeDestinoExit()

@@ -9,8 +9,8 @@
 #include "platform/ui/abort.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/date_edit.h"
-#include "platform/ui/db_text.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/db_text.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
 #include "platform/ui/speed_button.h"
@@ -46,15 +46,15 @@ protected:
     // taker.
     static void source(int id, int numero, int categoria = kFrete, const QMap<QString, QString>& more = {})
     {
-        QMap<QString, QString> c{{QStringLiteral("numero_documento"), QString::number(numero)},
-                                 {QStringLiteral("id_categoria_cte"), QString::number(categoria)},
-                                 {QStringLiteral("remetente_id_entidade"), QString::number(fx::kRemetente)},
-                                 {QStringLiteral("remetente_razao_social"), QStringLiteral("'REMETENTE ENTIDADE'")},
-                                 {QStringLiteral("destinatario_id_entidade"), QString::number(fx::kDestinatario)},
-                                 {QStringLiteral("destinatario_razao_social"),
-                                  QStringLiteral("'DESTINATARIO ENTIDADE'")},
-                                 {QStringLiteral("tomador_id_entidade"), QString::number(fx::kTomador)},
-                                 {QStringLiteral("especie"), QStringLiteral("'CTe'")}};
+        QMap<QString, QString> c{
+            {QStringLiteral("numero_documento"), QString::number(numero)},
+            {QStringLiteral("id_categoria_cte"), QString::number(categoria)},
+            {QStringLiteral("remetente_id_entidade"), QString::number(fx::kRemetente)},
+            {QStringLiteral("remetente_razao_social"), QStringLiteral("'REMETENTE ENTIDADE'")},
+            {QStringLiteral("destinatario_id_entidade"), QString::number(fx::kDestinatario)},
+            {QStringLiteral("destinatario_razao_social"), QStringLiteral("'DESTINATARIO ENTIDADE'")},
+            {QStringLiteral("tomador_id_entidade"), QString::number(fx::kTomador)},
+            {QStringLiteral("especie"), QStringLiteral("'CTe'")}};
         for (auto it = more.begin(); it != more.end(); ++it)
             c[it.key()] = it.value();
         addCte(id, c);
@@ -97,11 +97,8 @@ TEST_F(CteCopiarTest, TheSourceIsFoundByItsNumberOrChosenAmongTwoOrRefused)
         QVariant key;
         bool refused;
     } cases[] = {
-        {"500", 9002, 9002, false},
-        {"500", 0, 9003, false}, // no choice: the source opened before stays
-        {"501", 0, 9003, false},
-        {"777", 0, QVariant(), true},
-        {"502", 0, QVariant(), true}, // another emitter's
+        {"500", 9002, 9002, false}, {"500", 0, 9003, false}, // no choice: the source opened before stays
+        {"501", 0, 9003, false},    {"777", 0, QVariant(), true}, {"502", 0, QVariant(), true}, // another emitter's
     };
     copiar(9003, [&](Dialog& d) {
         EXPECT_EQ(sourceKey(d), QVariant(9003LL));
@@ -352,16 +349,17 @@ TEST_F(CteCopiarTest, ACopyTakesTheSeriesOfTheCategoryReadLastAndTheReplacements
         });
         const QString copy = QStringLiteral("FROM talmo_fis.cte WHERE id_cte <> %1").arg(id);
         ASSERT_EQ(value(QStringLiteral("SELECT count(*) ") + copy), QStringLiteral("1"));
-        const QStringList row = value(QStringLiteral("SELECT id_cte || '|' || numero_documento || '|' || serie || '|' || "
-                                                     "especie || '|' || situacao || '|' || fechado || '|' || origem || "
-                                                     "'|' || coalesce(chave_acesso, '-') || '|' || "
-                                                     "coalesce(numero_protocolo, '-') || '|' || "
-                                                     "remetente_id_entidade || '|' || remetente_razao_social || '|' || "
-                                                     "tomador_id_entidade || '|' || tipo_cte || '|' || "
-                                                     "to_char(cteanu_data_declara_nao_icms, 'DD/MM/YYYY') || '|' || "
-                                                     "produto_predominante || '|' || (data_emissao = current_date) ")
-                                          + copy)
-                                    .split(u'|');
+        const QStringList row =
+            value(QStringLiteral("SELECT id_cte || '|' || numero_documento || '|' || serie || '|' || "
+                                 "especie || '|' || situacao || '|' || fechado || '|' || origem || "
+                                 "'|' || coalesce(chave_acesso, '-') || '|' || "
+                                 "coalesce(numero_protocolo, '-') || '|' || "
+                                 "remetente_id_entidade || '|' || remetente_razao_social || '|' || "
+                                 "tomador_id_entidade || '|' || tipo_cte || '|' || "
+                                 "to_char(cteanu_data_declara_nao_icms, 'DD/MM/YYYY') || '|' || "
+                                 "produto_predominante || '|' || (data_emissao = current_date) ")
+                  + copy)
+                .split(u'|');
         ASSERT_EQ(row.size(), 16) << row.join(u'|').toStdString();
         EXPECT_EQ(message, QStringLiteral("CTe Copiado com Sucesso! Foi Criado um novo documento com a Chave:%1, "
                                           "Série:%2, Número Documento:%3.")
@@ -395,7 +393,8 @@ TEST_F(CteCopiarTest, AFailingCopyCreatesNothingAndLeavesTheDialogAsItWas)
             d.B_Grava->click();
             ADD_FAILURE() << "the copy went through";
         } catch (const db::DatabaseError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Problemas ao Copiar CTe!\r"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Problemas ao Copiar CTe!\r")))
+                << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("não foi encontrado"))) << e.message().toStdString();
         }
         EXPECT_EQ(session->dialogs.messages(), QStringList{});
@@ -422,9 +421,8 @@ BEGIN
 END $$;
 CREATE TRIGGER tg_copia_espera AFTER INSERT ON talmo_fis.cte FOR EACH ROW EXECUTE FUNCTION public.copia_espera();
 )SQL"));
-    const auto dropTrigger = qScopeGuard([] {
-        tests::execSql(QStringLiteral("DROP TRIGGER IF EXISTS tg_copia_espera ON talmo_fis.cte"));
-    });
+    const auto dropTrigger =
+        qScopeGuard([] { tests::execSql(QStringLiteral("DROP TRIGGER IF EXISTS tg_copia_espera ON talmo_fis.cte")); });
     db::Connection control(tests::conninfo());
     control.exec(QStringLiteral("SELECT pg_advisory_lock(4711)"));
 
@@ -459,9 +457,8 @@ CREATE TRIGGER tg_copia_espera AFTER INSERT ON talmo_fis.cte FOR EACH ROW EXECUT
         drawn = second.exec(QStringLiteral("SELECT talmo_fis.gerar_numero_cte(%1, 1, 'CTe')").arg(fx::kEmitente1))
                     .value(0, 0)
                     .toLongLong();
-        copiesSeen = second.exec(QStringLiteral("SELECT count(*) FROM talmo_fis.cte WHERE id_cte <> 9301"))
-                         .value(0, 0)
-                         .toInt();
+        copiesSeen =
+            second.exec(QStringLiteral("SELECT count(*) FROM talmo_fis.cte WHERE id_cte <> 9301")).value(0, 0).toInt();
         release.join();
     });
     const auto joinOther = qScopeGuard([&] {

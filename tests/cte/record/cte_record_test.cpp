@@ -145,8 +145,9 @@ TEST_F(CteRecordTest, AModifyKeepsOriginClosingSpeciesAndPisCofinsAndStoresDepar
 {
     // the server computes PIS and COFINS from the total and the rates (100.00, 1.65 and 7.60 %), whatever the
     // editor's row holds
-    exec(QStringLiteral("INSERT INTO talmo_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, "
-                        "codigo_tipo_tributacao, operacao) VALUES ('01', 'TRIBUTAVEL', 1, 'S') ON CONFLICT DO NOTHING"));
+    exec(
+        QStringLiteral("INSERT INTO talmo_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, "
+                       "codigo_tipo_tributacao, operacao) VALUES ('01', 'TRIBUTAVEL', 1, 'S') ON CONFLICT DO NOTHING"));
     addCte(9501, {{QStringLiteral("origem"), QStringLiteral("'V'")},
                   {QStringLiteral("valor_prestacao_servico_total"), QStringLiteral("100")},
                   {QStringLiteral("situacao_tributaria_pis_cofins"), QStringLiteral("'01'")},
