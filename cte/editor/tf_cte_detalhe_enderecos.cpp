@@ -52,6 +52,34 @@ const AddressParty kParty[5] = {
      "Tomador", "TOMADOR_ID_PROPRIEDADE_RURAL"},
 };
 
+// The handlers each party's controls run, in the order of the parties.
+struct AddressHandlers {
+    void (TF_CteDetalhe::*beforeOpen)(db::Dataset&);
+    void (TF_CteDetalhe::*closeUp)();
+    void (TF_CteDetalhe::*placeExit)();
+    void (TF_CteDetalhe::*placeSearch)();
+    void (TF_CteDetalhe::*kindChange)();
+    void (TF_CteDetalhe::*cepClick)();
+    void (TF_CteDetalhe::*cepExit)();
+};
+
+using E = TF_CteDetalhe;
+const AddressHandlers kHandlers[5] = {
+    {&E::Q_LocalEntregaREMBeforeOpen, &E::DBLookupComboBox1CloseUp, &E::edtRemetenteLocalPropriedadeExit,
+     &E::btnPesquisaRemetenteLocalPropriedadeClick, &E::rdgRemetenteEndTipoPropertiesChange, &E::btnCEPClick,
+     &E::edtRemetenteCepExit},
+    {&E::Q_LocalEntregaDESTBeforeOpen, &E::DBLookupComboBox2CloseUp, &E::edtDestinatarioLocalPropriedadeExit,
+     &E::btnPesquisaDestinatarioLocalPropriedadeClick, &E::rdgDestinatarioEndTipoPropertiesChange, &E::btnCepDestClick,
+     &E::edtDestinatarioCepExit},
+    {&E::Q_LocalEntregaEXPBeforeOpen, &E::DBLookupComboBox5CloseUp, &E::DBEdit2Exit, &E::SpeedButton2Click,
+     &E::rdgExpedidorEndTipoPropertiesChange, &E::btnCepExpClick, &E::edtExpedidorCEPExit},
+    {&E::Q_LocalEntregaRECBeforeOpen, &E::DBLookupComboBox4CloseUp, &E::edtRecebedorLocalPropriedadeExit,
+     &E::SpeedButton1Click, &E::rdgRecebedorEndTipoPropertiesChange, &E::btnCepRecClick, &E::edtRecebedorCEPExit},
+    {&E::Q_LocalEntregaTOMBeforeOpen, &E::DBLookupComboBox3CloseUp, &E::edtTomadorLocalPropriedadeExit,
+     &E::btnPesquisaTomadorLocalPropriedadeClick, &E::rdgTomadorEndTipoPropertiesChange, &E::btnCepTomClick,
+     &E::edtTomadorCepExit},
+};
+
 // The controls of one party, as references to the editor's members.
 struct Controls {
     db::Query*& list;
@@ -224,15 +252,8 @@ void TF_CteDetalhe::buildAddressKindPanels(ui::Container* box, int parte, ui::DB
 
     c.list = add(new db::Query(QStringLiteral("Q_LocalEntrega") + QLatin1String(a.list)));
     c.list->setSql(deliveryPlacesSql());
-    c.list->beforeOpen = [this, parte](db::Dataset& ds) {
-        switch (parte) {
-        case Remetente: Q_LocalEntregaREMBeforeOpen(ds); break;
-        case Destinatario: Q_LocalEntregaDESTBeforeOpen(ds); break;
-        case Expedidor: Q_LocalEntregaEXPBeforeOpen(ds); break;
-        case Recebedor: Q_LocalEntregaRECBeforeOpen(ds); break;
-        default: Q_LocalEntregaTOMBeforeOpen(ds); break;
-        }
-    };
+    const AddressHandlers& h = kHandlers[parte];
+    c.list->beforeOpen = [this, on = h.beforeOpen](db::Dataset& ds) { (this->*on)(ds); };
     c.list->afterOpen = [this](db::Dataset& ds) { Q_LocalEntregaTOMAfterOpen(ds); };
     c.source = add(new db::DataSource(QStringLiteral("DS_LocalEntrega") + QLatin1String(a.list), c.list));
 
@@ -244,15 +265,7 @@ void TF_CteDetalhe::buildAddressKindPanels(ui::Container* box, int parte, ui::DB
     // the city shows in the edit
     c.combo = codeBox(c.delivery, a.combo, row, (QByteArray(a.prefix) + "ID_LOCAL_ENTREGA").constData(), c.source,
                       "CODIGO", "CIDADE;CODIGO", 240);
-    c.combo->onCloseUp = [this, parte] {
-        switch (parte) {
-        case Remetente: DBLookupComboBox1CloseUp(); break;
-        case Destinatario: DBLookupComboBox2CloseUp(); break;
-        case Tomador: DBLookupComboBox3CloseUp(); break;
-        case Recebedor: DBLookupComboBox4CloseUp(); break;
-        default: DBLookupComboBox5CloseUp(); break;
-        }
-    };
+    c.combo->onCloseUp = [this, on = h.closeUp] { (this->*on)(); };
 
     c.place = new ui::Panel(box, QLatin1String(a.placePanel));
     c.place->setFlow(ui::Flow::Horizontal);
@@ -267,37 +280,14 @@ void TF_CteDetalhe::buildAddressKindPanels(ui::Container* box, int parte, ui::DB
     c.search->setHint(QStringLiteral("Pesquisar"));
     c.place->setVisible(false);
 
-    c.edit->onExit = [this, parte] {
-        switch (parte) {
-        case Remetente: edtRemetenteLocalPropriedadeExit(); break;
-        case Destinatario: edtDestinatarioLocalPropriedadeExit(); break;
-        case Expedidor: DBEdit2Exit(); break;
-        case Recebedor: edtRecebedorLocalPropriedadeExit(); break;
-        default: edtTomadorLocalPropriedadeExit(); break;
-        }
-    };
-    c.search->onClick = [this, parte] {
-        switch (parte) {
-        case Remetente: btnPesquisaRemetenteLocalPropriedadeClick(); break;
-        case Destinatario: btnPesquisaDestinatarioLocalPropriedadeClick(); break;
-        case Expedidor: SpeedButton2Click(); break;
-        case Recebedor: SpeedButton1Click(); break;
-        default: btnPesquisaTomadorLocalPropriedadeClick(); break;
-        }
-    };
+    c.edit->onExit = [this, on = h.placeExit] { (this->*on)(); };
+    c.search->onClick = [this, on = h.placeSearch] { (this->*on)(); };
     ui::SpeedButton* search = c.search;
     c.edit->onKeyDown = [this, search](int& key, ui::ShiftState) { F_Cte.ApertaF3(key, search); };
 
-    switch (parte) {
-    case Remetente: kind->onChange = [this] { rdgRemetenteEndTipoPropertiesChange(); }; break;
-    case Destinatario: kind->onChange = [this] { rdgDestinatarioEndTipoPropertiesChange(); }; break;
-    case Expedidor: kind->onChange = [this] { rdgExpedidorEndTipoPropertiesChange(); }; break;
-    case Recebedor: kind->onChange = [this] { rdgRecebedorEndTipoPropertiesChange(); }; break;
-    default:
+    if (parte == Tomador)
         kind->onClick = [this] { rdgTomadorEndTipoClick(); };
-        kind->onChange = [this] { rdgTomadorEndTipoPropertiesChange(); };
-        break;
-    }
+    kind->onChange = [this, on = h.kindChange] { (this->*on)(); };
 }
 
 void TF_CteDetalhe::buildCepButton(ui::Container* box, int parte, ui::DBEdit* cep)
@@ -306,24 +296,9 @@ void TF_CteDetalhe::buildCepButton(ui::Container* box, int parte, ui::DBEdit* ce
     c.cepButton = new ui::SpeedButton(box, QLatin1String(kParty[parte].cepButton), QStringLiteral("..."));
     c.cepButton->setHint(QStringLiteral("Pesquisar CEP"));
     c.cepButton->setVisible(false);
-    c.cepButton->onClick = [this, parte] {
-        switch (parte) {
-        case Remetente: btnCEPClick(); break;
-        case Destinatario: btnCepDestClick(); break;
-        case Expedidor: btnCepExpClick(); break;
-        case Recebedor: btnCepRecClick(); break;
-        default: btnCepTomClick(); break;
-        }
-    };
-    cep->onExit = [this, parte] {
-        switch (parte) {
-        case Remetente: edtRemetenteCepExit(); break;
-        case Destinatario: edtDestinatarioCepExit(); break;
-        case Expedidor: edtExpedidorCEPExit(); break;
-        case Recebedor: edtRecebedorCEPExit(); break;
-        default: edtTomadorCepExit(); break;
-        }
-    };
+    const AddressHandlers& h = kHandlers[parte];
+    c.cepButton->onClick = [this, on = h.cepClick] { (this->*on)(); };
+    cep->onExit = [this, on = h.cepExit] { (this->*on)(); };
 }
 
 // ---- the delivery-place lists
