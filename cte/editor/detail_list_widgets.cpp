@@ -64,4 +64,17 @@ bool applyAtOnce(db::Query& q)
     return true;
 }
 
+void reopen(db::Query* q)
+{
+    q->close();
+    q->open();
+}
+
+void reopenOn(db::Query* q, const QVariant& idCte)
+{
+    q->close();
+    q->paramByName(QStringLiteral("ID_CTE")).setValue(idCte);
+    q->open();
+}
+
 } // namespace cte::detail_lists

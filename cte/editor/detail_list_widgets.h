@@ -3,6 +3,7 @@
 // read-only grid over the list, and the update statements of a table keyed by its first column.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <initializer_list>
 #include <tuple>
 
@@ -31,5 +32,8 @@ void writeStatements(db::UpdateSql& upd, const QString& table, const QStringList
 // Applies and commits the list's cache at once in a transaction of its own; false, doing nothing, inside
 // a transaction that is already open (its owner applies and commits).
 bool applyAtOnce(db::Query& q);
+// Closes and opens a list again; with an id, on that CTe (its ID_CTE parameter).
+void reopen(db::Query* q);
+void reopenOn(db::Query* q, const QVariant& idCte);
 
 } // namespace cte::detail_lists

@@ -230,21 +230,17 @@ void TF_CteDetalhe::FormDestroy()
     // The dialogs created in FormCreate and TF_CEP are freed here, each global cleared before its object.
     // Insurance, sub-contracting and previous documents
     freeInsuranceDialogs();
-    const auto freeForm = [](auto*& global) {
-        if (auto* form = std::exchange(global, nullptr))
-            form->free();
-    };
     // Cargo, service components, toll vouchers and complements of values
-    freeForm(F_CteDetalheCarga);
-    freeForm(F_CteDetalheComplemento);
-    freeForm(F_CteDetalheServico);
-    freeForm(F_CteDetalheValePedagio);
+    editor_detail::freeDialog(F_CteDetalheCarga);
+    editor_detail::freeDialog(F_CteDetalheComplemento);
+    editor_detail::freeDialog(F_CteDetalheServico);
+    editor_detail::freeDialog(F_CteDetalheValePedagio);
     // Transported documents
-    freeForm(F_CteDetalheDocumentoNFe);
-    freeForm(F_CteDetalheDocumento);
-    freeForm(F_CteDetalheDocumentoOutros);
+    editor_detail::freeDialog(F_CteDetalheDocumentoNFe);
+    editor_detail::freeDialog(F_CteDetalheDocumento);
+    editor_detail::freeDialog(F_CteDetalheDocumentoOutros);
     // The postal-code window
-    freeForm(F_CEP);
+    editor_detail::freeDialog(F_CEP);
 }
 
 // ---- helpers

@@ -2,6 +2,7 @@
 // key, paper and producer invoices, and other documents, three lists of talmo_fis.cte_documento; their
 // update objects, insert defaults and checks, grids and actions.
 #include "cte/editor/detail_list.h"
+#include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_documento.h"
 #include "cte/editor/tf_cte_detalhe_documento_nfe.h"
@@ -21,6 +22,8 @@
 #include <tuple>
 
 namespace cte {
+
+using detail_lists::reopen;
 
 using namespace editor_detail;
 
@@ -94,12 +97,6 @@ QString numeroNotaNFe(const QString& chave) { return chave.mid(25, 9); }
 bool onlyDigits(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-void reopen(db::Query* list)
-{
-    list->close();
-    list->open();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Loading a source CTe by its access key: its header, parties, places, taxes and detail rows copied into the
 // edited CTe, which is numbered in its own series, saved, and shown again.
+#include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
@@ -10,6 +11,8 @@
 #include "platform/db/transaction.h"
 
 namespace cte {
+
+using detail_lists::reopenOn;
 
 using namespace editor_detail;
 
@@ -66,13 +69,6 @@ void runAlone(db::Query& statement)
     db::Transaction t(conexao());
     statement.execSql();
     t.commit();
-}
-
-void reopenOn(db::Query* list, const QVariant& idCte)
-{
-    list->close();
-    list->paramByName(QStringLiteral("ID_CTE")).setValue(idCte);
-    list->open();
 }
 
 // How a list's rows are copied: the table, its key and sequence, the columns taken from the source row.

@@ -424,10 +424,8 @@ void TF_CteDetalhe::createInsuranceDialogs()
 
 void TF_CteDetalhe::freeInsuranceDialogs()
 {
-    if (auto* d = std::exchange(F_CteDetalheSeguro, nullptr))
-        d->free();
-    if (auto* d = std::exchange(F_CteDetalheSubContratacao, nullptr))
-        d->free();
+    editor_detail::freeDialog(F_CteDetalheSeguro);
+    editor_detail::freeDialog(F_CteDetalheSubContratacao);
 }
 
 } // namespace cte

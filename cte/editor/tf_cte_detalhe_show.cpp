@@ -1,4 +1,5 @@
 // What the CTe editor does each time it is shown for a row, and the company's default emitter.
+#include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_sql.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
@@ -12,22 +13,12 @@
 
 namespace cte {
 
+using detail_lists::reopen;
+using detail_lists::reopenOn;
+
 using namespace editor_detail;
 
 namespace {
-
-void reopen(db::Query* query)
-{
-    query->close();
-    query->open();
-}
-
-void reopen(db::Query* query, const QVariant& idCte)
-{
-    query->close();
-    query->paramByName(QStringLiteral("ID_CTE")).setValue(idCte);
-    query->open();
-}
 
 // A city code of the row as a number (0 when empty).
 double cityCode(const db::Field& f) { return f.isNull() ? 0 : f.asFloat(); }
@@ -81,7 +72,7 @@ void TF_CteDetalhe::hookObservations()
 void TF_CteDetalhe::openObservations()
 {
     db::Query* obs = F_Cte.Q_Observacoes;
-    reopen(obs, field("ID_CTE").value());
+    reopenOn(obs, field("ID_CTE").value());
     if (obs->state() != db::DatasetState::Edit)
         obs->edit();
 }
@@ -119,7 +110,7 @@ void TF_CteDetalhe::openDetailLists()
     for (db::Query* q : {Q_CteCarga, Q_CteComplemento, Q_CteDocumentosNFe, Q_CteDocumentosNotaFiscal,
                          Q_CteDocumentosOutros, Q_CteSeguro, Q_CteServicoComponente, Q_CteValePedagio,
                          Q_CteTituloReceber, Q_SubContratacao, Q_CteVeiculo, Q_CteMotorista, Q_documentoAnterior})
-        reopen(q, id);
+        reopenOn(q, id);
 }
 
 void TF_CteDetalhe::openCodeLists()
@@ -138,7 +129,7 @@ void TF_CteDetalhe::readCnpjMask() { MASK_CNPJ = frame::ValorConfiguracao(QStrin
 
 void TF_CteDetalhe::openFreightPayments() { reopen(Q_PagamentoFrete); }
 
-void TF_CteDetalhe::openTripDetails() { reopen(Q_DetalhesViagem, field("ID_CTE").value()); }
+void TF_CteDetalhe::openTripDetails() { reopenOn(Q_DetalhesViagem, field("ID_CTE").value()); }
 
 void TF_CteDetalhe::runAddressKindHandlers()
 {

@@ -13,8 +13,17 @@
 #include "platform/ui/page_control.h"
 #include "platform/ui/tab_sheet.h"
 #include <QString>
+#include <utility>
 
 namespace cte::editor_detail {
+
+// Frees a dialog kept in a global, the global cleared first (nothing when it holds none).
+template <class Form>
+void freeDialog(Form*& global)
+{
+    if (Form* form = std::exchange(global, nullptr))
+        form->free();
+}
 
 inline QColor colour(const char* name) { return ui::colorFromName(QLatin1String(name)); }
 

@@ -28,14 +28,9 @@
 namespace cte {
 
 using namespace editor_detail;
+using detail_lists::reopen;
 
 namespace {
-
-void reopen(db::Query* q)
-{
-    q->close();
-    q->open();
-}
 
 bool vazio(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
 
