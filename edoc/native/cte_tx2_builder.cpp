@@ -274,6 +274,26 @@ bool validarTagsCTe(const QString& chave, double id_cte, const EscreveLog& log)
         if (vazio(f("pICMSSTRet_622")))
             erro(aliquota);
     }
+    // The group of the exempt, untaxed and deferred services (ICMS45) takes the CSTs 40, 41 and 51 only.
+    if (const QString cst = f("cst_618").asString(); !cst.isEmpty() && cst != QLatin1String("40")
+                                                     && cst != QLatin1String("41") && cst != QLatin1String("51"))
+        erro(QStringLiteral(".O CST ") + cst
+             + QStringLiteral(" do ICMS não pertence ao grupo de isenção, não tributação ou diferimento (CST 40, 41 "
+                              "ou 51)."));
+    // A relief value and its benefit code come together or not at all, in every group that has them.
+    static const char* const alivios[][2] = {{"vICMSDeson_522", "cBenef_523"}, {"vICMSDeson_524", "cBenef_525"},
+                                             {"vICMSDeson_526", "cBenef_527"}, {"vICMSDeson_528", "cBenef_529"},
+                                             {"vICMSDeson_530", "cBenef_531"}};
+    for (const auto& [valorDesonerado, beneficio] : alivios) {
+        if (vazio(f(valorDesonerado)) && !vazio(f(beneficio)))
+            erro(QStringLiteral(".O campo Valor do ICMS Desonerado deverá ser preenchido com o Código de Benefício "
+                                "Fiscal ")
+                 + f(beneficio).asString() + QStringLiteral("."));
+        else if (!vazio(f(valorDesonerado)) && vazio(f(beneficio)))
+            erro(QStringLiteral(".O campo Código de Benefício Fiscal deverá ser preenchido com o Valor do ICMS "
+                                "Desonerado ")
+                 + f(valorDesonerado).asString() + QStringLiteral("."));
+    }
     return ok;
 }
 

@@ -76,7 +76,7 @@ SELECT CASE WHEN x.br = 2 THEN '2.00' ELSE v.versao_modal END AS "versao_2",
        talmo.so_numero(v.emitente_cnpj) AS "cnpj_95",
        CASE WHEN upper(trim(v.emitente_inscricao_estadual)) = 'ISENTO' THEN 'ISENTO'
             ELSE talmo.so_numero(v.emitente_inscricao_estadual) END AS "ie_96",
-       CASE WHEN v.tipo_ambiente = 1 THEN v.emitente_razao_social WHEN x.br = 4 THEN v.remetente_razao_social
+       CASE WHEN v.tipo_ambiente = 1 OR x.br = 4 THEN v.emitente_razao_social
             ELSE 'CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL' END AS "xNome_97",
        v.emitente_nome_fantasia AS "xFant_98",
        v.emitente_logradouro AS "xLgr_100",
@@ -94,7 +94,7 @@ SELECT CASE WHEN x.br = 2 THEN '2.00' ELSE v.versao_modal END AS "versao_2",
        CASE WHEN upper(trim(v.remetente_inscricao_estadual)) = 'ISENTO' THEN 'ISENTO'
             ELSE talmo.so_numero(v.remetente_inscricao_estadual) END AS "ie_114",
        CASE WHEN v.remetente_razao_social IS NULL THEN NULL
-            WHEN v.tipo_ambiente = 1 OR x.br = 4 THEN v.remetente_razao_social
+            WHEN v.tipo_ambiente = 1 THEN v.remetente_razao_social WHEN x.br = 4 THEN 'CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'
             ELSE 'CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL' END AS "xNome_115",
        v.remetente_nome_fantasia AS "xFant_116",
        talmo.so_numero(v.remetente_fone) AS "fone_117",
@@ -114,7 +114,7 @@ SELECT CASE WHEN x.br = 2 THEN '2.00' ELSE v.versao_modal END AS "versao_2",
        CASE WHEN upper(trim(v.expedidor_inscricao_estadual)) = 'ISENTO' THEN 'ISENTO'
             ELSE talmo.so_numero(v.expedidor_inscricao_estadual) END AS "ie_167",
        CASE WHEN coalesce(talmo.so_numero(v.expedidor_cnpj), talmo.so_numero(v.expedidor_cpf)) IS NULL THEN NULL
-            WHEN v.tipo_ambiente = 1 THEN v.expedidor_razao_social WHEN x.br = 4 THEN v.remetente_razao_social
+            WHEN v.tipo_ambiente = 1 THEN v.expedidor_razao_social WHEN x.br = 4 THEN 'CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'
             ELSE 'CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL' END AS "xNome_168",
        talmo.so_numero(v.expedidor_fone) AS "fone_169",
        v.expedidor_endereco AS "xLgr_171",
@@ -132,7 +132,7 @@ SELECT CASE WHEN x.br = 2 THEN '2.00' ELSE v.versao_modal END AS "versao_2",
        CASE WHEN upper(trim(v.recebedor_inscricao_estadual)) = 'ISENTO' THEN 'ISENTO'
             ELSE talmo.so_numero(v.recebedor_inscricao_estadual) END AS "ie_184",
        CASE WHEN coalesce(talmo.so_numero(v.recebedor_cnpj), talmo.so_numero(v.recebedor_cpf)) IS NULL THEN NULL
-            WHEN v.tipo_ambiente = 1 THEN v.recebedor_razao_social WHEN x.br = 4 THEN v.remetente_razao_social
+            WHEN v.tipo_ambiente = 1 THEN v.recebedor_razao_social WHEN x.br = 4 THEN 'CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'
             ELSE 'CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL' END AS "xNome_185",
        talmo.so_numero(v.recebedor_fone) AS "fone_186",
        v.recebedor_endereco AS "xLgr_188",
@@ -150,7 +150,7 @@ SELECT CASE WHEN x.br = 2 THEN '2.00' ELSE v.versao_modal END AS "versao_2",
        CASE WHEN upper(trim(v.destinatario_inscri_estadual)) = 'ISENTO' THEN 'ISENTO'
             ELSE talmo.so_numero(v.destinatario_inscri_estadual) END AS "ie_201",
        CASE WHEN v.destinatario_razao_social IS NULL THEN NULL
-            WHEN v.tipo_ambiente = 1 THEN v.destinatario_razao_social WHEN x.br = 4 THEN v.remetente_razao_social
+            WHEN v.tipo_ambiente = 1 THEN v.destinatario_razao_social WHEN x.br = 4 THEN 'CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'
             ELSE 'CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL' END AS "xNome_202",
        talmo.so_numero(v.destinatario_fone) AS "fone_203",
        v.destinatario_isuf AS "isuf_204",

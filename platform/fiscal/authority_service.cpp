@@ -6,6 +6,7 @@
 #include "platform/net/soap_client.h"
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
+#include <QScopeGuard>
 #include <zlib.h>
 
 namespace fiscal {
@@ -62,15 +63,18 @@ QByteArray callAuthority(const ServiceCall& call, const ComponentConfig& config,
     endpoint.timeouts.reply = std::chrono::seconds(config.tempoLimiteResposta);
     endpoint.caFile = config.arquivoCertificadosAC;
     endpoint.clientCertificate.certificatePem = certificate.certificatePem();
-    endpoint.clientCertificate.keyPem = certificate.privateKeyPem();
     QByteArray document;
-    try {
-        net::soap::Client client(endpoint);
-        document = client.postForDocument(net::soap::Version::Soap12, ns + '/' + call.method, fragment);
-    } catch (const net::ServiceError& e) {
-        throw FiscalError(e.message());
+    {
+        // The exported key is blanked on every way out, once the client (which shares its bytes) is gone.
+        endpoint.clientCertificate.keyPem = certificate.privateKeyPem();
+        const auto blank = qScopeGuard([&] { endpoint.clientCertificate.keyPem.fill('\0'); });
+        try {
+            net::soap::Client client(endpoint);
+            document = client.postForDocument(net::soap::Version::Soap12, ns + '/' + call.method, fragment);
+        } catch (const net::ServiceError& e) {
+            throw FiscalError(e.message());
+        }
     }
-    endpoint.clientCertificate.keyPem.fill('\0');
 
     const QString where = QStringLiteral("%1 em %2").arg(call.service, net::displayAddress(call.url));
     try {

@@ -347,9 +347,66 @@ void checkOneChild(const Node* node, const QString& what)
                           .arg(what, found.join(QStringLiteral(" e "))));
 }
 
+// The access key against the fields it is made of.
+void checkKey(const Node& infCte, const QString& key, int idLine)
+{
+    const Node* ide = infCte.child(QStringLiteral("ide"));
+    const Node* emitter = infCte.child(QStringLiteral("emit"));
+    auto text = [](const Node* parent, const char* name) {
+        const Node* n = parent ? parent->child(QString::fromLatin1(name)) : nullptr;
+        return n ? n->text : QString();
+    };
+    const QString dhEmi = text(ide, "dhEmi");
+    const QString yearMonth = dhEmi.size() >= 7 ? dhEmi.mid(2, 2) + dhEmi.mid(5, 2) : QString();
+    struct Part {
+        const char* field;
+        QString value;
+        int at, size;
+    };
+    const Part parts[] = {
+        {"cUF", text(ide, "cUF"), 0, 2},
+        {"dhEmi", yearMonth, 2, 4},
+        {"emit/CNPJ", text(emitter, "CNPJ").rightJustified(14, QLatin1Char('0')), 6, 14},
+        {"mod", text(ide, "mod").rightJustified(2, QLatin1Char('0')), 20, 2},
+        {"serie", text(ide, "serie").rightJustified(3, QLatin1Char('0')), 22, 3},
+        {"nCT", text(ide, "nCT").rightJustified(9, QLatin1Char('0')), 25, 9},
+        {"tpEmis", text(ide, "tpEmis"), 34, 1},
+        {"cCT", text(ide, "cCT").rightJustified(8, QLatin1Char('0')), 35, 8},
+        {"cDV", text(ide, "cDV"), 43, 1},
+    };
+    QStringList differ;
+    for (const Part& p : parts)
+        if (p.value != key.mid(p.at, p.size))
+            differ << QStringLiteral("%1 (chave: %2, campo: \"%3\")")
+                          .arg(QString::fromLatin1(p.field), key.mid(p.at, p.size), p.value);
+    if (!differ.isEmpty())
+        throw FiscalError(
+            QStringLiteral("TX2, linha %1: a chave de acesso não corresponde ao campo %2 do documento; nada foi gerado")
+                .arg(idLine)
+                .arg(differ.join(QStringLiteral(", "))));
+    const int digit = accessKeyCheckDigit(key.left(43));
+    if (key.right(1) != QString::number(digit))
+        throw FiscalError(QStringLiteral("TX2, linha %1: o dígito verificador da chave de acesso %2 é %3, o calculado "
+                                         "é %4; nada foi gerado")
+                              .arg(idLine)
+                              .arg(key, key.right(1))
+                              .arg(digit));
+}
+
 } // namespace
 
-QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
+int accessKeyCheckDigit(const QString& key43)
+{
+    int sum = 0, weight = 2;
+    for (qsizetype i = key43.size() - 1; i >= 0; --i) {
+        sum += key43.at(i).digitValue() * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    const int rest = sum % 11;
+    return rest < 2 ? 0 : 11 - rest;
+}
+
+QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress, const EmissionCheck& emission)
 {
     if (!sameName(firstLine(text), QStringLiteral("Formato=tx2")))
         throw FiscalError(QStringLiteral("TX2: a primeira linha deve ser \"Formato=tx2\""));
@@ -379,13 +436,14 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
             throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" fora de um grupo").arg(s.line).arg(s.name));
 
     QString versao, id, tpAmb;
-    int versaoLine = main->line;
+    int versaoLine = main->line, idLine = main->line;
     for (const Tx2Field& f : main->fields) {
         if (sameName(f.name, QStringLiteral("versao_2"))) {
             versao = f.value;
             versaoLine = f.line;
         } else if (sameName(f.name, QStringLiteral("id_3"))) {
             id = f.value;
+            idLine = f.line;
         } else if (sameName(f.name, QStringLiteral("tpAmb_17"))) {
             tpAmb = f.value;
         }
@@ -447,6 +505,12 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress)
             }
         }
     }
+
+    checkKey(infCte, key, idLine);
+    if (emission)
+        if (const Node* ide = infCte.child(QStringLiteral("ide")))
+            if (const Node* tpEmis = ide->child(QStringLiteral("tpEmis")))
+                emission(tpEmis->text);
 
     // The attributes in the order of the published layout.
     std::vector<std::pair<QString, QString>> attributes;

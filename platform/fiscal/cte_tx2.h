@@ -29,9 +29,18 @@ const std::vector<CteTx2Group>& cteTx2Groups();
 // The address that the QR code of a CTe starts with, for the state code (cUF) and environment (tpAmb 1 or 2).
 using QrAddress = std::function<QString(const QString& cUF, const QString& tpAmb)>;
 
+// Refuses (throws FiscalError) an emission form (tpEmis) the caller cannot send.
+using EmissionCheck = std::function<void(const QString& tpEmis)>;
+
 // CTe 4.00 XML (declaration, CTe with infCte and infCTeSupl, unsigned) from TX2 text that begins with
-// "Formato=tx2" and holds one "incluirCTe" block. Throws FiscalError naming the line and field.
-QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress);
+// "Formato=tx2" and holds one "incluirCTe" block. The key of id_3 must be the composition of cUF, the year and
+// month of dhEmi, the emitter's CNPJ (a CPF zero-padded to 14), mod, serie, nCT, tpEmis, cCT and cDV, cDV its
+// modulo-11 check digit. Throws FiscalError naming the line and field.
+QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress, const EmissionCheck& emission = {});
+
+// The modulo-11 check digit of the first 43 digits of an access key (weights 2 to 9 from the right; 0 for
+// the remainders 0 and 1).
+int accessKeyCheckDigit(const QString& key43);
 
 // The evCCeCTe detail of a correction letter from its TX2 text ("INCLUIR" ... "SALVAR" with
 // "INCLUIRINFCORRECAO" groups), in schema order: descEvento, each infCorrecao, xCondUso.

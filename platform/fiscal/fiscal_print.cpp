@@ -122,8 +122,9 @@ public:
             units += w;
         if (units == 0)
             return;
+        // The published area is 3 x 9 cm: with its quiet zones the symbol is 297 modules of at most 0.30 mm.
         const double quiet = 10;
-        const double unit = std::min(0.33, box.width() / (units + 2 * quiet));
+        const double unit = std::min(0.30, box.width() / (units + 2 * quiet));
         double x = box.left() + (box.width() - units * unit) / 2;
         for (size_t i = 0; i < widths.size(); ++i) {
             if (i % 2 == 0)
@@ -461,7 +462,7 @@ void drawBody(Canvas& c, const Dacte& d, double y)
     c.field(QRectF(kLeft, y, kWidth / 2, 7), QStringLiteral("INÍCIO DA PRESTAÇÃO"),
             d.ide.child("UFIni").text() + " - " + d.ide.child("xMunIni").text());
     c.field(QRectF(kLeft + kWidth / 2, y, kWidth / 2, 7), QStringLiteral("TÉRMINO DA PRESTAÇÃO"),
-            d.ide.child("UFFim").text() + " - " + d.ide.child("xMunFim").text());
+            d.ide.child("UFFim").text() + " - " + d.ide.child("cMunFim").text() + " - " + d.ide.child("xMunFim").text());
     y += 7;
     const Party rem = party(d.inf.child("rem"), "enderReme");
     const Party dest = party(d.inf.child("dest"), "enderDest");
@@ -641,8 +642,8 @@ xml::Document parseXml(const QByteArray& xml, const QString& what)
     }
 }
 
-// A registered cancellation event (type 110111) anywhere in the file.
-QString cancellation(const xml::Node& root)
+// A registered cancellation event (type 110111) of the printed key anywhere in the file.
+QString cancellation(const xml::Node& root, const QString& key)
 {
     std::vector<xml::Node> pending{root};
     while (!pending.empty()) {
@@ -651,7 +652,8 @@ QString cancellation(const xml::Node& root)
         if (n.name() == QLatin1String("procEventoCTe") && n.findText("tpEvento") == QLatin1String("110111")) {
             const xml::Node ret = n.find("retEventoCTe");
             const QString cStat = ret.findText("cStat");
-            if (cStat == "135" || cStat == "136" || cStat == "134")
+            const bool sameKey = n.find("eventoCTe").findText("chCTe") == key && ret.findText("chCTe") == key;
+            if (sameKey && (cStat == "135" || cStat == "136" || cStat == "134"))
                 return ret.findText("nProt") + " " + dateTime(ret.findText("dhRegEvento"));
         }
         for (xml::Node ch = n.firstChild(); ch; ch = ch.next())
@@ -685,7 +687,7 @@ report::Document dacteDocument(const QByteArray& bytes, const PrintSettings& set
         throw FiscalError(QStringLiteral("O CT-e %1 não tem protocolo de autorização de uso (protCTe com cStat 100): "
                                          "o DACTE só é impresso de um CT-e autorizado.")
                               .arg(d.key));
-    d.cancelProtocol = cancellation(d.root);
+    d.cancelProtocol = cancellation(d.root, d.key);
 
     const xml::Node infDoc = d.inf.child("infCTeNorm").child("infDoc");
     const QString remDoc = cnpjCpf(d.inf.child("rem").child("CNPJ").text() + d.inf.child("rem").child("CPF").text());

@@ -44,9 +44,12 @@ ServerList ServerList::load(const QString& file)
     ServerList list;
     list.file_ = file;
     for (const QString& section : ini.sections()) {
-        if (section.compare(QLatin1String("UF"), Qt::CaseInsensitive) == 0) {
+        if (section.compare(QLatin1String("UF"), Qt::CaseInsensitive) == 0
+            || section.compare(QLatin1String("SVC"), Qt::CaseInsensitive) == 0) {
+            QMap<QString, QString>& map =
+                section.compare(QLatin1String("UF"), Qt::CaseInsensitive) == 0 ? list.authorisers_ : list.contingency_;
             for (const QString& key : ini.keys(section))
-                list.authorisers_[key.toUpper()] = ini.readString(section, key).trimmed();
+                map[key.toUpper()] = ini.readString(section, key).trimmed();
             continue;
         }
         QMap<QString, QString>& services = list.services_[section.toUpper()];
@@ -70,6 +73,8 @@ QString ServerList::address(const QString& authoriser, int tpAmb, const QString&
                      tpAmb == 1 ? QStringLiteral("produção") : QStringLiteral("homologação"), file_));
     return url;
 }
+
+QString ServerList::contingencyServer(const QString& uf) const { return contingency_.value(uf.toUpper()); }
 
 QString ServerList::qrCodeAddress(const QString& uf, int tpAmb) const
 {

@@ -7,7 +7,7 @@ namespace fiscal {
 // The tax authorities' addresses, kept as data (an INI file): section [UF] gives each state's authoriser;
 // a section "<authoriser>.<tpAmb>" (tpAmb 1 production, 2 homologation) gives each web service's address
 // by its service name (CTeRecepcaoSincV4, ...) and the QR-code address under "QRCode". The contingency
-// servers are the authorisers "SVC-RS" and "SVC-SP".
+// servers are the authorisers "SVC-RS" and "SVC-SP"; section [SVC] gives the one that serves each state.
 class ServerList {
 public:
     // Throws FiscalError when the file cannot be read.
@@ -20,10 +20,13 @@ public:
     // the list has none.
     QString address(const QString& authoriser, int tpAmb, const QString& service) const;
     QString qrCodeAddress(const QString& uf, int tpAmb) const;
+    // The contingency server of a state ("SVC-RS" or "SVC-SP"); empty when the list does not say.
+    QString contingencyServer(const QString& uf) const;
 
 private:
     QString file_;
     QMap<QString, QString> authorisers_;             // UF -> authoriser
+    QMap<QString, QString> contingency_;             // UF -> SVC-RS or SVC-SP
     QMap<QString, QMap<QString, QString>> services_; // "authoriser.tpAmb" (upper case) -> service (upper) -> URL
 };
 

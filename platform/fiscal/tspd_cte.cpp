@@ -48,10 +48,24 @@ TspdCTe::~TspdCTe() = default;
 
 QString TspdCTe::GerarXMLporTX2(const QString& tx2)
 {
-    const QByteArray xml = convertCteTx2(tx2, [this](const QString& cUF, const QString& tpAmb) {
+    const auto qr = [this](const QString& cUF, const QString& tpAmb) {
         return servers().qrCodeAddress(ufSigla(cUF), tpAmb.toInt());
-    });
-    return QString::fromUtf8(xml);
+    };
+    // The contingency servers take only their own emission form; FS-DA and EPEC need the QR code's sign=,
+    // which the component does not make.
+    const auto emission = [this](const QString& tpEmis) {
+        if ((tpEmis == QLatin1String("7") && ModoOperacao() != moSVCRS)
+            || (tpEmis == QLatin1String("8") && ModoOperacao() != moSVCSP))
+            throw FiscalError(QStringLiteral("O CTe de tpEmis %1 (%2) só é gerado com o componente no modo %2")
+                                  .arg(tpEmis, tpEmis == QLatin1String("7") ? QStringLiteral("SVC-RS")
+                                                                            : QStringLiteral("SVC-SP")));
+        if (tpEmis == QLatin1String("4") || tpEmis == QLatin1String("5"))
+            throw FiscalError(QStringLiteral("O CTe de tpEmis %1 (%2) precisa da assinatura do QR Code (sign=), "
+                                             "que o componente ainda não gera; nada foi gerado")
+                                  .arg(tpEmis, tpEmis == QLatin1String("4") ? QStringLiteral("EPEC")
+                                                                            : QStringLiteral("FS-DA")));
+    };
+    return QString::fromUtf8(convertCteTx2(tx2, qr, emission));
 }
 
 QString TspdCTe::AssinarCT(const QString& xmlText)

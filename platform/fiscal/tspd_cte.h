@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QStringList>
 
+namespace xml {
+class Node;
+}
+
 namespace fiscal {
 
 // The CTe component: converts TX2 text into CTe 4.00 XML, signs it, checks it against the schemas and
@@ -25,12 +29,25 @@ public:
     // The CTe signed on its infCte with the component's certificate.
     QString AssinarCT(const QString& xml);
     // Sends a signed CTe to the reception (after its schema check) and hands back the authority's retCTe.
-    // For an authorised CTe (cStat 100) it first writes DiretorioXmlTomadorServico + key + "-cte.xml", the
-    // cteProc of the signed bytes and the protocol. Refuses the modes FS-DA, EPEC and NFF, and refuses to
-    // send while the folder is not set.
+    // Before the post it keeps the signed bytes as key + "-cte-assinado.xml" in DiretorioXmlTomadorServico;
+    // for an authorised CTe (cStat 100) it writes key + "-cte.xml", the cteProc of the signed bytes and the
+    // protocol (checked against procCTe_v4.00.xsd), and drops the kept copy. A file that cannot be written
+    // after an authorisation does not fail the call: the reply comes back and UltimoArquivoAutorizado()
+    // says why. Refuses the modes FS-DA, EPEC and NFF, and refuses to send while the folder is not set.
     QString EnviarCTSincrono(const QString& xmlAssinado);
-    // The authority's retConsSitCTe for an access key.
+    // The authority's retConsSitCTe for an access key. When it carries the authorising protCTe (cStat 100)
+    // of that key and a kept signed CTe of the key has the protocol's digVal as its DigestValue, it writes
+    // key + "-cte.xml" from the two (a reply lost after an authorisation); a kept CTe of another digest is
+    // not paired (UltimoArquivoAutorizado().erro says so).
     QString ConsultarCT(const QString& chave);
+
+    // What the last EnviarCTSincrono or ConsultarCT did with the authorised file: the key + "-cte.xml"
+    // written (empty when none), or why an authorised CTe's file could not be written or paired.
+    struct ArquivoAutorizado {
+        QString arquivo;
+        QString erro;
+    };
+    const ArquivoAutorizado& UltimoArquivoAutorizado() const { return arquivo_; }
     // The authority's retConsStatServCTe for the component's UF (the contingency server in an SVC mode).
     QString StatusDoServico();
     // The signed cancellation event (type 110111) sent; the authority's retEventoCTe unchanged.
@@ -75,9 +92,14 @@ private:
     QByteArray call(const QString& service, const QString& method, const QString& reply, const QString& uf,
                     const QByteArray& message, bool compressed);
     void checkXmlFolder() const;
+    QString xmlFile(const QString& key, const char* suffix) const;
+    // Writes key + "-cte.xml" from a signed CTe and the protCTe of a reply; failures go to arquivo_.
+    void storeAuthorised(const QString& key, const QByteArray& signedCte, const QByteArray& reply,
+                         const xml::Node& protocol);
 
     PrintSettings dacte_;
     TEmailSettings email_;
+    ArquivoAutorizado arquivo_;
 };
 
 } // namespace fiscal

@@ -10,6 +10,7 @@
 #include "platform/xml/schema.h"
 #include "platform/xml/xml_error.h"
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -49,14 +50,31 @@ void writeAtomically(const QString& file, const QByteArray& bytes)
         throw FiscalError(QStringLiteral("Não foi possível gravar %1: %2").arg(file, out.errorString()));
 }
 
+// The protCTe of a reply that authorises the key (cStat 100), or none.
+xml::Node authorisingProtocol(const xml::Node& root, const QString& key)
+{
+    const xml::Node prot = root.child(QStringLiteral("protCTe"));
+    const xml::Node info = prot.child(QStringLiteral("infProt"));
+    if (info && info.child(QStringLiteral("cStat")).text().trimmed() == QLatin1String("100")
+        && info.child(QStringLiteral("chCTe")).text().trimmed() == key)
+        return prot;
+    return {};
+}
+
 } // namespace
 
 QString TspdCTe::authoriserFor(const QString& uf)
 {
-    if (ModoOperacao() == moSVCRS)
-        return QStringLiteral("SVC-RS");
-    if (ModoOperacao() == moSVCSP)
-        return QStringLiteral("SVC-SP");
+    if (ModoOperacao() == moSVCRS || ModoOperacao() == moSVCSP) {
+        // A state is served by one contingency server; the other refuses it.
+        const QString server = QString::fromLatin1(ModoOperacao() == moSVCRS ? "SVC-RS" : "SVC-SP");
+        const QString assigned = servers().contingencyServer(uf);
+        if (!assigned.isEmpty() && assigned.compare(server, Qt::CaseInsensitive) != 0)
+            throw FiscalError(QStringLiteral("A UF %1 é atendida em contingência pela %2, não pela %3 (lista de "
+                                             "servidores %4); nada foi enviado")
+                                  .arg(uf, assigned, server, servers().fileName()));
+        return server;
+    }
     const QString authoriser = servers().authoriser(uf);
     if (authoriser.isEmpty())
         throw FiscalError(
@@ -87,6 +105,36 @@ void TspdCTe::checkXmlFolder() const
         throw FiscalError(QStringLiteral("A pasta dos XML autorizados %1 não existe; nada foi enviado").arg(dir));
 }
 
+QString TspdCTe::xmlFile(const QString& key, const char* suffix) const
+{
+    return QDir(DiretorioXmlTomadorServico()).filePath(key + QLatin1String(suffix));
+}
+
+void TspdCTe::storeAuthorised(const QString& key, const QByteArray& signedCte, const QByteArray& reply,
+                              const xml::Node& protocol)
+{
+    const QString file = xmlFile(key, "-cte.xml");
+    try {
+        // The protocol keeps the namespaces it was read (and signed) under.
+        const QByteArray prot = xml::Document::elementInScope(reply, protocol);
+        if (prot.isEmpty())
+            throw FiscalError(QStringLiteral("O protCTe da resposta não pôde ser separado"));
+        QByteArray proc(xml::declaration);
+        proc += "<cteProc xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\">";
+        proc += xml::withoutDeclaration(signedCte);
+        proc += prot;
+        proc += "</cteProc>";
+        xml::Schemas::validate(proc, schemaFile(QStringLiteral("procCTe_v4.00.xsd")), QStringLiteral("cteProc"));
+        writeAtomically(file, proc);
+        QFile::remove(xmlFile(key, "-cte-assinado.xml"));
+        arquivo_.arquivo = file;
+    } catch (const FiscalError& e) {
+        arquivo_.erro = QStringLiteral("CTe %1 autorizado, mas %2 não foi gravado: %3").arg(key, file, e.message());
+    } catch (const xml::XmlError& e) {
+        arquivo_.erro = QStringLiteral("CTe %1 autorizado, mas %2 não foi gravado: %3").arg(key, file, e.message());
+    }
+}
+
 QString TspdCTe::EnviarCTSincrono(const QString& xmlAssinado)
 {
     if (ModoOperacao() == moFSDA || ModoOperacao() == moEPEC || ModoOperacao() == moNFF)
@@ -110,21 +158,17 @@ QString TspdCTe::EnviarCTSincrono(const QString& xmlAssinado)
                 .arg(key, ambiente)
                 .arg(tpAmb()));
 
+    // A wrong password is refused before anything is kept; the signed bytes are kept before the post, so a
+    // reply lost after an authorisation can be paired with the protocol of a later query.
+    certificate();
+    arquivo_ = {};
+    writeAtomically(xmlFile(key, "-cte-assinado.xml"), bytes);
     const QByteArray reply = call(QStringLiteral("CTeRecepcaoSincV4"), QStringLiteral("cteRecepcao"),
                                   QStringLiteral("retCTe"), ufSigla(key.left(2)), bytes, true);
     asFiscalError([&] {
         xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da recepção do CTe"));
-        xml::Node prot = doc.root().child(QStringLiteral("protCTe"));
-        xml::Node info = prot.child(QStringLiteral("infProt"));
-        if (info && info.child(QStringLiteral("cStat")).text().trimmed() == QLatin1String("100")
-            && info.child(QStringLiteral("chCTe")).text().trimmed() == key) {
-            QByteArray proc(xml::declaration);
-            proc += "<cteProc xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\">";
-            proc += xml::withoutDeclaration(bytes);
-            proc += xml::Document::elementBytes(reply, prot);
-            proc += "</cteProc>";
-            writeAtomically(QDir(DiretorioXmlTomadorServico()).filePath(key + QStringLiteral("-cte.xml")), proc);
-        }
+        if (xml::Node prot = authorisingProtocol(doc.root(), key))
+            storeAuthorised(key, bytes, reply, prot);
         return 0;
     });
     return QString::fromUtf8(reply);
@@ -141,8 +185,42 @@ QString TspdCTe::ConsultarCT(const QString& chave)
         xml::Schemas::validate(message, schema, QStringLiteral("consulta do CTe"));
         return 0;
     });
-    return QString::fromUtf8(call(QStringLiteral("CTeConsultaV4"), QStringLiteral("cteConsultaCT"),
-                                  QStringLiteral("retConsSitCTe"), ufSigla(key.left(2)), message, false));
+    arquivo_ = {};
+    const QByteArray reply = call(QStringLiteral("CTeConsultaV4"), QStringLiteral("cteConsultaCT"),
+                                  QStringLiteral("retConsSitCTe"), ufSigla(key.left(2)), message, false);
+    const QString keptFile = DiretorioXmlTomadorServico().isEmpty() ? QString() : xmlFile(key, "-cte-assinado.xml");
+    if (keptFile.isEmpty() || !QFileInfo::exists(keptFile))
+        return QString::fromUtf8(reply);
+    asFiscalError([&] {
+        xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da consulta do CTe"));
+        const xml::Node prot = authorisingProtocol(doc.root(), key);
+        if (!prot)
+            return 0;
+        QFile in(keptFile);
+        const QByteArray kept = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        QString digest;
+        try {
+            digest = xml::Document::parse(kept, keptFile)
+                         .root()
+                         .child(QStringLiteral("Signature"))
+                         .findText(QStringLiteral("DigestValue"))
+                         .trimmed();
+        } catch (const xml::XmlError& e) {
+            arquivo_.erro = e.message();
+            return 0;
+        }
+        const QString digVal = prot.findText(QStringLiteral("digVal")).trimmed();
+        if (digest.isEmpty() || digest != digVal) {
+            arquivo_.erro = QStringLiteral("O CTe guardado em %1 não é o que a SEFAZ autorizou com a chave %2 "
+                                           "(DigestValue %3, digVal do protocolo %4): a SEFAZ guarda outro "
+                                           "documento com essa chave; nada foi gravado")
+                                .arg(keptFile, key, digest, digVal.isEmpty() ? QStringLiteral("ausente") : digVal);
+            return 0;
+        }
+        storeAuthorised(key, kept, reply, prot);
+        return 0;
+    });
+    return QString::fromUtf8(reply);
 }
 
 QString TspdCTe::StatusDoServico()

@@ -144,7 +144,8 @@ Document Document::parse(const QByteArray& bytes, const QString& what)
         throw XmlError(QStringLiteral("Sem memória para ler %1").arg(what));
     Document d;
     d.doc_ = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
-    if (!d.doc_ || !xmlDocGetRootElement(d.doc_)) {
+    // A namespace error (an unbound prefix) leaves a document whose names mean nothing: malformed too.
+    if (!d.doc_ || !xmlDocGetRootElement(d.doc_) || !ctxt->nsWellFormed) {
         const xmlError* e = xmlCtxtGetLastError(ctxt);
         QString detail = e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("documento vazio");
         int line = e ? e->line : 0;
@@ -260,6 +261,41 @@ QByteArray Document::elementBytes(const QByteArray& bytes, const Node& element)
         i = closeEnd + 1;
     }
     return bytes.mid(start, i - start);
+}
+
+QByteArray Document::elementInScope(const QByteArray& bytes, const Node& element)
+{
+    const QByteArray own = elementBytes(bytes, element);
+    xmlNode* node = element.get();
+    if (own.isEmpty() || !node)
+        return {};
+    auto prefixOf = [](const xmlNs* ns) {
+        return ns->prefix ? QByteArray(reinterpret_cast<const char*>(ns->prefix)) : QByteArray();
+    };
+    QList<QByteArray> declared;
+    for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
+        declared << prefixOf(ns);
+    QByteArray extra;
+    bool defaultInScope = false;
+    if (xmlNsPtr* list = xmlGetNsList(node->doc, node)) {
+        for (xmlNsPtr* ns = list; *ns; ++ns) {
+            const QByteArray prefix = prefixOf(*ns);
+            const QByteArray href((*ns)->href ? reinterpret_cast<const char*>((*ns)->href) : "");
+            defaultInScope = defaultInScope || prefix.isEmpty();
+            if (declared.contains(prefix))
+                continue;
+            QByteArray value = href;
+            value.replace('&', "&amp;").replace('<', "&lt;").replace('"', "&quot;");
+            extra += prefix.isEmpty() ? " xmlns=\"" + value + '"' : " xmlns:" + prefix + "=\"" + value + '"';
+        }
+        xmlFree(list);
+    }
+    if (!defaultInScope && !declared.contains(QByteArray()))
+        extra += " xmlns=\"\"";
+    qsizetype nameEnd = 1;
+    while (nameEnd < own.size() && own.at(nameEnd) != '\0' && !std::strchr(" \t\r\n/>", own.at(nameEnd)))
+        ++nameEnd;
+    return own.left(nameEnd) + extra + own.mid(nameEnd);
 }
 
 QByteArray withoutDeclaration(const QByteArray& bytes)

@@ -52,7 +52,8 @@ public:
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
 
-    // Throws XmlError naming what (e.g. "resposta do serviço") and the line when the text is not well formed.
+    // Throws XmlError naming what (e.g. "resposta do serviço") and the line when the text is not well formed,
+    // a prefix without its namespace declaration included.
     static Document parse(const QByteArray& bytes, const QString& what);
 
     Node root() const;
@@ -61,6 +62,10 @@ public:
     // The element's markup as it stands in bytes (the text the document was parsed from), found by its
     // position: used to hand on an element without writing it anew. Empty when it cannot be located.
     static QByteArray elementBytes(const QByteArray& bytes, const Node& element);
+    // The same markup with the namespace declarations in scope where it stood added to its start tag (and
+    // xmlns="" where no default namespace was in scope), so that it means the same wherever it is put and
+    // an inclusive canonical form of it, and of what is inside it, stays the same. Empty as above.
+    static QByteArray elementInScope(const QByteArray& bytes, const Node& element);
 
 private:
     _xmlDoc* doc_ = nullptr;

@@ -128,6 +128,33 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
     dropDatabase(name);
 }
 
+// A bench loads the demo files one after another on one connection: no file may define what another one
+// already did in that session.
+TEST(CreateDb, DemoFilesLoadInOneSession)
+{
+    QTemporaryDir tmp;
+    const QString name = QString("t_demo_one_%1").arg(getpid());
+    ASSERT_EQ(runCreateDb(CTE_SOURCE_DIR "/database/create-db", name, "", tmp.filePath("err")), 0)
+        << readAll(tmp.filePath("err")).toStdString();
+    QFile script(tmp.filePath("demo.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    const QDir demoDir(CTE_SOURCE_DIR "/database/demo");
+    for (const QString& f : demoDir.entryList({"*.sql"}, QDir::Files, QDir::Name))
+        script.write(("\\i '" + demoDir.filePath(f) + "'\n").toUtf8());
+    script.close();
+    const QString command = QString("psql -X -q -v ON_ERROR_STOP=1 -d '%1' -f '%2' >/dev/null 2>'%3'")
+                                .arg(name, script.fileName(), tmp.filePath("err"));
+    EXPECT_EQ(std::system(command.toLocal8Bit().constData()), 0) << readAll(tmp.filePath("err")).toStdString();
+    {
+        RawConnection demo("dbname=" + name);
+        // the same keys as the files give one by one: the released CTe 1002 of the emitter, today
+        EXPECT_EQ(demo.value("select chave_acesso = demonstracao.chave_acesso(50, current_date, emitente_cnpj, 57, 1, "
+                             "1002, 1, 10000002) from talmo_fis.cte where id_cte = 2"),
+                  "t");
+    }
+    dropDatabase(name);
+}
+
 TEST(CreateDb, AFailingStepStopsWithTheServersMessage)
 {
     QTemporaryDir tmp;

@@ -10,6 +10,8 @@
 #include "tests/sys/test_files.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ protected:
     QString key(int number = 123) const { return fiscaltest::normalCte(number).key(); }
     QString file(const QString& name) const { return QDir(setup.xmlFolder()).filePath(name); }
     QStringList written() const { return QDir(setup.xmlFolder()).entryList(QDir::Files | QDir::Hidden); }
+    QString kept(int number = 123) const { return key(number) + "-cte-assinado.xml"; }
     static QString schema(const char* name) { return tests::cteSchemaDir() + "/" + name; }
 
     Fake fake;
@@ -50,7 +53,9 @@ TEST_F(CteAgainstTheAuthority, AuthorisedCteIsStoredAsCteProcOfTheSignedBytesAnd
 
     const QByteArray proc = tests::readFile(file(key() + "-cte.xml"));
     ASSERT_FALSE(proc.isEmpty()) << written().join(',').toStdString();
-    EXPECT_EQ(written(), QStringList{key() + "-cte.xml"});
+    EXPECT_EQ(written(), QStringList{key() + "-cte.xml"}); // the kept copy went with the pairing
+    EXPECT_EQ(setup.cte().UltimoArquivoAutorizado().arquivo, file(key() + "-cte.xml"));
+    EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().erro.isEmpty());
     xml::Schemas::validate(proc, schema("procCTe_v4.00.xsd"), "cteProc");
     QString why;
     EXPECT_TRUE(xml::verifySignatures(proc, &why)) << why.toStdString();
@@ -67,7 +72,9 @@ TEST_P(ReceptionCodes, ReplyIsHandedBackAsSentAndNothingIsStored)
     const QString reply = setup.cte().EnviarCTSincrono(signedCte());
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoSincV4"));
     EXPECT_TRUE(reply.contains(QString("<cStat>%1</cStat>").arg(GetParam())));
-    EXPECT_TRUE(written().isEmpty()) << written().join(',').toStdString();
+    // only the signed CTe kept for a later query
+    EXPECT_EQ(written(), QStringList{kept()}) << written().join(',').toStdString();
+    EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().arquivo.isEmpty());
     EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
 }
 
@@ -97,17 +104,25 @@ TEST_F(CteAgainstTheAuthority, StatusCarriesTheStateAndGoesToTheContingencyServe
 TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
 {
     fiscal::TspdCTe& cte = setup.cte();
-    for (auto answer : {Fake::Query::Authorised, Fake::Query::Unknown}) {
-        fake.setQuery(answer);
-        const QString reply = cte.ConsultarCT(key());
-        EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeConsultaV4"));
+    // a key never sent is unknown; once authorised the query answers with the same protocol
+    QString reply = cte.ConsultarCT(key());
+    EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeConsultaV4"));
+    EXPECT_TRUE(reply.contains("<cStat>217</cStat>"));
+    const QString sent = cte.EnviarCTSincrono(signedCte());
+    reply = cte.ConsultarCT(key());
+    EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeConsultaV4"));
+    EXPECT_TRUE(reply.contains("<cStat>100</cStat>"));
+    {
+        const xml::Document a = xml::Document::parse(sent.toUtf8(), "retCTe");
+        const xml::Document b = xml::Document::parse(reply.toUtf8(), "retConsSitCTe");
+        EXPECT_EQ(xml::Document::elementBytes(sent.toUtf8(), a.root().child("protCTe")),
+                  xml::Document::elementBytes(reply.toUtf8(), b.root().child("protCTe")));
     }
-    EXPECT_TRUE(fake.lastReply("CTeConsultaV4").contains("<cStat>217</cStat>"));
 
     // Cancellation: refused, then accepted; the reply is the authority's retEventoCTe unchanged.
     fake.setEventStatus(220);
-    QString reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00",
-                                         "Erro na Digitação da Nota Fiscal");
+    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00",
+                                 "Erro na Digitação da Nota Fiscal");
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
     fake.setEventStatus(135);
     reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00",
@@ -119,9 +134,8 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
     EXPECT_EQ(event.root().findText("cOrgao"), "35");
     EXPECT_EQ(event.root().findText("CNPJ"), peers::testCnpj);
     EXPECT_EQ(event.root().find("evCancCTe").findText("nProt"), "135240000000101");
-    EXPECT_TRUE(written().isEmpty());
+    EXPECT_EQ(written(), QStringList{key() + "-cte.xml"});
 
-    fake.setQuery(Fake::Query::Cancelled);
     reply = cte.ConsultarCT(key());
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeConsultaV4"));
     EXPECT_TRUE(reply.contains("<cStat>101</cStat>"));
@@ -141,7 +155,7 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
     fake.setEventStatus(573);
     reply = cte.EnviarCCe(key(), "2024-01-16T09:05:00-03:00", "1", detail);
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
-    EXPECT_TRUE(written().isEmpty());
+    EXPECT_EQ(written(), QStringList{key() + "-cte.xml"});
     fake.setEventStatus(135);
     reply = cte.EnviarCCe(key(), "2024-01-16T09:05:00-03:00", "2", detail);
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
@@ -159,6 +173,7 @@ struct BadSend {
     std::function<void(Fake&, fiscaltest::ComponentSetup&, fiscal::TspdCTe&)> arrange;
     std::vector<const char*> message;
     int requests; // requests that reach the authority
+    bool kept;    // the signed CTe was kept: the post was tried
 };
 
 void PrintTo(const BadSend& c, std::ostream* os) { *os << c.name; }
@@ -184,7 +199,9 @@ TEST_P(SendRefusals, ClearErrorNothingWrittenAndNothingSentBeforeTheChecksPass)
         EXPECT_TRUE(message.contains(QString::fromUtf8(fragment))) << message.toStdString() << " / " << fragment;
     EXPECT_FALSE(message.contains(fiscaltest::testPassword));
     EXPECT_EQ(captured.find(fiscaltest::testPassword), std::string::npos);
-    EXPECT_TRUE(written().isEmpty()) << written().join(',').toStdString();
+    EXPECT_EQ(written(), c.kept ? QStringList{kept()} : QStringList{}) << written().join(',').toStdString();
+    if (c.kept)
+        EXPECT_EQ(tests::readFile(file(kept())), signedXml.toUtf8());
     EXPECT_EQ(fake.requests(), c.requests);
 }
 
@@ -195,24 +212,24 @@ void withConfig(fiscaltest::ComponentSetup& setup, fiscal::TspdCTe& cte, const Q
 }
 
 const BadSend badSends[] = {
-    {"FS-DA", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setModoOperacao(fiscal::moFSDA); }, {"FS-DA"}, 0},
-    {"EPEC", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setModoOperacao(fiscal::moEPEC); }, {"EPEC"}, 0},
-    {"NFF", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setModoOperacao(fiscal::moNFF); }, {"NFF"}, 0},
+    {"FS-DA", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setModoOperacao(fiscal::moFSDA); }, {"FS-DA"}, 0, false},
+    {"EPEC", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setModoOperacao(fiscal::moEPEC); }, {"EPEC"}, 0, false},
+    {"NFF", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setModoOperacao(fiscal::moNFF); }, {"NFF"}, 0, false},
     {"no folder for the authorised files",
      [](Fake&, auto&, fiscal::TspdCTe& c) { c.setDiretorioXmlTomadorServico({}); },
      {"DiretorioXmlTomadorServico"},
-     0},
-    {"other environment", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setAmbiente(0); }, {"tpAmb 2"}, 0},
+     0, false},
+    {"other environment", [](Fake&, auto&, fiscal::TspdCTe& c) { c.setAmbiente(0); }, {"tpAmb 2"}, 0, false},
     {"wrong password",
      [](Fake&, auto&, fiscal::TspdCTe& c) { c.setSenhaCertificado("errada-999"); },
      {"Senha do certificado", "a1.pfx"},
-     0},
+     0, false},
     {"unknown server certificate",
      [](Fake&, auto& s, fiscal::TspdCTe& c) {
          withConfig(s, c, "ArquivoCertificadosAC=/etc/ssl/certs/ca-certificates.crt\r\n");
      },
      {"CTeRecepcaoSincV4", "https://127.0.0.1", "certificado"},
-     0},
+     0, true},
     {"client certificate of another CA",
      [](Fake&, auto& s, fiscal::TspdCTe& c) {
          const QString file = tests::writeFile(
@@ -220,30 +237,30 @@ const BadSend badSends[] = {
          c.setCaminhoCertificado(file);
      },
      {"CTeRecepcaoSincV4", "https://127.0.0.1"},
-     0},
+     0, true},
     {"time-out",
      [](Fake& f, auto& s, fiscal::TspdCTe& c) {
          f.setMisbehaviour(Fake::Misbehaviour::Stall);
          withConfig(s, c, "TempoLimiteResposta=1\r\n");
      },
      {"CTeRecepcaoSincV4", "https://127.0.0.1", "tempo"},
-     1},
+     1, true},
     {"HTML",
      [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::Html); },
      {"CTeRecepcaoSincV4", "https://127.0.0.1", "HTML"},
-     1},
+     1, true},
     {"truncated body",
      [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::Truncate); },
      {"CTeRecepcaoSincV4", "https://127.0.0.1"},
-     1},
+     1, true},
     {"SOAP fault",
      [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::SoapFault); },
      {"CTeRecepcaoSincV4", "Servidor indisponível para processamento"},
-     1},
+     1, true},
     {"HTTP 500",
      [](Fake& f, auto&, auto&) { f.setMisbehaviour(Fake::Misbehaviour::Http500); },
      {"CTeRecepcaoSincV4", "HTTP 500"},
-     1},
+     1, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SendRefusals, ::testing::ValuesIn(badSends), [](const auto& info) {
@@ -269,5 +286,255 @@ TEST_F(CteAgainstTheAuthority, SchemaFailureNamesTheElementAndSendsNothing)
     EXPECT_EQ(fake.requests(), 0);
     EXPECT_TRUE(written().isEmpty());
 }
+
+} // namespace
+
+namespace {
+
+// The cteProc a call left for a key: passes the published schema, every signature in it verifies with the
+// library, and the CTe's with the xmlsec1 command line against the test CA.
+void expectValidProc(const QByteArray& proc, const QString& folder)
+{
+    ASSERT_FALSE(proc.isEmpty());
+    xml::Schemas::validate(proc, tests::cteSchemaDir() + "/procCTe_v4.00.xsd", "cteProc");
+    QString why;
+    EXPECT_TRUE(xml::verifySignatures(proc, &why)) << why.toStdString();
+    const QString ca = tests::writeFile(folder + "/ca-cli.pem", peers::testAuthority().certificatePem);
+    const QString file = tests::writeFile(folder + "/proc-cli.xml", proc);
+    QProcess p;
+    p.start("xmlsec1", {"--verify", "--id-attr:Id", "infCte", "--trusted-pem", ca, file});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile::remove(ca);
+    QFile::remove(file);
+}
+
+class LostReplies : public CteAgainstTheAuthority, public ::testing::WithParamInterface<Fake::ReplyLoss> { };
+
+// The authority authorises and the reply never arrives whole: the send fails as a communication failure,
+// the signed CTe stays kept, and the next query pairs it with the authority's protocol.
+TEST_P(LostReplies, TheQueryPairsTheKeptCteWithTheProtocol)
+{
+    fake.setReplyLoss(GetParam());
+    withConfig(setup, setup.cte(), "TempoLimiteResposta=1\r\n");
+    const QString signedXml = signedCte();
+    EXPECT_THROW(setup.cte().EnviarCTSincrono(signedXml), fiscal::FiscalError);
+    EXPECT_EQ(fake.authorisedCte(key()), signedXml.toUtf8()); // it was authorised all the same
+    EXPECT_EQ(written(), QStringList{kept()});
+    EXPECT_EQ(tests::readFile(file(kept())), signedXml.toUtf8());
+
+    const QString reply = setup.cte().ConsultarCT(key());
+    EXPECT_TRUE(reply.contains("<cStat>100</cStat>")) << reply.toStdString();
+    EXPECT_EQ(setup.cte().UltimoArquivoAutorizado().arquivo, file(key() + "-cte.xml"));
+    EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().erro.isEmpty())
+        << setup.cte().UltimoArquivoAutorizado().erro.toStdString();
+    EXPECT_EQ(written(), QStringList{key() + "-cte.xml"});
+    const QByteArray proc = tests::readFile(file(key() + "-cte.xml"));
+    expectValidProc(proc, setup.path(""));
+    EXPECT_TRUE(proc.contains(xml::withoutDeclaration(signedXml.toUtf8())));
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loss, LostReplies,
+                         ::testing::Values(Fake::ReplyLoss::Stall, Fake::ReplyLoss::Drop, Fake::ReplyLoss::Truncate),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Fake::ReplyLoss::Stall: return std::string("Stall");
+                             case Fake::ReplyLoss::Drop: return std::string("Drop");
+                             default: return std::string("Truncate");
+                             }
+                         });
+
+TEST_F(CteAgainstTheAuthority, AKeptCteOfAnotherDigestIsNotPaired)
+{
+    fake.setReplyLoss(Fake::ReplyLoss::Drop);
+    EXPECT_THROW(setup.cte().EnviarCTSincrono(signedCte()), fiscal::FiscalError);
+    // The carrier signed the key again with other content: the authority holds the first one.
+    fiscaltest::CteText other = fiscaltest::normalCte();
+    other.set("xObs_87", "OUTRA OBSERVACAO");
+    const QByteArray otherSigned =
+        setup.cte().AssinarCT(setup.cte().GerarXMLporTX2(other.text())).toUtf8();
+    tests::writeFile(file(kept()), otherSigned);
+
+    const QString reply = setup.cte().ConsultarCT(key());
+    EXPECT_TRUE(reply.contains("<cStat>100</cStat>"));
+    const QString erro = setup.cte().UltimoArquivoAutorizado().erro;
+    EXPECT_TRUE(erro.contains("outro documento")) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(key())) << erro.toStdString();
+    EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().arquivo.isEmpty());
+    EXPECT_EQ(written(), QStringList{kept()});
+}
+
+TEST_F(CteAgainstTheAuthority, AFileThatCannotBeWrittenAfterAnAuthorisationStillHandsBackTheProtocol)
+{
+    // a folder where the authorised file should go: the write fails
+    ASSERT_TRUE(QDir(setup.xmlFolder()).mkdir(key() + "-cte.xml"));
+    QString reply;
+    ASSERT_NO_THROW(reply = setup.cte().EnviarCTSincrono(signedCte()));
+    const xml::Document doc = xml::Document::parse(reply.toUtf8(), "retCTe");
+    EXPECT_EQ(doc.root().child("protCTe").child("infProt").child("cStat").text(), "100");
+    EXPECT_FALSE(doc.root().findText("nProt").isEmpty());
+    const QString erro = setup.cte().UltimoArquivoAutorizado().erro;
+    EXPECT_TRUE(erro.contains("autorizado")) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(key() + "-cte.xml")) << erro.toStdString();
+    EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().arquivo.isEmpty());
+    EXPECT_TRUE(QFileInfo(file(kept())).isFile()); // kept for a later pairing
+}
+
+struct ProtocolForm {
+    const char* name;
+    bool prefixed, signedProtocol;
+};
+
+class ProtocolForms : public CteAgainstTheAuthority, public ::testing::WithParamInterface<ProtocolForm> { };
+
+// A prefixed namespace or a signed protCTe: the cteProc is valid and the authority's signature over infProt
+// still verifies, from the reception's reply and from a query's.
+TEST_P(ProtocolForms, TheCteProcIsValidAndTheProtocolsSignatureHolds)
+{
+    fake.setPrefixedReplies(GetParam().prefixed);
+    fake.setSignedProtocol(GetParam().signedProtocol);
+    setup.cte().EnviarCTSincrono(signedCte());
+    EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().erro.isEmpty())
+        << setup.cte().UltimoArquivoAutorizado().erro.toStdString();
+    const QByteArray proc = tests::readFile(file(key() + "-cte.xml"));
+    expectValidProc(proc, setup.path(""));
+    const xml::Document doc = xml::Document::parse(proc, "cteProc");
+    EXPECT_EQ(bool(doc.root().child("protCTe").child("Signature")), GetParam().signedProtocol);
+
+    // The same protocol through a query, for a reply that was lost.
+    fake.setReplyLoss(Fake::ReplyLoss::Drop);
+    EXPECT_THROW(setup.cte().EnviarCTSincrono(signedCte(124)), fiscal::FiscalError);
+    setup.cte().ConsultarCT(key(124));
+    EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().erro.isEmpty())
+        << setup.cte().UltimoArquivoAutorizado().erro.toStdString();
+    expectValidProc(tests::readFile(file(key(124) + "-cte.xml")), setup.path(""));
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+const ProtocolForm protocolForms[] = {
+    {"Prefixed", true, false},
+    {"Signed", false, true},
+    {"PrefixedAndSigned", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ProtocolForms, ::testing::ValuesIn(protocolForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The authority's refusals on the homologation names, the contingency server's emission form and the key
+// composition; each reaches the authority signed and comes back with its code, nothing authorised.
+struct AuthorityRule {
+    const char* name;
+    std::function<QByteArray(fiscaltest::ComponentSetup&)> signedXml;
+    int cStat;
+};
+
+void PrintTo(const AuthorityRule& c, std::ostream* os) { *os << c.name; }
+
+class AuthorityRules : public CteAgainstTheAuthority, public ::testing::WithParamInterface<AuthorityRule> { };
+
+TEST_P(AuthorityRules, RefusedWithItsCode)
+{
+    const QByteArray signedXml = GetParam().signedXml(setup);
+    const QString reply = setup.cte().EnviarCTSincrono(QString::fromUtf8(signedXml));
+    const xml::Document doc = xml::Document::parse(reply.toUtf8(), "retCTe");
+    EXPECT_EQ(doc.root().child("cStat").text(), QString::number(GetParam().cStat))
+        << doc.root().child("xMotivo").text().toStdString();
+    if (GetParam().cStat != 100) {
+        EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().arquivo.isEmpty());
+        EXPECT_TRUE(fake.authorisedCte(key()).isEmpty());
+    } else {
+        EXPECT_FALSE(setup.cte().UltimoArquivoAutorizado().arquivo.isEmpty());
+    }
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+QByteArray signedText(fiscaltest::ComponentSetup& s, const fiscaltest::CteText& t)
+{
+    return s.cte().AssinarCT(s.cte().GerarXMLporTX2(t.text())).toUtf8();
+}
+
+fiscaltest::CteText withParty(const QString& prefix, const QString& name)
+{
+    fiscaltest::CteText t = fiscaltest::normalCte();
+    const bool exped = prefix == "exped";
+    const int b = exped ? 165 : 182;
+    auto n = [&](int offset) { return QString::number(b + offset); };
+    t.set("cnpj_" + n(0), "11222333000181");
+    t.set("ie_" + n(2), "111222333444");
+    t.set("xNome_" + n(3), name);
+    t.set("xLgr_" + n(6), "RUA X");
+    t.set("nro_" + n(7), "5");
+    t.set("xBairro_" + n(9), "LAPA");
+    t.set("cMun_" + n(10), "3550308");
+    t.set("xMun_" + n(11), "SAO PAULO");
+    t.set("CEP_" + n(12), "05001000");
+    t.set("UF_" + n(13), "SP");
+    return t;
+}
+
+// The XML of a text with its key's pieces edited after conversion, then signed: what a component without
+// the key check would send.
+QByteArray signedWithKey(fiscaltest::ComponentSetup& s, const QString& from, const QString& to)
+{
+    QString xml = s.cte().GerarXMLporTX2(fiscaltest::normalCte().text());
+    xml.replace(from, to);
+    return s.cte().AssinarCT(xml).toUtf8();
+}
+
+const AuthorityRule authorityRules[] = {
+    {"HomologationNamesAuthorised", [](auto& s) { return signedText(s, fiscaltest::normalCte()); }, 100},
+    {"ProductionKeepsThePartysNames",
+     [](auto& s) {
+         fiscaltest::CteText t = fiscaltest::normalCte();
+         t.set("tpAmb_17", "1");
+         t.set("xNome_115", "REMETENTE & FILHOS S/A");
+         t.set("xNome_202", "DESTINATARIO TESTE LTDA");
+         s.cte().setAmbiente(0);
+         return signedText(s, t);
+     },
+     100},
+    {"SendersRealName",
+     [](auto& s) {
+         fiscaltest::CteText t = fiscaltest::normalCte();
+         t.set("xNome_115", "REMETENTE & FILHOS S/A");
+         return signedText(s, t);
+     },
+     646},
+    {"DispatchersRealName", [](auto& s) { return signedText(s, withParty("exped", "EXPEDIDORA LTDA")); }, 647},
+    {"DispatcherNamedAsAsked",
+     [](auto& s) { return signedText(s, withParty("exped", fiscaltest::homologationName)); },
+     100},
+    {"ReceiversRealName", [](auto& s) { return signedText(s, withParty("receb", "RECEBEDORA LTDA")); }, 648},
+    {"AddresseesRealName",
+     [](auto& s) {
+         fiscaltest::CteText t = fiscaltest::normalCte();
+         t.set("xNome_202", "DESTINATARIO TESTE LTDA");
+         return signedText(s, t);
+     },
+     649},
+    {"NormalFormAtTheContingencyServer",
+     [](auto& s) {
+         const QByteArray x = signedText(s, fiscaltest::normalCte());
+         s.cte().setModoOperacao(fiscal::moSVCRS);
+         return x;
+     },
+     516},
+    {"KeyThatIsNotItsFields",
+     [](auto& s) { return signedWithKey(s, "<nCT>123</nCT>", "<nCT>124</nCT>"); },
+     227},
+    {"WrongCheckDigit",
+     [](auto& s) {
+         const QString k = fiscaltest::normalCte().key();
+         const QString wrong = k.left(43) + QString::number((k.right(1).toInt() + 1) % 10);
+         QString xml = s.cte().GerarXMLporTX2(fiscaltest::normalCte().text());
+         xml.replace(k, wrong).replace("<cDV>" + k.right(1) + "</cDV>", "<cDV>" + wrong.right(1) + "</cDV>");
+         return s.cte().AssinarCT(xml).toUtf8();
+     },
+     253},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, AuthorityRules, ::testing::ValuesIn(authorityRules),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -115,7 +115,8 @@ const ConversionCase conversionCases[] = {
       {"infCte/infCTeNorm/infModal/@versaoModal", "4.00"},
       {"infCte/infCTeNorm/infModal/rodo/RNTRC", "12345678"},
       {"infCte/ide/toma3/toma", "0"},
-      {"infCte/rem/xNome", "REMETENTE & FILHOS S/A"},
+      {"infCte/rem/xNome", "CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
+      {"infCte/emit/xNome", "TRANSPORTADORA TESTE LTDA"},
       {"infCte/infCTeNorm/infCarga/infQ/qCarga", "1200.0000"},
       {"infCte/vPrest/Comp/xNome", "FRETE PESO"}},
      {"infCte/infCTeNorm/infDoc/infNFe/PIN", "infCte/infCTeNorm/infDoc/infNF", "infCte/ide/toma4"}},
@@ -205,7 +206,7 @@ const ConversionCase conversionCases[] = {
      {"infCte/imp/ICMS/ICMS00"}},
     {"observations go into compl",
      [](CteText&) {},
-     {{"infCte/compl/xObs", "ENTREGA EM HORARIO COMERCIAL"},
+     {{"infCte/compl/xObs", "ENTREGA EM HORARIO COMERCIAL & SABADO <8H>"},
       {"infCte/compl/ObsCont#0/@xCampo", "PLACA"},
       {"infCte/compl/ObsCont#0/xTexto", "ABC1D23"},
       {"infCte/compl/ObsCont#1/@xCampo", "MOTORISTA"},
@@ -498,6 +499,110 @@ TEST(Signatures, OurCteAndEventVerifyWithTheCommandLine)
         ASSERT_TRUE(p.waitForFinished(20000));
         EXPECT_EQ(p.exitCode(), 0) << element << ": " << p.readAllStandardError().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The key of a text made again from its fields (the way the manager's view makes it), id_3 and cDV_16 set.
+void rekey(CteText& t)
+{
+    const QString dhEmi = t.value("dhEmi_13");
+    const QString key43 = t.value("cUF_5") + dhEmi.mid(2, 2) + dhEmi.mid(5, 2) + t.value("cnpj_95").rightJustified(14, '0')
+                          + t.value("mod_10") + t.value("serie_11").rightJustified(3, '0')
+                          + t.value("nCT_12").rightJustified(9, '0') + t.value("tpEmis_15") + t.value("cCT_6");
+    const QString key = fiscaltest::withCheckDigit(key43);
+    t.set("id_3", "CTe" + key);
+    t.set("cDV_16", key.right(1));
+}
+
+struct KeyField {
+    const char* field; // the TX2 field changed
+    const char* value;
+    const char* named; // the layout field the refusal names
+};
+
+// Each field the key is made of, changed in turn while the key stays: refused before anything is signed,
+// naming the field.
+TEST(CteKeyComposition, AFieldThatDiffersFromTheKeyIsNamed)
+{
+    static fiscaltest::ComponentSetup setup;
+    const KeyField cases[] = {
+        {"cUF_5", "41", "cUF"},
+        {"dhEmi_13", "2024-02-15T10:20:30-03:00", "dhEmi"},
+        {"cnpj_95", "11222333000181", "emit/CNPJ"},
+        {"mod_10", "67", "mod"},
+        {"serie_11", "2", "serie"},
+        {"nCT_12", "124", "nCT"},
+        {"tpEmis_15", "7", "tpEmis"},
+        {"cCT_6", "00000011", "cCT"},
+        {"cDV_16", "9", "cDV"},
+    };
+    for (const KeyField& c : cases) {
+        SCOPED_TRACE(c.field);
+        CteText t = fiscaltest::normalCte();
+        t.set(c.field, c.value);
+        try {
+            setup.cte().GerarXMLporTX2(t.text());
+            ADD_FAILURE() << "accepted";
+        } catch (const fiscal::FiscalError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("não corresponde ao campo %1 ").arg(c.named)))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("linha 3")) << e.message().toStdString(); // the line of id_3
+        }
+        // with the key made again from the changed fields, the same text converts
+        if (QLatin1String(c.field) != QLatin1String("cDV_16") && QLatin1String(c.field) != QLatin1String("tpEmis_15")) {
+            rekey(t);
+            EXPECT_NO_THROW(setup.cte().GerarXMLporTX2(t.text()));
+        }
+    }
+    // A check digit that is not the key's (in id_3 and cDV_16 alike).
+    CteText t = fiscaltest::normalCte();
+    const QString key = t.key();
+    const QString wrong = QString::number((key.right(1).toInt() + 1) % 10);
+    t.set("id_3", "CTe" + key.left(43) + wrong);
+    t.set("cDV_16", wrong);
+    try {
+        setup.cte().GerarXMLporTX2(t.text());
+        ADD_FAILURE() << "accepted";
+    } catch (const fiscal::FiscalError& e) {
+        EXPECT_TRUE(e.message().contains("dígito verificador")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("calculado é %1").arg(key.right(1)))) << e.message().toStdString();
+    }
+}
+
+// The emission forms the component can send: 7 and 8 only in their contingency mode, 4 and 5 not while the
+// QR code carries no sign=.
+TEST(CteKeyComposition, EmissionFormsFollowTheComponentsMode)
+{
+    static fiscaltest::ComponentSetup setup;
+    struct Case {
+        const char* tpEmis;
+        fiscal::TModoOperacao mode;
+        const char* refusal; // empty: converted
+    };
+    const Case cases[] = {
+        {"1", fiscal::moNormal, ""},   {"7", fiscal::moNormal, "SVC-RS"}, {"7", fiscal::moSVCRS, ""},
+        {"7", fiscal::moSVCSP, "SVC-RS"}, {"8", fiscal::moSVCSP, ""},     {"8", fiscal::moNormal, "SVC-SP"},
+        {"4", fiscal::moEPEC, "sign="},  {"5", fiscal::moFSDA, "sign="},  {"5", fiscal::moNormal, "sign="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tpEmis) + " in mode " + std::to_string(c.mode));
+        CteText t = fiscaltest::normalCte();
+        t.set("tpEmis_15", c.tpEmis);
+        rekey(t);
+        setup.cte().setModoOperacao(c.mode);
+        try {
+            const QString xml = setup.cte().GerarXMLporTX2(t.text());
+            EXPECT_STREQ(c.refusal, "") << "converted";
+            EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>%1</tpEmis>").arg(c.tpEmis)));
+        } catch (const fiscal::FiscalError& e) {
+            EXPECT_STRNE(c.refusal, "") << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.refusal))) << e.message().toStdString();
+        }
+    }
+    setup.cte().setModoOperacao(fiscal::moNormal);
 }
 
 } // namespace

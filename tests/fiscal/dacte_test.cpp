@@ -72,12 +72,14 @@ QString nfeKey(int n)
 
 // A CTe with sender, recipient, shipper, receiver and a taker of its own, the given NF-e keys and two
 // service components.
-fiscaltest::CteText fullCte(int nfes, bool production)
+fiscaltest::CteText fullCte(int nfes, bool production, int number = 321)
 {
-    fiscaltest::CteText t = fiscaltest::normalCte(321);
+    fiscaltest::CteText t = fiscaltest::normalCte(number);
     if (production)
         t.set("tpAmb_17", "1");
     t.set("xNome_115", "REMETENTE COM UMA RAZAO SOCIAL WWWW MUITO LONGA DE MAQUINAS");
+    if (production)
+        t.set("xNome_202", "DESTINATARIO TESTE LTDA");
     const std::vector<std::pair<QString, QString>> more = {{"cnpj_165", "11222333000181"},
                                                            {"ie_167", "111222333444"},
                                                            {"xNome_168", "EXPEDIDORA PAULISTA LTDA"},
@@ -111,6 +113,9 @@ fiscaltest::CteText fullCte(int nfes, bool production)
     t.remove("toma_36");
     for (const auto& [n, v] : more)
         t.set(n, v);
+    if (!production)
+        for (const char* name : {"xNome_115", "xNome_168", "xNome_185"})
+            t.set(name, fiscaltest::homologationName);
     t.set("vTPrest_228", "1750.00");
     t.set("vRec_229", "1750.00");
     fiscaltest::CteText out = t;
@@ -146,7 +151,8 @@ public:
 
 TEST_F(Dacte, KeyQrProtocolPartiesAndValuesAreOnTheFirstPage)
 {
-    const fiscaltest::CteText t = fullCte(2, false);
+    // production: the parties keep their own names
+    const fiscaltest::CteText t = fullCte(2, true);
     const QString proc = authorised(t);
     ASSERT_FALSE(proc.isEmpty());
     const xml::Document doc = xml::Document::parse(proc.toUtf8(), "cteProc");
@@ -177,7 +183,8 @@ TEST_F(Dacte, KeyQrProtocolPartiesAndValuesAreOnTheFirstPage)
                                     nfeKey(1),
                                     nfeKey(2),
                                     QString("ABC1D23"),
-                                    QString("SEM VALOR FISCAL"),
+                                    QString("SP - SAO PAULO"),
+                                    QString("PR - 4106902 - CURITIBA"),
                                     QString("12345678"),
                                     QString("15/01/2024 10:20:30")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
@@ -194,6 +201,21 @@ TEST_F(Dacte, KeyQrProtocolPartiesAndValuesAreOnTheFirstPage)
                 << p.text.toStdString();
         }
     EXPECT_TRUE(found);
+
+    // The key's Code 128: modules of at most 0.30 mm, so that with its quiet zones of 10 modules the
+    // symbol fits the published 9 cm; bars 15 to 25 mm high.
+    double left = 1e9, right = -1e9, narrowest = 1e9;
+    for (const report::Primitive& p : page.primitives)
+        if (p.kind == report::Primitive::Kind::Rect && p.fill == QColor(Qt::black) && p.rect.height() >= 10) {
+            left = std::min(left, p.rect.left());
+            right = std::max(right, p.rect.right());
+            narrowest = std::min(narrowest, p.rect.width());
+            EXPECT_GE(p.rect.height(), 15 - 0.01);
+            EXPECT_LE(p.rect.height(), 25 + 0.01);
+        }
+    ASSERT_LT(narrowest, 1e9);
+    EXPECT_LE(narrowest, 0.30 + 1e-9);
+    EXPECT_LE(right - left + 20 * narrowest, 90 + 1e-9);
 
     const QImage image = report::DocumentOutput::pageImage(page, 300);
     image.save(outputDir() + "/dacte-homologacao.png");
@@ -253,7 +275,6 @@ TEST_F(Dacte, CancellationEventInTheFileMarksTheDocument)
     const xml::Document authorisedDoc = xml::Document::parse(proc.toUtf8(), "cteProc");
     setup.cte().CancelarCTEvento(t.key(), authorisedDoc.root().findText("nProt"), "1", "2024-01-16T09:00:00-03:00",
                                  "Erro na Digitação da Nota Fiscal");
-    fake.setQuery(peers::FakeTaxAuthority::Query::Cancelled);
     const QByteArray reply = setup.cte().ConsultarCT(t.key()).toUtf8();
     const xml::Document answer = xml::Document::parse(reply, "retConsSitCTe");
     const QByteArray event = xml::Document::elementBytes(reply, answer.root().find("procEventoCTe"));
@@ -265,6 +286,10 @@ TEST_F(Dacte, CancellationEventInTheFileMarksTheDocument)
     EXPECT_FALSE(texts.contains("SEM VALOR FISCAL")); // the stronger mark stands alone
     report::DocumentOutput::pageImage(cancelled.pages[0], 100).save(outputDir() + "/dacte-cancelado.png");
     EXPECT_FALSE(fiscal::dacteDocument(authorised(fullCte(2, false)).toUtf8(), {}).texts().contains("CANCELADO"));
+    // The same registered event in the file of another CTe marks nothing: it cancels its own key only.
+    QString other = authorised(fullCte(2, false, 322));
+    other.replace("</cteProc>", QString::fromUtf8(event) + "</cteProc>");
+    EXPECT_FALSE(fiscal::dacteDocument(other.toUtf8(), {}).texts().contains("CANCELADO"));
 }
 
 struct Refusal {

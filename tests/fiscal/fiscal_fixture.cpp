@@ -7,6 +7,7 @@
 namespace fiscaltest {
 
 const char* const testPassword = "s3nh@-do-A1";
+const char* const homologationName = "CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
 void CteText::set(const QString& name, const QString& value)
 {
@@ -101,7 +102,7 @@ CteText normalCte(int number)
         {"retira_33", "1"},
         {"indIEToma_1406", "1"},
         {"toma_36", "0"},
-        {"xObs_87", "ENTREGA EM HORARIO COMERCIAL"},
+        {"xObs_87", "ENTREGA EM HORARIO COMERCIAL & SABADO <8H>"},
         {"cnpj_95", QString::fromLatin1(peers::testCnpj)},
         {"ie_96", "123456789012"},
         {"xNome_97", "TRANSPORTADORA TESTE LTDA"},
@@ -116,7 +117,7 @@ CteText normalCte(int number)
         {"CRT_1573", "3"},
         {"cnpj_112", "44555666000172"},
         {"ie_114", "ISENTO"},
-        {"xNome_115", "REMETENTE & FILHOS S/A"},
+        {"xNome_115", homologationName},
         {"xLgr_119", "AV B"},
         {"nro_120", "200"},
         {"xBairro_122", "INDUSTRIAL"},
@@ -128,7 +129,7 @@ CteText normalCte(int number)
         {"xPais_128", "BRASIL"},
         {"cnpj_199", "77888999000110"},
         {"ie_201", "9012345678"},
-        {"xNome_202", "DESTINATARIO TESTE LTDA"},
+        {"xNome_202", homologationName},
         {"xLgr_206", "RUA C"},
         {"nro_207", "30"},
         {"xBairro_209", "BATEL"},

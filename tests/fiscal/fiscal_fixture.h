@@ -23,7 +23,10 @@ struct CteText {
     QString key() const;  // the 44 digits of id_3
 };
 
-// A normal road CTe of the 4.00 layout in homologation, from SP to PR, one NFe, ICMS 00, one component,
+// The name the 4.00 layout asks of sender, dispatcher, receiver and addressee in homologation.
+extern const char* const homologationName;
+
+// A normal road CTe of the 4.00 layout in homologation (its parties named as that asks), from SP to PR, one NFe, ICMS 00, one component,
 // one cargo quantity and the vehicle and driver observations, as the manager writes it.
 CteText normalCte(int number = 123);
 QString withCheckDigit(const QString& key43);

@@ -1,5 +1,6 @@
 #include "tests/peers/fake_tax_authority.h"
 #include "platform/xml/document.h"
+#include "platform/xml/element.h"
 #include "platform/xml/signature.h"
 #include "tests/peers/a1_certificate.h"
 #include <QDateTime>
@@ -93,9 +94,19 @@ struct FakeTaxAuthority::State {
     bool stopping = false;
     int receptionStatus = 100;
     int statusService = 107;
-    Query query = Query::Authorised;
     int eventStatus = 135;
     Misbehaviour misbehaviour = Misbehaviour::None;
+    ReplyLoss replyLoss = ReplyLoss::None;
+    bool prefixed = false;
+    bool signedProtocol = false;
+    struct Authorised {
+        QByteArray cte;      // the signed CTe as received
+        QString digest;      // its DigestValue
+        QByteArray protocol; // the protCTe as it was sent
+        QString nProt;
+        QString dhRecbto;
+    };
+    QMap<QString, Authorised> authorised; // tpAmb + "|" + key
     QMap<QString, int> counts;
     QStringList faults;
     QMap<QString, QByteArray> messages;
@@ -107,7 +118,10 @@ struct FakeTaxAuthority::State {
     void fault(const QString& text) { faults << text; }
 
     void handle(const httplib::Request& req, httplib::Response& res);
-    QByteArray answer(const ServiceDef& def, const QByteArray& message);
+    QByteArray answer(const ServiceDef& def, const QByteArray& message, const QString& path);
+    QByteArray reception(const QByteArray& message, const QString& path, const QByteArray& head,
+                         const QByteArray& verAplic);
+    QByteArray prefix(const QByteArray& markup) const;
 };
 
 FakeTaxAuthority::FakeTaxAuthority()
@@ -160,10 +174,28 @@ void FakeTaxAuthority::setStatusService(int cStat)
     state_->statusService = cStat;
 }
 
-void FakeTaxAuthority::setQuery(Query answer)
+void FakeTaxAuthority::setReplyLoss(ReplyLoss loss)
 {
     std::lock_guard lock(state_->mutex);
-    state_->query = answer;
+    state_->replyLoss = loss;
+}
+
+void FakeTaxAuthority::setPrefixedReplies(bool on)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->prefixed = on;
+}
+
+void FakeTaxAuthority::setSignedProtocol(bool on)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->signedProtocol = on;
+}
+
+QByteArray FakeTaxAuthority::authorisedCte(const QString& key, int tpAmb) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->authorised.value(QString::number(tpAmb) + '|' + key).cte;
 }
 
 void FakeTaxAuthority::setEventStatus(int cStat)
@@ -299,11 +331,23 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
         if (!xml::verifySignatures(message, &why))
             fault(QStringLiteral("%1: assinatura: %2").arg(service, why));
     }
-    const QByteArray reply = answer(*def, message);
+    const QByteArray reply = answer(*def, message, path);
     replies[service] = reply;
     res.status = 200;
     const std::string full = envelope(*def, reply).toStdString();
-    if (misbehaviour == Misbehaviour::Truncate) {
+    const ReplyLoss loss = service == QLatin1String("CTeRecepcaoSincV4") ? replyLoss : ReplyLoss::None;
+    if (loss == ReplyLoss::Stall) {
+        stopped.wait_for(lock, std::chrono::seconds(10), [this] { return stopping; });
+        res.set_content("", "text/plain");
+        return;
+    }
+    if (loss == ReplyLoss::Drop) {
+        // The headers announce the envelope; the connection closes before any of it.
+        res.set_content_provider(full.size(), "application/soap+xml; charset=utf-8",
+                                 [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+    }
+    if (misbehaviour == Misbehaviour::Truncate || loss == ReplyLoss::Truncate) {
         // Announce the whole envelope, send half and close the connection.
         res.set_content_provider(full.size(), "application/soap+xml; charset=utf-8",
                                  [full](size_t offset, size_t, httplib::DataSink& sink) {
@@ -317,7 +361,132 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     res.set_content(full, "application/soap+xml; charset=utf-8");
 }
 
-QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArray& message)
+QByteArray FakeTaxAuthority::State::prefix(const QByteArray& markup) const
+{
+    if (!prefixed)
+        return markup;
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z_][A-Za-z0-9_.-]*)"));
+    QString text = QString::fromUtf8(markup);
+    text.replace(tag, QStringLiteral("<\\1ns2:\\2"));
+    text.replace(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\""),
+                 QStringLiteral(" xmlns:ns2=\"http://www.portalfiscal.inf.br/cte\""));
+    return text.toUtf8();
+}
+
+QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const QString& path, const QByteArray& head,
+                                              const QByteArray& verAplic)
+{
+    static const char* const homologation = "CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+    QString key, cUF = QStringLiteral("35"), tpAmb, versao, tpEmis, digest;
+    int cStat = 0;
+    QByteArray motivo;
+    try {
+        xml::Document doc = xml::Document::parse(message, QStringLiteral("CTe"));
+        const xml::Node inf = doc.root().child(QStringLiteral("infCte"));
+        const xml::Node ide = inf.child(QStringLiteral("ide"));
+        const QString id = inf.attribute(QStringLiteral("Id"));
+        key = id.mid(3);
+        versao = inf.attribute(QStringLiteral("versao"));
+        tpAmb = ide.child(QStringLiteral("tpAmb")).text();
+        tpEmis = ide.child(QStringLiteral("tpEmis")).text();
+        cUF = ide.child(QStringLiteral("cUF")).text();
+        digest = doc.root().child(QStringLiteral("Signature")).findText(QStringLiteral("DigestValue"));
+        // 646 to 649: the parties' names in homologation (the special NFF regime excepted).
+        static const std::pair<const char*, int> parties[] = {{"rem", 646}, {"exped", 647}, {"receb", 648},
+                                                              {"dest", 649}};
+        static const QMap<int, QByteArray> partyNames = {
+            {646, "remetente"}, {647, "expedidor"}, {648, "recebedor"}, {649, "destinatário"}};
+        if (tpAmb == QLatin1String("2") && versao == QLatin1String("4.00") && tpEmis != QLatin1String("3"))
+            for (const auto& [group, code] : parties) {
+                const xml::Node party = inf.child(QString::fromLatin1(group));
+                if (!cStat && party && party.child(QStringLiteral("xNome")).text() != QLatin1String(homologation)) {
+                    cStat = code;
+                    motivo = "Rejeição: CTe emitido em ambiente de homologação com Razão Social do "
+                             + partyNames.value(code) + " diferente de " + homologation;
+                }
+            }
+        // 516: the contingency servers take their own emission form only.
+        const bool svcRs = path.contains(QLatin1String("/SVC-RS")), svcSp = path.contains(QLatin1String("/SVC-SP"));
+        if (!cStat && ((svcRs && tpEmis != QLatin1String("7")) || (svcSp && tpEmis != QLatin1String("8")))) {
+            cStat = 516;
+            motivo = QByteArray("Rejeição: O tpEmis informado é incompatível com SVC-") + (svcRs ? "RS" : "SP");
+        }
+        // 227 and 253: the key against the fields it is made of.
+        const QString dhEmi = ide.child(QStringLiteral("dhEmi")).text();
+        const QString composed =
+            cUF.rightJustified(2, '0') + dhEmi.mid(2, 2) + dhEmi.mid(5, 2)
+            + inf.child(QStringLiteral("emit")).child(QStringLiteral("CNPJ")).text().rightJustified(14, '0')
+            + ide.child(QStringLiteral("mod")).text().rightJustified(2, '0')
+            + ide.child(QStringLiteral("serie")).text().rightJustified(3, '0')
+            + ide.child(QStringLiteral("nCT")).text().rightJustified(9, '0') + tpEmis
+            + ide.child(QStringLiteral("cCT")).text().rightJustified(8, '0');
+        const QString cDV = ide.child(QStringLiteral("cDV")).text();
+        if (!cStat && (!id.startsWith(QLatin1String("CTe")) || key.left(43) != composed || key.mid(43) != cDV)) {
+            cStat = 227;
+            motivo = "Rejeição: Erro na composição do Campo ID";
+        }
+        int sum = 0, weight = 2;
+        for (qsizetype i = composed.size() - 1; i >= 0; --i) {
+            sum += composed.at(i).digitValue() * weight;
+            weight = weight == 9 ? 2 : weight + 1;
+        }
+        if (!cStat && cDV != QString::number(sum % 11 < 2 ? 0 : 11 - sum % 11)) {
+            cStat = 253;
+            motivo = "Rejeição: Dígito Verificador da chave de acesso composta inválido";
+        }
+    } catch (const std::exception&) {
+        cStat = 215;
+        motivo = "Rejeição: Falha no schema XML";
+    }
+    const QString memoryKey = tpAmb + '|' + key;
+    if (!cStat && authorised.contains(memoryKey)) {
+        const Authorised& a = authorised[memoryKey];
+        cStat = 204;
+        motivo = "Rejeição: Duplicidade de CT-e [nProt:" + a.nProt.toUtf8() + "][dhAut:" + a.dhRecbto.toUtf8() + "]";
+    }
+    if (!cStat) {
+        static const QMap<int, QByteArray> reasons = {
+            {100, "Autorizado o uso do CT-e"},
+            {103, "Arquivo recebido com sucesso"},
+            {104, "Arquivo processado"},
+            {204, "Rejeição: Duplicidade de CT-e [nProt:135240000000001][dhAut:2024-01-15T10:21:00-03:00]"},
+            {539, "Rejeição: Duplicidade de CT-e, com diferença na Chave de Acesso"},
+            {678, "Rejeição: Consumo Indevido"},
+            {215, "Rejeição: Falha no schema XML"},
+        };
+        cStat = receptionStatus;
+        motivo = reasons.value(receptionStatus, "Rejeição");
+    }
+    const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+    QByteArray r = "<retCTe versao=\"4.00\"" + ns + ">" + head + "<cUF>" + cUF.toUtf8() + "</cUF>" + verAplic
+                   + "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo>";
+    const bool withProtocol = cStat == 100;
+    const QString nProt = withProtocol ? QString::number(qlonglong(++protocol)) : QString();
+    const QString dhRecbto = now();
+    if (cStat == 100 || cStat == 204 || cStat == 539) {
+        r += "<protCTe versao=\"4.00\"><infProt";
+        if (withProtocol && signedProtocol)
+            r += " Id=\"CTe" + nProt.toUtf8() + "\"";
+        r += ">" + head + verAplic + "<chCTe>" + key.toUtf8() + "</chCTe><dhRecbto>" + dhRecbto.toUtf8()
+             + "</dhRecbto>";
+        if (withProtocol)
+            r += "<nProt>" + nProt.toUtf8() + "</nProt><digVal>" + digest.toUtf8() + "</digVal>";
+        r += "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protCTe>";
+    }
+    r = prefix(r + "</retCTe>");
+    if (!withProtocol)
+        return r;
+    if (signedProtocol)
+        r = xml::withoutDeclaration(
+            xml::signEnveloped(xml::declaration + r, "CTe" + nProt, testServerCertificate().pair));
+    xml::Document sent = xml::Document::parse(r, QStringLiteral("retCTe"));
+    authorised[memoryKey] = {message, digest,
+                             xml::Document::elementBytes(r, sent.root().child(QStringLiteral("protCTe"))), nProt,
+                             dhRecbto};
+    return r;
+}
+
+QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArray& message, const QString& path)
 {
     QString key, tpAmb = QStringLiteral("2"), cUF = QStringLiteral("35"), tpEvento, nSeq;
     try {
@@ -338,50 +507,32 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
     const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/cte\"";
     const QByteArray head = "<tpAmb>" + tpAmb.toUtf8() + "</tpAmb>";
     const QByteArray verAplic = "<verAplic>SP-CTe-4.00</verAplic>";
-    auto protCTe = [&](int cStat, const QByteArray& motivo, bool withProtocol) {
-        QByteArray p = "<protCTe versao=\"4.00\"><infProt>" + head + verAplic + "<chCTe>" + key.toUtf8()
-                       + "</chCTe><dhRecbto>" + now().toUtf8() + "</dhRecbto>";
-        if (withProtocol)
-            p += "<nProt>" + QByteArray::number(qlonglong(++protocol)) + "</nProt>";
-        p += "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protCTe>";
-        return p;
-    };
     const QString service = QString::fromLatin1(def.service);
-    if (service == QLatin1String("CTeRecepcaoSincV4")) {
-        static const QMap<int, QByteArray> reasons = {
-            {100, "Autorizado o uso do CT-e"},
-            {103, "Arquivo recebido com sucesso"},
-            {104, "Arquivo processado"},
-            {204, "Rejeição: Duplicidade de CT-e [nProt:135240000000001][dhAut:2024-01-15T10:21:00-03:00]"},
-            {539, "Rejeição: Duplicidade de CT-e, com diferença na Chave de Acesso"},
-            {678, "Rejeição: Consumo Indevido"},
-            {215, "Rejeição: Falha no schema XML"},
-        };
-        const QByteArray motivo = reasons.value(receptionStatus, "Rejeição");
-        QByteArray r = "<retCTe versao=\"4.00\"" + ns + ">" + head + "<cUF>" + cUF.toUtf8() + "</cUF>" + verAplic
-                       + "<cStat>" + QByteArray::number(receptionStatus) + "</cStat><xMotivo>" + motivo + "</xMotivo>";
-        if (receptionStatus == 100 || receptionStatus == 204 || receptionStatus == 539)
-            r += protCTe(receptionStatus, motivo, receptionStatus == 100);
-        return r + "</retCTe>";
-    }
+    if (service == QLatin1String("CTeRecepcaoSincV4"))
+        return reception(message, path, head, verAplic);
     if (service == QLatin1String("CTeStatusServicoV4")) {
         const QByteArray motivo =
             statusService == 107 ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente (curto prazo)";
-        return "<retConsStatServCTe versao=\"4.00\"" + ns + ">" + head + verAplic + "<cStat>"
-               + QByteArray::number(statusService) + "</cStat><xMotivo>" + motivo + "</xMotivo><cUF>" + cUF.toUtf8()
-               + "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto><tMed>1</tMed></retConsStatServCTe>";
+        return prefix("<retConsStatServCTe versao=\"4.00\"" + ns + ">" + head + verAplic + "<cStat>"
+                      + QByteArray::number(statusService) + "</cStat><xMotivo>" + motivo + "</xMotivo><cUF>"
+                      + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8()
+                      + "</dhRecbto><tMed>1</tMed></retConsStatServCTe>");
     }
     if (service == QLatin1String("CTeConsultaV4")) {
-        QByteArray r = "<retConsSitCTe versao=\"4.00\"" + ns + ">" + head + verAplic;
-        if (query == Query::Unknown)
-            return r + "<cStat>217</cStat><xMotivo>Rejeição: CT-e não consta na base de dados da SEFAZ</xMotivo><cUF>"
-                   + cUF.toUtf8() + "</cUF></retConsSitCTe>";
-        const bool cancelled = query == Query::Cancelled;
-        r += cancelled ? "<cStat>101</cStat><xMotivo>Cancelamento de CT-e homologado</xMotivo>"
-                       : "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo>";
-        r += "<cUF>" + cUF.toUtf8() + "</cUF>" + protCTe(100, "Autorizado o uso do CT-e", true);
-        if (cancelled && cancelEvents.contains(key))
-            r += "<procEventoCTe versao=\"4.00\">" + xml::withoutDeclaration(cancelEvents.value(key))
+        QByteArray r = prefix("<retConsSitCTe versao=\"4.00\"" + ns + ">" + head + verAplic);
+        const auto found = authorised.constFind(tpAmb + '|' + key);
+        if (found == authorised.constEnd())
+            return r
+                   + prefix("<cStat>217</cStat><xMotivo>Rejeição: CT-e não consta na base de dados da SEFAZ</xMotivo>"
+                            "<cUF>"
+                            + cUF.toUtf8() + "</cUF></retConsSitCTe>");
+        const bool cancelled = cancelEvents.contains(key);
+        r += prefix(QByteArray(cancelled ? "<cStat>101</cStat><xMotivo>Cancelamento de CT-e homologado</xMotivo>"
+                                         : "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo>")
+                    + "<cUF>" + cUF.toUtf8() + "</cUF>");
+        r += found->protocol;
+        if (cancelled)
+            r += "<procEventoCTe versao=\"4.00\"" + ns + ">" + xml::withoutDeclaration(cancelEvents.value(key))
                  + "<retEventoCTe versao=\"4.00\"><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8()
                  + "</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>"
                  + key.toUtf8()
@@ -389,22 +540,23 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
                    "</nSeqEvento><dhRegEvento>"
                  + now().toUtf8() + "</dhRegEvento><nProt>" + QByteArray::number(qlonglong(++protocol))
                  + "</nProt></infEvento></retEventoCTe></procEventoCTe>";
-        return r + "</retConsSitCTe>";
+        return r + prefix("</retConsSitCTe>");
     }
     // Events.
     QByteArray r = "<retEventoCTe versao=\"4.00\"" + ns + "><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8()
                    + "</cOrgao>";
     if (eventStatus != 135)
-        return r + "<cStat>" + QByteArray::number(eventStatus)
-               + "</cStat><xMotivo>Rejeição: Prazo de Cancelamento superior ao previsto na Legislação</xMotivo>"
-                 "</infEvento></retEventoCTe>";
+        return prefix(r + "<cStat>" + QByteArray::number(eventStatus)
+                      + "</cStat><xMotivo>Rejeição: Prazo de Cancelamento superior ao previsto na Legislação</xMotivo>"
+                        "</infEvento></retEventoCTe>");
     if (tpEvento == QLatin1String("110111"))
         cancelEvents[key] = message;
     const QByteArray xEvento = tpEvento == QLatin1String("110111") ? "Cancelamento" : "Carta de Correção";
-    return r + "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>" + key.toUtf8()
-           + "</chCTe><tpEvento>" + tpEvento.toUtf8() + "</tpEvento><xEvento>" + xEvento + "</xEvento><nSeqEvento>"
-           + nSeq.toUtf8() + "</nSeqEvento><dhRegEvento>" + now().toUtf8() + "</dhRegEvento><nProt>"
-           + QByteArray::number(qlonglong(++protocol)) + "</nProt></infEvento></retEventoCTe>";
+    return prefix(r + "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>"
+                  + key.toUtf8() + "</chCTe><tpEvento>" + tpEvento.toUtf8() + "</tpEvento><xEvento>" + xEvento
+                  + "</xEvento><nSeqEvento>" + nSeq.toUtf8() + "</nSeqEvento><dhRegEvento>" + now().toUtf8()
+                  + "</dhRegEvento><nProt>" + QByteArray::number(qlonglong(++protocol))
+                  + "</nProt></infEvento></retEventoCTe>");
 }
 
 } // namespace peers

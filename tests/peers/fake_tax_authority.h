@@ -3,6 +3,14 @@
 // It checks what a real one checks on the wire (content type and action, namespace, GZip + Base64 body of the
 // reception, the signature of CTe and events), records every fault it finds, counts requests, and answers
 // with the scripted status codes or misbehaves on request.
+//
+// The reception refuses as the published rules do: a 4.00 homologation CTe whose sender, dispatcher,
+// receiver or addressee is not named "CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL" (646 to
+// 649), a tpEmis other than the contingency server's (516: 7 at a path with "/SVC-RS", 8 at one with
+// "/SVC-SP"), a key that is not the composition of its fields (227) or whose check digit is wrong (253), and
+// a key it already authorised (204). It remembers each CTe it authorised (by environment and key: the signed
+// bytes, the digest, the protCTe) and answers a query from that memory: 100 with the same protCTe, 101 with
+// the cancellation event once one was registered, 217 for a key it never authorised.
 #pragma once
 #include <QByteArray>
 #include <QMap>
@@ -15,7 +23,8 @@ namespace peers {
 class FakeTaxAuthority {
 public:
     enum class Misbehaviour { None, Stall, Html, Truncate, SoapFault, Http500 };
-    enum class Query { Authorised, Cancelled, Unknown };
+    // What becomes of the reception's reply once the CTe is processed (and, for a 100, remembered).
+    enum class ReplyLoss { None, Stall, Drop, Truncate };
 
     FakeTaxAuthority();
     ~FakeTaxAuthority();
@@ -27,7 +36,13 @@ public:
 
     void setReceptionStatus(int cStat); // 100 (with protCTe), 103, 104, 204, 539, 678, 215
     void setStatusService(int cStat);   // 107, 108
-    void setQuery(Query answer);
+    void setReplyLoss(ReplyLoss loss);
+    // Replies in a prefixed namespace (ns2:retCTe …) instead of the default one.
+    void setPrefixedReplies(bool on);
+    // The protCTe of an authorisation signed (infProt with an Id) by the authority's certificate.
+    void setSignedProtocol(bool on);
+    // The signed CTe authorised under a key (tpAmb 2 unless told); empty when none.
+    QByteArray authorisedCte(const QString& key, int tpAmb = 2) const;
     void setEventStatus(int cStat);       // 135, or a refusal
     void setMisbehaviour(Misbehaviour m); // for every service
 

@@ -124,4 +124,35 @@ TEST(XmlDocument, MalformedTextNamesTheLine)
     }
 }
 
+// A prefix without its declaration leaves names that mean nothing: malformed, with the line and the prefix.
+TEST(XmlDocument, AnUnboundPrefixIsMalformed)
+{
+    try {
+        xml::Document::parse("<retCTe xmlns=\"urn:c\">\n<cStat>100</cStat>\n<ns2:protCTe/></retCTe>", "resposta");
+        FAIL();
+    } catch (const xml::XmlError& e) {
+        EXPECT_TRUE(e.message().contains("linha 3")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("ns2")) << e.message().toStdString();
+    }
+    EXPECT_NO_THROW(xml::Document::parse("<ns2:retCTe xmlns:ns2=\"urn:c\"><ns2:protCTe/></ns2:retCTe>", "resposta"));
+}
+
+// An element moved out of its document keeps the namespaces it stood under: the prefixes it uses, the
+// default one (or none, declared empty), and what it declares itself stays as it was.
+TEST(XmlDocument, ElementInScopeCarriesTheDeclarationsAroundIt)
+{
+    const QByteArray text = "<ns2:retCTe xmlns:ns2=\"urn:c\" xmlns:x=\"urn:x&amp;y\"><ns2:protCTe versao=\"4.00\">"
+                            "<ns2:infProt/></ns2:protCTe><plain xmlns=\"urn:d\"><in/></plain></ns2:retCTe>";
+    xml::Document doc = xml::Document::parse(text, "teste");
+    const QByteArray prot = xml::Document::elementInScope(text, doc.root().child("protCTe"));
+    EXPECT_EQ(prot, "<ns2:protCTe xmlns:ns2=\"urn:c\" xmlns:x=\"urn:x&amp;y\" xmlns=\"\" versao=\"4.00\">"
+                    "<ns2:infProt/></ns2:protCTe>");
+    const QByteArray in = xml::Document::elementInScope(text, doc.root().find("in"));
+    xml::Document alone = xml::Document::parse(in, "teste");
+    EXPECT_EQ(alone.root().namespaceUri(), "urn:d");
+    // placed inside another default namespace it still means what it meant
+    xml::Document moved = xml::Document::parse("<cteProc xmlns=\"urn:p\">" + prot + "</cteProc>", "teste");
+    EXPECT_EQ(moved.root().child("protCTe").namespaceUri(), "urn:c");
+}
+
 } // namespace

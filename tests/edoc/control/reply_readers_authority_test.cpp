@@ -87,7 +87,6 @@ TEST_F(ReadersOnTheAuthority, QueryOfACancelledCteGivesBothProtocols)
     enviar();
     const frame::TRetornoManager cancelamento = edoc::lerRetornoEnvioEvento(cancelar());
     EXPECT_EQ(cancelamento.codigoRetorno, "135");
-    fake.setQuery(Fake::Query::Cancelled);
     const QString reply = setup.cte().ConsultarCT(key);
     const xml::Document doc = xml::Document::parse(reply.toUtf8(), "retConsSitCTe");
     // the event as the event's own schema has it (the query's schema leaves this content open)

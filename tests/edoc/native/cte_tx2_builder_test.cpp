@@ -274,13 +274,6 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(fieldsOf(g, "chCTe_1410"),
                                   QStringList{"50261248123456000175570010000000011000000011"});
                     }},
-        ChangedCase{"HomologationIn400WritesTheSendersName", 2,
-                    "UPDATE talmo_fis.cte SET expedidor_cnpj = '48.123.456/0001-75', expedidor_razao_social = 'EXP', "
-                    "recebedor_cpf = '123.456.789-09', recebedor_razao_social = 'REC' WHERE id_cte = 2;",
-                    [](CteTx2Test&, const QStringList& lines) {
-                        for (const char* name : {"xNome_97", "xNome_115", "xNome_168", "xNome_185", "xNome_202"})
-                            EXPECT_EQ(field(lines, name), "FRIGORIFICO BOA CARNE S/A") << name;
-                    }},
         ChangedCase{"ProductionWritesEachPartysName", 2, "UPDATE talmo_fis.cte SET tipo_ambiente = 1 WHERE id_cte = 2;",
                     [](CteTx2Test&, const QStringList& lines) {
                         EXPECT_EQ(field(lines, "xNome_97"), "TRANSPORTES DEMONSTRACAO LTDA");
@@ -470,6 +463,74 @@ TEST_F(CteTx2Test, TheCsrtHashFollowsThePublishedRule)
     EXPECT_EQ(doc.root().find(QStringLiteral("hashCSRT")).text(), field(cte.CTe, "hashCSRT_476"));
 }
 
+// The party names by environment and layout: in homologation the 4.00 layout asks the published literal of
+// sender, dispatcher, receiver and addressee (the authority refuses any other name with 646 to 649) and keeps
+// the emitter's own name; the 3.00 layout has its own literal, also for the emitter. A party without the
+// group writes no name.
+TEST_F(CteTx2Test, PartyNamesFollowTheEnvironmentAndTheLayout)
+{
+    const QString l4 = QStringLiteral("CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    const QString l3 = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    const QString emitente = QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA");
+    const QString exped = QStringLiteral("EXPEDIDORA LTDA"), receb = QStringLiteral("RECEBEDORA LTDA");
+    const QString rem = QStringLiteral("FRIGORIFICO BOA CARNE S/A"), dest = QStringLiteral("DISTRIBUIDORA CAMPINAS LTDA");
+    struct Case {
+        int ambiente;
+        const char* versao;
+        bool intermediarios; // dispatcher and receiver present
+        QStringList names;   // xNome_97, _115, _168, _185, _202 (empty: not written)
+    };
+    const Case cases[] = {
+        {2, "4.00", true, {emitente, l4, l4, l4, l4}},
+        {2, "4.00", false, {emitente, l4, {}, {}, l4}},
+        {2, "3.00", true, {l3, l3, l3, l3, l3}},
+        {2, "3.00", false, {l3, l3, {}, {}, l3}},
+        {1, "4.00", true, {emitente, rem, exped, receb, dest}},
+        {1, "3.00", false, {emitente, rem, {}, {}, dest}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("tpAmb %1, %2, %3").arg(c.ambiente).arg(QLatin1String(c.versao))
+                         .arg(c.intermediarios ? "with dispatcher and receiver" : "without")
+                         .toStdString());
+        exec(QStringLiteral("UPDATE talmo_fis.cte SET tipo_ambiente = %1, versao_modal = '%2', "
+                            "expedidor_cnpj = %3, expedidor_razao_social = %4, recebedor_cpf = %5, "
+                            "recebedor_razao_social = %6 WHERE id_cte = 2;")
+                 .arg(c.ambiente)
+                 .arg(QLatin1String(c.versao))
+                 .arg(c.intermediarios ? QStringLiteral("'48.123.456/0001-75'") : QStringLiteral("NULL"),
+                      c.intermediarios ? "'" + exped + "'" : QStringLiteral("NULL"),
+                      c.intermediarios ? QStringLiteral("'123.456.789-09'") : QStringLiteral("NULL"),
+                      c.intermediarios ? "'" + receb + "'" : QStringLiteral("NULL")));
+        const QStringList main = group(build(2).CTe, QStringLiteral("CTe"));
+        QStringList names;
+        for (const char* name : {"xNome_97", "xNome_115", "xNome_168", "xNome_185", "xNome_202"})
+            names << field(main, QString::fromLatin1(name));
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+// The demo made in an earlier month: moving its CTe to today makes the released CTe's key again, so the
+// component (which checks the key against the fields) converts it; an authorised CTe keeps its key.
+TEST_F(CteTx2Test, TheReleasedDemoCteMovedToAnotherMonthGetsAKeyOfItsNewDate)
+{
+    exec(QStringLiteral(
+        "UPDATE talmo_fis.cte SET data_emissao = data_emissao - interval '40 days' WHERE id_cte IN (2, 4, 10);"
+        "UPDATE talmo_fis.cte SET chave_acesso = demonstracao.chave_acesso(50, data_emissao::date, emitente_cnpj, 57, "
+        "serie::integer, numero_documento::bigint, forma_emissao::integer, 10000000 + id_cte) WHERE id_cte IN (2, 10);"));
+    const QString before = value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 2"));
+    const QString authorised = value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 4"));
+    exec(QStringLiteral("CALL demonstracao.mover_para_hoje();"));
+    const QString after = value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 2"));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.mid(2, 4), value(QStringLiteral("SELECT to_char(current_date, 'YYMM')")));
+    EXPECT_EQ(after.left(2) + after.mid(6, 37), before.left(2) + before.mid(6, 37)); // only the month and digit
+    EXPECT_EQ(value(QStringLiteral("SELECT chave_acesso_dv::text FROM talmo_fis.cte WHERE id_cte = 2")), after.right(1));
+    EXPECT_EQ(value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = 4")), authorised);
+    const edoc::TCTe moved = build(2);
+    EXPECT_EQ(moved.chave_acesso, after);
+    EXPECT_NO_THROW(signedXml(moved.CTe)); // with the old key the component refuses today's text
+}
+
 struct Logged {
     QString line;
     edoc::CorLog cor;
@@ -550,6 +611,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "UPDATE talmo_fis.cte SET icms_cst = '60', icms_aliquota = NULL WHERE id_cte = 2;",
                   false,
                   {"", ".O campo Alíquota ICMS deverá ser preenchido."}},
+        // The ICMS45 group's CSTs and the relief pairs (4.00 layout, which writes the relief fields).
+        CheckCase{"Cst45IsNoCstOfItsGroup",
+                  "UPDATE talmo_fis.cte SET versao_modal = '4.00', icms_cst = '45' WHERE id_cte = 2;",
+                  false,
+                  {"", ".O CST 45 do ICMS não pertence ao grupo de isenção, não tributação ou diferimento (CST 40, 41 "
+                       "ou 51)."}},
+        CheckCase{"Cst40WithReliefAndBenefitPasses",
+                  "UPDATE talmo_fis.cte SET versao_modal = '4.00', icms_cst = '40', icms_valor_desonerado = 518.40, "
+                  "icms_codigo_beneficio = 'MS800001' WHERE id_cte = 2;",
+                  true,
+                  {}},
+        CheckCase{"Cst51WithoutReliefPasses",
+                  "UPDATE talmo_fis.cte SET versao_modal = '4.00', icms_cst = '51' WHERE id_cte = 2;",
+                  true,
+                  {}},
+        CheckCase{"ReliefWithoutBenefit",
+                  "UPDATE talmo_fis.cte SET versao_modal = '4.00', icms_cst = '41', icms_valor_desonerado = 518.40 "
+                  "WHERE id_cte = 2;",
+                  false,
+                  {"", ".O campo Código de Benefício Fiscal deverá ser preenchido com o Valor do ICMS Desonerado "
+                       "518.40."}},
+        CheckCase{"BenefitWithoutRelief",
+                  "UPDATE talmo_fis.cte SET versao_modal = '4.00', icms_cst = '20', icms_aliquota_reducao = 10, "
+                  "icms_codigo_beneficio = 'MS800001' WHERE id_cte = 2;",
+                  false,
+                  {"", ".O campo Valor do ICMS Desonerado deverá ser preenchido com o Código de Benefício Fiscal "
+                       "MS800001."}},
+        CheckCase{"ReliefPairInTheOtherStatesGroup",
+                  "UPDATE talmo_fis.cte SET versao_modal = '4.00', icms_cst = '90', id_cidade_inicio_prestacao = 3, "
+                  "icms_valor_desonerado = 10 WHERE id_cte = 2;",
+                  false,
+                  {"", ".O campo Código de Benefício Fiscal deverá ser preenchido com o Valor do ICMS Desonerado "
+                       "10.00."}},
         CheckCase{"NoVehicleIsANotice",
                   "DELETE FROM talmo_fis.cte_veiculo WHERE id_cte = 2;",
                   true,
