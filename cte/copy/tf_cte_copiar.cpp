@@ -1,4 +1,5 @@
 #include "cte/copy/tf_cte_copiar.h"
+#include "cte/record/series_messages.h"
 #include "cte/register/tf_cte.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
@@ -757,6 +758,20 @@ void TF_CteCopiar::validaCopia()
         refuse(QStringLiteral("Informe a Data Emissão de Declaração ! Corresponde a \"Data Emissão Declaração do "
                               "Tomador Não Contribuinte  ICMS\""),
                edtDataDeclaracao);
+    // no series, no number: refused as a new CTe is, before anything is drawn or created
+    if (serie == 0) {
+        db::Query transportadora;
+        transportadora.setSql(db::sqlLines(uR"sql(
+            select coalesce(t.sequencial_transportadora::text, '') || '-' || e.nome nome
+              from talmo_ven.transportadora t
+              join talmo_ven.entidade e on e.id_entidade = t.id_entidade
+             where t.id_entidade = :id_entidade
+            )sql"));
+        transportadora.paramByName(QStringLiteral("id_entidade")).setValue(emitente());
+        transportadora.open();
+        tellSeriesMissing(carrierSeriesMissing(transportadora.fieldByName(QStringLiteral("nome")).asString()));
+        ui::abort();
+    }
 }
 
 void TF_CteCopiar::copiarCte()

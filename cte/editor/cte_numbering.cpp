@@ -21,11 +21,8 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 NumberingStep numberingStep(const db::Dataset& row, int outOfStateFlag, const NumberingTrackers& t)
 {
-    if (outOfStateFlag != 0) {
-        const QString emissao = row.fieldByName(QStringLiteral("EMITENTE_UF")).asString().trimmed();
-        const ServiceStates uf = serviceStates(row, true);
-        return emissao != uf.inicio && emissao != uf.fim ? NumberingStep::OutOfState : NumberingStep::SeriesRule;
-    }
+    if (outOfStateFlag != 0)
+        return whollyOutOfState(row) ? NumberingStep::OutOfState : NumberingStep::SeriesRule;
     const db::Field& numero = row.fieldByName(QStringLiteral("NUMERO_DOCUMENTO"));
     const bool semNumero = numero.isNull() || numero.asFloat() == 0;
     if (row.fieldByName(QStringLiteral("ID_CATEGORIA_CTE")).asFloat() > 0

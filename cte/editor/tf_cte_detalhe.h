@@ -416,8 +416,11 @@ public:
 
     // --- numbering ---
     // The next manual number of the series for the emitter, species and CTe (the CTe's own number while
-    // it is stored so and unique).
+    // it is stored so and unique), drawn from the counter: only the save draws, and the counter stays
+    // locked until its commit.
     double GeraNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe);
+    // The number GeraNumeroCte would give now, drawing nothing: what the editor shows while a CTe is typed.
+    double ProximoNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe);
     // Species, series and number from a manual-document category, else from the emitter's carrier (the
     // company's series over the carrier's). An empty series or species is reported and changes nothing;
     // the same series and species keep the number.
@@ -772,8 +775,12 @@ public:
     void preencheTituloReceber(db::Dataset& DataSet);
     // The database's titles of a typed CTe with a positive service total (the CTe saved first).
     void gerarTitulosCte();
-    // Release check: the paying party must be a client whose available credit covers the service total.
+    // Release check: the paying party must be a client whose available credit covers the service total
+    // (the open value of the CTe's own titles counts as available: the total stands for it).
     void validaLimiteCredito();
+    // Release check: a CTe with titles is billed for its amount to receive (VALOR_PRESTACAO_SERV_RECEBER,
+    // else the service total, as the database generates them).
+    void validaValorTitulos();
     void Q_CteTituloReceberAfterOpen(db::Dataset& DataSet);
     void Q_CteTituloReceberAfterInsert(db::Dataset& DataSet);
     // The main page control's change ("Cobrança" generates the titles).
@@ -837,6 +844,9 @@ public:
     // Set while the show runs the kind handlers: an opened CTe keeps its stored party data (the data copy
     // is refreshed by the user's changes of code, kind and place).
     bool showingAddressKinds = false;
+    // The totals atualizaTotaisCte last wrote into the row, by column: a column holding another value
+    // than the stored one and than this was typed, and the next re-read leaves it.
+    QVariantMap totaisLidos_;
     // The taker's group clicked: item 1 shows its place list, any other the place-or-property panel.
     void rdgTomadorEndTipoClick();
     // Opens CEP and number for a new place ("NOVO LOCAL ..." of kind 1 for a party related as type 1,

@@ -376,14 +376,52 @@ void TF_CteDetalhe::validaLimiteCredito()
     const db::Decimal total = field("VALOR_PRESTACAO_SERVICO_TOTAL").asDecimal();
     if (total <= db::Decimal(0))
         return;
-    const db::Decimal disponivel = Q_LimiteCliente->isEmpty()
-                                       ? db::Decimal(0)
-                                       : Q_LimiteCliente->fieldByName(QStringLiteral("VALOR_DISPONIVEL")).asDecimal();
+    db::Decimal disponivel;
+    if (!Q_LimiteCliente->isEmpty()) {
+        // the view counts the open titles of this CTe as used credit, and the total is the same amount
+        db::Query proprios;
+        proprios.setSql(db::sqlLines(uR"sql(
+            select coalesce(sum(a.aberto), 0) aberto
+              from (select pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber) aberto
+                      from talmo_fis.cte_titulo_receber l
+                      join talmo_fin.titulo_receber t on t.sequencial_titulo_receber = l.sequencial_titulo_receber
+                     where l.id_cte = :id_cte
+                       and t.codigo_cliente = :codigo_cliente) a
+             where a.aberto > 0
+            )sql"));
+        proprios.paramByName(QStringLiteral("id_cte")).setValue(field("ID_CTE").value());
+        proprios.paramByName(QStringLiteral("codigo_cliente")).setValue(clienteDaEntidade(entidade));
+        proprios.open();
+        disponivel = Q_LimiteCliente->fieldByName(QStringLiteral("VALOR_DISPONIVEL")).asDecimal()
+                     + proprios.fieldByName(QStringLiteral("aberto")).asDecimal();
+    }
     const db::Decimal diferenca = disponivel - total;
     if (diferenca < db::Decimal(0))
         refuse(QStringLiteral("ATENÇÃO! O Valor do Pedido Ultrapassou em (")
                + QLocale().toCurrencyString(diferenca.abs().toDouble(), QString(), 2)
                + QStringLiteral(") o limite de Crédito do Cliente. Por favor verifique."));
+}
+
+void TF_CteDetalhe::validaValorTitulos()
+{
+    db::Query q;
+    q.setSql(db::sqlLines(uR"sql(
+        select count(t.sequencial_titulo_receber) titulos,
+               coalesce(sum(t.valor), 0) valor_titulos,
+               coalesce(nullif(max(c.valor_prestacao_serv_receber), 0), max(c.valor_prestacao_servico_total), 0)
+                 receber
+          from talmo_fis.cte c
+          left join talmo_fis.cte_titulo_receber l on l.id_cte = c.id_cte
+          left join talmo_fin.titulo_receber t on t.sequencial_titulo_receber = l.sequencial_titulo_receber
+         where c.id_cte = :id_cte
+        )sql"));
+    q.paramByName(QStringLiteral("id_cte")).setValue(field("ID_CTE").value());
+    q.open();
+    if (q.isEmpty() || q.fieldByName(QStringLiteral("titulos")).asInteger() == 0)
+        return;
+    if (q.fieldByName(QStringLiteral("valor_titulos")).asDecimal()
+        != q.fieldByName(QStringLiteral("receber")).asDecimal())
+        refuse(QStringLiteral("O valor dos títulos difere do valor a receber do CTe!"));
 }
 
 // ---- the debt-certificate switches

@@ -9,6 +9,7 @@
 #include "cte/editor/tf_cte_detalhe_documento_outros.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
+#include "frame/routines/check_digits.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
@@ -315,6 +316,13 @@ void TF_CteDetalhe::Q_CteDocumentosNFeBeforePost(db::Dataset& DataSet)
     const QString chave = chaveField.asString().trimmed();
     if (chave.size() != 44 || !onlyDigits(chave)) {
         ui::messageDlg(QStringLiteral("ATENÇÃO: A Chave de Acesso deve conter 44 caracteres numéricos. Por favor "
+                                      "verifique!"),
+                       ui::mtInformation, ui::mbOK);
+        ui::abort();
+    }
+    // the key's last digit checks the other 43 (modulo 11), as the authority checks it
+    if (frame::CalculaDV(chave.left(43), 11) != chave.at(43).digitValue()) {
+        ui::messageDlg(QStringLiteral("ATENÇÃO: O dígito verificador da Chave de Acesso não confere. Por favor "
                                       "verifique!"),
                        ui::mtInformation, ui::mbOK);
         ui::abort();

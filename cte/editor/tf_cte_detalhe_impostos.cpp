@@ -117,9 +117,16 @@ void TF_CteDetalhe::atualizaTotaisCte()
         db::Field& column = row.fieldByName(value.fieldName());
         if (sameValue(column.value(), value.value()))
             continue;
+        // what was typed since the last save stays: the save stores it and the server computes from it
+        const QString name = column.fieldName().toUpper();
+        const bool typed = frame::isEditing(&row) && !sameValue(column.value(), column.oldValue())
+                           && !(totaisLidos_.contains(name) && sameValue(column.value(), totaisLidos_.value(name)));
+        if (typed)
+            continue;
         if (!frame::isEditing(&row))
             row.edit();
         column.setValue(value.value());
+        totaisLidos_.insert(name, value.value());
     }
 }
 

@@ -50,8 +50,8 @@ void TF_CteDetalhe::dbeSerieNotaExit()
     const bool semNumero = empty(numero) || numero.asFloat() == 0;
     if (semNumero || !sameValue(antigaSerie, novaSerie))
         field("NUMERO_DOCUMENTO")
-            .setAsFloat(GeraNumeroCte(field("EMITENTE_ID_ENTIDADE").asFloat(), serie.asFloat(),
-                                      field("ESPECIE").asString(), field("ID_CTE").asFloat()));
+            .setAsFloat(ProximoNumeroCte(field("EMITENTE_ID_ENTIDADE").asFloat(), serie.asFloat(),
+                                         field("ESPECIE").asString(), field("ID_CTE").asFloat()));
     edtEmitente->setReadOnly(true);
     edtEmitente->setColor(colour("clMenu"));
     if (field("ID_CATEGORIA_CTE").asFloat() > 0) {
@@ -192,10 +192,12 @@ void TF_CteDetalhe::B_FecharClick()
         warn(QStringLiteral("Atenção! Operação não permitida, o CTe já foi transmitido!"));
         return;
     }
-    // 12. drivers, vehicles, credit
+    // 12. drivers, vehicles, credit; a release also the titles' amount
     validaMotoristasBloqueados();
     validaVeiculosBloqueados();
     validaLimiteCredito();
+    if (field("FECHADO").asInteger() == 0)
+        validaValorTitulos();
 
     // 13. the database switches FECHADO in autocommit: nothing above may have left a transaction open
     if (db::Database::byName(QStringLiteral("Data_Base")).inTransaction())

@@ -5,6 +5,7 @@
 #include "cte/register/tf_cte.h"
 #include "frame/routines/check_digits.h"
 #include "frame/routines/database_routines.h"
+#include "frame/routines/text_routines.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 
@@ -62,7 +63,7 @@ QString TF_CteDetalhe::modeloDocumentoChaveAcesso(const QString& chaveAcesso)
 void TF_CteDetalhe::validaChaveAcessoRemetente()
 {
     // The sender's registration: its CNPJ or CPF (a rural property's CNPJ before it) as digits, when the
-    // registration is the sender's own.
+    // registration's digits are the sender's own.
     const auto cnpjDoRemetente = [this](const QVariant& inscricao) {
         db::Query q;
         q.setSql(db::sqlLines(uR"sql(
@@ -72,10 +73,11 @@ void TF_CteDetalhe::validaChaveAcessoRemetente()
               LEFT JOIN talmo_pec.propriedade_rural r ON r.inscricao_produtor = e.rg_inscricao
                                                      AND r.id_entidade = e.id_entidade
              WHERE c.id_cte = :id_cte
-               AND e.rg_inscricao = :inscricao_estadual
+               AND talmo.so_numero(e.rg_inscricao) = :inscricao_estadual
             )sql"));
         q.paramByName(QStringLiteral("id_cte")).setValue(field("ID_CTE").value());
-        q.paramByName(QStringLiteral("inscricao_estadual")).setValue(inscricao);
+        // digits on both sides, as the emitter's registration is stored
+        q.paramByName(QStringLiteral("inscricao_estadual")).setAsString(frame::SomenteNumeros(inscricao.toString()));
         q.open();
         return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("cnpj")).asString();
     };

@@ -1,5 +1,6 @@
 // Numbering of the CTe: the next manual number and the series of a category or carrier.
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/record/series_messages.h"
 #include "cte/register/tf_cte.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -10,20 +11,14 @@
 
 namespace cte {
 
-double TF_CteDetalhe::GeraNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe)
+namespace {
+
+double numeroDaSerie(const char* funcao, double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe)
 {
-    // Inside a save the number belongs to its transaction. Otherwise (a field's exit) the draw runs in a
-    // block of its own that ends with it: the counter row it locks is free for the other stations at once,
-    // whatever cursor of the connection is still being read.
-    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
-    std::optional<db::Transaction> propria;
-    if (!base.inTransaction())
-        propria.emplace(base.connection());
     db::Query q;
-    q.setSql(db::sqlLines(uR"sql(
-        select talmo_fis.gerar_numero_cte_manual(:p_entidade,:p_serie,:p_especie, :p_id_cte) numeracao
-          from dual
-        )sql"));
+    q.setSql(db::sqlLines(QStringLiteral("select talmo_fis.%1(:p_entidade,:p_serie,:p_especie, :p_id_cte) numeracao\n"
+                                         "  from dual")
+                              .arg(QLatin1String(funcao))));
     q.paramByName(QStringLiteral("p_entidade")).setAsFloat(vEntidade);
     q.paramByName(QStringLiteral("p_serie")).setAsFloat(vSerie);
     q.paramByName(QStringLiteral("p_especie")).setAsString(vEspecie);
@@ -31,9 +26,29 @@ double TF_CteDetalhe::GeraNumeroCte(double vEntidade, double vSerie, const QStri
     q.open();
     const double numero = q.fieldByName(QStringLiteral("numeracao")).asFloat();
     q.close();
+    return numero;
+}
+
+} // namespace
+
+double TF_CteDetalhe::GeraNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe)
+{
+    // Inside a save the number belongs to its transaction. Otherwise the draw runs in a block of its own
+    // that ends with it: the counter row it locks is free for the other stations at once, whatever cursor
+    // of the connection is still being read.
+    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
+    std::optional<db::Transaction> propria;
+    if (!base.inTransaction())
+        propria.emplace(base.connection());
+    const double numero = numeroDaSerie("gerar_numero_cte_manual", vEntidade, vSerie, vEspecie, vIdCTe);
     if (propria)
         propria->commit();
     return numero;
+}
+
+double TF_CteDetalhe::ProximoNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe)
+{
+    return numeroDaSerie("proximo_numero_cte_manual", vEntidade, vSerie, vEspecie, vIdCTe);
 }
 
 void TF_CteDetalhe::buscaSerieEspecie(double idEntidade, double idCategoria, QVariant& especie, QVariant& serie,
@@ -75,24 +90,14 @@ void TF_CteDetalhe::buscaSerieEspecie(double idEntidade, double idCategoria, QVa
         novaEspecie = QStringLiteral("CTe");
     }
 
-    const auto tell = [](const QString& text) { ui::messageDlg(text, ui::mtConfirmation, ui::mbOK); };
     bool vazio = false;
     if (novaSerie.isNull() || novaSerie.toString().trimmed().isEmpty() || novaSerie.toDouble() == 0) {
         vazio = true;
-        if (manual)
-            tell(QStringLiteral("A Categoria CT-e (") + nome
-                 + QStringLiteral("), esta parametrizada Documento Manual, mas o campo Série esta vazio. Por favor "
-                                  "Verique No Cadastro de Categoria CT-e"));
-        else
-            tell(QStringLiteral("A Transportadora (") + nome
-                 + QStringLiteral("), esta parametrizada que Gera CT-e, mas o campo Serie esta vazio. Por favor "
-                                  "Verique no Cadastro de Transportadora"));
+        tellSeriesMissing(manual ? categorySeriesMissing(nome) : carrierSeriesMissing(nome));
     }
     if (manual && novaEspecie.toString().trimmed().isEmpty()) {
         vazio = true;
-        tell(QStringLiteral("A Categoria CT-e (") + nome
-             + QStringLiteral("), esta parametrizada Documento Manual, mas o campo Espécie esta vazio. Por favor "
-                              "Verique No Cadastro de Categoria CT-e"));
+        tellSeriesMissing(categorySpeciesMissing(nome));
     }
     if (vazio)
         return;
@@ -100,7 +105,7 @@ void TF_CteDetalhe::buscaSerieEspecie(double idEntidade, double idCategoria, QVa
         return;
     serie = novaSerie;
     especie = novaEspecie;
-    numero = GeraNumeroCte(idEntidade, novaSerie.toDouble(), novaEspecie.toString(), field("ID_CTE").asFloat());
+    numero = ProximoNumeroCte(idEntidade, novaSerie.toDouble(), novaEspecie.toString(), field("ID_CTE").asFloat());
 }
 
 } // namespace cte

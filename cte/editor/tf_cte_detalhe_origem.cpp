@@ -337,8 +337,8 @@ void TF_CteDetalhe::dados_cte_origem(const QString& p_chave_acesso)
 
     // 13 the CTe's own number in its series, never the source's
     field("NUMERO_DOCUMENTO")
-        .setValue(GeraNumeroCte(field("EMITENTE_ID_ENTIDADE").asFloat(), field("SERIE").asFloat(),
-                                field("ESPECIE").asString(), field("ID_CTE").asFloat()));
+        .setValue(ProximoNumeroCte(field("EMITENTE_ID_ENTIDADE").asFloat(), field("SERIE").asFloat(),
+                                   field("ESPECIE").asString(), field("ID_CTE").asFloat()));
 
     // 14 taxes
     copyColumns({"CFOP"});

@@ -11,6 +11,7 @@
 #include "frame/bases/editor_saving.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
+#include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/update_sql.h"
@@ -242,6 +243,13 @@ void TF_CteDetalhe::Q_CteServicoComponenteAfterInsert(db::Dataset& DataSet)
 
 void TF_CteDetalhe::Q_CteServicoComponenteBeforePost(db::Dataset& DataSet)
 {
+    // the CTe's layout has no negative amount
+    const db::Field& valor = DataSet.fieldByName(QStringLiteral("VALOR"));
+    if (!valor.isNull() && valor.asDecimal() < db::Decimal(0)) {
+        ui::messageDlg(QStringLiteral("Atenção! O valor do componente não pode ser negativo!"), ui::mtWarning,
+                       ui::mbOK);
+        ui::abort();
+    }
     db::Query q;
     q.setSql(db::sqlLines(uR"sql(
         SELECT id_cte_componente_transporte

@@ -28,6 +28,7 @@ double cityCode(const db::Field& f) { return f.isNull() ? 0 : f.asFloat(); }
 void TF_CteDetalhe::FormShow()
 {
     TF_DetailGrid5::FormShow();
+    totaisLidos_.clear();
     hookObservations();
     openObservations();
     takeRegisterEmitter();
@@ -47,11 +48,12 @@ void TF_CteDetalhe::FormShow()
     // The grids keep the kit's look: it has no style sheets.
     applyFinalityStateAndTaxes();
     focusCategory();
+    // the city trackers of this row before the emitter's numbering decides on them
+    takeServiceCities();
     carregaEmitentePadrao();
     readFiscalDataRules();
     applySubstitutionLocks();
     applyDifal();
-    takeServiceCities();
     lockAccessKey();
     Desabilita_Validacao_CND();
     exibeChaveAcessoReferenciada(field("TIPO_CTE").asInteger() != 2);
@@ -81,7 +83,9 @@ void TF_CteDetalhe::takeRegisterEmitter()
 {
     const qint64 code = F_Cte.edtEmitente->text().trimmed().toLongLong();
     const bool fromRegister = code != 0;
-    if (fromRegister)
+    // only a new CTe (or one without an emitter) takes the register's: a stored one keeps its own
+    const db::Field& emitente = field("EMITENTE_CODIGO_ENTIDADE");
+    if (fromRegister && (inserting() || emitente.isNull() || emitente.asString().trimmed().isEmpty()))
         field("EMITENTE_CODIGO_ENTIDADE").setValue(code);
     edtEmitente->setReadOnly(fromRegister);
     btnPesquisaEntidade->setEnabled(!fromRegister);
@@ -261,6 +265,8 @@ void TF_CteDetalhe::applyDifal()
 
 void TF_CteDetalhe::takeServiceCities()
 {
+    old_categoria_transporte = field("ID_CATEGORIA_CTE").value();
+    new_categoria_transporte = old_categoria_transporte;
     newInicioPrestacaoServico = cityCode(field("CIDADE_INICIO_PRESTACAO_CODIGO"));
     newFinalPrestacaoServico = cityCode(field("CIDADE_FINAL_PRESTACAO_CODIGO"));
     const bool novo = inserting();

@@ -27,4 +27,11 @@ ServiceStates serviceStates(const db::Dataset& row, bool emissionFallback)
             firstState(row, {"CIDADE_FINAL_PRESTACAO_UF", "RECEBEDOR_UF", "DESTINATARIO_UF"}, emissionFallback)};
 }
 
+bool whollyOutOfState(const db::Dataset& row)
+{
+    const QString emissao = row.fieldByName(QStringLiteral("EMITENTE_UF")).asString().trimmed();
+    const ServiceStates uf = serviceStates(row, true);
+    return emissao != uf.inicio && emissao != uf.fim;
+}
+
 } // namespace cte

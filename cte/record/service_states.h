@@ -18,4 +18,8 @@ struct ServiceStates {
 // comes last for both.
 ServiceStates serviceStates(const db::Dataset& row, bool emissionFallback = false);
 
+// The service neither starts nor ends in the emitter's state (EMITENTE_UF), the states taken with the
+// emission fallback: a state that is not known counts as the emitter's.
+bool whollyOutOfState(const db::Dataset& row);
+
 } // namespace cte

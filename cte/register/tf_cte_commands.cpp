@@ -27,6 +27,8 @@ void TF_Cte::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();
     requireEmitter();
+    // The list is read again however the editor ends: a CTe saved outside the filters is not listed.
+    const auto reread = sys::finally([this] { reopenList(currentIdCte()); });
     F_CteDetalhe->NovoRegistro(MainTable);
 }
 

@@ -1,4 +1,5 @@
 // The checks and completions of every post of a CTe row.
+#include "cte/editor/cte_numbering.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/record/service_states.h"
 #include "cte/register/tf_cte.h"
@@ -31,6 +32,51 @@ const QString kCaptionCte = QStringLiteral("Conhecimento de Transporte Eletronic
 
 bool emptyNumber(const db::Field& f) { return f.isNull() || f.asFloat() == 0; }
 
+// Another CTe of the emitter holds the row's number in its series and species (a null species never
+// matches).
+bool numberTaken(db::Dataset& row)
+{
+    db::Query dup;
+    dup.setSql(db::sqlLines(uR"sql(
+        select count(*) qtde
+          from talmo_fis.cte c
+         where c.id_cte <> :id_cte
+           and c.emitente_id_entidade = :emitente_id_entidade
+           and c.serie = :serie
+           and c.especie = :especie
+           and c.numero_documento = :numero_documento
+        )sql"));
+    for (const char* name : {"ID_CTE", "EMITENTE_ID_ENTIDADE", "SERIE", "NUMERO_DOCUMENTO"})
+        dup.paramByName(QString::fromLatin1(name).toLower()).setValue(row.fieldByName(QLatin1String(name)).value());
+    const db::Field& especie = row.fieldByName(QStringLiteral("ESPECIE"));
+    if (especie.isNull())
+        dup.paramByName(QStringLiteral("especie")).clear();
+    else
+        dup.paramByName(QStringLiteral("especie")).setAsString(especie.asString());
+    dup.open();
+    return dup.fieldByName(QStringLiteral("qtde")).asInteger() > 0;
+}
+
+// The number shown while the CTe was typed is drawn now: a new CTe, one moved to another series, species
+// or emitter, and one whose number another CTe took meanwhile take the counter's next number.
+void drawNumber(db::Dataset& row)
+{
+    const auto col = [&row](const char* name) -> db::Field& { return row.fieldByName(QLatin1String(name)); };
+    if (col("EMITENTE_ID_ENTIDADE").isNull() || col("SERIE").isNull())
+        return;
+    const auto moved = [&col](const char* name) { return !sameValue(col(name).value(), col(name).oldValue()); };
+    const bool draw = row.state() == db::DatasetState::Insert || emptyNumber(col("NUMERO_DOCUMENTO")) || moved("SERIE")
+                      || moved("ESPECIE") || moved("EMITENTE_ID_ENTIDADE") || numberTaken(row);
+    if (!draw)
+        return;
+    // the species the database stores when the row has none
+    const QString especie = col("ESPECIE").isNull() ? QStringLiteral("CTe") : col("ESPECIE").asString();
+    const double numero = F_CteDetalhe->GeraNumeroCte(col("EMITENTE_ID_ENTIDADE").asFloat(), col("SERIE").asFloat(),
+                                                      especie, col("ID_CTE").asFloat());
+    if (!sameValue(col("NUMERO_DOCUMENTO").value(), numero))
+        col("NUMERO_DOCUMENTO").setValue(numero);
+}
+
 } // namespace
 
 void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
@@ -61,31 +107,7 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
             refuse(QString::fromUtf8(text));
     // 5
     col("BASE_CALCULO_COFINS").setValue(col("BASE_CALCULO_PIS").value());
-    // 6
-    {
-        db::Query dup;
-        dup.setSql(db::sqlLines(uR"sql(
-            select count(*) qtde
-              from talmo_fis.cte c
-             where c.id_cte <> :id_cte
-               and c.emitente_id_entidade = :emitente_id_entidade
-               and c.serie = :serie
-               and c.especie = :especie
-               and c.numero_documento = :numero_documento
-            )sql"));
-        dup.paramByName(QStringLiteral("id_cte")).setValue(col("ID_CTE").value());
-        dup.paramByName(QStringLiteral("emitente_id_entidade")).setValue(col("EMITENTE_ID_ENTIDADE").value());
-        dup.paramByName(QStringLiteral("serie")).setValue(col("SERIE").value());
-        dup.paramByName(QStringLiteral("especie")).setAsString(col("ESPECIE").asString());
-        if (col("ESPECIE").isNull())
-            dup.paramByName(QStringLiteral("especie")).clear();
-        dup.paramByName(QStringLiteral("numero_documento")).setValue(col("NUMERO_DOCUMENTO").value());
-        dup.open();
-        if (dup.fieldByName(QStringLiteral("qtde")).asInteger() > 0)
-            col("NUMERO_DOCUMENTO")
-                .setValue(F_CteDetalhe->GeraNumeroCte(col("EMITENTE_ID_ENTIDADE").asFloat(), col("SERIE").asFloat(),
-                                                      col("ESPECIE").asString(), col("ID_CTE").asFloat()));
-    }
+    // 6: the number is drawn last (below)
     // 7: the row keeps its typed values (the refusal leaves it in edit)
     {
         db::Query amb;
@@ -189,6 +211,9 @@ void TF_Cte::MainTableBeforePost(db::Dataset& DataSet)
                        ui::mtError);
         }
     }
+    // 6 and 16: the number, after every step that can refuse, ask or call out, since the counter row it
+    // locks stays locked until the save's commit
+    drawNumber(DataSet);
 }
 
 void TF_Cte::registerDeliveryPlace(const char* prefix, const char* street, const QString& role, int kind)
@@ -348,13 +373,12 @@ void TF_Cte::atualizaSerieNumeroCTeForaEstado()
     if (q.isEmpty() || q.fieldByName(QStringLiteral("utiliza_serie_tran_fora_estado")).asInteger() != 1)
         return;
     const double serie = q.fieldByName(QStringLiteral("serie_transporte_fora_estado")).asFloat();
-    const ServiceStates uf = serviceStates(row);
-    const QString emissao = row.fieldByName(QStringLiteral("EMITENTE_UF")).asString().trimmed();
-    if (emissao == uf.inicio || emissao == uf.fim)
+    if (!whollyOutOfState(row))
         return;
+    // shown now; a save draws it
     const double numero =
-        F_CteDetalhe->GeraNumeroCte(row.fieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).asFloat(), serie,
-                                    QStringLiteral("CTe"), row.fieldByName(QStringLiteral("ID_CTE")).asFloat());
+        F_CteDetalhe->ProximoNumeroCte(row.fieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).asFloat(), serie,
+                                       QStringLiteral("CTe"), row.fieldByName(QStringLiteral("ID_CTE")).asFloat());
     if (numero == row.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asFloat()
         && serie == row.fieldByName(QStringLiteral("SERIE")).asFloat())
         return;

@@ -43,3 +43,36 @@ BEGIN
   RETURNING n.ultimo_numero INTO v_numero;
   RETURN v_numero;
 END $$;
+
+-- The number gerar_numero_cte_manual would give now, drawing nothing and locking nothing: the CTe's own
+-- number on the same terms, else the highest of the stored numbers and the counter, plus one. Shown while
+-- a CTe is typed; the number itself is drawn when the CTe is saved.
+CREATE OR REPLACE FUNCTION talmo_fis.proximo_numero_cte_manual(p_emitente numeric, p_serie numeric,
+                                                               p_especie varchar, p_id_cte numeric)
+RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_proprio numeric;
+BEGIN
+  IF p_emitente IS NULL OR p_serie IS NULL OR p_especie IS NULL THEN
+    RETURN NULL;
+  END IF;
+  SELECT c.numero_documento INTO v_proprio
+    FROM talmo_fis.cte c
+   WHERE c.id_cte = p_id_cte
+     AND c.emitente_id_entidade = p_emitente
+     AND c.serie = p_serie
+     AND c.especie = p_especie;
+  IF v_proprio > 0 AND NOT EXISTS (
+       SELECT 1 FROM talmo_fis.cte o
+        WHERE o.emitente_id_entidade = p_emitente AND o.serie = p_serie AND o.especie = p_especie
+          AND o.numero_documento = v_proprio AND o.id_cte <> p_id_cte) THEN
+    RETURN v_proprio;
+  END IF;
+  RETURN greatest(
+           (SELECT coalesce(max(c.numero_documento), 0) FROM talmo_fis.cte c
+             WHERE c.emitente_id_entidade = p_emitente AND c.serie = p_serie AND c.especie = p_especie),
+           coalesce((SELECT n.ultimo_numero FROM talmo_fis.cte_numeracao n
+                      WHERE n.emitente_id_entidade = p_emitente AND n.serie = p_serie AND n.especie = p_especie), 0))
+         + 1;
+END $$;

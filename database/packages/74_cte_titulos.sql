@@ -6,7 +6,9 @@
 -- the company that receives (the category's EMPRESA_LOCAL_RECEBER, else the CTe's), the highest species
 -- code, the revenue commitment of that company's finance parameters, its index, issued and due today (a
 -- weekend due date moved as the company's parameters say), numbered after the CTe ("1234-1"); then its
--- link row. A CTe that already has titles gets none.
+-- link row, marked as generated. A CTe that already has titles gets none; while it is in typing (situation
+-- "D", not released) its one generated title, when nothing of it was settled, is brought to the amount to
+-- receive less the CTe's other titles.
 CREATE OR REPLACE PROCEDURE pkg_cte.gerar_titulos(p_id_cte numeric)
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -20,7 +22,7 @@ DECLARE
   v_titulo     bigint;
   v_hoje       timestamp(0) := localtimestamp(0)::date;
 BEGIN
-  SELECT c.id_cte, c.codigo_empresa, c.numero_documento, c.tomador_papel, c.remetente_id_entidade,
+  SELECT c.id_cte, c.situacao, c.fechado, c.codigo_empresa, c.numero_documento, c.tomador_papel, c.remetente_id_entidade,
          c.expedidor_id_entidade, c.recebedor_id_entidade, c.destinatario_id_entidade, c.tomador_id_entidade,
          c.valor_prestacao_serv_receber, c.valor_prestacao_servico_total, cat.empresa_local_receber
     INTO v_cte
@@ -31,10 +33,13 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'CTe % não encontrado.', p_id_cte USING ERRCODE = 'P0001';
   END IF;
+  v_valor := coalesce(nullif(v_cte.valor_prestacao_serv_receber, 0), v_cte.valor_prestacao_servico_total, 0);
   IF EXISTS (SELECT 1 FROM talmo_fis.cte_titulo_receber WHERE id_cte = p_id_cte) THEN
+    IF coalesce(v_cte.situacao, 'D') = 'D' AND coalesce(v_cte.fechado, 0) = 0 THEN
+      CALL pkg_cte.acertar_titulo_gerado(p_id_cte, v_valor);
+    END IF;
     RETURN;
   END IF;
-  v_valor := coalesce(nullif(v_cte.valor_prestacao_serv_receber, 0), v_cte.valor_prestacao_servico_total, 0);
   IF v_valor <= 0 THEN
     RETURN;
   END IF;
@@ -75,8 +80,39 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Empresa % não encontrada.', v_empresa USING ERRCODE = 'P0001';
   END IF;
-  INSERT INTO talmo_fis.cte_titulo_receber (id_cte_titulo_receber, id_cte, sequencial_titulo_receber)
-  VALUES (nextval('talmo_fis.sq_cte_titulo_receber'), p_id_cte, v_titulo);
+  INSERT INTO talmo_fis.cte_titulo_receber (id_cte_titulo_receber, id_cte, sequencial_titulo_receber, gerado)
+  VALUES (nextval('talmo_fis.sq_cte_titulo_receber'), p_id_cte, v_titulo, 1);
+END $$;
+
+-- The CTe's one generated title, when nothing of it was settled, takes the amount to receive less the
+-- values of the CTe's other titles (when that is above 0). Several generated titles, a settled one or no
+-- amount left: nothing changes.
+CREATE OR REPLACE PROCEDURE pkg_cte.acertar_titulo_gerado(p_id_cte numeric, p_valor numeric)
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_titulo bigint;
+  v_outros numeric;
+BEGIN
+  IF (SELECT count(*) FROM talmo_fis.cte_titulo_receber l WHERE l.id_cte = p_id_cte AND l.gerado = 1) <> 1 THEN
+    RETURN;
+  END IF;
+  SELECT t.sequencial_titulo_receber INTO v_titulo
+    FROM talmo_fis.cte_titulo_receber l
+    JOIN talmo_fin.titulo_receber t ON t.sequencial_titulo_receber = l.sequencial_titulo_receber
+   WHERE l.id_cte = p_id_cte AND l.gerado = 1
+     AND coalesce(t.valor_recebido, 0) = 0 AND coalesce(t.abatimento, 0) = 0
+     FOR UPDATE OF t;
+  IF v_titulo IS NULL THEN
+    RETURN;
+  END IF;
+  SELECT coalesce(sum(t.valor), 0) INTO v_outros
+    FROM talmo_fis.cte_titulo_receber l
+    JOIN talmo_fin.titulo_receber t ON t.sequencial_titulo_receber = l.sequencial_titulo_receber
+   WHERE l.id_cte = p_id_cte AND t.sequencial_titulo_receber <> v_titulo;
+  IF p_valor - v_outros > 0 THEN
+    UPDATE talmo_fin.titulo_receber t SET valor = p_valor - v_outros
+     WHERE t.sequencial_titulo_receber = v_titulo AND t.valor IS DISTINCT FROM p_valor - v_outros;
+  END IF;
 END $$;
 
 -- Credit of each client with a limit (a client without one has no row): its limit, the open value of its titles, pending orders (none: this system keeps

@@ -479,3 +479,37 @@ CREATE TRIGGER tg_copia_espera AFTER INSERT ON talmo_fis.cte FOR EACH ROW EXECUT
 }
 
 } // namespace
+
+TEST_F(CteCopiarTest, ACarrierWithoutASeriesIsRefusedBeforeAnythingIsDrawn)
+{
+    const QString antes = value(QStringLiteral("SELECT concat_ws(',', coalesce(serie_transporte::text, 'NULL'), "
+                                               "coalesce(sequencial_transportadora::text, 'NULL')) "
+                                               "FROM talmo_ven.transportadora WHERE id_entidade = %1")
+                                    .arg(fx::kEmitente1));
+    const auto volta = qScopeGuard([&] {
+        const QStringList v = antes.split(u',');
+        exec(QStringLiteral("UPDATE talmo_ven.transportadora SET serie_transporte = %1, sequencial_transportadora = %2 "
+                            "WHERE id_entidade = %3")
+                 .arg(v.value(0), v.value(1))
+                 .arg(fx::kEmitente1));
+    });
+    exec(QStringLiteral("UPDATE talmo_ven.transportadora SET serie_transporte = NULL, sequencial_transportadora = 55 "
+                        "WHERE id_entidade = %1")
+             .arg(fx::kEmitente1));
+    source(9220, 80);
+    copiar(9220, [&](Dialog& d) {
+        const QString texto =
+            QStringLiteral("A Transportadora (55-%1), esta parametrizada que Gera CT-e, mas o campo Serie esta vazio. "
+                           "Por favor Verique no Cadastro de Transportadora")
+                .arg(value(
+                    QStringLiteral("SELECT nome FROM talmo_ven.entidade WHERE id_entidade = %1").arg(fx::kEmitente1)));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("esta parametrizada que Gera CT-e"));
+        ui::testing::click(d.B_Grava);
+        ASSERT_EQ(session->dialogs.shown().size(), 1u);
+        EXPECT_EQ(session->dialogs.shown().back().text, texto);
+        EXPECT_EQ(session->dialogs.shown().back().kind, ui::MsgKind::Confirmation);
+        EXPECT_EQ(ctes(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.cte_numeracao")), QStringLiteral("0"));
+        EXPECT_EQ(d.cteEdit()->text(), QStringLiteral("80"));
+    });
+}

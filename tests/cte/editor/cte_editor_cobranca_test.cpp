@@ -517,6 +517,48 @@ TEST_F(CteEditorCobrancaTest, EnteringTheTabGeneratesTitlesForATypedCteWithATota
     }
 }
 
+TEST_F(CteEditorCobrancaTest, TheGeneratedTitleFollowsTheAmountToReceiveAndTheReleaseChecksTheTitles)
+{
+    addCteCobranca(kCte, {{QStringLiteral("valor_prestacao_servico_total"), QStringLiteral("350.00")}});
+    const auto titulosBatem = [](cte::TF_CteDetalhe& ed) {
+        try {
+            ed.validaValorTitulos();
+            return true;
+        } catch (const ui::Abort&) {
+            return false;
+        }
+    };
+    auto w = openRegister();
+    altera(*w, kCte, [&](cte::TF_CteDetalhe& ed) {
+        selectPage(ed.TabSheetCobranca);
+        EXPECT_EQ(titulos(QStringLiteral("tr.numero_titulo || '/' || tr.valor")), QStringLiteral("1234-1/350.00"));
+        // a component more: the total grows while the CTe is typed
+        selectPage(ed.tbsDados);
+        field(ed, "VALOR_PRESTACAO_SERVICO_TOTAL").setValue(QStringLiteral("500.00"));
+        selectPage(ed.TabSheetCobranca);
+        EXPECT_EQ(titulos(QStringLiteral("tr.valor")), QStringLiteral("500.00"));
+        EXPECT_EQ(ed.grdCobrancaDBTV->footerText(colunaValor(ed)), QStringLiteral("500,00"));
+        // a title added by hand: the generated one takes the rest
+        addTitulo(92791, "1234-2", "120.00", 5);
+        selectPage(ed.tbsDados);
+        selectPage(ed.TabSheetCobranca);
+        EXPECT_EQ(titulos(QStringLiteral("tr.valor")), QStringLiteral("380.00,120.00"));
+        EXPECT_TRUE(titulosBatem(ed));
+        // once something of it was received it stays, and the release is refused
+        exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET valor_recebido = 10 WHERE valor = 380"));
+        selectPage(ed.tbsDados);
+        field(ed, "VALOR_PRESTACAO_SERVICO_TOTAL").setValue(QStringLiteral("600.00"));
+        selectPage(ed.TabSheetCobranca);
+        EXPECT_EQ(titulos(QStringLiteral("tr.valor")), QStringLiteral("380.00,120.00"));
+        session->dialogs.answer(ui::mrOk);
+        EXPECT_FALSE(titulosBatem(ed));
+        ASSERT_FALSE(session->dialogs.shown().empty());
+        EXPECT_EQ(session->dialogs.shown().back().text,
+                  QStringLiteral("O valor dos títulos difere do valor a receber do CTe!"));
+        closeEditor(ed);
+    });
+}
+
 TEST_F(CteEditorCobrancaTest, AFailingGenerationShowsItsErrorThenTheDatabasesMessage)
 {
     addCteCobranca(kCte, {{QStringLiteral("valor_prestacao_servico_total"), QStringLiteral("350.00")}});
@@ -545,22 +587,26 @@ TEST_F(CteEditorCobrancaTest, TheCreditLimitRefusesANonClientAndAnExceededLimitT
         int remetente;
         const char* limite; // of the sender's client; NULL: no credit row
         const char* aberto; // an open title of the client, or nullptr
+        bool proprio;       // that title is the CTe's own (else another CTe's)
         const char* total;
         const char* mensagem; // nullptr: accepted
     } casos[] = {
-        {"no client", 0, kSemCliente, "1000.00", nullptr, "10.00",
+        {"no client", 0, kSemCliente, "1000.00", nullptr, false, "10.00",
          "ATENÇÃO! O Remetente deverá ser um Cliente. Por favor verifique."},
-        {"no role", 9, kRemetente, "1000.00", nullptr, "10.00",
+        {"no role", 9, kRemetente, "1000.00", nullptr, false, "10.00",
          "ATENÇÃO! O  deverá ser um Cliente. Por favor verifique."},
-        {"200 over", 0, kRemetente, "1000.00", nullptr, "1200.00",
+        {"200 over", 0, kRemetente, "1000.00", nullptr, false, "1200.00",
          "ATENÇÃO! O Valor do Pedido Ultrapassou em (R$ 200,00) o limite de Crédito do Cliente. Por favor verifique."},
-        {"one cent over", 0, kRemetente, "1000.00", nullptr, "1000.01",
+        {"one cent over", 0, kRemetente, "1000.00", nullptr, false, "1000.01",
          "ATENÇÃO! O Valor do Pedido Ultrapassou em (R$ 0,01) o limite de Crédito do Cliente. Por favor verifique."},
-        {"exactly the limit", 0, kRemetente, "1000.00", nullptr, "1000.00", nullptr},
-        {"open titles use the credit", 0, kRemetente, "1000.00", "300.00", "800.00",
+        {"exactly the limit", 0, kRemetente, "1000.00", nullptr, false, "1000.00", nullptr},
+        {"open titles of another CTe use the credit", 0, kRemetente, "1000.00", "300.00", false, "800.00",
          "ATENÇÃO! O Valor do Pedido Ultrapassou em (R$ 100,00) o limite de Crédito do Cliente. Por favor verifique."},
-        {"total 0", 0, kRemetente, "NULL", nullptr, "0", nullptr},
-        {"no credit row", 0, kRemetente, "NULL", nullptr, "0.01",
+        {"the CTe's own open title counts once", 0, kRemetente, "1000.00", "600.00", true, "600.00", nullptr},
+        {"the CTe's own title and one cent over", 0, kRemetente, "1000.00", "600.00", true, "1000.01",
+         "ATENÇÃO! O Valor do Pedido Ultrapassou em (R$ 0,01) o limite de Crédito do Cliente. Por favor verifique."},
+        {"total 0", 0, kRemetente, "NULL", nullptr, false, "0", nullptr},
+        {"no credit row", 0, kRemetente, "NULL", nullptr, false, "0.01",
          "ATENÇÃO! O Valor do Pedido Ultrapassou em (R$ 0,01) o limite de Crédito do Cliente. Por favor verifique."},
     };
     auto w = openRegister();
@@ -573,8 +619,11 @@ TEST_F(CteEditorCobrancaTest, TheCreditLimitRefusesANonClientAndAnExceededLimitT
         addCteCobranca(kCte, {{QStringLiteral("tomador_papel"), QString::number(c.papel)},
                               {QStringLiteral("remetente_id_entidade"), QString::number(c.remetente)},
                               {QStringLiteral("valor_prestacao_servico_total"), QLatin1String(c.total)}});
-        if (c.aberto)
-            addTitulo(92790, "OUTRO-1", c.aberto, 3, kCte);
+        if (c.aberto) {
+            if (!c.proprio)
+                addCteCobranca(kCte + 1, {{QStringLiteral("numero_documento"), QStringLiteral("1235")}});
+            addTitulo(92790, "OUTRO-1", c.aberto, 3, c.proprio ? kCte : kCte + 1);
+        }
         w->MainTable->close();
         w->MainTable->open();
         bool recusado = false;

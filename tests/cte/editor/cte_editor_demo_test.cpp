@@ -176,3 +176,31 @@ TEST_F(CteEditorDemoTest, ThePlacesAndThePartyTabsShowTheDemoCtesData)
 }
 
 } // namespace
+
+TEST_F(CteEditorDemoTest, AManualCategorysCteIsStoredInItsSpeciesAndKeepsItsNumber)
+{
+    auto w = openRegister();
+    qint64 id = 0;
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        id = field(ed, "ID_CTE").asInteger();
+        // "DOCUMENTO MANUAL": series 900 of species "NFST"
+        typeAndLeave(ed.edtCodigoCategoria, QStringLiteral("3"));
+        EXPECT_EQ(field(ed, "SERIE").asString() + u'/' + field(ed, "ESPECIE").asString(), QStringLiteral("900/NFST"));
+        EXPECT_EQ(field(ed, "NUMERO_DOCUMENTO").asString(), QStringLiteral("1"));
+        click(ed.B_Grava);
+    });
+    const auto stored = [id] {
+        return value(QStringLiteral("SELECT concat_ws('/', serie, especie, numero_documento) FROM talmo_fis.cte "
+                                    "WHERE id_cte = %1")
+                         .arg(id));
+    };
+    ASSERT_EQ(stored(), QStringLiteral("900/NFST/1"));
+    ASSERT_TRUE(idSet(*w).contains(id));
+    altera(*w, id, [&](cte::TF_CteDetalhe& ed) {
+        // another start of the service runs the series rule again: same series and species, same number
+        typeAndLeave(ed.dbeLocalInicioPrestacaoCidade, QStringLiteral("3"));
+        EXPECT_EQ(field(ed, "NUMERO_DOCUMENTO").asString(), QStringLiteral("1"));
+        click(ed.B_Grava);
+    });
+    EXPECT_EQ(stored(), QStringLiteral("900/NFST/1"));
+}

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace ui::testing;
@@ -48,6 +49,8 @@ const QString kZerado =
     QStringLiteral("Atenção!CNPJ ou CPF Inválido, pois esta todo zerado\rFavor Conferir digitação da chave de acesso");
 const QString kCnpjInvalido = QStringLiteral("Atenção!CNPJ Inválido!\rFavor Conferir digitação da chave de acesso");
 const QString kCpfInvalido = QStringLiteral("Atenção!CPF Inválido!\rFavor Conferir digitação da chave de acesso");
+const QString kDigito =
+    QStringLiteral("ATENÇÃO: O dígito verificador da Chave de Acesso não confere. Por favor verifique!");
 
 // An NF-e access key of Mato Grosso do Sul, December 2024: issuer (14), model 55, series (3), number,
 // emission form 1 and a code, then its check digit by the system's routine.
@@ -171,6 +174,9 @@ TEST_F(CteEditorDocumentsTest, NfeKeysAreCheckedTrimmedStoredOnceAndOfOneSender)
     const QString valida = chave(kCnpjRemetente, QStringLiteral("001"), 1);
     QString letra = chave(kCnpjRemetente, QStringLiteral("001"), 3);
     letra[30] = u'A';
+    // one digit changed, the check digit no longer fits
+    QString trocada = chave(kCnpjRemetente, QStringLiteral("001"), 6);
+    trocada[30] = trocada[30] == u'9' ? u'8' : QChar(trocada[30].unicode() + 1);
     auto w = openRegister();
     edit(*w, 9701, [&](cte::TF_CteDetalhe& ed) {
         runNfeCases(
@@ -184,6 +190,7 @@ TEST_F(CteEditorDocumentsTest, NfeKeysAreCheckedTrimmedStoredOnceAndOfOneSender)
                  {}},
                 {"a letter", letra, {}, {kTamanho}},
                 {"44 letters", QString(44, u'X'), {}, {kTamanho}},
+                {"a wrong check digit", trocada, {}, {kDigito}},
                 {"a duplicate",
                  valida,
                  {},
@@ -272,6 +279,21 @@ TEST_F(CteEditorDocumentsTest, RequiredFiscalDataCompareTheSendersRegistrationBy
                  QStringLiteral("999999999"),
                  {QStringLiteral("NFe informada difere do Remetente!\rFavor Conferir digitação da chave de acesso")}},
                 {"the sender's own, its CNPJ punctuated", k, kInscricao, {}},
+            },
+            QStringLiteral("55"));
+        // the sender's registration stored with its dots and the one typed with a dash: their digits agree
+        exec(QStringLiteral("UPDATE talmo_ven.entidade SET rg_inscricao = '283.111.222' WHERE id_entidade = 121"));
+        const auto volta = qScopeGuard([] {
+            exec(QStringLiteral("UPDATE talmo_ven.entidade SET rg_inscricao = '283111222' WHERE id_entidade = 121"));
+        });
+        runNfeCases(
+            ed, 9703,
+            {
+                {"stored punctuated, typed as digits", chave(kCnpjRemetente, QStringLiteral("001"), 8), kInscricao, {}},
+                {"typed punctuated otherwise",
+                 chave(kCnpjRemetente, QStringLiteral("001"), 9),
+                 QStringLiteral("28311122-2"),
+                 {}},
             },
             QStringLiteral("55"));
     });

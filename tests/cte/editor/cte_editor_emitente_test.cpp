@@ -4,6 +4,7 @@
 #include "platform/db/mem_table.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
 #include <QScopeGuard>
 
@@ -373,6 +374,76 @@ TEST_F(CteEditorEmitenteTest, APartyCodeFindsItsEntityAndAnUnknownOneGoesBackToT
         EXPECT_TRUE(f("NOME_TOMADOR_ENT").isNull());
         f("EXPEDIDOR_ID_ENTIDADE").clear();
         f("REMETENTE_ID_ENTIDADE").clear();
+        closeEditor(ed);
+    });
+}
+
+TEST_F(CteEditorEmitenteTest, AStoredCteKeepsItsOwnEmitterWhateverTheRegistersBoxSays)
+{
+    addCte(9951, {{QStringLiteral("emitente_id_entidade"), QString::number(fx::kEmitente2)}});
+    auto w = openRegister();
+    w->edtEmitente->setText(QString::number(fx::kCodEmitente2));
+    ui::testing::click(w->B_Localiza);
+    ASSERT_TRUE(idSet(*w).contains(9951));
+    // the CTe saved once with its emitter's data
+    altera(*w, 9951, [&](cte::TF_CteDetalhe& ed) { ui::testing::click(ed.B_Grava); });
+    // the box moves to another emitter while the list still shows the CTe
+    w->edtEmitente->setText(QString::number(fx::kCodEmitente1));
+    altera(*w, 9951, [&](cte::TF_CteDetalhe& ed) {
+        EXPECT_EQ(field(ed, "EMITENTE_CODIGO_ENTIDADE").asInteger(), fx::kCodEmitente2);
+        EXPECT_EQ(field(ed, "EMITENTE_ID_ENTIDADE").asInteger(), fx::kEmitente2);
+        EXPECT_EQ(field(ed, "EMITENTE_RAZAO_SOCIAL").asString(), QStringLiteral("TRANSPORTADORA TESTE DOIS"));
+        // nothing was touched: "Sair" asks nothing
+        ui::testing::click(ed.B_Sair);
+        EXPECT_TRUE(session->dialogs.shown().empty());
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT emitente_id_entidade FROM talmo_fis.cte WHERE id_cte = 9951")),
+              QString::number(fx::kEmitente2));
+}
+
+TEST_F(CteEditorEmitenteTest, AfterANewCteIsSavedTheListShowsOnlyWhatItsFiltersSelect)
+{
+    addCte(9952);
+    auto w = openRegister();
+    qint64 fora = 0, dentro = 0;
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        // emitted before the register's period
+        fora = field(ed, "ID_CTE").asInteger();
+        field(ed, "DATA_EMISSAO").setValue(QDateTime(QDate::currentDate().addDays(-40), QTime(0, 0)));
+        ui::testing::click(ed.B_Grava);
+    });
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.cte WHERE id_cte = %1").arg(fora)),
+              QStringLiteral("1"));
+    EXPECT_FALSE(idSet(*w).contains(fora));
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        dentro = field(ed, "ID_CTE").asInteger();
+        ui::testing::click(ed.B_Grava);
+    });
+    EXPECT_EQ(idSet(*w), (QSet<qint64>{9952, dentro}));
+    EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(), dentro);
+}
+
+TEST_F(CteEditorEmitenteTest, AReusedEditorDecidesTheNumberingOnTheCteItShows)
+{
+    exec(QStringLiteral("UPDATE talmo_ven.transportadora SET serie_transporte = 1, utiliza_serie_tran_fora_estado = 0"
+                        " WHERE id_entidade = %1")
+             .arg(fx::kEmitente1));
+    addCte(9961);
+    // a CTe stored in another series than the carrier's, with its category
+    addCte(9962, {{QStringLiteral("serie"), QStringLiteral("7")},
+                  {QStringLiteral("numero_documento"), QStringLiteral("500")},
+                  {QStringLiteral("especie"), QStringLiteral("'CTe'")},
+                  {QStringLiteral("id_categoria_cte"), QString::number(kCategoriaNenhuma)}});
+    auto w = openRegister();
+    altera(*w, 9961, [&](cte::TF_CteDetalhe& ed) {
+        // the previous CTe leaves the start city's trackers apart (changed without the numbering running)
+        ed.dbeLocalInicioPrestacaoCidadeEnter();
+        ed.newInicioPrestacaoServico = 3501;
+        closeEditor(ed);
+    });
+    altera(*w, 9962, [&](cte::TF_CteDetalhe& ed) {
+        EXPECT_EQ(field(ed, "SERIE").asString() + u'/' + field(ed, "NUMERO_DOCUMENTO").asString(),
+                  QStringLiteral("7/500"));
         closeEditor(ed);
     });
 }

@@ -164,15 +164,14 @@ TEST_F(CteEditorLiberacaoTest, LeavingTheSeriesNumbersACteWithoutANumberOrWithAC
         bool novo;
         int numero;      // the number stored and in the row before leaving the series
         int serie;       // the series then in the row (1 is the stored one)
-        qint64 esperado; // the number afterwards; 0: the counter's new number
-        bool sorteia;    // a number was drawn
+        qint64 esperado; // the number shown afterwards
     } casos[] = {
         // series 1 holds 40 already, series 2 holds 7
-        {"stored, number 0, same series: numbered", false, 0, 1, 41, true},
-        {"stored, a number, same series: kept", false, 15, 1, 15, false},
-        {"stored, series changed: renumbered in the new series", false, 15, 2, 8, true},
-        {"new, number 0: numbered", true, 0, 1, 0, true},
-        {"new, a number: kept", true, 15, 1, 15, false},
+        {"stored, number 0, same series: numbered", false, 0, 1, 41},
+        {"stored, a number, same series: kept", false, 15, 1, 15},
+        {"stored, series changed: renumbered in the new series", false, 15, 2, 8},
+        {"new, number 0: numbered", true, 0, 1, 41},
+        {"new, a number: kept", true, 15, 1, 15},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -187,15 +186,11 @@ TEST_F(CteEditorLiberacaoTest, LeavingTheSeriesNumbersACteWithoutANumberOrWithAC
             field(ed, "ID_CATEGORIA_CTE").setAsInteger(kCategoriaNenhuma);
             field(ed, "NUMERO_DOCUMENTO").setAsInteger(c.numero);
             field(ed, "SERIE").setAsInteger(c.serie);
-            const qint64 antes = ultimo();
             focus(ed.dbeSerieNota);
             leave();
-            const qint64 depois = ultimo();
-            EXPECT_EQ(depois != antes, c.sorteia) << antes << " " << depois;
-            EXPECT_EQ(field(ed, "NUMERO_DOCUMENTO").asInteger(), c.esperado ? c.esperado : depois);
-            if (!c.esperado) {
-                EXPECT_GT(depois, 40);
-            }
+            EXPECT_EQ(field(ed, "NUMERO_DOCUMENTO").asInteger(), c.esperado);
+            // shown, not taken: the counter moves only when a save draws the number
+            EXPECT_EQ(ultimo(), 0);
             EXPECT_TRUE(session->dialogs.shown().empty());
             closeEditor(ed);
         };
@@ -259,9 +254,9 @@ TEST_F(CteEditorLiberacaoTest, LeavingTheSeriesLocksTheEmitterAndAsksForAMissing
     }
 }
 
-// A draw on the series' exit ends with itself, also while another query of the connection is still being
-// read: the counter row is free for another station at once.
-TEST_F(CteEditorLiberacaoTest, ANumberDrawnOnLeavingTheSeriesHoldsNoTransactionNorCursorOpen)
+// The number shown on the series' exit holds nothing, also while another query of the connection is still
+// being read: the counter row is free for another station at once.
+TEST_F(CteEditorLiberacaoTest, TheNumberShownOnLeavingTheSeriesHoldsNoTransactionNorCursorOpen)
 {
     addLiberavel(9011, {{QStringLiteral("numero_documento"), QStringLiteral("0")}});
     auto w = openRegister();
@@ -275,11 +270,11 @@ TEST_F(CteEditorLiberacaoTest, ANumberDrawnOnLeavingTheSeriesHoldsNoTransactionN
         const int pid = db::Database::byName(QStringLiteral("Data_Base")).connection().backendPid();
         EXPECT_EQ(value(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid)),
                   QStringLiteral("idle"));
-        // another station draws the next number without waiting
+        // another station draws without waiting, and takes the number shown (nothing was taken for it)
         EXPECT_EQ(value(QStringLiteral("SET lock_timeout = '2s'; "
                                        "SELECT talmo_fis.gerar_numero_cte_manual(%1, 1, 'CTe', 0)")
                             .arg(fx::kEmitente1)),
-                  QStringLiteral("2"));
+                  QStringLiteral("1"));
         EXPECT_EQ(muitas.recordCount(), 500);
         closeEditor(ed);
     });

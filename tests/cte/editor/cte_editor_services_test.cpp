@@ -156,6 +156,40 @@ TEST_F(CteEditorServicesTest, TheServiceDialogNamesServiceItemsAndRefusesOtherMa
               QStringLiteral("9601/10.00"));
 }
 
+// A component of a negative value is refused at its save; 0 and a positive one are stored.
+TEST_F(CteEditorServicesTest, ANegativeComponentIsRefused)
+{
+    addTaxedCte(9708);
+    auto w = openRegister();
+    altera(*w, 9708, [&](cte::TF_CteDetalhe& ed) {
+        selectPage(ed.tbsServicosImpostos);
+        for (const auto& [valor, aceito] :
+             {std::pair{"-100", false}, std::pair{"-0,01", false}, std::pair{"0", true}, std::pair{"25,50", true}}) {
+            SCOPED_TRACE(valor);
+            whenShown<cte::TF_CteDetalheServico>([&](cte::TF_CteDetalheServico& d) {
+                typeAndLeave(d.edtServico, QStringLiteral("9601"));
+                typeAndLeave(d.edtValor, QLatin1String(valor));
+                if (!aceito)
+                    session->dialogs.answer(ui::mrOk,
+                                            QStringLiteral("Atenção! O valor do componente não pode ser negativo!"));
+                click(d.B_Grava);
+                if (!aceito) {
+                    EXPECT_EQ(d.MainTable->state(), db::DatasetState::Insert);
+                    giveUp(d);
+                }
+            });
+            click(ed.btnInserirServicos);
+            EXPECT_EQ(session->dialogs.pending(), 0);
+        }
+        closeEditor(ed);
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(valor::text, ',' ORDER BY valor) FROM "
+                                   "talmo_fis.cte_servico_componente WHERE id_cte = 9708")),
+              QStringLiteral("0.00,25.50"));
+    EXPECT_EQ(value(QStringLiteral("SELECT valor_prestacao_servico_total FROM talmo_fis.cte WHERE id_cte = 9708")),
+              QStringLiteral("25.50"));
+}
+
 // After an insert, an alter and a delete the row shows the database's totals: the components' sum and the
 // taxes recomputed on it. The delete stores nothing of the CTe.
 TEST_F(CteEditorServicesTest, AfterEachChangeTheTotalsShownAreTheDatabases)

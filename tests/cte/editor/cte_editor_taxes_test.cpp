@@ -389,6 +389,38 @@ TEST_F(CteEditorTaxesTest, AComplementsTypedBaseIsReducedOnce)
     });
 }
 
+// Changing tab re-reads the server's totals but never over what was typed since the last save.
+TEST_F(CteEditorTaxesTest, ATabChangeKeepsWhatWasTypedAndTheSaveStoresIt)
+{
+    addCte(9611, {{QStringLiteral("icms_cst"), QStringLiteral("'00'")},
+                  {QStringLiteral("icms_aliquota"), QStringLiteral("12")},
+                  {QStringLiteral("difa_aliquota_interestadual"), QStringLiteral("12")},
+                  {QStringLiteral("valor_prestacao_servico_total"), QStringLiteral("1000")}});
+    addCte(9612, {{QStringLiteral("tipo_cte"), QStringLiteral("1")},
+                  {QStringLiteral("icms_cst"), QStringLiteral("'00'")},
+                  {QStringLiteral("icms_aliquota"), QStringLiteral("12")},
+                  {QStringLiteral("icms_base_calculo"), QStringLiteral("50")}});
+    auto w = openRegister();
+    altera(*w, 9611, [&](cte::TF_CteDetalhe& ed) {
+        showTaxes(ed, ed.tbsICMS);
+        typeAndLeave(ed.edtImpAliquota, QStringLiteral("7"));
+        ASSERT_EQ(field(ed, "DIFA_ALIQUOTA_INTERESTADUAL").asFloat(), 7.0);
+        selectPage(ed.tbsObservacao);
+        EXPECT_EQ(field(ed, "DIFA_ALIQUOTA_INTERESTADUAL").asFloat(), 7.0);
+        EXPECT_EQ(field(ed, "ICMS_ALIQUOTA").asFloat(), 7.0);
+        click(ed.B_Grava);
+    });
+    EXPECT_EQ(stored(9611, "concat_ws('/', icms_aliquota, difa_aliquota_interestadual)"), QStringLiteral("7.00/7.00"));
+    altera(*w, 9612, [&](cte::TF_CteDetalhe& ed) {
+        showTaxes(ed, ed.tbsICMS);
+        typeAndLeave(ed.edtImpBaseCalculo, QStringLiteral("300"));
+        selectPage(ed.tbsDados);
+        EXPECT_EQ(field(ed, "ICMS_BASE_CALCULO").asFloat(), 300.0);
+        click(ed.B_Grava);
+    });
+    EXPECT_EQ(stored(9612, "icms_base_calculo"), QStringLiteral("300.00"));
+}
+
 // A save the save checks refuse leaves the row in edit and stores nothing.
 TEST_F(CteEditorTaxesTest, ASaveRefusedByTheSaveChecksLeavesTheRowBeingTyped)
 {

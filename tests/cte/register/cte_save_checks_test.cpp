@@ -2,8 +2,10 @@
 #include "cte/record/service_states.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/application.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_radio_group.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/radio_button.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
@@ -289,12 +291,28 @@ TEST_F(CteSaveChecksTest, AnInsertWithAnyCargoValuePassesTheInsuranceRule)
     qint64 id = 0;
     novo(*w, [&](cte::TF_CteDetalhe& ed) {
         id = field(ed, "ID_CTE").asInteger();
-        exec(QStringLiteral("INSERT INTO talmo_fis.cte (id_cte, codigo_empresa) VALUES (9399, 1);"
+        // the emitter's authorised insurance already names the new CTe (laid past the foreign key, which
+        // would want the CTe stored first)
+        exec(QStringLiteral("SET session_replication_role = replica;"
                             "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, autorizado)"
-                            " VALUES (3, 9399, 4, 1);"
-                            "DELETE FROM talmo_fis.cte WHERE id_cte = 9399;"));
+                            " VALUES (3, %1, 4, 1);"
+                            "SET session_replication_role = DEFAULT")
+                 .arg(id));
         field(ed, "VALOR_TOTAL_CARGA").setValue(12345.67);
         ui::testing::click(ed.B_Grava);
+        EXPECT_TRUE(session->dialogs.shown().empty());
+    });
+    EXPECT_EQ(stored(id, QStringLiteral("valor_total_carga")), QStringLiteral("12345.67"));
+    // the same insurance row refuses a change of the stored CTe's cargo value
+    w->MainTable->close();
+    w->MainTable->open();
+    altera(*w, id, [&](cte::TF_CteDetalhe& ed) {
+        session->dialogs.answer(ui::mrOk);
+        field(ed, "VALOR_TOTAL_CARGA").setValue(1.00);
+        ui::testing::click(ed.B_Grava);
+        EXPECT_EQ(lastMessage().text,
+                  QStringLiteral("Atenção! Não é permitido alterar o valor da carga com o seguro autorizado! "));
+        closeEditor(ed);
     });
     EXPECT_EQ(stored(id, QStringLiteral("valor_total_carga")), QStringLiteral("12345.67"));
 }
@@ -517,6 +535,9 @@ TEST_F(CteSaveChecksTest, OutOfStateSeriesFollowsTheStatesOfTheServiceAndTheCarr
                {QStringLiteral("destinatario_uf"), QStringLiteral("'MS'")}}),
          true, true, true, "1/5/CTe"},
         {"start in the emitter's state", cols("MS", "SP"), true, true, true, "1/5/CTe"},
+        // a state nobody gives is the emitter's, as for the editor's numbering decision
+        {"no state known", cols("", ""), true, true, true, "1/5/CTe"},
+        {"only the end known, outside", cols("", "RJ"), true, true, true, "1/5/CTe"},
         {"rule off", cols("SP", "RJ"), false, true, true, "1/5/CTe"},
         {"cities not changed", cols("SP", "RJ"), true, true, false, "1/5/CTe"},
         {"closed", cols("SP", "RJ", {{QStringLiteral("fechado"), QStringLiteral("1")}}), true, true, true, "1/5/CTe"},
@@ -747,4 +768,96 @@ TEST_F(CteSaveChecksTest, TheServiceStatesFallBackToThePartiesAndOptionallyToThe
         EXPECT_EQ(emission.inicio + QLatin1Char('/') + emission.fim, QStringLiteral("PR/MS"));
         closeEditor(ed);
     });
+}
+
+namespace {
+
+// Message boxes as the session answers them, each first running `during` while it is up.
+class WhileABoxIsUp : public ui::Dialogs {
+public:
+    WhileABoxIsUp(ui::Dialogs& inner, std::function<void()> during)
+        : inner_(inner)
+        , during_(std::move(during))
+    {
+        ui::Application::instance().setDialogs(this);
+    }
+    ~WhileABoxIsUp() override { ui::Application::instance().setDialogs(&inner_); }
+    int message(const ui::MessageRequest& request) override
+    {
+        during_();
+        return inner_.message(request);
+    }
+    bool inputQuery(const QString& c, const QString& p, QString& v) override { return inner_.inputQuery(c, p, v); }
+    QStringList openFiles(const ui::FileRequest& r) override { return inner_.openFiles(r); }
+    QString saveFile(const ui::FileRequest& r) override { return inner_.saveFile(r); }
+    QString chooseFolder(const QString& c, const QString& d) override { return inner_.chooseFolder(c, d); }
+    bool choosePrinter(QString& p) override { return inner_.choosePrinter(p); }
+
+private:
+    ui::Dialogs& inner_;
+    std::function<void()> during_;
+};
+
+// Another station draws the next number of emitter 101, series 1, "CTe", waiting 2 s at most for the
+// counter's lock; 0 when it had to give up.
+qint64 anotherStationDraws()
+{
+    tests::execSql(QStringLiteral("SET lock_timeout = '2s'"));
+    const auto reset = qScopeGuard([] { tests::execSql(QStringLiteral("RESET lock_timeout")); });
+    return tests::queryValue(QStringLiteral("SELECT talmo_fis.gerar_numero_cte_manual(101, 1, 'CTe', NULL)"))
+        .toLongLong();
+}
+
+} // namespace
+
+TEST_F(CteSaveChecksTest, NoCounterIsLockedWhileASaveShowsARefusal)
+{
+    // the number of the new CTe is another's, so the save must draw one; then a refusal's box is up
+    addCte(9601, {{QStringLiteral("numero_documento"), QStringLiteral("5")}});
+    auto w = openRegister();
+    QList<qint64> drawn;
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        field(ed, "ESPECIE").setAsString(QStringLiteral("CTe"));
+        field(ed, "NUMERO_DOCUMENTO").setValue(5);
+        field(ed, "TOMADOR_PAPEL").setValue(2);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("É necessário informar o Recebedor"));
+        {
+            WhileABoxIsUp box(session->dialogs, [&] { drawn << anotherStationDraws(); });
+            ui::testing::click(ed.B_Grava);
+        }
+        ASSERT_EQ(drawn.size(), 1);
+        EXPECT_EQ(drawn.front(), 6) << "the other station waited for the counter";
+        // the sender taking the service, the save draws after the other station's number
+        field(ed, "TOMADOR_PAPEL").setValue(0);
+        ui::testing::click(ed.B_Grava);
+        EXPECT_EQ(stored(field(ed, "ID_CTE").asInteger(), QStringLiteral("numero_documento")), QStringLiteral("7"));
+    });
+}
+
+TEST_F(CteSaveChecksTest, ANewCteShowsTheNextNumberWithoutTakingItAndTheSaveTakesIt)
+{
+    addCte(9611, {{QStringLiteral("numero_documento"), QStringLiteral("20")}});
+    auto w = openRegister();
+    // the user picks the category: the series rule shows the carrier's series and the next number
+    const auto shown = [&](cte::TF_CteDetalhe& ed) {
+        ed.edtCodigoCategoriaEnter();
+        field(ed, "ID_CATEGORIA_CTE").setValue(kCategoriaNenhuma);
+        ed.edtCodigoCategoriaExit();
+        return field(ed, "NUMERO_DOCUMENTO").asString();
+    };
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        EXPECT_EQ(shown(ed), QStringLiteral("21"));
+        closeEditor(ed);
+    });
+    EXPECT_EQ(count(QStringLiteral("talmo_fis.cte_numeracao")), 0) << "an abandoned CTe took a number";
+    qint64 id = 0;
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        EXPECT_EQ(shown(ed), QStringLiteral("21"));
+        // meanwhile another station takes 21
+        EXPECT_EQ(anotherStationDraws(), 21);
+        id = field(ed, "ID_CTE").asInteger();
+        ui::testing::click(ed.B_Grava);
+    });
+    EXPECT_EQ(stored(id, QStringLiteral("numero_documento")), QStringLiteral("22"));
+    EXPECT_EQ(value(QStringLiteral("SELECT ultimo_numero FROM talmo_fis.cte_numeracao")), QStringLiteral("22"));
 }
