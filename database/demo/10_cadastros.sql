@@ -2,6 +2,31 @@
 -- vehicles, employees and the settings the CTe windows read. The connected user of the demo database
 -- (the one that creates it) is an employee with every right.
 
+-- The demo's own schema: its key helper here, the ids of its CTe and the move to today at the end.
+CREATE SCHEMA demonstracao;
+
+-- Access key of a fiscal document: state, year-month, CNPJ or CPF (14 digits), model, series, number,
+-- emission form and code, followed by its modulo-11 check digit.
+CREATE FUNCTION demonstracao.chave_acesso(p_uf integer, p_data date, p_emitente varchar, p_modelo integer,
+  p_serie integer, p_numero bigint, p_forma integer, p_codigo bigint) RETURNS varchar
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_chave varchar := lpad(p_uf::text, 2, '0') || to_char(p_data, 'YYMM')
+                     || lpad(regexp_replace(p_emitente, '[^0-9]', '', 'g'), 14, '0') || lpad(p_modelo::text, 2, '0')
+                     || lpad(p_serie::text, 3, '0') || lpad(p_numero::text, 9, '0') || p_forma::text
+                     || lpad(p_codigo::text, 8, '0');
+  v_soma  integer := 0;
+  v_peso  integer := 2;
+  v_dv    integer;
+BEGIN
+  FOR i IN REVERSE length(v_chave)..1 LOOP
+    v_soma := v_soma + substr(v_chave, i, 1)::integer * v_peso;
+    v_peso := CASE WHEN v_peso = 9 THEN 2 ELSE v_peso + 1 END;
+  END LOOP;
+  v_dv := 11 - v_soma % 11;
+  RETURN v_chave || CASE WHEN v_dv >= 10 THEN 0 ELSE v_dv END::text;
+END $$;
+
 INSERT INTO talmo.parameters (name, versao) VALUES ('DEMONSTRACAO', '1.0');
 
 INSERT INTO talmo.config_talmo (mascara_cnpj, mascara_cpf, utiliza_webservice_cep, codigo_pais_empresa,

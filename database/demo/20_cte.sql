@@ -3,27 +3,6 @@
 -- CTe of one trip. Each carries its parties, cargo, an NF-e, the vehicles and the driver. The authorised
 -- CTe 1004 carries a freight letter paid to a sub-contracted driver.
 
--- Access key of a fiscal document: state, year-month, CNPJ, model, series, number, emission form and code,
--- followed by its modulo-11 check digit.
-CREATE FUNCTION pg_temp.chave_acesso(p_uf integer, p_data date, p_cnpj varchar, p_modelo integer, p_serie integer,
-  p_numero bigint, p_forma integer, p_codigo bigint) RETURNS varchar
-LANGUAGE plpgsql AS $$
-DECLARE
-  v_chave varchar := lpad(p_uf::text, 2, '0') || to_char(p_data, 'YYMM') || regexp_replace(p_cnpj, '[^0-9]', '', 'g')
-                     || lpad(p_modelo::text, 2, '0') || lpad(p_serie::text, 3, '0') || lpad(p_numero::text, 9, '0')
-                     || p_forma::text || lpad(p_codigo::text, 8, '0');
-  v_soma  integer := 0;
-  v_peso  integer := 2;
-  v_dv    integer;
-BEGIN
-  FOR i IN REVERSE length(v_chave)..1 LOOP
-    v_soma := v_soma + substr(v_chave, i, 1)::integer * v_peso;
-    v_peso := CASE WHEN v_peso = 9 THEN 2 ELSE v_peso + 1 END;
-  END LOOP;
-  v_dv := 11 - v_soma % 11;
-  RETURN v_chave || CASE WHEN v_dv >= 10 THEN 0 ELSE v_dv END::text;
-END $$;
-
 WITH demo (id_cte, numero, situacao, fechado, forma_emissao, id_remetente, id_destinatario, tomador_papel,
            id_tomador, id_rota, valor_servico, valor_carga, produto, origem, id_viagem, id_subcontratado) AS (VALUES
   (1, 1001, 'D', 0, 1, 2, 3, 0, NULL, 1, 4850.00, 186000.00, 'CARNE BOVINA RESFRIADA', 'M', NULL, NULL),
@@ -112,7 +91,7 @@ JOIN talmo_ven.entidade mot ON mot.id_entidade = 7;
 -- What the tax authority answered: keys for every CTe sent, protocols, the cancellation and the contingency.
 UPDATE talmo_fis.cte c
    SET chave_acesso = k.chave, chave_acesso_dv = right(k.chave, 1)::integer, usuario_transmissao = c.usuario_criacao
-  FROM (SELECT id_cte, pg_temp.chave_acesso(50, current_date, emitente_cnpj, 57, serie::integer, numero_documento::bigint,
+  FROM (SELECT id_cte, demonstracao.chave_acesso(50, current_date, emitente_cnpj, 57, serie::integer, numero_documento::bigint,
                                             forma_emissao::integer, 10000000 + id_cte) AS chave
           FROM talmo_fis.cte) k
  WHERE k.id_cte = c.id_cte AND c.situacao <> 'D';
@@ -138,7 +117,7 @@ SELECT 2 * id_cte, id_cte, '03', 'UNIDADE', round(valor_total_carga / 160) FROM 
 
 INSERT INTO talmo_fis.cte_documento (id_cte_documento, id_cte, nfe_chave_acesso, modelo_documento, inscricao_estadual, cnpj)
 SELECT id_cte, id_cte,
-       pg_temp.chave_acesso(50, current_date, lpad(talmo.so_numero(coalesce(remetente_cnpj, remetente_cpf)), 14, '0'), 55, 1,
+       demonstracao.chave_acesso(50, current_date, lpad(talmo.so_numero(coalesce(remetente_cnpj, remetente_cpf)), 14, '0'), 55, 1,
                             12340 + id_cte, 1, 20000000 + id_cte),
        '55', remetente_inscricao_estadual, remetente_cnpj
   FROM talmo_fis.cte;

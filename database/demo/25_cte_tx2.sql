@@ -8,27 +8,6 @@ UPDATE talmo_nfe.parametros
        fone_resp_tecnico = '6733210001'
  WHERE codigo_empresa = 1;
 
--- Access key: state, year-month, CNPJ, model, series, number, emission form and code, then the modulo-11
--- check digit.
-CREATE FUNCTION pg_temp.chave_acesso(p_uf integer, p_data date, p_cnpj varchar, p_serie integer, p_numero bigint,
-  p_forma integer, p_codigo bigint) RETURNS varchar
-LANGUAGE plpgsql AS $$
-DECLARE
-  v_chave varchar := lpad(p_uf::text, 2, '0') || to_char(p_data, 'YYMM') || regexp_replace(p_cnpj, '[^0-9]', '', 'g')
-                     || '57' || lpad(p_serie::text, 3, '0') || lpad(p_numero::text, 9, '0')
-                     || p_forma::text || lpad(p_codigo::text, 8, '0');
-  v_soma  integer := 0;
-  v_peso  integer := 2;
-  v_dv    integer;
-BEGIN
-  FOR i IN REVERSE length(v_chave)..1 LOOP
-    v_soma := v_soma + substr(v_chave, i, 1)::integer * v_peso;
-    v_peso := CASE WHEN v_peso = 9 THEN 2 ELSE v_peso + 1 END;
-  END LOOP;
-  v_dv := 11 - v_soma % 11;
-  RETURN v_chave || CASE WHEN v_dv >= 10 THEN 0 ELSE v_dv END::text;
-END $$;
-
 UPDATE talmo_fis.cte
    SET observacoes_fisco = 'ICMS recolhido conforme regime normal.'
  WHERE id_cte = 2;
@@ -43,8 +22,8 @@ SELECT (jsonb_populate_record(c, jsonb_build_object(
  WHERE c.id_cte = 2;
 
 UPDATE talmo_fis.cte
-   SET chave_acesso = pg_temp.chave_acesso(50, data_emissao::date, emitente_cnpj, serie::integer,
-                                           numero_documento::bigint, forma_emissao::integer, 10000000 + id_cte)
+   SET chave_acesso = demonstracao.chave_acesso(50, data_emissao::date, emitente_cnpj, 57, serie::integer,
+                                                numero_documento::bigint, forma_emissao::integer, 10000000 + id_cte)
  WHERE id_cte IN (2, 10);
 UPDATE talmo_fis.cte SET chave_acesso_dv = right(chave_acesso, 1)::integer WHERE id_cte IN (2, 10);
 

@@ -3,31 +3,9 @@
 -- elsewhere than at the sender's address, and one of model 99 (1012) with an other document. Both copy
 -- CTe 1001 with its cargo, vehicles and driver.
 
--- Access key of an NF-e: state, year-month, CNPJ or CPF (14 digits), model 55, series, number, emission
--- form and code, then the modulo-11 check digit.
-CREATE FUNCTION pg_temp.chave_nfe(p_uf integer, p_data date, p_emitente varchar, p_serie integer, p_numero bigint,
-  p_codigo bigint) RETURNS varchar
-LANGUAGE plpgsql AS $$
-DECLARE
-  v_chave varchar := lpad(p_uf::text, 2, '0') || to_char(p_data, 'YYMM')
-                     || lpad(regexp_replace(p_emitente, '[^0-9]', '', 'g'), 14, '0') || '55'
-                     || lpad(p_serie::text, 3, '0') || lpad(p_numero::text, 9, '0') || '1'
-                     || lpad(p_codigo::text, 8, '0');
-  v_soma  integer := 0;
-  v_peso  integer := 2;
-  v_dv    integer;
-BEGIN
-  FOR i IN REVERSE length(v_chave)..1 LOOP
-    v_soma := v_soma + substr(v_chave, i, 1)::integer * v_peso;
-    v_peso := CASE WHEN v_peso = 9 THEN 2 ELSE v_peso + 1 END;
-  END LOOP;
-  v_dv := 11 - v_soma % 11;
-  RETURN v_chave || CASE WHEN v_dv >= 10 THEN 0 ELSE v_dv END::text;
-END $$;
-
 UPDATE talmo_fis.cte_documento d
-   SET nfe_chave_acesso = pg_temp.chave_nfe(50, c.data_emissao::date, c.remetente_cpf, 920, 12340 + c.id_cte,
-                                            20000000 + c.id_cte)
+   SET nfe_chave_acesso = demonstracao.chave_acesso(50, c.data_emissao::date, c.remetente_cpf, 55, 920,
+                                                    12340 + c.id_cte, 1, 20000000 + c.id_cte)
   FROM talmo_fis.cte c
  WHERE c.id_cte = d.id_cte AND c.id_cte = 5;
 

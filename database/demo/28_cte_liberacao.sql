@@ -4,27 +4,6 @@
 -- authorised CTe 1004 (1023, released with its finality kept), and an imported one (1024, no release
 -- button).
 
--- Access key of a fiscal document: state, year-month, CNPJ, model, series, number, emission form and code,
--- followed by its modulo-11 check digit.
-CREATE FUNCTION pg_temp.chave_acesso(p_uf integer, p_data date, p_cnpj varchar, p_modelo integer, p_serie integer,
-  p_numero bigint, p_forma integer, p_codigo bigint) RETURNS varchar
-LANGUAGE plpgsql AS $$
-DECLARE
-  v_chave varchar := lpad(p_uf::text, 2, '0') || to_char(p_data, 'YYMM') || regexp_replace(p_cnpj, '[^0-9]', '', 'g')
-                     || lpad(p_modelo::text, 2, '0') || lpad(p_serie::text, 3, '0') || lpad(p_numero::text, 9, '0')
-                     || p_forma::text || lpad(p_codigo::text, 8, '0');
-  v_soma  integer := 0;
-  v_peso  integer := 2;
-  v_dv    integer;
-BEGIN
-  FOR i IN REVERSE length(v_chave)..1 LOOP
-    v_soma := v_soma + substr(v_chave, i, 1)::integer * v_peso;
-    v_peso := CASE WHEN v_peso = 9 THEN 2 ELSE v_peso + 1 END;
-  END LOOP;
-  v_dv := 11 - v_soma % 11;
-  RETURN v_chave || CASE WHEN v_dv >= 10 THEN 0 ELSE v_dv END::text;
-END $$;
-
 INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa, data_emissao, subcontratacao)
 VALUES (2, 1, current_date, 0);
 
@@ -40,7 +19,7 @@ SELECT (jsonb_populate_record(c, jsonb_build_object(
 
 -- the cancelled one was sent and cancelled; the substitute names the CTe it replaces
 UPDATE talmo_fis.cte
-   SET chave_acesso = pg_temp.chave_acesso(50, current_date, emitente_cnpj, 57, serie::integer,
+   SET chave_acesso = demonstracao.chave_acesso(50, current_date, emitente_cnpj, 57, serie::integer,
                                            numero_documento::bigint, forma_emissao::integer, 10000000 + id_cte),
        numero_protocolo = '150' || to_char(current_date, 'YY') || lpad(numero_documento::text, 10, '0'),
        data_autorizacao = current_date + time '08:30',
