@@ -591,7 +591,7 @@ Cursor::~Cursor() { close(); }
 Result Cursor::fetch(int rows)
 {
     if (!broken_.isEmpty())
-        throw DatabaseError(broken_);
+        throw DatabaseError(broken_, brokenState_);
     if (closed_ || !conn_)
         return Result();
     const QByteArray sql =
@@ -602,10 +602,14 @@ Result Cursor::fetch(int rows)
         if (PQstatus(conn_->conn_) == CONNECTION_BAD) {
             // the session is gone, and the cursor with it
             PQclear(r);
+            QString why = reason.section(u'\n', 0, 0).trimmed();
+            if (why.startsWith(QLatin1String("FATAL:")))
+                why = why.mid(6).trimmed();
             reason = QStringLiteral("The server ended the session that was reading the rest of the rows (%1); the "
                                     "rows read so far stay, and reading the list again reads the rest")
-                         .arg(reason);
+                         .arg(why);
             broken_ = reason;
+            brokenState_ = QStringLiteral("08006");
             closed_ = true;
             conn_->cursors_.erase(std::remove(conn_->cursors_.begin(), conn_->cursors_.end(), this),
                                   conn_->cursors_.end());

@@ -89,6 +89,7 @@ private:
     bool inBlock_ = true; // declared in the connection's own block, not committed yet
     bool closed_ = false;
     QString broken_; // why the rest of the rows are gone
+    QString brokenState_;
 };
 
 // One live PostgreSQL session (libpq). The host owns its connection and hands the module a pointer to it.

@@ -1,6 +1,7 @@
 #include "platform/db/row_store.h"
 #include "platform/db/connection.h"
 #include "platform/db/pg_types.h"
+#include <algorithm>
 #include <cstring>
 
 namespace db {

@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
 #include <QDate>
@@ -89,7 +90,7 @@ TEST_F(ReaderCursor, ARowReadToTheEndGivesTheValuesTheServerSent)
                         QStringLiteral("cidade"), QStringLiteral("quando"), QStringLiteral("momento"),
                         QStringLiteral("ativo"), QStringLiteral("dados"), QStringLiteral("nota")};
     for (int i = 0; i < 30; ++i) // past the first offsets of a row
-        columns << QStringLiteral("case when id %% %1 = 0 then null else id + %1 end c%1").arg(i + 2);
+        columns << QStringLiteral("case when mod(id, %1) = 0 then null else id + %1 end c%1").arg(i + 2);
     auto q = list(columns.join(QStringLiteral(", ")));
     ASSERT_EQ(q->recordCount(), kRows);
     ASSERT_TRUE(q->allFetched());
