@@ -416,9 +416,9 @@ void Query::applyUpdates()
     if (!cached_)
         throw DatabaseError(QStringLiteral("%1: Not in cached update mode").arg(name));
     checkBrowseMode();
-    if (updatesPending()) {
-        // handlers may move over the whole dataset while records are held; when the session reading the
-        // rest is gone the records held are still written
+    if (updatesPending() && (onUpdateRecord || onUpdateError)) {
+        // handlers may move over the whole dataset while records are held (pending records are held
+        // already); when the session reading the rest is gone the records held are still written
         try {
             fetchAll();
         } catch (const DatabaseError& e) {

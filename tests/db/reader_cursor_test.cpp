@@ -133,9 +133,21 @@ TEST_F(ReaderCursor, ALongListReadToItsEndIsEditedAndAppliedAndSearchedPastTheFi
     q->open();
     ASSERT_FALSE(q->allFetched());
 
+    // a save of an edited row does not read the rest of the list
+    q->setRecNo(10);
+    q->edit();
+    q->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("primeiro"));
+    q->post();
+    const int read = q->fetchedCount();
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(q->fetchedCount(), read);
+    EXPECT_FALSE(q->allFetched());
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select nome from rd_item where id = 10")), QStringLiteral("primeiro"));
+
     // look-ups and locates reach rows the open did not read
     EXPECT_EQ(q->lookup(QStringLiteral("ID"), 2900, QStringLiteral("NOME")).toString(), QStringLiteral("item 2900"));
-    EXPECT_EQ(q->recNo(), 1);
+    EXPECT_EQ(q->recNo(), 10);
     ASSERT_TRUE(q->locate(QStringLiteral("CIDADE;VALOR"), QVariantList{QStringLiteral("CIDADE 3"), 601}));
     EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), 2404);
 
@@ -150,7 +162,7 @@ TEST_F(ReaderCursor, ALongListReadToItsEndIsEditedAndAppliedAndSearchedPastTheFi
     EXPECT_EQ(tests::queryValue(QStringLiteral("select nome || ' ' || valor from rd_item where id = 2750")),
               QStringLiteral("alterado 12.34"));
     EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from rd_item where nome = 'item ' || id")),
-              QString::number(kRows - 1));
+              QString::number(kRows - 2));
     EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("alterado"));
     q->last();
     EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), kRows);

@@ -2,6 +2,7 @@
 #include "platform/db/params.h"
 #include "platform/db/sql_scanner.h"
 #include "platform/ui/check_box.h"
+#include "platform/ui/date_edit.h"
 #include "platform/ui/speed_button.h"
 #include "tests/cte/cte_fixture.h"
 #include <QJsonArray>
