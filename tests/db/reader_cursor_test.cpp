@@ -38,6 +38,16 @@ protected:
         q->open();
         return q;
     }
+
+    // Edits the current row and saves it through the cached updates.
+    static void save(db::Query& q, const QStringList& names, const QVariantList& values)
+    {
+        q.edit();
+        q.setFieldValues(names, values);
+        q.post();
+        q.applyUpdates();
+        q.commitUpdates();
+    }
 };
 
 TEST_F(ReaderCursor, TheNextStatementDoesNotWaitForTheRestAndTheListReadsToItsEnd)
@@ -135,12 +145,8 @@ TEST_F(ReaderCursor, ALongListReadToItsEndIsEditedAndAppliedAndSearchedPastTheFi
 
     // a save of an edited row does not read the rest of the list
     q->setRecNo(10);
-    q->edit();
-    q->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("primeiro"));
-    q->post();
     const int read = q->fetchedCount();
-    q->applyUpdates();
-    q->commitUpdates();
+    save(*q, {QStringLiteral("NOME")}, {QStringLiteral("primeiro")});
     EXPECT_EQ(q->fetchedCount(), read);
     EXPECT_FALSE(q->allFetched());
     EXPECT_EQ(tests::queryValue(QStringLiteral("select nome from rd_item where id = 10")), QStringLiteral("primeiro"));
@@ -153,12 +159,7 @@ TEST_F(ReaderCursor, ALongListReadToItsEndIsEditedAndAppliedAndSearchedPastTheFi
 
     ASSERT_EQ(q->recordCount(), kRows);
     ASSERT_TRUE(q->locate(QStringLiteral("ID"), 2750));
-    q->edit();
-    q->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("alterado"));
-    q->fieldByName(QStringLiteral("VALOR")).setValue(QStringLiteral("12.34"));
-    q->post();
-    q->applyUpdates();
-    q->commitUpdates();
+    save(*q, {QStringLiteral("NOME"), QStringLiteral("VALOR")}, {QStringLiteral("alterado"), QStringLiteral("12.34")});
     EXPECT_EQ(tests::queryValue(QStringLiteral("select nome || ' ' || valor from rd_item where id = 2750")),
               QStringLiteral("alterado 12.34"));
     EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from rd_item where nome = 'item ' || id")),
