@@ -343,10 +343,8 @@ void readAll(cte::TF_Cte& w, PGconn* bare)
     const int bareRows = PQntuples(r);
     PQclear(r);
     line("every row read (recordCount)", QStringLiteral("%1 rows in %2 ms").arg(all).arg(ms, 0, 'f', 0));
-    line("  resident memory before, after, growth", QStringLiteral("%1 MB, %2 MB, %3 MB")
-                                                     .arg(before / 1024)
-                                                     .arg(after / 1024)
-                                                     .arg((after - before) / 1024));
+    line("  resident memory before, after, growth",
+         QStringLiteral("%1 MB, %2 MB, %3 MB").arg(before / 1024).arg(after / 1024).arg((after - before) / 1024));
     line("  bare libpq read of the same rows (one PQexec)",
          QStringLiteral("%1 rows in %2 ms").arg(bareRows).arg(bareMs, 0, 'f', 0));
     line("  ratio to the bare read", QString::number(ms / bareMs, 'f', 2));

@@ -173,9 +173,9 @@ private:
     std::vector<Cursor*> cursors_; // open cursors of this connection
     std::vector<QByteArray> pendingClose_;
     quint64 nextCursor_ = 0;
-    bool holdCursors_ = true;             // false on a reader: its block stays open while it has cursors
-    std::unique_ptr<Connection> reader_;  // the session of CursorSite::Reader cursors
-    QByteArray readerState_;              // on a reader: the role and settings it was last given
+    bool holdCursors_ = true;            // false on a reader: its block stays open while it has cursors
+    std::unique_ptr<Connection> reader_; // the session of CursorSite::Reader cursors
+    QByteArray readerState_;             // on a reader: the role and settings it was last given
     QString conninfo_;
     const void* session_ = nullptr;
 };

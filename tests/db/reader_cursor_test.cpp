@@ -96,9 +96,9 @@ TEST_F(ReaderCursor, InsideATransactionOfTheCallerTheListIsReadOnTheConnection)
 // stride of the store: each value of a list read to its end is the server's.
 TEST_F(ReaderCursor, ARowReadToTheEndGivesTheValuesTheServerSent)
 {
-    QStringList columns{QStringLiteral("id"), QStringLiteral("nome"), QStringLiteral("valor"),
+    QStringList columns{QStringLiteral("id"),     QStringLiteral("nome"),   QStringLiteral("valor"),
                         QStringLiteral("cidade"), QStringLiteral("quando"), QStringLiteral("momento"),
-                        QStringLiteral("ativo"), QStringLiteral("dados"), QStringLiteral("nota")};
+                        QStringLiteral("ativo"),  QStringLiteral("dados"),  QStringLiteral("nota")};
     for (int i = 0; i < 30; ++i) // past the first offsets of a row
         columns << QStringLiteral("case when mod(id, %1) = 0 then null else id + %1 end c%1").arg(i + 2);
     auto q = list(columns.join(QStringLiteral(", ")));
@@ -194,7 +194,8 @@ TEST_F(ReaderCursor, TheServerEndingTheReaderGivesAClearErrorAndLosesNothingWrit
             q->last();
             FAIL() << "the rest of the rows were read from an ended session";
         } catch (const db::DatabaseError& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String("The server ended the session"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("The server ended the session")))
+                << e.message().toStdString();
             EXPECT_EQ(e.sqlState(), QStringLiteral("08006"));
         }
         EXPECT_EQ(q->fetchedCount(), read);

@@ -76,12 +76,44 @@ TEST_F(CteLongListTest, EveryFilterOfTheListHandsOutItsFirstRowsWithoutSortingTh
         {"today, as the register opens", [](cte::TF_Cte&) {}, false},
         {"period unticked", [](cte::TF_Cte& w) { w.ckbPeriodo->setChecked(false); }, true},
         {"a year", [](cte::TF_Cte& w) { w.edtDataInicial->setDate(QDate::currentDate().addYears(-1)); }, true},
-        {"every company", [](cte::TF_Cte& w) { w.ckbPeriodo->setChecked(false); w.Q_Empresa->close(); }, true},
-        {"typing only", [](cte::TF_Cte& w) { w.ckbPeriodo->setChecked(false); w.CkbEmitidas->setChecked(false); w.CkbCancelado->setChecked(false); w.CkbDenegado->setChecked(false); }, true},
-        {"vehicle", [](cte::TF_Cte& w) { w.ckbPeriodo->setChecked(false); w.edtVeiculo->setText(QString::number(fx::kCavalo)); }, true},
-        {"freight letter", [](cte::TF_Cte& w) { w.ckbPeriodo->setChecked(false); w.edtCarta->setText(QStringLiteral("8801")); }, true},
-        {"shipped invoice", [](cte::TF_Cte& w) { w.ckbPeriodo->setChecked(false); w.edtNotaEmbarcada->setText(QStringLiteral("10500")); }, false},
-        {"CTe number", [](cte::TF_Cte& w) { w.ckbPeriodo->setChecked(false); w.edtCTe->setText(QStringLiteral("10500")); }, false},
+        {"every company",
+         [](cte::TF_Cte& w) {
+             w.ckbPeriodo->setChecked(false);
+             w.Q_Empresa->close();
+         },
+         true},
+        {"typing only",
+         [](cte::TF_Cte& w) {
+             w.ckbPeriodo->setChecked(false);
+             w.CkbEmitidas->setChecked(false);
+             w.CkbCancelado->setChecked(false);
+             w.CkbDenegado->setChecked(false);
+         },
+         true},
+        {"vehicle",
+         [](cte::TF_Cte& w) {
+             w.ckbPeriodo->setChecked(false);
+             w.edtVeiculo->setText(QString::number(fx::kCavalo));
+         },
+         true},
+        {"freight letter",
+         [](cte::TF_Cte& w) {
+             w.ckbPeriodo->setChecked(false);
+             w.edtCarta->setText(QStringLiteral("8801"));
+         },
+         true},
+        {"shipped invoice",
+         [](cte::TF_Cte& w) {
+             w.ckbPeriodo->setChecked(false);
+             w.edtNotaEmbarcada->setText(QStringLiteral("10500"));
+         },
+         false},
+        {"CTe number",
+         [](cte::TF_Cte& w) {
+             w.ckbPeriodo->setChecked(false);
+             w.edtCTe->setText(QStringLiteral("10500"));
+         },
+         false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -111,10 +143,11 @@ TEST_F(CteLongListTest, TheNextStatementDoesNotWaitForALongListAndTheReReadSeesT
     constexpr int kCtes = 1500;
     addMany(kCtes);
     // each row's vehicle description costs a millisecond: the rest of the list about 1.5 s
-    const QString original = value(QStringLiteral(
-        "SELECT pg_get_functiondef('talmo_fro.descricao_equipamento(numeric)'::regprocedure)"));
-    exec(QStringLiteral("CREATE OR REPLACE FUNCTION talmo_fro.descricao_equipamento(p numeric) RETURNS varchar "
-                        "LANGUAGE plpgsql VOLATILE AS $$ BEGIN PERFORM pg_sleep(0.001); RETURN NULL; END $$"));
+    const QString original =
+        value(QStringLiteral("SELECT pg_get_functiondef('talmo_fro.descricao_equipamento(numeric)'::regprocedure)"));
+    exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION talmo_fro.descricao_equipamento(p_codigo_equipamento numeric) RETURNS varchar "
+        "LANGUAGE plpgsql VOLATILE AS $$ BEGIN PERFORM pg_sleep(0.001); RETURN NULL; END $$"));
     const auto restore = qScopeGuard([&] { exec(original); });
     auto w = openRegister();
     w->ckbPeriodo->setChecked(false);
