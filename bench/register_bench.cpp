@@ -111,7 +111,8 @@ END $$)SQL"));
                .arg(n));
     run(c,
         QStringLiteral(
-            "select pg_temp.copia('cte_documento', %1, '{\"id_cte_documento\": \"100 + g\", \"id_cte\": \"100 + g\"}')")
+            "select pg_temp.copia('cte_documento', %1, '{\"id_cte_documento\": \"1000000 + 1000 * g + d.id_cte_documento\", "
+            "\"id_cte\": \"100 + g\"}')")
             .arg(n));
     run(c,
         QStringLiteral(
@@ -120,7 +121,8 @@ END $$)SQL"));
             .arg(n));
     run(c,
         QStringLiteral(
-            "select pg_temp.copia('cte_motorista', %1, '{\"id_cte_motorista\": \"100 + g\", \"id_cte\": \"100 + g\"}')")
+            "select pg_temp.copia('cte_motorista', %1, '{\"id_cte_motorista\": \"1000000 + 1000 * g + d.id_cte_motorista\", "
+            "\"id_cte\": \"100 + g\"}')")
             .arg(n));
     run(c, QStringLiteral("vacuum analyze"));
 }
@@ -222,7 +224,7 @@ struct Stats {
 void line(const char* what, const QString& value) { std::printf("  %-58s %s\n", what, qPrintable(value)); }
 
 // One case: the list as the filters give it, measured `reps` times.
-void measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo, int reps, const char* title)
+double measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo, int reps, const char* title)
 {
     std::printf("\n%s\n", title);
     w.ckbPeriodo->setChecked(periodo);
@@ -321,18 +323,31 @@ void measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo, i
     line("re-read after a save (close, open, locate)", save.text());
     line("re-read after a status tick", tick.text());
     line("program's resident memory at the first screen", QStringLiteral("%1 MB").arg(rssScreen / 1024));
+    return screen.median();
 }
 
-// Every row of the list read, as "select all" or the export do.
-void readAll(cte::TF_Cte& w)
+// Every row of the list read, as "select all" or the export do, against the same rows read by hand in one
+// PQexec of the statement with literals (after the dataset's read, so that its memory is not counted).
+void readAll(cte::TF_Cte& w, PGconn* bare)
 {
+    const long before = residentKb();
     QElapsedTimer clock;
     clock.start();
     const int all = w.MainTable->recordCount();
-    line("every row read (recordCount)", QStringLiteral("%1 rows in %2 ms, %3 MB resident")
-                                             .arg(all)
-                                             .arg(clock.nsecsElapsed() / 1e6, 0, 'f', 0)
-                                             .arg(residentKb() / 1024));
+    const double ms = clock.nsecsElapsed() / 1e6;
+    const long after = residentKb();
+    const QByteArray literal = withLiterals(w.MainTable->sqlText(), w.MainTable->params()).toUtf8();
+    clock.restart();
+    PGresult* r = PQexec(bare, literal.constData());
+    const double bareMs = clock.nsecsElapsed() / 1e6;
+    const int bareRows = PQntuples(r);
+    PQclear(r);
+    line("every row read (recordCount)", QStringLiteral("%1 rows in %2 ms").arg(all).arg(ms, 0, 'f', 0));
+    line("  resident memory before, after, growth",
+         QStringLiteral("%1 MB, %2 MB, %3 MB").arg(before / 1024).arg(after / 1024).arg((after - before) / 1024));
+    line("  bare libpq read of the same rows (one PQexec)",
+         QStringLiteral("%1 rows in %2 ms").arg(bareRows).arg(bareMs, 0, 'f', 0));
+    line("  ratio to the bare read", QString::number(ms / bareMs, 'f', 2));
 }
 
 } // namespace
@@ -367,13 +382,14 @@ int main(int argc, char** argv)
     PGconn* bare = PQconnectdb(tests::conninfo().toUtf8().constData());
     run(bare, QStringLiteral("SET ROLE talmo_user"));
     std::printf("program's resident memory before the register opens: %ld MB\n", residentKb() / 1024);
+    double screenA = 0, screenB = 0, screenC = 0; // search to the first screen, medians
     {
         ui::FormPtr<cte::TF_Cte> w(ui::createForm<cte::TF_Cte>());
         ui::testing::activate(*w);
         if (cases.contains(u'a'))
-            measure(*w, conn, bare, true, reps, "A year of CTe (today's in the list)");
+            screenA = measure(*w, conn, bare, true, reps, "A year of CTe (today's in the list)");
         if (cases.contains(u'b'))
-            measure(*w, conn, bare, false, reps, "A year of CTe, period unticked (every CTe in the list)");
+            screenB = measure(*w, conn, bare, false, reps, "A year of CTe, period unticked (every CTe in the list)");
         w->MainTable->close();
     }
     run(setup, QStringLiteral("update talmo_fis.cte set data_emissao = current_date"));
@@ -381,10 +397,12 @@ int main(int argc, char** argv)
     if (cases.contains(u'c')) {
         ui::FormPtr<cte::TF_Cte> w(ui::createForm<cte::TF_Cte>());
         ui::testing::activate(*w);
-        measure(*w, conn, bare, true, reps, "Every CTe on one day (today)");
-        readAll(*w);
+        screenC = measure(*w, conn, bare, true, reps, "Every CTe on one day (today)");
+        readAll(*w, bare);
         w->MainTable->close();
     }
+    if (screenA > 0)
+        std::printf("\nfirst screen of b and c against a's: %.2f and %.2f\n", screenB / screenA, screenC / screenA);
     db::Database::byName(QStringLiteral("Data_Base")).closeDatasets();
     db::Database::byName(QStringLiteral("Data_Base")).bindHandle(nullptr);
     PQfinish(bare);

@@ -13,9 +13,16 @@ QStringList linhas(const char* sql)
     return texto.split(QLatin1Char('\n'));
 }
 
-// What both branches of the list select: the tick, every stored column (three of them with null read as
-// a value of their own) and the looked-up columns.
-const char* const kRamoLista = R"sql(
+// The list: the CTe of the filtered branch, then the return-CTe branch, each in the list's order, so that the
+// server merges two index scans and joins and computes the looked-up columns only for the rows fetched.
+// Every column is selected once over both branches: the tick, every stored column (three of them with null
+// read as a value of their own) and the looked-up columns. The emitter is compared by its entity id (the
+// code is unique), so the index on emitter and order serves. The shipped invoice is the NF-e number inside
+// the access key (positions 26 to 34), else the paper invoice's number; a text that is not a number matches
+// nothing.
+const char* const kMainTable = R"sql(
+SELECT *
+  FROM (
 SELECT 0 sel,
        c.id_cte, c.codigo_empresa, c.emitente_id_entidade, c.situacao, c.fechado, c.origem,
        c.modelo_documento_fiscal, c.especie, c.serie, c.numero_documento, c.data_emissao, c.data_saida,
@@ -126,7 +133,40 @@ SELECT 0 sel,
                             WHEN 3 THEN dest.nome
                             WHEN 4 THEN tom.nome END tomador_grid,
        DECODE(c.origem, 'M', 'Manual', 'V', 'Viagem', 'I', 'Importação') desc_origem
-  FROM TALMO_FIS.CTE c
+  FROM ((SELECT c.*
+           FROM TALMO_FIS.CTE c
+          WHERE :ID_CTE = 0
+            AND (COALESCE(:CODIGO_EMPRESA, 0) = 0 OR c.codigo_empresa = :CODIGO_EMPRESA)
+            AND c.emitente_id_entidade = (SELECT e.id_entidade FROM TALMO_VEN.ENTIDADE e
+                                           WHERE e.codigo_entidade = :CODIGO_ENTIDADE)
+            AND (COALESCE(:PERIODO, 0) = 0 OR c.data_emissao BETWEEN :DATA_INICIAL AND :DATA_FINAL)
+            AND (   (:DIGITACAO = 1 AND NVL(c.situacao, 'D') = 'D')
+                 OR (:PROCESSAMENTO = 1 AND c.situacao = 'P')
+                 OR (:DENEGADA = 1 AND c.situacao = 'G')
+                 OR (:CANCELADA = 1 AND c.situacao = 'C')
+                 OR (:TRANSMITIDA = 1 AND c.situacao = 'A'))
+            AND (COALESCE(:NUMERO_CARTA_FRETE, 0) = 0
+                 OR EXISTS (SELECT 1 FROM talmo_fis.cte_carta_frete cf
+                             WHERE cf.numero_carta_frete = :NUMERO_CARTA_FRETE AND cf.id_cte = c.id_cte))
+            AND (COALESCE(:NUMERO_DOCUMENTO, 0) = 0 OR c.numero_documento = :NUMERO_DOCUMENTO)
+            AND (COALESCE(:NOTA_EMBARCADA, 0) = 0
+                 OR EXISTS (SELECT 1 FROM TALMO_FIS.CTE_DOCUMENTO doc
+                             WHERE doc.id_cte = c.id_cte
+                               AND CASE WHEN doc.nfe_chave_acesso IS NOT NULL
+                                        THEN CASE WHEN SUBSTR(doc.nfe_chave_acesso, 26, 9) ~ '^[0-9]+$'
+                                                  THEN CAST(SUBSTR(doc.nfe_chave_acesso, 26, 9) AS numeric) END
+                                        ELSE CASE WHEN TRIM(doc.numero) ~ '^[0-9]{1,18}$'
+                                                  THEN CAST(TRIM(doc.numero) AS numeric) END
+                                   END = :NOTA_EMBARCADA))
+            AND (COALESCE(:VEICULO, 0) = 0
+                 OR EXISTS (SELECT 1 FROM talmo_fis.cte_veiculo vf
+                             WHERE vf.codigo_equipamento = :VEICULO AND vf.id_cte = c.id_cte))
+          ORDER BY c.especie, c.serie, c.numero_documento)
+        UNION ALL
+        (SELECT c.*
+           FROM TALMO_FIS.CTE c
+          WHERE c.id_cte = :ID_CTE
+          ORDER BY c.especie, c.serie, c.numero_documento)) c
   LEFT JOIN TALMO_VEN.ENTIDADE emi ON emi.id_entidade = c.emitente_id_entidade
   LEFT JOIN TALMO_VEN.ENTIDADE rem ON rem.id_entidade = c.remetente_id_entidade
   LEFT JOIN TALMO_VEN.ENTIDADE dest ON dest.id_entidade = c.destinatario_id_entidade
@@ -143,43 +183,7 @@ SELECT 0 sel,
   LEFT JOIN TALMO_FIS.CATEGORIA_CTE cat ON cat.id_categoria_cte = c.id_categoria_cte
   LEFT JOIN TALMO_FIN.CIDADE_REGIAO cr ON cr.id_cidade_regiao = c.remetente_id_cidade_regiao
   LEFT JOIN TALMO_FIN.CIDADE crc ON crc.id_cidade = cr.id_cidade
-  LEFT JOIN TALMO_FIS.ROTA_TRANSPORTADORA rot ON rot.id_rota_transportadora = c.id_rota_transportadora)sql";
-
-// The list: the filtered branch, then the return-CTe branch (@RAMO@ stands for the branch's columns and
-// joins). The shipped invoice is the NF-e number inside the access key (positions 26 to 34), else the
-// paper invoice's number; a text that is not a number matches nothing.
-const char* const kMainTable = R"sql(
-SELECT *
-  FROM (
-@RAMO@
- WHERE :ID_CTE = 0
-   AND (COALESCE(:CODIGO_EMPRESA, 0) = 0 OR c.codigo_empresa = :CODIGO_EMPRESA)
-   AND emi.codigo_entidade = :CODIGO_ENTIDADE
-   AND (COALESCE(:PERIODO, 0) = 0 OR c.data_emissao BETWEEN :DATA_INICIAL AND :DATA_FINAL)
-   AND (   (:DIGITACAO = 1 AND NVL(c.situacao, 'D') = 'D')
-        OR (:PROCESSAMENTO = 1 AND c.situacao = 'P')
-        OR (:DENEGADA = 1 AND c.situacao = 'G')
-        OR (:CANCELADA = 1 AND c.situacao = 'C')
-        OR (:TRANSMITIDA = 1 AND c.situacao = 'A'))
-   AND (COALESCE(:NUMERO_CARTA_FRETE, 0) = 0
-        OR EXISTS (SELECT 1 FROM talmo_fis.cte_carta_frete cf
-                    WHERE cf.numero_carta_frete = :NUMERO_CARTA_FRETE AND cf.id_cte = c.id_cte))
-   AND (COALESCE(:NUMERO_DOCUMENTO, 0) = 0 OR c.numero_documento = :NUMERO_DOCUMENTO)
-   AND (COALESCE(:NOTA_EMBARCADA, 0) = 0
-        OR EXISTS (SELECT 1 FROM TALMO_FIS.CTE_DOCUMENTO doc
-                    WHERE doc.id_cte = c.id_cte
-                      AND CASE WHEN doc.nfe_chave_acesso IS NOT NULL
-                               THEN CASE WHEN SUBSTR(doc.nfe_chave_acesso, 26, 9) ~ '^[0-9]+$'
-                                         THEN CAST(SUBSTR(doc.nfe_chave_acesso, 26, 9) AS numeric) END
-                               ELSE CASE WHEN TRIM(doc.numero) ~ '^[0-9]{1,18}$'
-                                         THEN CAST(TRIM(doc.numero) AS numeric) END
-                          END = :NOTA_EMBARCADA))
-   AND (COALESCE(:VEICULO, 0) = 0
-        OR EXISTS (SELECT 1 FROM talmo_fis.cte_veiculo vf
-                    WHERE vf.codigo_equipamento = :VEICULO AND vf.id_cte = c.id_cte))
- UNION ALL
-@RAMO@
- WHERE c.id_cte = :ID_CTE
+  LEFT JOIN TALMO_FIS.ROTA_TRANSPORTADORA rot ON rot.id_rota_transportadora = c.id_rota_transportadora
        ) cte_lista
 /* Clausula WHERE */
 /* Clausula ORDER BY */
@@ -447,18 +451,7 @@ UPDATE TALMO_FIS.CTE
 
 } // namespace
 
-QStringList sqlMainTable()
-{
-    const QStringList ramo = linhas(kRamoLista);
-    QStringList sql;
-    for (const QString& linha : linhas(kMainTable)) {
-        if (linha == QLatin1String("@RAMO@"))
-            sql << ramo;
-        else
-            sql << linha;
-    }
-    return sql;
-}
+QStringList sqlMainTable() { return linhas(kMainTable); }
 
 QStringList sqlInsertCte() { return linhas(kInsertCte); }
 

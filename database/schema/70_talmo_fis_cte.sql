@@ -270,6 +270,8 @@ CREATE TABLE talmo_fis.cte (
 );
 CREATE INDEX ix_cte_empresa_emissao ON talmo_fis.cte (codigo_empresa, emitente_id_entidade, data_emissao);
 CREATE INDEX ix_cte_numero ON talmo_fis.cte (numero_documento);
+-- the register's list of an emitter in its order: its first rows come without sorting the others
+CREATE INDEX ix_cte_lista ON talmo_fis.cte (emitente_id_entidade, especie, serie, numero_documento);
 CREATE INDEX ix_cte_chave_acesso ON talmo_fis.cte (chave_acesso);
 
 -- A CTe that went to the tax authority (anything but typing) is the only local record of a document the

@@ -74,6 +74,7 @@ void TF_EntryGrid2::FormShow()
     Novo1->setEnabled(B_Novo->enabled());
     Altera1->setEnabled(B_Altera->enabled());
     Exclui1->setEnabled(B_Exclui->enabled());
+    MainTable->readOnReader = true; // a long list never holds up the window's next statement
     MainTable->open();
 }
 

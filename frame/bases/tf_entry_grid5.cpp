@@ -52,6 +52,7 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Form* owner, const QString& name)
     UPD_MainTable = add(new db::UpdateSql(QStringLiteral("UPD_MainTable")));
     MainTable->setCachedUpdates(true);
     MainTable->updateObject = UPD_MainTable;
+    MainTable->readOnReader = true; // a long list never holds up the window's next statement
     MainTable->afterOpen = [this](db::Dataset& ds) { MainTableAfterOpen(ds); };
     MainTable->afterPost = [this](db::Dataset& ds) { MainTableAfterPost(ds); };
     MainTable->afterDelete = [this](db::Dataset& ds) { MainTableAfterDelete(ds); };

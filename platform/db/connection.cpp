@@ -120,9 +120,19 @@ QVariant Result::value(int row, int col) const
 {
     if (PQgetisnull(res_, row, col))
         return {};
-    const char* s = PQgetvalue(res_, row, col);
-    const int len = PQgetlength(res_, row, col);
-    switch (PQftype(res_, col)) {
+    return valueOfServerText(PQftype(res_, col), PQgetvalue(res_, row, col), PQgetlength(res_, row, col));
+}
+
+bool Result::decimalValue(int row, int col, Decimal& out) const
+{
+    if (!res_ || PQgetisnull(res_, row, col))
+        return false;
+    return decimalOfServerText(PQftype(res_, col), PQgetvalue(res_, row, col), PQgetlength(res_, row, col), out);
+}
+
+QVariant valueOfServerText(unsigned oid, const char* s, int len)
+{
+    switch (oid) {
     case pgtype::Int2:
     case pgtype::Int4:
     case pgtype::Int8:
@@ -188,18 +198,16 @@ QVariant Result::value(int row, int col) const
     }
 }
 
-bool Result::decimalValue(int row, int col, Decimal& out) const
+bool decimalOfServerText(unsigned oid, const char* s, int len, Decimal& out)
 {
-    if (!res_ || PQgetisnull(res_, row, col))
-        return false;
-    switch (PQftype(res_, col)) {
+    switch (oid) {
     case pgtype::Int2:
     case pgtype::Int4:
     case pgtype::Int8:
     case pgtype::Oid:
     case pgtype::Float4:
     case pgtype::Float8:
-    case pgtype::Numeric: return Decimal::parseServerText(PQgetvalue(res_, row, col), PQgetlength(res_, row, col), out);
+    case pgtype::Numeric: return Decimal::parseServerText(s, len, out);
     default: return false;
     }
 }
@@ -448,6 +456,7 @@ void Connection::abandonBlock(const QString& reason)
     if (!ownBlock_)
         return;
     ownBlock_ = false;
+    readerState_.clear(); // settings given inside the block went with it
     run(conn_, "ROLLBACK");
     for (Cursor* c : cursors_)
         if (c->inBlock_) {
@@ -483,10 +492,65 @@ void Connection::settle()
     }
 }
 
-std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const BindBuffer& p)
+Connection* Connection::readyReader()
+{
+    if (reader_ && PQstatus(reader_->conn_) != CONNECTION_OK)
+        reader_.reset(); // the server ended it; its cursors know
+    // the role and the module's settings of this session, which the reader's statements must see too (the
+    // per-connection token stays: the reader is a session of its own)
+    const Result r = exec(QStringLiteral(
+        "SELECT current_user, session_user, string_agg(format('SELECT set_config(%L, %L, false)', name, setting), "
+        "'; ' ORDER BY name) FROM pg_settings WHERE name LIKE 'talmo.%' AND name <> 'talmo.conexao'"));
+    const QByteArray role = r.value(0, 0).toString().toUtf8();
+    QByteArray state = "RESET ROLE";
+    if (role != r.value(0, 1).toString().toUtf8()) {
+        char* quoted = PQescapeIdentifier(conn_, role.constData(), size_t(role.size()));
+        state = QByteArray("SET ROLE ") + quoted;
+        PQfreemem(quoted);
+    }
+    if (!r.isNull(0, 2))
+        state += "; " + r.value(0, 2).toString().toUtf8();
+    if (!reader_) {
+        // the same server, database, user and password as this session
+        std::unique_ptr<Connection> reader(new Connection);
+        PQconninfoOption* options = PQconninfo(conn_);
+        std::vector<const char*> keys, values;
+        for (PQconninfoOption* o = options; o && o->keyword; ++o)
+            if (o->val && *o->val) {
+                keys.push_back(o->keyword);
+                values.push_back(o->val);
+            }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        reader->conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+        PQconninfoFree(options);
+        try {
+            reader->setUp();
+            reader->execScript(QStringLiteral(
+                "SET default_transaction_read_only = on; SET cursor_tuple_fraction = 0.01; SET jit = off"));
+        } catch (const DatabaseError&) {
+            return nullptr;
+        }
+        reader->holdCursors_ = false;
+        reader->conninfo_ = conninfo_;
+        reader_ = std::move(reader);
+    }
+    if (state != reader_->readerState_) {
+        QString error;
+        if (!run(reader_->conn_, state, &error))
+            throw DatabaseError(error);
+        reader_->readerState_ = state;
+    }
+    return reader_.get();
+}
+
+std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const BindBuffer& p, CursorSite site)
 {
     if (inTransaction())
         return nullptr;
+    if (site == CursorSite::Reader)
+        if (Connection* reader = readyReader())
+            return reader->openCursor(sql, p);
     if (!pendingClose_.empty())
         settle(); // idle here: only closes
     const bool shared = ownBlock_ && blockHasCursors();
@@ -500,7 +564,8 @@ std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const Bind
     if (shared)
         run(conn_, "SAVEPOINT db_cursor");
     const QByteArray name = "db_cursor_" + QByteArray::number(++nextCursor_);
-    const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql;
+    const QByteArray declare =
+        "DECLARE " + name + (holdCursors_ ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") + sql;
     pg_result* r =
         PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0);
     if (!commandOk(r)) {
@@ -526,14 +591,31 @@ Cursor::~Cursor() { close(); }
 Result Cursor::fetch(int rows)
 {
     if (!broken_.isEmpty())
-        throw DatabaseError(broken_);
+        throw DatabaseError(broken_, brokenState_);
     if (closed_ || !conn_)
         return Result();
     const QByteArray sql =
         rows < 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name_;
     pg_result* r = PQexec(conn_->conn_, sql.constData());
     if (!commandOk(r)) {
-        const QString reason = resultMessage(conn_->conn_, r);
+        QString reason = resultMessage(conn_->conn_, r);
+        if (PQstatus(conn_->conn_) == CONNECTION_BAD) {
+            // the session is gone, and the cursor with it
+            PQclear(r);
+            QString why = reason.section(u'\n', 0, 0).trimmed();
+            if (why.startsWith(QLatin1String("FATAL:")))
+                why = why.mid(6).trimmed();
+            reason = QStringLiteral("The server ended the session that was reading the rest of the rows (%1); the "
+                                    "rows read so far stay, and reading the list again reads the rest")
+                         .arg(why);
+            broken_ = reason;
+            brokenState_ = QStringLiteral("08006");
+            closed_ = true;
+            conn_->cursors_.erase(std::remove(conn_->cursors_.begin(), conn_->cursors_.end(), this),
+                                  conn_->cursors_.end());
+            conn_->abandonBlock(reason);
+            throw DatabaseError(reason, QStringLiteral("08006"));
+        }
         if (inBlock_)
             conn_->abandonBlock(reason); // the block died with the statement; the connection is clean again
         else

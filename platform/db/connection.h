@@ -55,11 +55,16 @@ private:
 
 class Connection;
 
+// Where a cursor is read: on the connection itself, or on its reader, a read-only session of the layer's own
+// with the same server, user and role, so that the connection's next statement never waits for the cursor.
+enum class CursorSite { Connection, Reader };
+
 // A server cursor over a query, for reading its rows in parts. Opened in autocommit, it is declared WITH HOLD
 // in a transaction block of the connection's own, which callers never see: the block is committed before
 // any other statement of the connection runs (the server then keeps the rest of the result for later
 // fetches), so that statement runs in autocommit as it would have. Closing ends the block when no other
-// cursor is in it.
+// cursor is in it. A cursor on a connection's reader (CursorSite::Reader) is a plain cursor in the reader's
+// read-only block, which stays open while the reader has cursors: nothing is kept or computed ahead.
 class Cursor {
 public:
     ~Cursor();
@@ -84,6 +89,7 @@ private:
     bool inBlock_ = true; // declared in the connection's own block, not committed yet
     bool closed_ = false;
     QString broken_; // why the rest of the rows are gone
+    QString brokenState_;
 };
 
 // One live PostgreSQL session (libpq). The host owns its connection and hands the module a pointer to it.
@@ -109,8 +115,15 @@ public:
     void execScript(const QString& sql);
 
     // A cursor over a query for fetching its rows on demand (the caller has checked isCursorStatement);
-    // nullptr when a transaction of the caller is open (the rows are then read at once).
-    std::unique_ptr<Cursor> openCursor(const QByteArray& sql, const BindBuffer& params);
+    // nullptr when a transaction of the caller is open (the rows are then read at once). On the reader, the
+    // statement sees what was committed when the cursor opened; when the reader cannot connect, the cursor
+    // is this connection's.
+    std::unique_ptr<Cursor> openCursor(const QByteArray& sql, const BindBuffer& params,
+                                       CursorSite site = CursorSite::Connection);
+    // The reader session while it is open (nullptr before the first cursor on it). It runs with this
+    // connection's role and "talmo." settings (taken again at each open), a planner told that the first
+    // rows matter (cursor_tuple_fraction) and no JIT compilation; it is closed with this connection.
+    Connection* reader() const { return reader_.get(); }
     // True for a statement a cursor can read: SELECT, WITH or VALUES without FOR UPDATE/SHARE or INTO.
     static bool isCursorStatement(const QString& sql);
 
@@ -143,7 +156,11 @@ public:
 
 private:
     friend class Cursor;
+    Connection() = default;
     void setUp();
+    // The reader, connected (again, when the server ended it) and in step with this session; nullptr when
+    // it cannot connect.
+    Connection* readyReader();
     Result check(pg_result* res) const;
     // Before a statement of the caller: the cursors' own block is committed, cursors left open by a
     // failed transaction are closed.
@@ -156,6 +173,9 @@ private:
     std::vector<Cursor*> cursors_; // open cursors of this connection
     std::vector<QByteArray> pendingClose_;
     quint64 nextCursor_ = 0;
+    bool holdCursors_ = true;            // false on a reader: its block stays open while it has cursors
+    std::unique_ptr<Connection> reader_; // the session of CursorSite::Reader cursors
+    QByteArray readerState_;             // on a reader: the role and settings it was last given
     QString conninfo_;
     const void* session_ = nullptr;
 };

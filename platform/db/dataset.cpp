@@ -35,6 +35,9 @@ QVariantList keyList(const QVariant& v, int count)
     return l;
 }
 
+// Rows fetched in one go at most.
+constexpr int kMostRowsAtOnce = 2000;
+
 bool textual(FieldType t) { return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::Memo; }
 
 } // namespace
@@ -144,9 +147,7 @@ Field& Dataset::fieldByName(const QString& fname) const
 
 void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
 {
-    chunks_.clear();
-    chunks_.push_back(std::move(res));
-    const Result& r = *chunks_.front();
+    const Result& r = *res;
     std::vector<std::unique_ptr<Field>> ordered;
     ordered.reserve(r.columnCount() + fields_.size());
     QSet<QString> taken;
@@ -198,12 +199,14 @@ void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
     fields_ = std::move(ordered);
     reindexFields();
 
+    stored_.reset(r);
+    const int first = stored_.append(r);
     const int rows = r.rowCount();
     records_.clear();
     records_.resize(rows);
     for (int i = 0; i < rows; ++i) {
         records_[i].id = nextId_++;
-        records_[i].row = i;
+        records_[i].row = first + i;
     }
     fetchDone_ = complete;
 }
@@ -220,15 +223,14 @@ bool Dataset::fetchChunk(int rows)
         fetchDone_ = true;
     if (n == 0)
         return false;
-    const int chunk = int(chunks_.size());
-    chunks_.push_back(std::move(r));
+    const int row = stored_.append(*r);
+    r.reset(); // the server's text is kept in the store only
     const size_t first = records_.size();
     records_.resize(first + size_t(n));
     for (int i = 0; i < n; ++i) {
         Record& rec = records_[first + size_t(i)];
         rec.id = nextId_++;
-        rec.chunk = chunk;
-        rec.row = i;
+        rec.row = row + i;
     }
     // new rows join the view under the filter it was built with
     for (size_t i = first; i < records_.size(); ++i) {
@@ -255,8 +257,9 @@ void Dataset::ensureView(int count) const
 {
     auto* self = const_cast<Dataset*>(this);
     while (!fetchDone_ && int(view_.size()) < count) {
-        // at least a screenful more each time; everything when everything is wanted
-        const int wanted = count == std::numeric_limits<int>::max() ? -1 : std::max(count - int(view_.size()), 500);
+        // at least a screenful more each time, and never more than a part at once: the server's text of a
+        // part is held only until it is in the store
+        const int wanted = std::clamp(count - int(view_.size()), 500, kMostRowsAtOnce);
         self->fetchChunk(wanted);
     }
 }
@@ -307,11 +310,10 @@ void Dataset::materialize(Record& rec) const
         return;
     const bool fromRow = rec.values.empty();
     rec.values.resize(fields_.size());
-    if (fromRow && rec.row >= 0 && size_t(rec.chunk) < chunks_.size()) {
-        const Result& r = *chunks_[rec.chunk];
+    if (fromRow && rec.row >= 0 && rec.row < stored_.rowCount()) {
         for (const auto& f : fields_)
             if (f->kind_ == FieldKind::Data && f->srcColumn_ >= 0)
-                rec.values[f->index_] = r.value(rec.row, f->srcColumn_);
+                rec.values[f->index_] = stored_.value(rec.row, f->srcColumn_);
     }
 }
 
@@ -338,8 +340,8 @@ QVariant Dataset::recordValue(const Record& rec, const Field& f) const
     case FieldKind::Data:
         if (!rec.values.empty())
             return size_t(f.index_) < rec.values.size() ? rec.values[f.index_] : QVariant();
-        if (rec.row >= 0 && f.srcColumn_ >= 0 && size_t(rec.chunk) < chunks_.size())
-            return chunks_[rec.chunk]->value(rec.row, f.srcColumn_);
+        if (rec.row >= 0 && f.srcColumn_ >= 0 && rec.row < stored_.rowCount())
+            return stored_.value(rec.row, f.srcColumn_);
         return {};
     case FieldKind::Calculated:
         if (rec.calc.empty() && &rec != readTarget_ && hasCalc_)
@@ -399,9 +401,9 @@ bool Dataset::currentDecimal(const Field& f, Decimal& out) const
 {
     const Record* r = activeRecord();
     if (!r || f.kind_ != FieldKind::Data || !r->values.empty() || r->row < 0 || f.srcColumn_ < 0
-        || size_t(r->chunk) >= chunks_.size())
+        || r->row >= stored_.rowCount())
         return false;
-    return chunks_[r->chunk]->decimalValue(r->row, f.srcColumn_, out);
+    return stored_.decimalValue(r->row, f.srcColumn_, out);
 }
 
 void Dataset::setCurrentValue(Field& f, const QVariant& raw)
@@ -552,7 +554,7 @@ void Dataset::open()
         beforeOpen(*this);
     records_.clear();
     view_.clear();
-    chunks_.clear();
+    stored_.clear();
     fetchDone_ = true;
     try {
         doOpen();
@@ -564,7 +566,7 @@ void Dataset::open()
         doClose();
         records_.clear();
         view_.clear();
-        chunks_.clear();
+        stored_.clear();
         fetchDone_ = true;
         throw;
     }
@@ -589,7 +591,7 @@ void Dataset::close()
     state_ = DatasetState::Inactive;
     records_.clear();
     view_.clear();
-    chunks_.clear();
+    stored_.clear();
     fetchDone_ = true;
     editBuffer_ = Record();
     pos_ = -1;
@@ -606,7 +608,7 @@ void Dataset::refresh()
     const int keep = pos_;
     records_.clear();
     view_.clear();
-    chunks_.clear();
+    stored_.clear();
     fetchDone_ = true;
     doOpen();
     rebuildView();

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
+#include "platform/db/row_store.h"
 #include "platform/db/types.h"
 #include <QHash>
 #include <QStringList>
@@ -121,12 +122,11 @@ public:
     void removeDataSource(DataSource* ds);
 
 protected:
-    // A record of the dataset. Values come from a row of the dataset's result until the record is
-    // written; then `values` holds every field's value.
+    // A record of the dataset. Values come from a row the dataset read (kept in its row store) until the
+    // record is written; then `values` holds every field's value.
     struct Record {
         quint64 id = 0;
-        int chunk = 0;                // part of the result the row came in
-        int row = -1;                 // row of that part, -1: none
+        int row = -1;                 // row of the store, -1: none
         std::vector<QVariant> values; // by field index; empty: read from the row
         std::vector<QVariant> old;    // before the first cached change (modified and deleted records)
         std::vector<QVariant> calc;   // calculated fields; empty: not computed yet
@@ -148,8 +148,8 @@ protected:
 
     // Helpers for subclasses.
     Field& defineField(const QString& name, FieldType type, int size, FieldKind kind = FieldKind::Data);
-    // Fields for the result's columns (same-named fields are kept), one record per row. `complete`: no
-    // more rows will come; otherwise doFetch gives the rest.
+    // Fields for the result's columns (same-named fields are kept), one record per row; the rows are copied
+    // into the dataset's row store. `complete`: no more rows will come; otherwise doFetch gives the rest.
     void loadResult(std::shared_ptr<Result> result, bool complete = true);
     // The next rows of the result (every remaining one when `rows` < 0); nullptr or fewer rows than asked
     // when the result is exhausted.
@@ -203,7 +203,7 @@ private:
     std::vector<std::unique_ptr<Field>> retired_; // fields that left the dataset, kept for holders of pointers
     std::vector<Record> records_;
     std::vector<int> view_;                       // indexes into records_ of the records shown, in order
-    std::vector<std::shared_ptr<Result>> chunks_; // the result as it arrived
+    RowStore stored_;                             // the rows read, as they arrived
     bool fetchDone_ = true;
     Record editBuffer_;
     int pos_ = -1;       // position in view_, -1 when empty

@@ -225,7 +225,7 @@ void Query::doOpen()
     bindParams(b);
     // a cursor when it can be one, so that the open returns with the first rows
     if (cursorStatement_)
-        cursor_ = c.openCursor(statement_, b);
+        cursor_ = c.openCursor(statement_, b, readOnReader ? CursorSite::Reader : CursorSite::Connection);
     Result r = cursor_ ? cursor_->fetch(kFirstRows) : c.execParams(statement_, b);
     if (r.columnCount() == 0) {
         cursor_.reset();
@@ -416,8 +416,16 @@ void Query::applyUpdates()
     if (!cached_)
         throw DatabaseError(QStringLiteral("%1: Not in cached update mode").arg(name));
     checkBrowseMode();
-    if (updatesPending())
-        fetchAll(); // handlers may move over the whole dataset while records are held
+    if (updatesPending() && (onUpdateRecord || onUpdateError)) {
+        // handlers may move over the whole dataset while records are held (pending records are held
+        // already); when the session reading the rest is gone the records held are still written
+        try {
+            fetchAll();
+        } catch (const DatabaseError& e) {
+            if (e.sqlState() != QLatin1String("08006"))
+                throw;
+        }
+    }
     std::vector<Record>& recs = records();
     std::vector<size_t> pending;
     for (size_t i = 0; i < recs.size(); ++i) {

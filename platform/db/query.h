@@ -76,6 +76,11 @@ public:
 
     void refresh() override;
 
+    // The rest of the rows are read on the connection's reader (a read-only session of the layer's own), so
+    // that the next statement of the connection never waits for them; for lists whose statement reads
+    // nothing of the session's own (per-connection tables, temporary tables). Saves stay on the connection.
+    bool readOnReader = false;
+
     // Rows read by the open before it returns; the rest are fetched as the dataset needs them.
     static constexpr int kFirstRows = 100;
 

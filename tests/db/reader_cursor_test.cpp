@@ -1,0 +1,218 @@
+#include "db_fixture.h"
+#include "platform/db/decimal.h"
+#include "platform/db/query.h"
+#include "platform/db/update_sql.h"
+#include <QDate>
+#include <QDateTime>
+
+namespace {
+
+constexpr int kRows = 3000;
+
+// Lists read on the connection's reader, and the rows a dataset keeps of them.
+class ReaderCursor : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        // rd_lento costs about half a millisecond a row: the rest of a long list takes seconds to compute
+        exec(QStringLiteral(
+                 "drop table if exists rd_item; create table rd_item (id bigint primary key, nome varchar(30), "
+                 "valor numeric(15,2), cidade varchar(30), quando date, momento timestamp(0), ativo boolean, "
+                 "dados bytea, nota text); "
+                 "insert into rd_item select g, 'item ' || g, g / 4.0, 'CIDADE ' || (g % 7), date '2024-01-01' + g, "
+                 "timestamp '2024-01-01 08:30:00' + g * interval '1 minute', g % 2 = 0, "
+                 "decode(lpad(to_hex(g), 8, '0'), 'hex'), case when g % 3 = 0 then null when g % 3 = 1 then '' "
+                 "else repeat('x', g % 50) end from generate_series(1, %1) g; "
+                 "create or replace function rd_lento(p bigint) returns bigint language plpgsql volatile as "
+                 "$$ begin perform pg_sleep(0.0005); return p; end $$; "
+                 "drop table if exists rd_log; create table rd_log (n int)")
+                 .arg(kRows));
+    }
+
+    std::unique_ptr<db::Query> list(const QString& columns = QStringLiteral("id, nome, valor"))
+    {
+        auto q = std::make_unique<db::Query>(QStringLiteral("Q_Lista"));
+        q->readOnReader = true;
+        q->setSql(QStringLiteral("select %1 from rd_item order by id").arg(columns));
+        q->open();
+        return q;
+    }
+
+    // Edits the current row and saves it through the cached updates.
+    static void save(db::Query& q, const QStringList& names, const QVariantList& values)
+    {
+        q.edit();
+        q.setFieldValues(names, values);
+        q.post();
+        q.applyUpdates();
+        q.commitUpdates();
+    }
+};
+
+TEST_F(ReaderCursor, TheNextStatementDoesNotWaitForTheRestAndTheListReadsToItsEnd)
+{
+    exec(QStringLiteral("set statement_timeout = '1s'"));
+    auto q = list(QStringLiteral("rd_lento(id) id, nome"));
+    ASSERT_FALSE(q->allFetched());
+    ASSERT_NE(conn->reader(), nullptr);
+    EXPECT_NE(conn->reader()->backendPid(), conn->backendPid());
+
+    // the rest (about 1.5 s of the server's work) is not computed for the connection's next statements
+    conn->exec(QStringLiteral("insert into rd_log values (1)"));
+    conn->exec(QStringLiteral("update rd_item set nome = 'gravado' where id = 2500"));
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from rd_log")), QStringLiteral("1"));
+    EXPECT_FALSE(database->inTransaction());
+
+    // the open list reads what was committed when it opened, in its order
+    qint64 expected = 1;
+    for (q->first(); !q->eof(); q->next(), ++expected) {
+        ASSERT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), expected);
+        if (expected == 2500)
+            EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("item 2500"));
+    }
+    EXPECT_EQ(expected - 1, kRows);
+    exec(QStringLiteral("reset statement_timeout"));
+
+    // read again, it sees the saved row
+    q->close();
+    q->setSql(QStringLiteral("select id, nome from rd_item order by id"));
+    q->open();
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 2500));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("gravado"));
+}
+
+TEST_F(ReaderCursor, InsideATransactionOfTheCallerTheListIsReadOnTheConnection)
+{
+    database->startTransaction();
+    conn->exec(QStringLiteral("update rd_item set nome = 'ainda não gravado' where id = 1"));
+    auto q = list();
+    EXPECT_TRUE(q->allFetched());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("ainda não gravado"));
+    database->rollback();
+}
+
+// Every type the layer converts, null and empty texts, repeated and unique texts, more columns than one
+// stride of the store: each value of a list read to its end is the server's.
+TEST_F(ReaderCursor, ARowReadToTheEndGivesTheValuesTheServerSent)
+{
+    QStringList columns{QStringLiteral("id"),     QStringLiteral("nome"),   QStringLiteral("valor"),
+                        QStringLiteral("cidade"), QStringLiteral("quando"), QStringLiteral("momento"),
+                        QStringLiteral("ativo"),  QStringLiteral("dados"),  QStringLiteral("nota")};
+    for (int i = 0; i < 30; ++i) // past the first offsets of a row
+        columns << QStringLiteral("case when mod(id, %1) = 0 then null else id + %1 end c%1").arg(i + 2);
+    auto q = list(columns.join(QStringLiteral(", ")));
+    ASSERT_EQ(q->recordCount(), kRows);
+    ASSERT_TRUE(q->allFetched());
+    const int checked[] = {1, 2, 3, 99, 100, 101, 1500, 2999, 3000};
+    for (int g : checked) {
+        SCOPED_TRACE(g);
+        q->setRecNo(g);
+        auto f = [&](const char* name) { return q->fieldByName(QLatin1String(name)); };
+        EXPECT_EQ(f("ID").asInteger(), g);
+        EXPECT_EQ(f("NOME").asString(), QStringLiteral("item %1").arg(g));
+        EXPECT_EQ(f("VALOR").asDecimal().toString(), db::Decimal::fromUnits(qint64(g) * 25, 2).toString());
+        EXPECT_EQ(f("CIDADE").asString(), QStringLiteral("CIDADE %1").arg(g % 7));
+        EXPECT_EQ(f("QUANDO").asDateTime().date(), QDate(2024, 1, 1).addDays(g));
+        EXPECT_EQ(f("MOMENTO").asDateTime(), QDateTime(QDate(2024, 1, 1), QTime(8, 30)).addSecs(60 * g));
+        EXPECT_EQ(f("ATIVO").asBoolean(), g % 2 == 0);
+        EXPECT_EQ(f("DADOS").value().toByteArray().toHex(), QByteArray::number(g, 16).rightJustified(8, '0'));
+        if (g % 3 == 2)
+            EXPECT_EQ(f("NOTA").asString(), QString(g % 50, u'x'));
+        else
+            EXPECT_TRUE(f("NOTA").isNull());
+        for (int i = 0; i < 30; ++i) {
+            const db::Field& c = q->fieldByName(QStringLiteral("C%1").arg(i + 2));
+            if (g % (i + 2) == 0)
+                EXPECT_TRUE(c.isNull()) << i;
+            else
+                EXPECT_EQ(c.asInteger(), g + i + 2) << i;
+        }
+    }
+}
+
+TEST_F(ReaderCursor, ALongListReadToItsEndIsEditedAndAppliedAndSearchedPastTheFirstScreen)
+{
+    auto q = std::make_unique<db::Query>(QStringLiteral("Q_Lista"));
+    db::UpdateSql upd(QStringLiteral("UPD_Lista"));
+    upd.modifySql = QStringList{QStringLiteral("update rd_item set nome = :NOME, valor = :VALOR where id = :OLD_ID")};
+    q->readOnReader = true;
+    q->setCachedUpdates(true);
+    q->updateObject = &upd;
+    q->setSql(QStringLiteral("select id, nome, valor, cidade from rd_item order by id"));
+    q->open();
+    ASSERT_FALSE(q->allFetched());
+
+    // a save of an edited row does not read the rest of the list
+    q->setRecNo(10);
+    const int read = q->fetchedCount();
+    save(*q, {QStringLiteral("NOME")}, {QStringLiteral("primeiro")});
+    EXPECT_EQ(q->fetchedCount(), read);
+    EXPECT_FALSE(q->allFetched());
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select nome from rd_item where id = 10")), QStringLiteral("primeiro"));
+
+    // look-ups and locates reach rows the open did not read
+    EXPECT_EQ(q->lookup(QStringLiteral("ID"), 2900, QStringLiteral("NOME")).toString(), QStringLiteral("item 2900"));
+    EXPECT_EQ(q->recNo(), 10);
+    ASSERT_TRUE(q->locate(QStringLiteral("CIDADE;VALOR"), QVariantList{QStringLiteral("CIDADE 3"), 601}));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), 2404);
+
+    ASSERT_EQ(q->recordCount(), kRows);
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 2750));
+    save(*q, {QStringLiteral("NOME"), QStringLiteral("VALOR")}, {QStringLiteral("alterado"), QStringLiteral("12.34")});
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select nome || ' ' || valor from rd_item where id = 2750")),
+              QStringLiteral("alterado 12.34"));
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from rd_item where nome = 'item ' || id")),
+              QString::number(kRows - 2));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("alterado"));
+    q->last();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), kRows);
+}
+
+TEST_F(ReaderCursor, TheServerEndingTheReaderGivesAClearErrorAndLosesNothingWritten)
+{
+    auto q = std::make_unique<db::Query>(QStringLiteral("Q_Lista"));
+    db::UpdateSql upd(QStringLiteral("UPD_Lista"));
+    upd.modifySql = QStringList{QStringLiteral("update rd_item set nome = :NOME where id = :OLD_ID")};
+    q->readOnReader = true;
+    q->setCachedUpdates(true);
+    q->updateObject = &upd;
+    q->setSql(QStringLiteral("select id, nome from rd_item order by id"));
+    q->open();
+    ASSERT_FALSE(q->allFetched());
+    const int read = q->fetchedCount();
+    q->setRecNo(5);
+    q->edit();
+    q->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("digitado"));
+    q->post();
+
+    ASSERT_NE(conn->reader(), nullptr);
+    const int pid = conn->reader()->backendPid();
+    conn->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    for (int i = 0; i < 2; ++i) { // and again: the list stays as it was
+        try {
+            q->last();
+            FAIL() << "the rest of the rows were read from an ended session";
+        } catch (const db::DatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("The server ended the session")))
+                << e.message().toStdString();
+            EXPECT_EQ(e.sqlState(), QStringLiteral("08006"));
+        }
+        EXPECT_EQ(q->fetchedCount(), read);
+    }
+
+    // the connection and the edit are untouched: the save writes it
+    EXPECT_EQ(value(QStringLiteral("select 1")), QStringLiteral("1"));
+    ASSERT_TRUE(q->updatesPending());
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select nome from rd_item where id = 5")), QStringLiteral("digitado"));
+
+    // read again, on a new session, every row comes
+    q->close();
+    q->open();
+    EXPECT_EQ(q->recordCount(), kRows);
+    EXPECT_NE(conn->reader()->backendPid(), pid);
+}
+
+} // namespace
