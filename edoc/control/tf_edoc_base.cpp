@@ -1,6 +1,7 @@
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tf_edoc_base_sql.h"
 #include "platform/db/data_source.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
@@ -70,6 +71,7 @@ TF_eDoc_Base::TF_eDoc_Base(ui::Form* owner, const QString& name)
     buildLayout();
     buildGrids();
     buildNoteTabs();
+    onClose = [this](ui::CloseAction& action) { FormClose(action); };
     setSize(1010, 600);
 }
 

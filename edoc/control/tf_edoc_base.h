@@ -228,7 +228,8 @@ public:
     // --- handlers ---
     void FormCreate() override;
     void FormShow() override;
-    void FormClose(ui::CloseAction& Action) override;
+    // Clears the progress log; how the window goes is the descendant's (the native one is freed).
+    virtual void FormClose(ui::CloseAction& Action);
     void PageControl1Change();
     void configurarAbaAtiva();
     void Q_NFeAfterOpen(db::Dataset& DataSet); // Q_NFe and Q_OrdemCompra

@@ -18,6 +18,7 @@
 #include "platform/ui/placed_panel.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/rich_log.h"
+#include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include <QCursor>
 #include <QScopeGuard>
@@ -381,11 +382,7 @@ void TF_eDoc_Base::FormShow()
     configurarDesenhoComboModo(vPermiteContigenciaFSDA);
 }
 
-void TF_eDoc_Base::FormClose(ui::CloseAction& Action)
-{
-    TF_Single_Form5::FormClose(Action);
-    RichProgresso_->clear();
-}
+void TF_eDoc_Base::FormClose(ui::CloseAction&) { RichProgresso_->clear(); }
 
 // ---- tab change
 

@@ -16,6 +16,8 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/group_box.h"
 #include "platform/ui/label.h"
+#include "platform/ui/menu_item.h"
+#include "platform/ui/speed_button.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/rich_log.h"
@@ -45,8 +47,8 @@ protected:
         oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp.path().toLocal8Bit());
         sys::setPrinterNamesSource([this] { return printers; });
+        limpaListas();
         tests::execSql(QStringLiteral(
-            "DELETE FROM talmo.clausula_in;"
             "INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj) VALUES"
             " (97001, 97001, 'TRANSPORTADORA EMITENTE', '11.222.333/0001-81')"
             " ON CONFLICT DO NOTHING;"
@@ -62,8 +64,8 @@ protected:
         ui::testing::processEvents();
         sys::setPrinterNamesSource({});
         qputenv("TMPDIR", oldTmp);
+        limpaListas();
         tests::execSql(QStringLiteral(
-            "DELETE FROM talmo.clausula_in;"
             "DELETE FROM talmo_fis.cte_seguro WHERE id_cte BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_fis.cte_viagem_pedido WHERE id_cte_viagem BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_fis.cte WHERE id_cte BETWEEN 97000 AND 97999;"
@@ -91,6 +93,19 @@ protected:
                            .arg(fechado)
                            .arg(categoria)
                            .arg(numero ? numero : id));
+    }
+    static void limpaListas()
+    {
+        for (int chave : {14, 15, 16})
+            frame::LimpaClausulaIn(chave);
+    }
+    // Rows of a selection list, as the manager's connection sees them.
+    static int contaLista(int chave)
+    {
+        db::Query q;
+        q.setSql(QStringLiteral("select count(*) from talmo.clausula_in where chave = %1").arg(chave));
+        q.open();
+        return int(q.field(0).asInteger());
     }
     static void lista(int chave, std::initializer_list<int> ids)
     {
@@ -279,13 +294,13 @@ TEST_F(NativeManagerTest, TheShipmentEntryEmptiesList14AlsoWhenItsQueryFails)
     EXPECT_EQ(seen, (QList<QPair<qint64, int>>{{97101, 1}}));
     EXPECT_TRUE(excel);
     EXPECT_TRUE(comprovante);
-    EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from talmo.clausula_in where chave = 14")), QStringLiteral("0"));
+    EXPECT_EQ(contaLista(14), 0);
 
     lista(14, {97101});
     edoc::IImplementsEdocRef m = manager();
     window(m)->Q_Romaneio->setSql(QStringLiteral("SELECT * FROM talmo_ven.nao_existe"));
     EXPECT_THROW(m->gerenciarRomaneio(), db::DatabaseError);
-    EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from talmo.clausula_in where chave = 14")), QStringLiteral("0"));
+    EXPECT_EQ(contaLista(14), 0);
     window(m)->free();
 }
 
@@ -604,19 +619,16 @@ TEST_F(NativeManagerTest, CloseClearsTheLogAndFreesTheWindowAndTheNextCallGetsAN
     cte(97951, QStringLiteral("D"), 1);
     lista(15, {97951});
     QPointer<TF_eDoc_Nativo> shown;
-    ui::RichLog* log = nullptr;
-    QStringList linhas;
     session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
         auto& w = static_cast<TF_eDoc_Nativo&>(f);
         shown = &w;
-        log = w.RichProgresso();
-        log->addStep(QStringLiteral("passo"));
-        ui::testing::pressKey(Qt::Key_Escape);
-        linhas = log->lines();
+        w.RichProgresso()->addStep(QStringLiteral("passo"));
+        ui::testing::pressKey(ui::VK_ESCAPE);
     });
     edoc::IImplementsEdocRef m = manager();
     m->gerenciarCTe();
-    EXPECT_TRUE(linhas.isEmpty());
+    ASSERT_FALSE(shown.isNull()); // freed once the entry point returned
+    EXPECT_TRUE(shown->RichProgresso()->lines().isEmpty());
     m.reset();
     ui::testing::processEvents();
     EXPECT_TRUE(shown.isNull());
