@@ -1,0 +1,313 @@
+#pragma once
+// The form both electronic-document managers share: its tabs, lists, grids, buttons, parameter queries,
+// entry points and the common steps. TF_eDoc_Nativo (fiscal components) and TF_eDoc (document server)
+// derive from it and supply the steps each words its own way.
+#include "edoc/api/implements_edoc.h"
+#include "frame/bases/tf_single_form5.h"
+#include <QVariant>
+
+namespace db {
+class DataSource;
+class Query;
+} // namespace db
+
+namespace ui {
+class Button;
+class ComboBox;
+class DBText;
+class GridView;
+class GroupBox;
+class Label;
+class Memo;
+class MenuItem;
+class PageControl;
+class Panel;
+class PopupMenu;
+class RichLog;
+class SpeedButton;
+class TabSheet;
+class Timer;
+} // namespace ui
+
+namespace edoc {
+
+// The kinds whose emission modes and service status a manager sets up.
+enum class TipoDocumento { NFe, CTe, MDFe, NFCe };
+
+// The folder chooser of the XML export: an edit box, rooted at the drives.
+struct SelecionaPasta {
+    QString caption;
+    bool editBox = true;
+    QString root = QStringLiteral("drives");
+    // The chosen folder; empty when the user gives up.
+    QString execute() const;
+};
+
+// The save dialog of the imported notes' XML.
+struct SalvarArquivo {
+    QString caption;
+    QString filter;
+    QString fileName;
+    // The chosen path; empty when the user gives up.
+    QString execute() const;
+};
+
+class TF_eDoc_Base : public frame::TF_Single_Form5, public IImplementsEdoc {
+public:
+    explicit TF_eDoc_Base(ui::Form* owner, const QString& name);
+    ~TF_eDoc_Base() override;
+
+    // --- IImplementsEdoc, in slot order ---
+    void parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento,
+                                          int pCodigoEmpresa) override;
+    void gerenciarRomaneio() override;
+    void gerenciarCTe() override;
+    void gerenciarMDFe() override;
+    void gerenciarViagem() override;
+    void gerenciarNFSe(int id_nota_fiscal) override;
+    void gerenciarOrdemCompra(int id_ordem_compra) override;
+    TNFe gerenciarNFe(int id_nota_fiscal) override;
+    void fncSetIdentificador(const QString& pIdentificador) override;
+    void fncSetEmitenteCTe(double pEmitente) override;
+    // The selected notes of the active tab into selection list 1, then Q_NFeSelecionada (the selection
+    // issue fills both; until then the query is handed back unopened).
+    db::Query* selecionarNFe() override;
+    // The ticked CTe of the CTe or Viagem tab into list 1, then Q_CTeSelecionado (as above).
+    db::Query* selecionarCTe() override;
+
+    void parametroControleCTe(double vEmitente_CTe);
+
+    // --- the window ---
+    ui::Panel* pnlVerificaCertificado;
+    ui::Label* lblInfoCertificado;
+    ui::Panel* pnlAlerta;
+    ui::Panel* pnlDocumentosPendentes;
+    ui::Label* lblTextoDocumentosPendentes;
+    ui::SpeedButton* btnContingencia;
+
+    ui::PageControl* PageControl1;
+    ui::TabSheet* TabSheetNFe;
+    ui::TabSheet* TabSheetCTe;
+    ui::TabSheet* TabSheetNFSe;
+    ui::TabSheet* TabSheetRomaneio_; // "TabSheetRomaneio" (the managers' contracts hand it on by that name)
+    ui::TabSheet* TabSheetOrdemCompra;
+    ui::TabSheet* TabSheetViagem;
+    ui::TabSheet* TabSheetMDFe;
+    ui::TabSheet* TabSheetDFe;
+
+    ui::Panel* Panel4;
+    ui::SpeedButton* b_SelecionarTodos;
+    ui::SpeedButton* b_DesmarcarTodos;
+    ui::SpeedButton* b_InverterSelecao;
+    ui::SpeedButton* btnExportaRomaneioExcel;
+
+    ui::Panel* Panel1;
+    ui::Label* lblOperacoes;
+    ui::Label* LblDanfeDacte;
+    ui::Label* lblExtras;
+    ui::Button* btnEnvia;
+    ui::Button* btnResolve;
+    ui::Button* btnCancela;
+    ui::Button* btnImprime;
+    ui::Button* btnPreview;
+    ui::Button* btnReenvia;
+    ui::Button* btnExporta;
+    ui::Button* btnInutiliza;
+    ui::Button* btnDocumentos;
+    ui::Button* BtnCertificados;
+    ui::Button* btnComprovante;
+    ui::Button* btnEncerra;
+    ui::Button* BtnMonitoramento;
+    ui::Button* btnTermoCompromisso;
+
+    ui::Panel* pnlGerenciador;
+    ui::Panel* pnlStatusComunicacaoManager;
+    ui::Memo* MemoMensagemFalhaComunicacao;
+    ui::GroupBox* GroupBoxProgresso;
+    ui::RichLog* RichProgresso_; // "RichProgresso"
+    ui::GroupBox* GroupBoxEdoc;
+    ui::Label* lblAmbienteTitulo;
+    ui::Label* lblAmbiente;
+    ui::Label* lblModo;
+    ui::ComboBox* comboModo;
+    ui::Label* lblSituacaoSefaz;
+    ui::Label* lblSefaz;
+    ui::Label* lblSituacaoScan;
+    ui::Label* lblScan;
+    ui::Button* btnAtualizaStatus;
+    ui::GroupBox* GroupBoxMotivoContingencia;
+    ui::ComboBox* ComboBoxMotivoContingencia;
+
+    ui::Panel* Pnl_Impressao;
+    ui::Label* lblOperacoesPy;
+    ui::Label* lblCancelamentoPy;
+    ui::Label* lblExtrasPy;
+    ui::Label* lblInfoDataCertificado;
+    ui::Button* btnImprimeNota;
+    ui::Button* BtnCancelaIntegral;
+    ui::Button* BtnCancelaFormulario;
+    ui::Button* btnComprovantePy;
+    ui::Button* btnDocumentosPy;
+
+    // --- the grids and their buttons ---
+    ui::GridView* cxGridDBTCTeAvulso;
+    ui::Button* btnAverbarSeguroManual;
+    ui::GridView* cxGridNFSeDBTb;
+    ui::GridView* DBTVRomaneio;
+    ui::Button* btnObservacoesRomaneio;
+    ui::Button* btnDesfazer;
+    ui::GridView* DBTVOrdemCompra;
+    ui::Button* btnObservacoesCompraGado;
+    ui::GridView* cxGridDBTViagem;
+    ui::Button* btnDesfazerFaturamentoCTe;
+    ui::Button* btnObservacoesViagem;
+    ui::Button* btnAverbarSeguro;
+    ui::GridView* cxGridDBTVMDFe;
+    ui::Button* btnObservacaoMDFe;
+    ui::Button* btnInserirCondutor;
+
+    // --- the NFe and DFe tabs' fields ---
+    ui::DBText* DBText4;          // the NFe's access key
+    ui::DBText* DBTextChaveDFe;   // the imported note's access key
+    ui::GroupBox* GroupCancelamento;
+
+    // --- non-visual ---
+    ui::Timer* TimerAtualizaStatus;
+    ui::Timer* TimerStandBy;
+    ui::PopupMenu* ppChaveAcesso;
+    ui::MenuItem* CopiarChaveAcesso1;
+    SelecionaPasta siSelecionaPasta;
+    SalvarArquivo SalvarXMLDFe;
+
+    // --- lists and parameter queries ---
+    db::Query* Q_NFe;
+    db::DataSource* DS_NFE;
+    db::Query* Q_Cte;
+    db::DataSource* DS_CTe;
+    db::Query* Q_NFSe;
+    db::DataSource* DS_NFSe;
+    db::Query* Q_Romaneio;
+    db::DataSource* DS_Romaneio;
+    db::Query* Q_OrdemCompra;
+    db::DataSource* DS_Ordemcompra;
+    db::Query* Q_Viagem;
+    db::DataSource* DS_Viagem;
+    db::Query* Q_MDFe;
+    db::DataSource* DS_MDFe;
+    db::Query* Q_NotasDestinadas;
+    db::DataSource* DS_NotasDestinadas;
+    db::Query* Q_Parametros;
+    db::Query* Q_ParametrosVendas_;
+    // The bank-slip settings; its statement comes with the bank slips at invoicing.
+    db::Query* Q_ParametrosPlugBoleto;
+    // The selections of an operation; their statements come with the selection and dispatch.
+    db::Query* Q_NFeSelecionada_;
+    db::Query* Q_CTeSelecionado;
+
+    // --- window state ---
+    QString vIdentificador;
+    QString vTipo;
+    double FEmitente_CTe = 0;
+    int vParametroDataFaturamento = 0;
+    QString vDataFaturamento;
+    int vCodigoEmpresa = 0;
+    bool FIs_NFCe = false;
+    bool FSemControle = false;
+    bool utilizaSistemaMonitoramento = false;
+    bool utilizaIntegracaoSafeTrace = false;
+    bool V_ValidaSigSifApuracaoFechamentoAbate = false;
+    bool V_ExistGuiaRecolhimento = false;
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    int v_sequencial_romaneio_selecionado = 0;
+    int v_sequencial_viagem_selecionada = 0;
+    int V_QtdeReentradaSelecionado = 0;
+    QString FSQLPlugBoleto;
+    bool vPermiteContigenciaFSDA = false;
+
+    // --- handlers ---
+    void FormCreate() override;
+    void FormShow() override;
+    // Clears the progress log; how the window goes is the descendant's (the native one is freed).
+    virtual void FormClose(ui::CloseAction& Action);
+    void PageControl1Change();
+    void configurarAbaAtiva();
+    void Q_NFeAfterOpen(db::Dataset& DataSet); // Q_NFe and Q_OrdemCompra
+    void Q_CteAfterOpen(db::Dataset& DataSet);
+    void Q_RomaneioAfterOpen(db::Dataset& DataSet);
+    void CopiarChaveAcesso1Click();
+    // A click on an access-key label: the menu at the mouse, copying the key that label shows.
+    void DBText4Click(ui::DBText* label);
+    // A tick of the CTe or Viagem list (posted at once); the selection issue fills what follows it.
+    void cxGridDBTCTeAvulsoSELPropertiesEditValueChanged();
+
+    // --- common steps ---
+    // The first list with a current row (then the imported note of the entry-note editor); none otherwise.
+    db::Query* consultaAtiva() const;
+    // The company of the active list's current row.
+    QVariant codigoEmpresaAtiva() const;
+    // Q_Parametros for that company; cnpj is the emitter's CNPJ (CTe, Viagem, MDFe), which the native
+    // lookup does not use; the server window sets its connection from it.
+    virtual void carregarParametros(const QVariant& cnpj = {});
+    void carregarMotivosContingencia();
+    QString obterMotivoContingencia() const;
+    // UTILIZA_NFE of the company is 1: Panel1 (the kind's set-up follows); otherwise the pre-printed
+    // invoices' panel. NFSe leaves pnlVerificaCertificado alone.
+    bool chaveEmissao(bool nfse = false);
+    // The kind's modes into comboModo, its service status (entry points only), the first mode, the
+    // contingency-reason group and (entry points only) the environment label.
+    virtual void configurarTipo(TipoDocumento tipo, bool entrada) = 0;
+    // The consumer note's component for the company (a model-65 note); the server window has none.
+    virtual void prepararComponenteNFCe(int codigoEmpresa);
+    // The tab that shows (the visible page); null when none.
+    ui::TabSheet* abaAtiva() const;
+    bool imported() const; // the imported-note view of the entry-note editor
+
+    // --- steps of other issues, called where they run ---
+    // The certificate's expiry warning for a kind ("cte", "nfe", "nfse", "mdfe"); comes with the
+    // emission modes and status.
+    virtual void VerificaVencimentoCertificado(const QString& tipo);
+    // The user's printing preferences; comes with the documents dialog and printer choice.
+    virtual void carregarPreferenciasImpressao();
+    // The EPEC watch and its indicators; come with the emission modes.
+    virtual void HabilitarControleContingenciaEPEC(bool habilitar);
+    virtual void TrataIndicadoresContingencia(const QString& modo);
+    // The company allows FS-DA (null as 1); comes with the emission modes. False until then.
+    virtual bool permiteContingenciaFSDA();
+    // The owner-drawn mode list that greys FS-DA when not permitted; comes with the emission modes.
+    virtual void configurarDesenhoComboModo(bool permitido);
+    // Q_Parametros' after-open step; comes with the document printing.
+    virtual void Q_ParametrosAfterOpen(db::Dataset& DataSet);
+    // The service notes' step once the window closes; comes with the NFSe through the document server.
+    virtual void aposGerenciarNFSe();
+    // The shipment's trip and MDFe links, the trip's MDFe link and the purchase-order facts; come with
+    // the links and billing-date checks.
+    virtual void verificarViagemRomaneio(int sequencial_romaneio);
+    virtual void verificarMDFeRomaneioViagem(int sequencial_romaneio);
+    virtual void habilitaEdocViagem(int id_cte_viagem);
+    virtual bool existeGuiaRecolhimento(int id_ordem_compra_gado, int codigo_empresa);
+    virtual bool existeApuracaoAbateFechada(int id_ordem_compra_gado, int codigo_empresa);
+
+protected:
+    // The window of an entry point that found nothing is let go as a closed one is.
+    void liberarSemMostrar();
+    // Shows the window modally; the lists were filled by the entry point.
+    void mostrar();
+    // The one visible tab, made the active page.
+    void mostrarSomente(ui::TabSheet* aba);
+    // LblDanfeDacte's caption at a left, btnPreview at the label's left and btnImprime 5 pixels right
+    // of it (at the label's left when btnPreview is hidden).
+    void posicionarImpressao(const QString& legenda, int left);
+    void abrirParametrosVendas(const QVariant& codigoEmpresa);
+    // Raised by the contract operations no issue of this batch builds.
+    [[noreturn]] static void indisponivel(const QString& operacao);
+
+private:
+    void buildLayout();
+    void buildGrids();
+    void buildNoteTabs();
+    void buildQueries();
+    QString chaveClicada_;
+};
+
+} // namespace edoc

@@ -1,0 +1,452 @@
+#include "edoc/control/tf_edoc_base_sql.h"
+#include "platform/db/sql_text.h"
+
+namespace edoc::manager_sql {
+
+QStringList notaFiscal()
+{
+    return db::sqlLines(uR"sql(
+        SELECT 1 SEL,
+               N.ID_NOTA_FISCAL,
+               N.CODIGO_EMPRESA,
+               N.TIPO_DOCUMENTO,
+               CASE WHEN N.TIPO_DOCUMENTO = 1 THEN 'Saída' ELSE 'Entrada' END TIPO,
+               N.MODELO,
+               N.ESPECIE,
+               N.SERIE,
+               N.NUMERO_DOCUMENTO,
+               N.ID_ENTIDADE_DEST,
+               N.NOME_DEST,
+               N.DATA_EMISSAO,
+               N.VALOR_TOTAL,
+               N.CHAVE_ACESSO,
+               N.SITUACAO,
+               N.FORMA_EMISSAO,
+               N.ORIGEM,
+               N.SEQUENCIAL_NOTA,
+               SUBSTR(TALMO_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
+               SUBSTR(TALMO_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,
+               CONCAT(N.NUMERO_PROTOCOLO, ' - ', TO_CHAR(N.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS')) PROTOCOLO,
+               CONCAT(N.NUMERO_PROTOCOLO_CANCELAMENTO, ' - ',
+                      TO_CHAR(N.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS')) PROTOCOLO_CANCELAMENTO,
+               N.USUARIO_CRIACAO,
+               N.USUARIO_CANCELAMENTO,
+               PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.ID_NOTA_FISCAL) LINHA_DIGITAVEL,
+               CASE WHEN N.MODELO = '65' THEN 1 ELSE 0 END IS_NFCE
+          FROM TALMO_NFE.NOTA_FISCAL N
+          JOIN TALMO_NFE.VW_NFE2 V ON V.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+         WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal
+           AND (V.VISUALIZAR = 1 OR :codigo_pais = 5860)
+        )sql");
+}
+
+QStringList cte()
+{
+    return db::sqlLines(uR"sql(
+        SELECT CASE WHEN C.SITUACAO IN ('P', 'D') AND CAT.DOCUMENTO_MANUAL = 0 THEN 1 ELSE 0 END SEL,
+               C.ID_CTE,
+               C.ID_CTE ID_NOTA_FISCAL,
+               C.CODIGO_EMPRESA,
+               C.EMITENTE_ID_ENTIDADE,
+               E.CPF_CNPJ CNPJ,
+               E.NOME,
+               CAT.DOCUMENTO_MANUAL,
+               C.ID_CATEGORIA_CTE,
+               C.MODELO_DOCUMENTO_FISCAL,
+               C.ESPECIE,
+               C.SERIE,
+               C.NUMERO_DOCUMENTO,
+               C.SITUACAO,
+               C.FORMA_EMISSAO,
+               SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO_NOTA,
+               SUBSTR(PKG_CTE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO,
+               C.TIPO_CTE,
+               CASE C.TIPO_CTE
+                 WHEN 0 THEN 'Normal'
+                 WHEN 1 THEN 'Complemento de Valores'
+                 WHEN 2 THEN 'Anulação de Valores'
+                 WHEN 3 THEN 'Substitutivo'
+               END DESCRICAO_TIPO_CTE,
+               S.NUMERO_AVERBACAO,
+               CASE S.SITUACAO_AVERBACAO WHEN 'A' THEN 'Aut' WHEN 'P' THEN 'Proc' WHEN 'C' THEN 'Canc' END SITUACAO_AVERBACAO,
+               C.DESTINATARIO_ID_ENTIDADE,
+               C.DESTINATARIO_RAZAO_SOCIAL,
+               C.DATA_EMISSAO,
+               C.VALOR_TOTAL_CARGA,
+               C.VALOR_PRESTACAO_SERVICO_TOTAL,
+               C.USUARIO_CRIACAO,
+               C.CHAVE_ACESSO,
+               CONCAT(C.NUMERO_PROTOCOLO, ' - ', TO_CHAR(C.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS')) PROTOCOLO,
+               CONCAT(C.NUMERO_PROTOCOLO_CANCELAMENTO, ' - ',
+                      TO_CHAR(C.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS')) PROTOCOLO_CANCELAMENTO,
+               C.USUARIO_CANCELAMENTO,
+               C.CTE_IMPORTADO_TERCEIRO
+          FROM TALMO_FIS.CTE C
+          LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
+          LEFT JOIN TALMO_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
+          LEFT JOIN LATERAL (SELECT SG.NUMERO_AVERBACAO, SG.SITUACAO_AVERBACAO
+                               FROM TALMO_FIS.CTE_SEGURO SG
+                              WHERE SG.ID_CTE = C.ID_CTE
+                                AND SG.RESPONSAVEL_SEGURO = 4
+                              ORDER BY SG.ID_CTE_SEGURO
+                              LIMIT 1) S ON TRUE
+         WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 15)
+           AND C.FECHADO = 1
+         ORDER BY C.NUMERO_DOCUMENTO
+        )sql");
+}
+
+QStringList nfse()
+{
+    return db::sqlLines(uR"sql(
+        SELECT CASE WHEN N.SITUACAO IN ('P', 'D') THEN 1 ELSE 0 END SEL,
+               N.ID_NOTA_FISCAL,
+               N.CODIGO_EMPRESA,
+               COALESCE(N.MODELO, S.MODELO_DOCUMENTO) MODELO,
+               N.ESPECIE,
+               N.SERIE,
+               N.NUMERO_DOCUMENTO,
+               N.SITUACAO,
+               SUBSTR(TALMO_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
+               SUBSTR(TALMO_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,
+               N.CODIGO_ENTIDADE_DEST,
+               N.NOME_DEST,
+               N.DATA_EMISSAO,
+               N.VALOR_TOTAL,
+               N.USUARIO_CRIACAO,
+               N.CHAVE_ACESSO,
+               S.SEQUENCIAL_NOTA_SAIDA,
+               T.SEQUENCIAL_TITULO_RECEBER
+          FROM TALMO_MAT.NOTA_SAIDA S
+          JOIN TALMO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL
+          LEFT JOIN TALMO_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA
+         WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = :id_nota_fiscal)
+         ORDER BY N.ESPECIE, N.SERIE, N.NUMERO_DOCUMENTO
+        )sql");
+}
+
+QStringList romaneio()
+{
+    return db::sqlLines(uR"sql(
+        SELECT CASE WHEN N.SITUACAO IN ('P', 'D') THEN 1 ELSE 0 END SEL,
+               N.ID_NOTA_FISCAL,
+               N.CODIGO_EMPRESA,
+               N.MODELO,
+               N.ESPECIE,
+               N.SERIE,
+               N.NUMERO_DOCUMENTO,
+               R.SEQUENCIAL_ROMANEIO,
+               N.SITUACAO,
+               SUBSTR(TALMO_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
+               SUBSTR(TALMO_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,
+               N.FORMA_EMISSAO,
+               P.SEQUENCIAL_PEDIDO,
+               P.NUMERO_PEDIDO,
+               CASE WHEN P.REENTREGA = 1 THEN 'Sim' ELSE 'Não' END REENTREGA,
+               P.QTDE_REENTREGA,
+               (SELECT COUNT(*)
+                  FROM TALMO_MAT.NOTA_SAIDA S2
+                  JOIN TALMO_VEN.PEDIDO P2 ON P2.SEQUENCIAL_PEDIDO = S2.SEQUENCIAL_PEDIDO
+                  JOIN TALMO_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = P2.CODIGO_REPRESENTANTE
+                  JOIN TALMO_FIN.ESPECIE_COMISSAO EM ON EM.SEQUENCIAL_ESPECIE_COMISSAO = P2.SEQUENCIAL_ESPECIE_COMISSAO
+                 WHERE S2.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+                   AND RP.ID_ENTIDADE = P2.ID_ENTIDADE
+                   AND EM.COMPOSICAO = 'R') MARCHANT,
+               CASE WHEN EC.TIPO = 'CA' THEN 'S' ELSE 'N' END DUPLICATA,
+               N.CODIGO_ENTIDADE_DEST,
+               N.NOME_DEST,
+               N.DATA_EMISSAO,
+               N.DATA_SAIDA_ENTRADA,
+               N.VALOR_TOTAL,
+               EC.DESCRICAO ESPECIE_COBRANCA,
+               B.NOME_BANCO BANCO,
+               S.CATEGORIA,
+               N.USUARIO_CRIACAO CRIACAO,
+               N.CHAVE_ACESSO,
+               S.PESO_BRUTO,
+               T.NOME NOME_TRANSPORTADORA,
+               S.SEQUENCIAL_NOTA_SAIDA,
+               R.DATA_FECHAMENTO_REMESSA,
+               R.NOTA_REMESSA_REFERENCIADA,
+               R.EXIGIR_CHAVE_ADIQUIRENTE_ROMAN
+          FROM TALMO_VEN.ROMANEIO R
+          JOIN TALMO_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+          JOIN TALMO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL
+          JOIN TALMO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = COALESCE(S.SQ_PEDIDO_REMESSA_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO)
+          LEFT JOIN TALMO_VEN.ENTIDADE T ON T.ID_ENTIDADE = S.ID_TRANSPORTADORA
+          LEFT JOIN TALMO_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = S.ID_ESPECIE_COBRANCA
+          LEFT JOIN TALMO_FIN.BANCO B ON B.CODIGO_BANCO = EC.CODIGO_BANCO
+         WHERE R.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 14)
+           AND (COALESCE(P.REENTREGA, 0) = 0
+                OR EXISTS (SELECT 1
+                             FROM TALMO_VEN.CONTROLE_PEDIDO_ENTREGAS CPE
+                            WHERE CPE.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                              AND CPE.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+                              AND CPE.SITUACAO = 'F'))
+         ORDER BY N.NUMERO_DOCUMENTO
+        )sql");
+}
+
+QStringList ordemCompra()
+{
+    // The six kinds of notes of the settlements, then one column list for all of them.
+    return db::sqlLines(uR"sql(
+        SELECT CASE WHEN N.SITUACAO IN ('P', 'D') THEN 1 ELSE 0 END SEL,
+               X.TIPO,
+               N.ID_NOTA_FISCAL,
+               N.CODIGO_EMPRESA,
+               N.MODELO,
+               N.ESPECIE,
+               N.SERIE,
+               N.NUMERO_DOCUMENTO,
+               N.SITUACAO,
+               SUBSTR(TALMO_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
+               SUBSTR(TALMO_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,
+               N.ORIGEM CATEGORIA,
+               N.ID_ENTIDADE_DEST,
+               N.NOME_DEST,
+               N.DATA_EMISSAO,
+               N.DATA_SAIDA_ENTRADA,
+               N.VALOR_TOTAL,
+               N.USUARIO_CRIACAO CRIACAO,
+               N.CHAVE_ACESSO
+          FROM (/* settlement entry notes of type F or P */
+                SELECT 'E' TIPO, NE.ID_NOTA_FISCAL, A.ENCERRADO
+                  FROM TALMO_PEC.ACERTO A
+                  JOIN TALMO_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = A.ID_ACERTO
+                  JOIN TALMO_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA
+                 WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado
+                   AND NE.TIPO_NOTA IN ('F', 'P')
+                UNION
+                /* the return exit note */
+                SELECT 'S', NS.ID_NOTA_FISCAL, A.ENCERRADO
+                  FROM TALMO_PEC.ACERTO A
+                  JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = A.SEQUENCIAL_NOTA_SAIDA_DEVOLUCAO
+                 WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado
+                UNION
+                /* cancelled settlement exit notes */
+                SELECT 'S', NS.ID_NOTA_FISCAL, A.ENCERRADO
+                  FROM TALMO_PEC.ACERTO A
+                  JOIN TALMO_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = A.ID_ACERTO
+                  JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = AN.SEQUENCIAL_NOTA_SAIDA
+                 WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado
+                   AND NS.SITUACAO = 'C'
+                UNION
+                /* the return entry note */
+                SELECT 'E', NE.ID_NOTA_FISCAL, A.ENCERRADO
+                  FROM TALMO_PEC.ACERTO A
+                  JOIN TALMO_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = A.SEQUENCIAL_NOTA_ENTRADA_DEVOLUCAO
+                 WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado
+                UNION
+                /* complement entry notes of the settlement's F notes */
+                SELECT 'E', NC.ID_NOTA_FISCAL, A.ENCERRADO
+                  FROM TALMO_PEC.ACERTO A
+                  JOIN TALMO_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = A.ID_ACERTO
+                  JOIN TALMO_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA
+                  JOIN TALMO_MAT.NOTA_ENTRADA NC ON NC.SEQUENCIAL_NOTA_COMPLEMENTADA = NE.SEQUENCIAL_NOTA_ENTRADA
+                 WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado
+                   AND NE.TIPO_NOTA = 'F'
+                UNION
+                /* cancelled settlement entry notes */
+                SELECT 'E', NE.ID_NOTA_FISCAL, A.ENCERRADO
+                  FROM TALMO_PEC.ACERTO A
+                  JOIN TALMO_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = A.ID_ACERTO
+                  JOIN TALMO_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA
+                 WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado
+                   AND NE.SITUACAO = 'C') X
+          JOIN TALMO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = X.ID_NOTA_FISCAL
+         WHERE (X.ENCERRADO = 1 OR N.SITUACAO IN ('A', 'C', 'G'))
+         ORDER BY X.TIPO, N.ID_NOTA_FISCAL
+        )sql");
+}
+
+QStringList viagem()
+{
+    // SEL tests the situation column, which here holds the description.
+    return db::sqlLines(uR"sql(
+        SELECT CASE WHEN X.SITUACAO IN ('P', 'D') AND X.DOCUMENTO_MANUAL = 0 THEN 1 ELSE 0 END SEL,
+               X.*
+          FROM (SELECT C.ID_CTE,
+                       V.ID_CTE_VIAGEM,
+                       C.CODIGO_EMPRESA,
+                       C.EMITENTE_CNPJ CNPJ,
+                       C.MODELO_DOCUMENTO_FISCAL,
+                       C.ESPECIE,
+                       C.SERIE,
+                       C.NUMERO_DOCUMENTO,
+                       SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO,
+                       SUBSTR(PKG_CTE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO,
+                       C.ID_CATEGORIA_CTE,
+                       CAT.DOCUMENTO_MANUAL,
+                       S.NUMERO_AVERBACAO,
+                       CASE S.SITUACAO_AVERBACAO WHEN 'A' THEN 'Aut' WHEN 'P' THEN 'Proc' WHEN 'C' THEN 'Canc' END SITUACAO_AVERBACAO,
+                       C.DESTINATARIO_ID_ENTIDADE,
+                       C.DESTINATARIO_RAZAO_SOCIAL,
+                       C.DATA_EMISSAO,
+                       C.VALOR_TOTAL_CARGA,
+                       C.VALOR_PRESTACAO_SERVICO_TOTAL,
+                       C.USUARIO_CRIACAO,
+                       C.CHAVE_ACESSO
+                  FROM TALMO_FIS.CTE_VIAGEM V
+                  JOIN TALMO_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE_VIAGEM = V.ID_CTE_VIAGEM
+                  JOIN TALMO_FIS.CTE C
+                    ON (C.ID_CTE_VIAGEM_PEDIDO = VP.ID_CTE_VIAGEM_PEDIDO
+                        OR (C.ID_CTE = VP.ID_CTE
+                            AND NOT EXISTS (SELECT 1
+                                              FROM TALMO_FIS.CTE_VIAGEM_PEDIDO VP2
+                                             WHERE VP2.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO)))
+                  JOIN TALMO_VEN.ENTIDADE EC ON EC.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
+                  JOIN TALMO_VEN.ENTIDADE EV ON EV.ID_ENTIDADE = V.EMITENTE_ID_ENTIDADE
+                  LEFT JOIN TALMO_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
+                  LEFT JOIN LATERAL (SELECT SG.NUMERO_AVERBACAO, SG.SITUACAO_AVERBACAO
+                                       FROM TALMO_FIS.CTE_SEGURO SG
+                                      WHERE SG.ID_CTE = C.ID_CTE
+                                        AND SG.RESPONSAVEL_SEGURO = 4
+                                      ORDER BY SG.ID_CTE_SEGURO
+                                      LIMIT 1) S ON TRUE
+                 WHERE V.ID_CTE_VIAGEM IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 14)
+                   AND EC.CPF_CNPJ = EV.CPF_CNPJ
+                   AND C.FECHADO = 1
+                 GROUP BY C.ID_CTE, V.ID_CTE_VIAGEM, CAT.DOCUMENTO_MANUAL, S.NUMERO_AVERBACAO, S.SITUACAO_AVERBACAO) X
+         ORDER BY X.ESPECIE, X.SERIE, X.NUMERO_DOCUMENTO
+        )sql");
+}
+
+QStringList mdfe()
+{
+    return db::sqlLines(uR"sql(
+        SELECT 1 SEL,
+               M.ID_MDFE,
+               M.CODIGO_EMPRESA,
+               M.MODELO_CODIGO_DOCUMENTO,
+               'MDF' ESPECIE,
+               M.SERIE,
+               M.NUMERO_MDFE,
+               M.SITUACAO,
+               SUBSTR(PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO), 1, 100) DESCRICAO_SITUACAO,
+               SUBSTR(PKG_MDFE.DESCRICAO_FORMA_EMISSAO(M.FORMA_EMISSAO), 1, 100) MODO,
+               PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE) DESCRICAO_TIPO_EMITENTE,
+               M.EMITENTE_ID_ENTIDADE,
+               M.EMITENTE_RAZAO_SOCIAL,
+               M.EMITENTE_CNPJ,
+               M.VEICULO1_PLACA,
+               M.DATA_EMISSAO,
+               M.TOTAL_VALOR_MERCADORIA_TRANSP,
+               M.USUARIO_CRIACAO,
+               COALESCE(M.QTD_CTE, 0) + COALESCE(M.QTD_NFE, 0) + COALESCE(M.QTD_CT, 0) + COALESCE(M.QTD_NF, 0) TOTAL_QUANTIDADE_DOC,
+               M.USUARIO_CANCELAMENTO,
+               M.DATA_CANCELAMENTO,
+               M.CHAVE_ACESSO
+          FROM TALMO_FIS.MDFE M
+         WHERE M.ID_MDFE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 16)
+           AND M.SITUACAO_FECHAMENTO = 'F'
+         ORDER BY M.NUMERO_MDFE
+        )sql");
+}
+
+QStringList notasDestinadas()
+{
+    return db::sqlLines(uR"sql(
+        SELECT 1 SEL,
+               NE.ID_NOTA_FISCAL,
+               NE.SEQUENCIAL_NOTA_ENTRADA,
+               NE.CODIGO_EMPRESA,
+               NE.ESPECIE,
+               NE.NOTA_ENTRADA,
+               NE.SERIE,
+               NE.CHAVE_ACESSO_NFE,
+               E.CODIGO_ENTIDADE CODIGO_CLIENTE_FORNECEDOR,
+               E.NOME NOME_CLIENTE_FORNECEDOR,
+               NE.DATA_EMISSAO,
+               NE.VALOR_TOTAL,
+               CASE NE.SITUACAO
+                 WHEN 'A' THEN 'Aberta'
+                 WHEN 'F' THEN 'Fechada'
+                 WHEN 'C' THEN 'Cancelada'
+                 WHEN 'R' THEN 'Denegada'
+                 WHEN 'D' THEN 'Divergencias'
+                 WHEN 'V' THEN 'Advertencias'
+                 WHEN 'O' THEN 'Ag. Análise'
+                 WHEN 'L' THEN 'Análisado'
+                 ELSE 'Desconhecida'
+               END SITUACAO,
+               'Importação DFe' MODO,
+               '-' PROTOCOLO,
+               NE.USUARIO,
+               NE.IMPORTADA
+          FROM TALMO_MAT.NOTA_ENTRADA NE
+          LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = NE.ID_ENTIDADE
+         WHERE NE.ID_NOTA_FISCAL = :id_nota_fiscal
+           AND NE.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TALMO.EMPRESAS_PERMITIDAS)
+        )sql");
+}
+
+QStringList parametros()
+{
+    return db::sqlLines(uR"sql(
+        SELECT P.EDOC_USUARIO,
+               P.EDOC_HOST,
+               P.EDOC_PORTA,
+               P.EDOC_GRUPO,
+               P.EDOC_SENHA,
+               P.EDOC_SERIE_SCAN,
+               P.EDOC_MOTIVOS_CONTINGENCIA,
+               P.EDOC_DELIMITADOR,
+               TALMO.SO_NUMERO(E.CGC) CNPJ,
+               P.IMPRESSORAS_EDOC,
+               P.VERSAO_CTE_MODAL,
+               CASE WHEN E.UF IN ('AC', 'AL', 'AP', 'DF', 'ES', 'MG', 'PB', 'RJ', 'RN', 'RO', 'RR', 'RS', 'SC', 'SE', 'SP', 'TO')
+                    THEN 'SVC-AN' ELSE 'SVC-RS' END SVC,
+               COALESCE(P.QTD_DIAS_NOTIFICACAO, 50) QTD_DIAS_NOTIFICACAO,
+               E.CIDADE,
+               COALESCE(P.ENVIAR_EMAIL_BOLETO, 0) ENVIAR_EMAIL_BOLETO,
+               P.CODIGO_EMPRESA,
+               COALESCE(P.IDENTIFICACAO_AMBIENTE_NFE, 2) IDENTIFICACAO_AMBIENTE_NFE,
+               P.ID_CSRT_RESP_TECNICO,
+               P.ENVIA_HASH_RESP_TECNICO,
+               COALESCE(P.ATIVA_CONTROLE_EPEC, 0) ATIVA_CONTROLE_EPEC,
+               COALESCE(P.CONTROLE_EPEC_INTERVALO, 0) CONTROLE_EPEC_INTERVALO,
+               P.ARQUIVO_LOGO,
+               P.ARQUIVO_RTM
+          FROM TALMO_NFE.PARAMETROS P
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+          LEFT JOIN TALMO_FIN.PARAMETROS F ON F.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+         WHERE P.CODIGO_EMPRESA = :codigo_empresa
+        )sql");
+}
+
+QStringList parametrosVendas()
+{
+    return db::sqlLines(uR"sql(
+        SELECT CASE WHEN P.UTILIZA_MONITORAMENTO_VIAGEM = 1 AND P.LAYOUT_INTEGRACAO = 'R' THEN 1 ELSE 0 END
+                 UTILIZA_MONITORAMENTO_VIAGEM,
+               P.IMPRIME_RECIBO_PGTO_ENTREGA,
+               P.UTILIZA_NFE,
+               P.INTEGRA_SAFE_TRACE,
+               P.NAO_ENVIAR_TRANSP_OP_INTERMUN,
+               P.ID_DOCUMENTO_TERMO_COMPROMISSO,
+               E.TIPO_PESSOA
+          FROM TALMO_VEN.PARAMETROS P
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+        )sql");
+}
+
+QStringList utilizaNFe()
+{
+    return db::sqlLines(uR"sql(
+        SELECT UTILIZA_NFE FROM TALMO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+        )sql");
+}
+
+QStringList ordemCompraDaNota()
+{
+    return db::sqlLines(uR"sql(
+        SELECT A.ID_ORDEM_COMPRA_GADO
+          FROM TALMO_PEC.ACERTO A
+          JOIN TALMO_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = A.ID_ACERTO
+         WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota
+        )sql");
+}
+
+} // namespace edoc::manager_sql

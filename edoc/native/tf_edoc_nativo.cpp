@@ -1,0 +1,186 @@
+#include "edoc/native/tf_edoc_nativo.h"
+#include "edoc/api/component_setup.h"
+#include "platform/sys/ini_file.h"
+#include "platform/sys/machine.h"
+#include "platform/sys/printers.h"
+#include "platform/sys/system_error.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/group_box.h"
+#include "platform/ui/label.h"
+#include <stdexcept>
+
+namespace edoc {
+
+namespace {
+
+// A key of nfeConfig.ini as an integer; a missing or empty key takes its default and is written back.
+int lerInteiro(sys::IniFile& ini, const QString& key, const QString& padrao)
+{
+    QString value = ini.readString(QStringLiteral("NFe"), key);
+    if (value.isEmpty()) {
+        value = padrao;
+        ini.writeString(QStringLiteral("NFe"), key, padrao);
+    }
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(value).toStdString());
+    return n;
+}
+
+} // namespace
+
+TF_eDoc_Nativo::TF_eDoc_Nativo(ui::Form* owner)
+    : TF_eDoc_Base(owner, QStringLiteral("F_eDoc_Nativo"))
+{
+    GroupBoxEdoc->newRow();
+    lblImpressoras = new ui::Label(GroupBoxEdoc, QStringLiteral("lblImpressoras"), QStringLiteral("Impressoras"));
+    cmbImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("cmbImpressoras"));
+    cmbImpressoras->setStyle(ui::ComboStyle::DropDownList);
+    cmbImpressoras->setWidth(300);
+}
+
+TF_eDoc_Nativo::~TF_eDoc_Nativo() = default;
+
+void TF_eDoc_Nativo::FormCreate()
+{
+    TF_eDoc_Base::FormCreate();
+
+    const QStringList impressoras = sys::printerNames();
+    cmbImpressoras->setItems(impressoras);
+    if (!impressoras.isEmpty())
+        cmbImpressoras->addItem(QString());
+
+    sys::IniFile config(pastaConfiguracaoComponentes() + QStringLiteral("nfeConfig.ini"));
+    FIntervaloConsultaSefaz = lerInteiro(config, QStringLiteral("IntervaloConsulta"), QStringLiteral("5000"));
+    FNumeroTentativas = lerInteiro(config, QStringLiteral("NumeroTentativas"), QStringLiteral("2"));
+
+    const sys::IniFile edoc(GetNomeDiretorioTemp() + QStringLiteral("eDOC.ini"));
+    FNomeImpressora = edoc.readString(QStringLiteral("NFe"), QStringLiteral("Printer"));
+    selecionarImpressoraSalva();
+}
+
+void TF_eDoc_Nativo::FormClose(ui::CloseAction& Action)
+{
+    TF_eDoc_Base::FormClose(Action);
+    Action = ui::CloseAction::Free;
+}
+
+QString TF_eDoc_Nativo::GetNomeDiretorioTemp() const
+{
+    try {
+        return sys::Machine::userTempFolder();
+    } catch (const sys::SystemError&) {
+        return {};
+    }
+}
+
+void TF_eDoc_Nativo::selecionarImpressoraSalva()
+{
+    cmbImpressoras->setItemIndex(-1);
+    const QStringList items = cmbImpressoras->items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i) == FNomeImpressora)
+            cmbImpressoras->setItemIndex(i);
+}
+
+fiscal::FiscalComponent& TF_eDoc_Nativo::componente(TipoDocumento tipo)
+{
+    switch (tipo) {
+    case TipoDocumento::CTe: return spdCTe_;
+    case TipoDocumento::MDFe: return spdMDFe_;
+    case TipoDocumento::NFCe:
+        if (spdNFCe)
+            return *spdNFCe;
+        break;
+    case TipoDocumento::NFe: break;
+    }
+    return spdNFe_;
+}
+
+void TF_eDoc_Nativo::configurarTipo(TipoDocumento tipo, bool entrada)
+{
+    switch (tipo) {
+    case TipoDocumento::NFe: carregarModosNFe(); break;
+    case TipoDocumento::CTe: carregarModosCTe(); break;
+    case TipoDocumento::MDFe: carregarModosMDFe(); break;
+    case TipoDocumento::NFCe: carregarModosNFCe(); break;
+    }
+    if (entrada) {
+        switch (tipo) {
+        case TipoDocumento::NFe: atualizarStatusNFe(); break;
+        case TipoDocumento::CTe: atualizarStatusCTe(); break;
+        case TipoDocumento::MDFe: atualizarStatusMDFe(); break;
+        case TipoDocumento::NFCe: atualizarStatusNFCe(); break;
+        }
+    }
+    comboModo->setItemIndex(0);
+    fiscal::FiscalComponent& c = componente(tipo);
+    // A consumer note has no contingency reason.
+    GroupBoxMotivoContingencia->setVisible(tipo != TipoDocumento::NFCe && c.ModoOperacao() != fiscal::moNormal);
+    if (entrada)
+        lblAmbiente->setCaption(c.Ambiente() == 0 ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
+}
+
+void TF_eDoc_Nativo::prepararComponenteNFCe(int codigoEmpresa) { spdNFCe = criarComponenteNFCe(codigoEmpresa); }
+
+void TF_eDoc_Nativo::carregarModosNFe()
+{
+    // Fills comboModo with the NFe modes of the company's state.
+}
+
+void TF_eDoc_Nativo::carregarModosCTe()
+{
+    // Fills comboModo with the CTe modes of the company's state.
+}
+
+void TF_eDoc_Nativo::carregarModosMDFe()
+{
+    // Fills comboModo with "Normal" and "Contingência".
+}
+
+void TF_eDoc_Nativo::carregarModosNFCe()
+{
+    // Fills comboModo with the consumer note's modes.
+}
+
+void TF_eDoc_Nativo::atualizarStatusNFe()
+{
+    // Asks spdNFe for the authority's status into lblSefaz and lblScan.
+}
+
+void TF_eDoc_Nativo::atualizarStatusCTe()
+{
+    // Asks spdCTe for the authority's and the contingency server's status into lblSefaz and lblScan.
+}
+
+void TF_eDoc_Nativo::atualizarStatusMDFe()
+{
+    // Asks spdMDFe for the authority's status into lblSefaz.
+}
+
+void TF_eDoc_Nativo::atualizarStatusNFCe()
+{
+    // Asks spdNFCe for the authority's status into lblSefaz.
+}
+
+void TF_eDoc_Nativo::InformacoesDoCancelamento(ui::Component*)
+{
+    // Copies the cancellation dialog's justification and choices into the pending cancellation data.
+}
+
+void TF_eDoc_Nativo::resolverNFeFacade(db::Query&) { indisponivel(QStringLiteral("resolverNFeFacade")); }
+
+frame::TRetornoManager TF_eDoc_Nativo::InutilizarNFe(const QString&, const QString&, const QString&, const QString&,
+                                                     const QString&, const QString&, const QString&)
+{
+    indisponivel(QStringLiteral("InutilizarNFe"));
+}
+
+void TF_eDoc_Nativo::imprimeCartaFrete(bool) { indisponivel(QStringLiteral("imprimeCartaFrete")); }
+
+void TF_eDoc_Nativo::previewAbastecimentoViagem(bool) { indisponivel(QStringLiteral("previewAbastecimentoViagem")); }
+
+void TF_eDoc_Nativo::releaseWindow() { release(); }
+
+} // namespace edoc

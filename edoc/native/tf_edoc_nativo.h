@@ -1,0 +1,70 @@
+#pragma once
+// The native manager: converts, signs and transmits the documents through its own fiscal components.
+#include "edoc/api/native_manager.h"
+#include "edoc/control/tf_edoc_base.h"
+#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/tspd_mdfe.h"
+#include "platform/fiscal/tspd_nfce.h"
+#include "platform/fiscal/tspd_nfe.h"
+#include <memory>
+
+namespace edoc {
+
+class TF_eDoc_Nativo : public TF_eDoc_Base, public NativeManager {
+public:
+    explicit TF_eDoc_Nativo(ui::Form* owner = nullptr);
+    ~TF_eDoc_Nativo() override;
+
+    // --- only here ---
+    ui::Label* lblImpressoras;
+    ui::ComboBox* cmbImpressoras;
+    fiscal::TspdNFe spdNFe_;
+    fiscal::TspdCTe spdCTe_;
+    fiscal::TspdMDFe spdMDFe_;
+    std::unique_ptr<fiscal::TspdNFCe> spdNFCe; // a model-65 note's
+
+    int FIntervaloConsultaSefaz = 0;
+    int FNumeroTentativas = 0;
+    QString FNomeImpressora;
+
+    void FormCreate() override;
+    void FormClose(ui::CloseAction& Action) override;
+    // The user's temporary folder; empty when it cannot be had.
+    QString GetNomeDiretorioTemp() const;
+    void selecionarImpressoraSalva();
+
+    void configurarTipo(TipoDocumento tipo, bool entrada) override;
+    void prepararComponenteNFCe(int codigoEmpresa) override;
+    // The kind's emission modes into comboModo and its service status into lblSefaz and lblScan; come
+    // with the emission modes and status.
+    void carregarModosNFe();
+    void carregarModosCTe();
+    void carregarModosMDFe();
+    void carregarModosNFCe();
+    void atualizarStatusNFe();
+    void atualizarStatusCTe();
+    void atualizarStatusMDFe();
+    void atualizarStatusNFCe();
+
+    // --- NativeManager ---
+    fiscal::TspdNFe& spdNFe() override { return spdNFe_; }
+    fiscal::TspdCTe& spdCTe() override { return spdCTe_; }
+    fiscal::TspdMDFe& spdMDFe() override { return spdMDFe_; }
+    void InformacoesDoCancelamento(ui::Component* sender) override;
+    db::Query& Q_NFeSelecionada() override { return *Q_NFeSelecionada_; }
+    db::Query& Q_ParametrosVendas() override { return *Q_ParametrosVendas_; }
+    ui::TabSheet* TabSheetRomaneio() override { return TabSheetRomaneio_; }
+    void resolverNFeFacade(db::Query& Q_Notas) override;
+    ui::RichLog* RichProgresso() override { return RichProgresso_; }
+    frame::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo,
+                                         const QString& aSerie, const QString& aNFIni, const QString& aNFFin,
+                                         const QString& aJustificativa) override;
+    void imprimeCartaFrete(bool p_imprimir) override;
+    void previewAbastecimentoViagem(bool p_imprimir) override;
+    void releaseWindow() override;
+
+private:
+    fiscal::FiscalComponent& componente(TipoDocumento tipo);
+};
+
+} // namespace edoc
