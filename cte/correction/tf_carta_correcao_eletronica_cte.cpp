@@ -7,6 +7,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/types.h"
 #include "platform/db/update_sql.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/sys/machine.h"
@@ -56,9 +57,8 @@ TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
 
     Q_CTe = add(new db::Query(QStringLiteral("Q_CTe"), QStringLiteral("Data_Base")));
     Q_CTe->setSql(cce_sql::cte());
-    Q_CTe->afterOpen = [this](db::Dataset&) {
-        Q_CTe->fieldByName(QStringLiteral("VALOR_PREST_SERVICO_TOTAL")).displayFormat = QStringLiteral(",0.00");
-    };
+    Q_CTe->addField(QStringLiteral("VALOR_PREST_SERVICO_TOTAL"), db::FieldType::Numeric).displayFormat =
+        QStringLiteral(",0.00");
     DS_CTe = add(new db::DataSource(QStringLiteral("DS_CTe"), Q_CTe));
     Q_Parametros = add(new db::Query(QStringLiteral("Q_Parametros"), QStringLiteral("Data_Base")));
     Q_Parametros->setSql(cce_sql::parameters());
@@ -115,7 +115,7 @@ TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
         pnlCTe->addSpace();
         pnlCTe->newRow();
     };
-    label("lblIdCte", "Código", 90);
+    label("lblIdCte", "Código", 100);
     edtIdCte = edit("edtIdCte", "ID_CTE", 80);
     label("lblEspecie", "Espécie", 55);
     edtEspecie = edit("edtEspecie", "ESPECIE", 60);
@@ -124,22 +124,22 @@ TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
     label("lblNumero", "Número", 55);
     edtNumero = edit("edtNumero", "NUMERO_DOCUMENTO", 90);
     endRow();
-    label("lblChaveAcesso", "Chave de Acesso", 90);
-    edtChaveAcesso = edit("edtChaveAcesso", "CHAVE_ACESSO", 330);
-    label("lblDataEmissao", "Data Emissão", 80);
+    label("lblChaveAcesso", "Chave de Acesso", 100);
+    edtChaveAcesso = edit("edtChaveAcesso", "CHAVE_ACESSO", 340);
+    label("lblDataEmissao", "Data Emissão", 90);
     edtDataEmissao = edit("edtDataEmissao", "DATA_EMISSAO", 130);
     label("lblDataSaida", "Data Saída", 70);
     edtDataSaida = edit("edtDataSaida", "DATA_SAIDA", 130);
     endRow();
-    label("lblRemetente", "Remetente", 90);
+    label("lblRemetente", "Remetente", 100);
     edtRemetente = edit("edtRemetente", "REMETENTE_ID_ENTIDADE", 80);
     edtRemetenteNome = edit("edtRemetenteNome", "REMETENTE_RAZAO_SOCIAL", 420);
     endRow();
-    label("lblDestinatario", "Destinatário", 90);
+    label("lblDestinatario", "Destinatário", 100);
     edtDestinatario = edit("edtDestinatario", "DESTINATARIO_ID_ENTIDADE", 80);
     edtDestinatarioNome = edit("edtDestinatarioNome", "DESTINATARIO_RAZAO_SOCIAL", 420);
     endRow();
-    label("lblTomador", "Tomador", 90);
+    label("lblTomador", "Tomador", 100);
     edtTomador = edit("edtTomador", "ID_ENTIDADE_EMAIL", 80);
     edtTomadorNome = edit("edtTomadorNome", "TMP_RAZAO_SOCIAL_TOMADOR", 420);
     label("lblValorPrestacao", "Valor Prestação", 95);
@@ -157,21 +157,23 @@ TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
     const struct {
         const char* field;
         const char* caption;
+        int width;
     } columns[] = {
-        {"SEQUENCIAL_EVENTO", "Id Evento"},    {"NUMERO_PROTOCOLO", "Protocolo"},
-        {"DATA_REGISTRO_EVENTO", "Registrado em"}, {"DATA_CRIACAO", "Criado em"},
-        {"EMAIL", "Último Email"},             {"QTDE_CAMPOS_ALTERADOS", "Qtde Campos Alteração"},
+        {"SEQUENCIAL_EVENTO", "Id Evento", 70},         {"NUMERO_PROTOCOLO", "Protocolo", 130},
+        {"DATA_REGISTRO_EVENTO", "Registrado em", 140}, {"DATA_CRIACAO", "Criado em", 140},
+        {"EMAIL", "Último Email", 230},                 {"QTDE_CAMPOS_ALTERADOS", "Qtde Campos Alteração", 140},
     };
     for (const auto& c : columns) {
         const QString field = QString::fromUtf8(c.field);
-        cxGridCCeDBTableView1
-            ->addColumn(field, QString::fromUtf8(c.caption), QStringLiteral("cxGridCCeDBTableView1") + field)
-            ->setReadOnly(true);
+        ui::GridColumn* column = cxGridCCeDBTableView1->addColumn(field, QString::fromUtf8(c.caption),
+                                                                  QStringLiteral("cxGridCCeDBTableView1") + field);
+        column->setReadOnly(true);
+        column->setWidth(c.width);
     }
     cxGridCCeDBTableView1->onCustomDrawCell = [this](ui::CellDraw& cell) { cxGridCCeDBTableView1CustomDrawCell(cell); };
     cxGridTV = cxGridCCeDBTableView1;
 
-    setSize(860, 520);
+    setSize(900, 520);
 }
 
 TF_CartaCorrecaoEletronicaCTe::~TF_CartaCorrecaoEletronicaCTe() = default;
@@ -214,6 +216,8 @@ void TF_CartaCorrecaoEletronicaCTe::gerenciarCCE(int id_cte, short& qtdeCCe)
     reopen(*MainTable, QStringLiteral("ID_CTE"), id_cte);
     qtdeCCe = short(MainTable->recordCount());
     showModal();
+    // read again: a letter the editor stored meanwhile counts
+    reopen(*MainTable, QStringLiteral("ID_CTE"), id_cte);
     qtdeCCe = short(MainTable->recordCount());
 }
 
