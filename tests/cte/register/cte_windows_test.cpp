@@ -1,3 +1,4 @@
+#include "cte/api/install_windows.h"
 #include "cte/copy/cte_copiar_dialog.h"
 #include "cte/correction/carta_correcao_eletronica_cte_window.h"
 #include "cte/import/cte_importar_arquivo_xml_window.h"
@@ -84,6 +85,7 @@ protected:
         cte::cartaCorrecaoEletronicaCTeCreation().install({});
         cte::cteCopiarCreation().install({});
         cte::cteImportarArquivoXMLCreation().install({});
+        cte::installWindows(); // the windows whose homes have landed, back in their slots
         CteTest::TearDown();
     }
     static bool anyTicked(const cte::TF_Cte& w)
@@ -111,7 +113,9 @@ protected:
 TEST_F(CteWindowsTest, WindowsWhoseHomeHasNotLandedNameThemselves)
 {
     addCte(9950);
-    cte::cteCopiarCreation().install({}); // the copy dialog's slot empty, as before its home landed
+    // the copy dialog's and the letters' slots empty, as before their homes landed
+    cte::cteCopiarCreation().install({});
+    cte::cartaCorrecaoEletronicaCTeCreation().install({});
     auto w = openRegister();
     const struct {
         ui::SpeedButton* botao;

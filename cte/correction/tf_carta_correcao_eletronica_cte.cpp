@@ -1,0 +1,321 @@
+#include "cte/correction/tf_carta_correcao_eletronica_cte.h"
+#include "cte/correction/cce_module_state.h"
+#include "cte/correction/tf_carta_correcao_eletronica_cte_sql.h"
+#include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
+#include "edoc/api/component_setup.h"
+#include "frame/bases/caption_texts.h"
+#include "platform/db/data_source.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/types.h"
+#include "platform/db/update_sql.h"
+#include "platform/fiscal/tspd_cte.h"
+#include "platform/sys/machine.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/application.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/grid_column.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/lang_table.h"
+#include "platform/ui/menu_item.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/speed_button.h"
+
+namespace cte {
+
+TF_CartaCorrecaoEletronicaDetalheCTe* F_CartaCorrecaoEletronicaDetalheCTe = nullptr;
+
+namespace {
+
+const QString kAtencao = QStringLiteral("Atenção");
+
+[[noreturn]] void refuse(const QString& text)
+{
+    ui::messageBox(text, kAtencao, ui::mtWarning, ui::mbOK);
+    ui::abort();
+}
+
+// The selected row's background: the VCL colour 6956042 ($006A240A, BGR).
+const QColor kSelecionado(10, 36, 106);
+
+void reopen(db::Query& q, const QString& param, const QVariant& value)
+{
+    q.close();
+    q.paramByName(param).setValue(value);
+    q.open();
+}
+
+} // namespace
+
+TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
+    : frame::TF_EntryGrid5(owner, QStringLiteral("F_CartaCorrecaoEletronicaCTe"))
+{
+    setCaption(QStringLiteral("Carta de Correção Eletrônica CTe"));
+
+    Q_CTe = add(new db::Query(QStringLiteral("Q_CTe"), QStringLiteral("Data_Base")));
+    Q_CTe->setSql(cce_sql::cte());
+    Q_CTe->addField(QStringLiteral("VALOR_PREST_SERVICO_TOTAL"), db::FieldType::Numeric).displayFormat =
+        QStringLiteral(",0.00");
+    DS_CTe = add(new db::DataSource(QStringLiteral("DS_CTe"), Q_CTe));
+    Q_Parametros = add(new db::Query(QStringLiteral("Q_Parametros"), QStringLiteral("Data_Base")));
+    Q_Parametros->setSql(cce_sql::parameters());
+    Q_buscaEvento = add(new db::Query(QStringLiteral("Q_buscaEvento"), QStringLiteral("Data_Base")));
+    Q_buscaEvento->setSql(cce_sql::nextEvent());
+    Q_UsuarioPreferencias = add(new db::Query(QStringLiteral("Q_UsuarioPreferencias"), QStringLiteral("Data_Base")));
+    Q_UsuarioPreferencias->setSql(cce_sql::userPreferences());
+    q_parametros_nfe = add(new db::Query(QStringLiteral("q_parametros_nfe"), QStringLiteral("Data_Base")));
+    q_parametros_nfe->setSql(cce_sql::edocParameters());
+
+    MainTable->setSql(cce_sql::letters());
+    UPD_MainTable->modifySql = cce_sql::letterEmailUpdate();
+
+    // tool bar: Novo, Altera, Imprime, Preview, Reenviar Email, Sair
+    B_Exclui->setVisible(false);
+    B_Localiza->setVisible(false);
+    Exclui1->setVisible(false);
+    Filtro1->setVisible(false);
+    Imprime1->setVisible(false);
+    B_Pesquisa_Principal->setVisible(true);
+    B_Pesquisa_Principal->setCaption(QStringLiteral("&Imprime"));
+    B_Pesquisa_Principal->setHint(QStringLiteral("Imprime Carta Correção"));
+    B_Filtro->setCaption(QStringLiteral("Pre&view"));
+    B_Filtro->setHint(QStringLiteral("Visualiza Carta Correção"));
+    B_Print->setCaption(QStringLiteral("&Reenviar Email"));
+    B_Print->setHint(QStringLiteral("Reenviar Email"));
+    frame::addCaptions(*siLang_F_EntryGrid5, {
+                                                 {"&Imprime", "", "", {"B_Pesquisa_Principal"}},
+                                                 {"Pre&view", "", "", {"B_Filtro"}},
+                                                 {"&Reenviar Email", "", "", {"B_Print"}},
+                                             });
+
+    // header of the CTe, read-only
+    pnlCTe = new ui::Panel(this, QStringLiteral("pnlCTe"));
+    pnlCTe->setAlign(ui::Align::Top);
+    pnlCTe->setBevelOuter(ui::Bevel::None);
+    pnlCTe->setMargins(8);
+    const QColor readOnly = ui::colorFromName(QStringLiteral("clMenu"));
+    const auto edit = [&](const char* name, const char* field, int width) {
+        auto* e = new ui::DBEdit(pnlCTe, QLatin1String(name));
+        e->setDataSource(DS_CTe);
+        e->setDataField(QLatin1String(field));
+        e->setWidth(width);
+        e->setReadOnly(true);
+        e->setColor(readOnly);
+        e->setTabStop(false);
+        return e;
+    };
+    const auto label = [&](const char* name, const char* caption, int width) {
+        auto* l = new ui::Label(pnlCTe, QLatin1String(name), QString::fromUtf8(caption));
+        l->setWidth(width);
+    };
+    const auto endRow = [&] {
+        pnlCTe->addSpace();
+        pnlCTe->newRow();
+    };
+    label("lblIdCte", "Código", 100);
+    edtIdCte = edit("edtIdCte", "ID_CTE", 80);
+    label("lblEspecie", "Espécie", 55);
+    edtEspecie = edit("edtEspecie", "ESPECIE", 60);
+    label("lblSerie", "Série", 40);
+    edtSerie = edit("edtSerie", "SERIE", 45);
+    label("lblNumero", "Número", 55);
+    edtNumero = edit("edtNumero", "NUMERO_DOCUMENTO", 90);
+    endRow();
+    label("lblChaveAcesso", "Chave de Acesso", 100);
+    edtChaveAcesso = edit("edtChaveAcesso", "CHAVE_ACESSO", 340);
+    label("lblDataEmissao", "Data Emissão", 90);
+    edtDataEmissao = edit("edtDataEmissao", "DATA_EMISSAO", 130);
+    label("lblDataSaida", "Data Saída", 70);
+    edtDataSaida = edit("edtDataSaida", "DATA_SAIDA", 130);
+    endRow();
+    label("lblRemetente", "Remetente", 100);
+    edtRemetente = edit("edtRemetente", "REMETENTE_ID_ENTIDADE", 80);
+    edtRemetenteNome = edit("edtRemetenteNome", "REMETENTE_RAZAO_SOCIAL", 420);
+    endRow();
+    label("lblDestinatario", "Destinatário", 100);
+    edtDestinatario = edit("edtDestinatario", "DESTINATARIO_ID_ENTIDADE", 80);
+    edtDestinatarioNome = edit("edtDestinatarioNome", "DESTINATARIO_RAZAO_SOCIAL", 420);
+    endRow();
+    label("lblTomador", "Tomador", 100);
+    edtTomador = edit("edtTomador", "ID_ENTIDADE_EMAIL", 80);
+    edtTomadorNome = edit("edtTomadorNome", "TMP_RAZAO_SOCIAL_TOMADOR", 420);
+    label("lblValorPrestacao", "Valor Prestação", 95);
+    edtValorPrestacao = edit("edtValorPrestacao", "VALOR_PREST_SERVICO_TOTAL", 110);
+    endRow();
+
+    // the letters, read-only
+    cxGridCCe = new ui::Panel(this, QStringLiteral("cxGridCCe"));
+    cxGridCCe->setAlign(ui::Align::Client);
+    cxGridCCe->setBevelOuter(ui::Bevel::None);
+    cxGridCCeDBTableView1 = new ui::GridView(cxGridCCe, QStringLiteral("cxGridCCeDBTableView1"));
+    cxGridCCeDBTableView1->setAlign(ui::Align::Client);
+    cxGridCCeDBTableView1->setDataSource(DS_MainTable);
+    cxGridCCeDBTableView1->setEditing(false);
+    const struct {
+        const char* field;
+        const char* caption;
+        int width;
+    } columns[] = {
+        {"SEQUENCIAL_EVENTO", "Id Evento", 70},         {"NUMERO_PROTOCOLO", "Protocolo", 130},
+        {"DATA_REGISTRO_EVENTO", "Registrado em", 140}, {"DATA_CRIACAO", "Criado em", 140},
+        {"EMAIL", "Último Email", 230},                 {"QTDE_CAMPOS_ALTERADOS", "Qtde Campos Alteração", 140},
+    };
+    for (const auto& c : columns) {
+        const QString field = QString::fromUtf8(c.field);
+        ui::GridColumn* column = cxGridCCeDBTableView1->addColumn(field, QString::fromUtf8(c.caption),
+                                                                  QStringLiteral("cxGridCCeDBTableView1") + field);
+        column->setReadOnly(true);
+        column->setWidth(c.width);
+    }
+    cxGridCCeDBTableView1->onCustomDrawCell = [this](ui::CellDraw& cell) { cxGridCCeDBTableView1CustomDrawCell(cell); };
+    cxGridTV = cxGridCCeDBTableView1;
+
+    setSize(900, 520);
+}
+
+TF_CartaCorrecaoEletronicaCTe::~TF_CartaCorrecaoEletronicaCTe() = default;
+
+void TF_CartaCorrecaoEletronicaCTe::FormCreate()
+{
+    TF_EntryGrid5::FormCreate();
+    F_CartaCorrecaoEletronicaDetalheCTe =
+        ui::Application::instance().createForm<TF_CartaCorrecaoEletronicaDetalheCTe>(*this);
+}
+
+void TF_CartaCorrecaoEletronicaCTe::FormDestroy()
+{
+    TF_EntryGrid5::FormDestroy();
+    if (TF_CartaCorrecaoEletronicaDetalheCTe* editor = F_CartaCorrecaoEletronicaDetalheCTe) {
+        F_CartaCorrecaoEletronicaDetalheCTe = nullptr;
+        editor->free();
+    }
+}
+
+void TF_CartaCorrecaoEletronicaCTe::gerenciarCCE(int id_cte, short& qtdeCCe)
+{
+    TempDir = sys::Machine::userTempFolder();
+    reopen(*Q_CTe, QStringLiteral("ID_CTE"), id_cte);
+    if (Q_CTe->fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A"))
+        refuse(QStringLiteral("Somente Poderá Gerar uma Carta de Correção Eletrônica para um CTe Autorizado. "
+                              "Por Favor Verifique."));
+    estadoCCe().chaveAcesso = Q_CTe->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
+
+    reopen(*Q_Parametros, QStringLiteral("CODIGO_EMPRESA"), Q_CTe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    validaSeguroMotorista = Q_Parametros->fieldByName(QStringLiteral("VALIDA_SEGURO_MOTORISTA")).asFloat();
+    diasAlertaVectoSeguro = Q_Parametros->fieldByName(QStringLiteral("DIAS_ALERTA_VECTO_SEGURO")).asFloat();
+    if (Q_Parametros->fieldByName(QStringLiteral("POSSUI_PERMISSAO_CCE")).asInteger() != 1)
+        refuse(QStringLiteral("O usúario logado não tem permissão para Cadastrar Carta de Correção para CTe. "
+                              "Parâmetros de Transporte, aba \"Permissões\", sub-aba \"CCe\". Por favor Verifique."));
+    if (Q_Parametros->fieldByName(QStringLiteral("CTE_CCE_CONDICAO_USO")).isNull())
+        refuse(QStringLiteral("É necessário cadastrar a Condição de Uso de Carta de Correção Eletrônica para CTe. "
+                              "Parâmetros de Transporte, aba \"CCe\". Por favor Verifique."));
+
+    reopen(*MainTable, QStringLiteral("ID_CTE"), id_cte);
+    qtdeCCe = short(MainTable->recordCount());
+    showModal();
+    // read again: a letter the editor stored meanwhile counts
+    reopen(*MainTable, QStringLiteral("ID_CTE"), id_cte);
+    qtdeCCe = short(MainTable->recordCount());
+}
+
+void TF_CartaCorrecaoEletronicaCTe::enviarCCE(ui::Component*) { }
+
+void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double, QString&, bool&) { }
+
+void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatario(bool) { }
+
+void TF_CartaCorrecaoEletronicaCTe::SetParametroMensageiro(const QString& vparam) { v_mensageiro = vparam; }
+
+bool TF_CartaCorrecaoEletronicaCTe::ConsultaFechamentoFiscalContabil(double p_id_CTe)
+{
+    db::Query q(QStringLiteral("Q_Fechamento"), QStringLiteral("Data_Base"));
+    q.setSql(cce_sql::closedPeriod());
+    q.paramByName(QStringLiteral("P_ID_CTE")).setValue(p_id_CTe);
+    q.open();
+    return !q.isEmpty() && q.fieldByName(QStringLiteral("FECHADO")).asString() == QLatin1String("S");
+}
+
+bool TF_CartaCorrecaoEletronicaCTe::processarAlteracaoCCE(ui::Component*) { return false; }
+
+void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double, QString&, bool&) { }
+
+void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatarioComponente(bool) { }
+
+void TF_CartaCorrecaoEletronicaCTe::exibirLog(const QString&, const QColor&) { }
+
+bool TF_CartaCorrecaoEletronicaCTe::getcStatusEmail() { return estadoCCe().emailEnviado; }
+
+fiscal::TspdCTe& TF_CartaCorrecaoEletronicaCTe::componenteCTe()
+{
+    if (!spdCTe)
+        refuse(QStringLiteral("A empresa %1 não tem o componente fiscal da Carta de Correção: o parâmetro "
+                              "Mensageiro dos parâmetros de documentos eletrônicos é \"%2\", e deve ser \"M\" "
+                              "(servidor de documentos) ou \"N\" (componente fiscal). Por favor Verifique.")
+                   .arg(Q_CTe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asString(), v_mensageiro));
+    return *spdCTe;
+}
+
+void TF_CartaCorrecaoEletronicaCTe::FormShow()
+{
+    TF_EntryGrid5::FormShow();
+    estadoCCe().protocolo.clear();
+    B_Print->setEnabled(MainTable->active() && !MainTable->fieldByName(QStringLiteral("ID_CTE_CCE")).isNull());
+    estadoCCe().emailEnviado = false;
+    const QVariant empresa = Q_CTe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    Q_UsuarioPreferencias->close();
+    Q_UsuarioPreferencias->open();
+    reopen(*q_parametros_nfe, QStringLiteral("CODIGO_EMPRESA"), empresa);
+    spdCTe.reset();
+    if (v_mensageiro == QLatin1String("N"))
+        spdCTe = edoc::criarComponenteCTe(empresa.toInt());
+}
+
+void TF_CartaCorrecaoEletronicaCTe::B_NovoClick()
+{
+    const QVariant idCte = Q_CTe->fieldByName(QStringLiteral("ID_CTE")).value();
+    if (ConsultaFechamentoFiscalContabil(idCte.toDouble()))
+        refuse(QStringLiteral("O período esta fechado. Por Favor Verifique."));
+    reopen(*Q_buscaEvento, QStringLiteral("ID_CTE"), idCte);
+    idEvento = short(Q_buscaEvento->fieldByName(QStringLiteral("ID_EVENTO")).asInteger());
+    F_CartaCorrecaoEletronicaDetalheCTe->gerenciarCCE();
+    reopen(*Q_CTe, QStringLiteral("ID_CTE"), idCte);
+}
+
+void TF_CartaCorrecaoEletronicaCTe::B_AlteraClick()
+{
+    if (!MainTable->active() || MainTable->isEmpty())
+        return;
+    idEvento = short(MainTable->fieldByName(QStringLiteral("SEQUENCIAL_EVENTO")).asInteger());
+    F_CartaCorrecaoEletronicaDetalheCTe->idCTeCCe = MainTable->fieldByName(QStringLiteral("ID_CTE_CCE")).asFloat();
+    F_CartaCorrecaoEletronicaDetalheCTe->showModal();
+}
+
+void TF_CartaCorrecaoEletronicaCTe::B_FiltroClick() { }
+
+void TF_CartaCorrecaoEletronicaCTe::B_Pesquisa_PrincipalClick() { }
+
+void TF_CartaCorrecaoEletronicaCTe::B_PrintClick() { }
+
+void TF_CartaCorrecaoEletronicaCTe::MainTableAfterPost(db::Dataset& DataSet)
+{
+    MainTable->applyUpdates();
+    MainTable->commitUpdates();
+    TF_EntryGrid5::MainTableAfterPost(DataSet);
+}
+
+void TF_CartaCorrecaoEletronicaCTe::cxGridCCeDBTableView1CustomDrawCell(ui::CellDraw& cell)
+{
+    if (cell.selected) {
+        cell.textColor = Qt::white;
+        cell.background = kSelecionado;
+        return;
+    }
+    const bool enviado =
+        !cxGridCCeDBTableView1->rowValue(cell.row, QStringLiteral("EMAIL")).toString().trimmed().isEmpty();
+    cell.textColor = enviado ? QColor(Qt::black) : QColor(Qt::red);
+}
+
+} // namespace cte

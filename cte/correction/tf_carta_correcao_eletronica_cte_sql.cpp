@@ -1,0 +1,151 @@
+// The statements of the correction-letter register.
+#include "cte/correction/tf_carta_correcao_eletronica_cte_sql.h"
+#include "platform/db/sql_text.h"
+
+namespace cte::cce_sql {
+
+// The trip's departure date comes first, so that DATA_SAIDA is the trip's; the CTe's own column follows
+// as DATA_SAIDA_1.
+QStringList cte()
+{
+    return db::sqlLines(uR"sql(
+        SELECT V.DATA_SAIDA,
+               C.*,
+               CASE C.TIPO_SERVICO
+                 WHEN 0 THEN 'Normal'
+                 WHEN 1 THEN 'Subcontratação'
+                 WHEN 2 THEN 'Redespacho'
+                 WHEN 3 THEN 'Redespacho Intermediário'
+                 WHEN 4 THEN 'Vinculado a Multimodal'
+               END DESCRICAO_TIPO_SERVICO,
+               CASE C.TIPO_CTE
+                 WHEN 0 THEN 'Normal'
+                 WHEN 1 THEN 'Complemento de Valores'
+                 WHEN 2 THEN 'Anulação de Valores'
+                 WHEN 3 THEN 'Substitutivo'
+               END DESCRICAO_TIPO_CTE,
+               SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO_NOTA,
+               SUBSTR(PKG_CTE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO,
+               NVL(C.NUMERO_PROTOCOLO, '') || ' - ' ||
+                 NVL(TO_CHAR(C.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS'), '') PROTOCOLO,
+               NVL(C.NUMERO_PROTOCOLO_CANCELAMENTO, '') || ' - ' ||
+                 NVL(TO_CHAR(C.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS'), '') PROTOCOLO_CANCELAMENTO,
+               E.CPF_CNPJ CNPJ,
+               E.NOME,
+               NVL(C.VALOR_PRESTACAO_SERVICO_TOTAL, 0) VALOR_PREST_SERVICO_TOTAL,
+               CASE C.TOMADOR_PAPEL
+                 WHEN 0 THEN C.REMETENTE_ID_ENTIDADE
+                 WHEN 1 THEN C.EXPEDIDOR_ID_ENTIDADE
+                 WHEN 2 THEN C.RECEBEDOR_ID_ENTIDADE
+                 WHEN 3 THEN C.DESTINATARIO_ID_ENTIDADE
+                 WHEN 4 THEN C.TOMADOR_ID_ENTIDADE
+               END ID_ENTIDADE_EMAIL,
+               CASE C.TOMADOR_PAPEL
+                 WHEN 0 THEN C.REMETENTE_RAZAO_SOCIAL
+                 WHEN 1 THEN C.EXPEDIDOR_RAZAO_SOCIAL
+                 WHEN 2 THEN C.RECEBEDOR_RAZAO_SOCIAL
+                 WHEN 3 THEN C.DESTINATARIO_RAZAO_SOCIAL
+                 WHEN 4 THEN C.TOMADOR_RAZAO_SOCIAL
+               END TMP_RAZAO_SOCIAL_TOMADOR
+          FROM TALMO_FIS.CTE C
+          JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
+          LEFT JOIN TALMO_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = C.ID_CTE_VIAGEM
+         WHERE C.ID_CTE = :ID_CTE
+           AND C.FECHADO = 1
+           AND C.SITUACAO = 'A'
+        )sql");
+}
+
+// EMAIL: the last e-mail's date, two blanks and its user; the two blanks alone when never e-mailed.
+QStringList letters()
+{
+    return db::sqlLines(uR"sql(
+        SELECT CCE.*,
+               C.CHAVE_ACESSO,
+               NVL(TO_CHAR(CCE.DATA_ULTIMO_EMAIL, 'dd/mm/yyyy HH24:MI:SS'), '') || '  ' ||
+                 NVL(CCE.USUARIO_ULTIMO_EMAIL, '') EMAIL,
+               (SELECT COUNT(*)
+                  FROM TALMO_FIS.CTE_CCE_ITEM I
+                 WHERE I.ID_CTE_CCE = CCE.ID_CTE_CCE) QTDE_CAMPOS_ALTERADOS
+          FROM TALMO_FIS.CTE_CCE CCE
+          JOIN TALMO_FIS.CTE C ON C.ID_CTE = CCE.ID_CTE
+         WHERE CCE.ID_CTE = :ID_CTE
+         ORDER BY CCE.SEQUENCIAL_EVENTO, CCE.ID_CTE_CCE
+        )sql");
+}
+
+QStringList letterEmailUpdate()
+{
+    return db::sqlLines(uR"sql(
+        UPDATE TALMO_FIS.CTE_CCE
+           SET DATA_ULTIMO_EMAIL = :DATA_ULTIMO_EMAIL,
+               USUARIO_ULTIMO_EMAIL = :USUARIO_ULTIMO_EMAIL
+         WHERE ID_CTE_CCE = :OLD_ID_CTE_CCE
+        )sql");
+}
+
+QStringList parameters()
+{
+    return db::sqlLines(uR"sql(
+        SELECT P.CTE_CCE_CONDICAO_USO,
+               P.VALIDA_SEGURO_MOTORISTA,
+               P.DIAS_ALERTA_VECTO_SEGURO,
+               CASE WHEN EXISTS (SELECT 1
+                                   FROM TALMO_VEN.PARAMETROS_USUARIO_CCE_CTE U
+                                  WHERE U.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+                                    AND UPPER(TRIM(U.USUARIO)) = UPPER(TRIM(SESSION_USER)))
+                    THEN 1 ELSE 0 END POSSUI_PERMISSAO_CCE
+          FROM TALMO_VEN.PARAMETROS P
+         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+        )sql");
+}
+
+// Letters never registered carry 0 and do not raise the number.
+QStringList nextEvent()
+{
+    return db::sqlLines(uR"sql(
+        SELECT NVL(MAX(CCE.SEQUENCIAL_EVENTO), 0) + 1 ID_EVENTO
+          FROM TALMO_FIS.CTE_CCE CCE
+         WHERE CCE.ID_CTE = :ID_CTE
+        )sql");
+}
+
+QStringList userPreferences()
+{
+    return db::sqlLines(uR"sql(
+        SELECT UP.UTILIZA_IMPRESSAO_EDOC,
+               UP.IMPRESSORA
+          FROM TALMO.USUARIO_PREFERENCIAS UP
+          JOIN TALMO_RH.FUNCIONARIO F ON F.ID_ENTIDADE = UP.ID_ENTIDADE
+         WHERE UPPER(TRIM(F.USERNAME)) = UPPER(TRIM(SESSION_USER))
+        )sql");
+}
+
+QStringList edocParameters()
+{
+    return db::sqlLines(uR"sql(
+        SELECT P.*
+          FROM TALMO_NFE.PARAMETROS P
+         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+        )sql");
+}
+
+// The book: fiscal books when the order category writes them, else the accounts when it books them.
+QStringList closedPeriod()
+{
+    return db::sqlLines(uR"sql(
+        SELECT CASE
+                 WHEN NVL(CP.LIVRO_FISCAL, 0) = 1 THEN
+                   PKG_FECHAMENTO.CONSULTA_FECHAMENTO(C.CODIGO_EMPRESA, C.DATA_EMISSAO, 'CTE', C.ID_CTE, 'I')
+                 WHEN NVL(CP.CONTABILIZAR, 0) = 1 THEN
+                   PKG_FECHAMENTO.CONSULTA_FECHAMENTO(C.CODIGO_EMPRESA, C.DATA_EMISSAO, 'CTE', C.ID_CTE, 'C')
+                 ELSE 'N'
+               END FECHADO
+          FROM TALMO_FIS.CTE C
+          JOIN TALMO_FIS.CATEGORIA_CTE CC ON CC.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
+          JOIN TALMO_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = CC.SEQUENCIAL_CATEGORIA_PEDIDO
+         WHERE C.ID_CTE = :P_ID_CTE
+        )sql");
+}
+
+} // namespace cte::cce_sql

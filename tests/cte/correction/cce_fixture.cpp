@@ -1,0 +1,68 @@
+#include "tests/cte/correction/cce_fixture.h"
+#include "cte/api/install_windows.h"
+#include "cte/correction/carta_correcao_eletronica_cte_window.h"
+
+void CceTest::SetUp()
+{
+    CteTest::SetUp();
+    cte::installWindows();
+    exec(QStringLiteral(
+        "UPDATE talmo_ven.parametros SET cte_cce_condicao_uso = 'CONDICAO DE USO DOS TESTES' WHERE codigo_empresa = 1;"
+        "DELETE FROM talmo_ven.parametros_usuario_cce_cte;"
+        "INSERT INTO talmo_ven.parametros_usuario_cce_cte (codigo_empresa, usuario) VALUES (1, session_user);"
+        "INSERT INTO talmo_fis.tag_cce_cte (id_tag_cce_cte, grupo_sefaz, grupo_cte, campo_sefaz, tipo, descricao)"
+        " VALUES (1, 'compl', 'Observação', 'xObs', 'C', 'Observações Gerais') ON CONFLICT DO NOTHING;"
+        "UPDATE talmo_rh.funcionario SET no_insert = NULL WHERE codigo_funcionario = 990001;"));
+}
+
+void CceTest::TearDown()
+{
+    exec(QStringLiteral("DELETE FROM talmo_fis.fechamento_periodo;"
+                        "UPDATE talmo_fis.categoria_cte SET sequencial_categoria_pedido = NULL;"
+                        "DELETE FROM talmo_ven.categoria_pedido;"
+                        "UPDATE talmo_rh.funcionario SET no_insert = NULL WHERE codigo_funcionario = 990001;"));
+    CteTest::TearDown();
+}
+
+void CceTest::addAuthorisedCte(int id, const QMap<QString, QString>& columns)
+{
+    QMap<QString, QString> c{
+        {QStringLiteral("situacao"), QStringLiteral("'A'")},
+        {QStringLiteral("fechado"), QStringLiteral("1")},
+        {QStringLiteral("chave_acesso"), QStringLiteral("'5026121122233300018157001%1'").arg(id, 19, 10, QLatin1Char('0'))},
+        {QStringLiteral("numero_protocolo"), QStringLiteral("'150260000%1'").arg(id, 6, 10, QLatin1Char('0'))},
+        {QStringLiteral("data_autorizacao"), QStringLiteral("timestamp '2026-12-01 08:30:05'")},
+    };
+    for (auto it = columns.begin(); it != columns.end(); ++it)
+        c[it.key()] = it.value();
+    addCte(id, c);
+}
+
+void CceTest::addLetter(int idLetter, int idCte, int evento, const QString& email, int items)
+{
+    exec(QStringLiteral("INSERT INTO talmo_fis.cte_cce (id_cte_cce, id_cte, sequencial_evento, numero_protocolo,"
+                        " data_registro_evento, data_ultimo_email, usuario_ultimo_email) VALUES"
+                        " (%1, %2, %3, %4, %5, %6, %7)")
+             .arg(idLetter)
+             .arg(idCte)
+             .arg(evento)
+             .arg(evento > 0 ? QStringLiteral("'1502600%1'").arg(idLetter, 8, 10, QLatin1Char('0')) : QStringLiteral("NULL"))
+             .arg(evento > 0 ? QStringLiteral("timestamp '2026-12-02 10:00:00'") : QStringLiteral("NULL"))
+             .arg(email.isEmpty() ? QStringLiteral("NULL") : email)
+             .arg(email.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'EXPEDICAO'")));
+    for (int i = 1; i <= items; ++i)
+        exec(QStringLiteral("INSERT INTO talmo_fis.cte_cce_item (id_cte_cce_item, id_cte_cce, id_tag_cce_cte,"
+                            " valor_alterado) VALUES (%1, %2, 1, 'NOVO VALOR %3')")
+                 .arg(idLetter * 100 + i)
+                 .arg(idLetter)
+                 .arg(i));
+}
+
+ui::FormPtr<cte::TF_CartaCorrecaoEletronicaCTe> CceTest::letters(const QString& mensageiro)
+{
+    cte::CartaCorrecaoEletronicaCTeWindow* w = cte::cartaCorrecaoEletronicaCTeCreation().create();
+    auto* register_ = dynamic_cast<cte::TF_CartaCorrecaoEletronicaCTe*>(w);
+    EXPECT_NE(register_, nullptr);
+    register_->SetParametroMensageiro(mensageiro);
+    return ui::FormPtr<cte::TF_CartaCorrecaoEletronicaCTe>(register_);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The correction-letter register over the CTe fixture: company 1 with a condition-of-use text and the
+// test user's right to register letters; authorised CTe and their letters written per test.
+#include "cte/correction/tf_carta_correcao_eletronica_cte.h"
+#include "tests/cte/cte_fixture.h"
+
+class CceTest : public CteTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The next case of a table: the test's rows and the session made anew.
+    void restart()
+    {
+        TearDown();
+        SetUp();
+    }
+
+    // An authorised, released CTe of company 1 (columns as SQL expressions override the defaults).
+    static void addAuthorisedCte(int id, const QMap<QString, QString>& columns = {});
+    // A letter of a CTe with its event number (0: never registered), e-mail date (SQL, or "" for
+    // none) and number of items.
+    static void addLetter(int idLetter, int idCte, int evento, const QString& email = {}, int items = 1);
+    // The register as the CTe register creates it (through its creation point), messenger kind given.
+    static ui::FormPtr<cte::TF_CartaCorrecaoEletronicaCTe> letters(const QString& mensageiro = QStringLiteral("N"));
+};
