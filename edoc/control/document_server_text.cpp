@@ -18,7 +18,11 @@ QString codificarURL(const QString& texto)
         else if (b == ' ')
             out += u'+';
         else
-            out += u'%' + QLatin1Char(hex[b >> 4]) + QLatin1Char(hex[b & 0x0F]);
+        {
+            out += u'%';
+            out += QLatin1Char(hex[b >> 4]);
+            out += QLatin1Char(hex[b & 0x0F]);
+        }
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <deque>
+#include <QStringEncoder>
 #include <httplib.h>
 #include <map>
 #include <mutex>
@@ -107,11 +108,12 @@ QString ManagerRequest::param(const QString& name) const { return valueOf(query,
 QString ManagerRequest::field(const QString& name) const { return valueOf(fields, name); }
 QString ManagerRequest::header(const QString& name) const { return valueOf(headers, name); }
 
-Script Script::reply(const QString& body)
+Script Script::reply(const QString& body, const QByteArray& charset)
 {
     Script s;
     s.kind = Kind::Body;
     s.body = body;
+    s.charset = charset;
     return s;
 }
 Script Script::exception(const QString& name, const QString& message)
@@ -312,8 +314,11 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
     if (script && script->kind == K::Stall)
         wake.wait_for(lock, script->stall, [this] { return stopping; });
     res.status = 200;
-    if (script && script->kind == K::Body)
-        return res.set_content(script->body.toStdString(), kText);
+    if (script && script->kind == K::Body) {
+        QStringEncoder encoder(script->charset.constData());
+        const QByteArray bytes = encoder(script->body);
+        return res.set_content(bytes.toStdString(), "text/plain; charset=" + script->charset.toStdString());
+    }
     if (script && script->kind == K::Exception)
         return res.set_content(erro(script->name, script->message).toStdString(), kText);
     if (script && script->kind == K::Html)

@@ -53,11 +53,12 @@ public:
         enum class Kind { Body, Exception, Stall, Drop, Html, Truncated, Status };
         Kind kind = Kind::Body;
         QString body;                          // Body, Status
+        QByteArray charset = "utf-8";          // Body: how it is encoded and named
         QString name, message;                 // Exception
         std::chrono::milliseconds stall{5000}; // Stall: then the ordinary reply
         int status = 500;                      // Status
 
-        static Script reply(const QString& body);
+        static Script reply(const QString& body, const QByteArray& charset = "utf-8");
         static Script exception(const QString& name, const QString& message);
         static Script stallFor(std::chrono::milliseconds duration);
         static Script drop();
