@@ -194,8 +194,12 @@ void ConexaoManager::setarParametrosEDocNFCe(double empresa, TTipoConexao tipoCo
         q = parametrosDaEmpresa(empresa);
     }
     q->open();
-    if (q->isEmpty())
+    if (q->isEmpty()) {
+        // The point of sale's readers see that it has no parameters, not another terminal's.
+        if (tipoConexao == tcDBE)
+            parametrosPdv_ = std::move(q);
         return;
+    }
     const Conexao c = Conexao::de(*q);
     c.validar(true);
     aplicar(c);

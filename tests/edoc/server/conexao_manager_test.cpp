@@ -133,6 +133,9 @@ TEST_F(ConexaoManagerTest, SetUpWithTheCompanysCnpjReachesTheServer)
     ASSERT_EQ(requests.size(), 1u);
     const peers::ManagerRequest& r = requests.front();
     EXPECT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+    EXPECT_EQ(r.method, QStringLiteral("GET"));
+    EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_TRUE(r.header(QStringLiteral("Content-Type")).isEmpty());
     EXPECT_EQ(QStringLiteral("Cookie: ") + r.header(QStringLiteral("Cookie")), c.cookie());
     EXPECT_EQ(r.header(QStringLiteral("Accept")), QStringLiteral("*/*"));
     EXPECT_EQ(r.header(QStringLiteral("Content-Language")), QStringLiteral("pt-br"));
@@ -290,6 +293,7 @@ TEST_F(PontoDeVenda, TheCompanysOwnParametersAndNoRow)
     EXPECT_EQ(c.FtipoConexao(), edoc::tcDBE);
     EXPECT_EQ(c.fOrigemEnvioNota(), edoc::oeGerenciadoreDOC);
     EXPECT_EQ(c.cookie(), cookie);
+    EXPECT_TRUE(c.Q_Parametros_NFCe_DBE().isEmpty());
 }
 
 TEST_F(PontoDeVenda, RefusalsRaiseAndChangeNothingButTheConnectionKind)
