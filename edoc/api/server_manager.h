@@ -18,6 +18,9 @@ namespace edoc {
 // Where the CF-e SAT sender reads a coupon's settings: the database "Data_Base" or the secondary connection.
 enum TTipoConexao { tcBDE = 0, tcDBE = 1 };
 
+// Who drives a point-of-sale send: the point of sale, the manager window or a sending thread of the host.
+enum TOrigemEnvio_Log { oePDV = 0, oeGerenciadoreDOC = 1, oeThreadEnvio = 2 };
+
 enum TTipoEnvioNFCe { teNFCE, TeNFE, TeCFE };
 
 // The manager's coupon record.

@@ -11,18 +11,38 @@ namespace frame {
 namespace {
 
 const QString kSection = QStringLiteral("PostalCodeService");
+const QString kDocumentServer = QStringLiteral("DocumentServer");
 
-std::chrono::milliseconds seconds(const sys::IniFile& file, const QString& key, std::chrono::milliseconds fallback)
+[[noreturn]] void refuse(const sys::IniFile& file, const QString& section, const QString& key, const QString& rule)
 {
-    const QString text = file.readString(kSection, key).trimmed();
+    throw std::invalid_argument(
+        QStringLiteral("%1: %2/%3 %4").arg(file.fileName(), section, key, rule).toStdString());
+}
+
+std::chrono::milliseconds seconds(const sys::IniFile& file, const QString& section, const QString& key,
+                                  std::chrono::milliseconds fallback)
+{
+    const QString text = file.readString(section, key).trimmed();
     if (text.isEmpty())
         return fallback;
     double value = 0;
     if (!db::parseNumber(text, value) || !(value > 0) || value > 86400)
-        throw std::invalid_argument(QStringLiteral("%1: %2/%3 deve ser um número de segundos maior que zero.")
-                                        .arg(file.fileName(), kSection, key)
-                                        .toStdString());
+        refuse(file, section, key, QStringLiteral("deve ser um número de segundos maior que zero."));
     return std::chrono::milliseconds(qint64(std::llround(value * 1000)));
+}
+
+// CaFile, relative to the settings file's folder; empty when not given.
+QString caFileOf(const sys::IniFile& file, const QString& path, const QString& section)
+{
+    const QString caFile = file.readString(section, QStringLiteral("CaFile")).trimmed();
+    return caFile.isEmpty() ? QString() : QFileInfo(path).absoluteDir().absoluteFilePath(caFile);
+}
+
+net::Timeouts timeoutsOf(const sys::IniFile& file, const QString& section, net::Timeouts timeouts)
+{
+    timeouts.connect = seconds(file, section, QStringLiteral("ConnectTimeout"), timeouts.connect);
+    timeouts.reply = seconds(file, section, QStringLiteral("ReplyTimeout"), timeouts.reply);
+    return timeouts;
 }
 
 } // namespace
@@ -45,14 +65,28 @@ PostalCodeServiceSettings PostalCodeServiceSettings::fromFile(const QString& pat
     const sys::IniFile file(path);
     settings.address = file.readString(kSection, QStringLiteral("Address")).trimmed();
     settings.hashAut = file.readString(kSection, QStringLiteral("HashAut"));
-    const QString caFile = file.readString(kSection, QStringLiteral("CaFile")).trimmed();
-    if (!caFile.isEmpty())
-        settings.caFile = QFileInfo(path).absoluteDir().absoluteFilePath(caFile);
-    settings.timeouts.connect = seconds(file, QStringLiteral("ConnectTimeout"), settings.timeouts.connect);
-    settings.timeouts.reply = seconds(file, QStringLiteral("ReplyTimeout"), settings.timeouts.reply);
+    settings.caFile = caFileOf(file, path, kSection);
+    settings.timeouts = timeoutsOf(file, kSection, settings.timeouts);
     return settings;
 }
 
 PostalCodeServiceSettings PostalCodeServiceSettings::installation() { return fromFile(installationSettingsFile()); }
+
+DocumentServerSettings DocumentServerSettings::fromFile(const QString& path)
+{
+    DocumentServerSettings settings;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return settings;
+    const sys::IniFile file(path);
+    const QString https = file.readString(kDocumentServer, QStringLiteral("Https")).trimmed();
+    if (!https.isEmpty() && https != QLatin1String("0") && https != QLatin1String("1"))
+        refuse(file, kDocumentServer, QStringLiteral("Https"), QStringLiteral("deve ser 0 (http) ou 1 (https)."));
+    settings.https = https == QLatin1String("1");
+    settings.caFile = caFileOf(file, path, kDocumentServer);
+    settings.timeouts = timeoutsOf(file, kDocumentServer, settings.timeouts);
+    return settings;
+}
+
+DocumentServerSettings DocumentServerSettings::installation() { return fromFile(installationSettingsFile()); }
 
 } // namespace frame

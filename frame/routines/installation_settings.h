@@ -1,6 +1,7 @@
 #pragma once
 // The installation's own settings file (installation.ini): what an installation sets that the database
-// does not hold. Sections: [TextScrambler] (text_scrambler.h) and [PostalCodeService] (below).
+// does not hold. Sections: [TextScrambler] (text_scrambler.h), [PostalCodeService] and [DocumentServer]
+// (below).
 #include "platform/net/http_transport.h"
 #include <QString>
 
@@ -25,6 +26,21 @@ struct PostalCodeServiceSettings {
     // of seconds.
     static PostalCodeServiceSettings fromFile(const QString& path);
     static PostalCodeServiceSettings installation();
+};
+
+// Section [DocumentServer], how the managers reach the document server (its host, port and account are
+// the company's parameters in the database): ConnectTimeout and ReplyTimeout in seconds (10 and 60 when
+// missing); Https 1 for "https://" (0, the default, plain "http://"); CaFile as for the postal-code service
+// (the server's certificate is always verified, against the system's bundle when there is none).
+struct DocumentServerSettings {
+    bool https = false;
+    QString caFile;
+    net::Timeouts timeouts{std::chrono::milliseconds(10'000), std::chrono::milliseconds(60'000)};
+
+    // From a settings file. Raises std::invalid_argument for a time-out that is not a positive number of
+    // seconds or an Https that is neither 0 nor 1.
+    static DocumentServerSettings fromFile(const QString& path);
+    static DocumentServerSettings installation();
 };
 
 } // namespace frame

@@ -111,7 +111,27 @@ CurlTransport::~CurlTransport()
         curl_easy_cleanup(static_cast<CURL*>(handle_));
 }
 
-HttpResponse CurlTransport::post(const HttpRequest& request)
+QString httpStatusText(int status)
+{
+    switch (status) {
+    case 400: return QStringLiteral(" (requisição inválida)");
+    case 401: return QStringLiteral(" (não autorizado)");
+    case 403: return QStringLiteral(" (acesso negado)");
+    case 404: return QStringLiteral(" (endereço não encontrado no servidor)");
+    case 405: return QStringLiteral(" (método não permitido)");
+    case 500: return QStringLiteral(" (erro interno do servidor)");
+    case 502: return QStringLiteral(" (gateway inválido)");
+    case 503: return QStringLiteral(" (serviço indisponível)");
+    case 504: return QStringLiteral(" (tempo esgotado no gateway)");
+    default: return {};
+    }
+}
+
+HttpResponse CurlTransport::post(const HttpRequest& request) { return perform(request, true); }
+
+HttpResponse CurlTransport::get(const HttpRequest& request) { return perform(request, false); }
+
+HttpResponse CurlTransport::perform(const HttpRequest& request, bool post)
 {
     const QUrl url(request.url);
     const QString scheme = url.scheme().toLower();
@@ -142,9 +162,13 @@ HttpResponse CurlTransport::post(const HttpRequest& request)
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    if (post) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
     // A zero would mean no time-out to libcurl: a call always has one.
     Timeouts timeouts = request.timeouts;

@@ -22,11 +22,11 @@ struct ClientCertificate {
     bool isNull() const { return certificatePem.isEmpty() || keyPem.isEmpty(); }
 };
 
-// One blocking POST. TLS always verifies the server's certificate and host name, against the system's
+// One blocking POST or GET (a GET sends no body; its query is part of url). TLS always verifies the server's certificate and host name, against the system's
 // CA bundle or, when caFile is given, against the certificates of that PEM file alone.
 struct HttpRequest {
     QString service; // name for messages ("Serviço de CEP")
-    QString url;     // http or https
+    QString url;     // http or https; messages show it without user, password, query or fragment
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     Timeouts timeouts;
@@ -48,6 +48,7 @@ class HttpTransport {
 public:
     virtual ~HttpTransport();
     virtual HttpResponse post(const HttpRequest& request) = 0;
+    virtual HttpResponse get(const HttpRequest& request) = 0;
 };
 
 // The transport over libcurl (initialised once per process). One instance keeps its connection for the
@@ -60,13 +61,18 @@ public:
     CurlTransport& operator=(const CurlTransport&) = delete;
 
     HttpResponse post(const HttpRequest& request) override;
+    HttpResponse get(const HttpRequest& request) override;
 
 private:
+    HttpResponse perform(const HttpRequest& request, bool post);
     void* handle_ = nullptr;
 };
 
 // libcurl's global set-up, once per process (every transport calls it before its first handle).
 void initialiseCurl();
+
+// " (erro interno do servidor)": the words messages add to an HTTP status; empty for other statuses.
+QString httpStatusText(int status);
 
 // "30 s", "0,5 s": a time-out as messages give it.
 QString secondsText(std::chrono::milliseconds duration);

@@ -6,22 +6,6 @@ namespace {
 
 using Kind = ServiceError::Kind;
 
-QString statusText(int status)
-{
-    switch (status) {
-    case 400: return QStringLiteral(" (requisição inválida)");
-    case 401: return QStringLiteral(" (não autorizado)");
-    case 403: return QStringLiteral(" (acesso negado)");
-    case 404: return QStringLiteral(" (endereço não encontrado no servidor)");
-    case 405: return QStringLiteral(" (método não permitido)");
-    case 500: return QStringLiteral(" (erro interno do servidor)");
-    case 502: return QStringLiteral(" (gateway inválido)");
-    case 503: return QStringLiteral(" (serviço indisponível)");
-    case 504: return QStringLiteral(" (tempo esgotado no gateway)");
-    default: return {};
-    }
-}
-
 bool looksLikeXml(const QByteArray& contentType)
 {
     const QByteArray type = contentType.toLower();
@@ -92,7 +76,7 @@ Client::Exchange Client::exchange(Version version, const QString& soapAction, co
     }
     if (!success)
         throw error(Kind::HttpStatus,
-                    QStringLiteral("resposta HTTP %1%2").arg(response.status).arg(statusText(response.status)),
+                    QStringLiteral("resposta HTTP %1%2").arg(response.status).arg(httpStatusText(response.status)),
                     {response.status, {}, {}});
     if (!reply && response.contentType.toLower().contains("html"))
         throw error(Kind::BadReply,

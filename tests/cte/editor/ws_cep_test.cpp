@@ -19,6 +19,11 @@ public:
         urls << request.url;
         return real.post(request);
     }
+    net::HttpResponse get(const net::HttpRequest& request) override
+    {
+        urls << request.url;
+        return real.get(request);
+    }
     net::CurlTransport real;
     QStringList urls;
 };

@@ -106,4 +106,34 @@ TEST(InstallationSettings, TimeOutsMustBePositiveSeconds)
     }
 }
 
+TEST(InstallationSettings, DocumentServerSection)
+{
+    QTemporaryDir dir;
+    // Missing section: plain http, 10 s and 60 s, no CA file.
+    const frame::DocumentServerSettings none =
+        frame::DocumentServerSettings::fromFile(writeIni(dir, "[PostalCodeService]\nReplyTimeout=5\n"));
+    EXPECT_FALSE(none.https);
+    EXPECT_TRUE(none.caFile.isEmpty());
+    EXPECT_EQ(none.timeouts.connect, 10s);
+    EXPECT_EQ(none.timeouts.reply, 60s);
+
+    const frame::DocumentServerSettings s = frame::DocumentServerSettings::fromFile(
+        writeIni(dir, "[PostalCodeService]\nReplyTimeout=5\n[DocumentServer]\nHttps=1\nCaFile=ca/servidor.pem\n"
+                      "ConnectTimeout=2,5\nReplyTimeout=90\n"));
+    EXPECT_TRUE(s.https);
+    EXPECT_EQ(s.caFile, QDir(dir.path()).filePath(QStringLiteral("ca/servidor.pem")));
+    EXPECT_EQ(s.timeouts.connect, 2500ms);
+    EXPECT_EQ(s.timeouts.reply, 90s);
+
+    for (const QByteArray& bad : {QByteArray("Https=2"), QByteArray("Https=sim"), QByteArray("ReplyTimeout=0")}) {
+        try {
+            frame::DocumentServerSettings::fromFile(writeIni(dir, "[DocumentServer]\n" + bad + "\n"));
+            ADD_FAILURE() << bad.constData();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("DocumentServer/" + bad.left(bad.indexOf('='))))
+                << e.what();
+        }
+    }
+}
+
 } // namespace
