@@ -1,6 +1,7 @@
 // The CTe windows that the frame and other subsystems create through creation points.
 #include "cte/api/install_windows.h"
 #include "cte/copy/tf_cte_copiar.h"
+#include "cte/import/tf_cte_importar_arquivo_xml.h"
 #include "cte/register/tf_cte.h"
 #include "cte/routes/tf_rota_transportadora.h"
 #include "frame/api/register_creation.h"
@@ -17,6 +18,9 @@ void installWindows()
         [](ui::Form* owner) -> CteCopiarDialog* { return ui::createForm<TF_CteCopiar>(owner); });
     // The route register the CTe editor's "Incluir Nova Rota" drives without showing it.
     rotaTransportadoraCreation().install([] { return ui::createForm<TF_RotaTransportadora>(); });
+    // The XML import launcher the register's import handler shows, without owner.
+    cteImportarArquivoXMLCreation().install(
+        []() -> CteImportarArquivoXMLWindow* { return ui::createForm<TF_CteImportarArquivoXML>(); });
 }
 
 } // namespace cte
