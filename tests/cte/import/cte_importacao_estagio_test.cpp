@@ -46,8 +46,24 @@ protected:
         q.open();
         EXPECT_EQ(q.recordCount(), 1);
         QMap<QString, QString> m;
-        for (db::Field* f : q.fields())
-            m[f->fieldName().toLower()] = f->isNull() ? QString() : f->asString();
+        for (db::Field* f : q.fields()) {
+            QString& t = m[f->fieldName().toLower()];
+            if (f->isNull())
+                continue;
+            switch (f->dataType()) {
+            case db::FieldType::Integer:
+            case db::FieldType::LargeInt:
+            case db::FieldType::Float:
+            case db::FieldType::Numeric: t = f->asDecimal().normalized().toString(); break;
+            case db::FieldType::Date:
+            case db::FieldType::DateTime: {
+                const QDateTime d = f->asDateTime();
+                t = d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                break;
+            }
+            default: t = f->asString();
+            }
+        }
         return m;
     }
     static int conta(const QString& tabela)
@@ -108,8 +124,8 @@ TEST_F(CteImportacaoEstagioTest, TheHeaderColumnsOfBothLayouts)
             {"remetente_modelo_documento", QStringLiteral("55")},
             {"destinatario_isuf", QStringLiteral("123456789")},
             {"destinatario_cep", QStringLiteral("13308-200")},
-            {"valor_prestacao_servico_total", QStringLiteral("1234,56")},
-            {"valor_prestacao_serv_receber", QStringLiteral("1234,56")},
+            {"valor_prestacao_servico_total", QStringLiteral("1234.56")},
+            {"valor_prestacao_serv_receber", QStringLiteral("1234.56")},
             {"valor_total_carga", QStringLiteral("50000")},
             {"icms_cst", QString()}, // the ICMS group is read with the documents and cargo
             {"icms_valor", QStringLiteral("0")},
@@ -130,6 +146,8 @@ TEST_F(CteImportacaoEstagioTest, TheHeaderColumnsOfBothLayouts)
                   QStringLiteral("1234.56"));
         EXPECT_EQ(l.value(QStringLiteral("usuario_criacao")), value(QStringLiteral("select session_user::text")));
     }
+    exec(QStringLiteral("UPDATE talmo_ven.entidade SET id_pais = NULL WHERE id_entidade = 101;"
+                        "DELETE FROM talmo_ven.entidade WHERE id_entidade = 951;"));
 }
 
 TEST_F(CteImportacaoEstagioTest, AStrictValueThatIsNoNumberStopsTheImportWithoutAHeader)
@@ -149,13 +167,13 @@ TEST_F(CteImportacaoEstagioTest, ChildRowsGoWithTheirHeaderAndAFailingChildLeave
     w.RxM_InfoCarga->append();
     w.RxM_InfoCarga->fieldByName(QStringLiteral("ID_ITEM")).setAsInteger(0);
     w.RxM_InfoCarga->fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).setAsString(QStringLiteral("01"));
-    w.RxM_InfoCarga->fieldByName(QStringLiteral("QUANTIDADE")).setAsString(QStringLiteral("1500,25"));
+    w.RxM_InfoCarga->fieldByName(QStringLiteral("QUANTIDADE")).setAsDecimal(db::Decimal::fromUnits(150025, 2));
     w.RxM_InfoCarga->fieldByName(QStringLiteral("TIPO_MEDIDA")).setAsString(QStringLiteral(" PESO BRUTO "));
     w.RxM_InfoCarga->post();
     w.RxM_Documentos->append();
     w.RxM_Documentos->fieldByName(QStringLiteral("ID_TEMP_CTE_DOCUMENTO")).setAsInteger(1);
     w.RxM_Documentos->fieldByName(QStringLiteral("MODELO_DOCUMENTO")).setAsInteger(99);
-    w.RxM_Documentos->fieldByName(QStringLiteral("VALOR_TOTAL")).setAsString(QStringLiteral("10,50"));
+    w.RxM_Documentos->fieldByName(QStringLiteral("VALOR_TOTAL")).setAsDecimal(db::Decimal::fromUnits(1050, 2));
     w.RxM_Documentos->post();
 
     // Twice: the second leaves one set, the document numbered 1 again.

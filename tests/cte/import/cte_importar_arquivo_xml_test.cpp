@@ -255,13 +255,6 @@ TEST_F(CteImportarArquivoXMLTest, TheRegistersHandlerShowsTheLauncherAndBothGlob
     const QString caminho = escreve(QStringLiteral("cte.xml"), importfx::cteProc());
     auto w = openRegister();
     bool revisado = false;
-    session->modal.once(QStringLiteral("TF_CteImportarArquivoXMLDetalhe"), [&](ui::Form& f) {
-        revisado = true;
-        EXPECT_EQ(cte::F_CteImportarArquivoXMLDetalhe, &f);
-        auto& d = dynamic_cast<cte::TF_CteImportarArquivoXMLDetalhe&>(f);
-        d.v_ProcessoFinalizado = true;
-        d.close();
-    });
     session->modal.once(QStringLiteral("TF_CteImportarArquivoXML"), [&](ui::Form& f) {
         auto& l = dynamic_cast<cte::TF_CteImportarArquivoXML&>(f);
         EXPECT_EQ(cte::F_CteImportarArquivoXML, &l);
@@ -275,7 +268,14 @@ TEST_F(CteImportarArquivoXMLTest, TheRegistersHandlerShowsTheLauncherAndBothGlob
         ui::testing::pressKey(ui::VK_RETURN); // Enter moves on, as Tab
         EXPECT_FALSE(l.edtArquivoImportado->focused());
         ui::testing::click(l.B_Importar);
-        EXPECT_TRUE(l.modalEnded());
+        EXPECT_NE(l.modalResult(), ui::mrNone);
+    });
+    session->modal.once(QStringLiteral("TF_CteImportarArquivoXMLDetalhe"), [&](ui::Form& f) {
+        revisado = true;
+        EXPECT_EQ(cte::F_CteImportarArquivoXMLDetalhe, &f);
+        auto& d = dynamic_cast<cte::TF_CteImportarArquivoXMLDetalhe&>(f);
+        d.v_ProcessoFinalizado = true;
+        d.close();
     });
     w->btnImportarXMLClick();
     EXPECT_TRUE(revisado);

@@ -179,6 +179,15 @@ CteImportTest::Resultado CteImportTest::importa(const QString& caminho, double e
     auto* janela = ui::createForm<cte::TF_CteImportarArquivoXML>();
     cte::F_CteImportarArquivoXML = janela;
     janela->v_codigo_empresa = empresa;
+    session->modal.once(QStringLiteral("TF_CteImportarArquivoXML"), [&](ui::Form&) {
+        janela->edtArquivoImportado->setText(caminho);
+        ui::testing::click(janela->B_Importar);
+        r.fechou = janela->modalResult() != ui::mrNone;
+        r.importarHabilitado = janela->B_Importar->enabled();
+        r.detalheLiberado = cte::F_CteImportarArquivoXMLDetalhe == nullptr;
+        if (!r.fechou)
+            ui::testing::click(janela->B_Sair);
+    });
     if (revisao)
         session->modal.once(QStringLiteral("TF_CteImportarArquivoXMLDetalhe"), [&](ui::Form& f) {
             r.revisaoMostrada = true;
@@ -187,15 +196,6 @@ CteImportTest::Resultado CteImportTest::importa(const QString& caminho, double e
             EXPECT_FALSE(janela->B_Importar->enabled()); // no second import while one runs
             revisao(detalhe, *janela);
         });
-    session->modal.once(QStringLiteral("TF_CteImportarArquivoXML"), [&](ui::Form&) {
-        janela->edtArquivoImportado->setText(caminho);
-        ui::testing::click(janela->B_Importar);
-        r.fechou = janela->modalEnded();
-        r.importarHabilitado = janela->B_Importar->enabled();
-        r.detalheLiberado = cte::F_CteImportarArquivoXMLDetalhe == nullptr;
-        if (!r.fechou)
-            ui::testing::click(janela->B_Sair);
-    });
     janela->showModal();
     cte::F_CteImportarArquivoXML = nullptr;
     janela->free();
