@@ -5,6 +5,8 @@
 #include "frame/routines/conversion_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/decimal.h"
+#include "platform/db/field.h"
 #include "platform/db/errors.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
