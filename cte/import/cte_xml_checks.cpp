@@ -77,7 +77,7 @@ struct Modal {
     const char* esquema;
 };
 constexpr Modal kModais[] = {
-    {"01", "rodo", "cteModalRodoviario"}, {"02", "aereo", "cteModalAereo"},
+    {"01", "rodo", "cteModalRodoviario"},  {"02", "aereo", "cteModalAereo"},
     {"03", "aquav", "cteModalAquaviario"}, {"04", "ferrov", "cteModalFerroviario"},
     {"05", "duto", "cteModalDutoviario"},  {"06", "multimodal", "cteMultiModal"},
 };
@@ -103,7 +103,8 @@ void verificaEsquemas(const xml::Node& raiz, const QByteArray& bytes, const QStr
         if (!parte || parte.name() != QLatin1String(m.elemento))
             recusa(QStringLiteral("O modal do CT-e (ide/modal %1) pede o grupo \"%2\" em infModal, que traz \"%3\"")
                        .arg(codigo, QLatin1String(m.elemento), parte.name()));
-        const QString arquivo = QDir(pasta).filePath(QStringLiteral("%1_v%2.xsd").arg(QLatin1String(m.esquema), versao));
+        const QString arquivo =
+            QDir(pasta).filePath(QStringLiteral("%1_v%2.xsd").arg(QLatin1String(m.esquema), versao));
         if (!QFileInfo(arquivo).isFile())
             recusa(QStringLiteral("Schema XML do modal do CT-e não encontrado: %1").arg(arquivo));
         try {
@@ -162,7 +163,8 @@ void verificaProtocolo(const xml::Node& raiz, const QString& chave, const QStrin
         recusa(QStringLiteral("CT-e não autorizado: o arquivo não traz o protocolo de autorização"));
     const QString cStat = textoEm(infProt, QStringLiteral("cStat"));
     if (cStat != QLatin1String("100"))
-        recusa(QStringLiteral("CT-e não autorizado: cStat %1 %2").arg(cStat, textoEm(infProt, QStringLiteral("xMotivo"))));
+        recusa(
+            QStringLiteral("CT-e não autorizado: cStat %1 %2").arg(cStat, textoEm(infProt, QStringLiteral("xMotivo"))));
     if (textoEm(infProt, QStringLiteral("chCTe")) != chave)
         recusa(QStringLiteral("O protocolo de autorização é de outro CT-e (chave %1, a do arquivo é %2)")
                    .arg(textoEm(infProt, QStringLiteral("chCTe")), chave));
@@ -223,7 +225,8 @@ ArquivoCTe leArquivoCTe(const QString& caminho)
     if (a.bytes.size() > kTamanhoMaximoArquivoCTe)
         recusa(QStringLiteral("O arquivo XML tem mais de 1 MB (um CT-e tem no máximo 500 KB): %1").arg(caminho));
     if (temDoctype(a.bytes))
-        recusa(QStringLiteral("O arquivo XML traz uma declaração DOCTYPE, que um CT-e não tem; o arquivo não foi lido"));
+        recusa(
+            QStringLiteral("O arquivo XML traz uma declaração DOCTYPE, que um CT-e não tem; o arquivo não foi lido"));
     try {
         a.documento = xml::Document::parse(a.bytes, QStringLiteral("arquivo XML do CT-e"));
     } catch (const xml::XmlError& e) {
@@ -231,7 +234,8 @@ ArquivoCTe leArquivoCTe(const QString& caminho)
     }
     const xml::Node raiz = a.documento.root();
     if (raiz.name() != QLatin1String("cteProc") || raiz.namespaceUri() != kNamespaceCTe)
-        recusa(QStringLiteral("O arquivo não é um CT-e autorizado: o elemento raiz é %1, e não \"cteProc\" do namespace %2")
+        recusa(QStringLiteral(
+                   "O arquivo não é um CT-e autorizado: o elemento raiz é %1, e não \"cteProc\" do namespace %2")
                    .arg(descricaoRaiz(raiz), kNamespaceCTe));
     a.versao = raiz.attribute(QStringLiteral("versao"));
     a.texto = textoDoArquivo(a.bytes);
@@ -241,7 +245,8 @@ ArquivoCTe leArquivoCTe(const QString& caminho)
 void verificaVersaoCTe(const ArquivoCTe& arquivo)
 {
     if (arquivo.versao != QLatin1String("3.00") && arquivo.versao != QLatin1String("4.00"))
-        recusa(QStringLiteral("Versão de XML não suportada! Apenas permitidas as versões 3.00 e 4.00 do layout da Cte!"));
+        recusa(
+            QStringLiteral("Versão de XML não suportada! Apenas permitidas as versões 3.00 e 4.00 do layout da Cte!"));
     const QString modelo = textoEm(arquivo.documento.root(), QStringLiteral("CTe/infCte/ide/mod"));
     if (modelo != QLatin1String("57"))
         recusa(QStringLiteral("O documento não é um CT-e: modelo \"%1\" em ide/mod (o do CT-e é 57)").arg(modelo));

@@ -1,8 +1,7 @@
 #include "cte/import/tf_cte_importar_arquivo_xml.h"
 #include "cte/import/tf_cte_importar_arquivo_xml_detalhe.h"
 #include "edoc/api/component_setup.h"
-#include "platform/db/query.h"
-#include "platform/db/sql_text.h"
+#include "frame/routines/database_routines.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/edit.h"
@@ -65,7 +64,8 @@ void TF_CteImportarArquivoXML::B_ArquivoClick()
 {
     // "description|pattern" as the desktop's "description (pattern)".
     const QStringList partes = OpenDialogXMLFilter.split(u'|');
-    const QString filtro = partes.size() == 2 ? QStringLiteral("%1 (%2)").arg(partes[0], partes[1]) : OpenDialogXMLFilter;
+    const QString filtro =
+        partes.size() == 2 ? QStringLiteral("%1 (%2)").arg(partes[0], partes[1]) : OpenDialogXMLFilter;
     QString arquivo = ui::openFile(QStringLiteral("Arquivo XML"), edtArquivoImportado->text().trimmed(), filtro);
     if (arquivo.isEmpty())
         return;
@@ -82,15 +82,9 @@ QString TF_CteImportarArquivoXML::LeVersaoXML(const ArquivoCTe& arquivo)
 
 int TF_CteImportarArquivoXML::ambienteEmpresa() const
 {
-    db::Query q;
-    q.setSql(db::sqlLines(uR"sql(
-        select p.identificacao_ambiente_cte
-          from talmo_nfe.parametros p
-         where p.codigo_empresa = :codigo_empresa
-        )sql"));
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(qint64(v_codigo_empresa));
-    q.open();
-    return q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("identificacao_ambiente_cte")).asInteger();
+    return frame::BuscaValorCampo(QStringLiteral("talmo_nfe.parametros"), QStringLiteral("identificacao_ambiente_cte"),
+                                  QStringLiteral("codigo_empresa"), QString(), qint64(v_codigo_empresa))
+        .toInt();
 }
 
 QString TF_CteImportarArquivoXML::pastaEsquemas() const

@@ -27,9 +27,9 @@ public:
     // The file dialog's filter.
     QString OpenDialogXMLFilter = QStringLiteral("xml|*.xml");
 
-    QStringList v_XML;     // the lines of the chosen file
+    QStringList v_XML;      // the lines of the chosen file
     ArquivoCTe XMLDocument; // the file as read and parsed
-    xml::Node DocXMLCTe;   // its cteProc element
+    xml::Node DocXMLCTe;    // its cteProc element
     double v_codigoViagemCTE = 0;
     double v_codigoPedidoCTE = 0;
     double v_codigoPedidoViagemCTE = 0;

@@ -143,7 +143,8 @@ void TF_CteImportarArquivoXMLDetalhe::GravarXML(double id_cte)
     q.paramByName(QStringLiteral("id_cte")).setAsInteger(qint64(id_cte));
     q.execSql();
     if (q.rowsAffected() != 1)
-        throw db::DatabaseError(QStringLiteral("O XML importado não pôde ser gravado: o CTe %1 não existe").arg(qint64(id_cte)));
+        throw db::DatabaseError(
+            QStringLiteral("O XML importado não pôde ser gravado: o CTe %1 não existe").arg(qint64(id_cte)));
 }
 
 void TF_CteImportarArquivoXMLDetalhe::GravarXMLEmissaoPropria()
@@ -161,7 +162,8 @@ void TF_CteImportarArquivoXMLDetalhe::GravarXMLEmissaoPropria()
     q.execSql();
     if (q.rowsAffected() == 0)
         throw db::DatabaseError(
-            QStringLiteral("O XML importado não pôde ser gravado: o pedido da viagem %1 não tem o documento anterior %2")
+            QStringLiteral(
+                "O XML importado não pôde ser gravado: o pedido da viagem %1 não tem o documento anterior %2")
                 .arg(qint64(v_codigoPedidoViagemCTE))
                 .arg(v_ChaveAcesso));
 }

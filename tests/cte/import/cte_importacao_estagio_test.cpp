@@ -6,8 +6,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
-#include "platform/db/field.h"
 #include "platform/db/errors.h"
+#include "platform/db/field.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -60,7 +60,8 @@ protected:
             case db::FieldType::Date:
             case db::FieldType::DateTime: {
                 const QDateTime d = f->asDateTime();
-                t = d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                t = d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                       : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
                 break;
             }
             default: t = f->asString();
@@ -80,17 +81,20 @@ protected:
 TEST_F(CteImportacaoEstagioTest, TheHeaderColumnsOfBothLayouts)
 {
     // The sender is on file with its CNPJ as the register writes it; the emitter is company 1's carrier.
-    exec(QStringLiteral("DELETE FROM talmo_ven.entidade WHERE id_entidade = 951;"
-                        "INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, cpf_cnpj, ativa,"
-                        " id_pais) VALUES (951, 9951, 'REMETENTE NO CADASTRO', 'J', '06.539.526/0003-92', 1, 1);"
-                        "UPDATE talmo_ven.entidade SET id_pais = 1 WHERE id_entidade = 101;"));
+    exec(QStringLiteral(
+        "DELETE FROM talmo_ven.entidade WHERE id_entidade = 951;"
+        "INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, cpf_cnpj, ativa,"
+        " id_pais) VALUES (951, 9951, 'REMETENTE NO CADASTRO', 'J', '06.539.526/0003-92', 1, 1);"
+        "UPDATE talmo_ven.entidade SET id_pais = 1 WHERE id_entidade = 101;"));
     const QString rua = QString(80, u'R');
     for (const char* versao : {"3.00", "4.00"}) {
         SCOPED_TRACE(versao);
         CteXml c;
         c.versao = QString::fromLatin1(versao);
-        c.antesDeAssinar << std::pair{QStringLiteral("<xLgr>RUA DO EMITENTE</xLgr>"), QStringLiteral("<xLgr>%1</xLgr>").arg(rua)}
-                         << std::pair{QStringLiteral("<fone>6733210000</fone>"), QStringLiteral("<fone>67332100009876</fone>")};
+        c.antesDeAssinar << std::pair{QStringLiteral("<xLgr>RUA DO EMITENTE</xLgr>"),
+                                      QStringLiteral("<xLgr>%1</xLgr>").arg(rua)}
+                         << std::pair{QStringLiteral("<fone>6733210000</fone>"),
+                                      QStringLiteral("<fone>67332100009876</fone>")};
         estagia(importfx::cteProc(c));
         const QMap<QString, QString> l = linha();
         const std::pair<const char*, QString> esperado[] = {
@@ -100,7 +104,7 @@ TEST_F(CteImportacaoEstagioTest, TheHeaderColumnsOfBothLayouts)
             {"remetente_id_entidade", QStringLiteral("951")},
             {"destinatario_id_entidade", QStringLiteral("0")}, // not on file (the reading registers it)
             {"tomador_id_entidade", QString()},                // no toma4
-            {"tomador_papel", QStringLiteral("0")},             // toma3 is read with the layout values
+            {"tomador_papel", QStringLiteral("0")},            // toma3 is read with the layout values
             {"cfop", QStringLiteral("6352")},
             {"forma_pagamento", QString()},
             {"modelo_documento_fiscal", QStringLiteral("57")},
@@ -189,8 +193,9 @@ TEST_F(CteImportacaoEstagioTest, ChildRowsGoWithTheirHeaderAndAFailingChildLeave
                                    " from talmo_fis.temp_cte_carga_conexao")),
               QStringLiteral("1500.2500/PESO BRUTO/%1").arg(qint64(w.IdTempCTe)));
     // A document without dates keeps none (not day zero of the date scale).
-    EXPECT_EQ(value(QStringLiteral("select coalesce(data_emissao::text, 'nula') || '/' || coalesce(data_previsao_entrega::text,"
-                                   " 'nula') || '/' || numero || '/' || valor_total from talmo_fis.temp_cte_documento_conexao")),
+    EXPECT_EQ(value(QStringLiteral(
+                  "select coalesce(data_emissao::text, 'nula') || '/' || coalesce(data_previsao_entrega::text,"
+                  " 'nula') || '/' || numero || '/' || valor_total from talmo_fis.temp_cte_documento_conexao")),
               QStringLiteral("nula/nula/0/10.50"));
 
     exec(QStringLiteral(R"SQL(
@@ -204,7 +209,8 @@ CREATE TRIGGER tg_teste_recusa_carga BEFORE INSERT ON talmo_fis.temp_cte_carga_c
     exec(QStringLiteral("DROP TRIGGER tg_teste_recusa_carga ON talmo_fis.temp_cte_carga_conexao;"));
     // The earlier staging stays whole and the failed one left nothing.
     EXPECT_EQ(linhasEstagiadas(), 1);
-    EXPECT_EQ(value(QStringLiteral("select id_temp_cte from talmo_fis.temp_cte_conexao")), QString::number(qint64(anterior)));
+    EXPECT_EQ(value(QStringLiteral("select id_temp_cte from talmo_fis.temp_cte_conexao")),
+              QString::number(qint64(anterior)));
     EXPECT_EQ(value(QStringLiteral("select count(*) from talmo_fis.temp_cte_carga_conexao")), QStringLiteral("1"));
 }
 
@@ -258,21 +264,26 @@ TEST_F(CteImportacaoEstagioTest, TheFileIsStoredWholeOnTheCteInTheCallersTransac
 
 TEST_F(CteImportacaoEstagioTest, TheOwnEmissionFileGoesOnlyOnThePreviousDocumentOfItsKey)
 {
-    exec(QStringLiteral("INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa) VALUES (88, 1);"
-                        "INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem) VALUES (8801, 88);"
-                        "INSERT INTO talmo_fis.viagem_pedido_docanterior (id_viagem_pedido_docanterior, id_cte_viagem_pedido,"
-                        " chave_acesso) VALUES (1, 8801, '%1'), (2, 8801, '%2');")
-             .arg(importfx::chave({}), importfx::comDigito(QStringLiteral("5019031122233300018157001000000555100001234"))));
+    exec(QStringLiteral(
+             "INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa) VALUES (88, 1);"
+             "INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem) VALUES (8801, 88);"
+             "INSERT INTO talmo_fis.viagem_pedido_docanterior (id_viagem_pedido_docanterior, id_cte_viagem_pedido,"
+             " chave_acesso) VALUES (1, 8801, '%1'), (2, 8801, '%2');")
+             .arg(importfx::chave({}),
+                  importfx::comDigito(QStringLiteral("5019031122233300018157001000000555100001234"))));
     auto i = prepara(importfx::cteProc());
     i->janela->v_ChaveAcesso = importfx::chave({});
     i->janela->v_codigoPedidoViagemCTE = 8801;
     i->janela->GravarXMLEmissaoPropria();
-    EXPECT_EQ(value(QStringLiteral("select string_agg(id_viagem_pedido_docanterior || ':' || (arquivo_xml is not null), ',' "
-                                   "order by 1) from talmo_fis.viagem_pedido_docanterior")),
-              QStringLiteral("1:true,2:false"));
-    EXPECT_EQ(value(QStringLiteral("select arquivo_xml from talmo_fis.viagem_pedido_docanterior where id_viagem_pedido_docanterior = 1"))
-                  .toUtf8(),
-              i->arquivo.bytes);
+    EXPECT_EQ(
+        value(QStringLiteral("select string_agg(id_viagem_pedido_docanterior || ':' || (arquivo_xml is not null), ',' "
+                             "order by 1) from talmo_fis.viagem_pedido_docanterior")),
+        QStringLiteral("1:true,2:false"));
+    EXPECT_EQ(
+        value(QStringLiteral(
+                  "select arquivo_xml from talmo_fis.viagem_pedido_docanterior where id_viagem_pedido_docanterior = 1"))
+            .toUtf8(),
+        i->arquivo.bytes);
     i->janela->v_codigoPedidoViagemCTE = 8802;
     EXPECT_THROW(i->janela->GravarXMLEmissaoPropria(), db::DatabaseError);
 }

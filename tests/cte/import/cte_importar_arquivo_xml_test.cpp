@@ -19,7 +19,10 @@ const QString kSemArquivo = QStringLiteral("É necessário informar um arquivo X
 const QString kVersao =
     QStringLiteral("Versão de XML não suportada! Apenas permitidas as versões 3.00 e 4.00 do layout da Cte!");
 
-QByteArray amostra() { return tests::readFile(tests::referenceDir() + QStringLiteral("/cte/samples/signed-cte-3.00.xml")); }
+QByteArray amostra()
+{
+    return tests::readFile(tests::referenceDir() + QStringLiteral("/cte/samples/signed-cte-3.00.xml"));
+}
 
 CteXml com(std::function<void(CteXml&)> muda)
 {
@@ -70,7 +73,8 @@ TEST_F(CteImportarArquivoXMLTest, EveryRefusalNamesItsCauseAndStagesNothing)
         {"another namespace", "<cteProc xmlns=\"http://example.com/outro\" versao=\"4.00\"/>",
          QStringLiteral("http://example.com/outro")},
         {"versao 2.00", importfx::cteProc(com([](CteXml& c) {
-             c.depois << std::pair{QStringLiteral("cte\" versao=\"4.00\"><CTe"), QStringLiteral("cte\" versao=\"2.00\"><CTe")};
+             c.depois << std::pair{QStringLiteral("cte\" versao=\"4.00\"><CTe"),
+                                   QStringLiteral("cte\" versao=\"2.00\"><CTe")};
          })),
          kVersao},
         {"no versao", importfx::cteProc(com([](CteXml& c) {
@@ -84,7 +88,8 @@ TEST_F(CteImportarArquivoXMLTest, EveryRefusalNamesItsCauseAndStagesNothing)
          })),
          QStringLiteral("schema do CT-e 4.00")},
         {"a changed character in infCte", importfx::cteProc(com([](CteXml& c) {
-             c.depois << std::pair{QStringLiteral("REMETENTE DA CARGA LTDA"), QStringLiteral("REMETENTE DA CARGA LTDB")};
+             c.depois << std::pair{QStringLiteral("REMETENTE DA CARGA LTDA"),
+                                   QStringLiteral("REMETENTE DA CARGA LTDB")};
          })),
          QStringLiteral("A assinatura do CT-e não confere")},
         {"a Reference to another element", importfx::cteProc(com([](CteXml& c) { c.assinaProtocolo = true; })),
@@ -135,10 +140,9 @@ TEST_F(CteImportarArquivoXMLTest, EveryRefusalNamesItsCauseAndStagesNothing)
     }
     // A homologation file for a company in production.
     session->dialogs.answer(ui::mrOk, QStringLiteral("não tem valor fiscal"));
-    const Resultado r =
-        importa(escreve(QStringLiteral("homologacao.xml"),
-                        importfx::cteProc(com([](CteXml& c) { c.tpAmb = QStringLiteral("2"); }))),
-                2);
+    const Resultado r = importa(escreve(QStringLiteral("homologacao.xml"),
+                                        importfx::cteProc(com([](CteXml& c) { c.tpAmb = QStringLiteral("2"); }))),
+                                2);
     EXPECT_FALSE(r.revisaoMostrada);
     EXPECT_EQ(linhasEstagiadas(), 0);
 }
@@ -151,26 +155,27 @@ TEST_F(CteImportarArquivoXMLTest, AuthorisedFilesOfBothLayoutsReachTheReviewWith
         double empresa;
         QString chave;
     };
-    const QByteArray doAmostra = importfx::emCteProc(xml::withoutDeclaration(amostra()), QStringLiteral("3.00"),
-                                                     QStringLiteral("2"));
+    const QByteArray doAmostra =
+        importfx::emCteProc(xml::withoutDeclaration(amostra()), QStringLiteral("3.00"), QStringLiteral("2"));
     const std::vector<Caso> casos = {
         {"4.00", importfx::cteProc(), 2, importfx::chave({})},
         {"3.00", importfx::cteProc(com([](CteXml& c) { c.versao = QStringLiteral("3.00"); })), 2, importfx::chave({})},
-        {"the published sample, another signer", doAmostra, 1, QStringLiteral("41171099999999999999570020000024631000000108")},
+        {"the published sample, another signer", doAmostra, 1,
+         QStringLiteral("41171099999999999999570020000024631000000108")},
         {"homologation for a homologation company",
          importfx::cteProc(com([](CteXml& c) { c.tpAmb = QStringLiteral("2"); })), 1, importfx::chave({})},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const QString caminho = escreve(QStringLiteral("autorizado.xml"), c.arquivo);
-        const Resultado r = importa(caminho, c.empresa, [&](cte::TF_CteImportarArquivoXMLDetalhe& d,
-                                                           cte::TF_CteImportarArquivoXML&) {
-            EXPECT_EQ(estagiadasNaConexao(), 1);
-            EXPECT_EQ(d.v_ChaveAcesso, c.chave);
-            EXPECT_EQ(d.v_ArquivoXML.toUtf8(), c.arquivo);
-            EXPECT_EQ(value(QStringLiteral("select chave_acesso from talmo_fis.temp_cte_conexao")), c.chave);
-            ui::testing::click(d.B_Sair);
-        });
+        const Resultado r =
+            importa(caminho, c.empresa, [&](cte::TF_CteImportarArquivoXMLDetalhe& d, cte::TF_CteImportarArquivoXML&) {
+                EXPECT_EQ(estagiadasNaConexao(), 1);
+                EXPECT_EQ(d.v_ChaveAcesso, c.chave);
+                EXPECT_EQ(d.v_ArquivoXML.toUtf8(), c.arquivo);
+                EXPECT_EQ(value(QStringLiteral("select chave_acesso from talmo_fis.temp_cte_conexao")), c.chave);
+                ui::testing::click(d.B_Sair);
+            });
         EXPECT_TRUE(r.revisaoMostrada);
         EXPECT_FALSE(r.fechou); // left without saving: the launcher stays for another file
         EXPECT_TRUE(r.importarHabilitado);

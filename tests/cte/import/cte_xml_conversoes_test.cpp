@@ -21,9 +21,8 @@ TEST(CteXmlConversoes, NumbersAndValues)
         const char* esperado; // nullptr: not a number
     };
     const Caso casos[] = {
-        {"6352", "6352"},   {"1234.56", "1234.56"}, {"0.10", "0.1"},  {"-3", "-3"},
-        {"1500.2500", "1500.25"}, {"", nullptr},    {"12a", nullptr}, {"1.2.3", nullptr},
-        {" ", nullptr},      {"1e3", nullptr},
+        {"6352", "6352"}, {"1234.56", "1234.56"}, {"0.10", "0.1"},    {"-3", "-3"},   {"1500.2500", "1500.25"},
+        {"", nullptr},    {"12a", nullptr},       {"1.2.3", nullptr}, {" ", nullptr}, {"1e3", nullptr},
     };
     for (const Caso& c : casos) {
         const QString t = QString::fromLatin1(c.texto);

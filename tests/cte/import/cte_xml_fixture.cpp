@@ -96,7 +96,8 @@ QByteArray cteProc(const CteXml& c)
         .replace(QStringLiteral("{DV}"), k.right(1))
         .replace(QStringLiteral("{TPAMB}"), c.tpAmb)
         .replace(QStringLiteral("{CNPJ}"), c.cnpjEmitente)
-        .replace(QStringLiteral("{CRT}"), c.versao == QLatin1String("4.00") ? QStringLiteral("<CRT>3</CRT>") : QString())
+        .replace(QStringLiteral("{CRT}"),
+                 c.versao == QLatin1String("4.00") ? QStringLiteral("<CRT>3</CRT>") : QString())
         .replace(QStringLiteral("{SUPL}"),
                  c.versao == QLatin1String("4.00")
                      ? QStringLiteral("<infCTeSupl><qrCodCTe>https://www.cte.fazenda.gov.br/portal/qrCode?chCTe=%1"
@@ -108,7 +109,8 @@ QByteArray cteProc(const CteXml& c)
     const xml::SigningKey& a1 = peers::testClientCertificate().pair;
     QByteArray arquivo;
     if (!c.assinaProtocolo) {
-        const QByteArray assinado = xml::withoutDeclaration(xml::signElement(texto.toUtf8(), QStringLiteral("infCte"), a1));
+        const QByteArray assinado =
+            xml::withoutDeclaration(xml::signElement(texto.toUtf8(), QStringLiteral("infCte"), a1));
         arquivo = abre(c.versao) + assinado;
         if (c.protocolo)
             arquivo += protocolo(c, k, digestValue(assinado));
@@ -116,7 +118,8 @@ QByteArray cteProc(const CteXml& c)
     } else {
         // The protocol signed in place, then its Signature moved to the end of the CTe.
         const QString id = QStringLiteral("ID150190000000001");
-        QByteArray semAssinatura = abre(c.versao) + texto.toUtf8() + protocolo(c, k, QStringLiteral("AAAA"), id) + "</cteProc>";
+        QByteArray semAssinatura =
+            abre(c.versao) + texto.toUtf8() + protocolo(c, k, QStringLiteral("AAAA"), id) + "</cteProc>";
         QByteArray assinado = xml::signEnveloped(semAssinatura, id, a1);
         const qsizetype inicio = assinado.indexOf("<Signature");
         const qsizetype fim = assinado.indexOf("</Signature>") + qsizetype(strlen("</Signature>"));

@@ -75,7 +75,10 @@ protected:
     Resultado importa(const QString& caminho, double empresa, const Revisao& revisao = {});
 
     // Rows of every connection's staging, read through the fixture's own connection.
-    static int linhasEstagiadas() { return value(QStringLiteral("select count(*) from talmo_fis.temp_cte_conexao")).toInt(); }
+    static int linhasEstagiadas()
+    {
+        return value(QStringLiteral("select count(*) from talmo_fis.temp_cte_conexao")).toInt();
+    }
     static int entidades() { return value(QStringLiteral("select count(*) from talmo_ven.entidade")).toInt(); }
 
     QTemporaryDir pasta;
