@@ -136,6 +136,7 @@ QByteArray cteProc(const CteXml& c)
 
 } // namespace importfx
 
+#include "cte/api/install_windows.h"
 #include "edoc/api/component_setup.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/speed_button.h"
@@ -155,6 +156,7 @@ SELECT 2, 'N', 1, '4.00' WHERE NOT EXISTS (SELECT 1 FROM talmo_nfe.parametros WH
 void CteImportTest::SetUp()
 {
     CteTest::SetUp();
+    cte::installWindows(); // a register test may have emptied the launcher's creation point
     exec(QStringLiteral("DELETE FROM talmo_fis.temp_cte_conexao; DELETE FROM talmo_fis.temp_cte_documento_conexao;"));
     escreve(QStringLiteral("cteConfig.ini"),
             "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::cteSchemaDir().toUtf8() + "\r\n");
