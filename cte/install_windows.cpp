@@ -2,6 +2,7 @@
 #include "cte/api/install_windows.h"
 #include "cte/copy/tf_cte_copiar.h"
 #include "cte/correction/tf_carta_correcao_eletronica_cte.h"
+#include "cte/import/tf_cte_importar_arquivo_xml.h"
 #include "cte/register/tf_cte.h"
 #include "cte/routes/tf_rota_transportadora.h"
 #include "frame/api/register_creation.h"
@@ -22,6 +23,9 @@ void installWindows()
     cartaCorrecaoEletronicaCTeCreation().install([]() -> CartaCorrecaoEletronicaCTeWindow* {
         return ui::Application::instance().createForm<TF_CartaCorrecaoEletronicaCTe>();
     });
+    // The XML import launcher the register's import handler shows, without owner.
+    cteImportarArquivoXMLCreation().install(
+        []() -> CteImportarArquivoXMLWindow* { return ui::createForm<TF_CteImportarArquivoXML>(); });
 }
 
 } // namespace cte

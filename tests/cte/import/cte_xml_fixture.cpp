@@ -1,0 +1,208 @@
+#include "tests/cte/import/cte_xml_fixture.h"
+#include "frame/routines/check_digits.h"
+#include "platform/xml/document.h"
+#include "platform/xml/signature.h"
+#include "tests/peers/a1_certificate.h"
+#include <QRegularExpression>
+
+namespace importfx {
+
+namespace {
+
+// The CTe with placeholders: versão, key, check digit, model, environment, emitter's CNPJ, number, the
+// 4.00 emitter regime and the 4.00 supplement.
+const char* const kCte =
+    "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe{CHAVE}\" versao=\"{VERSAO}\"><ide>"
+    "<cUF>50</cUF><cCT>00001234</cCT><CFOP>6352</CFOP><natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp>"
+    "<mod>{MOD}</mod><serie>1</serie><nCT>{NUMERO}</nCT><dhEmi>2019-03-05T10:20:30-03:00</dhEmi><tpImp>1</tpImp>"
+    "<tpEmis>1</tpEmis><cDV>{DV}</cDV><tpAmb>{TPAMB}</tpAmb><tpCTe>0</tpCTe><procEmi>0</procEmi>"
+    "<verProc>EMISSOR TESTE 1.0</verProc><cMunEnv>5002704</cMunEnv><xMunEnv>CAMPO GRANDE</xMunEnv>"
+    "<UFEnv>MS</UFEnv><modal>01</modal><tpServ>0</tpServ><cMunIni>5002704</cMunIni><xMunIni>CAMPO GRANDE</xMunIni>"
+    "<UFIni>MS</UFIni><cMunFim>3550308</cMunFim><xMunFim>SAO PAULO</xMunFim><UFFim>SP</UFFim><retira>1</retira>"
+    "<indIEToma>1</indIEToma><toma3><toma>3</toma></toma3></ide><compl><xObs>OBSERVACAO GERAL DO CTE</xObs></compl>"
+    "<emit><CNPJ>{CNPJ}</CNPJ><IE>283456789</IE><xNome>TRANSPORTADORA EMITENTE LTDA</xNome><xFant>EMITENTE</xFant>"
+    "<enderEmit><xLgr>RUA DO EMITENTE</xLgr><nro>100</nro><xBairro>CENTRO</xBairro><cMun>5002704</cMun>"
+    "<xMun>CAMPO GRANDE</xMun><CEP>79002000</CEP><UF>MS</UF><fone>6733210000</fone></enderEmit>{CRT}</emit>"
+    "<rem><CNPJ>06539526000392</CNPJ><IE>9057800426</IE><xNome>REMETENTE DA CARGA LTDA</xNome><xFant>REMETENTE</xFant>"
+    "<fone>6730001111</fone><enderReme><xLgr>RUA DO REMETENTE</xLgr><nro>290</nro><xCpl>SALA 04</xCpl>"
+    "<xBairro>JARDIM</xBairro><cMun>5002704</cMun><xMun>CAMPO GRANDE</xMun><CEP>79002100</CEP><UF>MS</UF>"
+    "<cPais>1058</cPais><xPais>BRASIL</xPais></enderReme><email>rem@example.com</email></rem>"
+    "<dest><CNPJ>06539526000120</CNPJ><IE>387171890111</IE><xNome>DESTINATARIO DA CARGA LTDA</xNome>"
+    "<fone>1148869000</fone><ISUF>123456789</ISUF><enderDest><xLgr>RODOVIA DO DESTINATARIO</xLgr><nro>7000</nro>"
+    "<xBairro>VILA</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><CEP>13308200</CEP><UF>SP</UF>"
+    "<cPais>1058</cPais><xPais>BRASIL</xPais></enderDest></dest>"
+    "<vPrest><vTPrest>1234.56</vTPrest><vRec>1234.56</vRec><Comp><xNome>FRETE VALOR</xNome><vComp>1234.56</vComp>"
+    "</Comp></vPrest><imp><ICMS><ICMS00><CST>00</CST><vBC>1234.56</vBC><pICMS>12.00</pICMS><vICMS>148.15</vICMS>"
+    "</ICMS00></ICMS><infAdFisco>INFORMACAO AO FISCO</infAdFisco></imp><infCTeNorm><infCarga><vCarga>50000.00</vCarga>"
+    "<proPred>SOJA EM GRAOS</proPred><infQ><cUnid>01</cUnid><tpMed>PESO BRUTO</tpMed><qCarga>1500.2500</qCarga>"
+    "</infQ></infCarga><infDoc><infNFe><chave>50190311222333000181550010000000011000000015</chave></infNFe>"
+    "</infDoc><infModal versaoModal=\"{VERSAO}\"><rodo><RNTRC>12345678</RNTRC></rodo></infModal></infCTeNorm>"
+    "</infCte>{SUPL}</CTe>";
+
+QByteArray protocolo(const CteXml& c, const QString& chaveCte, const QString& digest, const QString& id = {})
+{
+    QString p = QStringLiteral("<protCTe versao=\"%1\"><infProt%2><tpAmb>%3</tpAmb><verAplic>MS-CTe-1.0</verAplic>"
+                               "<chCTe>%4</chCTe><dhRecbto>2019-03-05T10:20:30-03:00</dhRecbto>")
+                    .arg(c.versao, id.isEmpty() ? QString() : QStringLiteral(" Id=\"%1\"").arg(id), c.tpAmb,
+                         c.chaveProtocolo.isEmpty() ? chaveCte : c.chaveProtocolo);
+    if (c.nProt)
+        p += QStringLiteral("<nProt>150190000000001</nProt>");
+    p += QStringLiteral("<digVal>%1</digVal><cStat>%2</cStat><xMotivo>%3</xMotivo></infProt></protCTe>")
+             .arg(c.digVal.isEmpty() ? digest : c.digVal, c.cStat, c.xMotivo);
+    return p.toUtf8();
+}
+
+QByteArray abre(const QString& versao)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\""
+           + versao.toUtf8() + "\">";
+}
+
+} // namespace
+
+QString comDigito(const QString& chave43) { return chave43 + QString::number(frame::CalculaDV(chave43, 11)); }
+
+QString chave(const CteXml& c)
+{
+    const QString k43 = QStringLiteral("501903") + c.cnpjEmitente + c.mod + QStringLiteral("001")
+                        + QStringLiteral("%1").arg(c.numero, 9, 10, QLatin1Char('0')) + QStringLiteral("100001234");
+    return c.digito < 0 ? comDigito(k43) : k43 + QString::number(c.digito);
+}
+
+QString digestValue(const QByteArray& documento)
+{
+    return xml::Document::parse(documento, QStringLiteral("documento")).root().findText(QStringLiteral("DigestValue"));
+}
+
+QByteArray emCteProc(const QByteArray& cteAssinado, const QString& versao, const QString& tpAmb)
+{
+    const xml::Document d = xml::Document::parse(cteAssinado, QStringLiteral("CTe"));
+    CteXml c;
+    c.versao = versao;
+    c.tpAmb = tpAmb;
+    const QString k = d.root().child(QStringLiteral("infCte")).attribute(QStringLiteral("Id")).mid(3);
+    return abre(versao) + xml::withoutDeclaration(cteAssinado) + protocolo(c, k, digestValue(cteAssinado))
+           + "</cteProc>";
+}
+
+QByteArray cteProc(const CteXml& c)
+{
+    const QString k = chave(c);
+    QString texto = QString::fromLatin1(kCte);
+    texto.replace(QStringLiteral("{CHAVE}"), k)
+        .replace(QStringLiteral("{VERSAO}"), c.versao)
+        .replace(QStringLiteral("{MOD}"), c.mod)
+        .replace(QStringLiteral("{NUMERO}"), QString::number(c.numero))
+        .replace(QStringLiteral("{DV}"), k.right(1))
+        .replace(QStringLiteral("{TPAMB}"), c.tpAmb)
+        .replace(QStringLiteral("{CNPJ}"), c.cnpjEmitente)
+        .replace(QStringLiteral("{CRT}"),
+                 c.versao == QLatin1String("4.00") ? QStringLiteral("<CRT>3</CRT>") : QString())
+        .replace(QStringLiteral("{SUPL}"),
+                 c.versao == QLatin1String("4.00")
+                     ? QStringLiteral("<infCTeSupl><qrCodCTe>https://www.cte.fazenda.gov.br/portal/qrCode?chCTe=%1"
+                                      "&amp;tpAmb=%2</qrCodCTe></infCTeSupl>")
+                           .arg(k, c.tpAmb)
+                     : QString());
+    for (const auto& [de, para] : c.antesDeAssinar)
+        texto.replace(de, para);
+    const xml::SigningKey& a1 = peers::testClientCertificate().pair;
+    QByteArray arquivo;
+    if (!c.assinaProtocolo) {
+        const QByteArray assinado =
+            xml::withoutDeclaration(xml::signElement(texto.toUtf8(), QStringLiteral("infCte"), a1));
+        arquivo = abre(c.versao) + assinado;
+        if (c.protocolo)
+            arquivo += protocolo(c, k, digestValue(assinado));
+        arquivo += "</cteProc>";
+    } else {
+        // The protocol signed in place, then its Signature moved to the end of the CTe.
+        const QString id = QStringLiteral("ID150190000000001");
+        QByteArray semAssinatura =
+            abre(c.versao) + texto.toUtf8() + protocolo(c, k, QStringLiteral("AAAA"), id) + "</cteProc>";
+        QByteArray assinado = xml::signEnveloped(semAssinatura, id, a1);
+        const qsizetype inicio = assinado.indexOf("<Signature");
+        const qsizetype fim = assinado.indexOf("</Signature>") + qsizetype(strlen("</Signature>"));
+        const QByteArray assinatura = assinado.mid(inicio, fim - inicio);
+        assinado.remove(inicio, fim - inicio);
+        assinado.replace("</CTe>", assinatura + "</CTe>");
+        arquivo = assinado;
+    }
+    QString final = QString::fromUtf8(arquivo);
+    for (const auto& [de, para] : c.depois)
+        final.replace(de, para);
+    return final.toUtf8();
+}
+
+} // namespace importfx
+
+#include "cte/api/install_windows.h"
+#include "edoc/api/component_setup.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/testing/user_actions.h"
+#include "tests/support/reference_files.h"
+#include <QFile>
+
+void CteImportTest::SetUpTestSuite()
+{
+    CteTest::SetUpTestSuite();
+    exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, identificacao_ambiente_cte, versao_cte_modal)
+SELECT 2, 'N', 1, '4.00' WHERE NOT EXISTS (SELECT 1 FROM talmo_nfe.parametros WHERE codigo_empresa = 2);
+)SQL"));
+}
+
+void CteImportTest::SetUp()
+{
+    CteTest::SetUp();
+    cte::installWindows(); // a register test may have emptied the launcher's creation point
+    exec(QStringLiteral("DELETE FROM talmo_fis.temp_cte_conexao; DELETE FROM talmo_fis.temp_cte_documento_conexao;"));
+    escreve(QStringLiteral("cteConfig.ini"),
+            "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::cteSchemaDir().toUtf8() + "\r\n");
+    edoc::setPastaConfiguracaoComponentes(pasta.path());
+}
+
+void CteImportTest::TearDown()
+{
+    edoc::setPastaConfiguracaoComponentes({});
+    CteTest::TearDown();
+}
+
+QString CteImportTest::escreve(const QString& nome, const QByteArray& bytes)
+{
+    const QString caminho = pasta.filePath(nome);
+    QFile f(caminho);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << caminho.toStdString();
+    f.write(bytes);
+    return caminho;
+}
+
+CteImportTest::Resultado CteImportTest::importa(const QString& caminho, double empresa, const Revisao& revisao)
+{
+    Resultado r;
+    auto* janela = ui::createForm<cte::TF_CteImportarArquivoXML>();
+    cte::F_CteImportarArquivoXML = janela;
+    janela->v_codigo_empresa = empresa;
+    session->modal.once(QStringLiteral("TF_CteImportarArquivoXML"), [&](ui::Form&) {
+        janela->edtArquivoImportado->setText(caminho);
+        ui::testing::click(janela->B_Importar);
+        r.fechou = janela->modalResult() != ui::mrNone;
+        r.importarHabilitado = janela->B_Importar->enabled();
+        r.detalheLiberado = cte::F_CteImportarArquivoXMLDetalhe == nullptr;
+        if (!r.fechou)
+            ui::testing::click(janela->B_Sair);
+    });
+    if (revisao)
+        session->modal.once(QStringLiteral("TF_CteImportarArquivoXMLDetalhe"), [&](ui::Form& f) {
+            r.revisaoMostrada = true;
+            auto& detalhe = dynamic_cast<cte::TF_CteImportarArquivoXMLDetalhe&>(f);
+            EXPECT_EQ(cte::F_CteImportarArquivoXMLDetalhe, &detalhe);
+            EXPECT_FALSE(janela->B_Importar->enabled()); // no second import while one runs
+            revisao(detalhe, *janela);
+        });
+    janela->showModal();
+    cte::F_CteImportarArquivoXML = nullptr;
+    janela->free();
+    return r;
+}
