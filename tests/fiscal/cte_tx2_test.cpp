@@ -531,7 +531,7 @@ TEST(CteKeyComposition, AFieldThatDiffersFromTheKeyIsNamed)
     const KeyField cases[] = {
         {"cUF_5", "41", "cUF"},
         {"dhEmi_13", "2024-02-15T10:20:30-03:00", "dhEmi"},
-        {"cnpj_95", "11222333000181", "emit/CNPJ"},
+        {"cnpj_95", "44555666000172", "emit/CNPJ"},
         {"mod_10", "67", "mod"},
         {"serie_11", "2", "serie"},
         {"nCT_12", "124", "nCT"},
