@@ -414,8 +414,6 @@ TEST_P(ProtocolForms, TheCteProcIsValidAndTheProtocolsSignatureHolds)
 
 const ProtocolForm protocolForms[] = {
     {"Prefixed", true, false},
-    {"Signed", false, true},
-    {"PrefixedAndSigned", true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ProtocolForms, ::testing::ValuesIn(protocolForms),

@@ -531,25 +531,27 @@ TEST(CteKeyComposition, AFieldThatDiffersFromTheKeyIsNamed)
     const KeyField cases[] = {
         {"cUF_5", "41", "cUF"},
         {"dhEmi_13", "2024-02-15T10:20:30-03:00", "dhEmi"},
-        {"cnpj_95", "11222333000181", "emit/CNPJ"},
+        {"cnpj_95", "44555666000172", "emit/CNPJ"},
         {"mod_10", "67", "mod"},
         {"serie_11", "2", "serie"},
         {"nCT_12", "124", "nCT"},
         {"tpEmis_15", "7", "tpEmis"},
         {"cCT_6", "00000011", "cCT"},
-        {"cDV_16", "9", "cDV"},
+        {"cDV_16", "*", "cDV"}, // * : a digit other than the key's
     };
     for (const KeyField& c : cases) {
         SCOPED_TRACE(c.field);
         CteText t = fiscaltest::normalCte();
-        t.set(c.field, c.value);
+        t.set(c.field, QLatin1String(c.value) == QLatin1String("*")
+                           ? QString::number((t.key().right(1).toInt() + 1) % 10)
+                           : QString::fromLatin1(c.value));
         try {
             setup.cte().GerarXMLporTX2(t.text());
             ADD_FAILURE() << "accepted";
         } catch (const fiscal::FiscalError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("não corresponde ao campo %1 ").arg(c.named)))
                 << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains("linha 3")) << e.message().toStdString(); // the line of id_3
+            EXPECT_TRUE(e.message().contains("linha 4")) << e.message().toStdString(); // the line of id_3
         }
         // with the key made again from the changed fields, the same text converts
         if (QLatin1String(c.field) != QLatin1String("cDV_16") && QLatin1String(c.field) != QLatin1String("tpEmis_15")) {

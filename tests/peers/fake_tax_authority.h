@@ -39,7 +39,8 @@ public:
     void setReplyLoss(ReplyLoss loss);
     // Replies in a prefixed namespace (ns2:retCTe …) instead of the default one.
     void setPrefixedReplies(bool on);
-    // The protCTe of an authorisation signed (infProt with an Id) by the authority's certificate.
+    // The protCTe of an authorisation signed (infProt with an Id) by the authority's certificate. Not working
+    // yet: the reception then answers HTTP 500 (the signing inside the fake fails).
     void setSignedProtocol(bool on);
     // The signed CTe authorised under a key (tpAmb 2 unless told); empty when none.
     QByteArray authorisedCte(const QString& key, int tpAmb = 2) const;
