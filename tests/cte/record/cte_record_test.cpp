@@ -40,6 +40,8 @@ protected:
 
 TEST_F(CteRecordTest, NovoStoresTheDefaultsOfANewCte)
 {
+    // no number given by the counter yet: the number typed is the CTe's
+    exec(QStringLiteral("DELETE FROM talmo_fis.cte_numeracao"));
     auto w = openRegister();
     saveInEditor(*w, {{QStringLiteral("EMITENTE_ID_ENTIDADE"), fx::kEmitente1},
                       {QStringLiteral("SERIE"), 1},
