@@ -31,4 +31,12 @@ bool sameValue(const QVariant& a, const QVariant& b);
 // series rule runs for a CTe with category and emitter and no number yet, or when a tracker pair differs.
 NumberingStep numberingStep(const db::Dataset& row, int outOfStateFlag, const NumberingTrackers& t);
 
+// One of the database's manual-number functions of emitter, series, species and CTe (and the number shown,
+// when given): gerar_numero_cte_manual draws, proximo_numero_cte_manual only tells, reservar_numero_cte_manual
+// takes the number shown when it is free. Outside a transaction of "Data_Base" the call runs in a block of its
+// own that ends with it (a counter lock is free for the other stations at once, no cursor block stays open);
+// inside one it belongs to that transaction.
+double manualNumber(const char* function, double emitente, double serie, const QString& especie, double idCte,
+                    const QVariant& numero = {});
+
 } // namespace cte

@@ -1,4 +1,5 @@
 // Numbering of the CTe: the next manual number and the series of a category or carrier.
+#include "cte/editor/cte_numbering.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/record/series_messages.h"
 #include "cte/register/tf_cte.h"
@@ -6,49 +7,20 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/transaction.h"
+#include "platform/db/types.h"
 #include "platform/ui/messages.h"
 #include <optional>
 
 namespace cte {
 
-namespace {
-
-double numeroDaSerie(const char* funcao, double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe)
-{
-    db::Query q;
-    q.setSql(db::sqlLines(QStringLiteral("select talmo_fis.%1(:p_entidade,:p_serie,:p_especie, :p_id_cte) numeracao\n"
-                                         "  from dual")
-                              .arg(QLatin1String(funcao))));
-    q.paramByName(QStringLiteral("p_entidade")).setAsFloat(vEntidade);
-    q.paramByName(QStringLiteral("p_serie")).setAsFloat(vSerie);
-    q.paramByName(QStringLiteral("p_especie")).setAsString(vEspecie);
-    q.paramByName(QStringLiteral("p_id_cte")).setAsFloat(vIdCTe);
-    q.open();
-    const double numero = q.fieldByName(QStringLiteral("numeracao")).asFloat();
-    q.close();
-    return numero;
-}
-
-} // namespace
-
 double TF_CteDetalhe::GeraNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe)
 {
-    // Inside a save the number belongs to its transaction. Otherwise the draw runs in a block of its own
-    // that ends with it: the counter row it locks is free for the other stations at once, whatever cursor
-    // of the connection is still being read.
-    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
-    std::optional<db::Transaction> propria;
-    if (!base.inTransaction())
-        propria.emplace(base.connection());
-    const double numero = numeroDaSerie("gerar_numero_cte_manual", vEntidade, vSerie, vEspecie, vIdCTe);
-    if (propria)
-        propria->commit();
-    return numero;
+    return manualNumber("gerar_numero_cte_manual", vEntidade, vSerie, vEspecie, vIdCTe);
 }
 
 double TF_CteDetalhe::ProximoNumeroCte(double vEntidade, double vSerie, const QString& vEspecie, double vIdCTe)
 {
-    return numeroDaSerie("proximo_numero_cte_manual", vEntidade, vSerie, vEspecie, vIdCTe);
+    return manualNumber("proximo_numero_cte_manual", vEntidade, vSerie, vEspecie, vIdCTe);
 }
 
 void TF_CteDetalhe::buscaSerieEspecie(double idEntidade, double idCategoria, QVariant& especie, QVariant& serie,

@@ -57,8 +57,9 @@ bool numberTaken(db::Dataset& row)
     return dup.fieldByName(QStringLiteral("qtde")).asInteger() > 0;
 }
 
-// The number shown while the CTe was typed is drawn now: a new CTe, one moved to another series, species
-// or emitter, and one whose number another CTe took meanwhile take the counter's next number.
+// The number shown while the CTe was typed is taken now, under the counter's lock: a new CTe, one moved to
+// another series, species or emitter, and one whose number another CTe holds keep it when the counter has
+// not given it yet and no other CTe holds it, else take the counter's next.
 void drawNumber(db::Dataset& row)
 {
     const auto col = [&row](const char* name) -> db::Field& { return row.fieldByName(QLatin1String(name)); };
@@ -71,8 +72,9 @@ void drawNumber(db::Dataset& row)
         return;
     // the species the database stores when the row has none
     const QString especie = col("ESPECIE").isNull() ? QStringLiteral("CTe") : col("ESPECIE").asString();
-    const double numero = F_CteDetalhe->GeraNumeroCte(col("EMITENTE_ID_ENTIDADE").asFloat(), col("SERIE").asFloat(),
-                                                      especie, col("ID_CTE").asFloat());
+    const double numero = manualNumber(
+        "reservar_numero_cte_manual", col("EMITENTE_ID_ENTIDADE").asFloat(), col("SERIE").asFloat(), especie,
+        col("ID_CTE").asFloat(), emptyNumber(col("NUMERO_DOCUMENTO")) ? QVariant(0) : col("NUMERO_DOCUMENTO").value());
     if (!sameValue(col("NUMERO_DOCUMENTO").value(), numero))
         col("NUMERO_DOCUMENTO").setValue(numero);
 }

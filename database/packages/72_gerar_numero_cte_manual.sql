@@ -76,3 +76,34 @@ BEGIN
                       WHERE n.emitente_id_entidade = p_emitente AND n.serie = p_serie AND n.especie = p_especie), 0))
          + 1;
 END $$;
+
+-- The save's number: the number the CTe shows (p_numero) when the counter has not given it yet and no other
+-- CTe of emitter, series and species holds it, the counter then moved to it; otherwise the CTe's own
+-- number or the counter's next, as gerar_numero_cte_manual gives them. The counter row is locked first, so
+-- two saves of one number take turns and the second one gets the next.
+CREATE OR REPLACE FUNCTION talmo_fis.reservar_numero_cte_manual(p_emitente numeric, p_serie numeric,
+                                                                p_especie varchar, p_id_cte numeric,
+                                                                p_numero numeric)
+RETURNS numeric
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  IF p_emitente IS NULL OR p_serie IS NULL OR p_especie IS NULL THEN
+    RETURN NULL;
+  END IF;
+  INSERT INTO talmo_fis.cte_numeracao AS n (emitente_id_entidade, serie, especie, ultimo_numero)
+  VALUES (p_emitente, p_serie, p_especie, 0)
+  ON CONFLICT (emitente_id_entidade, serie, especie) DO NOTHING;
+  PERFORM 1 FROM talmo_fis.cte_numeracao n
+    WHERE n.emitente_id_entidade = p_emitente AND n.serie = p_serie AND n.especie = p_especie FOR UPDATE;
+  IF p_numero > (SELECT n.ultimo_numero FROM talmo_fis.cte_numeracao n
+                  WHERE n.emitente_id_entidade = p_emitente AND n.serie = p_serie AND n.especie = p_especie)
+     AND NOT EXISTS (
+       SELECT 1 FROM talmo_fis.cte o
+        WHERE o.emitente_id_entidade = p_emitente AND o.serie = p_serie AND o.especie = p_especie
+          AND o.numero_documento = p_numero AND o.id_cte IS DISTINCT FROM p_id_cte) THEN
+    UPDATE talmo_fis.cte_numeracao n SET ultimo_numero = p_numero
+     WHERE n.emitente_id_entidade = p_emitente AND n.serie = p_serie AND n.especie = p_especie;
+    RETURN p_numero;
+  END IF;
+  RETURN talmo_fis.gerar_numero_cte_manual(p_emitente, p_serie, p_especie, p_id_cte);
+END $$;

@@ -100,6 +100,16 @@ TEST_F(CteTitulos, ACteWithTitlesGetsNoneAndTheReceivingCompanyNeedsItsCommitmen
                          "AND origem = 'D' FROM talmo_fin.titulo_receber t JOIN talmo_fis.cte_titulo_receber l "
                          "ON l.sequencial_titulo_receber = t.sequencial_titulo_receber WHERE l.id_cte = 96201"),
               "t");
+    // while the CTe is typed, its generated title follows the amount to receive
+    conn.exec("UPDATE talmo_fis.cte SET valor_prestacao_servico_total = 450.00 WHERE id_cte = 96201");
+    ASSERT_EQ(gera(96201), "");
+    EXPECT_EQ(titulos(96201), "961/8971/962/3101/1234-1/450.00/1");
+    // once something of it was received it stays
+    conn.exec("UPDATE talmo_fin.titulo_receber SET valor_recebido = 1 WHERE sequencial_titulo_receber IN "
+              "(SELECT sequencial_titulo_receber FROM talmo_fis.cte_titulo_receber WHERE id_cte = 96201)");
+    conn.exec("UPDATE talmo_fis.cte SET valor_prestacao_servico_total = 500.00 WHERE id_cte = 96201");
+    ASSERT_EQ(gera(96201), "");
+    EXPECT_EQ(titulos(96201), "961/8971/962/3101/1234-1/450.00/1");
 
     // the category's company receives; without its commitment the call fails
     cte(96202, "id_categoria_cte = 962");

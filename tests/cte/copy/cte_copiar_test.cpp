@@ -298,12 +298,13 @@ TEST_F(CteCopiarTest, ACopyTakesTheSeriesOfTheCategoryReadLastAndTheReplacements
         int chosenCategory; // 0: the box stays unticked
         int serie;
         const char* especie;
-        int numero; // the next of that series for the emitter (the source is number 50 of series 1, "CTe")
+        int numero; // the next of that series for the emitter (the source is number 50 of series 1, of its
+                    // category's species: "NFST" for the manual one, else "CTe")
     } cases[] = {
         {"the source's manual category", kManual, 0, 900, "NFST", 1},
         {"a chosen manual category", kFrete, kManual, 900, "NFST", 1},
         {"a category without a series: the carrier's", kFrete, 0, 1, "CTe", 51},
-        {"a chosen one without a series over a manual source", kManual, kFrete, 1, "CTe", 51},
+        {"a chosen one without a series over a manual source", kManual, kFrete, 1, "CTe", 1},
     };
     int id = 9100;
     for (const auto& c : cases) {

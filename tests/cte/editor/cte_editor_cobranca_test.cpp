@@ -536,20 +536,20 @@ TEST_F(CteEditorCobrancaTest, TheGeneratedTitleFollowsTheAmountToReceiveAndTheRe
         selectPage(ed.tbsDados);
         field(ed, "VALOR_PRESTACAO_SERVICO_TOTAL").setValue(QStringLiteral("500.00"));
         selectPage(ed.TabSheetCobranca);
-        EXPECT_EQ(titulos(QStringLiteral("tr.valor")), QStringLiteral("500.00"));
+        EXPECT_EQ(titulos(QStringLiteral("tr.valor::text")), QStringLiteral("500.00"));
         EXPECT_EQ(ed.grdCobrancaDBTV->footerText(colunaValor(ed)), QStringLiteral("500,00"));
         // a title added by hand: the generated one takes the rest
         addTitulo(92791, "1234-2", "120.00", 5);
         selectPage(ed.tbsDados);
         selectPage(ed.TabSheetCobranca);
-        EXPECT_EQ(titulos(QStringLiteral("tr.valor")), QStringLiteral("380.00,120.00"));
+        EXPECT_EQ(titulos(QStringLiteral("tr.valor::text")), QStringLiteral("380.00,120.00"));
         EXPECT_TRUE(titulosBatem(ed));
         // once something of it was received it stays, and the release is refused
         exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET valor_recebido = 10 WHERE valor = 380"));
         selectPage(ed.tbsDados);
         field(ed, "VALOR_PRESTACAO_SERVICO_TOTAL").setValue(QStringLiteral("600.00"));
         selectPage(ed.TabSheetCobranca);
-        EXPECT_EQ(titulos(QStringLiteral("tr.valor")), QStringLiteral("380.00,120.00"));
+        EXPECT_EQ(titulos(QStringLiteral("tr.valor::text")), QStringLiteral("380.00,120.00"));
         session->dialogs.answer(ui::mrOk);
         EXPECT_FALSE(titulosBatem(ed));
         ASSERT_FALSE(session->dialogs.shown().empty());

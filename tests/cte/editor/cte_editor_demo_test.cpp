@@ -1,4 +1,5 @@
 // The editor on a CTe of a fresh demo database, as a user opens it with "Altera", and its picture.
+#include "platform/db/query.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_memo.h"
@@ -189,10 +190,14 @@ TEST_F(CteEditorDemoTest, AManualCategorysCteIsStoredInItsSpeciesAndKeepsItsNumb
         EXPECT_EQ(field(ed, "NUMERO_DOCUMENTO").asString(), QStringLiteral("1"));
         click(ed.B_Grava);
     });
+    // read through the demo database's own connection
     const auto stored = [id] {
-        return value(QStringLiteral("SELECT concat_ws('/', serie, especie, numero_documento) FROM talmo_fis.cte "
-                                    "WHERE id_cte = %1")
-                         .arg(id));
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT concat_ws('/', serie, especie, numero_documento) v FROM talmo_fis.cte "
+                                "WHERE id_cte = %1")
+                     .arg(id));
+        q.open();
+        return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("v")).asString();
     };
     ASSERT_EQ(stored(), QStringLiteral("900/NFST/1"));
     ASSERT_TRUE(idSet(*w).contains(id));

@@ -205,9 +205,10 @@ TEST_F(CteEditorDocumentsTest, NfeKeysAreCheckedTrimmedStoredOnceAndOfOneSender)
             QStringLiteral("55"));
         // the length refusal is an information box, the duplicate an error box
         const auto& shown = session->dialogs.shown();
-        ASSERT_GE(shown.size(), 5u);
+        ASSERT_GE(shown.size(), 6u);
         EXPECT_EQ(shown[0].kind, ui::mtInformation);
-        EXPECT_EQ(shown[3].kind, ui::mtError);
+        EXPECT_EQ(shown[3].kind, ui::mtInformation);
+        EXPECT_EQ(shown[4].kind, ui::mtError);
 
         // its own stored row posted again passes, and the list shows its NF-e number
         ed.Q_CteDocumentosNFe->first();

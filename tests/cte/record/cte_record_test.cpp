@@ -40,6 +40,8 @@ protected:
 
 TEST_F(CteRecordTest, NovoStoresTheDefaultsOfANewCte)
 {
+    // no number given by the counter yet: the number typed is the CTe's
+    exec(QStringLiteral("DELETE FROM talmo_fis.cte_numeracao"));
     auto w = openRegister();
     saveInEditor(*w, {{QStringLiteral("EMITENTE_ID_ENTIDADE"), fx::kEmitente1},
                       {QStringLiteral("SERIE"), 1},
@@ -273,13 +275,14 @@ TEST_F(CteRecordTest, ReturnCteOperationsOpenTheCteOrStartItAndFillTheReceivingP
                   {QStringLiteral("emitente_id_entidade"), QString::number(fx::kEmitente2)},
                   {QStringLiteral("situacao"), QStringLiteral("'A'")}});
     auto w = openRegister();
-    // an existing CTe opens in the editor, whatever the filters; the editor takes the register's emitter
-    // code into the row, so closing asks about the change
+    // an existing CTe opens in the editor, whatever the filters, with its own emitter (the emitter's data
+    // copy is read again, so closing asks about the change)
     w->setCodigoEmitenteCteRetorno(fx::kCodEmitente1);
     session->modal.once<cte::TF_CteDetalhe>([&w](cte::TF_CteDetalhe& ed) {
         EXPECT_EQ(w->MainTable->state(), db::DatasetState::Edit);
         EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(), 9801);
-        EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("EMITENTE_CODIGO_ENTIDADE")).asInteger(), fx::kCodEmitente1);
+        EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("EMITENTE_CODIGO_ENTIDADE")).asInteger(), fx::kCodEmitente2);
+        EXPECT_EQ(w->MainTable->fieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).asInteger(), fx::kEmitente2);
         ed.close();
     });
     session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));

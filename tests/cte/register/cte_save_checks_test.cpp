@@ -370,6 +370,8 @@ TEST_F(CteSaveChecksTest, ADuplicateNumberIsReplacedSilentlyAndANullSpeciesIsNev
                   {QStringLiteral("especie"), QStringLiteral("NULL")}});
     addCte(9504, {{QStringLiteral("numero_documento"), QStringLiteral("80")},
                   {QStringLiteral("especie"), QStringLiteral("NULL")}});
+    // stored without a species before the database filled it
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET especie = NULL WHERE id_cte IN (9503, 9504)"));
     // another emitter, another series: not duplicates
     addCte(9505, {{QStringLiteral("numero_documento"), QStringLiteral("90")},
                   {QStringLiteral("emitente_id_entidade"), QString::number(fx::kEmitente2)}});
