@@ -295,6 +295,8 @@ protected:
     void mostrar();
     // The one visible tab, made the active page.
     void mostrarSomente(ui::TabSheet* aba);
+    // The buttons and print label of the CTe and Viagem entries.
+    void prepararBotoesCTe();
     // LblDanfeDacte's caption at a left, btnPreview at the label's left and btnImprime 5 pixels right
     // of it (at the label's left when btnPreview is hidden).
     void posicionarImpressao(const QString& legenda, int left);

@@ -75,9 +75,8 @@ db::Query* TF_eDoc_Base::selecionarCTe()
 
 // ---- entry points
 
-void TF_eDoc_Base::gerenciarCTe()
+void TF_eDoc_Base::prepararBotoesCTe()
 {
-    mostrarSomente(TabSheetCTe);
     btnExportaRomaneioExcel->setVisible(false);
     Panel4->setVisible(true);
     btnDocumentos->setVisible(true);
@@ -85,6 +84,12 @@ void TF_eDoc_Base::gerenciarCTe()
     btnTermoCompromisso->setVisible(false);
     LblDanfeDacte->setCaption(QStringLiteral("DACTE"));
     btnComprovante->setVisible(false);
+}
+
+void TF_eDoc_Base::gerenciarCTe()
+{
+    mostrarSomente(TabSheetCTe);
+    prepararBotoesCTe();
     reabrir(Q_Cte);
     if (Q_Cte->isEmpty()) {
         warn(kNadaProprio);
@@ -101,13 +106,7 @@ void TF_eDoc_Base::gerenciarCTe()
 void TF_eDoc_Base::gerenciarViagem()
 {
     mostrarSomente(TabSheetViagem);
-    btnExportaRomaneioExcel->setVisible(false);
-    Panel4->setVisible(true);
-    btnDocumentos->setVisible(true);
-    BtnCertificados->setVisible(false);
-    btnTermoCompromisso->setVisible(false);
-    LblDanfeDacte->setCaption(QStringLiteral("DACTE"));
-    btnComprovante->setVisible(false);
+    prepararBotoesCTe();
     reabrir(Q_Viagem);
     if (Q_Viagem->isEmpty()) {
         warn(kNada);
