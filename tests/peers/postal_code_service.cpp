@@ -2,6 +2,7 @@
 #include "tests/peers/test_ca.h"
 #include <condition_variable>
 #include <cstring>
+#include "tests/peers/http_peer.h"
 #include <httplib.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -356,19 +357,8 @@ PostalCodeService::PostalCodeService(const QString& hash, const TestCa* ca)
     } else {
         d_->server = std::make_unique<httplib::Server>();
     }
-    // One request per connection: nothing lingers when the fake stops.
-    d_->server->set_keep_alive_max_count(1);
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
-    d_->server->Post(".*", handler);
-    d_->server->Get(".*", handler);
-    d_->server->Put(".*", handler);
-    d_->port = d_->server->bind_to_any_port("127.0.0.1");
-    if (d_->port <= 0)
-        throw std::runtime_error("postal-code fake: cannot listen on 127.0.0.1");
-    d_->thread = std::thread([this] { d_->server->listen_after_bind(); });
-    // stop() before the loop runs would be lost, and the loop would never end.
-    while (!d_->server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d_->port = serve(*d_->server, d_->thread, handler, "postal-code fake");
 }
 
 PostalCodeService::~PostalCodeService()
@@ -378,9 +368,7 @@ PostalCodeService::~PostalCodeService()
         d_->stopping = true;
     }
     d_->wake.notify_all();
-    d_->server->stop();
-    if (d_->thread.joinable())
-        d_->thread.join();
+    stopServing(*d_->server, d_->thread);
 }
 
 QString PostalCodeService::address() const

@@ -1,0 +1,34 @@
+#include "tests/peers/http_peer.h"
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+namespace peers {
+
+int serve(httplib::Server& server, std::thread& thread, const httplib::Server::Handler& handler, const char* fake,
+          int port)
+{
+    server.set_keep_alive_max_count(1);
+    server.Post(".*", handler);
+    server.Get(".*", handler);
+    server.Put(".*", handler);
+    server.Delete(".*", handler);
+    const int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1)
+                               : server.bind_to_any_port("127.0.0.1");
+    if (bound <= 0)
+        throw std::runtime_error(std::string(fake) + ": cannot listen on 127.0.0.1");
+    thread = std::thread([&server] { server.listen_after_bind(); });
+    // stop() before the loop runs would be lost, and the loop would never end.
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return bound;
+}
+
+void stopServing(httplib::Server& server, std::thread& thread)
+{
+    server.stop();
+    if (thread.joinable())
+        thread.join();
+}
+
+} // namespace peers
