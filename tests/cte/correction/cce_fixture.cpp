@@ -11,15 +11,21 @@ void CceTest::SetUp()
         "DELETE FROM talmo_ven.parametros_usuario_cce_cte;"
         "INSERT INTO talmo_ven.parametros_usuario_cce_cte (codigo_empresa, usuario) VALUES (1, session_user);"
         "INSERT INTO talmo_fis.tag_cce_cte (id_tag_cce_cte, grupo_sefaz, grupo_cte, campo_sefaz, tipo, descricao)"
-        " VALUES (1, 'compl', 'Observação', 'xObs', 'C', 'Observações Gerais') ON CONFLICT DO NOTHING;"
+        " VALUES (1, 'compl', 'Observação', 'xObs', 'C', 'Observações Gerais');"
         "UPDATE talmo_rh.funcionario SET no_insert = NULL WHERE codigo_funcionario = 990001;"));
 }
 
 void CceTest::TearDown()
 {
+    // the suite's other tests share the database: nothing of ours stays behind
     exec(QStringLiteral("DELETE FROM talmo_fis.fechamento_periodo;"
+                        "UPDATE talmo_fis.cte SET situacao = 'D'; DELETE FROM talmo_fis.cte; DELETE FROM talmo_fis.cte_viagem;"
+                        "DELETE FROM talmo_fis.categoria_cte WHERE id_categoria_cte = 9901;"
                         "UPDATE talmo_fis.categoria_cte SET sequencial_categoria_pedido = NULL;"
                         "DELETE FROM talmo_ven.categoria_pedido;"
+                        "DELETE FROM talmo_ven.parametros_usuario_cce_cte;"
+                        "DELETE FROM talmo_fis.tag_cce_cte;"
+                        "UPDATE talmo_ven.parametros SET cte_cce_condicao_uso = NULL WHERE codigo_empresa = 1;"
                         "UPDATE talmo_rh.funcionario SET no_insert = NULL WHERE codigo_funcionario = 990001;"));
     CteTest::TearDown();
 }

@@ -270,19 +270,19 @@ TEST_F(CceTest, TheClosedPeriodFollowsTheBookOfTheOrderCategory)
         SCOPED_TRACE(c.caso);
         if (&c != casos)
             restart();
-        exec(QStringLiteral("INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (901, 'CCE')"
+        exec(QStringLiteral("INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (9901, 'CCE')"
                             " ON CONFLICT DO NOTHING"));
         if (c.categoria && *c.categoria)
             exec(QStringLiteral("INSERT INTO talmo_ven.categoria_pedido (sequencial_categoria_pedido, descricao,"
                                 " livro_fiscal, contabilizar) VALUES (71, 'PEDIDO', %1);"
                                 "UPDATE talmo_fis.categoria_cte SET sequencial_categoria_pedido = 71"
-                                " WHERE id_categoria_cte = 901")
+                                " WHERE id_categoria_cte = 9901")
                      .arg(QLatin1String(c.categoria)));
         for (const QChar livro : QString::fromLatin1(c.fechados))
             exec(QStringLiteral("INSERT INTO talmo_fis.fechamento_periodo (codigo_empresa, livro, data_fechamento)"
                                 " VALUES (1, '%1', current_date)")
                      .arg(livro));
-        addAuthorisedCte(9061, {{QStringLiteral("id_categoria_cte"), c.categoria ? QStringLiteral("901") : QStringLiteral("NULL")}});
+        addAuthorisedCte(9061, {{QStringLiteral("id_categoria_cte"), c.categoria ? QStringLiteral("9901") : QStringLiteral("NULL")}});
         auto w = letters();
         EXPECT_EQ(w->ConsultaFechamentoFiscalContabil(9061), c.esperado);
     }
@@ -290,13 +290,13 @@ TEST_F(CceTest, TheClosedPeriodFollowsTheBookOfTheOrderCategory)
 
 TEST_F(CceTest, APeriodClosedBeforeTheEmissionIsOpen)
 {
-    exec(QStringLiteral("INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (901, 'CCE')"
+    exec(QStringLiteral("INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (9901, 'CCE')"
                         " ON CONFLICT DO NOTHING;"
                         "INSERT INTO talmo_ven.categoria_pedido (sequencial_categoria_pedido, descricao, livro_fiscal)"
                         " VALUES (71, 'PEDIDO', 1);"
-                        "UPDATE talmo_fis.categoria_cte SET sequencial_categoria_pedido = 71 WHERE id_categoria_cte = 901;"
+                        "UPDATE talmo_fis.categoria_cte SET sequencial_categoria_pedido = 71 WHERE id_categoria_cte = 9901;"
                         "INSERT INTO talmo_fis.fechamento_periodo VALUES (1, 'I', current_date - 1), (2, 'I', current_date)"));
-    addAuthorisedCte(9062, {{QStringLiteral("id_categoria_cte"), QStringLiteral("901")}});
+    addAuthorisedCte(9062, {{QStringLiteral("id_categoria_cte"), QStringLiteral("9901")}});
     auto w = letters();
     EXPECT_FALSE(w->ConsultaFechamentoFiscalContabil(9062));
     exec(QStringLiteral("UPDATE talmo_fis.fechamento_periodo SET data_fechamento = current_date + 1 WHERE codigo_empresa = 1"));
@@ -305,13 +305,13 @@ TEST_F(CceTest, APeriodClosedBeforeTheEmissionIsOpen)
 
 TEST_F(CceTest, NovoInAClosedPeriodIsRefusedAndTheRegisterStaysOpen)
 {
-    exec(QStringLiteral("INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (901, 'CCE')"
+    exec(QStringLiteral("INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (9901, 'CCE')"
                         " ON CONFLICT DO NOTHING;"
                         "INSERT INTO talmo_ven.categoria_pedido (sequencial_categoria_pedido, descricao, contabilizar)"
                         " VALUES (71, 'PEDIDO', 1);"
-                        "UPDATE talmo_fis.categoria_cte SET sequencial_categoria_pedido = 71 WHERE id_categoria_cte = 901;"
+                        "UPDATE talmo_fis.categoria_cte SET sequencial_categoria_pedido = 71 WHERE id_categoria_cte = 9901;"
                         "INSERT INTO talmo_fis.fechamento_periodo VALUES (1, 'C', current_date)"));
-    addAuthorisedCte(9063, {{QStringLiteral("id_categoria_cte"), QStringLiteral("901")}});
+    addAuthorisedCte(9063, {{QStringLiteral("id_categoria_cte"), QStringLiteral("9901")}});
     auto w = letters();
     const QString antes = value(QStringLiteral("SELECT last_value FROM talmo_fis.sq_cte_cce"));
     session->modal.once<Letters>([&](Letters& l) {
