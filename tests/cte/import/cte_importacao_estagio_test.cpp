@@ -277,7 +277,7 @@ TEST_F(CteImportacaoEstagioTest, TheOwnEmissionFileGoesOnlyOnThePreviousDocument
     i->janela->GravarXMLEmissaoPropria();
     EXPECT_EQ(
         value(QStringLiteral("select string_agg(id_viagem_pedido_docanterior || ':' || (arquivo_xml is not null), ',' "
-                             "order by 1) from talmo_fis.viagem_pedido_docanterior")),
+                             "order by id_viagem_pedido_docanterior) from talmo_fis.viagem_pedido_docanterior")),
         QStringLiteral("1:true,2:false"));
     EXPECT_EQ(
         value(QStringLiteral(

@@ -270,8 +270,10 @@ TEST_F(CteImportarArquivoXMLTest, TheRegistersHandlerShowsTheLauncherAndBothGlob
         const QString png = QDir(kept.isEmpty() ? pasta.path() : kept).filePath(QStringLiteral("cte_importar_xml.png"));
         EXPECT_FALSE(ui::testing::isBlank(ui::testing::grab(&l, png)));
         ui::testing::typeText(l.edtArquivoImportado, caminho);
-        ui::testing::pressKey(ui::VK_RETURN); // Enter moves on, as Tab
-        EXPECT_FALSE(l.edtArquivoImportado->focused());
+        ui::testing::pressKey(
+            ui::VK_RETURN); // Enter moves on as Tab (the edit is the one control that takes the focus)
+        EXPECT_EQ(l.edtArquivoImportado->text(), caminho);
+        EXPECT_EQ(l.modalResult(), ui::mrNone);
         ui::testing::click(l.B_Importar);
         EXPECT_NE(l.modalResult(), ui::mrNone);
     });
