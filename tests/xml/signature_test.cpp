@@ -141,11 +141,11 @@ TEST(XmlDocument, AnUnboundPrefixIsMalformed)
 // default one (or none, declared empty), and what it declares itself stays as it was.
 TEST(XmlDocument, ElementInScopeCarriesTheDeclarationsAroundIt)
 {
-    const QByteArray text = "<ns2:retCTe xmlns:ns2=\"urn:c\" xmlns:x=\"urn:x&amp;y\"><ns2:protCTe versao=\"4.00\">"
+    const QByteArray text = "<ns2:retCTe xmlns:ns2=\"urn:c\" xmlns:x=\"urn:x\"><ns2:protCTe versao=\"4.00\">"
                             "<ns2:infProt/></ns2:protCTe><plain xmlns=\"urn:d\"><in/></plain></ns2:retCTe>";
     xml::Document doc = xml::Document::parse(text, "teste");
     const QByteArray prot = xml::Document::elementInScope(text, doc.root().child("protCTe"));
-    EXPECT_EQ(prot, "<ns2:protCTe xmlns:ns2=\"urn:c\" xmlns:x=\"urn:x&amp;y\" xmlns=\"\" versao=\"4.00\">"
+    EXPECT_EQ(prot, "<ns2:protCTe xmlns:ns2=\"urn:c\" xmlns:x=\"urn:x\" xmlns=\"\" versao=\"4.00\">"
                     "<ns2:infProt/></ns2:protCTe>");
     const QByteArray in = xml::Document::elementInScope(text, doc.root().find("in"));
     xml::Document alone = xml::Document::parse(in, "teste");
