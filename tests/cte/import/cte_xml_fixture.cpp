@@ -144,19 +144,16 @@ QByteArray cteProc(const CteXml& c)
 #include "tests/support/reference_files.h"
 #include <QFile>
 
-void CteImportTest::SetUpTestSuite()
-{
-    CteTest::SetUpTestSuite();
-    exec(QStringLiteral(R"SQL(
-INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, identificacao_ambiente_cte, versao_cte_modal)
-SELECT 2, 'N', 1, '4.00' WHERE NOT EXISTS (SELECT 1 FROM talmo_nfe.parametros WHERE codigo_empresa = 2);
-)SQL"));
-}
+void CteImportTest::SetUpTestSuite() { CteTest::SetUpTestSuite(); }
 
 void CteImportTest::SetUp()
 {
     CteTest::SetUp();
     cte::installWindows(); // a register test may have emptied the launcher's creation point
+    // Company 2 in production for these tests only (the register's tests need it without parameters).
+    exec(QStringLiteral("DELETE FROM talmo_nfe.parametros WHERE codigo_empresa = 2;"
+                        "INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, identificacao_ambiente_cte,"
+                        " versao_cte_modal) VALUES (2, 'N', 1, '4.00');"));
     exec(QStringLiteral("DELETE FROM talmo_fis.temp_cte_conexao; DELETE FROM talmo_fis.temp_cte_documento_conexao;"));
     escreve(QStringLiteral("cteConfig.ini"),
             "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::cteSchemaDir().toUtf8() + "\r\n");
@@ -166,6 +163,7 @@ void CteImportTest::SetUp()
 void CteImportTest::TearDown()
 {
     edoc::setPastaConfiguracaoComponentes({});
+    exec(QStringLiteral("DELETE FROM talmo_nfe.parametros WHERE codigo_empresa = 2;"));
     CteTest::TearDown();
 }
 

@@ -50,7 +50,8 @@ QString digestValue(const QByteArray& documento);
 #include <functional>
 
 // The import's window tests: the register's fixture, the CTe component's configuration file pointing at
-// the published 4.00 schemas (3.00 beside them), company 1 in homologation and company 2 in production,
+// the published 4.00 schemas (3.00 beside them), company 1 in homologation and company 2 in production
+// (for each test only),
 // the staging of every connection emptied before each test.
 class CteImportTest : public CteTest {
 public:

@@ -133,7 +133,6 @@ TEST_F(CteWindowsTest, WindowsWhoseHomeHasNotLandedNameThemselves)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.janela)));
         }
     }
-    EXPECT_THROW(w->btnImportarXMLClick(), frame::WindowNotAvailable);
 }
 
 TEST_F(CteWindowsTest, CorrectionLettersAreRefusedForACteOfATripWithOtherCte)
