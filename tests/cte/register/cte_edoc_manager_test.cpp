@@ -37,8 +37,9 @@ protected:
         ui::testing::processEvents();
         edoc::setPastaConfiguracaoComponentes({});
         sys::setPrinterNamesSource({});
+        exec(QStringLiteral("UPDATE talmo_fis.cte SET id_categoria_cte = NULL WHERE id_categoria_cte IN (9901, 9902);"
+                            "DELETE FROM talmo_fis.categoria_cte WHERE id_categoria_cte IN (9901, 9902)"));
         CteTest::TearDown();
-        exec(QStringLiteral("DELETE FROM talmo_fis.categoria_cte WHERE id_categoria_cte IN (9901, 9902)"));
     }
     QTemporaryDir dir;
 };

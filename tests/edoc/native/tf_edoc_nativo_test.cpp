@@ -27,7 +27,9 @@
 #include "tests/edoc/edoc_fixture.h"
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <unistd.h>
 
 namespace {
@@ -56,7 +58,11 @@ protected:
             " (97001, 'NORMAL', 0), (97002, 'MANUAL', 1) ON CONFLICT DO NOTHING;"
             "INSERT INTO talmo_ven.parametros (codigo_empresa, utiliza_nfe) VALUES (901, 1), (902, 0);"
             "UPDATE talmo_nfe.parametros SET edoc_motivos_contingencia = 'Sem rede; Sefaz fora' WHERE codigo_empresa = 901;"
-            "UPDATE talmo.config_talmo SET codigo_pais_empresa = 1058"));
+            "DELETE FROM talmo.config_talmo;"
+            "INSERT INTO talmo.config_talmo (codigo_pais_empresa) VALUES (1058);"
+            // the user may work with every company (the imported notes' filter)
+            "INSERT INTO talmo_rh.funcionario (codigo_funcionario, nome, username, codigo_empresa, acesso_todas_empresas)"
+            " VALUES (997001, 'Usuário dos testes do gerenciador', session_user, 901, 1)"));
     }
     void TearDown() override
     {
@@ -66,6 +72,7 @@ protected:
         qputenv("TMPDIR", oldTmp);
         limpaListas();
         tests::execSql(QStringLiteral(
+            "UPDATE talmo_fis.cte SET situacao = 'D' WHERE id_cte BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_fis.cte_seguro WHERE id_cte BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_fis.cte_viagem_pedido WHERE id_cte_viagem BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_fis.cte WHERE id_cte BETWEEN 97000 AND 97999;"
@@ -78,7 +85,8 @@ protected:
             "DELETE FROM talmo_ven.romaneio WHERE sequencial_romaneio BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_ven.parametros WHERE codigo_empresa IN (901, 902);"
-            "UPDATE talmo.config_talmo SET codigo_pais_empresa = NULL"));
+            "DELETE FROM talmo.config_talmo;"
+            "DELETE FROM talmo_rh.funcionario WHERE codigo_funcionario = 997001"));
         EdocTest::TearDown();
     }
 
@@ -496,6 +504,11 @@ TEST_F(NativeManagerTest, AnImportedNoteShowsOnTheDFeTabByItsSpecies)
             situacao = w.Q_NotasDestinadas->fieldByName(QStringLiteral("situacao")).asString();
             // the key label copies the key it shows
             ui::Clipboard::setText(QString());
+            // the menu pops up at the mouse; it is closed as the user would leave it
+            QTimer::singleShot(0, [] {
+                if (QWidget* menu = QApplication::activePopupWidget())
+                    menu->close();
+            });
             w.DBText4Click(w.DBTextChaveDFe);
             w.CopiarChaveAcesso1->click();
             copiado = ui::Clipboard::text();
