@@ -385,10 +385,10 @@ int FakeDocumentServer::port() const { return d_->port; }
 const ManagerAccount& FakeDocumentServer::account() const { return d_->account; }
 const QString& FakeDocumentServer::delimitador() const { return d_->delimitador; }
 
-void FakeDocumentServer::defineOperation(const QString& kind, const QString& operation, Operation spec)
+void FakeDocumentServer::defineOperation(const QString& kind, const QString& operation, Operation definition)
 {
     std::lock_guard lock(d_->mutex);
-    d_->operations[kind + u'/' + operation] = std::move(spec);
+    d_->operations[kind + u'/' + operation] = std::move(definition);
 }
 
 void FakeDocumentServer::addDocument(const QString& kind, const Pairs& fields)

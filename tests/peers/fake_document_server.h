@@ -89,7 +89,7 @@ public:
     const QString& delimitador() const;
 
     // An operation of kind/operation (kind "*": every kind); replaces one of the same name.
-    void defineOperation(const QString& kind, const QString& operation, Operation spec);
+    void defineOperation(const QString& kind, const QString& operation, Operation definition);
 
     // A document of a kind ("cte", "nfe", …): fields by the names consulta asks for ("chave", "lote",
     // "nprotenvio", "xmldestinatario", …).
