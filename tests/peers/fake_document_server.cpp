@@ -159,17 +159,9 @@ Script Script::httpStatus(int status, const QString& body)
     return s;
 }
 
-struct FakeDocumentServer::State {
+struct FakeDocumentServer::State : HttpListener {
     ManagerAccount account;
     QString delimitador;
-    bool tls = false;
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
-    int port = 0;
-
-    mutable std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
     std::map<QString, Operation> operations; // "kind/operation", "*/operation"
     std::map<QString, std::vector<Pairs>> documents;
     std::map<QString, std::deque<Script>> scripts;
@@ -355,31 +347,16 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
     consulta.fields = {"Campos", "Visao", "Filtro", "limite", "Inicio", "Ordem"};
     consulta.answer = [state = d_.get()](const ManagerRequest& r) { return state->consulta(r); };
     d_->operations[QStringLiteral("*/consulta")] = consulta;
-    if (ca) {
-        const Credential server = ca->issueServer();
-        d_->server = std::make_unique<httplib::SSLServer>(server.certificate(), server.key());
-        d_->tls = true;
-    } else {
-        d_->server = std::make_unique<httplib::Server>();
-    }
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
-    d_->port = serve(*d_->server, d_->thread, handler, "fake document server", port);
+    d_->listen(ca, handler, "fake document server", port);
 }
 
 FakeDocumentServer::~FakeDocumentServer()
 {
-    {
-        std::lock_guard lock(d_->mutex);
-        d_->stopping = true;
-    }
-    d_->wake.notify_all();
-    stopServing(*d_->server, d_->thread);
+    d_->close();
 }
 
-QString FakeDocumentServer::address() const
-{
-    return QStringLiteral("%1://127.0.0.1:%2").arg(d_->tls ? QStringLiteral("https") : QStringLiteral("http")).arg(d_->port);
-}
+QString FakeDocumentServer::address() const { return d_->address(); }
 
 int FakeDocumentServer::port() const { return d_->port; }
 const ManagerAccount& FakeDocumentServer::account() const { return d_->account; }

@@ -1,4 +1,5 @@
 #include "tests/peers/http_peer.h"
+#include "tests/peers/test_ca.h"
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -13,8 +14,8 @@ int serve(httplib::Server& server, std::thread& thread, const httplib::Server::H
     server.Get(".*", handler);
     server.Put(".*", handler);
     server.Delete(".*", handler);
-    const int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1)
-                               : server.bind_to_any_port("127.0.0.1");
+    const int bound =
+        port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
     if (bound <= 0)
         throw std::runtime_error(std::string(fake) + ": cannot listen on 127.0.0.1");
     thread = std::thread([&server] { server.listen_after_bind(); });
@@ -29,6 +30,33 @@ void stopServing(httplib::Server& server, std::thread& thread)
     server.stop();
     if (thread.joinable())
         thread.join();
+}
+
+void HttpListener::listen(const TestCa* ca, const httplib::Server::Handler& handler, const char* fake, int at)
+{
+    if (ca) {
+        const Credential credential = ca->issueServer();
+        server = std::make_unique<httplib::SSLServer>(credential.certificate(), credential.key());
+        tls = true;
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
+    port = serve(*server, thread, handler, fake, at);
+}
+
+void HttpListener::close()
+{
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    stopServing(*server, thread);
+}
+
+QString HttpListener::address() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port);
 }
 
 } // namespace peers

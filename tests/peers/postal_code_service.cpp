@@ -235,16 +235,8 @@ QStringList PostalRequest::names() const
     return out;
 }
 
-struct PostalCodeService::State {
+struct PostalCodeService::State : HttpListener {
     QString hash;
-    bool tls = false;
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
-    int port = 0;
-
-    mutable std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
     Mode mode = Mode::Inline;
     std::chrono::milliseconds stall{5000};
     QString faultCode = QStringLiteral("SOAP-ENV:Server"), faultText = QStringLiteral("Erro interno do serviço");
@@ -350,33 +342,16 @@ PostalCodeService::PostalCodeService(const QString& hash, const TestCa* ca)
     : d_(std::make_unique<State>())
 {
     d_->hash = hash;
-    if (ca) {
-        const Credential server = ca->issueServer();
-        d_->server = std::make_unique<httplib::SSLServer>(server.certificate(), server.key());
-        d_->tls = true;
-    } else {
-        d_->server = std::make_unique<httplib::Server>();
-    }
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
-    d_->port = serve(*d_->server, d_->thread, handler, "postal-code fake");
+    d_->listen(ca, handler, "postal-code fake");
 }
 
 PostalCodeService::~PostalCodeService()
 {
-    {
-        std::lock_guard lock(d_->mutex);
-        d_->stopping = true;
-    }
-    d_->wake.notify_all();
-    stopServing(*d_->server, d_->thread);
+    d_->close();
 }
 
-QString PostalCodeService::address() const
-{
-    return QStringLiteral("%1://127.0.0.1:%2")
-        .arg(d_->tls ? QStringLiteral("https") : QStringLiteral("http"))
-        .arg(d_->port);
-}
+QString PostalCodeService::address() const { return d_->address(); }
 
 QString PostalCodeService::endpoint() const { return address() + QLatin1String(kPath); }
 
