@@ -12,7 +12,8 @@ QString codificarURL(const QString& texto);
 
 // The message of an error reply: a reply holding "EXCEPTION" in any letter case anywhere. The message is
 // the field after the first delimiter, a blank and everything after the second (further delimiters
-// included); with one delimiter the text after it; with none the reply itself. nullopt for any other reply.
+// included); with one delimiter a blank and the text after it; with none a blank and the reply. nullopt
+// for any other reply.
 std::optional<QString> mensagemExceptionManager(const QString& retorno, const QString& delimitador);
 // Raises std::runtime_error with that message when the reply is an error.
 void validaException(const QString& retorno, const QString& delimitador);

@@ -31,14 +31,14 @@ std::optional<QString> mensagemExceptionManager(const QString& retorno, const QS
 {
     if (!retorno.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
         return std::nullopt;
+    // Up to the first delimiter goes (nothing without one); the field up to the next one, a blank and the
+    // rest make the message (an empty field when no delimiter follows). The whole delimiter goes, however
+    // many characters it has.
     const qsizetype primeiro = delimitador.isEmpty() ? -1 : retorno.indexOf(delimitador);
-    if (primeiro < 0)
-        return retorno;
-    // The whole delimiter goes, however many characters it has.
-    const QString resto = retorno.mid(primeiro + delimitador.size());
-    const qsizetype segundo = resto.indexOf(delimitador);
+    const QString resto = primeiro < 0 ? retorno : retorno.mid(primeiro + delimitador.size());
+    const qsizetype segundo = delimitador.isEmpty() ? -1 : resto.indexOf(delimitador);
     if (segundo < 0)
-        return resto;
+        return u' ' + resto;
     return resto.left(segundo) + u' ' + resto.mid(segundo + delimitador.size());
 }
 

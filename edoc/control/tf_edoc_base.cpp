@@ -71,6 +71,7 @@ TF_eDoc_Base::TF_eDoc_Base(ui::Form* owner, const QString& name)
     buildLayout();
     buildGrids();
     buildNoteTabs();
+    ligarEventos();
     onClose = [this](ui::CloseAction& action) { FormClose(action); };
     setSize(1010, 600);
 }
@@ -255,13 +256,17 @@ void TF_eDoc_Base::buildQueries()
     chain(Q_OrdemCompra, [this](db::Dataset& ds) { Q_NFeAfterOpen(ds); });
     chain(Q_Cte, [this](db::Dataset& ds) { Q_CteAfterOpen(ds); });
     chain(Q_Romaneio, [this](db::Dataset& ds) { Q_RomaneioAfterOpen(ds); });
-    // The CTe and trip ticks run the tick handler.
-    for (db::Query* q : {Q_Cte, Q_Viagem})
-        chain(q, [this](db::Dataset& ds) {
-            ds.fieldByName(QStringLiteral("SEL")).onChange = [this](db::Field&) {
-                cxGridDBTCTeAvulsoSELPropertiesEditValueChanged();
-            };
-        });
+    // A user's tick of one CTe or trip CTe (the check cell posts at once) runs its tick handler.
+    Q_Cte->afterPost = [this](db::Dataset&) {
+        if (!marcandoEmMassa_)
+            cxGridDBTCTeAvulsoSELPropertiesEditValueChanged();
+    };
+    Q_Viagem->afterPost = [this](db::Dataset&) {
+        if (!marcandoEmMassa_)
+            cxGridDBTViagemSelPropertiesEditValueChanged();
+    };
+    Q_Romaneio->afterScroll = [this](db::Dataset& ds) { Q_RomaneioAfterScroll(ds); };
+    Q_Viagem->afterScroll = [this](db::Dataset& ds) { Q_ViagemAfterScroll(ds); };
 
     Q_Parametros = add(new db::Query(QStringLiteral("Q_Parametros")));
     Q_Parametros->setSql(manager_sql::parametros());
@@ -269,8 +274,42 @@ void TF_eDoc_Base::buildQueries()
     Q_ParametrosVendas_ = add(new db::Query(QStringLiteral("Q_ParametrosVendas")));
     Q_ParametrosVendas_->setSql(manager_sql::parametrosVendas());
     Q_ParametrosPlugBoleto = add(new db::Query(QStringLiteral("Q_ParametrosPlugBoleto")));
-    Q_NFeSelecionada_ = add(new db::Query(QStringLiteral("Q_NFeSelecionada")));
-    Q_CTeSelecionado = add(new db::Query(QStringLiteral("Q_CTeSelecionado")));
+    const auto consulta = [this](const char* name, const QStringList& sql) {
+        auto* q = add(new db::Query(QLatin1String(name)));
+        q->setSql(sql);
+        return q;
+    };
+    Q_NFeSelecionada_ = consulta("Q_NFeSelecionada", manager_sql::nfeSelecionada());
+    Q_CTeSelecionado = consulta("Q_CTeSelecionado", manager_sql::cteSelecionado());
+    Q_MDFeSelecionado = add(new db::Query(QStringLiteral("Q_MDFeSelecionado")));
+    Q_VerificaFat_NFe_CTe = consulta("Q_VerificaFat_NFe_CTe", manager_sql::verificaFatNfeCte());
+    Q_ViagemCteNfe = consulta("Q_ViagemCteNfe", manager_sql::viagemCteNfe());
+    Q_VerificaFatVia_MDFe = consulta("Q_VerificaFatVia_MDFe", manager_sql::verificaFatViaMdfe());
+    Q_MDFeRomaneioViagem = consulta("Q_MDFeRomaneioViagem", manager_sql::mdfeRomaneioViagem());
+    Q_Observacoes = consulta("Q_Observacoes", manager_sql::observacoes());
+    Q_Observacoes->setCachedUpdates(true);
+    DS_Observacoes = add(new db::DataSource(QStringLiteral("DS_Observacoes"), Q_Observacoes));
+}
+
+void TF_eDoc_Base::ligarEventos()
+{
+    b_SelecionarTodos->onClick = [this] { b_SelecionarTodosClick(); };
+    b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
+    b_InverterSelecao->onClick = [this] { b_InverterSelecaoClick(); };
+    btnEnvia->onClick = [this] { btnEnviaClick(); };
+    btnResolve->onClick = [this] { btnResolveClick(); };
+    btnCancela->onClick = [this] { btnCancelaClick(); };
+    btnExporta->onClick = [this] { btnExportaClick(); };
+    btnReenvia->onClick = [this] { btnReenviaClick(); };
+    btnInutiliza->onClick = [this] { btnInutilizaClick(); };
+    btnObservacoesRomaneio->onClick = [this] { btnObservacoesRomaneioClick(); };
+    btnObservacoesCompraGado->onClick = [this] { btnObservacoesCompraGadoClick(); };
+    btnObservacoesViagem->onClick = [this] { btnObservacoesViagemClick(); };
+    // No close while an operation runs.
+    onCloseQuery = [this](bool& canClose) {
+        if (emOperacao())
+            canClose = false;
+    };
 }
 
 } // namespace edoc

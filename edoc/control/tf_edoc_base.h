@@ -4,7 +4,10 @@
 // derive from it and supply the steps each words its own way.
 #include "edoc/api/implements_edoc.h"
 #include "frame/bases/tf_single_form5.h"
+#include "frame/routines/retorno_manager.h"
 #include <QVariant>
+
+class QColor;
 
 namespace db {
 class DataSource;
@@ -69,10 +72,10 @@ public:
     TNFe gerenciarNFe(int id_nota_fiscal) override;
     void fncSetIdentificador(const QString& pIdentificador) override;
     void fncSetEmitenteCTe(double pEmitente) override;
-    // The selected notes of the active tab into selection list 1, then Q_NFeSelecionada (the selection
-    // issue fills both; until then the query is handed back unopened).
+    // The selected notes of the active tab into selection list 1 (list 10 the service note's title),
+    // then Q_NFeSelecionada reopened.
     db::Query* selecionarNFe() override;
-    // The ticked CTe of the CTe or Viagem tab into list 1, then Q_CTeSelecionado (as above).
+    // The ticked CTe of the CTe tab (else of the Viagem tab) into list 1, then Q_CTeSelecionado reopened.
     db::Query* selecionarCTe() override;
 
     void parametroControleCTe(double vEmitente_CTe);
@@ -200,9 +203,18 @@ public:
     db::Query* Q_ParametrosVendas_;
     // The bank-slip settings; its statement comes with the bank slips at invoicing.
     db::Query* Q_ParametrosPlugBoleto;
-    // The selections of an operation; their statements come with the selection and dispatch.
+    // The selections of an operation (list 1).
     db::Query* Q_NFeSelecionada_;
     db::Query* Q_CTeSelecionado;
+    // The MDFe selection; its statement comes with the MDFe transmission.
+    db::Query* Q_MDFeSelecionado;
+    // The links of a shipment, a trip and their MDFe.
+    db::Query* Q_VerificaFat_NFe_CTe;
+    db::Query* Q_ViagemCteNfe;
+    db::Query* Q_VerificaFatVia_MDFe;
+    db::Query* Q_MDFeRomaneioViagem;
+    db::Query* Q_Observacoes;
+    db::DataSource* DS_Observacoes;
 
     // --- window state ---
     QString vIdentificador;
@@ -238,8 +250,131 @@ public:
     void CopiarChaveAcesso1Click();
     // A click on an access-key label: the menu at the mouse, copying the key that label shows.
     void DBText4Click(ui::DBText* label);
-    // A tick of the CTe or Viagem list (posted at once); the selection issue fills what follows it.
+    // A tick of the CTe or Viagem list (posted at once): list 1 from that grid, the buttons by the
+    // species of the last selected CTe.
     void cxGridDBTCTeAvulsoSELPropertiesEditValueChanged();
+    void cxGridDBTViagemSelPropertiesEditValueChanged();
+    void Q_RomaneioAfterScroll(db::Dataset& DataSet);
+    void Q_ViagemAfterScroll(db::Dataset& DataSet);
+
+    // --- bulk ticks (by the active tab) ---
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    // Reopen the list and set SEL of every row the grid shows; the shipment list asks above 50 rows.
+    void marcarOrdemCompra(int valor);
+    void marcarCTe(int valor);
+    void marcarRomaneio(int valor);
+    void marcarViagem(int valor);
+    // Toggle SEL of every row the grid shows, the list kept.
+    void inverterOrdemCompra();
+    void inverterCTe();
+    void inverterRomaneio();
+    void inverterViagem();
+    // The MDFe list's; come with the MDFe transmission (nothing until then).
+    virtual void marcarMDFe(int valor);
+    virtual void inverterMDFe();
+
+    // --- selection ---
+    void selecionarNotasRomaneio();
+    void selecionarNotasOrdemCompra();
+    void selecionarCTeAvulso();
+    void selecionarCTeViagem();
+    // The MDFe and service-note selections (list 1); come with their workers (the query unopened until then).
+    virtual db::Query* selecionarMDFe();
+    virtual db::Query* selecionarNFSe();
+    // Enabled of the operation buttons; extras enables the five extra buttons afterwards.
+    void habilitarBotoes(bool habilitar, bool extras);
+    bool abaCTeAtiva() const;
+    bool abaNFSeAtiva() const;
+    bool abaMDFeAtiva() const;
+
+    // --- operations ---
+    void btnEnviaClick();
+    void btnResolveClick();
+    void btnCancelaClick();
+    void btnExportaClick();
+    void btnReenviaClick();
+    void btnInutilizaClick();
+    virtual void enviarFacade();
+    virtual void resolverFacade();
+    virtual void cancelarFacade();
+    virtual void exportarXmlFacade();
+    virtual void reenviarEmailFacade();
+    virtual void inutilizarFacade();
+    void observacoes();
+    void btnObservacoesRomaneioClick();
+    void btnObservacoesCompraGadoClick();
+    void btnObservacoesViagemClick();
+    void verificaSelecaoObservacoes(db::Query& query);
+    void verificaSelecaoObservacoesCTe(db::Query& query);
+    // Whether an operation runs (the window then takes no input and refuses to close).
+    bool emOperacao() const { return operacoes_ > 0; }
+
+    // --- progress log and shared services ---
+    // One line in the colour given (bold unless black); abroad (5860) a non-empty line is also shown in a box.
+    void exibirLog(const QString& texto, const QColor& cor);
+    // Raises the document server's error of a reply (the window's delimiter).
+    void validaException(const QString& retorno);
+    bool validaExceptionSemRetornarExcecao(const QString& retorno);
+    // The document server's reply delimiter; empty until a server set-up.
+    QString delimitador;
+    // One row of talmo.log_talmo; inside an open transaction under a savepoint, never committed here.
+    void Registra_Log_Retorno(const QString& form, const QString& action, const QString& obs);
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
+                           int sequencial_pedido_destino, bool cancelamento_nota);
+    frame::TRetornoManager validaRetornoCancelamento(const frame::TRetornoManager& retorno, double id_nota,
+                                                     const QString& chave_acesso);
+
+    // The pending cancellation data of a window class (one set per class).
+    struct DadosCancelamento {
+        QString justificativa;
+        QString motivo;
+        int reimprime = 0;
+        int id_recepcao_produto = 0;
+        int sequencial_pedido_destino = 0;
+        bool cancelamento_nota = false;
+        QString ultimaMensagem; // the last cancellation message
+    };
+    virtual DadosCancelamento& cancelamento() = 0;
+
+    // --- the workers, by kind; each one until it lands warns that the operation is not available yet
+    // and ends it silently ---
+    virtual void enviarCTeSelecionados(db::Query& selecao);
+    virtual void resolverCTeSelecionados(db::Query& selecao);
+    virtual void orquestrarEnvioNFe(db::Query& selecao);
+    virtual void resolverNFeFacade(db::Query& selecao);
+    virtual void enviarMDFe(db::Query& selecao);
+    virtual void resolverMDFe(db::Query& selecao);
+    virtual void enviarNFSe(db::Query& selecao);
+    virtual void resolverNFSe(db::Query& selecao);
+    virtual void EnviarEmailTransportadora(db::Query& selecao);
+    virtual void enviarArquivoExpedicaoEmail(db::Query& selecao);
+    virtual void verificaSelecaoCancelamentoMDFe(db::Query& selecao);
+    virtual void gerenciaCancelamentoMDFe(db::Query& selecao);
+    virtual void remarcarSelecaoMDFe();
+    virtual void verificaSelecaoCancelamentoCTe(db::Query& selecao);
+    virtual void gerenciaCancelamentoCTe(db::Query& selecao);
+    virtual void averbarSeguroCTe(db::Query& selecao, double id_cte);
+    virtual void restaurarSelecaoCTe();
+    virtual void verificaSelecaoCancelamento(db::Query& selecao);
+    virtual void gerenciaCancelamento(db::Query& selecao);
+    virtual void cancelarIntegracaoViagem();
+    virtual void remarcarSelecaoNFe();
+    virtual void exportarDFe(); // the imported note's XML
+    virtual void verificaSelecaoExportaXMLMDFe(db::Query& selecao);
+    virtual void verificaSelecaoExportaXMLCTe(db::Query& selecao);
+    virtual void verificaSelecaoExportaXml(db::Query& selecao);
+    // Writes the XML files of the kind's fresh selection into the folder.
+    virtual void gerenciaExportacao(const QString& pasta);
+    virtual void verificaSelecaoReenviarEmailMDFe(db::Query& selecao, bool pEnviandoAposAutorizacao);
+    virtual void gerenciaReenvioEmailsMDFe(db::Query& selecao, bool pEnviandoAposAutorizacao);
+    virtual void verificaSelecaoReenviarEmailCTe(db::Query& selecao, bool pEnviandoAposAutorizacao);
+    virtual void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao);
+    virtual void gerenciaReenvioemailsNFSe(db::Query& selecao);
+    virtual void verificaSelecaoReenviarEmail(db::Query& selecao, bool pEnviandoAposAutorizacao);
+    virtual void gerenciaReenvioemails(db::Query& selecao, bool pEnviandoAposAutorizacao);
+    virtual void gerarEnviarBoletos(db::Query& selecao, bool reenviar);
 
     // --- common steps ---
     // The first list with a current row (then the imported note of the entry-note editor); none otherwise.
@@ -282,11 +417,15 @@ public:
     virtual void aposGerenciarNFSe();
     // The shipment's trip and MDFe links, the trip's MDFe link and the purchase-order facts; come with
     // the links and billing-date checks.
-    virtual void verificarViagemRomaneio(int sequencial_romaneio);
-    virtual void verificarMDFeRomaneioViagem(int sequencial_romaneio);
-    virtual void habilitaEdocViagem(int id_cte_viagem);
-    virtual bool existeGuiaRecolhimento(int id_ordem_compra_gado, int codigo_empresa);
-    virtual bool existeApuracaoAbateFechada(int id_ordem_compra_gado, int codigo_empresa);
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+    bool existeGuiaRecolhimento(int id_ordem_compra_gado, int codigo_empresa);
+    bool existeApuracaoAbateFechada(int id_ordem_compra_gado);
+    // The billing-date control over the shipment list (when switched on); aborts the operation.
+    void validarDataFaturamento();
+    void verificarDataFaturamento(const QString& dataFaturamento, const QString& dataMovimento, int codigoEmpresa);
 
 protected:
     // The window of an entry point that found nothing is let go as a closed one is.
@@ -303,13 +442,32 @@ protected:
     void abrirParametrosVendas(const QVariant& codigoEmpresa);
     // Raised by the contract operations no issue of this batch builds.
     [[noreturn]] static void indisponivel(const QString& operacao);
+    // The warning that an operation is not available yet for a kind, then the silent abort.
+    [[noreturn]] static void operacaoIndisponivel(ui::Button* botao, const QString& tipo);
+    // The kind of the active tab ("CTe", "MDFe", "NFSe", "NFe").
+    QString tipoAbaAtiva() const;
+    // An operation runs while one lives: no input to the window, no close.
+    class Operacao;
+    // The cancellation dialog's data into the pending cancellation (its callback).
+    void informarCancelamento(ui::Component* sender);
 
 private:
     void buildLayout();
     void buildGrids();
     void buildNoteTabs();
     void buildQueries();
+    void ligarEventos();
+    // Each grid row the user sees, by its id in the list: SEL set to valor, or toggled (valor < 0).
+    void marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite = -1);
+    void selecionarGrade(ui::GridView* grid, const QString& chave, const QString& reentrega = {});
+    // The observation dialog over Q_Observacoes, given its five values, shown and released.
+    void mostrarObservacao(const QString& situacao);
+    bool marcandoEmMassa_ = false;
+    void aoMarcarCTe(ui::GridView* grid);
     QString chaveClicada_;
+    int operacoes_ = 0;
+    bool sqlViagemTrocada_ = false;
+    bool sqlMDFeTrocada_ = false;
 };
 
 } // namespace edoc

@@ -61,18 +61,6 @@ void TF_eDoc_Base::fncSetEmitenteCTe(double pEmitente) { FEmitente_CTe = pEmiten
 
 void TF_eDoc_Base::parametroControleCTe(double vEmitente_CTe) { FEmitente_CTe = vEmitente_CTe; }
 
-db::Query* TF_eDoc_Base::selecionarNFe()
-{
-    // The selection and dispatch write list 1 (and 10) from the active tab and reopen the query here.
-    return Q_NFeSelecionada_;
-}
-
-db::Query* TF_eDoc_Base::selecionarCTe()
-{
-    // The selection and dispatch write list 1 from the CTe or Viagem tab and reopen the query here.
-    return Q_CTeSelecionado;
-}
-
 // ---- entry points
 
 void TF_eDoc_Base::prepararBotoesCTe()
@@ -117,7 +105,8 @@ void TF_eDoc_Base::gerenciarViagem()
     VerificaVencimentoCertificado(QStringLiteral("cte"));
     carregarMotivosContingencia();
     configurarTipo(TipoDocumento::CTe, true);
-    habilitaEdocViagem(int(Q_Viagem->fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger()));
+    v_sequencial_viagem_selecionada = int(Q_Viagem->fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger());
+    verificarMDFeRomaneioViagem(0, v_sequencial_viagem_selecionada);
     mostrar();
 }
 
@@ -144,8 +133,9 @@ void TF_eDoc_Base::gerenciarRomaneio()
         configurarTipo(TipoDocumento::NFe, true);
     }
     const int romaneio = int(Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger());
+    v_sequencial_romaneio_selecionado = romaneio;
     verificarViagemRomaneio(romaneio);
-    verificarMDFeRomaneioViagem(romaneio);
+    verificarMDFeRomaneioViagem(romaneio, 0);
     mostrar();
 }
 
@@ -161,7 +151,8 @@ void TF_eDoc_Base::gerenciarOrdemCompra(int id_ordem_compra)
     btnExportaRomaneioExcel->setVisible(false);
     btnComprovante->setVisible(false);
     Q_OrdemCompra->close();
-    Q_OrdemCompra->paramByName(QStringLiteral("id_ordem_compra_gado")).setAsInteger(id_ordem_compra);
+    // every branch of the statement names the order
+    Q_OrdemCompra->params().setValue(QStringLiteral("id_ordem_compra_gado"), id_ordem_compra);
     Q_OrdemCompra->open();
     if (ui::GridColumn* id = DBTVOrdemCompra->columnByField(QStringLiteral("ID_NOTA_FISCAL")))
         id->setVisible(false);
@@ -175,7 +166,7 @@ void TF_eDoc_Base::gerenciarOrdemCompra(int id_ordem_compra)
     configurarTipo(TipoDocumento::NFe, true);
     VerificaVencimentoCertificado(QStringLiteral("nfe"));
     const int empresa = codigoEmpresaAtiva().toInt();
-    V_ValidaSigSifApuracaoFechamentoAbate = existeApuracaoAbateFechada(id_ordem_compra, empresa);
+    V_ValidaSigSifApuracaoFechamentoAbate = existeApuracaoAbateFechada(id_ordem_compra);
     V_ExistGuiaRecolhimento = existeGuiaRecolhimento(id_ordem_compra, empresa);
     mostrar();
 }
@@ -456,6 +447,8 @@ void TF_eDoc_Base::Q_RomaneioAfterOpen(db::Dataset& DataSet)
 {
     DataSet.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
     DataSet.fieldByName(QStringLiteral("PESO_BRUTO")).displayFormat = QStringLiteral("#,0.000");
+    v_sequencial_romaneio_selecionado =
+        DataSet.isEmpty() ? 0 : int(DataSet.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger());
 }
 
 // ---- the access key
@@ -468,11 +461,6 @@ void TF_eDoc_Base::DBText4Click(ui::DBText* label)
 }
 
 void TF_eDoc_Base::CopiarChaveAcesso1Click() { ui::Clipboard::setText(chaveClicada_); }
-
-void TF_eDoc_Base::cxGridDBTCTeAvulsoSELPropertiesEditValueChanged()
-{
-    // The selection and dispatch rewrite list 1 from the ticked CTe and enable the buttons by its species.
-}
 
 // ---- common steps
 
@@ -620,33 +608,6 @@ void TF_eDoc_Base::Q_ParametrosAfterOpen(db::Dataset&)
 void TF_eDoc_Base::aposGerenciarNFSe()
 {
     // Offers the service notes' key dialog for the notes the city hall rejected.
-}
-
-void TF_eDoc_Base::verificarViagemRomaneio(int)
-{
-    // Finds the trip of the shipment's invoices and shows its CTe on the Viagem tab.
-}
-
-void TF_eDoc_Base::verificarMDFeRomaneioViagem(int)
-{
-    // Finds the MDFe of the shipment's trip and shows it on the MDFe tab.
-}
-
-void TF_eDoc_Base::habilitaEdocViagem(int)
-{
-    // Finds the MDFe of the trip and shows it on the MDFe tab.
-}
-
-bool TF_eDoc_Base::existeGuiaRecolhimento(int, int)
-{
-    // Whether an ICMS collection guide of the purchase order exists.
-    return false;
-}
-
-bool TF_eDoc_Base::existeApuracaoAbateFechada(int, int)
-{
-    // Whether the slaughter assessment of the purchase order's lots is closed.
-    return false;
 }
 
 } // namespace edoc

@@ -40,33 +40,34 @@ QStringList notaFiscal()
         )sql");
 }
 
-QStringList cte()
+namespace {
+
+// The first insurance row of responsible 4 of the CTe C (number and situation), joined as S.
+QStringList seguroCTe()
 {
     return db::sqlLines(uR"sql(
-        SELECT CASE WHEN C.SITUACAO IN ('P', 'D') AND CAT.DOCUMENTO_MANUAL = 0 THEN 1 ELSE 0 END SEL,
-               C.ID_CTE,
-               C.ID_CTE ID_NOTA_FISCAL,
+          LEFT JOIN LATERAL (SELECT SG.NUMERO_AVERBACAO, SG.SITUACAO_AVERBACAO
+                               FROM TALMO_FIS.CTE_SEGURO SG
+                              WHERE SG.ID_CTE = C.ID_CTE
+                                AND SG.RESPONSAVEL_SEGURO = 4
+                              ORDER BY SG.ID_CTE_SEGURO
+                              LIMIT 1) S ON TRUE
+        )sql");
+}
+
+// The columns the CTe and trip lists share, from C (the CTe), CAT (its category) and S (its insurance);
+// the last one without a comma.
+QStringList colunasCTe()
+{
+    return db::sqlLines(uR"sql(
                C.CODIGO_EMPRESA,
-               C.EMITENTE_ID_ENTIDADE,
-               E.CPF_CNPJ CNPJ,
-               E.NOME,
-               CAT.DOCUMENTO_MANUAL,
-               C.ID_CATEGORIA_CTE,
                C.MODELO_DOCUMENTO_FISCAL,
                C.ESPECIE,
                C.SERIE,
                C.NUMERO_DOCUMENTO,
-               C.SITUACAO,
-               C.FORMA_EMISSAO,
-               SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO_NOTA,
                SUBSTR(PKG_CTE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO,
-               C.TIPO_CTE,
-               CASE C.TIPO_CTE
-                 WHEN 0 THEN 'Normal'
-                 WHEN 1 THEN 'Complemento de Valores'
-                 WHEN 2 THEN 'Anulação de Valores'
-                 WHEN 3 THEN 'Substitutivo'
-               END DESCRICAO_TIPO_CTE,
+               C.ID_CATEGORIA_CTE,
+               CAT.DOCUMENTO_MANUAL,
                S.NUMERO_AVERBACAO,
                CASE S.SITUACAO_AVERBACAO WHEN 'A' THEN 'Aut' WHEN 'P' THEN 'Proc' WHEN 'C' THEN 'Canc' END SITUACAO_AVERBACAO,
                C.DESTINATARIO_ID_ENTIDADE,
@@ -74,7 +75,103 @@ QStringList cte()
                C.DATA_EMISSAO,
                C.VALOR_TOTAL_CARGA,
                C.VALOR_PRESTACAO_SERVICO_TOTAL,
-               C.USUARIO_CRIACAO,
+               C.USUARIO_CRIACAO
+        )sql");
+}
+
+// The CTe of trips (two kinds joined: the CTe of a trip-order row, and the CTe a row names while its
+// own order row is none of the trip's), the CTe's emitter the trip's; sel is the tick expression, chave
+// adds the access key, onde selects the trips.
+QStringList ctesDeViagens(const QString& sel, bool chave, QStringView onde)
+{
+    QStringList sql{QStringLiteral("SELECT ") + sel + QStringLiteral(" SEL,"),
+                    QStringLiteral("       C.ID_CTE,"), QStringLiteral("       V.ID_CTE_VIAGEM,"),
+                    QStringLiteral("       C.EMITENTE_CNPJ CNPJ,"),
+                    QStringLiteral("       SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO,")};
+    sql += colunasCTe();
+    if (chave) {
+        sql.last() += QLatin1Char(',');
+        sql << QStringLiteral("       C.CHAVE_ACESSO");
+    }
+    sql += db::sqlLines(uR"sql(
+          FROM TALMO_FIS.CTE_VIAGEM V
+          JOIN TALMO_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE_VIAGEM = V.ID_CTE_VIAGEM
+          JOIN TALMO_FIS.CTE C
+            ON (C.ID_CTE_VIAGEM_PEDIDO = VP.ID_CTE_VIAGEM_PEDIDO
+                OR (C.ID_CTE = VP.ID_CTE
+                    AND NOT EXISTS (SELECT 1
+                                      FROM TALMO_FIS.CTE_VIAGEM_PEDIDO VP2
+                                     WHERE VP2.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO)))
+          JOIN TALMO_VEN.ENTIDADE EC ON EC.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
+          JOIN TALMO_VEN.ENTIDADE EV ON EV.ID_ENTIDADE = V.EMITENTE_ID_ENTIDADE
+          LEFT JOIN TALMO_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
+        )sql");
+    sql += seguroCTe();
+    sql += db::sqlLines(onde);
+    sql += db::sqlLines(uR"sql(
+           AND EC.CPF_CNPJ = EV.CPF_CNPJ
+         GROUP BY C.ID_CTE, V.ID_CTE_VIAGEM, CAT.DOCUMENTO_MANUAL, S.NUMERO_AVERBACAO, S.SITUACAO_AVERBACAO
+         ORDER BY C.ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO
+        )sql");
+    return sql;
+}
+
+// The MDFe list's columns, from M; sel is the tick value.
+QStringList colunasMDFe(const QString& sel)
+{
+    QStringList sql{QStringLiteral("SELECT ") + sel + QStringLiteral(" SEL,")};
+    sql += db::sqlLines(uR"sql(
+               M.ID_MDFE,
+               M.CODIGO_EMPRESA,
+               M.MODELO_CODIGO_DOCUMENTO,
+               'MDF' ESPECIE,
+               M.SERIE,
+               M.NUMERO_MDFE,
+               M.SITUACAO,
+               SUBSTR(PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO), 1, 100) DESCRICAO_SITUACAO,
+               SUBSTR(PKG_MDFE.DESCRICAO_FORMA_EMISSAO(M.FORMA_EMISSAO), 1, 100) MODO,
+               PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE) DESCRICAO_TIPO_EMITENTE,
+               M.EMITENTE_ID_ENTIDADE,
+               M.EMITENTE_RAZAO_SOCIAL,
+               M.EMITENTE_CNPJ,
+               M.VEICULO1_PLACA,
+               M.DATA_EMISSAO,
+               M.TOTAL_VALOR_MERCADORIA_TRANSP,
+               M.USUARIO_CRIACAO,
+               COALESCE(M.QTD_CTE, 0) + COALESCE(M.QTD_NFE, 0) + COALESCE(M.QTD_CT, 0) + COALESCE(M.QTD_NF, 0) TOTAL_QUANTIDADE_DOC,
+               M.USUARIO_CANCELAMENTO,
+               M.DATA_CANCELAMENTO,
+               M.CHAVE_ACESSO
+          FROM TALMO_FIS.MDFE M
+        )sql");
+    return sql;
+}
+
+} // namespace
+
+QStringList cte()
+{
+    QStringList sql = db::sqlLines(uR"sql(
+        SELECT CASE WHEN C.SITUACAO IN ('P', 'D') AND CAT.DOCUMENTO_MANUAL = 0 THEN 1 ELSE 0 END SEL,
+               C.ID_CTE,
+               C.ID_CTE ID_NOTA_FISCAL,
+               C.EMITENTE_ID_ENTIDADE,
+               E.CPF_CNPJ CNPJ,
+               E.NOME,
+               C.SITUACAO,
+               C.FORMA_EMISSAO,
+               SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO_NOTA,
+               C.TIPO_CTE,
+               CASE C.TIPO_CTE
+                 WHEN 0 THEN 'Normal'
+                 WHEN 1 THEN 'Complemento de Valores'
+                 WHEN 2 THEN 'Anulação de Valores'
+                 WHEN 3 THEN 'Substitutivo'
+               END DESCRICAO_TIPO_CTE,
+        )sql");
+    sql += colunasCTe();
+    sql.last() += QLatin1Char(',');
+    sql += db::sqlLines(uR"sql(
                C.CHAVE_ACESSO,
                CONCAT(C.NUMERO_PROTOCOLO, ' - ', TO_CHAR(C.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS')) PROTOCOLO,
                CONCAT(C.NUMERO_PROTOCOLO_CANCELAMENTO, ' - ',
@@ -84,16 +181,14 @@ QStringList cte()
           FROM TALMO_FIS.CTE C
           LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
           LEFT JOIN TALMO_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
-          LEFT JOIN LATERAL (SELECT SG.NUMERO_AVERBACAO, SG.SITUACAO_AVERBACAO
-                               FROM TALMO_FIS.CTE_SEGURO SG
-                              WHERE SG.ID_CTE = C.ID_CTE
-                                AND SG.RESPONSAVEL_SEGURO = 4
-                              ORDER BY SG.ID_CTE_SEGURO
-                              LIMIT 1) S ON TRUE
+        )sql");
+    sql += seguroCTe();
+    sql += db::sqlLines(uR"sql(
          WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 15)
            AND C.FECHADO = 1
          ORDER BY C.NUMERO_DOCUMENTO
         )sql");
+    return sql;
 }
 
 QStringList nfse()
@@ -263,85 +358,48 @@ QStringList ordemCompra()
 QStringList viagem()
 {
     // SEL tests the situation column, which here holds the description.
-    return db::sqlLines(uR"sql(
-        SELECT CASE WHEN X.SITUACAO IN ('P', 'D') AND X.DOCUMENTO_MANUAL = 0 THEN 1 ELSE 0 END SEL,
-               X.*
-          FROM (SELECT C.ID_CTE,
-                       V.ID_CTE_VIAGEM,
-                       C.CODIGO_EMPRESA,
-                       C.EMITENTE_CNPJ CNPJ,
-                       C.MODELO_DOCUMENTO_FISCAL,
-                       C.ESPECIE,
-                       C.SERIE,
-                       C.NUMERO_DOCUMENTO,
-                       SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO,
-                       SUBSTR(PKG_CTE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO,
-                       C.ID_CATEGORIA_CTE,
-                       CAT.DOCUMENTO_MANUAL,
-                       S.NUMERO_AVERBACAO,
-                       CASE S.SITUACAO_AVERBACAO WHEN 'A' THEN 'Aut' WHEN 'P' THEN 'Proc' WHEN 'C' THEN 'Canc' END SITUACAO_AVERBACAO,
-                       C.DESTINATARIO_ID_ENTIDADE,
-                       C.DESTINATARIO_RAZAO_SOCIAL,
-                       C.DATA_EMISSAO,
-                       C.VALOR_TOTAL_CARGA,
-                       C.VALOR_PRESTACAO_SERVICO_TOTAL,
-                       C.USUARIO_CRIACAO,
-                       C.CHAVE_ACESSO
-                  FROM TALMO_FIS.CTE_VIAGEM V
-                  JOIN TALMO_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE_VIAGEM = V.ID_CTE_VIAGEM
-                  JOIN TALMO_FIS.CTE C
-                    ON (C.ID_CTE_VIAGEM_PEDIDO = VP.ID_CTE_VIAGEM_PEDIDO
-                        OR (C.ID_CTE = VP.ID_CTE
-                            AND NOT EXISTS (SELECT 1
-                                              FROM TALMO_FIS.CTE_VIAGEM_PEDIDO VP2
-                                             WHERE VP2.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO)))
-                  JOIN TALMO_VEN.ENTIDADE EC ON EC.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
-                  JOIN TALMO_VEN.ENTIDADE EV ON EV.ID_ENTIDADE = V.EMITENTE_ID_ENTIDADE
-                  LEFT JOIN TALMO_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
-                  LEFT JOIN LATERAL (SELECT SG.NUMERO_AVERBACAO, SG.SITUACAO_AVERBACAO
-                                       FROM TALMO_FIS.CTE_SEGURO SG
-                                      WHERE SG.ID_CTE = C.ID_CTE
-                                        AND SG.RESPONSAVEL_SEGURO = 4
-                                      ORDER BY SG.ID_CTE_SEGURO
-                                      LIMIT 1) S ON TRUE
-                 WHERE V.ID_CTE_VIAGEM IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 14)
-                   AND EC.CPF_CNPJ = EV.CPF_CNPJ
-                   AND C.FECHADO = 1
-                 GROUP BY C.ID_CTE, V.ID_CTE_VIAGEM, CAT.DOCUMENTO_MANUAL, S.NUMERO_AVERBACAO, S.SITUACAO_AVERBACAO) X
-         ORDER BY X.ESPECIE, X.SERIE, X.NUMERO_DOCUMENTO
+    return ctesDeViagens(QStringLiteral("CASE WHEN SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) IN ('P', 'D')"
+                                        " AND CAT.DOCUMENTO_MANUAL = 0 THEN 1 ELSE 0 END"),
+                         true, uR"sql(
+         WHERE V.ID_CTE_VIAGEM IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 14)
+           AND C.FECHADO = 1
+        )sql");
+}
+
+QStringList viagemCteNfe()
+{
+    return ctesDeViagens(QStringLiteral("CASE WHEN C.SITUACAO IN ('P', 'D') AND CAT.DOCUMENTO_MANUAL = 0 THEN 1 ELSE 0 END"),
+                         false, uR"sql(
+         WHERE V.ID_CTE_VIAGEM IN (SELECT VPN.ID_CTE_VIAGEM
+                                     FROM TALMO_FIS.CTE_VIAGEM_PEDIDO VPN
+                                     JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = VPN.SEQUENCIAL_NOTA_SAIDA
+                                    WHERE NS.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)
         )sql");
 }
 
 QStringList mdfe()
 {
-    return db::sqlLines(uR"sql(
-        SELECT 1 SEL,
-               M.ID_MDFE,
-               M.CODIGO_EMPRESA,
-               M.MODELO_CODIGO_DOCUMENTO,
-               'MDF' ESPECIE,
-               M.SERIE,
-               M.NUMERO_MDFE,
-               M.SITUACAO,
-               SUBSTR(PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO), 1, 100) DESCRICAO_SITUACAO,
-               SUBSTR(PKG_MDFE.DESCRICAO_FORMA_EMISSAO(M.FORMA_EMISSAO), 1, 100) MODO,
-               PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE) DESCRICAO_TIPO_EMITENTE,
-               M.EMITENTE_ID_ENTIDADE,
-               M.EMITENTE_RAZAO_SOCIAL,
-               M.EMITENTE_CNPJ,
-               M.VEICULO1_PLACA,
-               M.DATA_EMISSAO,
-               M.TOTAL_VALOR_MERCADORIA_TRANSP,
-               M.USUARIO_CRIACAO,
-               COALESCE(M.QTD_CTE, 0) + COALESCE(M.QTD_NFE, 0) + COALESCE(M.QTD_CT, 0) + COALESCE(M.QTD_NF, 0) TOTAL_QUANTIDADE_DOC,
-               M.USUARIO_CANCELAMENTO,
-               M.DATA_CANCELAMENTO,
-               M.CHAVE_ACESSO
-          FROM TALMO_FIS.MDFE M
+    QStringList sql = colunasMDFe(QStringLiteral("1"));
+    sql += db::sqlLines(uR"sql(
          WHERE M.ID_MDFE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 16)
            AND M.SITUACAO_FECHAMENTO = 'F'
          ORDER BY M.NUMERO_MDFE
         )sql");
+    return sql;
+}
+
+QStringList mdfeRomaneioViagem()
+{
+    QStringList sql = colunasMDFe(QStringLiteral("0"));
+    sql += db::sqlLines(uR"sql(
+         WHERE M.SITUACAO_FECHAMENTO = 'F'
+           AND (M.SEQUENCIAL_ROMANEIO = (SELECT COALESCE(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO)
+                                           FROM TALMO_VEN.ROMANEIO R
+                                          WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)
+                OR M.ID_CTE_VIAGEM = :id_cte_viagem)
+         ORDER BY M.NUMERO_MDFE
+        )sql");
+    return sql;
 }
 
 QStringList notasDestinadas()
@@ -446,6 +504,215 @@ QStringList ordemCompraDaNota()
           FROM TALMO_PEC.ACERTO A
           JOIN TALMO_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = A.ID_ACERTO
          WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota
+        )sql");
+}
+
+QStringList nfeSelecionada()
+{
+    return db::sqlLines(uR"sql(
+        SELECT N.ID_NOTA_FISCAL,
+               N.SERIE,
+               N.ESPECIE,
+               N.NUMERO_DOCUMENTO,
+               N.SITUACAO,
+               N.CHAVE_ACESSO,
+               SUBSTR(TALMO_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
+               SUBSTR(TALMO_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,
+               N.ID_ENTIDADE_DEST,
+               N.NOME_DEST,
+               N.SEQUENCIAL_NOTA,
+               N.TIPO_DOCUMENTO,
+               N.FORMA_EMISSAO,
+               E.RAZAO_SOCIAL NOME_EMPRESA,
+               CONCAT(E.CIDADE, ' - ', E.UF) CIDADE,
+               N.CODIGO_EMPRESA,
+               COALESCE(N.NFE_TARJA_CANCELADA, 0) NFE_TARJA_CANCELADA,
+               N.IMPRIME_DOCUMENTO_PDF,
+               PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.ID_NOTA_FISCAL) LINHA_DIGITAVEL,
+               0 CTE_IMPORTADO_TERCEIRO,
+               0 ID_RECEPCAO_PRODUTO,
+               0 SEQUENCIAL_PEDIDO_DESTINO,
+               0 FINALIZADA_TRANFERENCIA_PEDIDO,
+               0 BOTAO_TRANFERENCIA_PEDIDO,
+               (SELECT COUNT(*)
+                  FROM TALMO_VEN.PEDIDO P
+                 WHERE P.SEQUENCIAL_PEDIDO IN (S.SEQUENCIAL_PEDIDO, S.SQ_PEDIDO_REMESSA_CONTA_ORDEM)
+                   AND EXISTS (SELECT 1
+                                 FROM TALMO_VEN.ITEM_PEDIDO IP
+                                WHERE IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                                  AND IP.MODO_EXPEDICAO = 'L')) QTD_ITENS_LEITOR,
+               CASE WHEN PE.REENTREGA = 1 THEN 'Sim' ELSE 'Não' END REENTREGA,
+               S.SEQUENCIAL_PEDIDO,
+               COALESCE(N.ARQUIVO_NFE, CP.XML_SEFAZ) ARQUIVO_NFE,
+               N.ARQUIVO_TX2,
+               N.NUMERO_RECIBO
+          FROM TALMO_NFE.NOTA_FISCAL N
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+          LEFT JOIN TALMO_VEN.PARAMETROS VP ON VP.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+          LEFT JOIN TALMO_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+          LEFT JOIN TALMO_VEN.PEDIDO PE ON PE.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+          LEFT JOIN TALMO_PDV.CUPOM CP ON CP.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA
+         WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
+         ORDER BY N.DATA_CRIACAO, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO
+        )sql");
+}
+
+QStringList cteSelecionado()
+{
+    // The role's entity: 0 sender, 1 dispatcher, 2 receiver, 3 consignee, 4 the other taker.
+    return db::sqlLines(uR"sql(
+        SELECT C.ID_CTE,
+               C.SERIE,
+               C.ESPECIE,
+               C.NUMERO_DOCUMENTO,
+               C.SITUACAO,
+               C.CHAVE_ACESSO,
+               SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO_NOTA,
+               SUBSTR(PKG_CTE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO,
+               C.RECEBEDOR_ID_ENTIDADE,
+               C.RECEBEDOR_RAZAO_SOCIAL,
+               C.TOMADOR_ID_ENTIDADE,
+               C.TOMADOR_RAZAO_SOCIAL,
+               C.DESTINATARIO_ID_ENTIDADE,
+               C.DESTINATARIO_RAZAO_SOCIAL,
+               C.EXPEDIDOR_ID_ENTIDADE,
+               C.EXPEDIDOR_RAZAO_SOCIAL,
+               C.REMETENTE_ID_ENTIDADE,
+               C.REMETENTE_RAZAO_SOCIAL,
+               C.EMITENTE_ID_ENTIDADE,
+               C.EMITENTE_RAZAO_SOCIAL,
+               C.FORMA_EMISSAO,
+               C.TOMADOR_PAPEL,
+               CONCAT(C.EMITENTE_CIDADE, ' - ', C.EMITENTE_UF) EMITENTE_CIDADE,
+               CASE C.TOMADOR_PAPEL
+                 WHEN 0 THEN C.REMETENTE_ID_ENTIDADE
+                 WHEN 1 THEN C.EXPEDIDOR_ID_ENTIDADE
+                 WHEN 2 THEN C.RECEBEDOR_ID_ENTIDADE
+                 WHEN 3 THEN C.DESTINATARIO_ID_ENTIDADE
+                 WHEN 4 THEN C.TOMADOR_ID_ENTIDADE
+               END ID_ENTIDADE_EMAIL,
+               S.ID_NOTA_FISCAL,
+               F.SEQUENCIAL_CARTA_FRETE,
+               CAT.DOCUMENTO_MANUAL,
+               CASE WHEN F.IMPRESSA = 1 THEN 1 ELSE 0 END IMPRESSA,
+               C.CTE_IMPORTADO_TERCEIRO,
+               COALESCE(CAT.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA,
+               C.ARQUIVO_CTE,
+               C.CODIGO_EMPRESA
+          FROM TALMO_FIS.CTE C
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA
+          LEFT JOIN TALMO_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
+          LEFT JOIN TALMO_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = C.SEQUENCIAL_NOTA_SAIDA
+          LEFT JOIN LATERAL (SELECT CF.SEQUENCIAL_CARTA_FRETE, CF.IMPRESSA
+                               FROM TALMO_FIS.CTE_CARTA_FRETE CF
+                              WHERE CF.ID_CTE = C.ID_CTE
+                              ORDER BY CF.SEQUENCIAL_CARTA_FRETE
+                              LIMIT 1) F ON TRUE
+         WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
+         ORDER BY C.ID_CTE
+        )sql");
+}
+
+QStringList verificaFatNfeCte()
+{
+    return db::sqlLines(uR"sql(
+        SELECT VP.ID_CTE_VIAGEM
+          FROM TALMO_FIS.CTE_VIAGEM_PEDIDO VP
+          JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA
+         WHERE NS.SEQUENCIAL_ROMANEIO = :sequencial_romaneio
+           AND EXISTS (SELECT 1 FROM TALMO_FIS.CTE C WHERE C.ID_CTE_VIAGEM_PEDIDO = VP.ID_CTE_VIAGEM_PEDIDO)
+        )sql");
+}
+
+QStringList verificaFatViaMdfe()
+{
+    return db::sqlLines(uR"sql(
+        SELECT M.ID_MDFE
+          FROM TALMO_FIS.MDFE M
+         WHERE M.SEQUENCIAL_ROMANEIO = (SELECT COALESCE(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO)
+                                          FROM TALMO_VEN.ROMANEIO R
+                                         WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)
+        UNION
+        SELECT M.ID_MDFE
+          FROM TALMO_FIS.MDFE M
+         WHERE M.ID_CTE_VIAGEM = :id_cte_viagem
+        )sql");
+}
+
+QStringList situacaoDataFaturamento()
+{
+    return db::sqlLines(uR"sql(
+        SELECT SITUACAO
+          FROM TALMO_FIS.CONTROLE_DATA_FATURAMENTO
+         WHERE DATA_FATURAMENTO = :data_faturamento
+           AND CODIGO_EMPRESA = :codigo_empresa
+        )sql");
+}
+
+QStringList informarGuiaRecolhimento()
+{
+    return db::sqlLines(uR"sql(
+        SELECT COALESCE(INFORMAR_GUIA_RECOLHIMENTO, 0)
+          FROM TALMO_PEC.PARAMETRO_ORDEM_COMPRA_GADO
+         WHERE CODIGO_EMPRESA = :codigo_empresa
+        )sql");
+}
+
+QStringList guiasRecolhimento()
+{
+    return db::sqlLines(uR"sql(
+        SELECT COUNT(NUMERO_GUIA)
+          FROM TALMO_PEC.ORDEM_COMPRA_GUIA_REC_ICMS
+         WHERE ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado
+        )sql");
+}
+
+QStringList lotesApuracaoFechada()
+{
+    return db::sqlLines(uR"sql(
+        SELECT COUNT(L.ID_LOTE_ABATE)
+          FROM TALMO_PEC.ACERTO A
+          JOIN TALMO_PEC.ACERTO_LOTE AL ON AL.ID_ACERTO = A.ID_ACERTO
+          JOIN TALMO_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = AL.ID_LOTE_ABATE
+         WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado
+           AND EXISTS (SELECT 1
+                         FROM TALMO_PCP.SIGSIF_APURACAO_ABATE SA
+                         JOIN TALMO_PCP.SIGSIF_APURACAO_ABATE_LOTE SL
+                           ON SL.ID_SIGSIF_APURACAO_ABATE = SA.ID_SIGSIF_APURACAO_ABATE
+                        WHERE SA.DATA_ABATE = L.DATA_ABATE
+                          AND SL.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                          AND SA.FECHAMENTO_DATA IS NOT NULL
+                          AND COALESCE(SA.SITUACAO, ' ') <> 'A')
+        )sql");
+}
+
+QStringList observacoes()
+{
+    // One row per kind: the entry note, the exit note, the CTe, the MDFe.
+    return db::sqlLines(uR"sql(
+        SELECT 'ne' TIPO, NE.OBSERVACOES_ADICIONAIS OBSERVACOES, NE.ID_NOTA_FISCAL, NULL::bigint ID_CTE, NULL::bigint ID_MDFE
+          FROM TALMO_MAT.NOTA_ENTRADA NE
+         WHERE NE.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+        UNION ALL
+        SELECT 'ns', NS.OBSERVACOES_CORPO, NS.ID_NOTA_FISCAL, NULL, NULL
+          FROM TALMO_MAT.NOTA_SAIDA NS
+         WHERE NS.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+        UNION ALL
+        SELECT 'ct', C.OBSERVACOES_GERAIS, NULL, C.ID_CTE, NULL
+          FROM TALMO_FIS.CTE C
+         WHERE C.ID_CTE = :ID_CTE
+        UNION ALL
+        SELECT 'mdf', M.INFORMACAO_COMPLEMENTAR, NULL, NULL, M.ID_MDFE
+          FROM TALMO_FIS.MDFE M
+         WHERE M.ID_MDFE = :ID_MDFE
+        )sql");
+}
+
+QStringList registraLog()
+{
+    return db::sqlLines(uR"sql(
+        INSERT INTO TALMO.LOG_TALMO (USUARIO, DATA, FORM, ACTION, OBSERVACAO)
+        VALUES (SESSION_USER, LOCALTIMESTAMP(0), :form, :action, :obs)
         )sql");
 }
 

@@ -11,10 +11,22 @@ QStringList romaneio();          // Q_Romaneio: the invoices of the shipments of
 QStringList ordemCompra();       // Q_OrdemCompra: the notes of one cattle purchase order
 QStringList viagem();            // Q_Viagem: the CTe of the trips of list 14
 QStringList mdfe();              // Q_MDFe: the closed MDFe of list 16
+QStringList viagemCteNfe();      // Q_ViagemCteNfe: the trip CTe of a shipment's invoices (:sequencial_romaneio)
+QStringList mdfeRomaneioViagem(); // Q_MDFeRomaneioViagem: the closed MDFe of a master shipment or a trip
 QStringList notasDestinadas();   // Q_NotasDestinadas: one imported entry note
 QStringList parametros();        // Q_Parametros (:codigo_empresa)
 QStringList parametrosVendas();  // Q_ParametrosVendas (:CODIGO_EMPRESA)
 QStringList utilizaNFe();        // the issuing switch (:CODIGO_EMPRESA)
 QStringList ordemCompraDaNota(); // the cattle purchase order of the settlement that holds an entry note
+QStringList nfeSelecionada();    // Q_NFeSelecionada: the notes of list 1
+QStringList cteSelecionado();    // Q_CTeSelecionado: the CTe of list 1, by id
+QStringList verificaFatNfeCte(); // Q_VerificaFat_NFe_CTe: the trips of a shipment's invoices that have CTe
+QStringList verificaFatViaMdfe(); // Q_VerificaFatVia_MDFe: the MDFe of a master shipment or a trip
+QStringList situacaoDataFaturamento(); // a billing date's situation (:data_faturamento, :codigo_empresa)
+QStringList informarGuiaRecolhimento(); // whether a company requires collection guides
+QStringList guiasRecolhimento(); // the guides of a cattle purchase order
+QStringList lotesApuracaoFechada(); // an order's slaughter batches in a closed inspection tally
+QStringList observacoes();       // Q_Observacoes: the observation of a note, a CTe or an MDFe
+QStringList registraLog();       // one row of talmo.log_talmo
 
 } // namespace edoc::manager_sql

@@ -164,12 +164,16 @@ void TF_eDoc_Nativo::atualizarStatusNFCe()
     // Asks spdNFCe for the authority's status into lblSefaz.
 }
 
-void TF_eDoc_Nativo::InformacoesDoCancelamento(ui::Component*)
+void TF_eDoc_Nativo::InformacoesDoCancelamento(ui::Component* sender) { informarCancelamento(sender); }
+
+TF_eDoc_Base::DadosCancelamento& TF_eDoc_Nativo::cancelamento()
 {
-    // Copies the cancellation dialog's justification and choices into the pending cancellation data.
+    // One set for every native manager.
+    static DadosCancelamento dados;
+    return dados;
 }
 
-void TF_eDoc_Nativo::resolverNFeFacade(db::Query&) { indisponivel(QStringLiteral("resolverNFeFacade")); }
+void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas) { TF_eDoc_Base::resolverNFeFacade(Q_Notas); }
 
 frame::TRetornoManager TF_eDoc_Nativo::InutilizarNFe(const QString&, const QString&, const QString&, const QString&,
                                                      const QString&, const QString&, const QString&)

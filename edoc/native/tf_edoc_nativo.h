@@ -51,9 +51,11 @@ public:
     fiscal::TspdCTe& spdCTe() override { return spdCTe_; }
     fiscal::TspdMDFe& spdMDFe() override { return spdMDFe_; }
     void InformacoesDoCancelamento(ui::Component* sender) override;
+    DadosCancelamento& cancelamento() override;
     db::Query& Q_NFeSelecionada() override { return *Q_NFeSelecionada_; }
     db::Query& Q_ParametrosVendas() override { return *Q_ParametrosVendas_; }
     ui::TabSheet* TabSheetRomaneio() override { return TabSheetRomaneio_; }
+    // The NFe resolve of the active selection (the EPEC dialog calls it too).
     void resolverNFeFacade(db::Query& Q_Notas) override;
     ui::RichLog* RichProgresso() override { return RichProgresso_; }
     frame::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo,

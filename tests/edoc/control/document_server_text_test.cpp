@@ -36,12 +36,13 @@ TEST(ErrorConvention, MessageIsTheSecondFieldABlankAndTheRest)
         {"EXCEPTION|EConsulta|Nota não encontrada", "|", QStringLiteral("EConsulta Nota não encontrada")},
         // Anywhere and in any case; later delimiters stay in the message.
         {"Erro: exception|EBanco|falha|linha 2", "|", QStringLiteral("EBanco falha|linha 2")},
-        {"EXCEPTION|Apenas um campo", "|", QStringLiteral("Apenas um campo")},
-        {"Exception: falha geral", "|", QStringLiteral("Exception: falha geral")},
+        // One delimiter: an empty first field, the blank, the rest.
+        {"EXCEPTION|Apenas um campo", "|", QStringLiteral(" Apenas um campo")},
+        {"Exception: falha geral", "|", QStringLiteral(" Exception: falha geral")},
         // A delimiter of two characters is removed whole.
         {"EXCEPTION#@ENome#@Mensagem", "#@", QStringLiteral("ENome Mensagem")},
-        // No delimiter set up yet: the reply as it came.
-        {"EXCEPTION|A|B", "", QStringLiteral("EXCEPTION|A|B")},
+        // No delimiter set up yet: a blank and the reply as it came.
+        {"EXCEPTION|A|B", "", QStringLiteral(" EXCEPTION|A|B")},
         {"135240000012345|AUTORIZADA|100", "|", std::nullopt},
         {"", "|", std::nullopt},
     };

@@ -1,0 +1,536 @@
+// The operation buttons, their routing to the workers of the active tab's kind, the observation dialogs,
+// the progress log and the small services the workers share.
+#include "edoc/api/document_server.h"
+#include "edoc/api/manager_dialogs.h"
+#include "edoc/control/tf_edoc_base.h"
+#include "edoc/control/tf_edoc_base_sql.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/data_source.h"
+#include "platform/db/database.h"
+#include "platform/db/errors.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/button.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/group_box.h"
+#include "platform/ui/input_lock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/rich_log.h"
+#include "platform/ui/tab_sheet.h"
+#include <QColor>
+#include <QScopeGuard>
+#include <optional>
+
+namespace edoc {
+
+namespace {
+
+void warn(const QString& text) { ui::messageDlg(text, ui::mtWarning, ui::mbOK); }
+
+bool pergunta(const QString& text) { return ui::messageDlg(text, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes; }
+
+QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
+QColor verde() { return ui::colorFromName(QStringLiteral("clGreen")); }
+
+QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// A dialog of the application released however the scope ends.
+template <class D>
+auto liberar(D* dialogo)
+{
+    return qScopeGuard([dialogo] {
+        if (dialogo)
+            dialogo->form()->release();
+    });
+}
+
+} // namespace
+
+// While an operation runs the window takes no input (it paints, its timers run) and refuses to close;
+// the operation buttons are enabled again when it ends, also after an error.
+class TF_eDoc_Base::Operacao {
+public:
+    explicit Operacao(TF_eDoc_Base* w)
+        : w_(w)
+        , lock_(w)
+    {
+        ++w_->operacoes_;
+    }
+    ~Operacao()
+    {
+        --w_->operacoes_;
+        w_->habilitarBotoes(true, true);
+    }
+
+private:
+    TF_eDoc_Base* w_;
+    ui::InputLock lock_;
+};
+
+// ---- the buttons
+
+void TF_eDoc_Base::btnEnviaClick()
+{
+    if (FIs_NFCe) {
+        warn(QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!"));
+        return;
+    }
+    Operacao operacao(this);
+    validarDataFaturamento();
+    habilitarBotoes(false, false);
+    enviarFacade();
+    if (TabSheetRomaneio_->tabVisible()) {
+        EnviarEmailTransportadora(*selecionarNFe());
+        enviarArquivoExpedicaoEmail(*selecionarNFe());
+    }
+}
+
+void TF_eDoc_Base::btnResolveClick()
+{
+    if (FIs_NFCe) {
+        warn(QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!"));
+        return;
+    }
+    Operacao operacao(this);
+    validarDataFaturamento();
+    habilitarBotoes(false, false);
+    resolverFacade();
+}
+
+void TF_eDoc_Base::btnCancelaClick()
+{
+    Operacao operacao(this);
+    validarDataFaturamento();
+    cancelarFacade();
+}
+
+void TF_eDoc_Base::btnExportaClick()
+{
+    Operacao operacao(this);
+    exportarXmlFacade();
+}
+
+void TF_eDoc_Base::btnReenviaClick()
+{
+    Operacao operacao(this);
+    reenviarEmailFacade();
+    if (TabSheetRomaneio_->tabVisible()) {
+        EnviarEmailTransportadora(*selecionarNFe());
+        enviarArquivoExpedicaoEmail(*selecionarNFe());
+    }
+}
+
+void TF_eDoc_Base::btnInutilizaClick()
+{
+    Operacao operacao(this);
+    RichProgresso_->clear();
+    inutilizarFacade();
+}
+
+// ---- routing
+
+void TF_eDoc_Base::enviarFacade()
+{
+    if (abaMDFeAtiva())
+        enviarMDFe(*selecionarMDFe());
+    else if (abaCTeAtiva())
+        enviarCTeSelecionados(*selecionarCTe());
+    else if (abaNFSeAtiva())
+        enviarNFSe(*selecionarNFSe());
+    else
+        orquestrarEnvioNFe(*selecionarNFe());
+}
+
+void TF_eDoc_Base::resolverFacade()
+{
+    if (abaMDFeAtiva())
+        resolverMDFe(*selecionarMDFe());
+    else if (abaCTeAtiva())
+        resolverCTeSelecionados(*selecionarCTe());
+    else if (abaNFSeAtiva())
+        resolverNFSe(*selecionarNFSe());
+    else
+        resolverNFeFacade(*selecionarNFe());
+}
+
+void TF_eDoc_Base::cancelarFacade()
+{
+    DadosCancelamento& pendente = cancelamento();
+    const auto preparar = [&] {
+        RichProgresso_->clear();
+        pendente.justificativa.clear();
+        pendente.cancelamento_nota = false;
+        habilitarBotoes(false, false);
+    };
+    const auto criarDialogo = [this] {
+        return eDocNFeCancelamentoCreation().create(
+            nullptr, Q_NFeSelecionada_, Q_ParametrosVendas_, abaAtiva() == TabSheetRomaneio_,
+            [this](ui::Component* sender) { informarCancelamento(sender); });
+    };
+    const auto registrarErro = [this](const std::exception& e) {
+        exibirLog(QString(), vermelho());
+        exibirLog(mensagemDe(e), vermelho());
+    };
+
+    if (abaMDFeAtiva()) {
+        verificaSelecaoCancelamentoMDFe(*selecionarMDFe());
+        if (!pergunta(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?")))
+            return;
+        abrirParametrosVendas(codigoEmpresaAtiva());
+        DialogoCancelamentoNFe* dialogo = criarDialogo();
+        auto libera = liberar(dialogo);
+        preparar();
+        try {
+            gerenciaCancelamentoMDFe(*selecionarMDFe());
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            libera.dismiss();
+            dialogo->form()->release();
+            remarcarSelecaoMDFe();
+            registrarErro(e);
+        }
+    } else if (abaCTeAtiva()) {
+        verificaSelecaoCancelamentoCTe(*selecionarCTe());
+        if (!pergunta(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?")))
+            return;
+        abrirParametrosVendas(codigoEmpresaAtiva());
+        DialogoCancelamentoNFe* dialogo = criarDialogo();
+        auto libera = liberar(dialogo);
+        preparar();
+        try {
+            gerenciaCancelamentoCTe(*selecionarCTe());
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The dialog goes and the endorsement runs before the error is handled.
+            libera.dismiss();
+            dialogo->form()->release();
+            averbarSeguroCTe(*selecionarCTe(), 0);
+            restaurarSelecaoCTe();
+            registrarErro(e);
+            return;
+        }
+        libera.dismiss();
+        dialogo->form()->release();
+        averbarSeguroCTe(*selecionarCTe(), 0);
+    } else {
+        verificaSelecaoCancelamento(*selecionarNFe());
+        if (!pergunta(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")))
+            return;
+        DialogoCancelamentoNFe* dialogo = criarDialogo();
+        auto libera = liberar(dialogo);
+        preparar();
+        try {
+            gerenciaCancelamento(*selecionarNFe());
+            if (utilizaSistemaMonitoramento)
+                cancelarIntegracaoViagem();
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            libera.dismiss();
+            dialogo->form()->release();
+            remarcarSelecaoNFe();
+            registrarErro(e);
+            return;
+        }
+        libera.dismiss();
+        dialogo->form()->release();
+        if (pendente.cancelamento_nota && abaAtiva() == TabSheetNFe)
+            GroupCancelamento->setVisible(true);
+    }
+}
+
+void TF_eDoc_Base::exportarXmlFacade()
+{
+    if (imported()) {
+        vTipo = QStringLiteral("Exportar");
+        try {
+            exportarDFe();
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(mensagemDe(e), vermelho());
+        }
+        return;
+    }
+    try {
+        if (abaMDFeAtiva())
+            verificaSelecaoExportaXMLMDFe(*selecionarMDFe());
+        else if (abaCTeAtiva())
+            verificaSelecaoExportaXMLCTe(*selecionarCTe());
+        else
+            verificaSelecaoExportaXml(*selecionarNFe());
+        if (!pergunta(QStringLiteral("Deseja realmente Exportar o XML?")))
+            return;
+        habilitarBotoes(false, false);
+        const QString pasta = siSelecionaPasta.execute();
+        if (pasta.isEmpty())
+            return;
+        RichProgresso_->clear();
+        gerenciaExportacao(pasta);
+        exibirLog(QString(), verde());
+        exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, verde());
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QStringLiteral(" "), vermelho());
+        exibirLog(mensagemDe(e), vermelho());
+    }
+}
+
+void TF_eDoc_Base::reenviarEmailFacade()
+{
+    // A resend, not the e-mail that follows an authorisation.
+    constexpr bool aposAutorizacao = false;
+    if (abaMDFeAtiva()) {
+        verificaSelecaoReenviarEmailMDFe(*selecionarMDFe(), aposAutorizacao);
+        if (pergunta(QStringLiteral("Deseja reenviar o email da MDFe?"))) {
+            RichProgresso_->clear();
+            habilitarBotoes(false, false);
+            gerenciaReenvioEmailsMDFe(*selecionarMDFe(), aposAutorizacao);
+        }
+    } else if (abaCTeAtiva()) {
+        verificaSelecaoReenviarEmailCTe(*selecionarCTe(), aposAutorizacao);
+        if (pergunta(QStringLiteral("Deseja reenviar o email da CTe?"))) {
+            RichProgresso_->clear();
+            habilitarBotoes(false, false);
+            gerenciaReenvioEmailsCte(*selecionarCTe(), aposAutorizacao);
+        }
+    } else if (abaNFSeAtiva()) {
+        gerenciaReenvioemailsNFSe(*selecionarNFSe());
+    } else {
+        verificaSelecaoReenviarEmail(*selecionarNFe(), aposAutorizacao);
+        if (pergunta(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"))) {
+            RichProgresso_->clear();
+            habilitarBotoes(false, false);
+            gerenciaReenvioemails(*selecionarNFe(), aposAutorizacao);
+        }
+        // The slips' question whatever the first answer.
+        if (Q_Parametros->active() && Q_Parametros->fieldByName(QStringLiteral("enviar_email_boleto")).asInteger() == 1
+            && pergunta(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"))) {
+            RichProgresso_->clear();
+            habilitarBotoes(false, false);
+            gerarEnviarBoletos(*selecionarNFe(), true);
+        }
+    }
+}
+
+void TF_eDoc_Base::inutilizarFacade()
+{
+    if (abaMDFeAtiva()) {
+        warn(QStringLiteral("Falta Desenvolver!"));
+    } else if (abaCTeAtiva()) {
+        ui::messageDlg(QStringLiteral("A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de "
+                                      "produção o serviço de Inutilização de CT-e será desativado pela SEFAZ conforme "
+                                      "Norma Técnica 2023.001"),
+                       ui::mtError, ui::mbOK);
+    } else {
+        DialogoInutilizacao* dialogo = inutilizacaoEDocCreation().create(this);
+        const auto libera = liberar(dialogo);
+        dialogo->setarTipoInutilizacao(abaNFSeAtiva() ? 1 : 0);
+        dialogo->form()->showModal();
+    }
+}
+
+// ---- observations
+
+void TF_eDoc_Base::btnObservacoesRomaneioClick() { observacoes(); }
+
+void TF_eDoc_Base::btnObservacoesCompraGadoClick() { observacoes(); }
+
+void TF_eDoc_Base::observacoes()
+{
+    db::Query& selecao = *selecionarNFe();
+    verificaSelecaoObservacoes(selecao);
+    selecao.first();
+    Q_Observacoes->close();
+    Q_Observacoes->params().setValue(QStringLiteral("ID_NOTA_FISCAL"), selecao.fieldByName(QStringLiteral("id_nota_fiscal")).value());
+    Q_Observacoes->params().setValue(QStringLiteral("ID_CTE"), QVariant());
+    Q_Observacoes->params().setValue(QStringLiteral("ID_MDFE"), QVariant());
+    Q_Observacoes->open();
+    mostrarObservacao(selecao.fieldByName(QStringLiteral("situacao")).asString());
+}
+
+void TF_eDoc_Base::btnObservacoesViagemClick()
+{
+    db::Query& selecao = *selecionarCTe();
+    verificaSelecaoObservacoesCTe(selecao);
+    selecao.first();
+    Q_Observacoes->close();
+    Q_Observacoes->params().setValue(QStringLiteral("ID_NOTA_FISCAL"), QVariant());
+    Q_Observacoes->params().setValue(QStringLiteral("ID_CTE"), selecao.fieldByName(QStringLiteral("id_cte")).value());
+    Q_Observacoes->params().setValue(QStringLiteral("ID_MDFE"), QVariant());
+    Q_Observacoes->open();
+    // The memo stays editable.
+    mostrarObservacao(QString());
+}
+
+void TF_eDoc_Base::mostrarObservacao(const QString& situacao)
+{
+    DialogoObservacao* dialogo = eDocObservacaoCreation().create(this);
+    const auto libera = liberar(dialogo);
+    dialogo->prc_set_situacaoDocumento(situacao);
+    dialogo->prc_set_tipoObservacao(Q_Observacoes->isEmpty() ? QString()
+                                                             : Q_Observacoes->fieldByName(QStringLiteral("tipo")).asString());
+    dialogo->prc_set_database(Q_Observacoes->databaseName);
+    dialogo->prc_set_dsObservacoes(DS_Observacoes);
+    dialogo->prc_set_telaEdoc(this);
+    dialogo->form()->showModal();
+}
+
+void TF_eDoc_Base::verificaSelecaoObservacoes(db::Query& query)
+{
+    int linhas = 0, naoDigitacao = 0, canceladas = 0;
+    for (query.first(); !query.eof(); query.next()) {
+        ++linhas;
+        const QString situacao = query.fieldByName(QStringLiteral("Situacao")).asString();
+        if (situacao != QLatin1String("D"))
+            ++naoDigitacao;
+        if (situacao == QLatin1String("C"))
+            ++canceladas;
+    }
+    if (linhas == 0) {
+        warn(QStringLiteral("Selecione uma nota para prosseguir!"));
+        ui::abort();
+    }
+    if (naoDigitacao > 0 && canceladas == 0) {
+        warn(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitaçao!"));
+        ui::abort();
+    }
+}
+
+void TF_eDoc_Base::verificaSelecaoObservacoesCTe(db::Query& query)
+{
+    if (query.isEmpty()) {
+        warn(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        ui::abort();
+    }
+    for (query.first(); !query.eof(); query.next())
+        if (query.fieldByName(QStringLiteral("Situacao")).asString() != QLatin1String("D")) {
+            warn(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+            ui::abort();
+        }
+}
+
+// ---- progress log and shared services
+
+void TF_eDoc_Base::exibirLog(const QString& texto, const QColor& cor)
+{
+    const bool preto = cor == QColor(Qt::black);
+    RichProgresso_->addLine(texto, cor, !preto);
+    if (RichProgresso_->canFocus())
+        RichProgresso_->setFocus();
+    // Abroad an error line is also shown in a box (a success or a step is no error).
+    if (!texto.isEmpty() && cor == vermelho()
+        && frame::ValorConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
+        ui::messageDlg(QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro "
+                                      "retornado.\r")
+                           + texto,
+                       ui::mtWarning, ui::mbOK);
+}
+
+void TF_eDoc_Base::validaException(const QString& retorno) { edoc::validaException(retorno, delimitador); }
+
+bool TF_eDoc_Base::validaExceptionSemRetornarExcecao(const QString& retorno)
+{
+    return edoc::validaExceptionSemRetornarExcecao(retorno);
+}
+
+void TF_eDoc_Base::Registra_Log_Retorno(const QString& form, const QString& action, const QString& obs)
+{
+    // In autocommit the insert stands alone; inside the caller's transaction it is undone alone when it
+    // fails and is committed with the caller's work, never before it.
+    try {
+        db::Database& database = db::Database::byName(QStringLiteral("Data_Base"));
+        db::Savepoint savepoint(database.connection(), "registra_log_retorno", db::Savepoint::When::InTransaction);
+        db::Query q(QStringLiteral("Q_RegistraLog"));
+        q.setSql(manager_sql::registraLog());
+        q.paramByName(QStringLiteral("form")).setAsString(form);
+        q.paramByName(QStringLiteral("action")).setAsString(action);
+        q.paramByName(QStringLiteral("obs")).setAsString(obs);
+        q.execSql();
+        savepoint.release();
+    } catch (const db::DatabaseError&) {
+        // the log never stops the caller
+    }
+}
+
+void TF_eDoc_Base::dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime,
+                                     int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota)
+{
+    DadosCancelamento& d = cancelamento();
+    d.justificativa = justificativa;
+    d.motivo = motivo;
+    d.reimprime = reimprime;
+    d.id_recepcao_produto = id_recepcao_produto;
+    d.sequencial_pedido_destino = sequencial_pedido_destino;
+    d.cancelamento_nota = cancelamento_nota;
+}
+
+void TF_eDoc_Base::informarCancelamento(ui::Component* sender)
+{
+    auto* dialogo = dynamic_cast<DialogoCancelamentoNFe*>(sender);
+    if (!dialogo)
+        return;
+    dadosCancelamento(dialogo->justificativa(), dialogo->vMotivoCancelamento(), dialogo->vReimprime(),
+                      dialogo->vRecepcaoFisica(), dialogo->vPedidoDestino(), dialogo->vCancelar());
+}
+
+frame::TRetornoManager TF_eDoc_Base::validaRetornoCancelamento(const frame::TRetornoManager& retorno, double,
+                                                               const QString&)
+{
+    cancelamento().ultimaMensagem = retorno.descricaoSituacao;
+    return {};
+}
+
+// ---- the workers not built yet
+
+void TF_eDoc_Base::operacaoIndisponivel(ui::Button* botao, const QString& tipo)
+{
+    warn(QStringLiteral("Operação ainda não disponível: %1 (%2).").arg(botao->caption(), tipo));
+    ui::abort();
+}
+
+void TF_eDoc_Base::enviarCTeSelecionados(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("CTe")); }
+void TF_eDoc_Base::resolverCTeSelecionados(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("CTe")); }
+void TF_eDoc_Base::orquestrarEnvioNFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFe")); }
+void TF_eDoc_Base::resolverNFeFacade(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFe")); }
+void TF_eDoc_Base::enviarMDFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("MDFe")); }
+void TF_eDoc_Base::resolverMDFe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("MDFe")); }
+void TF_eDoc_Base::enviarNFSe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFSe")); }
+void TF_eDoc_Base::resolverNFSe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFSe")); }
+void TF_eDoc_Base::EnviarEmailTransportadora(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFe")); }
+void TF_eDoc_Base::enviarArquivoExpedicaoEmail(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFe")); }
+void TF_eDoc_Base::verificaSelecaoCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
+void TF_eDoc_Base::gerenciaCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
+void TF_eDoc_Base::remarcarSelecaoMDFe() { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
+void TF_eDoc_Base::verificaSelecaoCancelamentoCTe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
+void TF_eDoc_Base::gerenciaCancelamentoCTe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
+void TF_eDoc_Base::averbarSeguroCTe(db::Query&, double) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
+void TF_eDoc_Base::restaurarSelecaoCTe() { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
+void TF_eDoc_Base::verificaSelecaoCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
+void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
+void TF_eDoc_Base::cancelarIntegracaoViagem() { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
+void TF_eDoc_Base::remarcarSelecaoNFe() { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
+void TF_eDoc_Base::exportarDFe() { operacaoIndisponivel(btnExporta, QStringLiteral("DFe")); }
+void TF_eDoc_Base::verificaSelecaoExportaXMLMDFe(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("MDFe")); }
+void TF_eDoc_Base::verificaSelecaoExportaXMLCTe(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("CTe")); }
+void TF_eDoc_Base::verificaSelecaoExportaXml(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("NFe")); }
+void TF_eDoc_Base::gerenciaExportacao(const QString&) { operacaoIndisponivel(btnExporta, tipoAbaAtiva()); }
+void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool)
+{
+    operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe"));
+}
+void TF_eDoc_Base::gerenciaReenvioEmailsMDFe(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe")); }
+void TF_eDoc_Base::verificaSelecaoReenviarEmailCTe(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("CTe")); }
+void TF_eDoc_Base::gerenciaReenvioEmailsCte(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("CTe")); }
+void TF_eDoc_Base::gerenciaReenvioemailsNFSe(db::Query&) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFSe")); }
+void TF_eDoc_Base::verificaSelecaoReenviarEmail(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
+void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
+void TF_eDoc_Base::gerarEnviarBoletos(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
+
+} // namespace edoc

@@ -1,0 +1,292 @@
+// Ticks, the selections the workers receive, and the buttons a ticked CTe allows.
+#include "edoc/control/tf_edoc_base.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/ui/button.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/tab_sheet.h"
+#include <QScopeGuard>
+
+namespace edoc {
+
+namespace {
+
+const QString kSel = QStringLiteral("SEL");
+const QString kIdCte = QStringLiteral("ID_CTE");
+const QString kIdNota = QStringLiteral("ID_NOTA_FISCAL");
+
+void reabrir(db::Query* q)
+{
+    q->close();
+    q->open();
+}
+
+} // namespace
+
+// ---- bulk ticks
+
+void TF_eDoc_Base::b_SelecionarTodosClick()
+{
+    ui::TabSheet* aba = abaAtiva();
+    if (aba == TabSheetOrdemCompra)
+        marcarOrdemCompra(1);
+    else if (aba == TabSheetRomaneio_)
+        marcarRomaneio(1);
+    else if (aba == TabSheetViagem)
+        marcarViagem(1);
+    else if (aba == TabSheetCTe)
+        marcarCTe(1);
+    else if (aba == TabSheetMDFe)
+        marcarMDFe(1);
+}
+
+void TF_eDoc_Base::b_DesmarcarTodosClick()
+{
+    ui::TabSheet* aba = abaAtiva();
+    if (aba == TabSheetOrdemCompra)
+        marcarOrdemCompra(0);
+    else if (aba == TabSheetRomaneio_)
+        marcarRomaneio(0);
+    else if (aba == TabSheetViagem)
+        marcarViagem(0);
+    else if (aba == TabSheetCTe)
+        marcarCTe(0);
+    else if (aba == TabSheetMDFe)
+        marcarMDFe(0);
+}
+
+void TF_eDoc_Base::b_InverterSelecaoClick()
+{
+    ui::TabSheet* aba = abaAtiva();
+    if (aba == TabSheetOrdemCompra)
+        inverterOrdemCompra();
+    else if (aba == TabSheetRomaneio_)
+        inverterRomaneio();
+    else if (aba == TabSheetViagem)
+        inverterViagem();
+    else if (aba == TabSheetCTe)
+        inverterCTe();
+    else if (aba == TabSheetMDFe)
+        inverterMDFe();
+}
+
+void TF_eDoc_Base::marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite)
+{
+    // Each row is found by its id, so two rows of one number (two series) are each set once. A tick here
+    // is no user's tick of one CTe: the tick handler stays out.
+    const bool antes = marcandoEmMassa_;
+    marcandoEmMassa_ = true;
+    const auto fim = qScopeGuard([this, antes] { marcandoEmMassa_ = antes; });
+    QVariantList ids;
+    const int linhas = grid->rowCount();
+    for (int r = 0; r < linhas && (limite < 0 || r < limite); ++r)
+        ids << grid->rowValue(r, chave);
+    for (const QVariant& id : ids) {
+        if (!lista->locate(chave, id))
+            continue;
+        lista->edit();
+        db::Field& sel = lista->fieldByName(kSel);
+        sel.setAsInteger(valor >= 0 ? valor : (sel.asInteger() == 1 ? 0 : 1));
+        lista->post();
+    }
+    if (lista->active() && !lista->isEmpty())
+        lista->first();
+}
+
+void TF_eDoc_Base::marcarOrdemCompra(int valor)
+{
+    reabrir(Q_OrdemCompra);
+    marcarLinhas(DBTVOrdemCompra, Q_OrdemCompra, kIdNota, valor);
+}
+
+void TF_eDoc_Base::marcarCTe(int valor)
+{
+    reabrir(Q_Cte);
+    marcarLinhas(cxGridDBTCTeAvulso, Q_Cte, kIdCte, valor);
+}
+
+void TF_eDoc_Base::marcarViagem(int valor)
+{
+    reabrir(Q_Viagem);
+    marcarLinhas(cxGridDBTViagem, Q_Viagem, kIdCte, valor);
+}
+
+void TF_eDoc_Base::marcarRomaneio(int valor)
+{
+    reabrir(Q_Romaneio);
+    Q_Romaneio->disableControls();
+    const auto habilita = qScopeGuard([this] { Q_Romaneio->enableControls(); });
+    if (valor == 1 && DBTVRomaneio->rowCount() > 50
+        && ui::messageBox(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"), QStringLiteral("Atenção"),
+                          ui::MsgKind::Confirmation, ui::mbYesNo)
+               == ui::mrYes) {
+        marcandoEmMassa_ = true;
+        const auto fim = qScopeGuard([this] { marcandoEmMassa_ = false; });
+        for (Q_Romaneio->first(); !Q_Romaneio->eof(); Q_Romaneio->next()) {
+            Q_Romaneio->edit();
+            Q_Romaneio->fieldByName(kSel).setAsInteger(0);
+            Q_Romaneio->post();
+        }
+        marcarLinhas(DBTVRomaneio, Q_Romaneio, kIdNota, 1, 50);
+        return;
+    }
+    marcarLinhas(DBTVRomaneio, Q_Romaneio, kIdNota, valor);
+}
+
+void TF_eDoc_Base::inverterOrdemCompra() { marcarLinhas(DBTVOrdemCompra, Q_OrdemCompra, kIdNota, -1); }
+
+void TF_eDoc_Base::inverterCTe() { marcarLinhas(cxGridDBTCTeAvulso, Q_Cte, kIdCte, -1); }
+
+void TF_eDoc_Base::inverterViagem() { marcarLinhas(cxGridDBTViagem, Q_Viagem, kIdCte, -1); }
+
+void TF_eDoc_Base::inverterRomaneio()
+{
+    Q_Romaneio->disableControls();
+    const auto habilita = qScopeGuard([this] { Q_Romaneio->enableControls(); });
+    marcarLinhas(DBTVRomaneio, Q_Romaneio, kIdNota, -1);
+}
+
+void TF_eDoc_Base::marcarMDFe(int)
+{
+    // The MDFe list's ticks come with the MDFe transmission.
+}
+
+void TF_eDoc_Base::inverterMDFe()
+{
+    // As marcarMDFe.
+}
+
+// ---- selections
+
+void TF_eDoc_Base::selecionarGrade(ui::GridView* grid, const QString& chave, const QString& reentrega)
+{
+    // The rows as the grid shows them: a row a filter hides is never selected.
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (grid->rowValue(r, kSel).toInt() != 1)
+            continue;
+        frame::InsereClausulaIn(1, QVariant(grid->rowValue(r, chave).toLongLong()));
+        if (!reentrega.isEmpty() && grid->rowValue(r, reentrega).toString() == QLatin1String("Sim"))
+            ++V_QtdeReentradaSelecionado;
+    }
+}
+
+void TF_eDoc_Base::selecionarNotasRomaneio()
+{
+    V_QtdeReentradaSelecionado = 0;
+    selecionarGrade(DBTVRomaneio, kIdNota, QStringLiteral("REENTREGA"));
+}
+
+void TF_eDoc_Base::selecionarNotasOrdemCompra() { selecionarGrade(DBTVOrdemCompra, kIdNota); }
+
+void TF_eDoc_Base::selecionarCTeAvulso() { selecionarGrade(cxGridDBTCTeAvulso, kIdCte); }
+
+void TF_eDoc_Base::selecionarCTeViagem() { selecionarGrade(cxGridDBTViagem, kIdCte); }
+
+db::Query* TF_eDoc_Base::selecionarNFe()
+{
+    frame::LimpaClausulaIn(1);
+    frame::LimpaClausulaIn(10);
+    ui::TabSheet* aba = abaAtiva();
+    if (aba == TabSheetNFe) {
+        if (Q_NFe->active() && !Q_NFe->isEmpty())
+            frame::InsereClausulaIn(1, QVariant(Q_NFe->fieldByName(kIdNota).value().toLongLong()));
+    } else if (aba == TabSheetNFSe) {
+        // The current row only, not the ticks.
+        if (Q_NFSe->active() && !Q_NFSe->isEmpty()) {
+            frame::InsereClausulaIn(1, QVariant(Q_NFSe->fieldByName(kIdNota).value().toLongLong()));
+            const QVariant titulo = Q_NFSe->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value();
+            if (!titulo.isNull())
+                frame::InsereClausulaIn(10, QVariant(titulo.toLongLong()));
+        }
+    } else if (aba == TabSheetOrdemCompra) {
+        selecionarNotasOrdemCompra();
+    } else if (aba == TabSheetRomaneio_) {
+        selecionarNotasRomaneio();
+    }
+    reabrir(Q_NFeSelecionada_);
+    return Q_NFeSelecionada_;
+}
+
+db::Query* TF_eDoc_Base::selecionarCTe()
+{
+    frame::LimpaClausulaIn(1);
+    if (abaAtiva() == TabSheetCTe)
+        selecionarCTeAvulso();
+    else
+        selecionarCTeViagem();
+    reabrir(Q_CTeSelecionado);
+    return Q_CTeSelecionado;
+}
+
+db::Query* TF_eDoc_Base::selecionarMDFe() { return Q_MDFeSelecionado; }
+
+db::Query* TF_eDoc_Base::selecionarNFSe() { return Q_NFeSelecionada_; }
+
+// ---- one CTe ticked
+
+void TF_eDoc_Base::cxGridDBTCTeAvulsoSELPropertiesEditValueChanged() { aoMarcarCTe(cxGridDBTCTeAvulso); }
+
+void TF_eDoc_Base::cxGridDBTViagemSelPropertiesEditValueChanged() { aoMarcarCTe(cxGridDBTViagem); }
+
+void TF_eDoc_Base::aoMarcarCTe(ui::GridView* grid)
+{
+    frame::LimpaClausulaIn(1);
+    grid == cxGridDBTCTeAvulso ? selecionarCTeAvulso() : selecionarCTeViagem();
+    reabrir(Q_CTeSelecionado);
+    Q_CTeSelecionado->last();
+    const bool vazio = Q_CTeSelecionado->isEmpty();
+    const QString especie = vazio ? QString() : Q_CTeSelecionado->fieldByName(QStringLiteral("especie")).asString();
+    if (especie == QLatin1String("CTe")) {
+        habilitarBotoes(true, true);
+    } else if (especie == QLatin1String("CT")) {
+        // A paper CTe is only printed.
+        btnImprime->setEnabled(true);
+        btnPreview->setEnabled(true);
+        for (ui::Button* b : {btnEnvia, btnResolve, btnCancela, btnEncerra, btnReenvia, btnExporta, btnInutiliza,
+                              btnDocumentos, BtnCertificados})
+            b->setEnabled(false);
+        btnTermoCompromisso->setVisible(false);
+    } else {
+        habilitarBotoes(false, false);
+    }
+    if (!vazio && Q_CTeSelecionado->fieldByName(QStringLiteral("documento_emitido_fora_sistema")).asInteger() == 1)
+        btnCancela->setEnabled(true);
+}
+
+void TF_eDoc_Base::habilitarBotoes(bool habilitar, bool extras)
+{
+    for (ui::Button* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta,
+                          btnInutiliza, btnEncerra, btnAtualizaStatus, btnObservacoesRomaneio, btnDocumentos,
+                          btnTermoCompromisso, btnObservacoesCompraGado, btnComprovante})
+        b->setEnabled(habilitar);
+    if (extras)
+        for (ui::Button* b :
+             {btnObservacoesRomaneio, btnDocumentos, btnTermoCompromisso, btnObservacoesCompraGado, btnComprovante})
+            b->setEnabled(true);
+}
+
+bool TF_eDoc_Base::abaCTeAtiva() const
+{
+    ui::TabSheet* aba = abaAtiva();
+    return aba == TabSheetCTe || (aba == TabSheetViagem && isVisible());
+}
+
+bool TF_eDoc_Base::abaNFSeAtiva() const { return abaAtiva() == TabSheetNFSe && isVisible(); }
+
+bool TF_eDoc_Base::abaMDFeAtiva() const { return abaAtiva() == TabSheetMDFe && isVisible(); }
+
+QString TF_eDoc_Base::tipoAbaAtiva() const
+{
+    if (abaMDFeAtiva())
+        return QStringLiteral("MDFe");
+    if (abaCTeAtiva())
+        return QStringLiteral("CTe");
+    if (abaNFSeAtiva())
+        return QStringLiteral("NFSe");
+    return QStringLiteral("NFe");
+}
+
+} // namespace edoc
