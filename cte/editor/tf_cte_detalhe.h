@@ -909,7 +909,7 @@ public:
     void EdtRetiradaCEPExit();
 
     // --- freight payment (tf_cte_detalhe_pagamento_frete.cpp; the payment window in
-    // tf_pagamento_frete_cte_detalhe.cpp) and the NF-e key import (tf_cte_detalhe_importar_doc.cpp) ---
+    // dialogs/tf_pagamento_frete_cte_detalhe.cpp) and the NF-e key import (dialogs/tf_cte_detalhe_importar_doc.cpp) ---
     ui::SpeedButton* B_AddPagFrete = nullptr;
     ui::SpeedButton* B_ModPagFrete = nullptr; // enabled exactly while the list has a row
     ui::SpeedButton* B_ExcluiPagFrete = nullptr;

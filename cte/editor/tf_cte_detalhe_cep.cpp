@@ -1,6 +1,6 @@
 // The postal-code look-up of the parties' addresses: the local tables or the postal-code window, by the
 // installation's setting.
-#include "cte/editor/tf_cep.h"
+#include "cte/editor/dialogs/tf_cep.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "frame/routines/database_routines.h"

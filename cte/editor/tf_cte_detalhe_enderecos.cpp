@@ -1,6 +1,6 @@
 // Party addresses: the address kinds, the delivery-place lists with their new place, the place and
 // property searches, the postal codes of a new place and the recipient's different delivery location.
-#include "cte/editor/tf_cep.h"
+#include "cte/editor/dialogs/tf_cep.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"

@@ -3,7 +3,7 @@
 #include "cte/editor/detail_list.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
-#include "cte/editor/tf_pagamento_frete_cte_detalhe.h"
+#include "cte/editor/dialogs/tf_pagamento_frete_cte_detalhe.h"
 #include "cte/register/tf_cte.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/decimal.h"

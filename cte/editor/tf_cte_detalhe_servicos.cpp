@@ -5,7 +5,7 @@
 #include "cte/editor/detail_list.h"
 #include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_cte_detalhe.h"
-#include "cte/editor/tf_cte_detalhe_servico.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_servico.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
 #include "frame/bases/editor_saving.h"

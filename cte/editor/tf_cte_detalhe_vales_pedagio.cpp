@@ -4,7 +4,7 @@
 #include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
-#include "cte/editor/tf_cte_detalhe_vale_pedagio.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_vale_pedagio.h"
 #include "cte/register/tf_cte.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/query.h"

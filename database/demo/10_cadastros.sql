@@ -173,7 +173,7 @@ INSERT INTO talmo_fro.proprietario (codigo_proprietario, tipo_proprietario, cnpj
   (1, 'J', '33.444.555/0001-81', '283456789', 'TRANSPORTES AGREGADOS LTDA', 'MS');
 INSERT INTO talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, uf_placa, renavam, tara_kg,
   capacidade_carga, capacidade_m3, tipo_rodado, tipo_carroceria, marca, modelo) VALUES
-  (100, 'SCANIA R450 6X2', 'ABC1D23', 'MS', '01234567890', 9200, 0, 0, 3, 0, 'SCANIA', 'R450'),
+  (100, 'SCANIA R450 6X2', 'ABC1D23', 'MS', '01234567890', 9200, 30000, 100, 3, 0, 'SCANIA', 'R450'),
   (101, 'SR FRIGORIFICO RANDON', 'DEF4G56', 'MS', '09876543210', 8400, 27000, 90, 6, 3, 'RANDON', 'SR FRIGO'),
   (102, 'VW 24.280 TRUCK', 'GHI7J89', 'MS', '05555555550', 7800, 14000, 50, 1, 3, 'VOLKSWAGEN', '24.280');
 -- A blocked truck, a written-off one and a hired tractor with its owner.

@@ -22,13 +22,13 @@ Client::Client(Endpoint endpoint, std::shared_ptr<HttpTransport> transport)
 
 struct Client::Exchange {
     QByteArray document;
-    XmlElement body;
+    Reply reply;
 };
 
-XmlElement Client::post(Version version, const QString& soapAction, const QByteArray& bodyFragment,
-                        const QStringList& secrets)
+Reply Client::post(Version version, const QString& soapAction, const QByteArray& bodyFragment,
+                   const QStringList& secrets)
 {
-    return exchange(version, soapAction, bodyFragment, secrets).body;
+    return std::move(exchange(version, soapAction, bodyFragment, secrets).reply);
 }
 
 QByteArray Client::postForDocument(Version version, const QString& soapAction, const QByteArray& bodyFragment,
@@ -91,7 +91,7 @@ Client::Exchange Client::exchange(Version version, const QString& soapAction, co
         throw error(Kind::BadReply,
                     QStringLiteral("resposta que não é o envelope SOAP esperado (%1; %2)").arg(type, malformed));
     }
-    return {response.body, reply->body};
+    return {response.body, std::move(*reply)};
 }
 
 RpcValue Client::callRpc(const QString& soapAction, const RpcCall& call)
@@ -100,9 +100,9 @@ RpcValue Client::callRpc(const QString& soapAction, const RpcCall& call)
     for (const RpcParam& p : call.params)
         if (p.secret)
             secrets << p.value;
-    const XmlElement body = post(Version::Soap11, soapAction, encodeRpcRequest(call), secrets);
+    const Reply reply = post(Version::Soap11, soapAction, encodeRpcRequest(call), secrets);
     try {
-        return decodeRpcResult(body);
+        return decodeRpcResult(reply.body);
     } catch (const MalformedReply& e) {
         throw ServiceError(Kind::BadReply, endpoint_.service, endpoint_.url,
                            QStringLiteral("resposta que não é o envelope SOAP esperado (%1)")

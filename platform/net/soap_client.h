@@ -27,11 +27,11 @@ public:
     // An RPC/encoded call (SOAP 1.1); answers the return value.
     RpcValue callRpc(const QString& soapAction, const RpcCall& call);
 
-    // Any body fragment in an envelope of the version; answers the reply's Body. A fault, in any HTTP
+    // Any body fragment in an envelope of the version; answers the reply (its Body in body). A fault, in any HTTP
     // status, raises ServiceError::Kind::Fault; another status than 200 without a fault raises HttpStatus;
     // a reply that is not an envelope raises BadReply. Secrets are blanked out of every error text.
-    XmlElement post(Version version, const QString& soapAction, const QByteArray& bodyFragment,
-                    const QStringList& secrets = {});
+    Reply post(Version version, const QString& soapAction, const QByteArray& bodyFragment,
+               const QStringList& secrets = {});
     // The same checks; answers the reply document as it arrived, for callers that hand on part of it
     // without writing it anew (signed replies, replies kept as sent).
     QByteArray postForDocument(Version version, const QString& soapAction, const QByteArray& bodyFragment,

@@ -1,4 +1,5 @@
 #include "platform/net/soap_envelope.h"
+#include "platform/xml/xml_error.h"
 
 namespace net::soap {
 
@@ -33,47 +34,39 @@ std::vector<std::pair<QByteArray, QByteArray>> requestHeaders(Version version, c
 
 Reply readEnvelope(Version version, const QByteArray& document)
 {
-    XmlElement root;
+    Reply reply;
     try {
-        root = parseXml(document);
-    } catch (const XmlError& e) {
+        reply.document = xml::Document::parse(document, QStringLiteral("resposta"));
+    } catch (const xml::XmlError& e) {
         throw MalformedReply(std::string("a resposta não é XML (") + e.what() + ")");
     }
+    const xml::Node root = reply.document.root();
     const QString ns = envelopeNamespace(version);
-    if (!root.is(ns, QStringLiteral("Envelope")))
+    if (root.name() != QLatin1String("Envelope") || root.namespaceUri() != ns)
         throw MalformedReply(
-            QStringLiteral("a resposta não é um envelope SOAP (elemento %1)").arg(root.name).toStdString());
-    const XmlElement* body = root.child(ns, QStringLiteral("Body"));
-    if (!body)
+            QStringLiteral("a resposta não é um envelope SOAP (elemento %1)").arg(root.name()).toStdString());
+    reply.body = root.child(ns, QStringLiteral("Body"));
+    if (!reply.body)
         throw MalformedReply("o envelope SOAP da resposta não tem Body");
-    Reply reply;
-    reply.body = *body;
-    const XmlElement* fault = body->child(ns, QStringLiteral("Fault"));
+    const xml::Node fault = reply.body.child(ns, QStringLiteral("Fault"));
+    const auto text = [](const xml::Node& n) { return n.text().trimmed(); };
     if (fault && version == Version::Soap12) {
         // SOAP 1.2: Code/Value (and Subcode/Value), Reason/Text, Detail, in the envelope's namespace.
         Fault f;
-        if (const XmlElement* code = fault->child(ns, QStringLiteral("Code"))) {
-            if (const XmlElement* value = code->child(ns, QStringLiteral("Value")))
-                f.code = value->text.trimmed();
-            if (const XmlElement* sub = code->child(ns, QStringLiteral("Subcode")))
-                if (const XmlElement* value = sub->child(ns, QStringLiteral("Value")))
-                    f.code += QStringLiteral(" / ") + value->text.trimmed();
+        if (const xml::Node code = fault.child(ns, QStringLiteral("Code"))) {
+            f.code = text(code.child(ns, QStringLiteral("Value")));
+            if (const xml::Node value = code.child(ns, QStringLiteral("Subcode")).child(ns, QStringLiteral("Value")))
+                f.code += QStringLiteral(" / ") + text(value);
         }
-        if (const XmlElement* reason = fault->child(ns, QStringLiteral("Reason")))
-            if (const XmlElement* text = reason->child(ns, QStringLiteral("Text")))
-                f.text = text->text.trimmed();
-        if (const XmlElement* detail = fault->child(ns, QStringLiteral("Detail")))
-            f.detail = detail->text.trimmed();
+        f.text = text(fault.child(ns, QStringLiteral("Reason")).child(ns, QStringLiteral("Text")));
+        f.detail = text(fault.child(ns, QStringLiteral("Detail")));
         reply.fault = f;
     } else if (fault) {
         // SOAP 1.1: faultcode, faultstring and detail, unqualified.
         Fault f;
-        if (const XmlElement* c = fault->child({}, QStringLiteral("faultcode")))
-            f.code = c->text.trimmed();
-        if (const XmlElement* c = fault->child({}, QStringLiteral("faultstring")))
-            f.text = c->text.trimmed();
-        if (const XmlElement* c = fault->child({}, QStringLiteral("detail")))
-            f.detail = c->text.trimmed();
+        f.code = text(fault.child({}, QStringLiteral("faultcode")));
+        f.text = text(fault.child({}, QStringLiteral("faultstring")));
+        f.detail = text(fault.child({}, QStringLiteral("detail")));
         reply.fault = f;
     }
     return reply;

@@ -1,10 +1,11 @@
 #pragma once
 // The SOAP envelope, apart from what goes inside its Body: the body encodings (soap_rpc.h for RPC/encoded)
 // hand it a finished fragment and read the Body it gives back.
-#include "platform/net/xml_element.h"
+#include "platform/xml/document.h"
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,8 @@ struct Fault {
 };
 
 struct Reply {
-    XmlElement body;            // the Body element
+    xml::Document document;     // the parsed reply
+    xml::Node body;             // its Body element (valid while document lives)
     std::optional<Fault> fault; // when the Body holds a Fault
 };
 

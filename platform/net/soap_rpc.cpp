@@ -8,22 +8,22 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-void collectIds(const XmlElement& element, QHash<QString, const XmlElement*>& ids)
+void collectIds(const xml::Node& element, QHash<QString, xml::Node>& ids)
 {
     const QString id = element.attribute({}, QStringLiteral("id"));
     if (!id.isEmpty() && !ids.contains(id))
-        ids.insert(id, &element);
-    for (const XmlElement& c : element.children)
+        ids.insert(id, element);
+    for (xml::Node c = element.firstChild(); c; c = c.next())
         collectIds(c, ids);
 }
 
-RpcValue resolve(const XmlElement& accessor, const QHash<QString, const XmlElement*>& ids, int depth)
+RpcValue resolve(const xml::Node& accessor, const QHash<QString, xml::Node>& ids, int depth)
 {
     if (depth > kMaxDepth)
         throw MalformedReply("referências da resposta aninhadas em excesso");
     RpcValue value;
-    value.name = accessor.name;
-    const XmlElement* content = &accessor;
+    value.name = accessor.name();
+    xml::Node content = accessor;
     const QString href = accessor.attribute({}, QStringLiteral("href"));
     if (!href.isEmpty()) {
         if (!href.startsWith(u'#'))
@@ -33,16 +33,16 @@ RpcValue resolve(const XmlElement& accessor, const QHash<QString, const XmlEleme
             throw MalformedReply(
                 QStringLiteral("a referência %1 da resposta não tem elemento").arg(href).toStdString());
     }
-    const QString nil = content->attribute(kXsiNs, QStringLiteral("nil"));
+    const QString nil = content.attribute(kXsiNs, QStringLiteral("nil"));
     if (nil == QLatin1String("true") || nil == QLatin1String("1")) {
         value.nil = true;
         return value;
     }
-    if (content->children.empty()) {
-        value.text = content->text;
+    if (!content.firstChild()) {
+        value.text = content.text();
         return value;
     }
-    for (const XmlElement& c : content->children)
+    for (xml::Node c = content.firstChild(); c; c = c.next())
         value.items.push_back(resolve(c, ids, depth + 1));
     return value;
 }
@@ -84,22 +84,22 @@ QByteArray encodeRpcRequest(const RpcCall& call)
     return fragment;
 }
 
-RpcValue decodeRpcResult(const XmlElement& body)
+RpcValue decodeRpcResult(const xml::Node& body)
 {
-    QHash<QString, const XmlElement*> ids;
+    QHash<QString, xml::Node> ids;
     collectIds(body, ids);
-    const XmlElement* response = nullptr;
-    for (const XmlElement& c : body.children)
-        if (!c.findAttribute({}, QStringLiteral("id"))) {
-            response = &c;
+    xml::Node response;
+    for (xml::Node c = body.firstChild(); c; c = c.next())
+        if (c.attribute({}, QStringLiteral("id")).isEmpty()) {
+            response = c;
             break;
         }
     if (!response)
         throw MalformedReply("o Body da resposta não tem o elemento de resposta");
-    if (response->children.empty())
+    if (!response.firstChild())
         throw MalformedReply(
-            QStringLiteral("a resposta %1 não tem valor de retorno").arg(response->name).toStdString());
-    return resolve(response->children.front(), ids, 0);
+            QStringLiteral("a resposta %1 não tem valor de retorno").arg(response.name()).toStdString());
+    return resolve(response.firstChild(), ids, 0);
 }
 
 } // namespace net::soap

@@ -1,7 +1,7 @@
 #pragma once
 // RPC style with SOAP encoding (SOAP 1.1 section 5/7): the request element and the reading of the return
 // value, inside the Body that soap_envelope.h builds and reads.
-#include "platform/net/xml_element.h"
+#include "platform/xml/document.h"
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -52,6 +52,6 @@ struct RpcValue {
 // The return value of an RPC response: the first child of the response element (the Body's first element
 // that is not a multi-ref target), whatever its name. Throws MalformedReply (soap_envelope.h) when the Body
 // holds no response or a reference has no target.
-RpcValue decodeRpcResult(const XmlElement& body);
+RpcValue decodeRpcResult(const xml::Node& body);
 
 } // namespace net::soap

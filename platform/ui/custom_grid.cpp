@@ -4,9 +4,11 @@
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
+#include "platform/ui/edit_mask.h"
 #include "platform/ui/form.h"
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -281,8 +283,16 @@ public:
     {
     }
     int syncing = 0;
+    std::function<void()> viewportResized;
 
 protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QTableView::resizeEvent(e);
+        if (viewportResized)
+            viewportResized();
+    }
+
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
     {
         QTableView::currentChanged(current, previous);
@@ -411,6 +421,8 @@ struct CustomGrid::Parts {
     std::unique_ptr<GridLink> link;
     mutable bool footerValid = false;
     mutable std::vector<QString> footerTexts;
+    mutable QHash<QString, EditMask> masks; // parsed edit masks of the fields shown
+    std::vector<int> needs; // per column: the width its title and loaded rows need (0: not measured)
 };
 
 CustomGrid::CustomGrid(Control* parent, const QString& name)
@@ -456,6 +468,7 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
     QObject::connect(h, &QHeaderView::sectionResized, this, repaintStrips);
     QObject::connect(h, &QHeaderView::sectionMoved, this, repaintStrips);
     d_->table->scrolled = repaintStrips;
+    d_->table->viewportResized = [this] { fitColumns(); };
     QObject::connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
         if (logical >= 0 && logical < columnCount() && onTitleClick) {
             GridColumn* c = column(logical);
@@ -557,6 +570,7 @@ void CustomGrid::columnsChanged()
         }
     }
     h->setSortIndicatorShown(sorted);
+    fitColumns();
     d_->footer->setVisible(footer);
     d_->footerValid = false;
     d_->bands->setVisible(!d_->bands->captions.empty());
@@ -657,7 +671,18 @@ QString CustomGrid::rowText(int row, GridColumn* column) const
         return {};
     bool current = false;
     const int recNo = rowRecNo(row, current);
-    return current ? f->displayText() : f->displayTextOf(dataSet()->valueAt(recNo, f->index()));
+    const QString text = current ? f->displayText() : f->displayTextOf(dataSet()->valueAt(recNo, f->index()));
+    if (f->editMask.isEmpty() || !f->displayFormat.isEmpty() || text.isEmpty())
+        return text;
+    // A text column shows its value through the field's edit mask, as the edit does (a CNPJ with its
+    // dots and bars); a value the mask does not fill whole is shown as it is.
+    auto mask = d_->masks.find(f->editMask);
+    if (mask == d_->masks.end())
+        mask = d_->masks.insert(f->editMask, EditMask(f->editMask));
+    if (mask->isEmpty())
+        return text;
+    const QString shown = mask->format(text);
+    return !shown.contains(mask->blank()) && mask->value(shown) == text ? shown : text;
 }
 
 int CustomGrid::focusedRow() const
@@ -856,6 +881,92 @@ void CustomGrid::setBandCaption(int band, const QString& caption)
     }
 }
 
+// ---- column widths
+
+namespace {
+
+constexpr int kMeasuredRows = 200; // rows looked at for a column's width
+constexpr int kCellPadding = 12;
+constexpr int kTitlePadding = 20; // room for the sort indicator
+
+} // namespace
+
+void CustomGrid::measureColumns()
+{
+    QTableView* t = d_->table;
+    QFont bold = t->horizontalHeader()->font();
+    bold.setBold(true); // titles may be drawn bold
+    const QFontMetrics title(bold);
+    const QFontMetrics body(t->font());
+    const int rows = std::min(loadedRowCount(), kMeasuredRows);
+    d_->needs.assign(columns_.size(), 0);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        GridColumn* c = columns_[i].get();
+        if (c->checkBox())
+            continue;
+        QString caption = c->caption();
+        if (caption.isEmpty())
+            if (db::Field* f = c->field())
+                caption = f->displayName();
+        int need = title.horizontalAdvance(caption) + kTitlePadding;
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, body.horizontalAdvance(rowText(r, c)) + kCellPadding);
+        d_->needs[i] = need;
+    }
+}
+
+void CustomGrid::fitColumns()
+{
+    if (d_->needs.size() != columns_.size())
+        return;
+    QHeaderView* h = d_->table->horizontalHeader();
+    const int room = d_->table->viewport()->width();
+    std::vector<int> widths(columns_.size(), 0);
+    int used = 0, lacking = 0;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const GridColumn* c = columns_[i].get();
+        if (!c->visible())
+            continue;
+        const int need = d_->needs[i];
+        if (c->width_ > 0) {
+            widths[i] = c->width_;
+            lacking += std::max(0, need - c->width_);
+        } else if (c->checkBox()) {
+            widths[i] = 28;
+        } else {
+            widths[i] = need > 0 ? std::min(need, std::max(room, 80)) : h->defaultSectionSize();
+        }
+        used += widths[i];
+    }
+    const int spare = room - used;
+    if (spare > 0 && lacking > 0) {
+        const int share = std::min(spare, lacking);
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const GridColumn* c = columns_[i].get();
+            if (c->visible() && c->width_ > 0 && d_->needs[i] > c->width_)
+                widths[i] += int(qint64(d_->needs[i] - c->width_) * share / lacking);
+        }
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (widths[i] > 0 && h->sectionSize(int(i)) != widths[i])
+            h->resizeSection(int(i), widths[i]);
+}
+
+int CustomGrid::fittedWidth() const
+{
+    int total = 0;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const GridColumn* c = columns_[i].get();
+        if (!c->visible())
+            continue;
+        const int need = i < d_->needs.size() ? d_->needs[i] : 0;
+        total += std::max(c->width_ > 0 ? c->width_ : c->checkBox() ? 28 : d_->table->horizontalHeader()->defaultSectionSize(), need);
+    }
+    QTableView* t = d_->table;
+    return total + 2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width()
+           + (t->verticalHeader()->isVisible() ? t->verticalHeader()->width() : 0);
+}
+
 // ---- data
 
 void CustomGrid::dataLinkEvent(int what)
@@ -878,6 +989,7 @@ void CustomGrid::dataLinkEvent(int what)
                 c->align_ = f && isNumber(f) ? TextAlign::Right : TextAlign::Left;
             }
         }
+        measureColumns();
         columnsChanged();
         break;
     case DataSetChanged:

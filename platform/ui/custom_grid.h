@@ -92,6 +92,10 @@ public:
     // The focused row changed (by the user or the dataset).
     std::function<void()> onFocusedRowChanged;
 
+    // The width the visible columns need to show their titles and loaded rows whole (a set width is the
+    // least), with the grid's frame and scroll bar: what a window sized to its list gives the grid.
+    int fittedWidth() const;
+
     // Geometry of a cell in the table's viewport (for tests that click or look at pixels).
     QRect cellRect(int row, GridColumn* column) const;
     QTableView* table() const;
@@ -110,6 +114,10 @@ public:
 private:
     friend class GridColumn;
     void syncCurrent(bool announce);
+    // Column widths: those without a set width take what their contents need, within the grid; those
+    // with one grow into the room left when they cut their contents.
+    void measureColumns();
+    void fitColumns();
     struct Parts;
     std::unique_ptr<Parts> d_;
     db::DataSource* source_ = nullptr;

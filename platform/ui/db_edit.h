@@ -27,6 +27,10 @@ protected:
 
 private:
     void refreshReadOnly();
+    // Number and date fields: the characters the edit takes, and the message for a text the field
+    // cannot take (empty when it can).
+    void applyKeyFilter(const db::Field* f);
+    QString refusalOf(const db::Field& f, const QString& text) const;
     EditMask fieldMask_;
     bool hasFocus_ = false;
 };

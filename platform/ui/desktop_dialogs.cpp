@@ -33,12 +33,19 @@ private:
 
 } // namespace
 
+QString wrappedAtBlanksOnly(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('-'), QStringLiteral("-\u2060"));
+    return out;
+}
+
 int DesktopDialogs::message(const MessageRequest& request)
 {
     ReactivateOnClose active;
     QMessageBox box(active.window());
     box.setWindowTitle(request.caption);
-    box.setText(request.text);
+    box.setText(wrappedAtBlanksOnly(request.text));
     switch (request.kind) {
     case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
     case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;

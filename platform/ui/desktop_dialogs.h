@@ -14,4 +14,8 @@ public:
     bool choosePrinter(QString& printer) override;
 };
 
+// A message's text as the box lays it out: lines wrap at blanks only, never inside "->" or a hyphenated
+// word (a word joiner after each hyphen).
+QString wrappedAtBlanksOnly(const QString& text);
+
 } // namespace ui

@@ -42,6 +42,18 @@ QString Node::attribute(const QString& name) const
     return result;
 }
 
+QString Node::attribute(const QString& namespaceUri, const QString& name) const
+{
+    if (!node_)
+        return {};
+    const QByteArray local = name.toUtf8();
+    xmlChar* value = namespaceUri.isEmpty() ? xmlGetNoNsProp(node_, toXml(local))
+                                            : xmlGetNsProp(node_, toXml(local), toXml(namespaceUri.toUtf8()));
+    QString result = fromXml(value);
+    xmlFree(value);
+    return result;
+}
+
 int Node::line() const { return node_ ? int(xmlGetLineNo(node_)) : 0; }
 
 QString Node::path() const
@@ -78,6 +90,14 @@ Node Node::child(const QString& name) const
 {
     for (Node c = firstChild(); c; c = c.next())
         if (c.name() == name)
+            return c;
+    return {};
+}
+
+Node Node::child(const QString& namespaceUri, const QString& name) const
+{
+    for (Node c = firstChild(); c; c = c.next())
+        if (c.name() == name && c.namespaceUri() == namespaceUri)
             return c;
     return {};
 }

@@ -24,6 +24,8 @@ public:
     QString namespaceUri() const;
     QString text() const; // the text content
     QString attribute(const QString& name) const;
+    // The attribute of that namespace URI (empty: no namespace) and local name.
+    QString attribute(const QString& namespaceUri, const QString& name) const;
     int line() const;
     // Local names from the root down to this element, joined by "/".
     QString path() const;
@@ -32,6 +34,7 @@ public:
     Node firstChild() const;               // first child element
     Node next() const;                     // next sibling element
     Node child(const QString& name) const; // first child element with that local name
+    Node child(const QString& namespaceUri, const QString& name) const; // ... and that namespace URI
     std::vector<Node> children(const QString& name = {}) const;
     // First element with that local name at or below this one, in document order.
     Node find(const QString& name) const;

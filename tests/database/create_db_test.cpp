@@ -124,6 +124,29 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         // The demo's own CTe are known by their ids.
         EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"),
                   "1,2,3,4,5,6,7,8,9,10,11,12,13,21,22,23,24");
+        // The default emitter has its series (the inactive carrier 10 none); the fleet's vehicles have their
+        // capacities.
+        EXPECT_EQ(demo.value("select string_agg(id_entidade || ':' || coalesce(serie_transporte::text, '-'), ',' "
+                             "order by id_entidade) from talmo_ven.transportadora"),
+                  "1:1,10:-,11:2");
+        EXPECT_EQ(demo.value("select string_agg(codigo_equipamento::text, ',') from talmo_fro.equipamento "
+                             "where condicao_equipamento is distinct from 'T' and situacao_bloqueio is null "
+                             "and (capacidade_carga <= 0 or capacidade_m3 <= 0)"),
+                  "");
+        // A demo made 40 days ago, moved to today: the titles of CTe 1004 fall due 15 and 45 days from today.
+        demo.exec("update talmo_fis.cte set data_emissao = data_emissao - interval '40 days' where id_cte = 4");
+        demo.exec("update talmo_fin.titulo_receber t set data_emissao = data_emissao - interval '40 days', "
+                  "data_vencimento = data_vencimento - interval '40 days', "
+                  "data_vencimento_original = data_vencimento_original - interval '40 days' "
+                  "from talmo_fis.cte_titulo_receber l where l.sequencial_titulo_receber = t.sequencial_titulo_receber "
+                  "and l.id_cte = 4");
+        demo.exec("call demonstracao.mover_para_hoje()");
+        EXPECT_EQ(demo.value("select string_agg(concat_ws('/', t.data_emissao::date - current_date, "
+                             "t.data_vencimento::date - current_date, t.data_vencimento_original::date - current_date), "
+                             "',' order by t.numero_titulo) from talmo_fin.titulo_receber t "
+                             "join talmo_fis.cte_titulo_receber l on l.sequencial_titulo_receber = "
+                             "t.sequencial_titulo_receber where l.id_cte = 4"),
+                  "0/15/15,0/45/45");
     }
     dropDatabase(name);
 }

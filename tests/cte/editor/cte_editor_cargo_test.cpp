@@ -1,10 +1,10 @@
 // The cargo and toll-voucher lists of the editor with their dialogs, driven as a user does: the unit code and
 // its name, the checks of a posted row and their boxes, the CTe stored first where the list says, the lists
 // shut on a released CTe, and a failing store that leaves the dialog in edit.
-#include "cte/editor/tf_cte_detalhe_carga.h"
-#include "cte/editor/tf_cte_detalhe_complemento.h"
-#include "cte/editor/tf_cte_detalhe_servico.h"
-#include "cte/editor/tf_cte_detalhe_vale_pedagio.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_carga.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_complemento.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_servico.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_vale_pedagio.h"
 #include "frame/bases/editor_saving.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/query.h"

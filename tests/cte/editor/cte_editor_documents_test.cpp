@@ -2,10 +2,10 @@
 // the model box, paper invoices with their pickup place and postal codes, other documents; each typed in
 // its dialog and stored by it, as the editor's lists run them.
 #include "cte/editor/detail_list.h"
-#include "cte/editor/tf_cep.h"
-#include "cte/editor/tf_cte_detalhe_documento.h"
-#include "cte/editor/tf_cte_detalhe_documento_nfe.h"
-#include "cte/editor/tf_cte_detalhe_documento_outros.h"
+#include "cte/editor/dialogs/tf_cep.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_documento.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_documento_nfe.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_documento_outros.h"
 #include "frame/routines/check_digits.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"

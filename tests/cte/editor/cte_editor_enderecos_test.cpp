@@ -1,7 +1,7 @@
 // The parties' addresses in the CTe editor: address kinds, delivery places with the new place, place and
 // property searches, the postal codes of a new place (tables or the fake postal-code service) and the
 // recipient's different delivery location.
-#include "cte/editor/tf_cep.h"
+#include "cte/editor/dialogs/tf_cep.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"

@@ -1,9 +1,9 @@
 // Freight payments of a CTe: the payment's checks, the sums that let its window close, the switch to cash,
 // the bank and IPEF fields, instalment due dates, component descriptions and the delete of a payment
 // with its rows; each through the editor's page and the payment window as a user runs them.
-#include "cte/editor/tf_comp_pag_frete_cte.h"
-#include "cte/editor/tf_info_pag_prazo_cte.h"
-#include "cte/editor/tf_pagamento_frete_cte_detalhe.h"
+#include "cte/editor/dialogs/tf_comp_pag_frete_cte.h"
+#include "cte/editor/dialogs/tf_info_pag_prazo_cte.h"
+#include "cte/editor/dialogs/tf_pagamento_frete_cte_detalhe.h"
 #include "frame/search/tf_pesquisa_global.h"
 #include "platform/db/decimal.h"
 #include "platform/db/errors.h"

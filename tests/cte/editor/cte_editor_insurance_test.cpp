@@ -1,6 +1,6 @@
 // The insurance and sub-contracting lists of the editor as they are read: every holder code named, and an
 // expense whose category gave no commission species or expense type still listed.
-#include "cte/editor/tf_cte_detalhe_seguro.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_seguro.h"
 #include "cte/register/tf_cte.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "frame/windows/tf_login.h"

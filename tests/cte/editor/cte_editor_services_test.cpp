@@ -1,8 +1,8 @@
 // The service components of the editor with their dialog and the totals the database gives back after each
 // change; a complement's emptied totals; and the complement-of-values dialog opened on the editor's list:
 // its Simples lock, its components stored at once, its buttons, and its picture and the services'.
-#include "cte/editor/tf_cte_detalhe_complemento.h"
-#include "cte/editor/tf_cte_detalhe_servico.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_complemento.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_servico.h"
 #include "frame/bases/editor_saving.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/decimal.h"

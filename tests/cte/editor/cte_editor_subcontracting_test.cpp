@@ -1,7 +1,7 @@
 // The sub-contracting expenses of the editor: what a new expense takes from the CTe and its category,
 // the carrier's entity type, the refused inactive entity and the carrier field of the dialog.
 #include "cte/editor/detail_list.h"
-#include "cte/editor/tf_cte_detalhe_sub_contratacao.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_sub_contratacao.h"
 #include "cte/register/tf_cte.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/query.h"

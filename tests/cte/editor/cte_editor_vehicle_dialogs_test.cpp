@@ -1,8 +1,8 @@
 // The vehicle and driver dialogs of the editor, opened from their lists as a user does: typed codes fill
 // the row or are refused, the owner's controls follow the vehicle and owner types, the driver search
 // leaves out who already drives the CTe, and the list actions (buttons, keys, double click) store rows.
-#include "cte/editor/tf_cte_detalhe_motorista.h"
-#include "cte/editor/tf_cte_detalhe_veiculo.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_motorista.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_veiculo.h"
 #include "frame/bases/editor_saving.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/query.h"

@@ -1,8 +1,8 @@
 // The import of NF-e keys from a folder of XML files into the CTe editor's NF-e list: what is taken,
 // what counts as already imported, the divergence window's text, the window's refusals, and files that
 // are malformed, not NF-e, or that point outside themselves.
-#include "cte/editor/tf_cte_detalhe_importar_doc.h"
-#include "cte/editor/tf_cte_detalhe_importar_doc_msg.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_importar_doc.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_importar_doc_msg.h"
 #include "frame/routines/check_digits.h"
 #include "platform/db/query.h"
 #include "platform/ui/button.h"

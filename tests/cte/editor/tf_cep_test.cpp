@@ -1,6 +1,6 @@
 // The postal-code window against the fake postal-code service and the test database: Consulta, the
 // address search through the modal driver, the synchronisation of the city and CEP tables.
-#include "cte/editor/tf_cep.h"
+#include "cte/editor/dialogs/tf_cep.h"
 #include "frame/routines/file_routines.h"
 #include "frame/startup/entry_points.h"
 #include "platform/db/connection.h"

@@ -1,6 +1,6 @@
-#include "cte/editor/tf_comp_pag_frete_cte.h"
+#include "cte/editor/dialogs/tf_comp_pag_frete_cte.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
-#include "cte/editor/tf_pagamento_frete_cte_detalhe.h"
+#include "cte/editor/dialogs/tf_pagamento_frete_cte_detalhe.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/types.h"

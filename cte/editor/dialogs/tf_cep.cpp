@@ -1,4 +1,4 @@
-#include "cte/editor/tf_cep.h"
+#include "cte/editor/dialogs/tf_cep.h"
 #include "cte/editor/ws_cep.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/installation_settings.h"

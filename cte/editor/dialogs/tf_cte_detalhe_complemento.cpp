@@ -1,4 +1,4 @@
-#include "cte/editor/tf_cte_detalhe_complemento.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_complemento.h"
 #include "cte/editor/detail_list_widgets.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"

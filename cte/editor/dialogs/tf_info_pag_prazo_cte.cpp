@@ -1,6 +1,6 @@
-#include "cte/editor/tf_info_pag_prazo_cte.h"
+#include "cte/editor/dialogs/tf_info_pag_prazo_cte.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
-#include "cte/editor/tf_pagamento_frete_cte_detalhe.h"
+#include "cte/editor/dialogs/tf_pagamento_frete_cte_detalhe.h"
 #include "platform/ui/panel.h"
 
 namespace cte {

@@ -1,6 +1,6 @@
-#include "cte/editor/tf_cte_detalhe_importar_doc.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_importar_doc.h"
 #include "cte/editor/tf_cte_detalhe.h"
-#include "cte/editor/tf_cte_detalhe_importar_doc_msg.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_importar_doc_msg.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"
 #include "frame/routines/database_routines.h"

@@ -1,4 +1,4 @@
-#include "cte/editor/tf_cte_detalhe_importar_doc_msg.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_importar_doc_msg.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/memo.h"

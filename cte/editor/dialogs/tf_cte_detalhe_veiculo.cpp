@@ -1,4 +1,4 @@
-#include "cte/editor/tf_cte_detalhe_veiculo.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_veiculo.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "cte/register/tf_cte.h"

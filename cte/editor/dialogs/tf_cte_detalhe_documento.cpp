@@ -1,5 +1,5 @@
-#include "cte/editor/tf_cte_detalhe_documento.h"
-#include "cte/editor/tf_cep.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_documento.h"
+#include "cte/editor/dialogs/tf_cep.h"
 #include "cte/editor/tf_cte_detalhe.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "frame/bases/lookup_field.h"

@@ -1,4 +1,4 @@
-#include "cte/editor/tf_cte_detalhe_sub_contratacao.h"
+#include "cte/editor/dialogs/tf_cte_detalhe_sub_contratacao.h"
 #include "cte/editor/tf_cte_detalhe_support.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
