@@ -1,12 +1,17 @@
 #include "cte/correction/tf_carta_correcao_eletronica_cte.h"
+#include "cte/correction/cce_event_text.h"
 #include "cte/correction/cce_module_state.h"
 #include "cte/correction/tf_carta_correcao_eletronica_cte_sql.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
 #include "edoc/api/component_setup.h"
 #include "frame/bases/caption_texts.h"
+#include "platform/db/connection.h"
 #include "platform/db/data_source.h"
+#include "platform/db/database.h"
+#include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/db/types.h"
 #include "platform/db/update_sql.h"
 #include "platform/fiscal/tspd_cte.h"
@@ -22,7 +27,9 @@
 #include "platform/ui/menu_item.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/rich_log.h"
 #include "platform/ui/speed_button.h"
+#include <optional>
 
 namespace cte {
 
@@ -47,6 +54,74 @@ void reopen(db::Query& q, const QString& param, const QVariant& value)
     q.paramByName(param).setValue(value);
     q.open();
 }
+
+db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+
+QString textoDoErro(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const db::DatabaseError*>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+using Parametros = std::initializer_list<std::pair<const char*, QVariant>>;
+
+void bind(db::Query& q, Parametros parametros)
+{
+    for (const auto& [nome, valor] : parametros)
+        q.paramByName(QLatin1String(nome)).setValue(valor);
+}
+
+// A statement under a savepoint: a failure undoes it alone, the transaction goes on and the caller gets
+// the statement's own error (PostgreSQL would otherwise refuse everything after it).
+void executar(const QStringList& sql, Parametros parametros)
+{
+    db::Savepoint sp(conexao(), "cce_comando", db::Savepoint::When::InTransaction);
+    db::Query q(QStringLiteral("Q_Comando"));
+    q.setSql(sql);
+    bind(q, parametros);
+    q.execSql();
+    sp.release();
+}
+
+// An existence test of its own: a failed query counts as no row.
+bool existe(const QStringList& sql, Parametros parametros)
+{
+    try {
+        db::Savepoint sp(conexao(), "cce_existe", db::Savepoint::When::InTransaction);
+        bool achou = false;
+        {
+            db::Query q(QStringLiteral("Q_Existe"));
+            q.setSql(sql);
+            bind(q, parametros);
+            q.open();
+            achou = !q.isEmpty();
+        }
+        sp.release();
+        return achou;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// One stage of the processing, kept or undone as a whole: a transaction of its own, or a savepoint in
+// the one the caller has open.
+class Etapa {
+public:
+    explicit Etapa(db::Connection& c)
+    {
+        if (c.inTransaction())
+            savepoint_.emplace(c, "cce_etapa");
+        else
+            transacao_.emplace(c);
+    }
+    void confirmar() { transacao_ ? transacao_->commit() : savepoint_->release(); }
+    void desfazer() { transacao_ ? transacao_->rollback() : savepoint_->rollback(); }
+
+private:
+    std::optional<db::Transaction> transacao_;
+    std::optional<db::Savepoint> savepoint_;
+};
 
 } // namespace
 
@@ -159,9 +234,12 @@ TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
         const char* caption;
         int width;
     } columns[] = {
-        {"SEQUENCIAL_EVENTO", "Id Evento", 70},         {"NUMERO_PROTOCOLO", "Protocolo", 130},
-        {"DATA_REGISTRO_EVENTO", "Registrado em", 140}, {"DATA_CRIACAO", "Criado em", 140},
-        {"EMAIL", "Último Email", 230},                 {"QTDE_CAMPOS_ALTERADOS", "Qtde Campos Alteração", 140},
+        {"SEQUENCIAL_EVENTO", "Id Evento", 70},
+        {"NUMERO_PROTOCOLO", "Protocolo", 130},
+        {"DATA_REGISTRO_EVENTO", "Registrado em", 140},
+        {"DATA_CRIACAO", "Criado em", 140},
+        {"EMAIL", "Último Email", 230},
+        {"QTDE_CAMPOS_ALTERADOS", "Qtde Campos Alteração", 140},
     };
     for (const auto& c : columns) {
         const QString field = QString::fromUtf8(c.field);
@@ -203,7 +281,8 @@ void TF_CartaCorrecaoEletronicaCTe::gerenciarCCE(int id_cte, short& qtdeCCe)
                               "Por Favor Verifique."));
     estadoCCe().chaveAcesso = Q_CTe->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
 
-    reopen(*Q_Parametros, QStringLiteral("CODIGO_EMPRESA"), Q_CTe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    reopen(*Q_Parametros, QStringLiteral("CODIGO_EMPRESA"),
+           Q_CTe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     validaSeguroMotorista = Q_Parametros->fieldByName(QStringLiteral("VALIDA_SEGURO_MOTORISTA")).asFloat();
     diasAlertaVectoSeguro = Q_Parametros->fieldByName(QStringLiteral("DIAS_ALERTA_VECTO_SEGURO")).asFloat();
     if (Q_Parametros->fieldByName(QStringLiteral("POSSUI_PERMISSAO_CCE")).asInteger() != 1)
@@ -223,7 +302,12 @@ void TF_CartaCorrecaoEletronicaCTe::gerenciarCCE(int id_cte, short& qtdeCCe)
 
 void TF_CartaCorrecaoEletronicaCTe::enviarCCE(ui::Component*) { }
 
-void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double, QString&, bool&) { }
+// Until the transmission lands a letter is never registered.
+void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double, QString& vMensagem, bool& vErro)
+{
+    vMensagem.clear();
+    vErro = true;
+}
 
 void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatario(bool) { }
 
@@ -238,13 +322,220 @@ bool TF_CartaCorrecaoEletronicaCTe::ConsultaFechamentoFiscalContabil(double p_id
     return !q.isEmpty() && q.fieldByName(QStringLiteral("FECHADO")).asString() == QLatin1String("S");
 }
 
-bool TF_CartaCorrecaoEletronicaCTe::processarAlteracaoCCE(ui::Component*) { return false; }
+bool TF_CartaCorrecaoEletronicaCTe::processarAlteracaoCCE(ui::Component*)
+{
+    TF_CartaCorrecaoEletronicaDetalheCTe& editor = *F_CartaCorrecaoEletronicaDetalheCTe;
+    editor.habilitarControles(false);
+    struct Reabilita {
+        TF_CartaCorrecaoEletronicaDetalheCTe& e;
+        ~Reabilita() { e.habilitarControles(true); }
+    } reabilita{editor};
 
-void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double, QString&, bool&) { }
+    bool erro = false;
+    QString mensagem;
+    const double idCTeCCe = editor.idCTeCCe;
+    const QVariant idCte = Q_CTe->fieldByName(QStringLiteral("ID_CTE")).value();
+    db::Connection& c = conexao();
+    std::optional<Etapa> etapa;
+    etapa.emplace(c);
+
+    if (!existeCCe(idCte.toDouble(), idCTeCCe)) {
+        try {
+            executar(cce_sql::insertLetter(),
+                     {{"ID_CTE_CCE", idCTeCCe},
+                      {"ID_CTE", idCte},
+                      {"CONDICAO_USO", Q_Parametros->fieldByName(QStringLiteral("CTE_CCE_CONDICAO_USO")).value()}});
+        } catch (const std::exception& e) {
+            mensagem = QStringLiteral("Erro ao Inserir o Evento de Correção.: ") + textoDoErro(e);
+            erro = true;
+        }
+    }
+
+    // Without its letter no item can be stored: the letter's own error is the one to tell.
+    const bool cartaGravada = !erro;
+    db::Query& itens = *editor.Q_CTeCCeItem;
+    QList<double> naLista;
+    for (itens.first(); !itens.eof(); itens.next())
+        naLista += itens.fieldByName(QStringLiteral("ID_CTE_CCE_ITEM")).asFloat();
+
+    // A stored item taken out of the list goes: the correction step must not apply what the event no
+    // longer carries.
+    if (cartaGravada) {
+        try {
+            QList<double> removidos;
+            {
+                db::Query q(QStringLiteral("Q_ItensGravados"));
+                q.setSql(cce_sql::storedItems());
+                q.paramByName(QStringLiteral("ID_CTE_CCE")).setValue(idCTeCCe);
+                q.open();
+                for (; !q.eof(); q.next())
+                    if (!naLista.contains(q.fieldByName(QStringLiteral("ID_CTE_CCE_ITEM")).asFloat()))
+                        removidos += q.fieldByName(QStringLiteral("ID_CTE_CCE_ITEM")).asFloat();
+            }
+            for (const double item : std::as_const(removidos))
+                executar(cce_sql::deleteItem(), {{"ID_CTE_CCE_ITEM", item}});
+        } catch (const std::exception& e) {
+            mensagem = QStringLiteral("Erro ao Excluir o Item do Evento de Correção.: ") + textoDoErro(e);
+            erro = true;
+        }
+    }
+
+    for (itens.first(); cartaGravada && !itens.eof(); itens.next()) {
+        const double idItem = itens.fieldByName(QStringLiteral("ID_CTE_CCE_ITEM")).asFloat();
+        if (existeItemCCe(idCTeCCe, idItem))
+            continue;
+        const auto valor = [&](const char* campo) { return itens.fieldByName(QLatin1String(campo)).value(); };
+        try {
+            executar(cce_sql::insertItem(),
+                     {{"ID_CTE_CCE_ITEM", idItem},
+                      {"ID_CTE_CCE", idCTeCCe},
+                      {"ID_TAG_CCE_CTE", valor("ID_TAG_CCE_CTE")},
+                      {"VALOR_ALTERADO", valor("VALOR_ALTERADO")},
+                      {"NUMERO_ITEM_ALTERADO", valor("NUMERO_ITEM_ALTERADO")},
+                      {"ID_ITEM_ALTERADO", valor("ID_ITEM_ALTERADO")},
+                      {"VALOR_OLD", itens.fieldByName(QStringLiteral("VALOR_OLD")).asString().trimmed().left(600)},
+                      {"ENVIA_TAG_SEFAZ", valor("ENVIA_TAG_SEFAZ")}});
+        } catch (const std::exception& e) {
+            mensagem = QStringLiteral("Erro ao Inserir o Item do Evento de Correção.: ") + textoDoErro(e);
+            erro = true;
+        }
+    }
+
+    if (!erro) {
+        // the letter and its items stay stored whatever happens later
+        etapa->confirmar();
+        etapa.reset();
+        etapa.emplace(c);
+    }
+
+    try {
+        executar(cce_sql::correctionStep(), {{"P_ID_CTE_CCE", idCTeCCe}});
+    } catch (const std::exception& e) {
+        mensagem = QStringLiteral("Erro ao Processar as Correção. Erro: ") + textoDoErro(e);
+        erro = true;
+    }
+
+    if (!erro) {
+        if (possuiItemEnviaSefaz(idCTeCCe)) {
+            if (v_mensageiro == QLatin1String("M"))
+                enviarCCE(idCTeCCe, mensagem, erro);
+            else
+                enviarCCeComponente(idCTeCCe, mensagem, erro);
+        } else {
+            mensagem =
+                QStringLiteral("Corrigido o CTe internamente, campo corrigido não necessita ser enviado para Sefaz");
+            exibirLog(mensagem, Qt::darkGreen);
+        }
+    }
+
+    if (erro) {
+        etapa->desfazer();
+        exibirLog(mensagem, Qt::red);
+        return false;
+    }
+    etapa->confirmar();
+    return true;
+}
+
+// Until the transmission lands a letter is never registered.
+void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double, QString& vMensagem, bool& vErro)
+{
+    vMensagem.clear();
+    vErro = true;
+}
 
 void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatarioComponente(bool) { }
 
-void TF_CartaCorrecaoEletronicaCTe::exibirLog(const QString&, const QColor&) { }
+void TF_CartaCorrecaoEletronicaCTe::exibirLog(const QString& texto, const QColor& cor)
+{
+    try {
+        if (F_CartaCorrecaoEletronicaDetalheCTe)
+            F_CartaCorrecaoEletronicaDetalheCTe->logProgresso->addLine(texto, cor, cor == QColor(Qt::red));
+    } catch (const std::exception&) {
+    }
+}
+
+QString TF_CartaCorrecaoEletronicaCTe::retornaData()
+{
+    db::Query q(QStringLiteral("Q_Data"));
+    q.setSql(cce_sql::eventDate());
+    q.open();
+    return q.fieldByName(QStringLiteral("DATA_FORMATADA")).asString();
+}
+
+QString TF_CartaCorrecaoEletronicaCTe::retornaIdEvento()
+{
+    if (idEvento <= 0) {
+        reopen(*Q_buscaEvento, QStringLiteral("ID_CTE"), Q_CTe->fieldByName(QStringLiteral("ID_CTE")).value());
+        idEvento = short(Q_buscaEvento->fieldByName(QStringLiteral("ID_EVENTO")).asInteger());
+    }
+    return QString::number(idEvento);
+}
+
+QString TF_CartaCorrecaoEletronicaCTe::removeCaracteresEnter(const QString& texto)
+{
+    return cce::removeCaracteresEnter(texto);
+}
+
+bool TF_CartaCorrecaoEletronicaCTe::existeCCe(double id_cte, double id_cte_cce)
+{
+    return existe(cce_sql::letterExists(), {{"ID_CTE", id_cte}, {"ID_CTE_CCE", id_cte_cce}});
+}
+
+bool TF_CartaCorrecaoEletronicaCTe::existeItemCCe(double id_cte_cce, double id_cte_cce_item)
+{
+    return existe(cce_sql::itemExists(), {{"ID_CTE_CCE", id_cte_cce}, {"ID_CTE_CCE_ITEM", id_cte_cce_item}});
+}
+
+bool TF_CartaCorrecaoEletronicaCTe::possuiItemEnviaSefaz(double id_cte_cce)
+{
+    return existe(cce_sql::itemToSendExists(), {{"ID_CTE_CCE", id_cte_cce}});
+}
+
+QString TF_CartaCorrecaoEletronicaCTe::textoEventoCCe(bool servidorDocumentos, const QString& dhEvento)
+{
+    TF_CartaCorrecaoEletronicaDetalheCTe& editor = *F_CartaCorrecaoEletronicaDetalheCTe;
+    const QVariant idCte = Q_CTe->fieldByName(QStringLiteral("ID_CTE")).value();
+    const auto correcao = [](const db::Dataset& d) {
+        return cce::Correcao{d.fieldByName(QStringLiteral("GRUPO_SEFAZ")).asString(),
+                             d.fieldByName(QStringLiteral("CAMPO_SEFAZ")).asString(),
+                             d.fieldByName(QStringLiteral("VALOR_ALTERADO")).asString(),
+                             d.fieldByName(QStringLiteral("NUMERO_ITEM_ALTERADO")).asInteger()};
+    };
+
+    QList<cce::Correcao> proprias;
+    db::Query& itens = *editor.Q_CTeCCeItem;
+    for (itens.first(); !itens.eof(); itens.next())
+        if (itens.fieldByName(QStringLiteral("ENVIA_TAG_SEFAZ")).asInteger() == 1)
+            proprias += correcao(itens);
+
+    QList<cce::Correcao> registradas;
+    {
+        db::Query q(QStringLiteral("Q_CorrecoesRegistradas"));
+        q.setSql(cce_sql::registeredCorrections());
+        bind(q, {{"ID_CTE", idCte}, {"ID_CTE_CCE", editor.idCTeCCe}});
+        q.open();
+        for (; !q.eof(); q.next())
+            registradas += correcao(q);
+    }
+
+    QList<cce::Observacao> observacoes;
+    reopen(*editor.Q_ObsCont, QStringLiteral("ID_CTE"), idCte);
+    for (db::Query& o = *editor.Q_ObsCont; !o.eof(); o.next())
+        observacoes += cce::Observacao{o.fieldByName(QStringLiteral("XCAMPO")).asString(),
+                                       o.fieldByName(QStringLiteral("XTEXTO")).asString(),
+                                       o.fieldByName(QStringLiteral("INDICE")).asInteger()};
+
+    cce::CabecalhoCCe cabecalho;
+    cabecalho.servidorDocumentos = servidorDocumentos;
+    cabecalho.condicaoUso = Q_Parametros->fieldByName(QStringLiteral("CTE_CCE_CONDICAO_USO")).asString();
+    if (servidorDocumentos) {
+        cabecalho.chaveAcesso = Q_CTe->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
+        cabecalho.dhEvento = dhEvento;
+        cabecalho.seqEvento = retornaIdEvento();
+    }
+    return cce::textoEventoCCe(cabecalho, cce::correcoesDaCarta(registradas, proprias), observacoes);
+}
 
 bool TF_CartaCorrecaoEletronicaCTe::getcStatusEmail() { return estadoCCe().emailEnviado; }
 

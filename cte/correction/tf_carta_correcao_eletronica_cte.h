@@ -50,13 +50,29 @@ public:
     // True when the CTe's period is closed for the book its order category writes to (fiscal books
     // before accounts); a CTe without category or order category is never closed.
     bool ConsultaFechamentoFiscalContabil(double p_id_CTe);
-    // Stores, applies and transmits the letter of the editor: built with the letter processing.
+    // Stores the editor's letter and its items (committed), applies it to the CTe and, when an item goes
+    // to the authority, transmits it; a failure is a red line in the editor's box and false.
     bool processarAlteracaoCCE(ui::Component* Sender);
-    // Transmission and e-mail through the fiscal component: built with the transmission.
+    // Transmission and e-mail through the fiscal component: built with the transmission; until then the
+    // letter is reported not registered, with no message.
     void enviarCCeComponente(double idCTeCCe, QString& vMensagem, bool& vErro);
     void EnviarXMLCCeDestinatarioComponente(bool reenviandoEmail);
-    // A progress line in the editor's box: built with the letter editor.
+    // A progress line in the editor's box: the colour, bold only for red; a failure to write is ignored.
     void exibirLog(const QString& texto, const QColor& cor);
+
+    // The server's date and time with the session's UTC offset, "YYYY-MM-DDThh:mm:ss±hh:mm".
+    QString retornaData();
+    // The event number as text; a letter without one (0) first gets the CTe's next free number.
+    QString retornaIdEvento();
+    QString removeCaracteresEnter(const QString& texto);
+    // Existence tests of their own; a failed query counts as no row.
+    bool existeCCe(double id_cte, double id_cte_cce);
+    bool existeItemCCe(double id_cte_cce, double id_cte_cce_item);
+    bool possuiItemEnviaSefaz(double id_cte_cce);
+    // The CC-e event text of the editor's letter: the document server's variant (with the key, the
+    // event's date dhEvento and number) or the component's (beginning "INCLUIR"). It repeats the
+    // corrections of the CTe's registered letters still in force before the letter's own.
+    QString textoEventoCCe(bool servidorDocumentos, const QString& dhEvento = {});
     // Whether the last e-mail of a letter went out (nothing in the system calls it).
     bool getcStatusEmail();
     // The fiscal component of the CTe's company; a messenger kind that made none refuses with a message
@@ -66,6 +82,7 @@ public:
     fiscal::TspdCTe* componenteCriado() const { return spdCTe.get(); }
     // The event number of the letter being edited.
     short eventoAtual() const { return idEvento; }
+    void setEventoAtual(short evento) { idEvento = evento; }
     QString messenger() const { return v_mensageiro; }
 
     // --- data ---

@@ -148,4 +148,157 @@ QStringList closedPeriod()
         )sql");
 }
 
+// The server's date and time and the session's UTC offset, both of one reading of the clock.
+QStringList eventDate()
+{
+    return db::sqlLines(uR"sql(
+        SELECT TO_CHAR(CLOCK_TIMESTAMP(), 'YYYY-MM-DD"T"HH24:MI:SSTZH:TZM') data_formatada FROM dual
+        )sql");
+}
+
+QStringList letterExists()
+{
+    return db::sqlLines(uR"sql(
+        SELECT 1 EXISTE
+          FROM TALMO_FIS.CTE_CCE
+         WHERE ID_CTE_CCE = :ID_CTE_CCE
+           AND ID_CTE = :ID_CTE
+        )sql");
+}
+
+QStringList itemExists()
+{
+    return db::sqlLines(uR"sql(
+        SELECT 1 EXISTE
+          FROM TALMO_FIS.CTE_CCE_ITEM
+         WHERE ID_CTE_CCE = :ID_CTE_CCE
+           AND ID_CTE_CCE_ITEM = :ID_CTE_CCE_ITEM
+        )sql");
+}
+
+QStringList itemToSendExists()
+{
+    return db::sqlLines(uR"sql(
+        SELECT 1 EXISTE
+          FROM TALMO_FIS.CTE_CCE_ITEM
+         WHERE ID_CTE_CCE = :ID_CTE_CCE
+           AND NVL(ENVIA_TAG_SEFAZ, 0) = 1
+         LIMIT 1
+        )sql");
+}
+
+QStringList insertLetter()
+{
+    return db::sqlLines(uR"sql(
+        INSERT INTO TALMO_FIS.CTE_CCE (ID_CTE_CCE, ID_CTE, DATA_CRIACAO, USUARIO_CRIACAO, SEQUENCIAL_EVENTO, CONDICAO_USO)
+        VALUES (:ID_CTE_CCE, :ID_CTE, LOCALTIMESTAMP(0), SESSION_USER, 0, :CONDICAO_USO)
+        )sql");
+}
+
+QStringList insertItem()
+{
+    return db::sqlLines(uR"sql(
+        INSERT INTO TALMO_FIS.CTE_CCE_ITEM (ID_CTE_CCE_ITEM, ID_CTE_CCE, DATA_CRIACAO, USUARIO_CRIACAO, ID_TAG_CCE_CTE,
+                                            VALOR_ALTERADO, NUMERO_ITEM_ALTERADO, ID_ITEM_ALTERADO, VALOR_OLD,
+                                            ENVIA_TAG_SEFAZ)
+        VALUES (:ID_CTE_CCE_ITEM, :ID_CTE_CCE, LOCALTIMESTAMP(0), SESSION_USER, :ID_TAG_CCE_CTE,
+                :VALOR_ALTERADO, :NUMERO_ITEM_ALTERADO, :ID_ITEM_ALTERADO, :VALOR_OLD,
+                :ENVIA_TAG_SEFAZ)
+        )sql");
+}
+
+QStringList storedItems()
+{
+    return db::sqlLines(uR"sql(
+        SELECT ID_CTE_CCE_ITEM
+          FROM TALMO_FIS.CTE_CCE_ITEM
+         WHERE ID_CTE_CCE = :ID_CTE_CCE
+        )sql");
+}
+
+QStringList deleteItem()
+{
+    return db::sqlLines(uR"sql(
+        DELETE FROM TALMO_FIS.CTE_CCE_ITEM
+         WHERE ID_CTE_CCE_ITEM = :ID_CTE_CCE_ITEM
+        )sql");
+}
+
+QStringList correctionStep()
+{
+    return db::sqlLines(uR"sql(
+        CALL PKG_CTE.GERAR_CORRECAO_CTE(p_id_cte_cce => :P_ID_CTE_CCE)
+        )sql");
+}
+
+// Corrections sent by the CTe's registered letters other than this one, by event number.
+QStringList registeredCorrections()
+{
+    return db::sqlLines(uR"sql(
+        SELECT T.GRUPO_SEFAZ,
+               T.CAMPO_SEFAZ,
+               I.VALOR_ALTERADO,
+               NVL(I.NUMERO_ITEM_ALTERADO, 1) NUMERO_ITEM_ALTERADO
+          FROM TALMO_FIS.CTE_CCE CCE
+          JOIN TALMO_FIS.CTE_CCE_ITEM I ON I.ID_CTE_CCE = CCE.ID_CTE_CCE
+          JOIN TALMO_FIS.TAG_CCE_CTE T ON T.ID_TAG_CCE_CTE = I.ID_TAG_CCE_CTE
+         WHERE CCE.ID_CTE = :ID_CTE
+           AND CCE.ID_CTE_CCE <> :ID_CTE_CCE
+           AND CCE.NUMERO_PROTOCOLO IS NOT NULL
+           AND NVL(I.ENVIA_TAG_SEFAZ, 0) = 1
+         ORDER BY CCE.SEQUENCIAL_EVENTO, CCE.ID_CTE_CCE, I.ID_CTE_CCE_ITEM
+        )sql");
+}
+
+QStringList letterItems()
+{
+    return db::sqlLines(uR"sql(
+        SELECT I.ID_CTE_CCE_ITEM,
+               I.ID_CTE_CCE,
+               I.DATA_CRIACAO,
+               I.USUARIO_CRIACAO,
+               I.ID_TAG_CCE_CTE,
+               I.VALOR_ALTERADO,
+               I.NUMERO_ITEM_ALTERADO,
+               I.VALOR_OLD,
+               I.ID_ITEM_ALTERADO,
+               T.DESCRICAO CAMPO_ALTERADO,
+               T.GRUPO_SEFAZ,
+               T.CAMPO_SEFAZ,
+               T.GRUPO_CTE,
+               NVL(I.ENVIA_TAG_SEFAZ, 0) ENVIA_TAG_SEFAZ,
+               NVL(T.EXISTE_DEPENDECIA_GRUPO_CTE, 0) EXISTE_DEPENDECIA_GRUPO_CTE,
+               T.NOME_GRUPO_CTE_DEPENDENCIA
+          FROM TALMO_FIS.CTE_CCE_ITEM I
+          JOIN TALMO_FIS.TAG_CCE_CTE T ON T.ID_TAG_CCE_CTE = I.ID_TAG_CCE_CTE
+         WHERE I.ID_CTE_CCE = :ID_CTE_CCE
+         ORDER BY I.ID_CTE_CCE_ITEM
+        )sql");
+}
+
+// At most four plates (by vehicle key), then every driver; indice counts the whole list. Only a normal
+// or substitute CTe of modal version 3.00 or 4.00 has any.
+QStringList observations()
+{
+    return db::sqlLines(uR"sql(
+        WITH C AS (SELECT C.ID_CTE
+                     FROM TALMO_FIS.CTE C
+                    WHERE C.ID_CTE = :ID_CTE
+                      AND C.TIPO_CTE IN (0, 3)
+                      AND C.VERSAO_MODAL IN ('3.00', '4.00')),
+             O AS (SELECT * FROM (SELECT 'PLACA' XCAMPO, V.PLACA_VEICULO XTEXTO, 1 ORDEM, V.ID_CTE_VEICULO CHAVE
+                                    FROM TALMO_FIS.CTE_VEICULO V
+                                    JOIN C ON C.ID_CTE = V.ID_CTE
+                                   ORDER BY V.ID_CTE_VEICULO
+                                   LIMIT 4) P
+                   UNION ALL
+                   SELECT 'MOTORISTA', M.NOME, 2, M.ID_CTE_MOTORISTA
+                     FROM TALMO_FIS.CTE_MOTORISTA M
+                     JOIN C ON C.ID_CTE = M.ID_CTE)
+        SELECT O.XCAMPO, O.XTEXTO, ROW_NUMBER() OVER (ORDER BY O.ORDEM, O.CHAVE) INDICE
+          FROM O
+         ORDER BY INDICE
+        )sql");
+}
+
 } // namespace cte::cce_sql

@@ -13,4 +13,18 @@ QStringList userPreferences();   // Q_UsuarioPreferencias
 QStringList edocParameters();    // q_parametros_nfe (:CODIGO_EMPRESA)
 QStringList closedPeriod();      // ConsultaFechamentoFiscalContabil (:P_ID_CTE)
 
+// the letter processing and its event text
+QStringList eventDate();             // retornaData
+QStringList letterExists();          // existeCCe (:ID_CTE, :ID_CTE_CCE)
+QStringList itemExists();            // existeItemCCe (:ID_CTE_CCE, :ID_CTE_CCE_ITEM)
+QStringList itemToSendExists();      // possuiItemEnviaSefaz (:ID_CTE_CCE)
+QStringList insertLetter();          // the letter's row
+QStringList insertItem();            // one item's row
+QStringList storedItems();           // the letter's stored item keys (:ID_CTE_CCE)
+QStringList deleteItem();            // one stored item (:ID_CTE_CCE_ITEM)
+QStringList correctionStep();        // PKG_CTE.GERAR_CORRECAO_CTE (:P_ID_CTE_CCE)
+QStringList registeredCorrections(); // the CTe's registered corrections to send (:ID_CTE, :ID_CTE_CCE)
+QStringList letterItems();           // Q_CTeCCeItem (:ID_CTE_CCE)
+QStringList observations();          // Q_ObsCont (:ID_CTE)
+
 } // namespace cte::cce_sql

@@ -162,3 +162,43 @@ BEGIN
   p_bairro := substr(p_bairro, 1, 60);
   p_fone := substr(talmo.so_numero(v_fone), 1, 14);
 END $$;
+
+-- Applies a correction letter's stored items to its CTe. Here the simple fields: the CTe column named by
+-- the field's CAMPO_CTE gets the value read by the field's TIPO (N with a decimal comma, D "yyyy-mm-dd",
+-- C as it is), cast to the column's type. A field that names no column of the CTe raises naming it.
+CREATE OR REPLACE PROCEDURE pkg_cte.gerar_correcao_cte(p_id_cte_cce numeric)
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_id_cte bigint;
+  r        record;
+  v_coluna name;
+  v_tipo   text;
+  v_valor  text;
+BEGIN
+  -- a letter not stored has no items: nothing to apply
+  SELECT cce.id_cte INTO v_id_cte FROM talmo_fis.cte_cce cce WHERE cce.id_cte_cce = p_id_cte_cce;
+  FOR r IN SELECT i.valor_alterado, t.campo_cte, t.campo_sefaz, t.descricao, t.tipo
+             FROM talmo_fis.cte_cce_item i
+             JOIN talmo_fis.tag_cce_cte t ON t.id_tag_cce_cte = i.id_tag_cce_cte
+            WHERE i.id_cte_cce = p_id_cte_cce
+            ORDER BY i.id_cte_cce_item LOOP
+    v_coluna := NULL;
+    SELECT a.attname, format_type(a.atttypid, a.atttypmod) INTO v_coluna, v_tipo
+      FROM pg_attribute a
+     WHERE a.attrelid = 'talmo_fis.cte'::regclass
+       AND a.attname = lower(trim(r.campo_cte))
+       AND a.attnum > 0
+       AND NOT a.attisdropped;
+    IF v_coluna IS NULL THEN
+      RAISE EXCEPTION 'O campo "%" (%) da Carta de Correção não corresponde a uma coluna do CTe: "%".',
+        r.descricao, r.campo_sefaz, coalesce(r.campo_cte, '') USING ERRCODE = 'P0001';
+    END IF;
+    v_valor := CASE r.tipo
+                 WHEN 'N' THEN replace(replace(trim(r.valor_alterado), '.', ''), ',', '.')
+                 WHEN 'D' THEN to_char(to_date(trim(r.valor_alterado), 'YYYY-MM-DD'), 'YYYY-MM-DD')
+                 ELSE r.valor_alterado
+               END;
+    EXECUTE format('UPDATE talmo_fis.cte SET %I = CAST($1 AS %s) WHERE id_cte = $2', v_coluna, v_tipo)
+      USING v_valor, v_id_cte;
+  END LOOP;
+END $$;
