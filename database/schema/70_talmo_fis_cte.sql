@@ -273,6 +273,9 @@ CREATE INDEX ix_cte_numero ON talmo_fis.cte (numero_documento);
 -- the register's list of an emitter in its order: its first rows come without sorting the others
 CREATE INDEX ix_cte_lista ON talmo_fis.cte (emitente_id_entidade, especie, serie, numero_documento);
 CREATE INDEX ix_cte_chave_acesso ON talmo_fis.cte (chave_acesso);
+-- the list's status filter reads NVL(situacao, 'D'): with statistics of its own the planner counts the CTe it
+-- keeps (without them it guesses a handful, and sorts every CTe of the emitter instead of reading them in order)
+CREATE STATISTICS talmo_fis.st_cte_situacao_lista ON (oracle.nvl(situacao, 'D'::varchar)) FROM talmo_fis.cte;
 
 -- A CTe that went to the tax authority (anything but typing) is the only local record of a document the
 -- authority holds: it cannot be deleted.

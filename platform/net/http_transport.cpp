@@ -184,11 +184,12 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, bool post)
     if (!caFile.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     if (!request.clientCertificate.isNull()) {
-        // In memory: libcurl copies the blobs into its own memory for the call.
+        // In memory. libcurl reads the key from the caller's bytes (no copy of its own that nobody blanks);
+        // the handle lets go of both once the call is over.
         curl_blob certificate{const_cast<char*>(request.clientCertificate.certificatePem.constData()),
                               size_t(request.clientCertificate.certificatePem.size()), CURL_BLOB_COPY};
         curl_blob key{const_cast<char*>(request.clientCertificate.keyPem.constData()),
-                      size_t(request.clientCertificate.keyPem.size()), CURL_BLOB_COPY};
+                      size_t(request.clientCertificate.keyPem.size()), CURL_BLOB_NOCOPY};
         curl_easy_setopt(curl, CURLOPT_SSLCERT_BLOB, &certificate);
         curl_easy_setopt(curl, CURLOPT_SSLCERTTYPE, "PEM");
         curl_easy_setopt(curl, CURLOPT_SSLKEY_BLOB, &key);
@@ -203,6 +204,8 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, bool post)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_SSLKEY_BLOB, nullptr);
+    curl_easy_setopt(curl, CURLOPT_SSLCERT_BLOB, nullptr);
     if (code != CURLE_OK) {
         const QString detail = withoutSecrets(detailOf(errorBuffer, code), request.secrets);
         const auto [kind, cause] = classify(curl, code, detail, request, timeouts, sink.overflow);

@@ -16,11 +16,29 @@ const xmlChar* toXml(const QByteArray& s) { return reinterpret_cast<const xmlCha
 
 bool isElement(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
 
+// A namespace name as written in the declaration. libxml2 (when it does not replace entities) keeps an '&' of
+// an attribute value, namespace declarations included, as the reference "&#38;"; whether it does is asked once.
+QByteArray namespaceName(const xmlNs* ns)
+{
+    static const bool keepsReference = [] {
+        const char probe[] = "<a xmlns:p=\"&amp;\"/>";
+        xmlDocPtr doc = xmlReadMemory(probe, int(sizeof probe - 1), nullptr, nullptr, XML_PARSE_NONET);
+        const xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
+        const bool kept = root && root->nsDef && xmlStrEqual(root->nsDef->href, BAD_CAST "&#38;");
+        xmlFreeDoc(doc);
+        return kept;
+    }();
+    QByteArray name(ns && ns->href ? reinterpret_cast<const char*>(ns->href) : "");
+    if (keepsReference)
+        name.replace("&#38;", "&");
+    return name;
+}
+
 } // namespace
 
 QString Node::name() const { return node_ ? fromXml(node_->name) : QString(); }
 
-QString Node::namespaceUri() const { return node_ && node_->ns ? fromXml(node_->ns->href) : QString(); }
+QString Node::namespaceUri() const { return node_ && node_->ns ? QString::fromUtf8(namespaceName(node_->ns)) : QString(); }
 
 QString Node::text() const
 {
@@ -300,11 +318,10 @@ QByteArray Document::elementInScope(const QByteArray& bytes, const Node& element
     if (xmlNsPtr* list = xmlGetNsList(node->doc, node)) {
         for (xmlNsPtr* ns = list; *ns; ++ns) {
             const QByteArray prefix = prefixOf(*ns);
-            const QByteArray href((*ns)->href ? reinterpret_cast<const char*>((*ns)->href) : "");
             defaultInScope = defaultInScope || prefix.isEmpty();
             if (declared.contains(prefix))
                 continue;
-            QByteArray value = href;
+            QByteArray value = namespaceName(*ns);
             value.replace('&', "&amp;").replace('<', "&lt;").replace('"', "&quot;");
             extra += prefix.isEmpty() ? " xmlns=\"" + value + '"' : " xmlns:" + prefix + "=\"" + value + '"';
         }

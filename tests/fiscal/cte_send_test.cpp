@@ -108,6 +108,12 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
     QString reply = cte.ConsultarCT(key());
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeConsultaV4"));
     EXPECT_TRUE(reply.contains("<cStat>217</cStat>"));
+    // nor can it be cancelled
+    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00",
+                                 "Erro na Digitação da Nota Fiscal");
+    EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
+    EXPECT_TRUE(reply.contains("<cStat>217</cStat>")) << reply.toStdString();
+    EXPECT_TRUE(written().isEmpty());
     const QString sent = cte.EnviarCTSincrono(signedCte());
     reply = cte.ConsultarCT(key());
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeConsultaV4"));
@@ -292,7 +298,8 @@ TEST_F(CteAgainstTheAuthority, SchemaFailureNamesTheElementAndSendsNothing)
 namespace {
 
 // The cteProc a call left for a key: passes the published schema, every signature in it verifies with the
-// library, and the CTe's with the xmlsec1 command line against the test CA.
+// library, and the CTe's (and the protocol's, when the authority signed it) with the xmlsec1 command line
+// against the test CA.
 void expectValidProc(const QByteArray& proc, const QString& folder)
 {
     ASSERT_FALSE(proc.isEmpty());
@@ -301,10 +308,17 @@ void expectValidProc(const QByteArray& proc, const QString& folder)
     EXPECT_TRUE(xml::verifySignatures(proc, &why)) << why.toStdString();
     const QString ca = tests::writeFile(folder + "/ca-cli.pem", peers::testAuthority().certificatePem);
     const QString file = tests::writeFile(folder + "/proc-cli.xml", proc);
-    QProcess p;
-    p.start("xmlsec1", {"--verify", "--id-attr:Id", "infCte", "--trusted-pem", ca, file});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QStringList signatures{"/*/*[local-name()='CTe']/*[local-name()='Signature']"};
+    if (xml::Document::parse(proc, "cteProc").root().child("protCTe").child("Signature"))
+        signatures << "/*/*[local-name()='protCTe']/*[local-name()='Signature']";
+    for (const QString& signature : signatures) {
+        SCOPED_TRACE(signature.toStdString());
+        QProcess p;
+        p.start("xmlsec1", {"--verify", "--id-attr:Id", "infCte", "--id-attr:Id", "infProt", "--node-xpath",
+                            signature, "--trusted-pem", ca, file});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
     QFile::remove(ca);
     QFile::remove(file);
 }
@@ -414,6 +428,8 @@ TEST_P(ProtocolForms, TheCteProcIsValidAndTheProtocolsSignatureHolds)
 
 const ProtocolForm protocolForms[] = {
     {"Prefixed", true, false},
+    {"Signed", false, true},
+    {"PrefixedAndSigned", true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ProtocolForms, ::testing::ValuesIn(protocolForms),

@@ -39,7 +39,7 @@ QDateTime asDateTime(const ASN1_TIME* time)
     return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
 }
 
-TestCertificate from(const Credential& credential)
+TestCertificate from(const Credential& credential, bool keyText = true)
 {
     TestCertificate result;
     X509_up_ref(credential.certificate());
@@ -47,7 +47,8 @@ TestCertificate from(const Credential& credential)
     result.pair.certificate = std::shared_ptr<X509>(credential.certificate(), X509_free);
     result.pair.key = std::shared_ptr<EVP_PKEY>(credential.key(), EVP_PKEY_free);
     result.certificatePem = QByteArray::fromStdString(credential.certificatePem());
-    result.keyPem = QByteArray::fromStdString(credential.keyPem());
+    if (keyText)
+        result.keyPem = QByteArray::fromStdString(credential.keyPem());
     result.notAfter = asDateTime(X509_get0_notAfter(credential.certificate()));
     return result;
 }
@@ -78,9 +79,15 @@ const TestCertificate& foreignClientCertificate()
     return client;
 }
 
+TestCertificate freshClientCertificate()
+{
+    return from(authority().issueClient(std::string("EMPRESA DE TESTE LTDA:") + testCnpj, KeyType::Rsa2048), false);
+}
+
 const TestCertificate& testServerCertificate()
 {
-    static const Credential credential = authority().issueServer();
+    // RSA, as the authorities' certificates: it also signs the fake authority's protocols (RSA-SHA1).
+    static const Credential credential = authority().issueServer({"localhost"}, {"127.0.0.1"}, KeyType::Rsa2048);
     static TestCertificate server = from(credential);
     return server;
 }

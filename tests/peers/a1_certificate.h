@@ -23,6 +23,8 @@ const TestCertificate& testAuthority();
 // process and kind.
 const TestCertificate& testClientCertificate();
 const TestCertificate& testServerCertificate();
+// A new A1 of the company (another key at each call) whose key is never written out as text: keyPem is empty.
+TestCertificate freshClientCertificate();
 // An A1 of the same CNPJ issued by another CA, which the fake authorities do not accept.
 const TestCertificate& foreignClientCertificate();
 

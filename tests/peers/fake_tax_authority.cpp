@@ -545,6 +545,10 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
     // Events.
     QByteArray r = "<retEventoCTe versao=\"4.00\"" + ns + "><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8()
                    + "</cOrgao>";
+    // N20: an event of a CTe the authority does not hold.
+    if (!authorised.contains(tpAmb + '|' + key))
+        return prefix(r + "<cStat>217</cStat><xMotivo>Rejeição: CTe não consta na base de dados da SEFAZ</xMotivo>"
+                          "</infEvento></retEventoCTe>");
     if (eventStatus != 135)
         return prefix(r + "<cStat>" + QByteArray::number(eventStatus)
                       + "</cStat><xMotivo>Rejeição: Prazo de Cancelamento superior ao previsto na Legislação</xMotivo>"

@@ -10,7 +10,8 @@
 // "/SVC-SP"), a key that is not the composition of its fields (227) or whose check digit is wrong (253), and
 // a key it already authorised (204). It remembers each CTe it authorised (by environment and key: the signed
 // bytes, the digest, the protCTe) and answers a query from that memory: 100 with the same protCTe, 101 with
-// the cancellation event once one was registered, 217 for a key it never authorised.
+// the cancellation event once one was registered, 217 for a key it never authorised; an event of a key it never
+// authorised is refused with 217 too.
 #pragma once
 #include <QByteArray>
 #include <QMap>
@@ -39,8 +40,7 @@ public:
     void setReplyLoss(ReplyLoss loss);
     // Replies in a prefixed namespace (ns2:retCTe …) instead of the default one.
     void setPrefixedReplies(bool on);
-    // The protCTe of an authorisation signed (infProt with an Id) by the authority's certificate. Not working
-    // yet: the reception then answers HTTP 500 (the signing inside the fake fails).
+    // The protCTe of an authorisation signed (infProt with an Id) by the authority's certificate.
     void setSignedProtocol(bool on);
     // The signed CTe authorised under a key (tpAmb 2 unless told); empty when none.
     QByteArray authorisedCte(const QString& key, int tpAmb = 2) const;

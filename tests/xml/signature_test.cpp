@@ -155,4 +155,30 @@ TEST(XmlDocument, ElementInScopeCarriesTheDeclarationsAroundIt)
     EXPECT_EQ(moved.root().child("protCTe").namespaceUri(), "urn:c");
 }
 
+// A namespace name with an '&' (written as an entity or a character reference) is the name with the '&',
+// read where it stands and in the element moved out of its document.
+TEST(XmlDocument, ANamespaceNameWithAnAmpersandKeepsItsMeaningOutOfItsDocument)
+{
+    const struct {
+        const char* written;
+        const char* meant;
+    } cases[] = {
+        {"urn:a?x=1&amp;y=2", "urn:a?x=1&y=2"},
+        {"urn:a?x=1&#38;y=2", "urn:a?x=1&y=2"},
+        {"urn:a?x=1&#x26;y=2", "urn:a?x=1&y=2"},
+        {"http://x.example/a?b=1&amp;c=2", "http://x.example/a?b=1&c=2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const QByteArray text = QByteArray("<p:r xmlns:p=\"") + c.written + "\"><p:e><p:in/></p:e></p:r>";
+        xml::Document doc = xml::Document::parse(text, "teste");
+        const xml::Node e = doc.root().child("e");
+        EXPECT_EQ(e.namespaceUri(), QString::fromUtf8(c.meant));
+        const QByteArray moved = xml::Document::elementInScope(text, e);
+        xml::Document alone = xml::Document::parse(moved, "teste");
+        EXPECT_EQ(alone.root().namespaceUri(), QString::fromUtf8(c.meant)) << moved.toStdString();
+        EXPECT_EQ(alone.root().child("in").namespaceUri(), QString::fromUtf8(c.meant));
+    }
+}
+
 } // namespace

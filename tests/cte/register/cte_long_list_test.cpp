@@ -56,8 +56,7 @@ void walk(const QJsonObject& node, const std::function<void(const QJsonObject&)>
 // Each filter of the list as the server plans it on its own statistics: no sort of more than a screenful of
 // rows before the first comes out, the CTe table read by index only, and where many CTe match, the rows come
 // in the list's order from the index on emitter and order.
-// Disabled until the list statement meets it: on the test rows most filters still scan talmo_fis.cte.
-TEST_F(CteLongListTest, DISABLED_EveryFilterOfTheListHandsOutItsFirstRowsWithoutSortingTheRest)
+TEST_F(CteLongListTest, EveryFilterOfTheListHandsOutItsFirstRowsWithoutSortingTheRest)
 {
     addMany(4000);
     exec(QStringLiteral("INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_equipamento, placa_veiculo) "
