@@ -788,6 +788,11 @@ TEST_F(SelecaoTest, LogLinesTakeTheirColourAndAbroadOnlyErrorsAreBoxed)
     EXPECT_EQ(log->lineColor(2), vermelho);
     EXPECT_TRUE(log->lineBold(2));
     EXPECT_TRUE(mensagens().isEmpty());
+    // the CTe builder's lines come through the same log
+    w->escreveLog()(QStringLiteral("Tag vazia: xNome"), edoc::CorLog::Vermelho);
+    EXPECT_EQ(log->lines().value(3), QStringLiteral("Tag vazia: xNome"));
+    EXPECT_EQ(log->lineColor(3), vermelho);
+    EXPECT_TRUE(log->lineBold(3));
     w->show();
     ui::testing::grab(w->GroupBoxProgresso, png(QStringLiteral("gerenciador_log.png")));
 
