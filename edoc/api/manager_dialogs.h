@@ -52,8 +52,8 @@ public:
     virtual void setarTipoInutilizacao(double pnota_servico_eletronica) = 0;
 };
 
-// Created by `create` with its owner (the application for the cancellation), the selected notes, the
-// sales parameters, whether the Romaneio tab is the active page and the callback; not shown.
+// Created by `create` with its owner (null: the application, as for the cancellation), the selected notes,
+// the sales parameters, whether the Romaneio tab is the active page and the callback; not shown.
 frame::CreationPoint<DialogoCancelamentoNFe*, ui::Form*, db::Query*, db::Query*, bool,
                      std::function<void(ui::Component*)>>&
 eDocNFeCancelamentoCreation();

@@ -257,14 +257,18 @@ void TF_eDoc_Base::buildQueries()
     chain(Q_Cte, [this](db::Dataset& ds) { Q_CteAfterOpen(ds); });
     chain(Q_Romaneio, [this](db::Dataset& ds) { Q_RomaneioAfterOpen(ds); });
     // A user's tick of one CTe or trip CTe (the check cell posts at once) runs its tick handler.
-    Q_Cte->afterPost = [this](db::Dataset&) {
-        if (!marcandoEmMassa_)
-            cxGridDBTCTeAvulsoSELPropertiesEditValueChanged();
-    };
-    Q_Viagem->afterPost = [this](db::Dataset&) {
-        if (!marcandoEmMassa_)
-            cxGridDBTViagemSelPropertiesEditValueChanged();
-    };
+    chain(Q_Cte, [this](db::Dataset& ds) {
+        ds.fieldByName(QStringLiteral("SEL")).onChange = [this](db::Field&) {
+            if (!marcandoEmMassa_)
+                cxGridDBTCTeAvulsoSELPropertiesEditValueChanged();
+        };
+    });
+    chain(Q_Viagem, [this](db::Dataset& ds) {
+        ds.fieldByName(QStringLiteral("SEL")).onChange = [this](db::Field&) {
+            if (!marcandoEmMassa_)
+                cxGridDBTViagemSelPropertiesEditValueChanged();
+        };
+    });
     Q_Romaneio->afterScroll = [this](db::Dataset& ds) { Q_RomaneioAfterScroll(ds); };
     Q_Viagem->afterScroll = [this](db::Dataset& ds) { Q_ViagemAfterScroll(ds); };
 

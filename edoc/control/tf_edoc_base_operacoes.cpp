@@ -22,7 +22,7 @@
 #include "platform/ui/tab_sheet.h"
 #include <QColor>
 #include <QScopeGuard>
-#include <optional>
+#include <functional>
 
 namespace edoc {
 
@@ -158,88 +158,69 @@ void TF_eDoc_Base::resolverFacade()
 
 void TF_eDoc_Base::cancelarFacade()
 {
-    DadosCancelamento& pendente = cancelamento();
-    const auto preparar = [&] {
-        RichProgresso_->clear();
-        pendente.justificativa.clear();
-        pendente.cancelamento_nota = false;
-        habilitarBotoes(false, false);
+    // One branch: the kind's check, its question, then the dialog (released however the cancellation
+    // ends), the log cleared, the pending data reset and the cancellation; `aposDialogo` runs once the
+    // dialog went, also before an error is handled; on an error the selection is ticked again
+    // (`restaurar`) and the log gets a red empty line and the message.
+    struct Ramo {
+        QString pergunta;
+        bool reabrirVendas;
+        std::function<void()> verificar, cancelar, aposDialogo, restaurar;
     };
-    const auto criarDialogo = [this] {
-        return eDocNFeCancelamentoCreation().create(
+    const auto executar = [this](const Ramo& r) {
+        r.verificar();
+        if (!pergunta(r.pergunta))
+            return false;
+        if (r.reabrirVendas)
+            abrirParametrosVendas(codigoEmpresaAtiva());
+        DialogoCancelamentoNFe* dialogo = eDocNFeCancelamentoCreation().create(
             nullptr, Q_NFeSelecionada_, Q_ParametrosVendas_, abaAtiva() == TabSheetRomaneio_,
             [this](ui::Component* sender) { informarCancelamento(sender); });
-    };
-    const auto registrarErro = [this](const std::exception& e) {
-        exibirLog(QString(), vermelho());
-        exibirLog(mensagemDe(e), vermelho());
+        auto libera = liberar(dialogo);
+        const auto fimDoDialogo = [&] {
+            libera.dismiss();
+            dialogo->form()->release();
+            if (r.aposDialogo)
+                r.aposDialogo();
+        };
+        RichProgresso_->clear();
+        cancelamento().justificativa.clear();
+        cancelamento().cancelamento_nota = false;
+        habilitarBotoes(false, false);
+        try {
+            r.cancelar();
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            fimDoDialogo();
+            r.restaurar();
+            exibirLog(QString(), vermelho());
+            exibirLog(mensagemDe(e), vermelho());
+            return false;
+        }
+        fimDoDialogo();
+        return true;
     };
 
     if (abaMDFeAtiva()) {
-        verificaSelecaoCancelamentoMDFe(*selecionarMDFe());
-        if (!pergunta(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?")))
-            return;
-        abrirParametrosVendas(codigoEmpresaAtiva());
-        DialogoCancelamentoNFe* dialogo = criarDialogo();
-        auto libera = liberar(dialogo);
-        preparar();
-        try {
-            gerenciaCancelamentoMDFe(*selecionarMDFe());
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            libera.dismiss();
-            dialogo->form()->release();
-            remarcarSelecaoMDFe();
-            registrarErro(e);
-        }
+        executar({QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), true,
+                  [this] { verificaSelecaoCancelamentoMDFe(*selecionarMDFe()); },
+                  [this] { gerenciaCancelamentoMDFe(*selecionarMDFe()); }, {}, [this] { remarcarSelecaoMDFe(); }});
     } else if (abaCTeAtiva()) {
-        verificaSelecaoCancelamentoCTe(*selecionarCTe());
-        if (!pergunta(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?")))
-            return;
-        abrirParametrosVendas(codigoEmpresaAtiva());
-        DialogoCancelamentoNFe* dialogo = criarDialogo();
-        auto libera = liberar(dialogo);
-        preparar();
-        try {
-            gerenciaCancelamentoCTe(*selecionarCTe());
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            // The dialog goes and the endorsement runs before the error is handled.
-            libera.dismiss();
-            dialogo->form()->release();
-            averbarSeguroCTe(*selecionarCTe(), 0);
-            restaurarSelecaoCTe();
-            registrarErro(e);
-            return;
-        }
-        libera.dismiss();
-        dialogo->form()->release();
-        averbarSeguroCTe(*selecionarCTe(), 0);
+        executar({QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), true,
+                  [this] { verificaSelecaoCancelamentoCTe(*selecionarCTe()); },
+                  [this] { gerenciaCancelamentoCTe(*selecionarCTe()); },
+                  [this] { averbarSeguroCTe(*selecionarCTe(), 0); }, [this] { restaurarSelecaoCTe(); }});
     } else {
-        verificaSelecaoCancelamento(*selecionarNFe());
-        if (!pergunta(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")))
-            return;
-        DialogoCancelamentoNFe* dialogo = criarDialogo();
-        auto libera = liberar(dialogo);
-        preparar();
-        try {
-            gerenciaCancelamento(*selecionarNFe());
-            if (utilizaSistemaMonitoramento)
-                cancelarIntegracaoViagem();
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            libera.dismiss();
-            dialogo->form()->release();
-            remarcarSelecaoNFe();
-            registrarErro(e);
-            return;
-        }
-        libera.dismiss();
-        dialogo->form()->release();
-        if (pendente.cancelamento_nota && abaAtiva() == TabSheetNFe)
+        const bool cancelou = executar({QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), false,
+                                        [this] { verificaSelecaoCancelamento(*selecionarNFe()); },
+                                        [this] {
+                                            gerenciaCancelamento(*selecionarNFe());
+                                            if (utilizaSistemaMonitoramento)
+                                                cancelarIntegracaoViagem();
+                                        },
+                                        {}, [this] { remarcarSelecaoNFe(); }});
+        if (cancelou && cancelamento().cancelamento_nota && abaAtiva() == TabSheetNFe)
             GroupCancelamento->setVisible(true);
     }
 }

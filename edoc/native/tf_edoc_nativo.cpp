@@ -4,9 +4,11 @@
 #include "platform/sys/machine.h"
 #include "platform/sys/printers.h"
 #include "platform/sys/system_error.h"
+#include "platform/ui/color_names.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/group_box.h"
 #include "platform/ui/label.h"
+#include <QColor>
 #include <stdexcept>
 
 namespace edoc {
@@ -73,6 +75,13 @@ QString TF_eDoc_Nativo::GetNomeDiretorioTemp() const
     } catch (const sys::SystemError&) {
         return {};
     }
+}
+
+EscreveLog TF_eDoc_Nativo::escreveLog()
+{
+    return [this](const QString& linha, CorLog cor) {
+        exibirLog(linha, ui::colorFromName(cor == CorLog::Vermelho ? QStringLiteral("clRed") : QStringLiteral("clBlack")));
+    };
 }
 
 void TF_eDoc_Nativo::selecionarImpressoraSalva()

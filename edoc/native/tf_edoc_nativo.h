@@ -2,6 +2,7 @@
 // The native manager: converts, signs and transmits the documents through its own fiscal components.
 #include "edoc/api/native_manager.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/native/cte_tx2_builder.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/fiscal/tspd_mdfe.h"
 #include "platform/fiscal/tspd_nfce.h"
@@ -32,6 +33,8 @@ public:
     // The user's temporary folder; empty when it cannot be had.
     QString GetNomeDiretorioTemp() const;
     void selecionarImpressoraSalva();
+    // The CTe builder's log callback: its lines into the progress log, black or red.
+    EscreveLog escreveLog();
 
     void configurarTipo(TipoDocumento tipo, bool entrada) override;
     void prepararComponenteNFCe(int codigoEmpresa) override;

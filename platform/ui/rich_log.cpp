@@ -7,6 +7,11 @@
 
 namespace ui {
 
+namespace {
+// Whether a line was added since the last clear (an empty first line leaves the document empty).
+constexpr const char* kHasLines = "richLogHasLines";
+} // namespace
+
 RichLog::RichLog(Control* parent, const QString& name)
     : Control(parent, name)
     , edit_(new QTextEdit(this))
@@ -27,8 +32,10 @@ void RichLog::addLine(const QString& text, const QColor& color, bool bold)
 {
     QTextCursor c(edit_->document());
     c.movePosition(QTextCursor::End);
-    if (!edit_->document()->isEmpty())
+    // The document's first block is the first line, also when that line is empty.
+    if (edit_->property(kHasLines).toBool())
         c.insertBlock();
+    edit_->setProperty(kHasLines, true);
     QTextCharFormat f;
     f.setForeground(color);
     f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
@@ -38,12 +45,16 @@ void RichLog::addLine(const QString& text, const QColor& color, bool bold)
     Application::instance().processMessages();
 }
 
-void RichLog::clear() { edit_->clear(); }
+void RichLog::clear()
+{
+    edit_->clear();
+    edit_->setProperty(kHasLines, false);
+}
 
 QStringList RichLog::lines() const
 {
     QStringList out;
-    if (edit_->document()->isEmpty())
+    if (!edit_->property(kHasLines).toBool())
         return out;
     for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next())
         out << b.text();

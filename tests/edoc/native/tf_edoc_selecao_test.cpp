@@ -387,7 +387,7 @@ TEST_F(SelecaoTest, ARaisingWorkerReachesTheErrorWindowAndTheButtonsComeBack)
     cte(97411, QStringLiteral("D"), 1);
     lista(15, {97411});
     bool duranteDesabilitado = false, depois = false;
-    session->dialogs.answer(ui::mrOk, QStringLiteral("falha em enviarCTe"));
+    session->errorsExpected = true;
     enquantoMostrado([&](Gravador& w) {
         w.falhar.insert(QStringLiteral("enviarCTe"));
         w.aoRodar = [&](const QString&) { duranteDesabilitado = !w.btnEnvia->isEnabled() && !w.btnCancela->isEnabled(); };
@@ -397,7 +397,7 @@ TEST_F(SelecaoTest, ARaisingWorkerReachesTheErrorWindowAndTheButtonsComeBack)
     gravador()->gerenciarCTe();
     EXPECT_TRUE(duranteDesabilitado);
     EXPECT_TRUE(depois);
-    EXPECT_EQ(mensagens().size(), 1);
+    EXPECT_EQ(session->errors, QStringList{QStringLiteral("falha em enviarCTe")});
 }
 
 TEST_F(SelecaoTest, AConsumerNoteIsSentAndResolvedOnlyAtThePointOfSale)
@@ -425,11 +425,12 @@ TEST_F(SelecaoTest, CancellationAsksThenRunsWithTheDialogReleasedAndTheEndorseme
     cte(97501, QStringLiteral("A"), 1);
     lista(15, {97501});
     QPointer<DialogoDeTeste> dialogo;
+    std::function<void()> devolve; // the dialog hands its data back before it closes
     edoc::eDocNFeCancelamentoCreation().install(
         [&](ui::Form* owner, db::Query*, db::Query*, bool, std::function<void(ui::Component*)> callback) {
             auto* d = new DialogoDeTeste(owner);
             dialogo = d;
-            callback(d); // the dialog hands its data back before it closes
+            devolve = [callback, d] { callback(d); };
             return static_cast<edoc::DialogoCancelamentoNFe*>(d);
         });
     QStringList runs;
@@ -439,6 +440,11 @@ TEST_F(SelecaoTest, CancellationAsksThenRunsWithTheDialogReleasedAndTheEndorseme
         .answer(ui::mrYes, QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"));
     QStringList log;
     enquantoMostrado([&](Gravador& w) {
+        // the cancellation shows the dialog, which answers before it closes
+        w.aoRodar = [&](const QString& nome) {
+            if (nome == QLatin1String("cancelaCTe") && devolve)
+                devolve();
+        };
         w.Q_Cte->edit();
         w.Q_Cte->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
         w.Q_Cte->post();
@@ -470,7 +476,8 @@ TEST_F(SelecaoTest, WithoutItsDialogACancellationGivesTheCreationPointsError)
 {
     cte(97511, QStringLiteral("A"), 1);
     lista(15, {97511});
-    session->dialogs.answer(ui::mrYes).answer(ui::mrOk, QStringLiteral("TF_eDocNFeCancelamento"));
+    session->dialogs.answer(ui::mrYes);
+    session->errorsExpected = true;
     QStringList runs;
     enquantoMostrado([&](Gravador& w) {
         ui::testing::click(w.btnCancela);
@@ -478,6 +485,7 @@ TEST_F(SelecaoTest, WithoutItsDialogACancellationGivesTheCreationPointsError)
     });
     gravador()->gerenciarCTe();
     EXPECT_EQ(runs.size(), 1); // the check only
+    EXPECT_EQ(session->errors, QStringList{QStringLiteral("A janela TF_eDocNFeCancelamento não está disponível.")});
 }
 
 TEST_F(SelecaoTest, ResendAsksForTheSlipsWhateverTheFirstAnswer)
@@ -624,15 +632,16 @@ TEST_F(SelecaoTest, BillingDateControlTestsEveryNormalInvoiceBeforeASend)
         if (c.situacao)
             tests::execSql(QStringLiteral("INSERT INTO talmo_fis.controle_data_faturamento VALUES (date '2026-12-10', 901, '%1')")
                                .arg(QLatin1String(c.situacao)));
-        romaneioComNotas(romaneio, romaneio * 10, c.contingencia ? 2 : 1, QStringLiteral("D"));
+        const int notaNormal = 97620 + 2 * (romaneio - 97600);
+        romaneioComNotas(romaneio, notaNormal, c.contingencia ? 2 : 1, QStringLiteral("D"));
         tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET data_saida_entrada = to_date('%1', 'dd/mm/yyyy') WHERE id_nota_fiscal = %2")
                            .arg(QLatin1String(c.movimento))
-                           .arg(romaneio * 10));
+                           .arg(notaNormal));
         if (c.contingencia)
             tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET forma_emissao = 5,"
                                           " data_saida_entrada = to_date('%1', 'dd/mm/yyyy') WHERE id_nota_fiscal = %2")
                                .arg(QLatin1String(c.contingencia))
-                               .arg(romaneio * 10 + 1));
+                               .arg(notaNormal + 1));
         if (c.mensagem)
             session->dialogs.answer(ui::mrOk);
         lista(14, {romaneio});
@@ -662,7 +671,7 @@ TEST_F(SelecaoTest, ABillingDateThatIsNoDateEndsTheOperationWithTheConversionErr
 {
     romaneioComNotas(97650, 97650, 1, QStringLiteral("D"));
     lista(14, {97650});
-    session->dialogs.answer(ui::mrOk, QStringLiteral("31/02/2026"));
+    session->errorsExpected = true;
     QStringList runs;
     enquantoMostrado([&](Gravador& w) {
         ui::testing::click(w.btnEnvia);
@@ -672,7 +681,7 @@ TEST_F(SelecaoTest, ABillingDateThatIsNoDateEndsTheOperationWithTheConversionErr
     w->parametroControleDataFaturamento(1, QStringLiteral("31/02/2026"), 901);
     w->gerenciarRomaneio();
     EXPECT_TRUE(runs.isEmpty());
-    EXPECT_EQ(session->dialogs.shown().size(), 1u);
+    EXPECT_EQ(session->errors, QStringList{QStringLiteral("'31/02/2026' não é uma data válida")});
 }
 
 // ---- links
@@ -779,6 +788,11 @@ TEST_F(SelecaoTest, LogLinesTakeTheirColourAndAbroadOnlyErrorsAreBoxed)
     EXPECT_EQ(log->lineColor(2), vermelho);
     EXPECT_TRUE(log->lineBold(2));
     EXPECT_TRUE(mensagens().isEmpty());
+    // the CTe builder's lines come through the same log
+    w->escreveLog()(QStringLiteral("Tag vazia: xNome"), edoc::CorLog::Vermelho);
+    EXPECT_EQ(log->lines().value(3), QStringLiteral("Tag vazia: xNome"));
+    EXPECT_EQ(log->lineColor(3), vermelho);
+    EXPECT_TRUE(log->lineBold(3));
     w->show();
     ui::testing::grab(w->GroupBoxProgresso, png(QStringLiteral("gerenciador_log.png")));
 
