@@ -12,9 +12,11 @@
 #include "cte/register/tf_cte.h"
 #include "frame/bases/lookup_field.h"
 #include "platform/db/query.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
+#include <algorithm>
 #include <utility>
 
 namespace cte {
@@ -60,7 +62,8 @@ TF_CteDetalhe::TF_CteDetalhe(TF_Cte& registro)
 
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };
-    setSize(900, 589);
+    // Wide enough for every top tab ("Observação" included) without scroll arrows.
+    setSize(std::max(900, pcPrincipal->tabsWidth() + 16), 589);
 }
 
 void TF_CteDetalhe::createDatasets()

@@ -90,6 +90,10 @@ void TF_CteDetalhe::Q_CteCargaBeforePost(db::Dataset& DataSet)
         ui::abort();
     }
     const db::Field& quantidade = DataSet.fieldByName(QStringLiteral("QUANTIDADE"));
+    if (!quantidade.isNull() && quantidade.asDecimal() < db::Decimal()) {
+        ui::messageDlg(QStringLiteral("ATENÇÃO: A quantidade não pode ser negativa!"), ui::mtInformation, ui::mbOK);
+        ui::abort();
+    }
     if (quantidade.isNull() || !(quantidade.asDecimal() > db::Decimal())) {
         ui::messageDlg(QStringLiteral("ATENÇÃO: É necessário informar a quantidade!"), ui::mtInformation, ui::mbOK);
         ui::abort();

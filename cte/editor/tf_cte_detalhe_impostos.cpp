@@ -9,6 +9,7 @@
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/query.h"
+#include "platform/sys/finally.h"
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/speed_button.h"
 
@@ -123,8 +124,10 @@ void TF_CteDetalhe::atualizaTotaisCte()
                            && !(totaisLidos_.contains(name) && sameValue(column.value(), totaisLidos_.value(name)));
         if (typed)
             continue;
-        if (!frame::isEditing(&row))
-            row.edit();
+        // The server's figure is what is stored: written in place, it leaves nothing changed to ask about.
+        const bool keep = column.noCache;
+        column.noCache = true;
+        const auto restore = sys::finally([&column, keep] { column.noCache = keep; });
         column.setValue(value.value());
         totaisLidos_.insert(name, value.value());
     }
@@ -384,9 +387,17 @@ void TF_CteDetalhe::SetPisCofins()
 {
     if (!F_Cte.MainTable->active() || !frame::isEditing(F_Cte.MainTable))
         return;
+    // The situation's description follows its code, on a new row too.
+    const auto describe = [this] {
+        if (!field("SITUACAO_TRIBUTARIA_PIS_COFINS").asString().trimmed().isEmpty()
+            && field("DESCSITUACAOPISCOFINS").asString().isEmpty())
+            pisCofinsSituationField_->lookUp();
+    };
     QString situacao = field("SITUACAO_TRIBUTARIA_PIS_COFINS").asString();
-    if (!situacao.trimmed().isEmpty())
+    if (!situacao.trimmed().isEmpty()) {
+        describe();
         return;
+    }
     taxes::PisCofinsValues v;
     v.aliquotaPis = field("ALIQUOTA_PIS").asDecimal();
     v.aliquotaCofins = field("ALIQUOTA_COFINS").asDecimal();
@@ -406,6 +417,7 @@ void TF_CteDetalhe::SetPisCofins()
     field("BASE_CALCULO_COFINS").setAsDecimal(v.baseCofins);
     field("VALOR_PIS").setAsDecimal(v.valorPis);
     field("VALOR_COFINS").setAsDecimal(v.valorCofins);
+    describe();
 }
 
 void TF_CteDetalhe::btnPesquisaSituacaoPisCofinsClick()

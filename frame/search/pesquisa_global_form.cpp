@@ -8,15 +8,24 @@
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
+#include <QScreen>
+#include <algorithm>
 
 namespace frame {
+
+namespace {
+
+constexpr int kWidth = 560;
+constexpr int kMargin = 24;
+
+} // namespace
 
 PesquisaGlobalForm::PesquisaGlobalForm(ui::Form* owner, const QString& name)
     : ui::Form(owner, name)
 {
     setCaption(QStringLiteral("Pesquisa "));
     setPosition(ui::Position::ScreenCenter);
-    resize(560, 400);
+    resize(kWidth, 400);
 
     Query = add(new db::Query(QStringLiteral("Query"), QStringLiteral("Data_Base")));
     DataSource1 = add(new db::DataSource(QStringLiteral("DataSource1"), Query));
@@ -85,6 +94,9 @@ QVariant PesquisaGlobalForm::currentValue(int column) const
 QVariant PesquisaGlobalForm::showAndRead(const std::function<QVariant()>& read)
 {
     const auto close = sys::finally([this] { Query->close(); });
+    // The window takes the width its list needs, within the screen, and never less than its own.
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : kWidth;
+    resize(std::clamp(DBGrid1->fittedWidth() + kMargin, kWidth, std::max(kWidth, screenWidth - kMargin)), height());
     if (showModal() != ui::mrOk)
         return {};
     return read();

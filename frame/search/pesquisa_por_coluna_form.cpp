@@ -136,6 +136,8 @@ void PesquisaPorColunaForm::openSubquery(const QString& SQL, const QStringList& 
 {
     Query->close();
     searchValue_ = QVariant();
+    // A text of an earlier search would seem to filter a list it does not filter.
+    Word_Search->setText({});
     // PostgreSQL wants a name for the subquery.
     QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQUISA"), kClausulaWhere,
                          kClausulaOrderBy};

@@ -47,9 +47,10 @@ TF_Erro::TF_Erro(ui::Form* owner)
     : ui::Form(owner, QStringLiteral("F_Erro"))
 {
     setCaption(QStringLiteral("Mensagem"));
-    setBorderStyle(ui::BorderStyle::None);
+    // A framed box with its title, as every message box: a bare white window would melt into the page
+    // behind it.
+    setBorderStyle(ui::BorderStyle::Dialog);
     setPosition(ui::Position::ScreenCenter);
-    setColor(Qt::white);
 
     Image2 = new ui::Image(this, QStringLiteral("Image2"));
     Image2->setSize(56, 56);

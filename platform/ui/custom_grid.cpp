@@ -468,7 +468,13 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
     QObject::connect(h, &QHeaderView::sectionResized, this, repaintStrips);
     QObject::connect(h, &QHeaderView::sectionMoved, this, repaintStrips);
     d_->table->scrolled = repaintStrips;
-    d_->table->viewportResized = [this] { fitColumns(); };
+    // measured again once laid out: the window's font may have reached the table since the list opened
+    d_->table->viewportResized = [this] {
+        if (!d_->needs.empty()) {
+            measureColumns();
+            fitColumns();
+        }
+    };
     QObject::connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
         if (logical >= 0 && logical < columnCount() && onTitleClick) {
             GridColumn* c = column(logical);
@@ -920,36 +926,18 @@ void CustomGrid::fitColumns()
     if (d_->needs.size() != columns_.size())
         return;
     QHeaderView* h = d_->table->horizontalHeader();
-    const int room = d_->table->viewport()->width();
-    std::vector<int> widths(columns_.size(), 0);
-    int used = 0, lacking = 0;
+    const int room = std::max(d_->table->viewport()->width(), 80);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const GridColumn* c = columns_[i].get();
         if (!c->visible())
             continue;
-        const int need = d_->needs[i];
-        if (c->width_ > 0) {
-            widths[i] = c->width_;
-            lacking += std::max(0, need - c->width_);
-        } else if (c->checkBox()) {
-            widths[i] = 28;
-        } else {
-            widths[i] = need > 0 ? std::min(need, std::max(room, 80)) : h->defaultSectionSize();
-        }
-        used += widths[i];
+        const int need = std::min(d_->needs[i], room);
+        int width = c->width_ > 0 ? std::max(c->width_, need) : c->checkBox() ? 28 : need;
+        if (width <= 0)
+            width = h->defaultSectionSize();
+        if (h->sectionSize(int(i)) != width)
+            h->resizeSection(int(i), width);
     }
-    const int spare = room - used;
-    if (spare > 0 && lacking > 0) {
-        const int share = std::min(spare, lacking);
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            const GridColumn* c = columns_[i].get();
-            if (c->visible() && c->width_ > 0 && d_->needs[i] > c->width_)
-                widths[i] += int(qint64(d_->needs[i] - c->width_) * share / lacking);
-        }
-    }
-    for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (widths[i] > 0 && h->sectionSize(int(i)) != widths[i])
-            h->resizeSection(int(i), widths[i]);
 }
 
 int CustomGrid::fittedWidth() const

@@ -114,8 +114,8 @@ public:
 private:
     friend class GridColumn;
     void syncCurrent(bool announce);
-    // Column widths: those without a set width take what their contents need, within the grid; those
-    // with one grow into the room left when they cut their contents.
+    // Column widths: each column takes what its title and loaded rows need, within the grid's width; a
+    // set width is the least it takes.
     void measureColumns();
     void fitColumns();
     struct Parts;

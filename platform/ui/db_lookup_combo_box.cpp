@@ -4,6 +4,7 @@
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
 #include <QComboBox>
+#include <QKeyEvent>
 
 namespace ui {
 
@@ -19,6 +20,25 @@ bool sameKey(const QVariant& a, const QVariant& b)
         return da == dbv;
     return a.toString() == b.toString();
 }
+
+// Down (or Page Down) on a box that shows no entry takes the first one; QComboBox would skip it.
+class LookupCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool down = e->key() == Qt::Key_Down || e->key() == Qt::Key_PageDown;
+        if (down && currentIndex() < 0 && count() > 0 && !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+            e->accept();
+            setCurrentIndex(0);
+            emit activated(0);
+            return;
+        }
+        QComboBox::keyPressEvent(e);
+    }
+};
 
 } // namespace
 
@@ -47,7 +67,7 @@ private:
 
 DBLookupComboBox::DBLookupComboBox(Control* parent, const QString& name)
     : Control(parent, name)
-    , combo_(new QComboBox(this))
+    , combo_(new LookupCombo(this))
     , listLink_(new ListLink(this))
 {
     setInner(combo_);

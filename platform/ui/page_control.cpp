@@ -2,6 +2,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/tab_sheet.h"
 #include <QTabBar>
+#include <QStyle>
 #include <QTabWidget>
 
 namespace ui {
@@ -152,5 +153,14 @@ int TabSheet::pageIndex() const
 }
 
 void TabSheet::setPageIndex(int index) { pageControl_->movePage(this, index); }
+
+} // namespace ui
+
+namespace ui {
+
+int PageControl::tabsWidth() const
+{
+    return tabs_->tabBar()->sizeHint().width() + 2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+}
 
 } // namespace ui

@@ -25,6 +25,9 @@ public:
     void setActivePageIndex(int index);
 
     // A user's change of page: onChanging may refuse it, onChange follows it.
+    // The width that shows every visible tab without scroll arrows.
+    int tabsWidth() const;
+
     std::function<void(bool& allowChange)> onChanging;
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/ui/testing/user_actions.h"
 #include "ui_session.h"
 #include <QFontMetrics>
+#include <algorithm>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -81,7 +82,7 @@ TEST_F(GridFit, ColumnsWithoutAWidthTakeWhatTheirRowsNeedAndMasksShowTheCnpj)
     EXPECT_GE(grade->fittedWidth(), total);
 }
 
-TEST_F(GridFit, SetWidthsGrowIntoTheRoomLeftAndAColumnStaysWithinTheGrid)
+TEST_F(GridFit, SetWidthsAreTheLeastAndAColumnStaysWithinTheGrid)
 {
     grade->addColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"))->setWidth(80);
     grade->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"))->setWidth(120);
@@ -89,18 +90,18 @@ TEST_F(GridFit, SetWidthsGrowIntoTheRoomLeftAndAColumnStaysWithinTheGrid)
     fill();
     activate(*form);
     processEvents();
-    const int room = grade->table()->viewport()->width();
-    ASSERT_GT(room, textWidth(kLongName) + 200);
     EXPECT_EQ(widthOf("CODIGO"), 80); // wide enough already
     EXPECT_GE(widthOf("NOME"), textWidth(kLongName));
     EXPECT_GE(widthOf("CIDADE"), textWidth(QStringLiteral("CAMPO GRANDE")));
-    EXPECT_LE(widthOf("CODIGO") + widthOf("NOME") + widthOf("CIDADE"), room);
 
-    // A window narrower than the set widths: they keep their width and nothing grows.
+    // A narrow window: a long column takes the grid's width, never less than its set width.
     form->resize(200, 300);
     processEvents();
-    EXPECT_EQ(widthOf("NOME"), 120);
-    EXPECT_EQ(widthOf("CIDADE"), 60);
+    const int room = grade->table()->viewport()->width();
+    ASSERT_LT(room, textWidth(kLongName));
+    EXPECT_EQ(widthOf("NOME"), std::max(120, room));
+    EXPECT_EQ(widthOf("CODIGO"), 80);
+    EXPECT_GE(widthOf("CIDADE"), std::min(room, textWidth(QStringLiteral("CAMPO GRANDE"))));
 }
 
 TEST_F(GridFit, AnAutomaticColumnLongerThanTheGridTakesTheGridsWidth)

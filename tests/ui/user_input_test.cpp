@@ -95,6 +95,24 @@ TEST_F(Picks, APickRunsTheBoxsEventsAndWritesTheFieldSettingItFromCodeRunsNone)
     EXPECT_EQ(events.size(), 1);
 }
 
+// Down on a box that shows no entry takes the first entry, as a pick does.
+TEST_F(Picks, DownOnAnEmptyBoxTakesTheFirstEntry)
+{
+    linha->edit();
+    linha->fieldByName(QStringLiteral("TIPO_CTE")).clear();
+    linha->post();
+    ASSERT_EQ(box->text(), QString());
+    focus(box);
+    pressKey(ui::VK_DOWN);
+    EXPECT_EQ(box->text(), QStringLiteral("CT-e Normal"));
+    EXPECT_EQ(linha->fieldByName(QStringLiteral("TIPO_CTE")).asInteger(), 0);
+    EXPECT_FALSE(linha->fieldByName(QStringLiteral("TIPO_CTE")).isNull());
+    EXPECT_EQ(events.value(0), QStringLiteral("change"));
+    // and Down from there takes the next one
+    pressKey(ui::VK_DOWN);
+    EXPECT_EQ(box->text(), QStringLiteral("CT-e de Complemento de Valores"));
+}
+
 // The list follows the bound key: a change of the field from code, and a move to another row of the bound
 // dataset, move the list dataset to the key's row; a key the list lacks leaves it where it is.
 TEST_F(Picks, TheListIsLocatedOnTheBoundKeyAtEachChangeOfTheField)

@@ -133,10 +133,17 @@ TEST_F(CteEditorCargoTest, AnInsertFromANewCteStoresItFirstAndRefusesQuantitiesN
             pressKey(ui::VK_F3);
             EXPECT_EQ(d.txtUnidadeMedida->caption(), QStringLiteral("TON"));
             EXPECT_EQ(d.SQL.count(QStringLiteral("UNION ALL")), 5);
-            for (const char* q : {"0", "-1"}) {
+            // none or zero: informed; below zero: a message of its own
+            const std::pair<const char*, QString> cases[] = {
+                {"", QStringLiteral("ATENÇÃO: É necessário informar a quantidade!")},
+                {"0", QStringLiteral("ATENÇÃO: É necessário informar a quantidade!")},
+                {"-1", QStringLiteral("ATENÇÃO: A quantidade não pode ser negativa!")},
+                {"-0,0001", QStringLiteral("ATENÇÃO: A quantidade não pode ser negativa!")},
+            };
+            for (const auto& [q, message] : cases) {
                 SCOPED_TRACE(q);
                 typeAndLeave(d.edtQuantidade, QLatin1String(q));
-                session->dialogs.answer(ui::mrOk, QStringLiteral("ATENÇÃO: É necessário informar a quantidade!"));
+                session->dialogs.answer(ui::mrOk, message);
                 click(d.B_Grava);
                 EXPECT_EQ(lastKind(), Kind::Information);
                 EXPECT_EQ(d.MainTable->state(), db::DatasetState::Insert);

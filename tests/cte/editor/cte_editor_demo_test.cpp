@@ -63,6 +63,9 @@ TEST_F(CteEditorDemoTest, ATypedDemoCteOpensWithItsDataOnEveryTab)
     ASSERT_TRUE(idSet(*w).contains(1));
     altera(*w, 1, [&](cte::TF_CteDetalhe& ed) {
         processEvents();
+        // at its opening size every top tab shows, without scroll arrows
+        EXPECT_GE(ed.pcPrincipal->width(), ed.pcPrincipal->tabsWidth());
+        grab(&ed, picture(QStringLiteral("cte_editor_abertura.png")));
         EXPECT_EQ(ed.txtEmitenteRazaoSocial->caption(), QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA"));
         EXPECT_TRUE(ed.lcbEmpresa->text().contains(QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA")));
         EXPECT_EQ(ed.txtDescCategoria->caption(), QStringLiteral("FRETE RODOVIARIO"));
@@ -80,7 +83,9 @@ TEST_F(CteEditorDemoTest, ATypedDemoCteOpensWithItsDataOnEveryTab)
         EXPECT_EQ(ed.b_Fechar->caption(), QStringLiteral("Liberar Emissão"));
         const QImage geral = grab(&ed, picture(QStringLiteral("cte_editor_geral.png")));
         EXPECT_FALSE(isBlank(geral));
-        EXPECT_EQ(geral.size(), QSize(900, 589));
+        // as wide as its tabs need (at least the designed 900), 589 high
+        EXPECT_GE(geral.width(), 900);
+        EXPECT_EQ(geral.height(), 589);
 
         selectPage(ed.tbsObservacao);
         EXPECT_EQ(ed.pcPrincipal->activePage(), ed.tbsObservacao);
@@ -177,6 +182,31 @@ TEST_F(CteEditorDemoTest, ThePlacesAndThePartyTabsShowTheDemoCtesData)
 }
 
 } // namespace
+
+// The register's default emitter has its series: "Novo" warns nothing and the CTe is stored.
+TEST_F(CteEditorDemoTest, TheDefaultEmittersNewCteStartsInItsSeriesAndIsStored)
+{
+    auto w = openRegister();
+    qint64 id = 0;
+    QString numero;
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        id = field(ed, "ID_CTE").asInteger();
+        EXPECT_EQ(field(ed, "EMITENTE_ID_ENTIDADE").asInteger(), 1);
+        EXPECT_EQ(field(ed, "SERIE").asString(), QStringLiteral("1"));
+        numero = field(ed, "NUMERO_DOCUMENTO").asString();
+        EXPECT_GT(numero.toLongLong(), 0);
+        click(ed.B_Grava);
+        closeEditor(ed);
+    });
+    EXPECT_TRUE(session->dialogs.messages().isEmpty()) << session->dialogs.messages().join(u'|').toStdString();
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT concat_ws('/', serie, especie, numero_documento) v FROM talmo_fis.cte "
+                            "WHERE id_cte = %1")
+                 .arg(id));
+    q.open();
+    ASSERT_FALSE(q.isEmpty());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("v")).asString(), QStringLiteral("1/CTe/") + numero);
+}
 
 TEST_F(CteEditorDemoTest, AManualCategorysCteIsStoredInItsSpeciesAndKeepsItsNumber)
 {

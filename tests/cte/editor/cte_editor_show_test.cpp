@@ -8,6 +8,7 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include <algorithm>
 
 using namespace ui::testing;
 
@@ -197,7 +198,9 @@ TEST_F(CteEditorShowTest, TheTripOfTheCteIsShownAndTheResizeGivesTheGeneralObser
             << ed.dbeDataViagem->text().toStdString();
         processEvents();
         selectPage(ed.tbsObservacao);
-        EXPECT_EQ(ed.size(), QSize(900, 589));
+        // wide enough for every top tab, 589 high
+        EXPECT_GE(ed.width(), std::max(900, ed.pcPrincipal->tabsWidth()));
+        EXPECT_EQ(ed.height(), 589);
         EXPECT_EQ(ed.gbObservacoesGerais->height(), ed.tbsObservacao->height() / 2);
         ed.resize(1100, 801);
         processEvents();

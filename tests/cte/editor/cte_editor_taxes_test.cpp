@@ -1,6 +1,7 @@
 // The editor's taxes on a real database: the server's figures of a typing CTe, the ICMS parameter chosen, the
 // CFOP limited to exits, the Simples regime, the saves of the tax and DIFAL exits with the figures re-read,
 // the page "Impostos" and the DIFAL destination rate with its transitional year.
+#include "frame/routines/control_routines.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
@@ -336,6 +337,9 @@ TEST_F(CteEditorTaxesTest, TaxExitsSaveOnAChangeAndShowTheServersFigures)
                   QStringLiteral("MARCA/800.00/96.00"));
         EXPECT_EQ(field(ed, "ICMS_BASE_CALCULO").asFloat(), 800.0);
         EXPECT_EQ(field(ed, "ICMS_VALOR").asFloat(), 96.0);
+        // the server's figures written back leave nothing to ask about on closing
+        EXPECT_FALSE(ed.MainTable->updatesPending());
+        EXPECT_FALSE(frame::RegistroAlterado(ed.MainTable));
 
         // a rate left changed gives the interstate rate and the value on the reduced total
         typeAndLeave(ed.edtImpAliquota, QStringLiteral("7"));
@@ -451,6 +455,8 @@ TEST_F(CteEditorTaxesTest, EnteringTheTaxesFillsAnEmptyPisCofinsSituationAndLock
         selectPage(ed.tbsServicosImpostos);
         selectPage(ed.tbsImpostosGeral);
         EXPECT_EQ(text(ed, "SITUACAO_TRIBUTARIA_PIS_COFINS"), QStringLiteral("01"));
+        // with its description, as on a stored CTe
+        EXPECT_EQ(ed.txtDescSituacaoPisCofins->caption(), QStringLiteral("TRIBUTAVEL"));
         EXPECT_EQ(field(ed, "BASE_CALCULO_PIS").asFloat(), 1234.56);
         EXPECT_EQ(field(ed, "VALOR_PIS").asFloat(), 20.37);
         EXPECT_EQ(field(ed, "VALOR_COFINS").asFloat(), 93.83);
@@ -483,6 +489,7 @@ TEST_F(CteEditorTaxesTest, EnteringTheTaxesFillsAnEmptyPisCofinsSituationAndLock
             if (c.id == 9611) {
                 // its own situation and rates, not the carrier's; bases and values as the server stored them
                 EXPECT_EQ(text(ed, "SITUACAO_TRIBUTARIA_PIS_COFINS"), QStringLiteral("01"));
+                EXPECT_EQ(ed.txtDescSituacaoPisCofins->caption(), QStringLiteral("TRIBUTAVEL"));
                 EXPECT_EQ(field(ed, "ALIQUOTA_PIS").asFloat(), 0.65);
                 EXPECT_EQ(field(ed, "ALIQUOTA_COFINS").asFloat(), 3.0);
                 EXPECT_EQ(field(ed, "BASE_CALCULO_PIS").asFloat(), 500.0);

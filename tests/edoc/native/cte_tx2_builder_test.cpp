@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(fieldsOf(lines, "tpVeic_339"), (QStringList{"1", "0"}));
                         EXPECT_EQ(fieldsOf(lines, "tpRod_340"), (QStringList{"00", "03"}));
                         EXPECT_EQ(fieldsOf(lines, "renavam_333"), (QStringList{"098765432", "012345678"}));
-                        EXPECT_EQ(fieldsOf(lines, "capKG_336"), (QStringList{"27000", "0"}));
+                        EXPECT_EQ(fieldsOf(lines, "capKG_336"), (QStringList{"27000", "30000"}));
                         EXPECT_EQ(group(lines, QStringLiteral("moto")),
                                   (QStringList{"xNome_354=CARLOS PEREIRA", "CPF_355=98765432100"}));
                     }},

@@ -15,7 +15,9 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/frame/error_search_fixture.h"
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 
 using namespace frame;
@@ -344,11 +346,17 @@ TEST_F(GlobalSearchTest, TheWindowsKeepTheirStateBetweenUses)
     session->modal.once<TF_PesquisaGlobal5>([](TF_PesquisaGlobal5& f) {
         EXPECT_TRUE(f.RadioIdentico->checked());
         EXPECT_FALSE(f.RadioMaiuscula->checked());
-        EXPECT_EQ(f.Word_Search->text(), QStringLiteral("BETA"));
-        EXPECT_TRUE(f.B_Localiza->enabled());
+        // The text of the earlier search is not kept: an empty text over the whole list.
+        EXPECT_EQ(f.Word_Search->text(), QString());
+        EXPECT_FALSE(f.B_Localiza->enabled());
+        EXPECT_EQ(codes(f), ints({1, 2, 3, 4, 10}));
         EXPECT_EQ(f.ComboBox2->text(), QStringLiteral("Contendo")); // refilled at each opening
         EXPECT_EQ(f.ComboBox1->text(), QStringLiteral("Cidade"));
-        pressKey(ui::VK_RETURN); // the kept text and rule: no city "BETA"
+        typeText(f.Word_Search, QStringLiteral("Dourados"));
+        pressKey(ui::VK_RETURN); // the kept rule: "Idêntico"
+        EXPECT_EQ(codes(f), ints({2, 10}));
+        typeText(f.Word_Search, QStringLiteral("dourados"));
+        pressKey(ui::VK_RETURN);
         EXPECT_EQ(codes(f), ints({}));
         EXPECT_EQ(f.modalResult(), ui::mrNone);
         pressKey(ui::VK_ESCAPE);
@@ -366,10 +374,38 @@ TEST_F(GlobalSearchTest, TheWindowsKeepTheirStateBetweenUses)
     w->Open(kSql, 1, 2, 1, pgSingle, {});
     session->modal.once<TF_PesquisaGlobal5>([](TF_PesquisaGlobal5& f) {
         EXPECT_TRUE(f.Panel1->visible());
+        EXPECT_EQ(f.Word_Search->text(), QString());
         f.ComboBox1->setItemIndex(1);
+        typeText(f.Word_Search, QStringLiteral("BETA")); // "Idêntico" still: one row, taken at once
         pressKey(ui::VK_RETURN);
     });
     EXPECT_EQ(w->Open(kSql, 1, 2, 3, pgWordSearch, {}), QVariant(qlonglong(2)));
+}
+
+TEST_F(GlobalSearchTest, ALongNameShowsWholeAndTheWindowTakesTheWidthOfItsColumns)
+{
+    const QString nome = QStringLiteral("FRIGORIFICO SANTA CATARINA DE ALIMENTOS E LATICINIOS LTDA");
+    const QString sql = QStringLiteral("select 7 \"Código\", '%1' \"Razão Social\", '24.567.890/0001-23' \"CNPJ\", "
+                                       "'SAO JOSE DOS CAMPOS' \"Cidade\" from dual")
+                            .arg(nome);
+    auto w = ui::makeForm<TF_PesquisaGlobal5>();
+    session->modal.once<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& f) {
+        ui::testing::processEvents();
+        const QFontMetrics fm(f.DBGrid1->table()->font());
+        const QHeaderView* h = f.DBGrid1->table()->horizontalHeader();
+        int total = 0;
+        for (const auto& [campo, texto] : {std::pair{"Razão Social", nome}, {"CNPJ", QStringLiteral("24.567.890/0001-23")},
+                                          {"Cidade", QStringLiteral("SAO JOSE DOS CAMPOS")}}) {
+            const int largura = h->sectionSize(f.DBGrid1->columnByField(QString::fromUtf8(campo))->index());
+            EXPECT_GE(largura, fm.horizontalAdvance(texto)) << campo;
+            total += largura;
+        }
+        // the window is as wide as its columns, within the screen
+        EXPECT_GE(f.DBGrid1->table()->viewport()->width(), total);
+        EXPECT_LE(f.width(), f.screen()->availableGeometry().width());
+        pressKey(ui::VK_ESCAPE);
+    });
+    w->Open(sql, 1, 2, 3, pgWordSearch, {});
 }
 
 TEST_F(GlobalSearchTest, ParametersOfTheCallerStayBoundThroughSearchAndSort)

@@ -65,12 +65,16 @@ protected:
     struct Shown {
         QString memo;
         QString clipboard;
+        QString title;
+        bool framed = false;
     };
     void expectErrorWindow(Shown& shown, bool closeWithEnter = false)
     {
         session->modal.once(QStringLiteral("TF_Erro"), [&shown, closeWithEnter](ui::Form& f) {
             auto& w = dynamic_cast<TF_Erro&>(f);
             shown.memo = w.Memo1->text();
+            shown.title = w.windowTitle();
+            shown.framed = !(w.windowFlags() & Qt::FramelessWindowHint) && (w.windowFlags() & Qt::WindowTitleHint);
             ui::Clipboard::setText(QStringLiteral("old"));
             w.Copiarinformaestcnicas1->click();
             shown.clipboard = ui::Clipboard::text();
@@ -92,6 +96,9 @@ TEST_F(ErrorWindowTest, ShowsTheDatabaseTextAndCopiesBothTextsByteForByte)
     erro->Translate(e);
 
     EXPECT_EQ(shown.memo, QStringLiteral("Saldo insuficiente para a baixa.\nVerifique o título."));
+    // a box with a frame and a title, as every other message box
+    EXPECT_EQ(shown.title, QStringLiteral("Mensagem"));
+    EXPECT_TRUE(shown.framed);
     EXPECT_EQ(shown.clipboard.toUtf8(), QStringLiteral("****** Mensagem Exibida ******\r\n"
                                                        "Saldo insuficiente para a baixa.\r\nVerifique o título.\r\n"
                                                        "\r\n"
