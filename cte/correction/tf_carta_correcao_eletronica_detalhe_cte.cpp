@@ -75,22 +75,33 @@ TF_CartaCorrecaoEletronicaDetalheCTe::TF_CartaCorrecaoEletronicaDetalheCTe(TF_Ca
 
     grpCampos = new ui::GroupBox(this, QStringLiteral("grpCampos"), QStringLiteral("Campos Alterados"));
     grpCampos->setAlign(ui::Align::Client);
-    pnlBotoesItens = new ui::Panel(grpCampos, QStringLiteral("pnlBotoesItens"));
-    pnlBotoesItens->setAlign(ui::Align::Right);
-    pnlBotoesItens->setBevelOuter(ui::Bevel::None);
-    B_IncluirAlteracao =
-        new ui::Button(pnlBotoesItens, QStringLiteral("B_IncluirAlteracao"), QStringLiteral("Incluir Alteração"));
-    B_IncluirAlteracao->setWidth(130);
-    pnlBotoesItens->newRow();
-    B_ExcluiAlteracao =
-        new ui::Button(pnlBotoesItens, QStringLiteral("B_ExcluiAlteracao"), QStringLiteral("Exclui Alteração"));
-    B_ExcluiAlteracao->setWidth(130);
-    pnlBotoesItens->newRow();
-    pnlBotoesItens->addSpace();
-    cxGridItens = new ui::GridView(grpCampos, QStringLiteral("cxGridItens"));
+    // the grid and, at its right, its two buttons
+    auto* lado = new ui::Panel(grpCampos, QStringLiteral("pnlCampos"));
+    lado->setAlign(ui::Align::Client);
+    lado->setBevelOuter(ui::Bevel::None);
+    lado->setFlow(ui::Flow::Horizontal);
+    lado->setMargins(0);
+    auto* pnlGrid = new ui::Panel(lado, QStringLiteral("pnlGridItens"));
+    pnlGrid->setBevelOuter(ui::Bevel::None);
+    pnlGrid->setMargins(0);
+    cxGridItens = new ui::GridView(pnlGrid, QStringLiteral("cxGridItens"));
     cxGridItens->setAlign(ui::Align::Client);
     cxGridItens->setDataSource(DS_CTeCCeItem);
     cxGridItens->setEditing(false);
+    pnlBotoesItens = new ui::Panel(lado, QStringLiteral("pnlBotoesItens"));
+    pnlBotoesItens->setAlign(ui::Align::Right);
+    pnlBotoesItens->setBevelOuter(ui::Bevel::None);
+    pnlBotoesItens->setFlow(ui::Flow::Vertical);
+    pnlBotoesItens->setWidth(140);
+    B_IncluirAlteracao =
+        new ui::Button(pnlBotoesItens, QStringLiteral("B_IncluirAlteracao"), QStringLiteral("Incluir Alteração"));
+    B_IncluirAlteracao->setWidth(130);
+    B_ExcluiAlteracao =
+        new ui::Button(pnlBotoesItens, QStringLiteral("B_ExcluiAlteracao"), QStringLiteral("Exclui Alteração"));
+    B_ExcluiAlteracao->setWidth(130);
+    pnlBotoesItens->addSpace();
+    // aligned once both stand in the row (a control aligned Client closes its row)
+    pnlGrid->setAlign(ui::Align::Client);
     const struct {
         const char* field;
         const char* caption;

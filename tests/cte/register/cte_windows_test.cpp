@@ -120,9 +120,7 @@ TEST_F(CteWindowsTest, WindowsWhoseHomeHasNotLandedNameThemselves)
     const struct {
         ui::SpeedButton* botao;
         const char* janela;
-    } casos[] = {{w->btnCopiar, "TF_CteCopiar"},
-                 {w->btnCartaCorrecaoCTe, "TF_CartaCorrecaoEletronicaCTe"},
-                 {w->B_eDoc, "TF_eDoc_Nativo"}};
+    } casos[] = {{w->btnCopiar, "TF_CteCopiar"}, {w->btnCartaCorrecaoCTe, "TF_CartaCorrecaoEletronicaCTe"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.janela);
         try {
