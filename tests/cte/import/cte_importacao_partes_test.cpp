@@ -12,14 +12,6 @@ namespace {
 
 class CteImportacaoPartesTest : public CteImportTest {
 protected:
-    // A value through "Data_Base", the import's connection (the staging is per connection).
-    static QString naBase(const QString& sql)
-    {
-        db::Query q;
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() || q.fields().at(0)->isNull() ? QString() : q.fields().at(0)->asString();
-    }
     static void apagaRegistradas()
     {
         exec(QStringLiteral("DELETE FROM talmo_ven.transportadora WHERE id_entidade IN"

@@ -9,14 +9,6 @@ using importfx::CteXml;
 
 namespace {
 
-QString naBase(const QString& sql)
-{
-    db::Query q;
-    q.setSql(sql);
-    q.open();
-    return q.isEmpty() || q.fields().at(0)->isNull() ? QString() : q.fields().at(0)->asString();
-}
-
 using Troca = std::pair<QString, QString>;
 
 const QString kDest = QStringLiteral(

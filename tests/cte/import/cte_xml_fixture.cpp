@@ -235,6 +235,14 @@ void CteImportTest::estagia(const QByteArray& bytes, double empresa)
     cte::ImportaXMLCTe(i->arquivo.documento, 2, empresa);
 }
 
+QString CteImportTest::naBase(const QString& sql)
+{
+    db::Query q;
+    q.setSql(sql);
+    q.open();
+    return q.isEmpty() || q.fields().at(0)->isNull() ? QString() : q.fields().at(0)->asString();
+}
+
 QMap<QString, QString> CteImportTest::linha()
 {
     db::Query q;

@@ -96,6 +96,8 @@ protected:
     // This connection's staged header, column -> text ("" for null; numbers normalised, dates
     // "dd/MM/yyyy", date-times "dd/MM/yyyy HH:mm:ss").
     static QMap<QString, QString> linha();
+    // A value through "Data_Base", the import's connection (the staging is per connection); "" for null.
+    static QString naBase(const QString& sql);
     static int carriers() { return value(QStringLiteral("select count(*) from talmo_ven.transportadora")).toInt(); }
 
     QTemporaryDir pasta;
