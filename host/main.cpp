@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -26,6 +27,7 @@ struct Options {
     int language = 1;
     int company = 1;
     bool modal = true;
+    bool importarXml = false;
     QString screenshot;
 };
 
@@ -103,7 +105,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Saves the opened window as a PNG and exits."),
                                         QStringLiteral("FILE"));
-    parser.addOptions({connection, language, company, modeless, screenshot});
+    const QCommandLineOption importarXml(QStringLiteral("importar-xml"),
+                                         QStringLiteral("Shows the register's XML import launcher for the company."));
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -128,6 +132,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
         return std::nullopt;
     }
     o.modal = !parser.isSet(modeless);
+    o.importarXml = parser.isSet(importarXml);
     o.screenshot = parser.value(screenshot);
     return o;
 }
@@ -164,8 +169,16 @@ int runModule(const Options& options)
         snapshot = std::make_unique<WindowSnapshot>(options.screenshot);
     try {
         dbSync(nullptr, &connection, nullptr);
-        exFCte(nullptr, options.modal ? 1 : 0);
-        if (!options.modal)
+        if (options.importarXml) {
+            using ImportarXmlProc = void (*)(void*, int);
+            auto importar = reinterpret_cast<ImportarXmlProc>(dlsym(module, "Ex_F_CteImportarXML"));
+            if (!importar)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_CteImportarXML");
+            importar(nullptr, options.company);
+        } else {
+            exFCte(nullptr, options.modal ? 1 : 0);
+        }
+        if (!options.modal && !options.importarXml)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

@@ -1,4 +1,5 @@
 // Entry points of the module, exported by name for the host (dlsym), and the start-up on load.
+#include "cte/api/importar_xml.h"
 #include "frame/startup/entry_points.h"
 #include "module/windows.h"
 #include <type_traits>
@@ -15,6 +16,13 @@ __attribute__((visibility("default"))) void Ex_F_Cte(void*, int Modal)
 {
     module::installWindows();
     frame::Ex_F_Cte((Modal & 0xFF) != 0);
+}
+
+// The register's XML import launcher for a company, shown modally (the host's --importar-xml).
+__attribute__((visibility("default"))) void Ex_F_CteImportarXML(void*, int Empresa)
+{
+    module::installWindows();
+    cte::MostraImportarXML(Empresa);
 }
 
 __attribute__((visibility("default"))) void LibExit() { frame::LibExit(); }

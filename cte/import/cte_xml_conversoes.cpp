@@ -43,10 +43,12 @@ db::Decimal N(const QString& texto, const QString& origem)
     return v;
 }
 
-db::Decimal N0(const QString& texto)
+db::Decimal N0(const QString& texto) { return N0(texto, db::Decimal()); }
+
+db::Decimal N0(const QString& texto, const db::Decimal& padrao)
 {
     db::Decimal v;
-    return numero(texto, v) ? v : db::Decimal();
+    return numero(texto, v) ? v : padrao;
 }
 
 db::Decimal V(const QString& texto, const QString& origem)

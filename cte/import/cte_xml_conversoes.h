@@ -12,6 +12,8 @@ namespace cte::conversao {
 db::Decimal N(const QString& texto, const QString& origem = {});
 // N0: the text as a number; 0 when it is not one.
 db::Decimal N0(const QString& texto);
+// The same with another default: padrao when the text is not a number.
+db::Decimal N0(const QString& texto, const db::Decimal& padrao);
 // V: a decimal value written with "." (or ","); not a number raises.
 db::Decimal V(const QString& texto, const QString& origem = {});
 // V0: as V, 0 when not a number or empty.

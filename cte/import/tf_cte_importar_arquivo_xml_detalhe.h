@@ -62,18 +62,32 @@ public:
     double IdTempCTe = 0;     // the staged row's ID_TEMP_CTE
     double UltimoIdCarga = 0; // the last cargo row written
 
-    // Readers of the parties, cargo, ICMS, layout values and documents (filled by the reading of the
-    // import; until then they read nothing).
-    void LeEmitente() { }
-    void LeRemetente() { }
-    void LeExpedidor() { }
-    void LeRecebedor() { }
-    void LeDestinatario() { }
-    void LeTomador() { }
-    void LeCarga() { }
-    void LeICMS() { }
-    void LeInfCTeNorm() { }
-    void LeDocumentos() { }
+    // Readers of the bound document, in the order the import entry calls them. The parties' readers
+    // register each party whose key (CNPJ, else CPF) no entity carries; the taker only when toma4 has a
+    // name.
+    void LeEmitente();
+    void LeRemetente();
+    void LeExpedidor();
+    void LeRecebedor();
+    void LeDestinatario();
+    void LeTomador();
+    // The cargo list from infCarga/infQ.
+    void LeCarga();
+    // The ICMS texts from the first ICMS group whose CST is not empty (ICMSSN is not read here).
+    void LeICMS();
+    // RNTRC, the complemented CTe's key and the toma3 code (emptied first).
+    void LeInfCTeNorm();
+    // The document list from infNFe, infNF and infOutros, numbered 1, 2, 3 ... across the three.
+    void LeDocumentos();
+
+    // Registers a party: its entity and, for role 0 (the emitter), its carrier row, in one transaction
+    // (a savepoint of the caller's when one is open). P_Cpf_cnpj is stored formatted as the register
+    // keeps it (a CPF for type "F").
+    void GravaEntidade(const QString& P_Nome, const QString& P_Fantasia, const QString& P_Endereco,
+                       const QString& P_Bairro, const QString& P_Cidade, const QString& P_CEP, const QString& P_UF,
+                       const QString& P_E_mail, const QString& P_Fone, const QString& P_Tipo_entidade,
+                       const QString& P_Cpf_cnpj, const QString& P_rg_inscricao, const QString& P_Complemento,
+                       const QString& P_numero, double P_id_pais, int P_Transportadora);
     // The inconsistency rules and the save without review of a partial import (built with the rules and
     // the save of the import).
     void VerificaInconsistencias() { }
@@ -83,6 +97,9 @@ public:
     // The entity whose CPF_CNPJ has the same digits as the text (the lowest id when several).
     double BuscaEntidade(const QString& P_CNPJ_CPF);
     double Busca_UF_IBGE(const QString& P_UF);
+    // The country: P_Tipo not 0, by its name in upper case (P_PAIS as given); P_Tipo 0, by its central
+    // bank code (P_PAIS read by TextoParaValor, 0 when not a number). 1 when none.
+    double Busca_ID_Pais(const QString& P_PAIS, double P_Tipo);
     double BuscaCidade(double P_MunicipioOrigem);
     // The country of the entity with those CNPJ digits: P_TIPO "C" its CODIGO_BACEN, otherwise its name
     // in upper case.
@@ -102,7 +119,11 @@ public:
     void GravarXMLEmissaoPropria();
 
 private:
+    struct Parte;
     QString texto(const QString& caminho) const;
+    // A party's key: the CNPJ of the group, or its CPF when it has none.
+    QString chaveParte(const QString& grupo) const;
+    void leParte(const Parte& parte);
     void insereTempCTe(double empresa);
 };
 

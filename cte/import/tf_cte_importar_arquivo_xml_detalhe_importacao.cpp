@@ -1,19 +1,13 @@
 // The import entry and the writers of the staging rows.
+#include "cte/import/cte_importacao_sql.h"
 #include "cte/import/cte_xml_checks.h"
 #include "cte/import/cte_xml_conversoes.h"
 #include "cte/import/tf_cte_importar_arquivo_xml_detalhe.h"
 #include "frame/routines/database_routines.h"
-#include "platform/db/connection.h"
-#include "platform/db/database.h"
 #include "platform/db/field.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
-#include "platform/db/sql_text.h"
-#include "platform/db/transaction.h"
 #include <functional>
-#include <memory>
-#include <utility>
-#include <vector>
 
 namespace cte {
 
@@ -21,23 +15,7 @@ using namespace conversao;
 
 namespace {
 
-QVariant dec(const db::Decimal& d) { return QVariant::fromValue(d); }
-
-// Runs work in a transaction of its own, or under a savepoint of the caller's.
-template <class Work>
-void numaTransacao(Work&& work)
-{
-    db::Connection& c = db::Database::byName(QStringLiteral("Data_Base")).connection();
-    if (c.inTransaction()) {
-        db::Savepoint s(c, "grava_temp_cte");
-        work();
-        s.release();
-    } else {
-        db::Transaction t(c);
-        work();
-        t.commit();
-    }
-}
+using namespace importacao;
 
 // The SQL expression of a column of the header's insert; the plain parameter for the others.
 QString expressaoColuna(const QString& coluna)
@@ -50,25 +28,7 @@ QString expressaoColuna(const QString& coluna)
         return QStringLiteral("lpad(:icms_cst, 3, '0')");
     if (coluna == QLatin1String("cte_observacao_parametros"))
         return QStringLiteral("substr(:cte_observacao_parametros, 1, 500)");
-    return u':' + coluna;
-}
-
-// Runs an insert of the columns and values given, in that order.
-using Valores = std::vector<std::pair<QString, QVariant>>;
-
-void insere(const QString& tabela, const Valores& valores)
-{
-    QStringList colunas, expressoes;
-    for (const auto& [coluna, valor] : valores) {
-        colunas << coluna;
-        expressoes << expressaoColuna(coluna);
-    }
-    db::Query q;
-    q.setSql(QStringList{QStringLiteral("insert into %1 (%2)").arg(tabela, colunas.join(QStringLiteral(", "))),
-                         QStringLiteral("values (%1)").arg(expressoes.join(QStringLiteral(", ")))});
-    for (const auto& [coluna, valor] : valores)
-        q.params().setValue(coluna, valor);
-    q.execSql();
+    return {};
 }
 
 // One insert per row of a list, from its first row on.
@@ -80,8 +40,6 @@ void insereLinhas(db::Dataset& lista, const QString& tabela, const std::function
         lista.next();
     }
 }
-
-QVariant textoOuNulo(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 QVariant valorDe(const db::Field& f, bool zeroQuandoNulo)
 {
@@ -135,7 +93,7 @@ void ImportaXMLCTe(const xml::Document& documento, int forma, double empresa)
 
 void TF_CteImportarArquivoXMLDetalhe::GravaTempCTe(double empresa)
 {
-    numaTransacao([&] {
+    numaTransacao("grava_temp_cte", [&] {
         db::Query limpa;
         limpa.setSql(QStringLiteral("delete from talmo_fis.temp_cte"));
         limpa.execSql();
@@ -158,18 +116,15 @@ void TF_CteImportarArquivoXMLDetalhe::insereTempCTe(double empresa)
     const auto vazio = QVariant();
     const auto zero = dec(db::Decimal());
     const auto um = dec(db::Decimal(1));
-    // A party's key: its CNPJ, or its CPF when it has none.
-    const auto chave = [this](const QString& grupo) {
-        const QString cnpj = texto(grupo + QStringLiteral("/CNPJ"));
-        return cnpj.isEmpty() ? texto(grupo + QStringLiteral("/CPF")) : cnpj;
+    const auto id = [&](const QString& grupo) {
+        return dec(db::Decimal(qint64(BuscaEntidade(chaveParte(grupo)))));
     };
-    const auto id = [&](const QString& grupo) { return dec(db::Decimal(qint64(BuscaEntidade(chave(grupo))))); };
     const auto cidade = [&](const QString& caminho) {
         return dec(db::Decimal(qint64(BuscaCidade(N0(t(caminho)).toDouble()))));
     };
     const QString tomaPapel = t(QStringLiteral("infCte/ide/toma4/toma"));
     const bool semToma4 = t(QStringLiteral("infCte/ide/toma4/xNome")).isEmpty();
-    const QString cnpjEmitente = chave(QStringLiteral("infCte/emit"));
+    const QString cnpjEmitente = chaveParte(QStringLiteral("infCte/emit"));
     const QString E = QStringLiteral("infCte/emit/enderEmit/"), R = QStringLiteral("infCte/rem/enderReme/"),
                   De = QStringLiteral("infCte/dest/enderDest/"), Rc = QStringLiteral("infCte/receb/enderReceb/"),
                   Ex = QStringLiteral("infCte/exped/enderExped/"), To = QStringLiteral("infCte/ide/toma4/enderToma/");
@@ -360,7 +315,8 @@ void TF_CteImportarArquivoXMLDetalhe::insereTempCTe(double empresa)
             {QStringLiteral("origem"), QStringLiteral("I")},
             {QStringLiteral("fechado"), zero},
             {QStringLiteral("cte_observacao_parametros"), vazio},
-        });
+        },
+        expressaoColuna);
 }
 
 void TF_CteImportarArquivoXMLDetalhe::GravaTempCTeCarga(double id_temp_cte)

@@ -1,3 +1,4 @@
+#include "cte/api/importar_xml.h"
 #include "cte/copy/cte_copiar_dialog.h"
 #include "cte/correction/carta_correcao_eletronica_cte_window.h"
 #include "cte/editor/tf_cte_detalhe.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/speed_button.h"
+#include <QScopeGuard>
 
 namespace cte {
 
@@ -197,23 +199,22 @@ void TF_Cte::btnCartaCorrecaoCTeClick()
     reopenList(current);
 }
 
-void TF_Cte::btnImportarXMLClick()
+void MostraImportarXML(double empresa)
 {
     F_CteImportarArquivoXML = cteImportarArquivoXMLCreation().create();
     CteImportarArquivoXMLWindow* launcher = F_CteImportarArquivoXML;
-    const auto release = [launcher] {
+    const auto release = qScopeGuard([launcher] {
         F_CteImportarArquivoXML = nullptr;
         launcher->window().free();
-    };
-    try {
-        launcher->v_codigo_empresa = company().toDouble();
-        launcher->window().showModal();
-        B_LocalizaClick();
-    } catch (...) {
-        release();
-        throw;
-    }
-    release();
+    });
+    launcher->v_codigo_empresa = empresa;
+    launcher->window().showModal();
+}
+
+void TF_Cte::btnImportarXMLClick()
+{
+    MostraImportarXML(company().toDouble());
+    B_LocalizaClick();
 }
 
 } // namespace cte

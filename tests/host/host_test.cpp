@@ -108,6 +108,20 @@ TEST(Host, OpensTheRegisterAndSavesItsPicture)
     }
 }
 
+TEST(Host, OpensTheImportLauncherForTheCompanyInsteadOfTheRegister)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("importar.png"));
+    const HostRun r = runHost({QStringLiteral("--connection"), tests::conninfo(), QStringLiteral("--importar-xml"),
+                               QStringLiteral("--company"), QStringLiteral("2"), QStringLiteral("--screenshot"), png});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QImage picture(png);
+    ASSERT_FALSE(picture.isNull());
+    // The launcher's own size, far smaller than the register.
+    EXPECT_EQ(picture.size(), QSize(540, 150));
+}
+
 // The default database: a private cluster in the user's data folder, made with the demo data on first use
 // and reused afterwards.
 TEST(Host, MakesTheLocalDemoDatabaseOnFirstUseAndKeepsItAfterwards)

@@ -19,56 +19,6 @@ namespace {
 
 class CteImportacaoEstagioTest : public CteImportTest {
 protected:
-    // The review window of one import, in its global, and the checked file.
-    struct Importacao {
-        cte::ArquivoCTe arquivo;
-        ui::FormPtr<cte::TF_CteImportarArquivoXMLDetalhe> janela;
-        ~Importacao() { cte::F_CteImportarArquivoXMLDetalhe = nullptr; }
-    };
-    std::unique_ptr<Importacao> prepara(const QByteArray& bytes)
-    {
-        auto i = std::make_unique<Importacao>();
-        i->arquivo = cte::leArquivoCTe(escreve(QStringLiteral("estagio.xml"), bytes));
-        i->janela = ui::makeForm<cte::TF_CteImportarArquivoXMLDetalhe>();
-        cte::F_CteImportarArquivoXMLDetalhe = i->janela.get();
-        i->janela->v_ArquivoXML = i->arquivo.texto;
-        return i;
-    }
-    // Stages the file without the review (the partial import's form), for the company.
-    void estagia(const QByteArray& bytes, double empresa = 1)
-    {
-        auto i = prepara(bytes);
-        cte::ImportaXMLCTe(i->arquivo.documento, 2, empresa);
-    }
-    // This connection's staged header, column -> text ("" for null).
-    static QMap<QString, QString> linha()
-    {
-        db::Query q;
-        q.setSql(QStringLiteral("select * from talmo_fis.temp_cte"));
-        q.open();
-        EXPECT_EQ(q.recordCount(), 1);
-        QMap<QString, QString> m;
-        for (db::Field* f : q.fields()) {
-            QString& t = m[f->fieldName().toLower()];
-            if (f->isNull())
-                continue;
-            switch (f->dataType()) {
-            case db::FieldType::Integer:
-            case db::FieldType::LargeInt:
-            case db::FieldType::Float:
-            case db::FieldType::Numeric: t = f->asDecimal().normalized().toString(); break;
-            case db::FieldType::Date:
-            case db::FieldType::DateTime: {
-                const QDateTime d = f->asDateTime();
-                t = d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
-                                                       : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-                break;
-            }
-            default: t = f->asString();
-            }
-        }
-        return m;
-    }
     static int conta(const QString& tabela)
     {
         db::Query q;
@@ -102,9 +52,11 @@ TEST_F(CteImportacaoEstagioTest, TheHeaderColumnsOfBothLayouts)
             {"codigo_empresa", QStringLiteral("1")},
             {"emitente_id_entidade", QStringLiteral("101")}, // "11.222.333/0001-81" on file, digits in the file
             {"remetente_id_entidade", QStringLiteral("951")},
-            {"destinatario_id_entidade", QStringLiteral("0")}, // not on file (the reading registers it)
-            {"tomador_id_entidade", QString()},                // no toma4
-            {"tomador_papel", QStringLiteral("0")},            // toma3 is read with the layout values
+            {"destinatario_id_entidade", // not on file: registered by the reading
+             value(QStringLiteral("select id_entidade from talmo_ven.entidade where cpf_cnpj = '06.539.526/0001-20'"))},
+            {"tomador_id_entidade", QString()}, // no toma4
+            {"tomador_papel", QStringLiteral("3")}, // toma3
+            {"mrodo_rntrc", QStringLiteral("12345678")},
             {"cfop", QStringLiteral("6352")},
             {"forma_pagamento", QString()},
             {"modelo_documento_fiscal", QStringLiteral("57")},
@@ -133,8 +85,10 @@ TEST_F(CteImportacaoEstagioTest, TheHeaderColumnsOfBothLayouts)
             {"valor_prestacao_servico_total", QStringLiteral("1234.56")},
             {"valor_prestacao_serv_receber", QStringLiteral("1234.56")},
             {"valor_total_carga", QStringLiteral("50000")},
-            {"icms_cst", QString()}, // the ICMS group is read with the documents and cargo
-            {"icms_valor", QStringLiteral("0")},
+            {"icms_cst", QStringLiteral("000")},
+            {"icms_base_calculo", QStringLiteral("1234.56")},
+            {"icms_aliquota", QStringLiteral("12")},
+            {"icms_valor", QStringLiteral("148.15")},
             {"observacoes_gerais", QStringLiteral("OBSERVACAO GERAL DO CTE")},
             {"observacoes_fisco", QStringLiteral("INFORMACAO AO FISCO")},
             {"numero_protocolo", QStringLiteral("150190000000001")},

@@ -137,6 +137,9 @@ QByteArray cteProc(const CteXml& c)
 } // namespace importfx
 
 #include "cte/api/install_windows.h"
+#include "platform/db/decimal.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
 #include "edoc/api/component_setup.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/speed_button.h"
@@ -144,7 +147,15 @@ QByteArray cteProc(const CteXml& c)
 #include "tests/support/reference_files.h"
 #include <QFile>
 
-void CteImportTest::SetUpTestSuite() { CteTest::SetUpTestSuite(); }
+void CteImportTest::SetUpTestSuite()
+{
+    CteTest::SetUpTestSuite();
+    // Registered parties take ids far from the fixture's; a second country for the country look-ups.
+    tests::execSql(QStringLiteral(
+        "SELECT setval('talmo_ven.sq_entidade', greatest(100000, (SELECT last_value FROM talmo_ven.sq_entidade)));"
+        "INSERT INTO talmo_fis.pais (id_pais, descricao, codigo_bacen) VALUES (2, 'ARGENTINA', 639)"
+        " ON CONFLICT DO NOTHING;"));
+}
 
 void CteImportTest::SetUp()
 {
@@ -154,7 +165,10 @@ void CteImportTest::SetUp()
     exec(QStringLiteral("DELETE FROM talmo_nfe.parametros WHERE codigo_empresa = 2;"
                         "INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, identificacao_ambiente_cte,"
                         " versao_cte_modal) VALUES (2, 'N', 1, '4.00');"));
-    exec(QStringLiteral("DELETE FROM talmo_fis.temp_cte_conexao; DELETE FROM talmo_fis.temp_cte_documento_conexao;"));
+    exec(QStringLiteral("DELETE FROM talmo_fis.temp_cte_conexao; DELETE FROM talmo_fis.temp_cte_documento_conexao;"
+                        "DELETE FROM talmo_ven.transportadora WHERE id_entidade IN"
+                        " (SELECT id_entidade FROM talmo_ven.entidade WHERE importado = 1);"
+                        "DELETE FROM talmo_ven.entidade WHERE importado = 1;"));
     escreve(QStringLiteral("cteConfig.ini"),
             "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::cteSchemaDir().toUtf8() + "\r\n");
     edoc::setPastaConfiguracaoComponentes(pasta.path());
@@ -203,4 +217,56 @@ CteImportTest::Resultado CteImportTest::importa(const QString& caminho, double e
     cte::F_CteImportarArquivoXML = nullptr;
     janela->free();
     return r;
+}
+
+std::unique_ptr<CteImportTest::Importacao> CteImportTest::prepara(const QByteArray& bytes)
+{
+    auto i = std::make_unique<Importacao>();
+    i->arquivo = cte::leArquivoCTe(escreve(QStringLiteral("estagio.xml"), bytes));
+    i->janela = ui::makeForm<cte::TF_CteImportarArquivoXMLDetalhe>();
+    cte::F_CteImportarArquivoXMLDetalhe = i->janela.get();
+    i->janela->v_ArquivoXML = i->arquivo.texto;
+    return i;
+}
+
+void CteImportTest::estagia(const QByteArray& bytes, double empresa)
+{
+    auto i = prepara(bytes);
+    cte::ImportaXMLCTe(i->arquivo.documento, 2, empresa);
+}
+
+QString CteImportTest::naBase(const QString& sql)
+{
+    db::Query q;
+    q.setSql(sql);
+    q.open();
+    return q.isEmpty() || q.fields().at(0)->isNull() ? QString() : q.fields().at(0)->asString();
+}
+
+QMap<QString, QString> CteImportTest::linha()
+{
+    db::Query q;
+    q.setSql(QStringLiteral("select * from talmo_fis.temp_cte"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    QMap<QString, QString> m;
+    for (db::Field* f : q.fields()) {
+        QString& t = m[f->fieldName().toLower()];
+        if (f->isNull())
+            continue;
+        switch (f->dataType()) {
+        case db::FieldType::Integer:
+        case db::FieldType::LargeInt:
+        case db::FieldType::Float:
+        case db::FieldType::Numeric: t = f->asDecimal().normalized().toString(); break;
+        case db::FieldType::Date:
+        case db::FieldType::DateTime: {
+            const QDateTime d = f->asDateTime();
+            t = d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            break;
+        }
+        default: t = f->asString();
+        }
+    }
+    return m;
 }

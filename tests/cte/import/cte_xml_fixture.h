@@ -43,8 +43,10 @@ QString digestValue(const QByteArray& documento);
 
 } // namespace importfx
 
+#include "cte/import/cte_xml_checks.h"
 #include "cte/import/tf_cte_importar_arquivo_xml.h"
 #include "cte/import/tf_cte_importar_arquivo_xml_detalhe.h"
+#include <QMap>
 #include "tests/cte/cte_fixture.h"
 #include <QTemporaryDir>
 #include <functional>
@@ -52,7 +54,7 @@ QString digestValue(const QByteArray& documento);
 // The import's window tests: the register's fixture, the CTe component's configuration file pointing at
 // the published 4.00 schemas (3.00 beside them), company 1 in homologation and company 2 in production
 // (for each test only),
-// the staging of every connection emptied before each test.
+// the staging of every connection and the parties an import registered emptied before each test.
 class CteImportTest : public CteTest {
 public:
     static void SetUpTestSuite();
@@ -81,6 +83,22 @@ protected:
         return value(QStringLiteral("select count(*) from talmo_fis.temp_cte_conexao")).toInt();
     }
     static int entidades() { return value(QStringLiteral("select count(*) from talmo_ven.entidade")).toInt(); }
+
+    // The review window of one import, in its global, and the checked file.
+    struct Importacao {
+        cte::ArquivoCTe arquivo;
+        ui::FormPtr<cte::TF_CteImportarArquivoXMLDetalhe> janela;
+        ~Importacao() { cte::F_CteImportarArquivoXMLDetalhe = nullptr; }
+    };
+    std::unique_ptr<Importacao> prepara(const QByteArray& bytes);
+    // Stages the file without the review (the partial import's form), for the company.
+    void estagia(const QByteArray& bytes, double empresa = 1);
+    // This connection's staged header, column -> text ("" for null; numbers normalised, dates
+    // "dd/MM/yyyy", date-times "dd/MM/yyyy HH:mm:ss").
+    static QMap<QString, QString> linha();
+    // A value through "Data_Base", the import's connection (the staging is per connection); "" for null.
+    static QString naBase(const QString& sql);
+    static int carriers() { return value(QStringLiteral("select count(*) from talmo_ven.transportadora")).toInt(); }
 
     QTemporaryDir pasta;
 };
