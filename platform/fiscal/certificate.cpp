@@ -29,6 +29,8 @@ QByteArray bioText(BIO* bio)
     char* data = nullptr;
     long size = BIO_get_mem_data(bio, &data);
     QByteArray out(data, int(size));
+    // the buffer may hold a private key: wiped before it goes back to the heap
+    OPENSSL_cleanse(data, std::size_t(size));
     BIO_free(bio);
     return out;
 }
