@@ -16,7 +16,9 @@ QStringList linhas(const char* sql)
 // The list: the CTe of the filtered branch, then the return-CTe branch, each in the list's order, so that the
 // server merges two index scans and joins and computes the looked-up columns only for the rows fetched.
 // Every column is selected once over both branches: the tick, every stored column (three of them with null
-// read as a value of their own) and the looked-up columns. The emitter is compared by its entity id (the
+// read as a value of their own) and the looked-up columns. The look-ups sit in one lateral select kept
+// apart by OFFSET 0: planned for the first rows, sixteen joins beside the ordered branches cost the planner
+// 100 ms and more for each open, where one select of look-ups per row costs it a few. The emitter is compared by its entity id (the
 // code is unique), so the index on emitter and order serves. The shipped invoice is the NF-e number inside
 // the access key (positions 26 to 34), else the paper invoice's number; a text that is not a number matches
 // nothing.
@@ -88,50 +90,48 @@ SELECT 0 sel,
        c.mrodo_rntrc, c.mrodo_codigo_veiculo, c.mrodo_data_previsao_entrega, c.mrodo_lotacao,
        c.mrodo_motorista_id_entidade, c.mrodo_motorista_nome, c.mrodo_cpf,
        TRIM(SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(c.situacao), 1, 100)) situacao_descricao,
-       emi.codigo_entidade emitente_codigo_entidade,
-       rem.codigo_entidade rem_codigo_entidade,
-       dest.codigo_entidade dest_codigo_entidade,
-       tom.codigo_entidade tomador_codigo_entidade,
-       rec.codigo_entidade recebedor_codigo_entidade,
-       exped.codigo_entidade expedidor_codigo_entidade,
-       rem.nome nome_remetente_ent,
-       dest.nome nome_destinatario_ent,
-       tom.nome nome_tomador_ent,
-       rec.nome nome_recebedor_ent,
-       exped.nome nome_expedidor_ent,
-       cle.codigo cidade_local_emissao_codigo,
-       cle.uf cidade_local_emissao_uf,
-       cle.descricao cidade_local_emissao_desc,
-       cip.codigo cidade_inicio_prestacao_codigo,
-       cip.uf cidade_inicio_prestacao_uf,
-       cip.descricao cidade_inicio_prestacao_desc,
-       cfp.codigo cidade_final_prestacao_codigo,
-       cfp.uf cidade_final_prestacao_uf,
-       cfp.descricao cidade_final_prestacao_desc,
-       nat.nome nome_cfop,
+       lk.emitente_codigo_entidade,
+       lk.rem_codigo_entidade,
+       lk.dest_codigo_entidade,
+       lk.tomador_codigo_entidade,
+       lk.recebedor_codigo_entidade,
+       lk.expedidor_codigo_entidade,
+       lk.nome_remetente_ent,
+       lk.nome_destinatario_ent,
+       lk.nome_tomador_ent,
+       lk.nome_recebedor_ent,
+       lk.nome_expedidor_ent,
+       lk.cidade_local_emissao_codigo,
+       lk.cidade_local_emissao_uf,
+       lk.cidade_local_emissao_desc,
+       lk.cidade_inicio_prestacao_codigo,
+       lk.cidade_inicio_prestacao_uf,
+       lk.cidade_inicio_prestacao_desc,
+       lk.cidade_final_prestacao_codigo,
+       lk.cidade_final_prestacao_uf,
+       lk.cidade_final_prestacao_desc,
+       lk.nome_cfop,
        SUBSTR(TALMO_FRO.DESCRICAO_EQUIPAMENTO(c.mrodo_codigo_veiculo), 1, 30) veiculo_nome,
-       st.descricao descricao_situacao_tributaria,
-       stpc.descricao descsituacaopiscofins,
-       cat.descricao desc_categoria_cte,
-       cat.gerar_contas_receber,
-       cat.empresa_local_receber,
+       lk.descricao_situacao_tributaria,
+       lk.descsituacaopiscofins,
+       lk.desc_categoria_cte,
+       lk.gerar_contas_receber,
+       lk.empresa_local_receber,
        SUBSTR(PKG_CTE.DESCRICAO_FORMA_EMISSAO(c.forma_emissao), 1, 100) forma_emissao_desc,
-       CASE WHEN crc.descricao IS NULL THEN NULL
-            ELSE crc.descricao || ' - ' || crc.uf || ' - ' || 'Km Rota ' || cr.km_rota
-       END descricao_cidade_regiao,
-       rot.km distancia_rota,
-       rot.descricao descricao_rota,
+       lk.descricao_cidade_regiao,
+       lk.distancia_rota,
+       lk.descricao_rota,
        (SELECT m.nome FROM TALMO_FIS.CTE_MOTORISTA m
          WHERE m.id_cte = c.id_cte ORDER BY m.id_cte_motorista LIMIT 1) nome_motorista,
        (SELECT v.placa_veiculo FROM TALMO_FIS.CTE_VEICULO v
           LEFT JOIN TALMO_FRO.EQUIPAMENTO eq ON eq.codigo_equipamento = v.codigo_equipamento
          WHERE v.id_cte = c.id_cte
          ORDER BY CASE WHEN eq.tipo_rodado = 3 THEN 0 ELSE 1 END, v.id_cte_veiculo LIMIT 1) placa_veiculo,
-       CASE c.tomador_papel WHEN 0 THEN rem.nome
+       CASE c.tomador_papel WHEN 0 THEN lk.nome_remetente_ent
                             WHEN 1 THEN c.expedidor_razao_social
                             WHEN 2 THEN c.recebedor_razao_social
-                            WHEN 3 THEN dest.nome
-                            WHEN 4 THEN tom.nome END tomador_grid,
+                            WHEN 3 THEN lk.nome_destinatario_ent
+                            WHEN 4 THEN lk.nome_tomador_ent END tomador_grid,
        DECODE(c.origem, 'M', 'Manual', 'V', 'Viagem', 'I', 'Importação') desc_origem
   FROM ((SELECT c.*
            FROM TALMO_FIS.CTE c
@@ -167,6 +167,39 @@ SELECT 0 sel,
            FROM TALMO_FIS.CTE c
           WHERE c.id_cte = :ID_CTE
           ORDER BY c.especie, c.serie, c.numero_documento)) c
+  CROSS JOIN LATERAL (
+SELECT emi.codigo_entidade emitente_codigo_entidade,
+       rem.codigo_entidade rem_codigo_entidade,
+       dest.codigo_entidade dest_codigo_entidade,
+       tom.codigo_entidade tomador_codigo_entidade,
+       rec.codigo_entidade recebedor_codigo_entidade,
+       exped.codigo_entidade expedidor_codigo_entidade,
+       rem.nome nome_remetente_ent,
+       dest.nome nome_destinatario_ent,
+       tom.nome nome_tomador_ent,
+       rec.nome nome_recebedor_ent,
+       exped.nome nome_expedidor_ent,
+       cle.codigo cidade_local_emissao_codigo,
+       cle.uf cidade_local_emissao_uf,
+       cle.descricao cidade_local_emissao_desc,
+       cip.codigo cidade_inicio_prestacao_codigo,
+       cip.uf cidade_inicio_prestacao_uf,
+       cip.descricao cidade_inicio_prestacao_desc,
+       cfp.codigo cidade_final_prestacao_codigo,
+       cfp.uf cidade_final_prestacao_uf,
+       cfp.descricao cidade_final_prestacao_desc,
+       nat.nome nome_cfop,
+       st.descricao descricao_situacao_tributaria,
+       stpc.descricao descsituacaopiscofins,
+       cat.descricao desc_categoria_cte,
+       cat.gerar_contas_receber,
+       cat.empresa_local_receber,
+       CASE WHEN crc.descricao IS NULL THEN NULL
+            ELSE crc.descricao || ' - ' || crc.uf || ' - ' || 'Km Rota ' || cr.km_rota
+       END descricao_cidade_regiao,
+       rot.km distancia_rota,
+       rot.descricao descricao_rota
+  FROM (SELECT 1) um
   LEFT JOIN TALMO_VEN.ENTIDADE emi ON emi.id_entidade = c.emitente_id_entidade
   LEFT JOIN TALMO_VEN.ENTIDADE rem ON rem.id_entidade = c.remetente_id_entidade
   LEFT JOIN TALMO_VEN.ENTIDADE dest ON dest.id_entidade = c.destinatario_id_entidade
@@ -184,6 +217,7 @@ SELECT 0 sel,
   LEFT JOIN TALMO_FIN.CIDADE_REGIAO cr ON cr.id_cidade_regiao = c.remetente_id_cidade_regiao
   LEFT JOIN TALMO_FIN.CIDADE crc ON crc.id_cidade = cr.id_cidade
   LEFT JOIN TALMO_FIS.ROTA_TRANSPORTADORA rot ON rot.id_rota_transportadora = c.id_rota_transportadora
+ OFFSET 0) lk
        ) cte_lista
 /* Clausula WHERE */
 /* Clausula ORDER BY */
