@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -43,6 +44,7 @@
 namespace {
 
 constexpr int kCtes = 100000;
+bool bareHasReaderSettings = false;
 
 void die(const QString& what)
 {
@@ -183,9 +185,12 @@ Timing cursorFirstRows(PGconn* c, const QByteArray& sql, const db::BindBuffer* p
     return t;
 }
 
+// The planning of the list as a cursor's (cursor_tuple_fraction counts), on EXPLAIN's summary.
 double planningMs(PGconn* c, const QByteArray& sql, const db::BindBuffer* params = nullptr)
 {
-    const QByteArray explain = "explain (summary) " + sql;
+    run(c, QStringLiteral("begin"));
+    const auto end = qScopeGuard([c] { run(c, QStringLiteral("commit")); });
+    const QByteArray explain = "explain (summary) declare bench_plan no scroll cursor for " + sql;
     PGresult* r = params ? PQexecParams(c, explain.constData(), params->count(), params->types(), params->values(),
                                         params->lengths(), params->formats(), 0)
                          : PQexec(c, explain.constData());
@@ -221,6 +226,25 @@ struct Stats {
     }
 };
 
+void line(const char* what, const QString& value);
+
+// The bare connection takes every setting the register's reader session was given (its planner settings
+// among them), so that the bare query is planned as the register's list is.
+void takeReaderSettings(db::Connection& conn, PGconn* bare)
+{
+    db::Connection* reader = conn.reader();
+    if (!reader)
+        die(QStringLiteral("the register's list was not read on a reader session"));
+    const db::Result r = reader->exec(QStringLiteral(
+        "SELECT string_agg(format('SELECT set_config(%L, %L, false)', name, setting), '; ' ORDER BY name) "
+        "FROM pg_settings WHERE source = 'session' AND name NOT IN ('role', 'session_authorization')"));
+    if (!r.isNull(0, 0))
+        run(bare, r.value(0, 0).toString());
+    line("bare connection: settings of the reader",
+         one(bare, QStringLiteral("SELECT string_agg(name || '=' || setting, ', ' ORDER BY name) FROM pg_settings "
+                                  "WHERE source = 'session'")));
+}
+
 void line(const char* what, const QString& value) { std::printf("  %-58s %s\n", what, qPrintable(value)); }
 
 // One case: the list as the filters give it, measured `reps` times.
@@ -250,6 +274,10 @@ double measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo,
         QElapsedTimer clock;
         clock.start();
         w.B_Localiza->click();
+        if (i == 0 && !bareHasReaderSettings) {
+            takeReaderSettings(conn, bare);
+            bareHasReaderSettings = true;
+        }
         const double clicked = clock.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents(); // the grid paints its first screen
         screen.add(clock.nsecsElapsed() / 1e6);

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -53,9 +54,24 @@ void walk(const QJsonObject& node, const std::function<void(const QJsonObject&)>
         walk(child.toObject(), visit);
 }
 
+// The most joins above a read of the CTe table, from the plan's root down.
+int joinsAboveCteRows(const QJsonObject& node, int above = 0)
+{
+    if (node[u"Relation Name"].toString() == QLatin1String("cte"))
+        return above;
+    const QString type = node[u"Node Type"].toString();
+    const bool join = type == QLatin1String("Nested Loop") || type == QLatin1String("Hash Join")
+                      || type == QLatin1String("Merge Join");
+    int most = -1;
+    for (const QJsonValue& child : node[u"Plans"].toArray())
+        most = std::max(most, joinsAboveCteRows(child.toObject(), above + (join ? 1 : 0)));
+    return most;
+}
+
 // Each filter of the list as the server plans it on its own statistics: no sort of more than a screenful of
-// rows before the first comes out, the CTe table read by index only, and where many CTe match, the rows come
-// in the list's order from the index on emitter and order.
+// rows before the first comes out, the CTe table read by index only, where many CTe match the rows come in
+// the list's order from the index on emitter and order, and the look-ups of a row come in one join above
+// the CTe rows (sixteen joins planned beside them for the first rows cost the planner 100 ms and more).
 TEST_F(CteLongListTest, EveryFilterOfTheListHandsOutItsFirstRowsWithoutSortingTheRest)
 {
     addMany(4000);
@@ -132,6 +148,7 @@ TEST_F(CteLongListTest, EveryFilterOfTheListHandsOutItsFirstRowsWithoutSortingTh
         });
         if (c.ordenado)
             EXPECT_TRUE(listIndex) << QJsonDocument(plan).toJson().toStdString();
+        EXPECT_EQ(joinsAboveCteRows(plan), 1) << QJsonDocument(plan).toJson().toStdString();
     }
 }
 
