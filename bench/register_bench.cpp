@@ -274,10 +274,6 @@ double measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo,
         QElapsedTimer clock;
         clock.start();
         w.B_Localiza->click();
-        if (i == 0 && !bareHasReaderSettings) {
-            takeReaderSettings(conn, bare);
-            bareHasReaderSettings = true;
-        }
         const double clicked = clock.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents(); // the grid paints its first screen
         screen.add(clock.nsecsElapsed() / 1e6);
@@ -288,6 +284,10 @@ double measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo,
         clock.restart();
         conn.exec(QStringLiteral("select 1"));
         next.add(clock.nsecsElapsed() / 1e6);
+        if (!bareHasReaderSettings) { // once the reader exists, before the bare query first runs
+            takeReaderSettings(conn, bare);
+            bareHasReaderSettings = true;
+        }
 
         // the same statement by hand, values as literals and as the layer binds them
         const QString sql = w.MainTable->sqlText();
