@@ -285,7 +285,9 @@ double measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo,
         conn.exec(QStringLiteral("select 1"));
         next.add(clock.nsecsElapsed() / 1e6);
         if (!bareHasReaderSettings) { // once the reader exists, before the bare query first runs
+            w.MainTable->close(); // the reader's block ends with the list's cursor
             takeReaderSettings(conn, bare);
+            w.MainTable->open();
             bareHasReaderSettings = true;
         }
 
