@@ -170,7 +170,7 @@ void TF_CteImportarArquivoXMLDetalhe::montaCabecalho()
 
     pnlCabecalho->newRow();
     label(pnlCabecalho, "lblChaveAcesso", "Chave de Acesso");
-    edtChaveAcesso = shownEdit(pnlCabecalho, "edtChaveAcesso", row, "CHAVE_ACESSO", 320);
+    edtChaveAcesso = shownEdit(pnlCabecalho, "edtChaveAcesso", row, "CHAVE_ACESSO", 345);
     grbViagem = new ui::GroupBox(pnlCabecalho, QStringLiteral("grbViagem"), QStringLiteral("Viagem"));
     label(grbViagem, "lblPedido", "Pedido");
     edtPedido = dbEdit(grbViagem, "edtPedido", row, "ID_CTE_PEDIDO", 80);
