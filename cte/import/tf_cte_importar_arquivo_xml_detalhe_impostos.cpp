@@ -185,37 +185,8 @@ void TF_CteImportarArquivoXMLDetalhe::BuscaDadosICMS(double vSimplesNacional, co
                                                     Decimal& vAliquota, Decimal& vReducao, QString& vDescNatureza,
                                                     QString& vDescSituacao)
 {
-    const bool simples = vSimplesNacional == 1;
-    QString descricao090;
-    if (simples) {
-        db::Query d;
-        d.setSql(taxes_sql::icmsSituationDescription());
-        d.paramByName(QStringLiteral("codigo")).setValue(QStringLiteral("090"));
-        d.open();
-        if (!d.isEmpty())
-            descricao090 = d.field(0).asString();
-    }
-    std::optional<taxes::IcmsParameter> escolhido;
-    if (!vUFFinal.trimmed().isEmpty()) {
-        db::Query q;
-        q.setSql(taxes_sql::icmsParameters());
-        q.paramByName(QStringLiteral("uf_origem")).setValue(vUFInicial.trimmed());
-        q.paramByName(QStringLiteral("uf_destino")).setValue(vUFFinal.trimmed());
-        q.paramByName(QStringLiteral("id_entidade")).setValue(vIdEntidade);
-        q.paramByName(QStringLiteral("id_categoria")).setValue(vIdCategoria);
-        q.open();
-        if (!q.isEmpty())
-            escolhido = taxes::IcmsParameter{int(q.fieldByName(QStringLiteral("codigo_natureza_operacao")).asInteger()),
-                                             q.fieldByName(QStringLiteral("nome")).asString(),
-                                             q.fieldByName(QStringLiteral("codigo_situacao_tributaria")).asString(),
-                                             q.fieldByName(QStringLiteral("descricao")).asString(),
-                                             q.fieldByName(QStringLiteral("aliquota")).asDecimal(),
-                                             q.fieldByName(QStringLiteral("aliquota_reducao")).asDecimal()};
-    }
-    if (!simples && !escolhido)
-        return;
     taxes::IcmsParameterValues v{int(vCfop), vDescNatureza, vCSTICMS, vDescSituacao, vAliquota, vReducao};
-    taxes::applyIcmsParameter(v, simples, descricao090, escolhido);
+    taxes_sql::applyIcmsParameters(v, vUFInicial, vUFFinal, vSimplesNacional == 1, vIdEntidade, vIdCategoria);
     vCfop = v.cfop;
     vDescNatureza = v.nomeCfop;
     vCSTICMS = v.situacao;
