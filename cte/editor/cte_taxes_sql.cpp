@@ -1,5 +1,8 @@
 #include "cte/editor/cte_taxes_sql.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include <optional>
 
 namespace cte::taxes_sql {
 
@@ -137,6 +140,43 @@ QStringList transitionalYears()
     return db::sqlLines(uR"sql(
         select ano_base, perc_aliquota_destino from talmo_fis.icms_transitorio
         )sql");
+}
+
+void applyIcmsParameters(taxes::IcmsParameterValues& values, const QString& ufInicio, const QString& ufFim,
+                         bool simples, const QVariant& idEntidade, const QVariant& idCategoria)
+{
+    QString descricao090;
+    if (simples) {
+        db::Query d;
+        d.setSql(icmsSituationDescription());
+        d.paramByName(QStringLiteral("codigo")).setValue(QStringLiteral("090"));
+        d.open();
+        if (!d.isEmpty())
+            descricao090 = d.field(0).asString();
+    }
+    std::optional<taxes::IcmsParameter> chosen;
+    if (!ufFim.trimmed().isEmpty()) {
+        db::Query q;
+        q.setSql(icmsParameters());
+        q.paramByName(QStringLiteral("uf_origem")).setValue(ufInicio.trimmed());
+        q.paramByName(QStringLiteral("uf_destino")).setValue(ufFim.trimmed());
+        q.paramByName(QStringLiteral("id_entidade")).setValue(idEntidade);
+        q.paramByName(QStringLiteral("id_categoria")).setValue(idCategoria);
+        q.open();
+        if (!q.isEmpty()) {
+            taxes::IcmsParameter p;
+            p.cfop = int(q.fieldByName(QStringLiteral("codigo_natureza_operacao")).asInteger());
+            p.nomeCfop = q.fieldByName(QStringLiteral("nome")).asString();
+            p.situacao = q.fieldByName(QStringLiteral("codigo_situacao_tributaria")).asString();
+            p.descricaoSituacao = q.fieldByName(QStringLiteral("descricao")).asString();
+            p.aliquota = q.fieldByName(QStringLiteral("aliquota")).asDecimal();
+            p.reducao = q.fieldByName(QStringLiteral("aliquota_reducao")).asDecimal();
+            chosen = p;
+        }
+    }
+    if (!simples && !chosen)
+        return;
+    taxes::applyIcmsParameter(values, simples, descricao090, chosen);
 }
 
 } // namespace cte::taxes_sql

@@ -1,6 +1,8 @@
 #pragma once
 // Statements of the CTe editor's taxes.
+#include "cte/editor/cte_taxes.h"
 #include "frame/bases/lookup_field.h"
+#include <QVariant>
 #include <QStringList>
 
 namespace cte::taxes_sql {
@@ -26,5 +28,10 @@ QStringList carrierPisCofins();
 QStringList totals(bool serviceTotals);
 // The transitional sharing by year.
 QStringList transitionalYears();
+
+// The ICMS parameter look-up applied to values: the Simples regime's "090" (its description read) and the
+// first candidate of icmsParameters() for the end state (none for an empty one), by applyIcmsParameter.
+void applyIcmsParameters(taxes::IcmsParameterValues& values, const QString& ufInicio, const QString& ufFim,
+                         bool simples, const QVariant& idEntidade, const QVariant& idCategoria);
 
 } // namespace cte::taxes_sql

@@ -223,38 +223,7 @@ void TF_CteDetalhe::buscaParametroICMS(const QString& ufInicio, const QString& u
                                        const QVariant& idEntidade, const QVariant& idCategoria,
                                        taxes::IcmsParameterValues& values)
 {
-    QString descricao090;
-    if (simples == 1) {
-        db::Query d;
-        d.setSql(taxes_sql::icmsSituationDescription());
-        d.paramByName(QStringLiteral("codigo")).setValue(QStringLiteral("090"));
-        d.open();
-        if (!d.isEmpty())
-            descricao090 = d.field(0).asString();
-    }
-    std::optional<taxes::IcmsParameter> chosen;
-    if (!ufFim.trimmed().isEmpty()) {
-        db::Query q;
-        q.setSql(taxes_sql::icmsParameters());
-        q.paramByName(QStringLiteral("uf_origem")).setValue(ufInicio.trimmed());
-        q.paramByName(QStringLiteral("uf_destino")).setValue(ufFim.trimmed());
-        q.paramByName(QStringLiteral("id_entidade")).setValue(idEntidade);
-        q.paramByName(QStringLiteral("id_categoria")).setValue(idCategoria);
-        q.open();
-        if (!q.isEmpty()) {
-            taxes::IcmsParameter p;
-            p.cfop = int(q.fieldByName(QStringLiteral("codigo_natureza_operacao")).asInteger());
-            p.nomeCfop = q.fieldByName(QStringLiteral("nome")).asString();
-            p.situacao = q.fieldByName(QStringLiteral("codigo_situacao_tributaria")).asString();
-            p.descricaoSituacao = q.fieldByName(QStringLiteral("descricao")).asString();
-            p.aliquota = q.fieldByName(QStringLiteral("aliquota")).asDecimal();
-            p.reducao = q.fieldByName(QStringLiteral("aliquota_reducao")).asDecimal();
-            chosen = p;
-        }
-    }
-    if (simples != 1 && !chosen)
-        return;
-    taxes::applyIcmsParameter(values, simples == 1, descricao090, chosen);
+    taxes_sql::applyIcmsParameters(values, ufInicio, ufFim, simples == 1, idEntidade, idCategoria);
 }
 
 void TF_CteDetalhe::btnPesquisaCfopClick()

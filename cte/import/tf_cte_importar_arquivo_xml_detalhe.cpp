@@ -29,7 +29,7 @@ TF_CteImportarArquivoXMLDetalhe::TF_CteImportarArquivoXMLDetalhe(ui::Form* owner
     : TF_Single_Form5(owner, QStringLiteral("F_CteImportarArquivoXMLDetalhe"))
 {
     setCaption(QStringLiteral("Importação de XML CTe 3.00"));
-    resize(900, 600);
+    resize(900, 640);
 
     RxM_InfoCarga = add(new db::MemTable(QStringLiteral("RxM_InfoCarga")));
     RxM_InfoCarga->addField(QStringLiteral("ID_ITEM"), db::FieldType::Integer);
@@ -52,6 +52,10 @@ TF_CteImportarArquivoXMLDetalhe::TF_CteImportarArquivoXMLDetalhe(ui::Form* owner
     RxM_Documentos->addField(QStringLiteral("CODIGO_NATUREZA_OPERACAO"), db::FieldType::Integer);
     RxM_InfoCarga->createDataSet();
     RxM_Documentos->createDataSet();
+
+    criaConsultas();
+    montaCabecalho();
+    montaAbas();
 }
 
 TF_CteImportarArquivoXMLDetalhe::~TF_CteImportarArquivoXMLDetalhe() = default;

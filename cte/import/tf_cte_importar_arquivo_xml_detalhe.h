@@ -4,12 +4,37 @@
 // finders the staging uses, the writers of the staging rows and of the file's text, and the import entry
 // ImportaXMLCTe that stages the CTe and shows the window. The launcher creates it for one import.
 #include "frame/bases/tf_single_form5.h"
+#include "platform/db/decimal.h"
 #include "platform/xml/document.h"
 #include <QString>
+#include <QVariant>
 
 namespace db {
+class DataSource;
+class Dataset;
+class Field;
 class MemTable;
+class Query;
+class UpdateSql;
+} // namespace db
+
+namespace frame {
+class LookupField;
 }
+
+namespace ui {
+class DBDateEdit;
+class DBEdit;
+class DBLookupComboBox;
+class DBMemo;
+class DBText;
+class GridView;
+class GroupBox;
+class PageControl;
+class Panel;
+class SpeedButton;
+class TabSheet;
+} // namespace ui
 
 namespace cte {
 
@@ -27,6 +52,9 @@ public:
     ~TF_CteImportarArquivoXMLDetalhe() override;
 
     void FormCreate() override;
+    // The staged row opened in edit state, the lists, the read-only set-up, the ICMS default, the
+    // sender's documents and the trip given by the launcher (written back at once).
+    void FormShow() override;
     // Clears v_ProcessoFinalizado, then closes as the base window does.
     void B_SairClick() override;
 
@@ -48,9 +76,9 @@ public:
     bool V_HabilitaCFOP = false;
     bool V_HabilitaObsGerais = false;
     bool V_HabilitaInfAdicionais = false;
-    double V_Icms_Base_Calculo = 0;
-    double V_Icms_Valor = 0;
-    double V_Base_Calculo_PIS = 0;
+    db::Decimal V_Icms_Base_Calculo;
+    db::Decimal V_Icms_Valor;
+    db::Decimal V_Base_Calculo_PIS;
 
     // --- what the reading of the file fills ---
     xml::Node DocXMLCTe; // the bound cteProc element, while the import runs
@@ -88,10 +116,129 @@ public:
                        const QString& P_E_mail, const QString& P_Fone, const QString& P_Tipo_entidade,
                        const QString& P_Cpf_cnpj, const QString& P_rg_inscricao, const QString& P_Complemento,
                        const QString& P_numero, double P_id_pais, int P_Transportadora);
-    // The inconsistency rules and the save without review of a partial import (built with the rules and
-    // the save of the import).
-    void VerificaInconsistencias() { }
+    // The inconsistency rules, the buttons they enable, the save and the save without review of a partial
+    // import (built with the rules and the save of the import).
+    virtual void VerificaInconsistencias() { }
+    virtual void HabilitaGravacao() { }
+    virtual void B_GravaClick() { }
+    virtual void B_IncosistenciasClick() { }
     void GravaCTeViagemImportacaoParcial() { }
+
+    // --- the review ---
+    // The staged row (this connection's ID_TEMP_CTE) with its register columns; cached updates through
+    // UPD_CTE, which writes its 19 columns back by :OLD_ID_TEMP_CTE.
+    db::Query* Q_PrincipalTMP_CTE;
+    db::UpdateSql* UPD_CTE;
+    db::Query* Q_FormaPagamento;
+    db::Query* Q_Carga_TMP_Cte;
+    db::Query* Q_CteDocumentosNFe;
+    db::Query* Q_CteDocumentosNotaFiscal;
+    db::Query* Q_CteDocumentosOutros;
+    db::DataSource* DS_PrincipalTMP_CTE;
+    db::DataSource* DS_FormaPagamento;
+    db::DataSource* DS_Carga_TMP_Cte;
+    db::DataSource* DS_CteDocumentosNFe;
+    db::DataSource* DS_CteDocumentosNotaFiscal;
+    db::DataSource* DS_CteDocumentosOutros;
+
+    // Import entry, steps 8 and 9: the staged row opened (the rules run on it) and the review's flags.
+    void AbreTemporario();
+
+    // Writes the row back when it holds changes (the field only says which control was left).
+    void AtualizaCampo(const QString& FieldName);
+    // Posts the row (the rules run after the post), writes it through UPD_CTE and edits it again.
+    void AtualizaTemporario();
+    void Q_PrincipalTMP_CTEAfterPost();
+    void ExibeDocumentosRemetente();
+    void PgC_RemetenteChange();
+    // The trip of the order's trip order (the lowest key), or none.
+    void BuscaViagemPedido(const QVariant& IdPedido);
+    // Whether the postal code is in TALMO_FIN.CEP.
+    bool CEP_Existe(const QString& P_CEP);
+
+    // Searches and validations of the header and of the Impostos tab.
+    void btnPesquisaCategoriaClick();
+    void btnPesquisaCfopClick();
+    void btnPesquisaSituacaoTributariaClick();
+    void btnPesquisaSituacaoPISClick();
+    void B_PedidoClick();
+    void B_ViagemClick();
+    void edtCodigoCategoriaExit();
+    void edtImpCfopExit();
+    void edtPedidoExit();
+    void edtViagemExit();
+    // Taxes.
+    void SetICMS(int vAtualizar);
+    void BuscaDadosICMS(double vSimplesNacional, const QVariant& vIdEntidade, const QVariant& vIdCategoria,
+                        const QString& vUFInicial, const QString& vUFFinal, double& vCfop, QString& vCSTICMS,
+                        db::Decimal& vAliquota, db::Decimal& vReducao, QString& vDescNatureza,
+                        QString& vDescSituacao);
+    void SetPisCofins();
+    void edtImpSituacaoTributariaExit();
+    void edtCodigoSituacaoPisCofinsExit();
+    void edtAliquotaPisExit();
+    void edtAliquotaCofinsExit();
+
+    // --- controls ---
+    ui::SpeedButton* B_Grava;
+    ui::SpeedButton* B_Incosistencias;
+    ui::Panel* pnlCabecalho;
+    ui::DBText* txtRazaoSocialEmpresa;
+    frame::LookupField* categoriaField;
+    ui::DBEdit* edtCodigoCategoria;
+    ui::SpeedButton* btnPesquisaCategoria;
+    ui::DBText* txtDescCategoria;
+    ui::DBEdit* edtChaveAcesso;
+    ui::GroupBox* grbViagem;
+    ui::DBEdit* edtPedido;
+    ui::SpeedButton* B_Pedido;
+    ui::DBEdit* edtViagem;
+    ui::SpeedButton* B_Viagem;
+    ui::PageControl* pgcPrincipal;
+    ui::TabSheet* tbsDados;
+    ui::PageControl* pgcDados;
+    ui::TabSheet* tbsGeral;
+    ui::TabSheet* tbsCarga;
+    ui::TabSheet* tbsRemetente;
+    ui::PageControl* PgC_Remetente;
+    ui::TabSheet* tbsRemetenteDados;
+    ui::TabSheet* tbsDocumentos;
+    ui::PageControl* pgcDocumentos;
+    ui::TabSheet* tbsNFe;
+    ui::TabSheet* tbsNotaFiscal;
+    ui::TabSheet* tbsOutros;
+    ui::GridView* grdNFe;
+    ui::GridView* grdNotaFiscal;
+    ui::GridView* grdOutros;
+    ui::TabSheet* tbsDestinatario;
+    ui::TabSheet* tbsExpedidor;
+    ui::TabSheet* tbsRecebedor;
+    ui::TabSheet* tbsTomador;
+    ui::TabSheet* tbsImpostos;
+    ui::TabSheet* tbsObservacao;
+    ui::DBLookupComboBox* dbeFormaPagamento;
+    ui::DBDateEdit* edtDataSaida;
+    ui::GridView* grdCarga;
+    frame::LookupField* situacaoTributariaField;
+    ui::DBEdit* edtImpSituacaoTributaria;
+    ui::SpeedButton* btnPesquisaSituacaoTributaria;
+    ui::DBEdit* edtImpBaseCalculo;
+    ui::DBEdit* edtImpAliquota;
+    ui::DBEdit* edtImpValorImposto;
+    ui::DBEdit* edtImpAliquotaReducao;
+    frame::LookupField* cfopField;
+    ui::DBEdit* edtImpCfop;
+    ui::SpeedButton* btnPesquisaCfop;
+    frame::LookupField* situacaoPisField;
+    ui::DBEdit* edtCodigoSituacaoPisCofins;
+    ui::SpeedButton* btnPesquisaSituacaoPIS;
+    ui::DBEdit* edtBasePisCofins;
+    ui::DBEdit* edtAliquotaPis;
+    ui::DBEdit* edtAliquotaCofins;
+    ui::DBEdit* edtValorPis;
+    ui::DBEdit* edtValorCofins;
+    ui::DBMemo* mmoObservacoesGerais;
+    ui::DBMemo* mmoInformacoesAdicionais;
 
     // --- finders (one row each; 0 or empty when none) ---
     // The entity whose CPF_CNPJ has the same digits as the text (the lowest id when several).
@@ -120,6 +267,23 @@ public:
 
 private:
     struct Parte;
+    db::Field& campo(const char* nome) const;
+    bool alteradoDesdeGravacao(const char* nome) const;
+    void criaConsultas();
+    void montaCabecalho();
+    void montaAbas();
+    void montaAbaDados();
+    void montaAbasPartes();
+    void montaAbaDocumentos();
+    void montaAbaImpostos();
+    void montaAbaObservacao();
+    void ligaViagem();
+    void configuraSomenteLeitura();
+    void liberaViagem(bool livre);
+    void configuraCamposICMS(const QString& CST);
+    void calculaPisCofins(const QString& CST);
+    void RecarregaValoresImpostos();
+    void saiAliquota(const char* aliquota, const char* valor);
     QString texto(const QString& caminho) const;
     // A party's key: the CNPJ of the group, or its CPF when it has none.
     QString chaveParte(const QString& grupo) const;

@@ -82,6 +82,11 @@ void ImportaXMLCTe(const xml::Document& documento, int forma, double empresa)
     w.UltimoIdCarga = 0;
     // 7.
     w.GravaTempCTe(empresa);
+    // 8. and 9.
+    w.setCaption(documento.root().attribute(QStringLiteral("versao")) == QLatin1String("4.00")
+                     ? QStringLiteral("Importação de XML CTe 4.00")
+                     : QStringLiteral("Importação de XML CTe 3.00"));
+    w.AbreTemporario();
     // 10.
     if (forma == 1) {
         w.showModal();
