@@ -12,6 +12,7 @@
 #include "platform/ui/date_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/group_box.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/label.h"
 #include "platform/ui/memo.h"
@@ -663,7 +664,7 @@ TEST_F(CceItemTest, TheCodeSearchSetsTheEditAndRunsItsExit)
         i.btnPesquisa(sql, i.edtNovoValor, true);
         EXPECT_EQ(i.edtNovoValor->value(), 4321);
         EXPECT_EQ(saidas, 1);
-        EXPECT_TRUE(i.edtNovoValor->focused());
+        EXPECT_EQ(i.activeControl(), i.edtNovoValor);
         // cancelled: nothing changes
         session->modal.once<frame::TF_PesquisaGlobal5>([](frame::TF_PesquisaGlobal5& s) { s.close(); });
         i.btnPesquisa(sql, i.edtNovoValor, true);
