@@ -40,6 +40,24 @@ ui::CalcEdit* editCodigo(ui::Control* parent, const QString& name)
     return e;
 }
 
+// A code's row: its label, its numeric edit and its search button ("lbl", "edt", "btnPesquisa" + name).
+ui::PlacedPanel* filtroCodigo(ui::GroupBox* g, const QString& nome, const QString& campo, ui::Label*& rotulo,
+                              ui::CalcEdit*& edit, ui::SpeedButton*& botao)
+{
+    auto* p = new ui::PlacedPanel(g, nome);
+    p->setBevelOuter(ui::Bevel::None);
+    p->setAlign(ui::Align::Top);
+    p->setHeight(56);
+    rotulo = new ui::Label(p, QStringLiteral("lbl") + campo, QStringLiteral("Código"));
+    edit = editCodigo(p, QStringLiteral("edt") + campo);
+    botao = new ui::SpeedButton(p, QStringLiteral("btnPesquisa") + campo, QStringLiteral("..."));
+    rotulo->setFocusControl(edit);
+    ui::place(rotulo, 8, 8, rotulo->sizeHint().width(), 21);
+    ui::place(edit, 60, 6, 90, 23);
+    ui::place(botao, 153, 6, 23, 23);
+    return p;
+}
+
 // A simple value edit on its own panel ("pnlCampo" + kind, "edtCampo" + kind).
 template <class E>
 E* campoSimples(ui::GroupBox* g, const QString& tipo, ui::Panel*& p)
@@ -159,34 +177,14 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirCampoComposto()
         new ui::GroupBox(pnlCampoComposto, QStringLiteral("grpCompostoNovo"), QStringLiteral("Novo Valor"));
     grpCompostoNovo->setAlign(ui::Align::Client);
 
-    pnlFiltroCodigoAtual = new ui::PlacedPanel(grpCompostoAtual, QStringLiteral("pnlFiltroCodigoAtual"));
-    pnlFiltroCodigoAtual->setBevelOuter(ui::Bevel::None);
-    pnlFiltroCodigoAtual->setAlign(ui::Align::Top);
-    pnlFiltroCodigoAtual->setHeight(56);
-    lblValorAtual = new ui::Label(pnlFiltroCodigoAtual, QStringLiteral("lblValorAtual"), QStringLiteral("Código"));
-    edtValorAtual = editCodigo(pnlFiltroCodigoAtual, QStringLiteral("edtValorAtual"));
-    btnPesquisaValorAtual =
-        new ui::SpeedButton(pnlFiltroCodigoAtual, QStringLiteral("btnPesquisaValorAtual"), QStringLiteral("..."));
+    pnlFiltroCodigoAtual =
+        filtroCodigo(grpCompostoAtual, QStringLiteral("pnlFiltroCodigoAtual"), QStringLiteral("ValorAtual"),
+                     lblValorAtual, edtValorAtual, btnPesquisaValorAtual);
     ckbInserirNovoVeiculo = new ui::CheckBox(pnlFiltroCodigoAtual, QStringLiteral("ckbInserirNovoVeiculo"),
                                              QStringLiteral("Inserir Novo Veículo"));
-    lblValorAtual->setFocusControl(edtValorAtual);
-    ui::place(lblValorAtual, 8, 8, lblValorAtual->sizeHint().width(), 21);
-    ui::place(edtValorAtual, 60, 6, 90, 23);
-    ui::place(btnPesquisaValorAtual, 153, 6, 23, 23);
     ui::place(ckbInserirNovoVeiculo, 8, 32, 200, 21);
-
-    pnlFiltroNovoCodigo = new ui::PlacedPanel(grpCompostoNovo, QStringLiteral("pnlFiltroNovoCodigo"));
-    pnlFiltroNovoCodigo->setBevelOuter(ui::Bevel::None);
-    pnlFiltroNovoCodigo->setAlign(ui::Align::Top);
-    pnlFiltroNovoCodigo->setHeight(56);
-    lblNovoValor = new ui::Label(pnlFiltroNovoCodigo, QStringLiteral("lblNovoValor"), QStringLiteral("Código"));
-    edtNovoValor = editCodigo(pnlFiltroNovoCodigo, QStringLiteral("edtNovoValor"));
-    btnPesquisaNovoValor =
-        new ui::SpeedButton(pnlFiltroNovoCodigo, QStringLiteral("btnPesquisaNovoValor"), QStringLiteral("..."));
-    lblNovoValor->setFocusControl(edtNovoValor);
-    ui::place(lblNovoValor, 8, 8, lblNovoValor->sizeHint().width(), 21);
-    ui::place(edtNovoValor, 60, 6, 90, 23);
-    ui::place(btnPesquisaNovoValor, 153, 6, 23, 23);
+    pnlFiltroNovoCodigo = filtroCodigo(grpCompostoNovo, QStringLiteral("pnlFiltroNovoCodigo"),
+                                       QStringLiteral("NovoValor"), lblNovoValor, edtNovoValor, btnPesquisaNovoValor);
 
     const struct {
         ui::Panel** atual;

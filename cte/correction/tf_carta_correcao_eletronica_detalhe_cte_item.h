@@ -177,6 +177,9 @@ private:
     bool grupoSimples() const;
     bool documentoNFe() const;
     void gravaCampoSimples();
+    // One row from Q_Tags' current row with these texts, item number, row key and flag.
+    void adicionaItemDaTag(const QString& Novo, const QString& Antigo, double NumeroItemAlterado, double IdItemAlterado,
+                           int EnviaTagSefaz);
     // Group set-ups and rule lists of the compound groups, called by the dispatch; they come with the
     // groups' own corrections.
     void preparaEnderecoCCe();

@@ -52,6 +52,17 @@ int TF_CartaCorrecaoEletronicaDetalheCTeItem::validadeTag() const
     return Q_Tags->fieldByName(QStringLiteral("DATA_FIM_VIGENCIA")).asDate() >= vDataEmissaoCTe ? 1 : 0;
 }
 
+void TF_CartaCorrecaoEletronicaDetalheCTeItem::adicionaItemDaTag(const QString& Novo, const QString& Antigo,
+                                                                 double NumeroItemAlterado, double IdItemAlterado,
+                                                                 int EnviaTagSefaz)
+{
+    const auto tag = [this](const char* nome) { return Q_Tags->fieldByName(QLatin1String(nome)); };
+    adicionaItemCCe(Novo, Antigo, tag("GRUPO_SEFAZ").asString(), tag("ID_TAG_CCE_CTE").asFloat(),
+                    tag("CAMPO_SEFAZ").asString(), tag("DESCRICAO").asString(), tag("GRUPO_CTE").asString(),
+                    tag("NOME_GRUPO_CTE_DEPENDENCIA").asString(), tag("EXISTE_DEPENDECIA_GRUPO_CTE").asFloat(),
+                    NumeroItemAlterado, IdItemAlterado, EnviaTagSefaz);
+}
+
 bool TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaSubCampo(const QString& Chave, cce_item::Tipo Tipo,
                                                              const QVariant& Atual, const QVariant& Novo,
                                                              double NumeroItemAlterado, double IdItemAlterado,
@@ -61,12 +72,8 @@ bool TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaSubCampo(const QString& Chav
         return false;
     if (!Q_Tags->locate(QStringLiteral("CAMPO_CTE"), Chave))
         return false;
-    const auto tag = [this](const char* nome) { return Q_Tags->fieldByName(QLatin1String(nome)); };
-    adicionaItemCCe(cce_item::textoValor(Novo, Tipo), cce_item::textoValor(Atual, Tipo), tag("GRUPO_SEFAZ").asString(),
-                    tag("ID_TAG_CCE_CTE").asFloat(), tag("CAMPO_SEFAZ").asString(), tag("DESCRICAO").asString(),
-                    tag("GRUPO_CTE").asString(), tag("NOME_GRUPO_CTE_DEPENDENCIA").asString(),
-                    tag("EXISTE_DEPENDECIA_GRUPO_CTE").asFloat(), NumeroItemAlterado, IdItemAlterado,
-                    Envia == Envio::Nunca ? 0 : validadeTag());
+    adicionaItemDaTag(cce_item::textoValor(Novo, Tipo), cce_item::textoValor(Atual, Tipo), NumeroItemAlterado,
+                      IdItemAlterado, Envia == Envio::Nunca ? 0 : validadeTag());
     return true;
 }
 
@@ -91,10 +98,7 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaCampoSimples()
         novo = digitos(edtCampoNumericoNovo);
         antigo = digitos(edtCampoNumericoAtual);
     }
-    adicionaItemCCe(novo, antigo, tag("GRUPO_SEFAZ").asString(), tag("ID_TAG_CCE_CTE").asFloat(),
-                    tag("CAMPO_SEFAZ").asString(), tag("DESCRICAO").asString(), tag("GRUPO_CTE").asString(),
-                    tag("NOME_GRUPO_CTE_DEPENDENCIA").asString(), tag("EXISTE_DEPENDECIA_GRUPO_CTE").asFloat(), 1, 0,
-                    validadeTag());
+    adicionaItemDaTag(novo, antigo, 1, 0, validadeTag());
 }
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaItemCCe()
