@@ -230,7 +230,7 @@ void TF_CartaCorrecaoEletronicaDetalheCTe::B_ExcluiAlteracaoClick()
 void TF_CartaCorrecaoEletronicaDetalheCTe::abrirEditorItem(const QString& grupo)
 {
     F_CartaCorrecaoEletronicaDetalheCTeItem =
-        ui::Application::instance().createForm<TF_CartaCorrecaoEletronicaDetalheCTeItem>();
+        ui::Application::instance().createForm<TF_CartaCorrecaoEletronicaDetalheCTeItem>(*this);
     struct Libera {
         TF_CartaCorrecaoEletronicaDetalheCTe& editor;
         ~Libera()

@@ -182,8 +182,14 @@ void Control::applyGeometry()
 {
     // A window takes the size as its initial size; its border decides whether the user may change it.
     if (isWindow()) {
-        if (width_ > 0 || height_ > 0)
-            resize(width_ > 0 ? width_ : QWidget::width(), height_ > 0 ? height_ : QWidget::height());
+        if (width_ > 0 || height_ > 0) {
+            const QSize size(width_ > 0 ? width_ : QWidget::width(), height_ > 0 ? height_ : QWidget::height());
+            // a window of fixed size (shown with a fixed border) takes the new size as its fixed size
+            if (minimumSize() == maximumSize())
+                setFixedSize(size);
+            else
+                resize(size);
+        }
         return;
     }
     const bool fillWidth = align_ == Align::Top || align_ == Align::Bottom || align_ == Align::Client;

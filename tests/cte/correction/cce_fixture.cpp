@@ -1,6 +1,9 @@
 #include "tests/cte/correction/cce_fixture.h"
 #include "cte/api/install_windows.h"
 #include "cte/correction/carta_correcao_eletronica_cte_window.h"
+#include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
+#include "platform/db/query.h"
+#include "platform/ui/speed_button.h"
 
 void CceTest::SetUp()
 {
@@ -71,4 +74,32 @@ ui::FormPtr<cte::TF_CartaCorrecaoEletronicaCTe> CceTest::letters(const QString& 
     EXPECT_NE(register_, nullptr);
     register_->SetParametroMensageiro(mensageiro);
     return ui::FormPtr<cte::TF_CartaCorrecaoEletronicaCTe>(register_);
+}
+
+void CceTest::naCarta(
+    int idCte, int idCarta,
+    const std::function<void(cte::TF_CartaCorrecaoEletronicaCTe&, cte::TF_CartaCorrecaoEletronicaDetalheCTe&)>& dentro,
+    bool* aberto, const QString& mensageiro)
+{
+    auto w = letters(mensageiro);
+    session->modal.once<cte::TF_CartaCorrecaoEletronicaCTe>([&](cte::TF_CartaCorrecaoEletronicaCTe& l) {
+        session->modal.once<cte::TF_CartaCorrecaoEletronicaDetalheCTe>(
+            [&](cte::TF_CartaCorrecaoEletronicaDetalheCTe& e) {
+                dentro(l, e);
+                const bool ficou = e.modalResult() == ui::mrNone;
+                if (aberto)
+                    *aberto = ficou;
+                if (ficou)
+                    e.close();
+            });
+        if (idCarta == 0) {
+            l.B_Novo->click();
+        } else {
+            ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_CTE_CCE"), idCarta));
+            l.B_Altera->click();
+        }
+        l.close();
+    });
+    short qtde = 0;
+    w->gerenciarCCE(idCte, qtde);
 }

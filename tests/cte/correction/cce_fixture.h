@@ -3,6 +3,11 @@
 // test user's right to register letters; authorised CTe and their letters written per test.
 #include "cte/correction/tf_carta_correcao_eletronica_cte.h"
 #include "tests/cte/cte_fixture.h"
+#include <functional>
+
+namespace cte {
+class TF_CartaCorrecaoEletronicaDetalheCTe;
+}
 
 class CceTest : public CteTest {
 protected:
@@ -22,4 +27,10 @@ protected:
     static void addLetter(int idLetter, int idCte, int evento, const QString& email = {}, int items = 1);
     // The register as the CTe register creates it (through its creation point), messenger kind given.
     static ui::FormPtr<cte::TF_CartaCorrecaoEletronicaCTe> letters(const QString& mensageiro = QStringLiteral("N"));
+    // The letter register of the CTe and in it the editor, on a new letter (idCarta 0) or a stored one;
+    // `dentro` acts in the editor, which is closed afterwards if it stayed open (aberto tells).
+    void naCarta(int idCte, int idCarta,
+                 const std::function<void(cte::TF_CartaCorrecaoEletronicaCTe&,
+                                          cte::TF_CartaCorrecaoEletronicaDetalheCTe&)>& dentro,
+                 bool* aberto = nullptr, const QString& mensageiro = QStringLiteral("N"));
 };

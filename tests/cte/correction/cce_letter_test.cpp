@@ -148,33 +148,6 @@ protected:
                      .arg(envia));
     }
 
-    // The letter register of the CTe and in it the editor, on a new letter (idCarta 0) or a stored one;
-    // `dentro` acts in the editor, which is closed afterwards if it stayed open (aberto tells).
-    void naCarta(int idCte, int idCarta, const std::function<void(Letters&, Editor&)>& dentro, bool* aberto = nullptr,
-                 const QString& mensageiro = QStringLiteral("N"))
-    {
-        auto w = letters(mensageiro);
-        session->modal.once<Letters>([&](Letters& l) {
-            session->modal.once<Editor>([&](Editor& e) {
-                dentro(l, e);
-                const bool ficou = e.modalResult() == ui::mrNone;
-                if (aberto)
-                    *aberto = ficou;
-                if (ficou)
-                    e.close();
-            });
-            if (idCarta == 0) {
-                l.B_Novo->click();
-            } else {
-                ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_CTE_CCE"), idCarta));
-                l.B_Altera->click();
-            }
-            l.close();
-        });
-        short qtde = 0;
-        w->gerenciarCCE(idCte, qtde);
-    }
-
     static QString chave(int idCte)
     {
         return value(QStringLiteral("SELECT chave_acesso FROM talmo_fis.cte WHERE id_cte = %1").arg(idCte));
