@@ -13,6 +13,7 @@
 #include "platform/ui/abort.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/custom_grid.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/group_box.h"
@@ -178,8 +179,15 @@ TF_eDocCancelamentoBase::TF_eDocCancelamentoBase(ui::Form* owner, const QString&
                                                    QStringLiteral("colTransferencia"));
     colTransferencia->setCheckBox(true, 1, 0);
     colTransferencia->setReadOnly(true);
-    colBotaoTransferencia = cxGridDocumentos->addColumn(QStringLiteral("botao_tranferencia_pedido"), QString(),
+    colTransferencia->setWidth(150);
+    // The button cell of a row: a double click transfers that row's expedition.
+    colBotaoTransferencia = cxGridDocumentos->addColumn(QString(), QStringLiteral(" "),
                                                         QStringLiteral("colBotaoTransferencia"));
+    colBotaoTransferencia->setWidth(30);
+    cxGridDocumentos->onCustomDrawCell = [this](ui::CellDraw& cell) {
+        if (cell.column == colBotaoTransferencia)
+            cell.text = QStringLiteral("...");
+    };
     cxGridDocumentos->onCellDblClick = [this](int, ui::GridColumn& c) {
         if (&c == colRecepcaoFisica)
             botaoRecepcaoGrid();
