@@ -103,6 +103,29 @@ void TF_InutilizacaoBase::definir(const char* nome, const QVariant& valor)
     Q_Inutilizacao->fieldByName(QLatin1String(nome)).setValue(valor);
 }
 
+void TF_InutilizacaoBase::montarCamposEGrade()
+{
+    edtSerie = campoNumerico(pnlCampos, "lblSerie", "Série", "edtSerie", DS_Inutilizacao, "SERIE", 60, lblSerie);
+    edtFaixaInicial = campoNumerico(pnlCampos, "lblFaixaInicial", "Faixa Inicial", "edtFaixaInicial", DS_Inutilizacao,
+                                    "NUMERO_INICIAL", 100, lblFaixaInicial);
+    edtFaixaFinal = campoNumerico(pnlCampos, "lblFaixaFinal", "Faixa Final", "edtFaixaFinal", DS_Inutilizacao,
+                                  "NUMERO_FINAL", 100, lblFaixaFinal);
+    pnlCampos->addSpace();
+    pnlCampos->newRow();
+    lblMotivo = new ui::Label(pnlCampos, QStringLiteral("lblMotivo"), QStringLiteral("Motivo"));
+    memMotivo = new ui::DBMemo(pnlCampos, QStringLiteral("memMotivo"));
+    memMotivo->setDataSource(DS_Inutilizacao);
+    memMotivo->setDataField(QStringLiteral("MOTIVO"));
+    memMotivo->setMaxLength(kMaximoJustificativa);
+    memMotivo->setSize(560, 60);
+    lblMotivo->setFocusControl(memMotivo);
+
+    cxGridInutilizacao = new ui::GridView(this, QStringLiteral("cxGridInutilizacao"));
+    cxGridInutilizacao->setAlign(ui::Align::Client);
+    cxGridInutilizacao->setDataSource(DS_Lista);
+    colunasDaLista(cxGridInutilizacao);
+}
+
 void TF_InutilizacaoBase::B_GravaClick()
 {
     ExecutaOnExit();
@@ -292,25 +315,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(ui::Form* owner)
     Emitente->button()->onClick = [this] { btnEmitenteClick(); };
     pnlCampos->addSpace();
     pnlCampos->newRow();
-    edtSerie = campoNumerico(pnlCampos, "lblSerie", "Série", "edtSerie", DS_Inutilizacao, "SERIE", 60, lblSerie);
-    edtFaixaInicial = campoNumerico(pnlCampos, "lblFaixaInicial", "Faixa Inicial", "edtFaixaInicial", DS_Inutilizacao,
-                                    "NUMERO_INICIAL", 100, lblFaixaInicial);
-    edtFaixaFinal = campoNumerico(pnlCampos, "lblFaixaFinal", "Faixa Final", "edtFaixaFinal", DS_Inutilizacao,
-                                  "NUMERO_FINAL", 100, lblFaixaFinal);
-    pnlCampos->addSpace();
-    pnlCampos->newRow();
-    lblMotivo = new ui::Label(pnlCampos, QStringLiteral("lblMotivo"), QStringLiteral("Motivo"));
-    memMotivo = new ui::DBMemo(pnlCampos, QStringLiteral("memMotivo"));
-    memMotivo->setDataSource(DS_Inutilizacao);
-    memMotivo->setDataField(QStringLiteral("MOTIVO"));
-    memMotivo->setMaxLength(kMaximoJustificativa);
-    memMotivo->setSize(560, 60);
-    lblMotivo->setFocusControl(memMotivo);
-
-    cxGridInutilizacao = new ui::GridView(this, QStringLiteral("cxGridInutilizacao"));
-    cxGridInutilizacao->setAlign(ui::Align::Client);
-    cxGridInutilizacao->setDataSource(DS_Lista);
-    colunasDaLista(cxGridInutilizacao);
+    montarCamposEGrade();
 
     setActiveControl(cmbEmpresa);
     setSize(760, 460);
@@ -522,25 +527,7 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(ui::Form* owner)
     lblOperacao->setFocusControl(cmbOperacao);
     pnlCampos->addSpace();
     pnlCampos->newRow();
-    edtSerie = campoNumerico(pnlCampos, "lblSerie", "Série", "edtSerie", DS_Inutilizacao, "SERIE", 60, lblSerie);
-    edtFaixaInicial = campoNumerico(pnlCampos, "lblFaixaInicial", "Faixa Inicial", "edtFaixaInicial", DS_Inutilizacao,
-                                    "NUMERO_INICIAL", 100, lblFaixaInicial);
-    edtFaixaFinal = campoNumerico(pnlCampos, "lblFaixaFinal", "Faixa Final", "edtFaixaFinal", DS_Inutilizacao,
-                                  "NUMERO_FINAL", 100, lblFaixaFinal);
-    pnlCampos->addSpace();
-    pnlCampos->newRow();
-    lblMotivo = new ui::Label(pnlCampos, QStringLiteral("lblMotivo"), QStringLiteral("Motivo"));
-    memMotivo = new ui::DBMemo(pnlCampos, QStringLiteral("memMotivo"));
-    memMotivo->setDataSource(DS_Inutilizacao);
-    memMotivo->setDataField(QStringLiteral("MOTIVO"));
-    memMotivo->setMaxLength(kMaximoJustificativa);
-    memMotivo->setSize(560, 60);
-    lblMotivo->setFocusControl(memMotivo);
-
-    cxGridInutilizacao = new ui::GridView(this, QStringLiteral("cxGridInutilizacao"));
-    cxGridInutilizacao->setAlign(ui::Align::Client);
-    cxGridInutilizacao->setDataSource(DS_Lista);
-    colunasDaLista(cxGridInutilizacao);
+    montarCamposEGrade();
     cxGridInutilizacao->addColumn(QStringLiteral("INDICADOR_OPERACAO"), QStringLiteral("Operação"));
 
     setActiveControl(edtSerie);

@@ -64,6 +64,8 @@ protected:
     TF_InutilizacaoBase(ui::Form* owner, const QString& name, const QString& caption, bool cte);
 
     bool cte() const { return cte_; }
+    // Series, range and motive on the fields' panel (after the window's own fields), then the list.
+    void montarCamposEGrade();
     // The voiding's company: the chosen one (CTe) or the current one (NFe).
     virtual QVariant empresaDaInutilizacao() const = 0;
     virtual QVariant emitente() const { return {}; }

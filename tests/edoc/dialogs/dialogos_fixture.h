@@ -18,8 +18,25 @@
 
 namespace edoctest {
 
+// The manager contract of the stand-ins: nothing to do, nothing selected unless a stand-in says so.
+class ContratoEdocVazio : public edoc::IImplementsEdoc {
+public:
+    void parametroControleDataFaturamento(int, const QString&, int) override { }
+    void gerenciarRomaneio() override { }
+    void gerenciarCTe() override { }
+    void gerenciarMDFe() override { }
+    void gerenciarViagem() override { }
+    void gerenciarNFSe(int) override { }
+    void gerenciarOrdemCompra(int) override { }
+    edoc::TNFe gerenciarNFe(int) override { return {}; }
+    void fncSetIdentificador(const QString&) override { }
+    void fncSetEmitenteCTe(double) override { }
+    db::Query* selecionarNFe() override { return nullptr; }
+    db::Query* selecionarCTe() override { return nullptr; }
+};
+
 // A native manager that records the voidings asked of it and answers each with `resposta`.
-class GerenciadorNativoGravador : public edoc::IImplementsEdoc, public edoc::NativeManager {
+class GerenciadorNativoGravador : public ContratoEdocVazio, public edoc::NativeManager {
 public:
     struct Pedido {
         QStringList argumentos; // year, CNPJ, model, series, initial, final, justification
@@ -31,16 +48,6 @@ public:
     fiscal::TspdCTe& spdCTe() override { return cte_; }
     fiscal::TspdMDFe& spdMDFe() override { return mdfe_; }
     void releaseWindow() override { }
-    void parametroControleDataFaturamento(int, const QString&, int) override { }
-    void gerenciarRomaneio() override { }
-    void gerenciarCTe() override { }
-    void gerenciarMDFe() override { }
-    void gerenciarViagem() override { }
-    void gerenciarNFSe(int) override { }
-    void gerenciarOrdemCompra(int) override { }
-    edoc::TNFe gerenciarNFe(int) override { return {}; }
-    void fncSetIdentificador(const QString&) override { }
-    void fncSetEmitenteCTe(double) override { }
     db::Query* selecionarNFe() override { return selecionar(); }
     db::Query* selecionarCTe() override { return selecionar(); }
     void InformacoesDoCancelamento(ui::Component*) override { }

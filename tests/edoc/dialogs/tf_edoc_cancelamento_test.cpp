@@ -75,6 +75,9 @@ protected:
         edoc::exportacaoProdutosExpedidosCreation().install({});
         EXPECT_EQ(session->dialogs.pending(), 0);
         tests::execSql(QStringLiteral(
+            "DELETE FROM talmo_ven.item_recepcao_produto WHERE id_recepcao_produto BETWEEN 94700 AND 94799;"
+            "DELETE FROM talmo_ven.recepcao_produto WHERE id_recepcao_produto BETWEEN 94700 AND 94799;"
+            "DELETE FROM talmo_mat.nota_saida WHERE sequencial_nota_saida BETWEEN 94700 AND 94799;"
             "DELETE FROM talmo_ven.item_pedido_lote WHERE id_item_pedido_lote BETWEEN 94700 AND 94799;"
             "DELETE FROM talmo_ven.item_pedido WHERE sequencial_pedido BETWEEN 94700 AND 94799;"
             "DELETE FROM talmo_ven.pedido WHERE sequencial_pedido BETWEEN 94700 AND 94799;"
@@ -361,6 +364,46 @@ TEST_F(CancelamentoTest, ADestinationOrderIsCheckedAndTheOriginIsRefused)
     w->free();
 }
 
+TEST_F(CancelamentoTest, AbandoningTheSaleNeedsAClosedReceiptOfTheNote)
+{
+    parametros(1, 0);
+    tests::execSql(QStringLiteral(
+        "INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, situacao) VALUES (94711, 901, 'A');"
+        "INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, modo_expedicao) VALUES"
+        " (94705, 94711, 'L');"
+        "INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, sequencial_pedido) VALUES"
+        " (94701, 901, 501, 94711), (94702, 901, 502, 94711);"
+        "INSERT INTO talmo_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+        " data_encerramento, sequencial_nota_saida) VALUES"
+        " (94701, 901, 'N', localtimestamp, localtimestamp, 94701),"  // closed, of the note
+        " (94702, 901, 'N', localtimestamp, NULL, 94701),"            // still open
+        " (94703, 901, 'N', localtimestamp, localtimestamp, 94702);"  // of another note
+        "INSERT INTO talmo_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto) VALUES"
+        " (94701, 94701), (94702, 94702), (94703, 94703)"));
+    notas({{501, 94701, 94711, 1}});
+    TF_eDocNFeCancelamento* w = criar(true);
+    ui::testing::activate(*w);
+    ASSERT_TRUE(w->edtRecepcaoFisica->enabled());
+    w->MemoJustificativaCancelamento->setText(QStringLiteral("Cliente desistiu da compra"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("ATENÇÃO! Para o motivo\"Desistência da Venda\" é obrigatório "
+                                                     "informar uma Recepção Física encerrada e a mesma se encontra sem "
+                                                     "preenchimento! Por favor, verifique!"));
+    ui::testing::click(w->B_OK);
+    for (const char* recusada : {"94702", "94703"}) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Não é possível cancelar a Nota porque a Recepção Física "
+                                                         "informada não foi Encerrado! Por favor, verifique!"));
+        ui::testing::typeAndLeave(w->edtRecepcaoFisica, QLatin1String(recusada));
+    }
+    ui::testing::typeAndLeave(w->edtRecepcaoFisica, QStringLiteral("94701"));
+    EXPECT_TRUE(retornos.empty());
+    ui::testing::click(w->B_OK);
+    ASSERT_EQ(retornos.size(), 1u);
+    EXPECT_EQ(retornos[0].motivo, QStringLiteral("D"));
+    EXPECT_EQ(retornos[0].recepcao, 94701);
+    EXPECT_EQ(retornos[0].destino, 0);
+    w->free();
+}
+
 TEST_F(CancelamentoTest, SeveralReaderNotesWithRequiredReceiptsStopAtTheFirstWithout)
 {
     parametros(1, 0);
@@ -383,7 +426,7 @@ TEST_F(CancelamentoTest, SeveralReaderNotesWithRequiredReceiptsStopAtTheFirstWit
 }
 
 // The server manager's twin hands its answers to the active server manager.
-class ServidorGravador : public edoc::IImplementsEdoc, public edoc::ServerManager {
+class ServidorGravador : public ContratoEdocVazio, public edoc::ServerManager {
 public:
     struct Dados {
         QString justificativa, motivo;
@@ -406,18 +449,6 @@ public:
     ui::RichLog* RichProgresso() override { return nullptr; }
     db::Query& Q_NotaFiscal() override { return *notas; }
     db::Query& Q_ItemNota() override { return *notas; }
-    void parametroControleDataFaturamento(int, const QString&, int) override { }
-    void gerenciarRomaneio() override { }
-    void gerenciarCTe() override { }
-    void gerenciarMDFe() override { }
-    void gerenciarViagem() override { }
-    void gerenciarNFSe(int) override { }
-    void gerenciarOrdemCompra(int) override { }
-    edoc::TNFe gerenciarNFe(int) override { return {}; }
-    void fncSetIdentificador(const QString&) override { }
-    void fncSetEmitenteCTe(double) override { }
-    db::Query* selecionarNFe() override { return notas; }
-    db::Query* selecionarCTe() override { return notas; }
 };
 
 TEST_F(CancelamentoTest, TheServerTwinAnswersThroughDadosCancelamentoAlsoFromSair)
