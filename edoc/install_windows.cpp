@@ -1,5 +1,9 @@
 #include "edoc/api/install_windows.h"
 #include "edoc/api/document_manager_factory.h"
+#include "edoc/api/manager_dialogs.h"
+#include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "edoc/dialogs/tf_edoc_observacao.h"
+#include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -13,6 +17,15 @@ void installWindows()
         auto* w = ui::Application::instance().createForm<TF_eDoc_Nativo>();
         return IImplementsEdocRef(static_cast<IImplementsEdoc*>(w), [](IImplementsEdoc*) { });
     });
+    // The managers' dialogs: created for one use, released by the manager.
+    eDocNFeCancelamentoCreation().install([](ui::Form* owner, db::Query* notas, db::Query* vendas, bool romaneio,
+                                             std::function<void(ui::Component*)> retorno) -> DialogoCancelamentoNFe* {
+        return ui::createForm<TF_eDocNFeCancelamento>(owner, notas, vendas, romaneio, std::move(retorno));
+    });
+    eDocObservacaoCreation().install(
+        [](ui::Form* owner) -> DialogoObservacao* { return ui::createForm<TF_eDocObservacao>(owner); });
+    inutilizacaoEDocCreation().install(
+        [](ui::Form* owner) -> DialogoInutilizacao* { return ui::createForm<TF_Inutilizacao_eDoc>(owner); });
 }
 
 } // namespace edoc

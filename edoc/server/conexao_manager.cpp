@@ -86,6 +86,11 @@ struct ConexaoManager::Conexao {
             recusar(QStringLiteral("Atenção! Senha não configurada!"));
         if (vazio(delimitador))
             recusar(QStringLiteral("Atenção! Delimitador não configurado!"));
+        validarQuebras();
+    }
+
+    void validarQuebras() const
+    {
         const std::pair<const char*, const QString*> linhaDoCookie[] = {
             {"edoc_host", &host},       {"edoc_porta", &porta}, {"edoc_grupo", &grupo},
             {"edoc_usuario", &usuario}, {"edoc_senha", &senha}, {"cnpj", &cnpj}};
@@ -139,6 +144,14 @@ void ConexaoManager::aplicar(const Conexao& c)
               + QStringLiteral("&usuario=") + c.usuario + QStringLiteral("&senha=") + c.senha + u';';
     senha_ = c.senha;
     delimitador_ = c.delimitador;
+}
+
+void ConexaoManager::configurarConexao(const QString& host, const QString& porta, const QString& cnpj,
+                                       const QString& grupo, const QString& usuario, const QString& senha)
+{
+    const Conexao c{host, porta, grupo, usuario, senha, delimitador_, digitos(cnpj)};
+    c.validarQuebras();
+    aplicar(c);
 }
 
 bool ConexaoManager::configurarConexaoManager(double codigoEmpresa, const QVariant& cnpj, const QString& caption)

@@ -32,6 +32,10 @@ public:
     // "Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro retornado." + CR + message
     // in an error box with the caption given and changes nothing; never raises. True when set.
     bool configurarConexaoManager(double codigoEmpresa, const QVariant& cnpj, const QString& caption);
+    // A set-up from values the caller read itself (address, CNPJ as its digits, account); the delimiter
+    // stays. Raises the line-break refusal and then changes nothing.
+    void configurarConexao(const QString& host, const QString& porta, const QString& cnpj, const QString& grupo,
+                           const QString& usuario, const QString& senha);
     // The point of sale's set-up: tcBDE from the company's parameters, tcDBE from Q_Parametros_NFCe_DBE
     // on "conexaoPDV" (Sequencial_PDV 0: any point of sale of the company). FtipoConexao is set first;
     // refusals raise and change nothing else; no row changes nothing else.

@@ -181,6 +181,10 @@ struct FakeDocumentServer::State : HttpListener {
         return nullptr;
     }
     QString consulta(const ManagerRequest& r) const;
+    // Voidings: the ranges voided so far per kind and series, and the last protocol given.
+    std::map<QString, std::vector<std::pair<qlonglong, qlonglong>>> inutilizadas;
+    qlonglong protocolos = 0;
+    QString inutiliza(const ManagerRequest& r);
     void handle(const httplib::Request& req, httplib::Response& res);
 };
 
@@ -216,6 +220,54 @@ QString FakeDocumentServer::State::consulta(const ManagerRequest& r) const
         }
     }
     return linhas.join(QStringLiteral("\r\n"));
+}
+
+// The voiding request as the server checks it before it asks the authority, and the authority's rules
+// for the range and the justification; a refusal comes in the voiding's error form (commas).
+QString FakeDocumentServer::State::inutiliza(const ManagerRequest& r)
+{
+    const bool cte = r.kind == QLatin1String("cte");
+    const QStringList ordem = cte ? QStringList{"Ano", "cnpj", "Serie", "CTIni", "CTFin", "Justificativa", "arquivo"}
+                                  : QStringList{"Grupo", "CNPJ", "Ano", "Serie", "NFIni", "NFFin", "Justificativa"};
+    const auto recusa = [](const QString& texto) { return QStringLiteral("EXCEPTION,EInutilizacao,") + texto; };
+    QStringList nomes;
+    for (const auto& [nome, valor] : r.fields)
+        nomes << nome;
+    if (nomes != ordem)
+        return recusa(QStringLiteral("Campos fora da ordem: ") + nomes.join(u','));
+    if (cte) {
+        QStringList linhas;
+        for (int i = 0; i < 6; ++i)
+            linhas << r.fields.at(std::size_t(i)).first + u'=' + r.fields.at(std::size_t(i)).second;
+        if (r.field(QStringLiteral("arquivo")) != linhas.join(QStringLiteral("\r\n")))
+            return recusa(QStringLiteral("arquivo diferente dos campos"));
+    } else if (r.field(QStringLiteral("Grupo")) != account.grupo) {
+        return recusa(QStringLiteral("Grupo diferente da conta"));
+    }
+    if (r.field(QStringLiteral("cnpj")) != account.cnpj)
+        return recusa(QStringLiteral("Rejeicao: 213 - CNPJ do emitente difere do CNPJ do certificado"));
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int ano = r.field(QStringLiteral("Ano")).toInt(&ok1);
+    const QString serie = r.field(QStringLiteral("Serie"));
+    const qlonglong inicial = r.field(cte ? QStringLiteral("CTIni") : QStringLiteral("NFIni")).toLongLong(&ok2);
+    const qlonglong final = r.field(cte ? QStringLiteral("CTFin") : QStringLiteral("NFFin")).toLongLong(&ok3);
+    const QString just = r.field(QStringLiteral("Justificativa"));
+    if (!ok1 || ano < 0 || ano > 99)
+        return recusa(QStringLiteral("Rejeicao: 452 - Ano de inutilizacao invalido"));
+    if (serie.isEmpty() || (r.kind != QLatin1String("nfse") && (serie.toInt() < 0 || serie.toInt() > 999)))
+        return recusa(QStringLiteral("Rejeicao: 244 - Serie invalida"));
+    if (!ok2 || !ok3 || inicial < 1 || final < inicial)
+        return recusa(QStringLiteral("Rejeicao: 241 - Numero final menor que numero inicial"));
+    if (just.size() < 15 || just.size() > 255 || just != just.trimmed() || just.contains(u'\r') || just.contains(u'\n'))
+        return recusa(QStringLiteral("Rejeicao: 225 - Falha no Schema XML: xJust invalido"));
+    auto& faixas = inutilizadas[r.kind + u'/' + serie];
+    for (const auto& [de, ate] : faixas)
+        if (inicial <= ate && final >= de)
+            return recusa(QStringLiteral("Rejeicao: 256 - Uma das numeracoes informadas ja esta inutilizada"));
+    faixas.emplace_back(inicial, final);
+    const QString protocolo = QStringLiteral("1352%1%2").arg(ano, 2, 10, QChar(u'0')).arg(++protocolos, 9, 10, QChar(u'0'));
+    return protocolo + (cte ? QStringLiteral("|102|Inutilizacao de numero homologado")
+                            : QStringLiteral("|102|,Inutilizacao de numero homologado"));
 }
 
 void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Response& res)
@@ -347,6 +399,15 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
     consulta.fields = {"Campos", "Visao", "Filtro", "limite", "Inicio", "Ordem"};
     consulta.answer = [state = d_.get()](const ManagerRequest& r) { return state->consulta(r); };
     d_->operations[QStringLiteral("*/consulta")] = consulta;
+    for (const char* kind : {"cte", "nfe", "nfse"}) {
+        Operation inutiliza;
+        inutiliza.method = QStringLiteral("POST");
+        inutiliza.fields = QLatin1String(kind) == QLatin1String("cte")
+                               ? QStringList{"Ano", "cnpj", "Serie", "CTIni", "CTFin", "Justificativa", "arquivo"}
+                               : QStringList{"Grupo", "CNPJ", "Ano", "Serie", "NFIni", "NFFin", "Justificativa"};
+        inutiliza.answer = [state = d_.get()](const ManagerRequest& r) { return state->inutiliza(r); };
+        d_->operations[QLatin1String(kind) + QStringLiteral("/inutiliza")] = inutiliza;
+    }
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
     d_->listen(ca, handler, "fake document server", port);
 }

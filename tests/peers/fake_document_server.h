@@ -7,7 +7,10 @@
 // take an encoded text), the GET parameters, unknown operations and fields. A refused request is
 // recorded with its problem and answered in the error form "EXCEPTION" + d + name + d + message.
 //
-// Operations: "consulta" of every kind over a document store per kind. Scripts, per operation, shape the
+// Operations: "consulta" of every kind over a document store per kind; "inutiliza" of "cte", "nfe" and
+// "nfse" (the fields in their order, the CTe's "arquivo" matching them, the account's CNPJ and group, the
+// authority's rules for year, series, range and justification, a range already voided refused; success
+// "protocol|102|message", the NFe's message after a comma; refusals "EXCEPTION,EInutilizacao,text"). Scripts, per operation, shape the
 // next replies: a body or an exception, a stall, a drop after the request took effect (the reply lost),
 // an HTML page with 200, a truncated body, an HTTP status.
 #include <QByteArray>

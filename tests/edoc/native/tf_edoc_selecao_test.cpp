@@ -474,6 +474,10 @@ TEST_F(SelecaoTest, CancellationAsksThenRunsWithTheDialogReleasedAndTheEndorseme
 
 TEST_F(SelecaoTest, WithoutItsDialogACancellationGivesTheCreationPointsError)
 {
+    // the dialogs' home installed the window: take it away for this test
+    const auto criador = edoc::eDocNFeCancelamentoCreation().creator();
+    edoc::eDocNFeCancelamentoCreation().install({});
+    const auto repoe = qScopeGuard([criador] { edoc::eDocNFeCancelamentoCreation().install(criador); });
     cte(97511, QStringLiteral("A"), 1);
     lista(15, {97511});
     session->dialogs.answer(ui::mrYes);
