@@ -309,6 +309,7 @@ void TF_eDoc_Base::ligarEventos()
     btnObservacoesRomaneio->onClick = [this] { btnObservacoesRomaneioClick(); };
     btnObservacoesCompraGado->onClick = [this] { btnObservacoesCompraGadoClick(); };
     btnObservacoesViagem->onClick = [this] { btnObservacoesViagemClick(); };
+    ligarEventosModos();
     // No close while an operation runs.
     onCloseQuery = [this](bool& canClose) {
         if (emOperacao())

@@ -38,16 +38,27 @@ public:
 
     void configurarTipo(TipoDocumento tipo, bool entrada) override;
     void prepararComponenteNFCe(int codigoEmpresa) override;
-    // The kind's emission modes into comboModo and its service status into lblSefaz and lblScan; come
-    // with the emission modes and status.
+    // The kind's emission modes into comboModo (Label22 names the state's contingency server).
     void carregarModosNFe();
     void carregarModosCTe();
     void carregarModosMDFe();
-    void carregarModosNFCe();
-    void atualizarStatusNFe();
-    void atualizarStatusCTe();
-    void atualizarStatusMDFe();
+    void carregarModoNormal();
+    // The component's mode by the caption's word; the reason box and the messages.
+    void alterarModoNFe(const QString& descricao) override;
+    void alterarModoCTe(const QString& descricao) override;
+    void alterarModoMDFe(const QString& descricao) override;
+    // One query per enabled period of btnAtualizaStatus; the timer only with a valid certificate.
+    void atualizarStatusNFe() override;
+    void atualizarStatusCTe() override;
+    void atualizarStatusMDFe() override;
     void atualizarStatusNFCe();
+    // The status in normal mode into lblSefaz and of the contingency server into lblScan; the component's
+    // mode is the same afterwards, whatever happened.
+    void consultarStatusNFeComponente();
+    void consultarStatusCTeComponente();
+    void consultarStatusMDFeComponente();
+    void consultarStatusNFCeComponente();
+    void VerificaVencimentoCertificado(const QString& tipo) override;
 
     // --- NativeManager ---
     fiscal::TspdNFe& spdNFe() override { return spdNFe_; }
