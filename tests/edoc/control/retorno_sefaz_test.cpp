@@ -69,7 +69,7 @@ TEST_F(RetornoSefaz, InterpretationByMode)
         {"468 com EPEC", "55", "1", "468", "Rejeição: uso de EPEC pendente", "Normal", true, "468", "D",
          QStringLiteral("Rejeição: uso de EPEC pendente") + aguarde, ""},
         {"468 sem EPEC", "55", "1", "468", "Rejeição: pendente", "Normal", false, "468", "D", "Rejeição: pendente", ""},
-        {"FS-DA sem 999", "55", "1", "204", "Nota registrada", "FS-DA", false, "204", "D", "Nota registrada", ""},
+        {"FS-DA sem 999", "55", "1", "225", "Nota registrada", "FS-DA", false, "225", "D", "Nota registrada", ""},
         {"FS-DA com 999", "55", "1", "204", "Nota registrada 999", "FS-DA", false, "999", "P",
          "NFe emitida em Contingência FS-DA", "FS-DA"},
         {"EPEC 124 enviado", "55", "1", "136", "Evento EPEC 124 enviado", "EPEC", true, "124", "P",
@@ -77,8 +77,8 @@ TEST_F(RetornoSefaz, InterpretationByMode)
         {"MDFe contingência", "58", "2", "204", "REGISTRADA", "CONTINGENCIA", false, "999", "P",
          "MDFe emitido em Contingência", "CONTINGENCIA"},
         {"DPEC", "55", "1", "204", "dpec 124 recebido", "DPEC", false, "124", "P", "NFe emitida em Contingência DPEC", "DPEC"},
-        {"outro modo", "55", "1", "204", "REGISTRADA 999 EPEC 124 RECEBIDO", "SVC-AN", false, "204", "D",
-         "REGISTRADA 999 EPEC 124 RECEBIDO", ""},
+        {"outro modo", "55", "1", "225", "REGISTRADA 999 DPEC 124 RECEBIDO", "SVC-AN", false, "225", "D",
+         "REGISTRADA 999 DPEC 124 RECEBIDO", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -390,6 +390,7 @@ TEST_F(ModosTest, StatusTextAndExpiredCertificateReplies)
         EXPECT_FALSE(w.btnEnvia->enabled());
         EXPECT_FALSE(w.btnAtualizaStatus->enabled());
         EXPECT_TRUE(w.btnDocumentos->enabled());
+        ui::testing::processEvents();
         ui::testing::grab(&w, png(QStringLiteral("gerenciador_certificado_vencido.png")));
         EXPECT_FALSE(w.verificarCertificadoVencido(QStringLiteral("Serviço em operação")));
         EXPECT_FALSE(w.pnlStatusComunicacaoManager->visible());
@@ -415,7 +416,8 @@ TEST_F(ModosTest, EpecAlertCountsTheCompanysNotesAwaitingAuthorisation)
                  {97204, 901, "55", 4, "A"}, {97205, 902, "55", 4, "P"}, {97206, 901, "55", 4, "P"}};
     for (const auto& n : notas) {
         nota(n.id, n.empresa, QStringLiteral(", chave_acesso, forma_emissao"),
-             QStringLiteral(", '35260111222333000181%1001000000001%2000000010', %2").arg(QLatin1String(n.modelo)).arg(n.forma));
+             QStringLiteral(", '35260111222333000181") + QLatin1String(n.modelo) + QStringLiteral("001000000001")
+                 + QString::number(n.forma) + QStringLiteral("000000010', ") + QString::number(n.forma));
         tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = '%1' WHERE id_nota_fiscal = %2")
                            .arg(QLatin1String(n.situacao))
                            .arg(n.id));
