@@ -7,7 +7,9 @@
 #include "platform/fiscal/tspd_mdfe.h"
 #include "platform/fiscal/tspd_nfce.h"
 #include "platform/fiscal/tspd_nfe.h"
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace edoc {
 
@@ -81,6 +83,9 @@ public:
 
 private:
     fiscal::FiscalComponent& componente(TipoDocumento tipo);
+    // The component's mode by the description's word (NORMAL clears the reason), then the messages.
+    void alterarModo(fiscal::FiscalComponent& componente, const QString& descricao,
+                     std::initializer_list<std::pair<const char*, fiscal::TModoOperacao>> modos);
 };
 
 } // namespace edoc

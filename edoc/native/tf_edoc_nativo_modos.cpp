@@ -93,67 +93,44 @@ void TF_eDoc_Nativo::carregarModoNormal()
 
 // ---- mode changes
 
-void TF_eDoc_Nativo::alterarModoNFe(const QString& descricao)
+void TF_eDoc_Nativo::alterarModo(fiscal::FiscalComponent& componente, const QString& descricao,
+                                 std::initializer_list<std::pair<const char*, fiscal::TModoOperacao>> modos)
 {
     try {
-        const QString d = descricao.toUpper();
-        if (d == QLatin1String("NORMAL")) {
-            spdNFe_.setModoOperacao(fiscal::moNormal);
+        const QString palavra = descricao.toUpper();
+        if (palavra == QLatin1String("NORMAL")) {
+            componente.setModoOperacao(fiscal::moNormal);
             ComboBoxMotivoContingencia->setItemIndex(-1);
-        } else if (d == QLatin1String("EPEC")) {
-            spdNFe_.setModoOperacao(fiscal::moEPEC);
-        } else if (d == QLatin1String("SVC-AN")) {
-            spdNFe_.setModoOperacao(fiscal::moSVCAN);
-        } else if (d == QLatin1String("SVC-RS")) {
-            spdNFe_.setModoOperacao(fiscal::moSVCRS);
         }
-        const bool contingencia = spdNFe_.ModoOperacao() != fiscal::moNormal;
-        concluirAlteracaoModo(contingencia, contingencia, descricao);
-    } catch (const std::exception& e) {
-        falhaAlteracaoModo(e);
-    }
-}
-
-void TF_eDoc_Nativo::alterarModoCTe(const QString& descricao)
-{
-    try {
-        const QString d = descricao.toUpper();
-        if (d == QLatin1String("NORMAL")) {
-            spdCTe_.setModoOperacao(fiscal::moNormal);
-            ComboBoxMotivoContingencia->setItemIndex(-1);
-        } else if (d == QLatin1String("FS-DA")) {
-            spdCTe_.setModoOperacao(fiscal::moFSDA);
-        } else if (d == QLatin1String("SVC-SP")) {
-            spdCTe_.setModoOperacao(fiscal::moSVCSP);
-        } else if (d == QLatin1String("SVC-RS")) {
-            spdCTe_.setModoOperacao(fiscal::moSVCRS);
-        } else if (d == QLatin1String("EPEC")) {
-            spdCTe_.setModoOperacao(fiscal::moEPEC);
-        } else if (d == QLatin1String("NFF")) {
-            spdCTe_.setModoOperacao(fiscal::moNFF);
-        }
-        const fiscal::TModoOperacao modo = spdCTe_.ModoOperacao();
+        for (const auto& [texto, modo] : modos)
+            if (palavra == QLatin1String(texto))
+                componente.setModoOperacao(modo);
+        // FS-DA asks no reason.
+        const fiscal::TModoOperacao modo = componente.ModoOperacao();
         concluirAlteracaoModo(modo != fiscal::moNormal, modo != fiscal::moNormal && modo != fiscal::moFSDA, descricao);
     } catch (const std::exception& e) {
         falhaAlteracaoModo(e);
     }
 }
 
+void TF_eDoc_Nativo::alterarModoNFe(const QString& descricao)
+{
+    alterarModo(spdNFe_, descricao, {{"EPEC", fiscal::moEPEC}, {"SVC-AN", fiscal::moSVCAN}, {"SVC-RS", fiscal::moSVCRS}});
+}
+
+void TF_eDoc_Nativo::alterarModoCTe(const QString& descricao)
+{
+    alterarModo(spdCTe_, descricao,
+                {{"FS-DA", fiscal::moFSDA},
+                 {"SVC-SP", fiscal::moSVCSP},
+                 {"SVC-RS", fiscal::moSVCRS},
+                 {"EPEC", fiscal::moEPEC},
+                 {"NFF", fiscal::moNFF}});
+}
+
 void TF_eDoc_Nativo::alterarModoMDFe(const QString& descricao)
 {
-    try {
-        const QString d = descricao.toUpper();
-        if (d == QLatin1String("NORMAL")) {
-            spdMDFe_.setModoOperacao(fiscal::moNormal);
-            ComboBoxMotivoContingencia->setItemIndex(-1);
-        } else if (d == QLatin1String("CONTINGENCIA")) {
-            spdMDFe_.setModoOperacao(fiscal::moContingencia);
-        }
-        const bool contingencia = spdMDFe_.ModoOperacao() != fiscal::moNormal;
-        concluirAlteracaoModo(contingencia, contingencia, descricao);
-    } catch (const std::exception& e) {
-        falhaAlteracaoModo(e);
-    }
+    alterarModo(spdMDFe_, descricao, {{"CONTINGENCIA", fiscal::moContingencia}});
 }
 
 // ---- service status

@@ -18,11 +18,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
 using edoc::TF_eDoc_Nativo;
 using peers::FakeTaxAuthority;
+
+class DialogoEPEC : public ui::Form, public edoc::DialogoContingenciaEPEC {
+public:
+    explicit DialogoEPEC(ui::Form* owner)
+        : ui::Form(owner, QStringLiteral("DialogoEPEC"))
+    {
+    }
+    ui::Form* form() override { return this; }
+};
 
 class ModosTest : public edoctest::NativeManagerTest {
 protected:
@@ -247,6 +258,20 @@ TEST_F(ModosTest, AStateWithoutContingencyServerAndTheOtherComponents)
         EXPECT_EQ(w.lblSefaz->caption(), QStringLiteral("Não foi possível verificar o status do serviço"));
         EXPECT_EQ(w.lblScan->caption(), QStringLiteral("Não foi possível verificar o status do serviço"));
         EXPECT_EQ(w.spdNFe_.ModoOperacao(), fiscal::moEPEC);
+        // The list shows Normal, the NFe component is in EPEC: asked, the timer not started, the button off.
+        w.carregarModosNFe();
+        w.comboModo->setItemIndex(0);
+        w.btnAtualizaStatus->setEnabled(true);
+        w.TimerAtualizaStatus->setEnabled(false);
+        w.atualizarStatusNFe();
+        EXPECT_FALSE(w.btnAtualizaStatus->enabled());
+        EXPECT_FALSE(w.TimerAtualizaStatus->enabled());
+        EXPECT_EQ(w.spdNFe_.ModoOperacao(), fiscal::moEPEC);
+        // The NFe in EPEC form asks nothing.
+        w.comboModo->setText(QStringLiteral("EPEC"));
+        w.btnAtualizaStatus->setEnabled(true);
+        w.atualizarStatusNFe();
+        EXPECT_TRUE(w.btnAtualizaStatus->enabled());
         w.spdMDFe_.setModoOperacao(fiscal::moContingencia);
         w.consultarStatusMDFeComponente();
         EXPECT_EQ(w.lblScan->caption(), QStringLiteral("Não foi possível verificar o status do serviço"));
@@ -378,6 +403,17 @@ TEST_F(ModosTest, StatusTextAndExpiredCertificateReplies)
             EXPECT_EQ(w.lblSefaz->caption(), QString::fromUtf8(c.sefaz));
             EXPECT_EQ(w.GroupBoxMotivoContingencia->visible(), c.indice != 0);
         }
+        // A mode-change reply after its first delimiter, in black.
+        w.delimitador = QStringLiteral("|#|");
+        w.RichProgresso_->clear();
+        w.validarModo(QStringLiteral("OK|#| Modo alterado para FSDA |#|x "));
+        EXPECT_EQ(w.RichProgresso_->lines(), QStringList{QStringLiteral("Modo alterado para FSDA |#|x")});
+        try {
+            w.retornaModoCTe();
+            ADD_FAILURE() << "asked";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("retornaModoCTe")));
+        }
         // An expired certificate: the panel in place of the progress and the manager boxes.
         w.btnEnvia->setEnabled(true);
         const QString curto = QStringLiteral("Erro: Certificado vencido em 01/01/2026 00:00:00 (CN=EMPRESA) mais texto");
@@ -396,6 +432,17 @@ TEST_F(ModosTest, StatusTextAndExpiredCertificateReplies)
         EXPECT_FALSE(w.pnlStatusComunicacaoManager->visible());
         EXPECT_TRUE(w.GroupBoxEdoc->visible());
         EXPECT_TRUE(w.btnEnvia->enabled());
+        // The service notes have no authority status.
+        w.btnAtualizaStatus->setEnabled(true);
+        w.TimerAtualizaStatus->setEnabled(true);
+        w.atualizarStatusNFSe();
+        EXPECT_EQ(w.lblAmbiente->caption(), QStringLiteral("Produção"));
+        EXPECT_EQ(w.lblSefaz->caption(), QStringLiteral("-"));
+        EXPECT_EQ(w.lblScan->caption(), QStringLiteral("-"));
+        EXPECT_EQ(w.comboModo->itemIndex(), 0);
+        EXPECT_FALSE(w.comboModo->enabled());
+        EXPECT_FALSE(w.TimerAtualizaStatus->enabled());
+        EXPECT_FALSE(w.GroupBoxMotivoContingencia->visible());
     });
 }
 
@@ -443,6 +490,55 @@ TEST_F(ModosTest, EpecAlertCountsTheCompanysNotesAwaitingAuthorisation)
         // The dialog's home is another issue's: until it installs it, the press fails naming it.
         EXPECT_THROW(w.btnContingenciaClick(), frame::WindowNotAvailable);
         EXPECT_EQ(edoc::F_eDocContingenciaEPEC(), nullptr);
+    });
+}
+
+TEST_F(ModosTest, TheEpecDialogIsOwnedByTheWindowKeptWhileShownAndReleasedAlsoWhenItFails)
+{
+    QPointer<DialogoEPEC> dialogo;
+    ui::Form* dono = nullptr;
+    edoc::DialogoContingenciaEPEC* global = nullptr;
+    edoc::eDocContingenciaEPECCreation().install([&](ui::Form* owner) {
+        dono = owner;
+        dialogo = new DialogoEPEC(owner);
+        return static_cast<edoc::DialogoContingenciaEPEC*>(dialogo.data());
+    });
+    const auto desinstala = qScopeGuard([] { edoc::eDocContingenciaEPECCreation().install({}); });
+    bool falha = false;
+    session->modal.on("DialogoEPEC", [&](ui::Form& f) {
+        global = edoc::F_eDocContingenciaEPEC();
+        f.setModalResult(ui::mrCancel);
+        if (falha)
+            throw std::runtime_error("falhou");
+    });
+    naJanela([&](TF_eDoc_Nativo& w) {
+        w.btnContingenciaClick();
+        EXPECT_EQ(dono, &w);
+        EXPECT_EQ(global, static_cast<edoc::DialogoContingenciaEPEC*>(dialogo.data()));
+        EXPECT_EQ(edoc::F_eDocContingenciaEPEC(), nullptr);
+        ui::testing::processEvents();
+        EXPECT_TRUE(dialogo.isNull()) << "released";
+        falha = true;
+        EXPECT_THROW(w.btnContingenciaClick(), std::runtime_error);
+        ui::testing::processEvents();
+        EXPECT_TRUE(dialogo.isNull()) << "released after the failure";
+        EXPECT_EQ(edoc::F_eDocContingenciaEPEC(), nullptr);
+    });
+}
+
+TEST_F(ModosTest, AFailingCountShowsNoneHidesTheAlertAndPassesTheFailureOn)
+{
+    tests::execSql(QStringLiteral("UPDATE talmo_nfe.parametros SET ativa_controle_epec = 1, controle_epec_intervalo = 5"
+                                  " WHERE codigo_empresa = 901"));
+    naJanela([&](TF_eDoc_Nativo& w) {
+        w.pnlAlerta->setVisible(true);
+        w.lblTextoDocumentosPendentes->setCaption(QStringLiteral("antes"));
+        tests::execSql(QStringLiteral("ALTER TABLE talmo_nfe.nota_fiscal RENAME TO nota_fiscal_fora"));
+        const auto volta = qScopeGuard(
+            [] { tests::execSql(QStringLiteral("ALTER TABLE talmo_nfe.nota_fiscal_fora RENAME TO nota_fiscal")); });
+        EXPECT_ANY_THROW(w.TrataIndicadoresContingencia(w.obterFormaEmissaoNFe()));
+        EXPECT_EQ(w.lblTextoDocumentosPendentes->caption(), QStringLiteral("Documentos em Contingência não Autorizados: 0 (Transmitir)"));
+        EXPECT_FALSE(w.pnlAlerta->visible());
     });
 }
 
