@@ -185,11 +185,10 @@ void TF_eDoc_Base::buildLayout()
     GroupBoxEdoc->newRow();
     lblSituacaoSefaz = new ui::Label(GroupBoxEdoc, QStringLiteral("lblSituacaoSefaz"), QStringLiteral("Situação SEFAZ"));
     lblSefaz = new ui::Label(GroupBoxEdoc, QStringLiteral("lblSefaz"));
-    lblSefaz->setWidth(390);
-    GroupBoxEdoc->newRow();
+    lblSefaz->setWidth(150);
     lblSituacaoScan = new ui::Label(GroupBoxEdoc, QStringLiteral("lblSituacaoScan"), QStringLiteral("Situação SCAN"));
     lblScan = new ui::Label(GroupBoxEdoc, QStringLiteral("lblScan"));
-    lblScan->setWidth(390);
+    lblScan->setWidth(150);
     GroupBoxEdoc->newRow();
     GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));

@@ -505,6 +505,8 @@ protected:
     // One status reply into a label: "Serviço em operação" for 107, else its reason; a failure's text.
     // Returns the reply's code (empty after a failure).
     QString statusNoRotulo(ui::Label* rotulo, const std::function<QString()>& consulta);
+    // A status text into its label and the label's hint.
+    void mostrarStatus(ui::Label* rotulo, const QString& texto);
 
 private:
     void buildLayout();

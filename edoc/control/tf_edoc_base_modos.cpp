@@ -205,14 +205,21 @@ void TF_eDoc_Base::atualizarStatusNFSe()
     TimerAtualizaStatus->setEnabled(false);
 }
 
+void TF_eDoc_Base::mostrarStatus(ui::Label* rotulo, const QString& texto)
+{
+    // A long reason is cut by the label: the hint shows it whole.
+    rotulo->setCaption(texto);
+    rotulo->setHint(texto);
+}
+
 QString TF_eDoc_Base::statusNoRotulo(ui::Label* rotulo, const std::function<QString()>& consulta)
 {
     try {
         const frame::TRetornoManager r = lerRetornoStatusServico(consulta());
-        rotulo->setCaption(r.situacao == QLatin1String("107") ? QStringLiteral("Serviço em operação") : r.descricaoRetorno);
+        mostrarStatus(rotulo, r.situacao == QLatin1String("107") ? QStringLiteral("Serviço em operação") : r.descricaoRetorno);
         return r.situacao;
     } catch (const std::exception&) {
-        rotulo->setCaption(QStringLiteral("Não foi possível verificar o status do serviço"));
+        mostrarStatus(rotulo, QStringLiteral("Não foi possível verificar o status do serviço"));
         return {};
     }
 }

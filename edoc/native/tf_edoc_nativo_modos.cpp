@@ -181,7 +181,7 @@ void TF_eDoc_Nativo::consultarStatusNFeComponente()
     spdNFe_.setModoOperacao(fiscal::moNormal);
     const QString codigo = statusNoRotulo(lblSefaz, [this] { return spdNFe_.StatusDoServico(); });
     if (codigo == QLatin1String("107")) {
-        lblScan->setCaption(QStringLiteral("Status do serviço não consultado - SEFAZ em Operação"));
+        mostrarStatus(lblScan, QStringLiteral("Status do serviço não consultado - SEFAZ em Operação"));
         return;
     }
     const QString uf = spdNFe_.UF().toUpper();
@@ -199,7 +199,7 @@ void TF_eDoc_Nativo::consultarStatusCTeComponente()
     statusNoRotulo(lblSefaz, [this] { return spdCTe_.StatusDoServico(); });
     const QString servidor = servidorContingenciaCTe(spdCTe_);
     if (servidor != QLatin1String("SVC-SP") && servidor != QLatin1String("SVC-RS")) {
-        lblScan->setCaption(QStringLiteral("UF não possui servidor de SCAN"));
+        mostrarStatus(lblScan, QStringLiteral("UF não possui servidor de SCAN"));
         return;
     }
     spdCTe_.setModoOperacao(servidor == QLatin1String("SVC-SP") ? fiscal::moSVCSP : fiscal::moSVCRS);

@@ -155,6 +155,8 @@ TEST_F(ModosTest, PickingAModeAsksAndChangesTheComponentOrPutsTheListBack)
         EXPECT_EQ(w.spdCTe_.ModoOperacao(), fiscal::moSVCRS);
         EXPECT_TRUE(w.GroupBoxMotivoContingencia->visible());
         EXPECT_EQ(w.obterFormaEmissaoCTe().codigo, 7);
+        ui::testing::processEvents();
+        ui::testing::grab(&w, png(QStringLiteral("gerenciador_contingencia.png")));
         // FS-DA hides the reason box.
         session->dialogs.answer(ui::mrYes).answer(ui::mrOk, QStringLiteral("Contingência FS-DA"));
         ui::testing::pickEntry(w.comboModo, QStringLiteral("FS-DA"));
@@ -235,6 +237,7 @@ TEST_F(ModosTest, StatusOfTheAuthorityAndOfItsContingencyServer)
                 w.consultarStatusCTeComponente();
                 EXPECT_EQ(w.lblSefaz->caption(), QString::fromUtf8(c.sefaz));
                 EXPECT_EQ(w.lblScan->caption(), QString::fromUtf8(c.scan));
+                EXPECT_EQ(w.lblScan->toolTip(), QString::fromUtf8(c.scan)) << "the hint holds the whole text";
                 EXPECT_EQ(w.spdCTe_.ModoOperacao(), modo);
                 EXPECT_EQ(fake.requestsAt("SP"), sp + 1);
                 EXPECT_EQ(fake.requestsAt("SVC-RS"), svc + 1);
