@@ -52,6 +52,13 @@ public:
     virtual void setarTipoInutilizacao(double pnota_servico_eletronica) = 0;
 };
 
+// TF_eDocContingenciaEPEC: the NFe sent in EPEC that await authorisation, to be transmitted.
+class DialogoContingenciaEPEC {
+public:
+    virtual ~DialogoContingenciaEPEC() = default;
+    virtual ui::Form* form() = 0;
+};
+
 // Created by `create` with its owner (null: the application, as for the cancellation), the selected notes,
 // the sales parameters, whether the Romaneio tab is the active page and the callback; not shown.
 frame::CreationPoint<DialogoCancelamentoNFe*, ui::Form*, db::Query*, db::Query*, bool,
@@ -59,5 +66,9 @@ frame::CreationPoint<DialogoCancelamentoNFe*, ui::Form*, db::Query*, db::Query*,
 eDocNFeCancelamentoCreation();
 frame::CreationPoint<DialogoObservacao*, ui::Form*>& eDocObservacaoCreation();
 frame::CreationPoint<DialogoInutilizacao*, ui::Form*>& inutilizacaoEDocCreation();
+// Created with its owner, the manager window; not shown.
+frame::CreationPoint<DialogoContingenciaEPEC*, ui::Form*>& eDocContingenciaEPECCreation();
+// The EPEC dialog while it is shown (none otherwise).
+DialogoContingenciaEPEC*& F_eDocContingenciaEPEC();
 
 } // namespace edoc

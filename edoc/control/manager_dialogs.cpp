@@ -24,4 +24,16 @@ frame::CreationPoint<DialogoInutilizacao*, ui::Form*>& inutilizacaoEDocCreation(
     return point;
 }
 
+frame::CreationPoint<DialogoContingenciaEPEC*, ui::Form*>& eDocContingenciaEPECCreation()
+{
+    static frame::CreationPoint<DialogoContingenciaEPEC*, ui::Form*> point(QStringLiteral("TF_eDocContingenciaEPEC"));
+    return point;
+}
+
+DialogoContingenciaEPEC*& F_eDocContingenciaEPEC()
+{
+    static DialogoContingenciaEPEC* dialogo = nullptr;
+    return dialogo;
+}
+
 } // namespace edoc

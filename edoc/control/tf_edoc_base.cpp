@@ -156,11 +156,14 @@ void TF_eDoc_Base::buildLayout()
     pnlGerenciador = placed(new ui::Panel(Panel1, QStringLiteral("pnlGerenciador")), 495, 0, 510, 232);
     pnlGerenciador->setBevelOuter(ui::Bevel::None);
     pnlStatusComunicacaoManager = new ui::Panel(pnlGerenciador, QStringLiteral("pnlStatusComunicacaoManager"));
-    pnlStatusComunicacaoManager->setAlign(ui::Align::Top);
+    // In place of the progress and manager boxes while shown.
+    pnlStatusComunicacaoManager->setAlign(ui::Align::Client);
+    pnlStatusComunicacaoManager->setHeight(220);
     pnlStatusComunicacaoManager->setFontColor(ui::colorFromName(QStringLiteral("clRed")));
     pnlStatusComunicacaoManager->setVisible(false);
     MemoMensagemFalhaComunicacao = new ui::Memo(pnlStatusComunicacaoManager, QStringLiteral("MemoMensagemFalhaComunicacao"));
     MemoMensagemFalhaComunicacao->setReadOnly(true);
+    MemoMensagemFalhaComunicacao->setWordWrap(true);
     MemoMensagemFalhaComunicacao->setFontColor(ui::colorFromName(QStringLiteral("clRed")));
     MemoMensagemFalhaComunicacao->setAlign(ui::Align::Client);
     GroupBoxProgresso = new ui::GroupBox(pnlGerenciador, QStringLiteral("GroupBoxProgresso"), QStringLiteral("Progresso"));
@@ -182,10 +185,10 @@ void TF_eDoc_Base::buildLayout()
     GroupBoxEdoc->newRow();
     lblSituacaoSefaz = new ui::Label(GroupBoxEdoc, QStringLiteral("lblSituacaoSefaz"), QStringLiteral("Situação SEFAZ"));
     lblSefaz = new ui::Label(GroupBoxEdoc, QStringLiteral("lblSefaz"));
-    lblSefaz->setWidth(120);
+    lblSefaz->setWidth(150);
     lblSituacaoScan = new ui::Label(GroupBoxEdoc, QStringLiteral("lblSituacaoScan"), QStringLiteral("Situação SCAN"));
     lblScan = new ui::Label(GroupBoxEdoc, QStringLiteral("lblScan"));
-    lblScan->setWidth(120);
+    lblScan->setWidth(150);
     GroupBoxEdoc->newRow();
     GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
@@ -309,6 +312,7 @@ void TF_eDoc_Base::ligarEventos()
     btnObservacoesRomaneio->onClick = [this] { btnObservacoesRomaneioClick(); };
     btnObservacoesCompraGado->onClick = [this] { btnObservacoesCompraGadoClick(); };
     btnObservacoesViagem->onClick = [this] { btnObservacoesViagemClick(); };
+    ligarEventosModos();
     // No close while an operation runs.
     onCloseQuery = [this](bool& canClose) {
         if (emOperacao())

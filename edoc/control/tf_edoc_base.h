@@ -5,7 +5,10 @@
 #include "edoc/api/implements_edoc.h"
 #include "frame/bases/tf_single_form5.h"
 #include "frame/routines/retorno_manager.h"
+#include "platform/ui/combo_item_drawing.h"
 #include <QVariant>
+#include <functional>
+#include <stdexcept>
 
 class QColor;
 
@@ -36,6 +39,13 @@ namespace edoc {
 
 // The kinds whose emission modes and service status a manager sets up.
 enum class TipoDocumento { NFe, CTe, MDFe, NFCe };
+
+// The emission form of the mode list's selection, which the send operations read.
+struct TFormaEmissao {
+    short codigo = 1;
+    QString descricao;
+    QString MotivoContingencia;
+};
 
 // The folder chooser of the XML export: an edit box, rooted at the drives.
 struct SelecionaPasta {
@@ -399,18 +409,56 @@ public:
     bool imported() const; // the imported-note view of the entry-note editor
 
     // --- steps of other issues, called where they run ---
-    // The certificate's expiry warning for a kind ("cte", "nfe", "nfse", "mdfe"); comes with the
-    // emission modes and status.
+    // The certificate's expiry warning for a kind ("cte", "nfe", "nfse", "mdfe"); the native window reads
+    // its components' certificates.
     virtual void VerificaVencimentoCertificado(const QString& tipo);
     // The user's printing preferences; comes with the documents dialog and printer choice.
     virtual void carregarPreferenciasImpressao();
-    // The EPEC watch and its indicators; come with the emission modes.
-    virtual void HabilitarControleContingenciaEPEC(bool habilitar);
-    virtual void TrataIndicadoresContingencia(const QString& modo);
-    // The company allows FS-DA (null as 1); comes with the emission modes. False until then.
-    virtual bool permiteContingenciaFSDA();
-    // The owner-drawn mode list that greys FS-DA when not permitted; comes with the emission modes.
-    virtual void configurarDesenhoComboModo(bool permitido);
+
+    // --- emission modes, service status, certificate and EPEC watch ---
+    // The pick of a mode: FS-DA refused when not permitted; otherwise asked, changed on Yes and put back
+    // to the item shown before on No (the combo's tag keeps that index).
+    void comboModoCloseUp();
+    void comboModoChange();
+    // The colours of a mode item: FS-DA grey (on white when selected) while not permitted.
+    ui::ComboItemColors comboModoDrawItem(int index, bool selected) const;
+    // A plain list when FS-DA is permitted, the drawn one otherwise.
+    void configurarDesenhoComboModo(bool permitido);
+    // The emission form of the selected caption, by kind.
+    virtual TFormaEmissao obterFormaEmissaoNFe() const;
+    TFormaEmissao obterFormaEmissaoCTe() const;
+    TFormaEmissao obterFormaEmissaoMDFe() const;
+    // The mode change of the visible tab's kind.
+    void alterarModoEmissao();
+    virtual void alterarModoNFe(const QString& descricao);
+    virtual void alterarModoCTe(const QString& descricao);
+    virtual void alterarModoMDFe(const QString& descricao);
+    // The service status of the visible tab's kind (nothing for a company abroad); failures in red.
+    void btnAtualizaStatusClick();
+    void atualizarStatusServico();
+    virtual void atualizarStatusNFe();
+    virtual void atualizarStatusCTe();
+    virtual void atualizarStatusMDFe();
+    void atualizarStatusNFSe();
+    // The document server's status text into the labels and the list; returns the mode word.
+    QString validarStatus(const QString& retorno);
+    // A mode-change reply, after its first delimiter, in black.
+    void validarModo(const QString& retorno);
+    // Shows the communication panel for a reply telling an expired certificate (true); hides it otherwise.
+    bool verificarCertificadoVencido(const QString& retorno);
+    // The EPEC alert: the count of NFe sent in EPEC that await authorisation (normal form only).
+    void TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao);
+    void HabilitarControleContingenciaEPEC(bool Habilitar);
+    void TimerStandByTimer();
+    void TimerAtualizaStatusTimer();
+    void btnContingenciaClick();
+    // The company allows FS-DA (null as 1).
+    bool permiteContingenciaFSDA();
+    // The outcome of one document in the progress log (tipo "NFe", "NFS-e").
+    void exibirRetornoDocumento(const frame::TRetornoManager& retorno, const QString& tipo);
+    // The mode the server window's CTe uses; needs the document server (not available here yet).
+    QString retornaModoCTe();
+
     // Q_Parametros' after-open step; comes with the document printing.
     virtual void Q_ParametrosAfterOpen(db::Dataset& DataSet);
     // The service notes' step once the window closes; comes with the NFSe through the document server.
@@ -450,6 +498,15 @@ protected:
     class Operacao;
     // The cancellation dialog's data into the pending cancellation (its callback).
     void informarCancelamento(ui::Component* sender);
+    // The reason box by the mode's contingency and the success message of a mode change.
+    void concluirAlteracaoModo(bool contingencia, bool motivo, const QString& descricao);
+    // The failure message of a mode change.
+    void falhaAlteracaoModo(const std::exception& e);
+    // One status reply into a label: "Serviço em operação" for 107, else its reason; a failure's text.
+    // Returns the reply's code (empty after a failure).
+    QString statusNoRotulo(ui::Label* rotulo, const std::function<QString()>& consulta);
+    // A status text into its label and the label's hint.
+    void mostrarStatus(ui::Label* rotulo, const QString& texto);
 
 private:
     void buildLayout();
@@ -457,6 +514,7 @@ private:
     void buildNoteTabs();
     void buildQueries();
     void ligarEventos();
+    void ligarEventosModos();
     // Each grid row the user sees, by its id in the list: SEL set to valor, or toggled (valor < 0).
     void marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite = -1);
     void selecionarGrade(ui::GridView* grid, const QString& chave, const QString& reentrega = {});

@@ -367,7 +367,7 @@ void TF_eDoc_Base::FormShow()
     btnImprimeNota->setEnabled(true);
     BtnMonitoramento->setVisible(utilizaSistemaMonitoramento);
     HabilitarControleContingenciaEPEC(true);
-    TrataIndicadoresContingencia(comboModo->text());
+    TrataIndicadoresContingencia(obterFormaEmissaoNFe());
     vPermiteContigenciaFSDA = permiteContingenciaFSDA();
     configurarDesenhoComboModo(vPermiteContigenciaFSDA);
 }
@@ -571,33 +571,12 @@ void TF_eDoc_Base::indisponivel(const QString& operacao)
 
 void TF_eDoc_Base::VerificaVencimentoCertificado(const QString&)
 {
-    // Writes the certificate-expiry warning of the kind into lblInfoCertificado.
+    // The server window asks the document server for it.
 }
 
 void TF_eDoc_Base::carregarPreferenciasImpressao()
 {
     // Reads the user's printing preferences (eDOC.ini and talmo.usuario_preferencias).
-}
-
-void TF_eDoc_Base::HabilitarControleContingenciaEPEC(bool)
-{
-    // Starts TimerStandBy by ativa_controle_epec and controle_epec_intervalo.
-}
-
-void TF_eDoc_Base::TrataIndicadoresContingencia(const QString&)
-{
-    // Counts the NFe sent in EPEC that await authorisation and shows pnlAlerta.
-}
-
-bool TF_eDoc_Base::permiteContingenciaFSDA()
-{
-    // Reads permite_contigencia_fsda of the company (null as 1).
-    return false;
-}
-
-void TF_eDoc_Base::configurarDesenhoComboModo(bool)
-{
-    // Makes comboModo a plain list when FS-DA is allowed, an owner-drawn one greying FS-DA when not.
 }
 
 void TF_eDoc_Base::Q_ParametrosAfterOpen(db::Dataset&)

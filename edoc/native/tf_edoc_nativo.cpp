@@ -113,17 +113,23 @@ void TF_eDoc_Nativo::configurarTipo(TipoDocumento tipo, bool entrada)
     case TipoDocumento::NFe: carregarModosNFe(); break;
     case TipoDocumento::CTe: carregarModosCTe(); break;
     case TipoDocumento::MDFe: carregarModosMDFe(); break;
-    case TipoDocumento::NFCe: carregarModosNFCe(); break;
+    case TipoDocumento::NFCe: carregarModoNormal(); break;
     }
     if (entrada) {
-        switch (tipo) {
-        case TipoDocumento::NFe: atualizarStatusNFe(); break;
-        case TipoDocumento::CTe: atualizarStatusCTe(); break;
-        case TipoDocumento::MDFe: atualizarStatusMDFe(); break;
-        case TipoDocumento::NFCe: atualizarStatusNFCe(); break;
+        // A failing status query is a red line; the entry goes on.
+        try {
+            switch (tipo) {
+            case TipoDocumento::NFe: atualizarStatusNFe(); break;
+            case TipoDocumento::CTe: atualizarStatusCTe(); break;
+            case TipoDocumento::MDFe: atualizarStatusMDFe(); break;
+            case TipoDocumento::NFCe: atualizarStatusNFCe(); break;
+            }
+        } catch (const std::exception& e) {
+            exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
         }
     }
     comboModo->setItemIndex(0);
+    comboModo->tag = 0;
     fiscal::FiscalComponent& c = componente(tipo);
     // A consumer note has no contingency reason.
     GroupBoxMotivoContingencia->setVisible(tipo != TipoDocumento::NFCe && c.ModoOperacao() != fiscal::moNormal);
@@ -132,46 +138,6 @@ void TF_eDoc_Nativo::configurarTipo(TipoDocumento tipo, bool entrada)
 }
 
 void TF_eDoc_Nativo::prepararComponenteNFCe(int codigoEmpresa) { spdNFCe = criarComponenteNFCe(codigoEmpresa); }
-
-void TF_eDoc_Nativo::carregarModosNFe()
-{
-    // Fills comboModo with the NFe modes of the company's state.
-}
-
-void TF_eDoc_Nativo::carregarModosCTe()
-{
-    // Fills comboModo with the CTe modes of the company's state.
-}
-
-void TF_eDoc_Nativo::carregarModosMDFe()
-{
-    // Fills comboModo with "Normal" and "Contingência".
-}
-
-void TF_eDoc_Nativo::carregarModosNFCe()
-{
-    // Fills comboModo with the consumer note's modes.
-}
-
-void TF_eDoc_Nativo::atualizarStatusNFe()
-{
-    // Asks spdNFe for the authority's status into lblSefaz and lblScan.
-}
-
-void TF_eDoc_Nativo::atualizarStatusCTe()
-{
-    // Asks spdCTe for the authority's and the contingency server's status into lblSefaz and lblScan.
-}
-
-void TF_eDoc_Nativo::atualizarStatusMDFe()
-{
-    // Asks spdMDFe for the authority's status into lblSefaz.
-}
-
-void TF_eDoc_Nativo::atualizarStatusNFCe()
-{
-    // Asks spdNFCe for the authority's status into lblSefaz.
-}
 
 void TF_eDoc_Nativo::InformacoesDoCancelamento(ui::Component* sender) { informarCancelamento(sender); }
 

@@ -7,7 +7,9 @@
 #include "platform/fiscal/tspd_mdfe.h"
 #include "platform/fiscal/tspd_nfce.h"
 #include "platform/fiscal/tspd_nfe.h"
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace edoc {
 
@@ -38,16 +40,27 @@ public:
 
     void configurarTipo(TipoDocumento tipo, bool entrada) override;
     void prepararComponenteNFCe(int codigoEmpresa) override;
-    // The kind's emission modes into comboModo and its service status into lblSefaz and lblScan; come
-    // with the emission modes and status.
+    // The kind's emission modes into comboModo (Label22 names the state's contingency server).
     void carregarModosNFe();
     void carregarModosCTe();
     void carregarModosMDFe();
-    void carregarModosNFCe();
-    void atualizarStatusNFe();
-    void atualizarStatusCTe();
-    void atualizarStatusMDFe();
+    void carregarModoNormal();
+    // The component's mode by the caption's word; the reason box and the messages.
+    void alterarModoNFe(const QString& descricao) override;
+    void alterarModoCTe(const QString& descricao) override;
+    void alterarModoMDFe(const QString& descricao) override;
+    // One query per enabled period of btnAtualizaStatus; the timer only with a valid certificate.
+    void atualizarStatusNFe() override;
+    void atualizarStatusCTe() override;
+    void atualizarStatusMDFe() override;
     void atualizarStatusNFCe();
+    // The status in normal mode into lblSefaz and of the contingency server into lblScan; the component's
+    // mode is the same afterwards, whatever happened.
+    void consultarStatusNFeComponente();
+    void consultarStatusCTeComponente();
+    void consultarStatusMDFeComponente();
+    void consultarStatusNFCeComponente();
+    void VerificaVencimentoCertificado(const QString& tipo) override;
 
     // --- NativeManager ---
     fiscal::TspdNFe& spdNFe() override { return spdNFe_; }
@@ -70,6 +83,9 @@ public:
 
 private:
     fiscal::FiscalComponent& componente(TipoDocumento tipo);
+    // The component's mode by the description's word (NORMAL clears the reason), then the messages.
+    void alterarModo(fiscal::FiscalComponent& componente, const QString& descricao,
+                     std::initializer_list<std::pair<const char*, fiscal::TModoOperacao>> modos);
 };
 
 } // namespace edoc

@@ -54,6 +54,13 @@ const Certificate& FiscalComponent::certificate()
     return *certificate_;
 }
 
+QString FiscalComponent::StatusDoServico()
+{
+    throw FiscalError(QStringLiteral("A consulta do status do serviço ainda não está disponível neste componente"));
+}
+
+QString FiscalComponent::ServidorContingencia() { return servers().contingencyServer(UF()); }
+
 const ServerList& FiscalComponent::servers()
 {
     if (!servers_ || serversFile_ != config_.arquivoServidores) {

@@ -57,6 +57,13 @@ public:
     // not been read yet (a wrong password or missing file raises FiscalError).
     QDateTime VencimentoCertificado();
 
+    // The authority's status reply for the component's UF and mode. The components whose transmission
+    // has not come yet raise FiscalError saying so.
+    virtual QString StatusDoServico();
+    // The contingency server of the component's UF by the server list ("SVC-RS", "SVC-SP"); empty when
+    // the list names none. Throws FiscalError when the list cannot be read.
+    QString ServidorContingencia();
+
     QString DiretorioTemplates() const { return config_.diretorioTemplates; }
     void setDiretorioTemplates(const QString& dir) { config_.diretorioTemplates = dir; }
 

@@ -49,7 +49,7 @@ public:
     };
     const ArquivoAutorizado& UltimoArquivoAutorizado() const { return arquivo_; }
     // The authority's retConsStatServCTe for the component's UF (the contingency server in an SVC mode).
-    QString StatusDoServico();
+    QString StatusDoServico() override;
     // The signed cancellation event (type 110111) sent; the authority's retEventoCTe unchanged.
     QString CancelarCTEvento(const QString& chave, const QString& protocolo, const QString& sequencia,
                              const QString& dataHoraEvento, const QString& justificativa);

@@ -1,7 +1,9 @@
 #include "platform/ui/custom_combo_box.h"
 #include "platform/ui/application.h"
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace ui {
 
@@ -15,9 +17,15 @@ public:
 protected:
     void hidePopup() override
     {
+        // Qt also calls this when the box hides or loses its items: only a list that was open closes up.
+        const bool open = view() && view()->isVisible();
         QComboBox::hidePopup();
-        if (closed)
-            closed();
+        // Qt applies a pick after hiding the list: the close-up runs once the pick is in.
+        if (open && closed)
+            QTimer::singleShot(0, this, [this] {
+                if (closed)
+                    closed();
+            });
     }
 };
 

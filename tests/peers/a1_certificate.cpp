@@ -84,6 +84,11 @@ TestCertificate freshClientCertificate()
     return from(authority().issueClient(std::string("EMPRESA DE TESTE LTDA:") + testCnpj, KeyType::Rsa2048), false);
 }
 
+TestCertificate clientCertificateExpiringIn(long validSeconds)
+{
+    return from(authority().issueClient(std::string("EMPRESA DE TESTE LTDA:") + testCnpj, KeyType::Rsa2048, validSeconds));
+}
+
 const TestCertificate& testServerCertificate()
 {
     // RSA, as the authorities' certificates: it also signs the fake authority's protocols (RSA-SHA1).

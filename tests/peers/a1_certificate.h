@@ -25,6 +25,8 @@ const TestCertificate& testClientCertificate();
 const TestCertificate& testServerCertificate();
 // A new A1 of the company (another key at each call) whose key is never written out as text: keyPem is empty.
 TestCertificate freshClientCertificate();
+// A new A1 of the company (key text kept) that expires validSeconds from now (before now when negative).
+TestCertificate clientCertificateExpiringIn(long validSeconds);
 // An A1 of the same CNPJ issued by another CA, which the fake authorities do not accept.
 const TestCertificate& foreignClientCertificate();
 

@@ -83,6 +83,14 @@ EVP_PKEY* pemKey(const QByteArray& pem)
     return key;
 }
 
+// The authoriser of a path: its first segment without the environment ("/SVC-RS-2/..." is "SVC-RS").
+QString authoriserOf(const QString& path)
+{
+    QString first = path.section(QLatin1Char('/'), 1, 1);
+    static const QRegularExpression environment(QStringLiteral("-[12]$"));
+    return first.remove(environment);
+}
+
 } // namespace
 
 struct FakeTaxAuthority::State {
@@ -113,12 +121,19 @@ struct FakeTaxAuthority::State {
     QMap<QString, QByteArray> replies;
     QMap<QString, QByteArray> cancelEvents; // key -> signed eventoCTe received
     QString lastPath;
+    // Per authoriser (the first segment of the path, its environment suffix dropped: "SP", "SVC-RS").
+    QMap<QString, int> statusByAuthoriser;
+    QMap<QString, Misbehaviour> misbehaviourByAuthoriser;
+    QMap<QString, int> countsByAuthoriser;
+    int environment = 0; // tpAmb the fake serves; 0 takes every one
     long protocol = 135240000000100;
 
     void fault(const QString& text) { faults << text; }
 
     void handle(const httplib::Request& req, httplib::Response& res);
     QByteArray answer(const ServiceDef& def, const QByteArray& message, const QString& path);
+    QByteArray status(const QString& path, const QString& tpAmb, const QString& cUF, const QByteArray& head,
+                      const QByteArray& verAplic);
     QByteArray reception(const QByteArray& message, const QString& path, const QByteArray& head,
                          const QByteArray& verAplic);
     QByteArray prefix(const QByteArray& markup) const;
@@ -172,6 +187,30 @@ void FakeTaxAuthority::setStatusService(int cStat)
 {
     std::lock_guard lock(state_->mutex);
     state_->statusService = cStat;
+}
+
+void FakeTaxAuthority::setStatusService(const QString& authoriser, int cStat)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->statusByAuthoriser[authoriser] = cStat;
+}
+
+void FakeTaxAuthority::setMisbehaviour(const QString& authoriser, Misbehaviour m)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->misbehaviourByAuthoriser[authoriser] = m;
+}
+
+int FakeTaxAuthority::requestsAt(const QString& authoriser) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->countsByAuthoriser.value(authoriser);
+}
+
+void FakeTaxAuthority::setEnvironment(int tpAmb)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->environment = tpAmb;
 }
 
 void FakeTaxAuthority::setReplyLoss(ReplyLoss loss)
@@ -262,8 +301,10 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     }
     const QString service = QString::fromLatin1(def->service);
     counts[service] += 1;
+    const QString server = authoriserOf(path);
+    countsByAuthoriser[server] += 1;
 
-    switch (misbehaviour) {
+    switch (misbehaviourByAuthoriser.value(server, misbehaviour)) {
     case Misbehaviour::Stall:
         stopped.wait_for(lock, std::chrono::seconds(10), [this] { return stopping; });
         res.status = 200;
@@ -486,6 +527,27 @@ QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const Q
     return r;
 }
 
+QByteArray FakeTaxAuthority::State::status(const QString& path, const QString& tpAmb, const QString& cUF,
+                                           const QByteArray& head, const QByteArray& verAplic)
+{
+    static const QMap<int, QByteArray> reasons = {
+        {107, "Serviço em Operação"},
+        {108, "Serviço Paralisado Momentaneamente (curto prazo)"},
+        {109, "Serviço Paralisado sem Previsão"},
+        {113, "Serviço SVC em operação. Desativação prevista para a UF em 31/12/26, às 23:59 horas"},
+        {114, "SVC-[SP/RS] desabilitada pela SEFAZ de Origem"},
+        {252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
+    };
+    int cStat = statusByAuthoriser.value(authoriserOf(path), statusService);
+    if (environment != 0 && tpAmb != QString::number(environment))
+        cStat = 252;
+    const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+    return prefix("<retConsStatServCTe versao=\"4.00\"" + ns + ">" + head + verAplic + "<cStat>"
+                  + QByteArray::number(cStat) + "</cStat><xMotivo>" + reasons.value(cStat, "Rejeição")
+                  + "</xMotivo><cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8()
+                  + "</dhRecbto><tMed>1</tMed></retConsStatServCTe>");
+}
+
 QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArray& message, const QString& path)
 {
     QString key, tpAmb = QStringLiteral("2"), cUF = QStringLiteral("35"), tpEvento, nSeq;
@@ -510,14 +572,8 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
     const QString service = QString::fromLatin1(def.service);
     if (service == QLatin1String("CTeRecepcaoSincV4"))
         return reception(message, path, head, verAplic);
-    if (service == QLatin1String("CTeStatusServicoV4")) {
-        const QByteArray motivo =
-            statusService == 107 ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente (curto prazo)";
-        return prefix("<retConsStatServCTe versao=\"4.00\"" + ns + ">" + head + verAplic + "<cStat>"
-                      + QByteArray::number(statusService) + "</cStat><xMotivo>" + motivo + "</xMotivo><cUF>"
-                      + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8()
-                      + "</dhRecbto><tMed>1</tMed></retConsStatServCTe>");
-    }
+    if (service == QLatin1String("CTeStatusServicoV4"))
+        return status(path, tpAmb, cUF, head, verAplic);
     if (service == QLatin1String("CTeConsultaV4")) {
         QByteArray r = prefix("<retConsSitCTe versao=\"4.00\"" + ns + ">" + head + verAplic);
         const auto found = authorised.constFind(tpAmb + '|' + key);

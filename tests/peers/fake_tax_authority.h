@@ -36,7 +36,15 @@ public:
     int port() const;
 
     void setReceptionStatus(int cStat); // 100 (with protCTe), 103, 104, 204, 539, 678, 215
-    void setStatusService(int cStat);   // 107, 108
+    void setStatusService(int cStat); // 107, 108, 109, 113, 114 for every authoriser not scripted below
+    // Each authoriser of the server list on its own path ("https://…/SP-2/CTeStatusServicoV4.asmx" is
+    // "SP", "/SVC-RS-2/…" is "SVC-RS"), with its own status, misbehaviour and request count.
+    void setStatusService(const QString& authoriser, int cStat);
+    void setMisbehaviour(const QString& authoriser, Misbehaviour m);
+    int requestsAt(const QString& authoriser) const;
+    // The environment the fake serves (1 production, 2 homologation): a status request of the other one
+    // gets 252. 0 (the default) serves both.
+    void setEnvironment(int tpAmb);
     void setReplyLoss(ReplyLoss loss);
     // Replies in a prefixed namespace (ns2:retCTe …) instead of the default one.
     void setPrefixedReplies(bool on);

@@ -1,4 +1,5 @@
 #include "tests/peers/test_ca.h"
+#include <algorithm>
 #include <QFile>
 #include <functional>
 #include <memory>
@@ -35,8 +36,9 @@ void addExtension(X509* certificate, X509* issuer, int nid, const char* value)
     X509_EXTENSION_free(ext);
 }
 
-// A certificate for key, valid from an hour ago for two days, named as issued by issuer (itself when null).
-X509* newCertificate(const std::string& commonName, EVP_PKEY* key, X509* issuer)
+// A certificate for key, valid from an hour ago (or before its end) until validSeconds from now, named as
+// issued by issuer (itself when null).
+X509* newCertificate(const std::string& commonName, EVP_PKEY* key, X509* issuer, long validSeconds = 2 * 24 * 3600)
 {
     X509* certificate = X509_new();
     X509_set_version(certificate, 2);
@@ -46,8 +48,8 @@ X509* newCertificate(const std::string& commonName, EVP_PKEY* key, X509* issuer)
     BIGNUM* bn = BN_bin2bn(serial, sizeof serial, nullptr);
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(certificate));
     BN_free(bn);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 2 * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), std::min(-3600L, validSeconds - 3600));
+    X509_gmtime_adj(X509_getm_notAfter(certificate), validSeconds);
     X509_set_pubkey(certificate, key);
     X509_NAME* name = X509_get_subject_name(certificate);
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("CTe tests"), -1, -1,
@@ -162,10 +164,10 @@ Credential TestCa::issueServer(const std::vector<std::string>& dnsNames, const s
     return Credential(certificate, key);
 }
 
-Credential TestCa::issueClient(const std::string& commonName, KeyType keyType) const
+Credential TestCa::issueClient(const std::string& commonName, KeyType keyType, long validSeconds) const
 {
     EVP_PKEY* key = newKey(keyType);
-    X509* certificate = newCertificate(commonName, key, ca_.certificate());
+    X509* certificate = newCertificate(commonName, key, ca_.certificate(), validSeconds);
     addExtension(certificate, ca_.certificate(), NID_basic_constraints, "critical,CA:FALSE");
     addExtension(certificate, ca_.certificate(), NID_key_usage, "critical,digitalSignature,keyEncipherment");
     addExtension(certificate, ca_.certificate(), NID_ext_key_usage, "clientAuth");

@@ -47,8 +47,10 @@ public:
     Credential issueServer(const std::vector<std::string>& dnsNames = {"localhost"},
                            const std::vector<std::string>& ipAddresses = {"127.0.0.1"},
                            KeyType keyType = KeyType::EcP256) const;
-    // A client certificate (extendedKeyUsage clientAuth) with the subject's common name.
-    Credential issueClient(const std::string& commonName, KeyType keyType = KeyType::Rsa2048) const;
+    // A client certificate (extendedKeyUsage clientAuth) with the subject's common name, valid until
+    // validSeconds from now (two days unless told).
+    Credential issueClient(const std::string& commonName, KeyType keyType = KeyType::Rsa2048,
+                           long validSeconds = 2 * 24 * 3600) const;
 
 private:
     Credential ca_;

@@ -60,6 +60,7 @@ protected:
         combo->setStyle(ui::ComboStyle::DropDownList);
         combo->setItems({QStringLiteral("Rodoviário"), QStringLiteral("Aéreo")});
         combo->onSelect = [this] { events << QStringLiteral("select ") + combo->text(); };
+        combo->onCloseUp = [this] { events << QStringLiteral("closeUp ") + combo->text(); };
         activate(*form);
     }
 
@@ -90,9 +91,12 @@ TEST_F(Picks, APickRunsTheBoxsEventsAndWritesTheFieldSettingItFromCodeRunsNone)
 
     events.clear();
     pickEntry(combo, 1);
-    EXPECT_EQ(events, QStringList{QStringLiteral("select Aéreo")});
+    // the list closes up once the pick is in
+    EXPECT_EQ(events, (QStringList{QStringLiteral("select Aéreo"), QStringLiteral("closeUp Aéreo")}));
     combo->setItemIndex(0);
-    EXPECT_EQ(events.size(), 1);
+    combo->setItems({QStringLiteral("Rodoviário")});
+    combo->setVisible(false);
+    EXPECT_EQ(events.size(), 2);
 }
 
 // Down on a box that shows no entry takes the first entry, as a pick does.

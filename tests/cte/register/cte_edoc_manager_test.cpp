@@ -59,6 +59,8 @@ TEST_F(CteEdocManagerTest, TheRegistersPressOpensTheManagerOnTheTickedCteWithThe
     QPointer<edoc::TF_eDoc_Nativo> manager;
     QString cnpj, uf, certificado, aba;
     QList<QPair<qint64, int>> linhas;
+    // The company's certificate file is not on this machine: the expiry warning says so.
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Não foi possível localizar o certificado digital."));
     session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
         auto& m = static_cast<edoc::TF_eDoc_Nativo&>(f);
         manager = &m;

@@ -868,7 +868,7 @@ TEST_F(SelecaoTest, WhileAnOperationRunsTheWindowTakesNoInputAndStaysOpen)
     QString abaDurante;
     QList<int> marcasDurante;
     bool visivelDurante = false, travada = false;
-    int linhasDoLog = 0;
+    int linhasDoLog = 0, linhasAntes = 0;
     session->modal.once("Gravador", [&](ui::Form& f) {
         auto& w = static_cast<Gravador&>(f);
         janela = &w;
@@ -889,8 +889,10 @@ TEST_F(SelecaoTest, WhileAnOperationRunsTheWindowTakesNoInputAndStaysOpen)
             abaDurante = w.abaAtiva()->name();
             marcasDurante = marcas(w.cxGridDBTCTeAvulso);
             visivelDurante = w.isVisible() && w.modalResult() == ui::mrNone;
-            linhasDoLog = int(w.RichProgresso()->lines().size());
+            linhasDoLog = int(w.RichProgresso()->lines().size()) - linhasAntes;
         };
+        // the entry's status query left its line
+        linhasAntes = int(w.RichProgresso()->lines().size());
         ui::testing::click(w.btnEnvia);
         // afterwards Esc closes as always
         ui::testing::pressKey(ui::VK_ESCAPE);
