@@ -1102,8 +1102,10 @@ void GridColumn::setWidth(int pixels)
 {
     width_ = pixels;
     const int i = index();
-    if (i >= 0 && pixels > 0)
+    if (i >= 0 && pixels > 0) {
         grid_->table()->horizontalHeader()->resizeSection(i, pixels);
+        grid_->fitColumns(); // the least it takes: its contents may need more
+    }
 }
 
 void GridColumn::setAlign(TextAlign align)
