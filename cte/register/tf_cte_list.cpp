@@ -58,8 +58,16 @@ void TF_Cte::refreshSavedRow()
             own->setValue(p.value());
     linha.paramByName(QStringLiteral("ID_CTE")).setValue(id);
     linha.open();
-    // the tick is the user's
-    frame::takeRowInPlace(*MainTable, linha, {QStringLiteral("SEL")});
+    // What the editor left empty, and the columns only the list computes; what the editor shows stays (the
+    // tick is the user's).
+    static const QStringList listOnly{QStringLiteral("NOME_MOTORISTA"), QStringLiteral("PLACA_VEICULO"),
+                                      QStringLiteral("TOMADOR_GRID"), QStringLiteral("DESC_ORIGEM"),
+                                      QStringLiteral("SITUACAO_DESCRICAO")};
+    QStringList kept{QStringLiteral("SEL")};
+    for (const db::Field* f : MainTable->fields())
+        if (!f->isNull() && !listOnly.contains(f->fieldName(), Qt::CaseInsensitive))
+            kept << f->fieldName();
+    frame::takeRowInPlace(*MainTable, linha, kept);
 }
 
 void TF_Cte::MainTableAfterOpen(db::Dataset& DataSet)

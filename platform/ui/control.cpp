@@ -78,10 +78,9 @@ bool readOnlyFace(const Control& c)
 
 void Control::setReadOnly(bool on)
 {
-    if (readOnly_ == on)
-        return;
+    const bool changed = readOnly_ != on;
     readOnly_ = on;
-    if (!readOnlyFace(*this))
+    if (!changed || !readOnlyFace(*this))
         return;
     if (!on) {
         // editable again: the style's colours, then the control's own
@@ -229,7 +228,9 @@ void Control::applyGeometry()
     // A window takes the size as its initial size; its border decides whether the user may change it.
     if (isWindow()) {
         // a side given as 0 takes what the controls need
-        if (width_ > 0 || height_ > 0) {
+        if (width_ > 0 && height_ > 0)
+            resize(width_, height_);
+        else if (width_ > 0 || height_ > 0) {
             const QSize natural = sizeHint();
             resize(width_ > 0 ? width_ : natural.width(), height_ > 0 ? height_ : natural.height());
         }
