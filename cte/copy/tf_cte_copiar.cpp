@@ -148,6 +148,7 @@ TF_CteCopiar::TF_CteCopiar(ui::Form* owner)
 
     // the source
     pnlOrigem = new ui::GroupBox(client, QStringLiteral("pnlOrigem"), QStringLiteral("Origem"));
+    pnlOrigem->setAlign(ui::Align::Top); // as wide as the window, as "Destino"
     label(pnlOrigem, "lblEmpresa", "Empresa");
     txtEmpresa = label(pnlOrigem, "txtEmpresa", "");
     txtEmpresa->setWidth(420);
@@ -191,6 +192,7 @@ TF_CteCopiar::TF_CteCopiar(ui::Form* owner)
     // what the copy changes, under the source
     client->newRow();
     pnlDestino = new ui::GroupBox(client, QStringLiteral("pnlDestino"), QStringLiteral("Destino"));
+    pnlDestino->setAlign(ui::Align::Top);
     const auto box = [this](const char* name, const char* caption) {
         auto* b = new ui::CheckBox(pnlDestino, QLatin1String(name), QString::fromUtf8(caption));
         b->setWidth(170);
@@ -325,7 +327,8 @@ TF_CteCopiar::TF_CteCopiar(ui::Form* owner)
     edtDataDeclaracao->setVisible(false);
 
     setActiveControl(cteEdit_);
-    setSize(640, 560);
+    // as high as the two frames need
+    setSize(640, 0);
 }
 
 TF_CteCopiar::~TF_CteCopiar()

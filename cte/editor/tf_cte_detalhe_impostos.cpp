@@ -9,7 +9,6 @@
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/query.h"
-#include "platform/sys/finally.h"
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/speed_button.h"
 
@@ -125,10 +124,7 @@ void TF_CteDetalhe::atualizaTotaisCte()
         if (typed)
             continue;
         // The server's figure is what is stored: written in place, it leaves nothing changed to ask about.
-        const bool keep = column.noCache;
-        column.noCache = true;
-        const auto restore = sys::finally([&column, keep] { column.noCache = keep; });
-        column.setValue(value.value());
+        frame::writeInPlace(column, value.value());
         totaisLidos_.insert(name, value.value());
     }
 }

@@ -68,6 +68,7 @@ void TF_CteDetalhe::hookObservations()
         for (db::Query* q : {F_Cte.Q_Observacoes, Q_documentoAnterior})
             if (q->active())
                 q->commitUpdates();
+        F_Cte.refreshSavedRow();
     };
 }
 

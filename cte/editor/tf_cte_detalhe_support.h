@@ -48,6 +48,7 @@ inline ui::DBEdit* shownEdit(ui::Control* parent, const char* name, db::DataSour
     ui::DBEdit* e = dbEdit(parent, name, source, field, width);
     e->setReadOnly(true);
     e->setColor(colour("clMenu"));
+    e->setTabStop(false); // shown only: Tab passes it by
     return e;
 }
 

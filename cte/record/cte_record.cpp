@@ -497,4 +497,12 @@ QStringList sqlObservacoes() { return linhas(kObservacoes); }
 
 QStringList sqlUpdateObservacoes() { return linhas(kUpdateObservacoes); }
 
+// The list's own text inside: the row has the columns, looked-up ones included, that a re-read gives it.
+QStringList sqlMainTableRow()
+{
+    QStringList sql{QStringLiteral("SELECT * FROM (")};
+    sql << sqlMainTable() << QStringLiteral(") linha") << QStringLiteral(" WHERE linha.id_cte = :ID_CTE");
+    return sql;
+}
+
 } // namespace cte

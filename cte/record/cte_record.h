@@ -7,6 +7,8 @@ namespace cte {
 
 // The register's list (MainTable): a filtered branch and the return-CTe branch, in an ordered select.
 QStringList sqlMainTable();
+// One CTe (parameter ID_CTE) as the list shows it: the list's statement restricted to that row.
+QStringList sqlMainTableRow();
 // Statements of UPD_MainTable. The modify statement leaves a row alone whose status, access key,
 // protocol, emission form or close flag changed since it was read: it then touches no row.
 QStringList sqlInsertCte();

@@ -51,6 +51,9 @@ public:
     QString v_origem = QStringLiteral("N");
 
     TF_CteDetalhe* F_CteDetalhe = nullptr;
+    // After a save: the current row read again through the list's statement and written in place, so it
+    // shows its looked-up columns while the editor stays open.
+    void refreshSavedRow();
 
     // --- data ---
     db::Query* Q_Empresa;

@@ -1,6 +1,8 @@
 #include "cte/editor/tf_cte_detalhe.h"
+#include "cte/record/cte_record.h"
 #include "cte/register/tf_cte.h"
 #include "cte/register/tf_cte_support.h"
+#include "frame/bases/editor_saving.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/file_routines.h"
 #include "platform/db/errors.h"
@@ -42,6 +44,30 @@ void TF_Cte::MainTableBeforeOpen(db::Dataset&)
     p.setValue(QStringLiteral("numero_documento"), number(edtCTe));
     p.setValue(QStringLiteral("nota_embarcada"), number(edtNotaEmbarcada));
     p.setValue(QStringLiteral("veiculo"), number(edtVeiculo));
+}
+
+void TF_Cte::refreshSavedRow()
+{
+    const QVariant id = currentIdCte();
+    if (db::isNull(id) || frame::isEditing(MainTable))
+        return;
+    db::Query linha;
+    linha.setSql(sqlMainTableRow());
+    for (const db::Param& p : MainTable->params().items())
+        if (db::Param* own = linha.params().findParam(p.name))
+            own->setValue(p.value());
+    linha.paramByName(QStringLiteral("ID_CTE")).setValue(id);
+    linha.open();
+    // What the editor left empty, and the columns only the list computes; what the editor shows stays (the
+    // tick is the user's).
+    static const QStringList listOnly{QStringLiteral("NOME_MOTORISTA"), QStringLiteral("PLACA_VEICULO"),
+                                      QStringLiteral("TOMADOR_GRID"), QStringLiteral("DESC_ORIGEM"),
+                                      QStringLiteral("SITUACAO_DESCRICAO")};
+    QStringList kept{QStringLiteral("SEL")};
+    for (const db::Field* f : MainTable->fields())
+        if (!f->isNull() && !listOnly.contains(f->fieldName(), Qt::CaseInsensitive))
+            kept << f->fieldName();
+    frame::takeRowInPlace(*MainTable, linha, kept);
 }
 
 void TF_Cte::MainTableAfterOpen(db::Dataset& DataSet)

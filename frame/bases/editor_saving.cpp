@@ -1,5 +1,7 @@
 #include "frame/bases/editor_saving.h"
 #include "platform/db/database.h"
+#include "platform/db/field.h"
+#include "platform/db/types.h"
 #include "platform/db/query.h"
 #include "platform/sys/finally.h"
 #include "platform/ui/db_edit.h"
@@ -63,6 +65,29 @@ void discardCache(db::Query& table)
 {
     if (table.active())
         table.cancelUpdates();
+}
+
+void writeInPlace(db::Field& field, const QVariant& value)
+{
+    const bool keep = field.noCache;
+    field.noCache = true;
+    const auto restore = sys::finally([&field, keep] { field.noCache = keep; });
+    field.setValue(value);
+}
+
+void takeRowInPlace(db::Dataset& row, const db::Dataset& source, const QStringList& skip)
+{
+    if (!row.active() || row.isEmpty() || !source.active() || source.isEmpty())
+        return;
+    for (db::Field* from : source.fields()) {
+        db::Field* to = row.findField(from->fieldName());
+        if (!to || to->readOnly || to->fieldKind() != db::FieldKind::Data || skip.contains(to->fieldName(), Qt::CaseInsensitive))
+            continue;
+        const QVariant value = from->value();
+        if (db::isNull(value) ? to->isNull() : !to->isNull() && to->value() == value)
+            continue;
+        writeInPlace(*to, value);
+    }
 }
 
 bool isEditing(const db::Query* table)

@@ -1,10 +1,14 @@
 #pragma once
 // The saving pattern of the editor bases, on the table's database transaction.
+#include <QStringList>
+#include <QVariant>
 #include <functional>
 
 namespace db {
+class Dataset;
+class Field;
 class Query;
-}
+} // namespace db
 
 namespace ui {
 class Form;
@@ -24,6 +28,14 @@ void deleteRow(db::Query& table, const std::function<void(bool)>& onCommit);
 
 // Discards the cache of the table (an unposted row included).
 void discardCache(db::Query& table);
+
+// Writes a value the server holds into the current row in place (browse or edit state): the row does not
+// become changed by it, so nothing is written back and closing asks nothing.
+void writeInPlace(db::Field& field, const QVariant& value);
+
+// Writes in place every column of source's current row that row holds with another value (data columns
+// that are not read-only, but those named in skip): the row then shows what a re-read would.
+void takeRowInPlace(db::Dataset& row, const db::Dataset& source, const QStringList& skip = {});
 
 // Whether the table is in edit or insert state.
 bool isEditing(const db::Query* table);

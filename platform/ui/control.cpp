@@ -61,7 +61,40 @@ bool Control::visible() const
     return !(testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden));
 }
 
-void Control::setReadOnly(bool on) { readOnly_ = on; }
+namespace {
+
+// Boxes drawn in the window's face colour while read-only, unless the window gave them a colour of their own.
+bool readOnlyFace(const Control& c)
+{
+    switch (c.kind()) {
+    case ControlKind::ComboBox:
+    case ControlKind::DBComboBox:
+    case ControlKind::DBLookupComboBox: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void Control::setReadOnly(bool on)
+{
+    const bool changed = readOnly_ != on;
+    readOnly_ = on;
+    if (!changed || !readOnlyFace(*this))
+        return;
+    if (!on) {
+        // editable again: the style's colours, then the control's own
+        QWidget* target = inner_ ? inner_ : this;
+        QPalette p = target->palette();
+        const QPalette style = QApplication::palette(target);
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::Text,
+                                         QPalette::ButtonText, QPalette::WindowText})
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                p.setColor(group, role, style.color(group, role));
+        target->setPalette(p);
+    }
+    applyColors();
+}
 
 void Control::setTabStop(bool on)
 {
@@ -108,10 +141,22 @@ void Control::applyColors()
 {
     QWidget* target = inner_ ? inner_ : this;
     QPalette p = target->palette();
-    if (color_.isValid()) {
-        colorTarget(p, color_);
+    const QColor fill =
+        !color_.isValid() && readOnly_ && readOnlyFace(*this) ? QApplication::palette().color(QPalette::Window) : color_;
+    if (fill.isValid()) {
+        colorTarget(p, fill);
         if (!inner_)
             setAutoFillBackground(true);
+        // disabled, a control looks disabled whatever its colour (a white field in a locked panel)
+        const QPalette style = QApplication::palette(target);
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            p.setColor(QPalette::Disabled, role, style.color(QPalette::Disabled, role));
+    }
+    if (readOnly_ && readOnlyFace(*this)) {
+        // a read-only box shows its text as a disabled one does: it cannot be picked from
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                p.setColor(group, role, p.color(QPalette::Disabled, role));
     }
     if (fontColor_.isValid()) {
         p.setColor(QPalette::WindowText, fontColor_);
@@ -183,7 +228,9 @@ void Control::applyGeometry()
     // A window takes the size as its initial size; its border decides whether the user may change it.
     if (isWindow()) {
         if (width_ > 0 || height_ > 0) {
-            const QSize size(width_ > 0 ? width_ : QWidget::width(), height_ > 0 ? height_ : QWidget::height());
+            // a side given as 0 takes what the controls need
+            const QSize natural = width_ > 0 && height_ > 0 ? QSize() : sizeHint();
+            const QSize size(width_ > 0 ? width_ : natural.width(), height_ > 0 ? height_ : natural.height());
             // a window of fixed size (shown with a fixed border) takes the new size as its fixed size
             if (minimumSize() == maximumSize())
                 setFixedSize(size);

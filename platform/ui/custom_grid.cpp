@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -904,6 +905,9 @@ void CustomGrid::measureColumns()
     bold.setBold(true); // titles may be drawn bold
     const QFontMetrics title(bold);
     const QFontMetrics body(t->font());
+    QFont boldBody = t->font();
+    boldBody.setBold(true);
+    const QFontMetrics strong(boldBody);
     const int rows = std::min(loadedRowCount(), kMeasuredRows);
     d_->needs.assign(columns_.size(), 0);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -915,14 +919,23 @@ void CustomGrid::measureColumns()
             if (db::Field* f = c->field())
                 caption = f->displayName();
         int need = title.horizontalAdvance(caption) + kTitlePadding;
-        for (int r = 0; r < rows; ++r)
-            need = std::max(need, body.horizontalAdvance(rowText(r, c)) + kCellPadding);
+        // the text as the cell is drawn: what the custom-draw handler makes of it, bold or not
+        for (int r = 0; r < rows; ++r) {
+            if (c->visible()) {
+                const CellDraw cell = cellStyle(r, c);
+                need = std::max(need, (cell.bold ? strong : body).horizontalAdvance(cell.text) + kCellPadding);
+            } else
+                need = std::max(need, body.horizontalAdvance(rowText(r, c)) + kCellPadding);
+        }
         d_->needs[i] = need;
     }
 }
 
 void CustomGrid::fitColumns()
 {
+    // columns added after the list opened: measured now
+    if (d_->needs.size() != columns_.size() && dataSet() && dataSet()->active())
+        measureColumns();
     if (d_->needs.size() != columns_.size())
         return;
     QHeaderView* h = d_->table->horizontalHeader();
@@ -979,6 +992,13 @@ void CustomGrid::dataLinkEvent(int what)
         }
         measureColumns();
         columnsChanged();
+        // measured again once the open's own handlers ran (a display format set after the open)
+        QTimer::singleShot(0, d_->table, [this] {
+            if (dataSet() && dataSet()->active()) {
+                measureColumns();
+                fitColumns();
+            }
+        });
         break;
     case DataSetChanged:
     case StateChanged:
@@ -1082,8 +1102,10 @@ void GridColumn::setWidth(int pixels)
 {
     width_ = pixels;
     const int i = index();
-    if (i >= 0 && pixels > 0)
+    if (i >= 0 && pixels > 0) {
         grid_->table()->horizontalHeader()->resizeSection(i, pixels);
+        grid_->fitColumns(); // the least it takes: its contents may need more
+    }
 }
 
 void GridColumn::setAlign(TextAlign align)

@@ -233,12 +233,12 @@ void Form::show()
         activateWindow();
         return;
     }
+    // a window never sized by code takes the size its controls need, before a fixed border fixes it
+    if (!shownOnce_ && position_ != Position::Designed && !testAttribute(Qt::WA_Resized))
+        adjustSize();
     applyWindowFlags();
-    if (!shownOnce_ && position_ != Position::Designed) {
-        if (!testAttribute(Qt::WA_Resized))
-            adjustSize();
+    if (!shownOnce_ && position_ != Position::Designed)
         centre();
-    }
     shownOnce_ = true;
     QWidget::show();
     activateWindow();

@@ -114,4 +114,35 @@ TEST_F(GridFit, AnAutomaticColumnLongerThanTheGridTakesTheGridsWidth)
     EXPECT_GE(widthOf("NOME"), grade->table()->viewport()->width() - 1);
 }
 
+TEST_F(GridFit, AColumnTakesTheWidthOfTheTextAsDrawnAndColumnsAddedLaterAreMeasured)
+{
+    lista->addField(QStringLiteral("VALOR"), db::FieldType::Float);
+    // the window's open handler gives the value its display format once the list is open
+    lista->afterOpen = [](db::Dataset& ds) { ds.fieldByName(QStringLiteral("VALOR")).displayFormat = QStringLiteral(",0.00"); };
+    grade->onCustomDrawCell = [this](ui::CellDraw& cell) {
+        if (cell.column && cell.column->fieldName() == QLatin1String("CIDADE")) {
+            cell.text += QStringLiteral(" (MS)");
+            cell.bold = true;
+        }
+    };
+    fill();
+    lista->first();
+    lista->edit();
+    lista->fieldByName(QStringLiteral("VALOR")).setAsFloat(1234567.5);
+    lista->post();
+    activate(*form);
+    processEvents();
+    const int valor = widthOf("VALOR");
+    ASSERT_EQ(grade->rowText(0, grade->columnByField(QStringLiteral("VALOR"))), QStringLiteral("1.234.567,50"));
+    EXPECT_GE(valor, textWidth(QStringLiteral("1.234.567,50")));
+    QFont bold = grade->table()->font();
+    bold.setBold(true);
+    EXPECT_GE(widthOf("CIDADE"), QFontMetrics(bold).horizontalAdvance(QStringLiteral("CAMPO GRANDE (MS)")));
+
+    // a column the window adds to the open list is measured too
+    grade->addColumn(QStringLiteral("NOME"), QStringLiteral("Razão"))->setWidth(40);
+    processEvents();
+    EXPECT_GE(grade->table()->horizontalHeader()->sectionSize(grade->columnCount() - 1), textWidth(kLongName));
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 // The editor on a CTe of a fresh demo database, as a user opens it with "Altera", and its picture.
+#include "frame/routines/control_routines.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
@@ -181,23 +182,110 @@ TEST_F(CteEditorDemoTest, ThePlacesAndThePartyTabsShowTheDemoCtesData)
     });
 }
 
+// A save that keeps the editor open (before a detail row) leaves the register's row as a re-read of the list
+// shows it: the looked-up columns filled, nothing pending, nothing to ask on leaving.
+TEST_F(CteEditorDemoTest, ASaveWithTheEditorOpenShowsTheRowsLookedUpColumnsInTheRegister)
+{
+    auto w = openRegister();
+    const char* const lookedUp[] = {"DESC_ORIGEM", "NOME_REMETENTE_ENT", "TOMADOR_GRID", "PLACA_VEICULO",
+                                    "NOME_MOTORISTA", "DESC_CATEGORIA_CTE", "ESPECIE", "SITUACAO_DESCRICAO"};
+    // the row as a fresh read of the list gives it
+    // read through the demo database's own connection
+    const auto read = [](const QString& sql) {
+        db::Query q;
+        q.setSql(sql);
+        q.open();
+        return q.isEmpty() ? QString() : q.field(0).asString();
+    };
+    const auto reread = [&read](qint64 id, const char* column) {
+        return read(QStringLiteral("SELECT %1 FROM (SELECT 0 sel, c.*, "
+                                    "  (SELECT m.nome FROM talmo_fis.cte_motorista m WHERE m.id_cte = c.id_cte "
+                                    "    ORDER BY m.id_cte_motorista LIMIT 1) nome_motorista, "
+                                    "  (SELECT v.placa_veiculo FROM talmo_fis.cte_veiculo v WHERE v.id_cte = c.id_cte "
+                                    "    ORDER BY v.id_cte_veiculo LIMIT 1) placa_veiculo, "
+                                    "  DECODE(c.origem, 'M', 'Manual', 'V', 'Viagem', 'I', 'Importação') desc_origem, "
+                                    "  rem.nome nome_remetente_ent, rem.nome tomador_grid, cat.descricao desc_categoria_cte, "
+                                    "  TRIM(SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(c.situacao), 1, 100)) situacao_descricao "
+                                    "  FROM talmo_fis.cte c "
+                                    "  LEFT JOIN talmo_ven.entidade rem ON rem.id_entidade = c.remetente_id_entidade "
+                                    "  LEFT JOIN talmo_fis.categoria_cte cat ON cat.id_categoria_cte = c.id_categoria_cte "
+                                    " WHERE c.id_cte = %2) l")
+                         .arg(QLatin1String(column))
+                         .arg(id));
+    };
+    const auto shown = [&w](const char* column) {
+        return w->MainTable->fieldByName(QLatin1String(column)).asString();
+    };
+    qint64 id = 0;
+    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+        id = field(ed, "ID_CTE").asInteger();
+        typeAndLeave(ed.edtCodigoCategoria, QStringLiteral("1"));
+        typeAndLeave(ed.edtRemetenteEntidade, QStringLiteral("2")); // the sender takes the service
+        ed.saveCteFirst();
+        ASSERT_EQ(read(QStringLiteral("SELECT count(*) FROM talmo_fis.cte WHERE id_cte = %1").arg(id)), "1")
+            << session->dialogs.messages().join(u'|').toStdString();
+        // the vehicle and driver dialogs' rows, then the next save before a detail row
+        conn->execScript(QStringLiteral("INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_equipamento, "
+                            "placa_veiculo, uf) VALUES (nextval('talmo_fis.sq_cte_veiculo'), %1, 100, 'ABC1D23', 'MS');"
+                            "INSERT INTO talmo_fis.cte_motorista (id_cte_motorista, id_cte, codigo_motorista, cpf, nome) "
+                            "VALUES (nextval('talmo_fis.sq_cte_motorista'), %1, 10, '12345678909', 'MOTORISTA DA LINHA')")
+                 .arg(id));
+        ed.saveCteFirst();
+        ASSERT_EQ(w->MainTable->fieldByName(QStringLiteral("ID_CTE")).asInteger(), id);
+        for (const char* column : lookedUp)
+            EXPECT_EQ(shown(column), reread(id, column)) << column;
+        EXPECT_EQ(shown("DESC_ORIGEM"), QStringLiteral("Manual"));
+        EXPECT_EQ(shown("TOMADOR_GRID"), QStringLiteral("FRIGORIFICO BOA CARNE S/A"));
+        EXPECT_EQ(shown("PLACA_VEICULO"), QStringLiteral("ABC1D23"));
+        EXPECT_EQ(shown("NOME_MOTORISTA"), QStringLiteral("MOTORISTA DA LINHA"));
+        EXPECT_EQ(shown("ESPECIE"), QStringLiteral("CTe"));
+        // what the grid draws for the row
+        ui::GridView& g = *w->cxgCTeDBTableView1;
+        int row = -1;
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (g.rowValue(r, QStringLiteral("ID_CTE")).toLongLong() == id)
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(g.rowText(row, g.columnByField(QStringLiteral("NOME_MOTORISTA"))), QStringLiteral("MOTORISTA DA LINHA"));
+        // written in place: the row is not changed by it
+        EXPECT_FALSE(w->MainTable->updatesPending());
+        EXPECT_FALSE(frame::RegistroAlterado(ed.MainTable));
+        closeEditor(ed);
+    });
+    EXPECT_TRUE(session->dialogs.messages().isEmpty()) << session->dialogs.messages().join(u'|').toStdString();
+}
+
 } // namespace
 
 // The register's default emitter has its series: "Novo" warns nothing and the CTe is stored.
 TEST_F(CteEditorDemoTest, TheDefaultEmittersNewCteStartsInItsSeriesAndIsStored)
 {
     auto w = openRegister();
+    db::Query maior;
+    maior.setSql(QStringLiteral("SELECT max(numero_documento) + 1 n FROM talmo_fis.cte "
+                                "WHERE emitente_id_entidade = 1 AND serie = 1 AND especie = 'CTe'"));
+    maior.open();
+    const QString seguinte = maior.fieldByName(QStringLiteral("n")).asString();
     qint64 id = 0;
     QString numero;
-    novo(*w, [&](cte::TF_CteDetalhe& ed) {
+    // As the clerk types it: the fixture's "novo" would give the row a series and a number of its own (its
+    // key) before the editor's series rule ran, and the save keeps a free typed number.
+    session->modal.once<cte::TF_CteDetalhe>([&](cte::TF_CteDetalhe& ed) {
         id = field(ed, "ID_CTE").asInteger();
         EXPECT_EQ(field(ed, "EMITENTE_ID_ENTIDADE").asInteger(), 1);
+        // no series nor number before the category
+        EXPECT_TRUE(field(ed, "NUMERO_DOCUMENTO").isNull());
+        typeAndLeave(ed.edtCodigoCategoria, QStringLiteral("1"));
         EXPECT_EQ(field(ed, "SERIE").asString(), QStringLiteral("1"));
         numero = field(ed, "NUMERO_DOCUMENTO").asString();
-        EXPECT_GT(numero.toLongLong(), 0);
+        // the series' next number, past the stored ones
+        EXPECT_EQ(numero, seguinte);
+        EXPECT_EQ(ed.dbeNumeroNota->text(), seguinte);
+        makeSaveable(*ed.MainTable);
         click(ed.B_Grava);
         closeEditor(ed);
     });
+    w->B_Novo->click();
     EXPECT_TRUE(session->dialogs.messages().isEmpty()) << session->dialogs.messages().join(u'|').toStdString();
     db::Query q;
     q.setSql(QStringLiteral("SELECT concat_ws('/', serie, especie, numero_documento) v FROM talmo_fis.cte "

@@ -130,6 +130,10 @@ TEST_F(LoginWindowTest, EscCancelsAndClosesTheConnection)
 {
     ui::FormPtr<frame::TF_Login> login(ui::createForm<frame::TF_Login>());
     session->modal.once<frame::TF_Login>([&](frame::TF_Login& f) {
+        // as large as its controls need, not the default window size
+        EXPECT_EQ(f.size(), f.sizeHint());
+        EXPECT_LT(f.width(), 640);
+        EXPECT_LT(f.height(), 480);
         typeText(f.Edit2, kPassword);
         pressKey(ui::VK_ESCAPE);
     });
