@@ -287,6 +287,8 @@ void TF_eDoc_Base::buildQueries()
         return q;
     };
     Q_NFeSelecionada_ = consulta("Q_NFeSelecionada", manager_sql::nfeSelecionada());
+    // the cancellation dialog keeps its receipt and destination choices in these rows, never applied
+    Q_NFeSelecionada_->setCachedUpdates(true);
     Q_CTeSelecionado = consulta("Q_CTeSelecionado", manager_sql::cteSelecionado());
     Q_MDFeSelecionado = add(new db::Query(QStringLiteral("Q_MDFeSelecionado")));
     Q_VerificaFat_NFe_CTe = consulta("Q_VerificaFat_NFe_CTe", manager_sql::verificaFatNfeCte());

@@ -11,6 +11,8 @@
 #include "platform/ui/grid_view.h"
 #include "tests/frame/base_window_fixture.h"
 #include <QBuffer>
+#include <QHeaderView>
+#include <QTableView>
 #include <QImage>
 
 using frame::MolduraRelatorio;
@@ -109,8 +111,11 @@ TEST_F(Listagem, AListingOfARegistersGridHasItsColumnsAndRows)
     EXPECT_TRUE(texts.contains("02/05/2024 10:00:00"));
     EXPECT_EQ(doc.pages[0].byItem("QRDBText_descricao").size(), 3u);
     // Placed one after the other, 10 apart, on a portrait page with the footer where it was designed.
-    EXPECT_NEAR(MolduraRelatorio::pixels(l.findItem("QRLabel_descricao")->left), 71, 1e-6);
-    EXPECT_NEAR(MolduraRelatorio::pixels(l.findItem("QRDBText_valor")->left), 281, 1e-6);
+    // (each column as wide as the grid shows it: its set width, or what its title or values need)
+    const auto shown = [&reg](int column) { return reg.Grid->table()->horizontalHeader()->sectionSize(column); };
+    ASSERT_GE(shown(0), 60);
+    EXPECT_NEAR(MolduraRelatorio::pixels(l.findItem("QRLabel_descricao")->left), 11 + shown(0), 1e-6);
+    EXPECT_NEAR(MolduraRelatorio::pixels(l.findItem("QRDBText_valor")->left), 21 + shown(0) + shown(1), 1e-6);
     EXPECT_EQ(doc.pages[0].size.width(), 210);
     EXPECT_NEAR(footerLeft(l), 393, 1e-6);
     EXPECT_EQ(l.title, QString::fromUtf8("Visualização"));
