@@ -481,7 +481,9 @@ TEST_F(CceItemTest, ASimpleFieldGivesOneRowWithItsTextsAndValidity)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         exec(QStringLiteral("UPDATE talmo_fis.tag_cce_cte SET data_fim_vigencia = %1").arg(QLatin1String(c.vigencia)));
-        const double antes = value(QStringLiteral("SELECT last_value FROM talmo_fis.sq_cte_cce_item")).toDouble();
+        // the key the sequence gives next (a sequence never drawn from gives its start value first)
+        const double proxima = value(QStringLiteral("SELECT CASE WHEN is_called THEN last_value + 1 ELSE last_value END "
+                                                    "FROM talmo_fis.sq_cte_cce_item")).toDouble();
         QList<Linha> l;
         bool aberto = true;
         noItem(
@@ -501,7 +503,7 @@ TEST_F(CceItemTest, ASimpleFieldGivesOneRowWithItsTextsAndValidity)
         EXPECT_EQ(l[0].numero, 1);
         EXPECT_EQ(l[0].idItem, 0);
         EXPECT_EQ(l[0].idCarta, 0);
-        EXPECT_EQ(l[0].chave, antes + 1);
+        EXPECT_EQ(l[0].chave, proxima);
         EXPECT_EQ(l[0].campoAlterado.toStdString(), c.campo);
         EXPECT_EQ(l[0].grupo.toStdString(), c.grupo);
     }

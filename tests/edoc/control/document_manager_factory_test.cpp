@@ -8,6 +8,7 @@
 #include "platform/fiscal/tspd_nfce.h"
 #include "platform/fiscal/tspd_nfe.h"
 #include "tests/edoc/edoc_fixture.h"
+#include "tests/edoc/empty_edoc_contract.h"
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -208,20 +209,8 @@ TEST_F(DocumentManagerFactory, ASetUpErrorReachesTheCallerAndReleasesTheWindow)
 
 TEST_F(DocumentManagerFactory, TheDocumentServerManagerIsKeptInItsOwnGlobal)
 {
-    class RecordingServer : public edoc::IImplementsEdoc, public edoc::ServerManager {
+    class RecordingServer : public edoctest::ContratoEdocVazio, public edoc::ServerManager {
     public:
-        void parametroControleDataFaturamento(int, const QString&, int) override { }
-        void gerenciarRomaneio() override { }
-        void gerenciarCTe() override { }
-        void gerenciarMDFe() override { }
-        void gerenciarViagem() override { }
-        void gerenciarNFSe(int) override { }
-        void gerenciarOrdemCompra(int) override { }
-        edoc::TNFe gerenciarNFe(int) override { return {}; }
-        void fncSetIdentificador(const QString&) override { }
-        void fncSetEmitenteCTe(double) override { }
-        db::Query* selecionarNFe() override { return nullptr; }
-        db::Query* selecionarCTe() override { return nullptr; }
         void dadosCancelamento(const QString&, const QString&, int, int, int, bool) override { }
         db::Query& Q_NFeSelecionada() override { return query; }
         db::Query& Q_ParametrosVendas() override { return query; }

@@ -12,28 +12,12 @@
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/edoc_fixture.h"
+#include "tests/edoc/empty_edoc_contract.h"
 #include <QDir>
 #include <functional>
 #include <memory>
 
 namespace edoctest {
-
-// The manager contract of the stand-ins: nothing to do, nothing selected unless a stand-in says so.
-class ContratoEdocVazio : public edoc::IImplementsEdoc {
-public:
-    void parametroControleDataFaturamento(int, const QString&, int) override { }
-    void gerenciarRomaneio() override { }
-    void gerenciarCTe() override { }
-    void gerenciarMDFe() override { }
-    void gerenciarViagem() override { }
-    void gerenciarNFSe(int) override { }
-    void gerenciarOrdemCompra(int) override { }
-    edoc::TNFe gerenciarNFe(int) override { return {}; }
-    void fncSetIdentificador(const QString&) override { }
-    void fncSetEmitenteCTe(double) override { }
-    db::Query* selecionarNFe() override { return nullptr; }
-    db::Query* selecionarCTe() override { return nullptr; }
-};
 
 // A native manager that records the voidings asked of it and answers each with `resposta`.
 class GerenciadorNativoGravador : public ContratoEdocVazio, public edoc::NativeManager {
