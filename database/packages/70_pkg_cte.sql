@@ -202,3 +202,17 @@ BEGIN
       USING v_valor, v_id_cte;
   END LOOP;
 END $$;
+
+-- Stand-in: a CTe cancelled in the database (a denied one with 'G'): its situation letter and the
+-- cancellation date. The denial and the cancellation store call it.
+CREATE OR REPLACE PROCEDURE pkg_cte.cancelar_cte(p_id_cte numeric, p_data timestamp, p_situacao varchar)
+LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE talmo_fis.cte
+     SET situacao = p_situacao,
+         data_cancelamento = p_data
+   WHERE id_cte = p_id_cte;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'CTe % não encontrado.', p_id_cte USING ERRCODE = 'P0002';
+  END IF;
+END $$;

@@ -37,6 +37,8 @@ class Timer;
 
 namespace edoc {
 
+struct TCTe;
+
 // The kinds whose emission modes and service status a manager sets up.
 enum class TipoDocumento { NFe, CTe, MDFe, NFCe };
 
@@ -526,6 +528,36 @@ private:
     int operacoes_ = 0;
     bool sqlViagemTrocada_ = false;
     bool sqlMDFeTrocada_ = false;
+
+public:
+    // CTe send road (shared with the server manager)
+    // The send's ("E") and the resolve's ("R") checks of the selection in list 1: every check runs, each
+    // failure warns; true when none failed.
+    bool verificaSelecaoEnvioCTe(const QString& operacao);
+    // A mode the window does not transmit in: its warning naming the mode, and false (the base: none).
+    virtual bool verificaModoEnvioCTe(const TFormaEmissao& forma);
+    // The progress-log line of one CTe's outcome.
+    void exibirRetornoCTe(const frame::TRetornoManager& retorno);
+    // The active list reopened and each CTe of the selection ticked again; a failure is a black line.
+    void restaurarSelecaoCTe(db::Query& selecao);
+    // Setters of one CTe row: bound statements on "Data_Base", each committed alone outside a transaction
+    // and part of the caller's inside one; a failure raises the setter's message.
+    // "P" and the transmitting user; with somenteLiberado only a released "D" row (false when it was not).
+    bool setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberado = false);
+    void setarSituacaoCTeAutorizado(const frame::TRetornoManager& retorno);
+    void setarSituacaoCTeDigitacao(int id_cte);
+    // "G", then the database's cancellation as denied, in replication mode (switched off also on error).
+    void setarSituacaoCTeDenegado(int id_cte);
+    // "C" with the cancellation's date and XML (origem "R": from a resolve).
+    virtual void setarSituacaoCTeCancelado(int id_cte, const QString& chave, const QString& origem,
+                                           const QStringList& xml, const QString& dataCancelamento);
+    // The list's emission form (FS-DA: the date and the reason box), into cte.descricaoFormaEmissao too.
+    void setarFormaEmissaoCTe(TCTe& cte);
+    void setarXMLCTe(const QStringList& xml, int id_cte);
+    // One interpreted reply by its letter; "D" only when resolving, other letters change nothing.
+    void aplicarRetornoCTe(const frame::TRetornoManager& retorno, bool resolvendo);
+    // The reply's store: the authorised XML (when given) and aplicarRetornoCTe in one transaction.
+    void gravarRetornoCTe(const frame::TRetornoManager& retorno, bool resolvendo, const QStringList& xml);
 };
 
 } // namespace edoc

@@ -491,8 +491,9 @@ void TF_eDoc_Base::gerenciaCancelamentoMDFe(db::Query&) { operacaoIndisponivel(b
 void TF_eDoc_Base::remarcarSelecaoMDFe() { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::verificaSelecaoCancelamentoCTe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
 void TF_eDoc_Base::gerenciaCancelamentoCTe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
-void TF_eDoc_Base::averbarSeguroCTe(db::Query&, double) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
-void TF_eDoc_Base::restaurarSelecaoCTe() { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
+// The insurance endorsement comes with the after-send services; until then a send, resolve or
+// cancellation ends without it.
+void TF_eDoc_Base::averbarSeguroCTe(db::Query&, double) { }
 void TF_eDoc_Base::verificaSelecaoCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::cancelarIntegracaoViagem() { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
@@ -507,8 +508,18 @@ void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool)
     operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe"));
 }
 void TF_eDoc_Base::gerenciaReenvioEmailsMDFe(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::verificaSelecaoReenviarEmailCTe(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("CTe")); }
-void TF_eDoc_Base::gerenciaReenvioEmailsCte(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("CTe")); }
+// The e-mail that follows an authorisation comes with the after-send services (nothing until then); a
+// resend is not available yet.
+void TF_eDoc_Base::verificaSelecaoReenviarEmailCTe(db::Query&, bool pEnviandoAposAutorizacao)
+{
+    if (!pEnviandoAposAutorizacao)
+        operacaoIndisponivel(btnReenvia, QStringLiteral("CTe"));
+}
+void TF_eDoc_Base::gerenciaReenvioEmailsCte(db::Query&, bool pEnviandoAposAutorizacao)
+{
+    if (!pEnviandoAposAutorizacao)
+        operacaoIndisponivel(btnReenvia, QStringLiteral("CTe"));
+}
 void TF_eDoc_Base::gerenciaReenvioemailsNFSe(db::Query&) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFSe")); }
 void TF_eDoc_Base::verificaSelecaoReenviarEmail(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }

@@ -62,6 +62,19 @@ public:
     void consultarStatusNFCeComponente();
     void VerificaVencimentoCertificado(const QString& tipo) override;
 
+    // --- CTe transmission through spdCTe ---
+    // Checks, the loop, an empty line and the endorsement; an error ticks the selection again and is red.
+    void enviarCTeSelecionados(db::Query& selecao) override;
+    // Each selected CTe once, in the grid's order (the Viagem grid when that tab is active); the last reply.
+    frame::TRetornoManager enviarLoteCTe(db::Query& selecao);
+    // FS-DA, EPEC and NFF: the component does not transmit in them.
+    bool verificaModoEnvioCTe(const TFormaEmissao& forma) override;
+    // Normal mode only; each selected CTe consulted and its state applied, then the endorsement.
+    void resolverCTeSelecionados(db::Query& selecao) override;
+    frame::TRetornoManager resolverCTe(int id_cte, const QString& chave);
+    // The authority's view of one CTe, asked where it was authorised (SVC-RS or SVC-SP for tpEmis 7 or 8).
+    frame::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+
     // --- NativeManager ---
     fiscal::TspdNFe& spdNFe() override { return spdNFe_; }
     fiscal::TspdCTe& spdCTe() override { return spdCTe_; }
@@ -83,6 +96,12 @@ public:
 
 private:
     fiscal::FiscalComponent& componente(TipoDocumento tipo);
+    // The authorised document of a key written by spdCTe ("-cte.xml"), when it holds the protocol given.
+    QStringList arquivoAutorizadoCTe(const QString& chave, const QString& protocolo) const;
+    // A reply's outcome stored and shown; false (a red line, nothing stored) when it names another key.
+    bool aplicarResultadoCTe(frame::TRetornoManager& r, const QString& chave, bool resolvendo);
+    // The number the authority holds under another key (539): that key and its state, in red.
+    void informarDuplicidadeCTe(const QString& numero, const QString& motivo, double id_cte);
     // The component's mode by the description's word (NORMAL clears the reason), then the messages.
     void alterarModo(fiscal::FiscalComponent& componente, const QString& descricao,
                      std::initializer_list<std::pair<const char*, fiscal::TModoOperacao>> modos);

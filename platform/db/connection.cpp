@@ -3,11 +3,14 @@
 #include "platform/db/decimal.h"
 #include "platform/db/pg_types.h"
 #include "platform/db/sql_scanner.h"
+#include "platform/db/traffic.h"
 #include <QDateTime>
 #include <QScopeGuard>
 #include <algorithm>
 #include <charconv>
 #include <libpq-fe.h>
+#include <mutex>
+#include <unordered_map>
 
 namespace db {
 
@@ -217,6 +220,40 @@ bool decimalOfServerText(unsigned oid, const char* s, int len, Decimal& out)
 namespace {
 void ignoreNotice(void*, const char*) { }
 
+// The requests of each live session (by its libpq handle), counted as they are sent.
+struct TrafficTable {
+    std::mutex mutex;
+    std::unordered_map<const pg_conn*, Traffic> counts;
+};
+TrafficTable& trafficTable()
+{
+    static TrafficTable table;
+    return table;
+}
+void sent(const pg_conn* conn, bool fetch = false)
+{
+    TrafficTable& t = trafficTable();
+    std::lock_guard lock(t.mutex);
+    Traffic& c = t.counts[conn];
+    ++(fetch ? c.fetches : c.statements);
+}
+Traffic trafficOf(const pg_conn* conn)
+{
+    TrafficTable& t = trafficTable();
+    std::lock_guard lock(t.mutex);
+    const auto it = t.counts.find(conn);
+    return it == t.counts.end() ? Traffic() : it->second;
+}
+void finish(pg_conn* conn)
+{
+    {
+        TrafficTable& t = trafficTable();
+        std::lock_guard lock(t.mutex);
+        t.counts.erase(conn);
+    }
+    PQfinish(conn);
+}
+
 QString trimmed(const char* s) { return QString::fromUtf8(s).trimmed(); }
 } // namespace
 
@@ -245,7 +282,7 @@ void Connection::setUp()
         throw DatabaseError(QStringLiteral("Out of memory connecting to the database"));
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString msg = trimmed(PQerrorMessage(conn_));
-        PQfinish(conn_);
+        finish(conn_);
         conn_ = nullptr;
         throw DatabaseError(msg, QStringLiteral("08001"));
     }
@@ -253,7 +290,7 @@ void Connection::setUp()
     PQsetClientEncoding(conn_, "UTF8");
     // A connection that cannot be set up is closed again.
     auto closeOnFailure = qScopeGuard([this] {
-        PQfinish(conn_);
+        finish(conn_);
         conn_ = nullptr;
     });
     execScript(QStringLiteral("SET search_path = \"$user\", public, oracle; SET datestyle = 'ISO, DMY'"));
@@ -269,7 +306,7 @@ Connection::~Connection()
         c->broken_ = QStringLiteral("The connection of the dataset was closed before all of its rows were read");
     }
     if (conn_)
-        PQfinish(conn_);
+        finish(conn_);
 }
 
 Result Connection::check(pg_result* res) const
@@ -336,30 +373,35 @@ Result Connection::exec(const QString& sql, const QVariantList& params)
 Result Connection::execParams(const QByteArray& sql, const BindBuffer& p)
 {
     settle();
+    sent(conn_);
     return check(PQexecParams(conn_, sql.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0));
 }
 
 void Connection::prepare(const QByteArray& name, const QByteArray& sql, const BindBuffer& paramTypes)
 {
     settle();
+    sent(conn_);
     check(PQprepare(conn_, name.constData(), sql.constData(), paramTypes.count(), paramTypes.types()));
 }
 
 Result Connection::execPrepared(const QByteArray& name, const BindBuffer& p)
 {
     settle();
+    sent(conn_);
     return check(PQexecPrepared(conn_, name.constData(), p.count(), p.values(), p.lengths(), p.formats(), 0));
 }
 
 void Connection::deallocate(const QByteArray& name)
 {
     settle();
+    sent(conn_);
     check(PQexec(conn_, ("DEALLOCATE \"" + name + "\"").constData()));
 }
 
 void Connection::execScript(const QString& sql)
 {
     settle();
+    sent(conn_);
     check(PQexec(conn_, sql.toUtf8().constData()));
 }
 
@@ -406,6 +448,7 @@ bool commandOk(pg_result* r)
 // Runs an internal statement; false (and the server's message) when it failed.
 bool run(pg_conn* conn, const QByteArray& sql, QString* error = nullptr)
 {
+    sent(conn);
     pg_result* r = PQexec(conn, sql.constData());
     const bool ok = commandOk(r);
     if (!ok && error)
@@ -566,6 +609,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const Bind
     const QByteArray name = "db_cursor_" + QByteArray::number(++nextCursor_);
     const QByteArray declare =
         "DECLARE " + name + (holdCursors_ ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") + sql;
+    sent(conn_);
     pg_result* r =
         PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0);
     if (!commandOk(r)) {
@@ -596,6 +640,7 @@ Result Cursor::fetch(int rows)
         return Result();
     const QByteArray sql =
         rows < 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name_;
+    sent(conn_->conn_, true);
     pg_result* r = PQexec(conn_->conn_, sql.constData());
     if (!commandOk(r)) {
         QString reason = resultMessage(conn_->conn_, r);
@@ -656,5 +701,16 @@ void Cursor::close()
 }
 
 int Connection::backendPid() const { return PQbackendPID(conn_); }
+
+Traffic traffic(const Connection& connection)
+{
+    Traffic t = trafficOf(connection.raw());
+    if (const Connection* reader = connection.reader()) {
+        const Traffic r = trafficOf(reader->raw());
+        t.statements += r.statements;
+        t.fetches += r.fetches;
+    }
+    return t;
+}
 
 } // namespace db

@@ -115,6 +115,13 @@ struct FakeTaxAuthority::State {
         QString dhRecbto;
     };
     QMap<QString, Authorised> authorised; // tpAmb + "|" + key
+    struct Answered {
+        int cStat = 0;
+        QString dhRecbto;
+        QByteArray protocol; // a denial's protCTe
+    };
+    QMap<QString, Answered> answered; // tpAmb + "|" + key: the last reception answer, authorised or not
+    QByteArray queryReply;            // scripted query reply; empty: from memory
     QMap<QString, int> counts;
     QStringList faults;
     QMap<QString, QByteArray> messages;
@@ -181,6 +188,24 @@ void FakeTaxAuthority::setReceptionStatus(int cStat)
 {
     std::lock_guard lock(state_->mutex);
     state_->receptionStatus = cStat;
+}
+
+void FakeTaxAuthority::setQueryReply(const QByteArray& element)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->queryReply = element;
+}
+
+int FakeTaxAuthority::receptionAnswer(const QString& key, int tpAmb) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->answered.value(QString::number(tpAmb) + '|' + key).cStat;
+}
+
+QString FakeTaxAuthority::receptionDate(const QString& key, int tpAmb) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->answered.value(QString::number(tpAmb) + '|' + key).dhRecbto;
 }
 
 void FakeTaxAuthority::setStatusService(int cStat)
@@ -485,9 +510,21 @@ QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const Q
         cStat = 204;
         motivo = "Rejeição: Duplicidade de CT-e [nProt:" + a.nProt.toUtf8() + "][dhAut:" + a.dhRecbto.toUtf8() + "]";
     }
+    // 539: the emitter's model, series and number (key characters 7 to 34) authorised under another key.
+    if (!cStat && key.size() == 44)
+        for (auto it = authorised.constBegin(); it != authorised.constEnd(); ++it) {
+            const QString other = it.key().section(u'|', 1);
+            if (it.key().section(u'|', 0, 0) == tpAmb && other != key && other.mid(6, 28) == key.mid(6, 28)) {
+                cStat = 539;
+                motivo = "Rejeição: Duplicidade de CT-e, com diferença na Chave de Acesso [chCTe:" + other.toUtf8()
+                         + "][nProt:" + it->nProt.toUtf8() + "][dhAut:" + it->dhRecbto.toUtf8() + "]";
+                break;
+            }
+        }
     if (!cStat) {
         static const QMap<int, QByteArray> reasons = {
             {100, "Autorizado o uso do CT-e"},
+            {110, "Uso Denegado"},
             {103, "Arquivo recebido com sucesso"},
             {104, "Arquivo processado"},
             {204, "Rejeição: Duplicidade de CT-e [nProt:135240000000001][dhAut:2024-01-15T10:21:00-03:00]"},
@@ -501,12 +538,12 @@ QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const Q
     const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/cte\"";
     QByteArray r = "<retCTe versao=\"4.00\"" + ns + ">" + head + "<cUF>" + cUF.toUtf8() + "</cUF>" + verAplic
                    + "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo>";
-    const bool withProtocol = cStat == 100;
+    const bool withProtocol = cStat == 100 || cStat == 110;
     const QString nProt = withProtocol ? QString::number(qlonglong(++protocol)) : QString();
     const QString dhRecbto = now();
-    if (cStat == 100 || cStat == 204 || cStat == 539) {
+    if (cStat == 100 || cStat == 110 || cStat == 204 || cStat == 539) {
         r += "<protCTe versao=\"4.00\"><infProt";
-        if (withProtocol && signedProtocol)
+        if (cStat == 100 && signedProtocol)
             r += " Id=\"CTe" + nProt.toUtf8() + "\"";
         r += ">" + head + verAplic + "<chCTe>" + key.toUtf8() + "</chCTe><dhRecbto>" + dhRecbto.toUtf8()
              + "</dhRecbto>";
@@ -515,7 +552,13 @@ QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const Q
         r += "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protCTe>";
     }
     r = prefix(r + "</retCTe>");
-    if (!withProtocol)
+    if (!key.isEmpty())
+        answered[memoryKey] = {cStat, dhRecbto, {}};
+    if (cStat == 110) {
+        xml::Document sent = xml::Document::parse(r, QStringLiteral("retCTe"));
+        answered[memoryKey].protocol = xml::Document::elementBytes(r, sent.root().child(QStringLiteral("protCTe")));
+    }
+    if (cStat != 100)
         return r;
     if (signedProtocol)
         r = xml::withoutDeclaration(
@@ -575,8 +618,14 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
     if (service == QLatin1String("CTeStatusServicoV4"))
         return status(path, tpAmb, cUF, head, verAplic);
     if (service == QLatin1String("CTeConsultaV4")) {
+        if (!queryReply.isEmpty())
+            return queryReply;
         QByteArray r = prefix("<retConsSitCTe versao=\"4.00\"" + ns + ">" + head + verAplic);
         const auto found = authorised.constFind(tpAmb + '|' + key);
+        const auto denied = answered.constFind(tpAmb + '|' + key);
+        if (found == authorised.constEnd() && denied != answered.constEnd() && denied->cStat == 110)
+            return r + prefix("<cStat>110</cStat><xMotivo>Uso Denegado</xMotivo><cUF>" + cUF.toUtf8() + "</cUF>")
+                   + denied->protocol + prefix("</retConsSitCTe>");
         if (found == authorised.constEnd())
             return r
                    + prefix("<cStat>217</cStat><xMotivo>Rejeição: CT-e não consta na base de dados da SEFAZ</xMotivo>"

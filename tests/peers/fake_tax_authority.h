@@ -11,7 +11,9 @@
 // a key it already authorised (204). It remembers each CTe it authorised (by environment and key: the signed
 // bytes, the digest, the protCTe) and answers a query from that memory: 100 with the same protCTe, 101 with
 // the cancellation event once one was registered, 217 for a key it never authorised; an event of a key it never
-// authorised is refused with 217 too.
+// authorised is refused with 217 too. A number it authorised under another key is refused with 539 naming that
+// key ("[chCTe:…]"). It also keeps the answer and date of each CTe it did not authorise: a denied one (110, with
+// its protocol) is answered to a query as denied; a rejected one is not held, as the real services do (217).
 #pragma once
 #include <QByteArray>
 #include <QMap>
@@ -35,7 +37,12 @@ public:
     QString baseUrl() const; // https://127.0.0.1:<port>
     int port() const;
 
-    void setReceptionStatus(int cStat); // 100 (with protCTe), 103, 104, 204, 539, 678, 215
+    void setReceptionStatus(int cStat); // 100 (with protCTe), 110 (denied, with protCTe), 103, 104, 204, 539, 678, 215
+    // The query's reply element (retConsSitCTe) as given, whatever the memory holds; empty: from memory.
+    void setQueryReply(const QByteArray& element);
+    // The reception's last answer to a key (cStat; 0 when the key never reached it) and when it was given.
+    int receptionAnswer(const QString& key, int tpAmb = 2) const;
+    QString receptionDate(const QString& key, int tpAmb = 2) const;
     void setStatusService(int cStat); // 107, 108, 109, 113, 114 for every authoriser not scripted below
     // Each authoriser of the server list on its own path ("https://…/SP-2/CTeStatusServicoV4.asmx" is
     // "SP", "/SVC-RS-2/…" is "SVC-RS"), with its own status, misbehaviour and request count.

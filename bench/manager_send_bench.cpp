@@ -1,0 +1,190 @@
+// The native manager's CTe send ("Envia" of the real window, offscreen) against the bare sum of the same steps,
+// timed in one run against the fake tax authority on 127.0.0.1 (TLS, the test A1).
+// Builds a demo database ("create-db --demo") of its own and, per round, 2 × N released copies of the demo CTe
+// 1002 with their own numbers and keys: N go through the window's "Envia" (the after-send e-mail and
+// endorsement are not built yet, so they are left out by themselves), N through the bare steps per document:
+//   the row and tag queries (tag checks, the "P" update, the TX2 text and its store), the conversion, the
+//   signing, the schema check and the send (EnviarCTSincrono), the reply read and stored (one UPDATE with the
+//   authorised file).
+// Prints per round and in all: each side's time, the ratio manager / bare and the SQL round trips (statements
+// and cursor fetches) per document on the main connection. The goal: the manager ≤ 1.3 × the bare sum.
+// Run: build/bin/bench_manager_send_bench [documents [rounds]]   (libpq variables point at the server)
+#include "edoc/api/component_setup.h"
+#include "edoc/api/document_manager_factory.h"
+#include "edoc/api/install_windows.h"
+#include "edoc/api/reply_readers.h"
+#include "edoc/native/cte_tx2_builder.h"
+#include "edoc/native/tf_edoc_nativo.h"
+#include "edoc/native/tx2_text.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/traffic.h"
+#include "platform/fiscal/tspd_cte.h"
+#include "platform/sys/printers.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/testing/scripted_session.h"
+#include "platform/ui/testing/user_actions.h"
+#include "tests/edoc/native/envio_cte_ambiente.h"
+#include "tests/peers/fake_tax_authority.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void die(const QString& what)
+{
+    std::fprintf(stderr, "manager_send_bench: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+struct Medida {
+    double ms = 0;
+    double idasPorDocumento = 0; // statements + fetches per document
+    int autorizados = 0;
+};
+
+int autorizados(db::Connection& c, int de, int ate)
+{
+    return c.exec(QStringLiteral("SELECT count(*) FROM talmo_fis.cte WHERE id_cte BETWEEN %1 AND %2 AND situacao = 'A'"
+                                 " AND arquivo_cte IS NOT NULL")
+                      .arg(de)
+                      .arg(ate))
+        .value(0, 0)
+        .toInt();
+}
+
+// The window's "Envia" over ids [de, ate], all ticked.
+Medida peloGerenciador(db::Connection& c, ui::testing::ScriptedSession& session, int de, int ate)
+{
+    frame::LimpaClausulaIn(15);
+    for (int id = de; id <= ate; ++id)
+        frame::InsereClausulaIn(15, id);
+    Medida m;
+    session.modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
+        auto& w = static_cast<edoc::TF_eDoc_Nativo&>(f);
+        w.b_SelecionarTodosClick();
+        const db::Traffic antes = db::traffic(c);
+        QElapsedTimer t;
+        t.start();
+        ui::testing::click(w.btnEnvia);
+        m.ms = t.nsecsElapsed() / 1e6;
+        m.idasPorDocumento = double(db::traffic(c).roundTrips() - antes.roundTrips()) / (ate - de + 1);
+        w.B_SairClick();
+    });
+    edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
+    m.autorizados = autorizados(c, de, ate);
+    return m;
+}
+
+// The same steps by hand, one document after the other.
+Medida aMao(db::Connection& c, fiscal::TspdCTe& cte, int de, int ate)
+{
+    Medida m;
+    const db::Traffic antes = db::traffic(c);
+    QElapsedTimer t;
+    t.start();
+    for (int id = de; id <= ate; ++id) {
+        const db::Result row =
+            c.exec(QStringLiteral("SELECT numero_documento, chave_acesso FROM talmo_fis.cte WHERE id_cte = $1"), {id});
+        const QString chave = row.value(0, 1).toString();
+        if (!edoc::validarTagsCTe(chave, id, [](const QString&, edoc::CorLog) {}))
+            die(QStringLiteral("tag checks of %1").arg(id));
+        c.exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'P', forma_emissao = 1 WHERE id_cte = $1"), {id});
+        edoc::TCTe doc;
+        doc.id_cte = id;
+        doc.chave_acesso = chave;
+        edoc::gerarTX2CTe(doc);
+        const QString retorno = cte.EnviarCTSincrono(
+            cte.AssinarCT(cte.GerarXMLporTX2(QStringLiteral("Formato=tx2\r\n") + edoc::textoTX2(doc.CTe))));
+        const frame::TRetornoManager r = edoc::lerRetornoConsultaRecibo(retorno);
+        QFile arquivo(cte.UltimoArquivoAutorizado().arquivo);
+        if (!arquivo.open(QIODevice::ReadOnly))
+            die(QStringLiteral("no authorised file for %1: %2").arg(id).arg(retorno));
+        c.exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'A', numero_protocolo = $1, data_autorizacao = "
+                              "TO_TIMESTAMP($2, 'dd/MM/YYYY HH24:MI:ss'), arquivo_cte = $3 WHERE id_cte = $4"),
+               {r.protocolo, r.dataAutorizacao, QString::fromUtf8(arquivo.readAll()), id});
+    }
+    m.ms = t.nsecsElapsed() / 1e6;
+    m.idasPorDocumento = double(db::traffic(c).roundTrips() - antes.roundTrips()) / (ate - de + 1);
+    m.autorizados = autorizados(c, de, ate);
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+
+    const QString banco = QStringLiteral("bench_envio_%1").arg(getpid());
+    if (QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}) != 0)
+        die(QStringLiteral("create-db failed"));
+    struct Drop {
+        QString banco;
+        ~Drop() { QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco}); }
+    } drop{banco};
+
+    peers::FakeTaxAuthority fake;
+    edoctest::AmbienteEnvio ambiente(fake.baseUrl(), 30);
+    db::Connection c(QStringLiteral("dbname=") + banco);
+    db::Database database(QStringLiteral("Data_Base"));
+    database.bindHandle(&c);
+    c.execScript(edoctest::funcaoCopiaCTe());
+    c.execScript(ambiente.sqlEmpresa());
+    edoc::setPastaConfiguracaoComponentes(ambiente.pasta());
+    edoc::installWindows();
+    sys::setPrinterNamesSource([] { return QStringList(); });
+    ui::testing::ScriptedSession session([](const QString& p) { std::fprintf(stderr, "unexpected: %s\n", qPrintable(p)); });
+
+    // the bare side's component: the same configuration, company and certificate
+    fiscal::TspdCTe cte;
+    cte.LoadConfig(ambiente.caminho("cteConfig.ini"));
+    cte.setCNPJ(c.exec(QStringLiteral("SELECT so_numero(cgc) FROM talmo_fis.empresa WHERE codigo_empresa = 1")).value(0, 0).toString());
+    cte.setUF(QStringLiteral("MS"));
+    cte.setCaminhoCertificado(ambiente.certificado());
+    cte.setSenhaCertificado(QString::fromLatin1(edoctest::senhaA1Envio));
+
+    double totalGerenciador = 0, totalMao = 0, idasGerenciador = 0, idasMao = 0;
+    int proximo = 1000;
+    for (int rodada = 1; rodada <= rodadas; ++rodada) {
+        const int g0 = proximo + 1, m0 = proximo + n + 1;
+        for (int id = g0; id < g0 + 2 * n; ++id)
+            c.exec(QStringLiteral("SELECT demonstracao.copiar_cte(2, $1, $2)"), {id, 20000 + id});
+        proximo += 2 * n;
+        Medida g, m;
+        // the order alternates between rounds
+        if (rodada % 2) {
+            g = peloGerenciador(c, session, g0, g0 + n - 1);
+            m = aMao(c, cte, m0, m0 + n - 1);
+        } else {
+            m = aMao(c, cte, m0, m0 + n - 1);
+            g = peloGerenciador(c, session, g0, g0 + n - 1);
+        }
+        if (g.autorizados != n || m.autorizados != n)
+            die(QStringLiteral("authorised: manager %1, bare %2 of %3").arg(g.autorizados).arg(m.autorizados).arg(n));
+        std::printf("round %d: manager %.0f ms (%.1f ms/CTe, %.1f round trips/CTe), bare %.0f ms (%.1f ms/CTe, %.1f round "
+                    "trips/CTe), ratio %.2f\n",
+                    rodada, g.ms, g.ms / n, g.idasPorDocumento, m.ms, m.ms / n, m.idasPorDocumento, g.ms / m.ms);
+        totalGerenciador += g.ms;
+        totalMao += m.ms;
+        idasGerenciador += g.idasPorDocumento;
+        idasMao += m.idasPorDocumento;
+    }
+    std::printf("all: %d CTe x %d rounds; manager %.0f ms, bare %.0f ms, ratio %.2f (goal <= 1.30); round trips/CTe "
+                "manager %.1f, bare %.1f; fake faults: %d\n",
+                n, rodadas, totalGerenciador, totalMao, totalGerenciador / totalMao, idasGerenciador / rodadas,
+                idasMao / rodadas, int(fake.faults().size()));
+    database.bindHandle(nullptr);
+    return 0;
+}

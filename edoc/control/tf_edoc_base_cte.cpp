@@ -1,0 +1,308 @@
+// The CTe send road's pieces both managers share: the selection checks, the state setters of a CTe row,
+// the reply's store and its progress-log line, and the selection ticked again after a failure.
+#include "edoc/control/tf_edoc_base.h"
+#include "edoc/native/cte_tx2_builder.h"
+#include "platform/db/database.h"
+#include "platform/db/errors.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/sql_text.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/messages.h"
+#include <QColor>
+#include <QScopeGuard>
+#include <functional>
+#include <stdexcept>
+
+namespace edoc {
+
+namespace {
+
+void aviso(const QString& texto) { ui::messageDlg(texto, ui::mtWarning, ui::mbOK); }
+
+QColor cor(const char* nome) { return ui::colorFromName(QLatin1String(nome)); }
+
+QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// A setter's failure: its text, then the database's message (sep between them).
+[[noreturn]] void falhaSetter(const QString& texto, const QString& sep, const std::exception& e)
+{
+    throw std::runtime_error((texto + sep + mensagemDe(e)).toStdString());
+}
+
+// One bound statement on the main connection; the rows it changed.
+qint64 executar(const QString& sql, const std::function<void(db::Query&)>& parametros)
+{
+    db::Query q(QStringLiteral("Q_SetterCTe"));
+    q.setSql(sql);
+    parametros(q);
+    q.execSql();
+    return q.rowsAffected();
+}
+
+void porId(db::Query& q, int id_cte) { q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(id_cte); }
+
+} // namespace
+
+// ---- the selection checks
+
+bool TF_eDoc_Base::verificaModoEnvioCTe(const TFormaEmissao&) { return true; }
+
+bool TF_eDoc_Base::verificaSelecaoEnvioCTe(const QString& operacao)
+{
+    const bool envio = operacao == QLatin1String("E");
+    bool ok = true;
+    // 1. an empty selection
+    if (!Q_CTeSelecionado->active() || Q_CTeSelecionado->isEmpty()) {
+        aviso(QStringLiteral("Atenção! Selecione um CTe para prosseguir! "));
+        ok = false;
+    }
+    // 2. a CTe of list 1 that is not in the operation's state, or not released
+    db::Query estado(QStringLiteral("Q_VerificaSituacaoCTe"));
+    estado.setSql(db::sqlLines(uR"sql(
+        SELECT COUNT(*)
+          FROM TALMO_FIS.CTE C
+         WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
+           AND (COALESCE(C.SITUACAO, ' ') <> :SITUACAO OR COALESCE(C.FECHADO, 0) = 0)
+        )sql"));
+    estado.paramByName(QStringLiteral("SITUACAO")).setAsString(envio ? QStringLiteral("D") : QStringLiteral("P"));
+    estado.open();
+    if (estado.field(0).asInteger() > 0) {
+        aviso(envio ? QStringLiteral("Atenção! Somente é permitido enviar CTe fechado e em Digitação!\r"
+                                     "Utilize o botão resolver caso tenha CTe em Processamento.")
+                    : QStringLiteral("Atenção! Somente é permitido resolver CTe em Processamento!\r"
+                                     "Utilize o botão enviar caso tenha CTe em Digitação."));
+        ok = false;
+    }
+    // 3. the trip CTe of the shipment in view whose invoice is not authorised yet
+    if (Q_VerificaFat_NFe_CTe->active() && !Q_VerificaFat_NFe_CTe->isEmpty() && Q_CTeSelecionado->active()
+        && !Q_CTeSelecionado->isEmpty()) {
+        Q_CTeSelecionado->first();
+        db::Query nota(QStringLiteral("Q_buscaNotaporCte"));
+        nota.setSql(db::sqlLines(uR"sql(
+            SELECT NF.NUMERO_DOCUMENTO, NF.SITUACAO
+              FROM TALMO_FIS.CTE_VIAGEM_PEDIDO VP
+              JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA
+              JOIN TALMO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
+             WHERE VP.ID_CTE = :ID_CTE
+             ORDER BY VP.ID_CTE_VIAGEM_PEDIDO
+            )sql"));
+        porId(nota, int(Q_CTeSelecionado->fieldByName(QStringLiteral("ID_CTE")).asInteger()));
+        nota.open();
+        if (!nota.isEmpty() && nota.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A") && envio) {
+            aviso(QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\rVerifique: \r"
+                                 "CTe ")
+                  + Q_CTeSelecionado->fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString()
+                  + QStringLiteral(" - NFe ") + nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString());
+            ok = false;
+        }
+    }
+    // 4. FS-DA without its reason
+    const TFormaEmissao forma = obterFormaEmissaoCTe();
+    if (envio && forma.descricao == QLatin1String("FS-DA") && obterMotivoContingencia().trimmed().isEmpty()) {
+        aviso(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
+        ok = false;
+    }
+    // the window's own refusal of a mode
+    if (envio && !verificaModoEnvioCTe(forma))
+        ok = false;
+    return ok;
+}
+
+// ---- the outcome's line
+
+void TF_eDoc_Base::exibirRetornoCTe(const frame::TRetornoManager& r)
+{
+    const QString s = r.situacao;
+    const QString inicio = QStringLiteral("CTe: ") + r.numero_documento + QStringLiteral(" : Resultado: ");
+    const QString comCodigo = inicio + r.codigoRetorno.trimmed() + QStringLiteral("  ") + r.descricaoRetorno;
+    if (s == QLatin1String("C") || (s == QLatin1String("P") && r.descricaoFormaEmissao == QLatin1String("FS-DA")))
+        exibirLog(inicio + r.descricaoRetorno, cor("clGreen"));
+    else if (s == QLatin1String("P") || s == QLatin1String("D") || s == QLatin1String("G"))
+        exibirLog(comCodigo, cor("clRed"));
+    else if (s != QLatin1String("A"))
+        exibirLog(comCodigo, cor("clBlack"));
+    else
+        exibirLog(comCodigo, cor("clGreen"));
+}
+
+// ---- the selection ticked again
+
+void TF_eDoc_Base::restaurarSelecaoCTe() { restaurarSelecaoCTe(*Q_CTeSelecionado); }
+
+void TF_eDoc_Base::restaurarSelecaoCTe(db::Query& selecao)
+{
+    try {
+        QVariantList ids;
+        if (selecao.active())
+            for (selecao.first(); !selecao.eof(); selecao.next())
+                ids << selecao.fieldByName(QStringLiteral("ID_CTE")).value();
+        db::Query* lista = consultaAtiva();
+        if (!lista)
+            return;
+        lista->close();
+        lista->open();
+        for (const QVariant& id : ids) {
+            if (!lista->locate(QStringLiteral("ID_CTE"), id))
+                continue;
+            lista->edit();
+            lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            lista->post();
+        }
+    } catch (const std::exception& e) {
+        exibirLog(mensagemDe(e), cor("clBlack"));
+    }
+}
+
+// ---- setters
+
+bool TF_eDoc_Base::setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberado)
+{
+    try {
+        const QString sql = somenteLiberado ? QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'P', "
+                                                             "USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :ID_CTE "
+                                                             "AND SITUACAO = 'D' AND FECHADO = 1")
+                                            : QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'P', "
+                                                             "USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :ID_CTE");
+        return executar(sql, [id_cte](db::Query& q) { porId(q, id_cte); }) > 0;
+    } catch (const std::exception& e) {
+        falhaSetter(QStringLiteral("Problemas ao setar a CTe em processamento"), QStringLiteral("\r"), e);
+    }
+}
+
+void TF_eDoc_Base::setarSituacaoCTeAutorizado(const frame::TRetornoManager& r)
+{
+    if (r.situacao != QLatin1String("A"))
+        return;
+    try {
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'A', DATA_AUTORIZACAO = "
+                                "TO_TIMESTAMP(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = "
+                                ":NUMERO_PROTOCOLO WHERE ID_CTE = :ID_CTE"),
+                 [&r](db::Query& q) {
+                     q.paramByName(QStringLiteral("DATA_AUTORIZACAO")).setAsString(r.dataAutorizacao);
+                     q.paramByName(QStringLiteral("NUMERO_PROTOCOLO")).setAsString(r.protocolo);
+                     porId(q, int(r.id_documento));
+                 });
+    } catch (const std::exception& e) {
+        falhaSetter(QStringLiteral("Problemas ao setar a CTe para Autorizada"), QStringLiteral("\r"), e);
+    }
+}
+
+void TF_eDoc_Base::setarSituacaoCTeDigitacao(int id_cte)
+{
+    try {
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_CTE = :ID_CTE"),
+                 [id_cte](db::Query& q) { porId(q, id_cte); });
+    } catch (const std::exception& e) {
+        falhaSetter(QStringLiteral("Problemas ao setar a CTe em digitação"), QStringLiteral("\r"), e);
+    }
+}
+
+void TF_eDoc_Base::setarSituacaoCTeDenegado(int id_cte)
+{
+    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
+    const auto replicacao = [](bool ligada) {
+        executar(ligada ? QStringLiteral("CALL PKG_RPL.ENABLE_REPLICATION_MODE()")
+                        : QStringLiteral("CALL PKG_RPL.DISABLE_REPLICATION_MODE()"),
+                 [](db::Query&) {});
+    };
+    replicacao(true);
+    // Off again however the block ends; a failed transaction undoes the setting with its rollback.
+    const auto desligar = qScopeGuard([&] {
+        if (!conexao.transactionFailed()) {
+            try {
+                replicacao(false);
+            } catch (const std::exception&) {
+            }
+        }
+    });
+    executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :ID_CTE"),
+             [id_cte](db::Query& q) { porId(q, id_cte); });
+    executar(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(SYSDATE() AS TIMESTAMP(0)), 'G')"),
+             [id_cte](db::Query& q) { porId(q, id_cte); });
+}
+
+void TF_eDoc_Base::setarSituacaoCTeCancelado(int id_cte, const QString&, const QString&, const QStringList& xml,
+                                             const QString& dataCancelamento)
+{
+    try {
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'C', DATA_CANCELAMENTO = "
+                                "TO_TIMESTAMP(:DATA_CANCELAMENTO, 'dd/MM/YYYY HH24:MI:ss'), XML_CANCELAMENTO = "
+                                ":XML_CANCELAMENTO WHERE ID_CTE = :ID_CTE"),
+                 [&](db::Query& q) {
+                     q.paramByName(QStringLiteral("DATA_CANCELAMENTO")).setAsString(dataCancelamento);
+                     q.paramByName(QStringLiteral("XML_CANCELAMENTO")).setAsString(xml.join(QLatin1Char('\n')));
+                     porId(q, id_cte);
+                 });
+    } catch (const std::exception& e) {
+        falhaSetter(QStringLiteral("Problemas ao setar a CTe para Cancelada"), QStringLiteral("\r"), e);
+    }
+}
+
+void TF_eDoc_Base::setarFormaEmissaoCTe(TCTe& cte)
+{
+    const TFormaEmissao forma = obterFormaEmissaoCTe();
+    const bool fsda = forma.codigo == 5;
+    try {
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET FORMA_EMISSAO = :FORMA_EMISSAO, CONTINGENCIA_DATA = CASE "
+                                "WHEN :FSDA = 1 THEN CAST(SYSDATE() AS TIMESTAMP(0)) END, CONTINGENCIA_JUSTIFICATIVA = "
+                                ":CONTINGENCIA_JUSTIFICATIVA WHERE ID_CTE = :ID_CTE"),
+                 [&](db::Query& q) {
+                     q.paramByName(QStringLiteral("FORMA_EMISSAO")).setAsInteger(forma.codigo);
+                     q.paramByName(QStringLiteral("FSDA")).setAsInteger(fsda ? 1 : 0);
+                     if (fsda)
+                         q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).setAsString(obterMotivoContingencia());
+                     else
+                         q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).clear();
+                     porId(q, cte.id_cte);
+                 });
+    } catch (const std::exception& e) {
+        falhaSetter(QStringLiteral("Problemas ao setar a forma de Emissão do CTe! "), QString(), e);
+    }
+    cte.descricaoFormaEmissao = forma.descricao;
+}
+
+void TF_eDoc_Base::setarXMLCTe(const QStringList& xml, int id_cte)
+{
+    const QString texto = xml.join(QLatin1Char('\n'));
+    if (texto.isEmpty())
+        return;
+    try {
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET ARQUIVO_CTE = :ARQUIVO_CTE WHERE ID_CTE = :ID_CTE"),
+                 [&](db::Query& q) {
+                     q.paramByName(QStringLiteral("ARQUIVO_CTE")).setAsString(texto);
+                     porId(q, id_cte);
+                 });
+    } catch (const std::exception& e) {
+        falhaSetter(QStringLiteral("Problemas ao setar o XML no CTe!"), QStringLiteral("\r"), e);
+    }
+}
+
+// ---- the reply applied
+
+void TF_eDoc_Base::aplicarRetornoCTe(const frame::TRetornoManager& r, bool resolvendo)
+{
+    const int id = int(r.id_documento);
+    if (r.situacao == QLatin1String("A"))
+        setarSituacaoCTeAutorizado(r);
+    else if (r.situacao == QLatin1String("G"))
+        setarSituacaoCTeDenegado(id);
+    else if (r.situacao == QLatin1String("C"))
+        setarSituacaoCTeCancelado(id, r.chaveAcesso, QStringLiteral("R"), r.XML, r.dataCancelamento);
+    else if (r.situacao == QLatin1String("P"))
+        setarSituacaoCTeProcessamento(id);
+    else if (r.situacao == QLatin1String("D") && resolvendo)
+        setarSituacaoCTeDigitacao(id);
+}
+
+void TF_eDoc_Base::gravarRetornoCTe(const frame::TRetornoManager& r, bool resolvendo, const QStringList& xml)
+{
+    db::Transaction transacao(db::Database::byName(QStringLiteral("Data_Base")).connection());
+    if (r.situacao == QLatin1String("A"))
+        setarXMLCTe(xml, int(r.id_documento));
+    aplicarRetornoCTe(r, resolvendo);
+    transacao.commit();
+}
+
+} // namespace edoc

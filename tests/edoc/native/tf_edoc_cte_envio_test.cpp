@@ -1,0 +1,542 @@
+// The native manager's CTe send and resolve, opened as the register's e&Doc press opens it, on a demo
+// database, against the fake tax authority on 127.0.0.1 (TLS, the test A1).
+#include "edoc/api/component_setup.h"
+#include "edoc/api/document_manager_factory.h"
+#include "edoc/api/install_windows.h"
+#include "edoc/native/tf_edoc_nativo.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/fiscal/tspd_cte.h"
+#include "platform/sys/printers.h"
+#include "platform/ui/button.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/rich_log.h"
+#include "platform/ui/testing/scripted_session.h"
+#include "platform/ui/testing/user_actions.h"
+#include "platform/xml/schema.h"
+#include "platform/xml/signature.h"
+#include "tests/edoc/native/envio_cte_ambiente.h"
+#include "tests/peers/fake_tax_authority.h"
+#include "tests/support/reference_files.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using edoc::TF_eDoc_Nativo;
+using Fake = peers::FakeTaxAuthority;
+
+const QColor verde = ui::colorFromName(QStringLiteral("clGreen"));
+const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
+const QColor preto = ui::colorFromName(QStringLiteral("clBlack"));
+
+class EnvioCTeTest : public ::testing::Test {
+public:
+    static QString& banco()
+    {
+        static QString nome;
+        return nome;
+    }
+    static void SetUpTestSuite()
+    {
+        banco() = QStringLiteral("t_edoc_envio_%1").arg(getpid());
+        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco(), QStringLiteral("--demo")}),
+                  0);
+        db::Connection c(QStringLiteral("dbname=") + banco());
+        c.execScript(edoctest::funcaoCopiaCTe());
+    }
+    static void TearDownTestSuite()
+    {
+        QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco()});
+    }
+
+protected:
+    void SetUp() override
+    {
+        conn = std::make_unique<db::Connection>(QStringLiteral("dbname=") + banco());
+        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        database->bindHandle(conn.get());
+        ambiente = std::make_unique<edoctest::AmbienteEnvio>(fake.baseUrl());
+        exec(ambiente->sqlEmpresa());
+        edoc::setPastaConfiguracaoComponentes(ambiente->pasta());
+        edoc::installWindows();
+        session = std::make_unique<ui::testing::ScriptedSession>(
+            [](const QString& problem) { ADD_FAILURE() << problem.toStdString(); });
+        oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+        sys::setPrinterNamesSource([] { return QStringList(); });
+    }
+    void TearDown() override
+    {
+        session.reset();
+        ui::testing::processEvents();
+        sys::setPrinterNamesSource({});
+        qputenv("TMPDIR", oldTmp);
+        edoc::setPastaConfiguracaoComponentes({});
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_envio ON talmo_fis.cte"));
+        database.reset();
+        conn.reset();
+    }
+
+    void exec(const QString& sql) { conn->execScript(sql); }
+    QString value(const QString& sql)
+    {
+        const db::Result r = conn->exec(sql);
+        return r.rowCount() && !r.isNull(0, 0) ? QString::fromUtf8(r.rawValue(0, 0)) : QString();
+    }
+    QString campo(int id, const char* coluna)
+    {
+        return value(QStringLiteral("SELECT %1 FROM talmo_fis.cte WHERE id_cte = %2").arg(QLatin1String(coluna)).arg(id));
+    }
+    QString chave(int id) { return campo(id, "chave_acesso"); }
+    // A released copy of the demo CTe 1002 (id 2) with an id, number and key of its own.
+    int copia(int forma = 1, int numero = 0, int serie = 0)
+    {
+        static int proximo = 300;
+        const int id = ++proximo;
+        exec(QStringLiteral("SELECT demonstracao.copiar_cte(2, %1, %2, %3, %4)")
+                 .arg(id)
+                 .arg(numero ? numero : 5000 + id)
+                 .arg(forma)
+                 .arg(serie ? QString::number(serie) : QStringLiteral("NULL")));
+        return id;
+    }
+    // The manager of the register's press on these CTe, everything listed ticked; look at it, then Esc.
+    void naJanela(std::initializer_list<int> ids, std::function<void(TF_eDoc_Nativo&)> look)
+    {
+        frame::LimpaClausulaIn(15);
+        for (int id : ids)
+            frame::InsereClausulaIn(15, id);
+        session->modal.once("TF_eDoc_Nativo", [look](ui::Form& f) {
+            auto& w = static_cast<TF_eDoc_Nativo&>(f);
+            w.b_SelecionarTodosClick();
+            look(w);
+            w.B_SairClick();
+        });
+        edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
+    }
+    static void envia(TF_eDoc_Nativo& w) { ui::testing::click(w.btnEnvia); }
+    static void resolve(TF_eDoc_Nativo& w) { ui::testing::click(w.btnResolve); }
+    static QStringList linhas(TF_eDoc_Nativo& w) { return w.RichProgresso_->lines(); }
+    // The first log line holding a text and its colour; an invalid colour when none.
+    static std::pair<QString, QColor> linha(TF_eDoc_Nativo& w, const QString& contem)
+    {
+        const QStringList l = linhas(w);
+        for (int i = 0; i < l.size(); ++i)
+            if (l[i].contains(contem))
+                return {l[i], w.RichProgresso_->lineColor(i)};
+        return {};
+    }
+    void expectFileStored(int id)
+    {
+        const QString arquivo = ambiente->arquivoAutorizado(chave(id));
+        const QByteArray gravado = campo(id, "arquivo_cte").toUtf8();
+        ASSERT_FALSE(gravado.isEmpty());
+        EXPECT_EQ(gravado, tests::readFile(arquivo));
+        xml::Schemas::validate(gravado, tests::cteSchemaDir() + QStringLiteral("/procCTe_v4.00.xsd"),
+                               QStringLiteral("cteProc"));
+        QString why;
+        EXPECT_TRUE(xml::verifySignatures(gravado, &why)) << why.toStdString();
+    }
+    int recepcoes() const { return fake.requests(QStringLiteral("CTeRecepcaoSincV4")); }
+    int consultas() const { return fake.requests(QStringLiteral("CTeConsultaV4")); }
+
+    Fake fake;
+    std::unique_ptr<edoctest::AmbienteEnvio> ambiente;
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<ui::testing::ScriptedSession> session;
+    QTemporaryDir tmp;
+    QByteArray oldTmp;
+};
+
+// ---- a send
+
+TEST_F(EnvioCTeTest, TheDemoCteIsSentOnceAndStoredAuthorisedWithItsDocument)
+{
+    const QString k = chave(2);
+    naJanela({2}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        EXPECT_EQ(linhas(w).mid(0, 2), (QStringList{QStringLiteral("CTe 1002 enviado a SEFAZ."),
+                                                    QStringLiteral("CTe 1002 aguardando retorno da SEFAZ")}));
+        const auto resultado = linha(w, QStringLiteral("Resultado"));
+        EXPECT_EQ(resultado.first, QStringLiteral("CTe: 000001002 : Resultado: 100  Autorizado o uso do CT-e"));
+        EXPECT_EQ(resultado.second, verde);
+        EXPECT_EQ(w.RichProgresso_->lineColor(0), preto);
+        ui::testing::grab(&w, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_envio_cte.png")));
+    });
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+    EXPECT_EQ(campo(2, "situacao"), QStringLiteral("A"));
+    EXPECT_EQ(campo(2, "numero_protocolo"),
+              QString::fromUtf8(fake.lastReply(QStringLiteral("CTeRecepcaoSincV4")))
+                  .section(QStringLiteral("<nProt>"), 1)
+                  .section(QStringLiteral("</nProt>"), 0, 0));
+    EXPECT_FALSE(campo(2, "data_autorizacao").isEmpty());
+    EXPECT_EQ(campo(2, "usuario_transmissao"), value(QStringLiteral("SELECT TRIM(USER)")));
+    EXPECT_EQ(campo(2, "forma_emissao"), QStringLiteral("1"));
+    EXPECT_TRUE(campo(2, "arquivo_tx2").contains(k));
+    expectFileStored(2);
+}
+
+struct CasoRecepcao {
+    const char* nome;
+    int cStat;
+    const char* situacao;
+    const char* linha; // the result line's text after "Resultado: "
+    QColor cor;
+};
+
+class CodigosRecepcao : public EnvioCTeTest, public ::testing::WithParamInterface<CasoRecepcao> { };
+
+TEST_P(CodigosRecepcao, EachCodeLeavesItsStateAndLine)
+{
+    const CasoRecepcao& c = GetParam();
+    const int id = copia();
+    fake.setReceptionStatus(c.cStat);
+    naJanela({id}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        const auto l = linha(w, QStringLiteral("Resultado: "));
+        EXPECT_TRUE(l.first.endsWith(QString::fromUtf8(c.linha))) << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(l.second, c.cor);
+    });
+    EXPECT_EQ(campo(id, "situacao"), QString::fromLatin1(c.situacao));
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+    if (c.cStat == 110) {
+        EXPECT_FALSE(campo(id, "data_cancelamento").isEmpty());
+        EXPECT_EQ(value(QStringLiteral("SELECT pkg_rpl.em_replicacao()")), QStringLiteral("f"));
+    } else {
+        EXPECT_TRUE(campo(id, "data_cancelamento").isEmpty());
+    }
+    EXPECT_EQ(campo(id, "arquivo_cte").isEmpty(), c.cStat != 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CodigosRecepcao,
+    ::testing::Values(CasoRecepcao{"autorizado", 100, "A", "100  Autorizado o uso do CT-e", verde},
+                      CasoRecepcao{"recebido", 103, "P", "103  Arquivo recebido com sucesso", vermelho},
+                      CasoRecepcao{"processado", 104, "P", "104  Arquivo processado", vermelho},
+                      CasoRecepcao{"schema", 215, "P", "215  Rejeição: Falha no schema XML", vermelho},
+                      CasoRecepcao{"consumo", 678, "P", "678  Rejeição: Consumo Indevido", vermelho},
+                      CasoRecepcao{"denegado", 110, "G", "110  Uso Denegado", vermelho}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(EnvioCTeTest, AKeyTheAuthorityHoldsIsConsultedAndAppliedNeverSentAgain)
+{
+    const int id = copia();
+    naJanela({id}, [&](TF_eDoc_Nativo& w) { envia(w); });
+    ASSERT_EQ(campo(id, "situacao"), QStringLiteral("A"));
+    const QString protocolo = campo(id, "numero_protocolo");
+    // the row back in typing (a restored copy): the authority answers 204
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'D', numero_protocolo = NULL, arquivo_cte = NULL"
+                        " WHERE id_cte = %1")
+             .arg(id));
+    naJanela({id}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        const auto duplicidade = linha(w, QStringLiteral("Resultado: 204"));
+        EXPECT_EQ(duplicidade.second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_FALSE(linha(w, QStringLiteral("Consultando CTe ...")).first.isEmpty());
+        EXPECT_EQ(linha(w, QStringLiteral("Resultado: 100")).second, verde);
+    });
+    EXPECT_EQ(recepcoes(), 2); // the first send and the one that got 204
+    EXPECT_EQ(consultas(), 1);
+    EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A"));
+    EXPECT_EQ(campo(id, "numero_protocolo"), protocolo);
+    expectFileStored(id);
+}
+
+TEST_F(EnvioCTeTest, ANumberAuthorisedUnderAnotherKeyNamesThatKeyAndItsState)
+{
+    const int primeiro = copia();
+    naJanela({primeiro}, [&](TF_eDoc_Nativo& w) { envia(w); });
+    ASSERT_EQ(campo(primeiro, "situacao"), QStringLiteral("A"));
+    const int segundo = copia(1, campo(primeiro, "numero_documento").toInt());
+    ASSERT_NE(chave(segundo), chave(primeiro));
+    naJanela({segundo}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        const auto l = linha(w, QStringLiteral("a SEFAZ já tem este número com a chave"));
+        EXPECT_TRUE(l.first.contains(chave(primeiro))) << linhas(w).join('\n').toStdString();
+        EXPECT_TRUE(l.first.contains(QStringLiteral("100 Autorizado o uso do CT-e"))) << l.first.toStdString();
+        EXPECT_EQ(l.second, vermelho);
+    });
+    EXPECT_EQ(campo(segundo, "situacao"), QStringLiteral("P"));
+    EXPECT_TRUE(campo(segundo, "numero_protocolo").isEmpty());
+    EXPECT_EQ(fake.receptionAnswer(chave(segundo)), 539);
+}
+
+// ---- lost replies
+
+struct CasoPerda {
+    const char* nome;
+    Fake::ReplyLoss perda;
+    Fake::Misbehaviour falha;
+    const char* resolvido; // the state a resolve finds
+};
+
+class RespostasPerdidas : public EnvioCTeTest, public ::testing::WithParamInterface<CasoPerda> { };
+
+TEST_P(RespostasPerdidas, TheCteStaysInProcessingAndOnlyAResolveSettlesIt)
+{
+    const CasoPerda& c = GetParam();
+    if (c.perda == Fake::ReplyLoss::Stall)
+        ambiente->configurar(1);
+    const int id = copia();
+    fake.setReplyLoss(c.perda);
+    fake.setMisbehaviour(c.falha);
+    naJanela({id}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        EXPECT_EQ(linha(w, QStringLiteral("Utilize o botão Resolver")).second, vermelho) << linhas(w).join('\n').toStdString();
+        ASSERT_EQ(campo(id, "situacao"), QStringLiteral("P"));
+        // a second press refuses it
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Somente é permitido enviar CTe fechado e em Digitação!"));
+        envia(w);
+        fake.setReplyLoss(Fake::ReplyLoss::None);
+        fake.setMisbehaviour(Fake::Misbehaviour::None);
+        resolve(w);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_EQ(consultas(), 1);
+    EXPECT_EQ(campo(id, "situacao"), QString::fromLatin1(c.resolvido));
+    if (QLatin1String(c.resolvido) == QLatin1String("A")) {
+        EXPECT_EQ(campo(id, "numero_protocolo").isEmpty(), false);
+        expectFileStored(id);
+    } else {
+        EXPECT_EQ(campo(id, "forma_emissao"), QStringLiteral("1"));
+        EXPECT_TRUE(campo(id, "arquivo_cte").isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RespostasPerdidas,
+    ::testing::Values(CasoPerda{"espera", Fake::ReplyLoss::Stall, Fake::Misbehaviour::None, "A"},
+                      CasoPerda{"queda", Fake::ReplyLoss::Drop, Fake::Misbehaviour::None, "A"},
+                      CasoPerda{"truncada", Fake::ReplyLoss::Truncate, Fake::Misbehaviour::None, "A"},
+                      CasoPerda{"html", Fake::ReplyLoss::None, Fake::Misbehaviour::Html, "D"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- resolve
+
+TEST_F(EnvioCTeTest, ResolveAppliesWhatTheAuthorityHolds)
+{
+    // authorised, then cancelled at the authority; one it never got; two unreadable replies
+    const int autorizado = copia(), cancelado = copia(), ausente = copia(), comCodigo = copia(), semCodigo = copia();
+    naJanela({autorizado, cancelado}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        // the cancellation event registered at the authority (as the cancellation sends it)
+        const QString r = w.spdCTe_.CancelarCTEvento(chave(cancelado), campo(cancelado, "numero_protocolo"), QStringLiteral("1"),
+                                                     QDateTime::currentDateTime().toOffsetFromUtc(-4 * 3600).toString(Qt::ISODate),
+                                                     QStringLiteral("Erro na digitação do valor do frete"));
+        EXPECT_TRUE(r.contains(QStringLiteral("<cStat>135</cStat>"))) << r.toStdString();
+    });
+    ASSERT_EQ(campo(cancelado, "situacao"), QStringLiteral("A"));
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'P', numero_protocolo = NULL, arquivo_cte = NULL"
+                        " WHERE id_cte IN (%1, %2, %3, %4, %5)")
+             .arg(autorizado)
+             .arg(cancelado)
+             .arg(ausente)
+             .arg(comCodigo)
+             .arg(semCodigo));
+    struct Caso {
+        int id;
+        QByteArray resposta; // scripted query reply; empty: from the fake's memory
+        const char* situacao;
+        const char* linha;
+    };
+    const QByteArray cabeca = "<retConsSitCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><tpAmb>2</tpAmb>"
+                              "<verAplic>MS</verAplic>";
+    const QByteArray eventoSemTipo = "<procEventoCTe versao=\"4.00\"><eventoCTe/><retEventoCTe versao=\"4.00\"><infEvento>"
+                                     "<cStat>135</cStat></infEvento></retEventoCTe></procEventoCTe>";
+    const std::vector<Caso> casos = {
+        {autorizado, {}, "A", "100  Autorizado o uso do CT-e"},
+        {cancelado, {}, "C", "Cancelamento de CT-e homologado"},
+        {ausente, {}, "D", "217  Rejeição: CT-e não consta na base de dados da SEFAZ"},
+        {comCodigo,
+         cabeca + "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>50</cUF>" + eventoSemTipo
+             + "</retConsSitCTe>",
+         "A", "100  Autorizado o uso do CT-e"},
+        {semCodigo,
+         cabeca + "<xMotivo>Sem código</xMotivo><procEventoCTe versao=\"4.00\"><eventoCTe/><retEventoCTe versao=\"4.00\">"
+                  "<infEvento><xMotivo>Evento</xMotivo></infEvento></retEventoCTe></procEventoCTe></retConsSitCTe>",
+         "P",
+         "não é um valor inteiro válido"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        fake.setQueryReply(c.resposta);
+        naJanela({c.id}, [&](TF_eDoc_Nativo& w) {
+            resolve(w);
+            EXPECT_FALSE(linha(w, QString::fromUtf8(c.linha)).first.isEmpty()) << linhas(w).join('\n').toStdString();
+            EXPECT_EQ(linhas(w).value(0), QStringLiteral("Consultando CTe ..."));
+        });
+        EXPECT_EQ(campo(c.id, "situacao"), QString::fromLatin1(c.situacao));
+    }
+    EXPECT_EQ(campo(ausente, "forma_emissao"), QStringLiteral("1"));
+    EXPECT_FALSE(campo(cancelado, "data_cancelamento").isEmpty());
+    EXPECT_TRUE(campo(cancelado, "xml_cancelamento").contains(QStringLiteral("110111")));
+    expectFileStored(autorizado);
+    // the unreadable reply with its code keeps the protocol it named (no file of its own: the copy's key
+    // was never sent)
+    EXPECT_TRUE(campo(comCodigo, "arquivo_cte").isEmpty());
+    EXPECT_EQ(recepcoes(), 2);
+}
+
+TEST_F(EnvioCTeTest, ResolveIsRefusedOutsideNormal)
+{
+    const int id = copia();
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'P' WHERE id_cte = %1").arg(id));
+    naJanela({id}, [&](TF_eDoc_Nativo& w) {
+        w.comboModo->setText(QStringLiteral("SVC-RS"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+        resolve(w);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(consultas(), 0);
+    EXPECT_EQ(campo(id, "situacao"), QStringLiteral("P"));
+}
+
+TEST_F(EnvioCTeTest, ACteSentThroughSvcRsIsConsultedThere)
+{
+    const int id = copia(7);
+    fake.setReplyLoss(Fake::ReplyLoss::Drop);
+    naJanela({id}, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente mudar")).answer(ui::mrOk, QStringLiteral("SVC-RS"));
+        ui::testing::pickEntry(w.comboModo, QStringLiteral("SVC-RS"));
+        envia(w);
+        ASSERT_EQ(campo(id, "situacao"), QStringLiteral("P"));
+        EXPECT_EQ(campo(id, "forma_emissao"), QStringLiteral("7"));
+        fake.setReplyLoss(Fake::ReplyLoss::None);
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente mudar")).answer(ui::mrOk, QStringLiteral("Normal"));
+        ui::testing::pickEntry(w.comboModo, QStringLiteral("Normal"));
+        resolve(w);
+        EXPECT_EQ(w.spdCTe_.ModoOperacao(), fiscal::moNormal);
+    });
+    EXPECT_TRUE(fake.lastPath().contains(QStringLiteral("/SVC-RS-2/CTeConsultaV4"))) << fake.lastPath().toStdString();
+    EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A"));
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+    expectFileStored(id);
+}
+
+// ---- the selection
+
+TEST_F(EnvioCTeTest, TheSelectionChecksRefuseBeforeAnyRowChanges)
+{
+    struct Caso {
+        const char* nome;
+        const char* situacao;
+        int fechado;
+        const char* modo;
+        const char* botao; // "E" or "R"
+        QStringList avisos;
+    } casos[] = {
+        {"autorizado", "A", 1, "Normal", "E",
+         {"Atenção! Somente é permitido enviar CTe fechado e em Digitação!\rUtilize o botão resolver caso tenha CTe em "
+          "Processamento."}},
+        {"reaberto", "D", 0, "Normal", "E", {"Atenção! Somente é permitido enviar CTe fechado e em Digitação!"}},
+        {"resolver digitação", "D", 1, "Normal", "R",
+         {"Atenção! Somente é permitido resolver CTe em Processamento!\rUtilize o botão enviar caso tenha CTe em "
+          "Digitação."}},
+        {"FS-DA sem motivo", "D", 1, "FS-DA", "E",
+         {"Atenção! Informe o motivo da Contingência para prosseguir! ", "não transmite no modo FS-DA"}},
+        {"EPEC", "D", 1, "EPEC", "E", {"não transmite no modo EPEC"}},
+        {"NFF", "D", 1, "NFF", "E", {"não transmite no modo NFF"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = copia();
+        naJanela({id}, [&](TF_eDoc_Nativo& w) {
+            exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = '%1', fechado = %2 WHERE id_cte = %3")
+                     .arg(QLatin1String(c.situacao))
+                     .arg(c.fechado)
+                     .arg(id));
+            w.comboModo->setText(QLatin1String(c.modo));
+            for (const QString& aviso : c.avisos)
+                session->dialogs.answer(ui::mrOk, aviso);
+            QLatin1String(c.botao) == QLatin1String("E") ? envia(w) : resolve(w);
+            EXPECT_EQ(session->dialogs.pending(), 0);
+        });
+        EXPECT_EQ(campo(id, "situacao"), QLatin1String(c.situacao));
+        EXPECT_TRUE(campo(id, "usuario_transmissao").isEmpty());
+    }
+    // nothing ticked
+    const int id = copia();
+    naJanela({id}, [&](TF_eDoc_Nativo& w) {
+        w.b_DesmarcarTodosClick();
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Atenção! Selecione um CTe para prosseguir! "));
+        envia(w);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(recepcoes(), 0);
+    EXPECT_EQ(consultas(), 0);
+}
+
+TEST_F(EnvioCTeTest, TwoCteOfOneNumberAreEachSentOnce)
+{
+    const int a = copia(1, 7001, 1), b = copia(1, 7001, 2);
+    naJanela({a, b}, [&](TF_eDoc_Nativo& w) { envia(w); });
+    EXPECT_EQ(recepcoes(), 2);
+    for (int id : {a, b}) {
+        EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A")) << id;
+        EXPECT_EQ(fake.receptionAnswer(chave(id)), 100) << id;
+    }
+}
+
+TEST_F(EnvioCTeTest, ACteChangedAfterTheCheckIsSkippedAndAFailingStoreLeavesProcessing)
+{
+    const int primeiro = copia(), mudado = copia(), recusa = copia(), ultimo = copia();
+    // while the first goes to processing, another station authorises `mudado`; the row of `recusa`
+    // refuses its authorisation
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION pg_temp.teste_envio() RETURNS trigger LANGUAGE plpgsql AS $$"
+                        " BEGIN"
+                        "   IF NEW.id_cte = %1 AND NEW.situacao = 'P' THEN"
+                        "     UPDATE talmo_fis.cte SET situacao = 'A', numero_protocolo = '999' WHERE id_cte = %2;"
+                        "   END IF;"
+                        "   IF NEW.id_cte = %3 AND NEW.situacao = 'A' THEN RAISE EXCEPTION 'gravação recusada'; END IF;"
+                        "   RETURN NEW;"
+                        " END $$;"
+                        "CREATE TRIGGER tg_teste_envio BEFORE UPDATE ON talmo_fis.cte FOR EACH ROW"
+                        " WHEN (pg_trigger_depth() = 0) EXECUTE FUNCTION pg_temp.teste_envio()")
+             .arg(primeiro)
+             .arg(mudado)
+             .arg(recusa));
+    naJanela({primeiro, mudado, recusa, ultimo}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        EXPECT_EQ(linha(w, QStringLiteral("não foi enviado")).second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral("gravação recusada")).second, vermelho);
+    });
+    EXPECT_EQ(recepcoes(), 3);
+    EXPECT_EQ(fake.receptionAnswer(chave(mudado)), 0);
+    EXPECT_EQ(campo(mudado, "numero_protocolo"), QStringLiteral("999"));
+    EXPECT_EQ(campo(recusa, "situacao"), QStringLiteral("P"));
+    EXPECT_TRUE(campo(recusa, "numero_protocolo").isEmpty());
+    EXPECT_TRUE(campo(recusa, "arquivo_cte").isEmpty());
+    for (int id : {primeiro, ultimo})
+        EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A")) << id;
+}
+
+TEST_F(EnvioCTeTest, ACteFailingItsTagChecksIsSkippedWithItsLines)
+{
+    const int ruim = copia(), bom = copia();
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET icms_aliquota = NULL WHERE id_cte = %1").arg(ruim));
+    naJanela({ruim, bom}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        EXPECT_EQ(linha(w, QStringLiteral("O campo Alíquota ICMS deverá ser preenchido.")).second, vermelho)
+            << linhas(w).join('\n').toStdString();
+        EXPECT_TRUE(linha(w, QStringLiteral("CTe %1 enviado").arg(campo(ruim, "numero_documento"))).first.isEmpty());
+    });
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_EQ(campo(ruim, "situacao"), QStringLiteral("D"));
+    EXPECT_TRUE(campo(ruim, "usuario_transmissao").isEmpty());
+    EXPECT_EQ(campo(bom, "situacao"), QStringLiteral("A"));
+}
+
+} // namespace
