@@ -6,7 +6,7 @@
 //   the row and tag queries (tag checks, the "P" update, the TX2 text and its store), the conversion, the
 //   signing, the schema check and the send (EnviarCTSincrono), the reply read and stored (one UPDATE with the
 //   authorised file).
-// Prints per round and in all: each side's time, the ratio manager / bare and the SQL round trips (statements
+// A few documents of each side go first, untimed (first uses). Prints per round and in all: each side's time, the ratio manager / bare and the SQL round trips (statements
 // and cursor fetches) per document on the main connection. The goal: the manager ≤ 1.3 × the bare sum.
 // Run: build/bin/bench_manager_send_bench [documents [rounds]]   (libpq variables point at the server)
 #include "edoc/api/component_setup.h"
@@ -150,13 +150,22 @@ int main(int argc, char** argv)
     // the bare side's component: the same configuration, company and certificate
     fiscal::TspdCTe cte;
     cte.LoadConfig(ambiente.caminho("cteConfig.ini"));
-    cte.setCNPJ(c.exec(QStringLiteral("SELECT so_numero(cgc) FROM talmo_fis.empresa WHERE codigo_empresa = 1")).value(0, 0).toString());
+    cte.setCNPJ(c.exec(QStringLiteral("SELECT talmo.so_numero(cgc) FROM talmo_fis.empresa WHERE codigo_empresa = 1")).value(0, 0).toString());
     cte.setUF(QStringLiteral("MS"));
     cte.setCaminhoCertificado(ambiente.certificado());
     cte.setSenhaCertificado(QString::fromLatin1(edoctest::senhaA1Envio));
 
     double totalGerenciador = 0, totalMao = 0, idasGerenciador = 0, idasMao = 0;
     int proximo = 1000;
+    // first uses (schemas, certificate, TLS, the window's statements) on a few documents of each side, untimed
+    {
+        constexpr int aquecimento = 5;
+        for (int id = proximo + 1; id <= proximo + 2 * aquecimento; ++id)
+            c.exec(QStringLiteral("SELECT demonstracao.copiar_cte(2, $1, $2)"), {id, 20000 + id});
+        peloGerenciador(c, session, proximo + 1, proximo + aquecimento);
+        aMao(c, cte, proximo + aquecimento + 1, proximo + 2 * aquecimento);
+        proximo += 2 * aquecimento;
+    }
     for (int rodada = 1; rodada <= rodadas; ++rodada) {
         const int g0 = proximo + 1, m0 = proximo + n + 1;
         for (int id = g0; id < g0 + 2 * n; ++id)

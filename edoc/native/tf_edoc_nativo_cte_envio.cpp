@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <functional>
 
 namespace edoc {
 
@@ -50,6 +51,19 @@ struct Selecionado {
 
 const QString kIdCte = QStringLiteral("ID_CTE");
 
+// An operation on the selection: an error ticks it again in the list and goes to the log in red.
+void naSelecao(TF_eDoc_Nativo& w, db::Query& selecao, const std::function<void()>& operacao)
+{
+    try {
+        operacao();
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        w.restaurarSelecaoCTe(selecao);
+        w.exibirLog(mensagemDe(e), vermelho());
+    }
+}
+
 } // namespace
 
 // ---- send
@@ -67,19 +81,14 @@ bool TF_eDoc_Nativo::verificaModoEnvioCTe(const TFormaEmissao& forma)
 
 void TF_eDoc_Nativo::enviarCTeSelecionados(db::Query& selecao)
 {
-    try {
+    naSelecao(*this, selecao, [&] {
         if (!verificaSelecaoEnvioCTe(QStringLiteral("E")))
             return;
         RichProgresso_->clear();
         enviarLoteCTe(selecao);
         exibirLog(QString(), preto());
         averbarSeguroCTe(selecao, 0);
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        restaurarSelecaoCTe(selecao);
-        exibirLog(mensagemDe(e), vermelho());
-    }
+    });
 }
 
 frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
@@ -237,7 +246,7 @@ void TF_eDoc_Nativo::resolverCTeSelecionados(db::Query& selecao)
                        ui::mbOK);
         return;
     }
-    try {
+    naSelecao(*this, selecao, [&] {
         if (!verificaSelecaoEnvioCTe(QStringLiteral("R")))
             return;
         QList<QPair<int, QString>> ctes;
@@ -249,12 +258,7 @@ void TF_eDoc_Nativo::resolverCTeSelecionados(db::Query& selecao)
             exibirLog(QString(), preto());
         }
         averbarSeguroCTe(selecao, 0);
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        restaurarSelecaoCTe(selecao);
-        exibirLog(mensagemDe(e), vermelho());
-    }
+    });
 }
 
 frame::TRetornoManager TF_eDoc_Nativo::resolverCTe(int id_cte, const QString& chave)
