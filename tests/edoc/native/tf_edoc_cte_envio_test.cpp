@@ -329,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EnvioCTeTest, ResolveAppliesWhatTheAuthorityHolds)
 {
     // authorised, then cancelled at the authority; one it never got; two unreadable replies
-    const int autorizado = copia(), cancelado = copia(), ausente = copia(), comCodigo = copia(), semCodigo = copia();
+    const int autorizado = copia(), cancelado = copia(), ausente = copia(), comCodigo = copia(), semCodigo = copia(),
+              outraChave = copia();
     naJanela({autorizado, cancelado}, [&](TF_eDoc_Nativo& w) {
         envia(w);
         // the cancellation event registered at the authority (as the cancellation sends it)
@@ -340,7 +341,8 @@ TEST_F(EnvioCTeTest, ResolveAppliesWhatTheAuthorityHolds)
     });
     ASSERT_EQ(campo(cancelado, "situacao"), QStringLiteral("A"));
     exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'P', numero_protocolo = NULL, arquivo_cte = NULL"
-                        " WHERE id_cte IN (%1, %2, %3, %4, %5)")
+                        " WHERE id_cte IN (%1, %2, %3, %4, %5, %6)")
+             .arg(outraChave)
              .arg(autorizado)
              .arg(cancelado)
              .arg(ausente)
@@ -364,6 +366,14 @@ TEST_F(EnvioCTeTest, ResolveAppliesWhatTheAuthorityHolds)
          cabeca + "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>50</cUF>" + eventoSemTipo
              + "</retConsSitCTe>",
          "A", "100  Autorizado o uso do CT-e"},
+        // an authorisation of another key is not applied
+        {outraChave,
+         cabeca + "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>50</cUF><protCTe versao=\"4.00\">"
+                  "<infProt><tpAmb>2</tpAmb><verAplic>MS</verAplic><chCTe>"
+             + chave(autorizado).toUtf8()
+             + "</chCTe><dhRecbto>2026-12-16T10:00:00-04:00</dhRecbto><nProt>150260000000001</nProt><digVal>AAAA</digVal>"
+               "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></retConsSitCTe>",
+         "P", "a resposta da SEFAZ é da chave"},
         {semCodigo,
          cabeca + "<xMotivo>Sem código</xMotivo><procEventoCTe versao=\"4.00\"><eventoCTe/><retEventoCTe versao=\"4.00\">"
                   "<infEvento><xMotivo>Evento</xMotivo></infEvento></retEventoCTe></procEventoCTe></retConsSitCTe>",
@@ -382,6 +392,7 @@ TEST_F(EnvioCTeTest, ResolveAppliesWhatTheAuthorityHolds)
     }
     EXPECT_EQ(campo(ausente, "forma_emissao"), QStringLiteral("1"));
     EXPECT_FALSE(campo(cancelado, "data_cancelamento").isEmpty());
+    EXPECT_TRUE(campo(outraChave, "numero_protocolo").isEmpty());
     EXPECT_TRUE(campo(cancelado, "xml_cancelamento").contains(QStringLiteral("110111")));
     expectFileStored(autorizado);
     // the unreadable reply with its code keeps the protocol it named (no file of its own: the copy's key
