@@ -748,6 +748,12 @@ bool CustomGrid::columnsMovable() const { return d_->table->horizontalHeader()->
 
 void CustomGrid::setColumnsMovable(bool on) { d_->table->horizontalHeader()->setSectionsMovable(on); }
 
+void CustomGrid::setRowsFitText(bool on)
+{
+    d_->table->setWordWrap(on);
+    d_->table->verticalHeader()->setSectionResizeMode(on ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+}
+
 void CustomGrid::toggleCheck(int row, GridColumn* column)
 {
     db::Dataset* ds = dataSet();

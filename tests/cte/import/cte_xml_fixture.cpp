@@ -190,12 +190,15 @@ QString CteImportTest::escreve(const QString& nome, const QByteArray& bytes)
     return caminho;
 }
 
-CteImportTest::Resultado CteImportTest::importa(const QString& caminho, double empresa, const Revisao& revisao)
+CteImportTest::Resultado CteImportTest::importa(const QString& caminho, double empresa, const Revisao& revisao,
+                                                const std::function<void(cte::TF_CteImportarArquivoXML&)>& antes)
 {
     Resultado r;
     auto* janela = ui::createForm<cte::TF_CteImportarArquivoXML>();
     cte::F_CteImportarArquivoXML = janela;
     janela->v_codigo_empresa = empresa;
+    if (antes)
+        antes(*janela);
     session->modal.once(QStringLiteral("TF_CteImportarArquivoXML"), [&](ui::Form&) {
         janela->edtArquivoImportado->setText(caminho);
         ui::testing::click(janela->B_Importar);
@@ -232,6 +235,7 @@ std::unique_ptr<CteImportTest::Importacao> CteImportTest::prepara(const QByteArr
 void CteImportTest::estagia(const QByteArray& bytes, double empresa)
 {
     auto i = prepara(bytes);
+    session->dialogs.answer(ui::mrOK, QStringLiteral("Importação parcial sem pedido da viagem. Nada foi gravado."));
     cte::ImportaXMLCTe(i->arquivo.documento, 2, empresa);
 }
 

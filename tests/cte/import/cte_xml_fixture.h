@@ -75,7 +75,9 @@ protected:
     using Revisao = std::function<void(cte::TF_CteImportarArquivoXMLDetalhe&, cte::TF_CteImportarArquivoXML&)>;
     // The launcher of a company shown as the register shows it, the name typed, "&Importar" clicked, the
     // review window (if it opens) handed to revisao, which must close it; "&Sair" when the launcher stays.
-    Resultado importa(const QString& caminho, double empresa, const Revisao& revisao = {});
+    // antes runs on the launcher before the click (its trip inputs, its emission form).
+    Resultado importa(const QString& caminho, double empresa, const Revisao& revisao = {},
+                      const std::function<void(cte::TF_CteImportarArquivoXML&)>& antes = {});
 
     // Rows of every connection's staging, read through the fixture's own connection.
     static int linhasEstagiadas()
@@ -91,7 +93,8 @@ protected:
         ~Importacao() { cte::F_CteImportarArquivoXMLDetalhe = nullptr; }
     };
     std::unique_ptr<Importacao> prepara(const QByteArray& bytes);
-    // Stages the file without the review (the partial import's form), for the company.
+    // Stages the file without the review (the partial import's form, which without a trip order refuses
+    // to write and says so), for the company.
     void estagia(const QByteArray& bytes, double empresa = 1);
     // This connection's staged header, column -> text ("" for null; numbers normalised, dates
     // "dd/MM/yyyy", date-times "dd/MM/yyyy HH:mm:ss").
