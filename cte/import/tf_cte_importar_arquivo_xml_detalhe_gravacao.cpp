@@ -357,8 +357,8 @@ void TF_CteImportarArquivoXMLDetalhe::VinculaCTeViagem(double IdViagemPedido)
                 QStringLiteral("O pedido da viagem %1 não existe. Nada foi gravado.").arg(viagemPedido.asLargeInt()));
     } else {
         const QHash<QString, Tipo>& tipos = tiposDe(QStringLiteral("talmo_fis.cte_viagem_pedido"));
-        const auto daLinha = [&](const char* coluna, const char* daLinha) {
-            return std::pair{QString::fromLatin1(coluna), valorPara(tipos.value(QLatin1String(coluna)), campo(daLinha))};
+        const auto daLinha = [&](const char* coluna, const char* origem) {
+            return std::pair{QString::fromLatin1(coluna), valorPara(tipos.value(QLatin1String(coluna)), campo(origem))};
         };
         const db::Field& prestacao = campo("DATA_PRESTACAO_SERVICO");
         insere(QStringLiteral("talmo_fis.cte_viagem_pedido"),

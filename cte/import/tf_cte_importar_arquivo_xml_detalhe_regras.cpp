@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/ui/speed_button.h"
+#include <vector>
 
 namespace cte {
 
@@ -62,7 +63,7 @@ enum class Quando {
     PapelQuatro // the taker of the row's own (TOMADOR_PAPEL 4)
 };
 
-struct Parte {
+struct ParteRegras {
     const char* rotulo;
     const char* cadastro; // prefix of the register's columns
     const char* arquivo;  // prefix of the staged columns
@@ -70,10 +71,10 @@ struct Parte {
     const char* endereco; // the staged address column
     const char* uf;       // the register's UF column
     Quando quando;
-    std::initializer_list<Regra> presenca;
+    std::vector<Regra> presenca;
 };
 
-const Parte kPartes[] = {
+const ParteRegras kPartes[] = {
     {"Emitente", "EMIT", "EMITENTE", true, "EMITENTE_LOGRADOURO", "EMIT_UF", Quando::Sempre, {}},
     {"Remetente",
      "REM",
@@ -186,7 +187,7 @@ const Regra kRegrasIcms[] = {
      "Informações relativas ao ICMS não localizado"},
 };
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString deUtf8(const char* s) { return QString::fromUtf8(s); }
 
 bool vazio(const db::Field& f) { return f.isNull() || f.asString().isEmpty(); }
 
@@ -194,12 +195,8 @@ bool vazio(const db::Field& f) { return f.isNull() || f.asString().isEmpty(); }
 db::Decimal numero(const db::Field& f)
 {
     db::Decimal d;
-    if (f.isNull() || !db::toDecimal(f.value(), d)) {
-        db::Decimal t;
-        if (!f.isNull() && db::toDecimal(QVariant(f.asString().trimmed()), t))
-            return t;
+    if (f.isNull() || !db::toDecimal(f.value(), d))
         return {};
-    }
     return d;
 }
 
@@ -239,7 +236,7 @@ std::vector<TF_CteImportarArquivoXMLDetalhe::Inconsistencia> TF_CteImportarArqui
     db::Query& row = *Q_PrincipalTMP_CTE;
     const auto f = [&](const QString& nome) -> db::Field& { return row.fieldByName(nome); };
     const auto quebra = [&](const Regra& r, const QString& pais) {
-        const db::Field& c = f(u8(r.coluna));
+        const db::Field& c = f(deUtf8(r.coluna));
         const auto noBrasil = [&] { return numero(f(pais)) == db::Decimal(1058); };
         switch (r.condicao) {
         case Condicao::Vazio: return vazio(c);
@@ -252,13 +249,13 @@ std::vector<TF_CteImportarArquivoXMLDetalhe::Inconsistencia> TF_CteImportarArqui
     };
     const auto avalia = [&](const Regra& r, const QString& pais = {}) {
         if (quebra(r, pais))
-            linhas.push_back({u8(r.tabela), u8(r.campo), QStringLiteral("O"), u8(r.mensagem)});
+            linhas.push_back({deUtf8(r.tabela), deUtf8(r.campo), QStringLiteral("O"), deUtf8(r.mensagem)});
     };
 
     for (const Regra& r : kRegrasDocumento)
         avalia(r);
-    for (const Parte& p : kPartes) {
-        const QString arquivo = u8(p.arquivo), cadastro = u8(p.cadastro);
+    for (const ParteRegras& p : kPartes) {
+        const QString arquivo = deUtf8(p.arquivo), cadastro = deUtf8(p.cadastro);
         if (p.quando == Quando::Nomeada && vazio(f(arquivo + QStringLiteral("_CNPJ")))
             && vazio(f(arquivo + QStringLiteral("_CPF"))))
             continue;
@@ -269,11 +266,11 @@ std::vector<TF_CteImportarArquivoXMLDetalhe::Inconsistencia> TF_CteImportarArqui
         for (const Item& i : kItens) {
             if (!p.fantasia && QLatin1String(i.campo) == QLatin1String("FANTASIA"))
                 continue;
-            const QString doCadastro = i.cadastro ? cadastro + u8(i.cadastro) : u8(p.uf);
-            const QString doArquivo = i.arquivo ? arquivo + u8(i.arquivo) : u8(p.endereco);
+            const QString doCadastro = i.cadastro ? cadastro + deUtf8(i.cadastro) : deUtf8(p.uf);
+            const QString doArquivo = i.arquivo ? arquivo + deUtf8(i.arquivo) : deUtf8(p.endereco);
             if (f(doCadastro).asString() != f(doArquivo).asString())
-                linhas.push_back({QStringLiteral("TALMO_VEN.ENTIDADE"), u8(i.campo), QStringLiteral("A"),
-                                  u8(i.rotulo) + QStringLiteral(" do ") + u8(p.rotulo)
+                linhas.push_back({QStringLiteral("TALMO_VEN.ENTIDADE"), deUtf8(i.campo), QStringLiteral("A"),
+                                  deUtf8(i.rotulo) + QStringLiteral(" do ") + deUtf8(p.rotulo)
                                       + QStringLiteral(" está diferente no cadastro de entidade")});
         }
     }

@@ -235,7 +235,7 @@ std::unique_ptr<CteImportTest::Importacao> CteImportTest::prepara(const QByteArr
 void CteImportTest::estagia(const QByteArray& bytes, double empresa)
 {
     auto i = prepara(bytes);
-    session->dialogs.answer(ui::mrOK, QStringLiteral("Importação parcial sem pedido da viagem. Nada foi gravado."));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Importação parcial sem pedido da viagem. Nada foi gravado."));
     cte::ImportaXMLCTe(i->arquivo.documento, 2, empresa);
 }
 
@@ -273,4 +273,16 @@ QMap<QString, QString> CteImportTest::linha()
         }
     }
     return m;
+}
+
+void CteImportTest::cadastroDoArquivo(bool cadastrados)
+{
+    const QString ceps = QStringLiteral("('79002-000'), ('79002-100'), ('13308-200'), ('01001-000')");
+    exec(cadastrados ? QStringLiteral("INSERT INTO talmo_fin.cep (cep, codigo_cidade) SELECT c.cep, (SELECT min(id_cidade)"
+                                      " FROM talmo_fin.cidade) FROM (VALUES %1) c (cep) ON CONFLICT DO NOTHING")
+                           .arg(ceps)
+                     : QStringLiteral("DELETE FROM talmo_fin.cep WHERE cep IN (VALUES %1)").arg(ceps));
+    exec(QStringLiteral("UPDATE talmo_ven.entidade SET id_pais = %1 WHERE id_entidade = %2")
+             .arg(cadastrados ? QStringLiteral("1") : QStringLiteral("NULL"))
+             .arg(fx::kEmitente1));
 }

@@ -102,6 +102,9 @@ protected:
     // A value through "Data_Base", the import's connection (the staging is per connection); "" for null.
     static QString naBase(const QString& sql);
     static int carriers() { return value(QStringLiteral("select count(*) from talmo_ven.transportadora")).toInt(); }
+    // The postal codes of the fixture's file (emitter, sender, recipient, the toma4 taker) in TALMO_FIN.CEP
+    // and the emitter's country in the register (the file gives none for the emitter), or out again.
+    static void cadastroDoArquivo(bool cadastrados);
 
     QTemporaryDir pasta;
 };
