@@ -13,7 +13,7 @@ TF_CteImportarArquivoXMLDetalheInconsistencias::TF_CteImportarArquivoXMLDetalheI
                                                 {{"TABELA", "Tabela", 190},
                                                  {"CAMPO", "Campo", 190},
                                                  {"TIPO_INCONSISTENCIA", "Tipo", 90},
-                                                 {"INCONSISTENCIA", "Inconsistência", 380}});
+                                                 {"INCONSISTENCIA", "Inconsistência", 410}});
     grdInconsistencias->setReadOnly(true);
     grdInconsistencias->setRowsFitText(true);
     resize(900, 420);
