@@ -288,6 +288,8 @@ private:
     double idCTeGravacao = 0;       // the key the running save drew for the CTe
     double idViagemPedidoNovo = 0;  // the trip order the running save drew for a new link
     void criaInconsistencias();
+    // The staged row open in edit state, the payment forms and the cargo read again.
+    void abreLinhaEListas();
     // The rows of the rules, in their order: table, column, type, message.
     struct Inconsistencia {
         QString tabela, campo, tipo, mensagem;

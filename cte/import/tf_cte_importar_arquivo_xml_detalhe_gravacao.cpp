@@ -152,6 +152,19 @@ void insereDaLinha(const QString& tabela, const Valores& primeiros, db::Dataset&
     insere(tabela, v);
 }
 
+// Each row of a list as a row of the table (with positivas, those of QUANTIDADE above 0 only): its key
+// drawn from the sequence, the parent's key beside it.
+void insereDaLista(db::Dataset& lista, const QString& tabela, const QString& sequencia, const char* chave,
+                   const char* pai, double idPai, std::span<const char* const> colunas, bool positivas = false)
+{
+    for (lista.first(); !lista.eof(); lista.next()) {
+        if (positivas && !(lista.fieldByName(QStringLiteral("QUANTIDADE")).asDecimal() > db::Decimal()))
+            continue;
+        const double id = frame::ProximoValorSequencia(sequencia);
+        insereDaLinha(tabela, {{QLatin1String(chave), qint64(id)}, {QLatin1String(pai), qint64(idPai)}}, lista, colunas);
+    }
+}
+
 db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
 
 // Serialises saves of one access key until the transaction ends.
@@ -304,41 +317,24 @@ void TF_CteImportarArquivoXMLDetalhe::GravaCTe()
 
 void TF_CteImportarArquivoXMLDetalhe::GravaCTeCarga()
 {
-    db::Query& carga = *Q_Carga_TMP_Cte;
-    for (carga.first(); !carga.eof(); carga.next()) {
-        if (!(carga.fieldByName(QStringLiteral("QUANTIDADE")).asDecimal() > db::Decimal()))
-            continue;
-        const double id = frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_cte_carga"));
-        insereDaLinha(QStringLiteral("talmo_fis.cte_carga"),
-                      {{QStringLiteral("ID_CTE_CARGA"), qint64(id)}, {QStringLiteral("ID_CTE"), qint64(idCTeGravacao)}},
-                      carga, kColunasCarga);
-    }
+    insereDaLista(*Q_Carga_TMP_Cte, QStringLiteral("talmo_fis.cte_carga"), QStringLiteral("talmo_fis.sq_cte_carga"),
+                  "ID_CTE_CARGA", "ID_CTE", idCTeGravacao, kColunasCarga, true);
 }
 
 void TF_CteImportarArquivoXMLDetalhe::GravaCTeDocumentos(int Tipo)
 {
-    db::Query& docs = *documentosDoTipo(Tipo);
-    for (docs.first(); !docs.eof(); docs.next()) {
-        const double id = frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_cte_documento"));
-        insereDaLinha(QStringLiteral("talmo_fis.cte_documento"),
-                      {{QStringLiteral("ID_CTE_DOCUMENTO"), qint64(id)},
-                       {QStringLiteral("ID_CTE"), qint64(idCTeGravacao)}},
-                      docs, kColunasDocumento);
-    }
+    insereDaLista(*documentosDoTipo(Tipo), QStringLiteral("talmo_fis.cte_documento"),
+                  QStringLiteral("talmo_fis.sq_cte_documento"), "ID_CTE_DOCUMENTO", "ID_CTE", idCTeGravacao,
+                  kColunasDocumento);
 }
 
 void TF_CteImportarArquivoXMLDetalhe::GravaDocumentosViagemPedido(int Tipo)
 {
     if (!(v_codigoPedidoViagemCTE > 0))
         return;
-    db::Query& docs = *documentosDoTipo(Tipo);
-    for (docs.first(); !docs.eof(); docs.next()) {
-        const double id = frame::ProximoValorSequencia(QStringLiteral("talmo_fis.SQ_CTE_VIAGEM_PEDIDO_DOCUMENTO"));
-        insereDaLinha(QStringLiteral("talmo_fis.cte_viagem_pedido_documento"),
-                      {{QStringLiteral("ID_CTE_VIAGEM_PEDIDO_DOC"), qint64(id)},
-                       {QStringLiteral("ID_CTE_VIAGEM_PEDIDO"), qint64(v_codigoPedidoViagemCTE)}},
-                      docs, kColunasDocumento);
-    }
+    insereDaLista(*documentosDoTipo(Tipo), QStringLiteral("talmo_fis.cte_viagem_pedido_documento"),
+                  QStringLiteral("talmo_fis.SQ_CTE_VIAGEM_PEDIDO_DOCUMENTO"), "ID_CTE_VIAGEM_PEDIDO_DOC",
+                  "ID_CTE_VIAGEM_PEDIDO", v_codigoPedidoViagemCTE, kColunasDocumento);
 }
 
 void TF_CteImportarArquivoXMLDetalhe::VinculaCTeViagem(double IdViagemPedido)
@@ -388,13 +384,7 @@ void TF_CteImportarArquivoXMLDetalhe::GravaCTeViagemImportacaoParcial()
     std::optional<QString> erro;
     try {
         // 1. The row in edit state, the lists.
-        if (!Q_PrincipalTMP_CTE->active())
-            AbreTemporario();
-        if (!frame::isEditing(Q_PrincipalTMP_CTE))
-            Q_PrincipalTMP_CTE->edit();
-        Q_FormaPagamento->open();
-        Q_Carga_TMP_Cte->close();
-        Q_Carga_TMP_Cte->open();
+        abreLinhaEListas();
         Q_Inconsistencias->close();
         Q_Inconsistencias->open();
         // 2. and 3.
@@ -454,16 +444,9 @@ void TF_CteImportarArquivoXMLDetalhe::GravaCTeViagemImportacaoParcial()
 
 void TF_CteImportarArquivoXMLDetalhe::GravaCargaViagemPedido()
 {
-    db::Query& carga = *Q_Carga_TMP_Cte;
-    for (carga.first(); !carga.eof(); carga.next()) {
-        if (!(carga.fieldByName(QStringLiteral("QUANTIDADE")).asDecimal() > db::Decimal()))
-            continue;
-        const double id = frame::ProximoValorSequencia(QStringLiteral("talmo_fis.SQ_CTE_VIAGEM_PEDIDO_CARGA"));
-        insereDaLinha(QStringLiteral("talmo_fis.cte_viagem_pedido_carga"),
-                      {{QStringLiteral("ID_CTE_VIAGEM_PEDIDO_CARGA"), qint64(id)},
-                       {QStringLiteral("ID_CTE_VIAGEM_PEDIDO"), qint64(v_codigoPedidoViagemCTE)}},
-                      carga, kColunasCarga);
-    }
+    insereDaLista(*Q_Carga_TMP_Cte, QStringLiteral("talmo_fis.cte_viagem_pedido_carga"),
+                  QStringLiteral("talmo_fis.SQ_CTE_VIAGEM_PEDIDO_CARGA"), "ID_CTE_VIAGEM_PEDIDO_CARGA",
+                  "ID_CTE_VIAGEM_PEDIDO", v_codigoPedidoViagemCTE, kColunasCarga, true);
 }
 
 void TF_CteImportarArquivoXMLDetalhe::GravaDocumentoAnteriorViagemPedido()

@@ -25,17 +25,6 @@ using Troca = std::pair<QString, QString>;
 const QString kInfDoc =
     QStringLiteral("<infDoc><infNFe><chave>50190311222333000181550010000000011000000015</chave></infNFe></infDoc>");
 
-QString nfes(int n)
-{
-    QString s;
-    for (int i = 1; i <= n; ++i)
-        s += QStringLiteral("<infNFe><chave>%1</chave></infNFe>")
-                 .arg(importfx::comDigito(QStringLiteral("5019031122233300018155001000000")
-                                          + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))
-                                          + QStringLiteral("100000001")));
-    return s;
-}
-
 const QString kNotas = QStringLiteral(
     "<infNF><mod>01</mod><serie>1</serie><nDoc>4521</nDoc><dEmi>2019-03-01</dEmi><vBC>100.50</vBC>"
     "<vICMS>12.06</vICMS><vBCST>0.00</vBCST><vST>0.00</vST><vProd>100.50</vProd><vNF>110.25</vNF>"
@@ -75,16 +64,7 @@ public:
     static void SetUpTestSuite()
     {
         CteImportTest::SetUpTestSuite();
-        tests::execSql(QStringLiteral(R"SQL(
-INSERT INTO talmo_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,
-                                           codigo_tipo_reducao)
-VALUES ('000', 'TRIBUTADA INTEGRALMENTE', 1, 0), ('020', 'COM REDUCAO DE BASE DE CALCULO', 1, 1)
-ON CONFLICT DO NOTHING;
-INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao)
-VALUES (6352, 'PRESTACAO DE SERVICO DE TRANSPORTE', 'S') ON CONFLICT DO NOTHING;
-INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (7001, 'FRETE IMPORTADO')
-ON CONFLICT DO NOTHING;
-)SQL"));
+        codigosDoArquivo();
     }
 
 protected:
@@ -217,7 +197,7 @@ TEST_F(CteImportacaoGravacaoTest, EachVariationSavesTheCteItsRowsTheLinkAndTheXm
         {"normal", {kRntrc, kCargasZeradas}, false, 1, 1, QStringLiteral("55")},
         {"under a trip order", {kRntrc}, true, 1, 1, QStringLiteral("55")},
         {"toma4", {{QStringLiteral("<toma3><toma>3</toma></toma3>"), kToma4}}, false, 1, 1, QStringLiteral("55")},
-        {"forty NF-e", {{kInfDoc, QStringLiteral("<infDoc>%1</infDoc>").arg(nfes(40))}}, true, 1, 40,
+        {"forty NF-e", {{kInfDoc, QStringLiteral("<infDoc>%1</infDoc>").arg(importfx::nfes(40))}}, true, 1, 40,
          QString(QStringLiteral("55,")).repeated(40).chopped(1)},
         {"paper invoices", {{kInfDoc, QStringLiteral("<infDoc>%1</infDoc>").arg(kNotas)}}, false, 1, 2,
          QStringLiteral("1,4")},

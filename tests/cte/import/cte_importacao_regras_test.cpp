@@ -85,15 +85,7 @@ public:
     static void SetUpTestSuite()
     {
         CteImportTest::SetUpTestSuite();
-        tests::execSql(QStringLiteral(R"SQL(
-INSERT INTO talmo_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,
-                                           codigo_tipo_reducao)
-VALUES ('000', 'TRIBUTADA INTEGRALMENTE', 1, 0) ON CONFLICT DO NOTHING;
-INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao)
-VALUES (6352, 'PRESTACAO DE SERVICO DE TRANSPORTE', 'S') ON CONFLICT DO NOTHING;
-INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (7001, 'FRETE IMPORTADO')
-ON CONFLICT DO NOTHING;
-)SQL"));
+        codigosDoArquivo();
     }
 
 protected:

@@ -62,6 +62,16 @@ QByteArray abre(const QString& versao)
 
 QString comDigito(const QString& chave43) { return chave43 + QString::number(frame::CalculaDV(chave43, 11)); }
 
+QString nfes(int n)
+{
+    QString s;
+    for (int i = 1; i <= n; ++i)
+        s += QStringLiteral("<infNFe><chave>%1</chave></infNFe>")
+                 .arg(comDigito(QStringLiteral("5019031122233300018155001000000")
+                                + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')) + QStringLiteral("100000001")));
+    return s;
+}
+
 QString chave(const CteXml& c)
 {
     const QString k43 = QStringLiteral("501903") + c.cnpjEmitente + c.mod + QStringLiteral("001")
@@ -285,4 +295,17 @@ void CteImportTest::cadastroDoArquivo(bool cadastrados)
     exec(QStringLiteral("UPDATE talmo_ven.entidade SET id_pais = %1 WHERE id_entidade = %2")
              .arg(cadastrados ? QStringLiteral("1") : QStringLiteral("NULL"))
              .arg(fx::kEmitente1));
+}
+
+void CteImportTest::codigosDoArquivo()
+{
+    tests::execSql(QStringLiteral(R"SQL(
+INSERT INTO talmo_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,
+                                           codigo_tipo_reducao)
+VALUES ('000', 'TRIBUTADA INTEGRALMENTE', 1, 0) ON CONFLICT DO NOTHING;
+INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao)
+VALUES (6352, 'PRESTACAO DE SERVICO DE TRANSPORTE', 'S') ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (7001, 'FRETE IMPORTADO')
+ON CONFLICT DO NOTHING;
+)SQL"));
 }

@@ -38,6 +38,8 @@ QString comDigito(const QString& chave43);
 QByteArray cteProc(const CteXml& cte = {});
 // A signed CTe (its bytes, no declaration) in a cteProc with a protocol of that key and digest.
 QByteArray emCteProc(const QByteArray& cteAssinado, const QString& versao, const QString& tpAmb);
+// An infDoc's n infNFe groups, numbered 1 to n in their keys.
+QString nfes(int n);
 // The DigestValue of the first signature of a document.
 QString digestValue(const QByteArray& documento);
 
@@ -105,6 +107,8 @@ protected:
     // The postal codes of the fixture's file (emitter, sender, recipient, the toma4 taker) in TALMO_FIN.CEP
     // and the emitter's country in the register (the file gives none for the emitter), or out again.
     static void cadastroDoArquivo(bool cadastrados);
+    // The codes a save of the fixture's file needs: ICMS situation "000", CFOP 6352, category 7001.
+    static void codigosDoArquivo();
 
     QTemporaryDir pasta;
 };
