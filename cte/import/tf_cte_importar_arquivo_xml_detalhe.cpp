@@ -54,6 +54,7 @@ TF_CteImportarArquivoXMLDetalhe::TF_CteImportarArquivoXMLDetalhe(ui::Form* owner
     RxM_Documentos->createDataSet();
 
     criaConsultas();
+    criaInconsistencias();
     montaCabecalho();
     montaAbas();
 }

@@ -8,6 +8,7 @@
 #include "platform/xml/document.h"
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 namespace db {
 class DataSource;
@@ -116,13 +117,30 @@ public:
                        const QString& P_E_mail, const QString& P_Fone, const QString& P_Tipo_entidade,
                        const QString& P_Cpf_cnpj, const QString& P_rg_inscricao, const QString& P_Complemento,
                        const QString& P_numero, double P_id_pais, int P_Transportadora);
-    // The inconsistency rules, the buttons they enable, the save and the save without review of a partial
-    // import (built with the rules and the save of the import).
-    virtual void VerificaInconsistencias() { }
-    virtual void HabilitaGravacao() { }
-    virtual void B_GravaClick() { }
-    virtual void B_IncosistenciasClick() { }
-    void GravaCTeViagemImportacaoParcial() { }
+    // --- the rules ---
+    // Replaces this connection's list by the rules' outcome on the window's row (one transaction), then
+    // reopens Q_Inconsistencias. Virtual so that a test of the review can leave the rules out.
+    virtual void VerificaInconsistencias();
+    // "&Grava" enabled while no mandatory row is listed; "&Inconsistências" while any row is.
+    virtual void HabilitaGravacao();
+    // Shows the list in TF_CteImportarArquivoXMLDetalheInconsistencias.
+    virtual void B_IncosistenciasClick();
+    // One row of the list (the message cut to its first 250 characters).
+    void GravaInconsistencia(const QString& P_Tabela, const QString& P_campo, const QString& P_Tipo,
+                             const QString& P_Inconsistencia);
+    db::Query* Q_Inconsistencias;
+    db::DataSource* DS_Inconsistencias;
+
+    // --- the save ---
+    // The focused control's exit, then the duplicate test and every write of the CTe, its cargo, documents,
+    // trip link, trip mark and XML in one transaction; closes the window with id_cte on success.
+    virtual void B_GravaClick();
+    // Whether a CTe of that company, emitter, number and key exists in a situation other than "C".
+    bool CTE_Existe(double P_Codigo_Empresa, double P_Emitente_Id_Entidade, double P_Numero_Documento,
+                    const QString& P_chave_acesso);
+    // The staged CTe recorded under the trip order v_codigoPedidoViagemCTE without review (its cargo, its
+    // documents and its key as a previous document with the file's XML), in one transaction.
+    void GravaCTeViagemImportacaoParcial();
 
     // --- the review ---
     // The staged row (this connection's ID_TEMP_CTE) with its register columns; cached updates through
@@ -267,6 +285,25 @@ public:
 
 private:
     struct Parte;
+    double idCTeGravacao = 0;       // the key the running save drew for the CTe
+    double idViagemPedidoNovo = 0;  // the trip order the running save drew for a new link
+    void criaInconsistencias();
+    // The staged row open in edit state, the payment forms and the cargo read again.
+    void abreLinhaEListas();
+    // The rows of the rules, in their order: table, column, type, message.
+    struct Inconsistencia {
+        QString tabela, campo, tipo, mensagem;
+    };
+    std::vector<Inconsistencia> avaliaRegras();
+    void GravaCTe();
+    void GravaCTeCarga();
+    void GravaCTeDocumentos(int Tipo);
+    void GravaDocumentosViagemPedido(int Tipo);
+    void VinculaCTeViagem(double IdViagemPedido);
+    void GravaCargaViagemPedido();
+    void GravaDocumentoAnteriorViagemPedido();
+    // The document query of a kind (0 NF-e, 1 paper invoices, 2 other documents).
+    db::Query* documentosDoTipo(int Tipo) const;
     db::Field& campo(const char* nome) const;
     bool alteradoDesdeGravacao(const char* nome) const;
     void criaConsultas();

@@ -229,15 +229,8 @@ void TF_CteImportarArquivoXMLDetalhe::AbreTemporario()
 void TF_CteImportarArquivoXMLDetalhe::FormShow()
 {
     TF_Single_Form5::FormShow();
-    // 2.
-    if (!Q_PrincipalTMP_CTE->active())
-        AbreTemporario();
-    if (!frame::isEditing(Q_PrincipalTMP_CTE))
-        Q_PrincipalTMP_CTE->edit();
-    // 3.
-    Q_FormaPagamento->open();
-    Q_Carga_TMP_Cte->close();
-    Q_Carga_TMP_Cte->open();
+    // 2. and 3.
+    abreLinhaEListas();
     HabilitaGravacao();
     // 4.
     configuraSomenteLeitura();
@@ -264,6 +257,17 @@ void TF_CteImportarArquivoXMLDetalhe::FormShow()
         B_Viagem->setEnabled(false);
         AtualizaTemporario();
     }
+}
+
+void TF_CteImportarArquivoXMLDetalhe::abreLinhaEListas()
+{
+    if (!Q_PrincipalTMP_CTE->active())
+        AbreTemporario();
+    if (!frame::isEditing(Q_PrincipalTMP_CTE))
+        Q_PrincipalTMP_CTE->edit();
+    Q_FormaPagamento->open();
+    Q_Carga_TMP_Cte->close();
+    Q_Carga_TMP_Cte->open();
 }
 
 void TF_CteImportarArquivoXMLDetalhe::configuraSomenteLeitura()

@@ -26,5 +26,5 @@ BEGIN
 END $$;
 
 REVOKE ALL ON talmo.talmo_session_conexao, talmo.clausula_in_conexao,
-              talmo_fis.inconsistencia_contabilizacao_conexao
+              talmo_fis.inconsistencia_contabilizacao_conexao, talmo_fin.inconsistencia_importacao_cte_conexao
   FROM talmo_user;

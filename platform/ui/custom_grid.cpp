@@ -748,6 +748,12 @@ bool CustomGrid::columnsMovable() const { return d_->table->horizontalHeader()->
 
 void CustomGrid::setColumnsMovable(bool on) { d_->table->horizontalHeader()->setSectionsMovable(on); }
 
+void CustomGrid::setRowsFitText(bool on)
+{
+    d_->table->setWordWrap(on);
+    d_->table->verticalHeader()->setSectionResizeMode(on ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+}
+
 void CustomGrid::toggleCheck(int row, GridColumn* column)
 {
     db::Dataset* ds = dataSet();
@@ -919,8 +925,9 @@ void CustomGrid::measureColumns()
             if (db::Field* f = c->field())
                 caption = f->displayName();
         int need = title.horizontalAdvance(caption) + kTitlePadding;
-        // the text as the cell is drawn: what the custom-draw handler makes of it, bold or not
-        for (int r = 0; r < rows; ++r) {
+        // the text as the cell is drawn: what the custom-draw handler makes of it, bold or not (rows that
+        // fit their text wrap it instead)
+        for (int r = 0; r < rows && !t->wordWrap(); ++r) {
             if (c->visible()) {
                 const CellDraw cell = cellStyle(r, c);
                 need = std::max(need, (cell.bold ? strong : body).horizontalAdvance(cell.text) + kCellPadding);

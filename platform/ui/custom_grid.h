@@ -74,6 +74,8 @@ public:
     void setEditing(bool on) { editing_ = on; }
     bool columnsMovable() const;
     void setColumnsMovable(bool on);
+    // Rows as tall as their wrapped text needs (columns keep their widths).
+    void setRowsFitText(bool on);
 
     // Toggles a check-box cell as a click does: moves to the row, writes valueChecked/valueUnchecked
     // (a field kept out of the update cache is written without edit state) and posts a row it put in

@@ -21,17 +21,6 @@ const QString kInfDoc =
 const QString kIcms00 =
     QStringLiteral("<ICMS00><CST>00</CST><vBC>1234.56</vBC><pICMS>12.00</pICMS><vICMS>148.15</vICMS></ICMS00>");
 
-QString nfes(int n)
-{
-    QString s;
-    for (int i = 1; i <= n; ++i)
-        s += QStringLiteral("<infNFe><chave>%1</chave></infNFe>")
-                 .arg(importfx::comDigito(QStringLiteral("5019031122233300018155001000000")
-                                          + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))
-                                          + QStringLiteral("100000001")));
-    return s;
-}
-
 class CteImportacaoVariacoesTest : public CteImportTest { };
 
 TEST_F(CteImportacaoVariacoesTest, RealWorldFilesOfBothLayoutsStageTheirHeaderAndRows)
@@ -114,7 +103,7 @@ TEST_F(CteImportacaoVariacoesTest, RealWorldFilesOfBothLayoutsStageTheirHeaderAn
     casos.push_back({"without infDoc", {{kInfDoc, QString()}}, {{"remetente_modelo_documento", QStringLiteral("55")}},
                      cargaBase, QString()});
     casos.push_back({"forty NF-e",
-                     {{kInfDoc, QStringLiteral("<infDoc>%1</infDoc>").arg(nfes(40))}},
+                     {{kInfDoc, QStringLiteral("<infDoc>%1</infDoc>").arg(importfx::nfes(40))}},
                      {{"remetente_modelo_documento", QStringLiteral("55")}},
                      cargaBase,
                      QStringLiteral("NFE40")});

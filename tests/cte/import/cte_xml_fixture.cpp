@@ -62,6 +62,16 @@ QByteArray abre(const QString& versao)
 
 QString comDigito(const QString& chave43) { return chave43 + QString::number(frame::CalculaDV(chave43, 11)); }
 
+QString nfes(int n)
+{
+    QString s;
+    for (int i = 1; i <= n; ++i)
+        s += QStringLiteral("<infNFe><chave>%1</chave></infNFe>")
+                 .arg(comDigito(QStringLiteral("5019031122233300018155001000000")
+                                + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')) + QStringLiteral("100000001")));
+    return s;
+}
+
 QString chave(const CteXml& c)
 {
     const QString k43 = QStringLiteral("501903") + c.cnpjEmitente + c.mod + QStringLiteral("001")
@@ -190,12 +200,15 @@ QString CteImportTest::escreve(const QString& nome, const QByteArray& bytes)
     return caminho;
 }
 
-CteImportTest::Resultado CteImportTest::importa(const QString& caminho, double empresa, const Revisao& revisao)
+CteImportTest::Resultado CteImportTest::importa(const QString& caminho, double empresa, const Revisao& revisao,
+                                                const std::function<void(cte::TF_CteImportarArquivoXML&)>& antes)
 {
     Resultado r;
     auto* janela = ui::createForm<cte::TF_CteImportarArquivoXML>();
     cte::F_CteImportarArquivoXML = janela;
     janela->v_codigo_empresa = empresa;
+    if (antes)
+        antes(*janela);
     session->modal.once(QStringLiteral("TF_CteImportarArquivoXML"), [&](ui::Form&) {
         janela->edtArquivoImportado->setText(caminho);
         ui::testing::click(janela->B_Importar);
@@ -232,6 +245,7 @@ std::unique_ptr<CteImportTest::Importacao> CteImportTest::prepara(const QByteArr
 void CteImportTest::estagia(const QByteArray& bytes, double empresa)
 {
     auto i = prepara(bytes);
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Importação parcial sem pedido da viagem. Nada foi gravado."));
     cte::ImportaXMLCTe(i->arquivo.documento, 2, empresa);
 }
 
@@ -269,4 +283,29 @@ QMap<QString, QString> CteImportTest::linha()
         }
     }
     return m;
+}
+
+void CteImportTest::cadastroDoArquivo(bool cadastrados)
+{
+    const QString ceps = QStringLiteral("('79002-000'), ('79002-100'), ('13308-200'), ('01001-000')");
+    exec(cadastrados ? QStringLiteral("INSERT INTO talmo_fin.cep (cep, codigo_cidade) SELECT c.cep, (SELECT min(id_cidade)"
+                                      " FROM talmo_fin.cidade) FROM (VALUES %1) c (cep) ON CONFLICT DO NOTHING")
+                           .arg(ceps)
+                     : QStringLiteral("DELETE FROM talmo_fin.cep WHERE cep IN (VALUES %1)").arg(ceps));
+    exec(QStringLiteral("UPDATE talmo_ven.entidade SET id_pais = %1 WHERE id_entidade = %2")
+             .arg(cadastrados ? QStringLiteral("1") : QStringLiteral("NULL"))
+             .arg(fx::kEmitente1));
+}
+
+void CteImportTest::codigosDoArquivo()
+{
+    tests::execSql(QStringLiteral(R"SQL(
+INSERT INTO talmo_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,
+                                           codigo_tipo_reducao)
+VALUES ('000', 'TRIBUTADA INTEGRALMENTE', 1, 0) ON CONFLICT DO NOTHING;
+INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao)
+VALUES (6352, 'PRESTACAO DE SERVICO DE TRANSPORTE', 'S') ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (7001, 'FRETE IMPORTADO')
+ON CONFLICT DO NOTHING;
+)SQL"));
 }

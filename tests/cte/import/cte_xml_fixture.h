@@ -38,6 +38,8 @@ QString comDigito(const QString& chave43);
 QByteArray cteProc(const CteXml& cte = {});
 // A signed CTe (its bytes, no declaration) in a cteProc with a protocol of that key and digest.
 QByteArray emCteProc(const QByteArray& cteAssinado, const QString& versao, const QString& tpAmb);
+// An infDoc's n infNFe groups, numbered 1 to n in their keys.
+QString nfes(int n);
 // The DigestValue of the first signature of a document.
 QString digestValue(const QByteArray& documento);
 
@@ -75,7 +77,9 @@ protected:
     using Revisao = std::function<void(cte::TF_CteImportarArquivoXMLDetalhe&, cte::TF_CteImportarArquivoXML&)>;
     // The launcher of a company shown as the register shows it, the name typed, "&Importar" clicked, the
     // review window (if it opens) handed to revisao, which must close it; "&Sair" when the launcher stays.
-    Resultado importa(const QString& caminho, double empresa, const Revisao& revisao = {});
+    // antes runs on the launcher before the click (its trip inputs, its emission form).
+    Resultado importa(const QString& caminho, double empresa, const Revisao& revisao = {},
+                      const std::function<void(cte::TF_CteImportarArquivoXML&)>& antes = {});
 
     // Rows of every connection's staging, read through the fixture's own connection.
     static int linhasEstagiadas()
@@ -91,7 +95,8 @@ protected:
         ~Importacao() { cte::F_CteImportarArquivoXMLDetalhe = nullptr; }
     };
     std::unique_ptr<Importacao> prepara(const QByteArray& bytes);
-    // Stages the file without the review (the partial import's form), for the company.
+    // Stages the file without the review (the partial import's form, which without a trip order refuses
+    // to write and says so), for the company.
     void estagia(const QByteArray& bytes, double empresa = 1);
     // This connection's staged header, column -> text ("" for null; numbers normalised, dates
     // "dd/MM/yyyy", date-times "dd/MM/yyyy HH:mm:ss").
@@ -99,6 +104,11 @@ protected:
     // A value through "Data_Base", the import's connection (the staging is per connection); "" for null.
     static QString naBase(const QString& sql);
     static int carriers() { return value(QStringLiteral("select count(*) from talmo_ven.transportadora")).toInt(); }
+    // The postal codes of the fixture's file (emitter, sender, recipient, the toma4 taker) in TALMO_FIN.CEP
+    // and the emitter's country in the register (the file gives none for the emitter), or out again.
+    static void cadastroDoArquivo(bool cadastrados);
+    // The codes a save of the fixture's file needs: ICMS situation "000", CFOP 6352, category 7001.
+    static void codigosDoArquivo();
 
     QTemporaryDir pasta;
 };
