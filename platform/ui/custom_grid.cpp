@@ -60,6 +60,12 @@ private:
     CustomGrid* grid_;
 };
 
+// The cell the delegate is drawing and its text, so that the view's own read of the text reuses it.
+struct PaintedCell {
+    int row = -1, column = -1;
+    QString text;
+};
+
 class GridModel : public QAbstractTableModel {
 public:
     static constexpr int kFetchRows = 500;
@@ -78,7 +84,12 @@ public:
             return {};
         GridColumn* c = grid_->column(index.column());
         switch (role) {
-        case Qt::DisplayRole: return c->checkBox() ? QVariant() : QVariant(grid_->rowText(index.row(), c));
+        case Qt::DisplayRole:
+            if (c->checkBox())
+                return {};
+            if (painting.row == index.row() && painting.column == index.column())
+                return painting.text;
+            return grid_->rowText(index.row(), c);
         case Qt::EditRole: {
             db::Field* f = c->field();
             bool current = false;
@@ -193,6 +204,7 @@ public:
     }
 
     int rows = 0;
+    PaintedCell painting;
 
 private:
     CustomGrid* grid_;
@@ -200,18 +212,22 @@ private:
 
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(CustomGrid* grid, QObject* parent)
+    GridDelegate(CustomGrid* grid, GridModel* model, QObject* parent)
         : QStyledItemDelegate(parent)
         , grid_(grid)
+        , model_(model)
     {
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         GridColumn* c = grid_->column(index.column());
-        CellDraw cell = grid_->cellStyle(index.row(), c);
+        QString text;
+        CellDraw cell = grid_->cellStyle(index.row(), c, &text);
         QStyleOptionViewItem opt = option;
+        model_->painting = {index.row(), index.column(), text};
         initStyleOption(&opt, index);
+        model_->painting = {};
         const bool selected = opt.state & QStyle::State_Selected;
         if (cell.background.isValid() && !selected)
             p->fillRect(opt.rect, cell.background);
@@ -274,6 +290,7 @@ public:
 
 private:
     CustomGrid* grid_;
+    GridModel* model_;
 };
 
 class GridTable : public QTableView {
@@ -424,6 +441,10 @@ struct CustomGrid::Parts {
     mutable std::vector<QString> footerTexts;
     mutable QHash<QString, EditMask> masks; // parsed edit masks of the fields shown
     std::vector<int> needs; // per column: the width its title and loaded rows need (0: not measured)
+    // The list opened or closed: its widths are measured once the open's handlers ran (before the grid
+    // paints), or earlier when something asks for them.
+    bool measureOwed = false;
+    bool measurePosted = false;
 };
 
 CustomGrid::CustomGrid(Control* parent, const QString& name)
@@ -438,7 +459,7 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
     d_->model = new GridModel(this);
     d_->model->setParent(d_->table);
     d_->table->setModel(d_->model);
-    d_->table->setItemDelegate(new GridDelegate(this, d_->table));
+    d_->table->setItemDelegate(new GridDelegate(this, d_->model, d_->table));
     d_->table->setSelectionBehavior(QAbstractItemView::SelectRows);
     d_->table->setSelectionMode(QAbstractItemView::SingleSelection);
     d_->table->verticalHeader()->hide();
@@ -471,10 +492,8 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
     d_->table->scrolled = repaintStrips;
     // measured again once laid out: the window's font may have reached the table since the list opened
     d_->table->viewportResized = [this] {
-        if (!d_->needs.empty()) {
-            measureColumns();
-            fitColumns();
-        }
+        if (!d_->needs.empty() || d_->measureOwed)
+            remeasure();
     };
     QObject::connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
         if (logical >= 0 && logical < columnCount() && onTitleClick) {
@@ -500,7 +519,11 @@ CustomGrid::~CustomGrid()
     columns_.clear();
 }
 
-QTableView* CustomGrid::table() const { return d_->table; }
+QTableView* CustomGrid::table() const
+{
+    settleWidths(); // what a caller reads of the table shows the widths of the list as it is
+    return d_->table;
+}
 
 db::Dataset* CustomGrid::dataSet() const { return source_ ? source_->dataSet() : nullptr; }
 
@@ -766,7 +789,9 @@ void CustomGrid::toggleCheck(int row, GridColumn* column)
 
 // ---- look
 
-CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const
+CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const { return cellStyle(row, column, nullptr); }
+
+CellDraw CustomGrid::cellStyle(int row, GridColumn* column, QString* text) const
 {
     CellDraw cell;
     cell.row = row;
@@ -777,6 +802,8 @@ CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const
             cell.selected = true;
     }
     cell.text = column && !column->checkBox() ? rowText(row, column) : QString();
+    if (text)
+        *text = cell.text;
     if (onCustomDrawCell) {
         try {
             onCustomDrawCell(cell);
@@ -860,6 +887,7 @@ QRect CustomGrid::cellRect(int row, GridColumn* column) const
 {
     if (!column)
         return {};
+    settleWidths();
     return d_->table->visualRect(d_->model->index(row, column->index()));
 }
 
@@ -909,6 +937,14 @@ void CustomGrid::measureColumns()
     boldBody.setBold(true);
     const QFontMetrics strong(boldBody);
     const int rows = std::min(loadedRowCount(), kMeasuredRows);
+    // a text's width is worked out once a measure (laying a text out is the dear part; lists repeat texts)
+    QHash<QString, int> bodyWidths, strongWidths;
+    const auto widthOf = [](QHash<QString, int>& known, const QFontMetrics& metrics, const QString& text) {
+        auto at = known.constFind(text);
+        if (at == known.cend())
+            at = known.insert(text, metrics.horizontalAdvance(text));
+        return *at;
+    };
     d_->needs.assign(columns_.size(), 0);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         GridColumn* c = columns_[i].get();
@@ -923,16 +959,33 @@ void CustomGrid::measureColumns()
         for (int r = 0; r < rows; ++r) {
             if (c->visible()) {
                 const CellDraw cell = cellStyle(r, c);
-                need = std::max(need, (cell.bold ? strong : body).horizontalAdvance(cell.text) + kCellPadding);
+                need = std::max(need, (cell.bold ? widthOf(strongWidths, strong, cell.text)
+                                                 : widthOf(bodyWidths, body, cell.text))
+                                          + kCellPadding);
             } else
-                need = std::max(need, body.horizontalAdvance(rowText(r, c)) + kCellPadding);
+                need = std::max(need, widthOf(bodyWidths, body, rowText(r, c)) + kCellPadding);
         }
         d_->needs[i] = need;
     }
 }
 
+void CustomGrid::remeasure()
+{
+    d_->measureOwed = false;
+    measureColumns();
+    fitColumns();
+}
+
+void CustomGrid::settleWidths() const
+{
+    if (d_->measureOwed)
+        const_cast<CustomGrid*>(this)->remeasure();
+}
+
 void CustomGrid::fitColumns()
 {
+    if (d_->measureOwed)
+        return; // fitted once measured
     // columns added after the list opened: measured now
     if (d_->needs.size() != columns_.size() && dataSet() && dataSet()->active())
         measureColumns();
@@ -955,6 +1008,7 @@ void CustomGrid::fitColumns()
 
 int CustomGrid::fittedWidth() const
 {
+    settleWidths();
     int total = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const GridColumn* c = columns_[i].get();
@@ -990,15 +1044,17 @@ void CustomGrid::dataLinkEvent(int what)
                 c->align_ = f && isNumber(f) ? TextAlign::Right : TextAlign::Left;
             }
         }
-        measureColumns();
+        // Measured once the open's own handlers ran (a display format set after the open), before the
+        // grid paints (the paint's request is of low priority); earlier when the widths are asked for.
+        d_->measureOwed = true;
         columnsChanged();
-        // measured again once the open's own handlers ran (a display format set after the open)
-        QTimer::singleShot(0, d_->table, [this] {
-            if (dataSet() && dataSet()->active()) {
-                measureColumns();
-                fitColumns();
-            }
-        });
+        if (!d_->measurePosted) {
+            d_->measurePosted = true;
+            QTimer::singleShot(0, d_->table, [this] {
+                d_->measurePosted = false;
+                remeasure();
+            });
+        }
         break;
     case DataSetChanged:
     case StateChanged:
@@ -1024,6 +1080,8 @@ void CustomGrid::syncCurrent(bool announce)
         const auto vis = visibleColumns();
         col = vis.empty() ? 0 : vis.front()->index();
     }
+    if (d_->table->horizontalHeader()->sectionPosition(col) > 0)
+        settleWidths(); // where the column stands depends on the widths before it
     d_->table->syncing++;
     const QModelIndex to = d_->model->index(row, col);
     d_->table->selectionModel()->setCurrentIndex(to, multiSelect_ ? QItemSelectionModel::NoUpdate
@@ -1073,7 +1131,16 @@ int GridColumn::visibleIndex() const
 db::Field* GridColumn::field() const
 {
     db::Dataset* ds = grid_->dataSet();
-    return ds && ds->active() ? ds->findField(fieldName_) : nullptr;
+    if (!ds || !ds->active())
+        return nullptr;
+    // every cell drawn and measured asks: the name is looked up again only when the fields changed
+    if (foundIn_ == ds && found_ && foundAt_ >= 0 && foundAt_ < ds->fieldCount() && &ds->field(foundAt_) == found_
+        && found_->fieldName().compare(fieldName_, Qt::CaseInsensitive) == 0)
+        return found_;
+    found_ = ds->findField(fieldName_);
+    foundIn_ = ds;
+    foundAt_ = found_ ? found_->index() : -1;
+    return found_;
 }
 
 void GridColumn::setCaption(const QString& caption)
@@ -1087,7 +1154,7 @@ void GridColumn::setVisible(bool on)
     visible_ = on;
     const int i = index();
     if (i >= 0)
-        grid_->table()->horizontalHeader()->setSectionHidden(i, !on);
+        grid_->d_->table->horizontalHeader()->setSectionHidden(i, !on);
     grid_->d_->footer->update();
     grid_->d_->bands->update();
 }
@@ -1095,7 +1162,7 @@ void GridColumn::setVisible(bool on)
 int GridColumn::width() const
 {
     const int i = index();
-    return i >= 0 ? grid_->table()->horizontalHeader()->sectionSize(i) : width_;
+    return i >= 0 ? grid_->table()->horizontalHeader()->sectionSize(i) : width_; // table() settles the widths
 }
 
 void GridColumn::setWidth(int pixels)
@@ -1103,7 +1170,7 @@ void GridColumn::setWidth(int pixels)
     width_ = pixels;
     const int i = index();
     if (i >= 0 && pixels > 0) {
-        grid_->table()->horizontalHeader()->resizeSection(i, pixels);
+        grid_->d_->table->horizontalHeader()->resizeSection(i, pixels);
         grid_->fitColumns(); // the least it takes: its contents may need more
     }
 }
