@@ -24,7 +24,13 @@ namespace ui {
 
 namespace {
 
-enum LinkEvent { ActiveChanged, DataSetChanged, RecordChanged, StateChanged };
+enum LinkEvent {
+    ActiveChanged,
+    DataSetChanged,
+    RecordChanged,
+    StateChanged,
+    SettleWidths, // internal: measure now what an open or close left to measure
+};
 
 bool isNumber(const db::Field* f)
 {
@@ -60,9 +66,12 @@ private:
     CustomGrid* grid_;
 };
 
-// The cell the delegate is drawing and its text, so that the view's own read of the text reuses it.
+// The text the grid last read for a cell; while the delegate draws that cell, the view's own read of the
+// text takes it.
 struct PaintedCell {
-    int row = -1, column = -1;
+    bool drawing = false;
+    int row = -1;
+    const GridColumn* column = nullptr;
     QString text;
 };
 
@@ -87,8 +96,8 @@ public:
         case Qt::DisplayRole:
             if (c->checkBox())
                 return {};
-            if (painting.row == index.row() && painting.column == index.column())
-                return painting.text;
+            if (painted->drawing && painted->row == index.row() && painted->column == c)
+                return painted->text;
             return grid_->rowText(index.row(), c);
         case Qt::EditRole: {
             db::Field* f = c->field();
@@ -204,7 +213,7 @@ public:
     }
 
     int rows = 0;
-    PaintedCell painting;
+    const PaintedCell* painted = nullptr;
 
 private:
     CustomGrid* grid_;
@@ -212,22 +221,21 @@ private:
 
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(CustomGrid* grid, GridModel* model, QObject* parent)
+    GridDelegate(CustomGrid* grid, PaintedCell* painted, QObject* parent)
         : QStyledItemDelegate(parent)
         , grid_(grid)
-        , model_(model)
+        , painted_(painted)
     {
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         GridColumn* c = grid_->column(index.column());
-        QString text;
-        CellDraw cell = grid_->cellStyle(index.row(), c, &text);
+        CellDraw cell = grid_->cellStyle(index.row(), c);
         QStyleOptionViewItem opt = option;
-        model_->painting = {index.row(), index.column(), text};
+        painted_->drawing = true;
         initStyleOption(&opt, index);
-        model_->painting = {};
+        painted_->drawing = false;
         const bool selected = opt.state & QStyle::State_Selected;
         if (cell.background.isValid() && !selected)
             p->fillRect(opt.rect, cell.background);
@@ -290,7 +298,7 @@ public:
 
 private:
     CustomGrid* grid_;
-    GridModel* model_;
+    PaintedCell* painted_;
 };
 
 class GridTable : public QTableView {
@@ -445,6 +453,14 @@ struct CustomGrid::Parts {
     // paints), or earlier when something asks for them.
     bool measureOwed = false;
     bool measurePosted = false;
+    PaintedCell painted;
+    // the field each column found by name, kept while it stays at its place in the same dataset
+    struct Found {
+        const db::Dataset* in = nullptr;
+        db::Field* field = nullptr;
+        int at = -1;
+    };
+    QHash<const GridColumn*, Found> found;
 };
 
 CustomGrid::CustomGrid(Control* parent, const QString& name)
@@ -457,9 +473,10 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
     lay->setSpacing(0);
     d_->table = new GridTable(this, box);
     d_->model = new GridModel(this);
+    d_->model->painted = &d_->painted;
     d_->model->setParent(d_->table);
     d_->table->setModel(d_->model);
-    d_->table->setItemDelegate(new GridDelegate(this, d_->model, d_->table));
+    d_->table->setItemDelegate(new GridDelegate(this, &d_->painted, d_->table));
     d_->table->setSelectionBehavior(QAbstractItemView::SelectRows);
     d_->table->setSelectionMode(QAbstractItemView::SingleSelection);
     d_->table->verticalHeader()->hide();
@@ -492,8 +509,10 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
     d_->table->scrolled = repaintStrips;
     // measured again once laid out: the window's font may have reached the table since the list opened
     d_->table->viewportResized = [this] {
-        if (!d_->needs.empty() || d_->measureOwed)
-            remeasure();
+        if (!d_->needs.empty() || d_->measureOwed) {
+            measureColumns();
+            fitColumns();
+        }
     };
     QObject::connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
         if (logical >= 0 && logical < columnCount() && onTitleClick) {
@@ -521,7 +540,8 @@ CustomGrid::~CustomGrid()
 
 QTableView* CustomGrid::table() const
 {
-    settleWidths(); // what a caller reads of the table shows the widths of the list as it is
+    // what a caller reads of the table shows the widths of the list as it is
+    const_cast<CustomGrid*>(this)->dataLinkEvent(SettleWidths);
     return d_->table;
 }
 
@@ -545,6 +565,7 @@ GridColumn* CustomGrid::addColumn(const QString& fieldName, const QString& capti
 {
     if (autoColumns_) {
         columns_.clear();
+        d_->found.clear();
         autoColumns_ = false;
     }
     columns_.push_back(std::make_unique<GridColumn>(this, name, fieldName, caption));
@@ -576,6 +597,7 @@ std::vector<GridColumn*> CustomGrid::visibleColumns() const
 void CustomGrid::clearColumns()
 {
     columns_.clear();
+    d_->found.clear();
     autoColumns_ = false;
     columnsChanged();
 }
@@ -789,9 +811,7 @@ void CustomGrid::toggleCheck(int row, GridColumn* column)
 
 // ---- look
 
-CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const { return cellStyle(row, column, nullptr); }
-
-CellDraw CustomGrid::cellStyle(int row, GridColumn* column, QString* text) const
+CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const
 {
     CellDraw cell;
     cell.row = row;
@@ -802,8 +822,7 @@ CellDraw CustomGrid::cellStyle(int row, GridColumn* column, QString* text) const
             cell.selected = true;
     }
     cell.text = column && !column->checkBox() ? rowText(row, column) : QString();
-    if (text)
-        *text = cell.text;
+    d_->painted = {false, row, column, cell.text};
     if (onCustomDrawCell) {
         try {
             onCustomDrawCell(cell);
@@ -887,7 +906,7 @@ QRect CustomGrid::cellRect(int row, GridColumn* column) const
 {
     if (!column)
         return {};
-    settleWidths();
+    const_cast<CustomGrid*>(this)->dataLinkEvent(SettleWidths);
     return d_->table->visualRect(d_->model->index(row, column->index()));
 }
 
@@ -928,6 +947,7 @@ constexpr int kTitlePadding = 20; // room for the sort indicator
 
 void CustomGrid::measureColumns()
 {
+    d_->measureOwed = false;
     QTableView* t = d_->table;
     QFont bold = t->horizontalHeader()->font();
     bold.setBold(true); // titles may be drawn bold
@@ -969,19 +989,6 @@ void CustomGrid::measureColumns()
     }
 }
 
-void CustomGrid::remeasure()
-{
-    d_->measureOwed = false;
-    measureColumns();
-    fitColumns();
-}
-
-void CustomGrid::settleWidths() const
-{
-    if (d_->measureOwed)
-        const_cast<CustomGrid*>(this)->remeasure();
-}
-
 void CustomGrid::fitColumns()
 {
     if (d_->measureOwed)
@@ -1008,7 +1015,7 @@ void CustomGrid::fitColumns()
 
 int CustomGrid::fittedWidth() const
 {
-    settleWidths();
+    const_cast<CustomGrid*>(this)->dataLinkEvent(SettleWidths);
     int total = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const GridColumn* c = columns_[i].get();
@@ -1026,10 +1033,18 @@ int CustomGrid::fittedWidth() const
 
 void CustomGrid::dataLinkEvent(int what)
 {
+    if (what == SettleWidths) {
+        if (d_->measureOwed) {
+            measureColumns();
+            fitColumns();
+        }
+        return;
+    }
     db::Dataset* ds = dataSet();
     d_->footerValid = false;
     switch (what) {
     case ActiveChanged:
+        d_->found.clear();
         if ((columns_.empty() || autoColumns_) && ds && ds->active()) {
             columns_.clear();
             for (db::Field* f : ds->fields()) {
@@ -1052,7 +1067,8 @@ void CustomGrid::dataLinkEvent(int what)
             d_->measurePosted = true;
             QTimer::singleShot(0, d_->table, [this] {
                 d_->measurePosted = false;
-                remeasure();
+                measureColumns();
+                fitColumns();
             });
         }
         break;
@@ -1081,7 +1097,7 @@ void CustomGrid::syncCurrent(bool announce)
         col = vis.empty() ? 0 : vis.front()->index();
     }
     if (d_->table->horizontalHeader()->sectionPosition(col) > 0)
-        settleWidths(); // where the column stands depends on the widths before it
+        dataLinkEvent(SettleWidths); // where the column stands depends on the widths before it
     d_->table->syncing++;
     const QModelIndex to = d_->model->index(row, col);
     d_->table->selectionModel()->setCurrentIndex(to, multiSelect_ ? QItemSelectionModel::NoUpdate
@@ -1134,13 +1150,13 @@ db::Field* GridColumn::field() const
     if (!ds || !ds->active())
         return nullptr;
     // every cell drawn and measured asks: the name is looked up again only when the fields changed
-    if (foundIn_ == ds && found_ && foundAt_ >= 0 && foundAt_ < ds->fieldCount() && &ds->field(foundAt_) == found_
-        && found_->fieldName().compare(fieldName_, Qt::CaseInsensitive) == 0)
-        return found_;
-    found_ = ds->findField(fieldName_);
-    foundIn_ = ds;
-    foundAt_ = found_ ? found_->index() : -1;
-    return found_;
+    CustomGrid::Parts::Found& f = grid_->d_->found[this];
+    if (f.in == ds && f.field && f.at >= 0 && f.at < ds->fieldCount() && &ds->field(f.at) == f.field
+        && f.field->fieldName().compare(fieldName_, Qt::CaseInsensitive) == 0)
+        return f.field;
+    f = {ds, ds->findField(fieldName_), -1};
+    f.at = f.field ? f.field->index() : -1;
+    return f.field;
 }
 
 void GridColumn::setCaption(const QString& caption)

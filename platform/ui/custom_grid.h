@@ -110,8 +110,6 @@ public:
     void columnsChanged();
     void dataLinkEvent(int what);
     int rowRecNo(int row, bool& current) const;
-    // cellStyle that also gives the cell's text before the custom-draw handler.
-    CellDraw cellStyle(int row, GridColumn* column, QString* text) const;
 
 private:
     friend class GridColumn;
@@ -120,9 +118,6 @@ private:
     // set width is the least it takes.
     void measureColumns();
     void fitColumns();
-    void remeasure();
-    // Measures now what an open or close left to measure.
-    void settleWidths() const;
     struct Parts;
     std::unique_ptr<Parts> d_;
     db::DataSource* source_ = nullptr;

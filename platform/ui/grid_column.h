@@ -4,9 +4,8 @@
 #include <QVariant>
 
 namespace db {
-class Dataset;
 class Field;
-} // namespace db
+}
 
 namespace ui {
 
@@ -76,10 +75,6 @@ private:
     FooterKind footer_ = FooterKind::None;
     SortOrder sort_ = SortOrder::None;
     int band_ = -1;
-    // The field last found by name: kept while it stays at its place in the same dataset.
-    mutable const db::Dataset* foundIn_ = nullptr;
-    mutable db::Field* found_ = nullptr;
-    mutable int foundAt_ = -1;
 };
 
 } // namespace ui
