@@ -24,7 +24,13 @@ namespace ui {
 
 namespace {
 
-enum LinkEvent { ActiveChanged, DataSetChanged, RecordChanged, StateChanged };
+enum LinkEvent {
+    ActiveChanged,
+    DataSetChanged,
+    RecordChanged,
+    StateChanged,
+    SettleWidths, // internal: measure now what an open or close left to measure
+};
 
 bool isNumber(const db::Field* f)
 {
@@ -60,6 +66,15 @@ private:
     CustomGrid* grid_;
 };
 
+// The text the grid last read for a cell; while the delegate draws that cell, the view's own read of the
+// text takes it.
+struct PaintedCell {
+    bool drawing = false;
+    int row = -1;
+    const GridColumn* column = nullptr;
+    QString text;
+};
+
 class GridModel : public QAbstractTableModel {
 public:
     static constexpr int kFetchRows = 500;
@@ -78,7 +93,12 @@ public:
             return {};
         GridColumn* c = grid_->column(index.column());
         switch (role) {
-        case Qt::DisplayRole: return c->checkBox() ? QVariant() : QVariant(grid_->rowText(index.row(), c));
+        case Qt::DisplayRole:
+            if (c->checkBox())
+                return {};
+            if (painted->drawing && painted->row == index.row() && painted->column == c)
+                return painted->text;
+            return grid_->rowText(index.row(), c);
         case Qt::EditRole: {
             db::Field* f = c->field();
             bool current = false;
@@ -193,6 +213,7 @@ public:
     }
 
     int rows = 0;
+    const PaintedCell* painted = nullptr;
 
 private:
     CustomGrid* grid_;
@@ -200,9 +221,10 @@ private:
 
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(CustomGrid* grid, QObject* parent)
+    GridDelegate(CustomGrid* grid, PaintedCell* painted, QObject* parent)
         : QStyledItemDelegate(parent)
         , grid_(grid)
+        , painted_(painted)
     {
     }
 
@@ -211,7 +233,9 @@ public:
         GridColumn* c = grid_->column(index.column());
         CellDraw cell = grid_->cellStyle(index.row(), c);
         QStyleOptionViewItem opt = option;
+        painted_->drawing = true;
         initStyleOption(&opt, index);
+        painted_->drawing = false;
         const bool selected = opt.state & QStyle::State_Selected;
         if (cell.background.isValid() && !selected)
             p->fillRect(opt.rect, cell.background);
@@ -274,6 +298,7 @@ public:
 
 private:
     CustomGrid* grid_;
+    PaintedCell* painted_;
 };
 
 class GridTable : public QTableView {
@@ -424,6 +449,18 @@ struct CustomGrid::Parts {
     mutable std::vector<QString> footerTexts;
     mutable QHash<QString, EditMask> masks; // parsed edit masks of the fields shown
     std::vector<int> needs; // per column: the width its title and loaded rows need (0: not measured)
+    // The list opened or closed: its widths are measured once the open's handlers ran (before the grid
+    // paints), or earlier when something asks for them.
+    bool measureOwed = false;
+    bool measurePosted = false;
+    PaintedCell painted;
+    // the field each column found by name, kept while it stays at its place in the same dataset
+    struct Found {
+        const db::Dataset* in = nullptr;
+        db::Field* field = nullptr;
+        int at = -1;
+    };
+    QHash<const GridColumn*, Found> found;
 };
 
 CustomGrid::CustomGrid(Control* parent, const QString& name)
@@ -436,9 +473,10 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
     lay->setSpacing(0);
     d_->table = new GridTable(this, box);
     d_->model = new GridModel(this);
+    d_->model->painted = &d_->painted;
     d_->model->setParent(d_->table);
     d_->table->setModel(d_->model);
-    d_->table->setItemDelegate(new GridDelegate(this, d_->table));
+    d_->table->setItemDelegate(new GridDelegate(this, &d_->painted, d_->table));
     d_->table->setSelectionBehavior(QAbstractItemView::SelectRows);
     d_->table->setSelectionMode(QAbstractItemView::SingleSelection);
     d_->table->verticalHeader()->hide();
@@ -471,7 +509,7 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
     d_->table->scrolled = repaintStrips;
     // measured again once laid out: the window's font may have reached the table since the list opened
     d_->table->viewportResized = [this] {
-        if (!d_->needs.empty()) {
+        if (!d_->needs.empty() || d_->measureOwed) {
             measureColumns();
             fitColumns();
         }
@@ -500,7 +538,12 @@ CustomGrid::~CustomGrid()
     columns_.clear();
 }
 
-QTableView* CustomGrid::table() const { return d_->table; }
+QTableView* CustomGrid::table() const
+{
+    // what a caller reads of the table shows the widths of the list as it is
+    const_cast<CustomGrid*>(this)->dataLinkEvent(SettleWidths);
+    return d_->table;
+}
 
 db::Dataset* CustomGrid::dataSet() const { return source_ ? source_->dataSet() : nullptr; }
 
@@ -522,6 +565,7 @@ GridColumn* CustomGrid::addColumn(const QString& fieldName, const QString& capti
 {
     if (autoColumns_) {
         columns_.clear();
+        d_->found.clear();
         autoColumns_ = false;
     }
     columns_.push_back(std::make_unique<GridColumn>(this, name, fieldName, caption));
@@ -553,6 +597,7 @@ std::vector<GridColumn*> CustomGrid::visibleColumns() const
 void CustomGrid::clearColumns()
 {
     columns_.clear();
+    d_->found.clear();
     autoColumns_ = false;
     columnsChanged();
 }
@@ -783,6 +828,7 @@ CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const
             cell.selected = true;
     }
     cell.text = column && !column->checkBox() ? rowText(row, column) : QString();
+    d_->painted = {false, row, column, cell.text};
     if (onCustomDrawCell) {
         try {
             onCustomDrawCell(cell);
@@ -866,6 +912,7 @@ QRect CustomGrid::cellRect(int row, GridColumn* column) const
 {
     if (!column)
         return {};
+    const_cast<CustomGrid*>(this)->dataLinkEvent(SettleWidths);
     return d_->table->visualRect(d_->model->index(row, column->index()));
 }
 
@@ -906,6 +953,7 @@ constexpr int kTitlePadding = 20; // room for the sort indicator
 
 void CustomGrid::measureColumns()
 {
+    d_->measureOwed = false;
     QTableView* t = d_->table;
     QFont bold = t->horizontalHeader()->font();
     bold.setBold(true); // titles may be drawn bold
@@ -915,6 +963,14 @@ void CustomGrid::measureColumns()
     boldBody.setBold(true);
     const QFontMetrics strong(boldBody);
     const int rows = std::min(loadedRowCount(), kMeasuredRows);
+    // a text's width is worked out once a measure (laying a text out is the dear part; lists repeat texts)
+    QHash<QString, int> bodyWidths, strongWidths;
+    const auto widthOf = [](QHash<QString, int>& known, const QFontMetrics& metrics, const QString& text) {
+        auto at = known.constFind(text);
+        if (at == known.cend())
+            at = known.insert(text, metrics.horizontalAdvance(text));
+        return *at;
+    };
     d_->needs.assign(columns_.size(), 0);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         GridColumn* c = columns_[i].get();
@@ -930,9 +986,11 @@ void CustomGrid::measureColumns()
         for (int r = 0; r < rows && !t->wordWrap(); ++r) {
             if (c->visible()) {
                 const CellDraw cell = cellStyle(r, c);
-                need = std::max(need, (cell.bold ? strong : body).horizontalAdvance(cell.text) + kCellPadding);
+                need = std::max(need, (cell.bold ? widthOf(strongWidths, strong, cell.text)
+                                                 : widthOf(bodyWidths, body, cell.text))
+                                          + kCellPadding);
             } else
-                need = std::max(need, body.horizontalAdvance(rowText(r, c)) + kCellPadding);
+                need = std::max(need, widthOf(bodyWidths, body, rowText(r, c)) + kCellPadding);
         }
         d_->needs[i] = need;
     }
@@ -940,6 +998,8 @@ void CustomGrid::measureColumns()
 
 void CustomGrid::fitColumns()
 {
+    if (d_->measureOwed)
+        return; // fitted once measured
     // columns added after the list opened: measured now
     if (d_->needs.size() != columns_.size() && dataSet() && dataSet()->active())
         measureColumns();
@@ -962,6 +1022,7 @@ void CustomGrid::fitColumns()
 
 int CustomGrid::fittedWidth() const
 {
+    const_cast<CustomGrid*>(this)->dataLinkEvent(SettleWidths);
     int total = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const GridColumn* c = columns_[i].get();
@@ -979,10 +1040,18 @@ int CustomGrid::fittedWidth() const
 
 void CustomGrid::dataLinkEvent(int what)
 {
+    if (what == SettleWidths) {
+        if (d_->measureOwed) {
+            measureColumns();
+            fitColumns();
+        }
+        return;
+    }
     db::Dataset* ds = dataSet();
     d_->footerValid = false;
     switch (what) {
     case ActiveChanged:
+        d_->found.clear();
         if ((columns_.empty() || autoColumns_) && ds && ds->active()) {
             columns_.clear();
             for (db::Field* f : ds->fields()) {
@@ -997,15 +1066,18 @@ void CustomGrid::dataLinkEvent(int what)
                 c->align_ = f && isNumber(f) ? TextAlign::Right : TextAlign::Left;
             }
         }
-        measureColumns();
+        // Measured once the open's own handlers ran (a display format set after the open), before the
+        // grid paints (the paint's request is of low priority); earlier when the widths are asked for.
+        d_->measureOwed = true;
         columnsChanged();
-        // measured again once the open's own handlers ran (a display format set after the open)
-        QTimer::singleShot(0, d_->table, [this] {
-            if (dataSet() && dataSet()->active()) {
+        if (!d_->measurePosted) {
+            d_->measurePosted = true;
+            QTimer::singleShot(0, d_->table, [this] {
+                d_->measurePosted = false;
                 measureColumns();
                 fitColumns();
-            }
-        });
+            });
+        }
         break;
     case DataSetChanged:
     case StateChanged:
@@ -1031,6 +1103,8 @@ void CustomGrid::syncCurrent(bool announce)
         const auto vis = visibleColumns();
         col = vis.empty() ? 0 : vis.front()->index();
     }
+    if (d_->table->horizontalHeader()->sectionPosition(col) > 0)
+        dataLinkEvent(SettleWidths); // where the column stands depends on the widths before it
     d_->table->syncing++;
     const QModelIndex to = d_->model->index(row, col);
     d_->table->selectionModel()->setCurrentIndex(to, multiSelect_ ? QItemSelectionModel::NoUpdate
@@ -1080,7 +1154,16 @@ int GridColumn::visibleIndex() const
 db::Field* GridColumn::field() const
 {
     db::Dataset* ds = grid_->dataSet();
-    return ds && ds->active() ? ds->findField(fieldName_) : nullptr;
+    if (!ds || !ds->active())
+        return nullptr;
+    // every cell drawn and measured asks: the name is looked up again only when the fields changed
+    CustomGrid::Parts::Found& f = grid_->d_->found[this];
+    if (f.in == ds && f.field && f.at >= 0 && f.at < ds->fieldCount() && &ds->field(f.at) == f.field
+        && f.field->fieldName().compare(fieldName_, Qt::CaseInsensitive) == 0)
+        return f.field;
+    f = {ds, ds->findField(fieldName_), -1};
+    f.at = f.field ? f.field->index() : -1;
+    return f.field;
 }
 
 void GridColumn::setCaption(const QString& caption)
@@ -1094,7 +1177,7 @@ void GridColumn::setVisible(bool on)
     visible_ = on;
     const int i = index();
     if (i >= 0)
-        grid_->table()->horizontalHeader()->setSectionHidden(i, !on);
+        grid_->d_->table->horizontalHeader()->setSectionHidden(i, !on);
     grid_->d_->footer->update();
     grid_->d_->bands->update();
 }
@@ -1102,7 +1185,7 @@ void GridColumn::setVisible(bool on)
 int GridColumn::width() const
 {
     const int i = index();
-    return i >= 0 ? grid_->table()->horizontalHeader()->sectionSize(i) : width_;
+    return i >= 0 ? grid_->table()->horizontalHeader()->sectionSize(i) : width_; // table() settles the widths
 }
 
 void GridColumn::setWidth(int pixels)
@@ -1110,7 +1193,7 @@ void GridColumn::setWidth(int pixels)
     width_ = pixels;
     const int i = index();
     if (i >= 0 && pixels > 0) {
-        grid_->table()->horizontalHeader()->resizeSection(i, pixels);
+        grid_->d_->table->horizontalHeader()->resizeSection(i, pixels);
         grid_->fitColumns(); // the least it takes: its contents may need more
     }
 }

@@ -6,6 +6,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/input_line.h"
 #include "platform/ui/messages.h"
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 
@@ -56,6 +59,17 @@ QString keyPattern(db::FieldType t)
     }
 }
 
+// One validator per pattern, shared by every edit: an edit shown again with its list would otherwise
+// take a new one, and compiling its expression is most of what showing the value costs.
+const QValidator* keyValidator(const QString& pattern)
+{
+    static QHash<QString, QPointer<QRegularExpressionValidator>> shared;
+    QPointer<QRegularExpressionValidator>& v = shared[pattern];
+    if (!v)
+        v = new QRegularExpressionValidator(QRegularExpression(pattern), QCoreApplication::instance());
+    return v;
+}
+
 } // namespace
 
 QString DBEdit::refusalOf(const db::Field& f, const QString& text) const
@@ -90,7 +104,7 @@ void DBEdit::applyKeyFilter(const db::Field* f)
     }
     if (current && current->regularExpression().pattern() == pattern)
         return;
-    line()->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line()));
+    line()->setValidator(keyValidator(pattern));
 }
 
 DBEdit::DBEdit(Control* parent, const QString& name)

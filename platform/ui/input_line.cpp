@@ -88,7 +88,8 @@ void InputLine::setFilter(CharCase charCase, KeyFilter keys)
 {
     case_ = charCase;
     keys_ = keys;
-    delete validator();
+    if (validator() && validator()->parent() == this)
+        delete validator(); // a shared one (a data edit's key filter) stays
     if (charCase != CharCase::Normal || keys != KeyFilter::None)
         setValidator(new FilterValidator(charCase, keys, this));
     else

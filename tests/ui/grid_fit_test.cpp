@@ -82,6 +82,29 @@ TEST_F(GridFit, ColumnsWithoutAWidthTakeWhatTheirRowsNeedAndMasksShowTheCnpj)
     EXPECT_GE(grade->fittedWidth(), total);
 }
 
+TEST_F(GridFit, WidthsReadRightAfterTheListOpensAreTheListsOwn)
+{
+    activate(*form);
+    processEvents();
+    fill();
+    // no event ran since the open: a window sizing itself to its list reads the widths now
+    ui::GridColumn* nome = grade->columnByField(QStringLiteral("NOME"));
+    EXPECT_GE(nome->width(), textWidth(kLongName));
+    EXPECT_GE(widthOf("CNPJ"), textWidth(QStringLiteral("98.765.432/0001-98")));
+    EXPECT_GE(grade->fittedWidth(), nome->width() + widthOf("CNPJ"));
+    const int shown = nome->width();
+    processEvents();
+    EXPECT_EQ(nome->width(), shown);
+
+    // the grid leaves the list and takes it again: read before any event runs
+    grade->setDataSource(nullptr);
+    processEvents();
+    ASSERT_LT(widthOf("NOME"), textWidth(kLongName));
+    grade->setDataSource(fonte);
+    EXPECT_EQ(grade->columnByField(QStringLiteral("NOME"))->width(), shown);
+    EXPECT_GE(grade->fittedWidth(), shown);
+}
+
 TEST_F(GridFit, SetWidthsAreTheLeastAndAColumnStaysWithinTheGrid)
 {
     grade->addColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"))->setWidth(80);

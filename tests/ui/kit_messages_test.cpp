@@ -109,6 +109,21 @@ TEST_F(TypedValues, NumberAndDateEditsTakeNoLettersAndARefusalNamesTheFieldByIts
     }
 }
 
+TEST_F(TypedValues, NumberEditsKeepTheirKeyFilterWhenTheListOpensAgainAndAnotherEditTakesAMask)
+{
+    auto* outro = new ui::DBEdit(numero->parentControl(), QStringLiteral("dbeOutro"));
+    outro->setDataSource(numero->dataSource());
+    outro->setDataField(QStringLiteral("NUMERO_DOCUMENTO"));
+    linha->close();
+    linha->open();
+    linha->append();
+    outro->setEditMask(QStringLiteral("999;0;_")); // the other edit of the same field changes its filter
+    typeText(numero, QStringLiteral("abc12x"));
+    EXPECT_EQ(numero->text(), QStringLiteral("12"));
+    typeText(peso, QStringLiteral("2,5kg"));
+    EXPECT_EQ(peso->text(), QStringLiteral("2,5"));
+}
+
 // The lines a word-wrapped text breaks into at a width (as a message box's label lays it out).
 QStringList linesAt(const QString& text, int width)
 {
