@@ -526,6 +526,18 @@ private:
     int operacoes_ = 0;
     bool sqlViagemTrocada_ = false;
     bool sqlMDFeTrocada_ = false;
+
+    // Server manager hooks
+public:
+    // GET of the document server (ServerURL + path and query); the native window has none and raises.
+    virtual QString requisitarServidor(const QString& caminho);
+    // The cancellation dialog of the window, not shown; the manager releases it.
+    virtual ui::Form* criarDialogoCancelamento();
+    // The ticked rows of the NFSe grid, as it shows them, into selection list 1.
+    void selecionarNotasNFSe();
+    // The certificate warning for the days left before the expiry and the notice threshold; the date red
+    // with a warning.
+    void avisarVencimentoCertificado(qint64 dias, qint64 aviso);
 };
 
 } // namespace edoc
