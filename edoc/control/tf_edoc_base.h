@@ -538,6 +538,9 @@ public:
     // The certificate warning for the days left before the expiry and the notice threshold; the date red
     // with a warning.
     void avisarVencimentoCertificado(qint64 dias, qint64 aviso);
+    // The list's item of a server mode word ("Normal", "FSDA" or "FS", "SVCAN" or "SVCRS", "EPEC"; exact);
+    // another word leaves the selection. The tag keeps the item, and the reason box shows for any but Normal.
+    void selecionarItemModo(const QString& modo);
 };
 
 } // namespace edoc

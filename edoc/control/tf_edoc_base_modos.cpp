@@ -241,16 +241,7 @@ QString TF_eDoc_Base::validarStatus(const QString& retorno)
     lblAmbiente->setCaption(limpo(ate(t, QStringLiteral("MODOATUAL"))));
     t.remove(0, posicao(QStringLiteral("MODOATUAL="), t) + 9);
     const QString modo = limpo(ate(t, QStringLiteral("SCAN=")));
-    if (modo == QLatin1String("Normal"))
-        comboModo->setItemIndex(0);
-    else if (modo == QLatin1String("FSDA") || modo == QLatin1String("FS"))
-        comboModo->setItemIndex(1);
-    else if (modo == QLatin1String("SVCAN") || modo == QLatin1String("SVCRS"))
-        comboModo->setItemIndex(2);
-    else if (modo == QLatin1String("EPEC"))
-        comboModo->setItemIndex(3);
-    comboModo->tag = comboModo->itemIndex();
-    GroupBoxMotivoContingencia->setVisible(comboModo->itemIndex() != 0);
+    selecionarItemModo(modo);
     // The four characters after each marker are skipped.
     t.remove(0, posicao(QStringLiteral("SCAN="), t) + 8);
     lblScan->setCaption(limpo(ate(t, QStringLiteral("NORMAL="))));

@@ -34,6 +34,20 @@ void TF_eDoc_Base::avisarVencimentoCertificado(qint64 dias, qint64 aviso)
                                                                            : QStringLiteral("clRed")));
 }
 
+void TF_eDoc_Base::selecionarItemModo(const QString& modo)
+{
+    if (modo == QLatin1String("Normal"))
+        comboModo->setItemIndex(0);
+    else if (modo == QLatin1String("FSDA") || modo == QLatin1String("FS"))
+        comboModo->setItemIndex(1);
+    else if (modo == QLatin1String("SVCAN") || modo == QLatin1String("SVCRS"))
+        comboModo->setItemIndex(2);
+    else if (modo == QLatin1String("EPEC"))
+        comboModo->setItemIndex(3);
+    comboModo->tag = comboModo->itemIndex();
+    GroupBoxMotivoContingencia->setVisible(comboModo->itemIndex() != 0);
+}
+
 QString TF_eDoc_Base::retornaModoCTe()
 {
     const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/modo?getconfig"));

@@ -193,6 +193,11 @@ TF_eDoc_Base::DadosCancelamento& TF_eDoc::cancelamento()
 
 void TF_eDoc::resolverNFeFacade(db::Query& Q_Notas) { TF_eDoc_Base::resolverNFeFacade(Q_Notas); }
 
+frame::TRetornoManager TF_eDoc::validaRetornoCancelamento(const frame::TRetornoManager&, double, const QString&)
+{
+    indisponivel(QStringLiteral("validaRetornoCancelamento"));
+}
+
 db::Query& TF_eDoc::Q_NotaFiscal() { indisponivel(QStringLiteral("Q_NotaFiscal")); }
 
 db::Query& TF_eDoc::Q_ItemNota() { indisponivel(QStringLiteral("Q_ItemNota")); }

@@ -20,6 +20,8 @@ struct TStatusNFCe {
     int Modo = 0; // 0 Normal, 1 FS-DA, 2 DPEC, 3 SCAN, 4 SVC-AN or EPEC, 5 SVC-RS
 };
 
+// The base's consultaAtiva is this window's listaDocumentosAtual, verificarCertificadoVencido its
+// alertaCertificadoVencido.
 class TF_eDoc : public TF_eDoc_Base, public ServerManager {
 public:
     explicit TF_eDoc(ui::Form* owner = nullptr);
@@ -89,6 +91,10 @@ public:
     void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
                                const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
                                TTipoConexao TipoConexao);
+
+    // The server NFe cancellation's reply; comes with the NFe through the document server.
+    frame::TRetornoManager validaRetornoCancelamento(const frame::TRetornoManager& retorno, double id_nota,
+                                                     const QString& chave_acesso);
 
     // --- ServerManager ---
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,

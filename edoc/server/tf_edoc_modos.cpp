@@ -98,17 +98,9 @@ void TF_eDoc::consultarModoAtual()
                                                                       : QStringLiteral("/ManagerAPIWeb/nfe/modo?getconfig"));
             modo = valorDaLinha(retorno, QStringLiteral("ModoOperacao"));
         }
+        // Compared in upper case here.
         modo = modo.toUpper();
-        if (modo == QLatin1String("NORMAL"))
-            comboModo->setItemIndex(0);
-        else if (modo == QLatin1String("FSDA") || modo == QLatin1String("FS"))
-            comboModo->setItemIndex(1);
-        else if (modo == QLatin1String("SVCAN") || modo == QLatin1String("SVCRS"))
-            comboModo->setItemIndex(2);
-        else if (modo == QLatin1String("EPEC"))
-            comboModo->setItemIndex(3);
-        comboModo->tag = comboModo->itemIndex();
-        GroupBoxMotivoContingencia->setVisible(comboModo->itemIndex() != 0);
+        selecionarItemModo(modo == QLatin1String("NORMAL") ? QStringLiteral("Normal") : modo);
         pnlStatusComunicacaoManager->setVisible(false);
         GroupBoxProgresso->setVisible(true);
         GroupBoxEdoc->setVisible(true);

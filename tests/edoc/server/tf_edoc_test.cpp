@@ -437,4 +437,38 @@ TEST_F(ServerManagerTest, TheShipmentEntryEndsWithEveryQueryOfTheWindowClosed)
     EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
+TEST_F(ServerManagerTest, RoadsNotBuiltYetSayWhichOneAndTheCteVoidingOpensItsDialog)
+{
+    cteDaFilial(97201);
+    lista(15, {97201});
+    QStringList modais;
+    whileServerShown([&](TF_eDoc& w) {
+        session->modal.once("TF_Inutilizacao_CTe", [&](ui::Form& f) {
+            modais << f.caption() + QLatin1Char('/') + (f.ownerForm() == &w ? QStringLiteral("dono") : QStringLiteral("outro"));
+            f.close();
+        });
+        ui::testing::click(w.btnInutiliza);
+    });
+    edoc::IImplementsEdocRef m = manager();
+    TF_eDoc* w = server(m);
+    m->gerenciarCTe();
+    EXPECT_EQ(modais, QStringList{QStringLiteral("Inutilização CTe/dono")});
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"Q_NotaFiscal", [w] { w->Q_NotaFiscal(); }},
+        {"Q_ItemNota", [w] { w->Q_ItemNota(); }},
+        {"validaRetornoCancelamento", [w] { w->validaRetornoCancelamento({}, 1, {}); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << " returned";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.name))) << e.what();
+        }
+    }
+}
+
 } // namespace
