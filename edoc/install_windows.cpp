@@ -5,6 +5,7 @@
 #include "edoc/dialogs/tf_edoc_observacao.h"
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/native/tf_edoc_nativo.h"
+#include "edoc/server/tf_edoc.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
@@ -15,6 +16,11 @@ void installWindows()
     // The native manager belongs to the application: the callers' references never free it, its close does.
     eDocNativoCreation().install([] {
         auto* w = ui::Application::instance().createForm<TF_eDoc_Nativo>();
+        return IImplementsEdocRef(static_cast<IImplementsEdoc*>(w), [](IImplementsEdoc*) { });
+    });
+    // The document-server manager too; its close only hides it, and each request makes a new one.
+    eDocCreation().install([] {
+        auto* w = ui::Application::instance().createForm<TF_eDoc>();
         return IImplementsEdocRef(static_cast<IImplementsEdoc*>(w), [](IImplementsEdoc*) { });
     });
     // The managers' dialogs: created for one use, released by the manager.

@@ -558,6 +558,20 @@ public:
     void aplicarRetornoCTe(const frame::TRetornoManager& retorno, bool resolvendo);
     // The reply's store: the authorised XML (when given) and aplicarRetornoCTe in one transaction.
     void gravarRetornoCTe(const frame::TRetornoManager& retorno, bool resolvendo, const QStringList& xml);
+    // Server manager hooks
+public:
+    // GET of the document server (ServerURL + path and query); the native window has none and raises.
+    virtual QString requisitarServidor(const QString& caminho);
+    // The cancellation dialog of the window, not shown; the manager releases it.
+    virtual ui::Form* criarDialogoCancelamento();
+    // The ticked rows of the NFSe grid, as it shows them, into selection list 1.
+    void selecionarNotasNFSe();
+    // The certificate warning for the days left before the expiry and the notice threshold; the date red
+    // with a warning.
+    void avisarVencimentoCertificado(qint64 dias, qint64 aviso);
+    // The list's item of a server mode word ("Normal", "FSDA" or "FS", "SVCAN" or "SVCRS", "EPEC"; exact);
+    // another word leaves the selection. The tag keeps the item, and the reason box shows for any but Normal.
+    void selecionarItemModo(const QString& modo);
 };
 
 } // namespace edoc

@@ -30,12 +30,20 @@ struct Forma {
 };
 
 // Caption in the list and its emission form, by kind.
-const Forma formasNFe[] = {{"Normal", 1}, {"SVC-AN", 6}, {"SVC-RS", 7}, {"EPEC", 4}};
+const Forma formasNFe[] = {{"Normal", 1}, {"FS-DA", 5}, {"SVC-AN", 6}, {"SVC-RS", 7}, {"EPEC", 4}};
 const Forma formasCTe[] = {{"Normal", 1}, {"FS-DA", 5}, {"SVC-RS", 7}, {"SVC-SP", 8}, {"EPEC", 2}, {"NFF", 3}};
 
-template <size_t N>
-TFormaEmissao formaDe(const Forma (&tabela)[N], const QString& legenda)
+// A caption marked as disabled still names its mode.
+QString semMarca(const QString& legenda)
 {
+    const QLatin1String marca(" (Desabilitado)");
+    return legenda.endsWith(marca) ? legenda.chopped(marca.size()) : legenda;
+}
+
+template <size_t N>
+TFormaEmissao formaDe(const Forma (&tabela)[N], const QString& texto)
+{
+    const QString legenda = semMarca(texto);
     for (const Forma& f : tabela)
         if (legenda == QLatin1String(f.legenda))
             return {f.codigo, legenda, {}};
@@ -73,7 +81,7 @@ void TF_eDoc_Base::ligarEventosModos()
 
 void TF_eDoc_Base::comboModoCloseUp()
 {
-    if (!vPermiteContigenciaFSDA && comboModo->text() == QLatin1String("FS-DA")) {
+    if (!vPermiteContigenciaFSDA && semMarca(comboModo->text()) == QLatin1String("FS-DA")) {
         // Back to the mode in force (Normal unless another was chosen before).
         comboModo->setItemIndex(comboModo->tag);
         ui::messageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
@@ -99,7 +107,7 @@ void TF_eDoc_Base::comboModoChange()
 ui::ComboItemColors TF_eDoc_Base::comboModoDrawItem(int index, bool selected) const
 {
     const QColor branco = ui::colorFromName(QStringLiteral("clWhite"));
-    if (comboModo->items().value(index) == QLatin1String("FS-DA"))
+    if (semMarca(comboModo->items().value(index)) == QLatin1String("FS-DA"))
         return {ui::colorFromName(QStringLiteral("clGray")), branco};
     if (selected)
         return {branco, ui::colorFromName(QStringLiteral("clHighlight"))};
@@ -233,16 +241,7 @@ QString TF_eDoc_Base::validarStatus(const QString& retorno)
     lblAmbiente->setCaption(limpo(ate(t, QStringLiteral("MODOATUAL"))));
     t.remove(0, posicao(QStringLiteral("MODOATUAL="), t) + 9);
     const QString modo = limpo(ate(t, QStringLiteral("SCAN=")));
-    if (modo == QLatin1String("Normal"))
-        comboModo->setItemIndex(0);
-    else if (modo == QLatin1String("FSDA") || modo == QLatin1String("FS"))
-        comboModo->setItemIndex(1);
-    else if (modo == QLatin1String("SVCAN") || modo == QLatin1String("SVCRS"))
-        comboModo->setItemIndex(2);
-    else if (modo == QLatin1String("EPEC"))
-        comboModo->setItemIndex(3);
-    comboModo->tag = comboModo->itemIndex();
-    GroupBoxMotivoContingencia->setVisible(comboModo->itemIndex() != 0);
+    selecionarItemModo(modo);
     // The four characters after each marker are skipped.
     t.remove(0, posicao(QStringLiteral("SCAN="), t) + 8);
     lblScan->setCaption(limpo(ate(t, QStringLiteral("NORMAL="))));
@@ -256,8 +255,6 @@ void TF_eDoc_Base::validarModo(const QString& retorno)
     const int p = delimitador.isEmpty() ? -1 : int(retorno.indexOf(delimitador));
     exibirLog((p < 0 ? retorno : retorno.mid(p + delimitador.size())).trimmed(), ui::colorFromName(QStringLiteral("clBlack")));
 }
-
-QString TF_eDoc_Base::retornaModoCTe() { indisponivel(QStringLiteral("retornaModoCTe")); }
 
 // ---- certificate panel
 

@@ -173,13 +173,11 @@ void TF_eDoc_Base::cancelarFacade()
             return false;
         if (r.reabrirVendas)
             abrirParametrosVendas(codigoEmpresaAtiva());
-        DialogoCancelamentoNFe* dialogo = eDocNFeCancelamentoCreation().create(
-            nullptr, Q_NFeSelecionada_, Q_ParametrosVendas_, abaAtiva() == TabSheetRomaneio_,
-            [this](ui::Component* sender) { informarCancelamento(sender); });
-        auto libera = liberar(dialogo);
+        ui::Form* dialogo = criarDialogoCancelamento();
+        auto libera = qScopeGuard([dialogo] { dialogo->release(); });
         const auto fimDoDialogo = [&] {
             libera.dismiss();
-            dialogo->form()->release();
+            dialogo->release();
             if (r.aposDialogo)
                 r.aposDialogo();
         };

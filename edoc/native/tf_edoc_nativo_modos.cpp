@@ -252,16 +252,7 @@ void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
         const qint64 aviso = Q_Parametros->active() && !Q_Parametros->isEmpty()
                                  ? Q_Parametros->fieldByName(QStringLiteral("qtd_dias_notificacao")).asInteger()
                                  : 50;
-        QString texto;
-        if (dias > 0 && dias < aviso)
-            texto = QStringLiteral("Faltam %1 Dia(s) para vencer o Certificado Digital!").arg(dias);
-        else if (dias == 0)
-            texto = QStringLiteral("O Certificado Digital Vence Hoje!");
-        else if (dias < 0)
-            texto = QStringLiteral("O Certificado Digital expirou!");
-        lblInfoCertificado->setCaption(texto);
-        lblInfoDataCertificado->setFontColor(ui::colorFromName(texto.isEmpty() ? QStringLiteral("clBlack")
-                                                                               : QStringLiteral("clRed")));
+        avisarVencimentoCertificado(dias, aviso);
     } catch (const std::exception& e) {
         ui::messageDlg(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o parâmetro "
                                       "\"caminho do certificado\"!\r")

@@ -21,6 +21,15 @@ inline const char* const cnpj902 = "44555666000172";
 
 class EdocTest : public ::testing::Test {
 protected:
+    // "conexaoPDV" opens with the parameters of "Data_Base": give them this executable's database.
+    static void parametrosDaBaseParaPDV()
+    {
+        db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
+        db::Connection* handle = base.handle();
+        base.bindHandle(nullptr);
+        base.setParams({QStringLiteral("SERVER NAME=") + tests::conninfo()});
+        base.bindHandle(handle);
+    }
     static void SetUpTestSuite()
     {
         connection_ = new db::Connection(tests::conninfo());

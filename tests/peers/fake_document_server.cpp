@@ -8,6 +8,8 @@
 #include <httplib.h>
 #include <map>
 #include <mutex>
+#include <QDateTime>
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -57,13 +59,18 @@ bool has(const Pairs& pairs, const QString& name)
     return false;
 }
 
-// "a=1&b=2" into its pairs, each part split at its first "="; the problem, or empty.
-QString readPairs(const QByteArray& text, Pairs& out, const char* what)
+// "a=1&b=2" into its pairs, each part split at its first "="; a part named in flags may come bare (its value
+// empty). The problem, or empty.
+QString readPairs(const QByteArray& text, Pairs& out, const char* what, const QStringList& flags = {})
 {
     if (text.isEmpty())
         return {};
     for (const QByteArray& part : text.split('&')) {
         const qsizetype eq = part.indexOf('=');
+        if (eq < 0 && flags.contains(QString::fromUtf8(part), Qt::CaseInsensitive)) {
+            out.emplace_back(QString::fromUtf8(part), QString());
+            continue;
+        }
         if (eq <= 0)
             return QStringLiteral("%1 sem nome=valor: %2").arg(QLatin1String(what), QString::fromUtf8(part));
         const auto name = formDecoded(part.left(eq));
@@ -185,6 +192,19 @@ struct FakeDocumentServer::State : HttpListener {
     std::map<QString, std::vector<std::pair<qlonglong, qlonglong>>> inutilizadas;
     qlonglong protocolos = 0;
     QString inutiliza(const ManagerRequest& r);
+    // Modes and status: the mode word in force per kind, the environment, the certificate's expiry (none:
+    // not registered) and the company's city (NFSe).
+    std::map<QString, QString> modos;
+    int ambiente = 2;
+    std::map<QString, QDateTime> vencimentos; // by CNPJ; a CNPJ without one has no certificate
+    std::optional<QDateTime> vencimentoDaConta() const
+    {
+        const auto it = vencimentos.find(account.cnpj);
+        return it == vencimentos.end() ? std::nullopt : std::optional<QDateTime>(it->second);
+    }
+    QString cidade;
+    QString modo(const ManagerRequest& r);
+    QString status(const ManagerRequest& r) const;
     void handle(const httplib::Request& req, httplib::Response& res);
 };
 
@@ -270,6 +290,76 @@ QString FakeDocumentServer::State::inutiliza(const ManagerRequest& r)
                             : QStringLiteral("|102|,Inutilizacao de numero homologado"));
 }
 
+namespace {
+
+// The mode words the server takes per kind, as it writes them.
+const QStringList& palavrasModo(const QString& kind)
+{
+    static const std::map<QString, QStringList> palavras{
+        {"cte", {"Normal", "FSDA", "SVCRS", "SVCSP"}},
+        {"nfe", {"Normal", "FSDA", "SVCAN", "SVCRS", "EPEC", "SCAN", "DPEC"}},
+        {"mdfe", {"NORMAL", "CONTINGENCIA"}},
+        {"nfce", {"1", "FSDA", "10"}}};
+    static const QStringList nenhuma;
+    const auto it = palavras.find(kind);
+    return it == palavras.end() ? nenhuma : it->second;
+}
+
+} // namespace
+
+// "modo": the settings (getconfig, GetConfig=1), a mode change (Modo=word, refused for a word the kind
+// does not take), the certificate's expiry (GETVENCIMENTOCERTIFICADO with the account's group and CNPJ,
+// NFSe the city first), the taxable-unit printing switch.
+QString FakeDocumentServer::State::modo(const ManagerRequest& r)
+{
+    const QString atual = modos.count(r.kind) ? modos.at(r.kind) : palavrasModo(r.kind).value(0);
+    QStringList nomes;
+    for (const auto& [nome, valor] : r.query)
+        nomes << nome.toLower();
+    if (has(r.query, QStringLiteral("GETVENCIMENTOCERTIFICADO"))) {
+        const QStringList ordem = r.kind == QLatin1String("nfse")
+                                      ? QStringList{"getvencimentocertificado", "nomecidade", "grupo", "cnpj"}
+                                      : QStringList{"getvencimentocertificado", "grupo", "cnpj"};
+        if (nomes != ordem)
+            return erro(QStringLiteral("EParametro"), QStringLiteral("Parâmetros fora da ordem: ") + nomes.join(u','));
+        if (r.param(QStringLiteral("Grupo")) != account.grupo)
+            return erro(QStringLiteral("ECertificado"), QStringLiteral("Grupo não cadastrado: ") + r.param(QStringLiteral("Grupo")));
+        if (r.kind == QLatin1String("nfse") && r.param(QStringLiteral("nomecidade")) != cidade)
+            return erro(QStringLiteral("ECertificado"), QStringLiteral("Cidade não configurada: ") + r.param(QStringLiteral("nomecidade")));
+        const auto it = vencimentos.find(r.param(QStringLiteral("CNPJ")));
+        return it == vencimentos.end() ? QString() : it->second.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    if (has(r.query, QStringLiteral("getconfig")) || r.param(QStringLiteral("GetConfig")) == QLatin1String("1"))
+        return QStringLiteral("ModoOperacao=%1\r\nAmbiente=%2\r\nNumeroAutomatico=0").arg(atual).arg(ambiente);
+    if (has(r.query, QStringLiteral("Modo"))) {
+        const QString pedido = r.param(QStringLiteral("Modo"));
+        const QStringList& aceitas = palavrasModo(r.kind);
+        const auto it = std::find_if(aceitas.begin(), aceitas.end(),
+                                     [&](const QString& p) { return p.compare(pedido, Qt::CaseInsensitive) == 0; });
+        if (pedido.isEmpty() || it == aceitas.end())
+            return erro(QStringLiteral("EModoOperacao"), QStringLiteral("Modo de operação inválido: ") + pedido);
+        modos[r.kind] = *it;
+        return QStringLiteral("OK") + delimitador + QStringLiteral("Modo de operação alterado para ") + *it;
+    }
+    if (has(r.query, QStringLiteral("ImprimirUnidadeTributada")))
+        return QStringLiteral("OK");
+    return erro(QStringLiteral("EParametro"), QStringLiteral("Operação de modo não informada"));
+}
+
+// "status": the environment, the mode in force and the two services' situations, or the expired
+// certificate's text.
+QString FakeDocumentServer::State::status(const ManagerRequest& r) const
+{
+    const auto vencimento = vencimentoDaConta();
+    if (vencimento && *vencimento < QDateTime::currentDateTime())
+        return erro(QStringLiteral("ECertificado"),
+                    QStringLiteral("Certificado vencido em ") + vencimento->toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    const QString atual = modos.count(r.kind) ? modos.at(r.kind) : palavrasModo(r.kind).value(0);
+    return QStringLiteral("[Status]\r\nAMBIENTE=%1|MODOATUAL=%2|SCAN=107 Servico SVC em operacao|"
+                          "NORMAL=107 Servico em Operacao|[Estatística]\r\nEnviados=0")
+        .arg(ambiente == 1 ? QStringLiteral("Produção") : QStringLiteral("Homologação"), atual);
+}
+
 void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Response& res)
 {
     ManagerRequest r;
@@ -307,7 +397,7 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
                       QStringLiteral("EMetodo"), QStringLiteral("Método não permitido: ") + r.method);
 
     const qsizetype q = r.target.indexOf(u'?');
-    QString problem = readPairs(q < 0 ? QByteArray() : r.target.mid(q + 1).toUtf8(), r.query, "parâmetro");
+    QString problem = readPairs(q < 0 ? QByteArray() : r.target.mid(q + 1).toUtf8(), r.query, "parâmetro", op->flags);
     if (problem.isEmpty() && r.method == QLatin1String("POST")) {
         const QString type = r.header(QStringLiteral("Content-Type"));
         if (type.section(u';', 0, 0).trimmed() != QLatin1String(kForm))
@@ -394,6 +484,7 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
 {
     d_->account = account;
     d_->delimitador = delimitador;
+    d_->vencimentos[account.cnpj] = QDateTime::currentDateTime().addDays(365);
     Operation consulta;
     consulta.method = QStringLiteral("GET");
     consulta.fields = {"Campos", "Visao", "Filtro", "limite", "Inicio", "Ordem"};
@@ -407,6 +498,19 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
                                : QStringList{"Grupo", "CNPJ", "Ano", "Serie", "NFIni", "NFFin", "Justificativa"};
         inutiliza.answer = [state = d_.get()](const ManagerRequest& r) { return state->inutiliza(r); };
         d_->operations[QLatin1String(kind) + QStringLiteral("/inutiliza")] = inutiliza;
+    }
+    for (const char* kind : {"cte", "nfe", "nfce", "mdfe", "nfse"}) {
+        Operation modo;
+        modo.method = QStringLiteral("GET");
+        modo.fields = {"getconfig", "GetConfig", "Modo", "GETVENCIMENTOCERTIFICADO", "Grupo", "CNPJ", "nomecidade",
+                       "ImprimirUnidadeTributada"};
+        modo.flags = {"getconfig", "GETVENCIMENTOCERTIFICADO"};
+        modo.answer = [state = d_.get()](const ManagerRequest& r) { return state->modo(r); };
+        d_->operations[QLatin1String(kind) + QStringLiteral("/modo")] = modo;
+        Operation status;
+        status.method = QStringLiteral("GET");
+        status.answer = [state = d_.get()](const ManagerRequest& r) { return state->status(r); };
+        d_->operations[QLatin1String(kind) + QStringLiteral("/status")] = status;
     }
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
     d_->listen(ca, handler, "fake document server", port);
@@ -427,6 +531,40 @@ void FakeDocumentServer::defineOperation(const QString& kind, const QString& ope
 {
     std::lock_guard lock(d_->mutex);
     d_->operations[kind + u'/' + operation] = std::move(definition);
+}
+
+void FakeDocumentServer::setMode(const QString& kind, const QString& word)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->modos[kind] = word;
+}
+
+QString FakeDocumentServer::mode(const QString& kind) const
+{
+    std::lock_guard lock(d_->mutex);
+    return d_->modos.count(kind) ? d_->modos.at(kind) : palavrasModo(kind).value(0);
+}
+
+void FakeDocumentServer::setEnvironment(int tpAmb)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->ambiente = tpAmb;
+}
+
+void FakeDocumentServer::setCertificateExpiry(std::optional<QDateTime> expiry, const QString& cnpj)
+{
+    std::lock_guard lock(d_->mutex);
+    const QString chave = cnpj.isEmpty() ? d_->account.cnpj : cnpj;
+    if (expiry)
+        d_->vencimentos[chave] = *expiry;
+    else
+        d_->vencimentos.erase(chave);
+}
+
+void FakeDocumentServer::setCity(const QString& city)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->cidade = city;
 }
 
 void FakeDocumentServer::addDocument(const QString& kind, const Pairs& fields)

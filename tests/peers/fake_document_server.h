@@ -7,18 +7,20 @@
 // take an encoded text), the GET parameters, unknown operations and fields. A refused request is
 // recorded with its problem and answered in the error form "EXCEPTION" + d + name + d + message.
 //
-// Operations: "consulta" of every kind over a document store per kind; "inutiliza" of "cte", "nfe" and
+// Operations: "modo" and "status" of every kind (see setMode); "consulta" of every kind over a document store per kind; "inutiliza" of "cte", "nfe" and
 // "nfse" (the fields in their order, the CTe's "arquivo" matching them, the account's CNPJ and group, the
 // authority's rules for year, series, range and justification, a range already voided refused; success
 // "protocol|102|message", the NFe's message after a comma; refusals "EXCEPTION,EInutilizacao,text"). Scripts, per operation, shape the
 // next replies: a body or an exception, a stall, a drop after the request took effect (the reply lost),
 // an HTML page with 200, a truncated body, an HTTP status.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,7 @@ public:
         QStringList fields; // POST fields or GET parameters the server knows
         // The ordinary reply; called with the server's lock held.
         std::function<QString(const ManagerRequest&)> answer;
+        QStringList flags; // GET parameters that come bare, without "=" ("getconfig")
     };
 
     FakeDocumentServer(const ManagerAccount& account, const QString& delimitador, const TestCa* ca = nullptr,
@@ -93,6 +96,16 @@ public:
 
     // An operation of kind/operation (kind "*": every kind); replaces one of the same name.
     void defineOperation(const QString& kind, const QString& operation, Operation definition);
+
+    // Modes and status ("modo", "status" of every kind): the mode word in force (the kind's first word
+    // until set), the environment of the status text (2 homologation), the certificate's expiry (none:
+    // not registered; the account's in a year until set; an account's expiry past makes the status an
+    // expired-certificate text) by CNPJ (empty: the account's), and the NFSe city.
+    void setMode(const QString& kind, const QString& word);
+    QString mode(const QString& kind) const;
+    void setEnvironment(int tpAmb);
+    void setCertificateExpiry(std::optional<QDateTime> expiry, const QString& cnpj = {});
+    void setCity(const QString& city);
 
     // A document of a kind ("cte", "nfe", …): fields by the names consulta asks for ("chave", "lote",
     // "nprotenvio", "xmldestinatario", …).

@@ -415,7 +415,8 @@ TEST_F(ModosTest, StatusTextAndExpiredCertificateReplies)
             w.retornaModoCTe();
             ADD_FAILURE() << "asked";
         } catch (const std::runtime_error& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("retornaModoCTe")));
+            // The native window has no document server to ask.
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("requisição ao Manager eDoc")));
         }
         // An expired certificate: the panel in place of the progress and the manager boxes.
         w.btnEnvia->setEnabled(true);

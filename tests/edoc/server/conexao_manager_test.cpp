@@ -48,12 +48,7 @@ protected:
     static void SetUpTestSuite()
     {
         EdocTest::SetUpTestSuite();
-        // "conexaoPDV" opens with the parameters of "Data_Base": give it this executable's database.
-        db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
-        db::Connection* handle = base.handle();
-        base.bindHandle(nullptr);
-        base.setParams({QStringLiteral("SERVER NAME=") + tests::conninfo()});
-        base.bindHandle(handle);
+        parametrosDaBaseParaPDV();
     }
 
     void SetUp() override

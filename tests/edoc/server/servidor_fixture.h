@@ -1,0 +1,88 @@
+// The document-server manager as the register gets it for a company of messenger "M", over the real
+// database and the fake document server on 127.0.0.1.
+#pragma once
+#include "edoc/server/tf_edoc.h"
+#include "tests/edoc/native/native_manager_fixture.h"
+#include "tests/peers/fake_document_server.h"
+
+namespace edoctest {
+
+using edoc::TF_eDoc;
+
+inline const char* const kSenhaManager = "s3nh@-manager";
+
+class ServerManagerTest : public NativeManagerTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        NativeManagerTest::SetUpTestSuite();
+        parametrosDaBaseParaPDV();
+    }
+    void SetUp() override
+    {
+        NativeManagerTest::SetUp();
+        fake = std::make_unique<peers::FakeDocumentServer>(conta(), QStringLiteral("|"));
+        fake->setCertificateExpiry(QDateTime::currentDateTime().addDays(365), QString::fromLatin1(cnpj901));
+        porta(fake->port());
+        tests::execSql(QStringLiteral(
+            "INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj) VALUES"
+            " (97009, 97009, 'TRANSPORTADORA FILIAL', '44.555.666/0001-72') ON CONFLICT DO NOTHING"));
+    }
+    void TearDown() override
+    {
+        fake.reset();
+        NativeManagerTest::TearDown();
+    }
+
+    // The account of the CTe's emitter: another CNPJ than the company's.
+    static peers::ManagerAccount conta()
+    {
+        return {QString::fromLatin1(cnpj902), QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"),
+                QString::fromLatin1(kSenhaManager)};
+    }
+    static void porta(int p)
+    {
+        tests::execSql(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = 'M', edoc_host = '127.0.0.1',"
+                                      " edoc_porta = %1, edoc_grupo = 'GRUPO1', edoc_usuario = 'usuario.edoc',"
+                                      " edoc_senha = '%2', edoc_delimitador = '|' WHERE codigo_empresa = 901")
+                           .arg(p)
+                           .arg(QLatin1String(kSenhaManager)));
+    }
+    // A CTe of company 901 in typing, released, emitted by the carrier of the account.
+    static void cteDaFilial(int id)
+    {
+        cte(id, QStringLiteral("D"), 1);
+        tests::execSql(QStringLiteral("UPDATE talmo_fis.cte SET emitente_id_entidade = 97009 WHERE id_cte = %1").arg(id));
+    }
+    // While shown: look at the window, then close it as "&Sair" does.
+    void whileServerShown(std::function<void(TF_eDoc&)> look)
+    {
+        session->modal.once("TF_eDoc", [look](ui::Form& f) {
+            auto& w = static_cast<TF_eDoc&>(f);
+            look(w);
+            w.B_SairClick();
+        });
+    }
+    static TF_eDoc* server(const edoc::IImplementsEdocRef& m) { return dynamic_cast<TF_eDoc*>(m.get()); }
+    static QStringList abasVisiveis(const edoc::TF_eDoc_Base& w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.PageControl1->pageCount(); ++i)
+            if (w.PageControl1->page(i)->tabVisible())
+                out << w.PageControl1->page(i)->name();
+        return out;
+    }
+    // The requests of kind/operation that passed the fake's checks, by their targets.
+    QStringList targets(const QString& kind, const QString& operation) const
+    {
+        QStringList out;
+        for (const peers::ManagerRequest& r : fake->requests())
+            if (r.problem.isEmpty() && r.kind == kind && r.operation == operation)
+                out << r.target;
+        return out;
+    }
+
+    std::unique_ptr<peers::FakeDocumentServer> fake;
+};
+
+} // namespace edoctest
