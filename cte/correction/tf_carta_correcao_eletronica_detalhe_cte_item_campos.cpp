@@ -237,29 +237,7 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::ajustaTelaCCe()
     posicionaAposRotulo(lblValorAtual, edtValorAtual, btnPesquisaValorAtual);
 }
 
-// The clearing routines. The labels of the group panels are blanked with those panels.
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaVeiculoAtual() { rVeiculoAtual = veiculoLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoVeiculo() { rNovoVeiculo = veiculoLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaMotoristaAtual() { rMotoristaAtual = motoristaLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoMotorista() { rNovoMotorista = motoristaLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaSeguroAtual() { rSeguroAtual = seguroLimpo(); }
-
-// Clears the new insurance's controls and makes them read-only (with the insurance group's panels).
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoSeguro() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaDocumentoAtual() { rDocumentoAtual = documentoLimpo(); }
-
-// Clears the new document's controls and makes them read-only (with the document group's panels).
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoDocumento() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaLocalAtual() { rLocalAtual = localLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoLocal() { rNovoLocal = localLimpo(); }
-
+// The clearing routines. The vehicle, driver, insurance, document and place ones are with those groups.
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaEnderecoAtual() { rEnderecoAtual = enderecoLimpo(); }
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoEndereco()

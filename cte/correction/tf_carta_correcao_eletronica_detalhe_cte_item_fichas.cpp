@@ -1,0 +1,47 @@
+#include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_fichas.h"
+#include "platform/db/decimal.h"
+#include "platform/ui/label.h"
+#include "platform/ui/placed_panel.h"
+
+namespace cte::cce_item {
+
+ui::PlacedPanel* ficha(ui::Control* painel, const QString& nome)
+{
+    auto* p = new ui::PlacedPanel(painel, nome);
+    p->setBevelOuter(ui::Bevel::None);
+    p->setAlign(ui::Align::Client);
+    return p;
+}
+
+int topoLinha(int linha) { return 4 + 20 * linha; }
+
+ui::Label* linhaFicha(ui::PlacedPanel* ficha, int linha, const QString& rotulo, const QString& nome)
+{
+    auto* r = new ui::Label(ficha, nome + QStringLiteral("Rotulo"), rotulo);
+    ui::place(r, 8, topoLinha(linha), kEsquerdaValor - 12, 18);
+    auto* v = new ui::Label(ficha, nome);
+    v->showAccelChar = false;
+    ui::place(v, kEsquerdaValor, topoLinha(linha), 240, 18);
+    return v;
+}
+
+std::unique_ptr<db::Query> consulta(const QStringList& sql,
+                                    std::initializer_list<std::pair<const char*, QVariant>> parametros)
+{
+    auto q = std::make_unique<db::Query>(QStringLiteral("Q_Consulta"));
+    q->setSql(sql);
+    for (const auto& [nome, valor] : parametros)
+        q->paramByName(QLatin1String(nome)).setValue(valor);
+    q->open();
+    return q;
+}
+
+QString doisDecimais(const QVariant& valor)
+{
+    db::Decimal d;
+    if (valor.isNull() || !db::toDecimal(valor, d))
+        return {};
+    return db::formatDecimal(QStringLiteral("0.00"), d);
+}
+
+} // namespace cte::cce_item

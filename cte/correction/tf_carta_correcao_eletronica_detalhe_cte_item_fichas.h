@@ -1,0 +1,32 @@
+#pragma once
+// Helpers of the item editor's group panels: rows of caption and value labels, and one-off lookups.
+#include "platform/db/query.h"
+#include <QVariant>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace ui {
+class Control;
+class Label;
+class PlacedPanel;
+} // namespace ui
+
+namespace cte::cce_item {
+
+// A placed panel filling the group panel, its rows 20 pixels apart.
+ui::PlacedPanel* ficha(ui::Control* painel, const QString& nome);
+// Row `linha` of a ficha: the caption at the left, the value label (named `nome`, empty) after it.
+ui::Label* linhaFicha(ui::PlacedPanel* ficha, int linha, const QString& rotulo, const QString& nome);
+// The top of row `linha`.
+int topoLinha(int linha);
+constexpr int kEsquerdaValor = 118;
+
+// A query over the database run once with its parameters bound.
+std::unique_ptr<db::Query> consulta(const QStringList& sql,
+                                    std::initializer_list<std::pair<const char*, QVariant>> parametros);
+
+// A number as the labels show it ("0.00": two places, decimal comma).
+QString doisDecimais(const QVariant& valor);
+
+} // namespace cte::cce_item
