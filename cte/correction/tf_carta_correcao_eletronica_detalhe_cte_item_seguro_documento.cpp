@@ -125,8 +125,6 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirGruposSeguroDocumento()
         linhaEdicao<ui::Edit>(f, 0, QStringLiteral("Chave Acesso"), QStringLiteral("edtNovoDocumentoNFeChave"), 260);
     edtNovoDocumentoNFePIN = linhaEdicao<ui::Edit>(f, 1, QStringLiteral("PIN"), QStringLiteral("edtNovoDocumentoNFePIN"), 100);
     lblNovoDocumentoNFeNumero = linhaFicha(f, 2, QStringLiteral("Número NFe"), QStringLiteral("lblNovoDocumentoNFeNumero"));
-    ui::place(lblNovoDocumentoNFeNumero, cce_item::kEsquerdaValor, 6 + 2 * kPasso, 200, 18);
-    ui::place(f->findChild<ui::Label*>(QStringLiteral("lblNovoDocumentoNFeNumeroRotulo")), 8, 6 + 2 * kPasso, 106, 18);
     edtNovoDocumentoNFeChave->onExit = [this] { edtNovoDocumentoNFeChaveExit(); };
 
     // other documents

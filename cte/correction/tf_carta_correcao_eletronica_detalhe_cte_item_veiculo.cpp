@@ -369,6 +369,9 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaVeiculo()
     if (rNovoVeiculo.numeroItemAlterado > 4)
         recusa(QStringLiteral("ATENÇÃO! Já foi adicionado a quantidade máxima (4) de veículos para o CTe. Por favor "
                               "verifique."));
+    // a code whose exit refused it left no new vehicle: its rows would blank the CTe's vehicle
+    if (rNovoVeiculo.codigoEquipamento <= 0)
+        recusa(QStringLiteral("ATENÇÃO! É necessário informar o Código do Novo Veículo. Por favor verifique."));
     const TVeiculo& a = rVeiculoAtual;
     const TVeiculo& n = rNovoVeiculo;
     const double item = n.numeroItemAlterado, id = a.idCteVeiculo;
@@ -444,6 +447,9 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaMotorista()
                                + vigencia.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("."),
                            ui::mtWarning, ui::mbOK);
     }
+    // a blocked driver's exit left no new driver: its rows would blank the CTe's driver
+    if (rNovoMotorista.codigoMotorista <= 0)
+        recusa(QStringLiteral("ATENÇÃO!. É necessário informar o Código do Motorista Veículo. Por favor verifique."));
     const double item = rMotoristaAtual.numeroItemAlterado, id = rMotoristaAtual.idCTeMotorista;
     gravaSubCampo(QStringLiteral("CPF"), Tipo::Exato, rMotoristaAtual.cpf.text(), rNovoMotorista.cpf.text(), item, id);
     gravaSubCampo(QStringLiteral("NOME"), Tipo::Texto, rMotoristaAtual.nome.text(), rNovoMotorista.nome.text(), item,

@@ -130,13 +130,11 @@ VALUES (95601, 9560, NULL, NULL, '1', '4521', timestamp '2026-11-30 10:00:00', 9
         ASSERT_EQ(i.Q_Grupo->fieldByName(QStringLiteral("GRUPO_CTE")).asString(), nome);
     }
 
-    // A code typed into its edit and left (its exit runs; a refusal's box is answered).
+    // A code typed into its edit and left (its exit runs; the boxes it may show are answered "OK").
     void codigo(ui::CalcEdit* edit, const QString& valor)
     {
-        session->dialogs.answer(ui::mrOk);
+        session->dialogs.answer(ui::mrOk).answer(ui::mrOk);
         typeAndLeave(edit, valor);
-        if (session->dialogs.pending() > 0)
-            session->dialogs.clear();
     }
 
     QString ultimaMensagem() const
@@ -194,7 +192,7 @@ TEST_F(CceVeiculoTest, VehicleCodesAreLoadedCheckedAndNumbered)
         {"unknown new", "100", "999", {}, "ATENÇÃO: Veículo não cadastrado!", ui::mtInformation, 0},
         {"replaces the second", "101", "102", {}, "", ui::mtInformation, 2},
         {"already on the CTe", "", "101", {},
-         "OPERAÇÃO NÃO PERMITIDA! O Veículo (SR FRIGORIFICO RANDON - DEF4G) já está vinculado ao CTe. Por favor "
+         "OPERAÇÃO NÃO PERMITIDA! O Veículo (SR FRIGORIFICO RANDON - DEF4G5) já está vinculado ao CTe. Por favor "
          "verifique.",
          ui::mtError, 0},
         {"a second tractor", "", "105", {},
@@ -224,12 +222,10 @@ TEST_F(CceVeiculoTest, VehicleCodesAreLoadedCheckedAndNumbered)
             EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.mensagem));
             if (*c.mensagem)
                 EXPECT_EQ(session->dialogs.shown().back().kind, c.tipo);
-            // a refused new vehicle leaves its labels empty
+            // a refused new vehicle leaves its labels empty; an accepted one's item number is the rows'
             EXPECT_EQ(i.lblNovoVeiculoPlaca->caption().isEmpty(), c.item == 0);
-            item = i.lblNovoVeiculoPlaca->caption().isEmpty() ? 0 : -2;
+            item = 0;
             if (c.item > 0) {
-                // the item number is the one the save writes
-                session->dialogs.clear();
                 i.B_Grava->click();
                 const auto l = linhas(e);
                 ASSERT_FALSE(l.empty());
@@ -336,10 +332,10 @@ TEST_F(CceVeiculoTest, VehicleRowsFollowTheOwnerRuleAndTheCatalogue)
           {"RNTRC/prop", "12345678", "", 1, 95601, 0},
           {"xNome/prop", "TRANSPORTES AGREGADOS LTDA", "", 1, 95601, 0},
           {"UF/prop", "MS", "", 1, 95601, 0}}},
-        {"a plate changed only in letter case: no row",
-         "UPDATE talmo_fro.equipamento SET numero_placa = 'def4g56' WHERE codigo_equipamento = 101;"
-         "UPDATE talmo_fis.cte_veiculo SET codigo_equipamento = 101 WHERE id_cte_veiculo = 95601;",
-         "101", "101", {}},
+        {"a plate changed only in letter case: no plate row",
+         "UPDATE talmo_fro.equipamento SET numero_placa = 'abc1d23', renavam = '01234567890', tara_kg = 9200,"
+         " capacidade_carga = 30000, capacidade_m3 = 100 WHERE codigo_equipamento = 102;",
+         "100", "102", {{"cInt/veic", "102", "100", 1, 95601, 0}}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -372,10 +368,14 @@ TEST_F(CceVeiculoTest, AnInsertedVehicleHasEmptyOldValuesKeyZeroAndAtMostFourVeh
         i.B_Grava->click();
         l = linhas(e);
     });
-    ASSERT_EQ(l.size(), 8u);
+    // every sub-field against the cleared record: texts empty, numbers 0, the RNTRC the integer 0
+    ASSERT_EQ(l.size(), 10u);
     EXPECT_EQ(l[0], (Linha{"cInt/veic", "102", "0", 3, 0, 0}));
     EXPECT_EQ(l[1], (Linha{"placa/veic", "GHI 7J89", "", 3, 0, 0}));
+    EXPECT_EQ(l[4], (Linha{"tara/veic", "7800", "0", 3, 0, 0}));
     EXPECT_EQ(l[7], (Linha{"tpProp/veic", "1", "", 3, 0, 0}));
+    EXPECT_EQ(l[8], (Linha{"tpProp/prop", "J", "", 3, 0, 0}));
+    EXPECT_EQ(l[9], (Linha{"RNTRC/prop", "", "0", 3, 0, 0}));
 
     // a fifth vehicle is refused, a fourth passes
     for (const int numero : {4, 3}) {
@@ -426,39 +426,34 @@ TEST_F(CceVeiculoTest, GravaChecksAVehicleTypedAndNotLeft)
 
 TEST_F(CceVeiculoTest, DriversAreCheckedForLicenceAndInsurance)
 {
+    const QString cnh = QStringLiteral(
+        "A validade da CNH está expirada ou não foi preenchida! Por favor, verifique o cadastro do motorista!");
+    const QString cadastro = QStringLiteral(" Por favor, verifique o cadastro Entidade Funcionário ou Terceiros!");
     const struct {
         const char* caso;
         const char* novo;
         int validaSeguro, diasAlerta;
-        QStringList mensagens; // every box of the exit and the save, in order
+        QString saida;  // the new code's exit: its box, if any
+        QString ultima; // the last box of the save, if any
         bool gravou;
     } casos[] = {
-        {"blocked: the exit ends with no new driver", "9511", 1, 10,
-         {QStringLiteral("Motorista Informado esta Bloqueado, Verifique o Histórico de Bloqueio Transporte!")}, false},
-        {"no licence date, checks off", "9514", 0, 10,
-         {QStringLiteral("A validade da CNH está expirada ou não foi preenchida! Por favor, verifique o cadastro do "
-                         "motorista!"),
-          QStringLiteral("A validade da CNH está expirada ou não foi preenchida! Por favor, verifique o cadastro do "
-                         "motorista!")},
+        {"blocked: no abort, and the save sees no new driver", "9511", 1, 10,
+         QStringLiteral("Motorista Informado esta Bloqueado, Verifique o Histórico de Bloqueio Transporte!"),
+         QStringLiteral("ATENÇÃO!. É necessário informar o Código do Motorista Veículo. Por favor verifique."), false},
+        {"no licence date, checks off", "9514", 0, 10, cnh, cnh, false},
+        {"no licence date, checks on", "9514", 1, 10, cnh, cnh, false},
+        {"no insurer", "9515", 1, 10, {}, QStringLiteral("A Seguradora do Motorista não foi preenchida!") + cadastro,
          false},
-        {"no insurer", "9515", 1, 10,
-         {QStringLiteral("A Seguradora do Motorista não foi preenchida! Por favor, verifique o cadastro Entidade "
-                         "Funcionário ou Terceiros!")},
-         false},
-        {"no insurance code", "9516", 1, 10,
-         {QStringLiteral("O Código do Seguro (SEGURADORA TESTE) do Motorista não foi preenchido! Por favor, verifique "
-                         "o cadastro Entidade Funcionário ou Terceiros!")},
-         false},
-        {"insurance expired", "9512", 1, 10,
-         {QStringLiteral("A validade do Seguro (SEGURADORA TESTE) está expirada! Por favor, verifique o cadastro "
-                         "Entidade Funcionário ou Terceiros!")},
-         false},
-        {"expiring in 5 days, alert at 10", "9513", 1, 10,
-         {QStringLiteral("ATENÇÃO! O Seguro (SEGURADORA TESTE) do Motorista irá expirar em ")
-          + QDate::currentDate().addDays(5).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(".")},
+        {"no insurance code", "9516", 1, 10, {},
+         QStringLiteral("O Código do Seguro (SEGURADORA TESTE) do Motorista não foi preenchido!") + cadastro, false},
+        {"insurance expired", "9512", 1, 10, {},
+         QStringLiteral("A validade do Seguro (SEGURADORA TESTE) está expirada!") + cadastro, false},
+        {"expiring in 5 days, alert at 10", "9513", 1, 10, {},
+         QStringLiteral("ATENÇÃO! O Seguro (SEGURADORA TESTE) do Motorista irá expirar em ")
+             + QDate::currentDate().addDays(5).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("."),
          true},
-        {"expiring in 5 days, alert at 3", "9513", 1, 3, {}, true},
-        {"insurance expired, checks off", "9512", 0, 10, {}, true},
+        {"expiring in 5 days, alert at 3", "9513", 1, 3, {}, {}, true},
+        {"insurance expired, checks off", "9512", 0, 10, {}, {}, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -468,20 +463,27 @@ TEST_F(CceVeiculoTest, DriversAreCheckedForLicenceAndInsurance)
                  .arg(c.diasAlerta));
         std::vector<Linha> l;
         bool aberto = false;
+        QString saida, ultima;
         noItem([&](Editor& e, Item& i) {
             grupo(i, QStringLiteral("Motorista"));
             codigo(i.edtValorAtual, QStringLiteral("9510"));
             EXPECT_EQ(i.lblMotoristaAtualNome->caption(), QStringLiteral("Carlos Pereira"));
+            session->dialogs.clear();
             codigo(i.edtNovoValor, QString::fromUtf8(c.novo));
-            // the refusals of the exit keep the code typed and leave the new driver empty
+            saida = ultimaMensagem();
+            // the exit's refusals keep the code typed and leave the new driver empty
             EXPECT_EQ(i.edtNovoValor->value(), QString::fromUtf8(c.novo).toDouble());
+            EXPECT_EQ(i.lblNovoMotoristaNome->caption().isEmpty(), !c.saida.isEmpty());
+            session->dialogs.clear();
             for (int k = 0; k < 3; ++k)
                 session->dialogs.answer(ui::mrOk);
             i.B_Grava->click();
             aberto = i.modalResult() == ui::mrNone;
+            ultima = ultimaMensagem();
             l = linhas(e);
-            session->dialogs.clear();
         });
+        EXPECT_EQ(saida, c.saida);
+        EXPECT_EQ(ultima, c.ultima);
         EXPECT_EQ(aberto, !c.gravou);
         if (c.gravou) {
             ASSERT_EQ(l.size(), 2u);
@@ -746,8 +748,8 @@ TEST_F(CceVeiculoTest, AnInternalLetterCorrectsTheCtesRows)
                     " tipo_propriedade_veiculo, tipo_proprietario, cnpj_cpf_proprietario, rntrc_proprietario,"
                     " razao_social_proprietario, tipo_rodado), ';' ORDER BY id_cte_veiculo)"
                     " FROM talmo_fis.cte_veiculo WHERE id_cte = 9560"),
-              QStringLiteral("100|ABC1D23|01234567890|9200|P;"
-                             "102|GHI 7J89|000005555|7800|P;"
+              QStringLiteral("100|ABC1D23|01234567890|9200|P|3;"
+                             "102|GHI 7J89|000005555|7800|P|6;"
                              "104|MNO4P56|07777777770|7600|T|F|12345678909|00000777|JOAO AGREGADO|1"));
     EXPECT_EQ(value("SELECT cpf || '|' || nome FROM talmo_fis.cte_motorista WHERE id_cte = 9560"),
               QStringLiteral("111.222.333-44|PEDRO LIMA"));
@@ -808,6 +810,7 @@ TEST_F(CceVeiculoTest, TheVehicleSearchesListTheirRows)
     });
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Placa"),
                                      QStringLiteral("Tipo Rodado"), QStringLiteral("Tipo Carroceria")}));
+    codigos.sort();
     EXPECT_EQ(codigos, (QStringList{QStringLiteral("100/Cavalo Mecânico/Não Aplicável"),
                                     QStringLiteral("101/Outros/Granelera")}));
 }
