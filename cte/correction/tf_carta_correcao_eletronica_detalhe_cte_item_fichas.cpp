@@ -1,5 +1,7 @@
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_fichas.h"
 #include "platform/db/decimal.h"
+#include "platform/db/field.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/label.h"
 #include "platform/ui/placed_panel.h"
 
@@ -35,6 +37,12 @@ std::unique_ptr<db::Query> consulta(const QStringList& sql,
     q->open();
     return q;
 }
+
+QString texto(const db::Query& q, const char* campo) { return q.fieldByName(QLatin1String(campo)).asString(); }
+
+double numero(const db::Query& q, const char* campo) { return q.fieldByName(QLatin1String(campo)).asFloat(); }
+
+void informa(const QString& mensagem) { ui::messageDlg(mensagem, ui::mtInformation, ui::mbOK); }
 
 QString doisDecimais(const QVariant& valor)
 {

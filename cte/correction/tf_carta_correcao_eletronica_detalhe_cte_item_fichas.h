@@ -26,6 +26,12 @@ constexpr int kEsquerdaValor = 118;
 std::unique_ptr<db::Query> consulta(const QStringList& sql,
                                     std::initializer_list<std::pair<const char*, QVariant>> parametros);
 
+// A column of a look-up's row as text (null: empty) or number (null: 0).
+QString texto(const db::Query& q, const char* campo);
+double numero(const db::Query& q, const char* campo);
+// The information box of an unknown code ("ATENÇÃO: … não cadastrado!").
+void informa(const QString& mensagem);
+
 // A number as the labels show it ("0.00": two places, decimal comma).
 QString doisDecimais(const QVariant& valor);
 

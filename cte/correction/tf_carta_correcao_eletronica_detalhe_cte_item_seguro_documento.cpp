@@ -27,11 +27,9 @@ namespace {
 
 using cce_item::Tipo;
 
-QString texto(const db::Query& q, const char* campo) { return q.fieldByName(QLatin1String(campo)).asString(); }
-
-double numero(const db::Query& q, const char* campo) { return q.fieldByName(QLatin1String(campo)).asFloat(); }
-
-void informa(const QString& mensagem) { ui::messageDlg(mensagem, ui::mtInformation, ui::mbOK); }
+using cce_item::informa;
+using cce_item::numero;
+using cce_item::texto;
 
 db::Decimal decimal(const ui::CalcEdit* e)
 {

@@ -234,10 +234,10 @@ SELECT S.*
                R.DESCRICAO DESCRICAO_RESPONSAVEL, CS.VALOR_CARGA, CS.NUMERO_AVERBACAO,
                ROW_NUMBER() OVER (ORDER BY CS.ID_CTE_SEGURO) SEQUENCIA
           FROM TALMO_FIS.CTE_SEGURO CS
-          LEFT JOIN (SELECT 0 CODIGO, 'Remetente' DESCRICAO UNION ALL SELECT 1, 'Expedidor'
-                     UNION ALL SELECT 2, 'Recebedor' UNION ALL SELECT 3, 'Destinatário'
-                     UNION ALL SELECT 4, 'Emitente do CT-e' UNION ALL SELECT 5, 'Tomador de Serviço') R
-            ON R.CODIGO = CS.RESPONSAVEL_SEGURO
+          LEFT JOIN ()sql")
+           + responsavel()
+           + db::sqlLines(uR"sql(
+               ) R ON R.CODIGO = CS.RESPONSAVEL_SEGURO
          WHERE CS.ID_CTE = :ID_CTE) S
  WHERE S.ID_CTE_SEGURO = :ID_CTE_SEGURO
         )sql");

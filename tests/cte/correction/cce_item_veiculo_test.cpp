@@ -5,6 +5,7 @@
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/ui/abort.h"
 #include "platform/ui/button.h"
 #include "platform/ui/calc_edit.h"
 #include "platform/ui/check_box.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/label.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/correction/cce_fixture.h"
@@ -51,7 +53,7 @@ INSERT INTO talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, 
   (104, 'FORD CARGO AGREGADO PF', 'MNO4P56', 'PR', '07777777770', 7600, 13500, 48, 1, 3, 'FORD', 'CARGO', 'D', 'T', 9562, '777'),
   (105, 'VOLVO FH 540 AGREGADO', 'PQR7S89', 'MS', '08888888880', 9400, 0, 0, 3, 0, 'VOLVO', 'FH', 'D', 'T', 9561, '12345678');
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, cpf_cnpj, id_cidade, ativa)
-VALUES (9561, 95610, 'CARLOS PEREIRA', 'F', '111.222.333-44', 1, 1);
+VALUES (9561, 95610, 'CARLOS PEREIRA', 'F', '11122233344', 1, 1);
 INSERT INTO talmo_fis.seguradora (id_seguradora, nome) VALUES (9561, 'SEGURADORA TESTE'), (9562, 'OUTRA SEGURADORA');
 INSERT INTO talmo_rh.funcionario (codigo_funcionario, id_entidade, nome, codigo_funcao, situacao_bloqueio,
   data_validade_cnh, data_vigencia_seguro, id_seguradora, codigo_seguro) VALUES
@@ -79,7 +81,7 @@ INSERT INTO talmo_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_equipamento, p
 VALUES (95601, 9560, 100, 'ABC1D23', 'MS', '01234567890', 9200, 30000, 100, 'P', NULL, NULL, NULL, NULL, NULL, NULL, 3),
        (95602, 9560, 101, 'DEF4G56', 'MS', '09876543210', 8400, 27000, 90, 'P', NULL, NULL, NULL, NULL, NULL, NULL, 6);
 INSERT INTO talmo_fis.cte_motorista (id_cte_motorista, id_cte, codigo_motorista, cpf, nome)
-VALUES (95601, 9560, 9510, '111.222.333-44 ', 'Carlos Pereira');
+VALUES (95601, 9560, 9510, '11122233344 ', 'Carlos Pereira');
 INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora, nome_seguradora,
   numero_apolice, valor_carga) VALUES (95601, 9560, 4, 9561, 'SEGURADORA TESTE', 'APOL-1', 201750.50);
 INSERT INTO talmo_fis.cte_documento (id_cte_documento, id_cte, nfe_chave_acesso, nfe_pin, serie, numero,
@@ -96,6 +98,7 @@ VALUES (95601, 9560, NULL, NULL, '1', '4521', timestamp '2026-11-30 10:00:00', 9
             "DELETE FROM talmo_fis.cte_cce_item WHERE id_cte_cce IN (SELECT id_cte_cce FROM talmo_fis.cte_cce"
             " WHERE id_cte = 9560);"
             "DELETE FROM talmo_fis.cte_cce WHERE id_cte = 9560;"
+            "UPDATE talmo_fis.cte SET situacao = 'D' WHERE id_cte = 9560; DELETE FROM talmo_fis.cte WHERE id_cte = 9560;"
             "DELETE FROM talmo_fro.equipamento WHERE codigo_equipamento BETWEEN 100 AND 105;"
             "DELETE FROM talmo_fro.proprietario WHERE codigo_proprietario IN (9561, 9562);"
             "DELETE FROM talmo_rh.funcionario WHERE codigo_funcionario BETWEEN 9510 AND 9516;"
@@ -104,8 +107,8 @@ VALUES (95601, 9560, NULL, NULL, '1', '4521', timestamp '2026-11-30 10:00:00', 9
             "DELETE FROM talmo_mat.natureza_operacao WHERE codigo_natureza_operacao IN (95351, 95352);"
             "UPDATE talmo_ven.parametros SET valida_seguro_motorista = 0, dias_alerta_vecto_seguro = 0"
             " WHERE codigo_empresa = 1;"));
-        CceTest::TearDown();
         exec(QStringLiteral("DELETE FROM talmo_fin.cidade WHERE id_cidade IN (9561, 9562);"));
+        CceTest::TearDown();
     }
 
     // The item editor of a new letter of the CTe; `dentro` acts in it, `depois` in the letter editor.
@@ -135,6 +138,15 @@ VALUES (95601, 9560, NULL, NULL, '1', '4521', timestamp '2026-11-30 10:00:00', 9
     {
         session->dialogs.answer(ui::mrOk).answer(ui::mrOk);
         typeAndLeave(edit, valor);
+    }
+
+    // "&Grava": a refusal's silent abort ends the click, as the dispatcher ends it for the user.
+    static void grava(Item& i)
+    {
+        try {
+            i.B_Grava->click();
+        } catch (const ui::Abort&) {
+        }
     }
 
     QString ultimaMensagem() const
@@ -226,7 +238,7 @@ TEST_F(CceVeiculoTest, VehicleCodesAreLoadedCheckedAndNumbered)
             EXPECT_EQ(i.lblNovoVeiculoPlaca->caption().isEmpty(), c.item == 0);
             item = 0;
             if (c.item > 0) {
-                i.B_Grava->click();
+                grava(i);
                 const auto l = linhas(e);
                 ASSERT_FALSE(l.empty());
                 item = l.back().numero;
@@ -339,13 +351,14 @@ TEST_F(CceVeiculoTest, VehicleRowsFollowTheOwnerRuleAndTheCatalogue)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        exec(QString::fromUtf8(c.sql));
+        if (*c.sql)
+            exec(QString::fromUtf8(c.sql));
         std::vector<Linha> l;
         noItem([&](Editor& e, Item& i) {
             grupo(i, QStringLiteral("Veículo"));
             codigo(i.edtValorAtual, QString::fromUtf8(c.atual));
             codigo(i.edtNovoValor, QString::fromUtf8(c.novo));
-            i.B_Grava->click();
+            grava(i);
             l = linhas(e);
         });
         EXPECT_EQ(l, c.linhas);
@@ -365,7 +378,7 @@ TEST_F(CceVeiculoTest, AnInsertedVehicleHasEmptyOldValuesKeyZeroAndAtMostFourVeh
         grupo(i, QStringLiteral("Veículo"));
         click(i.ckbInserirNovoVeiculo);
         codigo(i.edtNovoValor, QStringLiteral("102"));
-        i.B_Grava->click();
+        grava(i);
         l = linhas(e);
     });
     // every sub-field against the cleared record: texts empty, numbers 0, the RNTRC the integer 0
@@ -388,7 +401,7 @@ TEST_F(CceVeiculoTest, AnInsertedVehicleHasEmptyOldValuesKeyZeroAndAtMostFourVeh
             codigo(i.edtNovoValor, QStringLiteral("102"));
             session->dialogs.clear();
             session->dialogs.answer(ui::mrOk);
-            i.B_Grava->click();
+            grava(i);
             aberto = i.modalResult() == ui::mrNone;
             l = linhas(e);
         });
@@ -477,7 +490,7 @@ TEST_F(CceVeiculoTest, DriversAreCheckedForLicenceAndInsurance)
             session->dialogs.clear();
             for (int k = 0; k < 3; ++k)
                 session->dialogs.answer(ui::mrOk);
-            i.B_Grava->click();
+            grava(i);
             aberto = i.modalResult() == ui::mrNone;
             ultima = ultimaMensagem();
             l = linhas(e);
@@ -488,7 +501,7 @@ TEST_F(CceVeiculoTest, DriversAreCheckedForLicenceAndInsurance)
         if (c.gravou) {
             ASSERT_EQ(l.size(), 2u);
             // the CPF compared exactly: a trailing blank is a change
-            EXPECT_EQ(l[0], (Linha{"CPF/moto", "111.222.333-44", "111.222.333-44 ", 1, 95601, 0}));
+            EXPECT_EQ(l[0], (Linha{"CPF/moto", "11122233344", "11122233344 ", 1, 95601, 0}));
             EXPECT_EQ(l[1].campo, QStringLiteral("xNome/moto"));
         } else {
             EXPECT_TRUE(l.empty());
@@ -536,7 +549,7 @@ TEST_F(CceVeiculoTest, InsuranceControlsUnlockForACurrentRowAndGiveItsRows)
         pickEntry(i.cbNovoSeguroResponsavel, QStringLiteral("Tomador de Serviço"));
         typeAndLeave(i.edtNovoSeguroApolice, QStringLiteral("apol-2"));
         typeAndLeave(i.edtNovoSeguroValorCarga, QStringLiteral("201750,50"));
-        i.B_Grava->click();
+        grava(i);
         l = linhas(e);
     });
     EXPECT_EQ(l, (std::vector<Linha>{{"xSeg/seg", "OUTRA SEGURADORA", "SEGURADORA TESTE", 1, 95601, 0},
@@ -566,7 +579,7 @@ TEST_F(CceVeiculoTest, TheCurrentDocumentIsCopiedIntoTheNewOneAndGivesItsRows)
         // the same document again keeps what was typed
         codigo(i.edtValorAtual, QStringLiteral("95601"));
         EXPECT_EQ(i.edtNovoDocumentoDataEmissao->date(), QDate(2026, 12, 1));
-        i.B_Grava->click();
+        grava(i);
         l = linhas(e);
     });
     EXPECT_EQ(l, (std::vector<Linha>{{"dEmi/infNF", "2026-12-01", "2026-11-30", 1, 95601, 1},
@@ -601,7 +614,7 @@ TEST_F(CceVeiculoTest, AnNfeSendersDocumentGivesOnlyKeyAndPinRows)
         EXPECT_EQ(i.lblNovoDocumentoNFeNumero->caption(), QStringLiteral("000067890"));
         typeAndLeave(i.edtNovoDocumentoNFeChave, QStringLiteral("50261211222333000181550010000678901200000017"));
         typeAndLeave(i.edtNovoDocumentoNFePIN, QStringLiteral("123456"));
-        i.B_Grava->click();
+        grava(i);
         l = linhas(e);
     });
     EXPECT_EQ(l, (std::vector<Linha>{{"chave/infNFe", "50261211222333000181550010000678901200000017",
@@ -637,7 +650,7 @@ TEST_F(CceVeiculoTest, PlacesLoadTheCtesCityAndGiveTheChangedSubFields)
             EXPECT_EQ(i.lblLocalAtualCidade->caption(), cidade);
             codigo(i.edtValorAtual, QString::fromUtf8(c.atual));
             codigo(i.edtNovoValor, QString::fromUtf8(c.novo));
-            i.B_Grava->click();
+            grava(i);
             l = linhas(e);
         });
         EXPECT_EQ(l, c.linhas);
@@ -650,7 +663,7 @@ TEST_F(CceVeiculoTest, PlacesLoadTheCtesCityAndGiveTheChangedSubFields)
         grupo(i, QStringLiteral("Local Início da Prestação"));
         exec(QStringLiteral("UPDATE talmo_fin.cidade SET codigo_municipio_ibge = 5003702 WHERE id_cidade = 9562"));
         codigo(i.edtNovoValor, QStringLiteral("9562"));
-        i.B_Grava->click();
+        grava(i);
         l = linhas(e);
     });
     EXPECT_EQ(l, (std::vector<Linha>{{"UFIni/ide", "PR", "MS", 1, 9562, 1}}));
@@ -679,7 +692,7 @@ TEST_F(CceVeiculoTest, ACodeIsNeededBeforeTheRows)
                 codigo(i.edtValorAtual, QByteArray(c.grupo) == "Veículo" ? QStringLiteral("100") : QStringLiteral("9510"));
             session->dialogs.clear();
             session->dialogs.answer(ui::mrOk);
-            i.B_Grava->click();
+            grava(i);
             EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.mensagem));
             EXPECT_EQ(i.modalResult(), ui::mrNone);
             EXPECT_TRUE(linhas(e).empty());
@@ -693,9 +706,9 @@ TEST_F(CceVeiculoTest, AnInternalLetterCorrectsTheCtesRows)
     // every tag of these groups out of force: the letter only corrects the CTe
     exec(QStringLiteral("UPDATE talmo_fis.tag_cce_cte SET data_fim_vigencia = date '2017-12-31'"));
     const auto item = [&](const std::function<void(Item&)>& faz) {
-        session->modal.once<Item>([&](Item& i) {
+        session->modal.once<Item>([faz](Item& i) {
             faz(i);
-            i.B_Grava->click();
+            grava(i);
         });
     };
     naCarta(kCte, 0, [&](cte::TF_CartaCorrecaoEletronicaCTe&, Editor& e) {
@@ -746,13 +759,13 @@ TEST_F(CceVeiculoTest, AnInternalLetterCorrectsTheCtesRows)
     });
     EXPECT_EQ(value("SELECT string_agg(concat_ws('|', codigo_equipamento, placa_veiculo, renavam, tara_kg,"
                     " tipo_propriedade_veiculo, tipo_proprietario, cnpj_cpf_proprietario, rntrc_proprietario,"
-                    " razao_social_proprietario, tipo_rodado), ';' ORDER BY id_cte_veiculo)"
+                    " razao_social_proprietario, tipo_rodado), ';' ORDER BY codigo_equipamento)"
                     " FROM talmo_fis.cte_veiculo WHERE id_cte = 9560"),
               QStringLiteral("100|ABC1D23|01234567890|9200|P|3;"
                              "102|GHI 7J89|000005555|7800|P|6;"
                              "104|MNO4P56|07777777770|7600|T|F|12345678909|00000777|JOAO AGREGADO|1"));
     EXPECT_EQ(value("SELECT cpf || '|' || nome FROM talmo_fis.cte_motorista WHERE id_cte = 9560"),
-              QStringLiteral("111.222.333-44|PEDRO LIMA"));
+              QStringLiteral("11122233344|PEDRO LIMA"));
     EXPECT_EQ(value("SELECT concat_ws('|', responsavel_seguro, nome_seguradora, numero_apolice, valor_carga)"
                     " FROM talmo_fis.cte_seguro WHERE id_cte = 9560"),
               QStringLiteral("0|OUTRA SEGURADORA|APOL-9|1500.00"));
@@ -805,6 +818,7 @@ TEST_F(CceVeiculoTest, TheVehicleSearchesListTheirRows)
             q.first();
             s.B_OKClick();
         });
+        focus(i.edtValorAtual);
         pressKey(ui::VK_F3, 0, i.edtValorAtual);
         EXPECT_EQ(i.lblVeiculoAtualPlaca->caption(), QStringLiteral("ABC1D23"));
     });
