@@ -7,23 +7,23 @@
 
 namespace cte::cce_item {
 
-ui::PlacedPanel* ficha(ui::Control* painel, const QString& nome)
+ui::PlacedPanel* ficha(ui::Control* painel, const QString& nome, int linhas, int passo)
 {
     auto* p = new ui::PlacedPanel(painel, nome);
     p->setBevelOuter(ui::Bevel::None);
-    p->setAlign(ui::Align::Client);
+    p->setAlign(ui::Align::Top);
+    p->setHeight(8 + passo * linhas);
     return p;
 }
 
-int topoLinha(int linha) { return 4 + 20 * linha; }
-
-ui::Label* linhaFicha(ui::PlacedPanel* ficha, int linha, const QString& rotulo, const QString& nome)
+ui::Label* linhaFicha(ui::PlacedPanel* ficha, int linha, const QString& rotulo, const QString& nome, int passo)
 {
+    const int topo = 4 + passo * linha, altura = qMin(passo, 18);
     auto* r = new ui::Label(ficha, nome + QStringLiteral("Rotulo"), rotulo);
-    ui::place(r, 8, topoLinha(linha), kEsquerdaValor - 12, 18);
+    ui::place(r, 8, topo, kEsquerdaValor - 10, altura);
     auto* v = new ui::Label(ficha, nome);
     v->showAccelChar = false;
-    ui::place(v, kEsquerdaValor, topoLinha(linha), 240, 18);
+    ui::place(v, kEsquerdaValor, topo, 230, altura);
     return v;
 }
 

@@ -14,13 +14,11 @@ class PlacedPanel;
 
 namespace cte::cce_item {
 
-// A placed panel filling the group panel, its rows 20 pixels apart.
-ui::PlacedPanel* ficha(ui::Control* painel, const QString& nome);
+// A placed panel at the top of the group panel, as high as its rows (20 pixels apart, or `passo`).
+ui::PlacedPanel* ficha(ui::Control* painel, const QString& nome, int linhas, int passo = 20);
 // Row `linha` of a ficha: the caption at the left, the value label (named `nome`, empty) after it.
-ui::Label* linhaFicha(ui::PlacedPanel* ficha, int linha, const QString& rotulo, const QString& nome);
-// The top of row `linha`.
-int topoLinha(int linha);
-constexpr int kEsquerdaValor = 118;
+ui::Label* linhaFicha(ui::PlacedPanel* ficha, int linha, const QString& rotulo, const QString& nome, int passo = 20);
+constexpr int kEsquerdaValor = 136;
 
 // A query over the database run once with its parameters bound.
 std::unique_ptr<db::Query> consulta(const QStringList& sql,

@@ -45,7 +45,7 @@ void editavel(ui::Control* c, bool sim)
     c->setColor(ui::colorFromName(sim ? QStringLiteral("clWindow") : QStringLiteral("clBtnFace")));
 }
 
-constexpr int kPasso = 23;
+constexpr int kPasso = 21;
 
 // An input row of a new-value panel: its caption and the control at the value column.
 template <class E>
@@ -54,8 +54,8 @@ E* linhaEdicao(ui::PlacedPanel* f, int linha, const QString& rotulo, const QStri
     auto* r = new ui::Label(f, nome + QStringLiteral("Rotulo"), rotulo);
     auto* e = new E(f, nome);
     r->setFocusControl(e);
-    ui::place(r, 8, 6 + kPasso * linha, cce_item::kEsquerdaValor - 12, 18);
-    ui::place(e, cce_item::kEsquerdaValor, 3 + kPasso * linha, largura, 21);
+    ui::place(r, 8, 6 + kPasso * linha, cce_item::kEsquerdaValor - 10, 18);
+    ui::place(e, cce_item::kEsquerdaValor, 3 + kPasso * linha, largura, 20);
     return e;
 }
 
@@ -73,7 +73,7 @@ ui::SpeedButton* botaoCodigo(ui::PlacedPanel* f, ui::CalcEdit* e, const QString&
 {
     auto* b = new ui::SpeedButton(f, nome, QStringLiteral("..."));
     const int direita = ui::leftOf(e) + e->width();
-    ui::place(b, direita + 3, e->y(), 23, 21);
+    ui::place(b, direita + 3, e->y(), 23, 20);
     descricao = new ui::Label(f, nomeDescricao);
     descricao->showAccelChar = false;
     ui::place(descricao, direita + 30, e->y() + 3, 200, 18);
@@ -86,15 +86,15 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirGruposSeguroDocumento()
 {
     using cce_item::linhaFicha;
     // insurance
-    ui::PlacedPanel* f = cce_item::ficha(pnlSeguroAtual, QStringLiteral("fchSeguroAtual"));
-    lblSeguroAtualResponsavel = linhaFicha(f, 0, QStringLiteral("Responsável"), QStringLiteral("lblSeguroAtualResponsavel"));
-    lblSeguroAtualSeguradora = linhaFicha(f, 1, QStringLiteral("Seguradora"), QStringLiteral("lblSeguroAtualSeguradora"));
-    lblSeguroAtualApolice = linhaFicha(f, 2, QStringLiteral("Número Apólice"), QStringLiteral("lblSeguroAtualApolice"));
-    lblSeguroAtualValorCarga = linhaFicha(f, 3, QStringLiteral("Valor Carga"), QStringLiteral("lblSeguroAtualValorCarga"));
+    ui::PlacedPanel* f = cce_item::ficha(pnlSeguroAtual, QStringLiteral("fchSeguroAtual"), 4, 16);
+    lblSeguroAtualResponsavel = linhaFicha(f, 0, QStringLiteral("Responsável"), QStringLiteral("lblSeguroAtualResponsavel"), 16);
+    lblSeguroAtualSeguradora = linhaFicha(f, 1, QStringLiteral("Seguradora"), QStringLiteral("lblSeguroAtualSeguradora"), 16);
+    lblSeguroAtualApolice = linhaFicha(f, 2, QStringLiteral("Número Apólice"), QStringLiteral("lblSeguroAtualApolice"), 16);
+    lblSeguroAtualValorCarga = linhaFicha(f, 3, QStringLiteral("Valor Carga"), QStringLiteral("lblSeguroAtualValorCarga"), 16);
     Q_Responsavel = add(new db::Query(QStringLiteral("Q_Responsavel")));
     Q_Responsavel->setSql(cce_item_sql::responsavel());
     DS_Responsavel = add(new db::DataSource(QStringLiteral("DS_Responsavel"), Q_Responsavel));
-    f = cce_item::ficha(pnlSeguroNovo, QStringLiteral("fchNovoSeguro"));
+    f = cce_item::ficha(pnlSeguroNovo, QStringLiteral("fchNovoSeguro"), 4, kPasso);
     cbNovoSeguroResponsavel = linhaEdicao<ui::DBLookupComboBox>(f, 0, QStringLiteral("Responsável Seguro"),
                                                                 QStringLiteral("cbNovoSeguroResponsavel"), 200);
     cbNovoSeguroResponsavel->setListSource(DS_Responsavel);
@@ -114,19 +114,26 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirGruposSeguroDocumento()
     };
 
     // NF-e documents
-    f = cce_item::ficha(pnlDocumentoNFeAtual, QStringLiteral("fchDocumentoNFeAtual"));
-    lblDocumentoNFeAtualChave = linhaFicha(f, 0, QStringLiteral("Chave Acesso"), QStringLiteral("lblDocumentoNFeAtualChave"));
-    lblDocumentoNFeAtualNumero = linhaFicha(f, 1, QStringLiteral("Número NFe"), QStringLiteral("lblDocumentoNFeAtualNumero"));
-    lblDocumentoNFeAtualPIN = linhaFicha(f, 2, QStringLiteral("PIN"), QStringLiteral("lblDocumentoNFeAtualPIN"));
-    f = cce_item::ficha(pnlDocumentoNFeNovo, QStringLiteral("fchNovoDocumentoNFe"));
+    f = cce_item::ficha(pnlDocumentoNFeAtual, QStringLiteral("fchDocumentoNFeAtual"), 3, 16);
+    lblDocumentoNFeAtualChave =
+        linhaFicha(f, 0, QStringLiteral("Chave Acesso"), QStringLiteral("lblDocumentoNFeAtualChave"), 16);
+    lblDocumentoNFeAtualNumero =
+        linhaFicha(f, 1, QStringLiteral("Número NFe"), QStringLiteral("lblDocumentoNFeAtualNumero"), 16);
+    lblDocumentoNFeAtualPIN = linhaFicha(f, 2, QStringLiteral("PIN"), QStringLiteral("lblDocumentoNFeAtualPIN"), 16);
+    // the 44 digits of a key in the width of the box
+    constexpr int kEsquerdaChave = 96;
+    lblDocumentoNFeAtualChave->setFontSize(7);
+    ui::place(lblDocumentoNFeAtualChave, kEsquerdaChave, 4, 270, 16);
+    f = cce_item::ficha(pnlDocumentoNFeNovo, QStringLiteral("fchNovoDocumentoNFe"), 3, kPasso);
     edtNovoDocumentoNFeChave =
-        linhaEdicao<ui::Edit>(f, 0, QStringLiteral("Chave Acesso"), QStringLiteral("edtNovoDocumentoNFeChave"), 260);
+        linhaEdicao<ui::Edit>(f, 0, QStringLiteral("Chave Acesso"), QStringLiteral("edtNovoDocumentoNFeChave"), 265);
+    ui::place(edtNovoDocumentoNFeChave, kEsquerdaChave, 3, 265, 20);
     edtNovoDocumentoNFePIN = linhaEdicao<ui::Edit>(f, 1, QStringLiteral("PIN"), QStringLiteral("edtNovoDocumentoNFePIN"), 100);
     lblNovoDocumentoNFeNumero = linhaFicha(f, 2, QStringLiteral("Número NFe"), QStringLiteral("lblNovoDocumentoNFeNumero"));
     edtNovoDocumentoNFeChave->onExit = [this] { edtNovoDocumentoNFeChaveExit(); };
 
     // other documents
-    f = cce_item::ficha(pnlDocumentoAtual, QStringLiteral("fchDocumentoAtual"));
+    f = cce_item::ficha(pnlDocumentoAtual, QStringLiteral("fchDocumentoAtual"), 10, 15);
     const struct {
         ui::Label** rotulo;
         const char* nome;
@@ -146,8 +153,8 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirGruposSeguroDocumento()
     int i = 0;
     for (const auto& a : atuais)
         *a.rotulo = linhaFicha(f, i++, QString::fromUtf8(a.caption),
-                               QStringLiteral("lblDocumentoAtual") + QLatin1String(a.nome));
-    f = cce_item::ficha(pnlDocumentoNovo, QStringLiteral("fchNovoDocumento"));
+                               QStringLiteral("lblDocumentoAtual") + QLatin1String(a.nome), 15);
+    f = cce_item::ficha(pnlDocumentoNovo, QStringLiteral("fchNovoDocumento"), 10, kPasso);
     edtNovoDocumentoSerie = linhaEdicao<ui::Edit>(f, 0, QStringLiteral("Série"), QStringLiteral("edtNovoDocumentoSerie"), 60);
     edtNovoDocumentoNumero = linhaNumero(f, 1, QStringLiteral("Número"), QStringLiteral("edtNovoDocumentoNumero"));
     edtNovoDocumentoDataEmissao = linhaEdicao<ui::DateEdit>(f, 2, QStringLiteral("Data Emissão"),
@@ -175,11 +182,11 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirGruposSeguroDocumento()
     edtNovoDocumentoCFOP->onExit = [this] { edtNovoDocumentoCFOPExit(); };
 
     // places
-    f = cce_item::ficha(pnlLocalAtual, QStringLiteral("fchLocalAtual"));
+    f = cce_item::ficha(pnlLocalAtual, QStringLiteral("fchLocalAtual"), 3);
     lblLocalAtualCodigo = linhaFicha(f, 0, QStringLiteral("Código IBGE"), QStringLiteral("lblLocalAtualCodigo"));
     lblLocalAtualCidade = linhaFicha(f, 1, QStringLiteral("Cidade"), QStringLiteral("lblLocalAtualCidade"));
     lblLocalAtualUF = linhaFicha(f, 2, QStringLiteral("UF"), QStringLiteral("lblLocalAtualUF"));
-    f = cce_item::ficha(pnlNovoLocal, QStringLiteral("fchNovoLocal"));
+    f = cce_item::ficha(pnlNovoLocal, QStringLiteral("fchNovoLocal"), 3);
     lblNovoLocalCodigo = linhaFicha(f, 0, QStringLiteral("Código IBGE"), QStringLiteral("lblNovoLocalCodigo"));
     lblNovoLocalCidade = linhaFicha(f, 1, QStringLiteral("Cidade"), QStringLiteral("lblNovoLocalCidade"));
     lblNovoLocalUF = linhaFicha(f, 2, QStringLiteral("UF"), QStringLiteral("lblNovoLocalUF"));

@@ -45,7 +45,7 @@ struct RotulosVeiculo {
 
 void constroiVeiculo(ui::Control* painel, const QString& prefixo, const RotulosVeiculo& r)
 {
-    ui::PlacedPanel* f = cce_item::ficha(painel, QStringLiteral("fch") + prefixo);
+    ui::PlacedPanel* f = cce_item::ficha(painel, QStringLiteral("fch") + prefixo, 13, 16);
     const struct {
         ui::Label** rotulo;
         const char* campo;
@@ -68,7 +68,7 @@ void constroiVeiculo(ui::Control* painel, const QString& prefixo, const RotulosV
     int i = 0;
     for (const auto& l : linhas)
         *l.rotulo = cce_item::linhaFicha(f, i++, QString::fromUtf8(l.caption),
-                                         QStringLiteral("lbl") + prefixo + QLatin1String(l.campo));
+                                         QStringLiteral("lbl") + prefixo + QLatin1String(l.campo), 16);
 }
 
 void mostraVeiculo(const RotulosVeiculo& r, const db::Query* q)
@@ -132,10 +132,10 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirGruposVeiculo()
 {
     constroiVeiculo(pnlVeiculoAtual, QStringLiteral("VeiculoAtual"), rotulos(*this, true));
     constroiVeiculo(pnlVeiculoNovo, QStringLiteral("NovoVeiculo"), rotulos(*this, false));
-    ui::PlacedPanel* f = cce_item::ficha(pnlMotoristaAtual, QStringLiteral("fchMotoristaAtual"));
+    ui::PlacedPanel* f = cce_item::ficha(pnlMotoristaAtual, QStringLiteral("fchMotoristaAtual"), 2);
     lblMotoristaAtualCPF = cce_item::linhaFicha(f, 0, QStringLiteral("CPF"), QStringLiteral("lblMotoristaAtualCPF"));
     lblMotoristaAtualNome = cce_item::linhaFicha(f, 1, QStringLiteral("Nome"), QStringLiteral("lblMotoristaAtualNome"));
-    f = cce_item::ficha(pnlMotoristaNovo, QStringLiteral("fchNovoMotorista"));
+    f = cce_item::ficha(pnlMotoristaNovo, QStringLiteral("fchNovoMotorista"), 2);
     lblNovoMotoristaCPF = cce_item::linhaFicha(f, 0, QStringLiteral("CPF"), QStringLiteral("lblNovoMotoristaCPF"));
     lblNovoMotoristaNome = cce_item::linhaFicha(f, 1, QStringLiteral("Nome"), QStringLiteral("lblNovoMotoristaNome"));
 

@@ -777,19 +777,22 @@ TEST_F(CceVeiculoTest, AnInternalLetterCorrectsTheCtesRows)
 
 TEST_F(CceVeiculoTest, PicturesOfTheGroups)
 {
-    exec(QStringLiteral("UPDATE talmo_fis.cte SET remetente_modelo_documento = '55' WHERE id_cte = 9560"));
     const struct {
         const char* grupo;
+        const char* modelo; // of the sender's document
         const char* atual, *novo;
         const char* arquivo;
     } casos[] = {
-        {"Veículo", "101", "105", "cce_item_veiculo.png"},
-        {"Seguro", "95601", "", "cce_item_seguro.png"},
-        {"Documentos", "95602", "", "cce_item_documento_nfe.png"},
-        {"Local Início da Prestação", "", "9561", "cce_item_local.png"},
+        {"Veículo", "1", "101", "105", "cce_item_veiculo.png"},
+        {"Seguro", "1", "95601", "", "cce_item_seguro.png"},
+        {"Documentos", "55", "95602", "", "cce_item_documento_nfe.png"},
+        {"Documentos", "1", "95601", "", "cce_item_documento.png"},
+        {"Local Início da Prestação", "1", "", "9561", "cce_item_local.png"},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.grupo);
+        SCOPED_TRACE(c.arquivo);
+        exec(QStringLiteral("UPDATE talmo_fis.cte SET remetente_modelo_documento = '%1' WHERE id_cte = 9560")
+                 .arg(QLatin1String(c.modelo)));
         noItem([&](Editor&, Item& i) {
             grupo(i, QString::fromUtf8(c.grupo));
             if (*c.atual)
