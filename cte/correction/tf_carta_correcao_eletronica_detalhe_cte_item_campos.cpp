@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/calc_edit.h"
 #include "platform/ui/check_box.h"
+#include "platform/ui/color_names.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/edit.h"
@@ -82,6 +83,10 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::configuraCampoCCe()
         p->setVisible(false);
     pnlFiltroCodigoAtual->setVisible(true);
     edtValorAtual->clear();
+    // a vehicle insertion ticked for the previous choice no longer locks the current code
+    edtValorAtual->setReadOnly(false);
+    edtValorAtual->setColor(ui::colorFromName(QStringLiteral("clWindow")));
+    btnPesquisaValorAtual->setEnabled(true);
     edtNovoValor->clear();
     limpaEntidadeEnderecoNovo();
     // 2.

@@ -295,6 +295,15 @@ TEST_F(CceVeiculoTest, TheNewVehiclesPlateRenavamAndOwnerAreDerived)
         EXPECT_FALSE(i.edtValorAtual->readOnly());
         EXPECT_TRUE(i.btnPesquisaValorAtual->enabled());
         EXPECT_TRUE(i.pnlVeiculoAtual->visible());
+        // ticked, then another choice: the current code is free again
+        click(i.ckbInserirNovoVeiculo);
+        grupo(i, QStringLiteral("Motorista"));
+        EXPECT_FALSE(i.edtValorAtual->readOnly());
+        EXPECT_TRUE(i.btnPesquisaValorAtual->enabled());
+        grupo(i, QStringLiteral("Veículo"));
+        EXPECT_FALSE(i.ckbInserirNovoVeiculo->checked());
+        EXPECT_FALSE(i.edtValorAtual->readOnly());
+        EXPECT_TRUE(i.pnlVeiculoAtual->visible());
     });
 }
 
