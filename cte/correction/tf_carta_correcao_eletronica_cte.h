@@ -131,6 +131,8 @@ public:
     void cxGridCCeDBTableView1CustomDrawCell(ui::CellDraw& cell);
 
 private:
+    // the item editor's driver checks read the insurance settings
+    friend class TF_CartaCorrecaoEletronicaDetalheCTeItem;
     short idEvento = 0;
     QString ServerURL;
     QString v_mensageiro;

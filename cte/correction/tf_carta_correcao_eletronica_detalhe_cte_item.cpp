@@ -2,6 +2,7 @@
 #include "cte/correction/tf_carta_correcao_eletronica_cte.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_sql.h"
+#include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_veiculo_sql.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
@@ -113,6 +114,8 @@ TF_CartaCorrecaoEletronicaDetalheCTeItem::TF_CartaCorrecaoEletronicaDetalheCTeIt
 
     construirCampoSimples();
     construirCampoComposto();
+    construirGruposVeiculo();
+    construirGruposSeguroDocumento();
 
     // F3 in a code edit searches, whether or not its button is enabled
     edtValorAtual->onKeyDown = [this](int& key, ui::ShiftState) {
@@ -241,16 +244,67 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::btnPesquisa(const QString& SQL, u
         edit->onExit();
 }
 
-// The searches of the vehicle, driver and place groups come with those groups' corrections.
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::btnPesquisaValorAtualClick() { }
+// The searches of the code edits, per group.
+void TF_CartaCorrecaoEletronicaDetalheCTeItem::btnPesquisaValorAtualClick()
+{
+    const QString grupo = grupoAtual();
+    const qint64 cte = qint64(vIdCTe);
+    QString sql;
+    if (grupo == QStringLiteral("Veículo"))
+        sql = cce_item_sql::pesquisaVeiculoAtual(cte);
+    else if (grupo == QStringLiteral("Motorista"))
+        sql = cce_item_sql::pesquisaMotoristaAtual(cte);
+    else if (grupo == QStringLiteral("Seguro"))
+        sql = cce_item_sql::pesquisaSeguroAtual(cte);
+    else if (grupo == QStringLiteral("Documentos"))
+        sql = cce_item_sql::pesquisaDocumentoAtual(cte, documentoNFe());
+    else if (cce_item::grupoLocal(grupo))
+        sql = cce_item_sql::pesquisaCidade();
+    if (!sql.isEmpty())
+        btnPesquisa(sql, edtValorAtual, true);
+}
 
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::btnPesquisaNovoValorClick() { }
+void TF_CartaCorrecaoEletronicaDetalheCTeItem::btnPesquisaNovoValorClick()
+{
+    const QString grupo = grupoAtual();
+    QString sql;
+    if (grupo == QStringLiteral("Veículo"))
+        sql = cce_item_sql::pesquisaNovoVeiculo();
+    else if (grupo == QStringLiteral("Motorista"))
+        sql = cce_item_sql::pesquisaNovoMotorista();
+    else if (cce_item::grupoLocal(grupo))
+        sql = cce_item_sql::pesquisaCidade();
+    if (!sql.isEmpty())
+        btnPesquisa(sql, edtNovoValor, true);
+}
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::edtValorAtualEnter() { ValorAtualOLD = edtValorAtual->value(); }
 
-// The loads and checks of the current and the new code, per group, come with the groups' corrections.
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::edtValorAtualExit() { }
+// The loads and checks of the current and the new code, per group.
+void TF_CartaCorrecaoEletronicaDetalheCTeItem::edtValorAtualExit()
+{
+    const QString grupo = grupoAtual();
+    if (grupo == QStringLiteral("Veículo"))
+        veiculoAtualExit();
+    else if (grupo == QStringLiteral("Motorista"))
+        motoristaAtualExit();
+    else if (grupo == QStringLiteral("Seguro"))
+        seguroAtualExit();
+    else if (grupo == QStringLiteral("Documentos"))
+        documentoAtualExit();
+    else if (cce_item::grupoLocal(grupo))
+        localExit(true);
+}
 
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::edtNovoValorExit() { }
+void TF_CartaCorrecaoEletronicaDetalheCTeItem::edtNovoValorExit()
+{
+    const QString grupo = grupoAtual();
+    if (grupo == QStringLiteral("Veículo"))
+        novoVeiculoExit();
+    else if (grupo == QStringLiteral("Motorista"))
+        novoMotoristaExit();
+    else if (cce_item::grupoLocal(grupo))
+        localExit(false);
+}
 
 } // namespace cte

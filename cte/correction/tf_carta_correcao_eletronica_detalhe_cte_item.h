@@ -99,6 +99,67 @@ public:
     ui::Panel* pnlEnderecoNovo;
     ui::Panel* pnlTipoServicoAtual;
     ui::Panel* pnlTipoServicoNovo;
+    // Vehicle, driver, insurance, document and place groups
+    // (labels of the current side, then of the new side, in the records' order)
+    ui::Label *lblVeiculoAtualPlaca, *lblVeiculoAtualUF, *lblVeiculoAtualRenavam, *lblVeiculoAtualTara,
+        *lblVeiculoAtualCapacidadeKg, *lblVeiculoAtualCapacidadeM3, *lblVeiculoAtualTipoVeiculo,
+        *lblVeiculoAtualTipoProprietario, *lblVeiculoAtualCNPJ, *lblVeiculoAtualInscricaoEstadual,
+        *lblVeiculoAtualRNTRC, *lblVeiculoAtualRazaoSocial, *lblVeiculoAtualUFProprietario;
+    ui::Label *lblNovoVeiculoPlaca, *lblNovoVeiculoUF, *lblNovoVeiculoRenavam, *lblNovoVeiculoTara,
+        *lblNovoVeiculoCapacidadeKg, *lblNovoVeiculoCapacidadeM3, *lblNovoVeiculoTipoVeiculo,
+        *lblNovoVeiculoTipoProprietario, *lblNovoVeiculoCNPJ, *lblNovoVeiculoInscricaoEstadual, *lblNovoVeiculoRNTRC,
+        *lblNovoVeiculoRazaoSocial, *lblNovoVeiculoUFProprietario;
+    ui::Label *lblMotoristaAtualCPF, *lblMotoristaAtualNome, *lblNovoMotoristaCPF, *lblNovoMotoristaNome;
+    ui::Label *lblSeguroAtualResponsavel, *lblSeguroAtualSeguradora, *lblSeguroAtualApolice, *lblSeguroAtualValorCarga;
+    // who insures the cargo: 0 "Remetente" … 5 "Tomador de Serviço"
+    db::Query* Q_Responsavel;
+    db::DataSource* DS_Responsavel;
+    ui::DBLookupComboBox* cbNovoSeguroResponsavel;
+    ui::CalcEdit* edtNovoSeguroSeguradora;
+    ui::SpeedButton* btnNovoSeguro;
+    ui::Label* lblNovoSeguroSeguradora;
+    ui::Edit* edtNovoSeguroApolice;
+    ui::CalcEdit* edtNovoSeguroValorCarga;
+    ui::Label *lblDocumentoNFeAtualChave, *lblDocumentoNFeAtualNumero, *lblDocumentoNFeAtualPIN;
+    ui::Label *lblDocumentoAtualSerie, *lblDocumentoAtualNumero, *lblDocumentoAtualDataEmissao, *lblDocumentoAtualCFOP,
+        *lblDocumentoAtualBCICMS, *lblDocumentoAtualValorICMS, *lblDocumentoAtualBCICMSST,
+        *lblDocumentoAtualValorICMSST, *lblDocumentoAtualTotalProdutos, *lblDocumentoAtualTotalNota;
+    ui::Edit* edtNovoDocumentoNFeChave;
+    ui::Edit* edtNovoDocumentoNFePIN;
+    ui::Label* lblNovoDocumentoNFeNumero;
+    ui::Edit* edtNovoDocumentoSerie;
+    ui::CalcEdit* edtNovoDocumentoNumero;
+    ui::DateEdit* edtNovoDocumentoDataEmissao;
+    ui::CalcEdit* edtNovoDocumentoCFOP;
+    ui::SpeedButton* btnNovoDocumentoCFOP;
+    ui::Label* lblNovoDocumentoCFOP;
+    ui::CalcEdit *edtNovoDocumentoBCICMS, *edtNovoDocumentoValorICMS, *edtNovoDocumentoBCICMSST,
+        *edtNovoDocumentoValorICMSST, *edtNovoDocumentoTotalProdutos, *edtNovoDocumentoTotalNota;
+    ui::Label *lblLocalAtualCodigo, *lblLocalAtualCidade, *lblLocalAtualUF;
+    ui::Label *lblNovoLocalCodigo, *lblNovoLocalCidade, *lblNovoLocalUF;
+    // the new driver's licence and insurance (CODIGO_FUNCIONARIO, ID_CTE)
+    db::Query* Q_validamotorista;
+
+    void ckbInserirNovoVeiculoClick();
+    void btnNovoSeguroClick();
+    void btnNovoDocumentoCFOPClick();
+    void edtNovoSeguroSeguradoraExit();
+    void edtNovoDocumentoCFOPExit();
+    void edtNovoDocumentoNFeChaveExit();
+    // The new insurance and document from their controls (run by the item save).
+    void carregaNovoSeguro();
+    void carregaNovoDocumento();
+    // The exits of the code edits, per group.
+    void veiculoAtualExit();
+    void novoVeiculoExit();
+    void motoristaAtualExit();
+    void novoMotoristaExit();
+    void seguroAtualExit();
+    void documentoAtualExit();
+    void localExit(bool Atual);
+    // The controls of these groups' panels.
+    void construirGruposVeiculo();
+    void construirGruposSeguroDocumento();
 
     void FormShow() override;
     // The focused control's exit first (an abort there saves nothing), then gravaItemCCe, then "&Sair".
@@ -125,9 +186,9 @@ public:
     void limpaMotoristaAtual();
     void limpaNovoMotorista();
     void limpaSeguroAtual();
-    void limpaNovoSeguro();
+    void limpaNovoSeguro(bool Editavel = false);
     void limpaDocumentoAtual();
-    void limpaNovoDocumento();
+    void limpaNovoDocumento(bool Editavel = false);
     void limpaLocalAtual();
     void limpaNovoLocal();
     void limpaEnderecoAtual();

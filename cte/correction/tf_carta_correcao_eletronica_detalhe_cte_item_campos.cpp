@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/calc_edit.h"
 #include "platform/ui/check_box.h"
+#include "platform/ui/color_names.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/edit.h"
@@ -82,6 +83,10 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::configuraCampoCCe()
         p->setVisible(false);
     pnlFiltroCodigoAtual->setVisible(true);
     edtValorAtual->clear();
+    // a vehicle insertion ticked for the previous choice no longer locks the current code
+    edtValorAtual->setReadOnly(false);
+    edtValorAtual->setColor(ui::colorFromName(QStringLiteral("clWindow")));
+    btnPesquisaValorAtual->setEnabled(true);
     edtNovoValor->clear();
     limpaEntidadeEnderecoNovo();
     // 2.
@@ -237,29 +242,7 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::ajustaTelaCCe()
     posicionaAposRotulo(lblValorAtual, edtValorAtual, btnPesquisaValorAtual);
 }
 
-// The clearing routines. The labels of the group panels are blanked with those panels.
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaVeiculoAtual() { rVeiculoAtual = veiculoLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoVeiculo() { rNovoVeiculo = veiculoLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaMotoristaAtual() { rMotoristaAtual = motoristaLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoMotorista() { rNovoMotorista = motoristaLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaSeguroAtual() { rSeguroAtual = seguroLimpo(); }
-
-// Clears the new insurance's controls and makes them read-only (with the insurance group's panels).
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoSeguro() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaDocumentoAtual() { rDocumentoAtual = documentoLimpo(); }
-
-// Clears the new document's controls and makes them read-only (with the document group's panels).
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoDocumento() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaLocalAtual() { rLocalAtual = localLimpo(); }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoLocal() { rNovoLocal = localLimpo(); }
-
+// The clearing routines. The vehicle, driver, insurance, document and place ones are with those groups.
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaEnderecoAtual() { rEnderecoAtual = enderecoLimpo(); }
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoEndereco()

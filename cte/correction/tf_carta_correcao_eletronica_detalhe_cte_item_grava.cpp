@@ -135,19 +135,10 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaItemCCe()
     }
 }
 
-// The rule lists of the compound groups: the vehicle, driver, insurance, document and place rows, then
-// the party address, party and service-type rows, come with those groups' corrections (each checks its
-// codes before its first row, through recusa, and writes its sub-fields through gravaSubCampo).
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaVeiculo() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaMotorista() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaSeguro() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaDocumento() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaLocal(const QString&) { }
-
+// The rule lists of the compound groups: the vehicle, driver, insurance, document and place rows are
+// with those groups; the party address, party and service-type rows come with those groups' corrections
+// (each checks its codes before its first row, through recusa, and writes its sub-fields through
+// gravaSubCampo).
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaEndereco(const QString&) { }
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaTipoServico() { }

@@ -177,10 +177,12 @@ DECLARE
 BEGIN
   -- a letter not stored has no items: nothing to apply
   SELECT cce.id_cte INTO v_id_cte FROM talmo_fis.cte_cce cce WHERE cce.id_cte_cce = p_id_cte_cce;
+  CALL pkg_cte.gerar_correcao_cte_veiculo(p_id_cte_cce); -- vehicle, driver, insurance, document and place items
   FOR r IN SELECT i.valor_alterado, t.campo_cte, t.campo_sefaz, t.descricao, t.tipo
              FROM talmo_fis.cte_cce_item i
              JOIN talmo_fis.tag_cce_cte t ON t.id_tag_cce_cte = i.id_tag_cce_cte
             WHERE i.id_cte_cce = p_id_cte_cce
+              AND NOT pkg_cte.grupo_correcao_cte_veiculo(t.grupo_cte)
             ORDER BY i.id_cte_cce_item LOOP
     v_coluna := NULL;
     SELECT a.attname, format_type(a.atttypid, a.atttypmod) INTO v_coluna, v_tipo

@@ -609,8 +609,8 @@ TEST_F(CceItemTest, TheFocusedCodesExitRunsBeforeTheSaveAndItsRefusalSavesNothin
     };
     for (const int codigo : {77, 78}) {
         SCOPED_TRACE(codigo);
-        if (codigo == 77)
-            session->dialogs.answer(ui::mrOk);
+        session->dialogs.clear();
+        session->dialogs.answer(ui::mrOk);
         int vezes = 0;
         bool aberto = false;
         QList<Linha> l;
@@ -631,8 +631,12 @@ TEST_F(CceItemTest, TheFocusedCodesExitRunsBeforeTheSaveAndItsRefusalSavesNothin
             ASSERT_EQ(session->dialogs.shown().size(), 1u);
             EXPECT_EQ(session->dialogs.shown().back().text, QStringLiteral("Código recusado"));
         } else {
-            EXPECT_FALSE(aberto);
+            // accepted: the save itself runs, here the vehicle group's own first check
+            EXPECT_TRUE(aberto);
             EXPECT_EQ(vezes, 1);
+            ASSERT_EQ(session->dialogs.shown().size(), 1u);
+            EXPECT_EQ(session->dialogs.shown().back().text,
+                      QStringLiteral("ATENÇÃO! É necessário informar o Código do Veículo Atual. Por favor verifique."));
         }
     }
 }
