@@ -113,6 +113,7 @@ TF_CartaCorrecaoEletronicaDetalheCTeItem::TF_CartaCorrecaoEletronicaDetalheCTeIt
 
     construirCampoSimples();
     construirCampoComposto();
+    construirEnderecoTipoServico();
 
     // F3 in a code edit searches, whether or not its button is enabled
     edtValorAtual->onKeyDown = [this](int& key, ui::ShiftState) {

@@ -5,11 +5,13 @@
 
 namespace db {
 class DataSource;
+class StoredProc;
 }
 
 namespace ui {
 class CalcEdit;
 class CheckBox;
+class ComboBox;
 class DateEdit;
 class DBLookupComboBox;
 class Edit;
@@ -17,6 +19,7 @@ class GroupBox;
 class Label;
 class Memo;
 class PlacedPanel;
+class RadioGroup;
 class SpeedButton;
 } // namespace ui
 
@@ -99,6 +102,74 @@ public:
     ui::Panel* pnlEnderecoNovo;
     ui::Panel* pnlTipoServicoAtual;
     ui::Panel* pnlTipoServicoNovo;
+
+    // Address, party and service-type groups
+    // The current party address (read-only) and the new one: party code (shipper and receiver only),
+    // address type, rural property, CEP and number; street, district, city, state and country follow
+    // the CEP or the party.
+    ui::Label* lblEntidadeEnderecoAtual;
+    ui::RadioGroup* rdgEnderecoAtual;
+    ui::Label* lblCEPAtual;
+    ui::Label* lblEnderecoAtual;
+    ui::Label* lblNumeroAtual;
+    ui::Label* lblBairroAtual;
+    ui::Label* lblCidadeAtual;
+    ui::Label* UFAtual;
+    ui::Label* lblPaisAtual;
+    ui::CalcEdit* edtEntidadeEnderecoNovo;
+    ui::SpeedButton* btnEntidadeEnderecoNovo;
+    ui::Label* lblEntidadeEnderecoNovo;
+    ui::RadioGroup* rdgTipoEnderecoNovo;
+    ui::PlacedPanel* pnlPropriedadeRural;
+    ui::CalcEdit* edtPropriedade;
+    ui::SpeedButton* btnPropriedade;
+    ui::Label* lblPropriedade;
+    ui::Edit* edtCepNovo;
+    ui::SpeedButton* btnCepNovo;
+    ui::Edit* edtNumeroNovo;
+    ui::Edit* edtEnderecoNovo;
+    ui::Edit* edtBairroNovo;
+    ui::Edit* edtCidadeNovo;
+    ui::Edit* edtUFNovo;
+    ui::Edit* edtPaisNovo;
+    // The service type: the CTe's (grey) and the new one from the fixed list.
+    ui::ComboBox* cbb_tiposervicoatual;
+    ui::DBLookupComboBox* dblkcbb_tiposerviconovo;
+    db::Query* Q_TipoServicoNovo;
+    db::DataSource* DS_TipoServicoNovo;
+
+    void carregaEnderecoAtual();
+    void carregaNovoEndereco();
+    // A type chosen: the property panel; once the set-up finished, the new address reloaded for it.
+    void rdgTipoEnderecoNovoClick();
+    void atualizaEnderecoPorTipo();
+    void btnEntidadeEnderecoNovoClick();
+    void edtEntidadeEnderecoNovoExit();
+    void carregaNovaEntidade();
+    void btnPropriedadeClick();
+    void edtPropriedadeExit();
+    void btnCepNovoClick();
+    void edtCepNovoExit();
+    void edtNumeroNovoExit();
+    // What consultaCEPEndereco answers (all empty, city 0, when nothing was found or chosen).
+    struct TEnderecoCep {
+        QString cep;
+        double idCidade = 0;
+        QString uf, bairro, cidade, logradouro;
+    };
+    // The address of a CEP (none: the search) from the own tables or the postal-code window, by the
+    // installation's setting; the window's refusals show their message and abort.
+    TEnderecoCep consultaCEPEndereco(const QString& cep);
+    void carregaTipoServicoAtual();
+    void carregaNovoTipoServico();
+    void dblkcbb_tiposerviconovoExit();
+    void construirEnderecoTipoServico();
+    void construirTipoServico();
+    // The row of the first tag whose CAMPO_CTE is the key, without a comparison (the postal-code block).
+    bool gravaTag(const QString& Chave, cce_item::Tipo Tipo, const QVariant& Atual, const QVariant& Novo,
+                  double NumeroItemAlterado);
+    // The new address (and its edits) from the party's data the stored procedure answered.
+    void enderecoNovoDaEntidade(db::StoredProc& sp);
 
     void FormShow() override;
     // The focused control's exit first (an abort there saves nothing), then gravaItemCCe, then "&Sair".

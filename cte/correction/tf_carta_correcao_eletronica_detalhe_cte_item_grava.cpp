@@ -148,10 +148,4 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaDocumento() { }
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaLocal(const QString&) { }
 
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaEndereco(const QString&) { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaTipoServico() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaEntidade(const QString&) { }
-
 } // namespace cte

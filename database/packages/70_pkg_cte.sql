@@ -182,6 +182,7 @@ BEGIN
              JOIN talmo_fis.tag_cce_cte t ON t.id_tag_cce_cte = i.id_tag_cce_cte
             WHERE i.id_cte_cce = p_id_cte_cce
             ORDER BY i.id_cte_cce_item LOOP
+    CONTINUE WHEN pkg_cte.gerar_correcao_cte_partes(v_id_cte, r.campo_cte, r.valor_alterado); -- address, party and service-type items
     v_coluna := NULL;
     SELECT a.attname, format_type(a.atttypid, a.atttypmod) INTO v_coluna, v_tipo
       FROM pg_attribute a
