@@ -1,6 +1,7 @@
 #pragma once
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_registros.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_textos.h"
+#include "cte/editor/cep_lookup.h"
 #include "frame/bases/tf_detail_grid5.h"
 
 namespace db {
@@ -151,15 +152,10 @@ public:
     void btnCepNovoClick();
     void edtCepNovoExit();
     void edtNumeroNovoExit();
-    // What consultaCEPEndereco answers (all empty, city 0, when nothing was found or chosen).
-    struct TEnderecoCep {
-        QString cep;
-        double idCidade = 0;
-        QString uf, bairro, cidade, logradouro;
-    };
     // The address of a CEP (none: the search) from the own tables or the postal-code window, by the
-    // installation's setting; the window's refusals show their message and abort.
-    TEnderecoCep consultaCEPEndereco(const QString& cep);
+    // installation's setting (all empty, city 0, when nothing was found or chosen); the window's refusals
+    // show their message and abort.
+    EnderecoCep consultaCEPEndereco(const QString& cep);
     void carregaTipoServicoAtual();
     void carregaNovoTipoServico();
     void dblkcbb_tiposerviconovoExit();

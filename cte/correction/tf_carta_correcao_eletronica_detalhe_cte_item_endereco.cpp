@@ -4,7 +4,6 @@
 #include "cte/correction/tf_carta_correcao_eletronica_cte.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_partes.h"
-#include "cte/editor/dialogs/tf_cep.h"
 #include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/errors.h"
@@ -458,7 +457,7 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::btnCepNovoClick()
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::edtCepNovoExit()
 {
-    TEnderecoCep achado;
+    EnderecoCep achado;
     if (!edtCepNovo->text().trimmed().isEmpty()) {
         achado = consultaCEPEndereco(edtCepNovo->text());
         edtCepNovo->setText(achado.cep);
@@ -493,68 +492,27 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::edtNumeroNovoExit()
     rEnderecoNovo.numero = edtNumeroNovo->text().trimmed();
 }
 
-TF_CartaCorrecaoEletronicaDetalheCTeItem::TEnderecoCep
-TF_CartaCorrecaoEletronicaDetalheCTeItem::consultaCEPEndereco(const QString& cep)
+EnderecoCep TF_CartaCorrecaoEletronicaDetalheCTeItem::consultaCEPEndereco(const QString& cep)
 {
-    TEnderecoCep r;
-    const bool usaServico =
-        frame::BuscaValorCampo(QStringLiteral("TALMO.CONFIG_TALMO"), QStringLiteral("UTILIZA_WEBSERVICE_CEP"),
-                               QStringLiteral("1"), QString(), QStringLiteral("1"))
-            .toString()
-        == QLatin1String("1");
-    if (usaServico) {
-        // the CTe editor's postal-code window, borrowed; without it there is no service to ask
-        const int resposta = !F_CEP ? 9 : cep.isEmpty() ? F_CEP->Pesquisa() : F_CEP->Consulta(cep);
-        if (resposta == -2)
-            return r;
-        if (resposta == -1)
-            recusa(QStringLiteral("CEP não encontrado!"), true);
-        if (resposta != 0)
-            recusa(QStringLiteral("Falha na Comunicação!"), true);
-        const TDadosCEP& d = F_CEP->Dados;
-        r.logradouro = d.Endereco;
-        r.bairro = d.Bairro;
-        r.cidade = d.Municipio;
-        r.uf = d.UF;
-        r.idCidade = d.IDCidade;
-        r.cep = d.CEP;
+    EnderecoCep r;
+    if (usaWebserviceCep()) {
+        // the CTe editor's postal-code window, borrowed
+        if (!cepNoServico(cep, r))
+            return EnderecoCep{};
         return r;
     }
     QString procurado = cep;
     if (cep.isEmpty()) {
-        const QVariant escolhido = frame::F_PesquisaGlobal5->Open(db::sqlText(uR"sql(
-            SELECT /*PRG#4358*/ CEP.CEP "CEP",
-                   CEP.LOGRADOURO "Logradouro",
-                   C.DESCRICAO "Cidade",
-                   C.UF "Estado"
-              FROM TALMO_FIN.CEP CEP, TALMO_FIN.CIDADE C
-             WHERE CEP.CODIGO_CIDADE = C.ID_CIDADE
-            )sql"),
-                                                                  1, 3, 1, frame::pgWordSearch, QString());
+        const QVariant escolhido =
+            frame::F_PesquisaGlobal5->Open(sqlPesquisaCep(), 1, 3, 1, frame::pgWordSearch, QString());
         if (db::isNull(escolhido))
             return r;
         procurado = escolhido.toString();
     }
-    // the CEP's city by its id, as the search above and the postal-code window write it
-    db::Query q;
-    q.setSql(db::sqlLines(uR"sql(
-        SELECT C.DESCRICAO, C.ID_CIDADE, CEP.LOGRADOURO, CEP.BAIRRO, C.UF
-          FROM TALMO_FIN.CIDADE C, TALMO_FIN.CEP CEP
-         WHERE C.ID_CIDADE = CEP.CODIGO_CIDADE
-           AND CEP.CEP = :CEP
-        )sql"));
-    q.paramByName(QStringLiteral("CEP")).setAsString(procurado);
-    q.open();
-    if (q.isEmpty()) {
+    if (!cepNasTabelas(procurado, r)) {
         ui::messageDlg(QStringLiteral("CEP Inválido!!"), ui::mtWarning, ui::mbOK);
-        return r;
+        return EnderecoCep{};
     }
-    r.logradouro = q.fieldByName(QStringLiteral("LOGRADOURO")).asString();
-    r.bairro = q.fieldByName(QStringLiteral("BAIRRO")).asString();
-    r.cidade = q.fieldByName(QStringLiteral("DESCRICAO")).asString();
-    r.uf = q.fieldByName(QStringLiteral("UF")).asString();
-    r.idCidade = q.fieldByName(QStringLiteral("ID_CIDADE")).asFloat();
-    r.cep = procurado;
     return r;
 }
 

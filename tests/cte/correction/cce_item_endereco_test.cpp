@@ -46,8 +46,10 @@ protected:
         exec(QStringLiteral(R"SQL(
 INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge)
 VALUES (7001, 9001, 'DOURADOS', 'MS', 5003702), (9001, 7001, 'CORUMBA', 'MS', 5003207);
+DELETE FROM talmo_fin.cep WHERE cep IN ('79002-100', '01001-000');
 INSERT INTO talmo_fin.cep (cep, logradouro, codigo_cidade, bairro)
-VALUES ('79077-200', 'RUA REM', 1, 'VILA NOVA'), ('79877-000', 'RUA DOURADOS', 7001, 'CENTRO');
+VALUES ('79002-100', 'RUA REM', 1, 'BAIRRO REM'), ('01001-000', 'AV REC', 2, 'CENTRO'),
+       ('79077-200', 'RUA REM', 1, 'VILA NOVA'), ('79877-000', 'RUA DOURADOS', 7001, 'CENTRO');
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, cpf_cnpj, rg_inscricao, endereco,
                                 numero, bairro, id_cidade, cidade, uf, cep, telefone, ativa)
 VALUES (120, 7120, 'EXPEDIDOR ANTIGO', 'J', '33.444.555/0001-01', '111', 'RUA EXP', '5', 'CENTRO', 1,
@@ -85,7 +87,7 @@ INSERT INTO talmo.config_talmo (utiliza_webservice_cep) VALUES (0);
         CceTest::TearDown();
         exec(QStringLiteral(
             "DELETE FROM talmo.config_talmo; DELETE FROM talmo_pec.propriedade_rural WHERE id_propriedade_rural IN (7, 8, 9);"
-            "DELETE FROM talmo_fin.cep WHERE cep IN ('79077-200', '79877-000', '80010-000');"
+            "DELETE FROM talmo_fin.cep WHERE cep IN ('79002-100', '01001-000', '79077-200', '79877-000', '80010-000');"
             "DELETE FROM talmo_ven.entidade WHERE id_entidade IN (120, 121, 122, 125);"
             "DELETE FROM talmo_fin.cidade WHERE id_cidade IN (7001, 9001) OR descricao = 'CURITIBA'"));
     }
@@ -327,21 +329,21 @@ TEST_F(CceItemEnderecoTest, TheCepFromTheOwnTables)
     addCteDasPartes();
     const struct {
         const char* caso;
-        std::function<void(CceItemEnderecoTest&, Item&)> acao;
+        std::function<void(Item&)> acao;
         QStringList edits; // CEP, street, district, city, state, country, number
         QStringList mensagens;
     } casos[] = {
         {"a CEP of a city whose code is another city's id",
-         [](CceItemEnderecoTest&, Item& i) { typeAndLeave(i.edtCepNovo, QStringLiteral("79877-000")); },
+         [](Item& i) { typeAndLeave(i.edtCepNovo, QStringLiteral("79877-000")); },
          {"79877-000", "RUA DOURADOS", "CENTRO", "DOURADOS", "MS", "BRASIL", "1"},
          {}},
         {"unknown",
-         [](CceItemEnderecoTest&, Item& i) { typeAndLeave(i.edtCepNovo, QStringLiteral("11111-111")); },
+         [](Item& i) { typeAndLeave(i.edtCepNovo, QStringLiteral("11111-111")); },
          {"", "", "", "", "", "BRASIL", "1"},
          {"CEP Inválido!!"}},
         {"picked from the search",
-         [](CceItemEnderecoTest& t, Item& i) {
-             t.session->modal.once<frame::TF_PesquisaGlobal5>([](frame::TF_PesquisaGlobal5& s) {
+         [this](Item& i) {
+             session->modal.once<frame::TF_PesquisaGlobal5>([](frame::TF_PesquisaGlobal5& s) {
                  EXPECT_TRUE(s.Query->locate(QStringLiteral("CEP"), QStringLiteral("79877-000")));
                  s.B_OKClick();
              });
@@ -351,14 +353,14 @@ TEST_F(CceItemEnderecoTest, TheCepFromTheOwnTables)
          {"79877-000", "RUA DOURADOS", "CENTRO", "DOURADOS", "MS", "BRASIL", "1"},
          {}},
         {"search cancelled",
-         [](CceItemEnderecoTest& t, Item& i) {
-             t.session->modal.once<frame::TF_PesquisaGlobal5>([](frame::TF_PesquisaGlobal5& s) { s.close(); });
+         [this](Item& i) {
+             session->modal.once<frame::TF_PesquisaGlobal5>([](frame::TF_PesquisaGlobal5& s) { s.close(); });
              click(i.btnCepNovo);
          },
          {"", "", "", "", "", "", ""},
          {}},
         {"emptied, then another CEP: the country stays in the record",
-         [](CceItemEnderecoTest&, Item& i) {
+         [](Item& i) {
              typeAndLeave(i.edtCepNovo, QString());
              EXPECT_EQ(i.edtPaisNovo->text(), QString());
              typeAndLeave(i.edtCepNovo, QStringLiteral("79077-200"));
@@ -376,7 +378,7 @@ TEST_F(CceItemEnderecoTest, TheCepFromTheOwnTables)
             [&](Editor&, Item& i) {
                 escolheGrupo(i, QStringLiteral("Endereço Remetente"));
                 activate(i);
-                c.acao(*this, i);
+                c.acao(i);
                 for (ui::Edit* e : {i.edtCepNovo, i.edtEnderecoNovo, i.edtBairroNovo, i.edtCidadeNovo, i.edtUFNovo,
                                     i.edtPaisNovo, i.edtNumeroNovo})
                     edits << e->text();
@@ -397,32 +399,32 @@ TEST_F(CceItemEnderecoTest, TheCepFromThePostalCodeService)
     ligaServico();
     const struct {
         const char* caso;
-        std::function<void(CceItemEnderecoTest&, Item&)> acao;
+        std::function<void(Item&)> acao;
         QString cep, rua; // the edits afterwards
         QString mensagem;
         ui::MsgKind tipo;
     } casos[] = {
         {"known",
-         [](CceItemEnderecoTest&, Item& i) { typeAndLeave(i.edtCepNovo, QStringLiteral("80010-000")); },
+         [](Item& i) { typeAndLeave(i.edtCepNovo, QStringLiteral("80010-000")); },
          "80010-000", "RUA XV DE NOVEMBRO", {}, ui::mtError},
         {"unknown: stopped",
-         [](CceItemEnderecoTest&, Item& i) { typeAndLeave(i.edtCepNovo, QStringLiteral("79999-000")); },
+         [](Item& i) { typeAndLeave(i.edtCepNovo, QStringLiteral("79999-000")); },
          "79999-000", "RUA REM", "CEP não encontrado!", ui::mtError},
         {"search cancelled",
-         [](CceItemEnderecoTest& t, Item& i) {
-             t.session->modal.once(QStringLiteral("F_CEP"),
+         [this](Item& i) {
+             session->modal.once(QStringLiteral("F_CEP"),
                                    [](ui::Form& f) { click(static_cast<cte::TF_CEP&>(f).B_Cancela); });
              click(i.btnCepNovo);
          },
          "", "", {}, ui::mtError},
         {"service down",
-         [](CceItemEnderecoTest& t, Item& i) {
-             t.fake.reset();
+         [this](Item& i) {
+             fake.reset();
              typeAndLeave(i.edtCepNovo, QStringLiteral("80010-000"));
          },
          "80010-000", "RUA REM", "Falha na Comunicação!", ui::mtError},
         {"no postal-code window",
-         [](CceItemEnderecoTest&, Item& i) {
+         [](Item& i) {
              delete cte::F_CEP;
              cte::F_CEP = nullptr;
              typeAndLeave(i.edtCepNovo, QStringLiteral("80010-000"));
@@ -440,7 +442,7 @@ TEST_F(CceItemEnderecoTest, TheCepFromThePostalCodeService)
             [&](Editor&, Item& i) {
                 escolheGrupo(i, QStringLiteral("Endereço Remetente"));
                 activate(i);
-                c.acao(*this, i);
+                c.acao(i);
                 cep = i.edtCepNovo->text();
                 rua = i.edtEnderecoNovo->text();
                 grava(i);
