@@ -27,6 +27,13 @@ namespace cte {
 namespace {
 
 using cce_item::Parte;
+
+// A control where the panel puts it, at its own size (the kit fixes a control's set size).
+void poe(ui::Control* c, int left, int top, int width, int height)
+{
+    c->setSize(width, height);
+    ui::place(c, left, top, width, height);
+}
 using cce_item::parteDoGrupo;
 
 const QStringList kTiposEndereco{QStringLiteral("Principal"), QStringLiteral("Local Entrega"),
@@ -36,14 +43,14 @@ const QStringList kTiposEndereco{QStringLiteral("Principal"), QStringLiteral("Lo
 ui::Label* titulo(ui::Control* parent, const QString& texto, int top, int left = 6)
 {
     auto* l = new ui::Label(parent, QString(), texto);
-    ui::place(l, left, top + 3, 62, 18);
+    poe(l, left, top + 3, 62, 18);
     return l;
 }
 
 ui::Label* valor(ui::Control* parent, const QString& nome, int left, int top, int width)
 {
     auto* l = new ui::Label(parent, nome);
-    ui::place(l, left, top + 3, width, 18);
+    poe(l, left, top + 3, width, 18);
     return l;
 }
 
@@ -51,7 +58,7 @@ ui::Edit* edit(ui::Control* parent, const QString& nome, int left, int top, int 
 {
     auto* e = new ui::Edit(parent, nome);
     e->setReadOnly(somenteLeitura);
-    ui::place(e, left, top, width, 22);
+    poe(e, left, top, width, 22);
     return e;
 }
 
@@ -59,14 +66,14 @@ ui::CalcEdit* codigo(ui::Control* parent, const QString& nome, int left, int top
 {
     auto* e = new ui::CalcEdit(parent, nome);
     e->setDisplayFormat(QStringLiteral("0"));
-    ui::place(e, left, top, 70, 22);
+    poe(e, left, top, 70, 22);
     return e;
 }
 
 ui::SpeedButton* botao(ui::Control* parent, const QString& nome, int left, int top)
 {
     auto* b = new ui::SpeedButton(parent, nome, QStringLiteral("..."));
-    ui::place(b, left, top, 22, 22);
+    poe(b, left, top, 22, 22);
     return b;
 }
 
@@ -93,21 +100,21 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirEnderecoTipoServico()
     rdgEnderecoAtual->setColumns(3);
     rdgEnderecoAtual->setItems(kTiposEndereco);
     rdgEnderecoAtual->setEnabled(false);
-    ui::place(rdgEnderecoAtual, 6, 24, 350, 34);
-    titulo(a, QStringLiteral("CEP"), 62);
-    lblCEPAtual = valor(a, QStringLiteral("lblCEPAtual"), 70, 62, 90);
-    titulo(a, QStringLiteral("Número"), 62, 170);
-    lblNumeroAtual = valor(a, QStringLiteral("lblNumeroAtual"), 230, 62, 125);
-    titulo(a, QStringLiteral("Endereço"), 86);
-    lblEnderecoAtual = valor(a, QStringLiteral("lblEnderecoAtual"), 70, 86, 285);
+    poe(rdgEnderecoAtual, 6, 22, 350, 38);
+    titulo(a, QStringLiteral("CEP"), 64);
+    lblCEPAtual = valor(a, QStringLiteral("lblCEPAtual"), 70, 64, 90);
+    titulo(a, QStringLiteral("Número"), 64, 170);
+    lblNumeroAtual = valor(a, QStringLiteral("lblNumeroAtual"), 230, 64, 125);
+    titulo(a, QStringLiteral("Endereço"), 87);
+    lblEnderecoAtual = valor(a, QStringLiteral("lblEnderecoAtual"), 70, 87, 285);
     titulo(a, QStringLiteral("Bairro"), 110);
     lblBairroAtual = valor(a, QStringLiteral("lblBairroAtual"), 70, 110, 285);
-    titulo(a, QStringLiteral("Cidade"), 134);
-    lblCidadeAtual = valor(a, QStringLiteral("lblCidadeAtual"), 70, 134, 210);
-    titulo(a, QStringLiteral("UF"), 134, 290);
-    UFAtual = valor(a, QStringLiteral("UFAtual"), 320, 134, 35);
-    titulo(a, QStringLiteral("País"), 158);
-    lblPaisAtual = valor(a, QStringLiteral("lblPaisAtual"), 70, 158, 285);
+    titulo(a, QStringLiteral("Cidade"), 133);
+    lblCidadeAtual = valor(a, QStringLiteral("lblCidadeAtual"), 70, 133, 210);
+    titulo(a, QStringLiteral("UF"), 133, 290);
+    UFAtual = valor(a, QStringLiteral("UFAtual"), 320, 133, 35);
+    titulo(a, QStringLiteral("País"), 156);
+    lblPaisAtual = valor(a, QStringLiteral("lblPaisAtual"), 70, 156, 285);
 
     // new side
     ui::PlacedPanel* n = campos(pnlEnderecoNovo, QStringLiteral("pnlEnderecoNovoCampos"));
@@ -118,11 +125,11 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirEnderecoTipoServico()
     rdgTipoEnderecoNovo = new ui::RadioGroup(n, QStringLiteral("rdgTipoEnderecoNovo"));
     rdgTipoEnderecoNovo->setColumns(3);
     rdgTipoEnderecoNovo->setItems(kTiposEndereco);
-    ui::place(rdgTipoEnderecoNovo, 6, 24, 350, 34);
+    poe(rdgTipoEnderecoNovo, 6, 22, 350, 38);
     pnlPropriedadeRural = new ui::PlacedPanel(n, QStringLiteral("pnlPropriedadeRural"));
     pnlPropriedadeRural->setBevelOuter(ui::Bevel::None);
-    ui::place(pnlPropriedadeRural, 0, 60, 360, 24);
-    titulo(pnlPropriedadeRural, QStringLiteral("Propriedade"), 1);
+    poe(pnlPropriedadeRural, 0, 61, 360, 24);
+    poe(new ui::Label(pnlPropriedadeRural, QString(), QStringLiteral("Propriedade")), 2, 4, 68, 18);
     edtPropriedade = codigo(pnlPropriedadeRural, QStringLiteral("edtPropriedade"), 70, 1);
     btnPropriedade = botao(pnlPropriedadeRural, QStringLiteral("btnPropriedade"), 142, 1);
     lblPropriedade = valor(pnlPropriedadeRural, QStringLiteral("lblPropriedade"), 168, 1, 190);
@@ -131,17 +138,17 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirEnderecoTipoServico()
     edtCepNovo = edit(n, QStringLiteral("edtCepNovo"), 70, 86, 80, false);
     btnCepNovo = botao(n, QStringLiteral("btnCepNovo"), 152, 86);
     titulo(n, QStringLiteral("Número"), 86, 185);
-    edtNumeroNovo = edit(n, QStringLiteral("edtNumeroNovo"), 240, 86, 115, false);
-    titulo(n, QStringLiteral("Endereço"), 110);
-    edtEnderecoNovo = edit(n, QStringLiteral("edtEnderecoNovo"), 70, 110, 285, true);
-    titulo(n, QStringLiteral("Bairro"), 134);
-    edtBairroNovo = edit(n, QStringLiteral("edtBairroNovo"), 70, 134, 285, true);
-    titulo(n, QStringLiteral("Cidade"), 158);
-    edtCidadeNovo = edit(n, QStringLiteral("edtCidadeNovo"), 70, 158, 210, true);
-    titulo(n, QStringLiteral("UF"), 158, 290);
-    edtUFNovo = edit(n, QStringLiteral("edtUFNovo"), 315, 158, 40, true);
-    titulo(n, QStringLiteral("País"), 182);
-    edtPaisNovo = edit(n, QStringLiteral("edtPaisNovo"), 70, 182, 285, true);
+    edtNumeroNovo = edit(n, QStringLiteral("edtNumeroNovo"), 240, 86, 107, false);
+    titulo(n, QStringLiteral("Endereço"), 109);
+    edtEnderecoNovo = edit(n, QStringLiteral("edtEnderecoNovo"), 70, 109, 277, true);
+    titulo(n, QStringLiteral("Bairro"), 132);
+    edtBairroNovo = edit(n, QStringLiteral("edtBairroNovo"), 70, 132, 277, true);
+    titulo(n, QStringLiteral("Cidade"), 155);
+    edtCidadeNovo = edit(n, QStringLiteral("edtCidadeNovo"), 70, 155, 205, true);
+    titulo(n, QStringLiteral("UF"), 155, 282);
+    edtUFNovo = edit(n, QStringLiteral("edtUFNovo"), 307, 155, 40, true);
+    titulo(n, QStringLiteral("País"), 178);
+    edtPaisNovo = edit(n, QStringLiteral("edtPaisNovo"), 70, 178, 277, true);
 
     rdgTipoEnderecoNovo->onClick = [this] { rdgTipoEnderecoNovoClick(); };
     btnEntidadeEnderecoNovo->onClick = [this] { btnEntidadeEnderecoNovoClick(); };
