@@ -616,6 +616,9 @@ TEST_F(CceItemEnderecoTest, PicturesOfTheSendersAddressAndTheReceiver)
                                         : QStringLiteral("cce_item_endereco_remetente.png");
             const QImage png = grab(&i, QStringLiteral(CTE_BINARY_DIR "/") + arquivo);
             EXPECT_FALSE(isBlank(png));
+            // the last row of each side lies inside its panel
+            for (QWidget* ultimo : {static_cast<QWidget*>(i.lblPaisAtual), static_cast<QWidget*>(i.edtPaisNovo)})
+                EXPECT_LE(ultimo->y() + ultimo->height(), ultimo->parentWidget()->height());
         });
     }
 }
