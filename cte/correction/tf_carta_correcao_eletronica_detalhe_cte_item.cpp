@@ -116,6 +116,7 @@ TF_CartaCorrecaoEletronicaDetalheCTeItem::TF_CartaCorrecaoEletronicaDetalheCTeIt
     construirCampoComposto();
     construirGruposVeiculo();
     construirGruposSeguroDocumento();
+    construirEnderecoTipoServico();
 
     // F3 in a code edit searches, whether or not its button is enabled
     edtValorAtual->onKeyDown = [this](int& key, ui::ShiftState) {

@@ -1,15 +1,18 @@
 #pragma once
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_registros.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_textos.h"
+#include "cte/editor/cep_lookup.h"
 #include "frame/bases/tf_detail_grid5.h"
 
 namespace db {
 class DataSource;
+class StoredProc;
 }
 
 namespace ui {
 class CalcEdit;
 class CheckBox;
+class ComboBox;
 class DateEdit;
 class DBLookupComboBox;
 class Edit;
@@ -17,6 +20,7 @@ class GroupBox;
 class Label;
 class Memo;
 class PlacedPanel;
+class RadioGroup;
 class SpeedButton;
 } // namespace ui
 
@@ -160,6 +164,69 @@ public:
     // The controls of these groups' panels.
     void construirGruposVeiculo();
     void construirGruposSeguroDocumento();
+
+    // Address, party and service-type groups
+    // The current party address (read-only) and the new one: party code (shipper and receiver only),
+    // address type, rural property, CEP and number; street, district, city, state and country follow
+    // the CEP or the party.
+    ui::Label* lblEntidadeEnderecoAtual;
+    ui::RadioGroup* rdgEnderecoAtual;
+    ui::Label* lblCEPAtual;
+    ui::Label* lblEnderecoAtual;
+    ui::Label* lblNumeroAtual;
+    ui::Label* lblBairroAtual;
+    ui::Label* lblCidadeAtual;
+    ui::Label* UFAtual;
+    ui::Label* lblPaisAtual;
+    ui::CalcEdit* edtEntidadeEnderecoNovo;
+    ui::SpeedButton* btnEntidadeEnderecoNovo;
+    ui::Label* lblEntidadeEnderecoNovo;
+    ui::RadioGroup* rdgTipoEnderecoNovo;
+    ui::PlacedPanel* pnlPropriedadeRural;
+    ui::CalcEdit* edtPropriedade;
+    ui::SpeedButton* btnPropriedade;
+    ui::Label* lblPropriedade;
+    ui::Edit* edtCepNovo;
+    ui::SpeedButton* btnCepNovo;
+    ui::Edit* edtNumeroNovo;
+    ui::Edit* edtEnderecoNovo;
+    ui::Edit* edtBairroNovo;
+    ui::Edit* edtCidadeNovo;
+    ui::Edit* edtUFNovo;
+    ui::Edit* edtPaisNovo;
+    // The service type: the CTe's (grey) and the new one from the fixed list.
+    ui::ComboBox* cbb_tiposervicoatual;
+    ui::DBLookupComboBox* dblkcbb_tiposerviconovo;
+    db::Query* Q_TipoServicoNovo;
+    db::DataSource* DS_TipoServicoNovo;
+
+    void carregaEnderecoAtual();
+    void carregaNovoEndereco();
+    // A type chosen: the property panel; once the set-up finished, the new address reloaded for it.
+    void rdgTipoEnderecoNovoClick();
+    void atualizaEnderecoPorTipo();
+    void btnEntidadeEnderecoNovoClick();
+    void edtEntidadeEnderecoNovoExit();
+    void carregaNovaEntidade();
+    void btnPropriedadeClick();
+    void edtPropriedadeExit();
+    void btnCepNovoClick();
+    void edtCepNovoExit();
+    void edtNumeroNovoExit();
+    // The address of a CEP (none: the search) from the own tables or the postal-code window, by the
+    // installation's setting (all empty, city 0, when nothing was found or chosen); the window's refusals
+    // show their message and abort.
+    EnderecoCep consultaCEPEndereco(const QString& cep);
+    void carregaTipoServicoAtual();
+    void carregaNovoTipoServico();
+    void dblkcbb_tiposerviconovoExit();
+    void construirEnderecoTipoServico();
+    void construirTipoServico();
+    // The row of the first tag whose CAMPO_CTE is the key, without a comparison (the postal-code block).
+    bool gravaTag(const QString& Chave, cce_item::Tipo Tipo, const QVariant& Atual, const QVariant& Novo,
+                  double NumeroItemAlterado);
+    // The new address (and its edits) from the party's data the stored procedure answered.
+    void enderecoNovoDaEntidade(db::StoredProc& sp);
 
     void FormShow() override;
     // The focused control's exit first (an abort there saves nothing), then gravaItemCCe, then "&Sair".

@@ -14,6 +14,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/placed_panel.h"
+#include "platform/ui/radio_group.h"
 #include "platform/ui/speed_button.h"
 #include <QRegularExpression>
 
@@ -176,8 +177,11 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::configuraCampoCCe()
             pnlFiltroCodigoAtual->setVisible(false);
             pnlFiltroNovoCodigo->setVisible(false);
             preparaEnderecoCCe();
-            if (!grupoEndereco(grupo))
+            if (!grupoEndereco(grupo)) {
                 carregaEntidadeAtual();
+                edtEntidadeEnderecoNovo->setEnabled(true);
+                btnEntidadeEnderecoNovo->setEnabled(true);
+            }
         } else if (grupoTipoServico(grupo)) {
             pnlTipoServicoAtual->setVisible(true);
             pnlTipoServicoNovo->setVisible(true);
@@ -243,28 +247,26 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::ajustaTelaCCe()
 }
 
 // The clearing routines. The vehicle, driver, insurance, document and place ones are with those groups.
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaEnderecoAtual() { rEnderecoAtual = enderecoLimpo(); }
+void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaEnderecoAtual()
+{
+    rEnderecoAtual = enderecoLimpo();
+    for (ui::Label* l : {lblEntidadeEnderecoAtual, lblCEPAtual, lblEnderecoAtual, lblNumeroAtual, lblBairroAtual,
+                         lblCidadeAtual, UFAtual, lblPaisAtual})
+        l->setCaption(QString());
+    rdgEnderecoAtual->setItemIndex(-1);
+}
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovoEndereco()
 {
     rEnderecoNovo = enderecoLimpo();
-    // the new-address edits (postal code, street, number, district, city, state, country) and the address
-    // type are cleared with the address group's panels
+    for (ui::Edit* e : {edtCepNovo, edtEnderecoNovo, edtNumeroNovo, edtBairroNovo, edtCidadeNovo, edtUFNovo, edtPaisNovo})
+        e->clear();
+    rdgTipoEnderecoNovo->setItemIndex(-1);
     ativaEventoTipoEndereco = false;
 }
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaEntidadeAtual() { limpaEntidade(rEntidadeAtual); }
 
 void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaNovaEntidade() { limpaEntidade(rEntidadeNova); }
-
-// The address and service-type set-ups, the current party and the new party's search edit come with the
-// party address, party and service-type corrections.
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::preparaEnderecoCCe() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::preparaTipoServicoCCe() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::carregaEntidadeAtual() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::limpaEntidadeEnderecoNovo() { }
 
 } // namespace cte

@@ -135,14 +135,7 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaItemCCe()
     }
 }
 
-// The rule lists of the compound groups: the vehicle, driver, insurance, document and place rows are
-// with those groups; the party address, party and service-type rows come with those groups' corrections
-// (each checks its codes before its first row, through recusa, and writes its sub-fields through
-// gravaSubCampo).
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaEndereco(const QString&) { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaTipoServico() { }
-
-void TF_CartaCorrecaoEletronicaDetalheCTeItem::gravaEntidade(const QString&) { }
+// The rule lists of the compound groups are with those groups' corrections (each checks its codes before
+// its first row, through recusa, and writes its sub-fields through gravaSubCampo).
 
 } // namespace cte

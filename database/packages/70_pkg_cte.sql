@@ -184,6 +184,7 @@ BEGIN
             WHERE i.id_cte_cce = p_id_cte_cce
               AND NOT pkg_cte.grupo_correcao_cte_veiculo(t.grupo_cte)
             ORDER BY i.id_cte_cce_item LOOP
+    CONTINUE WHEN pkg_cte.gerar_correcao_cte_partes(v_id_cte, r.campo_cte, r.valor_alterado); -- address, party and service-type items
     v_coluna := NULL;
     SELECT a.attname, format_type(a.atttypid, a.atttypmod) INTO v_coluna, v_tipo
       FROM pg_attribute a

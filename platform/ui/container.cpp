@@ -18,6 +18,40 @@ void collectControls(const QObject* host, QList<Control*>& out)
     }
 }
 
+// A control that takes the free height of its row: aligned Client, Left or Right, and not hidden by the
+// program (before its window is first shown every child counts as hidden to Qt).
+bool stretches(const Control* c)
+{
+    const bool hidden = c->testAttribute(Qt::WA_WState_ExplicitShowHide) && c->isHidden();
+    const Align a = c->align();
+    return !hidden && (a == Align::Client || a == Align::Left || a == Align::Right);
+}
+
+// The rows of a container: at each layout pass a row of controls stretches while one of its stretching
+// controls is shown, so a row whose controls are all hidden takes no height (an empty row layout keeps
+// the share its stretch gives it).
+class RowsLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    void setGeometry(const QRect& r) override
+    {
+        for (int i = 0; i < count(); ++i) {
+            auto* row = qobject_cast<QHBoxLayout*>(itemAt(i)->layout());
+            if (!row)
+                continue;
+            bool controls = false, stretch = false;
+            for (int j = 0; j < row->count(); ++j)
+                if (auto* c = dynamic_cast<Control*>(row->itemAt(j)->widget())) {
+                    controls = true;
+                    stretch = stretch || stretches(c);
+                }
+            if (controls && this->stretch(i) != (stretch ? 1 : 0))
+                setStretch(i, stretch ? 1 : 0);
+        }
+        QVBoxLayout::setGeometry(r);
+    }
+};
+
 } // namespace
 
 Container::Container(Control* parent, const QString& name)
@@ -35,7 +69,7 @@ QList<Control*> Container::controls() const
 QVBoxLayout* Container::rows()
 {
     if (!rows_) {
-        rows_ = new QVBoxLayout(childHost());
+        rows_ = new RowsLayout(childHost());
         rows_->setContentsMargins(margins_, margins_, margins_, margins_);
         rows_->setSpacing(spacing_);
         rows_->addStretch(0);
