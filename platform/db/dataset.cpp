@@ -176,6 +176,8 @@ void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
         if (!f) {
             f = std::make_unique<Field>(this, cname, type, size);
         } else if (!f->defined_) {
+            // a field kept from an earlier open takes this statement's spelling of its name
+            f->name_ = cname;
             f->type_ = type;
             f->size_ = size;
         }

@@ -78,6 +78,20 @@ TEST_F(QueryBasic, FieldsSurviveReopeningAndJoinsNameTheirSecondColumn)
     EXPECT_TRUE(desc->value().isNull()); // a field that left the dataset reads null, it is not freed
 }
 
+TEST_F(QueryBasic, AFieldKeptAcrossStatementsTakesTheNewSpellingOfItsName)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("select descricao as \"CEP\" from qb_item order by id_item"));
+    q.open();
+    db::Field* kept = &q.fieldByName(QStringLiteral("cep"));
+    EXPECT_EQ(kept->displayName(), QStringLiteral("CEP"));
+    q.setSql(QStringLiteral("select descricao as \"Cep\" from qb_item order by id_item"));
+    q.open();
+    EXPECT_EQ(&q.fieldByName(QStringLiteral("CEP")), kept);
+    EXPECT_EQ(kept->displayName(), QStringLiteral("Cep"));
+    EXPECT_EQ(kept->asString(), QStringLiteral("Um"));
+}
+
 TEST_F(QueryBasic, ReadOnlyWithoutUpdateObject)
 {
     db::Query q;
