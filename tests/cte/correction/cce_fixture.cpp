@@ -2,7 +2,9 @@
 #include "cte/api/install_windows.h"
 #include "cte/correction/carta_correcao_eletronica_cte_window.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
+#include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item.h"
 #include "platform/db/query.h"
+#include "platform/ui/button.h"
 #include "platform/ui/speed_button.h"
 
 void CceTest::SetUp()
@@ -102,4 +104,26 @@ void CceTest::naCarta(
     });
     short qtde = 0;
     w->gerenciarCCE(idCte, qtde);
+}
+
+void CceTest::noItem(int idCte,
+                     const std::function<void(cte::TF_CartaCorrecaoEletronicaDetalheCTe&,
+                                              cte::TF_CartaCorrecaoEletronicaDetalheCTeItem&)>& dentro,
+                     const std::function<void(cte::TF_CartaCorrecaoEletronicaDetalheCTe&)>& depois, bool* aberto)
+{
+    using Item = cte::TF_CartaCorrecaoEletronicaDetalheCTeItem;
+    naCarta(idCte, 0, [&](cte::TF_CartaCorrecaoEletronicaCTe&, cte::TF_CartaCorrecaoEletronicaDetalheCTe& e) {
+        session->modal.once<Item>([&](Item& i) {
+            EXPECT_EQ(cte::F_CartaCorrecaoEletronicaDetalheCTeItem, &i);
+            dentro(e, i);
+            const bool ficou = i.modalResult() == ui::mrNone;
+            if (aberto)
+                *aberto = ficou;
+            if (ficou)
+                i.close();
+        });
+        e.B_IncluirAlteracao->click();
+        if (depois)
+            depois(e);
+    });
 }

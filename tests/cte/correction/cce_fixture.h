@@ -7,6 +7,7 @@
 
 namespace cte {
 class TF_CartaCorrecaoEletronicaDetalheCTe;
+class TF_CartaCorrecaoEletronicaDetalheCTeItem;
 }
 
 class CceTest : public CteTest {
@@ -33,4 +34,11 @@ protected:
                  const std::function<void(cte::TF_CartaCorrecaoEletronicaCTe&,
                                           cte::TF_CartaCorrecaoEletronicaDetalheCTe&)>& dentro,
                  bool* aberto = nullptr, const QString& mensageiro = QStringLiteral("N"));
+    // The item editor opened from the letter editor's "Incluir Alteração" on a new letter of the CTe;
+    // `dentro` acts in it (it is closed afterwards if it stayed open; aberto tells), `depois` in the letter editor.
+    void noItem(int idCte,
+                const std::function<void(cte::TF_CartaCorrecaoEletronicaDetalheCTe&,
+                                         cte::TF_CartaCorrecaoEletronicaDetalheCTeItem&)>& dentro,
+                const std::function<void(cte::TF_CartaCorrecaoEletronicaDetalheCTe&)>& depois = {},
+                bool* aberto = nullptr);
 };

@@ -155,21 +155,6 @@ INSERT INTO talmo.config_talmo (utiliza_webservice_cep) VALUES (0);
         addAuthorisedCte(kCte, c);
     }
 
-    // The item editor from the letter editor's "Incluir Alteração" on a new letter; `dentro` acts in it.
-    void noItem(const std::function<void(Editor&, Item&)>& dentro, const std::function<void(Editor&)>& depois = {})
-    {
-        naCarta(kCte, 0, [&](cte::TF_CartaCorrecaoEletronicaCTe&, Editor& e) {
-            session->modal.once<Item>([&](Item& i) {
-                dentro(e, i);
-                if (i.modalResult() == ui::mrNone)
-                    i.close();
-            });
-            e.B_IncluirAlteracao->click();
-            if (depois)
-                depois(e);
-        });
-    }
-
     static void escolheGrupo(Item& i, const QString& grupo)
     {
         pickEntry(i.cbGrupo, grupo);
@@ -249,7 +234,7 @@ TEST_F(CceItemEnderecoTest, EachGroupShowsTheCtesCopyBesideThePartysMainAddress)
         {"Endereço Recebedor", "AV REC COPIA", "122 - RECEBEDOR ATUAL", "AV REC", 7122, false},
         {"Recebedor", "AV REC COPIA", "122 - RECEBEDOR ATUAL", "AV REC", 7122, true},
     };
-    noItem([&](Editor&, Item& i) {
+    noItem(kCte, [&](Editor&, Item& i) {
         for (const auto& c : casos) {
             SCOPED_TRACE(c.grupo);
             escolheGrupo(i, QString::fromUtf8(c.grupo));
@@ -291,7 +276,7 @@ TEST_F(CceItemEnderecoTest, TheUsersTypeChoiceReloadsTheAddressOfTheCtesParty)
     addCteDasPartes({{"recebedor_id_propriedade", "7"}});
     session->dialogs.answer(ui::mrOk, QStringLiteral("Propriedade Rural não Localizada!"))
         .answer(ui::mrOk, QStringLiteral("Entidade não localizada no Sistema!"));
-    noItem([&](Editor&, Item& i) {
+    noItem(kCte, [&](Editor&, Item& i) {
         escolheGrupo(i, QStringLiteral("Recebedor"));
         activate(i);
         EXPECT_EQ(i.lblPropriedade->caption(), QStringLiteral("FAZENDA BOA"));
@@ -374,7 +359,7 @@ TEST_F(CceItemEnderecoTest, TheCepFromTheOwnTables)
         for (const QString& m : c.mensagens)
             session->dialogs.answer(ui::mrOk, m);
         QStringList edits, rows;
-        noItem(
+        noItem(kCte,
             [&](Editor&, Item& i) {
                 escolheGrupo(i, QStringLiteral("Endereço Remetente"));
                 activate(i);
@@ -438,7 +423,7 @@ TEST_F(CceItemEnderecoTest, TheCepFromThePostalCodeService)
             session->dialogs.answer(ui::mrOk, c.mensagem);
         QStringList rows;
         QString cep, rua;
-        noItem(
+        noItem(kCte,
             [&](Editor&, Item& i) {
                 escolheGrupo(i, QStringLiteral("Endereço Remetente"));
                 activate(i);
@@ -543,7 +528,7 @@ TEST_F(CceItemEnderecoTest, TheRowsOfTheAddressPartyAndServiceTypeGroups)
         addCteDasPartes(c.colunas);
         QStringList rows;
         QString servicoAtual;
-        noItem(
+        noItem(kCte,
             [&](Editor&, Item& i) {
                 escolheGrupo(i, QString::fromUtf8(c.grupo));
                 activate(i);
@@ -608,7 +593,7 @@ TEST_F(CceItemEnderecoTest, PicturesOfTheSendersAddressAndTheReceiver)
     addCteDasPartes({{"recebedor_id_propriedade", "7"}, {"recebedor_tipo_endereco", "2"}});
     for (const char* grupo : {"Endereço Remetente", "Recebedor"}) {
         SCOPED_TRACE(grupo);
-        noItem([&](Editor&, Item& i) {
+        noItem(kCte, [&](Editor&, Item& i) {
             escolheGrupo(i, QString::fromUtf8(grupo));
             activate(i);
             const QString arquivo = QString::fromUtf8(grupo) == QStringLiteral("Recebedor")

@@ -137,27 +137,6 @@ protected:
                    {QStringLiteral("remetente_modelo_documento"), QStringLiteral("55")}});
     }
 
-    // The item editor opened from the letter editor's "Incluir Alteração" on a new letter of the CTe;
-    // `dentro` acts in it (it is closed afterwards if it stayed open), `depois` in the letter editor.
-    void noItem(int idCte, const std::function<void(Editor&, Item&)>& dentro,
-                const std::function<void(Editor&)>& depois = {}, bool* aberto = nullptr)
-    {
-        naCarta(idCte, 0, [&](cte::TF_CartaCorrecaoEletronicaCTe&, Editor& e) {
-            session->modal.once<Item>([&](Item& i) {
-                EXPECT_EQ(cte::F_CartaCorrecaoEletronicaDetalheCTeItem, &i);
-                dentro(e, i);
-                const bool ficou = i.modalResult() == ui::mrNone;
-                if (aberto)
-                    *aberto = ficou;
-                if (ficou)
-                    i.close();
-            });
-            e.B_IncluirAlteracao->click();
-            if (depois)
-                depois(e);
-        });
-    }
-
     static void escolheGrupo(Item& i, const QString& grupo)
     {
         pickEntry(i.cbGrupo, grupo);

@@ -111,21 +111,6 @@ VALUES (95601, 9560, NULL, NULL, '1', '4521', timestamp '2026-11-30 10:00:00', 9
         CceTest::TearDown();
     }
 
-    // The item editor of a new letter of the CTe; `dentro` acts in it, `depois` in the letter editor.
-    void noItem(const std::function<void(Editor&, Item&)>& dentro, const std::function<void(Editor&)>& depois = {})
-    {
-        naCarta(kCte, 0, [&](cte::TF_CartaCorrecaoEletronicaCTe&, Editor& e) {
-            session->modal.once<Item>([&](Item& i) {
-                dentro(e, i);
-                if (i.modalResult() == ui::mrNone)
-                    i.close();
-            });
-            e.B_IncluirAlteracao->click();
-            if (depois)
-                depois(e);
-        });
-    }
-
     static void grupo(Item& i, const QString& nome)
     {
         activate(i);
@@ -221,7 +206,7 @@ TEST_F(CceVeiculoTest, VehicleCodesAreLoadedCheckedAndNumbered)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         int item = -1;
-        noItem([&](Editor& e, Item& i) {
+        noItem(kCte, [&](Editor& e, Item& i) {
             for (const auto& [codigoCarta, numero] : c.naCarta)
                 itemNaCarta(e, QStringLiteral("cInt"), QString::number(codigoCarta), numero);
             grupo(i, QStringLiteral("Veículo"));
@@ -260,7 +245,7 @@ TEST_F(CceVeiculoTest, TheNewVehiclesPlateRenavamAndOwnerAreDerived)
          "TRANSPORTES AGREGADOS LTDA"},
         {"104", "MNO4P56", "07777777770", "Terceiro", "F", "12345678909", "12345", "00000777", "JOAO AGREGADO"},
     };
-    noItem([&](Editor&, Item& i) {
+    noItem(kCte, [&](Editor&, Item& i) {
         grupo(i, QStringLiteral("Veículo"));
         codigo(i.edtValorAtual, QStringLiteral("101"));
         // the current vehicle: the fleet plate, an 11-digit RENAVAM kept whole, own
@@ -363,7 +348,7 @@ TEST_F(CceVeiculoTest, VehicleRowsFollowTheOwnerRuleAndTheCatalogue)
         if (*c.sql)
             exec(QString::fromUtf8(c.sql));
         std::vector<Linha> l;
-        noItem([&](Editor& e, Item& i) {
+        noItem(kCte, [&](Editor& e, Item& i) {
             grupo(i, QStringLiteral("Veículo"));
             codigo(i.edtValorAtual, QString::fromUtf8(c.atual));
             codigo(i.edtNovoValor, QString::fromUtf8(c.novo));
@@ -383,7 +368,7 @@ TEST_F(CceVeiculoTest, VehicleRowsFollowTheOwnerRuleAndTheCatalogue)
 TEST_F(CceVeiculoTest, AnInsertedVehicleHasEmptyOldValuesKeyZeroAndAtMostFourVehicles)
 {
     std::vector<Linha> l;
-    noItem([&](Editor& e, Item& i) {
+    noItem(kCte, [&](Editor& e, Item& i) {
         grupo(i, QStringLiteral("Veículo"));
         click(i.ckbInserirNovoVeiculo);
         codigo(i.edtNovoValor, QStringLiteral("102"));
@@ -403,7 +388,7 @@ TEST_F(CceVeiculoTest, AnInsertedVehicleHasEmptyOldValuesKeyZeroAndAtMostFourVeh
     for (const int numero : {4, 3}) {
         restart();
         bool aberto = false;
-        noItem([&](Editor& e, Item& i) {
+        noItem(kCte, [&](Editor& e, Item& i) {
             itemNaCarta(e, QStringLiteral("cInt"), QStringLiteral("104"), numero);
             grupo(i, QStringLiteral("Veículo"));
             click(i.ckbInserirNovoVeiculo);
@@ -430,7 +415,7 @@ TEST_F(CceVeiculoTest, GravaChecksAVehicleTypedAndNotLeft)
 {
     bool aberto = false;
     std::vector<Linha> l;
-    noItem([&](Editor& e, Item& i) {
+    noItem(kCte, [&](Editor& e, Item& i) {
         grupo(i, QStringLiteral("Veículo"));
         codigo(i.edtValorAtual, QStringLiteral("100"));
         session->dialogs.clear();
@@ -486,7 +471,7 @@ TEST_F(CceVeiculoTest, DriversAreCheckedForLicenceAndInsurance)
         std::vector<Linha> l;
         bool aberto = false;
         QString saida, ultima;
-        noItem([&](Editor& e, Item& i) {
+        noItem(kCte, [&](Editor& e, Item& i) {
             grupo(i, QStringLiteral("Motorista"));
             codigo(i.edtValorAtual, QStringLiteral("9510"));
             EXPECT_EQ(i.lblMotoristaAtualNome->caption(), QStringLiteral("Carlos Pereira"));
@@ -521,7 +506,7 @@ TEST_F(CceVeiculoTest, DriversAreCheckedForLicenceAndInsurance)
 
 TEST_F(CceVeiculoTest, TheBlockedDriversMessageComesFromTheExitOnly)
 {
-    noItem([&](Editor&, Item& i) {
+    noItem(kCte, [&](Editor&, Item& i) {
         grupo(i, QStringLiteral("Motorista"));
         codigo(i.edtValorAtual, QStringLiteral("9510"));
         session->dialogs.clear();
@@ -537,7 +522,7 @@ TEST_F(CceVeiculoTest, TheBlockedDriversMessageComesFromTheExitOnly)
 TEST_F(CceVeiculoTest, InsuranceControlsUnlockForACurrentRowAndGiveItsRows)
 {
     std::vector<Linha> l;
-    noItem([&](Editor& e, Item& i) {
+    noItem(kCte, [&](Editor& e, Item& i) {
         grupo(i, QStringLiteral("Seguro"));
         EXPECT_TRUE(i.edtNovoSeguroApolice->readOnly());
         EXPECT_FALSE(i.btnNovoSeguro->enabled());
@@ -569,7 +554,7 @@ TEST_F(CceVeiculoTest, InsuranceControlsUnlockForACurrentRowAndGiveItsRows)
 TEST_F(CceVeiculoTest, TheCurrentDocumentIsCopiedIntoTheNewOneAndGivesItsRows)
 {
     std::vector<Linha> l;
-    noItem([&](Editor& e, Item& i) {
+    noItem(kCte, [&](Editor& e, Item& i) {
         grupo(i, QStringLiteral("Documentos"));
         EXPECT_TRUE(i.pnlDocumentoNovo->visible());
         EXPECT_TRUE(i.edtNovoDocumentoSerie->readOnly());
@@ -594,7 +579,7 @@ TEST_F(CceVeiculoTest, TheCurrentDocumentIsCopiedIntoTheNewOneAndGivesItsRows)
     EXPECT_EQ(l, (std::vector<Linha>{{"dEmi/infNF", "2026-12-01", "2026-11-30", 1, 95601, 1},
                                      {"nCFOP/infNF", "95352", "95351", 1, 95601, 1}}));
     restart();
-    noItem([&](Editor&, Item& i) {
+    noItem(kCte, [&](Editor&, Item& i) {
         grupo(i, QStringLiteral("Documentos"));
         codigo(i.edtValorAtual, QStringLiteral("95601"));
         // an emptied code clears and locks the new document
@@ -610,7 +595,7 @@ TEST_F(CceVeiculoTest, AnNfeSendersDocumentGivesOnlyKeyAndPinRows)
 {
     exec(QStringLiteral("UPDATE talmo_fis.cte SET remetente_modelo_documento = '55' WHERE id_cte = 9560"));
     std::vector<Linha> l;
-    noItem([&](Editor& e, Item& i) {
+    noItem(kCte, [&](Editor& e, Item& i) {
         grupo(i, QStringLiteral("Documentos"));
         EXPECT_TRUE(i.pnlDocumentoNFeNovo->visible());
         codigo(i.edtValorAtual, QStringLiteral("95602"));
@@ -648,7 +633,7 @@ TEST_F(CceVeiculoTest, PlacesLoadTheCtesCityAndGiveTheChangedSubFields)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.grupo);
         std::vector<Linha> l;
-        noItem([&](Editor& e, Item& i) {
+        noItem(kCte, [&](Editor& e, Item& i) {
             grupo(i, QString::fromUtf8(c.grupo));
             EXPECT_EQ(i.edtValorAtual->value(), QString::fromUtf8(c.atual).toDouble());
             EXPECT_FALSE(i.lblLocalAtualCidade->caption().isEmpty());
@@ -668,7 +653,7 @@ TEST_F(CceVeiculoTest, PlacesLoadTheCtesCityAndGiveTheChangedSubFields)
     // only the state changed: one row, the group's state key
     std::vector<Linha> l;
     exec(QStringLiteral("UPDATE talmo_fis.cte SET id_cidade_inicio_prestacao = 9561 WHERE id_cte = 9560"));
-    noItem([&](Editor& e, Item& i) {
+    noItem(kCte, [&](Editor& e, Item& i) {
         grupo(i, QStringLiteral("Local Início da Prestação"));
         exec(QStringLiteral("UPDATE talmo_fin.cidade SET codigo_municipio_ibge = 5003702 WHERE id_cidade = 9562"));
         codigo(i.edtNovoValor, QStringLiteral("9562"));
@@ -695,7 +680,7 @@ TEST_F(CceVeiculoTest, ACodeIsNeededBeforeTheRows)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensagem);
-        noItem([&](Editor& e, Item& i) {
+        noItem(kCte, [&](Editor& e, Item& i) {
             grupo(i, QString::fromUtf8(c.grupo));
             if (c.novo && QByteArray(c.grupo) != "Local Emissão")
                 codigo(i.edtValorAtual, QByteArray(c.grupo) == "Veículo" ? QStringLiteral("100") : QStringLiteral("9510"));
@@ -802,7 +787,7 @@ TEST_F(CceVeiculoTest, PicturesOfTheGroups)
         SCOPED_TRACE(c.arquivo);
         exec(QStringLiteral("UPDATE talmo_fis.cte SET remetente_modelo_documento = '%1' WHERE id_cte = 9560")
                  .arg(QLatin1String(c.modelo)));
-        noItem([&](Editor&, Item& i) {
+        noItem(kCte, [&](Editor&, Item& i) {
             grupo(i, QString::fromUtf8(c.grupo));
             if (*c.atual)
                 codigo(i.edtValorAtual, QString::fromUtf8(c.atual));
@@ -818,7 +803,7 @@ TEST_F(CceVeiculoTest, PicturesOfTheGroups)
 TEST_F(CceVeiculoTest, TheVehicleSearchesListTheirRows)
 {
     QStringList captions, codigos;
-    noItem([&](Editor&, Item& i) {
+    noItem(kCte, [&](Editor&, Item& i) {
         grupo(i, QStringLiteral("Veículo"));
         session->modal.once<frame::TF_PesquisaGlobal5>([&](frame::TF_PesquisaGlobal5& s) {
             db::Dataset& q = *s.Query;
