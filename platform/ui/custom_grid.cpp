@@ -962,7 +962,8 @@ void CustomGrid::measureColumns()
     QFont boldBody = t->font();
     boldBody.setBold(true);
     const QFontMetrics strong(boldBody);
-    const int rows = std::min(loadedRowCount(), kMeasuredRows);
+    // rows that fit their text wrap it instead of widening their columns
+    const int rows = t->wordWrap() ? 0 : std::min(loadedRowCount(), kMeasuredRows);
     // a text's width is worked out once a measure (laying a text out is the dear part; lists repeat texts)
     QHash<QString, int> bodyWidths, strongWidths;
     const auto widthOf = [](QHash<QString, int>& known, const QFontMetrics& metrics, const QString& text) {
@@ -981,9 +982,8 @@ void CustomGrid::measureColumns()
             if (db::Field* f = c->field())
                 caption = f->displayName();
         int need = title.horizontalAdvance(caption) + kTitlePadding;
-        // the text as the cell is drawn: what the custom-draw handler makes of it, bold or not (rows that
-        // fit their text wrap it instead)
-        for (int r = 0; r < rows && !t->wordWrap(); ++r) {
+        // the text as the cell is drawn: what the custom-draw handler makes of it, bold or not
+        for (int r = 0; r < rows; ++r) {
             if (c->visible()) {
                 const CellDraw cell = cellStyle(r, c);
                 need = std::max(need, (cell.bold ? widthOf(strongWidths, strong, cell.text)
