@@ -237,8 +237,11 @@ void Form::show()
     if (!shownOnce_ && position_ != Position::Designed && !testAttribute(Qt::WA_Resized))
         adjustSize();
     applyWindowFlags();
-    if (!shownOnce_ && position_ != Position::Designed)
+    if (!shownOnce_ && position_ != Position::Designed) {
         centre();
+        centredSize_ = frameGeometry().size();
+        centreAfterShow_ = true;
+    }
     shownOnce_ = true;
     QWidget::show();
     activateWindow();
@@ -489,6 +492,12 @@ void Form::showEvent(QShowEvent* event)
     Container::showEvent(event);
     if (!event->spontaneous())
         Application::instance().dispatch(onShow);
+    // a first show's handler that resized the window: centred again on its new size
+    if (centreAfterShow_) {
+        centreAfterShow_ = false;
+        if (frameGeometry().size() != centredSize_)
+            centre();
+    }
 }
 
 void Form::hideEvent(QHideEvent* event)

@@ -161,6 +161,8 @@ private:
     bool created_ = false;
     bool destroying_ = false;
     bool shownOnce_ = false;
+    bool centreAfterShow_ = false;
+    QSize centredSize_;
     bool resizePending_ = false;
     QEventLoop* loop_ = nullptr;
 };

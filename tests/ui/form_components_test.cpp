@@ -91,3 +91,33 @@ TEST(FormComponents, RegisteredDataGoesWithTheWindowAfterItsControlsAndUpdateObj
 }
 
 } // namespace
+
+// A window centred on its owner stays centred when its first show's handler gives it another height (a window
+// whose group panels fix its height as it shows).
+TEST(FormComponents, ACentredWindowResizedByItsShowHandlerIsCentredOnItsNewSize)
+{
+    ui::Form owner(nullptr, QStringLiteral("F_Dono"));
+    owner.setBorderStyle(ui::BorderStyle::Single);
+    owner.setSize(800, 500);
+    owner.move(100, 100);
+    owner.show();
+    struct Caso {
+        int alturaNoShow; // 0: the handler leaves the height
+    };
+    for (const Caso c : {Caso{200}, Caso{0}, Caso{700}}) {
+        ui::Form janela(&owner, QStringLiteral("F_Item"));
+        janela.setBorderStyle(ui::BorderStyle::Single);
+        janela.setPosition(ui::Position::OwnerFormCenter);
+        janela.setSize(400, 900);
+        janela.onShow = [&] {
+            if (c.alturaNoShow > 0)
+                janela.setHeight(c.alturaNoShow);
+        };
+        janela.show();
+        const QRect r = janela.frameGeometry();
+        EXPECT_EQ(r.height(), c.alturaNoShow > 0 ? c.alturaNoShow : 900);
+        EXPECT_LE((r.center() - owner.frameGeometry().center()).manhattanLength(), 2)
+            << "height " << r.height() << " at " << r.y();
+        janela.hide();
+    }
+}
