@@ -8,7 +8,6 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <charconv>
-#include <exception>
 #include <libpq-fe.h>
 #include <mutex>
 #include <unordered_map>
@@ -497,7 +496,6 @@ bool Connection::blockHasCursors() const
 
 void Connection::abandonBlock(const QString& reason)
 {
-    collect();
     if (!ownBlock_)
         return;
     ownBlock_ = false;
@@ -512,7 +510,6 @@ void Connection::abandonBlock(const QString& reason)
 
 void Connection::settle()
 {
-    collect();
     if (ownBlock_) {
         if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
             abandonBlock(QStringLiteral("The rest of the rows could not be read"));
@@ -538,39 +535,15 @@ void Connection::settle()
     }
 }
 
-namespace {
-
-// The role and the module's settings of a session, which its reader's statements must see too (the
-// per-connection token stays: the reader is a session of its own).
-constexpr const char* kStateQuery =
-    "SELECT current_user, session_user, string_agg(format('SELECT set_config(%L, %L, false)', name, setting), "
-    "'; ' ORDER BY name) FROM pg_settings WHERE name LIKE 'talmo.%' AND name <> 'talmo.conexao'";
-
-// The results of the statements of a pipeline, in order (nullptr where none came), up to its end.
-std::vector<pg_result*> pipelineResults(pg_conn* conn, int statements)
+Connection* Connection::readyReader()
 {
-    std::vector<pg_result*> out;
-    for (int i = 0; i < statements; ++i) {
-        pg_result* r = PQgetResult(conn);
-        out.push_back(r);
-        if (r)
-            while (pg_result* more = PQgetResult(conn)) // up to the statement's end
-                PQclear(more);
-    }
-    while (pg_result* r = PQgetResult(conn)) {
-        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-        PQclear(r);
-        if (sync)
-            break;
-    }
-    PQexitPipelineMode(conn);
-    return out;
-}
-
-} // namespace
-
-QByteArray Connection::stateOf(const Result& r) const
-{
+    if (reader_ && PQstatus(reader_->conn_) != CONNECTION_OK)
+        reader_.reset(); // the server ended it; its cursors know
+    // the role and the module's settings of this session, which the reader's statements must see too (the
+    // per-connection token stays: the reader is a session of its own)
+    const Result r = exec(QStringLiteral(
+        "SELECT current_user, session_user, string_agg(format('SELECT set_config(%L, %L, false)', name, setting), "
+        "'; ' ORDER BY name) FROM pg_settings WHERE name LIKE 'talmo.%' AND name <> 'talmo.conexao'"));
     const QByteArray role = r.value(0, 0).toString().toUtf8();
     QByteArray state = "RESET ROLE";
     if (role != r.value(0, 1).toString().toUtf8()) {
@@ -580,15 +553,6 @@ QByteArray Connection::stateOf(const Result& r) const
     }
     if (!r.isNull(0, 2))
         state += "; " + r.value(0, 2).toString().toUtf8();
-    return state;
-}
-
-QByteArray Connection::stateNow() { return stateOf(exec(QString::fromLatin1(kStateQuery))); }
-
-Connection* Connection::readyReader(const QByteArray& state)
-{
-    if (reader_ && PQstatus(reader_->conn_) != CONNECTION_OK)
-        reader_.reset(); // the server ended it; its cursors know
     if (!reader_) {
         // the same server, database, user and password as this session
         std::unique_ptr<Connection> reader(new Connection);
@@ -614,7 +578,6 @@ Connection* Connection::readyReader(const QByteArray& state)
         reader->conninfo_ = conninfo_;
         reader_ = std::move(reader);
     }
-    reader_->collect();
     if (state != reader_->readerState_) {
         QString error;
         if (!run(reader_->conn_, state, &error))
@@ -624,107 +587,16 @@ Connection* Connection::readyReader(const QByteArray& state)
     return reader_.get();
 }
 
-std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const BindBuffer& p, CursorSite site,
-                                               int firstRows)
+std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const BindBuffer& p, CursorSite site)
 {
-    collect();
     if (inTransaction())
         return nullptr;
-    if (site != CursorSite::Reader)
-        return declareCursor(sql, p, firstRows);
-    if (reader_ && PQstatus(reader_->conn_) == CONNECTION_OK && !reader_->readerState_.isEmpty()) {
-        // The reader declares the cursor while this session tells its role and settings; they rarely
-        // change, and when they did, the cursor is declared again in the new ones.
-        settle();
-        sent(conn_);
-        if (PQsendQueryParams(conn_, kStateQuery, 0, nullptr, nullptr, nullptr, nullptr, 0)) {
-            std::unique_ptr<Cursor> c;
-            std::exception_ptr failed;
-            try {
-                c = reader_->declareCursor(sql, p, firstRows);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-            pg_result* r = PQgetResult(conn_);
-            while (pg_result* more = PQgetResult(conn_))
-                PQclear(more);
-            const QByteArray state = stateOf(check(r));
-            if (state == reader_->readerState_) {
-                if (failed)
-                    std::rethrow_exception(failed);
-                return c;
-            }
-            c.reset();
-            if (Connection* reader = readyReader(state))
-                return reader->declareCursor(sql, p, firstRows);
-            return declareCursor(sql, p, firstRows);
-        }
-        while (pg_result* more = PQgetResult(conn_))
-            PQclear(more);
-    }
-    if (Connection* reader = readyReader(stateNow()))
-        return reader->declareCursor(sql, p, firstRows);
-    return declareCursor(sql, p, firstRows);
-}
-
-std::unique_ptr<Cursor> Connection::declareCursor(const QByteArray& sql, const BindBuffer& p, int firstRows)
-{
-    collect();
+    if (site == CursorSite::Reader)
+        if (Connection* reader = readyReader())
+            return reader->openCursor(sql, p);
     if (!pendingClose_.empty())
         settle(); // idle here: only closes
     const bool shared = ownBlock_ && blockHasCursors();
-    const QByteArray name = "db_cursor_" + QByteArray::number(++nextCursor_);
-    const QByteArray declare =
-        "DECLARE " + name + (holdCursors_ ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") + sql;
-    if (!shared && !ownBlock_ && firstRows > 0 && PQenterPipelineMode(conn_)) {
-        // the block, the cursor and its first rows in one round trip
-        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(firstRows) + " FROM " + name;
-        sent(conn_);
-        sent(conn_);
-        sent(conn_, true);
-        const bool queued =
-            PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
-            && PQsendQueryParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(),
-                                 p.formats(), 0)
-            && PQsendQueryParams(conn_, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-            && PQpipelineSync(conn_);
-        std::vector<pg_result*> rs = queued ? pipelineResults(conn_, 3) : std::vector<pg_result*>(3, nullptr);
-        if (!queued)
-            PQexitPipelineMode(conn_);
-        const auto clear = qScopeGuard([&rs] {
-            for (pg_result* r : rs)
-                if (r)
-                    PQclear(r);
-        });
-        if (!commandOk(rs[0])) {
-            const QString error = resultMessage(conn_, rs[0]);
-            if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
-                run(conn_, "ROLLBACK");
-            throw DatabaseError(error, QStringLiteral("08006"));
-        }
-        if (!commandOk(rs[1]) || !commandOk(rs[2])) {
-            // the block ends with the statement that failed, as a failed declaration or first fetch ends it
-            pg_result* failed = commandOk(rs[1]) ? rs[2] : rs[1];
-            const QString error = resultMessage(conn_, failed);
-            if (PQstatus(conn_) != CONNECTION_OK)
-                throw DatabaseError(error, QStringLiteral("08006"));
-            run(conn_, "ROLLBACK");
-            if (failed && PQresultStatus(failed) == PGRES_FATAL_ERROR) {
-                std::replace(rs.begin(), rs.end(), failed, static_cast<pg_result*>(nullptr));
-                check(failed); // throws with the server's message and state
-            }
-            throw DatabaseError(error);
-        }
-        ownBlock_ = true;
-        std::unique_ptr<Cursor> c(new Cursor(this, name));
-        cursors_.push_back(c.get());
-        c->first_ = Result(rs[2]);
-        rs[2] = nullptr;
-        c->hasFirst_ = true;
-        if (c->first_.rowCount() < firstRows)
-            c->close();
-        return c;
-    }
     if (!ownBlock_) {
         QString error;
         if (!run(conn_, "BEGIN", &error))
@@ -734,6 +606,9 @@ std::unique_ptr<Cursor> Connection::declareCursor(const QByteArray& sql, const B
     // a failing statement must not take the block's other cursors with it
     if (shared)
         run(conn_, "SAVEPOINT db_cursor");
+    const QByteArray name = "db_cursor_" + QByteArray::number(++nextCursor_);
+    const QByteArray declare =
+        "DECLARE " + name + (holdCursors_ ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") + sql;
     sent(conn_);
     pg_result* r =
         PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0);
@@ -755,38 +630,14 @@ std::unique_ptr<Cursor> Connection::declareCursor(const QByteArray& sql, const B
     return c;
 }
 
-void Connection::sendWithoutWaiting(const QByteArray& sql)
-{
-    collect();
-    sent(conn_);
-    if (PQsendQuery(conn_, sql.constData()))
-        unread_ = true;
-    else
-        run(conn_, sql);
-}
-
-void Connection::collect()
-{
-    if (!unread_)
-        return;
-    unread_ = false;
-    while (pg_result* r = PQgetResult(conn_))
-        PQclear(r);
-}
-
 Cursor::~Cursor() { close(); }
 
 Result Cursor::fetch(int rows)
 {
     if (!broken_.isEmpty())
         throw DatabaseError(broken_, brokenState_);
-    if (hasFirst_) {
-        hasFirst_ = false;
-        return std::move(first_);
-    }
     if (closed_ || !conn_)
         return Result();
-    conn_->collect();
     const QByteArray sql =
         rows < 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name_;
     sent(conn_->conn_, true);
@@ -832,7 +683,6 @@ void Cursor::close()
     c.cursors_.erase(std::remove(c.cursors_.begin(), c.cursors_.end(), this), c.cursors_.end());
     if (!broken_.isEmpty())
         return; // gone with its block
-    c.collect();
     if (inBlock_) {
         inBlock_ = false;
         // nothing more is computed for it; the block ends with its last cursor
@@ -840,10 +690,7 @@ void Cursor::close()
             run(c.conn_, "CLOSE " + name_);
         } else {
             c.ownBlock_ = false;
-            if (c.holdCursors_)
-                run(c.conn_, "CLOSE " + name_ + "; COMMIT");
-            else
-                c.sendWithoutWaiting("CLOSE " + name_ + "; COMMIT"); // a reader's: nothing waits for it
+            run(c.conn_, "CLOSE " + name_ + "; COMMIT");
         }
         return;
     }

@@ -72,8 +72,7 @@ public:
     Cursor& operator=(const Cursor&) = delete;
 
     // The next rows (every remaining one when `rows` < 0); fewer than asked when the result is exhausted,
-    // which closes the cursor. Throws DatabaseError when the rows can no longer be read. The first rows
-    // asked of openCursor are read with the declaration and handed out by the first fetch.
+    // which closes the cursor. Throws DatabaseError when the rows can no longer be read.
     Result fetch(int rows);
     bool exhausted() const { return closed_; }
     void close();
@@ -89,8 +88,6 @@ private:
     QByteArray name_;
     bool inBlock_ = true; // declared in the connection's own block, not committed yet
     bool closed_ = false;
-    Result first_;       // the first rows, read with the declaration
-    bool hasFirst_ = false;
     QString broken_; // why the rest of the rows are gone
     QString brokenState_;
 };
@@ -120,10 +117,9 @@ public:
     // A cursor over a query for fetching its rows on demand (the caller has checked isCursorStatement);
     // nullptr when a transaction of the caller is open (the rows are then read at once). On the reader, the
     // statement sees what was committed when the cursor opened; when the reader cannot connect, the cursor
-    // is this connection's. With `firstRows`, those rows are read in the same round trip as the
-    // declaration (the cursor's first fetch of that many hands them out).
+    // is this connection's.
     std::unique_ptr<Cursor> openCursor(const QByteArray& sql, const BindBuffer& params,
-                                       CursorSite site = CursorSite::Connection, int firstRows = 0);
+                                       CursorSite site = CursorSite::Connection);
     // The reader session while it is open (nullptr before the first cursor on it). It runs with this
     // connection's role and "talmo." settings (taken again at each open), a planner told that the first
     // rows matter (cursor_tuple_fraction) and no JIT compilation; it is closed with this connection.
@@ -163,18 +159,8 @@ private:
     Connection() = default;
     void setUp();
     // The reader, connected (again, when the server ended it) and in step with this session; nullptr when
-    // it cannot connect. `state` is this session's role and settings (stateNow()).
-    Connection* readyReader(const QByteArray& state);
-    // The statements that give a session this one's role and "talmo." settings, from stateQuery's result.
-    QByteArray stateOf(const Result& r) const;
-    QByteArray stateNow();
-    // The cursor declared on this connection (BEGIN, DECLARE and the first FETCH sent at once when no
-    // other cursor shares the block).
-    std::unique_ptr<Cursor> declareCursor(const QByteArray& sql, const BindBuffer& params, int firstRows);
-    // On a reader: a statement whose outcome no one waits for (a list's close); its results are taken
-    // before the session's next statement.
-    void sendWithoutWaiting(const QByteArray& sql);
-    void collect();
+    // it cannot connect.
+    Connection* readyReader();
     Result check(pg_result* res) const;
     // Before a statement of the caller: the cursors' own block is committed, cursors left open by a
     // failed transaction are closed.
@@ -190,7 +176,6 @@ private:
     bool holdCursors_ = true;            // false on a reader: its block stays open while it has cursors
     std::unique_ptr<Connection> reader_; // the session of CursorSite::Reader cursors
     QByteArray readerState_;             // on a reader: the role and settings it was last given
-    bool unread_ = false;                // on a reader: results of a statement sent without waiting
     QString conninfo_;
     const void* session_ = nullptr;
 };

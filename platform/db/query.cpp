@@ -225,8 +225,7 @@ void Query::doOpen()
     bindParams(b);
     // a cursor when it can be one, so that the open returns with the first rows
     if (cursorStatement_)
-        cursor_ =
-            c.openCursor(statement_, b, readOnReader ? CursorSite::Reader : CursorSite::Connection, kFirstRows);
+        cursor_ = c.openCursor(statement_, b, readOnReader ? CursorSite::Reader : CursorSite::Connection);
     Result r = cursor_ ? cursor_->fetch(kFirstRows) : c.execParams(statement_, b);
     if (r.columnCount() == 0) {
         cursor_.reset();

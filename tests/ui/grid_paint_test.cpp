@@ -3,6 +3,7 @@
 #include "platform/ui/testing/user_actions.h"
 #include "ui_session.h"
 #include <QHeaderView>
+#include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -58,7 +59,7 @@ protected:
         form.reset(ui::createForm<TF_Cliente>());
         form->setSize(760, 420);
         const QString longName = QStringLiteral("Transportadora de Cargas Pesadas e Fracionadas do Interior Paulista "
-                                                "e do Sul de Minas Gerais Limitada, filial de Campinas");
+                                                "e do Sul de Minas Gerais Limitada, filial de Campinas, Jundiaí, Piracicaba e Limeira, São Paulo");
         form->addRow(1, QStringLiteral("Transportes Alfa"), QStringLiteral("13010000"), QStringLiteral("Autorizado"),
                      1500.25);
         form->addRow(2, QStringLiteral("Beta Cargas"), {}, QStringLiteral("Cancelado"), 20);
