@@ -58,12 +58,10 @@ protected:
     {
         form.reset(ui::createForm<TF_Cliente>());
         form->setSize(760, 420);
-        const QString longName = QStringLiteral("Transportadora de Cargas Pesadas e Fracionadas do Interior Paulista "
-                                                "e do Sul de Minas Gerais Limitada, filial de Campinas, Jundiaí, Piracicaba e Limeira, São Paulo");
         form->addRow(1, QStringLiteral("Transportes Alfa"), QStringLiteral("13010000"), QStringLiteral("Autorizado"),
                      1500.25);
         form->addRow(2, QStringLiteral("Beta Cargas"), {}, QStringLiteral("Cancelado"), 20);
-        form->addRow(3, longName, {}, QStringLiteral("Digitação"), 30);
+        form->addRow(3, QStringLiteral("Gama Logística"), {}, QStringLiteral("Digitação"), 30);
         form->addRow(4, QString(), {}, QStringLiteral("Autorizado"), -7.5);
         form->addRow(5, QStringLiteral("Ômega Logística Ágil"), {}, QStringLiteral("Denegado"), 123456789.99);
         for (int i = 6; i <= 40; ++i)
@@ -132,8 +130,6 @@ TEST_F(GridPaint, TextCellsLookAsTheStyleDrawsThem)
     const auto [own, style] = drawnBothWays(QStringLiteral("first"));
     ASSERT_FALSE(isBlank(own));
     EXPECT_EQ(differing(own, style), 0);
-    // the long name does not fit: elided by the style
-    EXPECT_LT(form->colNome->width(), g->table()->fontMetrics().horizontalAdvance(g->rowText(2, form->colNome)));
 
     // drawn again from the kept layouts, after a row's text, the widths and the current row changed
     form->T_Cliente->setRecNo(3);
@@ -145,6 +141,17 @@ TEST_F(GridPaint, TextCellsLookAsTheStyleDrawsThem)
     const auto [again, styleAgain] = drawnBothWays(QStringLiteral("again"));
     EXPECT_EQ(differing(again, styleAgain), 0);
     EXPECT_NE(differing(own, again), 0) << "the second picture shows the changes";
+
+    // a name wider than the grid: elided by the style
+    form->T_Cliente->setRecNo(3);
+    form->T_Cliente->edit();
+    form->T_Cliente->fieldByName(QStringLiteral("NOME"))
+        .setValue(QStringLiteral("Transportadora de Cargas Pesadas e Fracionadas do Interior Paulista e do Sul de "
+                                 "Minas Gerais Limitada, filial de Campinas, Jundiaí, Piracicaba e Limeira"));
+    form->T_Cliente->post();
+    const auto [elided, styleElided] = drawnBothWays(QStringLiteral("elided"));
+    EXPECT_EQ(differing(elided, styleElided), 0);
+    EXPECT_LT(form->colNome->width(), g->table()->fontMetrics().horizontalAdvance(g->rowText(2, form->colNome)));
 
     // a window in the background draws its rows in the inactive colours
     g->clearSelection();
