@@ -374,9 +374,9 @@ private:
     bool drawPlainCell(QPainter* p, const QStyleOptionViewItem& opt, QStyle* style) const
     {
         constexpr auto plainFeatures = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate;
-        if ((opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || (opt.features & ~plainFeatures).toInt() != 0
-            || opt.direction != Qt::LeftToRight || !opt.showDecorationSelected || !opt.icon.isNull()
-            || style->inherits("QStyleSheetStyle"))
+        if ((opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+            || (opt.features & ~plainFeatures).toInt() != 0 || opt.direction != Qt::LeftToRight
+            || !opt.showDecorationSelected || !opt.icon.isNull() || style->inherits("QStyleSheetStyle"))
             return false;
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
@@ -1077,7 +1077,7 @@ void CustomGrid::measureColumns()
     // rows that fit their text wrap it instead of widening their columns
     const int rows = t->wordWrap() ? 0 : std::min(loadedRowCount(), kMeasuredRows);
     // a text's width is worked out once and kept while the font stays (laying a text out is the dear part;
-    // lists repeat their texts, and a list read again its rows)
+    // lists repeat their texts, and a list read again shows the same ones)
     Parts::Widths& bodyWidths = d_->widths[0];
     Parts::Widths& strongWidths = d_->widths[1];
     const auto widthOf = [](Parts::Widths& known, const QFontMetrics& metrics, const QString& text) {
