@@ -134,7 +134,21 @@ void Dataset::reindexFields()
     }
 }
 
-Field* Dataset::findField(const QString& fname) const { return fieldsByName_.value(fname.toCaseFolded(), nullptr); }
+Field* Dataset::findField(const QString& fname) const
+{
+    // grids and data controls ask for a name at every cell and value: a plain ASCII name is folded into a
+    // kept buffer instead of a new copy
+    thread_local QString folded;
+    folded.resize(fname.size());
+    QChar* out = folded.data();
+    for (const QChar c : fname) {
+        const char16_t u = c.unicode();
+        if (u > 0x7f)
+            return fieldsByName_.value(fname.toCaseFolded(), nullptr);
+        *out++ = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u);
+    }
+    return fieldsByName_.value(folded, nullptr);
+}
 
 Field& Dataset::fieldByName(const QString& fname) const
 {

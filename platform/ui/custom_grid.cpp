@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -219,6 +220,72 @@ private:
     CustomGrid* grid_;
 };
 
+// The texts of the cells drawn, laid out as the style lays a cell's text out, kept across paints. The
+// style lays each cell's text out three times at every paint (its size for the item's layout, then for
+// drawing); the grid draws a plain text cell itself, with the same layout calls, once per text and width.
+class CellTexts {
+public:
+    struct Laid {
+        Laid(const QString& text, const QFont& font)
+            : layout(text, font)
+        {
+        }
+        QTextLayout layout;
+        QSize bounds; // the layout's bounding rectangle, rounded as the style rounds it
+        bool fits = false; // one line within the width: drawn as laid out (else the style elides it)
+    };
+
+    // The layout of a text in a font (plain or bold) for a line `width` wide, aligned as given.
+    const Laid& of(const QString& text, const QFont& font, int width, Qt::Alignment align)
+    {
+        Fonts& fonts = font.bold() ? bold_ : plain_;
+        if (!(fonts.font == font)) {
+            fonts.font = font;
+            fonts.laid.clear();
+        }
+        if (fonts.laid.size() >= kKept)
+            fonts.laid.clear(); // a long scroll through distinct texts: start again
+        const Key key{text, width, int(align)};
+        auto at = fonts.laid.find(key);
+        if (at == fonts.laid.end()) {
+            auto laid = std::make_shared<Laid>(text, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::ManualWrap);
+            option.setTextDirection(Qt::LeftToRight);
+            option.setAlignment(align);
+            laid->layout.setTextOption(option);
+            qreal height = 0, used = 0;
+            laid->layout.beginLayout();
+            for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, height));
+                height += line.height();
+                used = std::max(used, line.naturalTextWidth());
+            }
+            laid->layout.endLayout();
+            laid->bounds = laid->layout.boundingRect().size().toSize();
+            laid->fits = laid->layout.lineCount() == 1 && used <= width;
+            at = fonts.laid.insert(key, std::move(laid));
+        }
+        return **at;
+    }
+
+private:
+    static constexpr qsizetype kKept = 2000; // texts kept per font: a few screens
+    struct Key {
+        QString text;
+        int width;
+        int align;
+        bool operator==(const Key& o) const { return width == o.width && align == o.align && text == o.text; }
+    };
+    friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.text, k.width, k.align); }
+    struct Fonts {
+        QFont font;
+        QHash<Key, std::shared_ptr<Laid>> laid;
+    };
+    Fonts plain_, bold_;
+};
+
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(CustomGrid* grid, PaintedCell* painted, QObject* parent)
@@ -264,7 +331,11 @@ public:
             return;
         }
         opt.text = cell.text;
-        QStyledItemDelegate::paint(p, opt, index);
+        if (!opt.text.isEmpty())
+            opt.features |= QStyleOptionViewItem::HasDisplay;
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        if (!drawPlainCell(p, opt, style))
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
     }
 
     // A cell's editor takes no more characters than its text field holds.
@@ -297,8 +368,42 @@ public:
     }
 
 private:
+    // A cell of one line of text, no focus frame, icon or tick, drawn as the style's item drawing draws it
+    // (its background, then its text laid out in the cell less the focus frame's margins, centred
+    // vertically), the text's layout taken from those kept. False for any other cell: the style draws it.
+    bool drawPlainCell(QPainter* p, const QStyleOptionViewItem& opt, QStyle* style) const
+    {
+        constexpr auto plainFeatures = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate;
+        if ((opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+            || (opt.features & ~plainFeatures).toInt() != 0 || opt.direction != Qt::LeftToRight
+            || !opt.showDecorationSelected || !opt.icon.isNull() || style->inherits("QStyleSheetStyle"))
+            return false;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, opt.displayAlignment);
+        const CellTexts::Laid* laid =
+            opt.text.isEmpty() ? nullptr : &texts_.of(opt.text, opt.font, textRect.width(), align);
+        if (laid && !laid->fits)
+            return false; // elided by the style
+        p->save();
+        p->setClipRect(opt.rect, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, opt.widget);
+        if (laid) {
+            QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+                group = QPalette::Inactive;
+            p->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+            const QRect at = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment, laid->bounds, textRect);
+            laid->layout.draw(p, QPointF(textRect.x(), at.top()));
+        }
+        p->restore();
+        return true;
+    }
+
     CustomGrid* grid_;
     PaintedCell* painted_;
+    mutable CellTexts texts_;
 };
 
 class GridTable : public QTableView {
@@ -454,6 +559,12 @@ struct CustomGrid::Parts {
     bool measureOwed = false;
     bool measurePosted = false;
     PaintedCell painted;
+    // the widths of texts measured, per font (plain, bold)
+    struct Widths {
+        QFont font;
+        QHash<QString, int> of;
+    };
+    Widths widths[2];
     // the field each column found by name, kept while it stays at its place in the same dataset
     struct Found {
         const db::Dataset* in = nullptr;
@@ -948,6 +1059,7 @@ namespace {
 constexpr int kMeasuredRows = 200; // rows looked at for a column's width
 constexpr int kCellPadding = 12;
 constexpr int kTitlePadding = 20; // room for the sort indicator
+constexpr qsizetype kKeptWidths = 20000; // measured texts kept per font
 
 } // namespace
 
@@ -964,14 +1076,24 @@ void CustomGrid::measureColumns()
     const QFontMetrics strong(boldBody);
     // rows that fit their text wrap it instead of widening their columns
     const int rows = t->wordWrap() ? 0 : std::min(loadedRowCount(), kMeasuredRows);
-    // a text's width is worked out once a measure (laying a text out is the dear part; lists repeat texts)
-    QHash<QString, int> bodyWidths, strongWidths;
-    const auto widthOf = [](QHash<QString, int>& known, const QFontMetrics& metrics, const QString& text) {
-        auto at = known.constFind(text);
-        if (at == known.cend())
-            at = known.insert(text, metrics.horizontalAdvance(text));
+    // a text's width is worked out once and kept while the font stays (laying a text out is the dear part;
+    // lists repeat their texts, and a list read again shows the same ones)
+    Parts::Widths& bodyWidths = d_->widths[0];
+    Parts::Widths& strongWidths = d_->widths[1];
+    const auto widthOf = [](Parts::Widths& known, const QFontMetrics& metrics, const QString& text) {
+        auto at = known.of.constFind(text);
+        if (at == known.of.cend())
+            at = known.of.insert(text, metrics.horizontalAdvance(text));
         return *at;
     };
+    const auto keepFor = [](Parts::Widths& known, const QFont& font) {
+        if (!(known.font == font) || known.of.size() > kKeptWidths) {
+            known.font = font;
+            known.of.clear();
+        }
+    };
+    keepFor(bodyWidths, t->font());
+    keepFor(strongWidths, boldBody);
     d_->needs.assign(columns_.size(), 0);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         GridColumn* c = columns_[i].get();

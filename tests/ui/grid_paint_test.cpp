@@ -1,0 +1,176 @@
+#include "customer_form.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/testing/user_actions.h"
+#include "ui_session.h"
+#include <QHeaderView>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+using namespace ui::testing;
+
+namespace {
+
+// Qt's own drawing of a grid cell: the look the grid's custom-draw handler gives it (text, colours, bold)
+// handed to the style's item drawing. Tick cells are left to the grid.
+class StyleDrawnCells : public QStyledItemDelegate {
+public:
+    StyleDrawnCells(ui::CustomGrid* grid, QAbstractItemDelegate* gridOwn)
+        : grid_(grid)
+        , gridOwn_(gridOwn)
+    {
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ui::GridColumn* c = grid_->column(index.column());
+        if (c->checkBox()) {
+            gridOwn_->paint(p, option, index);
+            return;
+        }
+        const ui::CellDraw cell = grid_->cellStyle(index.row(), c);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text = cell.text;
+        const bool selected = opt.state & QStyle::State_Selected;
+        if (cell.background.isValid() && !selected)
+            p->fillRect(opt.rect, cell.background);
+        else if (cell.background.isValid())
+            opt.palette.setColor(QPalette::Highlight, cell.background);
+        if (cell.textColor.isValid()) {
+            opt.palette.setColor(QPalette::Text, cell.textColor);
+            opt.palette.setColor(QPalette::HighlightedText, cell.textColor);
+        }
+        if (cell.bold)
+            opt.font.setBold(true);
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+    }
+
+private:
+    ui::CustomGrid* grid_;
+    QAbstractItemDelegate* gridOwn_;
+};
+
+class GridPaint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.reset(ui::createForm<TF_Cliente>());
+        form->setSize(760, 420);
+        form->addRow(1, QStringLiteral("Transportes Alfa"), QStringLiteral("13010000"), QStringLiteral("Autorizado"),
+                     1500.25);
+        form->addRow(2, QStringLiteral("Beta Cargas"), {}, QStringLiteral("Cancelado"), 20);
+        form->addRow(3, QStringLiteral("Gama Logística"), {}, QStringLiteral("Digitação"), 30);
+        form->addRow(4, QString(), {}, QStringLiteral("Autorizado"), -7.5);
+        form->addRow(5, QStringLiteral("Ômega Logística Ágil"), {}, QStringLiteral("Denegado"), 123456789.99);
+        for (int i = 6; i <= 40; ++i)
+            form->addRow(i, QStringLiteral("Cliente %1").arg(i), {}, i % 3 ? QStringLiteral("Autorizado")
+                                                                            : QStringLiteral("Cancelado"), i * 11.5);
+        form->colSituacao->setAlign(ui::TextAlign::Center);
+        ui::GridView* g = form->cxgCliente;
+        // every look a handler gives: text colour, background (also on the selected row), bold
+        g->onCustomDrawCell = [g](ui::CellDraw& cell) {
+            const QString s = g->rowValue(cell.row, QStringLiteral("SITUACAO")).toString();
+            if (s == QLatin1String("Cancelado"))
+                cell.textColor = ui::colorFromName(QStringLiteral("clRed"));
+            else if (s == QLatin1String("Denegado"))
+                cell.background = ui::colorFromName(QStringLiteral("clYellow"));
+            else if (s == QLatin1String("Digitação"))
+                cell.bold = true;
+            if (cell.row == 5)
+                cell.background = ui::colorFromName(QStringLiteral("clAqua"));
+        };
+        form->T_Cliente->first();
+        activate(*form);
+        g->setFocus();
+        processEvents();
+    }
+
+    // The grid's rows as the grid draws them and as the style draws the same looks.
+    std::pair<QImage, QImage> drawnBothWays(const QString& name)
+    {
+        ui::GridView* g = form->cxgCliente;
+        QTableView* t = g->table();
+        processEvents();
+        const QImage own = grab(t->viewport(), QStringLiteral(CTE_BINARY_DIR "/ui_grid_%1.png").arg(name));
+        QPointer<QAbstractItemDelegate> gridOwn = t->itemDelegate();
+        StyleDrawnCells style(g, gridOwn);
+        t->setItemDelegate(&style);
+        const QImage reference = grab(t->viewport(), QStringLiteral(CTE_BINARY_DIR "/ui_grid_%1_style.png").arg(name));
+        t->setItemDelegate(gridOwn);
+        return {own, reference};
+    }
+
+    // Pixels that differ between two pictures of the same size.
+    static int differing(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+        int n = 0;
+        for (int r = 0; r < x.height(); ++r)
+            for (int c = 0; c < x.width(); ++c)
+                n += x.pixel(c, r) != y.pixel(c, r);
+        return n;
+    }
+
+    UiSession session;
+    ui::FormPtr<TF_Cliente> form;
+};
+
+// The grid draws plain text cells itself, from layouts it keeps: they must look as the style draws them,
+// to the pixel, beside the cells the style still draws (focused, elided, ticks).
+TEST_F(GridPaint, TextCellsLookAsTheStyleDrawsThem)
+{
+    ui::GridView* g = form->cxgCliente;
+    g->setMultiSelect(true);
+    g->selectRow(2);
+    g->selectRow(4);
+    const auto [own, style] = drawnBothWays(QStringLiteral("first"));
+    ASSERT_FALSE(isBlank(own));
+    EXPECT_EQ(differing(own, style), 0);
+
+    // drawn again from the kept layouts, after a row's text, the widths and the current row changed
+    form->T_Cliente->setRecNo(3);
+    form->T_Cliente->edit();
+    form->T_Cliente->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Gama"));
+    form->T_Cliente->post();
+    form->colValor->setWidth(form->colValor->width() + 37);
+    form->T_Cliente->setRecNo(8);
+    const auto [again, styleAgain] = drawnBothWays(QStringLiteral("again"));
+    EXPECT_EQ(differing(again, styleAgain), 0);
+    EXPECT_NE(differing(own, again), 0) << "the second picture shows the changes";
+
+    // a name wider than the grid: elided by the style
+    form->T_Cliente->setRecNo(3);
+    form->T_Cliente->edit();
+    form->T_Cliente->fieldByName(QStringLiteral("NOME"))
+        .setValue(QStringLiteral("Transportadora de Cargas Pesadas e Fracionadas do Interior Paulista e do Sul de "
+                                 "Minas Gerais Limitada, filial de Campinas, Jundiaí, Piracicaba e Limeira"));
+    form->T_Cliente->post();
+    const auto [elided, styleElided] = drawnBothWays(QStringLiteral("elided"));
+    EXPECT_EQ(differing(elided, styleElided), 0);
+    EXPECT_LT(form->colNome->width(), g->table()->fontMetrics().horizontalAdvance(g->rowText(2, form->colNome)));
+
+    // a window in the background draws its rows in the inactive colours
+    g->clearSelection();
+    g->table()->clearFocus();
+    const auto [unfocused, styleUnfocused] = drawnBothWays(QStringLiteral("unfocused"));
+    EXPECT_EQ(differing(unfocused, styleUnfocused), 0);
+}
+
+// A larger font on the grid: the kept layouts follow the font the cells are drawn in.
+TEST_F(GridPaint, AFontChangeDrawsWithTheNewFont)
+{
+    const auto [before, styleBefore] = drawnBothWays(QStringLiteral("font_before"));
+    EXPECT_EQ(differing(before, styleBefore), 0);
+    QFont f = form->cxgCliente->table()->font();
+    f.setPointSize(f.pointSize() + 3);
+    form->cxgCliente->table()->setFont(f);
+    const auto [after, styleAfter] = drawnBothWays(QStringLiteral("font_after"));
+    EXPECT_EQ(differing(after, styleAfter), 0);
+    EXPECT_NE(differing(before, after), 0);
+}
+
+} // namespace
