@@ -2,14 +2,18 @@
 // released demo CTe, bound to "Data_Base" for each test; helpers that read its CTe rows and a manager's
 // progress log.
 #pragma once
+#include "edoc/api/document_manager_factory.h"
+#include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/ui/rich_log.h"
+#include "platform/ui/testing/scripted_session.h"
 #include "tests/edoc/native/envio_cte_ambiente.h"
 #include <QColor>
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -78,6 +82,24 @@ protected:
                  .arg(forma)
                  .arg(serie ? QString::number(serie) : QStringLiteral("NULL")));
         return id;
+    }
+
+    // The manager (class Janela, named nome) of the register's press on company 1's CTe, everything listed
+    // ticked; look at it, then leave it as "&Sair" does.
+    template <class Janela>
+    static void naJanela(ui::testing::ScriptedSession& session, const char* nome, std::initializer_list<int> ids,
+                         std::function<void(Janela&)> look)
+    {
+        frame::LimpaClausulaIn(15);
+        for (int id : ids)
+            frame::InsereClausulaIn(15, id);
+        session.modal.once(nome, [look](ui::Form& f) {
+            auto& w = static_cast<Janela&>(f);
+            w.b_SelecionarTodosClick();
+            look(w);
+            w.B_SairClick();
+        });
+        edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
     }
 
     static QStringList linhas(const ui::RichLog& log) { return log.lines(); }

@@ -791,7 +791,8 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
 
     const QString filtro = r.param(QStringLiteral("Filtro"));
     r.key = filtro.startsWith(QLatin1String("chave="), Qt::CaseInsensitive) ? filtro.mid(6).section(u' ', 0, 0)
-                                                                          : r.field(QStringLiteral("ChaveNota"));
+            : has(r.fields, QStringLiteral("ChaveNota"))                     ? r.field(QStringLiteral("ChaveNota"))
+                                                                             : r.param(QStringLiteral("ChaveNota"));
     if (!r.key.isEmpty())
         r.keys << r.key;
     if (op->keys)

@@ -68,16 +68,7 @@ protected:
     // The manager of the register's press on these CTe, everything listed ticked; look at it, then Esc.
     void naJanela(std::initializer_list<int> ids, std::function<void(TF_eDoc_Nativo&)> look)
     {
-        frame::LimpaClausulaIn(15);
-        for (int id : ids)
-            frame::InsereClausulaIn(15, id);
-        session->modal.once("TF_eDoc_Nativo", [look](ui::Form& f) {
-            auto& w = static_cast<TF_eDoc_Nativo&>(f);
-            w.b_SelecionarTodosClick();
-            look(w);
-            w.B_SairClick();
-        });
-        edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
+        DemoCTeTest::naJanela<TF_eDoc_Nativo>(*session, "TF_eDoc_Nativo", ids, std::move(look));
     }
     static void envia(TF_eDoc_Nativo& w) { ui::testing::click(w.btnEnvia); }
     static void resolve(TF_eDoc_Nativo& w) { ui::testing::click(w.btnResolve); }

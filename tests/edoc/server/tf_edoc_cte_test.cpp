@@ -89,16 +89,7 @@ protected:
     // The manager of the register's press on these CTe, everything listed ticked; look at it, then close.
     void naJanela(std::initializer_list<int> ids, std::function<void(TF_eDoc&)> look)
     {
-        frame::LimpaClausulaIn(15);
-        for (int id : ids)
-            frame::InsereClausulaIn(15, id);
-        session->modal.once("TF_eDoc", [look](ui::Form& f) {
-            auto& w = static_cast<TF_eDoc&>(f);
-            w.b_SelecionarTodosClick();
-            look(w);
-            w.B_SairClick();
-        });
-        edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
+        DemoCTeTest::naJanela<TF_eDoc>(*session, "TF_eDoc", ids, std::move(look));
     }
     static void envia(TF_eDoc& w) { ui::testing::click(w.btnEnvia); }
     static void resolve(TF_eDoc& w) { ui::testing::click(w.btnResolve); }
@@ -219,7 +210,7 @@ TEST_F(ServidorCTeTest, ACteFailingItsTagsIsNeitherPostedNorConsultedAndTheNextG
 TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreAppliedByKey)
 {
     layout(QStringLiteral("3.00"));
-    const int a = copia(), b = copia(), ruim = copia();
+    const int a = copia(), b = copia(), ruim = copia(), c = copia();
     exec(QStringLiteral("UPDATE talmo_fis.cte SET icms_base_calculo = NULL WHERE id_cte = %1").arg(ruim));
     fake->setOutcome(kCte, chave(b), Outcome::rejected());
     // A CTe of another system in the same batch number: its line names a key this selection does not hold.
@@ -228,7 +219,7 @@ TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreApp
     const QString estranha = QStringLiteral("50260111222333000181570010000099991100009999");
     fake->addDocument(kCte, {{"chave", estranha}, {"lote", lote}, {"situacao", "AUTORIZADA"}, {"cstat", "100"},
                              {"xmotivo", "Autorizado o uso do CT-e"}, {"nct", "9999"}, {"serie", "1"}});
-    naJanela({a, b, ruim}, [&](TF_eDoc& w) {
+    naJanela({a, b, ruim, c}, [&](TF_eDoc& w) {
         envia(w);
         const QStringList l = linhas(w);
         EXPECT_EQ(l.value(0), QStringLiteral("Montando lote de envio CTe...")) << todas(w).toStdString();
@@ -238,7 +229,7 @@ TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreApp
         EXPECT_TRUE(l.contains(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ")));
         EXPECT_EQ(linha(w, QStringLiteral("Resultado: 100")).second, verde);
         EXPECT_EQ(linha(w, QStringLiteral("Resultado: 207")).second, vermelho);
-        EXPECT_EQ(l.filter(QStringLiteral("Resultado")).size(), 2) << todas(w).toStdString();
+        EXPECT_EQ(l.filter(QStringLiteral("Resultado")).size(), 3) << todas(w).toStdString();
         ui::testing::grab(&w, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_servidor_lote.png")));
     });
     const QStringList enviados = textosEnviados();
@@ -246,10 +237,12 @@ TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreApp
     EXPECT_TRUE(enviados[0].startsWith(QStringLiteral("incluirenviCTe\r\nidLote=%1\r\nversao=3.00\r\nsalvarenviCTe\r\n"
                                                       "Formato=tx2\r\nincluirCTe\r\n")
                                            .arg(lote)));
-    EXPECT_TRUE(enviados[0].contains(chave(a)) && enviados[0].contains(chave(b)));
+    // three CTe texts: a body well above the few kilobytes a form usually carries
+    EXPECT_TRUE(enviados[0].contains(chave(a)) && enviados[0].contains(chave(b)) && enviados[0].contains(chave(c)));
     EXPECT_FALSE(enviados[0].contains(chave(ruim)));
-    EXPECT_EQ(enviados[0].count(kTomador), 2);
+    EXPECT_EQ(enviados[0].count(kTomador), 3);
     EXPECT_EQ(situacao(a), QStringLiteral("A"));
+    EXPECT_EQ(situacao(c), QStringLiteral("A"));
     EXPECT_EQ(situacao(b), QStringLiteral("P"));
     EXPECT_EQ(situacao(ruim), QStringLiteral("D"));
     // The batch consultation carries the authorised XML: no XML request for it.
@@ -270,8 +263,10 @@ TEST_F(ServidorCTeTest, AServerNumberingCteItselfRefusesBeforeAnythingIsBuilt)
             envia(w);
             const auto recusa = linha(w, QStringLiteral("Atenção! Operação não permitida!"));
             if (QLatin1String(numeracao) == QLatin1String("1")) {
-                EXPECT_EQ(recusa.first, QStringLiteral("Atenção! Operação não permitida!\r    O ducumento CT-e está com "
-                                                       "numeração\r      automática ativa no ManagerEdoc."));
+                // one line of the log per line of the message
+                EXPECT_TRUE(todas(w).contains(QStringLiteral("Atenção! Operação não permitida!\n    O ducumento CT-e "
+                                                             "está com numeração\n      automática ativa no ManagerEdoc.")))
+                    << todas(w).toStdString();
                 EXPECT_EQ(recusa.second, vermelho);
             } else {
                 EXPECT_TRUE(recusa.first.isEmpty()) << numeracao;
@@ -549,8 +544,8 @@ TEST_F(ServidorCTeTest, TheTakersBillingAddressesByItsRole)
             cte.id_cte = id;
             cte.CTe = QStringList{QStringLiteral("salvarObsCont")};
             w.incluirEmailDestinatarioCTe(cte);
-            EXPECT_EQ(cte.CTe, (QStringList{QStringLiteral("salvarObsCont"), QString::fromUtf8(c.linha)})) << c.papel;
-            EXPECT_EQ(linhas(w), c.vermelhas) << c.papel;
+            EXPECT_EQ(cte.CTe.join(u'|').toStdString(), "salvarObsCont|" + std::string(c.linha)) << c.papel;
+            EXPECT_EQ(todas(w).toStdString(), c.vermelhas.join(u'\n').toStdString()) << c.papel;
             for (int i = 0; i < linhas(w).size(); ++i)
                 EXPECT_EQ(w.RichProgresso_->lineColor(i), vermelho);
         }
