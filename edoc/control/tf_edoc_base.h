@@ -38,6 +38,8 @@ class Timer;
 namespace edoc {
 
 struct TCTe;
+enum class CorLog;
+using EscreveLog = std::function<void(const QString& linha, CorLog cor)>;
 
 // The kinds whose emission modes and service status a manager sets up.
 enum class TipoDocumento { NFe, CTe, MDFe, NFCe };
@@ -572,6 +574,39 @@ public:
     // The list's item of a server mode word ("Normal", "FSDA" or "FS", "SVCAN" or "SVCRS", "EPEC"; exact);
     // another word leaves the selection. The tag keeps the item, and the reason box shows for any but Normal.
     void selecionarItemModo(const QString& modo);
+
+    // Server CTe road hooks
+public:
+    // A CTe of a send's selection as the grid shows it.
+    struct CTeSelecionado {
+        int id_cte = 0;
+        QString numero;
+        QString chave; // the stored access key
+    };
+    // The selection's CTe in the order of the grid (the Viagem grid when that tab is active), each once,
+    // found by ID_CTE; rows the grid does not show are left out.
+    QList<CTeSelecionado> ctesNaOrdemDaGrade(db::Query& selecao) const;
+    // The selection's CTe in its own order.
+    static QList<CTeSelecionado> ctesDaSelecao(db::Query& selecao);
+    // An operation on a CTe selection: an error ticks the selection again in the list and goes to the log
+    // in red (an abort passes).
+    void naSelecaoCTe(db::Query& selecao, const std::function<void()>& operacao);
+    // The resolve of a selection: Normal mode only (else its warning), the checks, antes when the selection
+    // has rows, each CTe resolved with an empty line after it, then depois; an error as naSelecaoCTe.
+    void resolverSelecaoCTe(db::Query& selecao, const std::function<void()>& antes,
+                            const std::function<void(const CTeSelecionado&)>& resolver,
+                            const std::function<void()>& depois);
+    // The CTe builder's and the tag checks' log callback: its lines into the progress log, black or red.
+    EscreveLog escreveLog();
+    // "P" for a CTe of a send, only while it is released and in typing: one another station sent meanwhile
+    // is left alone with a red line (false).
+    bool marcarCTeEmProcessamento(const CTeSelecionado& cte);
+    // The red line of a CTe left in processing without the answer to its send: for the resolve, never a
+    // second send.
+    void exibirCTeSemResposta(const QString& numero);
+    // Whether the send check asks the contingency reason for the chosen mode (the base: FS-DA by its
+    // description).
+    virtual bool exigeMotivoContingenciaCTe(const TFormaEmissao& forma) const;
 };
 
 } // namespace edoc

@@ -100,7 +100,7 @@ bool TF_eDoc_Base::verificaSelecaoEnvioCTe(const QString& operacao)
     }
     // 4. FS-DA without its reason
     const TFormaEmissao forma = obterFormaEmissaoCTe();
-    if (envio && forma.descricao == QLatin1String("FS-DA") && obterMotivoContingencia().trimmed().isEmpty()) {
+    if (envio && exigeMotivoContingenciaCTe(forma) && obterMotivoContingencia().trimmed().isEmpty()) {
         aviso(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
         ok = false;
     }

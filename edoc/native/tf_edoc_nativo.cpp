@@ -77,13 +77,6 @@ QString TF_eDoc_Nativo::GetNomeDiretorioTemp() const
     }
 }
 
-EscreveLog TF_eDoc_Nativo::escreveLog()
-{
-    return [this](const QString& linha, CorLog cor) {
-        exibirLog(linha, ui::colorFromName(cor == CorLog::Vermelho ? QStringLiteral("clRed") : QStringLiteral("clBlack")));
-    };
-}
-
 void TF_eDoc_Nativo::selecionarImpressoraSalva()
 {
     cmbImpressoras->setItemIndex(-1);

@@ -35,8 +35,6 @@ public:
     // The user's temporary folder; empty when it cannot be had.
     QString GetNomeDiretorioTemp() const;
     void selecionarImpressoraSalva();
-    // The CTe builder's log callback: its lines into the progress log, black or red.
-    EscreveLog escreveLog();
 
     void configurarTipo(TipoDocumento tipo, bool entrada) override;
     void prepararComponenteNFCe(int codigoEmpresa) override;

@@ -44,26 +44,6 @@ auto restaurarModo(fiscal::TspdCTe& c)
     return qScopeGuard([&c, modo = c.ModoOperacao()] { c.setModoOperacao(modo); });
 }
 
-struct Selecionado {
-    QString numero;
-    QString chave;
-};
-
-const QString kIdCte = QStringLiteral("ID_CTE");
-
-// An operation on the selection: an error ticks it again in the list and goes to the log in red.
-void naSelecao(TF_eDoc_Nativo& w, db::Query& selecao, const std::function<void()>& operacao)
-{
-    try {
-        operacao();
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        w.restaurarSelecaoCTe(selecao);
-        w.exibirLog(mensagemDe(e), vermelho());
-    }
-}
-
 } // namespace
 
 // ---- send
@@ -81,7 +61,7 @@ bool TF_eDoc_Nativo::verificaModoEnvioCTe(const TFormaEmissao& forma)
 
 void TF_eDoc_Nativo::enviarCTeSelecionados(db::Query& selecao)
 {
-    naSelecao(*this, selecao, [&] {
+    naSelecaoCTe(selecao, [&] {
         if (!verificaSelecaoEnvioCTe(QStringLiteral("E")))
             return;
         RichProgresso_->clear();
@@ -93,40 +73,20 @@ void TF_eDoc_Nativo::enviarCTeSelecionados(db::Query& selecao)
 
 frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
 {
-    ui::GridView* grade = abaAtiva() == TabSheetViagem ? cxGridDBTViagem : cxGridDBTCTeAvulso;
-    QHash<qint64, Selecionado> selecionados;
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        selecionados.insert(selecao.fieldByName(kIdCte).value().toLongLong(),
-                            {selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(),
-                             selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString()});
-    QList<qint64> ordem;
-    QSet<qint64> vistos;
-    for (int linha = 0; linha < grade->rowCount(); ++linha) {
-        const qint64 id = grade->rowValue(linha, kIdCte).toLongLong();
-        if (selecionados.contains(id) && !vistos.contains(id)) {
-            vistos.insert(id);
-            ordem << id;
-        }
-    }
-
     const TFormaEmissao forma = obterFormaEmissaoCTe();
     const auto modo = restaurarModo(spdCTe_);
     spdCTe_.setModoOperacao(modoDaForma(forma.codigo));
     frame::TRetornoManager R;
-    for (const qint64 id : ordem) {
-        const Selecionado& s = selecionados[id];
+    for (const CTeSelecionado& s : ctesNaOrdemDaGrade(selecao)) {
+        const qint64 id = s.id_cte;
         TCTe cte;
         cte.id_cte = int(id);
         cte.chave_acesso = s.chave;
         // A CTe failing its tag checks is left as it is, with the checks' lines; the others go on.
         if (!validarTagsCTe(s.chave, double(id), escreveLog()))
             continue;
-        // Only a released CTe still in typing goes: one another station sent meanwhile is left alone.
-        if (!setarSituacaoCTeProcessamento(cte.id_cte, true)) {
-            exibirLog(QStringLiteral("CTe %1 não foi enviado: ele não está mais fechado e em Digitação.").arg(s.numero),
-                      vermelho());
+        if (!marcarCTeEmProcessamento(s))
             continue;
-        }
         setarFormaEmissaoCTe(cte);
         gerarTX2CTe(cte);
         const QString tx2 = QStringLiteral("Formato=tx2\r\n") + textoTX2(cte.CTe);
@@ -142,10 +102,7 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
             I = lerRetornoConsultaRecibo(retorno);
         } catch (const std::exception&) {
             // Whether the authority got it is not known: never sent again, only consulted.
-            exibirLog(QStringLiteral("CTe %1 ficou em Processamento sem a resposta da SEFAZ. Utilize o botão Resolver "
-                                     "para consultá-lo; não o envie novamente.")
-                          .arg(s.numero),
-                      vermelho());
+            exibirCTeSemResposta(s.numero);
             throw;
         }
         if (I.chaveAcesso.isEmpty())
@@ -240,25 +197,9 @@ void TF_eDoc_Nativo::informarDuplicidadeCTe(const QString& numero, const QString
 
 void TF_eDoc_Nativo::resolverCTeSelecionados(db::Query& selecao)
 {
-    RichProgresso_->clear();
-    if (obterFormaEmissaoCTe().codigo != 1) {
-        ui::messageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning,
-                       ui::mbOK);
-        return;
-    }
-    naSelecao(*this, selecao, [&] {
-        if (!verificaSelecaoEnvioCTe(QStringLiteral("R")))
-            return;
-        QList<QPair<int, QString>> ctes;
-        for (selecao.first(); !selecao.eof(); selecao.next())
-            ctes << qMakePair(int(selecao.fieldByName(kIdCte).asInteger()),
-                              selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString());
-        for (const auto& [id, chave] : ctes) {
-            resolverCTe(id, chave);
-            exibirLog(QString(), preto());
-        }
-        averbarSeguroCTe(selecao, 0);
-    });
+    resolverSelecaoCTe(
+        selecao, {}, [this](const CTeSelecionado& c) { resolverCTe(c.id_cte, c.chave); },
+        [&] { averbarSeguroCTe(selecao, 0); });
 }
 
 frame::TRetornoManager TF_eDoc_Nativo::resolverCTe(int id_cte, const QString& chave)

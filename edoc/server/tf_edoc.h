@@ -5,6 +5,7 @@
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/server/conexao_manager.h"
 #include <QDateTime>
+#include <QStringList>
 
 namespace ui {
 class CheckBox;
@@ -95,6 +96,60 @@ public:
     // The server NFe cancellation's reply; comes with the NFe through the document server.
     frame::TRetornoManager validaRetornoCancelamento(const frame::TRetornoManager& retorno, double id_nota,
                                                      const QString& chave_acesso);
+
+    // --- CTe through the document server ---
+    // The send (enviarCTeFacade): the checks, the CTe status refreshed for a selection with rows, the
+    // batch, an empty line, the endorsement; an error ticks the selection again and goes in red.
+    void enviarCTeSelecionados(db::Query& selecao) override;
+    // FS-DA asks its reason by the mode's code (5).
+    bool exigeMotivoContingenciaCTe(const TFormaEmissao& forma) const override;
+    // The server numbering CTe itself refuses; "4.00" (trimmed) one request per CTe in the grid's order,
+    // any other layout one batch in the selection's order. A reply lost after the server took the CTe is
+    // never posted again: the consultation is applied, then the send ends with the failure.
+    void enviarLoteCTe(db::Query& selecao);
+    // The batch number (talmo_fis.sq_cte_numero_lote) and, for a layout other than 4.00, the header lines.
+    qint64 gerarLoteEnvioCTe(QStringList& linhas);
+    // The layout of the CTe's company (versao_cte_modal of Q_Parametros), trimmed.
+    QString versaoLayoutCTe() const;
+    // One consultation of a CTe by its key, read as a consultation line.
+    frame::TRetornoManager consultarCTeManager(const QString& chave, double id_cte);
+    // The document of the active tab consulted by its key (the CTe tab, or the trip tab shown).
+    frame::TRetornoManager consultarDocumentoManager(const QString& chave, double id_documento);
+    // The server's reply interpretation: the contingency flag on the line, the record from a fresh
+    // consultation (consultar) or from the line; failures raise with the reader's prefix.
+    void interpretarRetornoManager(int id_documento, const QString& chave, const QString& linha, const QString& modo,
+                                   bool consultar, frame::TRetornoManager& resultado);
+    // The XML, then the state by the letter, in one transaction: "C" by the server's cancelled setter,
+    // "D" only when resolving (discarded on the server first), the other letters as the base applies them.
+    void aplicarRetornoCTe(const frame::TRetornoManager& retorno, bool resolvendo);
+    // The authorised XML (the reply's, else the XML request's) into arquivo_cte; an error answer's two
+    // blanks only into an empty column.
+    void gravarXMLCTeManager(const frame::TRetornoManager& retorno);
+    // Raises "Problemas ao descartar CTe do Manager e-Doc!" + the message, but for "não foi encontrad".
+    void descartarCTeManager(const QString& chave);
+    // The resolve (resolverCTeFacade): Normal mode only, the checks, the CTe status refreshed, each CTe
+    // resolved, the endorsement.
+    void resolverCTeSelecionados(db::Query& selecao) override;
+    // One CTe (resolverCTeUnico): consulted; a pending one resolved on the server. A refusal or a
+    // paralysed service discards it (unless the server has no handle of it) and sets "D"; a lost answer
+    // is no refusal: the fresh consultation is applied.
+    frame::TRetornoManager resolverCTe(int id_cte, const QString& chave);
+    // The server's cancelled CTe: its cancellation date from the consultation and its event XML, stored
+    // by the base's setter.
+    void setarSituacaoCTeCancelado(int id_cte, const QString& chave, const QString& tipo);
+    using TF_eDoc_Base::setarSituacaoCTeCancelado;
+    // The cancellation event of a CTe (empty after any failure).
+    QString consultarXMLCancelamentoCTe(const QString& chave);
+    // The endorsement pass after a send, a resolve or a cancellation; comes with the cargo insurance.
+    void processarAverbacaoSeguro(db::Query& Query, bool AtualizarStatus);
+    // "108"/"109" with "PARALISADO": the red notice, true.
+    bool verificarServicoParalisado(const QString& retorno);
+    // NumeroAutomatico of the server's settings for "NFCE", "NFE", "MDFE" or "CTE" (consultarNumeroAutomaticoManager);
+    // another kind asks nothing and gives empty.
+    void retornaNumeracaoAutomatica(const QString& tipo, QString& valor);
+    // The builder's hook (gerarEmailDestinatarioCTe): "emaildestinatario=" and the taker's billing
+    // addresses joined by ",", three red lines for each row without one.
+    void incluirEmailDestinatarioCTe(TCTe& cte);
 
     // --- ServerManager ---
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,

@@ -1,6 +1,7 @@
 // The emission modes, the service status and the certificate expiry of the document-server manager, all
 // read from and changed in the document server.
 #include "edoc/api/document_server.h"
+#include "edoc/server/respostas_servidor.h"
 #include "edoc/server/tf_edoc.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
@@ -22,17 +23,6 @@ namespace {
 const QLatin1String kDesabilitado(" (Desabilitado)");
 
 QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
-
-// The value of a name=value line of a settings reply (names without regard to case).
-QString valorDaLinha(const QString& retorno, const QString& nome)
-{
-    for (const QString& linha : retorno.split(QLatin1Char('\n'))) {
-        const int igual = int(linha.indexOf(QLatin1Char('=')));
-        if (igual > 0 && linha.left(igual).trimmed().compare(nome, Qt::CaseInsensitive) == 0)
-            return linha.mid(igual + 1).trimmed();
-    }
-    return {};
-}
 
 // The text after the first occurrence of a marker; the whole text less the marker's length when absent.
 QString depoisDe(const QString& texto, const QString& marcador)

@@ -10,7 +10,17 @@ int serve(httplib::Server& server, std::thread& thread, const httplib::Server::H
           int port)
 {
     server.set_keep_alive_max_count(1);
-    server.Post(".*", handler);
+    // Posts read their body themselves: the library refuses a form body above 8 KB with 413 otherwise, and the
+    // peers take bodies of any size (a batch of document texts).
+    server.Post(".*", [handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        httplib::Request lido = req;
+        lido.body.clear();
+        reader([&lido](const char* data, size_t size) {
+            lido.body.append(data, size);
+            return true;
+        });
+        handler(lido, res);
+    });
     server.Get(".*", handler);
     server.Put(".*", handler);
     server.Delete(".*", handler);

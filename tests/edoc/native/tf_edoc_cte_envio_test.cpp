@@ -17,6 +17,7 @@
 #include "platform/ui/testing/user_actions.h"
 #include "platform/xml/schema.h"
 #include "platform/xml/signature.h"
+#include "tests/edoc/demo_cte_fixture.h"
 #include "tests/edoc/native/envio_cte_ambiente.h"
 #include "tests/peers/fake_tax_authority.h"
 #include "tests/support/reference_files.h"
@@ -38,32 +39,11 @@ const QColor verde = ui::colorFromName(QStringLiteral("clGreen"));
 const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
 const QColor preto = ui::colorFromName(QStringLiteral("clBlack"));
 
-class EnvioCTeTest : public ::testing::Test {
-public:
-    static QString& banco()
-    {
-        static QString nome;
-        return nome;
-    }
-    static void SetUpTestSuite()
-    {
-        banco() = QStringLiteral("t_edoc_envio_%1").arg(getpid());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco(), QStringLiteral("--demo")}),
-                  0);
-        db::Connection c(QStringLiteral("dbname=") + banco());
-        c.execScript(edoctest::funcaoCopiaCTe());
-    }
-    static void TearDownTestSuite()
-    {
-        QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco()});
-    }
-
+class EnvioCTeTest : public edoctest::DemoCTeTest {
 protected:
     void SetUp() override
     {
-        conn = std::make_unique<db::Connection>(QStringLiteral("dbname=") + banco());
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->bindHandle(conn.get());
+        abrirBanco(QStringLiteral("edoc_envio"));
         ambiente = std::make_unique<edoctest::AmbienteEnvio>(fake.baseUrl());
         exec(ambiente->sqlEmpresa());
         edoc::setPastaConfiguracaoComponentes(ambiente->pasta());
@@ -82,58 +62,20 @@ protected:
         qputenv("TMPDIR", oldTmp);
         edoc::setPastaConfiguracaoComponentes({});
         exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_envio ON talmo_fis.cte"));
-        database.reset();
-        conn.reset();
+        fecharBanco();
     }
 
-    void exec(const QString& sql) { conn->execScript(sql); }
-    QString value(const QString& sql)
-    {
-        const db::Result r = conn->exec(sql);
-        return r.rowCount() && !r.isNull(0, 0) ? QString::fromUtf8(r.rawValue(0, 0)) : QString();
-    }
-    QString campo(int id, const char* coluna)
-    {
-        return value(QStringLiteral("SELECT %1 FROM talmo_fis.cte WHERE id_cte = %2").arg(QLatin1String(coluna)).arg(id));
-    }
-    QString chave(int id) { return campo(id, "chave_acesso"); }
-    // A released copy of the demo CTe 1002 (id 2) with an id, number and key of its own.
-    int copia(int forma = 1, int numero = 0, int serie = 0)
-    {
-        static int proximo = 300;
-        const int id = ++proximo;
-        exec(QStringLiteral("SELECT demonstracao.copiar_cte(2, %1, %2, %3, %4)")
-                 .arg(id)
-                 .arg(numero ? numero : 5000 + id)
-                 .arg(forma)
-                 .arg(serie ? QString::number(serie) : QStringLiteral("NULL")));
-        return id;
-    }
     // The manager of the register's press on these CTe, everything listed ticked; look at it, then Esc.
     void naJanela(std::initializer_list<int> ids, std::function<void(TF_eDoc_Nativo&)> look)
     {
-        frame::LimpaClausulaIn(15);
-        for (int id : ids)
-            frame::InsereClausulaIn(15, id);
-        session->modal.once("TF_eDoc_Nativo", [look](ui::Form& f) {
-            auto& w = static_cast<TF_eDoc_Nativo&>(f);
-            w.b_SelecionarTodosClick();
-            look(w);
-            w.B_SairClick();
-        });
-        edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
+        DemoCTeTest::naJanela<TF_eDoc_Nativo>(*session, "TF_eDoc_Nativo", ids, std::move(look));
     }
     static void envia(TF_eDoc_Nativo& w) { ui::testing::click(w.btnEnvia); }
     static void resolve(TF_eDoc_Nativo& w) { ui::testing::click(w.btnResolve); }
     static QStringList linhas(TF_eDoc_Nativo& w) { return w.RichProgresso_->lines(); }
-    // The first log line holding a text and its colour; an invalid colour when none.
     static std::pair<QString, QColor> linha(TF_eDoc_Nativo& w, const QString& contem)
     {
-        const QStringList l = linhas(w);
-        for (int i = 0; i < l.size(); ++i)
-            if (l[i].contains(contem))
-                return {l[i], w.RichProgresso_->lineColor(i)};
-        return {};
+        return DemoCTeTest::linha(*w.RichProgresso_, contem);
     }
     void expectFileStored(int id)
     {
@@ -151,8 +93,6 @@ protected:
 
     Fake fake;
     std::unique_ptr<edoctest::AmbienteEnvio> ambiente;
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Database> database;
     std::unique_ptr<ui::testing::ScriptedSession> session;
     QTemporaryDir tmp;
     QByteArray oldTmp;

@@ -1,0 +1,120 @@
+// A demo database (create-db --demo) made once per executable and name, with the copy function of the
+// released demo CTe, bound to "Data_Base" for each test; helpers that read its CTe rows and a manager's
+// progress log.
+#pragma once
+#include "edoc/api/document_manager_factory.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/ui/rich_log.h"
+#include "platform/ui/testing/scripted_session.h"
+#include "tests/edoc/native/envio_cte_ambiente.h"
+#include <QColor>
+#include <QProcess>
+#include <QStringList>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <unistd.h>
+#include <utility>
+
+namespace edoctest {
+
+// The database of a name (made at the first call; dropped when the executable ends).
+inline QString bancoDemo(const QString& nome)
+{
+    static std::map<QString, QString> feitos;
+    const auto it = feitos.find(nome);
+    if (it != feitos.end())
+        return it->second;
+    const QString banco = QStringLiteral("t_%1_%2").arg(nome).arg(getpid());
+    if (QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}) != 0) {
+        ADD_FAILURE() << "create-db " << banco.toStdString();
+        return banco;
+    }
+    db::Connection(QStringLiteral("dbname=") + banco).execScript(funcaoCopiaCTe());
+    if (feitos.empty())
+        std::atexit([] {
+            for (const auto& [n, b] : feitos)
+                std::system(("dropdb --if-exists --force " + b.toStdString() + " >/dev/null 2>&1").c_str());
+        });
+    feitos[nome] = banco;
+    return banco;
+}
+
+class DemoCTeTest : public ::testing::Test {
+protected:
+    // "Data_Base" on the demo database of that name.
+    void abrirBanco(const QString& nome)
+    {
+        conn = std::make_unique<db::Connection>(QStringLiteral("dbname=") + bancoDemo(nome));
+        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        database->bindHandle(conn.get());
+    }
+    void fecharBanco()
+    {
+        database.reset();
+        conn.reset();
+    }
+
+    void exec(const QString& sql) { conn->execScript(sql); }
+    QString value(const QString& sql)
+    {
+        const db::Result r = conn->exec(sql);
+        return r.rowCount() && !r.isNull(0, 0) ? QString::fromUtf8(r.rawValue(0, 0)) : QString();
+    }
+    QString campo(int id, const char* coluna)
+    {
+        return value(QStringLiteral("SELECT %1 FROM talmo_fis.cte WHERE id_cte = %2").arg(QLatin1String(coluna)).arg(id));
+    }
+    QString chave(int id) { return campo(id, "chave_acesso"); }
+    // A released copy of the demo CTe 1002 (id 2) with an id, number (5000 + id unless given), emission form
+    // and series (the demo's unless given) and key of its own.
+    int copia(int forma = 1, int numero = 0, int serie = 0)
+    {
+        static int proximo = 300;
+        const int id = ++proximo;
+        exec(QStringLiteral("SELECT demonstracao.copiar_cte(2, %1, %2, %3, %4)")
+                 .arg(id)
+                 .arg(numero ? numero : 5000 + id)
+                 .arg(forma)
+                 .arg(serie ? QString::number(serie) : QStringLiteral("NULL")));
+        return id;
+    }
+
+    // The manager (class Janela, named nome) of the register's press on company 1's CTe, everything listed
+    // ticked; look at it, then leave it as "&Sair" does.
+    template <class Janela>
+    static void naJanela(ui::testing::ScriptedSession& session, const char* nome, std::initializer_list<int> ids,
+                         std::function<void(Janela&)> look)
+    {
+        frame::LimpaClausulaIn(15);
+        for (int id : ids)
+            frame::InsereClausulaIn(15, id);
+        session.modal.once(nome, [look](ui::Form& f) {
+            auto& w = static_cast<Janela&>(f);
+            w.b_SelecionarTodosClick();
+            look(w);
+            w.B_SairClick();
+        });
+        edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
+    }
+
+    static QStringList linhas(const ui::RichLog& log) { return log.lines(); }
+    // The first log line holding a text and its colour; an invalid colour when none.
+    static std::pair<QString, QColor> linha(const ui::RichLog& log, const QString& contem)
+    {
+        const QStringList l = log.lines();
+        for (int i = 0; i < l.size(); ++i)
+            if (l[i].contains(contem))
+                return {l[i], log.lineColor(i)};
+        return {};
+    }
+
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::Database> database;
+};
+
+} // namespace edoctest
