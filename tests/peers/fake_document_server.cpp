@@ -165,6 +165,20 @@ Script Script::httpStatus(int status, const QString& body)
     s.body = body;
     return s;
 }
+Script Script::afterEffect(Script s)
+{
+    s.efeito = true;
+    return s;
+}
+
+using Outcome = FakeDocumentServer::Outcome;
+Outcome Outcome::authorised() { return {Kind::Authorised, {}, {}}; }
+Outcome Outcome::rejected(const QString& cstat, const QString& motivo) { return {Kind::Rejected, cstat, motivo}; }
+Outcome Outcome::processing() { return {Kind::Processing, {}, {}}; }
+Outcome Outcome::duplicity() { return {Kind::Duplicity, {}, {}}; }
+Outcome Outcome::denied() { return {Kind::Denied, {}, {}}; }
+Outcome Outcome::cancelled() { return {Kind::Cancelled, {}, {}}; }
+Outcome Outcome::paralysed(int code) { return {Kind::Paralysed, QString::number(code), {}}; }
 
 struct FakeDocumentServer::State : HttpListener {
     ManagerAccount account;
@@ -203,7 +217,25 @@ struct FakeDocumentServer::State : HttpListener {
         return it == vencimentos.end() ? std::nullopt : std::optional<QDateTime>(it->second);
     }
     QString cidade;
+    std::map<QString, QString> numeracao; // NumeroAutomatico by kind
     QString modo(const ManagerRequest& r);
+    // Sends: the handlers by kind and "documento" (lower case), the outcomes by kind/key, how often each
+    // key was taken, the protocols given.
+    std::map<QString, std::map<QString, FakeDocumentServer::EnviaDocument>> enviaDocs;
+    struct Resultado {
+        Outcome envio;
+        std::optional<Outcome> resolve;
+    };
+    std::map<QString, Resultado> resultados;
+    std::map<QString, int> tomados;
+    qlonglong protocolosEnvio = 0;
+    Pairs* documento(const QString& kind, const QString& chave);
+    QString envia(const ManagerRequest& r);
+    QString enviaCTe(FakeDocumentServer::Envio& e);
+    void aplicar(Pairs& doc, const Outcome& o);
+    QString resolve(const ManagerRequest& r);
+    QString descarta(const ManagerRequest& r);
+    QString xml(const ManagerRequest& r);
     QString status(const ManagerRequest& r) const;
     void handle(const httplib::Request& req, httplib::Response& res);
 };
@@ -330,7 +362,11 @@ QString FakeDocumentServer::State::modo(const ManagerRequest& r)
         return it == vencimentos.end() ? QString() : it->second.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
     if (has(r.query, QStringLiteral("getconfig")) || r.param(QStringLiteral("GetConfig")) == QLatin1String("1"))
-        return QStringLiteral("ModoOperacao=%1\r\nAmbiente=%2\r\nNumeroAutomatico=0").arg(atual).arg(ambiente);
+    {
+        const QString numero = numeracao.count(r.kind) ? numeracao.at(r.kind) : QStringLiteral("0");
+        return QStringLiteral("ModoOperacao=%1\r\nAmbiente=%2").arg(atual).arg(ambiente)
+               + (numero.isEmpty() ? QString() : QStringLiteral("\r\nNumeroAutomatico=") + numero);
+    }
     if (has(r.query, QStringLiteral("Modo"))) {
         const QString pedido = r.param(QStringLiteral("Modo"));
         const QStringList& aceitas = palavrasModo(r.kind);
@@ -358,6 +394,325 @@ QString FakeDocumentServer::State::status(const ManagerRequest& r) const
     return QStringLiteral("[Status]\r\nAMBIENTE=%1|MODOATUAL=%2|SCAN=107 Servico SVC em operacao|"
                           "NORMAL=107 Servico em Operacao|[Estatística]\r\nEnviados=0")
         .arg(ambiente == 1 ? QStringLiteral("Produção") : QStringLiteral("Homologação"), atual);
+}
+
+// ---- sends: "envia", "resolve", "descarta", "xml"
+
+namespace {
+
+using Envio = FakeDocumentServer::Envio;
+
+QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+QString agoraIso() { return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate); }
+
+// The authority's check digit of the first 43 digits of a key (modulus 11, weights 2 to 9 from the right).
+QString digitoChave(const QString& chave43)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
+        soma += chave43.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+}
+
+bool soDigitos(const QString& t)
+{
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+}
+
+QString xmlAutorizado(const QString& chave, const QString& numero, const QString& serie, const QString& protocolo,
+                      const QString& cstat, const QString& motivo)
+{
+    return QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><CTe><infCte "
+                          "Id=\"CTe%1\" versao=\"4.00\"><ide><serie>%3</serie><nCT>%2</nCT></ide></infCte></CTe>"
+                          "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>FAKE-MANAGER</verAplic>"
+                          "<chCTe>%1</chCTe><dhRecbto>%4</dhRecbto><nProt>%5</nProt><cStat>%6</cStat>"
+                          "<xMotivo>%7</xMotivo></infProt></protCTe></cteProc>")
+        .arg(chave, numero, serie, agoraIso(), protocolo, cstat, motivo);
+}
+
+QString xmlCancelamento(const QString& chave, const QString& protocolo)
+{
+    return QStringLiteral("<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><eventoCTe "
+                          "versao=\"4.00\"><infEvento Id=\"ID110111%1001\"><chCTe>%1</chCTe><tpEvento>110111</tpEvento>"
+                          "<nSeqEvento>1</nSeqEvento></infEvento></eventoCTe><retEventoCTe versao=\"4.00\"><infEvento>"
+                          "<tpAmb>2</tpAmb><cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo>"
+                          "<chCTe>%1</chCTe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                          "<dhRegEvento>%2</dhRegEvento><nProt>%3</nProt></infEvento></retEventoCTe></procEventoCTe>")
+        .arg(chave, agoraIso(), protocolo);
+}
+
+} // namespace
+
+QString Envio::setting(const QString& name) const { return valueOf(settings, name); }
+
+std::vector<QStringList> Envio::groups(const QString& opening) const
+{
+    std::vector<QStringList> out;
+    for (const QString& line : body) {
+        if (out.empty() || line.compare(opening, Qt::CaseInsensitive) == 0)
+            out.emplace_back();
+        out.back() << line;
+    }
+    return out;
+}
+
+QString Envio::value(const QStringList& lines, const QString& name)
+{
+    for (const QString& line : lines)
+        if (line.section(u'=', 0, 0).compare(name, Qt::CaseInsensitive) == 0 && line.contains(u'='))
+            return line.section(u'=', 1);
+    return {};
+}
+
+Pairs* Envio::document(const QString& key) const { return state_.documento(request.kind, key); }
+
+Pairs& Envio::addDocument(const Pairs& fields) const
+{
+    auto& docs = state_.documents[request.kind];
+    docs.push_back(fields);
+    return docs.back();
+}
+
+void Envio::set(Pairs& document, const QString& name, const QString& value)
+{
+    for (auto& [n, v] : document)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    document.emplace_back(name, value);
+}
+
+QString Envio::erro(const QString& name, const QString& message) const { return state_.erro(name, message); }
+const QString& Envio::delimitador() const { return state_.delimitador; }
+
+Pairs* FakeDocumentServer::State::documento(const QString& kind, const QString& chave)
+{
+    auto it = documents.find(kind);
+    if (it == documents.end() || chave.isEmpty())
+        return nullptr;
+    for (Pairs& doc : it->second)
+        if (valueOf(doc, QStringLiteral("chave")) == chave)
+            return &doc;
+    return nullptr;
+}
+
+// The text of "arquivo" read into its header, settings and body, handed to the handler of its "documento".
+QString FakeDocumentServer::State::envia(const ManagerRequest& r)
+{
+    if (!has(r.fields, QStringLiteral("arquivo")))
+        return erro(QStringLiteral("EParametro"), QStringLiteral("Campo arquivo não informado"));
+    Envio e(r, *this);
+    for (QString line : r.field(QStringLiteral("arquivo")).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            e.lines << line;
+    }
+    qsizetype i = 0;
+    if (!e.lines.isEmpty() && e.lines.first().compare(QLatin1String("incluirenviCTe"), Qt::CaseInsensitive) == 0) {
+        for (i = 1; i < e.lines.size() && e.lines.at(i).compare(QLatin1String("salvarenviCTe"), Qt::CaseInsensitive); ++i)
+            e.header.emplace_back(e.lines.at(i).section(u'=', 0, 0), e.lines.at(i).section(u'=', 1));
+        if (i == e.lines.size())
+            return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Lote sem salvarenviCTe"));
+        if (!soDigitos(valueOf(e.header, QStringLiteral("idLote"))) || valueOf(e.header, QStringLiteral("versao")).isEmpty())
+            return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Lote sem idLote numérico ou versao"));
+        ++i;
+    }
+    for (; i < e.lines.size() && e.lines.at(i).contains(u'='); ++i)
+        e.settings.emplace_back(e.lines.at(i).section(u'=', 0, 0), e.lines.at(i).section(u'=', 1));
+    e.body = e.lines.mid(i);
+    if (e.setting(QStringLiteral("Formato")).compare(QLatin1String("tx2"), Qt::CaseInsensitive) != 0)
+        return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Formato do arquivo não informado"));
+    const auto porTipo = enviaDocs.find(r.kind);
+    const QString documento = e.setting(QStringLiteral("documento")).toLower();
+    if (porTipo == enviaDocs.end() || !porTipo->second.count(documento))
+        return erro(QStringLiteral("EspdManDocumentoException"),
+                    QStringLiteral("Documento não suportado: ") + e.setting(QStringLiteral("documento")));
+    return porTipo->second.at(documento)(e);
+}
+
+// The CTe of a send: every one read and checked before any is taken; then each goes into the store with
+// the authority's outcome for its key.
+QString FakeDocumentServer::State::enviaCTe(Envio& e)
+{
+    struct Lido {
+        QString chave, numero, serie, email;
+    };
+    std::vector<Lido> lidos;
+    for (const QStringList& grupo : e.groups(QStringLiteral("incluirCTe"))) {
+        if (grupo.first().compare(QLatin1String("incluirCTe"), Qt::CaseInsensitive) != 0)
+            return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Linha fora de um CTe: ") + grupo.first());
+        const QString id = Envio::value(grupo, QStringLiteral("id_3"));
+        const QString chave = id.mid(3);
+        if (!id.startsWith(QLatin1String("CTe")) || chave.size() != 44 || !soDigitos(chave))
+            return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Chave de acesso inválida no campo id_3: ") + id);
+        for (const Lido& l : lidos)
+            if (l.chave == chave)
+                return erro(QStringLiteral("EspdManCTeDuplicidadeException"),
+                            QStringLiteral("CTe com a chave %1 repetido no arquivo").arg(chave));
+        if (Pairs* doc = documento(e.request.kind, chave))
+            return erro(QStringLiteral("EspdManCTeDuplicidadeException"),
+                        QStringLiteral("Já existe um CTe com a chave %1 (situação %2)")
+                            .arg(chave, valueOf(*doc, QStringLiteral("situacao"))));
+        lidos.push_back({chave, Envio::value(grupo, QStringLiteral("nCT_12")), Envio::value(grupo, QStringLiteral("serie_11")),
+                         Envio::value(grupo, QStringLiteral("emaildestinatario"))});
+    }
+    if (lidos.empty())
+        return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Nenhum CTe no arquivo"));
+    QStringList resposta;
+    for (const Lido& l : lidos) {
+        Pairs& doc = e.addDocument({{"chave", l.chave},
+                                    {"lote", valueOf(e.header, QStringLiteral("idLote"))},
+                                    {"nct", l.numero},
+                                    {"numero", l.numero},
+                                    {"serie", l.serie},
+                                    {"emailtomador", l.email},
+                                    {"envemail", "0"}});
+        ++tomados[e.request.kind + u'/' + l.chave];
+        const auto it = resultados.find(e.request.kind + u'/' + l.chave);
+        Outcome o = it == resultados.end() ? Outcome::authorised() : it->second.envio;
+        // The authority's own checks of the key.
+        if (digitoChave(l.chave.left(43)) != l.chave.mid(43))
+            o = Outcome::rejected(QStringLiteral("253"),
+                                  QStringLiteral("Rejeição: Dígito Verificador da chave de acesso composta inválido"));
+        else if (l.chave.mid(20, 2) != QLatin1String("57") || l.chave.mid(22, 3).toInt() != l.serie.toInt()
+                 || l.chave.mid(25, 9).toLongLong() != l.numero.toLongLong())
+            o = Outcome::rejected(QStringLiteral("227"), QStringLiteral("Rejeição: Chave de Acesso do Campo Id difere "
+                                                                        "da concatenação dos campos correspondentes"));
+        aplicar(doc, o);
+        resposta << l.chave + delimitador + valueOf(doc, QStringLiteral("situacao")) + delimitador
+                        + valueOf(doc, QStringLiteral("cstat")) + delimitador + valueOf(doc, QStringLiteral("motivo"));
+    }
+    return resposta.join(QStringLiteral("\r\n"));
+}
+
+// The document as the authority left it: situation, status, reason, and the protocol, dates and XML of an
+// authorised, denied or cancelled one.
+void FakeDocumentServer::State::aplicar(Pairs& doc, const Outcome& o)
+{
+    using K = Outcome::Kind;
+    const QString chave = valueOf(doc, QStringLiteral("chave"));
+    QString situacao, cstat, motivo;
+    switch (o.kind) {
+    case K::Authorised:
+    case K::Cancelled:
+        situacao = QStringLiteral("AUTORIZADA"), cstat = QStringLiteral("100"), motivo = QStringLiteral("Autorizado o uso do CT-e");
+        break;
+    case K::Rejected:
+        situacao = QStringLiteral("REJEITADA"), cstat = QStringLiteral("207"),
+        motivo = QStringLiteral("Rejeição: CNPJ do emitente inválido");
+        break;
+    case K::Processing:
+        situacao = QStringLiteral("ENVIADA"), cstat = QStringLiteral("105"), motivo = QStringLiteral("Lote em processamento");
+        break;
+    case K::Duplicity:
+        situacao = QStringLiteral("REJEITADA"), cstat = QStringLiteral("204"),
+        motivo = QStringLiteral("Rejeição: Duplicidade de CT-e [nProt:%1][dhAut:%2]").arg(QStringLiteral("1502600000%1").arg(protocolosEnvio + 1, 5, 10, QChar(u'0')), agoraIso());
+        break;
+    case K::Denied:
+        situacao = QStringLiteral("DENEGADA"), cstat = QStringLiteral("301"),
+        motivo = QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente");
+        break;
+    case K::Paralysed:
+        situacao = QStringLiteral("REGISTRADA"), cstat = o.cstat,
+        motivo = o.cstat == QLatin1String("109") ? QStringLiteral("Serviço Paralisado sem Previsão")
+                                                 : QStringLiteral("Serviço Paralisado Momentaneamente (curto prazo)");
+        break;
+    }
+    if (!o.cstat.isEmpty())
+        cstat = o.cstat;
+    if (!o.motivo.isEmpty())
+        motivo = o.motivo;
+    Envio::set(doc, QStringLiteral("situacao"), situacao);
+    Envio::set(doc, QStringLiteral("cstat"), cstat);
+    Envio::set(doc, QStringLiteral("motivo"), motivo);
+    Envio::set(doc, QStringLiteral("xmotivo"), motivo);
+    if (o.kind == K::Authorised || o.kind == K::Cancelled || o.kind == K::Denied) {
+        const QString protocolo = QStringLiteral("1502600000%1").arg(++protocolosEnvio, 5, 10, QChar(u'0'));
+        Envio::set(doc, QStringLiteral("nprotenvio"), protocolo);
+        Envio::set(doc, QStringLiteral("dtautorizacao"), agora());
+        const QString xml = xmlAutorizado(chave, valueOf(doc, QStringLiteral("nct")), valueOf(doc, QStringLiteral("serie")),
+                                          protocolo, cstat, motivo);
+        Envio::set(doc, QStringLiteral("xmlcteautorizado"), xml);
+        Envio::set(doc, QStringLiteral("xml"), xml);
+        if (o.kind == K::Authorised && !valueOf(doc, QStringLiteral("emailtomador")).isEmpty())
+            Envio::set(doc, QStringLiteral("envemail"), QStringLiteral("1"));
+    }
+    if (o.kind == K::Cancelled) {
+        const QString protocolo = QStringLiteral("1502600000%1").arg(++protocolosEnvio, 5, 10, QChar(u'0'));
+        Envio::set(doc, QStringLiteral("situacao"), QStringLiteral("CANCELADA"));
+        Envio::set(doc, QStringLiteral("cstat"), QStringLiteral("101"));
+        Envio::set(doc, QStringLiteral("motivo"), QStringLiteral("Cancelamento de CT-e homologado"));
+        Envio::set(doc, QStringLiteral("xmotivo"), QStringLiteral("Cancelamento de CT-e homologado"));
+        Envio::set(doc, QStringLiteral("nprotcanc"), protocolo);
+        Envio::set(doc, QStringLiteral("dtcancelamento"), agora());
+        Envio::set(doc, QStringLiteral("xmlctecancelamento"), xmlCancelamento(chave, protocolo));
+    }
+}
+
+// "resolve": the document asked again at the authority; a paralysed service answers its notice and
+// changes nothing.
+QString FakeDocumentServer::State::resolve(const ManagerRequest& r)
+{
+    const QString chave = r.field(QStringLiteral("chaveNota"));
+    Pairs* doc = documento(r.kind, chave);
+    if (!doc)
+        return erro(QStringLiteral("EspdManCTeHandleNotFoundException"),
+                    QStringLiteral("Não foi possível localizar o handle do documento ") + chave);
+    const auto it = resultados.find(r.kind + u'/' + chave);
+    std::optional<Outcome> o;
+    if (it != resultados.end())
+        o = it->second.resolve;
+    const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
+    if (!o && valueOf(*doc, QStringLiteral("cstat")) == QLatin1String("204"))
+        o = Outcome::authorised();
+    if (o && o->kind == Outcome::Kind::Paralysed) {
+        aplicar(*doc, *o);
+        return valueOf(*doc, QStringLiteral("cstat")) + delimitador + valueOf(*doc, QStringLiteral("motivo"));
+    }
+    if (valueOf(*doc, QStringLiteral("situacao")) == QLatin1String("REGISTRADA") && !o)
+        return valueOf(*doc, QStringLiteral("cstat")) + delimitador + valueOf(*doc, QStringLiteral("motivo"));
+    const bool final = situacao == QLatin1String("AUTORIZADA") || situacao == QLatin1String("CANCELADA")
+                       || situacao == QLatin1String("DENEGADA");
+    if (o && !final)
+        aplicar(*doc, *o);
+    return QStringLiteral("Documento resolvido") + delimitador + chave + delimitador + valueOf(*doc, QStringLiteral("situacao"))
+           + delimitador + valueOf(*doc, QStringLiteral("cstat")) + delimitador + valueOf(*doc, QStringLiteral("motivo"));
+}
+
+// "descarta": the server forgets a document the authority did not take, so that it may be sent again.
+QString FakeDocumentServer::State::descarta(const ManagerRequest& r)
+{
+    const QString chave = r.field(QStringLiteral("chaveNota"));
+    Pairs* doc = documento(r.kind, chave);
+    if (!doc)
+        return erro(QStringLiteral("EspdManDescartaException"), QStringLiteral("O documento %1 não foi encontrado").arg(chave));
+    const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
+    if (situacao == QLatin1String("AUTORIZADA") || situacao == QLatin1String("CANCELADA")
+        || situacao == QLatin1String("DENEGADA"))
+        return erro(QStringLiteral("EspdManDescartaException"),
+                    QStringLiteral("Documento %1 com situação %2 não pode ser descartado").arg(chave, situacao));
+    auto& docs = documents[r.kind];
+    docs.erase(docs.begin() + (doc - docs.data()));
+    return QStringLiteral("Documento descartado") + delimitador + chave;
+}
+
+// "xml": the authorised XML of a held document.
+QString FakeDocumentServer::State::xml(const ManagerRequest& r)
+{
+    const QString chave = r.param(QStringLiteral("ChaveNota"));
+    Pairs* doc = documento(r.kind, chave);
+    if (!doc)
+        return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("O documento %1 não foi encontrado").arg(chave));
+    if (has(r.query, QStringLiteral("Grupo")) && r.param(QStringLiteral("Grupo")) != account.grupo)
+        return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("Grupo não cadastrado: ") + r.param(QStringLiteral("Grupo")));
+    const QString xml = valueOf(*doc, QStringLiteral("xml"));
+    if (xml.isEmpty())
+        return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("O documento %1 não possui XML autorizado").arg(chave));
+    return xml;
 }
 
 void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Response& res)
@@ -437,6 +792,10 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
     const QString filtro = r.param(QStringLiteral("Filtro"));
     r.key = filtro.startsWith(QLatin1String("chave="), Qt::CaseInsensitive) ? filtro.mid(6).section(u' ', 0, 0)
                                                                           : r.field(QStringLiteral("ChaveNota"));
+    if (!r.key.isEmpty())
+        r.keys << r.key;
+    if (op->keys)
+        r.keys << op->keys(r);
     requests.push_back(r);
 
     std::optional<Script> script;
@@ -446,6 +805,11 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
         queue.pop_front();
     }
     using K = Script::Kind;
+    // A stall, a drop, a truncation and a reply replaced after the effect come once the operation took
+    // effect.
+    std::optional<std::string> efeito;
+    if (script && (script->efeito || script->kind == K::Stall || script->kind == K::Drop || script->kind == K::Truncated))
+        efeito = op->answer ? op->answer(r).toStdString() : std::string();
     if (script && script->kind == K::Stall)
         wake.wait_for(lock, script->stall, [this] { return stopping; });
     res.status = 200;
@@ -465,7 +829,7 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
         return res.set_content(script->body.toStdString(), kText);
     }
     // The operation takes effect; a drop or a truncation then loses (part of) its reply.
-    const std::string body = op->answer ? op->answer(r).toStdString() : std::string();
+    const std::string body = efeito ? *efeito : op->answer ? op->answer(r).toStdString() : std::string();
     if (script && (script->kind == K::Drop || script->kind == K::Truncated)) {
         const std::string sent = script->kind == K::Drop ? std::string() : body.substr(0, body.size() / 2);
         res.set_content_provider(body.size() + 16, kText, [sent](size_t offset, size_t, httplib::DataSink& sink) {
@@ -511,6 +875,37 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         status.method = QStringLiteral("GET");
         status.answer = [state = d_.get()](const ManagerRequest& r) { return state->status(r); };
         d_->operations[QLatin1String(kind) + QStringLiteral("/status")] = status;
+    }
+    {
+        State* state = d_.get();
+        Operation envia;
+        envia.method = QStringLiteral("POST");
+        envia.fields = {"arquivo"};
+        envia.answer = [state](const ManagerRequest& r) { return state->envia(r); };
+        // The keys of the CTe the text carries, for the counts by key.
+        envia.keys = [](const ManagerRequest& r) {
+            QStringList out;
+            for (const QString& line : r.field(QStringLiteral("arquivo")).split(u'\n'))
+                if (line.startsWith(QLatin1String("id_3=CTe")))
+                    out << line.mid(8).trimmed();
+            return out;
+        };
+        d_->operations[QStringLiteral("cte/envia")] = envia;
+        d_->enviaDocs[QStringLiteral("cte")][QString()] = [state](Envio& e) { return state->enviaCTe(e); };
+        d_->enviaDocs[QStringLiteral("cte")][QStringLiteral("cte")] = d_->enviaDocs[QStringLiteral("cte")][QString()];
+        Operation resolve;
+        resolve.method = QStringLiteral("POST");
+        resolve.fields = {"chaveNota"};
+        resolve.answer = [state](const ManagerRequest& r) { return state->resolve(r); };
+        d_->operations[QStringLiteral("cte/resolve")] = resolve;
+        Operation descarta = resolve;
+        descarta.answer = [state](const ManagerRequest& r) { return state->descarta(r); };
+        d_->operations[QStringLiteral("cte/descarta")] = descarta;
+        Operation xml;
+        xml.method = QStringLiteral("GET");
+        xml.fields = {"ChaveNota", "Grupo", "CNPJ"};
+        xml.answer = [state](const ManagerRequest& r) { return state->xml(r); };
+        d_->operations[QStringLiteral("cte/xml")] = xml;
     }
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
     d_->listen(ca, handler, "fake document server", port);
@@ -567,6 +962,39 @@ void FakeDocumentServer::setCity(const QString& city)
     d_->cidade = city;
 }
 
+void FakeDocumentServer::setAutomaticNumbering(const QString& kind, const QString& value)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->numeracao[kind] = value;
+}
+
+void FakeDocumentServer::defineEnviaDocument(const QString& kind, const QString& documento, EnviaDocument handler)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->enviaDocs[kind][documento.toLower()] = std::move(handler);
+}
+
+void FakeDocumentServer::setOutcome(const QString& kind, const QString& key, Outcome atSend,
+                                    std::optional<Outcome> atResolve)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->resultados[kind + u'/' + key] = {atSend, atResolve};
+}
+
+int FakeDocumentServer::taken(const QString& kind, const QString& key) const
+{
+    std::lock_guard lock(d_->mutex);
+    const auto it = d_->tomados.find(kind + u'/' + key);
+    return it == d_->tomados.end() ? 0 : it->second;
+}
+
+Pairs FakeDocumentServer::document(const QString& kind, const QString& key) const
+{
+    std::lock_guard lock(d_->mutex);
+    const Pairs* doc = d_->documento(kind, key);
+    return doc ? *doc : Pairs();
+}
+
 void FakeDocumentServer::addDocument(const QString& kind, const Pairs& fields)
 {
     std::lock_guard lock(d_->mutex);
@@ -615,7 +1043,7 @@ int FakeDocumentServer::count(const QString& kind, const QString& operation, con
     std::lock_guard lock(d_->mutex);
     int n = 0;
     for (const ManagerRequest& r : d_->requests)
-        n += r.problem.isEmpty() && r.kind == kind && r.operation == operation && r.key == key;
+        n += r.problem.isEmpty() && r.kind == kind && r.operation == operation && r.keys.contains(key);
     return n;
 }
 

@@ -13,6 +13,19 @@
 // "protocol|102|message", the NFe's message after a comma; refusals "EXCEPTION,EInutilizacao,text"). Scripts, per operation, shape the
 // next replies: a body or an exception, a stall, a drop after the request took effect (the reply lost),
 // an HTML page with 200, a truncated body, an HTTP status.
+//
+// "envia" of "cte" takes the form field "arquivo" (the TX2 text, lines ended by CR LF): an optional batch
+// header ("incluirenviCTe", "idLote=", "versao=", "salvarenviCTe"), the setting lines ("Formato=tx2" required,
+// "documento=" choosing the kind of document, the CTe when absent), then the documents. Each CTe, from its
+// "incluirCTe" line on, is read for its key (id_3), number (nCT_12), series (serie_11) and
+// "emaildestinatario"; the server takes the whole request or refuses it (no document, a key it already holds
+// or given twice, a text without its format line). A taken CTe goes into "consulta"'s store with its batch
+// and the authority's outcome for its key (setOutcome; authorised when none was set, rejected 253 or 227
+// when its key's check digit or its number and series do not match). "resolve" applies the key's resolve
+// outcome and answers its status ("108"/"109" and "Paralisado" for a paralysed service; a key it does not
+// hold is EspdManCTeHandleNotFoundException), "descarta" forgets a CTe not authorised, denied or cancelled
+// (a key it does not hold: "não foi encontrado"), "xml" gives the authorised XML. Another kind of document
+// plugs into the same "envia" by its "documento" setting (defineEnviaDocument).
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -44,6 +57,7 @@ struct ManagerRequest {
     Pairs headers;
     QByteArray body;
     QString key;     // the document the request names (Filtro chave, ChaveNota), when it names one
+    QStringList keys; // every document it names (the key, and those of the CTe an "envia" carries)
     QString problem; // empty when every check passed
 
     QString param(const QString& name) const; // names without regard to case
@@ -52,6 +66,8 @@ struct ManagerRequest {
 };
 
 class FakeDocumentServer {
+    struct State;
+
 public:
     // What the next request of an operation gets, once its checks passed.
     struct Script {
@@ -70,6 +86,11 @@ public:
         static Script html();
         static Script truncated();
         static Script httpStatus(int status, const QString& body = {});
+        // The operation takes effect first, then s replaces its reply (an HTML page of a proxy, an HTTP
+        // status, an error): the reply of a request the server carried out is lost. Drop, truncation and a
+        // stall always come after the effect.
+        static Script afterEffect(Script s);
+        bool efeito = false;
     };
 
     // How an operation takes its input; fields known by name (without regard to case).
@@ -80,7 +101,54 @@ public:
         // The ordinary reply; called with the server's lock held.
         std::function<QString(const ManagerRequest&)> answer;
         QStringList flags; // GET parameters that come bare, without "=" ("getconfig")
+        // The documents a request names beyond its key (the keys of the CTe an "envia" carries); counted
+        // by count(kind, operation, key).
+        std::function<QStringList(const ManagerRequest&)> keys;
     };
+
+    // What the authority answers for a document the server sent, applied at "envia" and at "resolve".
+    struct Outcome {
+        enum class Kind { Authorised, Rejected, Processing, Duplicity, Denied, Cancelled, Paralysed };
+        Kind kind = Kind::Authorised;
+        QString cstat, motivo; // empty: the kind's own
+        static Outcome authorised();
+        static Outcome rejected(const QString& cstat = {}, const QString& motivo = {});
+        static Outcome processing();
+        static Outcome duplicity();
+        static Outcome denied();
+        static Outcome cancelled(); // authorised, then cancelled: the cancellation event's XML
+        static Outcome paralysed(int code = 108);
+    };
+
+    // The "envia" text as the server reads it, handed to the handler of its kind of document with the
+    // server's lock held (the handler uses these members, never the server's public ones).
+    class Envio {
+    public:
+        const ManagerRequest& request;
+        QStringList lines;      // "arquivo", line by line
+        Pairs header;           // the batch header's fields (idLote, versao); empty without one
+        Pairs settings;         // the setting lines before the first document (Formato, documento, …)
+        QStringList body;       // the lines after the settings
+        QString setting(const QString& name) const;
+        // The body cut at each line equal to opening (without regard to case); lines before the first
+        // opening make a group of their own.
+        std::vector<QStringList> groups(const QString& opening) const;
+        // The first "name=value" of lines with that name (without regard to case).
+        static QString value(const QStringList& lines, const QString& name);
+
+        // The consultation store of the request's kind: the document of a key (nullptr when none), a new one.
+        Pairs* document(const QString& key) const;
+        Pairs& addDocument(const Pairs& fields) const;
+        static void set(Pairs& document, const QString& name, const QString& value);
+        QString erro(const QString& name, const QString& message) const;
+        const QString& delimitador() const;
+
+        Envio(const ManagerRequest& r, State& state) : request(r), state_(state) {}
+
+    private:
+        State& state_;
+    };
+    using EnviaDocument = std::function<QString(Envio&)>;
 
     FakeDocumentServer(const ManagerAccount& account, const QString& delimitador, const TestCa* ca = nullptr,
                        int port = 0);
@@ -97,15 +165,28 @@ public:
     // An operation of kind/operation (kind "*": every kind); replaces one of the same name.
     void defineOperation(const QString& kind, const QString& operation, Operation definition);
 
+    // The handler of "envia" of kind for the setting "documento" (without regard to case; empty: the
+    // kind's own documents, "CTe" for "cte"); replaces one given before.
+    void defineEnviaDocument(const QString& kind, const QString& documento, EnviaDocument handler);
+    // The authority's outcome for a document of kind by its key, at "envia" and (when given) at "resolve";
+    // without a resolve outcome a resolve finds the document as it is (a duplicity: authorised).
+    void setOutcome(const QString& kind, const QString& key, Outcome atSend, std::optional<Outcome> atResolve = {});
+    // How many times "envia" took the document of key (refused requests take nothing).
+    int taken(const QString& kind, const QString& key) const;
+    // The stored fields of the document of key ("situacao", "xmlcteautorizado", …); empty when not held.
+    Pairs document(const QString& kind, const QString& key) const;
+
     // Modes and status ("modo", "status" of every kind): the mode word in force (the kind's first word
     // until set), the environment of the status text (2 homologation), the certificate's expiry (none:
     // not registered; the account's in a year until set; an account's expiry past makes the status an
-    // expired-certificate text) by CNPJ (empty: the account's), and the NFSe city.
+    // expired-certificate text) by CNPJ (empty: the account's), the NFSe city, and the automatic
+    // numbering of a kind ("NumeroAutomatico" of its settings, "0" until set; empty: the line left out).
     void setMode(const QString& kind, const QString& word);
     QString mode(const QString& kind) const;
     void setEnvironment(int tpAmb);
     void setCertificateExpiry(std::optional<QDateTime> expiry, const QString& cnpj = {});
     void setCity(const QString& city);
+    void setAutomaticNumbering(const QString& kind, const QString& value);
 
     // A document of a kind ("cte", "nfe", …): fields by the names consulta asks for ("chave", "lote",
     // "nprotenvio", "xmldestinatario", …).
@@ -127,7 +208,6 @@ public:
     QString erro(const QString& name, const QString& message) const;
 
 private:
-    struct State;
     std::unique_ptr<State> d_;
 };
 
