@@ -72,7 +72,7 @@ void TF_CartaCorrecaoEletronicaCTe::setarParametrosCookie()
     for (const char* nome : {"EDOC_GRUPO", "EDOC_USUARIO", "EDOC_SENHA", "CNPJ"})
         if (campo(nome).contains(u'\r') || campo(nome).contains(u'\n'))
             throw std::runtime_error(
-                QStringLiteral("Atenção! O parâmetro %1 contém quebra de linha!").arg(QLatin1String(nome).toLower()).toStdString());
+                QStringLiteral("Atenção! O parâmetro %1 contém quebra de linha!").arg(QString::fromLatin1(nome).toLower()).toStdString());
     cookie_ = QStringLiteral("ManagerAPIWeb=cnpj=") + campo("CNPJ") + QStringLiteral("&grupo=") + campo("EDOC_GRUPO")
               + QStringLiteral("&usuario=") + campo("EDOC_USUARIO") + QStringLiteral("&senha=") + campo("EDOC_SENHA")
               + u';';
@@ -100,11 +100,18 @@ void TF_CartaCorrecaoEletronicaCTe::consultarCTeManagerEdoc()
     validaRetorno(retorno, QStringLiteral("C"));
 }
 
+// The letters' own rule: the reply without its first two fields is the message (the whole reply when it
+// has no delimiter).
 void TF_CartaCorrecaoEletronicaCTe::validaException(const QString& retorno)
 {
+    if (!edoc::validaExceptionSemRetornarExcecao(retorno))
+        return;
     // before any reply set the module's delimiter, the one the last set-up read
-    const QString& d = estadoCCe().delimitador;
-    edoc::validaException(retorno, d.isEmpty() ? delimitadorLido_ : d);
+    const QString d = estadoCCe().delimitador.isEmpty() ? delimitadorLido_ : estadoCCe().delimitador;
+    QString resto = retorno;
+    tomar(resto, d);
+    tomar(resto, d);
+    throw std::runtime_error(resto.toStdString());
 }
 
 void TF_CartaCorrecaoEletronicaCTe::validaRetorno(const QString& retorno, const QString& tipo)

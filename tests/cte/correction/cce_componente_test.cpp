@@ -125,6 +125,7 @@ protected:
                          .arg(qint64(id)));
     }
 
+public: // the tables' arrangements reach them
     peers::FakeTaxAuthority fake;
     fiscaltest::ComponentSetup setup;
     peers::TestCa ca;
