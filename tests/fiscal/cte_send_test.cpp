@@ -101,8 +101,8 @@ TEST_F(CteAgainstTheAuthority, StatusCarriesTheStateAndGoesToTheContingencyServe
     EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
 }
 
-// The evCCeCTe detail of a one-correction letter.
-QString letterDetail(fiscal::TspdCTe& cte)
+// The evCCeCTe detail of a one-correction letter of the observations.
+QString letterDetail(fiscal::TspdCTe& cte, const QString& value = "ENTREGA AS 8H")
 {
     const QString text =
         "INCLUIR\r\ndescEvento_1=Carta de Correcao\r\nxCondUso_2=A Carta de Correcao e disciplinada pelo Art. "
@@ -112,7 +112,7 @@ QString letterDetail(fiscal::TspdCTe& cte)
         "tais como: base de calculo, aliquota, diferenca de preco, quantidade, valor da prestacao;II - a "
         "correcao de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do "
         "destinatario;III - a data de emissao ou de saida.\r\nINCLUIRINFCORRECAO\r\ngrupoAlterado_3=compl\r\n"
-        "campoAlterado_4=xObs\r\nvalorAlterado_5=ENTREGA AS 8H\r\nSALVARINFCORRECAO\r\nSALVAR\r\n";
+        "campoAlterado_4=xObs\r\nvalorAlterado_5=" + value + "\r\nSALVARINFCORRECAO\r\nSALVAR\r\n";
     return cte.GerarXMLCCeporTX2(text);
 }
 
@@ -162,21 +162,26 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
     EXPECT_TRUE(reply.contains("<cStat>101</cStat>"));
     EXPECT_TRUE(reply.contains("procEventoCTe"));
 
-    // Correction letter: refused (no file), then registered (key + "-cce.xml").
+    // Correction letter: none for the cancelled CTe (218); for another CTe refused (no file), then
+    // registered (key + "-cce.xml").
     const QString detail = letterDetail(cte);
-    fake.setEventStatus(573);
     reply = cte.EnviarCCe(key(), "2024-01-16T09:05:00-03:00", "1", detail);
-    EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
+    EXPECT_TRUE(reply.contains("<cStat>218</cStat>")) << reply.toStdString();
     EXPECT_EQ(written(), QStringList{key() + "-cte.xml"});
-    fake.setEventStatus(135);
-    reply = cte.EnviarCCe(key(), "2024-01-16T09:05:00-03:00", "2", detail);
+    cte.EnviarCTSincrono(signedCte(124));
+    fake.setEventStatus(573);
+    reply = cte.EnviarCCe(key(124), "2024-01-16T09:05:00-03:00", "1", detail);
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
-    const QByteArray proc = tests::readFile(file(key() + "-cce.xml"));
+    EXPECT_FALSE(QFileInfo::exists(file(key(124) + "-cce.xml")));
+    fake.setEventStatus(135);
+    reply = cte.EnviarCCe(key(124), "2024-01-16T09:05:00-03:00", "2", detail);
+    EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
+    const QByteArray proc = tests::readFile(file(key(124) + "-cce.xml"));
     ASSERT_FALSE(proc.isEmpty());
     xml::Schemas::validate(proc, schema("procEventoCTe_v4.00.xsd"), "procEventoCTe");
     QString why;
     EXPECT_TRUE(xml::verifySignatures(proc, &why)) << why.toStdString();
-    EXPECT_TRUE(proc.contains("ID110110" + key().toUtf8() + "002"));
+    EXPECT_TRUE(proc.contains("ID110110" + key(124).toUtf8() + "002"));
     EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
 }
 
@@ -575,6 +580,11 @@ public:
         return setup.cte().CancelarCTEvento(key(), protocol, sequence, "2024-01-16T09:00:00-03:00",
                                             "Erro na Digitação da Nota Fiscal");
     }
+    // A correction letter of the observations with that value.
+    QString letterOf(const QString& chave, const QString& sequence, const QString& value = "ENTREGA AS 8H")
+    {
+        return setup.cte().EnviarCCe(chave, "2024-01-16T09:05:00-03:00", sequence, letterDetail(setup.cte(), value));
+    }
     static QString cStat(const QString& reply)
     {
         return xml::Document::parse(reply.toUtf8(), "retEventoCTe").root().findText("cStat");
@@ -632,11 +642,33 @@ TEST_F(AuthorityEvents, ARepeatOfATypeAndSequenceIsADuplicateNamingTheFirst)
     EXPECT_EQ(doc.root().child("cStat").text(), "101");
     EXPECT_EQ(answer.count("<procEventoCTe"), 1);
     EXPECT_EQ(doc.root().child("procEventoCTe").child("retEventoCTe").findText("nProt"), held.nProt);
-    // a letter of another sequence is a new event
-    EXPECT_EQ(cStat(setup.cte().EnviarCCe(key(), "2024-01-16T09:05:00-03:00", "1", letterDetail(setup.cte()))),
-              "135");
-    EXPECT_EQ(fake.events(key()).size(), 2);
-    EXPECT_EQ(setup.cte().ConsultarCT(key()).count("<procEventoCTe"), 2);
+    // a letter of the cancelled CTe is refused naming the cancellation
+    const QString letter = letterOf(key(), "1");
+    EXPECT_EQ(cStat(letter), "218");
+    EXPECT_EQ(xMotivo(letter), "Rejeição: CTe já está cancelado na base de dados da SEFAZ[nProt:" + held.nProt
+                                   + "][dhCanc:" + held.dhRegEvento + "]");
+    EXPECT_EQ(fake.events(key()).size(), 1);
+}
+
+TEST_F(AuthorityEvents, LettersGoUpToTwentyAndTheQueryListsTheLatestWithTheCorrectionsInForce)
+{
+    authorise();
+    for (int seq = 1; seq <= 20; ++seq)
+        ASSERT_EQ(cStat(letterOf(key(), QString::number(seq), seq == 20 ? "ULTIMA" : "CARTA")), "135") << seq;
+    const QString above = letterOf(key(), "21");
+    EXPECT_EQ(cStat(above), "636");
+    EXPECT_EQ(xMotivo(above), "Rejeição: O número sequencial do evento é maior que o permitido");
+    EXPECT_EQ(fake.events(key()).size(), 20);
+    // one procEventoCTe: the latest letter, whose corrections are the ones in force
+    const QString answer = setup.cte().ConsultarCT(key());
+    EXPECT_EQ(answer.count("<procEventoCTe"), 1);
+    EXPECT_TRUE(answer.contains("ID110110" + key() + "020"));
+    const QList<Fake::Correction> inForce = fake.correctionsInForce(key());
+    ASSERT_EQ(inForce.size(), 1);
+    EXPECT_EQ(inForce[0].grupoAlterado, "compl");
+    EXPECT_EQ(inForce[0].campoAlterado, "xObs");
+    EXPECT_EQ(inForce[0].valorAlterado, "ULTIMA");
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
 }
 
 struct EventRefusal {

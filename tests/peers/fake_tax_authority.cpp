@@ -171,6 +171,7 @@ struct FakeTaxAuthority::State {
     };
     static const EventType* eventType(const QString& tpEvento);
     Refusal cancellationRules(const EventRequest& request) const;
+    Refusal correctionLetterRules(const EventRequest& request) const;
     const RegisteredEvent* registered(const QString& memoryKey, const QString& tpEvento) const;
     QByteArray event(const QByteArray& message, const QString& tpAmb, const QString& key, const QString& cUF,
                      const QByteArray& head, const QByteArray& verAplic);
@@ -738,7 +739,7 @@ const FakeTaxAuthority::State::EventType* FakeTaxAuthority::State::eventType(con
 {
     static const EventType types[] = {
         {"110111", "Cancelamento", "evCancCTe_v4.00.xsd", &State::cancellationRules},
-        {"110110", "Carta de Correção", "evCCeCTe_v4.00.xsd", nullptr},
+        {"110110", "Carta de Correção", "evCCeCTe_v4.00.xsd", &State::correctionLetterRules},
     };
     for (const EventType& t : types)
         if (tpEvento == QLatin1String(t.tpEvento))
@@ -838,13 +839,48 @@ QByteArray FakeTaxAuthority::State::event(const QByteArray& message, const QStri
     return prefix(registering.retEvento);
 }
 
-// The registered events of a key as the query lists them: one procEventoCTe each.
+// Correction letter: sequences 1 to 20 (layout rule O01), not for a cancelled CTe (O06).
+FakeTaxAuthority::State::Refusal FakeTaxAuthority::State::correctionLetterRules(const EventRequest& request) const
+{
+    if (request.nSeqEvento > 20)
+        return {636, eventReason(636)};
+    if (const RegisteredEvent* cancellation = registered(request.memoryKey, QStringLiteral("110111")))
+        return {218, eventReason(218) + "[nProt:" + cancellation->nProt.toUtf8() + "][dhCanc:"
+                         + cancellation->dhRegEvento.toUtf8() + "]"};
+    return {};
+}
+
+// The registered events of a key as the query lists them: one procEventoCTe each, of the correction
+// letters only the latest (each replaces the one before).
 QByteArray FakeTaxAuthority::State::procEventos(const QString& memoryKey) const
 {
     QByteArray out;
-    for (const RegisteredEvent& e : events.value(memoryKey))
-        out += prefix("<procEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">")
+    const QList<RegisteredEvent> all = events.value(memoryKey);
+    qsizetype ultimaCarta = -1;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (all.at(i).tpEvento == QLatin1String("110110"))
+            ultimaCarta = i;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (const RegisteredEvent& e = all.at(i); e.tpEvento != QLatin1String("110110") || i == ultimaCarta)
+            out += prefix("<procEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">")
                + xml::withoutDeclaration(e.evento) + prefix(e.retEvento) + prefix("</procEventoCTe>");
+    return out;
+}
+
+QList<FakeTaxAuthority::Correction> FakeTaxAuthority::correctionsInForce(const QString& key, int tpAmb) const
+{
+    std::lock_guard lock(state_->mutex);
+    QByteArray latest;
+    for (const RegisteredEvent& e : state_->events.value(QString::number(tpAmb) + u'|' + key))
+        if (e.tpEvento == QLatin1String("110110"))
+            latest = e.evento;
+    QList<Correction> out;
+    if (latest.isEmpty())
+        return out;
+    const xml::Document doc = xml::Document::parse(latest, QStringLiteral("carta de correção"));
+    for (const xml::Node& c : doc.root().find(QStringLiteral("evCCeCTe")).children(QStringLiteral("infCorrecao")))
+        out.append({c.child(QStringLiteral("grupoAlterado")).text(), c.child(QStringLiteral("campoAlterado")).text(),
+                    c.child(QStringLiteral("valorAlterado")).text(), c.child(QStringLiteral("nroItemAlterado")).text().toInt()});
     return out;
 }
 

@@ -83,6 +83,14 @@ public:
     };
     // The events registered for a key, in the order they were registered.
     QList<RegisteredEvent> events(const QString& key, int tpAmb = 2) const;
+    // Correction letters (110110): sequences 1 to 20 (636 above), none for a cancelled CTe (218 naming the
+    // cancellation). Each letter replaces the one before, so the query lists only the latest, and the
+    // corrections in force are the latest letter's.
+    struct Correction {
+        QString grupoAlterado, campoAlterado, valorAlterado;
+        int nroItemAlterado = 0; // 0: not given
+    };
+    QList<Correction> correctionsInForce(const QString& key, int tpAmb = 2) const;
     void setMisbehaviour(Misbehaviour m); // for every service
 
     // Requests that reached the service, by service name ("CTeRecepcaoSincV4" ...), and in all.
