@@ -136,6 +136,7 @@ struct FakeTaxAuthority::State {
     // Per authoriser (the first segment of the path, its environment suffix dropped: "SP", "SVC-RS").
     QMap<QString, int> statusByAuthoriser;
     QMap<QString, Misbehaviour> misbehaviourByAuthoriser;
+    QMap<QString, int> downAfter; // service -> requests still answered before it is down
     QMap<QString, int> countsByAuthoriser;
     int environment = 0; // tpAmb the fake serves; 0 takes every one
     long protocol = 135240000000100;
@@ -318,6 +319,12 @@ QList<FakeTaxAuthority::RegisteredEvent> FakeTaxAuthority::events(const QString&
     return state_->events.value(QString::number(tpAmb) + '|' + key);
 }
 
+void FakeTaxAuthority::setServiceDownAfter(const QString& service, int answered)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->downAfter[service] = answered;
+}
+
 void FakeTaxAuthority::setMisbehaviour(Misbehaviour m)
 {
     std::lock_guard lock(state_->mutex);
@@ -379,6 +386,11 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     const QString server = authoriserOf(path);
     countsByAuthoriser[server] += 1;
 
+    if (const auto down = downAfter.find(service); down != downAfter.end() && *down >= 0 && (*down)-- <= 0) {
+        res.status = 500;
+        res.set_content("Service Unavailable", "text/plain");
+        return;
+    }
     switch (misbehaviourByAuthoriser.value(server, misbehaviour)) {
     case Misbehaviour::Stall:
         stopped.wait_for(lock, std::chrono::seconds(10), [this] { return stopping; });

@@ -91,6 +91,9 @@ public:
         int nroItemAlterado = 0; // 0: not given
     };
     QList<Correction> correctionsInForce(const QString& key, int tpAmb = 2) const;
+    // A service ("CTeConsultaV4" …) answers its next `answered` requests as usual and then HTTP 500 (down)
+    // until told again; a negative count: never down.
+    void setServiceDownAfter(const QString& service, int answered);
     void setMisbehaviour(Misbehaviour m); // for every service
 
     // Requests that reached the service, by service name ("CTeRecepcaoSincV4" ...), and in all.

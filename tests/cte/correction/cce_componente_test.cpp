@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/sys/desktop.h"
+#include "platform/ui/button.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/speed_button.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +97,7 @@ protected:
         QList<QColor> cores;
         bool aberto = false;
         double carta = 0;
+        bool itensAbertos = false;
     };
     Envio enviaCarta(int idCte, const QString& valor, int idCarta = 0,
                      const std::function<void(Letters&)>& antes = {})
@@ -107,6 +110,7 @@ protected:
                     antes(l);
                 l.componenteCTe().EmailSettings().ArquivoCertificadosAC = setup.path(QStringLiteral("smtp-ca.pem"));
                 r.carta = e.idCTeCCe;
+                r.itensAbertos = e.B_IncluirAlteracao->enabled();
                 if (idCarta == 0)
                     adicionaItem(e, 1, valor);
                 e.B_Grava->click();
@@ -232,6 +236,167 @@ TEST_F(CceComponenteTest, ACteTheAuthorityDoesNotHoldIsRefusedAndTheLetterStaysO
     EXPECT_EQ(carta(envio.carta, "sequencial_evento || ' ' || (numero_protocolo IS NULL)"), QStringLiteral("0 true"));
     EXPECT_EQ(value(QStringLiteral("SELECT coalesce(observacoes_gerais, '-') FROM talmo_fis.cte WHERE id_cte = 9320")),
               QStringLiteral("-"));
+}
+
+TEST_F(CceComponenteTest, RefusedEventsLeaveTheLetterOpenAndTheCteUncorrected)
+{
+    const struct {
+        const char* caso;
+        std::function<void(CceComponenteTest&, const QString& chave)> arranjo;
+        QString motivo;
+    } casos[] = {
+        {"above twenty",
+         [](CceComponenteTest&, const QString&) {
+             for (int i = 1; i <= 20; ++i)
+                 addLetter(600 + i, 9330, i);
+         },
+         QStringLiteral("Rejeição: O número sequencial do evento é maior que o permitido")},
+        {"a cancelled CTe",
+         [](CceComponenteTest& t, const QString& chave) {
+             const QString protocolo = xml::Document::parse(t.fake.lastReply(QStringLiteral("CTeRecepcaoSincV4")), "retCTe")
+                                           .root()
+                                           .findText(QStringLiteral("nProt"));
+             t.setup.cte().CancelarCTEvento(chave, protocolo, QStringLiteral("1"), QStringLiteral("2026-12-16T09:00:00-03:00"),
+                                            QStringLiteral("Erro na digitacao do conhecimento"));
+             // the authority answers the status with 100 still for the register's check
+             t.fake.setQueryReply(t.fake.lastReply(QStringLiteral("CTeConsultaV4")));
+         },
+         QStringLiteral("Rejeição: CTe já está cancelado na base de dados da SEFAZ")},
+    };
+    int numero = 330;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (&c != casos)
+            restart();
+        const QString chave = cteAutorizado(9330, ++numero);
+        setup.cte().ConsultarCT(chave);
+        c.arranjo(*this, chave);
+        const Envio envio = enviaCarta(9330, QStringLiteral("NOVA OBSERVACAO"));
+        EXPECT_TRUE(envio.aberto);
+        ASSERT_GE(envio.linhas.size(), 2);
+        // the reason, in red, by the transmission and again by the processing
+        EXPECT_TRUE(envio.linhas.last().startsWith(c.motivo)) << envio.linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(envio.linhas.at(envio.linhas.size() - 2), envio.linhas.last());
+        EXPECT_EQ(envio.cores.last(), QColor(Qt::red));
+        EXPECT_EQ(carta(envio.carta, "sequencial_evento || ' ' || (numero_protocolo IS NULL) || ' ' || (tx2 IS NULL)"),
+                  QStringLiteral("0 true true"));
+        EXPECT_EQ(value(QStringLiteral("SELECT coalesce(observacoes_gerais, '-') FROM talmo_fis.cte WHERE id_cte = 9330")),
+                  QStringLiteral("-"));
+        fake.setQueryReply({});
+    }
+}
+
+TEST_F(CceComponenteTest, ALostReplyIsSettledByTheStatusAndAPendingLetterBeforeAnythingIsSentAgain)
+{
+    const QString chave = cteAutorizado(9340, 340);
+    // the reply dropped: the status lists the letter, registered at once, one event at the authority
+    fake.setEventReplyLoss(peers::FakeTaxAuthority::ReplyLoss::Drop);
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    const Envio primeira = enviaCarta(9340, QStringLiteral("PRIMEIRA"));
+    EXPECT_FALSE(primeira.aberto) << primeira.linhas.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(fake.events(chave).size(), 1);
+    EXPECT_EQ(carta(primeira.carta, "numero_protocolo"), fake.events(chave).at(0).nProt);
+    EXPECT_TRUE(carta(primeira.carta, "xml").contains(QLatin1String("<procEventoCTe")));
+
+    // the reply dropped and the status down after the check before the send: pending (number and text kept)
+    fake.setServiceDownAfter(QStringLiteral("CTeConsultaV4"), 1);
+    const Envio segunda = enviaCarta(9340, QStringLiteral("SEGUNDA"));
+    EXPECT_TRUE(segunda.aberto);
+    ASSERT_EQ(fake.events(chave).size(), 2);
+    EXPECT_EQ(carta(segunda.carta, "sequencial_evento || ' ' || (numero_protocolo IS NULL)"), QStringLiteral("2 true"));
+    EXPECT_TRUE(carta(segunda.carta, "tx2").startsWith(QLatin1String("INCLUIR")));
+    EXPECT_EQ(value(QStringLiteral("SELECT observacoes_gerais FROM talmo_fis.cte WHERE id_cte = 9340")),
+              QStringLiteral("PRIMEIRA"));
+
+    // the next letter takes the next number; the status back, it is registered
+    fake.setEventReplyLoss(peers::FakeTaxAuthority::ReplyLoss::None);
+    fake.setServiceDownAfter(QStringLiteral("CTeConsultaV4"), -1);
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    const Envio terceira = enviaCarta(9340, QStringLiteral("TERCEIRA"));
+    EXPECT_FALSE(terceira.aberto) << terceira.linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(carta(terceira.carta, "sequencial_evento"), QStringLiteral("3"));
+
+    // the pending letter's "&OK": the status lists only the latest letter (3), so it goes again under 2 and
+    // the authority's duplicate refusal names its registration
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    const Envio pendente = enviaCarta(9340, QString(), int(segunda.carta));
+    EXPECT_FALSE(pendente.itensAbertos);
+    EXPECT_FALSE(pendente.aberto) << pendente.linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fake.events(chave).size(), 3);
+    EXPECT_EQ(carta(segunda.carta, "sequencial_evento || ' ' || numero_protocolo"),
+              QStringLiteral("2 ") + fake.events(chave).at(1).nProt);
+    EXPECT_EQ(carta(segunda.carta, "to_char(data_registro_evento, 'YYYY-MM-DD\"T\"HH24:MI:SS')"),
+              fake.events(chave).at(1).dhRegEvento.left(19));
+}
+
+TEST_F(CceComponenteTest, ARefusedRegistrationKeepsTheLetterPendingUntilTheStatusSettlesIt)
+{
+    const QString chave = cteAutorizado(9350, 350);
+    exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.teste_recusa_registro() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        "  IF NEW.numero_protocolo IS NOT NULL THEN RAISE EXCEPTION 'registro recusado pelo teste'; END IF;"
+        "  RETURN NEW; END $$;"
+        "CREATE TRIGGER tg_teste_registro BEFORE UPDATE ON talmo_fis.cte_cce"
+        " FOR EACH ROW EXECUTE FUNCTION public.teste_recusa_registro()"));
+    const Envio primeiro = enviaCarta(9350, QStringLiteral("AGENDADA"));
+    EXPECT_TRUE(primeiro.aberto);
+    ASSERT_FALSE(primeiro.linhas.isEmpty());
+    EXPECT_TRUE(primeiro.linhas.last().contains(QLatin1String("registro recusado pelo teste")));
+    EXPECT_EQ(carta(primeiro.carta, "sequencial_evento || ' ' || (numero_protocolo IS NULL)"), QStringLiteral("1 true"));
+    ASSERT_EQ(fake.events(chave).size(), 1);
+    exec(QStringLiteral("DROP TRIGGER tg_teste_registro ON talmo_fis.cte_cce"));
+
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    const Envio segundo = enviaCarta(9350, QString(), int(primeiro.carta));
+    EXPECT_FALSE(segundo.aberto) << segundo.linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fake.requests(QStringLiteral("CTeRecepcaoEventoV4")), 1); // nothing sent again
+    EXPECT_EQ(carta(primeiro.carta, "numero_protocolo"), fake.events(chave).at(0).nProt);
+    EXPECT_EQ(value(QStringLiteral("SELECT observacoes_gerais FROM talmo_fis.cte WHERE id_cte = 9350")),
+              QStringLiteral("AGENDADA"));
+}
+
+TEST_F(CceComponenteTest, TheSecondLetterCarriesTheFirstsCorrectionsAndThePreviewOpensTheSelectedOne)
+{
+    const QString chave = cteAutorizado(9360, 360);
+    exec(QStringLiteral("INSERT INTO talmo_fis.tag_cce_cte (id_tag_cce_cte, grupo_sefaz, grupo_cte, campo_sefaz, campo_cte,"
+                        " tipo, descricao) VALUES (2, 'infCarga', 'Transporte', 'proPred', 'PRODUTO_PREDOMINANTE', 'C',"
+                        " 'Produto Predominante')"));
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    const Envio primeira = enviaCarta(9360, QStringLiteral("OBS DA PRIMEIRA"));
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    double segunda = 0;
+    naCarta(
+        9360, 0,
+        [&](Letters& l, Editor& e) {
+            l.componenteCTe().EmailSettings().ArquivoCertificadosAC = setup.path(QStringLiteral("smtp-ca.pem"));
+            segunda = e.idCTeCCe;
+            adicionaItem(e, 2, QStringLiteral("SOJA"));
+            e.B_Grava->click();
+        },
+        nullptr, QStringLiteral("N"));
+    const QList<peers::FakeTaxAuthority::Correction> emVigor = fake.correctionsInForce(chave);
+    ASSERT_EQ(emVigor.size(), 2);
+    EXPECT_EQ(emVigor[0].valorAlterado, QStringLiteral("OBS DA PRIMEIRA"));
+    EXPECT_EQ(emVigor[1].valorAlterado, QStringLiteral("SOJA"));
+    const QString xml2 = carta(segunda, "xml");
+    EXPECT_TRUE(xml2.contains(QLatin1String("OBS DA PRIMEIRA")) && xml2.contains(QLatin1String("SOJA")));
+
+    // the preview: the selected letter's own XML exported and opened
+    QTemporaryDir rec;
+    sys::Desktop::setOpenCommand({tests::recordingScript(rec, QStringLiteral("abre"))});
+    auto w = letters(QStringLiteral("N"));
+    session->modal.once<Letters>([&](Letters& l) {
+        ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_CTE_CCE"), primeira.carta));
+        l.B_Filtro->click();
+        l.close();
+    });
+    short qtde = 0;
+    w->gerenciarCCE(9360, qtde);
+    sys::Desktop::setOpenCommand({});
+    const QString base = tmp.filePath(QStringLiteral("cte-%1/").arg(getuid())) + chave;
+    EXPECT_EQ(tests::recordedArguments(rec, QStringLiteral("abre"), 5000), QStringList{base + QStringLiteral(".pdf")});
+    EXPECT_EQ(tests::readFile(base + QStringLiteral(".xml")), carta(primeira.carta, "xml").toUtf8());
+    EXPECT_TRUE(tests::readFile(base + QStringLiteral(".pdf")).startsWith("%PDF"));
 }
 
 } // namespace
