@@ -499,8 +499,27 @@ void TF_CartaCorrecaoEletronicaCTe::abrirDadosEmail()
         throw std::runtime_error("Não Existe Emails Cadastrados para o Destinatário.");
 }
 
-void TF_CartaCorrecaoEletronicaCTe::marcarEmailEnviado(double idCTeCCe)
+void TF_CartaCorrecaoEletronicaCTe::emailDaCartaRegistrada()
 {
+    try {
+        if (v_mensageiro == QLatin1String("M"))
+            EnviarXMLCCeDestinatario(false);
+        else
+            EnviarXMLCCeDestinatarioComponente(false);
+    } catch (const std::exception& e) {
+        exibirLog(QStringLiteral("Falha no envio de Email. Erro: ") + QString::fromUtf8(e.what()), Qt::red);
+    }
+}
+
+void TF_CartaCorrecaoEletronicaCTe::concluirEmail(bool reenviando, const QString& ultimo, double idCTeCCe)
+{
+    if (reenviando)
+        ui::messageDlg(QStringLiteral("XML da Carta de Correção Eletrônica enviado com sucesso para o Destinatário do "
+                                      "CTe!")
+                           + u'\r' + QStringLiteral("Enviada para: ") + ultimo,
+                       ui::mtInformation, ui::mbOK);
+    else
+        exibirLog(QStringLiteral("    > XML enviado para ") + ultimo, Qt::black);
     estadoCCe().emailEnviado = true;
     if (!MainTable->locate(QStringLiteral("ID_CTE_CCE"), idCTeCCe))
         return;

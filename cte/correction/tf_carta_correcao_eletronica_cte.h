@@ -181,8 +181,11 @@ private:
     void reabrirCartas(double idCTeCCe);
     // The recipients ("FA" addresses of the service taker, with the company's mail settings).
     void abrirDadosEmail();
-    // The e-mail columns of the remembered letter, posted; the list read again on it.
-    void marcarEmailEnviado(double idCTeCCe);
+    // After the last recipient: the resend's dialog or the log line naming the last address, then the
+    // e-mail flag and the letter's e-mail columns (posted), the list read again on it.
+    void concluirEmail(bool reenviando, const QString& ultimo, double idCTeCCe);
+    // The e-mail after a registration, by the messenger's road; a failure is a red line only.
+    void emailDaCartaRegistrada();
     // The current letter's XML written to the temporary folder and exported as its PDF there; the paths.
     std::pair<QString, QString> exportarPdfComponente();
     QString cookie_;

@@ -221,11 +221,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double idCTeCCe, QString
             return;
         }
 
-        try {
-            EnviarXMLCCeDestinatarioComponente(false);
-        } catch (const std::exception& e) {
-            exibirLog(QStringLiteral("Falha no envio de Email. Erro: ") + texto(e), kVermelho);
-        }
+        emailDaCartaRegistrada();
     } catch (const std::exception& e) {
         vErro = true;
         vMensagem = QStringLiteral("Ocorreu um erro durante a transmissão da CCe.") + u'\r' + texto(e);
@@ -272,14 +268,7 @@ void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatarioComponente(bool reen
             m.Mensagem = QStringLiteral("Segue em anexo o XML da Carta de Correção Eletrônica");
             spd.EnviarConhecimentoTomadorAnexos(xml, pdf);
         }
-        if (reenviandoEmail)
-            ui::messageDlg(QStringLiteral("XML da Carta de Correção Eletrônica enviado com sucesso para o Destinatário "
-                                          "do CTe!")
-                               + u'\r' + QStringLiteral("Enviada para: ") + ultimo,
-                           ui::mtInformation, ui::mbOK);
-        else
-            exibirLog(QStringLiteral("    > XML enviado para ") + ultimo, kPreto);
-        marcarEmailEnviado(carta);
+        concluirEmail(reenviandoEmail, ultimo, carta);
     } catch (const std::exception& e) {
         throw std::runtime_error(texto(e).toStdString());
     }

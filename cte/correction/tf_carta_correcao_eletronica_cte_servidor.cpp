@@ -217,11 +217,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double idCTeCCe, QString& vMensage
             return;
         }
 
-        try {
-            EnviarXMLCCeDestinatario(false);
-        } catch (const std::exception& e) {
-            exibirLog(QStringLiteral("Falha no envio de Email. Erro: ") + texto(e), kVermelho);
-        }
+        emailDaCartaRegistrada();
     } catch (const std::exception& e) {
         vErro = true;
         vMensagem = QStringLiteral("Ocorreu um erro durante a transmissão da CCe.") + u'\r' + texto(e);
@@ -259,14 +255,7 @@ void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatario(bool reenviandoEmai
             validaException(requisicaoManager(QStringLiteral("/ManagerAPIWeb/cte/email"), true,
                                               edoc::codificarURL(linhas).toUtf8()));
         }
-        if (reenviandoEmail)
-            ui::messageDlg(QStringLiteral("XML da Carta de Correção Eletrônica enviado com sucesso para o Destinatário "
-                                          "do CTe!")
-                               + u'\r' + QStringLiteral("Enviada para: ") + ultimo,
-                           ui::mtInformation, ui::mbOK);
-        else
-            exibirLog(QStringLiteral("    > XML enviado para ") + ultimo, kPreto);
-        marcarEmailEnviado(carta);
+        concluirEmail(reenviandoEmail, ultimo, carta);
     } catch (const std::exception& e) {
         throw std::runtime_error(e.what());
     }

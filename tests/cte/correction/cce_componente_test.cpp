@@ -90,36 +90,12 @@ protected:
         return chave;
     }
 
-    // A new letter of the CTe with one correction of the observations, "&OK" pressed; the log lines
-    // and whether the editor stayed open. `antes` acts in the register first.
-    struct Envio {
-        QStringList linhas;
-        QList<QColor> cores;
-        bool aberto = false;
-        double carta = 0;
-        bool itensAbertos = false;
-    };
-    Envio enviaCarta(int idCte, const QString& valor, int idCarta = 0,
-                     const std::function<void(Letters&)>& antes = {})
+    // The letter's "&OK" through the component (its mail server's CA given).
+    Envio enviaCarta(int idCte, const QString& valor, int idCarta = 0)
     {
-        Envio r;
-        naCarta(
-            idCte, idCarta,
-            [&](Letters& l, Editor& e) {
-                if (antes)
-                    antes(l);
-                l.componenteCTe().EmailSettings().ArquivoCertificadosAC = setup.path(QStringLiteral("smtp-ca.pem"));
-                r.carta = e.idCTeCCe;
-                r.itensAbertos = e.B_IncluirAlteracao->enabled();
-                if (idCarta == 0)
-                    adicionaItem(e, 1, valor);
-                e.B_Grava->click();
-                r.linhas = e.logProgresso->lines();
-                for (int i = 0; i < r.linhas.size(); ++i)
-                    r.cores << e.logProgresso->lineColor(i);
-            },
-            &r.aberto, QStringLiteral("N"));
-        return r;
+        return CceTest::enviaCarta(idCte, idCarta, valor, QStringLiteral("N"), [this](Letters& l) {
+            l.componenteCTe().EmailSettings().ArquivoCertificadosAC = setup.path(QStringLiteral("smtp-ca.pem"));
+        });
     }
 
     QString carta(double id, const char* coluna)

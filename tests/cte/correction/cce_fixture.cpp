@@ -6,6 +6,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/button.h"
+#include "platform/ui/rich_log.h"
 #include "platform/ui/speed_button.h"
 
 void CceTest::SetUp()
@@ -156,4 +157,26 @@ void CceTest::adicionaItem(cte::TF_CartaCorrecaoEletronicaDetalheCTe& e, int tag
     q.fieldByName(QStringLiteral("EXISTE_DEPENDECIA_GRUPO_CTE"))
         .setValue(tagCol("coalesce(existe_dependecia_grupo_cte, 0)").toInt());
     q.post();
+}
+
+CceTest::Envio CceTest::enviaCarta(int idCte, int idCarta, const QString& valor, const QString& mensageiro,
+                                   const std::function<void(cte::TF_CartaCorrecaoEletronicaCTe&)>& antes)
+{
+    Envio r;
+    naCarta(
+        idCte, idCarta,
+        [&](cte::TF_CartaCorrecaoEletronicaCTe& l, cte::TF_CartaCorrecaoEletronicaDetalheCTe& e) {
+            if (antes)
+                antes(l);
+            r.carta = e.idCTeCCe;
+            r.itensAbertos = e.B_IncluirAlteracao->enabled();
+            if (idCarta == 0)
+                adicionaItem(e, 1, valor);
+            e.B_Grava->click();
+            r.linhas = e.logProgresso->lines();
+            for (int i = 0; i < r.linhas.size(); ++i)
+                r.cores << e.logProgresso->lineColor(i);
+        },
+        &r.aberto, mensageiro);
+    return r;
 }

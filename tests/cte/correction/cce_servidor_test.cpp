@@ -94,31 +94,10 @@ protected:
                                                        {"motivo", "Motivo da Sefaz"}});
     }
 
-    struct Envio {
-        QStringList linhas;
-        QList<QColor> cores;
-        bool aberto = false;
-        double carta = 0;
-        bool itensAbertos = false;
-    };
-    // A letter from "&Novo" with one correction (idCarta 0), or a stored one from "&Altera", and "&OK".
+    // The letter's "&OK" through the document server.
     Envio envia(int idCarta = 0, const QString& valor = QStringLiteral("ENTREGA AGENDADA"))
     {
-        Envio r;
-        naCarta(
-            9400, idCarta,
-            [&](Letters&, Editor& e) {
-                r.carta = e.idCTeCCe;
-                r.itensAbertos = e.B_IncluirAlteracao->enabled();
-                if (idCarta == 0)
-                    adicionaItem(e, 1, valor);
-                e.B_Grava->click();
-                r.linhas = e.logProgresso->lines();
-                for (int i = 0; i < r.linhas.size(); ++i)
-                    r.cores << e.logProgresso->lineColor(i);
-            },
-            &r.aberto, QStringLiteral("M"));
-        return r;
+        return enviaCarta(9400, idCarta, valor, QStringLiteral("M"));
     }
 
     QString carta(double id, const char* coluna)
