@@ -65,7 +65,10 @@ void TF_CartaCorrecaoEletronicaCTe::setarParametrosCookie()
     q.setSql(cce_sql::edocServerSetup());
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(Q_CTe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     q.open();
-    const auto campo = [&q](const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); };
+    // a company without the server's parameters gets empty ones (the requests then fail on the address)
+    const auto campo = [&q](const char* nome) {
+        return q.isEmpty() ? QString() : q.fieldByName(QLatin1String(nome)).asString();
+    };
     const frame::DocumentServerSettings settings = configuracaoServidor();
     ServerURL = (settings.https ? QStringLiteral("https://") : QStringLiteral("http://")) + campo("EDOC_HOST").trimmed()
                 + u':' + campo("EDOC_PORTA").trimmed();

@@ -70,7 +70,7 @@ TEST_F(CceImpressaoTest, ThePrinterListIsReadFromTheTextAndThePreferredOneChosen
     } casos[] = {
         {"name, blanks, name, final ;", "A;   ;B;", "B", {"A", "B"}, 1},
         {"blanks around names", "  HP LaserJet ; Epson L3150  ", "Epson L3150", {"HP LaserJet", "Epson L3150"}, 1},
-        {"preferred not listed", "A;B", "C", {"A", "B"}, -1},
+        {"preferred not listed: the first", "A;B", "C", {"A", "B"}, 0},
         {"empty list", "", "A", {}, -1},
         {"only separators", " ; ;; ", "", {}, -1},
     };

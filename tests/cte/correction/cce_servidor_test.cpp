@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -41,14 +42,10 @@ peers::ManagerAccount conta()
 
 class CceServidorTest : public CceTest {
 protected:
-    CceServidorTest()
-        : server(conta(), QStringLiteral("|"))
-    {
-    }
-
     void SetUp() override
     {
         CceTest::SetUp();
+        server = std::make_unique<peers::FakeDocumentServer>(conta(), QStringLiteral("|"));
         oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp.path().toLocal8Bit());
         sys::Desktop::setOpenCommand({tests::recordingScript(rec, QStringLiteral("abre"))});
@@ -61,7 +58,7 @@ protected:
                             "INSERT INTO talmo_ven.entidade_email (id_entidade, tipo_mail, email) VALUES"
                             " (111, 'FA', 'contas@remetente.example'), (111, 'FA', 'fiscal.cte@remetente.example'),"
                             " (111, 'CO', 'comercial@remetente.example')")
-                 .arg(server.port())
+                 .arg(server->port())
                  .arg(QString::fromLatin1(kSenha)));
     }
 
@@ -78,6 +75,7 @@ protected:
         sys::Desktop::setOpenCommand({});
         sys::Desktop::setPrintCommand({});
         qputenv("TMPDIR", oldTmp);
+        server.reset();
         CceTest::TearDown();
     }
 
@@ -86,9 +84,9 @@ protected:
     {
         addAuthorisedCte(9400, {{QStringLiteral("chave_acesso"), QStringLiteral("'%1'").arg(QLatin1String(kChave))},
                                 {QStringLiteral("remetente_id_entidade"), QStringLiteral("111")}});
-        server.clearDocuments();
+        server->clearDocuments();
         if (!situacao.isEmpty())
-            server.addDocument(QStringLiteral("cte"), {{"chave", QLatin1String(kChave)},
+            server->addDocument(QStringLiteral("cte"), {{"chave", QLatin1String(kChave)},
                                                        {"nprotenvio", "150260000009400"},
                                                        {"situacao", situacao},
                                                        {"motivo", "Motivo da Sefaz"}});
@@ -110,7 +108,7 @@ protected:
     std::vector<peers::ManagerRequest> pedidos(const QString& operacao)
     {
         std::vector<peers::ManagerRequest> out;
-        for (const auto& r : server.requests())
+        for (const auto& r : server->requests())
             if (r.operation == operacao)
                 out.push_back(r);
         return out;
@@ -130,7 +128,7 @@ protected:
     }
 
 public: // the tables' arrangements reach them
-    peers::FakeDocumentServer server;
+    std::unique_ptr<peers::FakeDocumentServer> server;
     QTemporaryDir tmp, rec;
     QByteArray oldTmp;
 };
@@ -152,13 +150,13 @@ TEST_F(CceServidorTest, TheStatusWordDecidesAndOnlyAnAuthorisedCteGetsItsLetterP
         if (&c != casos)
             restart();
         cte(c.situacao);
-        server.clearRequests();
+        server->clearRequests();
         const Envio r = envia();
         EXPECT_TRUE(r.aberto);
         ASSERT_FALSE(r.linhas.isEmpty());
         EXPECT_EQ(r.linhas.last().toStdString(), c.mensagem.toStdString());
         EXPECT_EQ(r.cores.last(), QColor(Qt::red));
-        EXPECT_EQ(server.count(QStringLiteral("cte"), QStringLiteral("envia")), 0);
+        EXPECT_EQ(server->count(QStringLiteral("cte"), QStringLiteral("envia")), 0);
         EXPECT_EQ(carta(r.carta, "sequencial_evento || ' ' || (numero_protocolo IS NULL)"), QStringLiteral("0 true"));
         EXPECT_EQ(value(QStringLiteral("SELECT coalesce(observacoes_gerais, '-') FROM talmo_fis.cte WHERE id_cte = 9400")),
                   QStringLiteral("-"));
@@ -173,9 +171,9 @@ TEST_F(CceServidorTest, ARegisteredLetterIsStoredByTheDatabaseClockAndMailedTwic
                                                   Qt::ISODate);
     const Envio r = envia();
     EXPECT_FALSE(r.aberto) << r.linhas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(server.problems().isEmpty()) << server.problems().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(server->problems().isEmpty()) << server->problems().join(QLatin1Char('\n')).toStdString();
 
-    const auto cartas = server.cartas(QLatin1String(kChave));
+    const auto cartas = server->cartas(QLatin1String(kChave));
     ASSERT_EQ(cartas.size(), 1u);
     EXPECT_EQ(cartas[0].sequencia, 1);
     EXPECT_EQ(carta(r.carta, "sequencial_evento"), QStringLiteral("1"));
@@ -207,7 +205,7 @@ TEST_F(CceServidorTest, ARegisteredLetterIsStoredByTheDatabaseClockAndMailedTwic
     EXPECT_FALSE(carta(r.carta, "data_ultimo_email").isEmpty());
 
     // the cookie on every request; the password in no line
-    for (const auto& p : server.requests())
+    for (const auto& p : server->requests())
         EXPECT_EQ(p.header(QStringLiteral("Cookie")), conta().cookie()) << p.target.toStdString();
     for (const QString& l : r.linhas)
         EXPECT_FALSE(l.contains(QLatin1String(kSenha))) << l.toStdString();
@@ -233,20 +231,20 @@ TEST_F(CceServidorTest, RefusalsAndErrorRepliesAreWrittenInRedAndNothingIsRegist
          [](peers::FakeDocumentServer& s) {
              s.script(QStringLiteral("cte"), QStringLiteral("envia"), Script::exception(QStringLiteral("ETx2"), QStringLiteral("Campo inválido")));
          },
-         {QStringLiteral("Problemas ao enviar CCe!\rCampo inválido")}},
+         {QStringLiteral("Problemas ao enviar CCe!"), QStringLiteral("Campo inválido")}},
         {"an exception on the status",
          [](peers::FakeDocumentServer& s) {
              s.script(QStringLiteral("cte"), QStringLiteral("consulta"),
                       Script::exception(QStringLiteral("EConsulta"), QStringLiteral("Banco do servidor indisponível")));
          },
-         {QStringLiteral("Ocorreu um erro durante a transmissão da CCe.\rBanco do servidor indisponível")}},
+         {QStringLiteral("Ocorreu um erro durante a transmissão da CCe."), QStringLiteral("Banco do servidor indisponível")}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         if (&c != casos)
             restart();
         cte();
-        c.roteiro(server);
+        c.roteiro(*server);
         const Envio r = envia();
         EXPECT_TRUE(r.aberto);
         ASSERT_GE(r.linhas.size(), c.fim.size());
@@ -265,7 +263,7 @@ TEST_F(CceServidorTest, ALostReplyLeavesTheLetterPendingAndTheIdenticalRepostReg
         std::function<void(CceServidorTest&)> perda;
     } casos[] = {
         {"reply dropped",
-         [](CceServidorTest& t) { t.server.script(QStringLiteral("cte"), QStringLiteral("envia"), Script::drop()); }},
+         [](CceServidorTest& t) { t.server->script(QStringLiteral("cte"), QStringLiteral("envia"), Script::drop()); }},
         {"registration refused here",
          [](CceServidorTest&) {
              exec(QStringLiteral(
@@ -284,8 +282,8 @@ TEST_F(CceServidorTest, ALostReplyLeavesTheLetterPendingAndTheIdenticalRepostReg
         c.perda(*this);
         const Envio primeiro = envia();
         EXPECT_TRUE(primeiro.aberto);
-        ASSERT_EQ(server.cartas(QLatin1String(kChave)).size(), 1u); // the server took it
-        const QString enviado = server.cartas(QLatin1String(kChave)).at(0).texto;
+        ASSERT_EQ(server->cartas(QLatin1String(kChave)).size(), 1u); // the server took it
+        const QString enviado = server->cartas(QLatin1String(kChave)).at(0).texto;
         // pending: its number and text kept, no protocol, the correction undone
         EXPECT_EQ(carta(primeiro.carta, "sequencial_evento || ' ' || (numero_protocolo IS NULL)"), QStringLiteral("1 true"));
         EXPECT_EQ(carta(primeiro.carta, "tx2"), enviado);
@@ -301,9 +299,9 @@ TEST_F(CceServidorTest, ALostReplyLeavesTheLetterPendingAndTheIdenticalRepostReg
         const auto envios = pedidos(QStringLiteral("envia"));
         ASSERT_EQ(envios.size(), 2u);
         EXPECT_EQ(envios[1].field(QStringLiteral("arquivo")), enviado);
-        EXPECT_EQ(server.cartas(QLatin1String(kChave)).size(), 1u);
+        EXPECT_EQ(server->cartas(QLatin1String(kChave)).size(), 1u);
         EXPECT_EQ(carta(primeiro.carta, "sequencial_evento || ' ' || numero_protocolo"),
-                  QStringLiteral("1 ") + server.cartas(QLatin1String(kChave)).at(0).protocolo);
+                  QStringLiteral("1 ") + server->cartas(QLatin1String(kChave)).at(0).protocolo);
         EXPECT_EQ(value(QStringLiteral("SELECT observacoes_gerais FROM talmo_fis.cte WHERE id_cte = 9400")),
                   QStringLiteral("ENTREGA AGENDADA"));
         // and the CTe's next letter takes the next number
@@ -343,7 +341,7 @@ TEST_F(CceServidorTest, PreviewAndPrintsGoThroughTheServersPdfAndPrinters)
         });
         l.B_Pesquisa_Principal->click();
     });
-    EXPECT_EQ(server.impressoesCCe(), (QStringList{QStringLiteral("Epson L3150"), QStringLiteral("HP LaserJet")}));
+    EXPECT_EQ(server->impressoesCCe(), (QStringList{QStringLiteral("Epson L3150"), QStringLiteral("HP LaserJet")}));
     const auto imprime = pedidos(QStringLiteral("imprime"));
     ASSERT_FALSE(imprime.empty());
     EXPECT_TRUE(imprime.back().target.contains(QLatin1String("&Impressora=HP+LaserJet&ModoImpressao=Impressora")))
@@ -362,7 +360,7 @@ TEST_F(CceServidorTest, PreviewAndPrintsGoThroughTheServersPdfAndPrinters)
     });
     EXPECT_EQ(tests::recordedArguments(rec, QStringLiteral("imprime"), 5000), QStringList{pdf});
     EXPECT_TRUE(tests::readFile(pdf).startsWith("%PDF"));
-    EXPECT_EQ(server.impressoesCCe().size(), 2);
+    EXPECT_EQ(server->impressoesCCe().size(), 2);
 }
 
 TEST_F(CceServidorTest, ResendAsksMailsAndReportsAndARegisteredLetterOnly)
@@ -372,23 +370,24 @@ TEST_F(CceServidorTest, ResendAsksMailsAndReportsAndARegisteredLetterOnly)
     const double id = envia().carta;
     addLetter(41, 9400, 0); // stored, never registered
     const QString pergunta = QStringLiteral("Deseja reenviar XML da Carta de Correção Eletrônica ?");
-    server.clearRequests();
+    server->clearRequests();
 
     // the unregistered letter: refused, nothing sent
     session->dialogs.answer(ui::mrYes, pergunta).answer(ui::mrOk);
-    noRegistro(id, [&](Letters& l) { l.B_Print->click(); });
-    ASSERT_EQ(session->dialogs.shown().size(), 2u);
-    EXPECT_EQ(session->dialogs.shown().at(0).caption, QStringLiteral("Atenção"));
-    EXPECT_EQ(session->dialogs.shown().at(1).text,
+    const std::size_t antes = session->dialogs.shown().size();
+    noRegistro(41, [&](Letters& l) { l.B_Print->click(); });
+    ASSERT_EQ(session->dialogs.shown().size(), antes + 2);
+    EXPECT_EQ(session->dialogs.shown().at(antes).caption, QStringLiteral("Atenção"));
+    EXPECT_EQ(session->dialogs.shown().at(antes + 1).text,
               QStringLiteral("Problemas ao reenviar e-mail!\rA Carta de Correção Eletrônica não está registrada na Sefaz: "
                              "não há XML para enviar."));
-    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(server->requests().empty());
     exec(QStringLiteral("DELETE FROM talmo_fis.cte_cce WHERE id_cte_cce = 41"));
 
     // No: nothing; Yes: sent, the dialog names the last address, the row stamped again
     session->dialogs.answer(ui::mrNo, pergunta);
     noRegistro(id, [&](Letters& l) { l.B_Print->click(); });
-    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(server->requests().empty());
     exec(QStringLiteral("UPDATE talmo_fis.cte_cce SET data_ultimo_email = NULL, usuario_ultimo_email = NULL"));
     session->dialogs.answer(ui::mrYes, pergunta)
         .answer(ui::mrOk, QStringLiteral("XML da Carta de Correção Eletrônica enviado com sucesso para o Destinatário do "
