@@ -49,6 +49,15 @@ protected:
         CceTest::SetUp();
         ca.writeCertificate(setup.path(QStringLiteral("smtp-ca.pem")));
         exec(QStringLiteral("UPDATE talmo_fis.tag_cce_cte SET campo_cte = 'OBSERVACOES_GERAIS' WHERE id_tag_cce_cte = 1"));
+        // the authority takes only the published text
+        exec(QStringLiteral(
+            "UPDATE talmo_ven.parametros SET cte_cce_condicao_uso = 'A Carta de Correcao e disciplinada pelo Art. 58-B do"
+            " CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para regularizacao de erro ocorrido"
+            " na emissao de documentos fiscais relativos a prestacao de servico de transporte, desde que o erro nao esteja"
+            " relacionado com: I - as variaveis que determinam o valor do imposto tais como: base de calculo, aliquota,"
+            " diferenca de preco, quantidade, valor da prestacao;II - a correcao de dados cadastrais que implique mudanca"
+            " do emitente, tomador, remetente ou do destinatario;III - a data de emissao ou de saida.'"
+            " WHERE codigo_empresa = 1"));
         edoc::setPastaConfiguracaoComponentes(QFileInfo(setup.path(QStringLiteral("cteConfig.ini"))).absolutePath());
         oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp.path().toLocal8Bit());
