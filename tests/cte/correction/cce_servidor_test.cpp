@@ -401,8 +401,10 @@ TEST_F(CceServidorTest, ResendAsksMailsAndReportsAndARegisteredLetterOnly)
         g->setFocusedRow(1);
         l.B_Print->click();
         EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("ID_CTE_CCE")).asFloat(), id);
-        g->setFocusedRow(0);
-        EXPECT_EQ(g->cellStyle(1, email).textColor, QColor(Qt::black));
+    });
+    noRegistro(41, [&](Letters& l) {
+        ui::GridView* g = l.cxGridCCeDBTableView1;
+        EXPECT_EQ(g->cellStyle(1, g->columnByField(QStringLiteral("EMAIL"))).textColor, QColor(Qt::black));
     });
     EXPECT_EQ(pedidos(QStringLiteral("email")).size(), 2u);
 
