@@ -3,8 +3,11 @@
 #include "cte/correction/cce_module_state.h"
 #include "cte/correction/tf_carta_correcao_eletronica_cte_sql.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
+#include "cte/correction/tf_carta_correcao_eletronica_impressao.h"
 #include "edoc/api/component_setup.h"
 #include "frame/bases/caption_texts.h"
+#include "frame/routines/database_routines.h"
+#include "frame/routines/file_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/database.h"
@@ -15,6 +18,7 @@
 #include "platform/db/types.h"
 #include "platform/db/update_sql.h"
 #include "platform/fiscal/tspd_cte.h"
+#include "platform/net/http_transport.h"
 #include "platform/sys/machine.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
@@ -30,6 +34,8 @@
 #include "platform/ui/rich_log.h"
 #include "platform/ui/speed_button.h"
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace cte {
 
@@ -143,6 +149,8 @@ TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
     Q_UsuarioPreferencias->setSql(cce_sql::userPreferences());
     q_parametros_nfe = add(new db::Query(QStringLiteral("q_parametros_nfe"), QStringLiteral("Data_Base")));
     q_parametros_nfe->setSql(cce_sql::edocParameters());
+    Q_DadosEmail = add(new db::Query(QStringLiteral("Q_DadosEmail"), QStringLiteral("Data_Base")));
+    Q_DadosEmail->setSql(cce_sql::emailRecipients());
 
     MainTable->setSql(cce_sql::letters());
     UPD_MainTable->modifySql = cce_sql::letterEmailUpdate();
@@ -302,15 +310,6 @@ void TF_CartaCorrecaoEletronicaCTe::gerenciarCCE(int id_cte, short& qtdeCCe)
 
 void TF_CartaCorrecaoEletronicaCTe::enviarCCE(ui::Component*) { }
 
-// Until the transmission lands a letter is never registered.
-void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double, QString& vMensagem, bool& vErro)
-{
-    vMensagem.clear();
-    vErro = true;
-}
-
-void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatario(bool) { }
-
 void TF_CartaCorrecaoEletronicaCTe::SetParametroMensageiro(const QString& vparam) { v_mensageiro = vparam; }
 
 bool TF_CartaCorrecaoEletronicaCTe::ConsultaFechamentoFiscalContabil(double p_id_CTe)
@@ -430,6 +429,8 @@ bool TF_CartaCorrecaoEletronicaCTe::processarAlteracaoCCE(ui::Component*)
 
     if (erro) {
         etapa->desfazer();
+        etapa.reset();
+        guardarPendencia(idCTeCCe);
         exibirLog(mensagem, Qt::red);
         return false;
     }
@@ -437,14 +438,97 @@ bool TF_CartaCorrecaoEletronicaCTe::processarAlteracaoCCE(ui::Component*)
     return true;
 }
 
-// Until the transmission lands a letter is never registered.
-void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double, QString& vMensagem, bool& vErro)
+// After the attempt is undone: a letter the authority may hold keeps its number and text (committed);
+// a pending letter the authority refused outright is open again.
+void TF_CartaCorrecaoEletronicaCTe::guardarPendencia(double idCTeCCe)
 {
-    vMensagem.clear();
-    vErro = true;
+    const Pendencia p = std::exchange(pendencia_, Pendencia{});
+    if (p.desfecho == Desfecho::Nada)
+        return;
+    Etapa etapa(conexao());
+    if (p.desfecho == Desfecho::Pendente)
+        executar(cce_sql::storePending(), {{"SEQUENCIAL_EVENTO", p.evento}, {"TX2", p.tx2}, {"ID_CTE_CCE", idCTeCCe}});
+    else
+        executar(cce_sql::releasePending(), {{"ID_CTE_CCE", idCTeCCe}});
+    etapa.confirmar();
+    if (MainTable->active())
+        reabrirCartas(idCTeCCe);
 }
 
-void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatarioComponente(bool) { }
+TF_CartaCorrecaoEletronicaCTe::Pendencia TF_CartaCorrecaoEletronicaCTe::pendenciaGravada(double idCTeCCe)
+{
+    db::Query q(QStringLiteral("Q_EstadoCarta"));
+    q.setSql(cce_sql::letterState());
+    q.paramByName(QStringLiteral("ID_CTE_CCE")).setValue(idCTeCCe);
+    q.open();
+    if (q.isEmpty() || !q.fieldByName(QStringLiteral("NUMERO_PROTOCOLO")).isNull()
+        || q.fieldByName(QStringLiteral("SEQUENCIAL_EVENTO")).asInteger() <= 0
+        || q.fieldByName(QStringLiteral("TX2")).asString().isEmpty())
+        return {};
+    return {Desfecho::Pendente, int(q.fieldByName(QStringLiteral("SEQUENCIAL_EVENTO")).asInteger()),
+            q.fieldByName(QStringLiteral("TX2")).asString()};
+}
+
+bool TF_CartaCorrecaoEletronicaCTe::cartaPendente(double idCTeCCe) { return pendenciaGravada(idCTeCCe).evento > 0; }
+
+void TF_CartaCorrecaoEletronicaCTe::registrarCarta(double idCTeCCe, int evento, const QString& protocolo,
+                                                   const QVariant& dataRegistro, const QString& xml, const QString& tx2)
+{
+    executar(cce_sql::registerLetter(), {{"SEQUENCIAL_EVENTO", evento},
+                                         {"NUMERO_PROTOCOLO", protocolo},
+                                         {"DATA_REGISTRO_EVENTO", dataRegistro},
+                                         {"XML", xml},
+                                         {"TX2", tx2},
+                                         {"ID_CTE_CCE", idCTeCCe}});
+    reabrirCartas(idCTeCCe);
+}
+
+void TF_CartaCorrecaoEletronicaCTe::reabrirCartas(double idCTeCCe)
+{
+    reopen(*MainTable, QStringLiteral("ID_CTE"), Q_CTe->fieldByName(QStringLiteral("ID_CTE")).value());
+    MainTable->locate(QStringLiteral("ID_CTE_CCE"), idCTeCCe);
+}
+
+void TF_CartaCorrecaoEletronicaCTe::abrirDadosEmail()
+{
+    Q_DadosEmail->close();
+    bind(*Q_DadosEmail, {{"CODIGO_EMPRESA", Q_CTe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()},
+                         {"ID_ENTIDADE", Q_CTe->fieldByName(QStringLiteral("ID_ENTIDADE_EMAIL")).value()}});
+    Q_DadosEmail->open();
+    if (Q_DadosEmail->isEmpty())
+        throw std::runtime_error("Não Existe Emails Cadastrados para o Destinatário.");
+}
+
+void TF_CartaCorrecaoEletronicaCTe::emailDaCartaRegistrada()
+{
+    try {
+        if (v_mensageiro == QLatin1String("M"))
+            EnviarXMLCCeDestinatario(false);
+        else
+            EnviarXMLCCeDestinatarioComponente(false);
+    } catch (const std::exception& e) {
+        exibirLog(QStringLiteral("Falha no envio de Email. Erro: ") + QString::fromUtf8(e.what()), Qt::red);
+    }
+}
+
+void TF_CartaCorrecaoEletronicaCTe::concluirEmail(bool reenviando, const QString& ultimo, double idCTeCCe)
+{
+    if (reenviando)
+        ui::messageDlg(QStringLiteral("XML da Carta de Correção Eletrônica enviado com sucesso para o Destinatário do "
+                                      "CTe!")
+                           + u'\r' + QStringLiteral("Enviada para: ") + ultimo,
+                       ui::mtInformation, ui::mbOK);
+    else
+        exibirLog(QStringLiteral("    > XML enviado para ") + ultimo, Qt::black);
+    estadoCCe().emailEnviado = true;
+    if (!MainTable->locate(QStringLiteral("ID_CTE_CCE"), idCTeCCe))
+        return;
+    MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("DATA_ULTIMO_EMAIL")).setValue(frame::DataHoraServidor());
+    MainTable->fieldByName(QStringLiteral("USUARIO_ULTIMO_EMAIL")).setValue(frame::UsuarioBanco());
+    MainTable->post();
+    reabrirCartas(idCTeCCe);
+}
 
 void TF_CartaCorrecaoEletronicaCTe::exibirLog(const QString& texto, const QColor& cor)
 {
@@ -584,11 +668,68 @@ void TF_CartaCorrecaoEletronicaCTe::B_AlteraClick()
     F_CartaCorrecaoEletronicaDetalheCTe->showModal();
 }
 
-void TF_CartaCorrecaoEletronicaCTe::B_FiltroClick() { }
+void TF_CartaCorrecaoEletronicaCTe::B_FiltroClick()
+{
+    if (!MainTable->active() || MainTable->isEmpty())
+        return;
+    // failures reach the application's error window with their own text
+    {
+        if (v_mensageiro == QLatin1String("M")) {
+            // the server prints the letter it holds for the CTe's key
+            const QString pdf = TempDir + estadoCCe().chaveAcesso + QStringLiteral(".pdf");
+            baixarPdfManager(estadoCCe().chaveAcesso, pdf);
+            frame::AbreArquivo(pdf);
+        } else {
+            // the selected letter's own XML, exported and opened
+            frame::AbreArquivo(exportarPdfComponente().second);
+        }
+    }
+}
 
-void TF_CartaCorrecaoEletronicaCTe::B_Pesquisa_PrincipalClick() { }
+void TF_CartaCorrecaoEletronicaCTe::B_Pesquisa_PrincipalClick()
+{
+    if (!MainTable->active() || MainTable->isEmpty())
+        return;
+    if (v_mensageiro == QLatin1String("M")) {
+        auto* impressao = ui::Application::instance().createForm<TF_CartaCorrecaoEletronicaImpressao>(*this);
+        F_CartaCorrecaoEletronicaImpressao = impressao;
+        struct Libera {
+            TF_CartaCorrecaoEletronicaImpressao* janela;
+            ~Libera()
+            {
+                F_CartaCorrecaoEletronicaImpressao = nullptr;
+                janela->free();
+            }
+        } libera{impressao};
+        impressao->v_cte = 1;
+        impressao->showModal();
+        return;
+    }
+    componenteCTe().ImprimirCCe(MainTable->fieldByName(QStringLiteral("XML")).asString(), QString(), QString());
+}
 
-void TF_CartaCorrecaoEletronicaCTe::B_PrintClick() { }
+void TF_CartaCorrecaoEletronicaCTe::B_PrintClick()
+{
+    if (!MainTable->active() || MainTable->isEmpty())
+        return;
+    if (ui::messageBox(QStringLiteral("Deseja reenviar XML da Carta de Correção Eletrônica ?"), kAtencao,
+                       ui::mtConfirmation, ui::mbYesNo)
+        != ui::mrYes)
+        return;
+    try {
+        // the server would e-mail whichever letter it holds for the key, the component has no XML
+        if (MainTable->fieldByName(QStringLiteral("NUMERO_PROTOCOLO")).asString().isEmpty())
+            throw std::runtime_error("A Carta de Correção Eletrônica não está registrada na Sefaz: não há XML para "
+                                     "enviar.");
+        if (v_mensageiro == QLatin1String("M"))
+            EnviarXMLCCeDestinatario(true);
+        else
+            EnviarXMLCCeDestinatarioComponente(true);
+    } catch (const std::exception& e) {
+        ui::messageDlg(QStringLiteral("Problemas ao reenviar e-mail!") + u'\r' + QString::fromUtf8(e.what()),
+                       ui::mtError, ui::mbOK);
+    }
+}
 
 void TF_CartaCorrecaoEletronicaCTe::MainTableAfterPost(db::Dataset& DataSet)
 {

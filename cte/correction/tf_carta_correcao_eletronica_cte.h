@@ -2,10 +2,16 @@
 #include "cte/correction/carta_correcao_eletronica_cte_window.h"
 #include "frame/bases/tf_entry_grid5.h"
 #include <QColor>
+#include <QVariant>
+#include <utility>
 #include <memory>
 
 namespace fiscal {
 class TspdCTe;
+}
+
+namespace frame {
+struct TRetornoManager;
 }
 
 namespace net {
@@ -39,10 +45,11 @@ public:
     // the letters modally; qtdeCCe is the number of letters before and after the show.
     void gerenciarCCE(int id_cte, short& qtdeCCe) override;
     void enviarCCE(ui::Component* Sender) override;
-    // Transmission of a letter through the document server: built with the correction-letter
-    // transmission; until then it does nothing.
+    // Transmission of the editor's letter through the document server: status query, the event text
+    // posted to cte/envia, the registration and the e-mail. vErro false: registered and stored.
     void enviarCCE(double idCTeCCe, QString& vMensagem, bool& vErro) override;
-    // E-mail of the current letter's XML through the document server: built with the transmission.
+    // E-mail of the current letter's XML to the service taker's "FA" addresses through the document
+    // server; the row's e-mail columns are written and the list read again. Raises on failure.
     void EnviarXMLCCeDestinatario(bool reenviandoEmail) override;
     void SetParametroMensageiro(const QString& vparam) override;
 
@@ -53,10 +60,32 @@ public:
     // Stores the editor's letter and its items (committed), applies it to the CTe and, when an item goes
     // to the authority, transmits it; a failure is a red line in the editor's box and false.
     bool processarAlteracaoCCE(ui::Component* Sender);
-    // Transmission and e-mail through the fiscal component: built with the transmission; until then the
-    // letter is reported not registered, with no message.
+    // Transmission and e-mail through the fiscal component (same contracts as the document server's).
     void enviarCCeComponente(double idCTeCCe, QString& vMensagem, bool& vErro);
     void EnviarXMLCCeDestinatarioComponente(bool reenviandoEmail);
+    // The CTe's status at the authority through the component (its reply read, then the error test).
+    frame::TRetornoManager consultarCTeComponente();
+    // The user's temporary folder ("" when it cannot be had).
+    QString GetNomeDiretorioTemp();
+
+    // --- document server ---
+    // The company's server set-up: ServerURL and the identification cookie (the delimiter stays).
+    void setarParametrosCookie();
+    // The CTe's status at the server: set-up with the delimiter, the query, the error test, the reading.
+    void consultarCTeManagerEdoc();
+    // Reads a reply into the module state: tipo "C" a status query, otherwise a transmission.
+    void validaRetorno(const QString& retorno, const QString& tipo);
+    // Raises the server's error when the reply is one.
+    void validaException(const QString& retorno);
+    // A GET (or a POST of the body) to ServerURL + caminho with the cookie; the reply's text.
+    QString requisicaoManager(const QString& caminho, bool post = false, const QByteArray& corpo = {});
+    // The server's PDF of the CTe's letter downloaded to the path (set-up first).
+    void baixarPdfManager(const QString& chave, const QString& arquivo);
+
+    // A letter whose event may be at the authority: a number and the text sent, no protocol. Its items
+    // are locked and its next "&OK" settles it before anything is sent anew.
+    bool cartaPendente(double idCTeCCe);
+    QString baseUrl() const { return ServerURL; }
     // A progress line in the editor's box: the colour, bold only for red; a failure to write is ignored.
     void exibirLog(const QString& texto, const QColor& cor);
 
@@ -122,7 +151,8 @@ public:
     void FormDestroy() override;
     void B_NovoClick() override;
     void B_AlteraClick() override;
-    // "Pre&view", "&Imprime" and "&Reenviar Email": built with the preview, printing and e-mail resend.
+    // "Pre&view": the letter's PDF opened; "&Imprime": printed (the server's print window); "&Reenviar
+    // Email": the e-mail of a registered letter again.
     void B_FiltroClick() override;
     void B_Pesquisa_PrincipalClick() override;
     void B_PrintClick() override;
@@ -133,6 +163,36 @@ public:
 private:
     // the item editor's driver checks read the insurance settings
     friend class TF_CartaCorrecaoEletronicaDetalheCTeItem;
+    // What a failed transmission leaves for the letter once the attempt is undone.
+    enum class Desfecho { Nada, Pendente, Liberada };
+    struct Pendencia {
+        Desfecho desfecho = Desfecho::Nada;
+        int evento = 0;
+        QString tx2;
+    };
+    Pendencia pendencia_;
+    // The letter's number and stored text when it is pending (evento 0 when not).
+    Pendencia pendenciaGravada(double idCTeCCe);
+    void guardarPendencia(double idCTeCCe);
+    // Stores the registration: number, protocol, the registration time, the XML and the text.
+    void registrarCarta(double idCTeCCe, int evento, const QString& protocolo, const QVariant& dataRegistro,
+                        const QString& xml, const QString& tx2);
+    // The register's list read again and moved to the letter.
+    void reabrirCartas(double idCTeCCe);
+    // The recipients ("FA" addresses of the service taker, with the company's mail settings).
+    void abrirDadosEmail();
+    // After the last recipient: the resend's dialog or the log line naming the last address, then the
+    // e-mail flag and the letter's e-mail columns (posted), the list read again on it.
+    void concluirEmail(bool reenviando, const QString& ultimo, double idCTeCCe);
+    // The e-mail after a registration, by the messenger's road; a failure is a red line only.
+    void emailDaCartaRegistrada();
+    // The current letter's XML written to the temporary folder and exported as its PDF there; the paths.
+    std::pair<QString, QString> exportarPdfComponente();
+    QString cookie_;
+    QString senha_; // the request's secret: never logged or shown
+    QString delimitadorLido_;
+    QString ultimaConsulta_; // the component's last status reply
+    std::unique_ptr<net::HttpTransport> transporte_;
     short idEvento = 0;
     QString ServerURL;
     QString v_mensageiro;

@@ -301,4 +301,87 @@ QStringList observations()
         )sql");
 }
 
+// The company's document-server set-up; cnpj: the company's CGC as its digits.
+QStringList edocServerSetup()
+{
+    return db::sqlLines(uR"sql(
+        SELECT P.EDOC_HOST,
+               P.EDOC_PORTA,
+               P.EDOC_USUARIO,
+               P.EDOC_GRUPO,
+               P.EDOC_SENHA,
+               P.EDOC_DELIMITADOR,
+               TALMO.SO_NUMERO(E.CGC) CNPJ
+          FROM TALMO_NFE.PARAMETROS P
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+        )sql");
+}
+
+// The service taker's "FA" addresses, each with the company's mail settings.
+QStringList emailRecipients()
+{
+    return db::sqlLines(uR"sql(
+        SELECT EE.EMAIL,
+               P.SERVIDOR_SMTP,
+               P.PORTA_SMTP,
+               P.EMAIL_REMETENTE,
+               P.USUARIO_AUT_SMTP,
+               P.SENHA_EMAIL
+          FROM TALMO_VEN.ENTIDADE_EMAIL EE
+          JOIN TALMO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+         WHERE EE.ID_ENTIDADE = :ID_ENTIDADE
+           AND EE.TIPO_MAIL = 'FA'
+         ORDER BY EE.EMAIL
+        )sql");
+}
+
+// DATA_REGISTRO_EVENTO: the authority's registration time (component) or the database clock (server).
+QStringList registerLetter()
+{
+    return db::sqlLines(uR"sql(
+        UPDATE TALMO_FIS.CTE_CCE
+           SET SEQUENCIAL_EVENTO = :SEQUENCIAL_EVENTO,
+               NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO,
+               DATA_REGISTRO_EVENTO = :DATA_REGISTRO_EVENTO,
+               XML = :XML,
+               TX2 = :TX2
+         WHERE ID_CTE_CCE = :ID_CTE_CCE
+        )sql");
+}
+
+// A letter the authority may hold: its number and the text sent, no protocol.
+QStringList storePending()
+{
+    return db::sqlLines(uR"sql(
+        UPDATE TALMO_FIS.CTE_CCE
+           SET SEQUENCIAL_EVENTO = :SEQUENCIAL_EVENTO,
+               TX2 = :TX2,
+               NUMERO_PROTOCOLO = NULL
+         WHERE ID_CTE_CCE = :ID_CTE_CCE
+        )sql");
+}
+
+QStringList releasePending()
+{
+    return db::sqlLines(uR"sql(
+        UPDATE TALMO_FIS.CTE_CCE
+           SET SEQUENCIAL_EVENTO = 0,
+               TX2 = NULL
+         WHERE ID_CTE_CCE = :ID_CTE_CCE
+           AND NUMERO_PROTOCOLO IS NULL
+        )sql");
+}
+
+QStringList letterState()
+{
+    return db::sqlLines(uR"sql(
+        SELECT NVL(SEQUENCIAL_EVENTO, 0) SEQUENCIAL_EVENTO,
+               NUMERO_PROTOCOLO,
+               TX2
+          FROM TALMO_FIS.CTE_CCE
+         WHERE ID_CTE_CCE = :ID_CTE_CCE
+        )sql");
+}
+
 } // namespace cte::cce_sql

@@ -27,4 +27,12 @@ QStringList registeredCorrections(); // the CTe's registered corrections to send
 QStringList letterItems();           // Q_CTeCCeItem (:ID_CTE_CCE)
 QStringList observations();          // Q_ObsCont (:ID_CTE)
 
+// The transmissions and e-mails.
+QStringList edocServerSetup();
+QStringList emailRecipients();
+QStringList registerLetter();
+QStringList storePending();
+QStringList releasePending();
+QStringList letterState();
+
 } // namespace cte::cce_sql

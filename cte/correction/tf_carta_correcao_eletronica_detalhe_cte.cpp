@@ -169,7 +169,8 @@ void TF_CartaCorrecaoEletronicaDetalheCTe::FormShow()
     Q_CTeCCeItem->paramByName(QStringLiteral("ID_CTE_CCE")).setValue(idCTeCCe);
     Q_CTeCCeItem->open();
     lblCodigoEvento->setCaption(QString::number(qint64(idCTeCCe)));
-    const bool aberta = !cartaRegistrada();
+    // a registered letter is closed; a pending one keeps the items the authority may hold
+    const bool aberta = !cartaRegistrada() && !F_CartaCorrecaoEletronicaCTe.cartaPendente(idCTeCCe);
     B_IncluirAlteracao->setEnabled(aberta);
     B_ExcluiAlteracao->setEnabled(aberta);
     Adiciona1->setEnabled(aberta);

@@ -1,10 +1,35 @@
 #pragma once
 // What every caller of the document server shares, the correction letters included: the URL encoding of
 // form values and texts, and the error convention of its replies.
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
+namespace frame {
+struct DocumentServerSettings;
+}
+namespace net {
+class HttpTransport;
+}
+
 namespace edoc {
+
+// One request to the document server: the address (ServerURL + path and query, as the caller wrote
+// them), the identification cookie's value ("ManagerAPIWeb=…;", empty: none) and the password it holds
+// (the request's secret: no error text shows it); a POST sends the body as a form, unencoded.
+struct PedidoManager {
+    QString url;
+    QString cookie;
+    QString senha;
+    bool post = false;
+    QByteArray corpo;
+};
+
+// Sends it with the installation's time-outs and CA file and answers the reply's text (in the charset its
+// content type names, else UTF-8). A status other than 2xx and an HTML page in place of a reply are
+// net::ServiceErrors naming the address only; transport failures are the transport's ServiceErrors.
+QString enviarPedidoManager(net::HttpTransport& transporte, const frame::DocumentServerSettings& settings,
+                            const PedidoManager& pedido);
 
 // Letters, digits and !$'()*-.@_ stay; a blank becomes "+"; every other byte of the UTF-8 form becomes
 // "%" and two upper-case hexadecimal digits.

@@ -1,8 +1,81 @@
 #include "edoc/api/document_server.h"
+#include "frame/routines/installation_settings.h"
+#include "platform/net/http_transport.h"
+#include "platform/net/service_error.h"
+#include <QStringDecoder>
 #include <cstring>
 #include <stdexcept>
 
 namespace edoc {
+
+namespace {
+
+const QString kServicoManager = QStringLiteral("Manager eDoc");
+
+// The reply's text in the charset its content type names; UTF-8 when it names none or one unknown here.
+QString textoDaResposta(const net::HttpResponse& resposta)
+{
+    QByteArray charset;
+    for (const QByteArray& parte : resposta.contentType.split(';')) {
+        const QByteArray p = parte.trimmed();
+        if (p.toLower().startsWith("charset="))
+            charset = p.mid(8).trimmed().replace('"', "");
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(resposta.body);
+    }
+    return QString::fromUtf8(resposta.body);
+}
+
+// A page of a proxy or of the server's own error handling, not a reply of the server's interface.
+bool paginaHtml(const QString& texto)
+{
+    const QString inicio = texto.left(512).trimmed().toLower();
+    return inicio.startsWith(QLatin1String("<!doctype html")) || inicio.startsWith(QLatin1String("<html"));
+}
+
+} // namespace
+
+QString enviarPedidoManager(net::HttpTransport& transporte, const frame::DocumentServerSettings& settings,
+                            const PedidoManager& pedido)
+{
+    using Kind = net::ServiceError::Kind;
+    net::HttpRequest r;
+    r.service = kServicoManager;
+    r.url = pedido.url;
+    r.timeouts = settings.timeouts;
+    r.caFile = settings.caFile;
+    r.secrets = QStringList{pedido.senha};
+    r.headers = {{"Accept", "*/*"},
+                 {"Content-Language", "pt-br"},
+                 {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};
+    if (!pedido.cookie.isEmpty())
+        r.headers.emplace_back("Cookie", pedido.cookie.toUtf8());
+    if (pedido.post) {
+        r.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+        r.body = pedido.corpo;
+    }
+    const net::HttpResponse resposta = pedido.post ? transporte.post(r) : transporte.get(r);
+    const QString texto = textoDaResposta(resposta);
+    const auto servidor = [&r](const QString& t) {
+        return net::withoutSecrets(t.simplified().left(300), r.secrets);
+    };
+    if (resposta.status < 200 || resposta.status >= 300) {
+        QString causa = QStringLiteral("resposta HTTP %1%2").arg(resposta.status).arg(net::httpStatusText(resposta.status));
+        if (!texto.trimmed().isEmpty() && !paginaHtml(texto))
+            causa += QStringLiteral(": ") + servidor(texto);
+        throw net::ServiceError(Kind::HttpStatus, r.service, r.url, causa, {resposta.status, {}, {}});
+    }
+    if (paginaHtml(texto))
+        throw net::ServiceError(Kind::BadReply, r.service, r.url,
+                                QStringLiteral("o servidor respondeu com uma página HTML em vez da resposta do "
+                                               "Manager eDoc (HTTP %1)")
+                                    .arg(resposta.status),
+                                {resposta.status, {}, {}});
+    return texto;
+}
 
 QString codificarURL(const QString& texto)
 {

@@ -1,10 +1,10 @@
 #include "edoc/server/conexao_manager.h"
+#include "edoc/api/document_server.h"
 #include "edoc/server/conexao_pdv.h"
 #include "platform/db/query.h"
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
 #include "platform/ui/messages.h"
-#include <QStringDecoder>
 #include <stdexcept>
 
 namespace edoc {
@@ -23,30 +23,6 @@ QString digitos(const QString& texto)
         if (c.isDigit())
             out += c;
     return out;
-}
-
-// The reply's text in the charset its content type names; UTF-8 when it names none or one unknown here.
-QString textoDaResposta(const net::HttpResponse& resposta)
-{
-    QByteArray charset;
-    for (const QByteArray& parte : resposta.contentType.split(';')) {
-        const QByteArray p = parte.trimmed();
-        if (p.toLower().startsWith("charset="))
-            charset = p.mid(8).trimmed().replace('"', "");
-    }
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
-            return decoder.decode(resposta.body);
-    }
-    return QString::fromUtf8(resposta.body);
-}
-
-// A page of a proxy or of the server's own error handling, not a reply of the server's interface.
-bool paginaHtml(const QString& texto)
-{
-    const QString inicio = texto.left(512).trimmed().toLower();
-    return inicio.startsWith(QLatin1String("<!doctype html")) || inicio.startsWith(QLatin1String("<html"));
 }
 
 // The company's document-server parameters on "Data_Base", not yet open.
@@ -238,41 +214,10 @@ QString ConexaoManager::post(const QString& caminho, const QStringList& linhas)
 QString ConexaoManager::enviar(bool post, const QString& caminho, const QByteArray& corpo)
 {
     const std::lock_guard vez(requisicao_);
-    net::HttpRequest r;
-    r.service = kServico;
-    r.url = serverUrl_ + caminho;
+    const QString url = serverUrl_ + caminho;
     if (!settingsError_.isEmpty())
-        throw net::ServiceError(Kind::Configuration, r.service, r.url, settingsError_);
-    r.timeouts = settings_.timeouts;
-    r.caFile = settings_.caFile;
-    r.secrets = QStringList{senha_};
-    r.headers = {{"Accept", "*/*"},
-                 {"Content-Language", "pt-br"},
-                 {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};
-    if (!cookie_.isEmpty())
-        r.headers.emplace_back("Cookie", cookie_.toUtf8());
-    if (post) {
-        r.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-        r.body = corpo;
-    }
-    const net::HttpResponse resposta = post ? transport_->post(r) : transport_->get(r);
-    const QString texto = textoDaResposta(resposta);
-    const auto servidor = [&r](const QString& t) {
-        return net::withoutSecrets(t.simplified().left(300), r.secrets);
-    };
-    if (resposta.status < 200 || resposta.status >= 300) {
-        QString causa = QStringLiteral("resposta HTTP %1%2").arg(resposta.status).arg(net::httpStatusText(resposta.status));
-        if (!texto.trimmed().isEmpty() && !paginaHtml(texto))
-            causa += QStringLiteral(": ") + servidor(texto);
-        throw net::ServiceError(Kind::HttpStatus, r.service, r.url, causa, {resposta.status, {}, {}});
-    }
-    if (paginaHtml(texto))
-        throw net::ServiceError(Kind::BadReply, r.service, r.url,
-                                QStringLiteral("o servidor respondeu com uma página HTML em vez da resposta do "
-                                               "Manager eDoc (HTTP %1)")
-                                    .arg(resposta.status),
-                                {resposta.status, {}, {}});
-    return texto;
+        throw net::ServiceError(Kind::Configuration, kServico, url, settingsError_);
+    return enviarPedidoManager(*transport_, settings_, {url, cookie_, senha_, post, corpo});
 }
 
 } // namespace edoc

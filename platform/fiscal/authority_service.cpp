@@ -72,7 +72,9 @@ QByteArray callAuthority(const ServiceCall& call, const ComponentConfig& config,
             net::soap::Client client(endpoint);
             document = client.postForDocument(net::soap::Version::Soap12, ns + '/' + call.method, fragment);
         } catch (const net::ServiceError& e) {
-            throw FiscalError(e.message());
+            using Kind = net::ServiceError::Kind;
+            const bool enviada = e.kind() == Kind::Timeout || e.kind() == Kind::Network || e.kind() == Kind::BadReply;
+            throw FiscalError(e.message(), enviada);
         }
     }
 
@@ -82,15 +84,16 @@ QByteArray callAuthority(const ServiceCall& call, const ComponentConfig& config,
         xml::Node reply = doc.root().child(QStringLiteral("Body")).find(call.replyElement);
         if (!reply)
             throw FiscalError(
-                QStringLiteral("A resposta do serviço %1 não traz o elemento %2").arg(where, call.replyElement));
+                QStringLiteral("A resposta do serviço %1 não traz o elemento %2").arg(where, call.replyElement), true);
         const QByteArray bytes = standalone(document, reply);
         if (bytes.isEmpty())
             throw FiscalError(
                 QStringLiteral("O elemento %1 da resposta do serviço %2 não pôde ser separado do envelope")
-                    .arg(call.replyElement, where));
+                    .arg(call.replyElement, where),
+                true);
         return bytes;
     } catch (const xml::XmlError& e) {
-        throw FiscalError(e.message());
+        throw FiscalError(e.message(), true);
     }
 }
 

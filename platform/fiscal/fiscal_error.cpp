@@ -2,9 +2,10 @@
 
 namespace fiscal {
 
-FiscalError::FiscalError(const QString& message)
+FiscalError::FiscalError(const QString& message, bool mayHaveArrived)
     : std::runtime_error(message.toStdString())
     , message_(message)
+    , mayHaveArrived_(mayHaveArrived)
 {
 }
 

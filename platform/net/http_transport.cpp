@@ -1,5 +1,6 @@
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
+#include <QSaveFile>
 #include <QUrl>
 #include <cerrno>
 #include <curl/curl.h>
@@ -109,6 +110,19 @@ CurlTransport::~CurlTransport()
 {
     if (handle_)
         curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+void downloadToFile(HttpTransport& transport, const HttpRequest& request, const QString& path)
+{
+    const HttpResponse response = transport.get(request);
+    if (response.status < 200 || response.status >= 300)
+        throw ServiceError(ServiceError::Kind::HttpStatus, request.service, request.url,
+                           QStringLiteral("resposta HTTP %1%2").arg(response.status).arg(httpStatusText(response.status)),
+                           {response.status, {}, {}});
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
+        throw ServiceError(ServiceError::Kind::Configuration, request.service, request.url,
+                           QStringLiteral("o arquivo %1 não pôde ser gravado: %2").arg(path, file.errorString()));
 }
 
 QString httpStatusText(int status)

@@ -68,6 +68,11 @@ private:
     void* handle_ = nullptr;
 };
 
+// GETs the request's address and writes the reply's body to the file (through a temporary file renamed
+// when complete, so an earlier file is never left half written). A status other than 2xx and a file that
+// cannot be written are ServiceErrors (HttpStatus, Configuration); transport failures are the transport's.
+void downloadToFile(HttpTransport& transport, const HttpRequest& request, const QString& path);
+
 // libcurl's global set-up, once per process (every transport calls it before its first handle).
 void initialiseCurl();
 

@@ -101,6 +101,21 @@ TEST_F(CteAgainstTheAuthority, StatusCarriesTheStateAndGoesToTheContingencyServe
     EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
 }
 
+// The evCCeCTe detail of a one-correction letter of the observations.
+QString letterDetail(fiscal::TspdCTe& cte, const QString& value = "ENTREGA AS 8H")
+{
+    const QString text =
+        "INCLUIR\r\ndescEvento_1=Carta de Correcao\r\nxCondUso_2=A Carta de Correcao e disciplinada pelo Art. "
+        "58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para regularizacao "
+        "de erro ocorrido na emissao de documentos fiscais relativos a prestacao de servico de transporte, "
+        "desde que o erro nao esteja relacionado com: I - as variaveis que determinam o valor do imposto "
+        "tais como: base de calculo, aliquota, diferenca de preco, quantidade, valor da prestacao;II - a "
+        "correcao de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do "
+        "destinatario;III - a data de emissao ou de saida.\r\nINCLUIRINFCORRECAO\r\ngrupoAlterado_3=compl\r\n"
+        "campoAlterado_4=xObs\r\nvalorAlterado_5=" + value + "\r\nSALVARINFCORRECAO\r\nSALVAR\r\n";
+    return cte.GerarXMLCCeporTX2(text);
+}
+
 TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
 {
     fiscal::TspdCTe& cte = setup.cte();
@@ -147,30 +162,26 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
     EXPECT_TRUE(reply.contains("<cStat>101</cStat>"));
     EXPECT_TRUE(reply.contains("procEventoCTe"));
 
-    // Correction letter: refused (no file), then registered (key + "-cce.xml").
-    const QString text =
-        "INCLUIR\r\ndescEvento_1=Carta de Correcao\r\nxCondUso_2=A Carta de Correcao e disciplinada pelo Art. "
-        "58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para regularizacao "
-        "de erro ocorrido na emissao de documentos fiscais relativos a prestacao de servico de transporte, "
-        "desde que o erro nao esteja relacionado com: I - as variaveis que determinam o valor do imposto "
-        "tais como: base de calculo, aliquota, diferenca de preco, quantidade, valor da prestacao;II - a "
-        "correcao de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do "
-        "destinatario;III - a data de emissao ou de saida.\r\nINCLUIRINFCORRECAO\r\ngrupoAlterado_3=compl\r\n"
-        "campoAlterado_4=xObs\r\nvalorAlterado_5=ENTREGA AS 8H\r\nSALVARINFCORRECAO\r\nSALVAR\r\n";
-    const QString detail = cte.GerarXMLCCeporTX2(text);
-    fake.setEventStatus(573);
+    // Correction letter: none for the cancelled CTe (218); for another CTe refused (no file), then
+    // registered (key + "-cce.xml").
+    const QString detail = letterDetail(cte);
     reply = cte.EnviarCCe(key(), "2024-01-16T09:05:00-03:00", "1", detail);
-    EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
+    EXPECT_TRUE(reply.contains("<cStat>218</cStat>")) << reply.toStdString();
     EXPECT_EQ(written(), QStringList{key() + "-cte.xml"});
-    fake.setEventStatus(135);
-    reply = cte.EnviarCCe(key(), "2024-01-16T09:05:00-03:00", "2", detail);
+    cte.EnviarCTSincrono(signedCte(124));
+    fake.setEventStatus(573);
+    reply = cte.EnviarCCe(key(124), "2024-01-16T09:05:00-03:00", "1", detail);
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
-    const QByteArray proc = tests::readFile(file(key() + "-cce.xml"));
+    EXPECT_FALSE(QFileInfo::exists(file(key(124) + "-cce.xml")));
+    fake.setEventStatus(135);
+    reply = cte.EnviarCCe(key(124), "2024-01-16T09:05:00-03:00", "2", detail);
+    EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
+    const QByteArray proc = tests::readFile(file(key(124) + "-cce.xml"));
     ASSERT_FALSE(proc.isEmpty());
     xml::Schemas::validate(proc, schema("procEventoCTe_v4.00.xsd"), "procEventoCTe");
     QString why;
     EXPECT_TRUE(xml::verifySignatures(proc, &why)) << why.toStdString();
-    EXPECT_TRUE(proc.contains("ID110110" + key().toUtf8() + "002"));
+    EXPECT_TRUE(proc.contains("ID110110" + key(124).toUtf8() + "002"));
     EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
 }
 
@@ -323,6 +334,15 @@ void expectValidProc(const QByteArray& proc, const QString& folder)
     QFile::remove(file);
 }
 
+std::string lossName(const ::testing::TestParamInfo<Fake::ReplyLoss>& info)
+{
+    switch (info.param) {
+    case Fake::ReplyLoss::Stall: return "Stall";
+    case Fake::ReplyLoss::Drop: return "Drop";
+    default: return "Truncate";
+    }
+}
+
 class LostReplies : public CteAgainstTheAuthority, public ::testing::WithParamInterface<Fake::ReplyLoss> { };
 
 // The authority authorises and the reply never arrives whole: the send fails as a communication failure,
@@ -351,13 +371,7 @@ TEST_P(LostReplies, TheQueryPairsTheKeptCteWithTheProtocol)
 
 INSTANTIATE_TEST_SUITE_P(Loss, LostReplies,
                          ::testing::Values(Fake::ReplyLoss::Stall, Fake::ReplyLoss::Drop, Fake::ReplyLoss::Truncate),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case Fake::ReplyLoss::Stall: return std::string("Stall");
-                             case Fake::ReplyLoss::Drop: return std::string("Drop");
-                             default: return std::string("Truncate");
-                             }
-                         });
+                         lossName);
 
 TEST_F(CteAgainstTheAuthority, AKeptCteOfAnotherDigestIsNotPaired)
 {
@@ -550,5 +564,187 @@ const AuthorityRule authorityRules[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rules, AuthorityRules, ::testing::ValuesIn(authorityRules),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the event memory
+
+class AuthorityEvents : public CteAgainstTheAuthority {
+public:
+    // The CTe authorised; its protocol.
+    QString authorise()
+    {
+        const QString sent = setup.cte().EnviarCTSincrono(signedCte());
+        return xml::Document::parse(sent.toUtf8(), "retCTe").root().findText("nProt");
+    }
+    QString cancel(const QString& protocol, const QString& sequence = "1")
+    {
+        return setup.cte().CancelarCTEvento(key(), protocol, sequence, "2024-01-16T09:00:00-03:00",
+                                            "Erro na Digitação da Nota Fiscal");
+    }
+    // A correction letter of the observations with that value.
+    QString letterOf(const QString& chave, const QString& sequence, const QString& value = "ENTREGA AS 8H")
+    {
+        return setup.cte().EnviarCCe(chave, "2024-01-16T09:05:00-03:00", sequence, letterDetail(setup.cte(), value));
+    }
+    static QString cStat(const QString& reply)
+    {
+        return xml::Document::parse(reply.toUtf8(), "retEventoCTe").root().findText("cStat");
+    }
+    static QString xMotivo(const QString& reply)
+    {
+        return xml::Document::parse(reply.toUtf8(), "retEventoCTe").root().findText("xMotivo");
+    }
+};
+
+TEST_F(AuthorityEvents, ARegisteredEventIsKeptAndListedByTheQueryAsSent)
+{
+    const QString protocol = authorise();
+    const QString letter = setup.cte().EnviarCCe(key(), "2024-01-16T08:00:00-03:00", "1", letterDetail(setup.cte()));
+    ASSERT_EQ(cStat(letter), "135") << letter.toStdString();
+    // a cancellation after a letter is refused, as the layout has it
+    EXPECT_EQ(cStat(cancel(protocol)), "523");
+    ASSERT_EQ(fake.events(key()).size(), 1);
+    const Fake::RegisteredEvent held = fake.events(key()).at(0);
+    EXPECT_EQ(held.tpEvento, "110110");
+    EXPECT_EQ(held.nSeqEvento, 1);
+    EXPECT_EQ(held.retEvento, letter.toUtf8());
+    const xml::Document reply = xml::Document::parse(letter.toUtf8(), "retEventoCTe");
+    EXPECT_EQ(held.nProt, reply.root().findText("nProt"));
+    EXPECT_EQ(held.dhRegEvento, reply.root().findText("dhRegEvento"));
+    EXPECT_NE(held.nProt, protocol);
+
+    // the query: still authorised, the letter as a procEventoCTe of the event received and the reply sent
+    const QString answer = setup.cte().ConsultarCT(key());
+    const xml::Document doc = xml::Document::parse(answer.toUtf8(), "retConsSitCTe");
+    EXPECT_EQ(doc.root().child("cStat").text(), "100");
+    const xml::Node proc = doc.root().child("procEventoCTe");
+    ASSERT_TRUE(proc);
+    xml::Schemas::validateElement(proc, schema("procEventoCTe_v4.00.xsd"), "procEventoCTe");
+    EXPECT_EQ(xml::Document::elementBytes(answer.toUtf8(), proc.child("eventoCTe")),
+              xml::withoutDeclaration(held.evento));
+    EXPECT_EQ(proc.child("retEventoCTe").findText("nProt"), held.nProt);
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+TEST_F(AuthorityEvents, ARepeatOfATypeAndSequenceIsADuplicateNamingTheFirst)
+{
+    const QString protocol = authorise();
+    const QString first = cancel(protocol);
+    ASSERT_EQ(cStat(first), "135") << first.toStdString();
+    const QString repeat = cancel(protocol);
+    EXPECT_EQ(cStat(repeat), "631");
+    const Fake::RegisteredEvent held = fake.events(key()).at(0);
+    EXPECT_EQ(xMotivo(repeat),
+              "Rejeição: Duplicidade de evento[nProt:" + held.nProt + "][dhRegEvento:" + held.dhRegEvento + "]");
+    EXPECT_EQ(fake.events(key()).size(), 1);
+    // the query answers 101 with the one cancellation
+    const QString answer = setup.cte().ConsultarCT(key());
+    const xml::Document doc = xml::Document::parse(answer.toUtf8(), "retConsSitCTe");
+    EXPECT_EQ(doc.root().child("cStat").text(), "101");
+    EXPECT_EQ(answer.count("<procEventoCTe"), 1);
+    EXPECT_EQ(doc.root().child("procEventoCTe").child("retEventoCTe").findText("nProt"), held.nProt);
+    // a letter of the cancelled CTe is refused naming the cancellation
+    const QString letter = letterOf(key(), "1");
+    EXPECT_EQ(cStat(letter), "218");
+    EXPECT_EQ(xMotivo(letter), "Rejeição: CTe já está cancelado na base de dados da SEFAZ[nProt:" + held.nProt
+                                   + "][dhCanc:" + held.dhRegEvento + "]");
+    EXPECT_EQ(fake.events(key()).size(), 1);
+}
+
+TEST_F(AuthorityEvents, LettersGoUpToTwentyAndTheQueryListsTheLatestWithTheCorrectionsInForce)
+{
+    authorise();
+    for (int seq = 1; seq <= 20; ++seq)
+        ASSERT_EQ(cStat(letterOf(key(), QString::number(seq), seq == 20 ? "ULTIMA" : "CARTA")), "135") << seq;
+    const QString above = letterOf(key(), "21");
+    EXPECT_EQ(cStat(above), "636");
+    EXPECT_EQ(xMotivo(above), "Rejeição: O número sequencial do evento é maior que o permitido");
+    EXPECT_EQ(fake.events(key()).size(), 20);
+    // one procEventoCTe: the latest letter, whose corrections are the ones in force
+    const QString answer = setup.cte().ConsultarCT(key());
+    EXPECT_EQ(answer.count("<procEventoCTe"), 1);
+    EXPECT_TRUE(answer.contains("ID110110" + key() + "020"));
+    const QList<Fake::Correction> inForce = fake.correctionsInForce(key());
+    ASSERT_EQ(inForce.size(), 1);
+    EXPECT_EQ(inForce[0].grupoAlterado, "compl");
+    EXPECT_EQ(inForce[0].campoAlterado, "xObs");
+    EXPECT_EQ(inForce[0].valorAlterado, "ULTIMA");
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+struct EventRefusal {
+    const char* name;
+    std::function<QString(AuthorityEvents&, Fake&, const QString& protocol)> send;
+    int cStat;
+    const char* xMotivo;
+};
+
+void PrintTo(const EventRefusal& c, std::ostream* os) { *os << c.name; }
+
+class AuthorityEventRefusals : public AuthorityEvents, public ::testing::WithParamInterface<EventRefusal> { };
+
+TEST_P(AuthorityEventRefusals, NothingIsRegistered)
+{
+    const EventRefusal& c = GetParam();
+    const QString protocol = authorise();
+    const QString reply = c.send(*this, fake, protocol);
+    EXPECT_EQ(cStat(reply), QString::number(c.cStat)) << reply.toStdString();
+    EXPECT_EQ(xMotivo(reply), QString::fromUtf8(c.xMotivo));
+    EXPECT_TRUE(fake.events(key()).isEmpty());
+    EXPECT_TRUE(setup.cte().ConsultarCT(key()).contains("<cStat>100</cStat>"));
+}
+
+const EventRefusal eventRefusals[] = {
+    {"SecondSequenceOfACancellation", [](auto& t, Fake&, const QString& p) { return t.cancel(p, "2"); }, 636,
+     "Rejeição: O número sequencial do evento é maior que o permitido"},
+    {"AnotherProtocol", [](auto& t, Fake&, const QString&) { return t.cancel("135249999999999"); }, 222,
+     "Rejeição: Protocolo de Autorização de Uso difere do cadastrado"},
+    {"ScriptedCirculation",
+     [](auto& t, Fake& f, const QString& p) {
+         f.setEventStatus(219);
+         return t.cancel(p);
+     },
+     219, "Rejeição: Circulação do CTe verificada"},
+    {"ScriptedForCancellationsOnly",
+     [](auto& t, Fake& f, const QString& p) {
+         f.setEventStatus("110111", 220);
+         return t.cancel(p);
+     },
+     220, "Rejeição: CTe autorizado há mais de 7 dias (168 horas)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, AuthorityEventRefusals, ::testing::ValuesIn(eventRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AuthorityEvents, AnEventOfTheOtherEnvironmentIsRefused)
+{
+    const QString protocol = authorise();
+    fake.setEnvironment(1);
+    EXPECT_EQ(cStat(cancel(protocol)), "252");
+    fake.setEnvironment(2);
+    EXPECT_EQ(cStat(cancel(protocol)), "135");
+}
+
+class AuthorityEventLosses : public AuthorityEvents, public ::testing::WithParamInterface<Fake::ReplyLoss> { };
+
+// The event is registered and its reply never arrives whole: the call fails, the query shows the cancellation.
+TEST_P(AuthorityEventLosses, TheEventIsRegisteredAndTheQueryShowsIt)
+{
+    const QString protocol = authorise();
+    fake.setEventReplyLoss(GetParam());
+    withConfig(setup, setup.cte(), "TempoLimiteResposta=1\r\n");
+    EXPECT_THROW(cancel(protocol), fiscal::FiscalError);
+    fake.setEventReplyLoss(Fake::ReplyLoss::None);
+    ASSERT_EQ(fake.events(key()).size(), 1);
+    const QString answer = setup.cte().ConsultarCT(key());
+    EXPECT_TRUE(answer.contains("<cStat>101</cStat>")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("<nProt>" + fake.events(key()).at(0).nProt + "</nProt>"));
+    // sent again, it is a duplicate
+    EXPECT_EQ(cStat(cancel(protocol)), "631");
+    EXPECT_EQ(fake.requests("CTeRecepcaoEventoV4"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loss, AuthorityEventLosses,
+                         ::testing::Values(Fake::ReplyLoss::Stall, Fake::ReplyLoss::Drop, Fake::ReplyLoss::Truncate),
+                         lossName);
 
 } // namespace

@@ -237,6 +237,13 @@ struct FakeDocumentServer::State : HttpListener {
     QString descarta(const ManagerRequest& r);
     QString xml(const ManagerRequest& r);
     QString status(const ManagerRequest& r) const;
+    // Correction letters by key, the printers of their prints, the files served at "/arquivos/".
+    std::map<QString, std::vector<FakeDocumentServer::CartaRegistrada>> cartas;
+    QStringList impressoesCCe;
+    std::map<QString, QByteArray> arquivos;
+    QString enviaCCe(FakeDocumentServer::Envio& e);
+    QString emailCCe(const ManagerRequest& r);
+    QString imprimeCCe(const ManagerRequest& r);
     void handle(const httplib::Request& req, httplib::Response& res);
 };
 
@@ -733,6 +740,14 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
         res.set_content(erro(name, message).toStdString(), kText);
     };
 
+    // the files whose addresses the prints hand out, fetched without the cookie as a browser would
+    if (r.method == QLatin1String("GET") && r.path.startsWith(QLatin1String("/arquivos/"))) {
+        const auto it = arquivos.find(r.path.mid(10));
+        res.status = it == arquivos.end() ? 404 : 200;
+        if (it != arquivos.end())
+            res.set_content(it->second.toStdString(), "application/pdf");
+        return;
+    }
     const QString prefix = QStringLiteral("/ManagerAPIWeb/");
     const QStringList parts = r.path.startsWith(prefix) ? r.path.mid(prefix.size()).split(u'/') : QStringList();
     if (parts.size() == 2) {
@@ -889,6 +904,8 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
             for (const QString& line : r.field(QStringLiteral("arquivo")).split(u'\n'))
                 if (line.startsWith(QLatin1String("id_3=CTe")))
                     out << line.mid(8).trimmed();
+                else if (line.startsWith(QLatin1String("chavenota="))) // a correction letter's CTe
+                    out << line.mid(10).trimmed();
             return out;
         };
         d_->operations[QStringLiteral("cte/envia")] = envia;
@@ -907,9 +924,119 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         xml.fields = {"ChaveNota", "Grupo", "CNPJ"};
         xml.answer = [state](const ManagerRequest& r) { return state->xml(r); };
         d_->operations[QStringLiteral("cte/xml")] = xml;
+        d_->enviaDocs[QStringLiteral("cte")][QStringLiteral("cce")] = [state](Envio& e) { return state->enviaCCe(e); };
+        Operation email;
+        email.method = QStringLiteral("POST");
+        email.form = Operation::Form::EncodedText;
+        email.fields = {"DOCUMENTO", "EmailDestinatario", "ChaveNota", "EmailCCo", "EmailCC", "Assunto", "Texto", "AnexaPDF"};
+        email.answer = [state](const ManagerRequest& r) { return state->emailCCe(r); };
+        d_->operations[QStringLiteral("cte/email")] = email;
+        Operation imprime;
+        imprime.method = QStringLiteral("GET");
+        imprime.fields = {"DOCUMENTO", "ChaveNota", "url", "ModoImpressao", "Impressora", "quantidade"};
+        imprime.answer = [state](const ManagerRequest& r) { return state->imprimeCCe(r); };
+        d_->operations[QStringLiteral("cte/imprime")] = imprime;
     }
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
     d_->listen(ca, handler, "fake document server", port);
+}
+
+// A correction letter of a CTe the server holds: the authority's rules for the event, then registered.
+QString FakeDocumentServer::State::enviaCCe(Envio& e)
+{
+    const QString chave = Envio::value(e.body, QStringLiteral("chavenota"));
+    const QString seq = Envio::value(e.body, QStringLiteral("SEQEVENTO"));
+    const auto recusa = [this](const QString& cstat, const QString& motivo) {
+        return QStringLiteral("REJEITADA") + delimitador + cstat + delimitador + QStringLiteral("REJEITADA") + delimitador
+               + motivo;
+    };
+    if (e.body.value(0).compare(QLatin1String("INCLUIR"), Qt::CaseInsensitive) != 0
+        || e.body.value(e.body.size() - 1).compare(QLatin1String("SALVAR"), Qt::CaseInsensitive) != 0)
+        return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Carta de correção sem INCLUIR ou SALVAR"));
+    bool ok = false;
+    const int sequencia = seq.toInt(&ok);
+    if (!ok || sequencia < 1 || Envio::value(e.body, QStringLiteral("DHEVENTO")).isEmpty()
+        || !e.body.contains(QStringLiteral("INCLUIRINFCORRECAO")))
+        return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Carta de correção incompleta"));
+    const Pairs* doc = e.document(chave);
+    if (!doc)
+        return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: CTe não consta na base de dados da SEFAZ"));
+    const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
+    if (situacao == QLatin1String("CANCELADA"))
+        return recusa(QStringLiteral("218"), QStringLiteral("Rejeição: CTe já está cancelado na base de dados da SEFAZ"));
+    if (situacao != QLatin1String("AUTORIZADA"))
+        return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: CTe não consta na base de dados da SEFAZ"));
+    if (sequencia > 20)
+        return recusa(QStringLiteral("636"), QStringLiteral("Rejeição: O número sequencial do evento é maior que o permitido"));
+    const QString texto = e.request.field(QStringLiteral("arquivo"));
+    auto& registradas = cartas[chave];
+    for (const auto& c : registradas) {
+        if (c.sequencia != sequencia)
+            continue;
+        if (c.texto == texto) // the same letter again: its registration
+            return QStringLiteral("AUTORIZADA") + delimitador + c.protocolo + delimitador
+                   + QStringLiteral("Evento registrado e vinculado a CT-e");
+        return recusa(QStringLiteral("631"), QStringLiteral("Rejeição: Duplicidade de evento [nProt:%1][dhRegEvento:%2]")
+                                                 .arg(c.protocolo, c.registro.toString(Qt::ISODate)));
+    }
+    FakeDocumentServer::CartaRegistrada c;
+    c.sequencia = sequencia;
+    c.protocolo = QStringLiteral("1352%1").arg(++protocolosEnvio, 11, 10, QChar(u'0'));
+    c.registro = QDateTime::currentDateTime();
+    c.texto = texto;
+    registradas.push_back(c);
+    return QStringLiteral("AUTORIZADA") + delimitador + c.protocolo + delimitador
+           + QStringLiteral("Evento registrado e vinculado a CT-e");
+}
+
+QString FakeDocumentServer::State::emailCCe(const ManagerRequest& r)
+{
+    if (r.field(QStringLiteral("DOCUMENTO")).compare(QLatin1String("CCE"), Qt::CaseInsensitive) != 0)
+        return erro(QStringLiteral("EParametro"), QStringLiteral("DOCUMENTO não suportado: ") + r.field(QStringLiteral("DOCUMENTO")));
+    const auto chave = formDecoded(r.field(QStringLiteral("ChaveNota")).toUtf8());
+    if (!chave || cartas[*chave].empty())
+        return erro(QStringLiteral("EEmail"), QStringLiteral("Nenhuma carta de correção registrada para a chave ")
+                                                   + chave.value_or(QString()));
+    const auto para = formDecoded(r.field(QStringLiteral("EmailDestinatario")).toUtf8());
+    if (!para || !para->contains(u'@'))
+        return erro(QStringLiteral("EEmail"), QStringLiteral("Destinatário inválido"));
+    return QStringLiteral("Email enviado para ") + *para;
+}
+
+QString FakeDocumentServer::State::imprimeCCe(const ManagerRequest& r)
+{
+    const QString chave = r.param(QStringLiteral("ChaveNota"));
+    if (r.param(QStringLiteral("DOCUMENTO")).compare(QLatin1String("CCE"), Qt::CaseInsensitive) != 0)
+        return erro(QStringLiteral("EParametro"), QStringLiteral("DOCUMENTO não suportado"));
+    if (cartas[chave].empty())
+        return erro(QStringLiteral("EImpressao"), QStringLiteral("Nenhuma carta de correção registrada para a chave ") + chave);
+    const QString modo = r.param(QStringLiteral("ModoImpressao"));
+    if (modo.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0 && r.param(QStringLiteral("url")) == QLatin1String("1")) {
+        const QString nome = chave + QStringLiteral("-cce.pdf");
+        // the latest letter of the key, as the server renders it
+        arquivos[nome] = "%PDF-1.4\n% carta de correcao " + chave.toUtf8() + " sequencia "
+                         + QByteArray::number(cartas[chave].back().sequencia) + "\n%%EOF\n";
+        return address() + QStringLiteral("/arquivos/") + nome;
+    }
+    if (modo.compare(QLatin1String("Impressora"), Qt::CaseInsensitive) == 0
+        && r.param(QStringLiteral("quantidade")) == QLatin1String("1") && r.param(QStringLiteral("Url")) == QLatin1String("0")) {
+        impressoesCCe << r.param(QStringLiteral("Impressora"));
+        return QStringLiteral("OK");
+    }
+    return erro(QStringLiteral("EParametro"), QStringLiteral("Modo de impressão inválido: ") + modo);
+}
+
+std::vector<FakeDocumentServer::CartaRegistrada> FakeDocumentServer::cartas(const QString& chave) const
+{
+    std::lock_guard lock(d_->mutex);
+    const auto it = d_->cartas.find(chave);
+    return it == d_->cartas.end() ? std::vector<CartaRegistrada>() : it->second;
+}
+
+QStringList FakeDocumentServer::impressoesCCe() const
+{
+    std::lock_guard lock(d_->mutex);
+    return d_->impressoesCCe;
 }
 
 FakeDocumentServer::~FakeDocumentServer()

@@ -176,6 +176,23 @@ public:
     // The stored fields of the document of key ("situacao", "xmlcteautorizado", …); empty when not held.
     Pairs document(const QString& kind, const QString& key) const;
 
+    // Correction letters of CTe: "documento=CCE" on cte/envia (the text's key, event number and date, the
+    // corrections; the CTe must be held and authorised: a cancelled one is refused with 218, a number above
+    // 20 with 636, a number already registered with other text with 631 naming that registration, while the
+    // identical text gets its registration again), reply "AUTORIZADA" + d + protocol + d + detail; cte/email
+    // with DOCUMENTO=CCE (a key without a registered letter refused); cte/imprime with DOCUMENTO=CCE: with
+    // url=1 the address of the letter's PDF, which the server serves, in the printer mode the printer's name
+    // recorded. Refusals of the send: "REJEITADA" + d + cStat + d + "REJEITADA" + d + reason.
+    struct CartaRegistrada {
+        int sequencia = 0;
+        QString protocolo;
+        QDateTime registro;
+        QString texto; // as posted
+    };
+    std::vector<CartaRegistrada> cartas(const QString& chave) const;
+    // The printers the letters' server prints went to, in order ("" for the server's default).
+    QStringList impressoesCCe() const;
+
     // Modes and status ("modo", "status" of every kind): the mode word in force (the kind's first word
     // until set), the environment of the status text (2 homologation), the certificate's expiry (none:
     // not registered; the account's in a year until set; an account's expiry past makes the status an

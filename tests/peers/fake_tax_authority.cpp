@@ -1,13 +1,16 @@
 #include "tests/peers/fake_tax_authority.h"
 #include "platform/xml/document.h"
 #include "platform/xml/element.h"
+#include "platform/xml/schema.h"
 #include "platform/xml/signature.h"
+#include "tests/support/reference_files.h"
 #include "tests/peers/a1_certificate.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <condition_variable>
 #include <httplib.h>
 #include <mutex>
+#include <optional>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -126,11 +129,14 @@ struct FakeTaxAuthority::State {
     QStringList faults;
     QMap<QString, QByteArray> messages;
     QMap<QString, QByteArray> replies;
-    QMap<QString, QByteArray> cancelEvents; // key -> signed eventoCTe received
+    QMap<QString, int> eventStatusByType; // tpEvento -> scripted refusal
+    ReplyLoss eventReplyLoss = ReplyLoss::None;
+    QMap<QString, QList<RegisteredEvent>> events; // tpAmb + "|" + key, in registration order
     QString lastPath;
     // Per authoriser (the first segment of the path, its environment suffix dropped: "SP", "SVC-RS").
     QMap<QString, int> statusByAuthoriser;
     QMap<QString, Misbehaviour> misbehaviourByAuthoriser;
+    QMap<QString, int> downAfter; // service -> requests still answered before it is down
     QMap<QString, int> countsByAuthoriser;
     int environment = 0; // tpAmb the fake serves; 0 takes every one
     long protocol = 135240000000100;
@@ -144,6 +150,33 @@ struct FakeTaxAuthority::State {
     QByteArray reception(const QByteArray& message, const QString& path, const QByteArray& head,
                          const QByteArray& verAplic);
     QByteArray prefix(const QByteArray& markup) const;
+
+    // Events: the request as the rules see it, a refusal (cStat 0: none) and the types the service knows.
+    struct EventRequest {
+        QString memoryKey; // tpAmb + "|" + key
+        QString key;
+        QString tpEvento;
+        int nSeqEvento = 0;
+        xml::Node detail; // the first element of detEvento
+    };
+    struct Refusal {
+        int cStat = 0;
+        QByteArray xMotivo;
+    };
+    // A type's own rules run after the general ones; a type without rules is registered once they pass.
+    struct EventType {
+        const char* tpEvento;
+        const char* xEvento;
+        const char* detailSchema;
+        Refusal (State::*rules)(const EventRequest&) const;
+    };
+    static const EventType* eventType(const QString& tpEvento);
+    Refusal cancellationRules(const EventRequest& request) const;
+    Refusal correctionLetterRules(const EventRequest& request) const;
+    const RegisteredEvent* registered(const QString& memoryKey, const QString& tpEvento) const;
+    QByteArray event(const QByteArray& message, const QString& tpAmb, const QString& key, const QString& cUF,
+                     const QByteArray& head, const QByteArray& verAplic);
+    QByteArray procEventos(const QString& memoryKey) const;
 };
 
 FakeTaxAuthority::FakeTaxAuthority()
@@ -268,6 +301,30 @@ void FakeTaxAuthority::setEventStatus(int cStat)
     state_->eventStatus = cStat;
 }
 
+void FakeTaxAuthority::setEventStatus(const QString& tpEvento, int cStat)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->eventStatusByType[tpEvento] = cStat;
+}
+
+void FakeTaxAuthority::setEventReplyLoss(ReplyLoss loss)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->eventReplyLoss = loss;
+}
+
+QList<FakeTaxAuthority::RegisteredEvent> FakeTaxAuthority::events(const QString& key, int tpAmb) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->events.value(QString::number(tpAmb) + '|' + key);
+}
+
+void FakeTaxAuthority::setServiceDownAfter(const QString& service, int answered)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->downAfter[service] = answered;
+}
+
 void FakeTaxAuthority::setMisbehaviour(Misbehaviour m)
 {
     std::lock_guard lock(state_->mutex);
@@ -329,6 +386,11 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     const QString server = authoriserOf(path);
     countsByAuthoriser[server] += 1;
 
+    if (const auto down = downAfter.find(service); down != downAfter.end() && *down >= 0 && (*down)-- <= 0) {
+        res.status = 500;
+        res.set_content("Service Unavailable", "text/plain");
+        return;
+    }
     switch (misbehaviourByAuthoriser.value(server, misbehaviour)) {
     case Misbehaviour::Stall:
         stopped.wait_for(lock, std::chrono::seconds(10), [this] { return stopping; });
@@ -401,7 +463,9 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     replies[service] = reply;
     res.status = 200;
     const std::string full = envelope(*def, reply).toStdString();
-    const ReplyLoss loss = service == QLatin1String("CTeRecepcaoSincV4") ? replyLoss : ReplyLoss::None;
+    const ReplyLoss loss = service == QLatin1String("CTeRecepcaoSincV4")     ? replyLoss
+                           : service == QLatin1String("CTeRecepcaoEventoV4") ? eventReplyLoss
+                                                                              : ReplyLoss::None;
     if (loss == ReplyLoss::Stall) {
         stopped.wait_for(lock, std::chrono::seconds(10), [this] { return stopping; });
         res.set_content("", "text/plain");
@@ -631,41 +695,205 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
                    + prefix("<cStat>217</cStat><xMotivo>Rejeição: CT-e não consta na base de dados da SEFAZ</xMotivo>"
                             "<cUF>"
                             + cUF.toUtf8() + "</cUF></retConsSitCTe>");
-        const bool cancelled = cancelEvents.contains(key);
+        const QString memoryKey = tpAmb + '|' + key;
+        const bool cancelled = registered(memoryKey, QStringLiteral("110111"));
         r += prefix(QByteArray(cancelled ? "<cStat>101</cStat><xMotivo>Cancelamento de CT-e homologado</xMotivo>"
                                          : "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo>")
                     + "<cUF>" + cUF.toUtf8() + "</cUF>");
         r += found->protocol;
-        if (cancelled)
-            r += "<procEventoCTe versao=\"4.00\"" + ns + ">" + xml::withoutDeclaration(cancelEvents.value(key))
-                 + "<retEventoCTe versao=\"4.00\"><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8()
-                 + "</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>"
-                 + key.toUtf8()
-                 + "</chCTe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>1"
-                   "</nSeqEvento><dhRegEvento>"
-                 + now().toUtf8() + "</dhRegEvento><nProt>" + QByteArray::number(qlonglong(++protocol))
-                 + "</nProt></infEvento></retEventoCTe></procEventoCTe>";
+        r += procEventos(memoryKey);
         return r + prefix("</retConsSitCTe>");
     }
-    // Events.
-    QByteArray r = "<retEventoCTe versao=\"4.00\"" + ns + "><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8()
-                   + "</cOrgao>";
-    // N20: an event of a CTe the authority does not hold.
-    if (!authorised.contains(tpAmb + '|' + key))
-        return prefix(r + "<cStat>217</cStat><xMotivo>Rejeição: CTe não consta na base de dados da SEFAZ</xMotivo>"
-                          "</infEvento></retEventoCTe>");
-    if (eventStatus != 135)
-        return prefix(r + "<cStat>" + QByteArray::number(eventStatus)
-                      + "</cStat><xMotivo>Rejeição: Prazo de Cancelamento superior ao previsto na Legislação</xMotivo>"
-                        "</infEvento></retEventoCTe>");
-    if (tpEvento == QLatin1String("110111"))
-        cancelEvents[key] = message;
-    const QByteArray xEvento = tpEvento == QLatin1String("110111") ? "Cancelamento" : "Carta de Correção";
-    return prefix(r + "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>"
-                  + key.toUtf8() + "</chCTe><tpEvento>" + tpEvento.toUtf8() + "</tpEvento><xEvento>" + xEvento
-                  + "</xEvento><nSeqEvento>" + nSeq.toUtf8() + "</nSeqEvento><dhRegEvento>" + now().toUtf8()
-                  + "</dhRegEvento><nProt>" + QByteArray::number(qlonglong(++protocol))
-                  + "</nProt></infEvento></retEventoCTe>");
+    return event(message, tpAmb, key, cUF, head, verAplic);
+}
+
+namespace {
+
+// The layout's texts of the event refusals the fake gives or can be scripted to give.
+QByteArray eventReason(int cStat)
+{
+    static const QMap<int, QByteArray> reasons = {
+        {205, "Rejeição: CTe está denegado na base de dados da SEFAZ"},
+        {215, "Rejeição: Falha no schema XML"},
+        {217, "Rejeição: CTe não consta na base de dados da SEFAZ"},
+        {218, "Rejeição: CTe já está cancelado na base de dados da SEFAZ"},
+        {219, "Rejeição: Circulação do CTe verificada"},
+        {220, "Rejeição: CTe autorizado há mais de 7 dias (168 horas)"},
+        {222, "Rejeição: Protocolo de Autorização de Uso difere do cadastrado"},
+        {252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
+        {523, "Rejeição: Vedado cancelamento quando existir evento Carta de Correção"},
+        {628, "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos (“ID” + tpEvento + "
+              "chCTe + nSeqEvento)"},
+        {629, "Rejeição: O tpEvento informado inválido"},
+        {630, "Rejeição: Falha no Schema XML específico para o evento"},
+        {631, "Rejeição: Duplicidade de evento"},
+        {636, "Rejeição: O número sequencial do evento é maior que o permitido"},
+    };
+    return reasons.value(cStat, "Rejeição");
+}
+
+} // namespace
+
+const FakeTaxAuthority::RegisteredEvent* FakeTaxAuthority::State::registered(const QString& memoryKey,
+                                                                              const QString& tpEvento) const
+{
+    const auto found = events.constFind(memoryKey);
+    if (found == events.constEnd())
+        return nullptr;
+    for (const RegisteredEvent& e : *found)
+        if (e.tpEvento == tpEvento)
+            return &e;
+    return nullptr;
+}
+
+// Each event type the service takes: its description, the schema of its detail and its own rules.
+const FakeTaxAuthority::State::EventType* FakeTaxAuthority::State::eventType(const QString& tpEvento)
+{
+    static const EventType types[] = {
+        {"110111", "Cancelamento", "evCancCTe_v4.00.xsd", &State::cancellationRules},
+        {"110110", "Carta de Correção", "evCCeCTe_v4.00.xsd", &State::correctionLetterRules},
+    };
+    for (const EventType& t : types)
+        if (tpEvento == QLatin1String(t.tpEvento))
+            return &t;
+    return nullptr;
+}
+
+// Cancellation: sequence 1 only, the authorised CTe's protocol, no correction letter registered before it.
+FakeTaxAuthority::State::Refusal FakeTaxAuthority::State::cancellationRules(const EventRequest& request) const
+{
+    if (request.nSeqEvento > 1)
+        return {636, eventReason(636)};
+    if (const RegisteredEvent* cancellation = registered(request.memoryKey, QStringLiteral("110111")))
+        return {218, eventReason(218) + "[nProt:" + cancellation->nProt.toUtf8() + "][dhCanc:"
+                         + cancellation->dhRegEvento.toUtf8() + "]"};
+    if (request.detail.child(QStringLiteral("nProt")).text() != authorised.value(request.memoryKey).nProt)
+        return {222, eventReason(222)};
+    if (registered(request.memoryKey, QStringLiteral("110110")))
+        return {523, eventReason(523)};
+    return {};
+}
+
+QByteArray FakeTaxAuthority::State::event(const QByteArray& message, const QString& tpAmb, const QString& key,
+                                          const QString& cUF, const QByteArray& head, const QByteArray& verAplic)
+{
+    const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+    const QByteArray opening =
+        "<retEventoCTe versao=\"4.00\"" + ns + "><infEvento>" + head + verAplic + "<cOrgao>" + cUF.toUtf8() + "</cOrgao>";
+    EventRequest request;
+    request.memoryKey = tpAmb + '|' + key;
+    request.key = key;
+    Refusal refusal;
+    std::optional<xml::Document> doc;
+    const EventType* type = nullptr;
+    try {
+        doc.emplace(xml::Document::parse(message, QStringLiteral("eventoCTe")));
+        xml::Schemas::validate(*doc, tests::cteSchemaDir() + QStringLiteral("/eventoCTe_v4.00.xsd"),
+                               QStringLiteral("eventoCTe"));
+        const xml::Node inf = doc->root().child(QStringLiteral("infEvento"));
+        request.tpEvento = inf.child(QStringLiteral("tpEvento")).text();
+        const QString seq = inf.child(QStringLiteral("nSeqEvento")).text();
+        request.nSeqEvento = seq.toInt();
+        request.detail = inf.child(QStringLiteral("detEvento")).firstChild();
+        type = eventType(request.tpEvento);
+        if (inf.attribute(QStringLiteral("Id"))
+            != QStringLiteral("ID") + request.tpEvento + key + seq.rightJustified(3, QLatin1Char('0')))
+            refusal = {628, eventReason(628)};
+        else if (environment != 0 && tpAmb != QString::number(environment))
+            refusal = {252, eventReason(252)};
+        else if (!type)
+            refusal = {629, eventReason(629)};
+        else {
+            try {
+                xml::Schemas::validateElement(request.detail,
+                                              tests::cteSchemaDir() + '/' + QString::fromLatin1(type->detailSchema),
+                                              QStringLiteral("detEvento"));
+            } catch (const std::exception&) {
+                refusal = {630, eventReason(630)};
+            }
+        }
+    } catch (const std::exception&) {
+        refusal = {215, eventReason(215)};
+    }
+    // The key: never authorised, or denied.
+    if (!refusal.cStat && !authorised.contains(request.memoryKey))
+        refusal = {answered.value(request.memoryKey).cStat == 110 ? 205 : 217,
+                   eventReason(answered.value(request.memoryKey).cStat == 110 ? 205 : 217)};
+    const int scripted = eventStatusByType.value(request.tpEvento, eventStatus);
+    if (!refusal.cStat && scripted != 135) {
+        refusal = {scripted, eventReason(scripted)};
+        if (scripted == 218)
+            if (const RegisteredEvent* c = registered(request.memoryKey, QStringLiteral("110111")))
+                refusal.xMotivo += "[nProt:" + c->nProt.toUtf8() + "][dhCanc:" + c->dhRegEvento.toUtf8() + "]";
+    }
+    if (!refusal.cStat)
+        for (const RegisteredEvent& e : events.value(request.memoryKey))
+            if (e.tpEvento == request.tpEvento && e.nSeqEvento == request.nSeqEvento)
+                refusal = {631, eventReason(631) + "[nProt:" + e.nProt.toUtf8() + "][dhRegEvento:"
+                                    + e.dhRegEvento.toUtf8() + "]"};
+    if (!refusal.cStat && type->rules)
+        refusal = (this->*type->rules)(request);
+    if (refusal.cStat)
+        return prefix(opening + "<cStat>" + QByteArray::number(refusal.cStat) + "</cStat><xMotivo>" + refusal.xMotivo
+                      + "</xMotivo></infEvento></retEventoCTe>");
+    RegisteredEvent registering;
+    registering.tpEvento = request.tpEvento;
+    registering.nSeqEvento = request.nSeqEvento;
+    registering.nProt = QString::number(qlonglong(++protocol));
+    registering.dhRegEvento = now();
+    registering.evento = message;
+    registering.retEvento = opening + "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>"
+                            + key.toUtf8() + "</chCTe><tpEvento>" + request.tpEvento.toUtf8() + "</tpEvento><xEvento>"
+                            + type->xEvento + "</xEvento><nSeqEvento>" + QByteArray::number(request.nSeqEvento)
+                            + "</nSeqEvento><dhRegEvento>" + registering.dhRegEvento.toUtf8() + "</dhRegEvento><nProt>"
+                            + registering.nProt.toUtf8() + "</nProt></infEvento></retEventoCTe>";
+    events[request.memoryKey].append(registering);
+    return prefix(registering.retEvento);
+}
+
+// Correction letter: sequences 1 to 20 (layout rule O01), not for a cancelled CTe (O06).
+FakeTaxAuthority::State::Refusal FakeTaxAuthority::State::correctionLetterRules(const EventRequest& request) const
+{
+    if (request.nSeqEvento > 20)
+        return {636, eventReason(636)};
+    if (const RegisteredEvent* cancellation = registered(request.memoryKey, QStringLiteral("110111")))
+        return {218, eventReason(218) + "[nProt:" + cancellation->nProt.toUtf8() + "][dhCanc:"
+                         + cancellation->dhRegEvento.toUtf8() + "]"};
+    return {};
+}
+
+// The registered events of a key as the query lists them: one procEventoCTe each, of the correction
+// letters only the latest (each replaces the one before).
+QByteArray FakeTaxAuthority::State::procEventos(const QString& memoryKey) const
+{
+    QByteArray out;
+    const QList<RegisteredEvent> all = events.value(memoryKey);
+    qsizetype ultimaCarta = -1;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (all.at(i).tpEvento == QLatin1String("110110"))
+            ultimaCarta = i;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (const RegisteredEvent& e = all.at(i); e.tpEvento != QLatin1String("110110") || i == ultimaCarta)
+            out += prefix("<procEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">")
+               + xml::withoutDeclaration(e.evento) + prefix(e.retEvento) + prefix("</procEventoCTe>");
+    return out;
+}
+
+QList<FakeTaxAuthority::Correction> FakeTaxAuthority::correctionsInForce(const QString& key, int tpAmb) const
+{
+    std::lock_guard lock(state_->mutex);
+    QByteArray latest;
+    for (const RegisteredEvent& e : state_->events.value(QString::number(tpAmb) + u'|' + key))
+        if (e.tpEvento == QLatin1String("110110"))
+            latest = e.evento;
+    QList<Correction> out;
+    if (latest.isEmpty())
+        return out;
+    const xml::Document doc = xml::Document::parse(latest, QStringLiteral("carta de correção"));
+    for (const xml::Node& c : doc.root().find(QStringLiteral("evCCeCTe")).children(QStringLiteral("infCorrecao")))
+        out.append({c.child(QStringLiteral("grupoAlterado")).text(), c.child(QStringLiteral("campoAlterado")).text(),
+                    c.child(QStringLiteral("valorAlterado")).text(), c.child(QStringLiteral("nroItemAlterado")).text().toInt()});
+    return out;
 }
 
 } // namespace peers

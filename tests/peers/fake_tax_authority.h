@@ -14,8 +14,16 @@
 // authorised is refused with 217 too. A number it authorised under another key is refused with 539 naming that
 // key ("[chCTe:…]"). It also keeps the answer and date of each CTe it did not authorise: a denied one (110, with
 // its protocol) is answered to a query as denied; a rejected one is not held, as the real services do (217).
+//
+// Events are kept per key, type (tpEvento) and sequence (nSeqEvento), each with its protocol and registration
+// time, the signed eventoCTe as received and the retEventoCTe sent. Every event passes the general checks (a
+// whole-message schema 215, the Id 628, the environment 252, a known type 629, the type's detail schema 630,
+// a key never authorised 217 or denied 205, a registered type and sequence 631 "Rejeição: Duplicidade de
+// evento [nProt:…][dhRegEvento:…]") and then the rules of its own type; a query of the key answers with each
+// registered event as a procEventoCTe, and 101 once a cancellation (110111) is among them.
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -59,7 +67,33 @@ public:
     void setSignedProtocol(bool on);
     // The signed CTe authorised under a key (tpAmb 2 unless told); empty when none.
     QByteArray authorisedCte(const QString& key, int tpAmb = 2) const;
-    void setEventStatus(int cStat);       // 135, or a refusal
+    // A scripted refusal of every event (135: none), or of one type's events; it comes after the key's own
+    // checks (217, 205) and before the memory's (631 and the type's rules).
+    void setEventStatus(int cStat);
+    void setEventStatus(const QString& tpEvento, int cStat);
+    // What becomes of the event service's reply once the event is processed (and, for a 135, registered).
+    void setEventReplyLoss(ReplyLoss loss);
+    struct RegisteredEvent {
+        QString tpEvento;
+        int nSeqEvento = 0;
+        QString nProt;
+        QString dhRegEvento;
+        QByteArray evento;    // the signed eventoCTe as received
+        QByteArray retEvento; // the retEventoCTe sent (unprefixed)
+    };
+    // The events registered for a key, in the order they were registered.
+    QList<RegisteredEvent> events(const QString& key, int tpAmb = 2) const;
+    // Correction letters (110110): sequences 1 to 20 (636 above), none for a cancelled CTe (218 naming the
+    // cancellation). Each letter replaces the one before, so the query lists only the latest, and the
+    // corrections in force are the latest letter's.
+    struct Correction {
+        QString grupoAlterado, campoAlterado, valorAlterado;
+        int nroItemAlterado = 0; // 0: not given
+    };
+    QList<Correction> correctionsInForce(const QString& key, int tpAmb = 2) const;
+    // A service ("CTeConsultaV4" …) answers its next `answered` requests as usual and then HTTP 500 (down)
+    // until told again; a negative count: never down.
+    void setServiceDownAfter(const QString& service, int answered);
     void setMisbehaviour(Misbehaviour m); // for every service
 
     // Requests that reached the service, by service name ("CTeRecepcaoSincV4" ...), and in all.

@@ -3,8 +3,10 @@
 #include "cte/correction/carta_correcao_eletronica_cte_window.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/button.h"
+#include "platform/ui/rich_log.h"
 #include "platform/ui/speed_button.h"
 
 void CceTest::SetUp()
@@ -126,4 +128,55 @@ void CceTest::noItem(int idCte,
         if (depois)
             depois(e);
     });
+}
+
+void CceTest::adicionaItem(cte::TF_CartaCorrecaoEletronicaDetalheCTe& e, int tag, const QString& novo, int envia,
+                           int numero, const QString& antigo)
+{
+    db::Query& q = *e.Q_CTeCCeItem;
+    const auto tagCol = [tag](const char* col) {
+        return value(QStringLiteral("SELECT %1 FROM talmo_fis.tag_cce_cte WHERE id_tag_cce_cte = %2")
+                         .arg(QLatin1String(col))
+                         .arg(tag));
+    };
+    q.append();
+    q.fieldByName(QStringLiteral("ID_CTE_CCE_ITEM"))
+        .setValue(value(QStringLiteral("SELECT nextval('talmo_fis.sq_cte_cce_item')")).toLongLong());
+    q.fieldByName(QStringLiteral("ID_CTE_CCE")).setValue(0);
+    q.fieldByName(QStringLiteral("ID_TAG_CCE_CTE")).setValue(tag);
+    q.fieldByName(QStringLiteral("VALOR_ALTERADO")).setValue(novo);
+    q.fieldByName(QStringLiteral("NUMERO_ITEM_ALTERADO")).setValue(numero);
+    q.fieldByName(QStringLiteral("VALOR_OLD")).setValue(antigo);
+    q.fieldByName(QStringLiteral("CAMPO_ALTERADO")).setValue(tagCol("descricao"));
+    q.fieldByName(QStringLiteral("GRUPO_SEFAZ")).setValue(tagCol("grupo_sefaz"));
+    q.fieldByName(QStringLiteral("CAMPO_SEFAZ")).setValue(tagCol("campo_sefaz"));
+    q.fieldByName(QStringLiteral("ID_ITEM_ALTERADO")).setValue(0);
+    q.fieldByName(QStringLiteral("ENVIA_TAG_SEFAZ")).setValue(envia);
+    q.fieldByName(QStringLiteral("GRUPO_CTE")).setValue(tagCol("grupo_cte"));
+    q.fieldByName(QStringLiteral("NOME_GRUPO_CTE_DEPENDENCIA")).setValue(tagCol("nome_grupo_cte_dependencia"));
+    q.fieldByName(QStringLiteral("EXISTE_DEPENDECIA_GRUPO_CTE"))
+        .setValue(tagCol("coalesce(existe_dependecia_grupo_cte, 0)").toInt());
+    q.post();
+}
+
+CceTest::Envio CceTest::enviaCarta(int idCte, int idCarta, const QString& valor, const QString& mensageiro,
+                                   const std::function<void(cte::TF_CartaCorrecaoEletronicaCTe&)>& antes)
+{
+    Envio r;
+    naCarta(
+        idCte, idCarta,
+        [&](cte::TF_CartaCorrecaoEletronicaCTe& l, cte::TF_CartaCorrecaoEletronicaDetalheCTe& e) {
+            if (antes)
+                antes(l);
+            r.carta = e.idCTeCCe;
+            r.itensAbertos = e.B_IncluirAlteracao->enabled();
+            if (idCarta == 0)
+                adicionaItem(e, 1, valor);
+            e.B_Grava->click();
+            r.linhas = e.logProgresso->lines();
+            for (int i = 0; i < r.linhas.size(); ++i)
+                r.cores << e.logProgresso->lineColor(i);
+        },
+        &r.aberto, mensageiro);
+    return r;
 }

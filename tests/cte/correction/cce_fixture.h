@@ -26,6 +26,22 @@ protected:
     // A letter of a CTe with its event number (0: never registered), e-mail date (SQL, or "" for
     // none) and number of items.
     static void addLetter(int idLetter, int idCte, int evento, const QString& email = {}, int items = 1);
+    // An item as the item editor appends it to the letter's list (key drawn here).
+    static void adicionaItem(cte::TF_CartaCorrecaoEletronicaDetalheCTe& e, int tag, const QString& novo, int envia = 1,
+                             int numero = 1, const QString& antigo = {});
+    // A letter's "&OK" in the editor: its log (lines, colours), whether the editor stayed open, its key and
+    // whether its items could be changed.
+    struct Envio {
+        QStringList linhas;
+        QList<QColor> cores;
+        bool aberto = false;
+        double carta = 0;
+        bool itensAbertos = false;
+    };
+    // A new letter of the CTe with one correction of tag 1 (idCarta 0) or the stored letter idCarta, and
+    // "&OK"; `antes` acts in the register first.
+    Envio enviaCarta(int idCte, int idCarta, const QString& valor, const QString& mensageiro,
+                     const std::function<void(cte::TF_CartaCorrecaoEletronicaCTe&)>& antes = {});
     // The register as the CTe register creates it (through its creation point), messenger kind given.
     static ui::FormPtr<cte::TF_CartaCorrecaoEletronicaCTe> letters(const QString& mensageiro = QStringLiteral("N"));
     // The letter register of the CTe and in it the editor, on a new letter (idCarta 0) or a stored one;

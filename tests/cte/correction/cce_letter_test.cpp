@@ -97,36 +97,6 @@ protected:
         CceTest::TearDown();
     }
 
-    // An item as the item editor appends it to the letter's list (key drawn here).
-    static void adicionaItem(Editor& e, int tag, const QString& novo, int envia = 1, int numero = 1,
-                             const QString& antigo = {})
-    {
-        db::Query& q = *e.Q_CTeCCeItem;
-        const auto tagCol = [tag](const char* col) {
-            return value(QStringLiteral("SELECT %1 FROM talmo_fis.tag_cce_cte WHERE id_tag_cce_cte = %2")
-                             .arg(QLatin1String(col))
-                             .arg(tag));
-        };
-        q.append();
-        q.fieldByName(QStringLiteral("ID_CTE_CCE_ITEM"))
-            .setValue(value(QStringLiteral("SELECT nextval('talmo_fis.sq_cte_cce_item')")).toLongLong());
-        q.fieldByName(QStringLiteral("ID_CTE_CCE")).setValue(0);
-        q.fieldByName(QStringLiteral("ID_TAG_CCE_CTE")).setValue(tag);
-        q.fieldByName(QStringLiteral("VALOR_ALTERADO")).setValue(novo);
-        q.fieldByName(QStringLiteral("NUMERO_ITEM_ALTERADO")).setValue(numero);
-        q.fieldByName(QStringLiteral("VALOR_OLD")).setValue(antigo);
-        q.fieldByName(QStringLiteral("CAMPO_ALTERADO")).setValue(tagCol("descricao"));
-        q.fieldByName(QStringLiteral("GRUPO_SEFAZ")).setValue(tagCol("grupo_sefaz"));
-        q.fieldByName(QStringLiteral("CAMPO_SEFAZ")).setValue(tagCol("campo_sefaz"));
-        q.fieldByName(QStringLiteral("ID_ITEM_ALTERADO")).setValue(0);
-        q.fieldByName(QStringLiteral("ENVIA_TAG_SEFAZ")).setValue(envia);
-        q.fieldByName(QStringLiteral("GRUPO_CTE")).setValue(tagCol("grupo_cte"));
-        q.fieldByName(QStringLiteral("NOME_GRUPO_CTE_DEPENDENCIA")).setValue(tagCol("nome_grupo_cte_dependencia"));
-        q.fieldByName(QStringLiteral("EXISTE_DEPENDECIA_GRUPO_CTE"))
-            .setValue(tagCol("coalesce(existe_dependecia_grupo_cte, 0)").toInt());
-        q.post();
-    }
-
     // A stored letter (event 0: not registered) with its items: {tag, value, event flag}.
     static void cartaGravada(int id, int idCte, int evento, const QList<std::tuple<int, QString, int>>& itens)
     {
