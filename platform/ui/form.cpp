@@ -237,13 +237,14 @@ void Form::show()
     if (!shownOnce_ && position_ != Position::Designed && !testAttribute(Qt::WA_Resized))
         adjustSize();
     applyWindowFlags();
-    if (!shownOnce_ && position_ != Position::Designed) {
+    const bool centrar = !shownOnce_ && position_ != Position::Designed;
+    if (centrar)
         centre();
-        centredSize_ = frameGeometry().size();
-        centreAfterShow_ = true;
-    }
     shownOnce_ = true;
     QWidget::show();
+    // the show handler may have given the window another size
+    if (centrar)
+        centre();
     activateWindow();
 }
 
@@ -492,12 +493,6 @@ void Form::showEvent(QShowEvent* event)
     Container::showEvent(event);
     if (!event->spontaneous())
         Application::instance().dispatch(onShow);
-    // a first show's handler that resized the window: centred again on its new size
-    if (centreAfterShow_) {
-        centreAfterShow_ = false;
-        if (frameGeometry().size() != centredSize_)
-            centre();
-    }
 }
 
 void Form::hideEvent(QHideEvent* event)

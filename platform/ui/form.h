@@ -161,8 +161,6 @@ private:
     bool created_ = false;
     bool destroying_ = false;
     bool shownOnce_ = false;
-    bool centreAfterShow_ = false;
-    QSize centredSize_;
     bool resizePending_ = false;
     QEventLoop* loop_ = nullptr;
 };
