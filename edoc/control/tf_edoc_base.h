@@ -572,6 +572,16 @@ public:
     // The list's item of a server mode word ("Normal", "FSDA" or "FS", "SVCAN" or "SVCRS", "EPEC"; exact);
     // another word leaves the selection. The tag keeps the item, and the reason box shows for any but Normal.
     void selecionarItemModo(const QString& modo);
+    // CTe cancellation and after-send services
+public:
+    // The selection of an invoicing undo (notes, CTe or MDFe by the active tab): returns when every row may
+    // be undone; otherwise the tab's warning and a silent abort.
+    void verificaSelecaoFaturamento(db::Query& selecao);
+    // The cancellation dialog while the cancellation command runs; null otherwise.
+    ui::Form* dialogoCancelamentoAberto() const { return dialogoCancelamento_; }
+
+private:
+    ui::Form* dialogoCancelamento_ = nullptr;
 };
 
 } // namespace edoc
