@@ -30,6 +30,9 @@ public:
     virtual QString vMotivoCancelamento() const = 0;
     virtual int vRecepcaoFisica() const = 0;
     virtual int vPedidoDestino() const = 0;
+    // Before a show: the memo emptied; the reprint type of the documents to cancel.
+    virtual void limparJustificativa() = 0;
+    virtual void validaReimpressao(const QString& tipo) = 0;
 };
 
 // TF_eDocObservacao: the observation of a document, given its five values before it is shown.

@@ -607,6 +607,17 @@ public:
     // Whether the send check asks the contingency reason for the chosen mode (the base: FS-DA by its
     // description).
     virtual bool exigeMotivoContingenciaCTe(const TFormaEmissao& forma) const;
+
+    // CTe cancellation and after-send services
+public:
+    // The selection of an invoicing undo (notes, CTe or MDFe by the active tab): returns when every row may
+    // be undone; otherwise the tab's warning and a silent abort.
+    void verificaSelecaoFaturamento(db::Query& selecao);
+    // The cancellation dialog while the cancellation command runs; null otherwise.
+    ui::Form* dialogoCancelamentoAberto() const { return dialogoCancelamento_; }
+
+private:
+    ui::Form* dialogoCancelamento_ = nullptr;
 };
 
 } // namespace edoc

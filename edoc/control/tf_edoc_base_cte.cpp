@@ -2,6 +2,7 @@
 // the reply's store and its progress-log line, and the selection ticked again after a failure.
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/native/cte_tx2_builder.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
@@ -13,6 +14,7 @@
 #include <QColor>
 #include <QScopeGuard>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace edoc {
@@ -42,6 +44,28 @@ qint64 executar(const QString& sql, const std::function<void(db::Query&)>& param
 }
 
 void porId(db::Query& q, int id_cte) { q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(id_cte); }
+
+// A block in replication mode, switched off again however it ends; a failed transaction undoes the setting
+// with its rollback.
+void emReplicacao(const std::function<void()>& bloco)
+{
+    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
+    const auto replicacao = [](bool ligada) {
+        executar(ligada ? QStringLiteral("CALL PKG_RPL.ENABLE_REPLICATION_MODE()")
+                        : QStringLiteral("CALL PKG_RPL.DISABLE_REPLICATION_MODE()"),
+                 [](db::Query&) {});
+    };
+    replicacao(true);
+    const auto desligar = qScopeGuard([&] {
+        if (!conexao.transactionFailed()) {
+            try {
+                replicacao(false);
+            } catch (const std::exception&) {
+            }
+        }
+    });
+    bloco();
+}
 
 } // namespace
 
@@ -201,42 +225,45 @@ void TF_eDoc_Base::setarSituacaoCTeDigitacao(int id_cte)
 
 void TF_eDoc_Base::setarSituacaoCTeDenegado(int id_cte)
 {
-    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
-    const auto replicacao = [](bool ligada) {
-        executar(ligada ? QStringLiteral("CALL PKG_RPL.ENABLE_REPLICATION_MODE()")
-                        : QStringLiteral("CALL PKG_RPL.DISABLE_REPLICATION_MODE()"),
-                 [](db::Query&) {});
-    };
-    replicacao(true);
-    // Off again however the block ends; a failed transaction undoes the setting with its rollback.
-    const auto desligar = qScopeGuard([&] {
-        if (!conexao.transactionFailed()) {
-            try {
-                replicacao(false);
-            } catch (const std::exception&) {
-            }
-        }
+    emReplicacao([id_cte] {
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :ID_CTE"),
+                 [id_cte](db::Query& q) { porId(q, id_cte); });
+        executar(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(SYSDATE() AS TIMESTAMP(0)), 'G')"),
+                 [id_cte](db::Query& q) { porId(q, id_cte); });
     });
-    executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :ID_CTE"),
-             [id_cte](db::Query& q) { porId(q, id_cte); });
-    executar(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(SYSDATE() AS TIMESTAMP(0)), 'G')"),
-             [id_cte](db::Query& q) { porId(q, id_cte); });
 }
 
-void TF_eDoc_Base::setarSituacaoCTeCancelado(int id_cte, const QString&, const QString&, const QStringList& xml,
+void TF_eDoc_Base::setarSituacaoCTeCancelado(int id_cte, const QString&, const QString& origem, const QStringList& xml,
                                              const QString& dataCancelamento)
 {
+    // Inside the caller's transaction (the cancellation's, or a reply's store) the writes are part of it;
+    // alone they are committed together: never a "C" row without its XML.
+    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
+    std::optional<db::Transaction> propria;
+    if (!conexao.inTransaction())
+        propria.emplace(conexao);
     try {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'C', DATA_CANCELAMENTO = "
-                                "TO_TIMESTAMP(:DATA_CANCELAMENTO, 'dd/MM/YYYY HH24:MI:ss'), XML_CANCELAMENTO = "
-                                ":XML_CANCELAMENTO WHERE ID_CTE = :ID_CTE"),
-                 [&](db::Query& q) {
-                     q.paramByName(QStringLiteral("DATA_CANCELAMENTO")).setAsString(dataCancelamento);
-                     q.paramByName(QStringLiteral("XML_CANCELAMENTO")).setAsString(xml.join(QLatin1Char('\n')));
-                     porId(q, id_cte);
-                 });
+        emReplicacao([&] {
+            const QString texto = xml.join(QLatin1Char('\n'));
+            executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'C', XML_CANCELAMENTO = "
+                                    "COALESCE(CAST(:XML_CANCELAMENTO AS TEXT), XML_CANCELAMENTO), DATA_CANCELAMENTO = "
+                                    "TO_TIMESTAMP(:DATA_CANCELAMENTO, 'dd/MM/YYYY HH24:MI:ss') WHERE ID_CTE = :ID_CTE"),
+                     [&](db::Query& q) {
+                         if (texto.isEmpty())
+                             q.paramByName(QStringLiteral("XML_CANCELAMENTO")).clear();
+                         else
+                             q.paramByName(QStringLiteral("XML_CANCELAMENTO")).setAsString(texto);
+                         q.paramByName(QStringLiteral("DATA_CANCELAMENTO")).setAsString(dataCancelamento);
+                         porId(q, id_cte);
+                     });
+            if (origem == QLatin1String("R"))
+                executar(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(SYSDATE() AS TIMESTAMP(0)), 'C')"),
+                         [id_cte](db::Query& q) { porId(q, id_cte); });
+        });
+        if (propria)
+            propria->commit();
     } catch (const std::exception& e) {
-        falhaSetter(QStringLiteral("Problemas ao setar a CTe para Cancelada"), QStringLiteral("\r"), e);
+        falhaSetter(QStringLiteral("Problemas ao setar a CTe Cancelado"), QStringLiteral("\r"), e);
     }
 }
 

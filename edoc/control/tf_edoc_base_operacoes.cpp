@@ -174,9 +174,14 @@ void TF_eDoc_Base::cancelarFacade()
         if (r.reabrirVendas)
             abrirParametrosVendas(codigoEmpresaAtiva());
         ui::Form* dialogo = criarDialogoCancelamento();
-        auto libera = qScopeGuard([dialogo] { dialogo->release(); });
+        dialogoCancelamento_ = dialogo;
+        auto libera = qScopeGuard([this, dialogo] {
+            dialogoCancelamento_ = nullptr;
+            dialogo->release();
+        });
         const auto fimDoDialogo = [&] {
             libera.dismiss();
+            dialogoCancelamento_ = nullptr;
             dialogo->release();
             if (r.aposDialogo)
                 r.aposDialogo();
@@ -489,8 +494,8 @@ void TF_eDoc_Base::gerenciaCancelamentoMDFe(db::Query&) { operacaoIndisponivel(b
 void TF_eDoc_Base::remarcarSelecaoMDFe() { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::verificaSelecaoCancelamentoCTe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
 void TF_eDoc_Base::gerenciaCancelamentoCTe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
-// The insurance endorsement comes with the after-send services; until then a send, resolve or
-// cancellation ends without it.
+// The document server's window has its own endorsement routines; until they come a send, resolve or
+// cancellation there ends without it.
 void TF_eDoc_Base::averbarSeguroCTe(db::Query&, double) { }
 void TF_eDoc_Base::verificaSelecaoCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
@@ -506,8 +511,8 @@ void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool)
     operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe"));
 }
 void TF_eDoc_Base::gerenciaReenvioEmailsMDFe(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe")); }
-// The e-mail that follows an authorisation comes with the after-send services (nothing until then); a
-// resend is not available yet.
+// The document server's window: no e-mail follows a send there (the server mails the addresses of the
+// CTe text); its resend is not available yet.
 void TF_eDoc_Base::verificaSelecaoReenviarEmailCTe(db::Query&, bool pEnviandoAposAutorizacao)
 {
     if (!pEnviandoAposAutorizacao)

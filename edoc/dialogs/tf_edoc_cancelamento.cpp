@@ -872,6 +872,8 @@ TF_eDocNFeCancelamento::~TF_eDocNFeCancelamento()
         callback(this);
 }
 
+void TF_eDocNFeCancelamento::limparJustificativa() { MemoJustificativaCancelamento->setText(QString()); }
+
 void TF_eDocNFeCancelamento::devolverConfirmacao()
 {
     vCancelar_ = true;

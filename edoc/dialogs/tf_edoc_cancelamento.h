@@ -137,6 +137,8 @@ public:
     QString vMotivoCancelamento() const override { return TF_eDocCancelamentoBase::vMotivoCancelamento; }
     int vRecepcaoFisica() const override { return TF_eDocCancelamentoBase::vRecepcaoFisica; }
     int vPedidoDestino() const override { return TF_eDocCancelamentoBase::vPedidoDestino; }
+    void limparJustificativa() override;
+    void validaReimpressao(const QString& tipo) override { TF_eDocCancelamentoBase::validaReimpressao(tipo); }
     void informacoesCancelamento(ui::Component* sender) { (void)sender; }
 
 protected:

@@ -40,6 +40,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::Form* owner)
     cmbImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("cmbImpressoras"));
     cmbImpressoras->setStyle(ui::ComboStyle::DropDownList);
     cmbImpressoras->setWidth(300);
+    prepararServicosCTe();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo() = default;

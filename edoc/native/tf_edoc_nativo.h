@@ -1,5 +1,6 @@
 #pragma once
 // The native manager: converts, signs and transmits the documents through its own fiscal components.
+#include "edoc/api/averbacao_seguro.h"
 #include "edoc/api/native_manager.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/native/cte_tx2_builder.h"
@@ -73,6 +74,53 @@ public:
     // The authority's view of one CTe, asked where it was authorised (SVC-RS or SVC-SP for tpEmis 7 or 8).
     frame::TRetornoManager consultarCTe(const QString& chave, double id_cte);
 
+    // --- CTe cancellation and after-send services ---
+    // The selection's checks before a cancellation (warnings, then a silent abort).
+    void verificaSelecaoCancelamentoCTe(db::Query& selecao) override;
+    // The dialog; once confirmed each CTe of the selection cancelled, then the list reopened with it ticked.
+    void gerenciaCancelamentoCTe(db::Query& selecao) override;
+    void cancelarCTeNativo(double id_cte);
+    // The database's cancellation of the CTe (inside the open transaction).
+    void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
+    bool existeTituloRecebidoCTe(double id_cte);
+    int documentoEmitidoForaSistemaCTe(double id_cte);
+    // The MDFe carrying the CTe (or the note) that is neither in typing nor cancelled; Q_MDFeDocumentos
+    // keeps it.
+    bool existeMDFeVinculado(double id_cte, double id_nota_fiscal);
+    // The status code; a code other than 101 and 135 raises the message, the others write the
+    // cancellation into the CTe row in the open transaction.
+    QString validaRetornoCancelamentoCTe(const QString& p_numero_protocolo, const QString& p_codigo_retorno_sefaz,
+                                         const QString& p_mensagem_cancelamento,
+                                         const QString& p_justificativa_cancelamento, double id_cte,
+                                         const QString& pDataCancelamento);
+    // E-mail of the XML and DACTE to the service taker's addresses.
+    void verificaSelecaoReenviarEmailCTe(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
+    void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
+    void enviarEmailCTeTomador(const QString& chave, double id_entidade, const QString& numero, const QString& nome,
+                               int codigo_empresa, const QStringList& xml, bool reenviando);
+    // The XML export: the checks, one file per CTe.
+    void verificaSelecaoExportaXMLCTe(db::Query& selecao) override;
+    void exportarXMLCTe(const QString& chave, const QString& pasta, const QString& xml);
+    void gerenciaExportacao(const QString& pasta) override;
+    // Insurance endorsement.
+    void btnAverbarSeguroClick();
+    void averbarSeguroCTe(db::Query& selecao, double id_cte) override;
+    void averbarCTes(db::Query& query);
+    void gravarAverbacaoCTe(const TXMLAverbacao& retorno, bool cancelamento, double id_cte);
+    db::Query* selecionarCTeAverbacaoPendente();
+    // The trip CTe's invoicing undone.
+    void btnDesfazerFaturamentoCTeClick();
+    void desfazerFaturamentoCTe(int id_viagem, int id_cte);
+    // The entry notes of the selected CTe's freight letters (after the documents dialog).
+    void geraNotaEntradaCartaFrete();
+
+    db::Query* Q_cancelamentoCTe;
+    db::Query* Q_MDFeDocumentos;
+    db::Query* Q_email;
+    db::Query* Q_CtePendenteAverbacaoSeguro;
+    db::Query* Q_CartaFrete;
+    db::Query* Q_CartaFreteImpressa;
+
     // --- NativeManager ---
     fiscal::TspdNFe& spdNFe() override { return spdNFe_; }
     fiscal::TspdCTe& spdCTe() override { return spdCTe_; }
@@ -103,6 +151,10 @@ private:
     // The component's mode by the description's word (NORMAL clears the reason), then the messages.
     void alterarModo(fiscal::FiscalComponent& componente, const QString& descricao,
                      std::initializer_list<std::pair<const char*, fiscal::TModoOperacao>> modos);
+    // The queries and buttons of the CTe cancellation and after-send services.
+    void prepararServicosCTe();
+    // The reprint type the cancellation dialog gets ("0" for CTe).
+    QString tipoReimpressaoCTe_ = QStringLiteral("0");
 };
 
 } // namespace edoc

@@ -93,6 +93,8 @@ public:
     QString vMotivoCancelamento() const override { return QStringLiteral("M1"); }
     int vRecepcaoFisica() const override { return 7; }
     int vPedidoDestino() const override { return 8; }
+    void limparJustificativa() override { chamadas << QStringLiteral("limpa"); }
+    void validaReimpressao(const QString& tipo) override { chamadas << QStringLiteral("reimpressao=") + tipo; }
     void prc_set_situacaoDocumento(const QString& s) override { chamadas << QStringLiteral("situacao=") + s; }
     void prc_set_tipoObservacao(const QString& t) override { chamadas << QStringLiteral("tipo=") + t; }
     void prc_set_database(const QString& d) override { chamadas << QStringLiteral("database=") + d; }

@@ -1,0 +1,579 @@
+// The native manager's services after a CTe send: the e-mail of the XML and DACTE to the service taker,
+// the XML export, the cargo-insurance endorsement, the undo of a trip CTe's invoicing and the entry notes of
+// the freight letters.
+#include "edoc/native/cte_servicos_comum.h"
+#include "edoc/native/tf_edoc_nativo.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/sql_text.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/button.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/rich_log.h"
+#include "platform/ui/tab_sheet.h"
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <optional>
+#include <stdexcept>
+
+namespace edoc {
+
+namespace {
+
+using namespace servicos;
+
+QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+void porId(db::Query& q, double id_cte) { q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(qint64(id_cte)); }
+
+// A file written whole or not at all.
+void gravarArquivo(const QString& caminho, const QByteArray& conteudo)
+{
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()).toStdString());
+}
+
+// An access key names files: 44 digits only.
+QString chaveParaArquivo(const QString& chave)
+{
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
+    if (!digitos.match(chave).hasMatch())
+        throw std::runtime_error(
+            QStringLiteral("A chave de acesso \"%1\" não é válida para nomear o arquivo do CTe.").arg(chave).toStdString());
+    return chave;
+}
+
+// The rows of the selection (from the first) that a service walks: read before the work changes anything.
+struct LinhaCTe {
+    double id = 0;
+    QString situacao;
+    QString numero;
+    QString chave;
+    QString xml;
+    int papel = -1;
+    int empresa = 0;
+    double entidade[5] = {0, 0, 0, 0, 0};
+    QString nome[5];
+};
+
+QList<LinhaCTe> linhasDe(db::Query& selecao)
+{
+    static const char* const entidades[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
+    const auto texto = [&selecao](const QString& nome) {
+        db::Field* f = selecao.findField(nome);
+        return f ? f->asString() : QString();
+    };
+    QList<LinhaCTe> linhas;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        LinhaCTe l;
+        l.id = selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat();
+        l.situacao = texto(QStringLiteral("SITUACAO"));
+        l.numero = texto(QStringLiteral("NUMERO_DOCUMENTO"));
+        l.chave = texto(QStringLiteral("CHAVE_ACESSO"));
+        l.xml = texto(QStringLiteral("ARQUIVO_CTE"));
+        const QString papel = texto(QStringLiteral("TOMADOR_PAPEL"));
+        l.papel = papel.isEmpty() ? -1 : papel.toInt();
+        l.empresa = texto(QStringLiteral("CODIGO_EMPRESA")).toInt();
+        for (int i = 0; i < 5; ++i) {
+            l.entidade[i] = texto(QLatin1String(entidades[i]) + QStringLiteral("_ID_ENTIDADE")).toDouble();
+            l.nome[i] = texto(QLatin1String(entidades[i]) + QStringLiteral("_RAZAO_SOCIAL"));
+        }
+        linhas << l;
+    }
+    return linhas;
+}
+
+// The numbers of the rows outside the situations given, joined by ","; aborts with the warnings of a
+// refused or an empty selection.
+void verificarSituacoes(db::Query& selecao, const QStringList& permitidas, const QString& inicio, const QString& fim)
+{
+    QStringList recusadas;
+    const QList<LinhaCTe> linhas = linhasDe(selecao);
+    for (const LinhaCTe& l : linhas)
+        if (!permitidas.contains(l.situacao))
+            recusadas << l.numero;
+    if (!recusadas.isEmpty()) {
+        aviso(inicio + recusadas.join(QLatin1Char(',')) + fim);
+        ui::abort();
+    }
+    if (linhas.isEmpty()) {
+        aviso(QStringLiteral("Atenção! Selecione uma CTe para prosseguir! "));
+        ui::abort();
+    }
+}
+
+} // namespace
+
+// ---- the queries and buttons of these services
+
+void TF_eDoc_Nativo::prepararServicosCTe()
+{
+    const auto consulta = [this](const char* nome, const QStringList& sql) {
+        auto* q = add(new db::Query(QLatin1String(nome)));
+        q->setSql(sql);
+        return q;
+    };
+    Q_cancelamentoCTe = consulta("Q_cancelamentoCTe", db::sqlLines(uR"sql(
+        SELECT C.ID_CTE,
+               C.JUSTIFICATIVA_CANCELAMENTO,
+               C.DATA_CANCELAMENTO,
+               C.SITUACAO,
+               C.CHAVE_ACESSO,
+               EN.CPF_CNPJ CNPJ,
+               TO_CHAR(COALESCE(C.DATA_CANCELAMENTO, CAST(SYSDATE() AS TIMESTAMP(0))), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,
+               ES.FUSO_HORARIO FUSO,
+               C.NUMERO_PROTOCOLO PROTOCOLO
+          FROM TALMO_FIS.CTE C
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA
+          LEFT JOIN TALMO_MAT.ESTADO ES ON ES.UF = E.UF
+          LEFT JOIN TALMO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
+         WHERE C.ID_CTE = :ID_CTE
+        )sql"));
+    Q_MDFeDocumentos = consulta("Q_MDFeDocumentos", db::sqlLines(uR"sql(
+        SELECT M.ID_MDFE,
+               M.SITUACAO SITUACAO_MDFE,
+               PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO) DESCRICAO_SITUACAO
+          FROM TALMO_FIS.MDFE M
+          JOIN TALMO_FIS.MDFE_DOCUMENTO D ON D.ID_MDFE = M.ID_MDFE
+         WHERE (D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND :ID_NOTA_FISCAL <> 0)
+            OR (D.ID_CTE = :ID_CTE AND :ID_CTE <> 0)
+         ORDER BY M.ID_MDFE DESC
+        )sql"));
+    // The company's SMTP account beside each address of the entity.
+    Q_email = consulta("Q_email", db::sqlLines(uR"sql(
+        SELECT EE.ID_ENTIDADE,
+               EE.EMAIL,
+               EE.TIPO_MAIL,
+               EE.ID_CLIENTE_MAIL,
+               P.SERVIDOR_SMTP,
+               P.EMAIL_REMETENTE,
+               P.PORTA_SMTP,
+               P.USUARIO_AUT_SMTP,
+               P.SENHA_EMAIL
+          FROM TALMO_VEN.ENTIDADE_EMAIL EE
+          JOIN TALMO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+         WHERE EE.ID_ENTIDADE = :ID_ENTIDADE
+           AND EE.TIPO_MAIL = 'FA'
+         GROUP BY EE.ID_ENTIDADE, EE.EMAIL, EE.TIPO_MAIL, EE.ID_CLIENTE_MAIL, P.SERVIDOR_SMTP, P.EMAIL_REMETENTE,
+                  P.PORTA_SMTP, P.USUARIO_AUT_SMTP, P.SENHA_EMAIL
+         ORDER BY EE.EMAIL
+        )sql"));
+    // Cancelled CTe whose endorsement's cancellation is still pending at an insurer that takes it again
+    // within its days.
+    Q_CtePendenteAverbacaoSeguro = consulta("Q_CtePendenteAverbacaoSeguro", db::sqlLines(uR"sql(
+        SELECT DISTINCT C.ID_CTE
+          FROM TALMO_FIS.CTE C
+          JOIN TALMO_FIS.CTE_SEGURO S ON S.ID_CTE = C.ID_CTE
+          JOIN TALMO_FIS.SEGURADORA SG ON SG.ID_SEGURADORA = S.ID_SEGURADORA
+         WHERE C.SITUACAO = 'C'
+           AND S.RESPONSAVEL_SEGURO = 4
+           AND S.SITUACAO_AVERBACAO = 'P'
+           AND S.XML_RETORNO_AVERBACAO IS NOT NULL
+           AND SG.BO_ENVIAR_AVERBACAO_PENDENTE = 1
+           AND ABS(CAST(SYSDATE() AS DATE) - CAST(C.DATA_EMISSAO AS DATE)) <= SG.NUMERO_DIA_ENVIO
+         ORDER BY C.ID_CTE
+        )sql"));
+    // The freight letters of the selected CTe in a print list, but the own fleet's (a subcontractor whose
+    // tax number is a company's).
+    const auto cartas = [](int lista) {
+        return db::sqlLines(uR"sql(
+        SELECT F.SEQUENCIAL_CARTA_FRETE,
+               F.NUMERO_CARTA_FRETE,
+               F.ID_CTE
+          FROM TALMO_FIS.CTE_CARTA_FRETE F
+          JOIN TALMO_FIS.CTE C ON C.ID_CTE = F.ID_CTE
+          LEFT JOIN TALMO_VEN.ENTIDADE SUB ON SUB.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
+         WHERE F.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
+           AND F.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = %1)
+           AND NOT EXISTS (SELECT 1
+                             FROM TALMO_FIS.EMPRESA E
+                            WHERE SUB.CPF_CNPJ IS NOT NULL
+                              AND REGEXP_REPLACE(E.CGC, '[^0-9]', '', 'g') = REGEXP_REPLACE(SUB.CPF_CNPJ, '[^0-9]', '', 'g'))
+         ORDER BY F.ID_CTE, F.SEQUENCIAL_CARTA_FRETE
+        )sql")
+            .replaceInStrings(QStringLiteral("%1"), QString::number(lista));
+    };
+    Q_CartaFrete = consulta("Q_CartaFrete", cartas(6));
+    Q_CartaFreteImpressa = consulta("Q_CartaFreteImpressa", cartas(5));
+
+    btnAverbarSeguroManual->onClick = [this] { btnAverbarSeguroClick(); };
+    btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
+    btnDesfazerFaturamentoCTe->onClick = [this] { btnDesfazerFaturamentoCTeClick(); };
+}
+
+// ---- e-mail to the service taker
+
+void TF_eDoc_Nativo::verificaSelecaoReenviarEmailCTe(db::Query& selecao, bool pEnviandoAposAutorizacao)
+{
+    if (pEnviandoAposAutorizacao)
+        return;
+    verificarSituacoes(selecao, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral("Para a(s) cte(s) "),
+                       QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail "
+                                      "de CTes Autorizadas ou Canceladas! "));
+}
+
+void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao)
+{
+    for (const LinhaCTe& l : linhasDe(selecao)) {
+        if (pEnviandoAposAutorizacao && l.situacao != QLatin1String("A"))
+            continue;
+        const bool papelValido = l.papel >= 0 && l.papel <= 4;
+        enviarEmailCTeTomador(l.chave, papelValido ? l.entidade[l.papel] : 0, l.numero,
+                              papelValido ? l.nome[l.papel] : QString(), l.empresa, QStringList{l.xml},
+                              !pEnviandoAposAutorizacao);
+    }
+}
+
+void TF_eDoc_Nativo::enviarEmailCTeTomador(const QString& chave, double id_entidade, const QString& numero,
+                                           const QString& nome, int codigo_empresa, const QStringList& xml,
+                                           bool reenviando)
+{
+    try {
+        const QString pasta = GetNomeDiretorioTemp();
+        if (pasta.isEmpty())
+            throw std::runtime_error("A pasta temporária do usuário não está disponível para os anexos do e-mail.");
+        const QString arquivoXml = pasta + chaveParaArquivo(chave) + QStringLiteral(".xml");
+        const QString arquivoPdf = pasta + chave + QStringLiteral(".pdf");
+        const QString texto = xml.join(QLatin1Char('\n'));
+        gravarArquivo(arquivoXml, texto.toUtf8());
+        spdCTe_.ExportarDACTEParaPDF(texto, QString(), 1, arquivoPdf);
+        const QString assunto = QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero;
+        const QString mensagem = QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
+        if (reenviando) {
+            exibirLog(QStringLiteral("Configurando envio de email..."), preto());
+            exibirLog(QStringLiteral("Carregando parâmetros..."), preto());
+        }
+        Q_email->close();
+        Q_email->paramByName(QStringLiteral("ID_ENTIDADE")).setAsInteger(qint64(id_entidade));
+        Q_email->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(codigo_empresa);
+        Q_email->open();
+        if (Q_email->isEmpty() && reenviando)
+            exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :")
+                          + numero,
+                      vermelho());
+        QList<fiscal::TEmailSettings> enderecos;
+        for (Q_email->first(); !Q_email->eof(); Q_email->next()) {
+            fiscal::TEmailSettings e = spdCTe_.EmailSettings();
+            const auto campo = [this](const char* n) { return Q_email->fieldByName(QLatin1String(n)).asString(); };
+            e.ServidorSmtp = campo("SERVIDOR_SMTP");
+            e.Porta = int(Q_email->fieldByName(QStringLiteral("PORTA_SMTP")).asInteger());
+            e.EmailRemetente = campo("EMAIL_REMETENTE");
+            e.Usuario = campo("USUARIO_AUT_SMTP");
+            e.Senha = campo("SENHA_EMAIL");
+            e.EmailDestinatario = campo("EMAIL");
+            e.CC.clear();
+            e.CCo.clear();
+            e.Assunto = assunto;
+            e.Mensagem = mensagem;
+            enderecos << e;
+        }
+        // One message per address: a refused address leaves the others theirs.
+        for (const fiscal::TEmailSettings& e : enderecos) {
+            try {
+                if (reenviando)
+                    exibirLog(QStringLiteral("Enviando email..."), preto());
+                spdCTe_.EmailSettings() = e;
+                spdCTe_.EnviarConhecimentoTomadorAnexos(arquivoXml, arquivoPdf);
+                if (reenviando) {
+                    exibirLog(QStringLiteral("Recuperando retorno..."), preto());
+                    exibirLog(QStringLiteral("! CTe: ") + numero + QStringLiteral(" ! Destinatário :") + nome, verde());
+                } else {
+                    exibirLog(QString(), preto());
+                }
+            } catch (const ui::Abort&) {
+                throw;
+            } catch (const std::exception& falha) {
+                habilitarBotoes(true, true);
+                if (reenviando)
+                    exibirLog(mensagemDe(falha), vermelho());
+            }
+        }
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        habilitarBotoes(true, true);
+        if (reenviando)
+            exibirLog(mensagemDe(e), vermelho());
+    }
+}
+
+// ---- XML export
+
+void TF_eDoc_Nativo::verificaSelecaoExportaXMLCTe(db::Query& selecao)
+{
+    verificarSituacoes(selecao, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral("A(s) CTe(s) "),
+                       QStringLiteral(" selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes "
+                                      "Autorizadas ou Canceladas! "));
+}
+
+void TF_eDoc_Nativo::exportarXMLCTe(const QString& chave, const QString& pasta, const QString& xml)
+{
+    try {
+        exibirLog(QStringLiteral("Recuperando XML"), preto());
+        if (xml.toUpper().contains(QLatin1String("EXCEPTION")))
+            validaException(xml);
+        gravarArquivo(pasta + QStringLiteral("/") + chaveParaArquivo(chave) + QStringLiteral(".xml"), xml.toUtf8());
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::messageDlg(QStringLiteral("Problemas ao exportar XML!\r") + mensagemDe(e), ui::mtError, ui::mbOK);
+        habilitarBotoes(true, true);
+        throw std::runtime_error(e.what());
+    }
+}
+
+void TF_eDoc_Nativo::gerenciaExportacao(const QString& pasta)
+{
+    if (!abaCTeAtiva()) {
+        TF_eDoc_Base::gerenciaExportacao(pasta);
+        return;
+    }
+    for (const LinhaCTe& l : linhasDe(*selecionarCTe()))
+        exportarXMLCTe(l.chave, pasta, l.xml);
+}
+
+// ---- insurance endorsement
+
+void TF_eDoc_Nativo::btnAverbarSeguroClick()
+{
+    if (FSemControle) {
+        aviso(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."));
+        ui::abort();
+    }
+    RichProgresso_->clear();
+    exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."), preto());
+    try {
+        averbarSeguroCTe(*selecionarCTe(), 0);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+}
+
+void TF_eDoc_Nativo::averbarSeguroCTe(db::Query& selecao, double)
+{
+    try {
+        averbarCTes(selecao);
+        averbarCTes(*selecionarCTeAverbacaoPendente());
+        restaurarSelecaoCTe(selecao);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        restaurarSelecaoCTe(selecao);
+        exibirLog(mensagemDe(e), vermelho());
+    }
+}
+
+db::Query* TF_eDoc_Nativo::selecionarCTeAverbacaoPendente()
+{
+    frame::LimpaClausulaIn(1);
+    Q_CtePendenteAverbacaoSeguro->close();
+    Q_CtePendenteAverbacaoSeguro->open();
+    for (Q_CtePendenteAverbacaoSeguro->first(); !Q_CtePendenteAverbacaoSeguro->eof(); Q_CtePendenteAverbacaoSeguro->next())
+        frame::InsereClausulaIn(1, Q_CtePendenteAverbacaoSeguro->fieldByName(QStringLiteral("ID_CTE")).value());
+    Q_CTeSelecionado->close();
+    Q_CTeSelecionado->open();
+    return Q_CTeSelecionado;
+}
+
+void TF_eDoc_Nativo::averbarCTes(db::Query& query)
+{
+    for (const LinhaCTe& l : linhasDe(query)) {
+        const bool cancelamento = l.situacao == QLatin1String("C");
+        const QString tipo = cancelamento ? QStringLiteral("Cancelamento Averbação") : QStringLiteral("Averbado");
+        TXMLAverbacao R;
+        AverbarCTe(cancelamento, R, l.id);
+        switch (R.tipoRetorno) {
+        case TTipoRetorno::trAverbado:
+            exibirLog(QString(), verde());
+            gravarAverbacaoCTe(R, cancelamento, l.id);
+            exibirLog(QStringLiteral("Averbação Seguro. CTe ") + R.NumDoc + QStringLiteral(" ") + tipo
+                          + QStringLiteral(" com Sucesso! Protocolo Averbação: ") + R.ProtocoloAverbacao,
+                      verde());
+            break;
+        case TTipoRetorno::trErroAverbacao:
+            exibirLog(QString(), vermelho());
+            if (R.CodigoErro != QLatin1String("001")) {
+                gravarAverbacaoCTe(R, cancelamento, l.id);
+                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + l.numero + QStringLiteral(". Erro: ") + R.CodigoErro
+                              + QStringLiteral(" | ") + R.DescCompletaErro,
+                          vermelho());
+            } else {
+                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + R.NumDoc + QStringLiteral(". Erro: ") + R.CodigoErro
+                              + QStringLiteral(" | ") + R.DescCompletaErro,
+                          vermelho());
+            }
+            break;
+        case TTipoRetorno::trTeste:
+            exibirLog(QString(), verde());
+            gravarAverbacaoCTe(R, cancelamento, l.id);
+            exibirLog(QStringLiteral("Averbação Seguro. CTe ") + R.NumDoc
+                          + QStringLiteral(" Averbado com Sucesso! Protocolo Averbação: ") + R.ProtocoloAverbacao,
+                      verde());
+            break;
+        case TTipoRetorno::trNaoUtilizaWebService:
+        case TTipoRetorno::trNaoPossuiSeguradora: break;
+        }
+    }
+}
+
+void TF_eDoc_Nativo::gravarAverbacaoCTe(const TXMLAverbacao& retorno, bool cancelamento, double id_cte)
+{
+    const bool aceita =
+        retorno.tipoRetorno == TTipoRetorno::trAverbado || retorno.tipoRetorno == TTipoRetorno::trTeste;
+    const QString S = aceita ? (cancelamento ? QStringLiteral("C") : QStringLiteral("A")) : QStringLiteral("P");
+    const QString D = !retorno.DataAverbacao.trimmed().isEmpty()
+                          ? retorno.DataAverbacao + QStringLiteral(" ") + retorno.HoraAverbacao
+                          : frame::DataHoraServidor().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    const QString N = retorno.ProtocoloAverbacao;
+    const auto comum = [&](db::Query& q) {
+        porId(q, id_cte);
+        q.paramByName(QStringLiteral("XML")).setAsString(retorno.XML);
+        q.paramByName(QStringLiteral("NUMERO_AVERBACAO")).setAsString(N);
+        q.paramByName(QStringLiteral("DATA")).setAsString(D);
+    };
+    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
+    std::optional<db::Transaction> transacao;
+    if (!conexao.inTransaction())
+        transacao.emplace(conexao);
+    if (S == QLatin1String("A")) {
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET ORIGEM_AVERBACAO = 'A', XML_RETORNO_AVERBACAO = :XML, "
+                                "NUMERO_AVERBACAO = :NUMERO_AVERBACAO, USUARIO_AVERBACAO = TRIM(USER), DATA_AVERBACAO = "
+                                "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'A' "
+                                "WHERE ID_CTE = :ID_CTE"),
+                 comum);
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_VIAGEM_PEDIDO_SEGURO PS SET NUMERO_AVERBACAO = :NUMERO_AVERBACAO "
+                                "WHERE PS.ID_CTE_VIAGEM_PEDIDO IN (SELECT VP.ID_CTE_VIAGEM_PEDIDO FROM "
+                                "TALMO_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = :ID_CTE) AND PS.ID_SEGURADORA IN "
+                                "(SELECT S.ID_SEGURADORA FROM TALMO_FIS.CTE_SEGURO S WHERE S.ID_CTE = :ID_CTE)"),
+                 [&](db::Query& q) {
+                     porId(q, id_cte);
+                     q.paramByName(QStringLiteral("NUMERO_AVERBACAO")).setAsString(N);
+                 });
+        // Q_insereAverbacao: the MDFe carrying the CTe gets the endorsement on its first insurance without it.
+        executar(db::sqlLines(uR"sql(
+            INSERT INTO TALMO_FIS.MDFE_SEGURO_AVERBACAO (ID_MDFE_SEGURO_AVERBACAO, ID_MDFE_SEGURO, NUMERO_AVERBACAO)
+            SELECT NEXTVAL('TALMO_FIS.SQ_MDFE_SEGURO_AVERBACAO'), X.ID_MDFE_SEGURO, :NUMERO_AVERBACAO
+              FROM (SELECT MIN(MS.ID_MDFE_SEGURO) ID_MDFE_SEGURO
+                      FROM TALMO_FIS.MDFE_SEGURO MS
+                      JOIN TALMO_FIS.MDFE_DOCUMENTO MD ON MD.ID_MDFE = MS.ID_MDFE
+                     WHERE MD.ID_CTE = :ID_CTE
+                       AND NOT EXISTS (SELECT 1
+                                         FROM TALMO_FIS.MDFE_SEGURO_AVERBACAO A
+                                        WHERE A.ID_MDFE_SEGURO = MS.ID_MDFE_SEGURO
+                                          AND A.NUMERO_AVERBACAO = :NUMERO_AVERBACAO)) X
+             WHERE X.ID_MDFE_SEGURO IS NOT NULL
+            )sql")
+                     .join(QLatin1Char('\n')),
+                 [&](db::Query& q) {
+                     porId(q, id_cte);
+                     q.paramByName(QStringLiteral("NUMERO_AVERBACAO")).setAsString(N);
+                 });
+    } else if (S == QLatin1String("C")) {
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET XML_RETORNO_CANCELAMENTO = :XML, NUMERO_AVERBACAO = "
+                                ":NUMERO_AVERBACAO, USUARIO_CANCELAMENTO = TRIM(USER), DATA_CANCELAMENTO = "
+                                "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'C' "
+                                "WHERE ID_CTE = :ID_CTE"),
+                 comum);
+        // Q_ExcluiAverbacao: the MDFe's endorsement of that number goes.
+        executar(db::sqlLines(uR"sql(
+            DELETE FROM TALMO_FIS.MDFE_SEGURO_AVERBACAO A
+             WHERE A.NUMERO_AVERBACAO = :NUMERO_AVERBACAO
+               AND A.ID_MDFE_SEGURO IN (SELECT MS.ID_MDFE_SEGURO
+                                          FROM TALMO_FIS.MDFE_SEGURO MS
+                                          JOIN TALMO_FIS.MDFE_DOCUMENTO MD ON MD.ID_MDFE = MS.ID_MDFE
+                                         WHERE MD.ID_CTE = :ID_CTE)
+            )sql")
+                     .join(QLatin1Char('\n')),
+                 [&](db::Query& q) {
+                     porId(q, id_cte);
+                     q.paramByName(QStringLiteral("NUMERO_AVERBACAO")).setAsString(N);
+                 });
+    } else {
+        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET SITUACAO_AVERBACAO = 'P' WHERE ID_CTE = :ID_CTE"),
+                 [&](db::Query& q) { porId(q, id_cte); });
+    }
+    if (transacao)
+        transacao->commit();
+}
+
+// ---- the trip CTe's invoicing undone
+
+void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick()
+{
+    frame::VerificaPermissaoCTe();
+    verificaSelecaoFaturamento(*selecionarCTe());
+    if (ui::messageDlg(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), ui::mtConfirmation,
+                       ui::mbYesNo)
+        != ui::mrYes)
+        ui::abort();
+    db::Query* lista = consultaAtiva();
+    if (!lista)
+        return;
+    habilitarBotoes(false, false);
+    QList<QPair<int, int>> marcados;
+    for (lista->first(); !lista->eof(); lista->next())
+        if (lista->fieldByName(QStringLiteral("SEL")).asInteger() == 1)
+            marcados << qMakePair(int(lista->fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger()),
+                                  int(lista->fieldByName(QStringLiteral("ID_CTE")).asInteger()));
+    try {
+        for (const auto& [viagem, cte] : marcados)
+            desfazerFaturamentoCTe(viagem, cte);
+    } catch (const ui::Abort&) {
+        habilitarBotoes(true, true);
+        throw;
+    } catch (const std::exception&) {
+        habilitarBotoes(true, true);
+        restaurarSelecaoCTe();
+        throw;
+    }
+    ui::messageDlg(QStringLiteral("Processamento Concluído!"), ui::mtInformation, ui::mbOK);
+    lista->close();
+    lista->open();
+    habilitarBotoes(true, true);
+}
+
+void TF_eDoc_Nativo::desfazerFaturamentoCTe(int id_viagem, int id_cte)
+{
+    const bool romaneio = Q_VerificaFat_NFe_CTe->active() && !Q_VerificaFat_NFe_CTe->isEmpty();
+    executar(romaneio ? QStringLiteral("CALL PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :ID_CTE)")
+                      : QStringLiteral("CALL PKG_CTE.DESFATURAR_CTE(:ID_VIAGEM, :ID_CTE)"),
+             [&](db::Query& q) {
+                 porId(q, id_cte);
+                 if (!romaneio)
+                     q.paramByName(QStringLiteral("ID_VIAGEM")).setAsInteger(id_viagem);
+             });
+}
+
+// ---- entry notes of the freight letters
+
+void TF_eDoc_Nativo::geraNotaEntradaCartaFrete()
+{
+    const auto gerar = [](double id_cte) {
+        executar(QStringLiteral("CALL PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE(:ID_CTE)"),
+                 [id_cte](db::Query& q) { porId(q, id_cte); });
+    };
+    Q_CartaFrete->close();
+    Q_CartaFrete->open();
+    for (Q_CartaFrete->first(); !Q_CartaFrete->eof(); Q_CartaFrete->next())
+        gerar(Q_CartaFrete->fieldByName(QStringLiteral("ID_CTE")).asFloat());
+    Q_CartaFreteImpressa->close();
+    Q_CartaFreteImpressa->open();
+    for (Q_CartaFreteImpressa->first(); !Q_CartaFreteImpressa->eof(); Q_CartaFreteImpressa->next()) {
+        const QVariant carta = Q_CartaFreteImpressa->fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).value();
+        if (frame::BuscaValorCampo(QStringLiteral("TALMO_MAT.NOTA_ENTRADA"), QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"),
+                                   QStringLiteral("SEQUENCIAL_CARTA_FRETE"), QString(), carta)
+                .isNull())
+            gerar(Q_CartaFreteImpressa->fieldByName(QStringLiteral("ID_CTE")).asFloat());
+    }
+}
+
+} // namespace edoc
