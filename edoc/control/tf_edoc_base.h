@@ -492,7 +492,7 @@ protected:
     // of it (at the label's left when btnPreview is hidden).
     void posicionarImpressao(const QString& legenda, int left);
     void abrirParametrosVendas(const QVariant& codigoEmpresa);
-    // Raised by the contract operations no issue of this batch builds.
+    // Raised by the contract operations not built yet.
     [[noreturn]] static void indisponivel(const QString& operacao);
     // The warning that an operation is not available yet for a kind, then the silent abort.
     [[noreturn]] static void operacaoIndisponivel(ui::Button* botao, const QString& tipo);

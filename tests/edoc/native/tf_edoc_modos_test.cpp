@@ -491,7 +491,7 @@ TEST_F(ModosTest, EpecAlertCountsTheCompanysNotesAwaitingAuthorisation)
         w.TimerStandByTimer();
         EXPECT_EQ(w.lblTextoDocumentosPendentes->caption(), QStringLiteral("Documentos em Contingência não Autorizados: 0 (Transmitir)"));
         EXPECT_FALSE(w.pnlAlerta->visible());
-        // The dialog's home is another issue's: until it installs it, the press fails naming it.
+        // The dialog's window is not installed yet: the press fails naming it.
         EXPECT_THROW(w.btnContingenciaClick(), frame::WindowNotAvailable);
         EXPECT_EQ(edoc::F_eDocContingenciaEPEC(), nullptr);
     });
