@@ -6,12 +6,15 @@
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/sys/printers.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/testing/scripted_session.h"
+#include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/native/envio_cte_ambiente.h"
 #include <QColor>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -57,6 +60,23 @@ protected:
     {
         database.reset();
         conn.reset();
+    }
+    // A manager's test session: scripted dialogs (an unexpected one fails the test), TMPDIR in the test's own
+    // folder, no printers.
+    void abrirSessao()
+    {
+        session = std::make_unique<ui::testing::ScriptedSession>(
+            [](const QString& problem) { ADD_FAILURE() << problem.toStdString(); });
+        oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+        sys::setPrinterNamesSource([] { return QStringList(); });
+    }
+    void fecharSessao()
+    {
+        session.reset();
+        ui::testing::processEvents();
+        sys::setPrinterNamesSource({});
+        qputenv("TMPDIR", oldTmp);
     }
 
     void exec(const QString& sql) { conn->execScript(sql); }
@@ -115,6 +135,9 @@ protected:
 
     std::unique_ptr<db::Connection> conn;
     std::unique_ptr<db::Database> database;
+    std::unique_ptr<ui::testing::ScriptedSession> session;
+    QTemporaryDir tmp;
+    QByteArray oldTmp;
 };
 
 } // namespace edoctest

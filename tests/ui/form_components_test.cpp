@@ -115,7 +115,7 @@ TEST(FormComponents, ACentredWindowResizedByItsShowHandlerIsCentredOnItsNewSize)
         };
         janela.show();
         const QRect r = janela.frameGeometry();
-        EXPECT_EQ(r.height(), c.alturaNoShow > 0 ? c.alturaNoShow : 900);
+        EXPECT_EQ(janela.height(), c.alturaNoShow > 0 ? c.alturaNoShow : 900);
         EXPECT_LE((r.center() - owner.frameGeometry().center()).manhattanLength(), 2)
             << "height " << r.height() << " at " << r.y();
         janela.hide();

@@ -382,7 +382,6 @@ TEST_F(CceServidorTest, ResendAsksMailsAndReportsAndARegisteredLetterOnly)
               QStringLiteral("Problemas ao reenviar e-mail!\rA Carta de Correção Eletrônica não está registrada na Sefaz: "
                              "não há XML para enviar."));
     EXPECT_TRUE(server->requests().empty());
-    exec(QStringLiteral("DELETE FROM talmo_fis.cte_cce WHERE id_cte_cce = 41"));
 
     // No: nothing; Yes: sent, the dialog names the last address, the row stamped again
     session->dialogs.answer(ui::mrNo, pergunta);
@@ -402,11 +401,15 @@ TEST_F(CceServidorTest, ResendAsksMailsAndReportsAndARegisteredLetterOnly)
         l.B_Print->click();
         EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("ID_CTE_CCE")).asFloat(), id);
     });
-    noRegistro(41, [&](Letters& l) {
+    noRegistro(id, [&](Letters& l) {
         ui::GridView* g = l.cxGridCCeDBTableView1;
+        ASSERT_EQ(g->rowCount(), 2);
+        EXPECT_EQ(g->rowValue(1, QStringLiteral("ID_CTE_CCE")).toDouble(), id);
+        g->setFocusedRow(0);
         EXPECT_EQ(g->cellStyle(1, g->columnByField(QStringLiteral("EMAIL"))).textColor, QColor(Qt::black));
     });
     EXPECT_EQ(pedidos(QStringLiteral("email")).size(), 2u);
+    exec(QStringLiteral("DELETE FROM talmo_fis.cte_cce WHERE id_cte_cce = 41"));
 
     // a failure: the error dialog, the row not stamped
     exec(QStringLiteral("UPDATE talmo_fis.cte_cce SET data_ultimo_email = NULL, usuario_ultimo_email = NULL;"

@@ -52,18 +52,11 @@ protected:
         exec(ambiente->sqlEmpresa());
         edoc::setPastaConfiguracaoComponentes(ambiente->pasta());
         edoc::installWindows();
-        session = std::make_unique<ui::testing::ScriptedSession>(
-            [](const QString& problem) { ADD_FAILURE() << problem.toStdString(); });
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toLocal8Bit());
-        sys::setPrinterNamesSource([] { return QStringList(); });
+        abrirSessao();
     }
     void TearDown() override
     {
-        session.reset();
-        ui::testing::processEvents();
-        sys::setPrinterNamesSource({});
-        qputenv("TMPDIR", oldTmp);
+        fecharSessao();
         edoc::setPastaConfiguracaoComponentes({});
         exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_envio ON talmo_fis.cte"));
         fecharBanco();
@@ -98,9 +91,6 @@ protected:
 
     Fake fake;
     std::unique_ptr<edoctest::AmbienteEnvio> ambiente;
-    std::unique_ptr<ui::testing::ScriptedSession> session;
-    QTemporaryDir tmp;
-    QByteArray oldTmp;
 };
 
 } // namespace edoctest

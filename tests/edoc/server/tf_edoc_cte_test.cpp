@@ -61,18 +61,11 @@ protected:
                  .arg(fake->port())
                  .arg(kSenha));
         edoc::installWindows();
-        session = std::make_unique<ui::testing::ScriptedSession>(
-            [](const QString& problem) { ADD_FAILURE() << problem.toStdString(); });
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toLocal8Bit());
-        sys::setPrinterNamesSource([] { return QStringList(); });
+        abrirSessao();
     }
     void TearDown() override
     {
-        session.reset();
-        ui::testing::processEvents();
-        sys::setPrinterNamesSource({});
-        qputenv("TMPDIR", oldTmp);
+        fecharSessao();
         qputenv("CTE_INSTALLATION_SETTINGS", oldSettings);
         EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join(u'\n').toStdString();
         fake.reset();
@@ -120,10 +113,8 @@ protected:
         return k.isEmpty() ? fake->count(kCte, QLatin1String(operacao)) : fake->count(kCte, QLatin1String(operacao), k);
     }
 
-    QTemporaryDir tmp;
-    QByteArray oldTmp, oldSettings;
+    QByteArray oldSettings;
     std::unique_ptr<FakeDocumentServer> fake;
-    std::unique_ptr<ui::testing::ScriptedSession> session;
 };
 
 // ---- one request per CTe (4.00)
