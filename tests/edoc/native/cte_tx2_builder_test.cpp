@@ -9,6 +9,7 @@
 #include "tests/peers/a1_certificate.h"
 #include "tests/support/reference_files.h"
 #include "tests/support/test_database.h"
+#include "tests/edoc/demo_cte_fixture.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -50,45 +51,19 @@ public:
 };
 
 // The demo database; each test runs in a transaction that is rolled back.
-class CteTx2Test : public ::testing::Test {
+class CteTx2Test : public edoctest::DemoCTeTest {
 public:
-    static void SetUpTestSuite()
-    {
-        banco() = QStringLiteral("t_edoc_demo_tx2_%1").arg(getpid());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"),
-                                    {banco(), QStringLiteral("--demo")}),
-                  0);
-    }
-    static void TearDownTestSuite()
-    {
-        QProcess::execute(QStringLiteral("dropdb"),
-                          {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco()});
-    }
-
-public:
-    static QString& banco()
-    {
-        static QString nome;
-        return nome;
-    }
+    using DemoCTeTest::exec;
+    using DemoCTeTest::value;
     void SetUp() override
     {
-        conn = std::make_unique<db::Connection>(QStringLiteral("dbname=") + banco());
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->bindHandle(conn.get());
+        abrirBanco(QStringLiteral("edoc_tx2"));
         tx = std::make_unique<db::Transaction>(*conn);
     }
     void TearDown() override
     {
         tx.reset();
-        database.reset();
-        conn.reset();
-    }
-    void exec(const QString& sql) { conn->execScript(sql); }
-    QString value(const QString& sql)
-    {
-        const db::Result r = conn->exec(sql);
-        return r.rowCount() && !r.isNull(0, 0) ? QString::fromUtf8(r.rawValue(0, 0)) : QString();
+        fecharBanco();
     }
     edoc::TCTe build(int id)
     {
@@ -99,8 +74,6 @@ public:
         return cte;
     }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Database> database;
     std::unique_ptr<db::Transaction> tx;
 };
 
