@@ -317,12 +317,7 @@ TEST_F(CceComponenteTest, ALostReplyIsSettledByTheStatusAndAPendingLetterBeforeA
 TEST_F(CceComponenteTest, ARefusedRegistrationKeepsTheLetterPendingUntilTheStatusSettlesIt)
 {
     const QString chave = cteAutorizado(9350, 350);
-    exec(QStringLiteral(
-        "CREATE OR REPLACE FUNCTION public.teste_recusa_registro() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-        "  IF NEW.numero_protocolo IS NOT NULL THEN RAISE EXCEPTION 'registro recusado pelo teste'; END IF;"
-        "  RETURN NEW; END $$;"
-        "CREATE TRIGGER tg_teste_registro BEFORE UPDATE ON talmo_fis.cte_cce"
-        " FOR EACH ROW EXECUTE FUNCTION public.teste_recusa_registro()"));
+    recusarRegistroDaCarta();
     const Envio primeiro = enviaCarta(9350, QStringLiteral("AGENDADA"));
     EXPECT_TRUE(primeiro.aberto);
     ASSERT_FALSE(primeiro.linhas.isEmpty());

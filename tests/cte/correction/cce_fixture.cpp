@@ -180,3 +180,19 @@ CceTest::Envio CceTest::enviaCarta(int idCte, int idCarta, const QString& valor,
         &r.aberto, mensageiro);
     return r;
 }
+
+void CceTest::recusarRegistroDaCarta()
+{
+    exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.teste_recusa_registro() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        "  IF NEW.numero_protocolo IS NOT NULL THEN RAISE EXCEPTION 'registro recusado pelo teste'; END IF;"
+        "  RETURN NEW; END $$;"
+        "CREATE TRIGGER tg_teste_registro BEFORE UPDATE ON talmo_fis.cte_cce"
+        " FOR EACH ROW EXECUTE FUNCTION public.teste_recusa_registro()"));
+}
+
+void CceTest::permitirRegistroDaCarta()
+{
+    exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_registro ON talmo_fis.cte_cce;"
+                        "DROP FUNCTION IF EXISTS public.teste_recusa_registro();"));
+}

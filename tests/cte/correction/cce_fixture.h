@@ -26,6 +26,9 @@ protected:
     // A letter of a CTe with its event number (0: never registered), e-mail date (SQL, or "" for
     // none) and number of items.
     static void addLetter(int idLetter, int idCte, int evento, const QString& email = {}, int items = 1);
+    // A test trigger that refuses a letter's registration update (a protocol written), and its removal.
+    static void recusarRegistroDaCarta();
+    static void permitirRegistroDaCarta();
     // An item as the item editor appends it to the letter's list (key drawn here).
     static void adicionaItem(cte::TF_CartaCorrecaoEletronicaDetalheCTe& e, int tag, const QString& novo, int envia = 1,
                              int numero = 1, const QString& antigo = {});

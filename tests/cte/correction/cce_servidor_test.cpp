@@ -167,7 +167,7 @@ TEST_F(CceServidorTest, ARegisteredLetterIsStoredByTheDatabaseClockAndMailedTwic
 {
     cte();
     session->dialogs.answer(ui::mrOk, kSucesso);
-    const QDateTime antes = QDateTime::fromString(value(QStringLiteral("SELECT to_char(localtimestamp(0), 'YYYY-MM-DD\"T\"HH24:MI:SS')")),
+    const QDateTime antes = QDateTime::fromString(value(QStringLiteral("SELECT to_char(localtimestamp, 'YYYY-MM-DD\"T\"HH24:MI:SS')")),
                                                   Qt::ISODate);
     const Envio r = envia();
     EXPECT_FALSE(r.aberto) << r.linhas.join(QLatin1Char('\n')).toStdString();
@@ -266,12 +266,7 @@ TEST_F(CceServidorTest, ALostReplyLeavesTheLetterPendingAndTheIdenticalRepostReg
          [](CceServidorTest& t) { t.server->script(QStringLiteral("cte"), QStringLiteral("envia"), Script::drop()); }},
         {"registration refused here",
          [](CceServidorTest&) {
-             exec(QStringLiteral(
-                 "CREATE OR REPLACE FUNCTION public.teste_recusa_registro() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-                 "  IF NEW.numero_protocolo IS NOT NULL THEN RAISE EXCEPTION 'registro recusado pelo teste'; END IF;"
-                 "  RETURN NEW; END $$;"
-                 "CREATE TRIGGER tg_teste_registro BEFORE UPDATE ON talmo_fis.cte_cce"
-                 " FOR EACH ROW EXECUTE FUNCTION public.teste_recusa_registro()"));
+             recusarRegistroDaCarta();
          }},
     };
     for (const auto& c : casos) {
