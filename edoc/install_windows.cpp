@@ -2,6 +2,7 @@
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/manager_dialogs.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "edoc/dialogs/tf_edoc_contingencia_epec.h"
 #include "edoc/dialogs/tf_edoc_observacao.h"
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/native/tf_edoc_nativo.h"
@@ -32,6 +33,9 @@ void installWindows()
         [](ui::Form* owner) -> DialogoObservacao* { return ui::createForm<TF_eDocObservacao>(owner); });
     inutilizacaoEDocCreation().install(
         [](ui::Form* owner) -> DialogoInutilizacao* { return ui::createForm<TF_Inutilizacao_eDoc>(owner); });
+    // The EPEC dialog, owned by the manager window that opens it.
+    eDocContingenciaEPECCreation().install(
+        [](ui::Form* owner) -> DialogoContingenciaEPEC* { return ui::createForm<TF_eDocContingenciaEPEC>(owner); });
 }
 
 } // namespace edoc

@@ -1,5 +1,6 @@
 // Ticks, the selections the workers receive, and the buttons a ticked CTe allows.
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/control/marcacao_grade.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -75,25 +76,11 @@ void TF_eDoc_Base::b_InverterSelecaoClick()
 
 void TF_eDoc_Base::marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite)
 {
-    // Each row is found by its id, so two rows of one number (two series) are each set once. A tick here
-    // is no user's tick of one CTe: the tick handler stays out.
+    // A tick here is no user's tick of one CTe: the tick handler stays out.
     const bool antes = marcandoEmMassa_;
     marcandoEmMassa_ = true;
     const auto fim = qScopeGuard([this, antes] { marcandoEmMassa_ = antes; });
-    QVariantList ids;
-    const int linhas = grid->rowCount();
-    for (int r = 0; r < linhas && (limite < 0 || r < limite); ++r)
-        ids << grid->rowValue(r, chave);
-    for (const QVariant& id : ids) {
-        if (!lista->locate(chave, id))
-            continue;
-        lista->edit();
-        db::Field& sel = lista->fieldByName(kSel);
-        sel.setAsInteger(valor >= 0 ? valor : (sel.asInteger() == 1 ? 0 : 1));
-        lista->post();
-    }
-    if (lista->active() && !lista->isEmpty())
-        lista->first();
+    marcarLinhasDaGrade(grid, lista, chave, valor, limite);
 }
 
 void TF_eDoc_Base::marcarOrdemCompra(int valor)

@@ -19,7 +19,8 @@
 
 namespace edoctest {
 
-// A native manager that records the voidings asked of it and answers each with `resposta`.
+// A native manager that records the voidings asked of it and answers each with `resposta`; its resolve runs
+// `aoResolver` and its progress box is `progresso`, when a test gives them.
 class GerenciadorNativoGravador : public ContratoEdocVazio, public edoc::NativeManager {
 public:
     struct Pedido {
@@ -27,6 +28,8 @@ public:
     };
     std::vector<Pedido> pedidos;
     frame::TRetornoManager resposta;
+    std::function<void(db::Query&)> aoResolver;
+    ui::RichLog* progresso = nullptr;
 
     fiscal::TspdNFe& spdNFe() override { return nfe_; }
     fiscal::TspdCTe& spdCTe() override { return cte_; }
@@ -38,8 +41,12 @@ public:
     db::Query& Q_NFeSelecionada() override { return selecao; }
     db::Query& Q_ParametrosVendas() override { return selecao; }
     ui::TabSheet* TabSheetRomaneio() override { return nullptr; }
-    void resolverNFeFacade(db::Query&) override { }
-    ui::RichLog* RichProgresso() override { return nullptr; }
+    void resolverNFeFacade(db::Query& Q_Notas) override
+    {
+        if (aoResolver)
+            aoResolver(Q_Notas);
+    }
+    ui::RichLog* RichProgresso() override { return progresso; }
     frame::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo,
                                          const QString& aSerie, const QString& aNFIni, const QString& aNFFin,
                                          const QString& aJustificativa) override

@@ -491,8 +491,16 @@ TEST_F(ModosTest, EpecAlertCountsTheCompanysNotesAwaitingAuthorisation)
         w.TimerStandByTimer();
         EXPECT_EQ(w.lblTextoDocumentosPendentes->caption(), QStringLiteral("Documentos em Contingência não Autorizados: 0 (Transmitir)"));
         EXPECT_FALSE(w.pnlAlerta->visible());
-        // The dialog's window is not installed yet: the press fails naming it.
-        EXPECT_THROW(w.btnContingenciaClick(), frame::WindowNotAvailable);
+        // In the normal form the press opens the EPEC dialog, owned by the window and in the global while shown.
+        bool aberto = false;
+        session->modal.once("TF_eDocContingenciaEPEC", [&](ui::Form& f) {
+            EXPECT_EQ(f.ownerForm(), &w);
+            EXPECT_EQ(f.caption(), QStringLiteral("Documentos em Contingência EPEC não Autorizados"));
+            aberto = edoc::F_eDocContingenciaEPEC() && edoc::F_eDocContingenciaEPEC()->form() == &f;
+            f.close();
+        });
+        w.btnContingenciaClick();
+        EXPECT_TRUE(aberto);
         EXPECT_EQ(edoc::F_eDocContingenciaEPEC(), nullptr);
     });
 }
@@ -502,12 +510,13 @@ TEST_F(ModosTest, TheEpecDialogIsOwnedByTheWindowKeptWhileShownAndReleasedAlsoWh
     QPointer<DialogoEPEC> dialogo;
     ui::Form* dono = nullptr;
     edoc::DialogoContingenciaEPEC* global = nullptr;
+    const auto instalado = edoc::eDocContingenciaEPECCreation().creator();
     edoc::eDocContingenciaEPECCreation().install([&](ui::Form* owner) {
         dono = owner;
         dialogo = new DialogoEPEC(owner);
         return static_cast<edoc::DialogoContingenciaEPEC*>(dialogo.data());
     });
-    const auto desinstala = qScopeGuard([] { edoc::eDocContingenciaEPECCreation().install({}); });
+    const auto desinstala = qScopeGuard([instalado] { edoc::eDocContingenciaEPECCreation().install(instalado); });
     bool falha = false;
     session->modal.on("DialogoEPEC", [&](ui::Form& f) {
         global = edoc::F_eDocContingenciaEPEC();
