@@ -368,7 +368,7 @@ void TF_eDocContingenciaEPEC::btnExportarExcelClick()
 
 void TF_eDocContingenciaEPEC::processar(bool regerar)
 {
-    // 1. the manager of the current note's company
+    // The manager of the current note's company.
     abrirSeFechada();
     const int empresa =
         Q_Notas->isEmpty() ? 0 : int(Q_Notas->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
@@ -378,7 +378,7 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
     btnTransmitir->setEnabled(false);
     btnResolver->setEnabled(false);
     vEnviandoSefaz = true;
-    // 7. in every case
+    // However the run ends.
     const auto fim = qScopeGuard([this] {
         btnTransmitir->setEnabled(true);
         btnResolver->setEnabled(true);
@@ -387,11 +387,10 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
             RichProgresso->setFocus();
     });
 
-    // 2. the selection lists
     frame::LimpaClausulaIn(1);
     frame::LimpaClausulaIn(10);
 
-    // 3. each ticked note, rebuilt first with regerar
+    // Each ticked note into lists 1 and 2, rebuilt first with regerar.
     for (Q_Notas->first(); !Q_Notas->eof(); Q_Notas->next()) {
         if (Q_Notas->fieldByName(QStringLiteral("SEL")).asInteger() != 1)
             continue;
@@ -402,7 +401,7 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
         frame::InsereClausulaIn(2, QVariant(id));
     }
 
-    // 4. the count starts again
+    // The count starts again.
     qtdEnvio = 0;
     alcancadas_.clear();
     atualizarEnviados();
@@ -411,8 +410,8 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
     if (RichProgresso->canFocus())
         RichProgresso->setFocus();
 
-    // 5. the manager's selection (the ticked notes of list 1), from its first row; the list follows the
-    // manager's walk over it
+    // The manager's selection (the ticked notes of list 1) from its first row; the list follows the
+    // manager's walk over it.
     db::Query& selecao = *gerenciador.selecao;
     selecao.close();
     selecao.open();
@@ -432,7 +431,7 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
         gerenciador.resolver(selecao);
     }
 
-    // 6. the manager's log as one entry, in the colour and weight it ends with
+    // The manager's log as one entry, in the colour and weight it ends with.
     if (ui::RichLog* log = gerenciador.progresso) {
         const int ultima = int(log->lines().size()) - 1;
         if (ultima >= 0)
