@@ -1,10 +1,12 @@
 #include "edoc/api/install_windows.h"
 #include "edoc/api/document_manager_factory.h"
+#include "edoc/api/impressao_documentos.h"
 #include "edoc/api/manager_dialogs.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/dialogs/tf_edoc_observacao.h"
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/native/tf_edoc_nativo.h"
+#include "edoc/printing/tf_edoc_impressao_documentos.h"
 #include "edoc/server/tf_edoc.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -32,6 +34,11 @@ void installWindows()
         [](ui::Form* owner) -> DialogoObservacao* { return ui::createForm<TF_eDocObservacao>(owner); });
     inutilizacaoEDocCreation().install(
         [](ui::Form* owner) -> DialogoInutilizacao* { return ui::createForm<TF_Inutilizacao_eDoc>(owner); });
+    // The transport-document printing of the managers' "Documentos" button.
+    eDocImpressaoDocumentosCreation().install(
+        [](ui::Form* owner, ImpressorViagem* gerenciador) -> DialogoImpressaoDocumentos* {
+            return ui::createForm<TF_eDocImpressaoDocumentos>(owner, gerenciador);
+        });
 }
 
 } // namespace edoc
