@@ -484,6 +484,76 @@ TEST_F(ImpressaoTest, ALayoutIsPreviewedPerCteThroughItsDataQueriesWhichGoAfterE
     EXPECT_TRUE(abridor.chamadas.isEmpty());
 }
 
+TEST_F(ImpressaoTest, ATemplateThatFailsReachesTheErrorWindowAndItsComponentsGo)
+{
+    layoutDeclaracao();
+    inserir({97811});
+    struct Caso {
+        const char* nome;
+        std::function<void()> estragar;
+        QString erro;
+    };
+    const Caso casos[] = {
+        {"a data query the database refuses",
+         [] {
+             tests::execSql(QStringLiteral("UPDATE talmo.modelo_documento_query SET comando_sql = 'SELECT * FROM"
+                                           " talmo_fis.tabela_inexistente' WHERE id_modelo_documento_query = 97803"));
+         },
+         QStringLiteral("tabela_inexistente")},
+        {"a stored layout that is no report",
+         [] { gravarLayout(kDeclaracao, QByteArrayLiteral("isto não é um relatório")); },
+         QStringLiteral("O layout do modelo 97802 (DECLARACAO) não pôde ser lido")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.estragar();
+        session->errors.clear();
+        session->errorsExpected = true;
+        bool componentes = true, relatorio = true;
+        naJanela({97811}, [&](TF_eDocImpressaoDocumentos& w) {
+            ui::testing::click(w.B_Visualiza);
+            componentes = w.componenteModelo(QStringLiteral("RBspd_CTE")) != nullptr;
+            relatorio = bool(w.CurrentReport);
+        });
+        ASSERT_EQ(session->errors.size(), 1);
+        EXPECT_TRUE(session->errors[0].contains(c.erro)) << session->errors[0].toStdString();
+        EXPECT_FALSE(componentes);
+        EXPECT_FALSE(relatorio);
+        EXPECT_TRUE(mensagens().isEmpty());
+    }
+}
+
+TEST_F(ImpressaoTest, ACteThatCannotBeHandedToTheTemplateIsReportedAndTheRowGoesOn)
+{
+    layoutDeclaracao();
+    inserir({97811});
+    tests::execSql(QStringLiteral(
+        "CREATE FUNCTION talmo.teste_recusa_lista_17() RETURNS trigger LANGUAGE plpgsql AS"
+        " $$ BEGIN IF NEW.chave = 17 THEN RAISE EXCEPTION 'lista 17 recusada'; END IF; RETURN NEW; END $$;"
+        "CREATE TRIGGER tg_teste_recusa_lista_17 BEFORE INSERT ON talmo.clausula_in_conexao"
+        " FOR EACH ROW EXECUTE FUNCTION talmo.teste_recusa_lista_17()"));
+    const auto remove = qScopeGuard([] {
+        tests::execSql(QStringLiteral("DROP TRIGGER tg_teste_recusa_lista_17 ON talmo.clausula_in_conexao;"
+                                      "DROP FUNCTION talmo.teste_recusa_lista_17()"));
+    });
+    const QString problema = QStringLiteral("Problemas ao buscar o modelo. Verifique o cadastro de modelos!");
+    session->dialogs.answer(ui::mrOk, problema).answer(ui::mrOk, kConcluido);
+    int previews = 0, cont = -1;
+    session->modal.on(QStringLiteral("TF_Preview"), [&](ui::Form& f) {
+        ++previews;
+        f.close();
+    });
+    naJanela({97811}, [&](TF_eDocImpressaoDocumentos& w) {
+        ui::testing::click(w.B_Visualiza);
+        cont = w.cont;
+    });
+    EXPECT_EQ(mensagens(), (QStringList{problema, kConcluido}));
+    EXPECT_EQ(session->dialogs.shown().at(0).kind, ui::MsgKind::Error);
+    EXPECT_EQ(session->dialogs.shown().at(0).caption, QStringLiteral(".:: Advertência ::."));
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(cont, 0);
+}
+
 TEST_F(ImpressaoTest, ImprimePrintsTheLayoutOnTheChosenPrinterWithoutAPreview)
 {
     layoutDeclaracao();
