@@ -36,10 +36,23 @@ namespace {
 const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
 
 // The papers of the CTe of list 16. A sub-contracted party is found by its entity code and counts when it
-// is a carrier whose tax number is no company's; a template when a group of its folder has the user.
+// is a carrier whose tax number is no company's (%1); a template when a group of its folder has the user (%2).
 QStringList sqlReports()
 {
-    return db::sqlLines(uR"sql(
+    const QString subcontratado = QStringLiteral(R"sql(EXISTS (SELECT 1
+                         FROM TALMO_VEN.ENTIDADE S
+                         JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = S.ID_ENTIDADE
+                        WHERE S.CODIGO_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
+                          AND NOT EXISTS (SELECT 1
+                                            FROM TALMO_FIS.EMPRESA E
+                                           WHERE TALMO.SO_NUMERO(E.CGC) = TALMO.SO_NUMERO(S.CPF_CNPJ))))sql");
+    const QString permitido = QStringLiteral(R"sql(EXISTS (SELECT 1
+                         FROM TALMO.GRUPO_DOCUMENTO_PASTA GP
+                         JOIN TALMO.GRUPO_DOCUMENTO G ON G.ID_GRUPO_DOCUMENTO = GP.ID_GRUPO_DOCUMENTO
+                         JOIN TALMO.GRUPO_DOCUMENTO_USUARIO GU ON GU.ID_GRUPO_DOCUMENTO = G.ID_GRUPO_DOCUMENTO
+                        WHERE GP.ID_GRUPO_DOCUMENTO_PASTA = M.ID_GRUPO_DOCUMENTO_PASTA
+                          AND UPPER(GU.USUARIO) LIKE UPPER(TRIM(SESSION_USER))))sql");
+    return db::sqlLines(QStringLiteral(R"sql(
         SELECT M.ID_MODELO_DOCUMENTO,
                'CO' TIPO,
                M.NOME_ARQUIVO || '-' || C.ID_CTE NOME_ARQUIVO,
@@ -57,29 +70,11 @@ QStringList sqlReports()
          WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 16)
            AND C.TIPO_CTE IN (0, 3)
            AND NVL(V.SUBCONTRATACAO, 0) = 1
-           AND EXISTS (SELECT 1
-                         FROM TALMO_VEN.ENTIDADE S
-                         JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = S.ID_ENTIDADE
-                        WHERE S.CODIGO_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
-                          AND NOT EXISTS (SELECT 1
-                                            FROM TALMO_FIS.EMPRESA E
-                                           WHERE TALMO.SO_NUMERO(E.CGC) = TALMO.SO_NUMERO(S.CPF_CNPJ)))
-           AND EXISTS (SELECT 1
-                         FROM TALMO.GRUPO_DOCUMENTO_PASTA GP
-                         JOIN TALMO.GRUPO_DOCUMENTO G ON G.ID_GRUPO_DOCUMENTO = GP.ID_GRUPO_DOCUMENTO
-                         JOIN TALMO.GRUPO_DOCUMENTO_USUARIO GU ON GU.ID_GRUPO_DOCUMENTO = G.ID_GRUPO_DOCUMENTO
-                        WHERE GP.ID_GRUPO_DOCUMENTO_PASTA = M.ID_GRUPO_DOCUMENTO_PASTA
-                          AND UPPER(GU.USUARIO) LIKE UPPER(TRIM(SESSION_USER)))
+           AND %1
+           AND %2
         UNION ALL
-        SELECT M.ID_MODELO_DOCUMENTO,
-               'DE' TIPO,
-               M.NOME_ARQUIVO || '-' || C.ID_CTE NOME_ARQUIVO,
-               M.MODELO,
-               M.TIPO TIPO_DOCUMENTO,
-               C.ID_CTE,
-               C.SITUACAO,
-               C.FORMA_EMISSAO,
-               C.NUMERO_DOCUMENTO
+        SELECT M.ID_MODELO_DOCUMENTO, 'DE', M.NOME_ARQUIVO || '-' || C.ID_CTE, M.MODELO, M.TIPO,
+               C.ID_CTE, C.SITUACAO, C.FORMA_EMISSAO, C.NUMERO_DOCUMENTO
           FROM TALMO_FIS.CTE C
           JOIN TALMO_VEN.DOCUMENTOS_TRANSPORTADORA D
             ON D.CODIGO_EMPRESA = C.CODIGO_EMPRESA
@@ -94,49 +89,23 @@ QStringList sqlReports()
          WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 16)
            AND C.TIPO_CTE IN (0, 3)
            AND NOT EXISTS (SELECT 1 FROM TALMO_FIS.CTE CS WHERE CS.ID_CTE_SUBSTITUIDO = C.ID_CTE)
-           AND EXISTS (SELECT 1
-                         FROM TALMO.GRUPO_DOCUMENTO_PASTA GP
-                         JOIN TALMO.GRUPO_DOCUMENTO G ON G.ID_GRUPO_DOCUMENTO = GP.ID_GRUPO_DOCUMENTO
-                         JOIN TALMO.GRUPO_DOCUMENTO_USUARIO GU ON GU.ID_GRUPO_DOCUMENTO = G.ID_GRUPO_DOCUMENTO
-                        WHERE GP.ID_GRUPO_DOCUMENTO_PASTA = M.ID_GRUPO_DOCUMENTO_PASTA
-                          AND UPPER(GU.USUARIO) LIKE UPPER(TRIM(SESSION_USER)))
+           AND %2
         UNION ALL
-        SELECT 0,
-               'CA' TIPO,
-               NULL,
-               NULL,
-               NULL,
-               C.ID_CTE,
-               C.SITUACAO,
-               C.FORMA_EMISSAO,
-               C.NUMERO_DOCUMENTO
+        SELECT 0, 'CA', NULL, NULL, NULL, C.ID_CTE, C.SITUACAO, C.FORMA_EMISSAO, C.NUMERO_DOCUMENTO
           FROM TALMO_FIS.CTE C
           JOIN TALMO_FIS.CTE_CARTA_FRETE F ON F.ID_CTE = C.ID_CTE
          WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 16)
            AND C.TIPO_CTE IN (0, 3)
-           AND EXISTS (SELECT 1
-                         FROM TALMO_VEN.ENTIDADE S
-                         JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = S.ID_ENTIDADE
-                        WHERE S.CODIGO_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
-                          AND NOT EXISTS (SELECT 1
-                                            FROM TALMO_FIS.EMPRESA E
-                                           WHERE TALMO.SO_NUMERO(E.CGC) = TALMO.SO_NUMERO(S.CPF_CNPJ)))
+           AND %1
         UNION ALL
-        SELECT 0,
-               'AB' TIPO,
-               NULL,
-               NULL,
-               NULL,
-               C.ID_CTE,
-               C.SITUACAO,
-               C.FORMA_EMISSAO,
-               C.NUMERO_DOCUMENTO
+        SELECT 0, 'AB', NULL, NULL, NULL, C.ID_CTE, C.SITUACAO, C.FORMA_EMISSAO, C.NUMERO_DOCUMENTO
           FROM TALMO_FIS.CTE C
           JOIN TALMO_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE = C.ID_CTE
           JOIN TALMO_FIS.CTE_VIAGEM_ABASTECIMENTO A ON A.ID_CTE_VIAGEM = VP.ID_CTE_VIAGEM
          WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 16)
          ORDER BY ID_CTE, TIPO
-        )sql");
+        )sql")
+                            .arg(subcontratado, permitido));
 }
 
 } // namespace
