@@ -1,11 +1,13 @@
 #include "edoc/api/install_windows.h"
 #include "edoc/api/document_manager_factory.h"
+#include "edoc/api/impressao_documentos.h"
 #include "edoc/api/manager_dialogs.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/dialogs/tf_edoc_contingencia_epec.h"
 #include "edoc/dialogs/tf_edoc_observacao.h"
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/native/tf_edoc_nativo.h"
+#include "edoc/printing/tf_edoc_impressao_documentos.h"
 #include "edoc/server/tf_edoc.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -36,6 +38,11 @@ void installWindows()
     // The EPEC dialog, owned by the manager window that opens it.
     eDocContingenciaEPECCreation().install(
         [](ui::Form* owner) -> DialogoContingenciaEPEC* { return ui::createForm<TF_eDocContingenciaEPEC>(owner); });
+    // The transport-document printing of the managers' "Documentos" button.
+    eDocImpressaoDocumentosCreation().install(
+        [](ui::Form* owner, ImpressorViagem* gerenciador) -> DialogoImpressaoDocumentos* {
+            return ui::createForm<TF_eDocImpressaoDocumentos>(owner, gerenciador);
+        });
 }
 
 } // namespace edoc

@@ -5,8 +5,8 @@ CREATE TABLE demonstracao.cte (id_cte bigint NOT NULL, CONSTRAINT pk_demonstraca
 INSERT INTO demonstracao.cte (id_cte) SELECT id_cte FROM talmo_fis.cte;
 
 -- Every date of a demo CTe (emission, departure, authorisation, cancellation, contingency, delivery
--- forecast…), of its trip and freight letter, and of its receivable titles (emission and due dates) moves
--- by the days between its emission and today. The key of a released demo CTe (in typing, released for
+-- forecast…), of its trip, the trip's fuel orders and freight letter, and of its receivable titles (emission
+-- and due dates) moves by the days between its emission and today. The key of a released demo CTe (in typing, released for
 -- emission) carries the year and month of its emission: when the month moved, the key is made again with the new one (the rest of it kept, a new check digit),
 -- and every key column of the CTe tables that named the old key names the new one.
 CREATE PROCEDURE demonstracao.mover_para_hoje()
@@ -32,6 +32,8 @@ BEGIN
     FROM demonstracao_dias m WHERE m.id_cte = f.id_cte;
   UPDATE talmo_fis.cte_viagem v SET data_emissao = v.data_emissao + m.dias
     FROM (SELECT DISTINCT id_cte_viagem, dias FROM demonstracao_dias) m WHERE m.id_cte_viagem = v.id_cte_viagem;
+  UPDATE talmo_fis.cte_viagem_abastecimento a SET data_abastecimento = a.data_abastecimento + m.dias
+    FROM (SELECT DISTINCT id_cte_viagem, dias FROM demonstracao_dias) m WHERE m.id_cte_viagem = a.id_cte_viagem;
   -- The receivable titles of a demo CTe fall due as many days later as the CTe moved.
   UPDATE talmo_fin.titulo_receber t
      SET data_emissao = t.data_emissao + m.dias, data_vencimento = t.data_vencimento + m.dias,

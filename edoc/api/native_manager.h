@@ -2,6 +2,7 @@
 // What the dialogs and prints of this subsystem use of the native manager TF_eDoc_Nativo, the manager
 // window that converts, signs and transmits documents through the fiscal components. The window implements
 // this contract beside IImplementsEdoc.
+#include "edoc/api/impressao_documentos.h"
 #include "frame/api/retorno_manager.h"
 #include <QString>
 
@@ -21,7 +22,8 @@ class TabSheet;
 
 namespace edoc {
 
-class NativeManager {
+// Its freight letters and trip fuel report (ImpressorViagem) are those of the CTe selected in the manager.
+class NativeManager : public ImpressorViagem {
 public:
     // Clears the native manager's global when it names this manager.
     virtual ~NativeManager();
@@ -48,11 +50,6 @@ public:
     virtual frame::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo,
                                                  const QString& aSerie, const QString& aNFIni, const QString& aNFFin,
                                                  const QString& aJustificativa) = 0;
-    // Freight letters / trip fuel report of the CTe selected in the manager: printed without a print dialog
-    // (true) or previewed (false).
-    virtual void imprimeCartaFrete(bool p_imprimir) = 0;
-    virtual void previewAbastecimentoViagem(bool p_imprimir) = 0;
-
     // Frees the window once the current event has been handled (the factory's way out when the set-up of
     // a new manager fails).
     virtual void releaseWindow() = 0;

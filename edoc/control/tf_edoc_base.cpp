@@ -298,6 +298,8 @@ void TF_eDoc_Base::buildQueries()
     Q_Observacoes = consulta("Q_Observacoes", manager_sql::observacoes());
     Q_Observacoes->setCachedUpdates(true);
     DS_Observacoes = add(new db::DataSource(QStringLiteral("DS_Observacoes"), Q_Observacoes));
+    Q_CartaFrete = consulta("Q_CartaFrete", manager_sql::cartaFrete(6));
+    Q_CartaFreteImpressa = consulta("Q_CartaFreteImpressa", manager_sql::cartaFrete(5));
 }
 
 void TF_eDoc_Base::ligarEventos()
@@ -314,6 +316,8 @@ void TF_eDoc_Base::ligarEventos()
     btnObservacoesRomaneio->onClick = [this] { btnObservacoesRomaneioClick(); };
     btnObservacoesCompraGado->onClick = [this] { btnObservacoesCompraGadoClick(); };
     btnObservacoesViagem->onClick = [this] { btnObservacoesViagemClick(); };
+    btnDocumentos->onClick = [this] { btnDocumentosClick(); };
+    btnDocumentosPy->onClick = [this] { btnDocumentosClick(); };
     ligarEventosModos();
     // No close while an operation runs.
     onCloseQuery = [this](bool& canClose) {

@@ -37,6 +37,7 @@ class Timer;
 
 namespace edoc {
 
+class ImpressorViagem;
 struct TCTe;
 enum class CorLog;
 using EscreveLog = std::function<void(const QString& linha, CorLog cor)>;
@@ -229,6 +230,9 @@ public:
     db::Query* Q_MDFeRomaneioViagem;
     db::Query* Q_Observacoes;
     db::DataSource* DS_Observacoes;
+    // The freight letters of the selected CTe (list 1) in print list 6 (not yet printed) and 5 (printed).
+    db::Query* Q_CartaFrete;
+    db::Query* Q_CartaFreteImpressa;
 
     // --- window state ---
     QString vIdentificador;
@@ -324,6 +328,17 @@ public:
     void verificaSelecaoObservacoesCTe(db::Query& query);
     // Whether an operation runs (the window then takes no input and refuses to close).
     bool emOperacao() const { return operacoes_ > 0; }
+
+    // --- documents ---
+    // "Documentos" (btnDocumentos, btnDocumentosPy): on the CTe, trip and MDFe tabs the CTe ticked in the
+    // CTe grid into list 16, the transport-document printing dialog (owned by this window, in its global
+    // while shown, released however it ends), then the freight letters' entry notes.
+    void btnDocumentosClick();
+    // The entry notes of the freight letters of Q_CartaFrete, and of those of Q_CartaFreteImpressa that
+    // have none yet.
+    virtual void geraNotaEntradaCartaFrete();
+    // Where the printing dialog prints this window's freight letters and fuel report: the window itself.
+    virtual ImpressorViagem& impressorViagem() = 0;
 
     // --- progress log and shared services ---
     // One line in the colour given (bold unless black); abroad (5860) a non-empty line is also shown in a box.
@@ -521,7 +536,8 @@ private:
     void ligarEventosModos();
     // Each grid row the user sees, by its id in the list: SEL set to valor, or toggled (valor < 0).
     void marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite = -1);
-    void selecionarGrade(ui::GridView* grid, const QString& chave, const QString& reentrega = {});
+    // The ticked rows as the grid shows them into a selection list (1 unless told).
+    void selecionarGrade(ui::GridView* grid, const QString& chave, const QString& reentrega = {}, int lista = 1);
     // The observation dialog over Q_Observacoes, given its five values, shown and released.
     void mostrarObservacao(const QString& situacao);
     bool marcandoEmMassa_ = false;

@@ -1,6 +1,7 @@
-// The operation buttons, their routing to the workers of the active tab's kind, the observation dialogs,
-// the progress log and the small services the workers share.
+// The operation buttons, their routing to the workers of the active tab's kind, the documents and observation
+// dialogs, the progress log and the small services the workers share.
 #include "edoc/api/document_server.h"
+#include "edoc/api/impressao_documentos.h"
 #include "edoc/api/manager_dialogs.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tf_edoc_base_sql.h"
@@ -317,6 +318,57 @@ void TF_eDoc_Base::inutilizarFacade()
         const auto libera = liberar(dialogo);
         dialogo->setarTipoInutilizacao(abaNFSeAtiva() ? 1 : 0);
         dialogo->form()->showModal();
+    }
+}
+
+// ---- documents
+
+void TF_eDoc_Base::btnDocumentosClick()
+{
+    // The notes' documents (duplicates, slips, vouchers) and the remittance service come with the bank
+    // slips: until then the button says so on the other tabs.
+    if (!abaCTeAtiva() && !abaMDFeAtiva())
+        operacaoIndisponivel(btnDocumentos, tipoAbaAtiva());
+    Operacao operacao(this);
+    habilitarBotoes(false, false);
+    try {
+        frame::LimpaClausulaIn(16);
+        selecionarGrade(cxGridDBTCTeAvulso, QStringLiteral("ID_CTE"), {}, 16);
+    } catch (const std::exception&) {
+        // the dialog then lists what it finds
+    }
+    {
+        DialogoImpressaoDocumentos* dialogo = eDocImpressaoDocumentosCreation().create(this, &impressorViagem());
+        F_eDocImpressaoDocumentos() = dialogo;
+        const auto libera = qScopeGuard([dialogo] {
+            F_eDocImpressaoDocumentos() = nullptr;
+            dialogo->form()->release();
+        });
+        dialogo->form()->showModal();
+    }
+    geraNotaEntradaCartaFrete();
+}
+
+void TF_eDoc_Base::geraNotaEntradaCartaFrete()
+{
+    const auto gerar = [](const db::Field& id_cte) {
+        db::Query q(QStringLiteral("Q_NotaEntradaCartaFrete"));
+        q.setSql(QStringLiteral("CALL PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE(:ID_CTE)"));
+        q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(qint64(id_cte.asFloat()));
+        q.execSql();
+    };
+    Q_CartaFrete->close();
+    Q_CartaFrete->open();
+    for (Q_CartaFrete->first(); !Q_CartaFrete->eof(); Q_CartaFrete->next())
+        gerar(Q_CartaFrete->fieldByName(QStringLiteral("ID_CTE")));
+    Q_CartaFreteImpressa->close();
+    Q_CartaFreteImpressa->open();
+    for (Q_CartaFreteImpressa->first(); !Q_CartaFreteImpressa->eof(); Q_CartaFreteImpressa->next()) {
+        const QVariant carta = Q_CartaFreteImpressa->fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).value();
+        if (frame::BuscaValorCampo(QStringLiteral("TALMO_MAT.NOTA_ENTRADA"), QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"),
+                                   QStringLiteral("SEQUENCIAL_CARTA_FRETE"), QString(), carta)
+                .isNull())
+            gerar(Q_CartaFreteImpressa->fieldByName(QStringLiteral("ID_CTE")));
     }
 }
 

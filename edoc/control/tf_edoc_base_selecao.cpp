@@ -148,13 +148,13 @@ void TF_eDoc_Base::inverterMDFe()
 
 // ---- selections
 
-void TF_eDoc_Base::selecionarGrade(ui::GridView* grid, const QString& chave, const QString& reentrega)
+void TF_eDoc_Base::selecionarGrade(ui::GridView* grid, const QString& chave, const QString& reentrega, int lista)
 {
     // The rows as the grid shows them: a row a filter hides is never selected.
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (grid->rowValue(r, kSel).toInt() != 1)
             continue;
-        frame::InsereClausulaIn(1, QVariant(grid->rowValue(r, chave).toLongLong()));
+        frame::InsereClausulaIn(lista, QVariant(grid->rowValue(r, chave).toLongLong()));
         if (!reentrega.isEmpty() && grid->rowValue(r, reentrega).toString() == QLatin1String("Sim"))
             ++V_QtdeReentradaSelecionado;
     }

@@ -716,4 +716,25 @@ QStringList registraLog()
         )sql");
 }
 
+QStringList cartaFrete(int lista)
+{
+    // A subcontractor whose tax number is a company's is the own fleet.
+    return db::sqlLines(uR"sql(
+        SELECT F.SEQUENCIAL_CARTA_FRETE,
+               F.NUMERO_CARTA_FRETE,
+               F.ID_CTE
+          FROM TALMO_FIS.CTE_CARTA_FRETE F
+          JOIN TALMO_FIS.CTE C ON C.ID_CTE = F.ID_CTE
+          LEFT JOIN TALMO_VEN.ENTIDADE SUB ON SUB.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
+         WHERE F.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
+           AND F.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = %1)
+           AND NOT EXISTS (SELECT 1
+                             FROM TALMO_FIS.EMPRESA E
+                            WHERE SUB.CPF_CNPJ IS NOT NULL
+                              AND REGEXP_REPLACE(E.CGC, '[^0-9]', '', 'g') = REGEXP_REPLACE(SUB.CPF_CNPJ, '[^0-9]', '', 'g'))
+         ORDER BY F.ID_CTE, F.SEQUENCIAL_CARTA_FRETE
+        )sql")
+        .replaceInStrings(QStringLiteral("%1"), QString::number(lista));
+}
+
 } // namespace edoc::manager_sql

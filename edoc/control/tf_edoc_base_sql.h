@@ -28,5 +28,8 @@ QStringList guiasRecolhimento(); // the guides of a cattle purchase order
 QStringList lotesApuracaoFechada(); // an order's slaughter batches in a closed inspection tally
 QStringList observacoes();       // Q_Observacoes: the observation of a note, a CTe or an MDFe
 QStringList registraLog();       // one row of talmo.log_talmo
+// Q_CartaFrete (list 6) and Q_CartaFreteImpressa (list 5): the freight letters of the CTe of list 1 also in
+// that print list, but the own fleet's
+QStringList cartaFrete(int lista);
 
 } // namespace edoc::manager_sql

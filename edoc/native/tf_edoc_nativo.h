@@ -111,15 +111,11 @@ public:
     // The trip CTe's invoicing undone.
     void btnDesfazerFaturamentoCTeClick();
     void desfazerFaturamentoCTe(int id_viagem, int id_cte);
-    // The entry notes of the selected CTe's freight letters (after the documents dialog).
-    void geraNotaEntradaCartaFrete();
 
     db::Query* Q_cancelamentoCTe;
     db::Query* Q_MDFeDocumentos;
     db::Query* Q_email;
     db::Query* Q_CtePendenteAverbacaoSeguro;
-    db::Query* Q_CartaFrete;
-    db::Query* Q_CartaFreteImpressa;
 
     // --- NativeManager ---
     fiscal::TspdNFe& spdNFe() override { return spdNFe_; }
@@ -139,6 +135,7 @@ public:
     void imprimeCartaFrete(bool p_imprimir) override;
     void previewAbastecimentoViagem(bool p_imprimir) override;
     void releaseWindow() override;
+    ImpressorViagem& impressorViagem() override { return *this; }
 
 private:
     fiscal::FiscalComponent& componente(TipoDocumento tipo);

@@ -1,6 +1,5 @@
 // The native manager's services after a CTe send: the e-mail of the XML and DACTE to the service taker,
-// the XML export, the cargo-insurance endorsement, the undo of a trip CTe's invoicing and the entry notes of
-// the freight letters.
+// the XML export, the cargo-insurance endorsement and the undo of a trip CTe's invoicing.
 #include "edoc/native/cte_servicos_comum.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
@@ -181,28 +180,6 @@ void TF_eDoc_Nativo::prepararServicosCTe()
            AND ABS(CAST(SYSDATE() AS DATE) - CAST(C.DATA_EMISSAO AS DATE)) <= SG.NUMERO_DIA_ENVIO
          ORDER BY C.ID_CTE
         )sql"));
-    // The freight letters of the selected CTe in a print list, but the own fleet's (a subcontractor whose
-    // tax number is a company's).
-    const auto cartas = [](int lista) {
-        return db::sqlLines(uR"sql(
-        SELECT F.SEQUENCIAL_CARTA_FRETE,
-               F.NUMERO_CARTA_FRETE,
-               F.ID_CTE
-          FROM TALMO_FIS.CTE_CARTA_FRETE F
-          JOIN TALMO_FIS.CTE C ON C.ID_CTE = F.ID_CTE
-          LEFT JOIN TALMO_VEN.ENTIDADE SUB ON SUB.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
-         WHERE F.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
-           AND F.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = %1)
-           AND NOT EXISTS (SELECT 1
-                             FROM TALMO_FIS.EMPRESA E
-                            WHERE SUB.CPF_CNPJ IS NOT NULL
-                              AND REGEXP_REPLACE(E.CGC, '[^0-9]', '', 'g') = REGEXP_REPLACE(SUB.CPF_CNPJ, '[^0-9]', '', 'g'))
-         ORDER BY F.ID_CTE, F.SEQUENCIAL_CARTA_FRETE
-        )sql")
-            .replaceInStrings(QStringLiteral("%1"), QString::number(lista));
-    };
-    Q_CartaFrete = consulta("Q_CartaFrete", cartas(6));
-    Q_CartaFreteImpressa = consulta("Q_CartaFreteImpressa", cartas(5));
 
     btnAverbarSeguroManual->onClick = [this] { btnAverbarSeguroClick(); };
     btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
@@ -551,29 +528,6 @@ void TF_eDoc_Nativo::desfazerFaturamentoCTe(int id_viagem, int id_cte)
                  if (!romaneio)
                      q.paramByName(QStringLiteral("ID_VIAGEM")).setAsInteger(id_viagem);
              });
-}
-
-// ---- entry notes of the freight letters
-
-void TF_eDoc_Nativo::geraNotaEntradaCartaFrete()
-{
-    const auto gerar = [](double id_cte) {
-        executar(QStringLiteral("CALL PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE(:ID_CTE)"),
-                 [id_cte](db::Query& q) { porId(q, id_cte); });
-    };
-    Q_CartaFrete->close();
-    Q_CartaFrete->open();
-    for (Q_CartaFrete->first(); !Q_CartaFrete->eof(); Q_CartaFrete->next())
-        gerar(Q_CartaFrete->fieldByName(QStringLiteral("ID_CTE")).asFloat());
-    Q_CartaFreteImpressa->close();
-    Q_CartaFreteImpressa->open();
-    for (Q_CartaFreteImpressa->first(); !Q_CartaFreteImpressa->eof(); Q_CartaFreteImpressa->next()) {
-        const QVariant carta = Q_CartaFreteImpressa->fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).value();
-        if (frame::BuscaValorCampo(QStringLiteral("TALMO_MAT.NOTA_ENTRADA"), QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"),
-                                   QStringLiteral("SEQUENCIAL_CARTA_FRETE"), QString(), carta)
-                .isNull())
-            gerar(Q_CartaFreteImpressa->fieldByName(QStringLiteral("ID_CTE")).asFloat());
-    }
 }
 
 } // namespace edoc

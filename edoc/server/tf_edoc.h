@@ -1,6 +1,7 @@
 #pragma once
 // The document-server manager: the shared manager form, every document going to the document server over
 // HTTP. The emission mode and the service status live in the server; the window reads and changes them there.
+#include "edoc/api/impressao_documentos.h"
 #include "edoc/api/server_manager.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/server/conexao_manager.h"
@@ -23,7 +24,7 @@ struct TStatusNFCe {
 
 // The base's consultaAtiva is this window's listaDocumentosAtual, verificarCertificadoVencido its
 // alertaCertificadoVencido.
-class TF_eDoc : public TF_eDoc_Base, public ServerManager {
+class TF_eDoc : public TF_eDoc_Base, public ServerManager, public ImpressorViagem {
 public:
     explicit TF_eDoc(ui::Form* owner = nullptr);
     ~TF_eDoc() override;
@@ -162,6 +163,12 @@ public:
     db::Query& Q_NotaFiscal() override;
     db::Query& Q_ItemNota() override;
     DadosCancelamento& cancelamento() override;
+
+    // --- ImpressorViagem: the printing dialog opened here prints through this window; its freight letters
+    // and fuel orders come with the server printing ---
+    void imprimeCartaFrete(bool p_imprimir) override;
+    void previewAbastecimentoViagem(bool p_imprimir) override;
+    ImpressorViagem& impressorViagem() override { return *this; }
 
 private:
     void guardaSemControle(const QString& operacao);
