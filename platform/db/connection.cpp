@@ -540,19 +540,25 @@ Connection* Connection::readyReader()
     if (reader_ && PQstatus(reader_->conn_) != CONNECTION_OK)
         reader_.reset(); // the server ended it; its cursors know
     // the role and the module's settings of this session, which the reader's statements must see too (the
-    // per-connection token stays: the reader is a session of its own)
-    const Result r = exec(QStringLiteral(
-        "SELECT current_user, session_user, string_agg(format('SELECT set_config(%L, %L, false)', name, setting), "
-        "'; ' ORDER BY name) FROM pg_settings WHERE name LIKE 'talmo.%' AND name <> 'talmo.conexao'"));
-    const QByteArray role = r.value(0, 0).toString().toUtf8();
-    QByteArray state = "RESET ROLE";
-    if (role != r.value(0, 1).toString().toUtf8()) {
-        char* quoted = PQescapeIdentifier(conn_, role.constData(), size_t(role.size()));
-        state = QByteArray("SET ROLE ") + quoted;
-        PQfreemem(quoted);
+    // per-connection token stays: the reader is a session of its own); read again only when this session
+    // sent anything since the last read, as only its own statements change them
+    if (ownState_.isEmpty() || trafficOf(conn_).roundTrips() != ownStateAt_) {
+        const Result r = exec(QStringLiteral(
+            "SELECT current_user, session_user, string_agg(format('SELECT set_config(%L, %L, false)', name, "
+            "setting), '; ' ORDER BY name) FROM pg_settings WHERE name LIKE 'talmo.%' AND name <> 'talmo.conexao'"));
+        const QByteArray role = r.value(0, 0).toString().toUtf8();
+        QByteArray state = "RESET ROLE";
+        if (role != r.value(0, 1).toString().toUtf8()) {
+            char* quoted = PQescapeIdentifier(conn_, role.constData(), size_t(role.size()));
+            state = QByteArray("SET ROLE ") + quoted;
+            PQfreemem(quoted);
+        }
+        if (!r.isNull(0, 2))
+            state += "; " + r.value(0, 2).toString().toUtf8();
+        ownState_ = state;
+        ownStateAt_ = trafficOf(conn_).roundTrips();
     }
-    if (!r.isNull(0, 2))
-        state += "; " + r.value(0, 2).toString().toUtf8();
+    const QByteArray& state = ownState_;
     if (!reader_) {
         // the same server, database, user and password as this session
         std::unique_ptr<Connection> reader(new Connection);

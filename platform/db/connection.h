@@ -176,6 +176,8 @@ private:
     bool holdCursors_ = true;            // false on a reader: its block stays open while it has cursors
     std::unique_ptr<Connection> reader_; // the session of CursorSite::Reader cursors
     QByteArray readerState_;             // on a reader: the role and settings it was last given
+    QByteArray ownState_;                // this session's role and settings, as a reader is given them
+    quint64 ownStateAt_ = 0;             // the requests this session had sent when they were read
     QString conninfo_;
     const void* session_ = nullptr;
 };
