@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -20,6 +21,8 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <cstring>
 
 namespace ui {
 
@@ -225,6 +228,16 @@ private:
 // drawing); the grid draws a plain text cell itself, with the same layout calls, once per text and width.
 class CellTexts {
 public:
+    // A text drawn over a cell of one colour, as the drawing left the cell's pixels.
+    struct Picture {
+        uint background = 0; // the cell's pixel value before the text
+        QRgb pen = 0;
+        QImage::Format format = QImage::Format_Invalid;
+        QSize size;
+        QPoint at; // where the text starts in the cell
+        int hints = 0;
+        QImage image;
+    };
     struct Laid {
         Laid(const QString& text, const QFont& font)
             : layout(text, font)
@@ -233,22 +246,27 @@ public:
         QTextLayout layout;
         QSize bounds; // the layout's bounding rectangle, rounded as the style rounds it
         bool fits = false; // one line within the width: drawn as laid out (else the style elides it)
+        std::vector<Picture> pictures;
     };
 
     // The layout of a text in a font (plain or bold) for a line `width` wide, aligned as given.
-    const Laid& of(const QString& text, const QFont& font, int width, Qt::Alignment align)
+    Laid& of(const QString& text, const QFont& font, int width, Qt::Alignment align)
     {
         Fonts& fonts = font.bold() ? bold_ : plain_;
         if (!(fonts.font == font)) {
             fonts.font = font;
             fonts.laid.clear();
+            dropPictures();
         }
-        if (fonts.laid.size() >= kKept)
+        if (fonts.laid.size() >= kKept) {
             fonts.laid.clear(); // a long scroll through distinct texts: start again
+            dropPictures();
+        }
         const Key key{text, width, int(align)};
         auto at = fonts.laid.find(key);
         if (at == fonts.laid.end()) {
             auto laid = std::make_shared<Laid>(text, font);
+            laid->layout.setCacheEnabled(true); // drawing keeps the shaped glyphs (else each paint shapes again)
             QTextOption option;
             option.setWrapMode(QTextOption::ManualWrap);
             option.setTextDirection(Qt::LeftToRight);
@@ -270,7 +288,87 @@ public:
         return **at;
     }
 
+    // Draws a laid text starting at `origin` over `cell` from a picture of it drawn once over the same colour,
+    // when the painter draws straight into an image of 32-bit pixels, unscaled, and every pixel of the cell
+    // has that one colour: then the picture holds the pixels the text's own drawing would leave, and laying
+    // its glyphs over the cell again (the dear part of a paint) is one copy of the cell. False when it cannot
+    // (the caller draws the text).
+    bool drawPicture(QPainter* p, const QRect& cell, Laid& laid, const QPointF& origin, const QColor& pen,
+                     qint64 budget)
+    {
+        QPaintEngine* engine = p->paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || p->opacity() != 1.0
+            || p->compositionMode() != QPainter::CompositionMode_SourceOver || cell.isEmpty())
+            return false;
+        QPaintDevice* device = engine->paintDevice();
+        if (!device || device->devType() != QInternal::Image)
+            return false;
+        const QImage& target = *static_cast<const QImage*>(device);
+        const QImage::Format format = target.format();
+        if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+            || target.devicePixelRatio() != 1.0)
+            return false;
+        const QTransform& t = p->deviceTransform();
+        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+            return false;
+        const QRect on = cell.translated(int(t.dx()), int(t.dy()));
+        const QPoint at(int(origin.x()) - cell.x(), int(origin.y()) - cell.y());
+        if (!target.rect().contains(on) || origin != QPointF(cell.topLeft() + at))
+            return false;
+        // the first line of one colour, the others as the first
+        const uint* first = reinterpret_cast<const uint*>(target.constScanLine(on.top())) + on.left();
+        const uint* const end = first + on.width();
+        const uint background = first[0];
+        if (qAlpha(background) != 255
+            || std::find_if(first, end, [background](uint v) { return v != background; }) != end)
+            return false;
+        const size_t lineBytes = size_t(on.width()) * sizeof(uint);
+        for (int y = on.top() + 1; y <= on.bottom(); ++y)
+            if (std::memcmp(reinterpret_cast<const uint*>(target.constScanLine(y)) + on.left(), first, lineBytes) != 0)
+                return false;
+        const QRgb rgba = pen.rgba();
+        const int hints = int(p->renderHints());
+        Picture* found = nullptr;
+        for (Picture& k : laid.pictures)
+            if (k.background == background && k.pen == rgba && k.format == format && k.size == cell.size() && k.at == at
+                && k.hints == hints) {
+                found = &k;
+                break;
+            }
+        if (!found) {
+            const qint64 bytes = qint64(cell.width()) * cell.height() * 4;
+            if (pictureBytes_ + bytes > budget)
+                dropPictures(); // a long scroll: start again
+            Picture k{background, rgba, format, cell.size(), at, hints, QImage(cell.size(), format)};
+            for (int y = 0; y < k.image.height(); ++y) {
+                uint* line = reinterpret_cast<uint*>(k.image.scanLine(y));
+                std::fill(line, line + k.image.width(), background);
+            }
+            QPainter own(&k.image);
+            own.setRenderHints(p->renderHints());
+            own.setPen(pen);
+            laid.layout.draw(&own, QPointF(at));
+            own.end();
+            pictureBytes_ += bytes;
+            laid.pictures.push_back(std::move(k));
+            found = &laid.pictures.back();
+        }
+        // opaque pixels over the same format: copied as they are
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->drawImage(cell.topLeft(), found->image);
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return true;
+    }
+
 private:
+    void dropPictures()
+    {
+        for (Fonts* f : {&plain_, &bold_})
+            for (const std::shared_ptr<Laid>& l : std::as_const(f->laid))
+                l->pictures.clear();
+        pictureBytes_ = 0;
+    }
+
     static constexpr qsizetype kKept = 2000; // texts kept per font: a few screens
     struct Key {
         QString text;
@@ -284,6 +382,7 @@ private:
         QHash<Key, std::shared_ptr<Laid>> laid;
     };
     Fonts plain_, bold_;
+    qint64 pictureBytes_ = 0;
 };
 
 class GridDelegate : public QStyledItemDelegate {
@@ -311,13 +410,18 @@ public:
             opt.backgroundBrush = cell.background;
             opt.palette.setColor(QPalette::Highlight, cell.background);
         }
-        if (cell.textColor.isValid()) {
-            opt.palette.setColor(QPalette::Text, cell.textColor);
-            opt.palette.setColor(QPalette::HighlightedText, cell.textColor);
-        }
+        // the handler's text colour is the palette's text colours for the style's drawing (a plain cell
+        // takes it as its pen: setting a palette's colours is dear at every cell)
+        const auto textColours = [&opt, &cell] {
+            if (cell.textColor.isValid()) {
+                opt.palette.setColor(QPalette::Text, cell.textColor);
+                opt.palette.setColor(QPalette::HighlightedText, cell.textColor);
+            }
+        };
         if (cell.bold)
             opt.font.setBold(true);
         if (c->checkBox()) {
+            textColours();
             opt.text.clear();
             QStyledItemDelegate::paint(p, opt, index);
             QStyleOptionButton box;
@@ -334,8 +438,10 @@ public:
         if (!opt.text.isEmpty())
             opt.features |= QStyleOptionViewItem::HasDisplay;
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        if (!drawPlainCell(p, opt, style))
+        if (!drawPlainCell(p, opt, style, cell.textColor)) {
+            textColours();
             style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+        }
     }
 
     // A cell's editor takes no more characters than its text field holds.
@@ -370,8 +476,9 @@ public:
 private:
     // A cell of one line of text, no focus frame, icon or tick, drawn as the style's item drawing draws it
     // (its background, then its text laid out in the cell less the focus frame's margins, centred
-    // vertically), the text's layout taken from those kept. False for any other cell: the style draws it.
-    bool drawPlainCell(QPainter* p, const QStyleOptionViewItem& opt, QStyle* style) const
+    // vertically), the text's layout taken from those kept, in the handler's text colour when it gave one.
+    // False for any other cell: the style draws it.
+    bool drawPlainCell(QPainter* p, const QStyleOptionViewItem& opt, QStyle* style, const QColor& textColor) const
     {
         constexpr auto plainFeatures = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate;
         if ((opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
@@ -381,8 +488,7 @@ private:
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
         const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, opt.displayAlignment);
-        const CellTexts::Laid* laid =
-            opt.text.isEmpty() ? nullptr : &texts_.of(opt.text, opt.font, textRect.width(), align);
+        CellTexts::Laid* laid = opt.text.isEmpty() ? nullptr : &texts_.of(opt.text, opt.font, textRect.width(), align);
         if (laid && !laid->fits)
             return false; // elided by the style
         p->save();
@@ -392,10 +498,18 @@ private:
             QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
             if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
                 group = QPalette::Inactive;
-            p->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                    : QPalette::Text));
+            const QColor pen = textColor.isValid() ? textColor
+                                                   : opt.palette.color(group, opt.state & QStyle::State_Selected
+                                                                                  ? QPalette::HighlightedText
+                                                                                  : QPalette::Text);
+            p->setPen(pen);
             const QRect at = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment, laid->bounds, textRect);
-            laid->layout.draw(p, QPointF(textRect.x(), at.top()));
+            const QPointF origin(textRect.x(), at.top());
+            // pictures of about three screens of cells
+            const QSize view = opt.widget ? opt.widget->size() : QSize();
+            const qint64 budget = std::max<qint64>(qint64(2) << 20, qint64(view.width()) * view.height() * 4 * 3);
+            if (!texts_.drawPicture(p, opt.rect, *laid, origin, pen, budget))
+                laid->layout.draw(p, origin);
         }
         p->restore();
         return true;
@@ -572,6 +686,12 @@ struct CustomGrid::Parts {
         int at = -1;
     };
     QHash<const GridColumn*, Found> found;
+    // the field rowValue last found by name (handlers ask for the same field at every cell)
+    mutable QString lastName;
+    mutable Found lastNamed;
+    // per row, whether the selection holds it (-1: not asked yet); forgotten when the selection or the rows
+    // change
+    mutable std::vector<signed char> rowSelected;
 };
 
 CustomGrid::CustomGrid(Control* parent, const QString& name)
@@ -615,6 +735,14 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
         d_->footer->update();
         d_->bands->update();
     };
+    const auto forgetSelection = [this] { d_->rowSelected.clear(); };
+    QObject::connect(d_->table->selectionModel(), &QItemSelectionModel::selectionChanged, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::modelReset, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::rowsInserted, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::rowsRemoved, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::columnsInserted, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::columnsRemoved, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::layoutChanged, this, forgetSelection);
     QObject::connect(h, &QHeaderView::sectionResized, this, repaintStrips);
     QObject::connect(h, &QHeaderView::sectionMoved, this, repaintStrips);
     d_->table->scrolled = repaintStrips;
@@ -819,7 +947,16 @@ int CustomGrid::recNoOfRow(int row) const
 QVariant CustomGrid::rowValue(int row, const QString& fieldName) const
 {
     db::Dataset* ds = dataSet();
-    db::Field* f = ds && ds->active() ? ds->findField(fieldName) : nullptr;
+    if (!ds || !ds->active())
+        return {};
+    Parts::Found& named = d_->lastNamed;
+    if (named.in != ds || named.at < 0 || named.at >= ds->fieldCount() || &ds->field(named.at) != named.field
+        || fieldName != d_->lastName) {
+        db::Field* found = ds->findField(fieldName);
+        named = {ds, found, found ? found->index() : -1};
+        d_->lastName = fieldName;
+    }
+    db::Field* f = named.field;
     if (!f)
         return {};
     bool current = false;
@@ -934,9 +1071,17 @@ CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const
     cell.row = row;
     cell.column = column;
     cell.selected = row == focusedRow();
-    if (QItemSelectionModel* sm = d_->table->selectionModel()) {
-        if (row >= 0 && row < d_->model->rows && sm->isRowSelected(row, {}))
-            cell.selected = true;
+    if (!cell.selected && row >= 0 && row < d_->model->rows) {
+        // asked at every cell: the selection model's answer is kept per row until the selection changes
+        std::vector<signed char>& known = d_->rowSelected;
+        if (known.size() != std::size_t(d_->model->rows))
+            known.assign(std::size_t(d_->model->rows), -1);
+        signed char& selected = known[std::size_t(row)];
+        if (selected < 0) {
+            QItemSelectionModel* sm = d_->table->selectionModel();
+            selected = sm && sm->isRowSelected(row, {}) ? 1 : 0;
+        }
+        cell.selected = selected == 1;
     }
     cell.text = column && !column->checkBox() ? rowText(row, column) : QString();
     d_->painted = {false, row, column, cell.text};
@@ -1278,10 +1423,10 @@ db::Field* GridColumn::field() const
     db::Dataset* ds = grid_->dataSet();
     if (!ds || !ds->active())
         return nullptr;
-    // every cell drawn and measured asks: the name is looked up again only when the fields changed
+    // every cell drawn and measured asks: the name is looked up again only when the fields changed (a
+    // field keeps its name, and so does the column)
     CustomGrid::Parts::Found& f = grid_->d_->found[this];
-    if (f.in == ds && f.field && f.at >= 0 && f.at < ds->fieldCount() && &ds->field(f.at) == f.field
-        && f.field->fieldName().compare(fieldName_, Qt::CaseInsensitive) == 0)
+    if (f.in == ds && f.field && f.at >= 0 && f.at < ds->fieldCount() && &ds->field(f.at) == f.field)
         return f.field;
     f = {ds, ds->findField(fieldName_), -1};
     f.at = f.field ? f.field->index() : -1;

@@ -160,6 +160,26 @@ TEST_F(GridPaint, TextCellsLookAsTheStyleDrawsThem)
     EXPECT_EQ(differing(unfocused, styleUnfocused), 0);
 }
 
+// The same texts drawn again in other colours and over other backgrounds: what the grid kept of the first
+// drawing does not stand in for them.
+TEST_F(GridPaint, TheSameTextsInOtherColoursAndOverOtherBackgrounds)
+{
+    ui::GridView* g = form->cxgCliente;
+    const auto [before, styleBefore] = drawnBothWays(QStringLiteral("colours_before"));
+    EXPECT_EQ(differing(before, styleBefore), 0);
+    g->onCustomDrawCell = [g](ui::CellDraw& cell) {
+        const QString s = g->rowValue(cell.row, QStringLiteral("SITUACAO")).toString();
+        if (s == QLatin1String("Cancelado"))
+            cell.textColor = ui::colorFromName(QStringLiteral("clGreen"));
+        else if (s == QLatin1String("Autorizado"))
+            cell.background = ui::colorFromName(QStringLiteral("clSilver"));
+    };
+    form->T_Cliente->setRecNo(7);
+    const auto [after, styleAfter] = drawnBothWays(QStringLiteral("colours_after"));
+    EXPECT_EQ(differing(after, styleAfter), 0);
+    EXPECT_NE(differing(before, after), 0);
+}
+
 // A larger font on the grid: the kept layouts follow the font the cells are drawn in.
 TEST_F(GridPaint, AFontChangeDrawsWithTheNewFont)
 {
