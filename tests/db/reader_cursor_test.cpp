@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
+#include "platform/db/traffic.h"
 #include "platform/db/update_sql.h"
 #include <QDate>
 #include <QDateTime>
@@ -80,6 +81,50 @@ TEST_F(ReaderCursor, TheNextStatementDoesNotWaitForTheRestAndTheListReadsToItsEn
     q->open();
     ASSERT_TRUE(q->locate(QStringLiteral("ID"), 2500));
     EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("gravado"));
+}
+
+// A list on the reader runs with the connection's role as it is when the list opens: read again after the
+// connection changed it, it runs with the new one; opened again when the connection sent nothing since, it
+// does not ask the connection for it.
+TEST_F(ReaderCursor, EachOpenRunsWithTheRoleTheConnectionHasThen)
+{
+    db::Query q(QStringLiteral("Q_Sessao"));
+    q.readOnReader = true;
+    q.setSql(QStringLiteral("select current_user usuario, g id from generate_series(1, 300) g order by g"));
+    const QString owner = value(QStringLiteral("select session_user"));
+    const struct {
+        const char* statement; // on the connection, before the list opens
+        const char* usuario;   // empty: the session's own user
+    } steps[] = {
+        {"select 1", ""},
+        {"set role talmo_user", "talmo_user"},
+        {"select 2", "talmo_user"},
+        {"reset role", ""},
+        {"begin; set role talmo_user; rollback", ""},
+        {"begin; set role talmo_user; commit", "talmo_user"},
+    };
+    for (const auto& step : steps) {
+        exec(QString::fromLatin1(step.statement));
+        q.close();
+        q.open();
+        ASSERT_NE(conn->reader(), nullptr);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("USUARIO")).asString(),
+                  *step.usuario ? QString::fromLatin1(step.usuario) : owner)
+            << step.statement;
+    }
+
+    // opened again with nothing sent on the connection: one request fewer than after a statement there
+    const auto openAgain = [&] {
+        const db::Traffic before = db::traffic(*conn);
+        q.close();
+        q.open();
+        return db::traffic(*conn).statements - before.statements;
+    };
+    exec(QStringLiteral("select 1"));
+    const quint64 afterAStatement = openAgain();
+    const quint64 afterNothing = openAgain();
+    EXPECT_EQ(afterNothing + 1, afterAStatement);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("talmo_user"));
 }
 
 TEST_F(ReaderCursor, InsideATransactionOfTheCallerTheListIsReadOnTheConnection)
