@@ -612,12 +612,16 @@ std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const Bind
     // a failing statement must not take the block's other cursors with it
     if (shared)
         run(conn_, "SAVEPOINT db_cursor");
-    const QByteArray name = "db_cursor_" + QByteArray::number(++nextCursor_);
-    const QByteArray declare =
-        "DECLARE " + name + (holdCursors_ ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") + sql;
-    sent(conn_);
-    pg_result* r =
-        PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0);
+    QByteArray name;
+    pg_result* r = nullptr;
+    if (holdCursors_) {
+        name = "db_cursor_" + QByteArray::number(++nextCursor_);
+        const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql;
+        sent(conn_);
+        r = PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0);
+    } else {
+        r = declarePrepared(sql, p, name);
+    }
     if (!commandOk(r)) {
         if (shared) {
             run(conn_, "ROLLBACK TO SAVEPOINT db_cursor; RELEASE SAVEPOINT db_cursor");
@@ -634,6 +638,53 @@ std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const Bind
     std::unique_ptr<Cursor> c(new Cursor(this, name));
     cursors_.push_back(c.get());
     return c;
+}
+
+bool Connection::cursorOpen(const QByteArray& name) const
+{
+    for (const Cursor* c : cursors_)
+        if (c->name_ == name && !c->closed_ && c->broken_.isEmpty())
+            return true;
+    return false;
+}
+
+pg_result* Connection::declarePrepared(const QByteArray& sql, const BindBuffer& p, QByteArray& cursor)
+{
+    constexpr size_t kKept = 16; // declarations kept: a few windows' lists
+    const std::vector<unsigned> types(p.types(), p.types() + p.count());
+    Declaration* d = nullptr;
+    for (Declaration& k : declarations_)
+        if (k.sql == sql && k.types == types && !cursorOpen(k.cursor)) {
+            d = &k;
+            break;
+        }
+    if (!d) {
+        if (declarations_.size() >= kKept) {
+            // the one used longest ago, its cursor closed, makes room
+            auto oldest = declarations_.end();
+            for (auto it = declarations_.begin(); it != declarations_.end(); ++it)
+                if (!cursorOpen(it->cursor) && (oldest == declarations_.end() || it->used < oldest->used))
+                    oldest = it;
+            if (oldest != declarations_.end()) {
+                run(conn_, "DEALLOCATE " + oldest->statement);
+                declarations_.erase(oldest);
+            }
+        }
+        const QByteArray n = QByteArray::number(++nextCursor_);
+        Declaration k{sql, types, "db_declare_" + n, "db_cursor_" + n};
+        const QByteArray declare = "DECLARE " + k.cursor + " NO SCROLL CURSOR FOR " + sql;
+        sent(conn_);
+        pg_result* r = PQprepare(conn_, k.statement.constData(), declare.constData(), p.count(), p.types());
+        if (!commandOk(r))
+            return r;
+        PQclear(r);
+        declarations_.push_back(std::move(k));
+        d = &declarations_.back();
+    }
+    d->used = ++nextCursor_;
+    cursor = d->cursor;
+    sent(conn_);
+    return PQexecPrepared(conn_, d->statement.constData(), p.count(), p.values(), p.lengths(), p.formats(), 0);
 }
 
 Cursor::~Cursor() { close(); }

@@ -42,8 +42,17 @@ uint64_t hashOf(const char* s, size_t n)
         s += 8;
         n -= 8;
     }
+    // the last bytes, by fixed-size reads
     uint64_t w = 0;
-    std::memcpy(&w, s, n);
+    if (n >= 4) {
+        uint32_t four;
+        std::memcpy(&four, s, 4);
+        w = four;
+        s += 4;
+        n -= 4;
+    }
+    for (size_t i = 0; i < n; ++i)
+        w = (w << 8) | uint8_t(s[i]);
     h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
     return h ^ (h >> 29);
 }

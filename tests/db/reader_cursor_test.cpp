@@ -127,6 +127,92 @@ TEST_F(ReaderCursor, EachOpenRunsWithTheRoleTheConnectionHasThen)
     EXPECT_EQ(q.fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("talmo_user"));
 }
 
+// Lists opened again and again on the reader (the server parses each statement once): every open gives
+// the rows of its own values; two lists of one statement are open side by side; more statements than the
+// reader keeps; a table changed between two opens; a statement the server refuses, beside an open list.
+TEST_F(ReaderCursor, ListsOpenedAgainGiveTheRowsOfTheirOwnValues)
+{
+    const auto list = [](const QString& sql) {
+        auto q = std::make_unique<db::Query>(QStringLiteral("Q_Lista"));
+        q->readOnReader = true;
+        q->setSql(sql);
+        return q;
+    };
+    const auto ids = [](db::Query& q, int count) {
+        QStringList out;
+        for (q.first(); !q.eof() && out.size() < count; q.next())
+            out << q.fieldByName(QStringLiteral("ID")).asString();
+        return out.join(u',');
+    };
+    auto q = list(QStringLiteral("select id, nome from rd_item where id > :MINIMO order by id"));
+    const struct {
+        QVariant minimo;
+        const char* first;
+    } opens[] = {{10, "11,12,13"}, {2990, "2991,2992,2993"}, {10, "11,12,13"}, {QStringLiteral("20"), "21,22,23"},
+                 {2999, "3000"}, {0.5, "1,2,3"}};
+    for (const auto& o : opens) {
+        q->close();
+        q->paramByName(QStringLiteral("MINIMO")).setValue(o.minimo);
+        q->open();
+        EXPECT_EQ(ids(*q, 3), QLatin1String(o.first)) << o.minimo.toString().toStdString();
+    }
+
+    // the same statement twice at once, read by turns to their ends
+    auto other = list(q->sqlText());
+    q->close();
+    q->paramByName(QStringLiteral("MINIMO")).setValue(0);
+    q->open();
+    other->paramByName(QStringLiteral("MINIMO")).setValue(1000);
+    other->open();
+    ASSERT_FALSE(q->allFetched());
+    ASSERT_FALSE(other->allFetched());
+    qint64 a = 0, b = 1000;
+    for (q->first(), other->first(); !q->eof() || !other->eof(); q->next(), other->next()) {
+        if (!q->eof())
+            ASSERT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), ++a);
+        if (!other->eof())
+            ASSERT_EQ(other->fieldByName(QStringLiteral("ID")).asInteger(), ++b);
+    }
+    EXPECT_EQ(a, kRows);
+    EXPECT_EQ(b, kRows);
+    other.reset();
+
+    // more statements than the reader keeps prepared, then the first again
+    for (int n = 1; n <= 20; ++n) {
+        auto each = list(QStringLiteral("select id, %1 n from rd_item where id <= %1 order by id").arg(n));
+        each->open();
+        EXPECT_EQ(each->recordCount(), n);
+        EXPECT_EQ(each->fieldByName(QStringLiteral("N")).asInteger(), n);
+    }
+    q->close();
+    q->paramByName(QStringLiteral("MINIMO")).setValue(2997);
+    q->open();
+    EXPECT_EQ(ids(*q, 5), QStringLiteral("2998,2999,3000"));
+
+    // a column added between two opens of every column
+    auto all = list(QStringLiteral("select * from rd_item where id <= 2 order by id"));
+    all->open();
+    EXPECT_EQ(all->findField(QStringLiteral("EXTRA")), nullptr);
+    all->close();
+    q->close();
+    exec(QStringLiteral("alter table rd_item add column extra integer default 7"));
+    all->open();
+    ASSERT_NE(all->findField(QStringLiteral("EXTRA")), nullptr);
+    EXPECT_EQ(all->fieldByName(QStringLiteral("EXTRA")).asInteger(), 7);
+
+    // refused beside an open list: a clear error, the open list reads on
+    auto bad = list(QStringLiteral("select id, 1 / (id - id) from rd_item order by id"));
+    auto typo = list(QStringLiteral("select id from rd_item_que_nao_existe order by id"));
+    q->open();
+    for (db::Query* refused : {bad.get(), typo.get()})
+        EXPECT_THROW(refused->open(), db::DatabaseError);
+    EXPECT_EQ(ids(*q, 5), QStringLiteral("2998,2999,3000"));
+    q->close();
+    EXPECT_THROW(typo->open(), db::DatabaseError);
+    q->open();
+    EXPECT_EQ(q->recordCount(), 3);
+}
+
 TEST_F(ReaderCursor, InsideATransactionOfTheCallerTheListIsReadOnTheConnection)
 {
     database->startTransaction();
