@@ -699,81 +699,36 @@ Result Cursor::fetch(int rows)
         rows < 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name_;
     sent(conn_->conn_, true);
     pg_result* r = PQexec(conn_->conn_, sql.constData());
-    if (!commandOk(r))
-        failed(r);
+    if (!commandOk(r)) {
+        QString reason = resultMessage(conn_->conn_, r);
+        if (PQstatus(conn_->conn_) == CONNECTION_BAD) {
+            // the session is gone, and the cursor with it
+            PQclear(r);
+            QString why = reason.section(u'\n', 0, 0).trimmed();
+            if (why.startsWith(QLatin1String("FATAL:")))
+                why = why.mid(6).trimmed();
+            reason = QStringLiteral("The server ended the session that was reading the rest of the rows (%1); the "
+                                    "rows read so far stay, and reading the list again reads the rest")
+                         .arg(why);
+            broken_ = reason;
+            brokenState_ = QStringLiteral("08006");
+            closed_ = true;
+            conn_->cursors_.erase(std::remove(conn_->cursors_.begin(), conn_->cursors_.end(), this),
+                                  conn_->cursors_.end());
+            conn_->abandonBlock(reason);
+            throw DatabaseError(reason, QStringLiteral("08006"));
+        }
+        if (inBlock_)
+            conn_->abandonBlock(reason); // the block died with the statement; the connection is clean again
+        else
+            broken_ = reason;
+        conn_->check(r); // throws with the server's message and state
+        throw DatabaseError(reason);
+    }
     Result res(r);
     if (rows < 0 || res.rowCount() < rows)
         close();
     return res;
-}
-
-Result Cursor::fetchEach(int rows, const std::function<void(const Result& row)>& each)
-{
-    if (!broken_.isEmpty())
-        throw DatabaseError(broken_, brokenState_);
-    if (closed_ || !conn_)
-        return Result();
-    pg_conn* c = conn_->conn_;
-    sent(c, true);
-    if (!PQsendQuery(c, ("FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name_).constData()))
-        failed(nullptr);
-    PQsetSingleRowMode(c);
-    // every answer is read before the connection's next statement, however this ends
-    auto drain = qScopeGuard([c] {
-        while (pg_result* rest = PQgetResult(c))
-            PQclear(rest);
-    });
-    int got = 0;
-    Result shape;
-    pg_result* failure = nullptr;
-    while (pg_result* r = PQgetResult(c)) {
-        const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_SINGLE_TUPLE && !failure) {
-            const Result row(r);
-            ++got;
-            each(row);
-        } else if (st == PGRES_TUPLES_OK && !failure) {
-            shape = Result(r);
-        } else if (!failure) {
-            failure = r;
-        } else {
-            PQclear(r);
-        }
-    }
-    drain.dismiss();
-    if (failure || !shape.raw())
-        failed(failure);
-    if (got < rows)
-        close();
-    return shape;
-}
-
-void Cursor::failed(pg_result* r)
-{
-    QString reason = resultMessage(conn_->conn_, r);
-    if (PQstatus(conn_->conn_) == CONNECTION_BAD) {
-        // the session is gone, and the cursor with it
-        PQclear(r);
-        QString why = reason.section(u'\n', 0, 0).trimmed();
-        if (why.startsWith(QLatin1String("FATAL:")))
-            why = why.mid(6).trimmed();
-        reason = QStringLiteral("The server ended the session that was reading the rest of the rows (%1); the "
-                                "rows read so far stay, and reading the list again reads the rest")
-                     .arg(why);
-        broken_ = reason;
-        brokenState_ = QStringLiteral("08006");
-        closed_ = true;
-        conn_->cursors_.erase(std::remove(conn_->cursors_.begin(), conn_->cursors_.end(), this),
-                              conn_->cursors_.end());
-        conn_->abandonBlock(reason);
-        throw DatabaseError(reason, QStringLiteral("08006"));
-    }
-    if (inBlock_)
-        conn_->abandonBlock(reason); // the block died with the statement; the connection is clean again
-    else
-        broken_ = reason;
-    conn_->check(r); // throws with the server's message and state
-    throw DatabaseError(reason);
 }
 
 void Cursor::close()

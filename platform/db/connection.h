@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,17 +74,11 @@ public:
     // The next rows (every remaining one when `rows` < 0); fewer than asked when the result is exhausted,
     // which closes the cursor. Throws DatabaseError when the rows can no longer be read.
     Result fetch(int rows);
-    // The next rows (at most `rows`) one at a time as they arrive, while the server computes the ones
-    // after them: each to `row`, as a result of one row. Returns the rows' columns (a result without rows);
-    // closes the cursor when fewer came; throws as fetch does.
-    Result fetchEach(int rows, const std::function<void(const Result& row)>& row);
     bool exhausted() const { return closed_; }
     void close();
 
 private:
     friend class Connection;
-    // A fetch that failed: the cursor and its block as the failure left them; throws.
-    [[noreturn]] void failed(pg_result* r);
     Cursor(Connection* c, QByteArray name)
         : conn_(c)
         , name_(std::move(name))

@@ -175,13 +175,7 @@ int precisionOf(FieldType type, int mod)
 
 void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
 {
-    startRows(*res);
-    addRows(*res);
-    fetchDone_ = complete;
-}
-
-void Dataset::startRows(const Result& r)
-{
+    const Result& r = *res;
     // read again with the columns of the last time: the fields made then are these columns' fields
     bool same = !loadedColumns_.empty() && loadedColumns_.size() == size_t(r.columnCount())
                 && fields_.size() >= loadedColumns_.size();
@@ -201,18 +195,15 @@ void Dataset::startRows(const Result& r)
     }
 
     stored_.reset(r);
+    const int first = stored_.append(r);
+    const int rows = r.rowCount();
     records_.clear();
-}
-
-void Dataset::addRows(const Result& r)
-{
-    const int row = stored_.append(r);
-    const size_t first = records_.size();
-    records_.resize(first + size_t(r.rowCount()));
-    for (size_t i = first; i < records_.size(); ++i) {
+    records_.resize(rows);
+    for (int i = 0; i < rows; ++i) {
         records_[i].id = nextId_++;
-        records_[i].row = row + int(i - first);
+        records_[i].row = first + i;
     }
+    fetchDone_ = complete;
 }
 
 void Dataset::makeFields(const Result& r)
@@ -285,9 +276,15 @@ bool Dataset::fetchChunk(int rows)
         fetchDone_ = true;
     if (n == 0)
         return false;
-    const size_t first = records_.size();
-    addRows(*r);
+    const int row = stored_.append(*r);
     r.reset(); // the server's text is kept in the store only
+    const size_t first = records_.size();
+    records_.resize(first + size_t(n));
+    for (int i = 0; i < n; ++i) {
+        Record& rec = records_[first + size_t(i)];
+        rec.id = nextId_++;
+        rec.row = row + i;
+    }
     // new rows join the view under the filter it was built with
     for (size_t i = first; i < records_.size(); ++i) {
         if (viewFiltered_ && onFilterRecord) {

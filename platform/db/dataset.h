@@ -151,11 +151,6 @@ protected:
     // Fields for the result's columns (same-named fields are kept), one record per row; the rows are copied
     // into the dataset's row store. `complete`: no more rows will come; otherwise doFetch gives the rest.
     void loadResult(std::shared_ptr<Result> result, bool complete = true);
-    // The same in parts, for rows taken in as they arrive: the fields for the columns of `shape` (a result
-    // with or without rows), then each part's rows, then whether more will come (doFetch gives them).
-    void startRows(const Result& shape);
-    void addRows(const Result& rows);
-    void finishRows(bool complete) { fetchDone_ = complete; }
     // The next rows of the result (every remaining one when `rows` < 0); nullptr or fewer rows than asked
     // when the result is exhausted.
     virtual std::shared_ptr<Result> doFetch(int rows);

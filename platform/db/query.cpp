@@ -223,37 +223,19 @@ void Query::doOpen()
     Connection& c = db.connection();
     BindBuffer b;
     bindParams(b);
-    const auto noRows = [this] {
+    // a cursor when it can be one, so that the open returns with the first rows
+    if (cursorStatement_)
+        cursor_ = c.openCursor(statement_, b, readOnReader ? CursorSite::Reader : CursorSite::Connection);
+    Result r = cursor_ ? cursor_->fetch(kFirstRows) : c.execParams(statement_, b);
+    if (r.columnCount() == 0) {
         cursor_.reset();
         throw DatabaseError(
             QStringLiteral("%1: Error creating cursor handle (the statement returns no rows)").arg(name));
-    };
-    // a cursor when it can be one, so that the open returns with the first rows, taken in as they arrive
-    if (cursorStatement_)
-        cursor_ = c.openCursor(statement_, b, readOnReader ? CursorSite::Reader : CursorSite::Connection);
-    if (cursor_) {
-        bool started = false;
-        const Result shape = cursor_->fetchEach(kFirstRows, [&](const Result& row) {
-            if (!started)
-                startRows(row);
-            started = true;
-            addRows(row);
-        });
-        if (!started) {
-            if (shape.columnCount() == 0)
-                noRows();
-            startRows(shape);
-        }
-        const bool complete = cursor_->exhausted();
-        if (complete)
-            cursor_.reset();
-        finishRows(complete);
-    } else {
-        Result r = c.execParams(statement_, b);
-        if (r.columnCount() == 0)
-            noRows();
-        loadResult(std::make_shared<Result>(std::move(r)), true);
     }
+    const bool complete = !cursor_ || cursor_->exhausted();
+    if (complete)
+        cursor_.reset();
+    loadResult(std::make_shared<Result>(std::move(r)), complete);
     if (registeredWith_ != &db) {
         if (registeredWith_)
             registeredWith_->unregisterDataset(this);

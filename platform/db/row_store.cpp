@@ -153,8 +153,7 @@ int RowStore::append(const Result& r)
     const int marks = checkpoints(cols);
     const int count = r.rowCount();
     pg_result* res = r.raw();
-    if (rows_.capacity() < rows_.size() + size_t(count)) // rows may come one at a time
-        rows_.reserve(std::max(rows_.size() + size_t(count), rows_.capacity() * 2));
+    rows_.reserve(rows_.size() + size_t(count));
     for (int row = 0; row < count; ++row) {
         // room for the offsets and the longest tags; a value's bytes are made room for as they come
         size_t room = size_t(marks) * 4 + size_t(cols) * 5;
