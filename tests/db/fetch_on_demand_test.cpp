@@ -182,6 +182,58 @@ TEST_F(FetchOnDemand, RepeatedTextsOfEveryKindComeBackAsTheServerSentThem)
     }
 }
 
+// The open's first part of the rows for lists of no row, fewer rows than a part, exactly one part and one
+// more; a row the server fails to compute amid the first part, on the connection and on its reader. A
+// failed open leaves the dataset closed and the session usable.
+TEST_F(FetchOnDemand, TheFirstPartForEveryLengthAndAFailureAmidIt)
+{
+    const struct {
+        int rows;
+        int failAt; // 0: none
+    } cases[] = {{0, 0}, {1, 0}, {99, 0}, {100, 0}, {101, 0}, {250, 0}, {100, 50}, {100, 1}, {300, 100}};
+    for (const bool reader : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 rows, failing at %2, %3")
+                             .arg(c.rows)
+                             .arg(c.failAt)
+                             .arg(reader ? QStringLiteral("reader") : QStringLiteral("connection"))
+                             .toStdString());
+            db::Query q(QStringLiteral("Q_Partes"));
+            q.readOnReader = reader;
+            q.setSql(QStringLiteral("select g, 'item ' || g nome, 10 / (g - %2) dez from generate_series(1, %1) g "
+                                    "order by g")
+                         .arg(c.rows)
+                         .arg(c.failAt ? c.failAt : -1000000));
+            if (c.failAt) {
+                try {
+                    q.open();
+                    ADD_FAILURE() << "opened over a row the server could not compute";
+                } catch (const db::DatabaseError& e) {
+                    EXPECT_EQ(e.sqlState(), QStringLiteral("22012")) << e.message().toStdString();
+                }
+                EXPECT_FALSE(q.active());
+                EXPECT_EQ(value(QStringLiteral("select 41 + 1")), QStringLiteral("42"));
+                EXPECT_TRUE(idle());
+                continue;
+            }
+            q.open();
+            EXPECT_EQ(q.fieldCount(), 3);
+            EXPECT_EQ(q.fetchedCount(), std::min(c.rows, 100));
+            EXPECT_EQ(q.allFetched(), c.rows < 100);
+            EXPECT_EQ(q.isEmpty(), c.rows == 0);
+            int g = 0;
+            for (q.first(); !q.eof(); q.next()) {
+                ++g;
+                ASSERT_EQ(q.fieldByName(QStringLiteral("G")).asInteger(), g);
+                ASSERT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("item %1").arg(g));
+            }
+            EXPECT_EQ(g, c.rows);
+            EXPECT_TRUE(q.allFetched());
+            EXPECT_EQ(openCursors(), 0);
+        }
+    }
+}
+
 TEST_F(FetchOnDemand, ClosingOrReopeningMidFetchLeavesTheConnectionClean)
 {
     auto q = list();
