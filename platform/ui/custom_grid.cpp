@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -223,6 +225,76 @@ private:
     CustomGrid* grid_;
 };
 
+// Pictures of what is drawn over a cell of one colour. When the painter draws straight into an image of
+// 32-bit pixels, unscaled and at whole pixels, and every pixel of a cell has one opaque colour, drawing a
+// text or a tick there leaves the pixels its drawing leaves over that colour anywhere: a picture of it
+// drawn once over that colour, copied onto the cell, is the same to the pixel (and laying glyphs or paths
+// over the cell again is the dear part of a paint).
+struct OneColour {
+    uint pixel = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    int hints = 0;
+    bool operator==(const OneColour& o) const { return pixel == o.pixel && format == o.format && hints == o.hints; }
+};
+
+// The colour of every pixel of `cell` on the painter's image; nothing when the painter or the cell does
+// not allow a picture.
+std::optional<OneColour> oneColourUnder(QPainter* p, const QRect& cell)
+{
+    QPaintEngine* engine = p->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p->opacity() != 1.0
+        || p->compositionMode() != QPainter::CompositionMode_SourceOver || cell.isEmpty())
+        return {};
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const QImage& target = *static_cast<const QImage*>(device);
+    const QImage::Format format = target.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        || target.devicePixelRatio() != 1.0)
+        return {};
+    const QTransform& t = p->deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return {};
+    const QRect on = cell.translated(int(t.dx()), int(t.dy()));
+    if (!target.rect().contains(on))
+        return {};
+    // the first line of one colour, the others as the first
+    const uint* first = reinterpret_cast<const uint*>(target.constScanLine(on.top())) + on.left();
+    const uint* const end = first + on.width();
+    const uint pixel = first[0];
+    if (qAlpha(pixel) != 255 || std::find_if(first, end, [pixel](uint v) { return v != pixel; }) != end)
+        return {};
+    const size_t lineBytes = size_t(on.width()) * sizeof(uint);
+    for (int y = on.top() + 1; y <= on.bottom(); ++y)
+        if (std::memcmp(reinterpret_cast<const uint*>(target.constScanLine(y)) + on.left(), first, lineBytes) != 0)
+            return {};
+    return OneColour{pixel, format, int(p->renderHints())};
+}
+
+// What `draw` paints over a cell of `size` in that colour, its painter's origin at the cell's.
+QImage pictureOver(const QSize& size, const OneColour& under, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(size, under.format);
+    for (int y = 0; y < image.height(); ++y) {
+        uint* line = reinterpret_cast<uint*>(image.scanLine(y));
+        std::fill(line, line + image.width(), under.pixel);
+    }
+    QPainter own(&image);
+    own.setRenderHints(QPainter::RenderHints(under.hints));
+    draw(own);
+    own.end();
+    return image;
+}
+
+// A picture copied onto its cell: opaque pixels over the same format, as they are.
+void putPicture(QPainter* p, const QRect& cell, const QImage& picture)
+{
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->drawImage(cell.topLeft(), picture);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
 // The texts of the cells drawn, laid out as the style lays a cell's text out, kept across paints. The
 // style lays each cell's text out three times at every paint (its size for the item's layout, then for
 // drawing); the grid draws a plain text cell itself, with the same layout calls, once per text and width.
@@ -230,12 +302,10 @@ class CellTexts {
 public:
     // A text drawn over a cell of one colour, as the drawing left the cell's pixels.
     struct Picture {
-        uint background = 0; // the cell's pixel value before the text
+        OneColour under;
         QRgb pen = 0;
-        QImage::Format format = QImage::Format_Invalid;
         QSize size;
         QPoint at; // where the text starts in the cell
-        int hints = 0;
         QImage image;
     };
     struct Laid {
@@ -288,50 +358,21 @@ public:
         return **at;
     }
 
-    // Draws a laid text starting at `origin` over `cell` from a picture of it drawn once over the same colour,
-    // when the painter draws straight into an image of 32-bit pixels, unscaled, and every pixel of the cell
-    // has that one colour: then the picture holds the pixels the text's own drawing would leave, and laying
-    // its glyphs over the cell again (the dear part of a paint) is one copy of the cell. False when it cannot
-    // (the caller draws the text).
+    // Draws a laid text starting at `origin` over `cell` from a picture of it over the cell's one colour;
+    // false when the cell allows no picture (the caller draws the text).
     bool drawPicture(QPainter* p, const QRect& cell, Laid& laid, const QPointF& origin, const QColor& pen,
                      qint64 budget)
     {
-        QPaintEngine* engine = p->paintEngine();
-        if (!engine || engine->type() != QPaintEngine::Raster || p->opacity() != 1.0
-            || p->compositionMode() != QPainter::CompositionMode_SourceOver || cell.isEmpty())
-            return false;
-        QPaintDevice* device = engine->paintDevice();
-        if (!device || device->devType() != QInternal::Image)
-            return false;
-        const QImage& target = *static_cast<const QImage*>(device);
-        const QImage::Format format = target.format();
-        if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
-            || target.devicePixelRatio() != 1.0)
-            return false;
-        const QTransform& t = p->deviceTransform();
-        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
-            return false;
-        const QRect on = cell.translated(int(t.dx()), int(t.dy()));
         const QPoint at(int(origin.x()) - cell.x(), int(origin.y()) - cell.y());
-        if (!target.rect().contains(on) || origin != QPointF(cell.topLeft() + at))
+        if (origin != QPointF(cell.topLeft() + at))
             return false;
-        // the first line of one colour, the others as the first
-        const uint* first = reinterpret_cast<const uint*>(target.constScanLine(on.top())) + on.left();
-        const uint* const end = first + on.width();
-        const uint background = first[0];
-        if (qAlpha(background) != 255
-            || std::find_if(first, end, [background](uint v) { return v != background; }) != end)
+        const std::optional<OneColour> under = oneColourUnder(p, cell);
+        if (!under)
             return false;
-        const size_t lineBytes = size_t(on.width()) * sizeof(uint);
-        for (int y = on.top() + 1; y <= on.bottom(); ++y)
-            if (std::memcmp(reinterpret_cast<const uint*>(target.constScanLine(y)) + on.left(), first, lineBytes) != 0)
-                return false;
         const QRgb rgba = pen.rgba();
-        const int hints = int(p->renderHints());
         Picture* found = nullptr;
         for (Picture& k : laid.pictures)
-            if (k.background == background && k.pen == rgba && k.format == format && k.size == cell.size() && k.at == at
-                && k.hints == hints) {
+            if (k.under == *under && k.pen == rgba && k.size == cell.size() && k.at == at) {
                 found = &k;
                 break;
             }
@@ -339,24 +380,15 @@ public:
             const qint64 bytes = qint64(cell.width()) * cell.height() * 4;
             if (pictureBytes_ + bytes > budget)
                 dropPictures(); // a long scroll: start again
-            Picture k{background, rgba, format, cell.size(), at, hints, QImage(cell.size(), format)};
-            for (int y = 0; y < k.image.height(); ++y) {
-                uint* line = reinterpret_cast<uint*>(k.image.scanLine(y));
-                std::fill(line, line + k.image.width(), background);
-            }
-            QPainter own(&k.image);
-            own.setRenderHints(p->renderHints());
-            own.setPen(pen);
-            laid.layout.draw(&own, QPointF(at));
-            own.end();
+            laid.pictures.push_back(
+                {*under, rgba, cell.size(), at, pictureOver(cell.size(), *under, [&](QPainter& own) {
+                     own.setPen(pen);
+                     laid.layout.draw(&own, QPointF(at));
+                 })});
             pictureBytes_ += bytes;
-            laid.pictures.push_back(std::move(k));
             found = &laid.pictures.back();
         }
-        // opaque pixels over the same format: copied as they are
-        p->setCompositionMode(QPainter::CompositionMode_Source);
-        p->drawImage(cell.topLeft(), found->image);
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        putPicture(p, cell, found->image);
         return true;
     }
 
@@ -431,7 +463,7 @@ public:
                 QStyle::State_Enabled
                 | (sameValue(grid_->rowValue(index.row(), c->fieldName()), c->valueChecked()) ? QStyle::State_On
                                                                                               : QStyle::State_Off);
-            QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, p);
+            drawTick(p, opt.rect, box);
             return;
         }
         opt.text = cell.text;
@@ -474,6 +506,50 @@ public:
     }
 
 private:
+    // A tick box over its cell, from a picture of it over the cell's one colour when the cell allows one.
+    void drawTick(QPainter* p, const QRect& cell, const QStyleOptionButton& box) const
+    {
+        QStyle* style = QApplication::style();
+        const std::optional<OneColour> under = oneColourUnder(p, cell);
+        if (!under) {
+            style->drawControl(QStyle::CE_CheckBox, &box, p);
+            return;
+        }
+        const Tick key{
+            *under, cell.size(), box.rect.translated(-cell.topLeft()), int(box.state), box.palette.cacheKey(), style};
+        auto found = std::find_if(ticks_.begin(), ticks_.end(), [&key](const Tick& t) { return t.same(key); });
+        if (found == ticks_.end()) {
+            if (ticks_.size() >= 64)
+                ticks_.clear();
+            Tick made = key;
+            made.image = pictureOver(cell.size(), *under, [&](QPainter& own) {
+                QStyleOptionButton at = box;
+                at.rect = key.box;
+                style->drawControl(QStyle::CE_CheckBox, &at, &own);
+            });
+            ticks_.push_back(std::move(made));
+            found = ticks_.end() - 1;
+        }
+        putPicture(p, cell, found->image);
+    }
+
+    // A tick box drawn over a cell of one colour.
+    struct Tick {
+        OneColour under;
+        QSize size;
+        QRect box; // in the cell
+        int state = 0;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        QImage image;
+        bool same(const Tick& o) const
+        {
+            return under == o.under && size == o.size && box == o.box && state == o.state && palette == o.palette
+                   && style == o.style;
+        }
+    };
+    mutable std::vector<Tick> ticks_;
+
     // A cell of one line of text, no focus frame, icon or tick, drawn as the style's item drawing draws it
     // (its background, then its text laid out in the cell less the focus frame's margins, centred
     // vertically), the text's layout taken from those kept, in the handler's text colour when it gave one.
