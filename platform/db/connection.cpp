@@ -540,19 +540,25 @@ Connection* Connection::readyReader()
     if (reader_ && PQstatus(reader_->conn_) != CONNECTION_OK)
         reader_.reset(); // the server ended it; its cursors know
     // the role and the module's settings of this session, which the reader's statements must see too (the
-    // per-connection token stays: the reader is a session of its own)
-    const Result r = exec(QStringLiteral(
-        "SELECT current_user, session_user, string_agg(format('SELECT set_config(%L, %L, false)', name, setting), "
-        "'; ' ORDER BY name) FROM pg_settings WHERE name LIKE 'talmo.%' AND name <> 'talmo.conexao'"));
-    const QByteArray role = r.value(0, 0).toString().toUtf8();
-    QByteArray state = "RESET ROLE";
-    if (role != r.value(0, 1).toString().toUtf8()) {
-        char* quoted = PQescapeIdentifier(conn_, role.constData(), size_t(role.size()));
-        state = QByteArray("SET ROLE ") + quoted;
-        PQfreemem(quoted);
+    // per-connection token stays: the reader is a session of its own); read again only when this session
+    // sent anything since the last read, as only its own statements change them
+    if (ownState_.isEmpty() || trafficOf(conn_).roundTrips() != ownStateAt_) {
+        const Result r = exec(QStringLiteral(
+            "SELECT current_user, session_user, string_agg(format('SELECT set_config(%L, %L, false)', name, "
+            "setting), '; ' ORDER BY name) FROM pg_settings WHERE name LIKE 'talmo.%' AND name <> 'talmo.conexao'"));
+        const QByteArray role = r.value(0, 0).toString().toUtf8();
+        QByteArray state = "RESET ROLE";
+        if (role != r.value(0, 1).toString().toUtf8()) {
+            char* quoted = PQescapeIdentifier(conn_, role.constData(), size_t(role.size()));
+            state = QByteArray("SET ROLE ") + quoted;
+            PQfreemem(quoted);
+        }
+        if (!r.isNull(0, 2))
+            state += "; " + r.value(0, 2).toString().toUtf8();
+        ownState_ = state;
+        ownStateAt_ = trafficOf(conn_).roundTrips();
     }
-    if (!r.isNull(0, 2))
-        state += "; " + r.value(0, 2).toString().toUtf8();
+    const QByteArray& state = ownState_;
     if (!reader_) {
         // the same server, database, user and password as this session
         std::unique_ptr<Connection> reader(new Connection);
@@ -606,12 +612,16 @@ std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const Bind
     // a failing statement must not take the block's other cursors with it
     if (shared)
         run(conn_, "SAVEPOINT db_cursor");
-    const QByteArray name = "db_cursor_" + QByteArray::number(++nextCursor_);
-    const QByteArray declare =
-        "DECLARE " + name + (holdCursors_ ? " NO SCROLL CURSOR WITH HOLD FOR " : " NO SCROLL CURSOR FOR ") + sql;
-    sent(conn_);
-    pg_result* r =
-        PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0);
+    QByteArray name;
+    pg_result* r = nullptr;
+    if (holdCursors_) {
+        name = "db_cursor_" + QByteArray::number(++nextCursor_);
+        const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql;
+        sent(conn_);
+        r = PQexecParams(conn_, declare.constData(), p.count(), p.types(), p.values(), p.lengths(), p.formats(), 0);
+    } else {
+        r = declarePrepared(sql, p, name);
+    }
     if (!commandOk(r)) {
         if (shared) {
             run(conn_, "ROLLBACK TO SAVEPOINT db_cursor; RELEASE SAVEPOINT db_cursor");
@@ -628,6 +638,53 @@ std::unique_ptr<Cursor> Connection::openCursor(const QByteArray& sql, const Bind
     std::unique_ptr<Cursor> c(new Cursor(this, name));
     cursors_.push_back(c.get());
     return c;
+}
+
+bool Connection::cursorOpen(const QByteArray& name) const
+{
+    for (const Cursor* c : cursors_)
+        if (c->name_ == name && !c->closed_ && c->broken_.isEmpty())
+            return true;
+    return false;
+}
+
+pg_result* Connection::declarePrepared(const QByteArray& sql, const BindBuffer& p, QByteArray& cursor)
+{
+    constexpr size_t kKept = 16; // declarations kept: a few windows' lists
+    const std::vector<unsigned> types(p.types(), p.types() + p.count());
+    Declaration* d = nullptr;
+    for (Declaration& k : declarations_)
+        if (k.sql == sql && k.types == types && !cursorOpen(k.cursor)) {
+            d = &k;
+            break;
+        }
+    if (!d) {
+        if (declarations_.size() >= kKept) {
+            // the one used longest ago, its cursor closed, makes room
+            auto oldest = declarations_.end();
+            for (auto it = declarations_.begin(); it != declarations_.end(); ++it)
+                if (!cursorOpen(it->cursor) && (oldest == declarations_.end() || it->used < oldest->used))
+                    oldest = it;
+            if (oldest != declarations_.end()) {
+                run(conn_, "DEALLOCATE " + oldest->statement);
+                declarations_.erase(oldest);
+            }
+        }
+        const QByteArray n = QByteArray::number(++nextCursor_);
+        Declaration k{sql, types, "db_declare_" + n, "db_cursor_" + n};
+        const QByteArray declare = "DECLARE " + k.cursor + " NO SCROLL CURSOR FOR " + sql;
+        sent(conn_);
+        pg_result* r = PQprepare(conn_, k.statement.constData(), declare.constData(), p.count(), p.types());
+        if (!commandOk(r))
+            return r;
+        PQclear(r);
+        declarations_.push_back(std::move(k));
+        d = &declarations_.back();
+    }
+    d->used = ++nextCursor_;
+    cursor = d->cursor;
+    sent(conn_);
+    return PQexecPrepared(conn_, d->statement.constData(), p.count(), p.values(), p.lengths(), p.formats(), 0);
 }
 
 Cursor::~Cursor() { close(); }

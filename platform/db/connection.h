@@ -176,6 +176,22 @@ private:
     bool holdCursors_ = true;            // false on a reader: its block stays open while it has cursors
     std::unique_ptr<Connection> reader_; // the session of CursorSite::Reader cursors
     QByteArray readerState_;             // on a reader: the role and settings it was last given
+    QByteArray ownState_;                // this session's role and settings, as a reader is given them
+    quint64 ownStateAt_ = 0;             // the requests this session had sent when they were read
+    // On a reader: its cursors' declarations, prepared once per statement and parameter types (the server
+    // parses a register's long list at the first open only); each names a cursor of its own, used again
+    // once that cursor is closed.
+    struct Declaration {
+        QByteArray sql;
+        std::vector<unsigned> types;
+        QByteArray statement, cursor;
+        quint64 used = 0;
+    };
+    std::vector<Declaration> declarations_;
+    // Declares a cursor over `sql` on a reader through a prepared declaration; the server's answer, and
+    // the cursor's name.
+    pg_result* declarePrepared(const QByteArray& sql, const BindBuffer& params, QByteArray& cursor);
+    bool cursorOpen(const QByteArray& name) const;
     QString conninfo_;
     const void* session_ = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
+#include <libpq-fe.h>
 #include <limits>
 
 namespace db {
@@ -88,6 +90,7 @@ Field& Dataset::defineField(const QString& fname, FieldType type, int size, Fiel
     auto f = std::make_unique<Field>(this, fname, type, size, kind);
     Field& ref = *f;
     fields_.push_back(std::move(f));
+    loadedColumns_.clear();
     reindexFields();
     return ref;
 }
@@ -115,6 +118,7 @@ void Dataset::clearFieldDefs()
     fields_.clear();
     fieldPtrs_.clear();
     fieldsByName_.clear();
+    loadedColumns_.clear();
     fieldsDefined_ = false;
 }
 
@@ -159,9 +163,51 @@ Field& Dataset::fieldByName(const QString& fname) const
     throw DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(name, fname));
 }
 
+namespace {
+
+// The precision (digits) of a numeric column, as its type modifier gives it.
+int precisionOf(FieldType type, int mod)
+{
+    return type == FieldType::Numeric && mod >= 4 ? ((mod - 4) >> 16) & 0xffff : 0;
+}
+
+} // namespace
+
 void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
 {
     const Result& r = *res;
+    // read again with the columns of the last time: the fields made then are these columns' fields
+    bool same = !loadedColumns_.empty() && loadedColumns_.size() == size_t(r.columnCount())
+                && fields_.size() >= loadedColumns_.size();
+    for (int c = 0; same && c < r.columnCount(); ++c) {
+        const LoadedColumn& was = loadedColumns_[size_t(c)];
+        same = was.oid == r.columnType(c) && was.modifier == r.columnModifier(c)
+               && std::strcmp(PQfname(r.raw(), c), was.name.constData()) == 0;
+    }
+    if (same) {
+        for (int c = 0; c < r.columnCount(); ++c) {
+            Field& f = *fields_[size_t(c)];
+            if (!f.defined_)
+                f.precision = precisionOf(f.type_, r.columnModifier(c));
+        }
+    } else {
+        makeFields(r);
+    }
+
+    stored_.reset(r);
+    const int first = stored_.append(r);
+    const int rows = r.rowCount();
+    records_.clear();
+    records_.resize(rows);
+    for (int i = 0; i < rows; ++i) {
+        records_[i].id = nextId_++;
+        records_[i].row = first + i;
+    }
+    fetchDone_ = complete;
+}
+
+void Dataset::makeFields(const Result& r)
+{
     std::vector<std::unique_ptr<Field>> ordered;
     ordered.reserve(r.columnCount() + fields_.size());
     QSet<QString> taken;
@@ -176,14 +222,13 @@ void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
             cname = r.columnName(c) + u'_' + QString::number(n);
         taken.insert(cname.toCaseFolded());
         const FieldType type = r.fieldType(c);
-        int size = 0, precision = 0;
+        int size = 0;
         const int mod = r.columnModifier(c);
-        if (type == FieldType::Numeric && mod >= 4) {
-            precision = ((mod - 4) >> 16) & 0xffff;
+        const int precision = precisionOf(type, mod);
+        if (type == FieldType::Numeric && mod >= 4)
             size = (mod - 4) & 0xffff;
-        } else if (textual(type) && mod >= 4) {
+        else if (textual(type) && mod >= 4)
             size = mod - 4;
-        }
         std::unique_ptr<Field> f;
         if (const auto it = existing.constFind(cname.toCaseFolded()); it != existing.cend())
             f = std::move(fields_[it.value()]);
@@ -214,17 +259,9 @@ void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
     }
     fields_ = std::move(ordered);
     reindexFields();
-
-    stored_.reset(r);
-    const int first = stored_.append(r);
-    const int rows = r.rowCount();
-    records_.clear();
-    records_.resize(rows);
-    for (int i = 0; i < rows; ++i) {
-        records_[i].id = nextId_++;
-        records_[i].row = first + i;
-    }
-    fetchDone_ = complete;
+    loadedColumns_.clear();
+    for (int c = 0; c < r.columnCount(); ++c)
+        loadedColumns_.push_back({QByteArray(PQfname(r.raw(), c)), r.columnType(c), r.columnModifier(c)});
 }
 
 std::shared_ptr<Result> Dataset::doFetch(int) { return nullptr; }

@@ -187,6 +187,8 @@ private:
     void rebuildView();
     void syncFilter();
     void reindexFields();
+    // Fields for the result's columns (same-named fields kept), then the fields defined before open.
+    void makeFields(const Result& r);
     void notifyActive();
     bool matches(const Record& rec, const std::vector<Field*>& keys, const QVariantList& values, int options) const;
     int findRecord(const QString& keyFields, const QVariant& keyValues, int options) const;
@@ -204,6 +206,14 @@ private:
     std::vector<Record> records_;
     std::vector<int> view_;                       // indexes into records_ of the records shown, in order
     RowStore stored_;                             // the rows read, as they arrived
+    // the result columns the fields were last made for (name, type, modifier): a statement read again with
+    // the same columns keeps its fields as they are
+    struct LoadedColumn {
+        QByteArray name;
+        unsigned oid = 0;
+        int modifier = 0;
+    };
+    std::vector<LoadedColumn> loadedColumns_;
     bool fetchDone_ = true;
     Record editBuffer_;
     int pos_ = -1;       // position in view_, -1 when empty

@@ -3,6 +3,7 @@
 #include "platform/db/pg_types.h"
 #include <algorithm>
 #include <cstring>
+#include <libpq-fe.h>
 
 namespace db {
 
@@ -18,13 +19,42 @@ constexpr size_t kBlock = 256 * 1024;
 constexpr int kMinShared = 2, kMaxShared = 256, kTrial = 256;
 constexpr uint32_t kMaxSharedPerColumn = 1u << 16;
 
-void putTag(std::string& out, uint64_t v)
+// Writes a tag at `out`; returns the byte after it.
+char* putTag(char* out, uint64_t v)
 {
     while (v >= 0x80) {
-        out.push_back(char(v | 0x80));
+        *out++ = char(v | 0x80);
         v >>= 7;
     }
-    out.push_back(char(v));
+    *out++ = char(v);
+    return out;
+}
+
+// A hash of a short text, eight bytes at a time.
+uint64_t hashOf(const char* s, size_t n)
+{
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, s, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+        s += 8;
+        n -= 8;
+    }
+    // the last bytes, by fixed-size reads
+    uint64_t w = 0;
+    if (n >= 4) {
+        uint32_t four;
+        std::memcpy(&four, s, 4);
+        w = four;
+        s += 4;
+        n -= 4;
+    }
+    for (size_t i = 0; i < n; ++i)
+        w = (w << 8) | uint8_t(s[i]);
+    h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 29);
 }
 
 uint64_t getTag(const char*& p)
@@ -65,38 +95,54 @@ uint32_t RowStore::sharedId(Column& c, const char* s, int len)
 {
     const std::string_view key(s, size_t(len));
     ++c.looked;
-    if (const auto it = c.ids.find(key); it != c.ids.end()) {
-        ++c.found;
-        return it->second + 1;
-    }
+    if (c.places.empty())
+        c.places.assign(64, 0);
+    size_t mask = c.places.size() - 1;
+    size_t at = hashOf(s, size_t(len)) & mask;
+    for (; c.places[at]; at = (at + 1) & mask)
+        if (c.shared[c.places[at] - 1] == key) {
+            ++c.found;
+            return c.places[at];
+        }
     if (c.looked >= kTrial && c.found * 4 < c.looked) {
         // values of this column do not repeat: its texts stay in the rows
         c.sharing = false;
-        c.ids = {};
+        c.places = {};
         return 0;
     }
     if (c.shared.size() >= kMaxSharedPerColumn)
         return 0;
     sharedTexts_.emplace_back(key);
     const std::string_view kept(sharedTexts_.back());
-    const auto id = uint32_t(c.shared.size());
     c.shared.push_back(kept);
-    c.ids.emplace(kept, id);
+    const auto id = uint32_t(c.shared.size()); // 1 + its index
+    c.places[at] = id;
+    if (c.shared.size() * 2 > c.places.size()) {
+        // half full: twice the room, every text placed again
+        c.places.assign(c.places.size() * 2, 0);
+        mask = c.places.size() - 1;
+        for (uint32_t i = 0; i < c.shared.size(); ++i) {
+            size_t to = hashOf(c.shared[i].data(), c.shared[i].size()) & mask;
+            while (c.places[to])
+                to = (to + 1) & mask;
+            c.places[to] = i + 1;
+        }
+    }
     bytes_ += kept.size() + 48;
-    return id + 1;
+    return id;
 }
 
-const char* RowStore::store(const std::string& bytes)
+const char* RowStore::store(const char* bytes, size_t size)
 {
-    if (bytes.size() > blockSize_ - blockUsed_) {
-        blockSize_ = std::max(kBlock, bytes.size());
+    if (size > blockSize_ - blockUsed_) {
+        blockSize_ = std::max(kBlock, size);
         blocks_.push_back(std::make_unique<char[]>(blockSize_));
         blockUsed_ = 0;
         bytes_ += blockSize_;
     }
     char* at = blocks_.back().get() + blockUsed_;
-    std::memcpy(at, bytes.data(), bytes.size());
-    blockUsed_ += bytes.size();
+    std::memcpy(at, bytes, size);
+    blockUsed_ += size;
     return at;
 }
 
@@ -105,31 +151,44 @@ int RowStore::append(const Result& r)
     const int first = rowCount();
     const int cols = columnCount();
     const int marks = checkpoints(cols);
-    rows_.reserve(rows_.size() + size_t(r.rowCount()));
-    for (int row = 0; row < r.rowCount(); ++row) {
-        std::string& out = scratch_;
-        out.assign(size_t(marks) * 4, '\0');
+    const int count = r.rowCount();
+    pg_result* res = r.raw();
+    rows_.reserve(rows_.size() + size_t(count));
+    for (int row = 0; row < count; ++row) {
+        // room for the offsets and the longest tags; a value's bytes are made room for as they come
+        size_t room = size_t(marks) * 4 + size_t(cols) * 5;
+        if (scratch_.size() < room)
+            scratch_.resize(room);
+        char* out = scratch_.data() + size_t(marks) * 4;
         for (int c = 0; c < cols; ++c) {
             if (c && c % kStride == 0) {
-                const auto offset = uint32_t(out.size());
-                std::memcpy(out.data() + (c / kStride - 1) * 4, &offset, 4);
+                const auto offset = uint32_t(out - scratch_.data());
+                std::memcpy(scratch_.data() + (c / kStride - 1) * 4, &offset, 4);
             }
-            if (r.isNull(row, c)) {
-                out.push_back('\0');
+            // a null has no text, so only an empty one is asked whether it is null
+            const int len = PQgetlength(res, row, c);
+            if (len == 0 && PQgetisnull(res, row, c)) {
+                *out++ = '\0';
                 continue;
             }
-            const char* s = r.rawValue(row, c);
-            const int len = r.rawLength(row, c);
+            const char* s = PQgetvalue(res, row, c);
             Column& column = columns_[size_t(c)];
             if (column.sharing && len >= kMinShared && len <= kMaxShared)
                 if (const uint32_t id = sharedId(column, s, len)) {
-                    putTag(out, uint64_t(id) << 1);
+                    out = putTag(out, uint64_t(id) << 1);
                     continue;
                 }
-            putTag(out, (uint64_t(len) << 1) | 1);
-            out.append(s, size_t(len));
+            const size_t used = size_t(out - scratch_.data());
+            room += size_t(len);
+            if (scratch_.size() < room) {
+                scratch_.resize(std::max(room, scratch_.size() * 2));
+                out = scratch_.data() + used;
+            }
+            out = putTag(out, (uint64_t(len) << 1) | 1);
+            std::memcpy(out, s, size_t(len));
+            out += len;
         }
-        const char* at = store(out);
+        const char* at = store(scratch_.data(), size_t(out - scratch_.data()));
         rows_.push_back(Place{uint32_t(blocks_.size() - 1), uint32_t(at - blocks_.back().get())});
     }
     return first;
@@ -154,8 +213,9 @@ RowStore::Text RowStore::text(int row, int col) const
                 return {};
             if (tag & 1)
                 return {p, int(tag >> 1), false};
-            const std::string_view shared = columns_[size_t(col)].shared[size_t((tag >> 1) - 1)];
-            return {shared.data(), int(shared.size()), false};
+            const auto id = uint32_t(tag >> 1);
+            const std::string_view shared = columns_[size_t(col)].shared[id - 1];
+            return {shared.data(), int(shared.size()), false, id};
         }
         if (tag & 1)
             p += tag >> 1;
@@ -165,7 +225,18 @@ RowStore::Text RowStore::text(int row, int col) const
 QVariant RowStore::value(int row, int col) const
 {
     const Text t = text(row, col);
-    return t.null ? QVariant() : valueOfServerText(columns_[size_t(col)].oid, t.data, t.length);
+    if (t.null)
+        return {};
+    const Column& c = columns_[size_t(col)];
+    if (!t.shared)
+        return valueOfServerText(c.oid, t.data, t.length);
+    // a repeated text is converted once: its rows share the value
+    if (c.values.size() < c.shared.size())
+        c.values.resize(c.shared.size());
+    QVariant& v = c.values[t.shared - 1];
+    if (!v.isValid())
+        v = valueOfServerText(c.oid, t.data, t.length);
+    return v;
 }
 
 bool RowStore::decimalValue(int row, int col, Decimal& out) const

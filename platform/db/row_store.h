@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -40,11 +39,13 @@ private:
         const char* data = nullptr;
         int length = 0;
         bool null = true;
+        uint32_t shared = 0; // 1 + the id of a shared text
     };
     struct Column {
         unsigned oid = 0;
         std::vector<std::string_view> shared; // texts kept once, by id
-        std::unordered_map<std::string_view, uint32_t> ids;
+        mutable std::vector<QVariant> values; // their values, converted once when first read
+        std::vector<uint32_t> places;         // open addressing over the shared texts: 1 + id, 0 free
         int looked = 0, found = 0;
         bool sharing = true; // stops for a column whose values do not repeat
     };
@@ -53,7 +54,7 @@ private:
     };
     Text text(int row, int col) const;
     uint32_t sharedId(Column& c, const char* s, int len);
-    const char* store(const std::string& bytes);
+    const char* store(const char* bytes, size_t size);
 
     std::vector<Column> columns_;
     std::deque<std::string> sharedTexts_; // stable storage of the shared texts

@@ -12,6 +12,10 @@ QString floatToString(double v)
         return QStringLiteral("NAN");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    // a whole number of up to 15 digits is written as its digits (what the general form gives it); lists
+    // show many (codes, series, numbers read as numeric)
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
     QString s = QString::number(v, 'g', 15);
     const qsizetype e = s.indexOf(u'e');
     if (e >= 0) {
@@ -61,12 +65,60 @@ bool parseInteger(const QString& text, qint64& out)
     return false;
 }
 
+namespace {
+
+// "dd/MM/yyyy" and, with the time, " HH:mm:ss", as QDateTime::toString writes them, for the years of four
+// digits; false for the others.
+bool writeDate(const QDate& d, const QTime* t, QString& out)
+{
+    const int y = d.year();
+    if (y < 1000 || y > 9999)
+        return false;
+    char b[19];
+    const auto two = [&b](int at, int v) {
+        b[at] = char('0' + v / 10);
+        b[at + 1] = char('0' + v % 10);
+    };
+    two(0, d.day());
+    b[2] = '/';
+    two(3, d.month());
+    b[5] = '/';
+    two(6, y / 100);
+    two(8, y % 100);
+    int n = 10;
+    if (t) {
+        b[10] = ' ';
+        two(11, t->hour());
+        b[13] = ':';
+        two(14, t->minute());
+        b[16] = ':';
+        two(17, t->second());
+        n = 19;
+    }
+    out = QString::fromLatin1(b, n);
+    return true;
+}
+
+QString dateToString(const QDate& d)
+{
+    if (!d.isValid())
+        return {};
+    QString out;
+    return writeDate(d, nullptr, out) ? out : d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
 QString dateTimeToString(const QDateTime& v)
 {
     if (!v.isValid())
         return {};
     const QTime t = v.time();
-    if (t == QTime(0, 0))
+    const bool midnight = t == QTime(0, 0);
+    QString out;
+    if (writeDate(v.date(), midnight ? nullptr : &t, out))
+        return out;
+    if (midnight)
         return v.toString(QStringLiteral("dd/MM/yyyy"));
     return v.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
@@ -153,7 +205,7 @@ QString variantToText(const QVariant& v)
     case QMetaType::Double:
     case QMetaType::Float: return floatToString(v.toDouble());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDate: return dateToString(v.toDate());
     case QMetaType::QDateTime: return dateTimeToString(v.toDateTime());
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());

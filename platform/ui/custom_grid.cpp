@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -20,6 +21,10 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -220,11 +225,89 @@ private:
     CustomGrid* grid_;
 };
 
+// Pictures of what is drawn over a cell of one colour. When the painter draws straight into an image of
+// 32-bit pixels, unscaled and at whole pixels, and every pixel of a cell has one opaque colour, drawing a
+// text or a tick there leaves the pixels its drawing leaves over that colour anywhere: a picture of it
+// drawn once over that colour, copied onto the cell, is the same to the pixel (and laying glyphs or paths
+// over the cell again is the dear part of a paint).
+struct OneColour {
+    uint pixel = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    int hints = 0;
+    bool operator==(const OneColour& o) const { return pixel == o.pixel && format == o.format && hints == o.hints; }
+};
+
+// The colour of every pixel of `cell` on the painter's image; nothing when the painter or the cell does
+// not allow a picture.
+std::optional<OneColour> oneColourUnder(QPainter* p, const QRect& cell)
+{
+    QPaintEngine* engine = p->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p->opacity() != 1.0
+        || p->compositionMode() != QPainter::CompositionMode_SourceOver || cell.isEmpty())
+        return {};
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const QImage& target = *static_cast<const QImage*>(device);
+    const QImage::Format format = target.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        || target.devicePixelRatio() != 1.0)
+        return {};
+    const QTransform& t = p->deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return {};
+    const QRect on = cell.translated(int(t.dx()), int(t.dy()));
+    if (!target.rect().contains(on))
+        return {};
+    // the first line of one colour, the others as the first
+    const uint* first = reinterpret_cast<const uint*>(target.constScanLine(on.top())) + on.left();
+    const uint* const end = first + on.width();
+    const uint pixel = first[0];
+    if (qAlpha(pixel) != 255 || std::find_if(first, end, [pixel](uint v) { return v != pixel; }) != end)
+        return {};
+    const size_t lineBytes = size_t(on.width()) * sizeof(uint);
+    for (int y = on.top() + 1; y <= on.bottom(); ++y)
+        if (std::memcmp(reinterpret_cast<const uint*>(target.constScanLine(y)) + on.left(), first, lineBytes) != 0)
+            return {};
+    return OneColour{pixel, format, int(p->renderHints())};
+}
+
+// What `draw` paints over a cell of `size` in that colour, its painter's origin at the cell's.
+QImage pictureOver(const QSize& size, const OneColour& under, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(size, under.format);
+    for (int y = 0; y < image.height(); ++y) {
+        uint* line = reinterpret_cast<uint*>(image.scanLine(y));
+        std::fill(line, line + image.width(), under.pixel);
+    }
+    QPainter own(&image);
+    own.setRenderHints(QPainter::RenderHints(under.hints));
+    draw(own);
+    own.end();
+    return image;
+}
+
+// A picture copied onto its cell: opaque pixels over the same format, as they are.
+void putPicture(QPainter* p, const QRect& cell, const QImage& picture)
+{
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->drawImage(cell.topLeft(), picture);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
 // The texts of the cells drawn, laid out as the style lays a cell's text out, kept across paints. The
 // style lays each cell's text out three times at every paint (its size for the item's layout, then for
 // drawing); the grid draws a plain text cell itself, with the same layout calls, once per text and width.
 class CellTexts {
 public:
+    // A text drawn over a cell of one colour, as the drawing left the cell's pixels.
+    struct Picture {
+        OneColour under;
+        QRgb pen = 0;
+        QSize size;
+        QPoint at; // where the text starts in the cell
+        QImage image;
+    };
     struct Laid {
         Laid(const QString& text, const QFont& font)
             : layout(text, font)
@@ -233,22 +316,27 @@ public:
         QTextLayout layout;
         QSize bounds; // the layout's bounding rectangle, rounded as the style rounds it
         bool fits = false; // one line within the width: drawn as laid out (else the style elides it)
+        std::vector<Picture> pictures;
     };
 
     // The layout of a text in a font (plain or bold) for a line `width` wide, aligned as given.
-    const Laid& of(const QString& text, const QFont& font, int width, Qt::Alignment align)
+    Laid& of(const QString& text, const QFont& font, int width, Qt::Alignment align)
     {
         Fonts& fonts = font.bold() ? bold_ : plain_;
         if (!(fonts.font == font)) {
             fonts.font = font;
             fonts.laid.clear();
+            dropPictures();
         }
-        if (fonts.laid.size() >= kKept)
+        if (fonts.laid.size() >= kKept) {
             fonts.laid.clear(); // a long scroll through distinct texts: start again
+            dropPictures();
+        }
         const Key key{text, width, int(align)};
         auto at = fonts.laid.find(key);
         if (at == fonts.laid.end()) {
             auto laid = std::make_shared<Laid>(text, font);
+            laid->layout.setCacheEnabled(true); // drawing keeps the shaped glyphs (else each paint shapes again)
             QTextOption option;
             option.setWrapMode(QTextOption::ManualWrap);
             option.setTextDirection(Qt::LeftToRight);
@@ -270,7 +358,49 @@ public:
         return **at;
     }
 
+    // Draws a laid text starting at `origin` over `cell` from a picture of it over the cell's one colour;
+    // false when the cell allows no picture (the caller draws the text).
+    bool drawPicture(QPainter* p, const QRect& cell, Laid& laid, const QPointF& origin, const QColor& pen,
+                     qint64 budget)
+    {
+        const QPoint at(int(origin.x()) - cell.x(), int(origin.y()) - cell.y());
+        if (origin != QPointF(cell.topLeft() + at))
+            return false;
+        const std::optional<OneColour> under = oneColourUnder(p, cell);
+        if (!under)
+            return false;
+        const QRgb rgba = pen.rgba();
+        Picture* found = nullptr;
+        for (Picture& k : laid.pictures)
+            if (k.under == *under && k.pen == rgba && k.size == cell.size() && k.at == at) {
+                found = &k;
+                break;
+            }
+        if (!found) {
+            const qint64 bytes = qint64(cell.width()) * cell.height() * 4;
+            if (pictureBytes_ + bytes > budget)
+                dropPictures(); // a long scroll: start again
+            laid.pictures.push_back(
+                {*under, rgba, cell.size(), at, pictureOver(cell.size(), *under, [&](QPainter& own) {
+                     own.setPen(pen);
+                     laid.layout.draw(&own, QPointF(at));
+                 })});
+            pictureBytes_ += bytes;
+            found = &laid.pictures.back();
+        }
+        putPicture(p, cell, found->image);
+        return true;
+    }
+
 private:
+    void dropPictures()
+    {
+        for (Fonts* f : {&plain_, &bold_})
+            for (const std::shared_ptr<Laid>& l : std::as_const(f->laid))
+                l->pictures.clear();
+        pictureBytes_ = 0;
+    }
+
     static constexpr qsizetype kKept = 2000; // texts kept per font: a few screens
     struct Key {
         QString text;
@@ -284,6 +414,7 @@ private:
         QHash<Key, std::shared_ptr<Laid>> laid;
     };
     Fonts plain_, bold_;
+    qint64 pictureBytes_ = 0;
 };
 
 class GridDelegate : public QStyledItemDelegate {
@@ -311,13 +442,18 @@ public:
             opt.backgroundBrush = cell.background;
             opt.palette.setColor(QPalette::Highlight, cell.background);
         }
-        if (cell.textColor.isValid()) {
-            opt.palette.setColor(QPalette::Text, cell.textColor);
-            opt.palette.setColor(QPalette::HighlightedText, cell.textColor);
-        }
+        // the handler's text colour is the palette's text colours for the style's drawing (a plain cell
+        // takes it as its pen: setting a palette's colours is dear at every cell)
+        const auto textColours = [&opt, &cell] {
+            if (cell.textColor.isValid()) {
+                opt.palette.setColor(QPalette::Text, cell.textColor);
+                opt.palette.setColor(QPalette::HighlightedText, cell.textColor);
+            }
+        };
         if (cell.bold)
             opt.font.setBold(true);
         if (c->checkBox()) {
+            textColours();
             opt.text.clear();
             QStyledItemDelegate::paint(p, opt, index);
             QStyleOptionButton box;
@@ -327,15 +463,17 @@ public:
                 QStyle::State_Enabled
                 | (sameValue(grid_->rowValue(index.row(), c->fieldName()), c->valueChecked()) ? QStyle::State_On
                                                                                               : QStyle::State_Off);
-            QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, p);
+            drawTick(p, opt.rect, box);
             return;
         }
         opt.text = cell.text;
         if (!opt.text.isEmpty())
             opt.features |= QStyleOptionViewItem::HasDisplay;
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        if (!drawPlainCell(p, opt, style))
+        if (!drawPlainCell(p, opt, style, cell.textColor)) {
+            textColours();
             style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+        }
     }
 
     // A cell's editor takes no more characters than its text field holds.
@@ -368,10 +506,55 @@ public:
     }
 
 private:
+    // A tick box over its cell, from a picture of it over the cell's one colour when the cell allows one.
+    void drawTick(QPainter* p, const QRect& cell, const QStyleOptionButton& box) const
+    {
+        QStyle* style = QApplication::style();
+        const std::optional<OneColour> under = oneColourUnder(p, cell);
+        if (!under) {
+            style->drawControl(QStyle::CE_CheckBox, &box, p);
+            return;
+        }
+        const Tick key{
+            *under, cell.size(), box.rect.translated(-cell.topLeft()), int(box.state), box.palette.cacheKey(), style};
+        auto found = std::find_if(ticks_.begin(), ticks_.end(), [&key](const Tick& t) { return t.same(key); });
+        if (found == ticks_.end()) {
+            if (ticks_.size() >= 64)
+                ticks_.clear();
+            Tick made = key;
+            made.image = pictureOver(cell.size(), *under, [&](QPainter& own) {
+                QStyleOptionButton at = box;
+                at.rect = key.box;
+                style->drawControl(QStyle::CE_CheckBox, &at, &own);
+            });
+            ticks_.push_back(std::move(made));
+            found = ticks_.end() - 1;
+        }
+        putPicture(p, cell, found->image);
+    }
+
+    // A tick box drawn over a cell of one colour.
+    struct Tick {
+        OneColour under;
+        QSize size;
+        QRect box; // in the cell
+        int state = 0;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        QImage image;
+        bool same(const Tick& o) const
+        {
+            return under == o.under && size == o.size && box == o.box && state == o.state && palette == o.palette
+                   && style == o.style;
+        }
+    };
+    mutable std::vector<Tick> ticks_;
+
     // A cell of one line of text, no focus frame, icon or tick, drawn as the style's item drawing draws it
     // (its background, then its text laid out in the cell less the focus frame's margins, centred
-    // vertically), the text's layout taken from those kept. False for any other cell: the style draws it.
-    bool drawPlainCell(QPainter* p, const QStyleOptionViewItem& opt, QStyle* style) const
+    // vertically), the text's layout taken from those kept, in the handler's text colour when it gave one.
+    // False for any other cell: the style draws it.
+    bool drawPlainCell(QPainter* p, const QStyleOptionViewItem& opt, QStyle* style, const QColor& textColor) const
     {
         constexpr auto plainFeatures = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate;
         if ((opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
@@ -381,8 +564,7 @@ private:
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
         const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, opt.displayAlignment);
-        const CellTexts::Laid* laid =
-            opt.text.isEmpty() ? nullptr : &texts_.of(opt.text, opt.font, textRect.width(), align);
+        CellTexts::Laid* laid = opt.text.isEmpty() ? nullptr : &texts_.of(opt.text, opt.font, textRect.width(), align);
         if (laid && !laid->fits)
             return false; // elided by the style
         p->save();
@@ -392,10 +574,18 @@ private:
             QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
             if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
                 group = QPalette::Inactive;
-            p->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                    : QPalette::Text));
+            const QColor pen = textColor.isValid() ? textColor
+                                                   : opt.palette.color(group, opt.state & QStyle::State_Selected
+                                                                                  ? QPalette::HighlightedText
+                                                                                  : QPalette::Text);
+            p->setPen(pen);
             const QRect at = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment, laid->bounds, textRect);
-            laid->layout.draw(p, QPointF(textRect.x(), at.top()));
+            const QPointF origin(textRect.x(), at.top());
+            // pictures of about three screens of cells
+            const QSize view = opt.widget ? opt.widget->size() : QSize();
+            const qint64 budget = std::max<qint64>(qint64(2) << 20, qint64(view.width()) * view.height() * 4 * 3);
+            if (!texts_.drawPicture(p, opt.rect, *laid, origin, pen, budget))
+                laid->layout.draw(p, origin);
         }
         p->restore();
         return true;
@@ -572,6 +762,12 @@ struct CustomGrid::Parts {
         int at = -1;
     };
     QHash<const GridColumn*, Found> found;
+    // the field rowValue last found by name (handlers ask for the same field at every cell)
+    mutable QString lastName;
+    mutable Found lastNamed;
+    // per row, whether the selection holds it (-1: not asked yet); forgotten when the selection or the rows
+    // change
+    mutable std::vector<signed char> rowSelected;
 };
 
 CustomGrid::CustomGrid(Control* parent, const QString& name)
@@ -615,6 +811,14 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
         d_->footer->update();
         d_->bands->update();
     };
+    const auto forgetSelection = [this] { d_->rowSelected.clear(); };
+    QObject::connect(d_->table->selectionModel(), &QItemSelectionModel::selectionChanged, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::modelReset, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::rowsInserted, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::rowsRemoved, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::columnsInserted, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::columnsRemoved, this, forgetSelection);
+    QObject::connect(d_->model, &QAbstractItemModel::layoutChanged, this, forgetSelection);
     QObject::connect(h, &QHeaderView::sectionResized, this, repaintStrips);
     QObject::connect(h, &QHeaderView::sectionMoved, this, repaintStrips);
     d_->table->scrolled = repaintStrips;
@@ -819,7 +1023,16 @@ int CustomGrid::recNoOfRow(int row) const
 QVariant CustomGrid::rowValue(int row, const QString& fieldName) const
 {
     db::Dataset* ds = dataSet();
-    db::Field* f = ds && ds->active() ? ds->findField(fieldName) : nullptr;
+    if (!ds || !ds->active())
+        return {};
+    Parts::Found& named = d_->lastNamed;
+    if (named.in != ds || named.at < 0 || named.at >= ds->fieldCount() || &ds->field(named.at) != named.field
+        || fieldName != d_->lastName) {
+        db::Field* found = ds->findField(fieldName);
+        named = {ds, found, found ? found->index() : -1};
+        d_->lastName = fieldName;
+    }
+    db::Field* f = named.field;
     if (!f)
         return {};
     bool current = false;
@@ -934,9 +1147,17 @@ CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const
     cell.row = row;
     cell.column = column;
     cell.selected = row == focusedRow();
-    if (QItemSelectionModel* sm = d_->table->selectionModel()) {
-        if (row >= 0 && row < d_->model->rows && sm->isRowSelected(row, {}))
-            cell.selected = true;
+    if (!cell.selected && row >= 0 && row < d_->model->rows) {
+        // asked at every cell: the selection model's answer is kept per row until the selection changes
+        std::vector<signed char>& known = d_->rowSelected;
+        if (known.size() != std::size_t(d_->model->rows))
+            known.assign(std::size_t(d_->model->rows), -1);
+        signed char& selected = known[std::size_t(row)];
+        if (selected < 0) {
+            QItemSelectionModel* sm = d_->table->selectionModel();
+            selected = sm && sm->isRowSelected(row, {}) ? 1 : 0;
+        }
+        cell.selected = selected == 1;
     }
     cell.text = column && !column->checkBox() ? rowText(row, column) : QString();
     d_->painted = {false, row, column, cell.text};
@@ -1278,10 +1499,10 @@ db::Field* GridColumn::field() const
     db::Dataset* ds = grid_->dataSet();
     if (!ds || !ds->active())
         return nullptr;
-    // every cell drawn and measured asks: the name is looked up again only when the fields changed
+    // every cell drawn and measured asks: the name is looked up again only when the fields changed (a
+    // field keeps its name, and so does the column)
     CustomGrid::Parts::Found& f = grid_->d_->found[this];
-    if (f.in == ds && f.field && f.at >= 0 && f.at < ds->fieldCount() && &ds->field(f.at) == f.field
-        && f.field->fieldName().compare(fieldName_, Qt::CaseInsensitive) == 0)
+    if (f.in == ds && f.field && f.at >= 0 && f.at < ds->fieldCount() && &ds->field(f.at) == f.field)
         return f.field;
     f = {ds, ds->findField(fieldName_), -1};
     f.at = f.field ? f.field->index() : -1;

@@ -105,4 +105,44 @@ TEST(ValueConversion, TextsFromUsers)
     EXPECT_EQ(db::floatToString(0.1), QStringLiteral("0,1"));
 }
 
+// Whole numbers are written as their digits, as the general form writes them; the rest as before.
+TEST(ValueConversion, WholeNumbersAndFractionsAsTexts)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{57, "57"},
+                 {-3, "-3"},
+                 {0, "0"},
+                 {-0.0, "0"},
+                 {999999999999999, "999999999999999"},
+                 {-999999999999999, "-999999999999999"},
+                 {1e15, "1E15"},
+                 {2.5, "2,5"},
+                 {-1234.75, "-1234,75"},
+                 {4503599627370495.5, "4,5035996273705E15"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(db::floatToString(c.value), QString::fromLatin1(c.text)) << c.value;
+    for (double v = -5000; v <= 5000; v += 0.5) // every whole number and half of a range, against the general form
+        EXPECT_EQ(db::floatToString(v), QString::number(v, 'g', 15).replace(u'.', u',')) << v;
+}
+
+// Dates and times as the lists show them: "dd/MM/yyyy", the time after it unless it is midnight.
+TEST(ValueConversion, DatesAndTimesAsTexts)
+{
+    EXPECT_EQ(db::variantToText(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(db::variantToText(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(db::variantToText(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 999))),
+              QStringLiteral("31/12/2024 23:59:58"));
+    EXPECT_EQ(db::variantToText(QDate(999, 1, 2)), QStringLiteral("02/01/0999"));
+    EXPECT_EQ(db::variantToText(QDate()), QString());
+    // days of two centuries and times of a day, against Qt's own formatting of the same patterns
+    for (QDate d(1950, 1, 1); d.year() < 2150; d = d.addDays(37)) {
+        const QDateTime t(d, QTime(0, 0).addSecs(d.dayOfYear() * 233));
+        EXPECT_EQ(db::variantToText(d), d.toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(db::dateTimeToString(t), t.time() == QTime(0, 0) ? t.toString(QStringLiteral("dd/MM/yyyy"))
+                                                                   : t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    }
+}
+
 } // namespace

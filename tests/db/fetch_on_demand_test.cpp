@@ -1,7 +1,10 @@
 #include "db_fixture.h"
+#include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include <QCryptographicHash>
+#include <QDate>
 #include <libpq-fe.h>
 
 namespace {
@@ -139,6 +142,95 @@ TEST_F(FetchOnDemand, RoutinesThatNeedRowsGiveTheAnswersOfAFullRead)
         auto lazy = list();
         ASSERT_FALSE(lazy->allFetched());
         EXPECT_EQ(c.run(*lazy), expected);
+    }
+}
+
+// Texts that repeat (kept once in the store) of many lengths and kinds, several thousand of them, some
+// alike for their first bytes, with texts that do not repeat and nulls between: each row read twice, to
+// its end, gives the server's values.
+TEST_F(FetchOnDemand, RepeatedTextsOfEveryKindComeBackAsTheServerSentThem)
+{
+    constexpr int rows = 6000;
+    db::Query q;
+    q.setSql(QStringLiteral("select g, 'cliente da transportadora ' || (g / 3) nome, repeat('x', g % 40) xs, "
+                            "date '2024-01-01' + g / 5 dia, (g / 7 * 1.25)::numeric(12,2) valor, "
+                            "case when g % 4 = 0 then null else 'grupo ' || g % 4 end grupo, md5(g::text) unico "
+                            "from generate_series(1, %1) g order by g")
+                 .arg(rows));
+    q.open();
+    ASSERT_EQ(q.recordCount(), rows);
+    for (int pass = 0; pass < 2; ++pass) {
+        int g = 1;
+        for (q.first(); !q.eof(); q.next(), ++g) {
+            const auto f = [&q](const char* name) { return q.fieldByName(QLatin1String(name)); };
+            ASSERT_EQ(f("G").asInteger(), g);
+            ASSERT_EQ(f("NOME").asString(), QStringLiteral("cliente da transportadora %1").arg(g / 3)) << g;
+            ASSERT_EQ(f("XS").asString(), QString(g % 40, u'x')) << g;
+            ASSERT_EQ(f("DIA").asDateTime().date(), QDate(2024, 1, 1).addDays(g / 5)) << g;
+            ASSERT_EQ(f("VALOR").asDecimal().toString(), db::Decimal::fromUnits(qint64(g / 7) * 125, 2).toString())
+                << g;
+            if (g % 4 == 0)
+                ASSERT_TRUE(f("GRUPO").isNull()) << g;
+            else
+                ASSERT_EQ(f("GRUPO").asString(), QStringLiteral("grupo %1").arg(g % 4)) << g;
+            ASSERT_EQ(
+                f("UNICO").asString(),
+                QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(g), QCryptographicHash::Md5).toHex()))
+                << g;
+        }
+        EXPECT_EQ(g - 1, rows);
+    }
+}
+
+// The open's first part of the rows for lists of no row, fewer rows than a part, exactly one part and one
+// more; a row the server fails to compute amid the first part, on the connection and on its reader. A
+// failed open leaves the dataset closed and the session usable.
+TEST_F(FetchOnDemand, TheFirstPartForEveryLengthAndAFailureAmidIt)
+{
+    const struct {
+        int rows;
+        int failAt; // 0: none
+    } cases[] = {{0, 0}, {1, 0}, {99, 0}, {100, 0}, {101, 0}, {250, 0}, {100, 50}, {100, 1}, {300, 100}};
+    for (const bool reader : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 rows, failing at %2, %3")
+                             .arg(c.rows)
+                             .arg(c.failAt)
+                             .arg(reader ? QStringLiteral("reader") : QStringLiteral("connection"))
+                             .toStdString());
+            db::Query q(QStringLiteral("Q_Partes"));
+            q.readOnReader = reader;
+            q.setSql(QStringLiteral("select g, 'item ' || g nome, 10 / (g - %2) dez from generate_series(1, %1) g "
+                                    "order by g")
+                         .arg(c.rows)
+                         .arg(c.failAt ? c.failAt : -1000000));
+            if (c.failAt) {
+                try {
+                    q.open();
+                    ADD_FAILURE() << "opened over a row the server could not compute";
+                } catch (const db::DatabaseError& e) {
+                    EXPECT_EQ(e.sqlState(), QStringLiteral("22012")) << e.message().toStdString();
+                }
+                EXPECT_FALSE(q.active());
+                EXPECT_EQ(value(QStringLiteral("select 41 + 1")), QStringLiteral("42"));
+                EXPECT_TRUE(idle());
+                continue;
+            }
+            q.open();
+            EXPECT_EQ(q.fieldCount(), 3);
+            EXPECT_EQ(q.fetchedCount(), std::min(c.rows, 100));
+            EXPECT_EQ(q.allFetched(), c.rows < 100);
+            EXPECT_EQ(q.isEmpty(), c.rows == 0);
+            int g = 0;
+            for (q.first(); !q.eof(); q.next()) {
+                ++g;
+                ASSERT_EQ(q.fieldByName(QStringLiteral("G")).asInteger(), g);
+                ASSERT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("item %1").arg(g));
+            }
+            EXPECT_EQ(g, c.rows);
+            EXPECT_TRUE(q.allFetched());
+            EXPECT_EQ(openCursors(), 0);
+        }
     }
 }
 

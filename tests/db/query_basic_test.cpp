@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "platform/db/decimal.h"
 #include "platform/db/query.h"
 
 namespace {
@@ -90,6 +91,50 @@ TEST_F(QueryBasic, AFieldKeptAcrossStatementsTakesTheNewSpellingOfItsName)
     EXPECT_EQ(&q.fieldByName(QStringLiteral("CEP")), kept);
     EXPECT_EQ(kept->displayName(), QStringLiteral("Cep"));
     EXPECT_EQ(kept->asString(), QStringLiteral("Um"));
+}
+
+// A statement read again with the same columns keeps its fields and shows the new rows; other columns of the
+// same names, or a field defined between the reads, make the fields again.
+TEST_F(QueryBasic, AStatementReadAgainKeepsItsFieldsAndColumnsOfAnotherTypeMakeThemAgain)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("select id_item, descricao, valor from qb_item order by id_item"));
+    q.open();
+    db::Field* desc = &q.fieldByName(QStringLiteral("DESCRICAO"));
+    db::Field* valor = &q.fieldByName(QStringLiteral("VALOR"));
+    EXPECT_EQ(valor->precision, 15);
+    valor->precision = 5;
+    q.close();
+    exec("update qb_item set descricao = 'Um lido de novo', valor = 11.25 where id_item = 1");
+    q.open();
+    EXPECT_EQ(&q.fieldByName(QStringLiteral("descricao")), desc);
+    EXPECT_EQ(&q.fieldByName(QStringLiteral("valor")), valor);
+    EXPECT_EQ(valor->index(), 2);
+    EXPECT_EQ(valor->precision, 15) << "the column's precision again, as at every open";
+    EXPECT_EQ(desc->asString(), QStringLiteral("Um lido de novo"));
+    EXPECT_EQ(valor->asDecimal().toString(), QStringLiteral("11.25"));
+    q.last();
+    EXPECT_EQ(desc->asString(), QStringLiteral("Tres"));
+
+    // the same names, another type: the field takes it
+    q.setSql(QStringLiteral("select id_item, descricao, valor::text valor from qb_item order by id_item"));
+    q.open();
+    EXPECT_EQ(&q.fieldByName(QStringLiteral("VALOR")), valor);
+    EXPECT_EQ(valor->dataType(), db::FieldType::String);
+    EXPECT_EQ(valor->asString(), QStringLiteral("11.25"));
+
+    // a field defined between two reads of the same columns
+    q.close();
+    db::Field& dobro = q.addField(QStringLiteral("DOBRO"), db::FieldType::Integer, 0, db::FieldKind::Calculated);
+    q.onCalcFields = [](db::Dataset& d) {
+        d.fieldByName(QStringLiteral("DOBRO")).setValue(d.fieldByName(QStringLiteral("ID_ITEM")).asInteger() * 2);
+    };
+    q.open();
+    EXPECT_EQ(&q.fieldByName(QStringLiteral("DOBRO")), &dobro);
+    EXPECT_EQ(dobro.index(), 3);
+    q.setRecNo(2);
+    EXPECT_EQ(dobro.asInteger(), 4);
+    EXPECT_EQ(desc->asString(), QStringLiteral("Dois"));
 }
 
 TEST_F(QueryBasic, ReadOnlyWithoutUpdateObject)

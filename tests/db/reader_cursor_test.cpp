@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
+#include "platform/db/traffic.h"
 #include "platform/db/update_sql.h"
 #include <QDate>
 #include <QDateTime>
@@ -80,6 +81,136 @@ TEST_F(ReaderCursor, TheNextStatementDoesNotWaitForTheRestAndTheListReadsToItsEn
     q->open();
     ASSERT_TRUE(q->locate(QStringLiteral("ID"), 2500));
     EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("gravado"));
+}
+
+// A list on the reader runs with the connection's role as it is when the list opens: read again after the
+// connection changed it, it runs with the new one; opened again when the connection sent nothing since, it
+// does not ask the connection for it.
+TEST_F(ReaderCursor, EachOpenRunsWithTheRoleTheConnectionHasThen)
+{
+    db::Query q(QStringLiteral("Q_Sessao"));
+    q.readOnReader = true;
+    q.setSql(QStringLiteral("select current_user usuario, g id from generate_series(1, 300) g order by g"));
+    const QString owner = value(QStringLiteral("select session_user"));
+    const struct {
+        const char* statement; // on the connection, before the list opens
+        const char* usuario;   // empty: the session's own user
+    } steps[] = {
+        {"select 1", ""},
+        {"set role talmo_user", "talmo_user"},
+        {"select 2", "talmo_user"},
+        {"reset role", ""},
+        {"begin; set role talmo_user; rollback", ""},
+        {"begin; set role talmo_user; commit", "talmo_user"},
+    };
+    for (const auto& step : steps) {
+        exec(QString::fromLatin1(step.statement));
+        q.close();
+        q.open();
+        ASSERT_NE(conn->reader(), nullptr);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("USUARIO")).asString(),
+                  *step.usuario ? QString::fromLatin1(step.usuario) : owner)
+            << step.statement;
+    }
+
+    // opened again with nothing sent on the connection: one request fewer than after a statement there
+    const auto openAgain = [&] {
+        const db::Traffic before = db::traffic(*conn);
+        q.close();
+        q.open();
+        return db::traffic(*conn).statements - before.statements;
+    };
+    exec(QStringLiteral("select 1"));
+    const quint64 afterAStatement = openAgain();
+    const quint64 afterNothing = openAgain();
+    EXPECT_EQ(afterNothing + 1, afterAStatement);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("talmo_user"));
+}
+
+// Lists opened again and again on the reader (the server parses each statement once): every open gives
+// the rows of its own values; two lists of one statement are open side by side; more statements than the
+// reader keeps; a table changed between two opens; a statement the server refuses, beside an open list.
+TEST_F(ReaderCursor, ListsOpenedAgainGiveTheRowsOfTheirOwnValues)
+{
+    const auto list = [](const QString& sql) {
+        auto q = std::make_unique<db::Query>(QStringLiteral("Q_Lista"));
+        q->readOnReader = true;
+        q->setSql(sql);
+        return q;
+    };
+    const auto ids = [](db::Query& q, int count) {
+        QStringList out;
+        for (q.first(); !q.eof() && out.size() < count; q.next())
+            out << q.fieldByName(QStringLiteral("ID")).asString();
+        return out.join(u',');
+    };
+    auto q = list(QStringLiteral("select id, nome from rd_item where id > :MINIMO order by id"));
+    const struct {
+        QVariant minimo;
+        const char* first;
+    } opens[] = {{10, "11,12,13"}, {2990, "2991,2992,2993"}, {10, "11,12,13"}, {QStringLiteral("20"), "21,22,23"},
+                 {2999, "3000"}, {0.5, "1,2,3"}};
+    for (const auto& o : opens) {
+        q->close();
+        q->paramByName(QStringLiteral("MINIMO")).setValue(o.minimo);
+        q->open();
+        EXPECT_EQ(ids(*q, 3), QLatin1String(o.first)) << o.minimo.toString().toStdString();
+    }
+
+    // the same statement twice at once, read by turns to their ends
+    auto other = list(q->sqlText());
+    q->close();
+    q->paramByName(QStringLiteral("MINIMO")).setValue(0);
+    q->open();
+    other->paramByName(QStringLiteral("MINIMO")).setValue(1000);
+    other->open();
+    ASSERT_FALSE(q->allFetched());
+    ASSERT_FALSE(other->allFetched());
+    qint64 a = 0, b = 1000;
+    for (q->first(), other->first(); !q->eof() || !other->eof(); q->next(), other->next()) {
+        if (!q->eof())
+            ASSERT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), ++a);
+        if (!other->eof())
+            ASSERT_EQ(other->fieldByName(QStringLiteral("ID")).asInteger(), ++b);
+    }
+    EXPECT_EQ(a, kRows);
+    EXPECT_EQ(b, kRows);
+    other.reset();
+
+    // more statements than the reader keeps prepared, then the first again
+    for (int n = 1; n <= 20; ++n) {
+        auto each = list(QStringLiteral("select id, %1 n from rd_item where id <= %1 order by id").arg(n));
+        each->open();
+        EXPECT_EQ(each->recordCount(), n);
+        EXPECT_EQ(each->fieldByName(QStringLiteral("N")).asInteger(), n);
+    }
+    q->close();
+    q->paramByName(QStringLiteral("MINIMO")).setValue(2997);
+    q->open();
+    EXPECT_EQ(ids(*q, 5), QStringLiteral("2998,2999,3000"));
+
+    // a column added between two opens of every column
+    auto all = list(QStringLiteral("select * from rd_item where id <= 2 order by id"));
+    all->open();
+    EXPECT_EQ(all->findField(QStringLiteral("EXTRA")), nullptr);
+    all->close();
+    q->close();
+    exec(QStringLiteral("alter table rd_item add column extra integer default 7"));
+    all->open();
+    ASSERT_NE(all->findField(QStringLiteral("EXTRA")), nullptr);
+    EXPECT_EQ(all->fieldByName(QStringLiteral("EXTRA")).asInteger(), 7);
+
+    // refused beside an open list: a clear error, the open list reads on
+    auto bad = list(QStringLiteral("select id, 1 / (id - id) from rd_item order by id"));
+    auto typo = list(QStringLiteral("select id from rd_item_que_nao_existe order by id"));
+    q->open();
+    for (db::Query* refused : {bad.get(), typo.get()})
+        EXPECT_THROW(refused->open(), db::DatabaseError);
+    EXPECT_EQ(ids(*q, 5), QStringLiteral("2998,2999,3000"));
+    q->close();
+    EXPECT_THROW(typo->open(), db::DatabaseError);
+    q->open();
+    EXPECT_EQ(q->recordCount(), 3);
 }
 
 TEST_F(ReaderCursor, InsideATransactionOfTheCallerTheListIsReadOnTheConnection)

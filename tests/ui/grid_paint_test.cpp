@@ -2,6 +2,7 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/testing/user_actions.h"
 #include "ui_session.h"
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPointer>
@@ -13,26 +14,21 @@ using namespace ui::testing;
 namespace {
 
 // Qt's own drawing of a grid cell: the look the grid's custom-draw handler gives it (text, colours, bold)
-// handed to the style's item drawing. Tick cells are left to the grid.
+// handed to the style's item drawing; a tick cell is the item's background and the style's tick box.
 class StyleDrawnCells : public QStyledItemDelegate {
 public:
-    StyleDrawnCells(ui::CustomGrid* grid, QAbstractItemDelegate* gridOwn)
+    explicit StyleDrawnCells(ui::CustomGrid* grid)
         : grid_(grid)
-        , gridOwn_(gridOwn)
     {
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         ui::GridColumn* c = grid_->column(index.column());
-        if (c->checkBox()) {
-            gridOwn_->paint(p, option, index);
-            return;
-        }
         const ui::CellDraw cell = grid_->cellStyle(index.row(), c);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        opt.text = cell.text;
+        opt.text = c->checkBox() ? QString() : cell.text;
         const bool selected = opt.state & QStyle::State_Selected;
         if (cell.background.isValid() && !selected)
             p->fillRect(opt.rect, cell.background);
@@ -44,12 +40,21 @@ public:
         }
         if (cell.bold)
             opt.font.setBold(true);
+        if (c->checkBox()) {
+            opt.backgroundBrush = selected && cell.background.isValid() ? QBrush(cell.background) : opt.backgroundBrush;
+            QStyledItemDelegate::paint(p, opt, index);
+            QStyleOptionButton box;
+            box.rect = QRect(opt.rect.center().x() - 7, opt.rect.center().y() - 7, 14, 14);
+            const bool on = grid_->rowValue(index.row(), c->fieldName()).toInt() == c->valueChecked().toInt();
+            box.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
+            QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, p);
+            return;
+        }
         opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
     }
 
 private:
     ui::CustomGrid* grid_;
-    QAbstractItemDelegate* gridOwn_;
 };
 
 class GridPaint : public ::testing::Test {
@@ -67,6 +72,12 @@ protected:
         for (int i = 6; i <= 40; ++i)
             form->addRow(i, QStringLiteral("Cliente %1").arg(i), {}, i % 3 ? QStringLiteral("Autorizado")
                                                                             : QStringLiteral("Cancelado"), i * 11.5);
+        for (int recNo : {2, 5, 7}) { // ticked rows beside unticked ones
+            form->T_Cliente->setRecNo(recNo);
+            form->T_Cliente->edit();
+            form->T_Cliente->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            form->T_Cliente->post();
+        }
         form->colSituacao->setAlign(ui::TextAlign::Center);
         ui::GridView* g = form->cxgCliente;
         // every look a handler gives: text colour, background (also on the selected row), bold
@@ -95,7 +106,7 @@ protected:
         processEvents();
         const QImage own = grab(t->viewport(), QStringLiteral(CTE_BINARY_DIR "/ui_grid_%1.png").arg(name));
         QPointer<QAbstractItemDelegate> gridOwn = t->itemDelegate();
-        StyleDrawnCells style(g, gridOwn);
+        StyleDrawnCells style(g);
         t->setItemDelegate(&style);
         const QImage reference = grab(t->viewport(), QStringLiteral(CTE_BINARY_DIR "/ui_grid_%1_style.png").arg(name));
         t->setItemDelegate(gridOwn);
@@ -158,6 +169,26 @@ TEST_F(GridPaint, TextCellsLookAsTheStyleDrawsThem)
     g->table()->clearFocus();
     const auto [unfocused, styleUnfocused] = drawnBothWays(QStringLiteral("unfocused"));
     EXPECT_EQ(differing(unfocused, styleUnfocused), 0);
+}
+
+// The same texts drawn again in other colours and over other backgrounds: what the grid kept of the first
+// drawing does not stand in for them.
+TEST_F(GridPaint, TheSameTextsInOtherColoursAndOverOtherBackgrounds)
+{
+    ui::GridView* g = form->cxgCliente;
+    const auto [before, styleBefore] = drawnBothWays(QStringLiteral("colours_before"));
+    EXPECT_EQ(differing(before, styleBefore), 0);
+    g->onCustomDrawCell = [g](ui::CellDraw& cell) {
+        const QString s = g->rowValue(cell.row, QStringLiteral("SITUACAO")).toString();
+        if (s == QLatin1String("Cancelado"))
+            cell.textColor = ui::colorFromName(QStringLiteral("clGreen"));
+        else if (s == QLatin1String("Autorizado"))
+            cell.background = ui::colorFromName(QStringLiteral("clSilver"));
+    };
+    form->T_Cliente->setRecNo(7);
+    const auto [after, styleAfter] = drawnBothWays(QStringLiteral("colours_after"));
+    EXPECT_EQ(differing(after, styleAfter), 0);
+    EXPECT_NE(differing(before, after), 0);
 }
 
 // A larger font on the grid: the kept layouts follow the font the cells are drawn in.

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTableView>
+#include <functional>
 
 using namespace ui::testing;
 
@@ -102,6 +103,55 @@ TEST_F(Grid, CustomDrawColourAppliesToTheRow)
     EXPECT_TRUE(QFile::exists(path));
 }
 
+// What the grid gives a handler for each cell: whether its row is selected, after every change of the
+// selection and of the rows.
+TEST_F(Grid, ACellKnowsWhetherItsRowIsSelectedAfterEachChange)
+{
+    ui::GridView* g = form->cxgCliente;
+    g->setMultiSelect(true);
+    const auto selected = [g, this] {
+        std::vector<int> rows;
+        for (int r = 0; r < g->loadedRowCount(); ++r) {
+            const bool name = g->cellStyle(r, form->colNome).selected;
+            EXPECT_EQ(g->cellStyle(r, form->colValor).selected, name) << "row " << r;
+            if (name)
+                rows.push_back(r);
+        }
+        return rows;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int> rows; // the focused row is always among them
+    } steps[] = {
+        {"opened", [] {}, {0}},
+        {"a row added to the selection", [g] { g->selectRow(2); }, {0, 2}},
+        {"another row instead", [g] { g->selectRow(1, false); }, {0, 1}},
+        {"the selection cleared", [g] { g->clearSelection(); }, {0}},
+        {"the focus moved", [this] { form->T_Cliente->setRecNo(3); }, {2}},
+        {"a row added to the list and selected",
+         [g, this] {
+             form->addRow(4, QStringLiteral("Delta"), {}, QStringLiteral("Autorizado"), 40);
+             form->T_Cliente->setRecNo(3);
+             g->selectRow(3);
+         },
+         {2, 3}},
+        {"a row filtered out: the last row leaves the selection",
+         [g, this] {
+             g->selectRow(1);
+             form->T_Cliente->onFilterRecord = [](db::Dataset& d, bool& accept) {
+                 accept = d.fieldByName(QStringLiteral("ID")).asInteger() != 2;
+             };
+             form->T_Cliente->setFiltered(true);
+         },
+         {0, 1}},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(selected(), step.rows) << step.what;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -166,6 +216,51 @@ TEST_F(GridOverQuery, TickOfAnUncachedColumnLeavesNoUpdatePending)
     EXPECT_EQ(tests::queryValue(QStringLiteral("select string_agg(situacao, '' order by id_cte) from ui_cte")),
               QStringLiteral("ACD"));
     delete UPD_MainTable;
+}
+
+// A field read by name at every cell, and the columns' own fields, follow the statement: the same names at
+// other places, a name the statement no longer has.
+TEST_F(GridOverQuery, ValuesByNameAndColumnsFollowTheFieldsOfEachStatement)
+{
+    UiSession session;
+    ui::FormPtr<ui::Form> f(ui::createForm<ui::Form>(nullptr, QStringLiteral("F_Nomes")));
+    auto* lista = f->add(new db::Query(QStringLiteral("Q_Nomes")));
+    auto* ds = f->add(new db::DataSource(QStringLiteral("DS_Nomes"), lista));
+    auto* grid = new ui::GridView(f.get(), QStringLiteral("cxgNomes"));
+    grid->setDataSource(ds);
+    ui::GridColumn* situacao = grid->addColumn(QStringLiteral("SITUACAO"));
+    ui::GridColumn* id = grid->addColumn(QStringLiteral("ID_CTE"));
+    const struct {
+        const char* sql;
+        const char* situacoes; // row by row
+        const char* ids;
+    } statements[] = {
+        {"select id_cte, situacao from ui_cte order by id_cte", "DAD", "123"},
+        {"select situacao, 0 sel, id_cte from ui_cte order by id_cte desc", "DAD", "321"},
+        {"select id_cte, 'X' || situacao situacao from ui_cte where id_cte > 1 order by id_cte", "XAXD", "23"},
+        {"select id_cte from ui_cte order by id_cte", "", "123"},
+    };
+    activate(*f);
+    for (const auto& s : statements) {
+        lista->close();
+        lista->setSql(QString::fromLatin1(s.sql));
+        lista->open();
+        QString byName, shown, ids, idsByName;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            // the two names asked by turns, and once in another case
+            byName += grid->rowValue(r, QStringLiteral("situacao")).toString();
+            idsByName += grid->rowValue(r, QStringLiteral("ID_CTE")).toString();
+            EXPECT_EQ(grid->rowValue(r, QStringLiteral("Situacao")).toString(),
+                      grid->rowValue(r, QStringLiteral("SITUACAO")).toString());
+            shown += grid->rowText(r, situacao);
+            ids += grid->rowText(r, id);
+        }
+        EXPECT_EQ(byName, QLatin1String(s.situacoes)) << s.sql;
+        EXPECT_EQ(shown, QLatin1String(s.situacoes)) << s.sql;
+        EXPECT_EQ(idsByName, QLatin1String(s.ids)) << s.sql;
+        EXPECT_EQ(ids, QLatin1String(s.ids)) << s.sql;
+        EXPECT_FALSE(grid->rowValue(0, QStringLiteral("NENHUM")).isValid());
+    }
 }
 
 TEST_F(GridOverQuery, RowsArriveAsTheViewScrollsWhileRoutinesSeeThemAll)
