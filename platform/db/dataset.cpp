@@ -195,7 +195,7 @@ void Dataset::loadResult(std::shared_ptr<Result> res, bool complete)
     }
 
     stored_.reset(r);
-    const int first = stored_.append(r);
+    const int first = stored_.append(res);
     const int rows = r.rowCount();
     records_.clear();
     records_.resize(rows);
@@ -276,8 +276,8 @@ bool Dataset::fetchChunk(int rows)
         fetchDone_ = true;
     if (n == 0)
         return false;
-    const int row = stored_.append(*r);
-    r.reset(); // the server's text is kept in the store only
+    const int row = stored_.append(r);
+    r.reset(); // past the first part, the server's text is kept in the store only
     const size_t first = records_.size();
     records_.resize(first + size_t(n));
     for (int i = 0; i < n; ++i) {

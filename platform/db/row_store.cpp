@@ -18,6 +18,7 @@ constexpr size_t kBlock = 256 * 1024;
 // quarter found their text.
 constexpr int kMinShared = 2, kMaxShared = 256, kTrial = 256;
 constexpr uint32_t kMaxSharedPerColumn = 1u << 16;
+constexpr uint32_t kHeld = ~0u; // a row's block while it is read from the first part's result
 
 // Writes a tag at `out`; returns the byte after it.
 char* putTag(char* out, uint64_t v)
@@ -80,6 +81,8 @@ void RowStore::clear()
     blockUsed_ = blockSize_ = 0;
     rows_.clear();
     rows_.shrink_to_fit();
+    held_.reset();
+    heldValues_.clear();
     bytes_ = 0;
 }
 
@@ -146,9 +149,29 @@ const char* RowStore::store(const char* bytes, size_t size)
     return at;
 }
 
-int RowStore::append(const Result& r)
+int RowStore::append(const std::shared_ptr<const Result>& r)
 {
+    if (held_) {
+        // more rows: the first part is copied in before them, in its place
+        const std::shared_ptr<const Result> held = std::move(held_);
+        heldValues_.clear();
+        rows_.clear();
+        copy(*held);
+    }
     const int first = rowCount();
+    if (first == 0 && r->rowCount() <= kHeldRows) {
+        held_ = r;
+        rows_.reserve(size_t(r->rowCount()));
+        for (int i = 0; i < r->rowCount(); ++i)
+            rows_.push_back(Place{kHeld, uint32_t(i)});
+        return 0;
+    }
+    copy(*r);
+    return first;
+}
+
+void RowStore::copy(const Result& r)
+{
     const int cols = columnCount();
     const int marks = checkpoints(cols);
     const int count = r.rowCount();
@@ -191,12 +214,18 @@ int RowStore::append(const Result& r)
         const char* at = store(scratch_.data(), size_t(out - scratch_.data()));
         rows_.push_back(Place{uint32_t(blocks_.size() - 1), uint32_t(at - blocks_.back().get())});
     }
-    return first;
 }
 
 RowStore::Text RowStore::text(int row, int col) const
 {
     const Place& place = rows_[size_t(row)];
+    if (place.block == kHeld) {
+        pg_result* res = held_->raw();
+        const int len = PQgetlength(res, int(place.offset), col);
+        if (len == 0 && PQgetisnull(res, int(place.offset), col))
+            return {};
+        return {PQgetvalue(res, int(place.offset), col), len, false};
+    }
     const char* start = blocks_[place.block].get() + place.offset;
     const char* p = start + checkpoints(columnCount()) * 4;
     int at = 0;
@@ -228,6 +257,18 @@ QVariant RowStore::value(int row, int col) const
     if (t.null)
         return {};
     const Column& c = columns_[size_t(col)];
+    if (held_ && rows_[size_t(row)].block == kHeld) {
+        // a value of the first part is converted once: grids read a cell at every paint
+        if (heldValues_.empty())
+            heldValues_.resize(columns_.size());
+        std::vector<QVariant>& values = heldValues_[size_t(col)];
+        if (values.empty())
+            values.resize(size_t(held_->rowCount()));
+        QVariant& v = values[size_t(row)];
+        if (!v.isValid())
+            v = valueOfServerText(c.oid, t.data, t.length);
+        return v;
+    }
     if (!t.shared)
         return valueOfServerText(c.oid, t.data, t.length);
     // a repeated text is converted once: its rows share the value

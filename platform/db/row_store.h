@@ -16,14 +16,17 @@ class Decimal;
 // they came in: each row is one run of bytes (a length before each value, a null as a length of its own,
 // an offset every 16 columns to reach a column quickly), and a column whose values repeat (names, cities,
 // an emitter's address) keeps each text once and its rows refer to it. Values are converted on access as a
-// result converts them.
+// result converts them. A first part of at most kHeldRows rows (a list's first screen) is read from its
+// result as it came until more rows come: then it is copied in with them.
 class RowStore {
 public:
+    static constexpr int kHeldRows = 100;
+
     // Forgets the rows and takes the columns (types) of `shape`.
     void reset(const Result& shape);
     void clear();
     // Appends every row of `r` (of the columns given to reset); returns the index of the first.
-    int append(const Result& r);
+    int append(const std::shared_ptr<const Result>& r);
     int rowCount() const { return int(rows_.size()); }
     int columnCount() const { return int(columns_.size()); }
 
@@ -53,6 +56,7 @@ private:
         uint32_t block, offset;
     };
     Text text(int row, int col) const;
+    void copy(const Result& r);
     uint32_t sharedId(Column& c, const char* s, int len);
     const char* store(const char* bytes, size_t size);
 
@@ -61,6 +65,8 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t blockUsed_ = 0, blockSize_ = 0;
     std::vector<Place> rows_;
+    std::shared_ptr<const Result> held_;                    // the first part while it is read from its result
+    mutable std::vector<std::vector<QVariant>> heldValues_; // its values by column, converted once when read
     std::string scratch_;
     size_t bytes_ = 0;
 };

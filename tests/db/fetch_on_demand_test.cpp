@@ -234,6 +234,47 @@ TEST_F(FetchOnDemand, TheFirstPartForEveryLengthAndAFailureAmidIt)
     }
 }
 
+// The first part is read from the server's result until more rows come, then it is copied in with them:
+// every value of it, a null and an empty text among them, reads the same before and after, and so does a
+// row edited in between.
+TEST_F(FetchOnDemand, TheFirstPartReadsTheSameBeforeAndAfterTheRestArrives)
+{
+    db::Query q(QStringLiteral("Q_Partes"));
+    q.setCachedUpdates(true);
+    q.setSql(QStringLiteral(
+        "select g, case when g % 5 = 0 then null when g % 5 = 1 then '' else 'nome ' || g % 9 end "
+        "nome, (g / 8.0)::numeric(10,3) valor, date '2024-02-28' + g dia, g % 2 = 0 par from generate_series(1, 5000) g "
+        "order by g"));
+    q.open();
+    ASSERT_EQ(q.fetchedCount(), 100);
+    const auto rowsRead = [&q] {
+        QStringList out;
+        for (int r = 1; r <= 100; ++r)
+            for (int c = 0; c < q.fieldCount(); ++c) {
+                const QVariant v = q.valueAt(r, c);
+                out << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
+            }
+        return out;
+    };
+    q.setRecNo(5); // read once through the current record
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("NOME")).isNull());
+    QStringList before = rowsRead();
+    EXPECT_EQ(before, rowsRead()) << "read twice";
+    q.setRecNo(50);
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("editado"));
+    q.post();
+    before[49 * 5 + 1] = QStringLiteral("editado");
+    q.setRecNo(150); // the next part arrives
+    ASSERT_GT(q.fetchedCount(), 100);
+    EXPECT_EQ(rowsRead(), before);
+    q.setRecNo(3);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).asDecimal().toString(), QStringLiteral("0.375"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DIA")).asDateTime().date(), QDate(2024, 3, 2));
+    EXPECT_EQ(q.recordCount(), 5000);
+    EXPECT_EQ(rowsRead(), before);
+}
+
 TEST_F(FetchOnDemand, ClosingOrReopeningMidFetchLeavesTheConnectionClean)
 {
     auto q = list();
