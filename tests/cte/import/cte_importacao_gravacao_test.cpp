@@ -406,7 +406,11 @@ TEST_F(CteImportacaoGravacaoTest, TwoStationsSavingOneFileMakeOneCte)
         ASSERT_TRUE(outra.waitForStarted());
         QElapsedTimer t;
         t.start();
-        while (value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted")) != "1") {
+        // (the locks of this test's database: other test programs share the server)
+        while (
+            value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND database "
+                                 "= (SELECT oid FROM pg_database WHERE datname = current_database())"))
+            != "1") {
             ASSERT_LT(t.elapsed(), 10000) << "the other station never took the key";
             QThread::msleep(20);
         }
