@@ -207,16 +207,20 @@ double planningMs(PGconn* c, const QByteArray& sql, const db::BindBuffer* params
 struct Stats {
     std::vector<double> v;
     void add(double x) { v.push_back(x); }
-    QString text() const
+    // median and range: of times (ms) or of ratios
+    QString text() const { return range(QStringLiteral(" ms"), 1); }
+    QString ratios() const { return range(QString(), 2); }
+    QString range(const QString& unit, int digits) const
     {
         std::vector<double> s = v;
         std::sort(s.begin(), s.end());
         if (s.empty())
             return QStringLiteral("-");
-        return QStringLiteral("%1 ms (%2–%3)")
-            .arg(s[s.size() / 2], 0, 'f', 1)
-            .arg(s.front(), 0, 'f', 1)
-            .arg(s.back(), 0, 'f', 1);
+        return QStringLiteral("%1%4 (%2–%3)")
+            .arg(s[s.size() / 2], 0, 'f', digits)
+            .arg(s.front(), 0, 'f', digits)
+            .arg(s.back(), 0, 'f', digits)
+            .arg(unit);
     }
     double median() const
     {
@@ -253,7 +257,7 @@ double measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo,
     std::printf("\n%s\n", title);
     w.ckbPeriodo->setChecked(periodo);
     Stats screen, painting, openTimes, next, bareTotal, save, tick, progDeclare, progFetch, litDeclare, litFetch,
-        planLit, planBound;
+        planLit, planBound, paired;
     long rssScreen = 0;
     int rows = 0;
     // the dataset's own part of the search: from its beforeOpen to the end of its afterOpen
@@ -306,6 +310,7 @@ double measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo,
         const Timing lit = cursorFirstRows(bare, literal, nullptr);
         const Timing prog = cursorFirstRows(bare, bound, &b);
         bareTotal.add(lit.declareMs + lit.fetchMs);
+        paired.add(screen.v.back() / bareTotal.v.back()); // the same moment's load on both sides
         litDeclare.add(lit.declareMs);
         litFetch.add(lit.fetchMs);
         progDeclare.add(prog.declareMs);
@@ -338,6 +343,7 @@ double measure(cte::TF_Cte& w, db::Connection& conn, PGconn* bare, bool periodo,
     line("bare query: DECLARE + FETCH 100 (literals)", bareTotal.text() + QStringLiteral(", %1 rows").arg(rows));
     line("register: search to the first screen painted", screen.text());
     line("  ratio to the bare query", QString::number(screen.median() / bareTotal.median(), 'f', 2));
+    line("  ratio of each repetition to its own bare query", paired.ratios());
     line("  of which the dataset's open (beforeOpen to afterOpen)", openTimes.text());
     line("  of which painting the grid", painting.text());
     line("next statement on the connection (server keeps the rest)", next.text());

@@ -59,6 +59,10 @@ void StartUp()
     F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
     F_Erro = application.createForm<TF_Erro>();
     DataModule_Library = new TDataModule_Library();
+    // what the module's packages keep in the session (company, user, replication mode), for the lists that
+    // registers read on a session of their own; the per-connection token is not shared
+    db::Connection::setReaderSettings(
+        {QStringLiteral("talmo.empresa"), QStringLiteral("talmo.usuario"), QStringLiteral("talmo.replicacao")});
     // Short dates "dd/MM/yyyy" (and the decimal comma) for every text formatted or read with the default
     // settings of the process.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -535,17 +535,34 @@ void Connection::settle()
     }
 }
 
+namespace {
+QStringList& readerSettingNames()
+{
+    static QStringList names;
+    return names;
+}
+} // namespace
+
+void Connection::setReaderSettings(const QStringList& names) { readerSettingNames() = names; }
+QStringList Connection::readerSettings() { return readerSettingNames(); }
+
 Connection* Connection::readyReader()
 {
     if (reader_ && PQstatus(reader_->conn_) != CONNECTION_OK)
         reader_.reset(); // the server ended it; its cursors know
-    // the role and the module's settings of this session, which the reader's statements must see too (the
-    // per-connection token stays: the reader is a session of its own); read again only when this session
+    // the role and the reader settings of this session, which the reader's statements must see too (the
+    // per-connection token is not one: the reader is a session of its own); read again only when this session
     // sent anything since the last read, as only its own statements change them
     if (ownState_.isEmpty() || trafficOf(conn_).roundTrips() != ownStateAt_) {
+        // a name the session never set reads as null and is left as it is
+        QStringList names; // an array's elements, quoted
+        for (QString n : readerSettingNames())
+            names << u'"' + n.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")) + u'"';
         const Result r = exec(QStringLiteral(
-            "SELECT current_user, session_user, string_agg(format('SELECT set_config(%L, %L, false)', name, "
-            "setting), '; ' ORDER BY name) FROM pg_settings WHERE name LIKE 'talmo.%' AND name <> 'talmo.conexao'"));
+                                  "SELECT current_user, session_user, (SELECT string_agg(format('SELECT set_config(%L, "
+                                  "%L, false)', n, v), '; ' ORDER BY n) FROM (SELECT n, current_setting(n, true) v "
+                                  "FROM unnest($1::text[]) n) s WHERE v IS NOT NULL)"),
+                              {u'{' + names.join(u',') + u'}'});
         const QByteArray role = r.value(0, 0).toString().toUtf8();
         QByteArray state = "RESET ROLE";
         if (role != r.value(0, 1).toString().toUtf8()) {

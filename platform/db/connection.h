@@ -2,6 +2,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/types.h"
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -121,9 +122,13 @@ public:
     std::unique_ptr<Cursor> openCursor(const QByteArray& sql, const BindBuffer& params,
                                        CursorSite site = CursorSite::Connection);
     // The reader session while it is open (nullptr before the first cursor on it). It runs with this
-    // connection's role and "talmo." settings (taken again at each open), a planner told that the first
+    // connection's role and reader settings (below; taken again at each open), a planner told that the first
     // rows matter (cursor_tuple_fraction) and no JIT compilation; it is closed with this connection.
     Connection* reader() const { return reader_.get(); }
+    // The custom settings ("prefix.name", made with set_config) that every reader takes from its connection,
+    // for the whole process. The server lists no such setting in pg_settings, so they are named here.
+    static void setReaderSettings(const QStringList& names);
+    static QStringList readerSettings();
     // True for a statement a cursor can read: SELECT, WITH or VALUES without FOR UPDATE/SHARE or INTO.
     static bool isCursorStatement(const QString& sql);
 

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -79,6 +80,7 @@ struct PaintedCell {
     int row = -1;
     const GridColumn* column = nullptr;
     QString text;
+    QColor lines; // the colour of the grid's lines for the paint under way (invalid: no lines)
 };
 
 class GridModel : public QAbstractTableModel {
@@ -428,6 +430,13 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (painted_->lines.isValid()) {
+            // the line under the cell and the one at its right, as the view draws them (the view's rect
+            // leaves them out of the cell), the corner pixel being on both
+            const QRect& r = option.rect;
+            p->fillRect(QRect(r.left(), r.bottom() + 1, r.width() + 1, 1), painted_->lines);
+            p->fillRect(QRect(r.right() + 1, r.top(), 1, r.height() + 1), painted_->lines);
+        }
         GridColumn* c = grid_->column(index.column());
         CellDraw cell = grid_->cellStyle(index.row(), c);
         QStyleOptionViewItem opt = option;
@@ -598,15 +607,32 @@ private:
 
 class GridTable : public QTableView {
 public:
-    GridTable(CustomGrid* grid, QWidget* parent)
+    GridTable(CustomGrid* grid, PaintedCell* painted, QWidget* parent)
         : QTableView(parent)
         , grid_(grid)
+        , painted_(painted)
     {
+        // the cells draw the grid's lines: the view's pen draws a line pixel by pixel (a third of a paint)
+        setGridStyle(Qt::NoPen);
     }
     int syncing = 0;
     std::function<void()> viewportResized;
 
 protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        // the colour the view takes for its lines
+        painted_->lines = QColor();
+        if (showGrid() && gridStyle() == Qt::NoPen) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            painted_->lines =
+                QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+        }
+        const auto done = qScopeGuard([this] { painted_->lines = QColor(); });
+        QTableView::paintEvent(e);
+    }
+
     void resizeEvent(QResizeEvent* e) override
     {
         QTableView::resizeEvent(e);
@@ -651,6 +677,7 @@ public:
 
 private:
     CustomGrid* grid_;
+    PaintedCell* painted_;
 };
 
 // The strip under the columns with their footer texts.
@@ -778,7 +805,7 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
     auto* lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    d_->table = new GridTable(this, box);
+    d_->table = new GridTable(this, &d_->painted, box);
     d_->model = new GridModel(this);
     d_->model->painted = &d_->painted;
     d_->model->setParent(d_->table);
@@ -1160,7 +1187,10 @@ CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const
         cell.selected = selected == 1;
     }
     cell.text = column && !column->checkBox() ? rowText(row, column) : QString();
-    d_->painted = {false, row, column, cell.text};
+    d_->painted.drawing = false;
+    d_->painted.row = row;
+    d_->painted.column = column;
+    d_->painted.text = cell.text;
     if (onCustomDrawCell) {
         try {
             onCustomDrawCell(cell);

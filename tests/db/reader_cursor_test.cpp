@@ -5,6 +5,7 @@
 #include "platform/db/update_sql.h"
 #include <QDate>
 #include <QDateTime>
+#include <QScopeGuard>
 
 namespace {
 
@@ -125,6 +126,46 @@ TEST_F(ReaderCursor, EachOpenRunsWithTheRoleTheConnectionHasThen)
     const quint64 afterNothing = openAgain();
     EXPECT_EQ(afterNothing + 1, afterAStatement);
     EXPECT_EQ(q.fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("talmo_user"));
+}
+
+// The custom settings the reader takes (made with set_config, which the server does not list in pg_settings)
+// are the connection's as they are when the list opens, made by a statement or inside a function, undone by a
+// rollback; a setting not named stays the connection's own.
+TEST_F(ReaderCursor, EachOpenRunsWithTheNamedSettingsTheConnectionHasThen)
+{
+    const QStringList kept = db::Connection::readerSettings();
+    db::Connection::setReaderSettings({QStringLiteral("rd.empresa"), QStringLiteral("rd.usuario")});
+    const auto restore = qScopeGuard([&] { db::Connection::setReaderSettings(kept); });
+    db::Query q(QStringLiteral("Q_Sessao"));
+    q.readOnReader = true;
+    q.setSql(QStringLiteral("select coalesce(current_setting('rd.empresa', true), '-') empresa, "
+                            "coalesce(current_setting('rd.usuario', true), '-') usuario, "
+                            "coalesce(current_setting('rd.outra', true), '-') outra, g id "
+                            "from generate_series(1, 300) g order by g"));
+    const struct {
+        const char* statement; // on the connection, before the list opens
+        const char* empresa;
+        const char* usuario;
+    } steps[] = {
+        {"select 1", "-", "-"},
+        {"select set_config('rd.empresa', '7', false), set_config('rd.outra', 'x', false)", "7", "-"},
+        {"do $$ begin perform set_config('rd.empresa', '8', false); "
+         "perform set_config('rd.usuario', 'ana', false); end $$",
+         "8", "ana"},
+        {"begin; select set_config('rd.empresa', '9', false); rollback", "8", "ana"},
+        {"select set_config('rd.empresa', '', false)", "", "ana"},
+    };
+    for (const auto& step : steps) {
+        exec(QString::fromLatin1(step.statement));
+        q.close();
+        q.open();
+        ASSERT_FALSE(q.allFetched());
+        EXPECT_EQ(q.fieldByName(QStringLiteral("EMPRESA")).asString(), QString::fromLatin1(step.empresa))
+            << step.statement;
+        EXPECT_EQ(q.fieldByName(QStringLiteral("USUARIO")).asString(), QString::fromLatin1(step.usuario))
+            << step.statement;
+        EXPECT_EQ(q.fieldByName(QStringLiteral("OUTRA")).asString(), QStringLiteral("-")) << step.statement;
+    }
 }
 
 // Lists opened again and again on the reader (the server parses each statement once): every open gives

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -108,7 +109,35 @@ protected:
         QPointer<QAbstractItemDelegate> gridOwn = t->itemDelegate();
         StyleDrawnCells style(g);
         t->setItemDelegate(&style);
+        // and the view's own grid lines
+        const Qt::PenStyle lines = t->gridStyle();
+        t->setGridStyle(Qt::SolidLine);
         const QImage reference = grab(t->viewport(), QStringLiteral(CTE_BINARY_DIR "/ui_grid_%1_style.png").arg(name));
+        t->setGridStyle(lines);
+        t->setItemDelegate(gridOwn);
+        return {own, reference};
+    }
+
+    // A part of the grid's rows painted alone (the rest left as it was), as the grid draws them and as the
+    // style and the view's own lines do.
+    std::pair<QImage, QImage> paintedBothWays(const QRegion& part)
+    {
+        QTableView* t = form->cxgCliente->table();
+        processEvents();
+        const auto paint = [&] {
+            QImage image(t->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::magenta);
+            t->viewport()->render(&image, QPoint(), part);
+            return image;
+        };
+        const QImage own = paint();
+        QPointer<QAbstractItemDelegate> gridOwn = t->itemDelegate();
+        StyleDrawnCells style(form->cxgCliente);
+        t->setItemDelegate(&style);
+        const Qt::PenStyle lines = t->gridStyle();
+        t->setGridStyle(Qt::SolidLine);
+        const QImage reference = paint();
+        t->setGridStyle(lines);
         t->setItemDelegate(gridOwn);
         return {own, reference};
     }
@@ -202,6 +231,59 @@ TEST_F(GridPaint, AFontChangeDrawsWithTheNewFont)
     const auto [after, styleAfter] = drawnBothWays(QStringLiteral("font_after"));
     EXPECT_EQ(differing(after, styleAfter), 0);
     EXPECT_NE(differing(before, after), 0);
+}
+
+// The grid's lines, drawn by its cells, where the view draws them: scrolled sideways, parts of the grid painted
+// alone (through cells, along a line), and the space below the last row, where no line goes.
+TEST_F(GridPaint, TheLinesLookAsTheViewDrawsThem)
+{
+    ui::GridView* g = form->cxgCliente;
+    QTableView* t = g->table();
+    const int rowHeight = t->rowHeight(0);
+    const int nameRight = t->columnViewportPosition(2) - 1; // the line right of the name
+    const struct {
+        const char* what;
+        QRegion part;
+    } parts[] = {
+        {"through cells", QRegion(37, rowHeight / 2, 150, 2 * rowHeight + 3)},
+        {"two pieces", QRegion(0, 0, 60, 9) + QRegion(nameRight - 3, 3 * rowHeight - 2, 7, 40)},
+        {"one line", QRegion(0, rowHeight - 1, t->viewport()->width(), 1)},
+    };
+    for (const auto& c : parts) {
+        const auto [own, style] = paintedBothWays(c.part);
+        EXPECT_EQ(differing(own, style), 0) << c.what;
+        int painted = 0; // pixels of the part, which was filled with magenta before
+        const QImage o = own.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < o.height(); ++y)
+            for (int x = 0; x < o.width(); ++x)
+                painted += o.pixel(x, y) != QColor(Qt::magenta).rgba();
+        int area = 0;
+        for (const QRect& r : c.part)
+            area += r.width() * r.height();
+        EXPECT_EQ(painted, area) << c.what;
+    }
+
+    form->colNome->setWidth(700);
+    t->horizontalScrollBar()->setValue(t->horizontalScrollBar()->maximum() / 2 + 3);
+    const auto [scrolled, styleScrolled] = drawnBothWays(QStringLiteral("lines_scrolled"));
+    EXPECT_EQ(differing(scrolled, styleScrolled), 0);
+
+    while (form->T_Cliente->recordCount() > 3) {
+        form->T_Cliente->last();
+        form->T_Cliente->del();
+    }
+    t->horizontalScrollBar()->setValue(0);
+    const auto [few, styleFew] = drawnBothWays(QStringLiteral("lines_three_rows"));
+    EXPECT_EQ(differing(few, styleFew), 0);
+    // nothing drawn below the last row's line
+    const int below = t->rowViewportPosition(2) + rowHeight + 2;
+    ASSERT_LT(below, few.height());
+    const QImage empty = few.copy(0, below, few.width(), few.height() - below).convertToFormat(QImage::Format_ARGB32);
+    int other = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x)
+            other += empty.pixel(x, y) != empty.pixel(0, 0);
+    EXPECT_EQ(other, 0);
 }
 
 } // namespace
