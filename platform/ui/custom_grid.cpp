@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextLayout>
@@ -605,6 +606,110 @@ private:
     mutable CellTexts texts_;
 };
 
+// A scroll bar drawn from a picture of its last drawing while nothing it shows has changed. The view lays
+// its bars out again whenever its rows change (a list read again), raising them, which repaints them whole,
+// and the style's drawing of a bar costs more than a screen of cells. A bar under the mouse or being dragged
+// (its hovered and pressed parts are its own), or one whose drawing is not opaque, draws itself.
+class KeptScrollBar : public QObject {
+public:
+    explicit KeptScrollBar(QScrollBar* bar)
+        : QObject(bar)
+        , bar_(bar)
+    {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint)
+            return false;
+        if (bar_->underMouse() || bar_->isSliderDown()) {
+            picture_ = QImage();
+            return false;
+        }
+        const Looks now = looks();
+        if (picture_.isNull() || !(now == looks_)) {
+            const qreal ratio = bar_->devicePixelRatioF();
+            QImage image(bar_->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            {
+                // as the bar draws itself, nothing hovered or pressed
+                struct Bar : QScrollBar {
+                    using QScrollBar::initStyleOption;
+                };
+                QStyleOptionSlider opt;
+                (bar_->*&Bar::initStyleOption)(&opt);
+                opt.subControls = QStyle::SC_All;
+                opt.activeSubControls = QStyle::SC_None;
+                QPainter own(&image);
+                bar_->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &own, bar_);
+            }
+            if (!opaque(image)) {
+                picture_ = QImage();
+                return false;
+            }
+            picture_ = std::move(image);
+            looks_ = now;
+        }
+        QPainter p(bar_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), picture_);
+        return true;
+    }
+
+private:
+    // what the style's drawing of the bar depends on
+    struct Looks {
+        QSize size;
+        int orientation = 0, minimum = 0, maximum = 0, value = 0, position = 0, page = 0, step = 0;
+        bool inverted = false, enabled = false, active = false, rightToLeft = false;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        qreal ratio = 1;
+        bool operator==(const Looks& o) const
+        {
+            return size == o.size && orientation == o.orientation && minimum == o.minimum && maximum == o.maximum
+                   && value == o.value && position == o.position && page == o.page && step == o.step
+                   && inverted == o.inverted && enabled == o.enabled && active == o.active
+                   && rightToLeft == o.rightToLeft && palette == o.palette && style == o.style && ratio == o.ratio;
+        }
+    };
+    Looks looks() const
+    {
+        return {bar_->size(),
+                int(bar_->orientation()),
+                bar_->minimum(),
+                bar_->maximum(),
+                bar_->value(),
+                bar_->sliderPosition(),
+                bar_->pageStep(),
+                bar_->singleStep(),
+                bar_->invertedAppearance(),
+                bar_->isEnabled(),
+                bar_->isActiveWindow(),
+                bar_->layoutDirection() == Qt::RightToLeft,
+                bar_->palette().cacheKey(),
+                bar_->style(),
+                bar_->devicePixelRatioF()};
+    }
+    static bool opaque(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 255)
+                    return false;
+        }
+        return true;
+    }
+
+    QScrollBar* bar_;
+    QImage picture_;
+    Looks looks_;
+};
+
 class GridTable : public QTableView {
 public:
     GridTable(CustomGrid* grid, PaintedCell* painted, QWidget* parent)
@@ -614,6 +719,8 @@ public:
     {
         // the cells draw the grid's lines: the view's pen draws a line pixel by pixel (a third of a paint)
         setGridStyle(Qt::NoPen);
+        new KeptScrollBar(horizontalScrollBar());
+        new KeptScrollBar(verticalScrollBar());
     }
     int syncing = 0;
     std::function<void()> viewportResized;

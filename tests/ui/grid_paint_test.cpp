@@ -286,4 +286,40 @@ TEST_F(GridPaint, TheLinesLookAsTheViewDrawsThem)
     EXPECT_EQ(other, 0);
 }
 
+// The grid's scroll bar, drawn again from a picture of its last drawing while it shows the same, looks as
+// a bar of the style draws itself: kept, after the list is read again and after a scroll.
+TEST_F(GridPaint, ScrollBarsLookAsTheStyleDrawsThem)
+{
+    QTableView* t = form->cxgCliente->table();
+    processEvents();
+    {
+        QScrollBar* bar = t->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const auto styleDrawn = [bar] {
+            QScrollBar plain(bar->orientation(), bar->parentWidget());
+            plain.setGeometry(bar->geometry());
+            plain.setRange(bar->minimum(), bar->maximum());
+            plain.setPageStep(bar->pageStep());
+            plain.setSingleStep(bar->singleStep());
+            plain.setValue(bar->value());
+            plain.show();
+            return grab(&plain);
+        };
+        const QImage first = grab(bar);
+        EXPECT_EQ(differing(first, styleDrawn()), 0);
+        EXPECT_EQ(differing(grab(bar), styleDrawn()), 0) << "drawn from its picture";
+
+        form->T_Cliente->close();
+        form->T_Cliente->open();
+        processEvents();
+        EXPECT_EQ(differing(grab(bar), styleDrawn()), 0) << "the list read again";
+
+        bar->setValue(bar->maximum() / 2 + 1);
+        processEvents();
+        const QImage scrolled = grab(bar);
+        EXPECT_EQ(differing(scrolled, styleDrawn()), 0) << "scrolled";
+        EXPECT_NE(differing(scrolled, first), 0);
+    }
+}
+
 } // namespace
