@@ -102,20 +102,10 @@ protected:
     // The grid's rows as the grid draws them and as the style draws the same looks.
     std::pair<QImage, QImage> drawnBothWays(const QString& name)
     {
-        ui::GridView* g = form->cxgCliente;
-        QTableView* t = g->table();
-        processEvents();
-        const QImage own = grab(t->viewport(), QStringLiteral(CTE_BINARY_DIR "/ui_grid_%1.png").arg(name));
-        QPointer<QAbstractItemDelegate> gridOwn = t->itemDelegate();
-        StyleDrawnCells style(g);
-        t->setItemDelegate(&style);
-        // and the view's own grid lines
-        const Qt::PenStyle lines = t->gridStyle();
-        t->setGridStyle(Qt::SolidLine);
-        const QImage reference = grab(t->viewport(), QStringLiteral(CTE_BINARY_DIR "/ui_grid_%1_style.png").arg(name));
-        t->setGridStyle(lines);
-        t->setItemDelegate(gridOwn);
-        return {own, reference};
+        QTableView* t = form->cxgCliente->table();
+        return bothWays([t, &name](const char* way) {
+            return grab(t->viewport(), QStringLiteral(CTE_BINARY_DIR "/ui_grid_%1%2.png").arg(name, way));
+        });
     }
 
     // A part of the grid's rows painted alone (the rest left as it was), as the grid draws them and as the
@@ -123,20 +113,29 @@ protected:
     std::pair<QImage, QImage> paintedBothWays(const QRegion& part)
     {
         QTableView* t = form->cxgCliente->table();
-        processEvents();
-        const auto paint = [&] {
+        return bothWays([t, &part](const char*) {
             QImage image(t->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::magenta);
             t->viewport()->render(&image, QPoint(), part);
             return image;
-        };
-        const QImage own = paint();
+        });
+    }
+
+    // What `paint` makes of the grid's rows as the grid draws them, then with the style drawing the same looks
+    // and the view drawing its own lines.
+    template <class Paint>
+    std::pair<QImage, QImage> bothWays(const Paint& paint)
+    {
+        ui::GridView* g = form->cxgCliente;
+        QTableView* t = g->table();
+        processEvents();
+        const QImage own = paint("");
         QPointer<QAbstractItemDelegate> gridOwn = t->itemDelegate();
-        StyleDrawnCells style(form->cxgCliente);
+        StyleDrawnCells style(g);
         t->setItemDelegate(&style);
         const Qt::PenStyle lines = t->gridStyle();
         t->setGridStyle(Qt::SolidLine);
-        const QImage reference = paint();
+        const QImage reference = paint("_style");
         t->setGridStyle(lines);
         t->setItemDelegate(gridOwn);
         return {own, reference};
