@@ -654,8 +654,7 @@ protected:
             looks_ = now;
         }
         QPainter p(bar_);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(0, 0), picture_);
+        putPicture(&p, bar_->rect(), picture_);
         return true;
     }
 
@@ -728,8 +727,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        // the colour the view takes for its lines
-        painted_->lines = QColor();
+        // the colour the view takes for its lines, for this paint only
         if (showGrid() && gridStyle() == Qt::NoPen) {
             QStyleOptionViewItem option;
             initViewItemOption(&option);
