@@ -2,6 +2,8 @@
 #include "tests/support/test_database.h"
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -184,7 +186,7 @@ TEST(CreateDb, AFailingStepStopsWithTheServersMessage)
     const QString copy = tmp.filePath("database");
     ASSERT_EQ(std::system(QString("cp -r '%1' '%2'").arg(CTE_SOURCE_DIR "/database", copy).toLocal8Bit().constData()),
               0);
-    QFile broken(copy + "/schema/99_quebrado.sql");
+    QFile broken(copy + "/schema/999_quebrado.sql");
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("CREATE TABLE talmo.quebrada (id integer REFERENCES talmo.tabela_ausente (id));\n");
     broken.close();
@@ -194,6 +196,61 @@ TEST(CreateDb, AFailingStepStopsWithTheServersMessage)
     const QString err = readAll(tmp.filePath("err"));
     EXPECT_NE(status, 0);
     EXPECT_TRUE(err.contains("relation \"talmo.tabela_ausente\" does not exist")) << err.toStdString();
-    EXPECT_TRUE(err.contains("schema/99_quebrado.sql")) << err.toStdString();
+    EXPECT_TRUE(err.contains("schema/999_quebrado.sql")) << err.toStdString();
+    dropDatabase(name);
+}
+
+TEST(CreateDb, EveryFileHasAThreeDigitNumberOfItsOwn)
+{
+    const QRegularExpression name("^([0-9]{3})_[a-z0-9_]+\\.sql$");
+    for (const char* folder : {"schema", "packages", "demo"}) {
+        const QDir dir(QStringLiteral(CTE_SOURCE_DIR "/database/") + folder);
+        QHash<QString, QString> byNumber;
+        const QStringList files = dir.entryList(QDir::Files);
+        EXPECT_FALSE(files.isEmpty()) << folder;
+        for (const QString& file : files) {
+            const auto match = name.match(file);
+            EXPECT_TRUE(match.hasMatch()) << folder << "/" << file.toStdString();
+            if (!match.hasMatch())
+                continue;
+            const QString number = match.captured(1);
+            EXPECT_FALSE(byNumber.contains(number))
+                << folder << ": " << file.toStdString() << " and " << byNumber.value(number).toStdString();
+            byNumber.insert(number, file);
+        }
+    }
+}
+
+TEST(CreateDb, WhatALaterFileMakesIsUsableByTheModulesRole)
+{
+    QTemporaryDir tmp;
+    const QString copy = tmp.filePath("database");
+    ASSERT_EQ(std::system(QString("cp -r '%1' '%2'").arg(CTE_SOURCE_DIR "/database", copy).toLocal8Bit().constData()),
+              0);
+    // a new schema, and a new table beside the old ones, both after the role's file
+    QFile later(copy + "/packages/450_posterior.sql");
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.write("CREATE SCHEMA talmo_posterior;\n"
+                "CREATE SEQUENCE talmo_posterior.sq_item;\n"
+                "CREATE TABLE talmo_posterior.item (id integer PRIMARY KEY DEFAULT nextval('talmo_posterior.sq_item'), "
+                "nome text);\n"
+                "CREATE FUNCTION talmo_posterior.dobro(p integer) RETURNS integer LANGUAGE sql AS 'SELECT p * 2';\n"
+                "CREATE TABLE talmo_fin.posterior (id integer);\n");
+    later.close();
+
+    const QString name = QString("t_later_%1").arg(getpid());
+    const int status = runCreateDb(copy + "/create-db", name, "", tmp.filePath("err"));
+    ASSERT_EQ(status, 0) << readAll(tmp.filePath("err")).toStdString();
+    {
+        RawConnection conn("dbname=" + name);
+        conn.exec("set role talmo_user");
+        EXPECT_EQ(conn.error("insert into talmo_posterior.item (nome) values ('a')"), "");
+        EXPECT_EQ(conn.value("select talmo_posterior.dobro(id) from talmo_posterior.item"), "2");
+        EXPECT_EQ(conn.error("update talmo_posterior.item set nome = 'b'"), "");
+        EXPECT_EQ(conn.error("insert into talmo_fin.posterior values (1)"), "");
+        EXPECT_EQ(conn.error("delete from talmo_fin.posterior"), "");
+        // the per-connection tables stay reachable only through their views
+        EXPECT_TRUE(conn.error("select * from talmo.talmo_session_conexao").contains("permission denied"));
+    }
     dropDatabase(name);
 }

@@ -39,7 +39,7 @@ protected:
     {
         CceTest::SetUp();
         // the demo's catalogue of these groups
-        QFile demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo/57_cte_cce_partes.sql"));
+        QFile demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo/058_cte_cce_partes.sql"));
         ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
         exec(QString::fromUtf8(demo.readAll()));
         // cities whose code is another city's id; parties whose codes are not their ids

@@ -36,7 +36,7 @@ protected:
     {
         CceTest::SetUp();
         // the demo's catalogue of these groups
-        QFile demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo/56_cte_cce_veiculo.sql"));
+        QFile demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo/057_cte_cce_veiculo.sql"));
         ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
         exec(QString::fromUtf8(demo.readAll()));
         exec(QStringLiteral(R"SQL(

@@ -218,7 +218,7 @@ TEST_F(CceLetterTest, EventTextCarriesTheItemsToSendAndTheObservationsOfXObs)
 TEST_F(CceLetterTest, ComponentTextConvertsToAnEventDetailThatPassesItsSchema)
 {
     // the demo's condition of use, the text the schema fixes
-    QFile demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo/55_cte_cce.sql"));
+    QFile demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo/055_cte_cce.sql"));
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     const QString sql = QString::fromUtf8(demo.readAll());
     const qsizetype inicio = sql.indexOf(QStringLiteral("UPDATE talmo_ven.parametros"));

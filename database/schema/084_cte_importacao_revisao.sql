@@ -1,6 +1,6 @@
 -- What the review of an imported CTe reads and writes of the CTe orders and the trips: the orders, a trip's
 -- situation, emitter, delivery date and mark of an imported CTe, and what a trip order uses of its order.
--- The trip's departure date comes with the correction letters (85_cte_cce.sql).
+-- The trip's departure date comes with the correction letters (087_cte_cce.sql).
 
 CREATE SEQUENCE talmo_fis.sq_cte_pedido;
 CREATE TABLE talmo_fis.cte_pedido (

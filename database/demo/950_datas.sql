@@ -1,4 +1,4 @@
--- The demo CTe are dated on the day the database is made. demonstracao.cte (in the schema 10_cadastros.sql
+-- The demo CTe are dated on the day the database is made. demonstracao.cte (in the schema 010_cadastros.sql
 -- makes) keeps the ids they were given, so that the host can move them, and only them, to the day it opens
 -- the demo database; CTe the user made later keep their dates.
 CREATE TABLE demonstracao.cte (id_cte bigint NOT NULL, CONSTRAINT pk_demonstracao_cte PRIMARY KEY (id_cte));

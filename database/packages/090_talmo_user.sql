@@ -1,5 +1,7 @@
 -- The application role: every connection of the suite runs SET ROLE talmo_user. It may use the suite's
 -- tables, sequences and routines; per-connection tables are reached only through their views.
+-- What later files make (schemas, tables, sequences, routines) is granted by the default privileges
+-- below, whichever schema it lands in; a later per-connection table revokes its own grants.
 DO $$
 DECLARE
   v_schema text;
@@ -20,10 +22,15 @@ BEGIN
     EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO talmo_user', v_schema);
     EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %I TO talmo_user', v_schema);
     EXECUTE format('GRANT EXECUTE ON ALL ROUTINES IN SCHEMA %I TO talmo_user', v_schema);
-    EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO talmo_user', v_schema);
-    EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO talmo_user', v_schema);
   END LOOP;
 END $$;
+
+-- Objects the installing role makes from here on, in any schema.
+ALTER DEFAULT PRIVILEGES GRANT USAGE ON SCHEMAS TO talmo_user;
+ALTER DEFAULT PRIVILEGES GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO talmo_user;
+ALTER DEFAULT PRIVILEGES GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO talmo_user;
+ALTER DEFAULT PRIVILEGES GRANT EXECUTE ON ROUTINES TO talmo_user;
+ALTER DEFAULT PRIVILEGES GRANT USAGE ON TYPES TO talmo_user;
 
 REVOKE ALL ON talmo.talmo_session_conexao, talmo.clausula_in_conexao,
               talmo_fis.inconsistencia_contabilizacao_conexao, talmo_fin.inconsistencia_importacao_cte_conexao
