@@ -288,6 +288,8 @@ void TF_eDoc_Base::buildQueries()
           FROM talmo.usuario_preferencias up
          WHERE up.id_entidade = :id_entidade
         )sql"));
+    // the row a user without preferences starts is kept in the dataset only (never posted here)
+    Q_UsuarioPreferencias->setCachedUpdates(true);
     const auto consulta = [this](const char* name, const QStringList& sql) {
         auto* q = add(new db::Query(QLatin1String(name)));
         q->setSql(sql);
