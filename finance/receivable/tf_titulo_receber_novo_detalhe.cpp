@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "finance/receivable/tf_gerar_parcelas_contas_receber.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/control_routines.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/radio_group.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/tool_bar.h"
@@ -107,6 +109,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
 
     b_parcela = new ui::SpeedButton(ToolBar1, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"));
     b_parcela->setHint(QStringLiteral("Gera as parcelas do Título"));
+    b_parcela->onClick = [this] { b_parcelaClick(); };
     btnAprovacao = new ui::SpeedButton(ToolBar1, QStringLiteral("btnAprovacao"), QStringLiteral("Enviar Aprovação"));
     btnAprovacao->setHint(QStringLiteral("Enviar Título para Aprovação"));
     btnAprovacao->onClick = [this] { btnAprovacaoClick(); };
@@ -598,6 +601,8 @@ TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe()
 {
     if (F_Titulo_Receber_Novo_Detalhe == this)
         F_Titulo_Receber_Novo_Detalhe = nullptr;
+    if (F_GerarParcelasContasReceber && F_GerarParcelasContasReceber->F_Detalhe == this)
+        F_GerarParcelasContasReceber = nullptr;
 }
 
 frame::LookupField* TF_Titulo_Receber_Novo_Detalhe::campo(ui::Control* parent, const char* edit, const char* button,
@@ -650,7 +655,8 @@ QVariant TF_Titulo_Receber_Novo_Detalhe::moedaNacional() const
 void TF_Titulo_Receber_Novo_Detalhe::FormCreate()
 {
     TF_DetailGrid2::FormCreate();
-    // The instruction dialog, the instalments window and the return wizard are owned here once they exist.
+    // The instruction dialog and the return wizard are owned here once they exist.
+    F_GerarParcelasContasReceber = ui::createForm<TF_GerarParcelasContasReceber>(this);
     PreencheOrigem();
     ImpressaoBoletoPelaTelaTituloReceber = false;
     vErroHomologacao = false;
@@ -1320,6 +1326,42 @@ void TF_Titulo_Receber_Novo_Detalhe::btnAprovacaoClick()
                            + QString::fromUtf8(e.what()),
                        ui::mtError, ui::mbOK);
     }
+}
+
+} // namespace finance
+
+namespace finance {
+
+void TF_Titulo_Receber_Novo_Detalhe::b_parcelaClick()
+{
+    if (db::isNull(valor("VALOR"))) {
+        ui::messageDlg(QStringLiteral("Valor deve ser digitado !"), ui::mtError, ui::mbOK);
+        edtValor->setFocus();
+        return;
+    }
+    if (editando() || inserindo())
+        Grava();
+    TF_GerarParcelasContasReceber& p = *F_GerarParcelasContasReceber;
+    p.Label3->setCaption(valor("DATA_VENCIMENTO_ORIGINAL").toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+    p.Label7->setCaption(db::formatFloat(QStringLiteral("##,###,##0.00"), valor("VALOR").toDouble()));
+    p.Edit1->setText(QStringLiteral("1"));
+    for (ui::Label* l : {p.lblValorContrato, p.lblValorContratoValor, p.lblValorTotalParcela, p.lblValorTotalParcelaValor})
+        l->setVisible(false);
+    p.AdrockRadioGroup1->setItemIndex(1);
+    p.showModal();
+
+    db::Query& t = *Registro->Q_Titulo_Receber;
+    const QVariant chave = p.v_new_sequencial != 0 ? QVariant(p.v_new_sequencial) : valor("CHAVE");
+    t.close();
+    t.paramByName(QStringLiteral("EMPRESA")).setValue(qint64(0));
+    t.paramByName(QStringLiteral("CHAVE")).setValue(qint64(chave.toDouble()));
+    for (const char* nome : {"ABERTO", "LIQUIDADO", "VENCIDO"})
+        t.paramByName(QLatin1String(nome)).setAsString(QStringLiteral("S"));
+    t.open();
+    t.edit();
+    PageControl1->setActivePage(tsDocumento);
+    edtVencimentoOriginal->setFocus();
+    gerou_parcela = 1;
 }
 
 } // namespace finance

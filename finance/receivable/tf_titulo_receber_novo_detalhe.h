@@ -225,6 +225,8 @@ public:
     void AjustaAprovacao();
     void PintaSituacaoAprovacao();
     void btnAprovacaoClick();
+    // "G&erar Parcelas": the instalments window on the saved title, then the register on the last one.
+    void b_parcelaClick();
 
     // --- the header's rules ---
     void ClienteExit();
