@@ -1,6 +1,7 @@
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
 #include "finance/receivable/tf_gerar_parcelas_contas_receber.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
+#include "finance/receivable/tf_titulo_receber_novo_detalhe_instrucao.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/control_routines.h"
 #include "frame/routines/database_routines.h"
@@ -594,6 +595,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     fldObjetoCusto->button()->setVisible(false);
     fldObjetoCusto->label()->setVisible(false);
 
+    criaAbaInstrucoes();
     setSize(980, 680);
 }
 
@@ -603,6 +605,8 @@ TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe()
         F_Titulo_Receber_Novo_Detalhe = nullptr;
     if (F_GerarParcelasContasReceber && F_GerarParcelasContasReceber->F_Detalhe == this)
         F_GerarParcelasContasReceber = nullptr;
+    if (F_Titulo_Receber_Novo_Detalhe_Instrucao && F_Titulo_Receber_Novo_Detalhe_Instrucao->F_Detalhe == this)
+        F_Titulo_Receber_Novo_Detalhe_Instrucao = nullptr;
 }
 
 frame::LookupField* TF_Titulo_Receber_Novo_Detalhe::campo(ui::Control* parent, const char* edit, const char* button,
@@ -655,8 +659,9 @@ QVariant TF_Titulo_Receber_Novo_Detalhe::moedaNacional() const
 void TF_Titulo_Receber_Novo_Detalhe::FormCreate()
 {
     TF_DetailGrid2::FormCreate();
-    // The instruction dialog and the return wizard are owned here once they exist.
+    // The return wizard is owned here once it exists.
     F_GerarParcelasContasReceber = ui::createForm<TF_GerarParcelasContasReceber>(this);
+    F_Titulo_Receber_Novo_Detalhe_Instrucao = ui::createForm<TF_Titulo_Receber_Novo_Detalhe_Instrucao>(this);
     PreencheOrigem();
     ImpressaoBoletoPelaTelaTituloReceber = false;
     vErroHomologacao = false;
@@ -912,7 +917,7 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreDocumentoOrigem()
 // Settlements and bordereau of the title; "Negociação" shown when the title is in a bordereau.
 void TF_Titulo_Receber_Novo_Detalhe::AbreRecebimentos() { tsNegociacao->setTabVisible(false); }
 // The instructions of the title and its observation rows.
-void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes() { }
+void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes() { AbreInstrucoes(); }
 // The currencies of foreign receipts and the received summary.
 void TF_Titulo_Receber_Novo_Detalhe::AbreResumoRecebido() { }
 // The slips of the title.
@@ -979,7 +984,7 @@ bool TF_Titulo_Receber_Novo_Detalhe::TemInstrucao(const QString& campoModificaca
     q.setSql(QStringList{
         QStringLiteral("SELECT /*PRG #4050*/ 1"),
         QStringLiteral("  FROM TALMO_FIN.INSTRUCAO_TITULO IT"),
-        QStringLiteral("  JOIN TALMO_FIN.INSTRUCAO_COBRANCA IC ON IC.ID_INSTRUCAO_COBRANCA = IT.ID_INSTRUCAO_COBRANCA"),
+        QStringLiteral("  JOIN TALMO_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IT.CODIGO_INSTRUCAO_COBRANCA"),
         QStringLiteral(" WHERE IT.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"),
         QStringLiteral("   AND IC.CAMPO_MODIFICACAO = :CAMPO_MODIFICACAO"),
     });

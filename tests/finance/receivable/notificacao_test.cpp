@@ -89,12 +89,8 @@ class NotificacaoTest : public TitulosTest {
 protected:
     static void SetUpTestSuite()
     {
-        TitulosTest::SetUpTestSuite();
         static bool pronto = false;
-        if (pronto)
-            return;
-        pronto = true;
-        exec(QStringLiteral(R"SQL(
+        TitulosTest::SetUpTestSuite(pronto, QStringLiteral(R"SQL(
 INSERT INTO talmo.processo_notificacao (id_processo_notificacao, descricao, remetente_default) VALUES
   (1, 'Boleto', 'cobranca@empresaum.com.br'), (3, 'Avisos', NULL);
 INSERT INTO talmo.auto_texto (id_auto_texto, assunto, mensagem, id_processo_notificacao) VALUES
