@@ -1,6 +1,8 @@
 // The finance windows that other subsystems create through creation points.
 #include "finance/api/install_windows.h"
+#include "finance/api/notificacao.h"
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/receivable/tf_notify.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 
 namespace finance {
@@ -13,6 +15,8 @@ void installWindows()
         F_Titulo_Receber_Novo = ui::createForm<TF_Titulo_Receber_Novo>(owner);
         return F_Titulo_Receber_Novo;
     });
+    // The notification composer, shown by its caller or used hidden; the caller frees it.
+    notifyCreation().install([](ui::Form* owner) -> NotifyWindow* { return ui::createForm<TF_Notify>(owner); });
 }
 
 } // namespace finance
