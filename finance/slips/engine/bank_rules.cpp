@@ -83,4 +83,16 @@ std::unique_ptr<RegraBanco> regraBanco(const QString& codigoBanco, OperacaoBanco
     throw ErroBoleto(QString(semClasse).replace(QStringLiteral("%s"), naMensagem));
 }
 
+std::unique_ptr<RegraBanco> regraBancoSeHouver(const QString& codigoBanco, OperacaoBanco operacao)
+{
+    const QString nome = QStringLiteral("TgbBanco") + AjustarCampo(codigoBanco, 3, false, u'0');
+    for (const auto& entrada : registro()) {
+        if (entrada.first != nome)
+            continue;
+        std::unique_ptr<RegraBanco> regra = entrada.second();
+        return regra->Oferece(operacao) ? std::move(regra) : nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace finance::slips

@@ -56,4 +56,7 @@ void registrarRegrasBanco();
 std::unique_ptr<RegraBanco> regraBanco(const QString& codigoBanco, OperacaoBanco operacao, const QString& semClasse,
                                        const QString& semOperacao, const QString& codigoMensagem = {});
 
+// The same without messages: null when there is no class or it does not offer the operation.
+std::unique_ptr<RegraBanco> regraBancoSeHouver(const QString& codigoBanco, OperacaoBanco operacao);
+
 } // namespace finance::slips

@@ -14,6 +14,12 @@ class QImage;
 
 namespace finance::slips {
 
+class TBoletoLayout;
+class TBoleto;
+class TBoleto104;
+class TBoleto021;
+class TBoletoSemRegistro;
+
 class TgbEndereco {
 public:
     void Assign(const TgbEndereco& AEndereco);
@@ -128,6 +134,17 @@ public:
     // The three texts read as numbers and added; nothing calls it.
     QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
 
+    // The slip in its layout (chosen by bank and collection mode): shown in the preview until it is closed,
+    // printed on the layout's printer, or written as an A4 PDF in the user's temporary folder (then printed for
+    // an Operacao starting "I", shown for "V"); MensagemInstrucao gets the printed instruction lines. The
+    // path of the PDF is returned; a failure raises and writes no file.
+    void Visualizar();
+    void Imprimir();
+    QString GerarPDF(const QString& Operacao, const QString& OrigemGeracao, QStringList& MensagemInstrucao);
+    // The general layout's first page, monochrome, at 96 dpi; and its compensation slip cut out of it.
+    QImage ImagemBoleto();
+    QImage ImagemFichaCompensacao();
+
     TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
     QString OcorrenciaOriginal, MotivoRejeicaoComando;
     QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
@@ -152,6 +169,15 @@ public:
     int GeraObsevacaoPadraoVariaveis = 0;
 
 private:
+    friend class TBoletoLayout;
+    // The layout fillers; a title without own number raises before anything is written.
+    void PreencherBoleto(TBoleto& layout);
+    void PreencherBoleto104(TBoleto104& layout);
+    void PreencherBoleto021(TBoleto021& layout);
+    void PreencherBoletoSemRegistro(TBoletoSemRegistro& layout);
+    // The layout of the title's bank and collection mode, filled.
+    std::unique_ptr<TBoletoLayout> LayoutPreenchido();
+
     std::unique_ptr<TgbCedente> cedente_;
     std::unique_ptr<TgbPessoa> sacado_;
     std::unique_ptr<TgbPessoa> avalista_;
