@@ -19,16 +19,7 @@ QList<QPair<QString, CriadorRegraBanco>>& registro()
 
 RegraBanco::~RegraBanco() = default;
 
-bool RegraBanco::Oferece(OperacaoBanco operacao) const
-{
-    switch (operacao) {
-    case OperacaoBanco::GetNomeBanco:
-    case OperacaoBanco::GetCampoLivreCodigoBarra:
-    case OperacaoBanco::CalcularDigitoNossoNumero:
-    case OperacaoBanco::FormatarBoleto: return true;
-    default: return false;
-    }
-}
+bool RegraBanco::Oferece(OperacaoBanco) const { return true; }
 
 void RegraBanco::FormatarBoleto(const TgbTitulo&, QString&, QString&, QString&, QString&, QString&) const
 {
@@ -37,10 +28,15 @@ void RegraBanco::FormatarBoleto(const TgbTitulo&, QString&, QString&, QString&, 
 
 bool RegraBanco::LerRetorno(TgbCobranca&, const QStringList&) const
 {
-    throw std::logic_error("LerRetorno not offered");
+    throw ErroBoleto(QStringLiteral("Processamento de arquivo retorno não está disponível para o banco %1 - %2")
+                         .arg(Codigo(), GetNomeBanco()));
 }
 
-bool RegraBanco::GerarRemessa(TgbCobranca&, QStringList&) const { throw std::logic_error("GerarRemessa not offered"); }
+bool RegraBanco::GerarRemessa(TgbCobranca&, QStringList&) const
+{
+    throw ErroBoleto(QStringLiteral("Geração de arquivo remessa não está disponível para o banco %1 - %2")
+                         .arg(Codigo(), GetNomeBanco()));
+}
 
 void registrarRegraBanco(const QString& nomeClasse, CriadorRegraBanco criador)
 {
@@ -76,6 +72,7 @@ std::unique_ptr<RegraBanco> regraBanco(const QString& codigoBanco, OperacaoBanco
         if (entrada.first != nome)
             continue;
         std::unique_ptr<RegraBanco> regra = entrada.second();
+        regra->setCodigo(codigo);
         if (!regra->Oferece(operacao))
             throw ErroBoleto(QString(semOperacao).replace(QStringLiteral("%s"), naMensagem));
         return regra;
@@ -85,11 +82,13 @@ std::unique_ptr<RegraBanco> regraBanco(const QString& codigoBanco, OperacaoBanco
 
 std::unique_ptr<RegraBanco> regraBancoSeHouver(const QString& codigoBanco, OperacaoBanco operacao)
 {
-    const QString nome = QStringLiteral("TgbBanco") + AjustarCampo(codigoBanco, 3, false, u'0');
+    const QString codigo = AjustarCampo(codigoBanco, 3, false, u'0');
+    const QString nome = QStringLiteral("TgbBanco") + codigo;
     for (const auto& entrada : registro()) {
         if (entrada.first != nome)
             continue;
         std::unique_ptr<RegraBanco> regra = entrada.second();
+        regra->setCodigo(codigo);
         return regra->Oferece(operacao) ? std::move(regra) : nullptr;
     }
     return nullptr;

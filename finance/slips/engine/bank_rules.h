@@ -26,6 +26,9 @@ class RegraBanco {
 public:
     virtual ~RegraBanco();
     virtual bool Oferece(OperacaoBanco operacao) const;
+    // The three-digit code the rule object was created for.
+    const QString& Codigo() const { return codigo_; }
+    void setCodigo(const QString& codigo) { codigo_ = codigo; }
 
     virtual QString GetNomeBanco() const = 0;
     // The 25 characters of the bar code's free field.
@@ -35,8 +38,12 @@ public:
     virtual void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                 QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const;
     virtual bool LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const;
-    // Fills Remessa with the file's lines; true when the file is to be written.
+    // Fills Remessa with the file's lines; true when the file is to be written. A bank without files of its
+    // own refuses both with its code and name.
     virtual bool GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const;
+
+private:
+    QString codigo_;
 };
 
 using CriadorRegraBanco = std::function<std::unique_ptr<RegraBanco>()>;

@@ -20,4 +20,12 @@ public:
     QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
 };
 
+// A bank whose remittance and return files the engine does not process: both do nothing, and no file is written.
+template <class Base>
+class SemArquivosCobranca : public Base {
+public:
+    bool LerRetorno(TgbCobranca&, const QStringList&) const override { return false; }
+    bool GerarRemessa(TgbCobranca&, QStringList&) const override { return false; }
+};
+
 } // namespace finance::slips

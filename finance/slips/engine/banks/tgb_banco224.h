@@ -3,7 +3,7 @@
 
 namespace finance::slips {
 
-class TgbBanco224 : public RegraAgenciaCarteiraConvenio {
+class TgbBanco224 : public SemArquivosCobranca<RegraAgenciaCarteiraConvenio> {
 public:
     QString GetNomeBanco() const override;
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,

@@ -1,9 +1,9 @@
 #pragma once
-#include "finance/slips/engine/bank_rules.h"
+#include "finance/slips/engine/banks/bank_rule_families.h"
 
 namespace finance::slips {
 
-class TgbBanco237 : public RegraBanco {
+class TgbBanco237 : public SemArquivosCobranca<RegraBanco> {
 public:
     QString GetNomeBanco() const override;
     QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const override;

@@ -3,7 +3,7 @@
 
 namespace finance::slips {
 
-class TgbBanco274 : public RegraCarteiraNossoNumeroConta {
+class TgbBanco274 : public SemArquivosCobranca<RegraCarteiraNossoNumeroConta> {
 public:
     QString GetNomeBanco() const override;
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,

@@ -3,7 +3,7 @@
 
 namespace finance::slips {
 
-class TgbBanco329 : public RegraCarteiraNossoNumeroConta {
+class TgbBanco329 : public SemArquivosCobranca<RegraCarteiraNossoNumeroConta> {
 public:
     QString GetNomeBanco() const override;
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,

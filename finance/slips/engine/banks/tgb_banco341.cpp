@@ -1,5 +1,6 @@
 #include "finance/slips/engine/banks/tgb_banco341.h"
 #include "finance/slips/engine/banks/bank_rule_kit.h"
+#include "finance/slips/engine/cnab/cnab400_itau.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,16 @@ void TgbBanco341::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCede
     ACarteira = N(t.Carteira, 3);
     AEspecieDocumento = u"DM"_s;
     AUsoBanco = conta(t).UsoBanco.trimmed();
+}
+
+bool TgbBanco341::LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const
+{
+    return cnab::lerRetornoCnab400Itau(ACobranca, Retorno, Codigo(), GetNomeBanco());
+}
+
+bool TgbBanco341::GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const
+{
+    return cnab::gerarRemessaCnab400Itau(ACobranca, Remessa, Codigo(), GetNomeBanco());
 }
 
 } // namespace finance::slips

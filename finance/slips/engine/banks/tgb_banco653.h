@@ -10,6 +10,8 @@ public:
     QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    bool LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const override;
+    bool GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const override;
 };
 
 } // namespace finance::slips

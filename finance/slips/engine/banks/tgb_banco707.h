@@ -3,7 +3,7 @@
 
 namespace finance::slips {
 
-class TgbBanco707 : public RegraAgenciaCarteiraConvenio {
+class TgbBanco707 : public SemArquivosCobranca<RegraAgenciaCarteiraConvenio> {
 public:
     QString GetNomeBanco() const override;
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
