@@ -4,11 +4,15 @@
 #include "finance/api/titulo_receber_novo_window.h"
 #include "finance/receivable/tf_notify.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
+#include "finance/slips/engine/bank_rules.h"
 
 namespace finance {
 
 void installWindows()
 {
+    // The banks' slip rules, registered once.
+    slips::registrarRegrasBanco();
+
     // The receivable-title register of the CTe editor, owned by the caller and kept in F_Titulo_Receber_Novo
     // (cleared when it is freed).
     tituloReceberNovoCreation().install([](ui::Form* owner) -> TituloReceberNovoWindow* {
