@@ -1,6 +1,8 @@
 // The finance windows that other subsystems create through creation points.
 #include "finance/api/install_windows.h"
+#include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/payable/tf_titulo_pagar.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 
 namespace finance {
@@ -13,6 +15,8 @@ void installWindows()
         F_Titulo_Receber_Novo = ui::createForm<TF_Titulo_Receber_Novo>(owner);
         return F_Titulo_Receber_Novo;
     });
+    // The refund title of a return, entered through the payable-title register driven hidden.
+    tituloPagarDevolucaoCreation().install(&TF_Titulo_Pagar::EntradaDevolucao);
 }
 
 } // namespace finance
