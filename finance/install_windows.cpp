@@ -3,6 +3,7 @@
 #include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/api/titulo_receber_novo_window.h"
 #include "finance/payable/tf_titulo_pagar.h"
+#include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 
 namespace finance {
@@ -17,6 +18,11 @@ void installWindows()
     });
     // The refund title of a return, entered through the payable-title register driven hidden.
     tituloPagarDevolucaoCreation().install(&TF_Titulo_Pagar::EntradaDevolucao);
+    // The payable-title editor of a register, owned by it and kept in F_Titulo_Pagar_Detalhe.
+    editorTituloPagarCreation().install([](TF_Titulo_Pagar* registro) -> EditorTituloPagar* {
+        F_Titulo_Pagar_Detalhe = ui::createForm<TF_Titulo_Pagar_Detalhe>(registro);
+        return F_Titulo_Pagar_Detalhe;
+    });
 }
 
 } // namespace finance
