@@ -13,3 +13,16 @@ CREATE TABLE IF NOT EXISTS talmo_fin.item_conversao_pagar (
 );
 CREATE SEQUENCE IF NOT EXISTS talmo_fin.sq_item_conversao_pagar;
 CREATE INDEX IF NOT EXISTS ix_item_conversao_pagar_destino ON talmo_fin.item_conversao_pagar (sequencial_titulo_destino);
+
+-- The place of payment a user's titles of a company take (invoice titles).
+CREATE TABLE talmo_fin.parametro_local_cobranca (
+  id_parametro_local_cobranca bigint      NOT NULL,
+  codigo_empresa              integer     NOT NULL,
+  usuario                     varchar(60) NOT NULL,
+  codigo_empresa_local        integer     NOT NULL,
+  CONSTRAINT pk_parametro_local_cobranca PRIMARY KEY (id_parametro_local_cobranca)
+);
+CREATE SEQUENCE talmo_fin.sq_parametro_local_cobranca;
+
+-- A supplier's financial block (B: no title operation), apart from its register state.
+ALTER TABLE talmo_mat.fornecedor ADD COLUMN IF NOT EXISTS situacao_bloqueio varchar(1);

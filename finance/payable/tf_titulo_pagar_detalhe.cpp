@@ -3,6 +3,7 @@
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/titulo_pagar_texto.h"
 #include "frame/bases/editor_saving.h"
+#include "frame/bases/lookup_field.h"
 #include "frame/routines/control_routines.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
@@ -63,26 +64,30 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     rotuloCampo(cab, "lblChave", QStringLiteral("Chave"), 60);
     campoTexto(cab, "txtChave", "SEQUENCIAL_TITULO_PAGAR", ds, 80);
     rotuloCampo(cab, "lblLocal", QStringLiteral("Local de Cobrança"), 110);
-    DBEdit13 = campoEdit(cab, "DBEdit13", "CODIGO_EMPRESA_LOCAL", ds, 50);
-    B_Local = pesquisa(cab, "B_Local");
-    campoTexto(cab, "txtLocal", "RAZAO_SOCIAL_LOCAL", ds, 260);
+    fldLocal = campoPesquisa(cab, "DBEdit13", "B_Local", "txtLocal", "CODIGO_EMPRESA_LOCAL", "RAZAO_SOCIAL_LOCAL",
+                             entidadeEmpresa());
+    DBEdit13 = static_cast<ui::DBEdit*>(fldLocal->edit());
+    B_Local = fldLocal->button();
     cab->newRow();
     rotuloCampo(cab, "lblEmpresa", QStringLiteral("Empresa"), 60);
-    DBEdit20 = campoEdit(cab, "DBEdit20", "CODIGO_EMPRESA", ds, 50);
-    b_Empresa = pesquisa(cab, "b_Empresa");
-    campoTexto(cab, "txtEmpresa", "RAZAO_SOCIAL_EMPRESA", ds, 260);
+    fldEmpresa = campoPesquisa(cab, "DBEdit20", "b_Empresa", "txtEmpresa", "CODIGO_EMPRESA", "RAZAO_SOCIAL_EMPRESA",
+                               entidadeEmpresa());
+    DBEdit20 = static_cast<ui::DBEdit*>(fldEmpresa->edit());
+    b_Empresa = fldEmpresa->button();
     rotuloCampo(cab, "lblEspecie", QStringLiteral("Espécie"), 60);
-    DBEdit15 = campoEdit(cab, "DBEdit15", "CODIGO_ESPECIE", ds, 50);
-    B_Especie = pesquisa(cab, "B_Especie");
-    campoTexto(cab, "txtEspecie", "DESCRICAO_ESPECIE_TITULO", ds, 160);
+    fldEspecie = campoPesquisa(cab, "DBEdit15", "B_Especie", "txtEspecie", "CODIGO_ESPECIE",
+                               "DESCRICAO_ESPECIE_TITULO", entidadeEspecie());
+    DBEdit15 = static_cast<ui::DBEdit*>(fldEspecie->edit());
+    B_Especie = fldEspecie->button();
     cab->newRow();
     rotuloCampo(cab, "lblNumero", QStringLiteral("Número"), 60);
     DBEdit1 = campoEdit(cab, "DBEdit1", "NUMERO_TITULO", ds, 140);
     DBEdit1->onExit = [this] { DBEdit1Exit(); };
     rotuloCampo(cab, "lblFornecedor", QStringLiteral("Fornecedor"), 70);
-    DBEdit2 = campoEdit(cab, "DBEdit2", "CODIGO_FORNECEDOR", ds, 70);
-    b_Fornecedor = pesquisa(cab, "b_Fornecedor");
-    campoTexto(cab, "txtFornecedor", "RAZAO_SOCIAL_FORNECEDOR", ds, 260);
+    fldFornecedor = campoPesquisa(cab, "DBEdit2", "b_Fornecedor", "txtFornecedor", "CODIGO_FORNECEDOR",
+                                  "RAZAO_SOCIAL_FORNECEDOR", entidadeFornecedor());
+    DBEdit2 = static_cast<ui::DBEdit*>(fldFornecedor->edit());
+    b_Fornecedor = fldFornecedor->button();
     campoTexto(cab, "txtCnpjFornecedor", "CGC_FORNECEDOR", ds, 130);
     cab->newRow();
     lblContrato = rotuloCampo(cab, "lblContrato", QStringLiteral("Contrato"), 60);
@@ -126,9 +131,10 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     d->addSpace();
     d->newRow();
     rotuloCampo(d, "lblIndice", QStringLiteral("Moeda"), 110);
-    edtIndice = campoEdit(d, "edtIndice", "CODIGO_INDICE", ds, 50);
-    b_Indice = pesquisa(d, "b_Indice");
-    campoTexto(d, "txtIndice", "DESCRICAO_INDICE", ds, 120);
+    fldIndice = campoPesquisa(d, "DBEdit4", "b_indice", "txtIndice", "CODIGO_INDICE", "DESCRICAO_INDICE",
+                              entidadeIndice());
+    edtIndice = static_cast<ui::DBEdit*>(fldIndice->edit());
+    b_Indice = fldIndice->button();
     rotuloCampo(d, "lblValor", QStringLiteral("Valor"), 80);
     edtValor = campoEdit(d, "edtValor", "VALOR", ds, 110);
     d->addSpace();
@@ -165,9 +171,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     d->addSpace();
     d->newRow();
     rotuloCampo(d, "lblBanco", QStringLiteral("Banco"), 110);
-    edtBanco = campoEdit(d, "edtBanco", "CODIGO_BANCO", ds, 50);
-    b_Banco = pesquisa(d, "b_Banco");
-    campoTexto(d, "txtBanco", "NOME_BANCO", ds, 200);
+    fldBanco = campoPesquisa(d, "DBEdit10", "b_Banco", "txtBanco", "CODIGO_BANCO", "NOME_BANCO", entidadeBanco());
+    edtBanco = static_cast<ui::DBEdit*>(fldBanco->edit());
+    b_Banco = fldBanco->button();
     rotuloCampo(d, "lblNumeroTituloBanco", QStringLiteral("Nº Título Banco"), 100);
     edtNumeroTituloBanco = campoEdit(d, "edtNumeroTituloBanco", "NUMERO_TITULO_BANCO", ds, 120);
     d->addSpace();
@@ -188,11 +194,12 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     mObservacaoPagFor->setMaxLength(40);
     mObservacaoPagFor->setAlign(ui::Align::Client);
 
-    // The search windows of the header come with its field rules; until then their buttons say so.
-    for (ui::SpeedButton* b : {B_Local, b_Empresa, B_Especie, b_Fornecedor, B_Contrato, b_Matricula, b_Indice, b_Banco}) {
+    // The contract and enrolment searches come with those origins' rules; until then their buttons say so.
+    for (ui::SpeedButton* b : {B_Contrato, b_Matricula}) {
         b->setHint(QStringLiteral("Operação ainda não disponível"));
         b->setEnabled(false);
     }
+    ligaCabecalho();
     setSize(980, 640);
 }
 
@@ -222,9 +229,12 @@ void TF_Titulo_Pagar_Detalhe::FormCreate()
     RG_Origem->values = valores;
     RG_Origem->setItemEnabled(posicaoOrigem(QStringLiteral("A")), false);
     // A delete through the editor writes its audit text in the delete's transaction.
+    // The detach of the invoices goes in the title's save transaction.
     OnCommit = [this](bool excluindo) {
         if (excluindo)
             Registro->Registra_Log_Talmo(Registro->Log_Talmo, QStringLiteral("Exclusão"), Registro->name());
+        else
+            desanexaNotas(MainTable->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
     };
 }
 
@@ -329,6 +339,7 @@ void TF_Titulo_Pagar_Detalhe::Gravar(db::Query& Titulo)
     try {
         Titulo.post();
         Titulo.applyUpdates();
+        desanexaNotas(Titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
         Titulo.commitUpdates();
         Titulo.edit();
     } catch (...) {
@@ -409,6 +420,7 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& Action)
             ExecutaOnExit();
             t.post();
             t.applyUpdates();
+            desanexaNotas(t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
         }
     } else {
         // 2. the base's question with Cancel
@@ -425,9 +437,10 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& Action)
     // 5. every control an opening may have disabled, back
     for (ui::Control* c : camposCabecalho())
         c->setEnabled(true);
-    // 6. a row still being typed is dropped
+    // 6. a row still being typed is dropped, and with it a detach not saved
     if (t.active() && (t.state() == db::DatasetState::Edit || t.state() == db::DatasetState::Insert))
         t.cancel();
+    desanexaNotas_ = false;
 }
 
 bool TF_Titulo_Pagar_Detalhe::prazoVencimentoAceito()

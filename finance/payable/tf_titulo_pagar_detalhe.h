@@ -9,6 +9,11 @@ class Dataset;
 class Query;
 } // namespace db
 
+namespace frame {
+class LookupField;
+struct LookupEntity;
+} // namespace frame
+
 namespace ui {
 class Control;
 class DBComboBox;
@@ -50,6 +55,12 @@ public:
     ui::SpeedButton* b_parcela;
 
     // --- header ---
+    frame::LookupField* fldEmpresa;
+    frame::LookupField* fldLocal;
+    frame::LookupField* fldEspecie;
+    frame::LookupField* fldFornecedor;
+    frame::LookupField* fldBanco;
+    frame::LookupField* fldIndice;
     ui::Panel* pnlCabecalho;
     ui::DBRadioGroup* RG_Origem;
     ui::DBEdit* DBEdit13; // local of payment
@@ -143,6 +154,18 @@ public:
     void B_NovoClick() override;
     void b_parcelaClick();
     void DBEdit1Exit();
+    void DBEdit20Exit(); // company
+    void DBEdit13Exit(); // local of payment
+    void DBEdit15Exit(); // species
+    void DBEdit2Exit();  // supplier
+    void DBEdit10Exit(); // bank
+    void RG_OrigemEnter();
+    void RG_OrigemChange();
+    void RG_OrigemClick();
+    void RG_OrigemExit();
+    // Refuses a company the user may not use: the field gets the focus back and the error is raised.
+    void VerificaEmpresaPermitida(const QVariant& codigo, ui::Control* campo);
+    void SugereLocalCobranca();
 
     // --- operations ---
     // Posts the row, applies and commits the cache, back to edit; no transaction of its own. On any error
@@ -160,6 +183,21 @@ public:
     int posicaoOrigem(const QString& codigo) const;
 
 private:
+    frame::LookupField* campoPesquisa(ui::Control* parent, const char* edit, const char* botao, const char* rotulo,
+                                      const char* codigo, const char* nome, const frame::LookupEntity& entidade);
+    static frame::LookupEntity entidadeEmpresa();
+    static frame::LookupEntity entidadeEspecie();
+    static frame::LookupEntity entidadeFornecedor();
+    static frame::LookupEntity entidadeBanco();
+    static frame::LookupEntity entidadeIndice();
+    void ligaCabecalho();
+    // Whether the stored title has purchase invoices (its own or through instalments).
+    bool possuiNotas() const;
+    // The detach the origin switch asked for, run with the title's save.
+    void desanexaNotas(const QVariant& chave);
+    bool desanexaNotas_ = false;
+    bool editandoTitulo() const;
+    int oldOrigem = -1;
     bool refundMode() const;
     bool registroVisivel() const;
     void replicacao();

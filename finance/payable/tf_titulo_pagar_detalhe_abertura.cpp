@@ -60,6 +60,7 @@ void TF_Titulo_Pagar_Detalhe::replicacao()
 
 void TF_Titulo_Pagar_Detalhe::EstadoInicial()
 {
+    desanexaNotas_ = false;
     // What an earlier title may have left: read-only fields, disabled items, the hidden "&Novo".
     for (ui::Control* c : camposCabecalho()) {
         c->setEnabled(true);
@@ -224,6 +225,8 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
         DBEdit20->setEnabled(true);
         DBEdit20->setReadOnly(false);
     }
+    // 20. the local of payment of an invoice title
+    SugereLocalCobranca();
     // 22. origin items
     if (origem != QLatin1String("O"))
         habilitaOrigem(QStringLiteral("O"), false);

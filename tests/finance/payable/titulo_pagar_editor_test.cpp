@@ -7,6 +7,7 @@
 #include "frame/routines/control_routines.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
+#include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
@@ -258,4 +259,130 @@ TEST_F(TituloPagarEditorTest, TheRefundEntrySavesWithoutATransactionAndAnswersIt
     });
     EXPECT_EQ(finance::tituloPagarDevolucaoCreation().create(nullptr, 1, pag::kFornecedor, 12), 0.0);
     EXPECT_EQ(titulos(), 2);
+}
+
+TEST_F(TituloPagarEditorTest, HeaderExitsRefuseWhatTheUserMayNotUseAndFillTheNames)
+{
+    exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET situacao_bloqueio = 'B' WHERE codigo_fornecedor = 5004;"
+                        "INSERT INTO talmo_fin.parametro_local_cobranca (id_parametro_local_cobranca, codigo_empresa,"
+                        " usuario, codigo_empresa_local) VALUES (1, 1, upper(session_user), 2)"));
+    auto w = registroComEditor();
+    abre(*w, 0, -1, "N", "N", "N");
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        db::Dataset& t = *e.MainTable;
+        // Species: empty or not the user's is refused, its three values cleared.
+        for (const char* codigo : {"", "9"}) {
+            e.DBEdit15->setText(QLatin1String(codigo));
+            set(t, "CODIGO_ESPECIE", QLatin1String(codigo));
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Espécie de título não permitida para o usuário!"));
+            EXPECT_THROW(e.DBEdit15Exit(), ui::Abort) << codigo;
+            EXPECT_TRUE(t.fieldByName(QStringLiteral("CODIGO_ESPECIE")).isNull());
+            EXPECT_TRUE(t.fieldByName(QStringLiteral("DESCRICAO_ESPECIE_TITULO")).isNull());
+            EXPECT_TRUE(e.DBEdit15->text().isEmpty());
+        }
+        set(t, "CODIGO_ESPECIE", QStringLiteral("TIT"));
+        e.DBEdit15->setText(QStringLiteral("TIT"));
+        e.DBEdit15Exit();
+        EXPECT_EQ(t.fieldByName(QStringLiteral("DESCRICAO_ESPECIE_TITULO")).asString(), QStringLiteral("TITULO"));
+        // Supplier: not active clears the name silently; an inactive entity and a blocked supplier refuse.
+        const auto fornecedor = [&](int codigo) {
+            set(t, "CODIGO_FORNECEDOR", codigo);
+            e.DBEdit2->setText(QString::number(codigo));
+        };
+        fornecedor(pag::kFornecedorSituacaoInativa);
+        e.DBEdit2Exit();
+        EXPECT_TRUE(t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).isNull());
+        fornecedor(pag::kFornecedorEntidadeInativa);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Esse Fornecedor encontra-se inativado"));
+        EXPECT_THROW(e.DBEdit2Exit(), ui::Abort);
+        fornecedor(pag::kFavorecido);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("fornecedor bloqueado"));
+        EXPECT_THROW(e.DBEdit2Exit(), ui::Abort);
+        EXPECT_EQ(session->dialogs.shown().back().caption, QStringLiteral("Fornecedor bloqueado"));
+        fornecedor(pag::kFornecedor);
+        e.DBEdit2Exit();
+        EXPECT_EQ(t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).asString(), QStringLiteral("TRANSPORTES ALFA LTDA"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).asString(), QStringLiteral("11.111.111/0001-91"));
+        // Company: a typed code the user may not use raises; a permitted one fills its name.
+        set(t, "CODIGO_EMPRESA", 3);
+        e.DBEdit20->setText(QStringLiteral("3"));
+        try {
+            e.DBEdit20Exit();
+            ADD_FAILURE() << "company 3 passed";
+        } catch (const std::runtime_error& erro) {
+            EXPECT_EQ(QString::fromUtf8(erro.what()), QStringLiteral("Empresa não permitida!"));
+        }
+        set(t, "CODIGO_EMPRESA", 2);
+        e.DBEdit20->setText(QStringLiteral("2"));
+        e.DBEdit20Exit();
+        EXPECT_EQ(t.fieldByName(QStringLiteral("RAZAO_SOCIAL_EMPRESA")).asString(), QStringLiteral("EMPRESA DOIS"));
+        // An invoice title takes the user's place of payment of its company, and the field is locked.
+        set(t, "CODIGO_EMPRESA", 1);
+        set(t, "ORIGEM", QStringLiteral("M"));
+        e.SugereLocalCobranca();
+        EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).asInteger(), 2);
+        EXPECT_FALSE(e.DBEdit13->enabled());
+        EXPECT_FALSE(e.B_Local->enabled());
+        set(t, "ORIGEM", QStringLiteral("D"));
+        fecha(e);
+    });
+    clica(w->B_Novo);
+    EXPECT_EQ(session->dialogs.pending(), 0);
+}
+
+TEST_F(TituloPagarEditorTest, LeavingTheInvoiceOriginsDetachesTheInvoicesOnlyWithTheSave)
+{
+    exec(QStringLiteral("INSERT INTO talmo_mat.nota_entrada (sequencial_nota_entrada, nota_entrada) VALUES (931, 931)"
+                        " ON CONFLICT DO NOTHING"));
+    addTitulo(831, {{QStringLiteral("origem"), QStringLiteral("'M'")},
+                    {QStringLiteral("sequencial_nota_entrada"), QStringLiteral("931")}});
+    const auto ligada = [] {
+        return value(QStringLiteral("SELECT coalesce(sequencial_nota_entrada::text, '-') || '|' ||"
+                                    " (SELECT count(*) FROM talmo_mat.vencimentos_nota WHERE sequencial_titulo_pagar = 831)"
+                                    " FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 831"));
+    };
+    const auto poeVencimento = [this] {
+        exec(QStringLiteral("DELETE FROM talmo_mat.vencimentos_nota WHERE sequencial_titulo_pagar = 831;"
+                            "INSERT INTO talmo_mat.vencimentos_nota (sequencial_vencimento, sequencial_titulo_pagar,"
+                            " sequencial_nota_entrada) VALUES (9931, 831, 931)"));
+    };
+    poeVencimento();
+    auto w = registroComEditor();
+    abre(*w, 0, 831, "N", "N", "N");
+    const QString pergunta = QStringLiteral("As notas relacionadas ao título serão excluidas!");
+    // The user picks "Outras Despesas" (the pick runs the click handler).
+    const auto trocaOrigem = [&](TF_Titulo_Pagar_Detalhe& e, int resposta) {
+        e.RG_OrigemEnter();
+        session->dialogs.answer(resposta, pergunta);
+        e.RG_Origem->setItemIndex(e.posicaoOrigem(QStringLiteral("D")));
+        if (resposta == ui::mrYes)
+            set(*e.MainTable, "ORIGEM", QStringLiteral("D"));
+    };
+    // No: the origin goes back to where it was.
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        trocaOrigem(e, ui::mrNo);
+        EXPECT_EQ(e.RG_Origem->itemIndex(), e.posicaoOrigem(QStringLiteral("M")));
+        fecha(e);
+    });
+    w->B_AlteraClick();
+    EXPECT_EQ(ligada(), QStringLiteral("931|1"));
+    // Yes, then the editor closed without saving: nothing detached.
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        trocaOrigem(e, ui::mrYes);
+        fecha(e);
+    });
+    w->B_AlteraClick();
+    EXPECT_EQ(ligada(), QStringLiteral("931|1"));
+    // Yes, then saved: both go with the title's save.
+    abre(*w, 0, 831, "N", "N", "N");
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        trocaOrigem(e, ui::mrYes);
+        EXPECT_EQ(ligada(), QStringLiteral("931|1")); // not before the save
+        clica(e.B_Grava);
+        EXPECT_TRUE(fechou(e));
+    });
+    w->B_AlteraClick();
+    EXPECT_EQ(ligada(), QStringLiteral("-|0"));
+    EXPECT_EQ(coluna(831, "origem"), QStringLiteral("D"));
+    EXPECT_EQ(session->dialogs.pending(), 0);
 }
