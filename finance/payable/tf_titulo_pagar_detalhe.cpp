@@ -103,6 +103,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     // --- tabs
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
     PageControl1->setAlign(ui::Align::Client);
+    PageControl1->onChange = [this] { PageControl1Change(); };
     const auto aba = [this](const char* nome, const char* titulo) {
         return new ui::TabSheet(PageControl1, QLatin1String(nome), QString::fromUtf8(titulo));
     };

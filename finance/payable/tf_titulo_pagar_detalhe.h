@@ -153,6 +153,7 @@ public:
     void B_GravaClick() override;
     void B_NovoClick() override;
     void b_parcelaClick();
+    void PageControl1Change();
     void DBEdit1Exit();
     void DBEdit20Exit(); // company
     void DBEdit13Exit(); // local of payment

@@ -205,6 +205,33 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
     // 14. and 15.
     gerou_parcela = 0;
     AtivaDesativaControle();
+    // 16. the invoicing method "C": titles integrated from the old system keep their place of payment open;
+    // a change with more than a day to its first due date too
+    if (frame::ValorConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() == QLatin1String("METODO_C")) {
+        db::Query q(QStringLiteral("Q_Integracao"));
+        q.setSql(QStringList{
+            QStringLiteral("SELECT /*PRG #4043*/ NUMERO_RECNO_DATAFLEX, SITUACAO_APROVACAO,"),
+            QStringLiteral("       CAST(:VENCIMENTO AS DATE) - CURRENT_DATE DIAS"),
+            QStringLiteral("  FROM TALMO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"),
+        });
+        q.paramByName(QStringLiteral("VENCIMENTO")).setValue(campo("DATA_VENCIMENTO_ORIGINAL").value());
+        q.paramByName(QStringLiteral("CHAVE")).setValue(campo("SEQUENCIAL_TITULO_PAGAR").value());
+        q.open();
+        const bool integrado = !q.isEmpty() && !q.field(0).isNull();
+        if (integrado) {
+            DBEdit13->setEnabled(true);
+            DBEdit2->setEnabled(true);
+            DBEdit2->setColor(branco());
+        }
+        if (inserindo || editando) {
+            if (integrado)
+                DBEdit13->setEnabled(true);
+            else if (editando)
+                DBEdit13->setEnabled(!q.isEmpty() && q.field(2).asInteger() > 1);
+            if (editando && !q.isEmpty() && q.field(1).asString() == QLatin1String("N"))
+                DBEdit13->setEnabled(true);
+        }
+    }
     // 17. refund mode
     if (refundMode()) {
         campo("CODIGO_EMPRESA").setValue(qint64(Registro->v_EmpresaDevolucao));
@@ -219,6 +246,13 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
         Novo1->setEnabled(false);
         if (DBEdit1->canFocus())
             DBEdit1->setFocus();
+    }
+    // 18. a title with payments keeps its currency
+    if (edtIndice->enabled()) {
+        const bool pago = !db::isNull(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.PAGAMENTO_TITULO"),
+                                                             QStringLiteral("1"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"),
+                                                             QString(), campo("SEQUENCIAL_TITULO_PAGAR").value()));
+        habilita(edtIndice, !pago);
     }
     // 19. a new title's company
     if (inserindo) {
@@ -271,6 +305,21 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
     }
     // 30.
     habilita_origem_previsao();
+    // 31. the conversion the title belongs to
+    {
+        db::Query q(QStringLiteral("Q_ConversaoDestino"));
+        q.setSql(QStringList{
+            QStringLiteral("SELECT /*PRG #4043*/ 1 FROM TALMO_FIN.ITEM_CONVERSAO_PAGAR I"),
+            QStringLiteral(" WHERE I.SEQUENCIAL_CONVERSAO = (SELECT MIN(C.SEQUENCIAL_CONVERSAO)"),
+            QStringLiteral("                                   FROM TALMO_FIN.ITEM_CONVERSAO_PAGAR C"),
+            QStringLiteral("                                  WHERE C.SEQUENCIAL_TITULO_ORIGEM = :CHAVE"),
+            QStringLiteral("                                     OR C.SEQUENCIAL_TITULO_DESTINO = :CHAVE)"),
+            QStringLiteral("   AND I.SEQUENCIAL_TITULO_DESTINO IS NOT NULL"),
+        });
+        q.paramByName(QStringLiteral("CHAVE")).setValue(campo("SEQUENCIAL_TITULO_PAGAR").value());
+        q.open();
+        tsConversao->setTabVisible(!q.isEmpty());
+    }
     // 32. a contract title has no "&Novo"
     if (origem == QLatin1String("T")) {
         B_Novo->setVisible(false);
@@ -344,6 +393,12 @@ void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
     for (int i : {0, 1, 2, 4, 5, 6})
         RG_Origem->setItemEnabled(i, false);
     RG_Origem->setItemEnabled(3, true);
+}
+
+void TF_Titulo_Pagar_Detalhe::PageControl1Change()
+{
+    // The tabs' own lists come with their tabs.
+    desabilita_origem_avulso();
 }
 
 void TF_Titulo_Pagar_Detalhe::AjustaDataEmissao() { habilita(edtDataEmissao, Registro->habilitarDataEmissao(*MainTable)); }

@@ -386,3 +386,40 @@ TEST_F(TituloPagarEditorTest, LeavingTheInvoiceOriginsDetachesTheInvoicesOnlyWit
     EXPECT_EQ(coluna(831, "origem"), QStringLiteral("D"));
     EXPECT_EQ(session->dialogs.pending(), 0);
 }
+
+TEST_F(TituloPagarEditorTest, TheOpeningShowsTheTabsAndLocksTheCurrencyByWhatTheTitleHas)
+{
+    addTitulo(841);
+    addTitulo(842);
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fin.pagamento_titulo (sequencial_titulo_pagar, linha, valor) VALUES (841, 1, 10);"
+        "INSERT INTO talmo_fin.item_conversao_pagar (id_item_conversao_pagar, sequencial_conversao,"
+        " sequencial_titulo_origem, sequencial_titulo_destino) VALUES (1, 71, 841, 842);"
+        "UPDATE talmo_fin.parametros SET qtde_aprovacao_financeira = 2 WHERE codigo_empresa = 1"));
+    auto w = registroComEditor();
+    abre(*w, 0, 0, "S", "S", "S");
+    const struct {
+        qint64 chave;
+        bool moeda, conversao;
+    } casos[] = {{841, false, true}, {842, true, true}};
+    for (const auto& c : casos) {
+        ASSERT_TRUE(w->Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), c.chave));
+        noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+            EXPECT_EQ(e.edtIndice->enabled(), c.moeda) << c.chave;
+            EXPECT_EQ(e.tsConversao->tabVisible(), c.conversao) << c.chave;
+            EXPECT_TRUE(e.tsHistoricoAprovacao->tabVisible()) << c.chave;
+            EXPECT_FALSE(e.tsHistoricoCancelamentoPagFor->tabVisible());
+            fecha(e);
+        });
+        w->B_AlteraClick();
+    }
+    exec(QStringLiteral("DELETE FROM talmo_fin.pagamento_titulo; DELETE FROM talmo_fin.item_conversao_pagar;"
+                        "UPDATE talmo_fin.parametros SET qtde_aprovacao_financeira = NULL"));
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        EXPECT_TRUE(e.edtIndice->enabled());
+        EXPECT_FALSE(e.tsConversao->tabVisible());
+        EXPECT_FALSE(e.tsHistoricoAprovacao->tabVisible());
+        fecha(e);
+    });
+    w->B_AlteraClick();
+}
