@@ -309,6 +309,7 @@ void TF_eDoc_Base::buildQueries()
     DS_Observacoes = add(new db::DataSource(QStringLiteral("DS_Observacoes"), Q_Observacoes));
     Q_CartaFrete = consulta("Q_CartaFrete", manager_sql::cartaFrete(6));
     Q_CartaFreteImpressa = consulta("Q_CartaFreteImpressa", manager_sql::cartaFrete(5));
+    criarConsultasAverbacao();
 }
 
 void TF_eDoc_Base::ligarEventos()
@@ -317,6 +318,8 @@ void TF_eDoc_Base::ligarEventos()
     b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
     b_InverterSelecao->onClick = [this] { b_InverterSelecaoClick(); };
     btnEnvia->onClick = [this] { btnEnviaClick(); };
+    btnAverbarSeguroManual->onClick = [this] { btnAverbarSeguroClick(); };
+    btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
     btnResolve->onClick = [this] { btnResolveClick(); };
     btnCancela->onClick = [this] { btnCancelaClick(); };
     btnExporta->onClick = [this] { btnExportaClick(); };

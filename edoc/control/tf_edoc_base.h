@@ -38,6 +38,7 @@ class Timer;
 namespace edoc {
 
 class ImpressorViagem;
+struct TXMLAverbacao;
 struct TCTe;
 enum class CorLog;
 using EscreveLog = std::function<void(const QString& linha, CorLog cor)>;
@@ -235,6 +236,9 @@ public:
     // The freight letters of the selected CTe (list 1) in print list 6 (not yet printed) and 5 (printed).
     db::Query* Q_CartaFrete;
     db::Query* Q_CartaFreteImpressa;
+    db::Query* Q_CtePendenteAverbacaoSeguro;
+    db::Query* Q_insereAverbacao;
+    db::Query* Q_ExcluiAverbacao;
 
     // --- window state ---
     QString vIdentificador;
@@ -386,7 +390,6 @@ public:
     virtual void remarcarSelecaoMDFe();
     virtual void verificaSelecaoCancelamentoCTe(db::Query& selecao);
     virtual void gerenciaCancelamentoCTe(db::Query& selecao);
-    virtual void averbarSeguroCTe(db::Query& selecao, double id_cte);
     virtual void restaurarSelecaoCTe();
     virtual void verificaSelecaoCancelamento(db::Query& selecao);
     virtual void gerenciaCancelamento(db::Query& selecao);
@@ -540,6 +543,8 @@ private:
     void buildNoteTabs();
     void buildQueries();
     void ligarEventos();
+    // The endorsement's queries.
+    void criarConsultasAverbacao();
     void ligarEventosModos();
     // Each grid row the user sees, by its id in the list: SEL set to valor, or toggled (valor < 0).
     void marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite = -1);
@@ -555,6 +560,20 @@ private:
     bool sqlMDFeTrocada_ = false;
 
 public:
+    // Cargo-insurance endorsement (both windows): the buttons' pass over the ticked CTe; the pass over a
+    // selection (the service status first when AtualizarStatus and it has rows), then the pending
+    // cancellations, the list reopened with them ticked; a failure stops it as a red line. A CTe "C" goes
+    // as the cancellation of its endorsement. Each answer is stored in one transaction (the caller's when
+    // one is open).
+    void btnAverbarSeguroClick();
+    virtual void processarAverbacaoSeguro(db::Query& Query, bool AtualizarStatus);
+    void averbarSeguroCTe(db::Query& Query);
+    void gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancelamento, double IdCTe);
+    // The pending cancellations into list 1; Q_CTeSelecionado reopened on them.
+    db::Query* selecionarCTeAverbacaoPendente();
+    // Whether the cancellation's endorsement pass asks the service status first (the server window).
+    virtual bool statusNaAverbacaoDoCancelamento() const { return false; }
+
     // CTe send road (shared with the server manager)
     // The send's ("E") and the resolve's ("R") checks of the selection in list 1: every check runs, each
     // failure warns; true when none failed.

@@ -144,7 +144,7 @@ public:
     // The cancellation event of a CTe (empty after any failure).
     QString consultarXMLCancelamentoCTe(const QString& chave);
     // The endorsement pass after a send, a resolve or a cancellation; comes with the cargo insurance.
-    void processarAverbacaoSeguro(db::Query& Query, bool AtualizarStatus);
+    bool statusNaAverbacaoDoCancelamento() const override { return true; }
     // "108"/"109" with "PARALISADO": the red notice, true.
     bool verificarServicoParalisado(const QString& retorno);
     // NumeroAutomatico of the server's settings for "NFCE", "NFE", "MDFE" or "CTE" (consultarNumeroAutomaticoManager);
