@@ -3,6 +3,7 @@
 #include "finance/slips/engine/boleto_objetos.h"
 #include "finance/slips/engine/cnab/cnab_arquivo.h"
 #include "frame/routines/conversion_error.h"
+#include "tests/finance/slips/cnab/cnab_fixture.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,37 +11,17 @@
 
 using namespace finance::slips;
 using namespace Qt::StringLiterals;
+using cnabtest::bytes;
+using cnabtest::fixture;
+using cnabtest::mensagem;
 
 namespace {
-
-QString fixture(const char* nome)
-{
-    return QString::fromUtf8(CTE_SOURCE_DIR) + u"/tests/finance/slips/cnab/fixtures/"_s + QString::fromLatin1(nome);
-}
-
-QByteArray bytes(const QString& arquivo)
-{
-    QFile f(arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void escrever(const QString& arquivo, const QByteArray& dados)
 {
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(dados);
-}
-
-QString mensagem(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ErroBoleto& e) {
-        return e.message();
-    } catch (const frame::ConversionError& e) {
-        return e.message();
-    }
-    return u"(nothing raised)"_s;
 }
 
 void cedente(TgbTitulo& t, const QString& banco)
