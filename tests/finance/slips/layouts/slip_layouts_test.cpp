@@ -455,3 +455,23 @@ TEST(SlipLayouts, SlipPictures)
     EXPECT_EQ(ficha.height(), 1123 - 719);
     EXPECT_TRUE(ficha.save(outputDir() + u"/ficha_104.png"_s));
 }
+
+TEST(SlipLayouts, PayerOfOtherKindAndNoGuarantor)
+{
+    relogioDe2026();
+    auto t = tituloItau();
+    t->Sacado().TipoInscricao = tiOutro;
+    t->Sacado().NumeroCPFCGC = u"ISENTO-1"_s;
+    t->Cedente().ContaBancaria().Banco().setCodigo(u"237"_s);
+    t->Cedente().ContaBancaria().BancoCorrespondente = u"707"_s;
+    auto l = preenchido<TBoleto>(*t);
+    for (Secao s : {Secao::Recibo, Secao::Compensacao}) {
+        EXPECT_EQ(campo(*l, "CpfCnpjPagador", s), u"ISENTO-1"_s);
+        EXPECT_EQ(l->legenda(u"Avalista"_s, s)->text, QString());
+        EXPECT_EQ(campo(*l, "Avalista", s), QString());
+        EXPECT_EQ(campo(*l, "AvalistaCnpj", s), QString());
+        EXPECT_EQ(campo(*l, "CodigoBanco", s), u"237-4"_s);
+        EXPECT_EQ(l->legenda(u"LocalPagamento"_s, s)->text, u"Local de Pagamento"_s);
+        EXPECT_EQ(campo(*l, "Beneficiario", s), u"TRANSPORTES AÇÃO LTDA / BANCO DAYCOVAL S.A"_s);
+    }
+}
