@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfDocument>
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 using namespace finance::slips;
@@ -474,4 +476,25 @@ TEST(SlipLayouts, PayerOfOtherKindAndNoGuarantor)
         EXPECT_EQ(l->legenda(u"LocalPagamento"_s, s)->text, u"Local de Pagamento"_s);
         EXPECT_EQ(campo(*l, "Beneficiario", s), u"TRANSPORTES AÇÃO LTDA / BANCO DAYCOVAL S.A"_s);
     }
+}
+
+TEST(SlipLayouts, ThePrintedBarsReadAsTheCode)
+{
+    relogioDe2026();
+    auto t = tituloItau();
+    auto l = preenchido<TBoleto>(*t);
+    const report::Document doc = l->render();
+    // The compensation slip's bar box (103 x 13 mm at 88 mm below the slip's top, 190.5 mm down the page) at 300 dpi.
+    const QImage pagina = report::DocumentOutput::pageImage(doc.pages.front(), 300);
+    const double px = 300 / 25.4;
+    const QImage barras = pagina.copy(QRect(int(5 * px), int((190.5 + 86) * px), int(113 * px), int(17 * px)))
+                              .convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::ITF);
+    hints.setTryHarder(true);
+    const ZXing::ImageView view(barras.constBits(), barras.width(), barras.height(), ZXing::ImageFormat::Lum,
+                                int(barras.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    ASSERT_TRUE(r.isValid());
+    EXPECT_EQ(QString::fromStdString(r.text()), u"34191432900000000001751234567840810536789000"_s);
 }
