@@ -6,18 +6,22 @@
 #include "finance/slips/engine/layouts/t_boleto021.h"
 #include "finance/slips/engine/layouts/t_boleto104.h"
 #include "finance/slips/engine/layouts/t_boleto_sem_registro.h"
+#include "frame/print/tf_preview.h"
 #include "frame/routines/conversion_error.h"
 #include "platform/report/barcode_item.h"
 #include "platform/report/document_output.h"
+#include "platform/report/image_item.h"
 #include "platform/report/label_item.h"
 #include "platform/report/memo_item.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/printers.h"
 #include "tests/finance/slips/engine/boleto_fixture.h"
+#include "tests/ui/ui_session.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfDocument>
+#include <QTemporaryDir>
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
@@ -497,4 +501,49 @@ TEST(SlipLayouts, ThePrintedBarsReadAsTheCode)
     const ZXing::Result r = ZXing::ReadBarcode(view, hints);
     ASSERT_TRUE(r.isValid());
     EXPECT_EQ(QString::fromStdString(r.text()), u"34191432900000000001751234567840810536789000"_s);
+}
+
+TEST(SlipLayouts, PreviewShowsTheChosenLayout)
+{
+    relogioDe2026();
+    UiSession session;
+    auto t = tituloItau();
+    QString titulo;
+    int paginas = 0;
+    QStringList textos;
+    session.modal.once<frame::TF_Preview>([&](frame::TF_Preview& p) {
+        titulo = p.document().title;
+        paginas = p.document().pageCount();
+        textos = p.document().texts();
+        p.B_SairClick();
+    });
+    t->Visualizar();
+    EXPECT_EQ(titulo, u" Cobrança - CTE-1001  Banco Itaú S.A. - Sacado: Cliente São João"_s);
+    EXPECT_EQ(paginas, 1);
+    EXPECT_TRUE(textos.contains(u"34191.75124 34567.840813 05367.890000 1 43290000000000"_s));
+}
+
+TEST(SlipLayouts, TheBanksLogoBesideTheSettingsFile)
+{
+    relogioDe2026();
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(u"boletos/logos"_s);
+    QImage itau(120, 30, QImage::Format_RGB32);
+    itau.fill(Qt::darkBlue);
+    ASSERT_TRUE(itau.save(dir.filePath(u"boletos/logos/Itau.png"_s)));
+    QFile ini(dir.filePath(u"installation.ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.close();
+    qputenv("CTE_INSTALLATION_SETTINGS", QFile::encodeName(ini.fileName()));
+    auto t = tituloItau();
+    auto l = preenchido<TBoleto>(*t);
+    EXPECT_FALSE(l->logo(Secao::Recibo)->picture.isNull());
+    EXPECT_FALSE(l->campo(u"NomeBanco"_s, Secao::Recibo)->visible); // the logo stands for the name
+    // A bank whose picture is missing is named.
+    auto santander = slipstest::tituloFixture(u"033"_s);
+    auto s = preenchido<TBoleto>(*santander);
+    EXPECT_TRUE(s->logo(Secao::Compensacao)->picture.isNull());
+    EXPECT_TRUE(s->campo(u"NomeBanco"_s, Secao::Compensacao)->visible);
+    EXPECT_EQ(s->campo(u"NomeBanco"_s, Secao::Compensacao)->text, u"Santander"_s);
+    qunsetenv("CTE_INSTALLATION_SETTINGS");
 }
