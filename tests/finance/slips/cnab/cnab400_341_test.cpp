@@ -336,3 +336,18 @@ TEST_F(Cnab341Test, ReturnRefusals)
     EXPECT_EQ(mensagem([&] { c.LerRetorno(); }), u"Valor inválido na linha 4, posições 153 a 165: '000000X007550'"_s);
     EXPECT_EQ(c.Titulos().Count(), 2);
 }
+
+TEST_F(Cnab341Test, ReportOfAnEmptyListHasTheNineFileLines)
+{
+    TgbCobranca c;
+    c.NomeArquivo = u"/tmp/x.ret"_s;
+    c.NumeroArquivo = 3;
+    c.DataArquivo = QDateTime(QDate(2026, 6, 1), QTime(14, 5, 9));
+    c.LayoutArquivo = laOutro;
+    c.TipoMovimento = tmRetornoTeste;
+    const QString igual(80, u'=');
+    EXPECT_EQ(*c.Relatorio(),
+              (QStringList{igual, QString(), u"Nome do arquivo  : /tmp/x.ret"_s, u"Número do arquivo: 3"_s,
+                           u"Data do arquivo  : 01/06/2026 14:05:09"_s, u"Layout do arquivo: Outro"_s,
+                           u"Tipo de movimento: Retorno - Teste"_s, QString(), igual}));
+}
