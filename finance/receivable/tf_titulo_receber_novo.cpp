@@ -1,5 +1,6 @@
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "finance/common/registro_titulos.h"
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/text_routines.h"
@@ -88,21 +89,9 @@ const CampoPesquisa kCampos[] = {
 QVariant numero(const QString& texto, bool zeroSemNumero)
 {
     db::Decimal d;
-    if (db::Decimal::parse(texto, d))
-        return QVariant::fromValue(d);
-    if (zeroSemNumero)
+    if (zeroSemNumero && !db::Decimal::parse(texto, d))
         return QVariant(qint64(0));
-    throw frame::ConversionError(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
-}
-
-QVariant dataPesquisa(const QString& texto)
-{
-    QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(texto, QStringLiteral("d/M/yyyy"));
-    if (!d.isValid())
-        throw frame::ConversionError(QStringLiteral("'%1' não é uma data válida").arg(texto));
-    return dataDe(d);
+    return NumeroPesquisa(texto);
 }
 
 } // namespace
@@ -140,20 +129,7 @@ QStringList OperadoresCampo(int campo)
 
 QString ValorPesquisa(const QString& texto, int campo, int caixa, const QString& operador)
 {
-    QString v = texto.trimmed();
-    if (campo != kCampoBoletoGerado) {
-        if (caixa == 0)
-            v = v.toUpper();
-        else if (caixa == 1)
-            v = v.toLower();
-    }
-    if (operador == QLatin1String("Contendo"))
-        return QLatin1Char('%') + v + QLatin1Char('%');
-    if (operador == QLatin1String("Iniciado"))
-        return v + QLatin1Char('%');
-    if (operador == QLatin1String("Finalizado"))
-        return QLatin1Char('%') + v;
-    return v;
+    return PadraoPesquisa(texto, campo == kCampoBoletoGerado ? 2 : caixa, operador);
 }
 
 QString NormalizaBoletoGerado(const QString& texto)
@@ -564,7 +540,7 @@ void TF_Titulo_Receber_Novo::vinculaPesquisa(int campo)
     case Conversao::Texto: p.setValue(nome, valor); break;
     case Conversao::Numero: p.setValue(nome, numero(valor, false)); break;
     case Conversao::NumeroOuZero: p.setValue(nome, numero(valor, true)); break;
-    case Conversao::Data: p.setValue(nome, dataPesquisa(valor)); break;
+    case Conversao::Data: p.setValue(nome, DataPesquisa(valor)); break;
     case Conversao::Periodo:
         p.setValue(QStringLiteral("DATA_INICIAL"), dataDe(edtDataInicial->date()));
         p.setValue(QStringLiteral("DATA_FINAL"), dataDe(edtDataFinal->date()));
@@ -592,23 +568,9 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforeOpen(db::Dataset&)
         ComboBox2->setItemIndex(ComboBox2->items().indexOf(QStringLiteral("=")));
         AplicaOperadorCriterio(bloco(kCampoChave));
     } else {
-        const QString a = parametro(QStringLiteral("ABERTO")).toString();
-        const QString l = parametro(QStringLiteral("LIQUIDADO")).toString();
-        const QString v = parametro(QStringLiteral("VENCIDO")).toString();
-        const QString estado = a + l + v;
-        QStringList blocos;
-        if (estado == QLatin1String("SNN"))
-            blocos = {QStringLiteral("CRITERIO-A"), QStringLiteral("CRITERIO-B")};
-        else if (estado == QLatin1String("SSN"))
-            blocos = {QStringLiteral("CRITERIO-F")};
-        else if (estado == QLatin1String("SNS"))
-            blocos = {QStringLiteral("CRITERIO-A")};
-        else if (estado == QLatin1String("NSN"))
-            blocos = {QStringLiteral("CRITERIO-D")};
-        else if (estado == QLatin1String("NSS"))
-            blocos = {QStringLiteral("CRITERIO-C")};
-        else if (estado == QLatin1String("NNS"))
-            blocos = {QStringLiteral("CRITERIO-A"), QStringLiteral("CRITERIO-C")};
+        const QStringList blocos = BlocosSituacao(parametro(QStringLiteral("ABERTO")).toString()
+                                                  + parametro(QStringLiteral("LIQUIDADO")).toString()
+                                                  + parametro(QStringLiteral("VENCIDO")).toString());
         if (!blocos.isEmpty())
             frame::AlternaBlocosSQL(q, blocos, true);
     }
