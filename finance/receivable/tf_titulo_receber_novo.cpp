@@ -308,7 +308,13 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     coluna("NUMERO_REFERENCIA_CLIENTE", "No. Referência Cliente", bandaOrdem);
     for (const char* oculto : {"DATA_BAIXA", "TIPO_COBRANCA", "QTDE_INCONSISTENCIAS", "QTDE_BOLETOS"})
         coluna(oculto, "", banda3)->setVisible(false);
-    view_TituloReceber->onDblClick = [this] { DBGrid1DblClick(); };
+    // a double click on a "Não" slip state with inconsistencies opens them (the cell's button), elsewhere the editor
+    view_TituloReceber->onCellDblClick = [this](int row, ui::GridColumn& column) {
+        if (&column == view_TituloReceberGerado && GeradoComBotao(row))
+            view_TituloReceberGeradoButtonClick();
+        else
+            DBGrid1DblClick();
+    };
     view_TituloReceber->onCustomDrawCell = [this](ui::CellDraw& cell) { view_TituloReceberCustomDrawCell(cell); };
     view_TituloReceber->onTitleClick = [this](ui::GridColumn& c) { view_TituloReceberTitleClick(c); };
 
@@ -326,6 +332,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     btnInverterSelecao->onClick = [this] { InverteSelecaoTitulos(); };
     pnlSelecao->addSpace();
 
+    criaComandos();
     setSize(1180, 680);
 }
 
@@ -347,7 +354,6 @@ void TF_Titulo_Receber_Novo::FormCreate()
     vSelecao = false;
     F_Detalhe = ui::createForm<TF_Titulo_Receber_Novo_Detalhe>(this);
     F_Titulo_Receber_Novo_Detalhe = F_Detalhe;
-    // The inconsistency window of a title's slips comes with the register's commands.
     MainTable = Q_Titulo_Receber;
     sql_anterior = Q_Titulo_Receber->sqlText();
     cxcampoGrid.clear();
@@ -422,10 +428,6 @@ void TF_Titulo_Receber_Novo::B_ExcluiClick()
 }
 
 void TF_Titulo_Receber_Novo::DBGrid1DblClick() { B_Altera->click(); }
-
-void TF_Titulo_Receber_Novo::GeraRelatorio(double, const QDate&, int) { }
-
-void TF_Titulo_Receber_Novo::InsereInconsistencia(double, const QString&) { }
 
 // ---- search
 
@@ -637,6 +639,9 @@ void TF_Titulo_Receber_Novo::view_TituloReceberCustomDrawCell(ui::CellDraw& Cell
         Cell.textColor = Qt::white;
         Cell.background = ui::colorFromName(QStringLiteral("clNavy"));
     }
+    // the state's button: a double click opens the inconsistencies
+    if (Cell.column == view_TituloReceberGerado && GeradoComBotao(Cell.row))
+        Cell.text += QStringLiteral(" [...]");
 }
 
 void TF_Titulo_Receber_Novo::view_TituloReceberTitleClick(ui::GridColumn& Column)
@@ -669,11 +674,6 @@ bool TF_Titulo_Receber_Novo::GeradoComBotao(int row) const
 {
     return view_TituloReceber->rowValue(row, QStringLiteral("GERADO")).toString() == QStringLiteral("Não")
            && view_TituloReceber->rowValue(row, QStringLiteral("QTDE_INCONSISTENCIAS")).toInt() > 0;
-}
-
-void TF_Titulo_Receber_Novo::view_TituloReceberGeradoButtonClick()
-{
-    // Opens the title's slip inconsistencies; the window comes with the register's commands.
 }
 
 // ---- ticks
