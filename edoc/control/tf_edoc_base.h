@@ -219,6 +219,8 @@ public:
     db::Query* Q_ParametrosVendas_;
     // The bank-slip settings; its statement comes with the bank slips at invoicing.
     db::Query* Q_ParametrosPlugBoleto;
+    // The user's printing preferences (utiliza_impressao_edoc, impressora), opened by abreUsuarioPreferencias.
+    db::Query* Q_UsuarioPreferencias;
     // The selections of an operation (list 1).
     db::Query* Q_NFeSelecionada_;
     db::Query* Q_CTeSelecionado;
@@ -436,6 +438,11 @@ public:
     virtual void VerificaVencimentoCertificado(const QString& tipo);
     // The user's printing preferences; comes with the documents dialog and printer choice.
     virtual void carregarPreferenciasImpressao();
+    // Opens the database user's preferences row; without one a new row is started (its key drawn at once),
+    // which this window never posts.
+    void abreUsuarioPreferencias();
+    // The printer the NFe text names (impressora_edoc) by the window's rule.
+    virtual QString impressoraEdocNFe() const;
 
     // --- emission modes, service status, certificate and EPEC watch ---
     // The pick of a mode: FS-DA refused when not permitted; otherwise asked, changed on Yes and put back

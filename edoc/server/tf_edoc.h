@@ -41,6 +41,8 @@ public:
 
     // --- creation, showing, closing ---
     void FormShow() override;
+    // The user's printer unless the preference is 0, or 1 with the first printer of the list selected.
+    QString impressoraEdocNFe() const override;
     // Clears the log; the window is hidden, never freed.
     void FormClose(ui::CloseAction& Action) override;
     void fncSetEmitenteCTe(double pEmitente) override;

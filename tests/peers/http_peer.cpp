@@ -32,7 +32,8 @@ int serve(httplib::Server& server, std::thread& thread, const httplib::Server::H
     const int bound =
         port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
     if (bound <= 0)
-        throw std::runtime_error(std::string(fake) + ": cannot listen on 127.0.0.1");
+        throw std::runtime_error(std::string(fake) + ": cannot listen on 127.0.0.1"
+                                 + (port > 0 ? ":" + std::to_string(port) : std::string()));
     thread = std::thread([&server] { server.listen_after_bind(); });
     // stop() before the loop runs would be lost, and the loop would never end.
     while (!server.is_running())
