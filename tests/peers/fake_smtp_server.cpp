@@ -126,7 +126,7 @@ void FakeSmtpServer::State::run()
         pollfd p{listener, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0)
             continue;
-        const int fd = ::accept(listener, nullptr, nullptr);
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
         bool stalled;
@@ -299,7 +299,8 @@ FakeSmtpServer::FakeSmtpServer(const TestCa& ca, const QString& user, const QStr
     if (!d_->ctx || SSL_CTX_use_certificate(d_->ctx, d_->credential.certificate()) != 1
         || SSL_CTX_use_PrivateKey(d_->ctx, d_->credential.key()) != 1)
         throw std::runtime_error("fake SMTP server: TLS set-up failed");
-    d_->listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Not inherited by programs started meanwhile (a server they start would hold the port).
+    d_->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -158,3 +158,30 @@ TEST(ServicosDemo, AStopOfTheStandInsEndsTheProgramAndLeavesNoProcess)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ServicosDemo, TheProgramInheritsNoneOfTheStandInsSockets)
+{
+    if (!qEnvironmentVariableIsEmpty(bancoDoFilho))
+        GTEST_SKIP();
+    // A server the program starts (the demo cluster) would otherwise keep the stand-ins' ports after them.
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QProcess p;
+    p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
+            {QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--porta-servidor"), QStringLiteral("0"),
+             QStringLiteral("--porta-smtp"), QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
+             QStringLiteral("-c"), QStringLiteral("exec ls /proc/self/fd")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList linhas = QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n');
+    const int inicio = int(linhas.indexOf(QRegularExpression(QStringLiteral("^export CTE_INSTALLATION_SETTINGS=.*")))) + 1;
+    ASSERT_GT(inicio, 0);
+    // the standard three and the folder ls reads
+    EXPECT_EQ(linhas.mid(inicio, 4), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                                  QStringLiteral("3")}));
+    EXPECT_FALSE(linhas.value(inicio + 4).contains(QRegularExpression(QStringLiteral("^[0-9]+$"))));
+}
+
+} // namespace

@@ -68,6 +68,8 @@ pid_t iniciar(const QStringList& comando, const QString& instalacao)
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != pai)
         _exit(128 + SIGTERM);
+    // None of the stand-ins' sockets: a server the program starts would hold their ports after them.
+    close_range(3, ~0U, 0);
     execvpe(argv[0], argv.data(), envp.data());
     static const char falha[] = "servicos-demo: cannot run the program\n";
     [[maybe_unused]] const auto n = write(2, falha, sizeof falha - 1);
