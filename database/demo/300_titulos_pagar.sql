@@ -4,14 +4,14 @@
 -- with an electronic payment awaiting the bank's return.
 
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, tipo_pessoa, cpf_cnpj, ativa) VALUES
-  (3001, 3001, 'POSTO RODOVIA SUL LTDA', 'RODOVIA SUL', 'J', '45.123.456/0001-70', 1),
-  (3002, 3002, 'OFICINA DIESEL MS LTDA', 'DIESEL MS', 'J', '45.987.654/0001-10', 1),
-  (3003, 3003, 'PNEUS CENTRO OESTE LTDA', 'PNEUS CO', 'J', '46.111.222/0001-33', 0);
+  (3001, 3001, 'POSTO RODOVIA SUL LTDA', 'RODOVIA SUL', 'J', '45.123.456/0001-87', 1),
+  (3002, 3002, 'OFICINA DIESEL MS LTDA', 'DIESEL MS', 'J', '45.987.654/0001-99', 1),
+  (3003, 3003, 'PNEUS CENTRO OESTE LTDA', 'PNEUS CO', 'J', '46.111.222/0001-82', 0);
 INSERT INTO talmo_mat.fornecedor (codigo_fornecedor, razao_social, nome_fantasia, cgc, tipo_pessoa, situacao,
                                   id_entidade, codigo_banco, codigo_agencia, digito_agencia, conta_corrente, digito_conta)
-VALUES (3001, 'POSTO RODOVIA SUL LTDA', 'RODOVIA SUL', '45.123.456/0001-70', 'J', 'A', 3001, 1, '2971', '3', '45900', '1'),
-       (3002, 'OFICINA DIESEL MS LTDA', 'DIESEL MS', '45.987.654/0001-10', 'J', 'I', 3002, NULL, NULL, NULL, NULL, NULL),
-       (3003, 'PNEUS CENTRO OESTE LTDA', 'PNEUS CO', '46.111.222/0001-33', 'J', 'A', 3003, NULL, NULL, NULL, NULL, NULL);
+VALUES (3001, 'POSTO RODOVIA SUL LTDA', 'RODOVIA SUL', '45.123.456/0001-87', 'J', 'A', 3001, 1, '2971', '3', '45900', '1'),
+       (3002, 'OFICINA DIESEL MS LTDA', 'DIESEL MS', '45.987.654/0001-99', 'J', 'I', 3002, NULL, NULL, NULL, NULL, NULL),
+       (3003, 'PNEUS CENTRO OESTE LTDA', 'PNEUS CO', '46.111.222/0001-82', 'J', 'A', 3003, NULL, NULL, NULL, NULL, NULL);
 
 INSERT INTO talmo_fin.especie_titulo (sequencial_especie_titulo, codigo_especie, descricao, necessita_aprovacao) VALUES
   (301, 'DUP', 'DUPLICATA', 1), (302, 'TIT', 'TITULO', 0), (303, 'NF', 'NOTA FISCAL', 0);

@@ -4,6 +4,7 @@
 #include "finance/api/install_windows.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/payable/titulo_pagar_texto.h"
+#include "frame/search/tf_pesquisa_global5.h"
 #include "frame/routines/control_routines.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
@@ -422,4 +423,30 @@ TEST_F(TituloPagarEditorTest, TheOpeningShowsTheTabsAndLocksTheCurrencyByWhatThe
         fecha(e);
     });
     w->B_AlteraClick();
+}
+
+TEST_F(TituloPagarEditorTest, F3InAHeaderFieldSearchesAndTheChosenRowRunsTheExit)
+{
+    permiteEspecies({QStringLiteral("TIT"), QStringLiteral("NF")});
+    auto w = registroComEditor();
+    abre(*w, 0, -1, "N", "N", "N");
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        QStringList codigos;
+        session->modal.once<frame::TF_PesquisaGlobal5>([&](frame::TF_PesquisaGlobal5& s) {
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                codigos << s.Query->field(0).asString();
+            ASSERT_TRUE(s.Query->locate(s.Query->field(0).fieldName(), QStringLiteral("NF")));
+            s.B_OKClick();
+        });
+        ui::testing::focus(e.DBEdit15);
+        ui::testing::pressKey(ui::VK_F3, 0, e.DBEdit15);
+        EXPECT_EQ(session->modal.pending(), 0);
+        std::sort(codigos.begin(), codigos.end());
+        EXPECT_EQ(codigos, QStringList({"NF", "TIT"})); // only the user's species
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("CODIGO_ESPECIE")).asString(), QStringLiteral("NF"));
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("DESCRICAO_ESPECIE_TITULO")).asString(),
+                  QStringLiteral("NOTA FISCAL"));
+        fecha(e);
+    });
+    clica(w->B_Novo);
 }
