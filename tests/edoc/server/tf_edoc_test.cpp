@@ -98,7 +98,9 @@ TEST_F(ServerManagerTest, WithTheServerDownTheWindowShowsTheFailureAndRefusesSen
         ui::testing::click(w.btnResolve);
         ui::testing::click(w.btnCancela);
         // Export and resend are not guarded: they reach their own steps.
-        session->dialogs.answer(ui::mrOk, QStringLiteral("Exporta XML (CTe)")).answer(ui::mrOk, QStringLiteral("Reenvia Email (CTe)"));
+        // (the CTe in typing: their own checks refuse it)
+        session->dialogs.answer(ui::mrOk, QStringLiteral("selecionada(s) não podem ser exportadas!"))
+            .answer(ui::mrOk, QStringLiteral("selecionada(s) não é permitido envio de email!"));
         ui::testing::click(w.btnExporta);
         ui::testing::click(w.btnReenvia);
         mensagens = session->dialogs.messages();
