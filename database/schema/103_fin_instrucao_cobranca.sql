@@ -57,15 +57,15 @@ CREATE TRIGGER tg_instrucao_titulo_usuario BEFORE INSERT ON talmo_fin.instrucao_
   FOR EACH ROW EXECUTE FUNCTION talmo_fin.instrucao_titulo_usuario();
 
 -- The approval marks of an instruction ("V" seen, "A" approved); the payable approval trail shares the table.
+CREATE SEQUENCE talmo_fin.sq_titulo_pagar_aprovacao;
 CREATE TABLE talmo_fin.titulo_pagar_aprovacao (
-  id_titulo_pagar_aprovacao    bigint       NOT NULL,
+  id_titulo_pagar_aprovacao    bigint       NOT NULL DEFAULT nextval('talmo_fin.sq_titulo_pagar_aprovacao'),
   sequencial_instrucao_receber bigint,
   tipo                         varchar(1)   NOT NULL,
   usuario                      varchar(60),
   data                         timestamp(0),
   CONSTRAINT pk_titulo_pagar_aprovacao PRIMARY KEY (id_titulo_pagar_aprovacao)
 );
-CREATE SEQUENCE talmo_fin.sq_titulo_pagar_aprovacao;
 CREATE INDEX ix_titulo_pagar_aprovacao_instr ON talmo_fin.titulo_pagar_aprovacao (sequencial_instrucao_receber);
 
 -- The kinds a user may use: a kind that lists nobody is open to all.

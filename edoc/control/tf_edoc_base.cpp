@@ -310,6 +310,7 @@ void TF_eDoc_Base::buildQueries()
     Q_CartaFrete = consulta("Q_CartaFrete", manager_sql::cartaFrete(6));
     Q_CartaFreteImpressa = consulta("Q_CartaFreteImpressa", manager_sql::cartaFrete(5));
     criarConsultasAverbacao();
+    criarConsultasCancelamentoCTe();
 }
 
 void TF_eDoc_Base::ligarEventos()
@@ -320,6 +321,7 @@ void TF_eDoc_Base::ligarEventos()
     btnEnvia->onClick = [this] { btnEnviaClick(); };
     btnAverbarSeguroManual->onClick = [this] { btnAverbarSeguroClick(); };
     btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
+    btnDesfazerFaturamentoCTe->onClick = [this] { btnDesfazerFaturamentoCTeClick(); };
     btnResolve->onClick = [this] { btnResolveClick(); };
     btnCancela->onClick = [this] { btnCancelaClick(); };
     btnExporta->onClick = [this] { btnExportaClick(); };

@@ -545,6 +545,8 @@ private:
     void ligarEventos();
     // The endorsement's queries.
     void criarConsultasAverbacao();
+    // The CTe cancellation's queries.
+    void criarConsultasCancelamentoCTe();
     void ligarEventosModos();
     // Each grid row the user sees, by its id in the list: SEL set to valor, or toggled (valor < 0).
     void marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite = -1);
@@ -573,6 +575,41 @@ public:
     db::Query* selecionarCTeAverbacaoPendente();
     // Whether the cancellation's endorsement pass asks the service status first (the server window).
     virtual bool statusNaAverbacaoDoCancelamento() const { return false; }
+
+    // CTe cancellation (both windows): verificaSelecaoCancelamentoCTe (three refusals) and
+    // gerenciaCancelamentoCTe (the dialog, then each CTe) above. Per CTe: its situation, MDFe in force and
+    // received title refuse it; it becomes "P" (committed); then in one transaction the database's
+    // cancellation and the window's event; an event refused rolls back with its red lines, a failure shows
+    // the error box, rolls back and is raised again (a lost answer, or one registered but not applied,
+    // adds the line that sends the user to "Resolver"). A CTe issued outside the system sends no event.
+    struct EventoCancelamentoCTe {
+        int id_cte = 0;
+        QString chave, protocolo, fuso, cnpj;
+        bool enviado = false;      // the event left
+        bool respondido = false;   // its answer was read
+        bool registrado = false;   // registered, its effect not applied
+        QStringList linhasFalha;   // red lines after a rollback
+        QString ondeConsultar = QStringLiteral("na SEFAZ");
+    };
+    void cancelarCTeSelecionado(double id_cte);
+    // The database's cancellation of the CTe (inside the open transaction); the justification defaults
+    // to the stored one, else "Erro na Digitação da Nota Fiscal".
+    void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
+    bool existeTituloRecebidoCTe(double id_cte);
+    static int documentoEmitidoForaSistemaCTe(double id_cte);
+    // The MDFe carrying the CTe (or the note) that is neither in typing nor cancelled; Q_MDFeDocumentos
+    // keeps it.
+    bool existeMDFeVinculado(double id_cte, double id_nota_fiscal);
+    // The window's event and, when accepted, its effect on the row inside the open transaction (true);
+    // false for a refusal that only rolls back; raises on failure.
+    virtual bool enviarEventoCancelamentoCTe(EventoCancelamentoCTe& evento);
+    // The trip CTe's invoicing undone ("Desfazer Manifestação").
+    void btnDesfazerFaturamentoCTeClick();
+    void desfazerFaturamentoCTe(int id_viagem, int id_cte);
+    db::Query* Q_cancelamentoCTe;
+    db::Query* Q_MDFeDocumentos;
+    // The reprint type the cancellation dialog gets ("0" for CTe).
+    QString tipoReimpressaoCTe_ = QStringLiteral("0");
 
     // CTe send road (shared with the server manager)
     // The send's ("E") and the resolve's ("R") checks of the selection in list 1: every check runs, each

@@ -545,8 +545,6 @@ void TF_eDoc_Base::enviarArquivoExpedicaoEmail(db::Query&) { operacaoIndisponive
 void TF_eDoc_Base::verificaSelecaoCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::gerenciaCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::remarcarSelecaoMDFe() { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::verificaSelecaoCancelamentoCTe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
-void TF_eDoc_Base::gerenciaCancelamentoCTe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
 // The document server's window has its own endorsement routines; until they come a send, resolve or
 // cancellation there ends without it.
 void TF_eDoc_Base::verificaSelecaoCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
@@ -555,7 +553,6 @@ void TF_eDoc_Base::cancelarIntegracaoViagem() { operacaoIndisponivel(btnCancela,
 void TF_eDoc_Base::remarcarSelecaoNFe() { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::exportarDFe() { operacaoIndisponivel(btnExporta, QStringLiteral("DFe")); }
 void TF_eDoc_Base::verificaSelecaoExportaXMLMDFe(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::verificaSelecaoExportaXMLCTe(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("CTe")); }
 void TF_eDoc_Base::verificaSelecaoExportaXml(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaExportacao(const QString&) { operacaoIndisponivel(btnExporta, tipoAbaAtiva()); }
 void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool)
@@ -563,13 +560,6 @@ void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool)
     operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe"));
 }
 void TF_eDoc_Base::gerenciaReenvioEmailsMDFe(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe")); }
-// The document server's window: no e-mail follows a send there (the server mails the addresses of the
-// CTe text); its resend is not available yet.
-void TF_eDoc_Base::verificaSelecaoReenviarEmailCTe(db::Query&, bool pEnviandoAposAutorizacao)
-{
-    if (!pEnviandoAposAutorizacao)
-        operacaoIndisponivel(btnReenvia, QStringLiteral("CTe"));
-}
 void TF_eDoc_Base::gerenciaReenvioEmailsCte(db::Query&, bool pEnviandoAposAutorizacao)
 {
     if (!pEnviandoAposAutorizacao)

@@ -75,18 +75,8 @@ public:
     frame::TRetornoManager consultarCTe(const QString& chave, double id_cte);
 
     // --- CTe cancellation and after-send services ---
-    // The selection's checks before a cancellation (warnings, then a silent abort).
-    void verificaSelecaoCancelamentoCTe(db::Query& selecao) override;
-    // The dialog; once confirmed each CTe of the selection cancelled, then the list reopened with it ticked.
-    void gerenciaCancelamentoCTe(db::Query& selecao) override;
-    void cancelarCTeNativo(double id_cte);
-    // The database's cancellation of the CTe (inside the open transaction).
-    void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
-    bool existeTituloRecebidoCTe(double id_cte);
-    int documentoEmitidoForaSistemaCTe(double id_cte);
-    // The MDFe carrying the CTe (or the note) that is neither in typing nor cancelled; Q_MDFeDocumentos
-    // keeps it.
-    bool existeMDFeVinculado(double id_cte, double id_nota_fiscal);
+    // The event 110111 through spdCTe, its answer applied in the open transaction.
+    bool enviarEventoCancelamentoCTe(EventoCancelamentoCTe& evento) override;
     // The status code; a code other than 101 and 135 raises the message, the others write the
     // cancellation into the CTe row in the open transaction.
     QString validaRetornoCancelamentoCTe(const QString& p_numero_protocolo, const QString& p_codigo_retorno_sefaz,
@@ -94,20 +84,13 @@ public:
                                          const QString& p_justificativa_cancelamento, double id_cte,
                                          const QString& pDataCancelamento);
     // E-mail of the XML and DACTE to the service taker's addresses.
-    void verificaSelecaoReenviarEmailCTe(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
     void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
     void enviarEmailCTeTomador(const QString& chave, double id_entidade, const QString& numero, const QString& nome,
                                int codigo_empresa, const QStringList& xml, bool reenviando);
-    // The XML export: the checks, one file per CTe.
-    void verificaSelecaoExportaXMLCTe(db::Query& selecao) override;
+    // The XML export: one file per CTe.
     void exportarXMLCTe(const QString& chave, const QString& pasta, const QString& xml);
     void gerenciaExportacao(const QString& pasta) override;
-    // The trip CTe's invoicing undone.
-    void btnDesfazerFaturamentoCTeClick();
-    void desfazerFaturamentoCTe(int id_viagem, int id_cte);
 
-    db::Query* Q_cancelamentoCTe;
-    db::Query* Q_MDFeDocumentos;
     db::Query* Q_email;
 
     // --- NativeManager ---
@@ -143,8 +126,6 @@ private:
                      std::initializer_list<std::pair<const char*, fiscal::TModoOperacao>> modos);
     // The queries and buttons of the CTe cancellation and after-send services.
     void prepararServicosCTe();
-    // The reprint type the cancellation dialog gets ("0" for CTe).
-    QString tipoReimpressaoCTe_ = QStringLiteral("0");
 };
 
 } // namespace edoc

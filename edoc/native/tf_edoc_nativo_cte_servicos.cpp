@@ -1,5 +1,5 @@
-// The native manager's services after a CTe send: the e-mail of the XML and DACTE to the service taker,
-// the XML export and the undo of a trip CTe's invoicing.
+// The native manager's services after a CTe send: the e-mail of the XML and DACTE to the service taker and
+// the XML export.
 #include "edoc/native/cte_servicos_comum.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
@@ -29,7 +29,6 @@ using namespace servicos;
 
 QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-void porId(db::Query& q, double id_cte) { q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(qint64(id_cte)); }
 
 // A file written whole or not at all.
 void gravarArquivo(const QString& caminho, const QByteArray& conteudo)
@@ -90,25 +89,6 @@ QList<LinhaCTe> linhasDe(db::Query& selecao)
     return linhas;
 }
 
-// The numbers of the rows outside the situations given, joined by ","; aborts with the warnings of a
-// refused or an empty selection.
-void verificarSituacoes(db::Query& selecao, const QStringList& permitidas, const QString& inicio, const QString& fim)
-{
-    QStringList recusadas;
-    const QList<LinhaCTe> linhas = linhasDe(selecao);
-    for (const LinhaCTe& l : linhas)
-        if (!permitidas.contains(l.situacao))
-            recusadas << l.numero;
-    if (!recusadas.isEmpty()) {
-        aviso(inicio + recusadas.join(QLatin1Char(',')) + fim);
-        ui::abort();
-    }
-    if (linhas.isEmpty()) {
-        aviso(QStringLiteral("Atenção! Selecione uma CTe para prosseguir! "));
-        ui::abort();
-    }
-}
-
 } // namespace
 
 // ---- the queries and buttons of these services
@@ -120,32 +100,6 @@ void TF_eDoc_Nativo::prepararServicosCTe()
         q->setSql(sql);
         return q;
     };
-    Q_cancelamentoCTe = consulta("Q_cancelamentoCTe", db::sqlLines(uR"sql(
-        SELECT C.ID_CTE,
-               C.JUSTIFICATIVA_CANCELAMENTO,
-               C.DATA_CANCELAMENTO,
-               C.SITUACAO,
-               C.CHAVE_ACESSO,
-               EN.CPF_CNPJ CNPJ,
-               TO_CHAR(COALESCE(C.DATA_CANCELAMENTO, CAST(SYSDATE() AS TIMESTAMP(0))), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,
-               ES.FUSO_HORARIO FUSO,
-               C.NUMERO_PROTOCOLO PROTOCOLO
-          FROM TALMO_FIS.CTE C
-          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA
-          LEFT JOIN TALMO_MAT.ESTADO ES ON ES.UF = E.UF
-          LEFT JOIN TALMO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
-         WHERE C.ID_CTE = :ID_CTE
-        )sql"));
-    Q_MDFeDocumentos = consulta("Q_MDFeDocumentos", db::sqlLines(uR"sql(
-        SELECT M.ID_MDFE,
-               M.SITUACAO SITUACAO_MDFE,
-               PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO) DESCRICAO_SITUACAO
-          FROM TALMO_FIS.MDFE M
-          JOIN TALMO_FIS.MDFE_DOCUMENTO D ON D.ID_MDFE = M.ID_MDFE
-         WHERE (D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND :ID_NOTA_FISCAL <> 0)
-            OR (D.ID_CTE = :ID_CTE AND :ID_CTE <> 0)
-         ORDER BY M.ID_MDFE DESC
-        )sql"));
     // The company's SMTP account beside each address of the entity.
     Q_email = consulta("Q_email", db::sqlLines(uR"sql(
         SELECT EE.ID_ENTIDADE,
@@ -165,19 +119,9 @@ void TF_eDoc_Nativo::prepararServicosCTe()
                   P.PORTA_SMTP, P.USUARIO_AUT_SMTP, P.SENHA_EMAIL
          ORDER BY EE.EMAIL
         )sql"));
-    btnDesfazerFaturamentoCTe->onClick = [this] { btnDesfazerFaturamentoCTeClick(); };
 }
 
 // ---- e-mail to the service taker
-
-void TF_eDoc_Nativo::verificaSelecaoReenviarEmailCTe(db::Query& selecao, bool pEnviandoAposAutorizacao)
-{
-    if (pEnviandoAposAutorizacao)
-        return;
-    verificarSituacoes(selecao, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral("Para a(s) cte(s) "),
-                       QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail "
-                                      "de CTes Autorizadas ou Canceladas! "));
-}
 
 void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao)
 {
@@ -266,13 +210,6 @@ void TF_eDoc_Nativo::enviarEmailCTeTomador(const QString& chave, double id_entid
 
 // ---- XML export
 
-void TF_eDoc_Nativo::verificaSelecaoExportaXMLCTe(db::Query& selecao)
-{
-    verificarSituacoes(selecao, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral("A(s) CTe(s) "),
-                       QStringLiteral(" selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes "
-                                      "Autorizadas ou Canceladas! "));
-}
-
 void TF_eDoc_Nativo::exportarXMLCTe(const QString& chave, const QString& pasta, const QString& xml)
 {
     try {
@@ -297,54 +234,6 @@ void TF_eDoc_Nativo::gerenciaExportacao(const QString& pasta)
     }
     for (const LinhaCTe& l : linhasDe(*selecionarCTe()))
         exportarXMLCTe(l.chave, pasta, l.xml);
-}
-
-// ---- the trip CTe's invoicing undone
-
-void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick()
-{
-    frame::VerificaPermissaoCTe();
-    verificaSelecaoFaturamento(*selecionarCTe());
-    if (ui::messageDlg(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), ui::mtConfirmation,
-                       ui::mbYesNo)
-        != ui::mrYes)
-        ui::abort();
-    db::Query* lista = consultaAtiva();
-    if (!lista)
-        return;
-    habilitarBotoes(false, false);
-    QList<QPair<int, int>> marcados;
-    for (lista->first(); !lista->eof(); lista->next())
-        if (lista->fieldByName(QStringLiteral("SEL")).asInteger() == 1)
-            marcados << qMakePair(int(lista->fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger()),
-                                  int(lista->fieldByName(QStringLiteral("ID_CTE")).asInteger()));
-    try {
-        for (const auto& [viagem, cte] : marcados)
-            desfazerFaturamentoCTe(viagem, cte);
-    } catch (const ui::Abort&) {
-        habilitarBotoes(true, true);
-        throw;
-    } catch (const std::exception&) {
-        habilitarBotoes(true, true);
-        restaurarSelecaoCTe();
-        throw;
-    }
-    ui::messageDlg(QStringLiteral("Processamento Concluído!"), ui::mtInformation, ui::mbOK);
-    lista->close();
-    lista->open();
-    habilitarBotoes(true, true);
-}
-
-void TF_eDoc_Nativo::desfazerFaturamentoCTe(int id_viagem, int id_cte)
-{
-    const bool romaneio = Q_VerificaFat_NFe_CTe->active() && !Q_VerificaFat_NFe_CTe->isEmpty();
-    executar(romaneio ? QStringLiteral("CALL PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :ID_CTE)")
-                      : QStringLiteral("CALL PKG_CTE.DESFATURAR_CTE(:ID_VIAGEM, :ID_CTE)"),
-             [&](db::Query& q) {
-                 porId(q, id_cte);
-                 if (!romaneio)
-                     q.paramByName(QStringLiteral("ID_VIAGEM")).setAsInteger(id_viagem);
-             });
 }
 
 } // namespace edoc

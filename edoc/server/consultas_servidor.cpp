@@ -42,18 +42,6 @@ QString daCategoriaNFe(const char* coluna, double id_nota_fiscal)
 
 } // namespace
 
-int documentoEmitidoForaSistema(double id_cte)
-{
-    return valor(QStringLiteral("Q_DocumentoForaSistema"), db::sqlLines(uR"sql(
-        SELECT COALESCE(CC.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0)
-          FROM TALMO_FIS.CTE C
-          JOIN TALMO_FIS.CATEGORIA_CTE CC ON CC.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
-         WHERE C.ID_CTE = :ID_CTE
-        )sql"),
-                 QStringLiteral("ID_CTE"), inteiro(id_cte))
-        .toInt();
-}
-
 QString retornarCategoriaCupom(double id_cupom)
 {
     return valor(QStringLiteral("Q_CategoriaCupom"),

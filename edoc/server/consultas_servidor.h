@@ -5,8 +5,6 @@
 
 namespace edoc {
 
-// DOCUMENTO_EMITIDO_FORA_SISTEMA of the CTe's category; 0 when empty.
-int documentoEmitidoForaSistema(double id_cte);
 // SEQUENCIAL_CATEGORIA_PEDIDO of a point-of-sale coupon.
 QString retornarCategoriaCupom(double id_cupom);
 // CNPJ_INTERMEDIADOR and IDENTIFICACAO_PERFIL of a point-of-sale order category.

@@ -141,8 +141,21 @@ public:
     // by the base's setter.
     void setarSituacaoCTeCancelado(int id_cte, const QString& chave, const QString& tipo);
     using TF_eDoc_Base::setarSituacaoCTeCancelado;
-    // The cancellation event of a CTe (empty after any failure).
+    // The cancellation event of a CTe (empty after any failure); lerXMLCancelamentoCTe raises them.
     QString consultarXMLCancelamentoCTe(const QString& chave);
+    QString lerXMLCancelamentoCTe(const QString& chave);
+    // The event through the server: POST cte/cancela (each value encoded), the answer read; an accepted
+    // one written with the server's date and event XML, both consulted before the one commit. A lost,
+    // stalled or HTML answer is never posted again.
+    bool enviarEventoCancelamentoCTe(EventoCancelamentoCTe& evento) override;
+    // protocol | code | message: the message becomes the last cancellation message; a code other than
+    // 101 and 135 raises it; otherwise protocol, justification, user and "C", the message in green.
+    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
+    // The taker's "FA" addresses, one POST cte/email each (the lines encoded together); a refused address
+    // is a red line and the next one follows. Nothing after a send (the server mails them itself).
+    void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
+    // The XML of each CTe of the selection (CTe and trip tabs) from GET cte/xml into folder/key.xml.
+    void gerenciaExportacao(const QString& pasta) override;
     // The endorsement pass after a send, a resolve or a cancellation; comes with the cargo insurance.
     bool statusNaAverbacaoDoCancelamento() const override { return true; }
     // "108"/"109" with "PARALISADO": the red notice, true.

@@ -304,20 +304,24 @@ void TF_eDoc::setarSituacaoCTeCancelado(int id_cte, const QString& chave, const 
                                             dataCancelamento);
 }
 
+QString TF_eDoc::lerXMLCancelamentoCTe(const QString& chave)
+{
+    const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento"
+                                                              "&Visao=TspdCTe&Filtro=chave=")
+                                               + codificarURL(chave));
+    validaException(retorno);
+    QString xml;
+    extrairXMLCancelamentoCTe(retorno, xml);
+    return xml;
+}
+
 QString TF_eDoc::consultarXMLCancelamentoCTe(const QString& chave)
 {
-    QString xml;
     try {
-        const QString retorno =
-            requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento"
-                                              "&Visao=TspdCTe&Filtro=chave=")
-                               + codificarURL(chave));
-        validaException(retorno);
-        extrairXMLCancelamentoCTe(retorno, xml);
+        return lerXMLCancelamentoCTe(chave);
     } catch (const std::exception&) {
-        xml.clear();
+        return {};
     }
-    return xml;
 }
 
 // ---- resolve

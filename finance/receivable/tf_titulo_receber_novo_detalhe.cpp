@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "finance/receivable/tf_acompanhamento_titulo_receber.h"
 #include "finance/receivable/tf_gerar_parcelas_contas_receber.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe_instrucao.h"
@@ -596,6 +597,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     fldObjetoCusto->label()->setVisible(false);
 
     criaAbaInstrucoes();
+    criaAbasRelacionadas();
     setSize(980, 680);
 }
 
@@ -607,6 +609,8 @@ TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe()
         F_GerarParcelasContasReceber = nullptr;
     if (F_Titulo_Receber_Novo_Detalhe_Instrucao && F_Titulo_Receber_Novo_Detalhe_Instrucao->F_Detalhe == this)
         F_Titulo_Receber_Novo_Detalhe_Instrucao = nullptr;
+    if (F_Acompanhamento_Titulo_Receber && F_Acompanhamento_Titulo_Receber->ownerForm() == this)
+        F_Acompanhamento_Titulo_Receber = nullptr;
 }
 
 frame::LookupField* TF_Titulo_Receber_Novo_Detalhe::campo(ui::Control* parent, const char* edit, const char* button,
@@ -662,6 +666,15 @@ void TF_Titulo_Receber_Novo_Detalhe::FormCreate()
     // The return wizard is owned here once it exists.
     F_GerarParcelasContasReceber = ui::createForm<TF_GerarParcelasContasReceber>(this);
     F_Titulo_Receber_Novo_Detalhe_Instrucao = ui::createForm<TF_Titulo_Receber_Novo_Detalhe_Instrucao>(this);
+    // the observation rows are written inside the title's save
+    OnCommit = [this](bool Excluindo) {
+        if (!Excluindo)
+            GravaObservacoes();
+    };
+    AfterCommit = [this] {
+        if (Q_Observacao->active())
+            Q_Observacao->commitUpdates();
+    };
     PreencheOrigem();
     ImpressaoBoletoPelaTelaTituloReceber = false;
     vErroHomologacao = false;
@@ -917,13 +930,18 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreDocumentoOrigem()
 // Settlements and bordereau of the title; "Negociação" shown when the title is in a bordereau.
 void TF_Titulo_Receber_Novo_Detalhe::AbreRecebimentos() { tsNegociacao->setTabVisible(false); }
 // The instructions of the title and its observation rows.
-void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes() { AbreInstrucoes(); }
+void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes()
+{
+    AbreInstrucoes();
+    Q_Observacao->close();
+    Q_Observacao->paramByName(QStringLiteral("SEQUENCIAL")).setValue(valor("CHAVE"));
+    Q_Observacao->open();
+}
 // The currencies of foreign receipts and the received summary.
 void TF_Titulo_Receber_Novo_Detalhe::AbreResumoRecebido() { }
 // The slips of the title.
 void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() { }
 // The follow-up window that edits the comments tab.
-void TF_Titulo_Receber_Novo_Detalhe::CriaAcompanhamento() { }
 // The transferred-commission panel of the commission tab, height 0.
 void TF_Titulo_Receber_Novo_Detalhe::EscondeComissaoTransferida() { }
 // Only "Visualiza" and "Envia" of the slip buttons stay enabled for a supplier's authorisation.
@@ -1139,6 +1157,8 @@ void TF_Titulo_Receber_Novo_Detalhe::HabilitaCampos(bool Habilitar)
 void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change()
 {
     EscondeComissaoTransferida();
+    if (PageControl1->activePage() == tsComentarios)
+        AbreComentarios();
     if (PageControl1->activePage() == tsBoleto) {
         const QString tipo =
             frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ESPECIE_COBRANCA"), QStringLiteral("TIPO"),

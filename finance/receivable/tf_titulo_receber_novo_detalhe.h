@@ -203,6 +203,22 @@ public:
     ui::PopupMenu* pmInstrucao;
     ui::MenuItem* AdicionaInstrucao1; // Insert
     ui::MenuItem* ExcluiInstrucao1;   // Ctrl+Delete
+    // "Observações" (cooperatives) and "Comentários"
+    db::Query* Q_Observacao;
+    db::UpdateSql* UPD_Observacao;
+    db::DataSource* DS_Observacao;
+    ui::DBGrid* dbgObservacao;
+    ui::SpeedButton* b_add_observacao;
+    ui::SpeedButton* b_mod_observacao;
+    ui::SpeedButton* b_del_observacao;
+    db::Query* Q_Comentario;
+    db::UpdateSql* UPD_Comentario;
+    db::DataSource* DS_Comentario;
+    db::Query* Q_ParametrosVendaCobranca; // who may delete comments, for the title's company and the user
+    ui::DBGrid* dbgComentario;
+    ui::SpeedButton* b_add_comentario;
+    ui::SpeedButton* b_mod_comentario;
+    ui::SpeedButton* b_del_comentario;
     // --- toolbar and panels ---
     ui::SpeedButton* b_parcela;    // "G&erar Parcelas"
     ui::SpeedButton* btnAprovacao; // "Enviar Aprovação"
@@ -244,6 +260,19 @@ public:
     void AjustaAprovacao();
     void PintaSituacaoAprovacao();
     void btnAprovacaoClick();
+    // --- observation rows and comments ---
+    void AbreComentarios();
+    void b_add_observacaoClick();
+    void b_mod_observacaoClick();
+    void b_del_observacaoClick();
+    void Q_ObservacaoAfterInsert(db::Dataset& DataSet);
+    void Q_ObservacaoAfterPost(db::Dataset& DataSet);
+    // The save's step: a row being edited posted and every row applied inside the title's transaction.
+    void GravaObservacoes();
+    void b_add_comentarioClick();
+    void b_mod_comentarioClick();
+    void b_del_comentarioClick();
+    void Q_ComentarioAfterInsert(db::Dataset& DataSet);
     // --- collection instructions ---
     void AbreInstrucoes();
     void b_add_instrucaoClick();
@@ -317,6 +346,7 @@ public:
 
 private:
     void criaAbaInstrucoes();
+    void criaAbasRelacionadas();
     // The title's row saved when it has changes and put back in edit state (before an instruction).
     void gravaTituloAntesDaInstrucao();
     frame::LookupField* campo(ui::Control* parent, const char* edit, const char* button, const char* label,

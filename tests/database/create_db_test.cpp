@@ -42,10 +42,8 @@ TEST(CreateDb, OrafceIsOnTheSearchPath)
 
 TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
 {
-    QTemporaryDir tmp;
     const QString name = QString("t_demo_%1").arg(getpid());
-    const int status = runCreateDb(CTE_SOURCE_DIR "/database/create-db", name, "--demo", tmp.filePath("err"));
-    ASSERT_EQ(status, 0) << readAll(tmp.filePath("err")).toStdString();
+    ASSERT_TRUE(tests::makeDemoDatabase(name));
     {
         RawConnection demo("dbname=" + name);
         EXPECT_EQ(
@@ -230,26 +228,17 @@ TEST(CreateDb, EveryFileHasAThreeDigitNumberOfItsOwn)
 
 TEST(CreateDb, WhatALaterFileMakesIsUsableByTheModulesRole)
 {
-    QTemporaryDir tmp;
-    const QString copy = tmp.filePath("database");
-    ASSERT_EQ(std::system(QString("cp -r '%1' '%2'").arg(CTE_SOURCE_DIR "/database", copy).toLocal8Bit().constData()),
-              0);
-    // a new schema, and a new table beside the old ones, both after the role's file
-    QFile later(copy + "/packages/450_posterior.sql");
-    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
-    later.write("CREATE SCHEMA talmo_posterior;\n"
-                "CREATE SEQUENCE talmo_posterior.sq_item;\n"
-                "CREATE TABLE talmo_posterior.item (id integer PRIMARY KEY DEFAULT nextval('talmo_posterior.sq_item'), "
-                "nome text);\n"
-                "CREATE FUNCTION talmo_posterior.dobro(p integer) RETURNS integer LANGUAGE sql AS 'SELECT p * 2';\n"
-                "CREATE TABLE talmo_fin.posterior (id integer);\n");
-    later.close();
-
-    const QString name = QString("t_later_%1").arg(getpid());
-    const int status = runCreateDb(copy + "/create-db", name, "", tmp.filePath("err"));
-    ASSERT_EQ(status, 0) << readAll(tmp.filePath("err")).toStdString();
+    // Made by the installing role after the role's file, as a later file of any folder makes it: a new schema,
+    // and a new table beside the old ones.
+    RawConnection owner(tests::conninfo());
+    owner.exec("CREATE SCHEMA talmo_posterior;"
+               "CREATE SEQUENCE talmo_posterior.sq_item;"
+               "CREATE TABLE talmo_posterior.item (id integer PRIMARY KEY DEFAULT nextval('talmo_posterior.sq_item'), "
+               "nome text);"
+               "CREATE FUNCTION talmo_posterior.dobro(p integer) RETURNS integer LANGUAGE sql AS 'SELECT p * 2';"
+               "CREATE TABLE talmo_fin.posterior (id integer)");
     {
-        RawConnection conn("dbname=" + name);
+        RawConnection conn(tests::conninfo());
         conn.exec("set role talmo_user");
         EXPECT_EQ(conn.error("insert into talmo_posterior.item (nome) values ('a')"), "");
         EXPECT_EQ(conn.value("select talmo_posterior.dobro(id) from talmo_posterior.item"), "2");
@@ -259,5 +248,5 @@ TEST(CreateDb, WhatALaterFileMakesIsUsableByTheModulesRole)
         // the per-connection tables stay reachable only through their views
         EXPECT_TRUE(conn.error("select * from talmo.talmo_session_conexao").contains("permission denied"));
     }
-    dropDatabase(name);
+    owner.exec("DROP SCHEMA talmo_posterior CASCADE; DROP TABLE talmo_fin.posterior");
 }

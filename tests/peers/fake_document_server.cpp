@@ -1,4 +1,5 @@
 #include "tests/peers/fake_document_server.h"
+#include <QRegularExpression>
 #include "tests/peers/test_ca.h"
 #include <cctype>
 #include <condition_variable>
@@ -243,6 +244,7 @@ struct FakeDocumentServer::State : HttpListener {
     std::map<QString, QByteArray> arquivos;
     QString enviaCCe(FakeDocumentServer::Envio& e);
     QString emailCCe(const ManagerRequest& r);
+    QString cancela(const ManagerRequest& r);
     QString imprimeCCe(const ManagerRequest& r);
     void handle(const httplib::Request& req, httplib::Response& res);
 };
@@ -716,6 +718,8 @@ QString FakeDocumentServer::State::xml(const ManagerRequest& r)
         return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("O documento %1 não foi encontrado").arg(chave));
     if (has(r.query, QStringLiteral("Grupo")) && r.param(QStringLiteral("Grupo")) != account.grupo)
         return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("Grupo não cadastrado: ") + r.param(QStringLiteral("Grupo")));
+    if (has(r.query, QStringLiteral("CNPJ")) && r.param(QStringLiteral("CNPJ")) != account.cnpj)
+        return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("CNPJ de outra conta: ") + r.param(QStringLiteral("CNPJ")));
     const QString xml = valueOf(*doc, QStringLiteral("xml"));
     if (xml.isEmpty())
         return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("O documento %1 não possui XML autorizado").arg(chave));
@@ -925,6 +929,11 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         xml.answer = [state](const ManagerRequest& r) { return state->xml(r); };
         d_->operations[QStringLiteral("cte/xml")] = xml;
         d_->enviaDocs[QStringLiteral("cte")][QStringLiteral("cce")] = [state](Envio& e) { return state->enviaCCe(e); };
+        Operation cancela;
+        cancela.method = QStringLiteral("POST");
+        cancela.fields = {"ChaveNota", "Justificativa", "fuso", "CNPJ", "Grupo"};
+        cancela.answer = [state](const ManagerRequest& r) { return state->cancela(r); };
+        d_->operations[QStringLiteral("cte/cancela")] = cancela;
         Operation email;
         email.method = QStringLiteral("POST");
         email.form = Operation::Form::EncodedText;
@@ -989,8 +998,59 @@ QString FakeDocumentServer::State::enviaCCe(Envio& e)
            + QStringLiteral("Evento registrado e vinculado a CT-e");
 }
 
+// "cancela": the cancellation event of an authorised CTe of the account, with the authority's rules;
+// protocol + d + cStat + d + message. The store then holds the cancellation.
+QString FakeDocumentServer::State::cancela(const ManagerRequest& r)
+{
+    const QString chave = r.field(QStringLiteral("ChaveNota"));
+    const QString justificativa = r.field(QStringLiteral("Justificativa"));
+    if (r.field(QStringLiteral("CNPJ")) != account.cnpj)
+        return erro(QStringLiteral("EspdManCancelaException"), QStringLiteral("CNPJ de outra conta: ") + r.field(QStringLiteral("CNPJ")));
+    if (r.field(QStringLiteral("Grupo")) != account.grupo)
+        return erro(QStringLiteral("EspdManCancelaException"), QStringLiteral("Grupo não cadastrado: ") + r.field(QStringLiteral("Grupo")));
+    static const QRegularExpression fuso(QStringLiteral("^[-+][0-9]{2}:[0-9]{2}$"));
+    if (!fuso.match(r.field(QStringLiteral("fuso"))).hasMatch())
+        return erro(QStringLiteral("EspdManCancelaException"), QStringLiteral("Fuso horário inválido: ") + r.field(QStringLiteral("fuso")));
+    Pairs* doc = documento(r.kind, chave);
+    if (!doc)
+        return erro(QStringLiteral("EspdManCTeHandleNotFoundException"),
+                    QStringLiteral("Não foi possível localizar o handle do documento ") + chave);
+    const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
+    const auto recusa = [this](const QString& cstat, const QString& motivo) {
+        return delimitador + cstat + delimitador + motivo;
+    };
+    if (situacao == QLatin1String("CANCELADA"))
+        return recusa(QStringLiteral("631"), QStringLiteral("Rejeição: Duplicidade de evento [nProt:%1]")
+                                                 .arg(valueOf(*doc, QStringLiteral("nprotcanc"))));
+    if (situacao != QLatin1String("AUTORIZADA"))
+        return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: CT-e não consta na base de dados da SEFAZ"));
+    if (justificativa.trimmed().size() < 15)
+        return recusa(QStringLiteral("215"), QStringLiteral("Rejeição: Falha no schema XML (xJust com menos de 15 caracteres)"));
+    const QString protocolo = QStringLiteral("1352%1").arg(++protocolosEnvio, 11, 10, QChar(u'0'));
+    Envio::set(*doc, QStringLiteral("situacao"), QStringLiteral("CANCELADA"));
+    Envio::set(*doc, QStringLiteral("cstat"), QStringLiteral("101"));
+    Envio::set(*doc, QStringLiteral("motivo"), QStringLiteral("Cancelamento de CT-e homologado"));
+    Envio::set(*doc, QStringLiteral("xmotivo"), QStringLiteral("Cancelamento de CT-e homologado"));
+    Envio::set(*doc, QStringLiteral("nprotcanc"), protocolo);
+    Envio::set(*doc, QStringLiteral("dtcancelamento"), agora());
+    Envio::set(*doc, QStringLiteral("justificativacancelamento"), justificativa);
+    Envio::set(*doc, QStringLiteral("xmlctecancelamento"), xmlCancelamento(chave, protocolo));
+    return protocolo + delimitador + QStringLiteral("135") + delimitador + QStringLiteral("Evento registrado e vinculado a CT-e");
+}
+
 QString FakeDocumentServer::State::emailCCe(const ManagerRequest& r)
 {
+    if (r.field(QStringLiteral("DOCUMENTO")).isEmpty()) {
+        // The CTe's own XML and DACTE to an address.
+        const auto chave = formDecoded(r.field(QStringLiteral("ChaveNota")).toUtf8());
+        if (!chave || !documento(r.kind, *chave))
+            return erro(QStringLiteral("EEmail"), QStringLiteral("Documento não encontrado: ") + chave.value_or(QString()));
+        const auto para = formDecoded(r.field(QStringLiteral("EmailDestinatario")).toUtf8());
+        static const QRegularExpression endereco(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+        if (!para || !endereco.match(*para).hasMatch())
+            return erro(QStringLiteral("EEmail"), QStringLiteral("Destinatário inválido: ") + para.value_or(QString()));
+        return QStringLiteral("Email enviado para ") + *para;
+    }
     if (r.field(QStringLiteral("DOCUMENTO")).compare(QLatin1String("CCE"), Qt::CaseInsensitive) != 0)
         return erro(QStringLiteral("EParametro"), QStringLiteral("DOCUMENTO não suportado: ") + r.field(QStringLiteral("DOCUMENTO")));
     const auto chave = formDecoded(r.field(QStringLiteral("ChaveNota")).toUtf8());

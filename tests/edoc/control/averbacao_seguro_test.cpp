@@ -2,6 +2,9 @@
 // window, on a demo database, against the fake insurer (and the fake tax authority or the fake document
 // server the window needs to open).
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "platform/ui/memo.h"
+#include "platform/ui/speed_button.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "edoc/server/tf_edoc.h"
 #include "platform/db/field.h"
@@ -319,6 +322,64 @@ TEST_P(PassagemAverbacao, WithoutControlTheButtonsRefuse)
         w.FSemControle = false;
     });
     EXPECT_EQ(insurer.requests().size(), 0u);
+}
+
+// The cancellation's shared checks, the same in both windows: each refusal warns and nothing is sent.
+TEST_P(PassagemAverbacao, TheCancellationChecksRefuseInBothWindowsWithoutARequest)
+{
+    const auto comDialogo = [&](const QString& aviso) {
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"));
+        session->modal.once(GetParam() == Janela::Nativa ? "TF_eDocNFeCancelamento" : "TF_eDocCancelamento", [](ui::Form& f) {
+            auto& d = dynamic_cast<edoc::TF_eDocCancelamentoBase&>(f);
+            d.MemoJustificativaCancelamento->setText(QStringLiteral("Frete calculado com a tabela errada"));
+            ui::testing::click(d.B_OK);
+        });
+        if (!aviso.isEmpty())
+            session->dialogs.answer(ui::mrOk, aviso);
+    };
+    const auto cancela = [&](int id, const QString& aviso, bool dialogo) {
+        naJanela({id}, [&](TF_eDoc_Base& w) {
+            w.PageControl1->setActivePage(w.TabSheetCTe);
+            if (dialogo)
+                comDialogo(aviso);
+            else
+                session->dialogs.answer(ui::mrOk, aviso);
+            ui::testing::click(w.btnCancela);
+        });
+    };
+    const int digitacao = copia();
+    cancela(digitacao, QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) %1 pois somente é permitido o "
+                                      "cancelamento de CTe Autorizadas! ")
+                           .arg(campo(digitacao, "numero_documento")),
+            false);
+    const int contingencia = autorizado();
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET forma_emissao = 3 WHERE id_cte = %1").arg(contingencia));
+    cancela(contingencia, QStringLiteral("altere o modo de emissão para SCAN"), false);
+    const int noMdfe = autorizado();
+    const int m = mdfe(noMdfe);
+    cancela(noMdfe, QStringLiteral("está ligado a um MDFe que está com a situação \""), true);
+    EXPECT_EQ(campo(noMdfe, "situacao"), QStringLiteral("A"));
+    const int recebido = autorizado();
+    // A title of the CTe with money received.
+    exec(QStringLiteral("INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, valor, valor_recebido)"
+                        " VALUES (%1, 1, 100, 40);"
+                        "INSERT INTO talmo_fis.cte_titulo_receber (id_cte_titulo_receber, id_cte, sequencial_titulo_receber)"
+                        " VALUES (%1, %1, %1)")
+             .arg(recebido));
+    cancela(recebido, QStringLiteral("possui Título a Receber recebido"), true);
+    EXPECT_EQ(campo(recebido, "situacao"), QStringLiteral("A"));
+    // In an MDFe in typing it goes (here: outside the system, without an event).
+    exec(QStringLiteral("UPDATE talmo_fis.mdfe SET situacao = 'D' WHERE id_mdfe = %1;"
+                        "UPDATE talmo_fis.categoria_cte SET documento_emitido_fora_sistema = 1 WHERE id_categoria_cte ="
+                        " (SELECT id_categoria_cte FROM talmo_fis.cte WHERE id_cte = %2)")
+             .arg(m)
+             .arg(noMdfe));
+    cancela(noMdfe, QString(), true);
+    exec(QStringLiteral("UPDATE talmo_fis.categoria_cte SET documento_emitido_fora_sistema = 0"));
+    EXPECT_EQ(campo(noMdfe, "situacao"), QStringLiteral("C"));
+    EXPECT_EQ(autoridade.requests(QStringLiteral("CTeRecepcaoEventoV4")), 0);
+    if (servidor)
+        EXPECT_EQ(servidor->count(QStringLiteral("cte"), QStringLiteral("cancela")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Janelas, PassagemAverbacao, ::testing::Values(Janela::Nativa, Janela::Servidor), nomeJanela);

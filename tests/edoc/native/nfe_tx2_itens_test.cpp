@@ -118,6 +118,19 @@ TEST_F(NfeItensTest, IcmsFieldsFollowTheItemsCode)
     }
 }
 
+// The deferral's benefit code only once technical note 2019.001 is in force.
+TEST_F(NfeItensTest, TheDeferralBenefitCodeWaitsForItsTechnicalNote)
+{
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET codigo_ajuste_apuracao_df = 'MS10000001' WHERE id_nota_fiscal = 2001"));
+    const QString diferido = QString::fromLatin1(kItem).arg(QStringLiteral(
+        "cst_icms = '051', reducao_bc = 10, valor_icms_operacao = 1800, perc_diferimento = 100, valor_icms_diferido = 1800"));
+    EXPECT_EQ(primeiro(diferido).at("cBenefRBC_N14a"), "MS10000001");
+    exec(QStringLiteral("UPDATE talmo_pdv.nota_tecnica_vigencia SET data_inicio = current_date + 1 WHERE codigo = '2019.001'"));
+    const auto antes = primeiro({});
+    EXPECT_FALSE(antes.count("cBenefRBC_N14a"));
+    EXPECT_EQ(antes.at("VICMSDIF_N16C"), "1800.00");
+}
+
 TEST_F(NfeItensTest, PisAndCofinsFieldsFollowTheirCst)
 {
     struct Case {

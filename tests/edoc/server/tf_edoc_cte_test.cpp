@@ -609,9 +609,9 @@ TEST_F(ServidorCTeTest, LookupsAndTheWithheldIcmsReversal)
         " (3, 501, 903, 11, 15, 0), (4, 502, 901, 12, 5, 0)"));
     const int fora = copia();
     exec(QStringLiteral("UPDATE talmo_fis.cte SET id_categoria_cte = 9901 WHERE id_cte = %1").arg(fora));
-    EXPECT_EQ(edoc::documentoEmitidoForaSistema(fora), 1);
-    EXPECT_EQ(edoc::documentoEmitidoForaSistema(2), 0);
-    EXPECT_EQ(edoc::documentoEmitidoForaSistema(999999), 0);
+    EXPECT_EQ(edoc::TF_eDoc_Base::documentoEmitidoForaSistemaCTe(fora), 1);
+    EXPECT_EQ(edoc::TF_eDoc_Base::documentoEmitidoForaSistemaCTe(2), 0);
+    EXPECT_EQ(edoc::TF_eDoc_Base::documentoEmitidoForaSistemaCTe(999999), 0);
     EXPECT_EQ(edoc::retornarCategoriaCupom(81), QStringLiteral("71"));
     EXPECT_EQ(edoc::retornarCNPJIntermediadorPDV(71), QStringLiteral("12345678000195"));
     EXPECT_EQ(edoc::retornarPerfilCategoriaPDV(71), QStringLiteral("PERFIL-PDV"));

@@ -1,5 +1,8 @@
 #include "finance/slips/engine/banks/tgb_banco104.h"
 #include "finance/slips/engine/banks/bank_rule_kit.h"
+#include "finance/slips/engine/boleto_erro.h"
+#include "finance/slips/engine/cnab/cnab240_104.h"
+#include "finance/slips/engine/cnab/cnab400_104.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +67,32 @@ void TgbBanco104::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCede
     ACarteira = T(t.Carteira, 2);
     AEspecieDocumento = especie104(t.EspecieDocumento);
     AUsoBanco = conta(t).UsoBanco.trimmed();
+}
+
+bool TgbBanco104::GerarRemessa(TgbCobranca& c, QStringList& Remessa) const
+{
+    if (c.LayoutArquivo == laCNAB240)
+        return cnab::GerarRemessaCNAB240(c, Remessa);
+    if (c.LayoutArquivo == laCNAB400)
+        return cnab::GerarRemessaCNAB400(c, Remessa);
+    return false;
+}
+
+bool TgbBanco104::LerRetorno(TgbCobranca& c, const QStringList& Retorno) const
+{
+    c.Titulos().Clear();
+    if (Retorno.isEmpty())
+        throw ErroBoleto(u"O retorno está vazio. Não há dados para processar"_s);
+    const qsizetype tamanho = Retorno.first().size();
+    if (tamanho == 240)
+        cnab::LerRetornoCNAB240(c, Retorno);
+    else if (tamanho == 400)
+        cnab::LerRetornoCNAB400(c, Retorno);
+    else {
+        c.LayoutArquivo = laOutro;
+        throw ErroBoleto(u"Tamanho de registro inválido: %1"_s.arg(tamanho));
+    }
+    return true;
 }
 
 } // namespace finance::slips

@@ -10,6 +10,9 @@ public:
     QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    // CNAB 240 or 400 by the driver's layout (none for another layout), read by the first line's length.
+    bool LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const override;
+    bool GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const override;
 };
 
 } // namespace finance::slips

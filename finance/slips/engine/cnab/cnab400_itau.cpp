@@ -10,19 +10,9 @@ using namespace Qt::StringLiterals;
 namespace finance::slips::cnab {
 namespace {
 
-QString N(const QString& v, int w) { return AjustarCampo(v, w, false, u'0'); }
-QString T(const QString& v, int w) { return AjustarCampo(v, w, true, u' '); }
-QString brancos(int w) { return QString(w, u' '); }
-
-QString inscricao(TTipoInscricao t)
-{
-    switch (t) {
-    case tiPessoaFisica: return u"01"_s;
-    case tiPessoaJuridica: return u"02"_s;
-    case tiOutro: break;
-    }
-    return u"03"_s;
-}
+QString N(const QString& v, int w) { return numerico(v, w); }
+QString T(const QString& v, int w) { return texto(v, w); }
+QString inscricao(TTipoInscricao t) { return inscricao2(t); }
 
 QString comando(const TgbTitulo& t)
 {
@@ -36,9 +26,7 @@ QString comando(const TgbTitulo& t)
     case toRemessaProtestar: return u"09"_s;
     case toRemessaCancelarInstrucaoProtesto: return u"18"_s;
     case toRemessaDispensarJuros: return u"47"_s;
-    default:
-        throw ErroBoleto(
-            u"Ocorrência inválida em remessa - Nosso número: %1 / Seu número: %2"_s.arg(t.NossoNumero, t.SeuNumero));
+    default: ocorrenciaInvalida(t);
     }
 }
 
@@ -109,12 +97,7 @@ TEspecieDocumento especieRetorno(int codigo)
     }
 }
 
-QString registro(const QString& r)
-{
-    if (r.size() != 400)
-        throw std::logic_error("CNAB 400 record of " + std::to_string(r.size()) + " characters");
-    return r;
-}
+QString registro(const QString& r) { return cnab::registro(r, 400); }
 
 } // namespace
 
@@ -135,7 +118,6 @@ bool gerarRemessaCnab400Itau(TgbCobranca& cobranca, QStringList& remessa, const 
         if (N(c.Banco().Codigo(), 3) != N(banco, 3))
             throw ErroBoleto(u"Titulo não pertence ao banco %1 - %2"_s.arg(banco, nome));
         const TgbPessoa& sac = t.Sacado();
-        const TgbEndereco& e = sac.Endereco();
         linhas << registro(u"1"_s + inscricao(ced.TipoInscricao) + N(ced.NumeroCPFCGC, 14) + N(c.CodigoAgencia, 4)
                            + u"00"_s + N(c.NumeroConta, 5) + T(c.DigitoConta, 1) + brancos(8) + T(t.SeuNumero, 25)
                            + N(t.NossoNumero, 8) + QString(13, u'0') + N(t.Carteira, 3) + brancos(21) + u"I"_s
@@ -144,10 +126,8 @@ bool gerarRemessaCnab400Itau(TgbCobranca& cobranca, QStringList& remessa, const 
                            + (t.AceiteDocumento == adSim ? u"A"_s : u"N"_s) + ddmmaa(t.DataDocumento) + brancos(4)
                            + centavos(t.ValorMoraJuros, 13) + ddmmaa(t.DataDesconto) + centavos(t.ValorDesconto, 13)
                            + centavos(t.ValorIOF, 13) + centavos(t.ValorAbatimento, 13) + inscricao(sac.TipoInscricao)
-                           + N(sac.NumeroCPFCGC, 14) + T(sac.Nome, 30) + brancos(10)
-                           + T(e.Rua + u" "_s + e.Numero + u" "_s + e.Complemento, 40) + T(e.Bairro, 12)
-                           + AjustarCampo(e.CEP, 8, true, u'0') + T(e.Cidade, 15)
-                           + AjustarCampo(e.Estado, 2, false, u' ') + brancos(43) + N(QString::number(i + 2), 6));
+                           + N(sac.NumeroCPFCGC, 14) + T(sac.Nome, 30) + brancos(10) + enderecoPagador400(sac)
+                           + brancos(43) + N(QString::number(i + 2), 6));
     }
     linhas << registro(u"9"_s + brancos(393) + N(QString::number(titulos.Count() + 2), 6));
     remessa = linhas;
@@ -176,8 +156,7 @@ bool lerRetornoCnab400Itau(TgbCobranca& cobranca, const QStringList& retorno, co
         TgbTitulo t;
         TgbCedente& ced = t.Cedente();
         TgbContaBancaria& c = ced.ContaBancaria();
-        const QString insc = r.texto(2, 3);
-        ced.TipoInscricao = insc == u"01"_s ? tiPessoaFisica : insc == u"02"_s ? tiPessoaJuridica : tiOutro;
+        ced.TipoInscricao = TTipoInscricao(tipoInscricaoLido(r.texto(2, 3)));
         ced.NumeroCPFCGC = r.texto(4, 17).trimmed();
         c.Banco().setCodigo(banco);
         c.CodigoAgencia = r.texto(18, 21).trimmed();
@@ -190,14 +169,8 @@ bool lerRetornoCnab400Itau(TgbCobranca& cobranca, const QStringList& retorno, co
         t.NossoNumero = r.texto(63, 70).trimmed();
         t.Carteira = r.texto(83, 85).trimmed();
         t.TipoOcorrencia = ocorrencia(r.inteiro(109, 110));
-        t.ValorDocumento = r.valor(153, 165);
         t.EspecieDocumento = especieRetorno(r.inteiro(174, 175, true));
-        t.ValorDespesaCobranca = r.valor(176, 188);
-        t.ValorIOF = r.valor(215, 227);
-        t.ValorAbatimento = r.valor(228, 240);
-        t.ValorDesconto = r.valor(241, 253);
-        t.ValorMoraJuros = r.valor(267, 279);
-        t.ValorOutrosCreditos = r.valor(280, 292);
+        valoresRetorno400(r, t);
         t.DataCredito = r.data(296, 301);
         t.Sacado().TipoInscricao = tiOutro;
         t.Sacado().Nome = r.texto(325, 354).trimmed();

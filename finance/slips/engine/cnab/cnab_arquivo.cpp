@@ -1,4 +1,6 @@
 #include "finance/slips/engine/cnab/cnab_arquivo.h"
+#include "finance/slips/engine/boleto_erro.h"
+#include "finance/slips/engine/boleto_objetos.h"
 #include "finance/slips/engine/boleto_texto.h"
 #include "frame/routines/conversion_error.h"
 #include "platform/db/decimal.h"
@@ -7,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +95,27 @@ QString centavos(const db::Decimal& valor, int largura)
     return AjustarCampo(QString::number(c.toInt64()), largura, false, u'0');
 }
 
+QString numerico(const QString& valor, int largura) { return AjustarCampo(valor, largura, false, u'0'); }
+QString texto(const QString& valor, int largura) { return AjustarCampo(valor, largura, true, u' '); }
+
+QString inscricao2(int tipoInscricao) { return tipoInscricao == 0 ? u"01"_s : tipoInscricao == 1 ? u"02"_s : u"03"_s; }
+
+int tipoInscricaoLido(const QString& codigo)
+{
+    const QString c = codigo.trimmed();
+    return c == u"01"_s || c == u"1"_s ? 0 : c == u"02"_s || c == u"2"_s ? 1 : 2;
+}
+
+QString ddmmaaaa(const QDate& data) { return data.isValid() ? data.toString(u"ddMMyyyy"_s) : u"00000000"_s; }
+
+QString registro(const QString& r, int tamanho)
+{
+    if (r.size() != tamanho)
+        throw std::logic_error("a record of " + std::to_string(r.size()) + " characters, not "
+                               + std::to_string(tamanho));
+    return r;
+}
+
 QString ddmmaa(const QDate& data) { return data.isValid() ? data.toString(u"ddMMyy"_s) : u"000000"_s; }
 
 void LeitorRegistro::falha(int ini, int fim) const
@@ -140,6 +165,43 @@ QDate LeitorRegistro::data(int ini, int fim) const
     if (!d.isValid())
         falha(ini, fim);
     return d;
+}
+
+void iniciarLeitura(TgbCobranca& cobranca, const QStringList& retorno, int tamanho)
+{
+    cobranca.Titulos().Clear();
+    if (retorno.isEmpty())
+        throw ErroBoleto(u"O retorno está vazio. Não há dados para processar"_s);
+    if (retorno.first().size() != tamanho) {
+        cobranca.LayoutArquivo = laOutro;
+        throw ErroBoleto(u"Tamanho de registro diferente de %1 bytes. Tamanho = %2 bytes"_s.arg(tamanho).arg(
+            retorno.first().size()));
+    }
+    cobranca.LayoutArquivo = tamanho == 240 ? laCNAB240 : laCNAB400;
+}
+
+void ocorrenciaInvalida(const TgbTitulo& t)
+{
+    throw ErroBoleto(
+        u"Ocorrência inválida em remessa - Nosso número: %1 / Seu número: %2"_s.arg(t.NossoNumero, t.SeuNumero));
+}
+
+QString enderecoPagador400(const TgbPessoa& pagador)
+{
+    const TgbEndereco& e = pagador.Endereco();
+    return texto(e.Rua + u" "_s + e.Numero + u" "_s + e.Complemento, 40) + texto(e.Bairro, 12)
+           + AjustarCampo(e.CEP, 8, true, u'0') + texto(e.Cidade, 15) + AjustarCampo(e.Estado, 2, false, u' ');
+}
+
+void valoresRetorno400(const LeitorRegistro& r, TgbTitulo& t)
+{
+    t.ValorDocumento = r.valor(153, 165);
+    t.ValorDespesaCobranca = r.valor(176, 188);
+    t.ValorIOF = r.valor(215, 227);
+    t.ValorAbatimento = r.valor(228, 240);
+    t.ValorDesconto = r.valor(241, 253);
+    t.ValorMoraJuros = r.valor(267, 279);
+    t.ValorOutrosCreditos = r.valor(280, 292);
 }
 
 } // namespace finance::slips::cnab

@@ -3,6 +3,7 @@
 #include "finance/slips/engine/boleto_objetos.h"
 #include "finance/slips/engine/cnab/cnab_arquivo.h"
 #include "frame/routines/conversion_error.h"
+#include "tests/finance/slips/cnab/cnab_fixture.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,37 +11,17 @@
 
 using namespace finance::slips;
 using namespace Qt::StringLiterals;
+using cnabtest::bytes;
+using cnabtest::fixture;
+using cnabtest::mensagem;
 
 namespace {
-
-QString fixture(const char* nome)
-{
-    return QString::fromUtf8(CTE_SOURCE_DIR) + u"/tests/finance/slips/cnab/fixtures/"_s + QString::fromLatin1(nome);
-}
-
-QByteArray bytes(const QString& arquivo)
-{
-    QFile f(arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void escrever(const QString& arquivo, const QByteArray& dados)
 {
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(dados);
-}
-
-QString mensagem(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ErroBoleto& e) {
-        return e.message();
-    } catch (const frame::ConversionError& e) {
-        return e.message();
-    }
-    return u"(nothing raised)"_s;
 }
 
 void cedente(TgbTitulo& t, const QString& banco)
@@ -354,4 +335,19 @@ TEST_F(Cnab341Test, ReturnRefusals)
     c.NomeArquivo = arquivoCom("quebrado.ret", quebrado);
     EXPECT_EQ(mensagem([&] { c.LerRetorno(); }), u"Valor inválido na linha 4, posições 153 a 165: '000000X007550'"_s);
     EXPECT_EQ(c.Titulos().Count(), 2);
+}
+
+TEST_F(Cnab341Test, ReportOfAnEmptyListHasTheNineFileLines)
+{
+    TgbCobranca c;
+    c.NomeArquivo = u"/tmp/x.ret"_s;
+    c.NumeroArquivo = 3;
+    c.DataArquivo = QDateTime(QDate(2026, 6, 1), QTime(14, 5, 9));
+    c.LayoutArquivo = laOutro;
+    c.TipoMovimento = tmRetornoTeste;
+    const QString igual(80, u'=');
+    EXPECT_EQ(*c.Relatorio(),
+              (QStringList{igual, QString(), u"Nome do arquivo  : /tmp/x.ret"_s, u"Número do arquivo: 3"_s,
+                           u"Data do arquivo  : 01/06/2026 14:05:09"_s, u"Layout do arquivo: Outro"_s,
+                           u"Tipo de movimento: Retorno - Teste"_s, QString(), igual}));
 }

@@ -428,3 +428,53 @@ TEST(BankRules, JulianDateOfBank399)
     EXPECT_EQ(TgbBanco399::DataJuliano(QDate(2024, 12, 31)), 3664);
     EXPECT_EQ(TgbBanco399::DataJuliano(QDate()), 0);
 }
+
+TEST(BankRules, SlipTextEdgeCases)
+{
+    slipstest::RelogioFixo relogio(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+    auto safra = tituloFixture(u"237"_s);
+    safra->Carteira = u"09"_s;
+    safra->Cedente().ContaBancaria().BancoCorrespondente = u"422"_s;
+    const TextosBoleto s = formatar(*safra);
+    EXPECT_EQ(s.usoBanco, u"CIP130"_s);
+    EXPECT_EQ(s.nossoNumero, u"09/2612345678"
+                             "9-7"_s); // the year, [8], the variant digit over the number, DV
+    EXPECT_EQ(s.carteira, u"09"_s);
+
+    auto hsbc = tituloFixture(u"399"_s);
+    hsbc->CobrancaRegistrada = 0;
+    const TextosBoleto h = formatar(*hsbc);
+    EXPECT_EQ(h.agencia, u"AG"_s);
+    EXPECT_EQ(h.nossoNumero, u"NN"_s);
+    EXPECT_EQ(h.carteira, u"CA"_s);
+    EXPECT_EQ(h.especie, QString());
+    EXPECT_EQ(h.usoBanco, u"UB"_s);
+
+    auto citi = tituloFixture(u"745"_s);
+    citi->EspecieDocumento = edRecibo;
+    const TextosBoleto c = formatar(*citi);
+    EXPECT_EQ(c.especie, u"ES"_s);
+    EXPECT_EQ(c.carteira, u"CA"_s);
+    citi->EspecieDocumento = edDuplicataMercantialIndicacao;
+    EXPECT_EQ(formatar(*citi).especie, u"DMI"_s);
+
+    auto boston = tituloFixture(u"479"_s);
+    boston->NossoNumero = u"123"_s;
+    EXPECT_EQ(formatar(*boston).nossoNumero, QString(11, u' ') + u"123-6"_s);
+
+    auto brasil = tituloFixture(u"001"_s);
+    brasil->Cedente().ContaBancaria().ImprimirDigitoBoleto = 1;
+    EXPECT_EQ(formatar(*brasil).nossoNumero, u"00012345678-9"_s);
+    brasil->Cedente().CodigoConvenio = u"1234567"_s;
+    brasil->Cedente().ContaBancaria().ImprimirDigitoBoleto = 0;
+    EXPECT_EQ(formatar(*brasil).nossoNumero, u"00000000012345678"_s);
+
+    // Bank 237 with its alternative own-number rule and a bank-use text.
+    auto bradesco = tituloFixture(u"237"_s);
+    bradesco->Cedente().ContaBancaria().NossoNumeroRegraPadrao = 1;
+    bradesco->Cedente().ContaBancaria().UsoBanco = u"8"_s;
+    const TextosBoleto b = formatar(*bradesco);
+    EXPECT_EQ(b.nossoNumero, u"109/1234/2345678-"_s + bradesco->DigitoNossoNumero());
+    EXPECT_EQ(b.carteira, u"109"_s);
+    EXPECT_EQ(b.usoBanco, u"0000008"_s);
+}

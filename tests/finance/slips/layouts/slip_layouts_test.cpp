@@ -6,18 +6,24 @@
 #include "finance/slips/engine/layouts/t_boleto021.h"
 #include "finance/slips/engine/layouts/t_boleto104.h"
 #include "finance/slips/engine/layouts/t_boleto_sem_registro.h"
+#include "frame/print/tf_preview.h"
 #include "frame/routines/conversion_error.h"
 #include "platform/report/barcode_item.h"
 #include "platform/report/document_output.h"
+#include "platform/report/image_item.h"
 #include "platform/report/label_item.h"
 #include "platform/report/memo_item.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/printers.h"
 #include "tests/finance/slips/engine/boleto_fixture.h"
+#include "tests/ui/ui_session.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfDocument>
+#include <QTemporaryDir>
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 using namespace finance::slips;
@@ -454,4 +460,90 @@ TEST(SlipLayouts, SlipPictures)
     EXPECT_EQ(ficha.width(), 794);
     EXPECT_EQ(ficha.height(), 1123 - 719);
     EXPECT_TRUE(ficha.save(outputDir() + u"/ficha_104.png"_s));
+}
+
+TEST(SlipLayouts, PayerOfOtherKindAndNoGuarantor)
+{
+    relogioDe2026();
+    auto t = tituloItau();
+    t->Sacado().TipoInscricao = tiOutro;
+    t->Sacado().NumeroCPFCGC = u"ISENTO-1"_s;
+    t->Cedente().ContaBancaria().Banco().setCodigo(u"237"_s);
+    t->Cedente().ContaBancaria().BancoCorrespondente = u"707"_s;
+    auto l = preenchido<TBoleto>(*t);
+    for (Secao s : {Secao::Recibo, Secao::Compensacao}) {
+        EXPECT_EQ(campo(*l, "CpfCnpjPagador", s), u"ISENTO-1"_s);
+        EXPECT_EQ(l->legenda(u"Avalista"_s, s)->text, QString());
+        EXPECT_EQ(campo(*l, "Avalista", s), QString());
+        EXPECT_EQ(campo(*l, "AvalistaCnpj", s), QString());
+        EXPECT_EQ(campo(*l, "CodigoBanco", s), u"237-4"_s);
+        EXPECT_EQ(l->legenda(u"LocalPagamento"_s, s)->text, u"Local de Pagamento"_s);
+        EXPECT_EQ(campo(*l, "Beneficiario", s), u"TRANSPORTES AÇÃO LTDA / BANCO DAYCOVAL S.A"_s);
+    }
+}
+
+TEST(SlipLayouts, ThePrintedBarsReadAsTheCode)
+{
+    relogioDe2026();
+    auto t = tituloItau();
+    auto l = preenchido<TBoleto>(*t);
+    const report::Document doc = l->render();
+    // The compensation slip's bar box (103 x 13 mm at 88 mm below the slip's top, 190.5 mm down the page) at 300 dpi.
+    const QImage pagina = report::DocumentOutput::pageImage(doc.pages.front(), 300);
+    const double px = 300 / 25.4;
+    const QImage barras = pagina.copy(QRect(int(5 * px), int((190.5 + 86) * px), int(113 * px), int(17 * px)))
+                              .convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::ITF);
+    hints.setTryHarder(true);
+    const ZXing::ImageView view(barras.constBits(), barras.width(), barras.height(), ZXing::ImageFormat::Lum,
+                                int(barras.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    ASSERT_TRUE(r.isValid());
+    EXPECT_EQ(QString::fromStdString(r.text()), u"34191432900000000001751234567840810536789000"_s);
+}
+
+TEST(SlipLayouts, PreviewShowsTheChosenLayout)
+{
+    relogioDe2026();
+    UiSession session;
+    auto t = tituloItau();
+    QString titulo;
+    int paginas = 0;
+    QStringList textos;
+    session.modal.once<frame::TF_Preview>([&](frame::TF_Preview& p) {
+        titulo = p.document().title;
+        paginas = p.document().pageCount();
+        textos = p.document().texts();
+        p.B_SairClick();
+    });
+    t->Visualizar();
+    EXPECT_EQ(titulo, u" Cobrança - CTE-1001  Banco Itaú S.A. - Sacado: Cliente São João"_s);
+    EXPECT_EQ(paginas, 1);
+    EXPECT_TRUE(textos.contains(u"34191.75124 34567.840813 05367.890000 1 43290000000000"_s));
+}
+
+TEST(SlipLayouts, TheBanksLogoBesideTheSettingsFile)
+{
+    relogioDe2026();
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(u"boletos/logos"_s);
+    QImage itau(120, 30, QImage::Format_RGB32);
+    itau.fill(Qt::darkBlue);
+    ASSERT_TRUE(itau.save(dir.filePath(u"boletos/logos/Itau.png"_s)));
+    QFile ini(dir.filePath(u"installation.ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.close();
+    qputenv("CTE_INSTALLATION_SETTINGS", QFile::encodeName(ini.fileName()));
+    auto t = tituloItau();
+    auto l = preenchido<TBoleto>(*t);
+    EXPECT_FALSE(l->logo(Secao::Recibo)->picture.isNull());
+    EXPECT_FALSE(l->campo(u"NomeBanco"_s, Secao::Recibo)->visible); // the logo stands for the name
+    // A bank whose picture is missing is named.
+    auto santander = slipstest::tituloFixture(u"033"_s);
+    auto s = preenchido<TBoleto>(*santander);
+    EXPECT_TRUE(s->logo(Secao::Compensacao)->picture.isNull());
+    EXPECT_TRUE(s->campo(u"NomeBanco"_s, Secao::Compensacao)->visible);
+    EXPECT_EQ(s->campo(u"NomeBanco"_s, Secao::Compensacao)->text, u"Santander"_s);
+    qunsetenv("CTE_INSTALLATION_SETTINGS");
 }
