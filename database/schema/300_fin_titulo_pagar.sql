@@ -152,6 +152,8 @@ CREATE TABLE IF NOT EXISTS talmo_fin.titulo_pagar_aprovacao (
 ALTER TABLE talmo_fin.titulo_pagar_aprovacao ADD COLUMN IF NOT EXISTS id_titulo_pagar_aprovacao bigint;
 ALTER TABLE talmo_fin.titulo_pagar_aprovacao ADD COLUMN IF NOT EXISTS sequencial_titulo_pagar bigint;
 CREATE SEQUENCE IF NOT EXISTS talmo_fin.sq_titulo_pagar_aprovacao;
+ALTER TABLE talmo_fin.titulo_pagar_aprovacao
+  ALTER COLUMN id_titulo_pagar_aprovacao SET DEFAULT nextval('talmo_fin.sq_titulo_pagar_aprovacao');
 CREATE INDEX IF NOT EXISTS ix_titulo_pagar_aprovacao_titulo ON talmo_fin.titulo_pagar_aprovacao (sequencial_titulo_pagar);
 
 -- Bank accounts of the entities: the account of an entity in favour of another (or of itself).
