@@ -231,12 +231,13 @@ TEST(CreateDb, WhatALaterFileMakesIsUsableByTheModulesRole)
     // Made by the installing role after the role's file, as a later file of any folder makes it: a new schema,
     // and a new table beside the old ones.
     RawConnection owner(tests::conninfo());
-    owner.exec("CREATE SCHEMA talmo_posterior;"
-               "CREATE SEQUENCE talmo_posterior.sq_item;"
-               "CREATE TABLE talmo_posterior.item (id integer PRIMARY KEY DEFAULT nextval('talmo_posterior.sq_item'), "
-               "nome text);"
-               "CREATE FUNCTION talmo_posterior.dobro(p integer) RETURNS integer LANGUAGE sql AS 'SELECT p * 2';"
-               "CREATE TABLE talmo_fin.posterior (id integer)");
+    for (const char* ddl :
+         {"CREATE SCHEMA talmo_posterior", "CREATE SEQUENCE talmo_posterior.sq_item",
+          "CREATE TABLE talmo_posterior.item (id integer PRIMARY KEY DEFAULT nextval('talmo_posterior.sq_item'), "
+          "nome text)",
+          "CREATE FUNCTION talmo_posterior.dobro(p integer) RETURNS integer LANGUAGE sql AS 'SELECT p * 2'",
+          "CREATE TABLE talmo_fin.posterior (id integer)"})
+        owner.exec(QString::fromLatin1(ddl));
     {
         RawConnection conn(tests::conninfo());
         conn.exec("set role talmo_user");
@@ -248,5 +249,6 @@ TEST(CreateDb, WhatALaterFileMakesIsUsableByTheModulesRole)
         // the per-connection tables stay reachable only through their views
         EXPECT_TRUE(conn.error("select * from talmo.talmo_session_conexao").contains("permission denied"));
     }
-    owner.exec("DROP SCHEMA talmo_posterior CASCADE; DROP TABLE talmo_fin.posterior");
+    owner.exec("DROP SCHEMA talmo_posterior CASCADE");
+    owner.exec("DROP TABLE talmo_fin.posterior");
 }
