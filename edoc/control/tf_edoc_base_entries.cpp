@@ -1,3 +1,4 @@
+#include "edoc/api/zona_horaria.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tf_edoc_base_sql.h"
 #include "frame/routines/database_routines.h"
@@ -349,6 +350,7 @@ void TF_eDoc_Base::FormCreate()
 void TF_eDoc_Base::FormShow()
 {
     TF_Single_Form5::FormShow();
+    lerZonaHorariaBanco();
     pnlAlerta->setVisible(false);
     pnlAlerta->setEnabled(false);
     carregarPreferenciasImpressao();

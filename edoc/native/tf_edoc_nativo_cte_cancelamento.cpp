@@ -5,6 +5,8 @@
 #include "edoc/native/cte_servicos_comum.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
+#include "frame/routines/event_time.h"
+#include "platform/fiscal/fiscal_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"
@@ -146,10 +148,16 @@ void TF_eDoc_Nativo::cancelarCTeNativo(double id_cte)
     }
     const QString chave = coluna("CHAVE_ACESSO"), protocolo = coluna("PROTOCOLO"), fuso = coluna("FUSO"),
                   dataCancelamento = coluna("DATA_CANCELAMENTO_CTE");
-    setarSituacaoCTeProcessamento(id);
-    cancelamento().ultimaMensagem.clear();
-    if (!cancelamento().cancelamento_nota)
+    // Another station may have cancelled it since the list was read: "P" only from "A".
+    if (!setarSituacaoCTeCancelamentoProcessamento(id)) {
+        aviso(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"));
         return;
+    }
+    cancelamento().ultimaMensagem.clear();
+    if (!cancelamento().cancelamento_nota) {
+        setarSituacaoCTeVoltaAutorizado(id);
+        return;
+    }
 
     exibirLog(QStringLiteral("Configurando Cancelamento..."), preto());
     std::optional<db::Transaction> transacao;
@@ -180,7 +188,7 @@ void TF_eDoc_Nativo::cancelarCTeNativo(double id_cte)
         }
         exibirLog(QStringLiteral("Carregando dados Cancelamento..."), preto());
         exibirLog(QStringLiteral("Recebendo Retorno..."), preto());
-        const QString dataHoraEvento = formatarDataHoraISO(fuso, frame::DataHoraServidor());
+        const QString dataHoraEvento = frame::DataHoraEvento(fuso);
         enviado = true;
         const QString resposta =
             spdCTe_.CancelarCTEvento(chave, protocolo, QStringLiteral("1"), dataHoraEvento, cancelamento().justificativa);
@@ -191,12 +199,19 @@ void TF_eDoc_Nativo::cancelarCTeNativo(double id_cte)
                                          cancelamento().justificativa, id_cte, R.dataCancelamento);
         if (!aceito(R.codigoRetorno)) {
             desfazer();
+            setarSituacaoCTeVoltaAutorizado(id);
             exibirLog(QString(), vermelho());
             exibirLog(R.descricaoSituacao, vermelho());
             return;
         }
-        // The event's XML goes in with the cancellation: one commit for both.
-        setarSituacaoCTeCancelado(id, chave, QStringLiteral("N"), R.XML, R.dataCancelamento);
+        // The event's distribution file goes in with the cancellation: one commit for both.
+        const fiscal::TspdCTe::EventoRegistrado& evento = spdCTe_.UltimoEventoRegistrado();
+        if (!evento.erro.isEmpty())
+            exibirLog(evento.erro, vermelho());
+        setarSituacaoCTeCancelado(id, chave, QStringLiteral("N"),
+                                  evento.procEvento.isEmpty() ? R.XML
+                                                              : QStringList{QString::fromUtf8(evento.procEvento)},
+                                  R.dataCancelamento);
         confirmar();
     } catch (const ui::Abort&) {
         desfazer();
@@ -209,11 +224,15 @@ void TF_eDoc_Nativo::cancelarCTeNativo(double id_cte)
         exibirLog(R.descricaoRetorno, vermelho());
         const QString codigo = R.codigoRetorno.trimmed();
         // Whether the authority registered the event is not known, or it holds one already: only a
-        // consultation settles it, never a second event.
-        if ((enviado && !respondido) || codigo == QLatin1String("218") || codigo == QLatin1String("631"))
+        // consultation settles it, never a second event. Any other failure leaves the CTe authorised.
+        const auto* fiscal = dynamic_cast<const fiscal::FiscalError*>(&e);
+        const bool talvezChegou = enviado && !respondido && (!fiscal || fiscal->mayHaveArrived());
+        if (talvezChegou || codigo == QLatin1String("218") || codigo == QLatin1String("631"))
             exibirLog(QStringLiteral("O CTe ficou em Processamento: utilize o botão Resolver para consultar na SEFAZ a "
                                      "situação do cancelamento; não o cancele novamente."),
                       vermelho());
+        else
+            setarSituacaoCTeVoltaAutorizado(id);
         throw std::runtime_error(e.what());
     }
 }
@@ -225,7 +244,7 @@ void TF_eDoc_Nativo::cancelarCTeBanco(int id_cte, const QString& data_cancelamen
         const db::Field& guardada = Q_cancelamentoCTe->fieldByName(QStringLiteral("JUSTIFICATIVA_CANCELAMENTO"));
         justificativa = guardada.isNull() ? QStringLiteral("Erro na Digitação da Nota Fiscal") : guardada.asString();
     }
-    executar(QStringLiteral("CALL PKG_TALMO.SET_USUARIO(USER)"), [](db::Query&) {});
+    executar(QStringLiteral("CALL PKG_TALMO.SET_USUARIO(SESSION_USER)"), [](db::Query&) {});
     executar(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(TO_TIMESTAMP(:DATA_CANCELAMENTO, "
                             "'DD/MM/YYYY HH24:MI:SS') AS TIMESTAMP(0)), 'C')"),
              [&](db::Query& q) {
@@ -244,7 +263,7 @@ QString TF_eDoc_Nativo::validaRetornoCancelamentoCTe(const QString& p_numero_pro
     if (!aceito(p_codigo_retorno_sefaz.trimmed()))
         throw std::runtime_error(p_mensagem_cancelamento.toStdString());
     executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET NUMERO_PROTOCOLO_CANCELAMENTO = :NUMERO_PROTOCOLO, "
-                            "JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, USUARIO_CANCELAMENTO = TRIM(USER), "
+                            "JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, USUARIO_CANCELAMENTO = TRIM(SESSION_USER), "
                             "DATA_CANCELAMENTO = TO_TIMESTAMP(:DATA_CANCELAMENTO, 'dd/MM/YYYY HH24:MI:ss'), "
                             "SITUACAO = 'C' WHERE ID_CTE = :ID_CTE"),
              [&](db::Query& q) {

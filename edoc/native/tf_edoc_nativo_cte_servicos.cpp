@@ -1,6 +1,7 @@
 // The native manager's services after a CTe send: the e-mail of the XML and DACTE to the service taker,
 // the XML export, the cargo-insurance endorsement and the undo of a trip CTe's invoicing.
 #include "edoc/native/cte_servicos_comum.h"
+#include "edoc/native/cte_impressao.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
@@ -181,6 +182,8 @@ void TF_eDoc_Nativo::prepararServicosCTe()
          ORDER BY C.ID_CTE
         )sql"));
 
+    btnImprime->onClick = [this] { imprimirDocumentosSelecionados(*this, false); };
+    btnPreview->onClick = [this] { imprimirDocumentosSelecionados(*this, true); };
     btnAverbarSeguroManual->onClick = [this] { btnAverbarSeguroClick(); };
     btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
     btnDesfazerFaturamentoCTe->onClick = [this] { btnDesfazerFaturamentoCTeClick(); };
@@ -219,9 +222,6 @@ void TF_eDoc_Nativo::enviarEmailCTeTomador(const QString& chave, double id_entid
             throw std::runtime_error("A pasta temporária do usuário não está disponível para os anexos do e-mail.");
         const QString arquivoXml = pasta + chaveParaArquivo(chave) + QStringLiteral(".xml");
         const QString arquivoPdf = pasta + chave + QStringLiteral(".pdf");
-        const QString texto = xml.join(QLatin1Char('\n'));
-        gravarArquivo(arquivoXml, texto.toUtf8());
-        spdCTe_.ExportarDACTEParaPDF(texto, QString(), 1, arquivoPdf);
         const QString assunto = QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero;
         const QString mensagem = QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
         if (reenviando) {
@@ -232,10 +232,17 @@ void TF_eDoc_Nativo::enviarEmailCTeTomador(const QString& chave, double id_entid
         Q_email->paramByName(QStringLiteral("ID_ENTIDADE")).setAsInteger(qint64(id_entidade));
         Q_email->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(codigo_empresa);
         Q_email->open();
-        if (Q_email->isEmpty() && reenviando)
-            exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :")
-                          + numero,
-                      vermelho());
+        if (Q_email->isEmpty()) {
+            if (reenviando)
+                exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome
+                              + QStringLiteral(", cte :") + numero,
+                          vermelho());
+            return; // no address: no attachments to make
+        }
+        // the attachments once the addresses are known
+        const QString texto = xml.join(QLatin1Char('\n'));
+        gravarArquivo(arquivoXml, texto.toUtf8());
+        spdCTe_.ExportarDACTEParaPDF(texto, QString(), 1, arquivoPdf);
         QList<fiscal::TEmailSettings> enderecos;
         for (Q_email->first(); !Q_email->eof(); Q_email->next()) {
             fiscal::TEmailSettings e = spdCTe_.EmailSettings();
@@ -423,7 +430,7 @@ void TF_eDoc_Nativo::gravarAverbacaoCTe(const TXMLAverbacao& retorno, bool cance
         transacao.emplace(conexao);
     if (S == QLatin1String("A")) {
         executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET ORIGEM_AVERBACAO = 'A', XML_RETORNO_AVERBACAO = :XML, "
-                                "NUMERO_AVERBACAO = :NUMERO_AVERBACAO, USUARIO_AVERBACAO = TRIM(USER), DATA_AVERBACAO = "
+                                "NUMERO_AVERBACAO = :NUMERO_AVERBACAO, USUARIO_AVERBACAO = TRIM(SESSION_USER), DATA_AVERBACAO = "
                                 "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'A' "
                                 "WHERE ID_CTE = :ID_CTE"),
                  comum);
@@ -456,7 +463,7 @@ void TF_eDoc_Nativo::gravarAverbacaoCTe(const TXMLAverbacao& retorno, bool cance
                  });
     } else if (S == QLatin1String("C")) {
         executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET XML_RETORNO_CANCELAMENTO = :XML, NUMERO_AVERBACAO = "
-                                ":NUMERO_AVERBACAO, USUARIO_CANCELAMENTO = TRIM(USER), DATA_CANCELAMENTO = "
+                                ":NUMERO_AVERBACAO, USUARIO_CANCELAMENTO = TRIM(SESSION_USER), DATA_CANCELAMENTO = "
                                 "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'C' "
                                 "WHERE ID_CTE = :ID_CTE"),
                  comum);

@@ -16,7 +16,8 @@ namespace edoctest {
 inline const char* const senhaA1Envio = "s3nh@-A1-envio";
 
 // demonstracao.copiar_cte(origem, id, numero, forma, serie): the CTe row and its tag tables' rows copied,
-// released in typing, keyed for its number, series and emission form.
+// released in typing, emitted a minute before the database's clock, keyed for its number, series and
+// emission form.
 inline QString funcaoCopiaCTe()
 {
     return QStringLiteral(R"sql(
@@ -32,7 +33,8 @@ BEGIN
             'id_cte', p_id, 'numero_documento', p_numero, 'situacao', 'D', 'fechado', 1,
             'serie', coalesce(p_serie::text, c.serie::text), 'forma_emissao', p_forma,
             'arquivo_cte', NULL, 'arquivo_tx2', NULL, 'numero_protocolo', NULL, 'data_autorizacao', NULL,
-            'usuario_transmissao', NULL))).*
+            'usuario_transmissao', NULL,
+            'data_emissao', date_trunc('second', localtimestamp) - interval '1 minute'))).*
     FROM talmo_fis.cte c
    WHERE c.id_cte = p_origem;
   UPDATE talmo_fis.cte
