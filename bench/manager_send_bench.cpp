@@ -152,7 +152,6 @@ int main(int argc, char** argv)
     db::Connection c(QStringLiteral("dbname=") + banco);
     db::Database database(QStringLiteral("Data_Base"));
     database.bindHandle(&c);
-    c.execScript(edoctest::funcaoCopiaCTe());
     c.execScript(ambiente.sqlEmpresa());
     edoc::setPastaConfiguracaoComponentes(ambiente.pasta());
     edoc::installWindows();

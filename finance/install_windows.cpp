@@ -1,17 +1,35 @@
 // The finance windows that other subsystems create through creation points.
 #include "finance/api/install_windows.h"
+#include "finance/api/notificacao.h"
+#include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/payable/tf_titulo_pagar.h"
+#include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "finance/receivable/tf_notify.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
+#include "finance/slips/engine/bank_rules.h"
 
 namespace finance {
 
 void installWindows()
 {
+    // The banks' slip rules, registered once.
+    slips::registrarRegrasBanco();
+
     // The receivable-title register of the CTe editor, owned by the caller and kept in F_Titulo_Receber_Novo
     // (cleared when it is freed).
     tituloReceberNovoCreation().install([](ui::Form* owner) -> TituloReceberNovoWindow* {
         F_Titulo_Receber_Novo = ui::createForm<TF_Titulo_Receber_Novo>(owner);
         return F_Titulo_Receber_Novo;
+    });
+    // The notification composer, shown by its caller or used hidden; the caller frees it.
+    notifyCreation().install([](ui::Form* owner) -> NotifyWindow* { return ui::createForm<TF_Notify>(owner); });
+    // The refund title of a return, entered through the payable-title register driven hidden.
+    tituloPagarDevolucaoCreation().install(&TF_Titulo_Pagar::EntradaDevolucao);
+    // The payable-title editor of a register, owned by it and kept in F_Titulo_Pagar_Detalhe.
+    editorTituloPagarCreation().install([](TF_Titulo_Pagar* registro) -> EditorTituloPagar* {
+        F_Titulo_Pagar_Detalhe = ui::createForm<TF_Titulo_Pagar_Detalhe>(registro);
+        return F_Titulo_Pagar_Detalhe;
     });
 }
 

@@ -108,13 +108,20 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                         QStringLiteral("FILE"));
     const QCommandLineOption importarXml(QStringLiteral("importar-xml"),
                                          QStringLiteral("Shows the register's XML import launcher for the company."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml});
+    const QCommandLineOption pastaDemo(QStringLiteral("pasta-demo"),
+                                       QStringLiteral("Prints the folder of the local demo (its cluster and "
+                                                      "installation) and exits."));
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
+    if (parser.isSet(pastaDemo)) {
+        std::printf("%s\n", qPrintable(QFileInfo(LocalCluster::defaultFolder()).absoluteFilePath()));
         std::exit(0);
     }
     if (!parser.positionalArguments().isEmpty()) {

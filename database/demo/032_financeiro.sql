@@ -27,7 +27,7 @@ UPDATE talmo_fin.banco SET sequencial_conta_corrente = 1 WHERE codigo_banco = 1;
 
 INSERT INTO talmo_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, codigo_banco, percentual_mora_diaria, multa)
 VALUES (1, 'COBRANCA BANCO DO BRASIL', 'CO', 1, 0.0333, 2), (2, 'CARTEIRA', 'CA', NULL, 0, 0);
-INSERT INTO talmo_fin.instrucao_cobranca (id_instrucao_cobranca, descricao, campo_modificacao) VALUES
+INSERT INTO talmo_fin.instrucao_cobranca (codigo_instrucao_cobranca, descricao, campo_modificacao) VALUES
   (1, 'CONCEDER ABATIMENTO', NULL), (2, 'CONCEDER DESCONTO', 'T'), (3, 'ALTERAR EMPRESA LOCAL', 'L');
 
 INSERT INTO talmo_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) VALUES

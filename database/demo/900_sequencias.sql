@@ -29,7 +29,10 @@ BEGIN
       ('talmo_ven.sq_entidade', 'talmo_ven.entidade', 'id_entidade'),
       ('talmo_ven.sq_transportadora', 'talmo_ven.transportadora', 'sequencial_transportadora'),
       ('talmo_rh.sq_funcionario', 'talmo_rh.funcionario', 'codigo_funcionario'),
-      ('talmo_pec.sq_propriedade_rural', 'talmo_pec.propriedade_rural', 'id_propriedade_rural'))
+      ('talmo_pec.sq_propriedade_rural', 'talmo_pec.propriedade_rural', 'id_propriedade_rural'),
+      ('talmo_mat.sq_integracao_api', 'talmo_mat.integracao_api', 'id_integracao_api'),
+      ('talmo_mat.sq_integracao_recurso', 'talmo_mat.integracao_recurso', 'id_integracao_recurso'),
+      ('talmo_mat.sq_integracao_log', 'talmo_mat.integracao_log', 'id_integracao_log'))
     AS s (sequencia, tabela, coluna)
   LOOP
     EXECUTE format('SELECT max(%I) FROM %s', r.coluna, r.tabela) INTO v_max;

@@ -7,7 +7,12 @@ DECLARE
   v_schema text;
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'talmo_user') THEN
-    CREATE ROLE talmo_user NOLOGIN;
+    -- another database of the cluster being made at the same time may create it first
+    BEGIN
+      CREATE ROLE talmo_user NOLOGIN;
+    EXCEPTION WHEN duplicate_object OR unique_violation THEN
+      NULL;
+    END;
   END IF;
   IF session_user::text <> 'talmo_user' AND NOT pg_has_role(session_user, 'talmo_user', 'MEMBER') THEN
     EXECUTE format('GRANT talmo_user TO %I', session_user);

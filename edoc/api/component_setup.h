@@ -1,7 +1,8 @@
 #pragma once
 // Set-up of the fiscal components for a company: first the component's configuration file beside the
-// running program, then the company's CNPJ, state, certificate and logo of the settings loaded last
-// (carregarParametrosEdoc). No file: nothing is applied, the component keeps what it has.
+// installation's settings file, then the company's CNPJ, state, certificate (a relative path is a file of that
+// folder) and logo of the settings loaded last (carregarParametrosEdoc). No file: nothing is applied, the
+// component keeps what it has.
 #include <QString>
 #include <memory>
 
@@ -25,8 +26,9 @@ std::unique_ptr<fiscal::TspdNFe> criarComponenteNFe(int CodigoEmpresa);
 std::unique_ptr<fiscal::TspdCTe> criarComponenteCTe(int CodigoEmpresa);
 std::unique_ptr<fiscal::TspdNFCe> criarComponenteNFCe(int CodigoEmpresa);
 
-// The folder the configuration files are read from, with its trailing separator: the running program's
-// folder, or the one set here (empty: back to the program's).
+// The folder the configuration files are read from, with its trailing separator: the folder of the
+// installation's settings file (frame::installationSettingsFile: $CTE_INSTALLATION_SETTINGS's, else the running
+// program's), or the one set here (empty: back to that one).
 QString pastaConfiguracaoComponentes();
 void setPastaConfiguracaoComponentes(const QString& folder);
 

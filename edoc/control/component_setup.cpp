@@ -1,5 +1,6 @@
 #include "edoc/api/component_setup.h"
 #include "edoc/api/document_manager_factory.h"
+#include "frame/routines/installation_settings.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/fiscal/tspd_mdfe.h"
 #include "platform/fiscal/tspd_nfce.h"
@@ -28,7 +29,11 @@ void configurar(fiscal::FiscalComponent& componente, fiscal::PrintSettings& impr
     const ParametrosEdoc& p = parametrosEdoc();
     componente.setCNPJ(p.cnpj);
     componente.setUF(p.uf);
-    componente.setCaminhoCertificado(p.caminhoCertificado);
+    // A relative certificate path names a file of the settings folder.
+    const QString certificado = p.caminhoCertificado.trimmed();
+    componente.setCaminhoCertificado(certificado.isEmpty() || QFileInfo(certificado).isAbsolute()
+                                         ? p.caminhoCertificado
+                                         : QDir::cleanPath(pastaConfiguracaoComponentes() + certificado));
     componente.setSenhaCertificado(p.senhaCertificado);
     if (!p.arquivoLogo.isEmpty())
         impressao.LogotipoEmitente = p.arquivoLogo;
@@ -47,7 +52,12 @@ std::unique_ptr<Component> criar(int codigoEmpresa, void (*configura)(Component&
 
 QString pastaConfiguracaoComponentes()
 {
-    const QString folder = folderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride();
+    QString folder = folderOverride();
+    if (folder.isEmpty()) {
+        const QString installation = frame::installationSettingsFile();
+        folder = installation.isEmpty() ? QCoreApplication::applicationDirPath()
+                                        : QFileInfo(installation).absolutePath();
+    }
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 

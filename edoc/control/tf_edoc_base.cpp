@@ -3,6 +3,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
@@ -281,6 +282,14 @@ void TF_eDoc_Base::buildQueries()
     Q_ParametrosVendas_ = add(new db::Query(QStringLiteral("Q_ParametrosVendas")));
     Q_ParametrosVendas_->setSql(manager_sql::parametrosVendas());
     Q_ParametrosPlugBoleto = add(new db::Query(QStringLiteral("Q_ParametrosPlugBoleto")));
+    Q_UsuarioPreferencias = add(new db::Query(QStringLiteral("Q_UsuarioPreferencias")));
+    Q_UsuarioPreferencias->setSql(db::sqlLines(uR"sql(
+        SELECT up.id_entidade, up.sq_usuario_preferencias, up.utiliza_impressao_edoc, up.impressora
+          FROM talmo.usuario_preferencias up
+         WHERE up.id_entidade = :id_entidade
+        )sql"));
+    // the row a user without preferences starts is kept in the dataset only (never posted here)
+    Q_UsuarioPreferencias->setCachedUpdates(true);
     const auto consulta = [this](const char* name, const QStringList& sql) {
         auto* q = add(new db::Query(QLatin1String(name)));
         q->setSql(sql);
@@ -300,6 +309,7 @@ void TF_eDoc_Base::buildQueries()
     DS_Observacoes = add(new db::DataSource(QStringLiteral("DS_Observacoes"), Q_Observacoes));
     Q_CartaFrete = consulta("Q_CartaFrete", manager_sql::cartaFrete(6));
     Q_CartaFreteImpressa = consulta("Q_CartaFreteImpressa", manager_sql::cartaFrete(5));
+    criarConsultasAverbacao();
 }
 
 void TF_eDoc_Base::ligarEventos()
@@ -308,6 +318,8 @@ void TF_eDoc_Base::ligarEventos()
     b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
     b_InverterSelecao->onClick = [this] { b_InverterSelecaoClick(); };
     btnEnvia->onClick = [this] { btnEnviaClick(); };
+    btnAverbarSeguroManual->onClick = [this] { btnAverbarSeguroClick(); };
+    btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
     btnResolve->onClick = [this] { btnResolveClick(); };
     btnCancela->onClick = [this] { btnCancelaClick(); };
     btnExporta->onClick = [this] { btnExportaClick(); };

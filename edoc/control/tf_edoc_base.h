@@ -38,6 +38,7 @@ class Timer;
 namespace edoc {
 
 class ImpressorViagem;
+struct TXMLAverbacao;
 struct TCTe;
 enum class CorLog;
 using EscreveLog = std::function<void(const QString& linha, CorLog cor)>;
@@ -218,6 +219,8 @@ public:
     db::Query* Q_ParametrosVendas_;
     // The bank-slip settings; its statement comes with the bank slips at invoicing.
     db::Query* Q_ParametrosPlugBoleto;
+    // The user's printing preferences (utiliza_impressao_edoc, impressora), opened by abreUsuarioPreferencias.
+    db::Query* Q_UsuarioPreferencias;
     // The selections of an operation (list 1).
     db::Query* Q_NFeSelecionada_;
     db::Query* Q_CTeSelecionado;
@@ -233,6 +236,9 @@ public:
     // The freight letters of the selected CTe (list 1) in print list 6 (not yet printed) and 5 (printed).
     db::Query* Q_CartaFrete;
     db::Query* Q_CartaFreteImpressa;
+    db::Query* Q_CtePendenteAverbacaoSeguro;
+    db::Query* Q_insereAverbacao;
+    db::Query* Q_ExcluiAverbacao;
 
     // --- window state ---
     QString vIdentificador;
@@ -384,7 +390,6 @@ public:
     virtual void remarcarSelecaoMDFe();
     virtual void verificaSelecaoCancelamentoCTe(db::Query& selecao);
     virtual void gerenciaCancelamentoCTe(db::Query& selecao);
-    virtual void averbarSeguroCTe(db::Query& selecao, double id_cte);
     virtual void restaurarSelecaoCTe();
     virtual void verificaSelecaoCancelamento(db::Query& selecao);
     virtual void gerenciaCancelamento(db::Query& selecao);
@@ -433,6 +438,11 @@ public:
     virtual void VerificaVencimentoCertificado(const QString& tipo);
     // The user's printing preferences; comes with the documents dialog and printer choice.
     virtual void carregarPreferenciasImpressao();
+    // Opens the database user's preferences row; without one a new row is started (its key drawn at once),
+    // which this window never posts.
+    void abreUsuarioPreferencias();
+    // The printer the NFe text names (impressora_edoc) by the window's rule.
+    virtual QString impressoraEdocNFe() const;
 
     // --- emission modes, service status, certificate and EPEC watch ---
     // The pick of a mode: FS-DA refused when not permitted; otherwise asked, changed on Yes and put back
@@ -533,6 +543,8 @@ private:
     void buildNoteTabs();
     void buildQueries();
     void ligarEventos();
+    // The endorsement's queries.
+    void criarConsultasAverbacao();
     void ligarEventosModos();
     // Each grid row the user sees, by its id in the list: SEL set to valor, or toggled (valor < 0).
     void marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite = -1);
@@ -548,6 +560,20 @@ private:
     bool sqlMDFeTrocada_ = false;
 
 public:
+    // Cargo-insurance endorsement (both windows): the buttons' pass over the ticked CTe; the pass over a
+    // selection (the service status first when AtualizarStatus and it has rows), then the pending
+    // cancellations, the list reopened with them ticked; a failure stops it as a red line. A CTe "C" goes
+    // as the cancellation of its endorsement. Each answer is stored in one transaction (the caller's when
+    // one is open).
+    void btnAverbarSeguroClick();
+    virtual void processarAverbacaoSeguro(db::Query& Query, bool AtualizarStatus);
+    void averbarSeguroCTe(db::Query& Query);
+    void gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancelamento, double IdCTe);
+    // The pending cancellations into list 1; Q_CTeSelecionado reopened on them.
+    db::Query* selecionarCTeAverbacaoPendente();
+    // Whether the cancellation's endorsement pass asks the service status first (the server window).
+    virtual bool statusNaAverbacaoDoCancelamento() const { return false; }
+
     // CTe send road (shared with the server manager)
     // The send's ("E") and the resolve's ("R") checks of the selection in list 1: every check runs, each
     // failure warns; true when none failed.

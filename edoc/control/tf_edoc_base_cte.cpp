@@ -1,6 +1,7 @@
 // The CTe send road's pieces both managers share: the selection checks, the state setters of a CTe row,
 // the reply's store and its progress-log line, and the selection ticked again after a failure.
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/control/nfe_setters.h"
 #include "edoc/native/cte_tx2_builder.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -60,28 +61,6 @@ bool trocarSituacaoCTe(int id_cte, char de, char para, const QString& falha)
     } catch (const std::exception& e) {
         falhaSetter(falha, QStringLiteral("\r"), e);
     }
-}
-
-// A block in replication mode, switched off again however it ends; a failed transaction undoes the setting
-// with its rollback.
-void emReplicacao(const std::function<void()>& bloco)
-{
-    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
-    const auto replicacao = [](bool ligada) {
-        executar(ligada ? QStringLiteral("CALL PKG_RPL.ENABLE_REPLICATION_MODE()")
-                        : QStringLiteral("CALL PKG_RPL.DISABLE_REPLICATION_MODE()"),
-                 [](db::Query&) {});
-    };
-    replicacao(true);
-    const auto desligar = qScopeGuard([&] {
-        if (!conexao.transactionFailed()) {
-            try {
-                replicacao(false);
-            } catch (const std::exception&) {
-            }
-        }
-    });
-    bloco();
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "edoc/api/zona_horaria.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tf_edoc_base_sql.h"
+#include "edoc/native/nfe_tx2_builder.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/sys/finally.h"
 #include "platform/ui/button.h"
@@ -353,6 +355,7 @@ void TF_eDoc_Base::FormShow()
     lerZonaHorariaBanco();
     pnlAlerta->setVisible(false);
     pnlAlerta->setEnabled(false);
+    abreUsuarioPreferencias();
     carregarPreferenciasImpressao();
     if (imported()) {
         GroupBoxEdoc->setVisible(false);
@@ -580,6 +583,30 @@ void TF_eDoc_Base::carregarPreferenciasImpressao()
 {
     // Reads the user's printing preferences (eDOC.ini and talmo.usuario_preferencias).
 }
+
+void TF_eDoc_Base::abreUsuarioPreferencias()
+{
+    db::Query funcionario(QStringLiteral("Q_FuncionarioPreferencias"));
+    funcionario.setSql(QStringLiteral("SELECT max(id_entidade) AS id_entidade FROM talmo_rh.funcionario "
+                                      "WHERE upper(username) = upper(trim(session_user))"));
+    funcionario.open();
+    const QVariant entidade = funcionario.fieldByName(QStringLiteral("id_entidade")).value();
+    funcionario.close();
+    Q_UsuarioPreferencias->close();
+    Q_UsuarioPreferencias->paramByName(QStringLiteral("id_entidade")).setValue(entidade);
+    Q_UsuarioPreferencias->open();
+    if (!Q_UsuarioPreferencias->isEmpty())
+        return;
+    db::Query chave(QStringLiteral("Q_UsuarioPreferenciasAfterInsert"));
+    chave.setSql(QStringLiteral("SELECT nextval('talmo.sq_usuario_preferencias') AS sq_usuario_preferencias"));
+    chave.open();
+    Q_UsuarioPreferencias->append();
+    Q_UsuarioPreferencias->fieldByName(QStringLiteral("id_entidade")).setValue(entidade);
+    Q_UsuarioPreferencias->fieldByName(QStringLiteral("sq_usuario_preferencias"))
+        .setValue(chave.fieldByName(QStringLiteral("sq_usuario_preferencias")).value());
+}
+
+QString TF_eDoc_Base::impressoraEdocNFe() const { return impressoraEdoc(Q_UsuarioPreferencias, false); }
 
 void TF_eDoc_Base::Q_ParametrosAfterOpen(db::Dataset&)
 {

@@ -214,7 +214,8 @@ void TF_eDoc_Base::cancelarFacade()
         executar({QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), true,
                   [this] { verificaSelecaoCancelamentoCTe(*selecionarCTe()); },
                   [this] { gerenciaCancelamentoCTe(*selecionarCTe()); },
-                  [this] { averbarSeguroCTe(*selecionarCTe(), 0); }, [this] { restaurarSelecaoCTe(); }});
+                  [this] { processarAverbacaoSeguro(*selecionarCTe(), statusNaAverbacaoDoCancelamento()); },
+                  [this] { restaurarSelecaoCTe(); }});
     } else {
         const bool cancelou = executar({QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), false,
                                         [this] { verificaSelecaoCancelamento(*selecionarNFe()); },
@@ -548,7 +549,6 @@ void TF_eDoc_Base::verificaSelecaoCancelamentoCTe(db::Query&) { operacaoIndispon
 void TF_eDoc_Base::gerenciaCancelamentoCTe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("CTe")); }
 // The document server's window has its own endorsement routines; until they come a send, resolve or
 // cancellation there ends without it.
-void TF_eDoc_Base::averbarSeguroCTe(db::Query&, double) { }
 void TF_eDoc_Base::verificaSelecaoCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::cancelarIntegracaoViagem() { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }

@@ -179,24 +179,26 @@ void gerarTX2CTe(TCTe& cte, const std::function<void(TCTe&)>& completar)
     gravarTX2CTe(cte);
 }
 
-void gravarTX2CTe(const TCTe& cte)
+void gravarArquivoTX2(const QString& tabela, const QString& chave, qint64 id, const QStringList& lines)
 {
     try {
         db::Database& database = db::Database::byName(QStringLiteral("Data_Base"));
-        db::Savepoint savepoint(database.connection(), "gravar_tx2_cte", db::Savepoint::When::InTransaction);
+        db::Savepoint savepoint(database.connection(), "gravar_tx2", db::Savepoint::When::InTransaction);
         db::Query q(QStringLiteral("Q_GravaTX2"));
-        q.setSql(db::sqlLines(uR"sql(
-            UPDATE talmo_fis.cte
-               SET arquivo_tx2 = :arquivo_tx2
-             WHERE id_cte = :id_cte
-        )sql"));
-        q.paramByName(QStringLiteral("arquivo_tx2")).setAsString(textoTX2(cte.CTe));
-        q.paramByName(QStringLiteral("id_cte")).setAsInteger(cte.id_cte);
+        // table and key are the program's own names, never input
+        q.setSql(QStringLiteral("UPDATE %1 SET arquivo_tx2 = :arquivo_tx2 WHERE %2 = :id").arg(tabela, chave));
+        q.paramByName(QStringLiteral("arquivo_tx2")).setAsString(textoTX2(lines));
+        q.paramByName(QStringLiteral("id")).setAsInteger(id);
         q.execSql();
         savepoint.release();
     } catch (const std::exception&) {
         // the text stays in the record for the send
     }
+}
+
+void gravarTX2CTe(const TCTe& cte)
+{
+    gravarArquivoTX2(QStringLiteral("talmo_fis.cte"), QStringLiteral("id_cte"), cte.id_cte, cte.CTe);
 }
 
 bool validarUF(const QString& uf)

@@ -47,6 +47,10 @@ QString csrtDaEmpresa(int codigoEmpresa);
 // nothing is stored then.
 void gerarTX2CTe(TCTe& cte, const std::function<void(TCTe&)>& completar = {});
 
+// Stores a document's text in the arquivo_tx2 column of its row (table, key column, id). A failure is
+// dropped; inside an open transaction it is undone to a savepoint, so the transaction goes on.
+void gravarArquivoTX2(const QString& tabela, const QString& chave, qint64 id, const QStringList& lines);
+
 // Stores the text of cte.CTe in arquivo_tx2 of the CTe row. A failure is dropped; inside an open
 // transaction it is undone to a savepoint, so the transaction goes on.
 void gravarTX2CTe(const TCTe& cte);

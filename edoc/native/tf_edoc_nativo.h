@@ -102,12 +102,6 @@ public:
     void verificaSelecaoExportaXMLCTe(db::Query& selecao) override;
     void exportarXMLCTe(const QString& chave, const QString& pasta, const QString& xml);
     void gerenciaExportacao(const QString& pasta) override;
-    // Insurance endorsement.
-    void btnAverbarSeguroClick();
-    void averbarSeguroCTe(db::Query& selecao, double id_cte) override;
-    void averbarCTes(db::Query& query);
-    void gravarAverbacaoCTe(const TXMLAverbacao& retorno, bool cancelamento, double id_cte);
-    db::Query* selecionarCTeAverbacaoPendente();
     // The trip CTe's invoicing undone.
     void btnDesfazerFaturamentoCTeClick();
     void desfazerFaturamentoCTe(int id_viagem, int id_cte);
@@ -115,7 +109,6 @@ public:
     db::Query* Q_cancelamentoCTe;
     db::Query* Q_MDFeDocumentos;
     db::Query* Q_email;
-    db::Query* Q_CtePendenteAverbacaoSeguro;
 
     // --- NativeManager ---
     fiscal::TspdNFe& spdNFe() override { return spdNFe_; }

@@ -67,7 +67,7 @@ void TF_eDoc_Nativo::enviarCTeSelecionados(db::Query& selecao)
         RichProgresso_->clear();
         enviarLoteCTe(selecao);
         exibirLog(QString(), preto());
-        averbarSeguroCTe(selecao, 0);
+        processarAverbacaoSeguro(selecao, false);
     });
 }
 
@@ -229,7 +229,7 @@ void TF_eDoc_Nativo::resolverCTeSelecionados(db::Query& selecao)
 {
     resolverSelecaoCTe(
         selecao, {}, [this](const CTeSelecionado& c) { resolverCTe(c.id_cte, c.chave); },
-        [&] { averbarSeguroCTe(selecao, 0); });
+        [&] { processarAverbacaoSeguro(selecao, false); });
 }
 
 frame::TRetornoManager TF_eDoc_Nativo::resolverCTe(int id_cte, const QString& chave)

@@ -1,5 +1,5 @@
 // The native manager's services after a CTe send: the e-mail of the XML and DACTE to the service taker,
-// the XML export, the cargo-insurance endorsement and the undo of a trip CTe's invoicing.
+// the XML export and the undo of a trip CTe's invoicing.
 #include "edoc/native/cte_servicos_comum.h"
 #include "edoc/native/cte_impressao.h"
 #include "edoc/native/tf_edoc_nativo.h"
@@ -166,26 +166,8 @@ void TF_eDoc_Nativo::prepararServicosCTe()
                   P.PORTA_SMTP, P.USUARIO_AUT_SMTP, P.SENHA_EMAIL
          ORDER BY EE.EMAIL
         )sql"));
-    // Cancelled CTe whose endorsement's cancellation is still pending at an insurer that takes it again
-    // within its days.
-    Q_CtePendenteAverbacaoSeguro = consulta("Q_CtePendenteAverbacaoSeguro", db::sqlLines(uR"sql(
-        SELECT DISTINCT C.ID_CTE
-          FROM TALMO_FIS.CTE C
-          JOIN TALMO_FIS.CTE_SEGURO S ON S.ID_CTE = C.ID_CTE
-          JOIN TALMO_FIS.SEGURADORA SG ON SG.ID_SEGURADORA = S.ID_SEGURADORA
-         WHERE C.SITUACAO = 'C'
-           AND S.RESPONSAVEL_SEGURO = 4
-           AND S.SITUACAO_AVERBACAO = 'P'
-           AND S.XML_RETORNO_AVERBACAO IS NOT NULL
-           AND SG.BO_ENVIAR_AVERBACAO_PENDENTE = 1
-           AND ABS(CAST(SYSDATE() AS DATE) - CAST(C.DATA_EMISSAO AS DATE)) <= SG.NUMERO_DIA_ENVIO
-         ORDER BY C.ID_CTE
-        )sql"));
-
     btnImprime->onClick = [this] { imprimirDocumentosSelecionados(*this, false); };
     btnPreview->onClick = [this] { imprimirDocumentosSelecionados(*this, true); };
-    btnAverbarSeguroManual->onClick = [this] { btnAverbarSeguroClick(); };
-    btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
     btnDesfazerFaturamentoCTe->onClick = [this] { btnDesfazerFaturamentoCTeClick(); };
 }
 
@@ -322,171 +304,6 @@ void TF_eDoc_Nativo::gerenciaExportacao(const QString& pasta)
     }
     for (const LinhaCTe& l : linhasDe(*selecionarCTe()))
         exportarXMLCTe(l.chave, pasta, l.xml);
-}
-
-// ---- insurance endorsement
-
-void TF_eDoc_Nativo::btnAverbarSeguroClick()
-{
-    if (FSemControle) {
-        aviso(QStringLiteral("Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle."));
-        ui::abort();
-    }
-    RichProgresso_->clear();
-    exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."), preto());
-    try {
-        averbarSeguroCTe(*selecionarCTe(), 0);
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception&) {
-    }
-}
-
-void TF_eDoc_Nativo::averbarSeguroCTe(db::Query& selecao, double)
-{
-    try {
-        averbarCTes(selecao);
-        averbarCTes(*selecionarCTeAverbacaoPendente());
-        restaurarSelecaoCTe(selecao);
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        restaurarSelecaoCTe(selecao);
-        exibirLog(mensagemDe(e), vermelho());
-    }
-}
-
-db::Query* TF_eDoc_Nativo::selecionarCTeAverbacaoPendente()
-{
-    frame::LimpaClausulaIn(1);
-    Q_CtePendenteAverbacaoSeguro->close();
-    Q_CtePendenteAverbacaoSeguro->open();
-    for (Q_CtePendenteAverbacaoSeguro->first(); !Q_CtePendenteAverbacaoSeguro->eof(); Q_CtePendenteAverbacaoSeguro->next())
-        frame::InsereClausulaIn(1, Q_CtePendenteAverbacaoSeguro->fieldByName(QStringLiteral("ID_CTE")).value());
-    Q_CTeSelecionado->close();
-    Q_CTeSelecionado->open();
-    return Q_CTeSelecionado;
-}
-
-void TF_eDoc_Nativo::averbarCTes(db::Query& query)
-{
-    for (const LinhaCTe& l : linhasDe(query)) {
-        const bool cancelamento = l.situacao == QLatin1String("C");
-        const QString tipo = cancelamento ? QStringLiteral("Cancelamento Averbação") : QStringLiteral("Averbado");
-        TXMLAverbacao R;
-        AverbarCTe(cancelamento, R, l.id);
-        switch (R.tipoRetorno) {
-        case TTipoRetorno::trAverbado:
-            exibirLog(QString(), verde());
-            gravarAverbacaoCTe(R, cancelamento, l.id);
-            exibirLog(QStringLiteral("Averbação Seguro. CTe ") + R.NumDoc + QStringLiteral(" ") + tipo
-                          + QStringLiteral(" com Sucesso! Protocolo Averbação: ") + R.ProtocoloAverbacao,
-                      verde());
-            break;
-        case TTipoRetorno::trErroAverbacao:
-            exibirLog(QString(), vermelho());
-            if (R.CodigoErro != QLatin1String("001")) {
-                gravarAverbacaoCTe(R, cancelamento, l.id);
-                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + l.numero + QStringLiteral(". Erro: ") + R.CodigoErro
-                              + QStringLiteral(" | ") + R.DescCompletaErro,
-                          vermelho());
-            } else {
-                exibirLog(QStringLiteral("Averbação Seguro. CTe ") + R.NumDoc + QStringLiteral(". Erro: ") + R.CodigoErro
-                              + QStringLiteral(" | ") + R.DescCompletaErro,
-                          vermelho());
-            }
-            break;
-        case TTipoRetorno::trTeste:
-            exibirLog(QString(), verde());
-            gravarAverbacaoCTe(R, cancelamento, l.id);
-            exibirLog(QStringLiteral("Averbação Seguro. CTe ") + R.NumDoc
-                          + QStringLiteral(" Averbado com Sucesso! Protocolo Averbação: ") + R.ProtocoloAverbacao,
-                      verde());
-            break;
-        case TTipoRetorno::trNaoUtilizaWebService:
-        case TTipoRetorno::trNaoPossuiSeguradora: break;
-        }
-    }
-}
-
-void TF_eDoc_Nativo::gravarAverbacaoCTe(const TXMLAverbacao& retorno, bool cancelamento, double id_cte)
-{
-    const bool aceita =
-        retorno.tipoRetorno == TTipoRetorno::trAverbado || retorno.tipoRetorno == TTipoRetorno::trTeste;
-    const QString S = aceita ? (cancelamento ? QStringLiteral("C") : QStringLiteral("A")) : QStringLiteral("P");
-    const QString D = !retorno.DataAverbacao.trimmed().isEmpty()
-                          ? retorno.DataAverbacao + QStringLiteral(" ") + retorno.HoraAverbacao
-                          : frame::DataHoraServidor().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    const QString N = retorno.ProtocoloAverbacao;
-    const auto comum = [&](db::Query& q) {
-        porId(q, id_cte);
-        q.paramByName(QStringLiteral("XML")).setAsString(retorno.XML);
-        q.paramByName(QStringLiteral("NUMERO_AVERBACAO")).setAsString(N);
-        q.paramByName(QStringLiteral("DATA")).setAsString(D);
-    };
-    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
-    std::optional<db::Transaction> transacao;
-    if (!conexao.inTransaction())
-        transacao.emplace(conexao);
-    if (S == QLatin1String("A")) {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET ORIGEM_AVERBACAO = 'A', XML_RETORNO_AVERBACAO = :XML, "
-                                "NUMERO_AVERBACAO = :NUMERO_AVERBACAO, USUARIO_AVERBACAO = TRIM(SESSION_USER), DATA_AVERBACAO = "
-                                "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'A' "
-                                "WHERE ID_CTE = :ID_CTE"),
-                 comum);
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_VIAGEM_PEDIDO_SEGURO PS SET NUMERO_AVERBACAO = :NUMERO_AVERBACAO "
-                                "WHERE PS.ID_CTE_VIAGEM_PEDIDO IN (SELECT VP.ID_CTE_VIAGEM_PEDIDO FROM "
-                                "TALMO_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = :ID_CTE) AND PS.ID_SEGURADORA IN "
-                                "(SELECT S.ID_SEGURADORA FROM TALMO_FIS.CTE_SEGURO S WHERE S.ID_CTE = :ID_CTE)"),
-                 [&](db::Query& q) {
-                     porId(q, id_cte);
-                     q.paramByName(QStringLiteral("NUMERO_AVERBACAO")).setAsString(N);
-                 });
-        // Q_insereAverbacao: the MDFe carrying the CTe gets the endorsement on its first insurance without it.
-        executar(db::sqlLines(uR"sql(
-            INSERT INTO TALMO_FIS.MDFE_SEGURO_AVERBACAO (ID_MDFE_SEGURO_AVERBACAO, ID_MDFE_SEGURO, NUMERO_AVERBACAO)
-            SELECT NEXTVAL('TALMO_FIS.SQ_MDFE_SEGURO_AVERBACAO'), X.ID_MDFE_SEGURO, :NUMERO_AVERBACAO
-              FROM (SELECT MIN(MS.ID_MDFE_SEGURO) ID_MDFE_SEGURO
-                      FROM TALMO_FIS.MDFE_SEGURO MS
-                      JOIN TALMO_FIS.MDFE_DOCUMENTO MD ON MD.ID_MDFE = MS.ID_MDFE
-                     WHERE MD.ID_CTE = :ID_CTE
-                       AND NOT EXISTS (SELECT 1
-                                         FROM TALMO_FIS.MDFE_SEGURO_AVERBACAO A
-                                        WHERE A.ID_MDFE_SEGURO = MS.ID_MDFE_SEGURO
-                                          AND A.NUMERO_AVERBACAO = :NUMERO_AVERBACAO)) X
-             WHERE X.ID_MDFE_SEGURO IS NOT NULL
-            )sql")
-                     .join(QLatin1Char('\n')),
-                 [&](db::Query& q) {
-                     porId(q, id_cte);
-                     q.paramByName(QStringLiteral("NUMERO_AVERBACAO")).setAsString(N);
-                 });
-    } else if (S == QLatin1String("C")) {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET XML_RETORNO_CANCELAMENTO = :XML, NUMERO_AVERBACAO = "
-                                ":NUMERO_AVERBACAO, USUARIO_CANCELAMENTO = TRIM(SESSION_USER), DATA_CANCELAMENTO = "
-                                "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'C' "
-                                "WHERE ID_CTE = :ID_CTE"),
-                 comum);
-        // Q_ExcluiAverbacao: the MDFe's endorsement of that number goes.
-        executar(db::sqlLines(uR"sql(
-            DELETE FROM TALMO_FIS.MDFE_SEGURO_AVERBACAO A
-             WHERE A.NUMERO_AVERBACAO = :NUMERO_AVERBACAO
-               AND A.ID_MDFE_SEGURO IN (SELECT MS.ID_MDFE_SEGURO
-                                          FROM TALMO_FIS.MDFE_SEGURO MS
-                                          JOIN TALMO_FIS.MDFE_DOCUMENTO MD ON MD.ID_MDFE = MS.ID_MDFE
-                                         WHERE MD.ID_CTE = :ID_CTE)
-            )sql")
-                     .join(QLatin1Char('\n')),
-                 [&](db::Query& q) {
-                     porId(q, id_cte);
-                     q.paramByName(QStringLiteral("NUMERO_AVERBACAO")).setAsString(N);
-                 });
-    } else {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET SITUACAO_AVERBACAO = 'P' WHERE ID_CTE = :ID_CTE"),
-                 [&](db::Query& q) { porId(q, id_cte); });
-    }
-    if (transacao)
-        transacao->commit();
 }
 
 // ---- the trip CTe's invoicing undone

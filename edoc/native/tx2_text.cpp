@@ -66,6 +66,13 @@ void gerarLinhasTX2(QStringList& lines, const db::Dataset& query)
     }
 }
 
+void gerarParteTX2(QStringList& lines, const QString& parte, const db::Dataset& query)
+{
+    lines << QStringLiteral("INCLUIRPARTE=") + parte;
+    gerarLinhasTX2(lines, query);
+    lines << QStringLiteral("SALVARPARTE=") + parte;
+}
+
 QString textoTX2(const QStringList& lines)
 {
     QString text;

@@ -15,6 +15,9 @@ namespace edoc {
 // else with a decimal point and no grouping. The dataset is not moved.
 void gerarLinhasTX2(QStringList& lines, const db::Dataset& query);
 
+// The current row framed as a part: "INCLUIRPARTE=" + parte, its field lines, "SALVARPARTE=" + parte.
+void gerarParteTX2(QStringList& lines, const QString& parte, const db::Dataset& query);
+
 // The lines as one text, each followed by CR LF.
 QString textoTX2(const QStringList& lines);
 

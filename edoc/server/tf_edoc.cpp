@@ -1,6 +1,7 @@
 #include "edoc/server/tf_edoc.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/dialogs/tf_inutilizacao.h"
+#include "edoc/native/nfe_tx2_builder.h"
 #include "frame/routines/control_routines.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/query.h"
@@ -40,6 +41,11 @@ TF_eDoc::TF_eDoc(ui::Form* owner)
 TF_eDoc::~TF_eDoc() = default;
 
 // ---- showing, closing
+
+QString TF_eDoc::impressoraEdocNFe() const
+{
+    return impressoraEdoc(Q_UsuarioPreferencias, true, ComboBoxImpressoras->itemIndex() == 0);
+}
 
 void TF_eDoc::FormShow()
 {

@@ -41,6 +41,8 @@ public:
 
     // --- creation, showing, closing ---
     void FormShow() override;
+    // The user's printer unless the preference is 0, or 1 with the first printer of the list selected.
+    QString impressoraEdocNFe() const override;
     // Clears the log; the window is hidden, never freed.
     void FormClose(ui::CloseAction& Action) override;
     void fncSetEmitenteCTe(double pEmitente) override;
@@ -142,7 +144,7 @@ public:
     // The cancellation event of a CTe (empty after any failure).
     QString consultarXMLCancelamentoCTe(const QString& chave);
     // The endorsement pass after a send, a resolve or a cancellation; comes with the cargo insurance.
-    void processarAverbacaoSeguro(db::Query& Query, bool AtualizarStatus);
+    bool statusNaAverbacaoDoCancelamento() const override { return true; }
     // "108"/"109" with "PARALISADO": the red notice, true.
     bool verificarServicoParalisado(const QString& retorno);
     // NumeroAutomatico of the server's settings for "NFCE", "NFE", "MDFE" or "CTE" (consultarNumeroAutomaticoManager);

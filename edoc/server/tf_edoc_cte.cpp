@@ -320,8 +320,6 @@ QString TF_eDoc::consultarXMLCancelamentoCTe(const QString& chave)
     return xml;
 }
 
-void TF_eDoc::processarAverbacaoSeguro(db::Query&, bool) { }
-
 // ---- resolve
 
 void TF_eDoc::resolverCTeSelecionados(db::Query& selecao)

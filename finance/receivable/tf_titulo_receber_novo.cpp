@@ -1,5 +1,6 @@
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "finance/common/registro_titulos.h"
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/text_routines.h"
@@ -88,21 +89,9 @@ const CampoPesquisa kCampos[] = {
 QVariant numero(const QString& texto, bool zeroSemNumero)
 {
     db::Decimal d;
-    if (db::Decimal::parse(texto, d))
-        return QVariant::fromValue(d);
-    if (zeroSemNumero)
+    if (zeroSemNumero && !db::Decimal::parse(texto, d))
         return QVariant(qint64(0));
-    throw frame::ConversionError(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
-}
-
-QVariant dataPesquisa(const QString& texto)
-{
-    QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(texto, QStringLiteral("d/M/yyyy"));
-    if (!d.isValid())
-        throw frame::ConversionError(QStringLiteral("'%1' não é uma data válida").arg(texto));
-    return dataDe(d);
+    return NumeroPesquisa(texto);
 }
 
 } // namespace
@@ -140,20 +129,7 @@ QStringList OperadoresCampo(int campo)
 
 QString ValorPesquisa(const QString& texto, int campo, int caixa, const QString& operador)
 {
-    QString v = texto.trimmed();
-    if (campo != kCampoBoletoGerado) {
-        if (caixa == 0)
-            v = v.toUpper();
-        else if (caixa == 1)
-            v = v.toLower();
-    }
-    if (operador == QLatin1String("Contendo"))
-        return QLatin1Char('%') + v + QLatin1Char('%');
-    if (operador == QLatin1String("Iniciado"))
-        return v + QLatin1Char('%');
-    if (operador == QLatin1String("Finalizado"))
-        return QLatin1Char('%') + v;
-    return v;
+    return PadraoPesquisa(texto, campo == kCampoBoletoGerado ? 2 : caixa, operador);
 }
 
 QString NormalizaBoletoGerado(const QString& texto)
@@ -332,7 +308,13 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     coluna("NUMERO_REFERENCIA_CLIENTE", "No. Referência Cliente", bandaOrdem);
     for (const char* oculto : {"DATA_BAIXA", "TIPO_COBRANCA", "QTDE_INCONSISTENCIAS", "QTDE_BOLETOS"})
         coluna(oculto, "", banda3)->setVisible(false);
-    view_TituloReceber->onDblClick = [this] { DBGrid1DblClick(); };
+    // a double click on a "Não" slip state with inconsistencies opens them (the cell's button), elsewhere the editor
+    view_TituloReceber->onCellDblClick = [this](int row, ui::GridColumn& column) {
+        if (&column == view_TituloReceberGerado && GeradoComBotao(row))
+            view_TituloReceberGeradoButtonClick();
+        else
+            DBGrid1DblClick();
+    };
     view_TituloReceber->onCustomDrawCell = [this](ui::CellDraw& cell) { view_TituloReceberCustomDrawCell(cell); };
     view_TituloReceber->onTitleClick = [this](ui::GridColumn& c) { view_TituloReceberTitleClick(c); };
 
@@ -350,6 +332,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     btnInverterSelecao->onClick = [this] { InverteSelecaoTitulos(); };
     pnlSelecao->addSpace();
 
+    criaComandos();
     setSize(1180, 680);
 }
 
@@ -371,7 +354,6 @@ void TF_Titulo_Receber_Novo::FormCreate()
     vSelecao = false;
     F_Detalhe = ui::createForm<TF_Titulo_Receber_Novo_Detalhe>(this);
     F_Titulo_Receber_Novo_Detalhe = F_Detalhe;
-    // The inconsistency window of a title's slips comes with the register's commands.
     MainTable = Q_Titulo_Receber;
     sql_anterior = Q_Titulo_Receber->sqlText();
     cxcampoGrid.clear();
@@ -446,10 +428,6 @@ void TF_Titulo_Receber_Novo::B_ExcluiClick()
 }
 
 void TF_Titulo_Receber_Novo::DBGrid1DblClick() { B_Altera->click(); }
-
-void TF_Titulo_Receber_Novo::GeraRelatorio(double, const QDate&, int) { }
-
-void TF_Titulo_Receber_Novo::InsereInconsistencia(double, const QString&) { }
 
 // ---- search
 
@@ -562,7 +540,7 @@ void TF_Titulo_Receber_Novo::vinculaPesquisa(int campo)
     case Conversao::Texto: p.setValue(nome, valor); break;
     case Conversao::Numero: p.setValue(nome, numero(valor, false)); break;
     case Conversao::NumeroOuZero: p.setValue(nome, numero(valor, true)); break;
-    case Conversao::Data: p.setValue(nome, dataPesquisa(valor)); break;
+    case Conversao::Data: p.setValue(nome, DataPesquisa(valor)); break;
     case Conversao::Periodo:
         p.setValue(QStringLiteral("DATA_INICIAL"), dataDe(edtDataInicial->date()));
         p.setValue(QStringLiteral("DATA_FINAL"), dataDe(edtDataFinal->date()));
@@ -590,23 +568,9 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforeOpen(db::Dataset&)
         ComboBox2->setItemIndex(ComboBox2->items().indexOf(QStringLiteral("=")));
         AplicaOperadorCriterio(bloco(kCampoChave));
     } else {
-        const QString a = parametro(QStringLiteral("ABERTO")).toString();
-        const QString l = parametro(QStringLiteral("LIQUIDADO")).toString();
-        const QString v = parametro(QStringLiteral("VENCIDO")).toString();
-        const QString estado = a + l + v;
-        QStringList blocos;
-        if (estado == QLatin1String("SNN"))
-            blocos = {QStringLiteral("CRITERIO-A"), QStringLiteral("CRITERIO-B")};
-        else if (estado == QLatin1String("SSN"))
-            blocos = {QStringLiteral("CRITERIO-F")};
-        else if (estado == QLatin1String("SNS"))
-            blocos = {QStringLiteral("CRITERIO-A")};
-        else if (estado == QLatin1String("NSN"))
-            blocos = {QStringLiteral("CRITERIO-D")};
-        else if (estado == QLatin1String("NSS"))
-            blocos = {QStringLiteral("CRITERIO-C")};
-        else if (estado == QLatin1String("NNS"))
-            blocos = {QStringLiteral("CRITERIO-A"), QStringLiteral("CRITERIO-C")};
+        const QStringList blocos = BlocosSituacao(parametro(QStringLiteral("ABERTO")).toString()
+                                                  + parametro(QStringLiteral("LIQUIDADO")).toString()
+                                                  + parametro(QStringLiteral("VENCIDO")).toString());
         if (!blocos.isEmpty())
             frame::AlternaBlocosSQL(q, blocos, true);
     }
@@ -675,6 +639,9 @@ void TF_Titulo_Receber_Novo::view_TituloReceberCustomDrawCell(ui::CellDraw& Cell
         Cell.textColor = Qt::white;
         Cell.background = ui::colorFromName(QStringLiteral("clNavy"));
     }
+    // the state's button: a double click opens the inconsistencies
+    if (Cell.column == view_TituloReceberGerado && GeradoComBotao(Cell.row))
+        Cell.text += QStringLiteral(" [...]");
 }
 
 void TF_Titulo_Receber_Novo::view_TituloReceberTitleClick(ui::GridColumn& Column)
@@ -707,11 +674,6 @@ bool TF_Titulo_Receber_Novo::GeradoComBotao(int row) const
 {
     return view_TituloReceber->rowValue(row, QStringLiteral("GERADO")).toString() == QStringLiteral("Não")
            && view_TituloReceber->rowValue(row, QStringLiteral("QTDE_INCONSISTENCIAS")).toInt() > 0;
-}
-
-void TF_Titulo_Receber_Novo::view_TituloReceberGeradoButtonClick()
-{
-    // Opens the title's slip inconsistencies; the window comes with the register's commands.
 }
 
 // ---- ticks

@@ -109,6 +109,13 @@ public:
     ui::SpeedButton* btnDesmarcarTodos;
     ui::SpeedButton* btnInverterSelecao;
 
+    // --- commands ---
+    ui::SpeedButton* b_exportar;   // "E&xportar"
+    ui::SpeedButton* b_Boleto;     // "&Boleto": the slip batch
+    ui::SpeedButton* b_reabertura; // "&Reabertura", hidden
+    ui::MenuItem* Exportar1;
+    db::Query* Q_RelatorioTituloReceber; // the single-title report
+
     // --- the CTe editor's contract ---
     db::Query& tituloReceber() override { return *Q_Titulo_Receber; }
     ui::SpeedButton& novo() override { return *B_Novo; }
@@ -122,6 +129,13 @@ public:
     void B_NovoClick() override;
     void B_AlteraClick() override;
     void B_ExcluiClick() override;
+    // The printed list of the titles in view.
+    void B_PrintClick() override;
+    // CSV export of the list: the chosen name with ".csv" appended.
+    void b_exportarClick();
+    void exportaCsv(const QString& arquivo);
+    // The current title reopened as a new one (number + "-1"), in the editor.
+    void b_reaberturaClick();
     void B_PesquisaClick();
     void DBGrid1DblClick();
     void ComboBox1Change();
@@ -176,6 +190,7 @@ public:
     void InsereInconsistencia(double sequencial_titulo_receber, const QString& msg);
 
 private:
+    void criaComandos();
     // The chosen company (0 for "<Todas>").
     qint64 empresaEscolhida() const;
     // The list's parameter of that name as text or number.
@@ -197,6 +212,9 @@ private:
 
 // The register a caller created through the creation point (cleared when it is freed).
 extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;
+
+// A text in the Windows ANSI code page (1252); characters it lacks become "?".
+QByteArray textoCp1252(const QString& texto);
 
 // The list's SQL and statements.
 QStringList sqlTituloReceber();

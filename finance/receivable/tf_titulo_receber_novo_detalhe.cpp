@@ -1,5 +1,7 @@
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "finance/receivable/tf_gerar_parcelas_contas_receber.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
+#include "finance/receivable/tf_titulo_receber_novo_detalhe_instrucao.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/control_routines.h"
 #include "frame/routines/database_routines.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/radio_group.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/tool_bar.h"
@@ -107,6 +110,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
 
     b_parcela = new ui::SpeedButton(ToolBar1, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"));
     b_parcela->setHint(QStringLiteral("Gera as parcelas do Título"));
+    b_parcela->onClick = [this] { b_parcelaClick(); };
     btnAprovacao = new ui::SpeedButton(ToolBar1, QStringLiteral("btnAprovacao"), QStringLiteral("Enviar Aprovação"));
     btnAprovacao->setHint(QStringLiteral("Enviar Título para Aprovação"));
     btnAprovacao->onClick = [this] { btnAprovacaoClick(); };
@@ -591,6 +595,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     fldObjetoCusto->button()->setVisible(false);
     fldObjetoCusto->label()->setVisible(false);
 
+    criaAbaInstrucoes();
     setSize(980, 680);
 }
 
@@ -598,6 +603,10 @@ TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe()
 {
     if (F_Titulo_Receber_Novo_Detalhe == this)
         F_Titulo_Receber_Novo_Detalhe = nullptr;
+    if (F_GerarParcelasContasReceber && F_GerarParcelasContasReceber->F_Detalhe == this)
+        F_GerarParcelasContasReceber = nullptr;
+    if (F_Titulo_Receber_Novo_Detalhe_Instrucao && F_Titulo_Receber_Novo_Detalhe_Instrucao->F_Detalhe == this)
+        F_Titulo_Receber_Novo_Detalhe_Instrucao = nullptr;
 }
 
 frame::LookupField* TF_Titulo_Receber_Novo_Detalhe::campo(ui::Control* parent, const char* edit, const char* button,
@@ -650,7 +659,9 @@ QVariant TF_Titulo_Receber_Novo_Detalhe::moedaNacional() const
 void TF_Titulo_Receber_Novo_Detalhe::FormCreate()
 {
     TF_DetailGrid2::FormCreate();
-    // The instruction dialog, the instalments window and the return wizard are owned here once they exist.
+    // The return wizard is owned here once it exists.
+    F_GerarParcelasContasReceber = ui::createForm<TF_GerarParcelasContasReceber>(this);
+    F_Titulo_Receber_Novo_Detalhe_Instrucao = ui::createForm<TF_Titulo_Receber_Novo_Detalhe_Instrucao>(this);
     PreencheOrigem();
     ImpressaoBoletoPelaTelaTituloReceber = false;
     vErroHomologacao = false;
@@ -906,7 +917,7 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreDocumentoOrigem()
 // Settlements and bordereau of the title; "Negociação" shown when the title is in a bordereau.
 void TF_Titulo_Receber_Novo_Detalhe::AbreRecebimentos() { tsNegociacao->setTabVisible(false); }
 // The instructions of the title and its observation rows.
-void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes() { }
+void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes() { AbreInstrucoes(); }
 // The currencies of foreign receipts and the received summary.
 void TF_Titulo_Receber_Novo_Detalhe::AbreResumoRecebido() { }
 // The slips of the title.
@@ -973,7 +984,7 @@ bool TF_Titulo_Receber_Novo_Detalhe::TemInstrucao(const QString& campoModificaca
     q.setSql(QStringList{
         QStringLiteral("SELECT /*PRG #4050*/ 1"),
         QStringLiteral("  FROM TALMO_FIN.INSTRUCAO_TITULO IT"),
-        QStringLiteral("  JOIN TALMO_FIN.INSTRUCAO_COBRANCA IC ON IC.ID_INSTRUCAO_COBRANCA = IT.ID_INSTRUCAO_COBRANCA"),
+        QStringLiteral("  JOIN TALMO_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IT.CODIGO_INSTRUCAO_COBRANCA"),
         QStringLiteral(" WHERE IT.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"),
         QStringLiteral("   AND IC.CAMPO_MODIFICACAO = :CAMPO_MODIFICACAO"),
     });
@@ -1320,6 +1331,42 @@ void TF_Titulo_Receber_Novo_Detalhe::btnAprovacaoClick()
                            + QString::fromUtf8(e.what()),
                        ui::mtError, ui::mbOK);
     }
+}
+
+} // namespace finance
+
+namespace finance {
+
+void TF_Titulo_Receber_Novo_Detalhe::b_parcelaClick()
+{
+    if (db::isNull(valor("VALOR"))) {
+        ui::messageDlg(QStringLiteral("Valor deve ser digitado !"), ui::mtError, ui::mbOK);
+        edtValor->setFocus();
+        return;
+    }
+    if (editando() || inserindo())
+        Grava();
+    TF_GerarParcelasContasReceber& p = *F_GerarParcelasContasReceber;
+    p.Label3->setCaption(valor("DATA_VENCIMENTO_ORIGINAL").toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+    p.Label7->setCaption(db::formatFloat(QStringLiteral("##,###,##0.00"), valor("VALOR").toDouble()));
+    p.Edit1->setText(QStringLiteral("1"));
+    for (ui::Label* l : {p.lblValorContrato, p.lblValorContratoValor, p.lblValorTotalParcela, p.lblValorTotalParcelaValor})
+        l->setVisible(false);
+    p.AdrockRadioGroup1->setItemIndex(1);
+    p.showModal();
+
+    db::Query& t = *Registro->Q_Titulo_Receber;
+    const QVariant chave = p.v_new_sequencial != 0 ? QVariant(p.v_new_sequencial) : valor("CHAVE");
+    t.close();
+    t.paramByName(QStringLiteral("EMPRESA")).setValue(qint64(0));
+    t.paramByName(QStringLiteral("CHAVE")).setValue(qint64(chave.toDouble()));
+    for (const char* nome : {"ABERTO", "LIQUIDADO", "VENCIDO"})
+        t.paramByName(QLatin1String(nome)).setAsString(QStringLiteral("S"));
+    t.open();
+    t.edit();
+    PageControl1->setActivePage(tsDocumento);
+    edtVencimentoOriginal->setFocus();
+    gerou_parcela = 1;
 }
 
 } // namespace finance

@@ -4,8 +4,10 @@
 
 namespace db {
 class DataSource;
+class Dataset;
 class Decimal;
 class Query;
+class UpdateSql;
 } // namespace db
 
 namespace frame {
@@ -13,9 +15,15 @@ class LookupField;
 }
 
 namespace ui {
+class MenuItem;
+class PopupMenu;
+} // namespace ui
+
+namespace ui {
 class Control;
 class DBDateEdit;
 class DBEdit;
+class DBGrid;
 class DBLookupComboBox;
 class DBMemo;
 class DBRadioGroup;
@@ -184,6 +192,17 @@ public:
     ui::SpeedButton* btnSubstituir;
     ui::SpeedButton* btnComplementar;
 
+    // "Instruções"
+    db::Query* Q_Instrucao;        // the title's instructions (cached)
+    db::UpdateSql* UPD_Instrucao;
+    db::DataSource* DS_Instrucao;
+    ui::DBGrid* dbgInstrucao;
+    ui::SpeedButton* b_add_instrucao;
+    ui::SpeedButton* b_mod_instrucao;
+    ui::SpeedButton* b_del_instrucao;
+    ui::PopupMenu* pmInstrucao;
+    ui::MenuItem* AdicionaInstrucao1; // Insert
+    ui::MenuItem* ExcluiInstrucao1;   // Ctrl+Delete
     // --- toolbar and panels ---
     ui::SpeedButton* b_parcela;    // "G&erar Parcelas"
     ui::SpeedButton* btnAprovacao; // "Enviar Aprovação"
@@ -225,6 +244,25 @@ public:
     void AjustaAprovacao();
     void PintaSituacaoAprovacao();
     void btnAprovacaoClick();
+    // --- collection instructions ---
+    void AbreInstrucoes();
+    void b_add_instrucaoClick();
+    void b_mod_instrucaoClick();
+    void b_del_instrucaoClick();
+    void dbgInstrucaoDblClick();
+    // "Exclui" and "Modifica" by the current instruction.
+    void EstadoBotoesInstrucao();
+    void Q_InstrucaoAfterInsert(db::Dataset& DataSet);
+    void Q_InstrucaoBeforePost(db::Dataset& DataSet);
+    void Q_InstrucaoBeforeDelete(db::Dataset& DataSet);
+    // The instruction dialog's commit hook: the title read again inside its transaction and written into the
+    // register's row in place, with the marker row of list 43.
+    void RecarregaTituloReceber(bool Excluindo);
+    void AtualizaTituloReceber();
+    // "Operação não permitida! Usuário: "…"…" for a kind the user may not use.
+    QString mensagemPermissaoInstrucao(const QString& descricao) const;
+    // "G&erar Parcelas": the instalments window on the saved title, then the register on the last one.
+    void b_parcelaClick();
 
     // --- the header's rules ---
     void ClienteExit();
@@ -278,6 +316,9 @@ public:
     static QString CifraIndice(const QVariant& indice);
 
 private:
+    void criaAbaInstrucoes();
+    // The title's row saved when it has changes and put back in edit state (before an instruction).
+    void gravaTituloAntesDaInstrucao();
     frame::LookupField* campo(ui::Control* parent, const char* edit, const char* button, const char* label,
                               const char* codigo, const char* nome);
     bool editando() const;

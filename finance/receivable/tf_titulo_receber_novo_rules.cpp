@@ -2,6 +2,7 @@
 // the steps after it, and the write of its row with its CTe link.
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "finance/common/registro_titulos.h"
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/decimal.h"
@@ -54,39 +55,16 @@ db::Decimal TF_Titulo_Receber_Novo::ArredondaValor(int Casas, const db::Decimal&
     return Valor.rounded(Casas, db::Decimal::Rounding::HalfEven);
 }
 
-int TF_Titulo_Receber_Novo::DiasEmissaoTituloAvulso()
-{
-    auto q = novaConsulta({QStringLiteral("SELECT /*PRG #4049*/ VALOR_N FROM TALMO_FIS.PARAMETRO_CONTABIL"),
-                           QStringLiteral(" WHERE NOME = 'p$dias_emissao_titulo_avulso'")});
-    q->open();
-    return q->isEmpty() ? 0 : int(q->field(0).asInteger());
-}
+int TF_Titulo_Receber_Novo::DiasEmissaoTituloAvulso() { return finance::DiasEmissaoTituloAvulso(); }
 
 bool TF_Titulo_Receber_Novo::habilitarDataEmissao(db::Dataset& dataSet) const
 {
-    return dataSet.state() == db::DatasetState::Insert
-           && dataSet.fieldByName(QStringLiteral("ORIGEM")).asString().startsWith(QLatin1Char('D'))
-           && DiasEmissaoTituloAvulso() > 0;
+    return finance::HabilitarDataEmissao(dataSet);
 }
 
 bool TF_Titulo_Receber_Novo::ValidaDataEmissao(db::Dataset& DataSet)
 {
-    if (!habilitarDataEmissao(DataSet))
-        return true;
-    const int dias = DiasEmissaoTituloAvulso();
-    const QDate hoje = QDate::currentDate();
-    const QDate inicio = hoje.addDays(-dias);
-    const QDate emissao = DataSet.fieldByName(QStringLiteral("DATA_EMISSAO")).asDate();
-    if (emissao.isValid() && inicio <= emissao && emissao <= hoje) {
-        F_Detalhe->BloqueiaDataEmissao();
-        return true;
-    }
-    const QString formato = QStringLiteral("dd/MM/yyyy");
-    ui::messageBox(QStringLiteral("Data de Emissão não permitida!") + QLatin1Char('\r')
-                       + QStringLiteral(" Informe uma data entre ") + inicio.toString(formato) + QStringLiteral(" e ")
-                       + hoje.toString(formato),
-                   QStringLiteral("Atenção"), ui::mtWarning);
-    return false;
+    return finance::ValidaDataEmissao(DataSet, [this] { F_Detalhe->BloqueiaDataEmissao(); });
 }
 
 // ---- a new title

@@ -359,7 +359,7 @@ bool RecursoIntegracaoExiste(const QString& NomeApi, const QString& NomeRecurso)
           from talmo_mat.integracao_api ia
           join talmo_mat.integracao_recurso ir on ir.id_integracao_api = ia.id_integracao_api
          where upper(ir.nome_recurso) = upper(:NomeRecurso)
-           and upper(ia.nome) like '%' || upper(:nomeApi) || '%'
+           and strpos(upper(ia.nome), upper(:nomeApi)) > 0
            and ia.url is not null
         )sql"));
     q->paramByName(QStringLiteral("NomeRecurso")).setAsString(NomeRecurso);

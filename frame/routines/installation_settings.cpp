@@ -89,4 +89,33 @@ DocumentServerSettings DocumentServerSettings::fromFile(const QString& path)
 
 DocumentServerSettings DocumentServerSettings::installation() { return fromFile(installationSettingsFile()); }
 
+IntegrationSettings IntegrationSettings::fromFile(const QString& path)
+{
+    IntegrationSettings settings;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return settings;
+    const sys::IniFile file(path);
+    const QString section = QStringLiteral("Integrations");
+    settings.caFile = caFileOf(file, path, section);
+    settings.timeouts = timeoutsOf(file, section, settings.timeouts);
+    return settings;
+}
+
+IntegrationSettings IntegrationSettings::installation() { return fromFile(installationSettingsFile()); }
+
+InsuranceEndorsementSettings InsuranceEndorsementSettings::fromFile(const QString& path)
+{
+    InsuranceEndorsementSettings settings;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return settings;
+    const sys::IniFile file(path);
+    settings.address = file.readString(QStringLiteral("InsuranceEndorsement"), QStringLiteral("Address")).trimmed();
+    return settings;
+}
+
+InsuranceEndorsementSettings InsuranceEndorsementSettings::installation()
+{
+    return fromFile(installationSettingsFile());
+}
+
 } // namespace frame

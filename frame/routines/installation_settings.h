@@ -1,7 +1,7 @@
 #pragma once
 // The installation's own settings file (installation.ini): what an installation sets that the database
-// does not hold. Sections: [TextScrambler] (text_scrambler.h), [PostalCodeService] and [DocumentServer]
-// (below).
+// does not hold. Sections: [TextScrambler] (text_scrambler.h), [PostalCodeService], [DocumentServer],
+// [Integrations] and [InsuranceEndorsement] (below).
 #include "platform/net/http_transport.h"
 #include <QString>
 
@@ -41,6 +41,26 @@ struct DocumentServerSettings {
     // seconds or an Https that is neither 0 nor 1.
     static DocumentServerSettings fromFile(const QString& path);
     static DocumentServerSettings installation();
+};
+
+// Section [Integrations], what every REST and SOAP client of the outside-service integrations shares (their
+// addresses and credentials are rows of the integration registry or settings of their own): CaFile as
+// for the postal-code service, ConnectTimeout and ReplyTimeout in seconds (10 and 30 when missing).
+struct IntegrationSettings {
+    QString caFile;
+    net::Timeouts timeouts;
+
+    static IntegrationSettings fromFile(const QString& path);
+    static IntegrationSettings installation();
+};
+
+// Section [InsuranceEndorsement]: Address (scheme, host and port of the cargo-insurance endorsement
+// service; its path is appended). Empty when not set.
+struct InsuranceEndorsementSettings {
+    QString address;
+
+    static InsuranceEndorsementSettings fromFile(const QString& path);
+    static InsuranceEndorsementSettings installation();
 };
 
 } // namespace frame

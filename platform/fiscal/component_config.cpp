@@ -44,6 +44,7 @@ void ComponentConfig::load(const QString& file)
     text("DiretorioXmlDestinatario", diretorioXml, true);
     text("ArquivoServidores", arquivoServidores, true);
     text("ArquivoCertificadosAC", arquivoCertificadosAC, true);
+    text("ArquivoCertificadosACEmail", arquivoCertificadosACEmail, true);
     text("CaminhoCertificado", caminhoCertificado, true);
     if (ini.valueExists(section, QStringLiteral("AtualizarArquivoServidores")))
         atualizarArquivoServidores = ini.readBool(section, QStringLiteral("AtualizarArquivoServidores"), false);

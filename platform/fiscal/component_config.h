@@ -13,6 +13,7 @@ struct ComponentConfig {
     QString diretorioXml;          // CTe: DiretorioXmlTomadorServico; NFe, MDFe: DiretorioXmlDestinatario
     QString arquivoServidores;     // the server list
     QString arquivoCertificadosAC; // CA bundle the servers are checked against (empty: the system's)
+    QString arquivoCertificadosACEmail; // CA bundle the mail server is checked against (empty: the system's)
     QString caminhoCertificado;
     bool atualizarArquivoServidores = false;
     int tempoLimiteConexao = 15;  // seconds

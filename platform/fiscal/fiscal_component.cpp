@@ -1,5 +1,6 @@
 #include "platform/fiscal/fiscal_component.h"
 #include "platform/fiscal/certificate.h"
+#include "platform/fiscal/email_settings.h"
 #include "platform/fiscal/fiscal_error.h"
 #include "platform/fiscal/server_list.h"
 #include "platform/sys/ini_file.h"
@@ -19,6 +20,8 @@ void FiscalComponent::LoadConfig(const QString& file)
         certificate_.reset();
     const sys::IniFile ini(file);
     const QString section = QString::fromLatin1(configSection);
+    if (TEmailSettings* mail = emailSettings(); mail && ini.valueExists(section, QStringLiteral("ArquivoCertificadosACEmail")))
+        mail->ArquivoCertificadosAC = config_.arquivoCertificadosACEmail;
     if (PrintSettings* print = printSettings(); print && ini.valueExists(section, QStringLiteral("LogotipoEmitente"))) {
         const QString logo = ini.readString(section, QStringLiteral("LogotipoEmitente")).trimmed();
         print->LogotipoEmitente =

@@ -7,6 +7,7 @@
 namespace fiscal {
 
 class Certificate;
+struct TEmailSettings;
 class ServerList;
 
 // Emission modes of the components (NFe: normal, SVC-AN, SVC-RS, EPEC; CTe: normal, FS-DA, SVC-RS,
@@ -72,6 +73,7 @@ public:
 protected:
     // The component's printing settings (DanfeSettings, DacteSettings …); none in the base.
     virtual PrintSettings* printSettings() { return nullptr; }
+    virtual TEmailSettings* emailSettings() { return nullptr; }
     // The certificate, read at first use and kept until the path or the password changes.
     const Certificate& certificate();
     const ServerList& servers();

@@ -102,6 +102,7 @@ public:
 
 protected:
     PrintSettings* printSettings() override { return &dacte_; }
+    TEmailSettings* emailSettings() override { return &email_; }
 
 private:
     QString authoriserFor(const QString& uf);

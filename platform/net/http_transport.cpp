@@ -95,6 +95,44 @@ std::pair<Kind, QString> classify(CURL* curl, CURLcode code, const QString& deta
 
 HttpTransport::~HttpTransport() = default;
 
+HttpResponse HttpTransport::send(const QByteArray& method, const HttpRequest& request)
+{
+    if (method == "POST")
+        return post(request);
+    if (method == "GET" && request.body.isEmpty())
+        return get(request);
+    throw ServiceError(Kind::Configuration, request.service, request.url,
+                       QStringLiteral("método HTTP %1 não suportado por este transporte").arg(QString::fromLatin1(method)));
+}
+
+void basicAuthorization(HttpRequest& request, const QString& user, const QString& password)
+{
+    const QByteArray credentials = (user + u':' + password).toUtf8().toBase64();
+    request.headers.emplace_back("Authorization", "Basic " + credentials);
+    if (!password.isEmpty())
+        request.secrets << password << QString::fromLatin1(credentials);
+}
+
+void bearerAuthorization(HttpRequest& request, const QString& token)
+{
+    request.headers.emplace_back("Authorization", "Bearer " + token.toUtf8());
+    if (!token.isEmpty())
+        request.secrets << token;
+}
+
+QByteArray formBody(const std::vector<std::pair<QString, QString>>& fields)
+{
+    QByteArray body;
+    for (const auto& [name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+
+QString encodePathSegment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
 QString secondsText(std::chrono::milliseconds duration)
 {
     const qint64 ms = duration.count();
@@ -141,12 +179,15 @@ QString httpStatusText(int status)
     }
 }
 
-HttpResponse CurlTransport::post(const HttpRequest& request) { return perform(request, true); }
+HttpResponse CurlTransport::post(const HttpRequest& request) { return send("POST", request); }
 
-HttpResponse CurlTransport::get(const HttpRequest& request) { return perform(request, false); }
+HttpResponse CurlTransport::get(const HttpRequest& request) { return send("GET", request); }
 
-HttpResponse CurlTransport::perform(const HttpRequest& request, bool post)
+HttpResponse CurlTransport::send(const QByteArray& method, const HttpRequest& request)
 {
+    if (method != "GET" && method != "POST" && method != "PUT" && method != "DELETE" && method != "PATCH")
+        throw ServiceError(Kind::Configuration, request.service, request.url,
+                           QStringLiteral("método HTTP %1 não suportado").arg(QString::fromLatin1(method)));
     const QUrl url(request.url);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -176,13 +217,17 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, bool post)
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (post) {
+    // A body goes as POST's fields, under the method's own name when it is not POST.
+    const bool withBody = method == "POST" || method == "PUT" || method == "PATCH" || !request.body.isEmpty();
+    if (withBody) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
     } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
+    if (method != "POST" && (withBody || method != "GET"))
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
     // A zero would mean no time-out to libcurl: a call always has one.
     Timeouts timeouts = request.timeouts;

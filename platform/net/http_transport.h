@@ -22,7 +22,7 @@ struct ClientCertificate {
     bool isNull() const { return certificatePem.isEmpty() || keyPem.isEmpty(); }
 };
 
-// One blocking POST or GET (a GET sends no body; its query is part of url). TLS always verifies the server's certificate and host name, against the system's
+// One blocking request (its query is part of url; a GET or DELETE sends its body only when it has one). TLS always verifies the server's certificate and host name, against the system's
 // CA bundle or, when caFile is given, against the certificates of that PEM file alone.
 struct HttpRequest {
     QString service; // name for messages ("Serviço de CEP")
@@ -49,6 +49,9 @@ public:
     virtual ~HttpTransport();
     virtual HttpResponse post(const HttpRequest& request) = 0;
     virtual HttpResponse get(const HttpRequest& request) = 0;
+    // Any of "GET", "POST", "PUT", "DELETE", "PATCH". This one carries POST and GET (a GET without body);
+    // another method is a Configuration ServiceError unless the transport overrides it.
+    virtual HttpResponse send(const QByteArray& method, const HttpRequest& request);
 };
 
 // The transport over libcurl (initialised once per process). One instance keeps its connection for the
@@ -62,9 +65,9 @@ public:
 
     HttpResponse post(const HttpRequest& request) override;
     HttpResponse get(const HttpRequest& request) override;
+    HttpResponse send(const QByteArray& method, const HttpRequest& request) override;
 
 private:
-    HttpResponse perform(const HttpRequest& request, bool post);
     void* handle_ = nullptr;
 };
 
@@ -72,6 +75,16 @@ private:
 // when complete, so an earlier file is never left half written). A status other than 2xx and a file that
 // cannot be written are ServiceErrors (HttpStatus, Configuration); transport failures are the transport's.
 void downloadToFile(HttpTransport& transport, const HttpRequest& request, const QString& path);
+
+// "Authorization: Basic" of user and password (UTF-8, RFC 7617) added to the request; the password and the
+// header's value join the request's secrets.
+void basicAuthorization(HttpRequest& request, const QString& user, const QString& password);
+// "Authorization: Bearer" of the token (RFC 6750); the token joins the request's secrets.
+void bearerAuthorization(HttpRequest& request, const QString& token);
+// An application/x-www-form-urlencoded body: each name and value percent-encoded (UTF-8), joined by "=" and "&".
+QByteArray formBody(const std::vector<std::pair<QString, QString>>& fields);
+// A value percent-encoded (UTF-8) for a path segment or a query value: only unreserved characters stay.
+QString encodePathSegment(const QString& value);
 
 // libcurl's global set-up, once per process (every transport calls it before its first handle).
 void initialiseCurl();

@@ -43,8 +43,8 @@ Client::Exchange Client::exchange(Version version, const QString& soapAction, co
     HttpRequest request;
     request.service = endpoint_.service;
     request.url = endpoint_.url;
-    request.headers = requestHeaders(version, soapAction);
-    request.body = buildEnvelope(version, bodyFragment);
+    request.headers = requestHeaders(version, soapAction, endpoint_.charset);
+    request.body = buildEnvelope(version, bodyFragment, endpoint_.charset);
     request.timeouts = endpoint_.timeouts;
     request.caFile = endpoint_.caFile;
     request.clientCertificate = endpoint_.clientCertificate;

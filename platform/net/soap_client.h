@@ -13,6 +13,7 @@ struct Endpoint {
     Timeouts timeouts;
     QString caFile;                      // empty: the system's CA bundle
     ClientCertificate clientCertificate; // for servers that ask for one (in memory)
+    Charset charset = Charset::Utf8;     // of the requests
 };
 
 // Posts SOAP requests to one endpoint and reads the replies; every failure is a net::ServiceError.

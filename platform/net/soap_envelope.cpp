@@ -1,5 +1,6 @@
 #include "platform/net/soap_envelope.h"
 #include "platform/xml/xml_error.h"
+#include <QList>
 
 namespace net::soap {
 
@@ -12,24 +13,48 @@ QString envelopeNamespace(Version version)
     return kSoap11EnvelopeNs;
 }
 
-QByteArray buildEnvelope(Version version, const QByteArray& bodyFragment)
+namespace {
+
+const char* charsetName(Charset charset) { return charset == Charset::Latin1 ? "ISO-8859-1" : "utf-8"; }
+
+// UTF-8 markup in ISO-8859-1: each character above U+00FF becomes a character reference (the markup's
+// names are ASCII, so only text and attribute values hold such characters).
+QByteArray toLatin1(const QByteArray& utf8)
+{
+    const QList<uint> codes = QString::fromUtf8(utf8).toUcs4();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (const uint code : codes) {
+        if (code <= 0xFF)
+            out += char(code);
+        else
+            out += "&#" + QByteArray::number(code) + ';';
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray buildEnvelope(Version version, const QByteArray& bodyFragment, Charset charset)
 {
     const QByteArray ns = envelopeNamespace(version).toUtf8();
-    QByteArray document = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    QByteArray document = QByteArray("<?xml version=\"1.0\" encoding=\"") + charsetName(charset) + "\"?>";
     document += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + ns + "\"><SOAP-ENV:Body>";
     document += bodyFragment;
     document += "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    return document;
+    return charset == Charset::Latin1 ? toLatin1(document) : document;
 }
 
-std::vector<std::pair<QByteArray, QByteArray>> requestHeaders(Version version, const QString& soapAction)
+std::vector<std::pair<QByteArray, QByteArray>> requestHeaders(Version version, const QString& soapAction,
+                                                              Charset charset)
 {
+    const QByteArray name = charsetName(charset);
     switch (version) {
     case Version::Soap12:
-        return {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"" + soapAction.toUtf8() + '"'}};
+        return {{"Content-Type", "application/soap+xml; charset=" + name + "; action=\"" + soapAction.toUtf8() + '"'}};
     case Version::Soap11: break;
     }
-    return {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", '"' + soapAction.toUtf8() + '"'}};
+    return {{"Content-Type", "text/xml; charset=" + name}, {"SOAPAction", '"' + soapAction.toUtf8() + '"'}};
 }
 
 Reply readEnvelope(Version version, const QByteArray& document)

@@ -20,15 +20,20 @@ inline const QString kSoapEncodingNs = QStringLiteral("http://schemas.xmlsoap.or
 inline const QString kXsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 inline const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
+// The character set a request is written in: UTF-8, or ISO-8859-1 for services that read only that (a
+// character outside it is written as a character reference, never dropped).
+enum class Charset { Utf8, Latin1 };
+
 QString envelopeNamespace(Version version);
 
 // The request document: XML declaration, Envelope and Body around the fragment, which goes in as given
-// (UTF-8, one or more elements that declare the namespaces they use).
-QByteArray buildEnvelope(Version version, const QByteArray& bodyFragment);
+// (UTF-8, one or more elements that declare the namespaces they use), in the character set.
+QByteArray buildEnvelope(Version version, const QByteArray& bodyFragment, Charset charset = Charset::Utf8);
 
 // The HTTP headers of a request of the version: SOAP 1.1 the content type and the quoted SOAPAction;
 // SOAP 1.2 the content type application/soap+xml carrying the action.
-std::vector<std::pair<QByteArray, QByteArray>> requestHeaders(Version version, const QString& soapAction);
+std::vector<std::pair<QByteArray, QByteArray>> requestHeaders(Version version, const QString& soapAction,
+                                                              Charset charset = Charset::Utf8);
 
 struct Fault {
     QString code;

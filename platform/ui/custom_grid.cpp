@@ -6,6 +6,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/edit_mask.h"
 #include "platform/ui/form.h"
+#include "platform/ui/grid_cell_picture.h"
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHash>
@@ -29,6 +30,47 @@
 #include <optional>
 
 namespace ui {
+
+namespace {
+
+// The pictures and mouse-up handlers set on grids.
+struct GridExtras {
+    std::function<CellPicture(int, GridColumn*)> picture;
+    std::function<void()> mouseUp;
+};
+QHash<const CustomGrid*, GridExtras>& gridExtras()
+{
+    static QHash<const CustomGrid*, GridExtras> extras;
+    return extras;
+}
+
+void gridMouseUp(const CustomGrid* grid)
+{
+    const auto it = gridExtras().constFind(grid);
+    if (it != gridExtras().cend() && it->mouseUp)
+        Application::instance().dispatch(it->mouseUp);
+}
+
+} // namespace
+
+void setCellPicture(CustomGrid& grid, std::function<CellPicture(int row, GridColumn* column)> picture)
+{
+    gridExtras()[&grid].picture = std::move(picture);
+}
+
+CellPicture cellPicture(const CustomGrid& grid, int row, GridColumn* column)
+{
+    const auto it = gridExtras().constFind(&grid);
+    if (it == gridExtras().cend() || !it->picture)
+        return {};
+    try {
+        return it->picture(row, column);
+    } catch (...) {
+        return {}; // painting goes on without it
+    }
+}
+
+void setMouseUp(CustomGrid& grid, std::function<void()> handler) { gridExtras()[&grid].mouseUp = std::move(handler); }
 
 namespace {
 
@@ -484,6 +526,13 @@ public:
             textColours();
             style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
         }
+        const CellPicture picture = cellPicture(*grid_, index.row(), c);
+        if (picture.image && !picture.image->isNull()) {
+            p->save();
+            p->setClipRect(opt.rect);
+            p->drawImage(opt.rect.topLeft() + picture.at, *picture.image);
+            p->restore();
+        }
     }
 
     // A cell's editor takes no more characters than its text field holds.
@@ -709,6 +758,27 @@ private:
     Looks looks_;
 };
 
+// A mouse button released over the titles reaches the grid's handler as over the cells.
+class TitleMouseUp : public QObject {
+public:
+    TitleMouseUp(CustomGrid* grid, QObject* parent)
+        : QObject(parent)
+        , grid_(grid)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            gridMouseUp(grid_);
+        return false;
+    }
+
+private:
+    CustomGrid* grid_;
+};
+
 class GridTable : public QTableView {
 public:
     GridTable(CustomGrid* grid, PaintedCell* painted, QWidget* parent)
@@ -768,6 +838,12 @@ protected:
             return;
         }
         QTableView::keyPressEvent(e);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QTableView::mouseReleaseEvent(e);
+        gridMouseUp(grid_);
     }
 
     void scrollContentsBy(int dx, int dy) override
@@ -961,6 +1037,7 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
             fitColumns();
         }
     };
+    h->viewport()->installEventFilter(new TitleMouseUp(this, h));
     QObject::connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
         if (logical >= 0 && logical < columnCount() && onTitleClick) {
             GridColumn* c = column(logical);
@@ -980,6 +1057,7 @@ CustomGrid::CustomGrid(Control* parent, const QString& name)
 
 CustomGrid::~CustomGrid()
 {
+    gridExtras().remove(this);
     if (source_)
         source_->removeLink(d_->link.get());
     columns_.clear();

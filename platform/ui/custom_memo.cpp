@@ -73,6 +73,11 @@ void CustomMemo::setWordWrap(bool on)
     edit_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
+void CustomMemo::setVerticalScrollBar(bool on)
+{
+    edit_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
 void CustomMemo::selectAll() { edit_->selectAll(); }
 
 void CustomMemo::userEdited()

@@ -20,6 +20,8 @@ public:
     void addLine(const QString& line);
     void setReadOnly(bool on) override;
     void setWordWrap(bool on);
+    // A vertical scroll bar always (true) or never (false).
+    void setVerticalScrollBar(bool on);
     void setMaxLength(int length) { maxLength_ = length; }
     void selectAll() override;
 

@@ -64,11 +64,17 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
 
         EXPECT_EQ(demo.value("select string_agg(situacao || fechado || forma_emissao, ',' order by id_cte) "
                              "from talmo_fis.cte"),
-                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01,C01,D01,D01,D01");
+                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01,C01,D01,D01,D01,D11,D11,D11,D11,D11,D11,D11,D11");
+        // the released copies of CTe 1002 the demo sends to its stand-ins: five of company 1, three of company 2
+        EXPECT_EQ(demo.value("select string_agg(numero_documento || '/' || codigo_empresa, ',' order by id_cte) "
+                             "from talmo_fis.cte where id_cte between 31 and 38"),
+                  "1101/1,1102/1,1103/1,1104/1,1105/1,1201/2,1202/2,1203/2");
+        EXPECT_EQ(demo.value("select count(distinct chave_acesso) from talmo_fis.cte where id_cte between 31 and 38"),
+                  "8");
         // the release states: a cancelled CTe still in typing, a trip's normal and substitute CTe, an imported
         // one
         EXPECT_EQ(demo.value("select string_agg(id_cte || situacao || fechado || origem || tipo_cte, ',' "
-                             "order by id_cte) from talmo_fis.cte where id_cte > 20"),
+                             "order by id_cte) from talmo_fis.cte where id_cte between 21 and 30"),
                   "21C0M0,22D0V0,23D0V3,24D0I0");
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte s join talmo_fis.cte o "
                              "on o.chave_acesso = s.chave_acesso_referenciado where s.id_cte = 23 and o.id_cte = 4"),
@@ -94,7 +100,8 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
                              "and c.chave_acesso_complemento = o.chave_acesso))"),
                   "2,2,1,1,1,2,1,1,1,1,1");
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where data_emissao <> current_date "
-                             "or codigo_empresa <> 1 or emitente_id_entidade <> 1"),
+                             "or codigo_empresa <> case when id_cte between 36 and 38 then 2 else 1 end "
+                             "or emitente_id_entidade <> 1"),
                   "0");
         // Each has its parties, driver, vehicle and a document, an NF-e for model 55; sent ones have their
         // access key.
@@ -125,7 +132,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
             "t");
         // The demo's own CTe are known by their ids.
         EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"),
-                  "1,2,3,4,5,6,7,8,9,10,11,12,13,21,22,23,24");
+                  "1,2,3,4,5,6,7,8,9,10,11,12,13,21,22,23,24,31,32,33,34,35,36,37,38");
         // The default emitter has its series (the inactive carrier 10 none); the fleet's vehicles have their
         // capacities.
         EXPECT_EQ(demo.value("select string_agg(id_entidade || ':' || coalesce(serie_transporte::text, '-'), ',' "

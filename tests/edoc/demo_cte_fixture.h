@@ -1,5 +1,5 @@
-// A demo database (create-db --demo) made once per executable and name, with the copy function of the
-// released demo CTe, bound to "Data_Base" for each test; helpers that read its CTe rows and a manager's
+// A demo database (create-db --demo) made once per executable and name (with the demo's copy function of the
+// released demo CTe), bound to "Data_Base" for each test; helpers that read its CTe rows and a manager's
 // progress log.
 #pragma once
 #include "edoc/api/document_manager_factory.h"
@@ -11,6 +11,7 @@
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/native/envio_cte_ambiente.h"
+#include "tests/support/test_database.h"
 #include <QColor>
 #include <QProcess>
 #include <QStringList>
@@ -33,11 +34,8 @@ inline QString bancoDemo(const QString& nome)
     if (it != feitos.end())
         return it->second;
     const QString banco = QStringLiteral("t_%1_%2").arg(nome).arg(getpid());
-    if (QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}) != 0) {
-        ADD_FAILURE() << "create-db " << banco.toStdString();
+    if (!tests::makeDemoDatabase(banco))
         return banco;
-    }
-    db::Connection(QStringLiteral("dbname=") + banco).execScript(funcaoCopiaCTe());
     if (feitos.empty())
         std::atexit([] {
             for (const auto& [n, b] : feitos)

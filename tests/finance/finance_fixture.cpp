@@ -56,6 +56,15 @@ VALUES (9001, 1, 555, 1, 'D', current_date), (9002, 1, 556, 1, 'D', current_date
 )SQL"));
 }
 
+void TitulosTest::SetUpTestSuite(bool& prontos, const QString& sql)
+{
+    SetUpTestSuite();
+    if (prontos)
+        return;
+    prontos = true;
+    tests::execSql(sql);
+}
+
 void TitulosTest::SetUp()
 {
     exec(QStringLiteral(

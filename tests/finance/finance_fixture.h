@@ -33,6 +33,8 @@ constexpr int kCte = 9001;
 class TitulosTest : public ::testing::Test {
 public:
     static void SetUpTestSuite();
+    // The shared rows, then a suite's own (sql), each written once per test program.
+    static void SetUpTestSuite(bool& prontos, const QString& sql);
 
 protected:
     void SetUp() override;

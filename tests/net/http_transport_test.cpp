@@ -3,6 +3,7 @@
 #include "platform/net/service_error.h"
 #include "platform/net/soap_envelope.h"
 #include "platform/net/soap_rpc.h"
+#include "tests/peers/http_peer.h"
 #include "tests/peers/postal_code_service.h"
 #include "tests/peers/test_ca.h"
 #include <QElapsedTimer>
@@ -89,19 +90,6 @@ private:
     std::vector<int> fillers_;
 };
 
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 TEST(HttpTransport, ReplyTimeOutEndsTheCallAndNamesTheWait)
 {
     peers::PostalCodeService fake;
@@ -134,7 +122,7 @@ TEST(HttpTransport, ConnectTimeOutWhenTheServerNeverAccepts)
 
 TEST(HttpTransport, RefusedConnection)
 {
-    const net::ServiceError e = failure(soapPost(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort())));
+    const net::ServiceError e = failure(soapPost(QStringLiteral("http://127.0.0.1:%1/x").arg(peers::closedPort())));
     EXPECT_EQ(e.kind(), Kind::ConnectFailed);
     EXPECT_TRUE(e.message().contains(QStringLiteral("conexão recusada"))) << e.what();
 }

@@ -290,7 +290,7 @@ void FakeSmtpServer::State::serve(int fd)
     }
 }
 
-FakeSmtpServer::FakeSmtpServer(const TestCa& ca, const QString& user, const QString& password)
+FakeSmtpServer::FakeSmtpServer(const TestCa& ca, const QString& user, const QString& password, int port)
     : d_(std::make_unique<State>(ca.issueServer()))
 {
     d_->user = user;
@@ -303,11 +303,15 @@ FakeSmtpServer::FakeSmtpServer(const TestCa& ca, const QString& user, const QStr
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
+    a.sin_port = htons(uint16_t(port));
     socklen_t len = sizeof a;
+    const int reuse = 1;
+    if (d_->listener >= 0)
+        ::setsockopt(d_->listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (d_->listener < 0 || ::bind(d_->listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
         || ::listen(d_->listener, 8) != 0 || ::getsockname(d_->listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("fake SMTP server: cannot listen on 127.0.0.1");
+        throw std::runtime_error("fake SMTP server: cannot listen on 127.0.0.1"
+                                 + (port ? ":" + std::to_string(port) : std::string()));
     d_->port = ntohs(a.sin_port);
     d_->thread = std::thread([s = d_.get()] { s->run(); });
 }

@@ -24,7 +24,8 @@ struct ReceivedMail {
 
 class FakeSmtpServer {
 public:
-    FakeSmtpServer(const TestCa& ca, const QString& user, const QString& password);
+    // port 0: an ephemeral one.
+    FakeSmtpServer(const TestCa& ca, const QString& user, const QString& password, int port = 0);
     ~FakeSmtpServer();
     FakeSmtpServer(const FakeSmtpServer&) = delete;
     FakeSmtpServer& operator=(const FakeSmtpServer&) = delete;

@@ -1,6 +1,10 @@
 #include "tests/peers/http_peer.h"
 #include "tests/peers/test_ca.h"
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 
@@ -24,10 +28,12 @@ int serve(httplib::Server& server, std::thread& thread, const httplib::Server::H
     server.Get(".*", handler);
     server.Put(".*", handler);
     server.Delete(".*", handler);
+    server.Patch(".*", handler);
     const int bound =
         port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
     if (bound <= 0)
-        throw std::runtime_error(std::string(fake) + ": cannot listen on 127.0.0.1");
+        throw std::runtime_error(std::string(fake) + ": cannot listen on 127.0.0.1"
+                                 + (port > 0 ? ":" + std::to_string(port) : std::string()));
     thread = std::thread([&server] { server.listen_after_bind(); });
     // stop() before the loop runs would be lost, and the loop would never end.
     while (!server.is_running())
@@ -40,6 +46,19 @@ void stopServing(httplib::Server& server, std::thread& thread)
     server.stop();
     if (thread.joinable())
         thread.join();
+}
+
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
 }
 
 void HttpListener::listen(const TestCa* ca, const httplib::Server::Handler& handler, const char* fake, int at)

@@ -16,6 +16,8 @@ int serve(httplib::Server& server, std::thread& thread, const httplib::Server::H
           int port = 0);
 // Stops the server and waits for its thread.
 void stopServing(httplib::Server& server, std::thread& thread);
+// A port of 127.0.0.1 where nothing listens (one just let go of).
+int closedPort();
 
 class TestCa;
 

@@ -38,7 +38,67 @@ State& state()
     std::abort();
 }
 
+// A clone of the template under a name, with the template's own settings (which do not travel with a clone);
+// the server's message when it fails.
+QString cloneDatabase(pg_conn* admin, const QByteArray& tmpl, const QString& name)
+{
+    const QByteArray sql = "CREATE DATABASE \"" + name.toUtf8() + "\" TEMPLATE \"" + tmpl + "\"";
+    // A clone fails while another session is still connected to the template: retry a little.
+    for (int attempt = 0;; ++attempt) {
+        PGresult* r = PQexec(admin, sql.constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString err = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        if (ok)
+            break;
+        if (attempt > 50)
+            return err;
+        usleep(100000);
+    }
+    const QByteArray settings = "SELECT unnest(s.setconfig) FROM pg_db_role_setting s JOIN pg_database d "
+                                "ON d.oid = s.setdatabase WHERE s.setrole = 0 AND d.datname = '"
+                                + tmpl + "'";
+    PGresult* r = PQexec(admin, settings.constData());
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i) {
+        const QString setting = QString::fromUtf8(PQgetvalue(r, i, 0));
+        const QString value = setting.section(u'=', 1);
+        // search_path's value is a list as written; any other one a single value
+        const QString quoted = setting.startsWith(QLatin1String("search_path="))
+                                   ? value
+                                   : QStringLiteral("'") + QString(value).replace(u'\'', QLatin1String("''")) + u'\'';
+        const QByteArray alter = "ALTER DATABASE \"" + name.toUtf8() + "\" SET " + setting.section(u'=', 0, 0).toUtf8()
+                                 + " = " + quoted.toUtf8();
+        PQclear(PQexec(admin, alter.constData()));
+    }
+    PQclear(r);
+    return {};
+}
+
 } // namespace
+
+bool makeDemoDatabase(const QString& name)
+{
+    const QByteArray tmpl = qgetenv("CTE_TEST_DEMO_TEMPLATE");
+    if (tmpl.isEmpty()) {
+        const int status = std::system(("'" CTE_SOURCE_DIR "/database/create-db' '" + name.toStdString() + "' --demo").c_str());
+        if (status != 0)
+            ADD_FAILURE() << "create-db " << name.toStdString() << " --demo failed";
+        return status == 0;
+    }
+    pg_conn* admin = PQconnectdb("dbname=postgres");
+    if (PQstatus(admin) != CONNECTION_OK) {
+        ADD_FAILURE() << PQerrorMessage(admin);
+        PQfinish(admin);
+        return false;
+    }
+    PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
+    PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS \"" + name.toUtf8() + "\" WITH (FORCE)").constData()));
+    const QString err = cloneDatabase(admin, tmpl, name);
+    PQfinish(admin);
+    if (!err.isEmpty())
+        ADD_FAILURE() << "demo database " << name.toStdString() << ": " << err.toStdString();
+    return err.isEmpty();
+}
 
 QString databaseName()
 {
@@ -54,22 +114,8 @@ QString databaseName()
     pg_conn* admin = PQconnectdb("dbname=postgres");
     if (PQstatus(admin) != CONNECTION_OK)
         fatal(QString::fromUtf8(PQerrorMessage(admin)));
-    const QByteArray sql = "CREATE DATABASE \"" + name.toUtf8() + "\" TEMPLATE \"" + tmpl + "\"";
-    // A clone fails while another session is still connected to the template: retry a little.
-    for (int attempt = 0;; ++attempt) {
-        PGresult* r = PQexec(admin, sql.constData());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        const QString err = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        if (ok)
-            break;
-        if (attempt > 50)
-            fatal(err);
-        usleep(100000);
-    }
-    // Per-database settings do not travel with a clone.
-    const QByteArray path = "ALTER DATABASE \"" + name.toUtf8() + "\" SET search_path = \"$user\", public, oracle";
-    PQclear(PQexec(admin, path.constData()));
+    if (const QString err = cloneDatabase(admin, tmpl, name); !err.isEmpty())
+        fatal(err);
     PQfinish(admin);
     s.name = name;
     return s.name;

@@ -10,6 +10,10 @@ namespace tests {
 // This executable's own database, cloned from the template database ($CTE_TEST_TEMPLATE) on first use
 // on the server of the libpq variables, and dropped when the executable ends.
 QString databaseName();
+// A new database of that name with the demo data (dropping one of the name first): a clone of
+// $CTE_TEST_DEMO_TEMPLATE, which ./test makes once with create-db --demo, or made by create-db --demo when that
+// is not set. False, with a failure added to the test, when it cannot be made.
+bool makeDemoDatabase(const QString& name);
 // libpq connection string of that database.
 QString conninfo();
 // A shared raw connection to it, for fixtures that set up rows.

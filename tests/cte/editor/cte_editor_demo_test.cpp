@@ -14,6 +14,7 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include "tests/support/test_database.h"
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -29,9 +30,7 @@ protected:
     void SetUp() override
     {
         banco_ = QStringLiteral("t_cte_editor_demo_%1").arg(getpid());
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco_, QStringLiteral("--demo")}),
-            0);
+        ASSERT_TRUE(tests::makeDemoDatabase(banco_));
         conn = std::make_unique<db::Connection>(QStringLiteral("dbname=") + banco_);
         conn->execScript(
             QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));

@@ -3,6 +3,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/cte_fixture.h"
+#include "tests/support/test_database.h"
 #include <QProcess>
 #include <unistd.h>
 
@@ -15,9 +16,7 @@ public:
     {
         CteTest::SetUpTestSuite();
         banco() = QStringLiteral("t_cte_demo_registro_%1").arg(getpid());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"),
-                                    {banco(), QStringLiteral("--demo")}),
-                  0);
+        ASSERT_TRUE(tests::makeDemoDatabase(banco()));
     }
     static void TearDownTestSuite()
     {
@@ -44,7 +43,7 @@ protected:
 TEST_F(CteDemoTest, TheFreightLetterFilterFindsTheDemosLetteredCte)
 {
     auto w = openRegister();
-    ASSERT_EQ(ids(*w).size(), 17);
+    ASSERT_EQ(ids(*w).size(), 22); // company 1's: the demo's own and the five copies it sends
     ui::testing::typeAndLeave(w->edtCarta, QStringLiteral("5001"));
     EXPECT_EQ(w->lbnCarta->caption(), QStringLiteral("ANTONIO SOUZA"));
     w->B_Localiza->click();

@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/cte_fixture.h"
+#include "tests/support/test_database.h"
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
@@ -75,8 +76,7 @@ TEST_F(CteEntryTest, ModalExFCteShowsTheRegisterAndFreesItAfterwardsModelessClos
 TEST(CteHost, TheScreenshotOfAFreshDemoDatabaseShowsEveryStatusColoured)
 {
     const QString banco = QStringLiteral("t_cte_demo_%1").arg(getpid());
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}), 0);
+    ASSERT_TRUE(tests::makeDemoDatabase(banco));
     struct Drop {
         QString banco;
         ~Drop() { QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), banco}); }

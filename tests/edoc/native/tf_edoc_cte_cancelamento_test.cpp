@@ -1,7 +1,6 @@
 // The native manager's CTe cancellation (event 110111 through the CTe component) and the services after a
 // send (e-mail to the taker, XML export, insurance endorsement, the trip CTe's invoicing undone), on a demo
 // database, against the fake tax authority and the fake SMTP server on 127.0.0.1.
-#include "edoc/api/averbacao_seguro.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -30,7 +29,6 @@ protected:
     QString nomeBanco() const override { return QStringLiteral("edoc_cancelamento"); }
     void TearDown() override
     {
-        edoc::averbacaoCTe() = {};
         exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_cancelamento ON talmo_fis.cte"));
         EnvioCTeTest::TearDown();
     }
@@ -429,133 +427,17 @@ TEST_F(CancelamentoCTeTest, ACteIssuedOutsideTheSystemIsCancelledWithoutAnEvent)
     EXPECT_FALSE(campo(id, "data_cancelamento").isEmpty());
 }
 
-// ---- the endorsement
-
-struct Averbacao {
-    edoc::TTipoRetorno tipo;
-    const char* codigoErro;
-    const char* situacao; // the insurance row after it
-    const char* linha;
-};
-
-TEST_F(CancelamentoCTeTest, TheEndorsementIsStoredByItsAnswer)
-{
-    const int id = copia();
-    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'A' WHERE id_cte = %1;"
-                        "DELETE FROM talmo_fis.cte_seguro WHERE id_cte = %1;"
-                        "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora)"
-                        " SELECT 97900 + %1, %1, 4, min(id_seguradora) FROM talmo_fis.seguradora;"
-                        "INSERT INTO talmo_fis.mdfe (id_mdfe, codigo_empresa, numero_mdfe, serie, situacao) VALUES"
-                        " (97802, 1, 97802, 1, 'A');"
-                        "INSERT INTO talmo_fis.mdfe_documento (id_mdfe_documento, id_mdfe, id_cte) VALUES (97802, 97802, %1);"
-                        "INSERT INTO talmo_fis.mdfe_seguro (id_mdfe_seguro, id_mdfe) VALUES (97802, 97802)")
-             .arg(id));
-    const std::vector<Averbacao> casos = {
-        {edoc::TTipoRetorno::trErroAverbacao, "001", "", "Averbação Seguro. CTe 77. Erro: 001 | Fora do ar"},
-        {edoc::TTipoRetorno::trErroAverbacao, "900", "P", ". Erro: 900 | Fora do ar"},
-        {edoc::TTipoRetorno::trAverbado, "", "A", "Averbação Seguro. CTe 77 Averbado com Sucesso! Protocolo Averbação: 0607"},
-        {edoc::TTipoRetorno::trTeste, "", "A", "Averbação Seguro. CTe 77 Averbado com Sucesso! Protocolo Averbação: 0607"},
-        {edoc::TTipoRetorno::trNaoPossuiSeguradora, "", "A", ""},
-    };
-    for (const Averbacao& c : casos) {
-        SCOPED_TRACE(c.codigoErro);
-        edoc::averbacaoCTe() = [&c](bool cancelamento, edoc::TXMLAverbacao& r, double) {
-            EXPECT_FALSE(cancelamento);
-            r.tipoRetorno = c.tipo;
-            r.NumDoc = QStringLiteral("77");
-            r.CodigoErro = QString::fromLatin1(c.codigoErro);
-            r.DescCompletaErro = QStringLiteral("Fora do ar");
-            r.ProtocoloAverbacao = QStringLiteral("0607");
-            r.XML = QStringLiteral("<retorno>averbado</retorno>");
-            r.DataAverbacao = QStringLiteral("15/12/2026");
-            r.HoraAverbacao = QStringLiteral("10:11:12");
-        };
-        naJanela({id}, [&](TF_eDoc_Nativo& w) {
-            ui::testing::click(w.btnAverbarSeguroManual);
-            if (*c.linha)
-                EXPECT_FALSE(linha(w, QString::fromUtf8(c.linha)).first.isEmpty()) << linhas(w).join('\n').toStdString();
-        });
-        EXPECT_EQ(value(QStringLiteral("SELECT situacao_averbacao FROM talmo_fis.cte_seguro WHERE id_cte = %1").arg(id)),
-                  QString::fromLatin1(c.situacao));
-    }
-    EXPECT_EQ(value(QStringLiteral("SELECT numero_averbacao || ' ' || xml_retorno_averbacao || ' ' ||"
-                                   " to_char(data_averbacao, 'DD/MM/YYYY HH24:MI:SS') FROM talmo_fis.cte_seguro WHERE id_cte = %1")
-                        .arg(id)),
-              QStringLiteral("0607 <retorno>averbado</retorno> 15/12/2026 10:11:12"));
-    // the MDFe got the endorsement once
-    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(numero_averbacao, ',') FROM talmo_fis.mdfe_seguro_averbacao"
-                                   " WHERE id_mdfe_seguro = 97802")),
-              QStringLiteral("0607"));
-
-    // cancelled: the endorsement's cancellation, and the MDFe's endorsement of that number goes
-    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'C' WHERE id_cte = %1").arg(id));
-    edoc::averbacaoCTe() = [](bool cancelamento, edoc::TXMLAverbacao& r, double) {
-        EXPECT_TRUE(cancelamento);
-        r.tipoRetorno = edoc::TTipoRetorno::trAverbado;
-        r.NumDoc = QStringLiteral("77");
-        r.ProtocoloAverbacao = QStringLiteral("0607");
-        r.XML = QStringLiteral("<retorno>cancelado</retorno>");
-    };
-    naJanela({id}, [&](TF_eDoc_Nativo& w) {
-        ui::testing::click(w.btnAverbarSeguro);
-        EXPECT_FALSE(linha(w, QStringLiteral("Averbação Seguro. CTe 77 Cancelamento Averbação com Sucesso!")).first.isEmpty())
-            << linhas(w).join('\n').toStdString();
-    });
-    EXPECT_EQ(value(QStringLiteral("SELECT situacao_averbacao || ' ' || xml_retorno_cancelamento FROM talmo_fis.cte_seguro"
-                                   " WHERE id_cte = %1")
-                        .arg(id)),
-              QStringLiteral("C <retorno>cancelado</retorno>"));
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.mdfe_seguro_averbacao WHERE id_mdfe_seguro = 97802")),
-              QStringLiteral("0"));
-    exec(QStringLiteral("DELETE FROM talmo_fis.mdfe WHERE id_mdfe = 97802"));
-}
-
-TEST_F(CancelamentoCTeTest, PendingCancellationsOfEndorsementsGoAgainWithinTheInsurersDays)
-{
-    const int dentro = copia(), fora = copia();
-    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'C', data_emissao = CAST(SYSDATE() AS DATE) - 7 WHERE id_cte = %1;"
-                        "UPDATE talmo_fis.cte SET situacao = 'C', data_emissao = CAST(SYSDATE() AS DATE) - 10 WHERE id_cte = %2;"
-                        "INSERT INTO talmo_fis.seguradora (id_seguradora, nome, bo_enviar_averbacao_pendente, numero_dia_envio)"
-                        " VALUES (97901, 'SEGURADORA REENVIA', 1, 8), (97902, 'SEGURADORA NAO REENVIA', 0, 30);"
-                        "DELETE FROM talmo_fis.cte_seguro WHERE id_cte IN (%1, %2);"
-                        "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora,"
-                        " situacao_averbacao, xml_retorno_averbacao) VALUES"
-                        " (97911, %1, 4, 97901, 'P', '<averbado/>'), (97912, %2, 4, 97901, 'P', '<averbado/>')")
-             .arg(dentro)
-             .arg(fora));
-    QList<double> enviados;
-    edoc::averbacaoCTe() = [&enviados](bool cancelamento, edoc::TXMLAverbacao& r, double id) {
-        EXPECT_TRUE(cancelamento);
-        enviados << id;
-        r.tipoRetorno = edoc::TTipoRetorno::trNaoUtilizaWebService;
-    };
-    const auto passagemPendentes = [&] {
-        naJanela({fora}, [&](TF_eDoc_Nativo& w) {
-            w.b_DesmarcarTodosClick();
-            w.averbarSeguroCTe(*w.selecionarCTe(), 0);
-        });
-    };
-    passagemPendentes();
-    EXPECT_EQ(enviados, QList<double>{double(dentro)});
-    // an insurer that does not resend, whatever the days
-    exec(QStringLiteral("UPDATE talmo_fis.cte_seguro SET id_seguradora = 97902 WHERE id_cte = %1").arg(dentro));
-    enviados.clear();
-    passagemPendentes();
-    EXPECT_TRUE(enviados.isEmpty());
-    exec(QStringLiteral("DELETE FROM talmo_fis.cte_seguro WHERE id_cte IN (%1, %2);"
-                        "DELETE FROM talmo_fis.seguradora WHERE id_seguradora IN (97901, 97902)")
-             .arg(dentro)
-             .arg(fora));
-}
+// ---- the endorsement (its pass: tests/edoc/control/averbacao_seguro_test.cpp)
 
 TEST_F(CancelamentoCTeTest, WithoutTheEndorsementServiceTheCancellationStandsAndOneRedLineSaysSo)
 {
+    // The demo insurer endorses through the web service, whose address this installation does not set.
     const int id = autorizado();
     naJanela({id}, [&](TF_eDoc_Nativo& w) {
         cancela(w);
         int vermelhas = 0;
         for (int i = 0; i < linhas(w).size(); ++i)
-            if (linhas(w).at(i) == QStringLiteral("O serviço de averbação do seguro do CTe não está disponível."))
+            if (linhas(w).at(i).contains(QStringLiteral("[InsuranceEndorsement] Address")))
                 vermelhas += w.RichProgresso_->lineColor(i) == vermelho;
         EXPECT_EQ(vermelhas, 1) << linhas(w).join('\n').toStdString();
     });

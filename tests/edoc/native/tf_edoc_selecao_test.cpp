@@ -62,7 +62,7 @@ public:
     void enviarArquivoExpedicaoEmail(db::Query& q) override { registra(QStringLiteral("expedicao"), &q); }
     void verificaSelecaoCancelamentoCTe(db::Query& q) override { registra(QStringLiteral("verificaCancelamentoCTe"), &q, "id_cte"); }
     void gerenciaCancelamentoCTe(db::Query& q) override { registra(QStringLiteral("cancelaCTe"), &q, "id_cte"); }
-    void averbarSeguroCTe(db::Query& q, double) override { registra(QStringLiteral("averbaCTe"), &q, "id_cte"); }
+    void processarAverbacaoSeguro(db::Query& q, bool) override { registra(QStringLiteral("averbaCTe"), &q, "id_cte"); }
     void restaurarSelecaoCTe() override { registra(QStringLiteral("restauraCTe")); }
     void verificaSelecaoCancelamento(db::Query& q) override { registra(QStringLiteral("verificaCancelamento"), &q); }
     void gerenciaCancelamento(db::Query& q) override { registra(QStringLiteral("cancelaNFe"), &q); }

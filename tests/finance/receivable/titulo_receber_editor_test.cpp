@@ -60,7 +60,7 @@ UPDATE talmo_fin.banco SET sequencial_conta_corrente = 11 WHERE codigo_banco = 1
 INSERT INTO talmo_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, codigo_banco, percentual_mora_diaria, multa)
 VALUES (2, 'COBRANCA BRADESCO', 'CO', 237, 2, 2), (3, 'CARTEIRA', 'CA', NULL, NULL, NULL);
 INSERT INTO talmo_fin.indice (codigo_indice, descricao, mascara, cifra) VALUES (3, 'EURO', ',0.0000', 'EUR');
-INSERT INTO talmo_fin.instrucao_cobranca (id_instrucao_cobranca, descricao, campo_modificacao) VALUES
+INSERT INTO talmo_fin.instrucao_cobranca (codigo_instrucao_cobranca, descricao, campo_modificacao) VALUES
   (1, 'CONCEDER DESCONTO', 'T'), (2, 'ALTERAR LOCAL', 'L');
 INSERT INTO talmo_ger.empenho (codigo_empenho, descricao, codigo_grupo_empenho, ativo, tipo_empenho_financeiro) VALUES
   (3301, 'RECEITA DESATIVADA', 1, 0, 1), (3302, 'RECEITA SEM FINANCEIRO', 1, 1, 0);
@@ -219,8 +219,8 @@ TEST_F(TituloEditorTest, ADiscountInstructionDisablesTheDiscountInEveryMode)
         SCOPED_TRACE(origem);
         exec(QStringLiteral("DELETE FROM talmo_fin.titulo_receber"));
         addTitulo(320, {{QStringLiteral("origem"), QStringLiteral("'%1'").arg(QLatin1String(origem))}});
-        exec(QStringLiteral("INSERT INTO talmo_fin.instrucao_titulo (id_instrucao_titulo, sequencial_titulo_receber,"
-                            " id_instrucao_cobranca) VALUES (1, 320, 1)"));
+        exec(QStringLiteral("INSERT INTO talmo_fin.instrucao_titulo (sequencial_instrucao_receber, sequencial_titulo_receber,"
+                            " codigo_instrucao_cobranca) VALUES (1, 320, 1)"));
         auto w = novoRegistro();
         abreEditor(*w, 320, [&](Editor& e) {
             EXPECT_FALSE(e.edtDesconto->enabled());
@@ -230,7 +230,7 @@ TEST_F(TituloEditorTest, ADiscountInstructionDisablesTheDiscountInEveryMode)
         });
     }
     // An "L" instruction locks the local company in the menu colour; the discount stays.
-    exec(QStringLiteral("UPDATE talmo_fin.instrucao_titulo SET id_instrucao_cobranca = 2"));
+    exec(QStringLiteral("UPDATE talmo_fin.instrucao_titulo SET codigo_instrucao_cobranca = 2"));
     auto w = novoRegistro();
     abreEditor(*w, 320, [&](Editor& e) {
         EXPECT_TRUE(e.edtDesconto->enabled());

@@ -420,6 +420,9 @@ TEST_F(DatabaseRoutines, RecursoIntegracaoExisteNeedsAnApiWithAnAddressAndTheRes
     EXPECT_TRUE(RecursoIntegracaoExiste(QStringLiteral("ATM"), QStringLiteral("averbacte")));
     EXPECT_FALSE(RecursoIntegracaoExiste(QStringLiteral("averbacao"), QStringLiteral("CancelaCTe")));
     EXPECT_FALSE(RecursoIntegracaoExiste(QStringLiteral("webhook"), QStringLiteral("reclassificacao"))); // no address
+    // The name is contained as it is: "%" and "_" match only themselves.
+    EXPECT_FALSE(RecursoIntegracaoExiste(QStringLiteral("%"), QStringLiteral("AverbaCTe")));
+    EXPECT_FALSE(RecursoIntegracaoExiste(QStringLiteral("Seguro_Averbacao"), QStringLiteral("AverbaCTe")));
     EXPECT_TRUE(TemPermissao(QStringLiteral("print"), QStringLiteral("TF_Cte")));
 }
 

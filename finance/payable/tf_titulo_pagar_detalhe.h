@@ -1,0 +1,216 @@
+#pragma once
+#include "finance/payable/titulo_pagar_editor.h"
+#include "frame/bases/tf_detail_grid2.h"
+#include <QString>
+#include <vector>
+
+namespace db {
+class Dataset;
+class Query;
+} // namespace db
+
+namespace frame {
+class LookupField;
+struct LookupEntity;
+} // namespace frame
+
+namespace ui {
+class Control;
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+class DBMemo;
+class DBRadioGroup;
+class DBText;
+class Label;
+class MenuItem;
+class PageControl;
+class Panel;
+class SpeedButton;
+class TabSheet;
+} // namespace ui
+
+namespace finance {
+
+class TF_Titulo_Pagar;
+
+// The editor of one payable title: the register's current row of Q_TituloPagar (its MainTable), its header
+// and, on tabs, the other views of the title. One instance per register, created by the register's create
+// step; every opening first returns the controls it touches to their design state, then applies its steps.
+class TF_Titulo_Pagar_Detalhe : public frame::TF_DetailGrid2, public EditorTituloPagar {
+public:
+    explicit TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro);
+    ~TF_Titulo_Pagar_Detalhe() override;
+
+    TF_Titulo_Pagar* Registro;
+
+    // --- state ---
+    bool AtivaOuDesativa = false;
+    int gerou_parcela = 0;
+    bool altera_distribuicao = false;
+    int plano_contas_unificado = 0;
+    bool adiantamentoFornecedorDetalhe = false;
+
+    // --- tool bar ---
+    ui::SpeedButton* b_parcela;
+
+    // --- header ---
+    frame::LookupField* fldEmpresa;
+    frame::LookupField* fldLocal;
+    frame::LookupField* fldEspecie;
+    frame::LookupField* fldFornecedor;
+    frame::LookupField* fldBanco;
+    frame::LookupField* fldIndice;
+    ui::Panel* pnlCabecalho;
+    ui::DBRadioGroup* RG_Origem;
+    ui::DBEdit* DBEdit13; // local of payment
+    ui::SpeedButton* B_Local;
+    ui::DBEdit* DBEdit20; // company
+    ui::SpeedButton* b_Empresa;
+    ui::DBEdit* DBEdit15; // species
+    ui::SpeedButton* B_Especie;
+    ui::DBEdit* DBEdit1; // number
+    ui::DBEdit* DBEdit2; // supplier
+    ui::SpeedButton* b_Fornecedor;
+    ui::Label* lblContrato;
+    ui::DBEdit* DBEdit18; // contract
+    ui::SpeedButton* B_Contrato;
+    ui::Label* lblDocumento;
+    ui::DBEdit* dbdtDocumento;
+    ui::SpeedButton* b_Matricula;
+    ui::Label* Label32; // "Emissão", with the purchase-invoice tab
+    ui::DBText* txtCotacaoDia;
+
+    // --- tabs ---
+    ui::PageControl* PageControl1;
+    ui::TabSheet* tsDocumento;
+    ui::TabSheet* tsDistribuicao;
+    ui::TabSheet* tsFavorecido;
+    ui::TabSheet* tsModalidade;
+    ui::TabSheet* tsHistoricoPagamento;
+    ui::TabSheet* tsOcorrencias;
+    ui::TabSheet* tsAnexos;
+    ui::TabSheet* tsNotaEntrada;
+    ui::TabSheet* tsHistoricoCancelamentoPagFor;
+    ui::TabSheet* tsConversao;
+    ui::TabSheet* tsTitulosAdiantamento;
+    ui::TabSheet* tsHistCancelamentoBaixa;
+    ui::TabSheet* tsHistoricoAprovacao;
+
+    // --- "Documento" ---
+    ui::Label* lblEmissao;
+    ui::DBDateEdit* edtDataEmissao;
+    ui::DBDateEdit* edtVencimentoOriginal;
+    ui::DBDateEdit* edtVencimento;
+    ui::DBEdit* edtIndice; // currency
+    ui::SpeedButton* b_Indice;
+    ui::DBEdit* edtValor;
+    ui::DBEdit* edtJurosMulta;
+    ui::DBEdit* edtMulta;
+    ui::DBEdit* edtJurosMora;
+    ui::DBEdit* edtMoraDiaria;
+    ui::DBEdit* edtValorJuros;
+    ui::DBEdit* edtTaxaBoleto;
+    ui::DBEdit* edtDesconto;
+    ui::DBComboBox* cbTipoDesconto;
+    ui::DBDateEdit* edtDataDesconto;
+    ui::DBEdit* edtDescontoDiario;
+    ui::DBEdit* edtBanco;
+    ui::SpeedButton* b_Banco;
+    ui::DBEdit* edtNumeroTituloBanco;
+    ui::DBEdit* edtDespesas;
+    ui::TabSheet* tsObservacao;
+    ui::TabSheet* tsObservacaoPagFor;
+    ui::PageControl* pcObservacoes;
+    ui::DBMemo* mObservacao;
+    ui::DBMemo* mObservacaoPagFor;
+
+    // --- what the register asks of its editor ---
+    void setAtivaOuDesativa(bool ativa) override { AtivaOuDesativa = ativa; }
+    void habilitaParcela(bool habilita) override;
+    void NovoRegistro(db::Query& tabela) override;
+    void AlteraRegistro(db::Query& tabela) override;
+    void MostraRegistro(db::Query& tabela) override;
+    void mostraModal() override;
+    void ExcluiRegistro(db::Query& tabela) override;
+    void reabreTotal(const QVariant& chave) override;
+    bool possuiRateio() const override { return false; }
+    void GeraCustoTituloPagar() override { }
+    void mostraOrdemVenda(const QString& descricao) override;
+    void focaDataDesconto() override;
+    void focaEspecie() override;
+    void bloqueiaDataEmissao() override;
+    void bloqueiaEmpresa() override;
+    void habilitaOrigens(bool habilita) override;
+    void habilitaOrigem(const QString& codigo, bool habilita) override;
+    void desabilita_origem_avulso() override;
+    bool AdiantamentoFornecedorDetalhe() const override { return adiantamentoFornecedorDetalhe; }
+
+    // --- window ---
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(ui::CloseAction& Action) override;
+    void B_GravaClick() override;
+    void B_NovoClick() override;
+    void b_parcelaClick();
+    void PageControl1Change();
+    void DBEdit1Exit();
+    void DBEdit20Exit(); // company
+    void DBEdit13Exit(); // local of payment
+    void DBEdit15Exit(); // species
+    void DBEdit2Exit();  // supplier
+    void DBEdit10Exit(); // bank
+    void RG_OrigemEnter();
+    void RG_OrigemChange();
+    void RG_OrigemClick();
+    void RG_OrigemExit();
+    // Refuses a company the user may not use: the field gets the focus back and the error is raised.
+    void VerificaEmpresaPermitida(const QVariant& codigo, ui::Control* campo);
+    void SugereLocalCobranca();
+
+    // --- operations ---
+    // Posts the row, applies and commits the cache, back to edit; no transaction of its own. On any error
+    // the row goes back to edit and the error is raised again.
+    void Gravar(db::Query& Titulo);
+    void AtivaDesativaControle();
+    void habilita_origem_previsao();
+    void AjustaDataEmissao();
+    // The opening's steps, in order, after the design state.
+    void Abertura();
+    // Every control an opening touches back to its design state.
+    void EstadoInicial();
+
+    // Position of an origin code in the group (-1 when the list has none).
+    int posicaoOrigem(const QString& codigo) const;
+
+private:
+    frame::LookupField* campoPesquisa(ui::Control* parent, const char* edit, const char* botao, const char* rotulo,
+                                      const char* codigo, const char* nome, const frame::LookupEntity& entidade);
+    static frame::LookupEntity entidadeEmpresa();
+    static frame::LookupEntity entidadeEspecie();
+    static frame::LookupEntity entidadeFornecedor();
+    static frame::LookupEntity entidadeBanco();
+    static frame::LookupEntity entidadeIndice();
+    void ligaCabecalho();
+    // Whether the stored title has purchase invoices (its own or through instalments).
+    bool possuiNotas() const;
+    // The detach the origin switch asked for, run with the title's save.
+    void desanexaNotas(const QVariant& chave);
+    bool desanexaNotas_ = false;
+    bool editandoTitulo() const;
+    int oldOrigem = -1;
+    bool refundMode() const;
+    bool registroVisivel() const;
+    void replicacao();
+    bool pendente() const;
+    // The minimum due term of the place of payment; false when it refused (message shown, focus moved).
+    bool prazoVencimentoAceito();
+    // Fields enabled together with their search button, painted white or grey.
+    void habilita(ui::Control* campo, bool on);
+    std::vector<ui::Control*> camposCabecalho() const;
+    bool abrindo_ = false;
+};
+
+extern TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe;
+
+} // namespace finance

@@ -1,0 +1,198 @@
+#include "finance/receivable/tf_gerar_parcelas_contas_receber.h"
+#include "finance/common/instalment_dates.h"
+#include "finance/receivable/parcelas_titulo.h"
+#include "finance/receivable/tf_titulo_receber_novo.h"
+#include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/database.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/label.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/radio_group.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tool_bar.h"
+
+namespace finance {
+
+TF_GerarParcelasContasReceber* F_GerarParcelasContasReceber = nullptr;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+
+} // namespace
+
+TF_GerarParcelasContasReceber::TF_GerarParcelasContasReceber(TF_Titulo_Receber_Novo_Detalhe* owner)
+    : frame::TF_Single_Form(owner, QStringLiteral("F_GerarParcelasContasReceber"))
+    , F_Detalhe(owner)
+{
+    setCaption(QStringLiteral("Gerar Parcelas Contas Receber"));
+    B_OK = new ui::SpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    B_OK->setHint(QStringLiteral("Grava e fecha a tela"));
+    B_OK->onClick = [this] { B_OKClick(); };
+    // "&OK" stands before "&Sair"
+    B_Sair->setParent(nullptr);
+    B_Sair->setParent(ToolBar1);
+    ToolBar1->childAdded(B_Sair);
+    B_Sair->show();
+
+    auto* corpo = new ui::Panel(this, QStringLiteral("Panel1"));
+    corpo->setAlign(ui::Align::Client);
+    corpo->setBevelOuter(ui::Bevel::None);
+    corpo->setMargins(10);
+    const auto rotulo = [corpo](const char* nome, const char* texto, int largura) {
+        auto* l = new ui::Label(corpo, QLatin1String(nome), QString::fromUtf8(texto));
+        if (largura > 0)
+            l->setWidth(largura);
+        return l;
+    };
+    lblParcelas = rotulo("lblParcelas", "Parcelas", 90);
+    Edit1 = new ui::Edit(corpo, QStringLiteral("Edit1"));
+    Edit1->setWidth(60);
+    Edit1->onExit = [this] { Edit1Exit(); };
+    lblParcelas->setFocusControl(Edit1);
+    corpo->addSpace();
+    corpo->newRow();
+    AdrockRadioGroup1 = new ui::RadioGroup(corpo, QStringLiteral("AdrockRadioGroup1"), QStringLiteral("Vencimento"));
+    AdrockRadioGroup1->setItems({QStringLiteral("Fixo"), QStringLiteral("Projeção Dias")});
+    AdrockRadioGroup1->setColumns(2);
+    AdrockRadioGroup1->setWidth(260);
+    AdrockRadioGroup1->onClick = [this] { AdrockRadioGroup1Click(); };
+    corpo->addSpace();
+    corpo->newRow();
+    lblPrazo = rotulo("lblPrazo", "Prazo", 90);
+    Edit2 = new ui::Edit(corpo, QStringLiteral("Edit2"));
+    Edit2->setWidth(60);
+    Edit2->setText(QStringLiteral("30"));
+    lblPrazo->setFocusControl(Edit2);
+    Label3 = rotulo("Label3", "", 90);
+    corpo->addSpace();
+    corpo->newRow();
+    lblValorParcela = rotulo("lblValorParcela", "Valor Parcela", 90);
+    Label7 = rotulo("Label7", "", 120);
+    corpo->addSpace();
+    corpo->newRow();
+    lblValorContrato = rotulo("lblValorContrato", "Valor Contrato", 90);
+    lblValorContratoValor = rotulo("lblValorContratoValor", "", 120);
+    corpo->addSpace();
+    corpo->newRow();
+    lblValorTotalParcela = rotulo("lblValorTotalParcela", "Valor Total Parcela", 90);
+    lblValorTotalParcelaValor = rotulo("lblValorTotalParcelaValor", "", 120);
+    corpo->addSpace();
+    for (ui::Label* l : {lblValorContrato, lblValorContratoValor, lblValorTotalParcela, lblValorTotalParcelaValor})
+        l->setVisible(false);
+    AdrockRadioGroup1->setItemIndex(1);
+    setActiveControl(Edit1);
+    setSize(360, 0);
+}
+
+bool TF_GerarParcelasContasReceber::modoContrato() const { return lblValorContrato->isVisible(); }
+
+void TF_GerarParcelasContasReceber::FormShow()
+{
+    TF_Single_Form::FormShow();
+    v_new_sequencial = 0;
+    AdrockRadioGroup1Click();
+}
+
+void TF_GerarParcelasContasReceber::AdrockRadioGroup1Click()
+{
+    const bool fixo = AdrockRadioGroup1->itemIndex() == 0;
+    Label3->setVisible(fixo);
+    Edit2->setVisible(!fixo);
+}
+
+int TF_GerarParcelasContasReceber::quantidade() const
+{
+    bool ok = false;
+    const int n = Edit1->text().trimmed().toInt(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+void TF_GerarParcelasContasReceber::Edit1Exit()
+{
+    if (quantidade() < 0) {
+        ui::messageDlg(QStringLiteral("Digite a quantidade de parcelas !"), ui::mtError, ui::mbOK);
+        Edit1->setFocus();
+        return;
+    }
+    lblValorParcela->setVisible(true);
+    Label7->setVisible(true);
+    const double total = quantidade() * F_Detalhe->Registro->Q_Titulo_Receber->fieldByName(QStringLiteral("VALOR")).asFloat();
+    if (lblValorTotalParcelaValor->isVisible())
+        lblValorTotalParcelaValor->setCaption(db::formatFloat(QStringLiteral("##,###,##0.00"), total));
+    if (modoContrato() && valorContrato != total) {
+        ui::messageDlg(QStringLiteral("Valor total parcelas diferente do valor do contrato !"), ui::mtError, ui::mbOK);
+        Edit1->setFocus();
+    }
+}
+
+void TF_GerarParcelasContasReceber::B_OKClick()
+{
+    // a count that is no whole number is refused like an empty one
+    const int n = quantidade();
+    if (n < 0) {
+        ui::messageDlg(QStringLiteral("Digite a quantidade de parcelas !"), ui::mtError, ui::mbOK);
+        Edit1->setFocus();
+        return;
+    }
+    if (ui::messageDlg(QStringLiteral("Confirma a criação das parcelas?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    db::Query& lista = *F_Detalhe->Registro->Q_Titulo_Receber;
+    if (lista.state() == db::DatasetState::Insert || lista.state() == db::DatasetState::Edit)
+        F_Detalhe->Grava();
+    int novas = n;
+    if (modoContrato()) {
+        if (valorContrato != n * lista.fieldByName(QStringLiteral("VALOR")).asFloat()) {
+            ui::messageDlg(QStringLiteral("Valor total parcelas diferente do valor do contrato !"), ui::mtError,
+                           ui::mbOK);
+            return;
+        }
+        novas = n - 1; // the current title is the first instalment
+    }
+    if (novas <= 0) {
+        ui::messageDlg(QStringLiteral("Nenhuma parcela foi gerada."), ui::mtWarning, ui::mbOK);
+        Edit1->setFocus();
+        return;
+    }
+    const double origem = lista.fieldByName(QStringLiteral("CHAVE")).asFloat();
+    const QDate base = lista.fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).asDateTime().date();
+    const ModoVencimento modo = AdrockRadioGroup1->itemIndex() == 0 ? ModoVencimento::Fixo : ModoVencimento::ProjecaoDias;
+    const int dias = Edit2->text().trimmed().toInt();
+    const QList<QDate> vencimentos = vencimentosParcelas(base, novas, modo, dias);
+
+    db::Connection& c = conexao();
+    const NumeracaoParcela numeracao = numeracaoParcela(c, origem);
+    int parcela = numeracao.proxima;
+    double ultima = 0; // the last instalment written: the editor shows it afterwards
+    for (const QDate& vencimento : vencimentos) {
+        v_numero_titulo = frame::NumeroTituloReceberFormatado(numeracao.prefixo, QString(), QString(),
+                                                               numeracao.codigoEmpresa, parcela);
+        v_new_sequencial = frame::ProximoValorSequencia(QStringLiteral("TALMO_FIN.SQ_TITULO_RECEBER"));
+        bool gravada = false;
+        try {
+            gravada = gravaParcela(c, origem, v_new_sequencial, v_numero_titulo, vencimento);
+        } catch (...) {
+            v_new_sequencial = 0;
+            throw;
+        }
+        if (!gravada) {
+            v_new_sequencial = ultima;
+            ui::messageDlg(QStringLiteral("Operação não permitida! Já existe um título a receber com este mesmo "
+                                          "número, cliente, data emissão, espécie e empresa!"),
+                           ui::mtWarning, ui::mbOK);
+            return;
+        }
+        ultima = v_new_sequencial;
+        ++parcela;
+    }
+    ui::messageDlg(QStringLiteral("Parcelas geradas com sucesso !"), ui::mtWarning, ui::mbOK);
+    Edit1->setFocus();
+}
+
+} // namespace finance

@@ -1,0 +1,13 @@
+#pragma once
+#include "finance/slips/engine/banks/bank_rule_families.h"
+
+namespace finance::slips {
+
+class TgbBanco274 : public SemArquivosCobranca<RegraCarteiraNossoNumeroConta> {
+public:
+    QString GetNomeBanco() const override;
+    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+};
+
+} // namespace finance::slips

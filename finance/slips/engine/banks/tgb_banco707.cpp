@@ -1,0 +1,23 @@
+#include "finance/slips/engine/banks/tgb_banco707.h"
+#include "finance/slips/engine/banks/bank_rule_kit.h"
+
+using namespace Qt::StringLiterals;
+
+namespace finance::slips {
+using namespace kit;
+
+QString TgbBanco707::GetNomeBanco() const { return u"DAYCOVAL"_s; }
+
+void TgbBanco707::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                                 QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
+{
+    AAgenciaCodigoCedente = N(conta(t).CodigoAgencia, 4) + u"-"_s + conta(t).DigitoAgencia + u"/"_s
+                            + N(t.Cedente().CodigoCedente, 7) + u"-"_s + t.Cedente().DigitoCodigoCedente;
+    ANossoNumero = nossoNumeroAgenciaCarteira(N(conta(t).CodigoAgencia, 4) + conta(t).DigitoAgencia, t, u"-"_s,
+                                              CalcularDigitoNossoNumero(t));
+    ACarteira = N(t.Carteira, 3);
+    AEspecieDocumento = u"DM"_s;
+    AUsoBanco = conta(t).UsoBanco;
+}
+
+} // namespace finance::slips

@@ -1,0 +1,160 @@
+// The demo's stand-ins as ./run starts them (servicos-demo): a released demo CTe sent from the native manager of
+// a program run under them, with nothing but the demo's data and the settings servicos-demo wrote, is authorised
+// by the stand-in authority and stored; the stand-ins stop with the program, and a stop of servicos-demo ends
+// the program too.
+#include "edoc/api/install_windows.h"
+#include "edoc/native/tf_edoc_nativo.h"
+#include "platform/ui/button.h"
+#include "platform/xml/schema.h"
+#include "platform/xml/signature.h"
+#include "tests/edoc/demo_cte_fixture.h"
+#include "tests/sys/test_files.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <arpa/inet.h>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using edoc::TF_eDoc_Nativo;
+
+const char* const bancoDoFilho = "CTE_SERVICOS_DEMO_BANCO";
+
+bool aceita(int porta)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(porta));
+    const bool ok = s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (s >= 0)
+        ::close(s);
+    return ok;
+}
+
+int portaDe(const QString& saida, const QString& servico)
+{
+    const auto m = QRegularExpression(servico + QStringLiteral(" (?:https?|smtp)://127\\.0\\.0\\.1:(\\d+)")).match(saida);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// What the program under the stand-ins does: the native manager's send of the demo CTe 1101 (id 31).
+class ServicosDemoFilho : public edoctest::DemoCTeTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(bancoDoFilho))
+            GTEST_SKIP() << "run by ServicosDemo under servicos-demo";
+        conn = std::make_unique<db::Connection>(QStringLiteral("dbname=") + qEnvironmentVariable(bancoDoFilho));
+        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        database->bindHandle(conn.get());
+        edoc::installWindows();
+        abrirSessao();
+    }
+    void TearDown() override
+    {
+        if (!session)
+            return;
+        fecharSessao();
+        database.reset();
+        conn.reset();
+    }
+};
+
+TEST_F(ServicosDemoFilho, EnviaOCTeLiberado)
+{
+    naJanela<TF_eDoc_Nativo>(*session, "TF_eDoc_Nativo", {31}, [](TF_eDoc_Nativo& w) {
+        ui::testing::click(w.btnEnvia);
+        const auto resultado = linha(*w.RichProgresso_, QStringLiteral("Resultado"));
+        EXPECT_EQ(resultado.first, QStringLiteral("CTe: 000001101 : Resultado: 100  Autorizado o uso do CT-e"))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+    });
+}
+
+TEST(ServicosDemo, AReleasedDemoCteIsAuthorisedByTheStandInAndTheStandInsStopWithTheProgram)
+{
+    if (!qEnvironmentVariableIsEmpty(bancoDoFilho))
+        GTEST_SKIP();
+    const QString banco = edoctest::bancoDemo(QStringLiteral("servicos_demo"));
+    db::Connection demo(QStringLiteral("dbname=") + banco);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(bancoDoFilho), banco);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("CTE_INSTALLATION_SETTINGS"));
+    // the one test of the program runs whatever shard this one is
+    for (const char* v : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        env.remove(QString::fromLatin1(v));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
+            {QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+             QStringLiteral("--gtest_filter=ServicosDemoFilho.*")});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString erros = QString::fromLocal8Bit(p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << saida.toStdString() << erros.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("requests: reception 1,"))) << saida.toStdString();
+    EXPECT_FALSE(saida.contains(QStringLiteral("fault: "))) << saida.toStdString();
+
+    // authorised, its file stored in the installation's folder and on the row
+    const auto campo = [&demo](const char* coluna) {
+        return demo.exec(QStringLiteral("SELECT %1 FROM talmo_fis.cte WHERE id_cte = 31").arg(QLatin1String(coluna)))
+            .value(0, 0)
+            .toString();
+    };
+    EXPECT_EQ(campo("situacao"), QStringLiteral("A"));
+    const QByteArray gravado = campo("arquivo_cte").toUtf8();
+    ASSERT_FALSE(gravado.isEmpty());
+    EXPECT_EQ(gravado, tests::readFile(pasta.filePath(QStringLiteral("xml/")) + campo("chave_acesso")
+                                       + QStringLiteral("-cte.xml")));
+    xml::Schemas::validate(gravado, tests::cteSchemaDir() + QStringLiteral("/procCTe_v4.00.xsd"), QStringLiteral("cteProc"));
+    QString why;
+    EXPECT_TRUE(xml::verifySignatures(gravado, &why)) << why.toStdString();
+
+    // nothing listens any more
+    for (const char* servico : {"tax authority", "document server", "mail server"}) {
+        const int porta = portaDe(saida, QString::fromLatin1(servico));
+        ASSERT_GT(porta, 0) << servico << "\n" << saida.toStdString();
+        EXPECT_FALSE(aceita(porta)) << servico;
+    }
+}
+
+TEST(ServicosDemo, AStopOfTheStandInsEndsTheProgramAndLeavesNoProcess)
+{
+    if (!qEnvironmentVariableIsEmpty(bancoDoFilho))
+        GTEST_SKIP();
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString pidFile = pasta.filePath(QStringLiteral("filho.pid"));
+    QProcess p;
+    p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
+            {QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--porta-servidor"), QStringLiteral("0"),
+             QStringLiteral("--porta-smtp"), QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
+             QStringLiteral("-c"), QStringLiteral("echo $$ > '%1'; exec sleep 120").arg(pidFile)});
+    ASSERT_TRUE(p.waitForStarted());
+    pid_t filho = 0;
+    for (int i = 0; i < 100 && !filho; ++i) {
+        QThread::msleep(50);
+        filho = tests::readFile(pidFile).trimmed().toInt();
+    }
+    ASSERT_GT(filho, 0);
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("cteConfig.ini"))));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 128 + SIGTERM);
+    EXPECT_NE(::kill(filho, 0), 0); // reaped: gone
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+// What the stand-ins take on their command lines (the scripts the tests give them in code), shared by the
+// programs that run them: fake_tax_authority, fake_document_server, fake_smtp_server and servicos-demo.
+// Each `adicionar` adds a stand-in's options to a parser; each `aplicar` sets what was given on the stand-in
+// and returns an error text for a value it does not know (empty when all was taken).
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
+
+namespace peers {
+class FakeDocumentServer;
+class FakeSmtpServer;
+class FakeTaxAuthority;
+} // namespace peers
+
+namespace runner {
+
+// SIGINT and SIGTERM blocked for every thread started after it (call it before starting a stand-in), so
+// that esperarSinal() gets them.
+void bloquearSinais();
+int esperarSinal();
+
+// The authority: --recepcao CSTAT, --perda-resposta stall|drop|truncate, --falha
+// stall|html|truncate|soapfault|http500 (every service; AUTORIZADOR=… for one authoriser of the list),
+// --status CSTAT (AUTORIZADOR=CSTAT for one), --evento CSTAT (TPEVENTO=CSTAT for one type),
+// --perda-resposta-evento stall|drop|truncate, --fora-do-ar SERVICO=N (down after N answers), --ambiente 1|2,
+// --protocolo-assinado, --prefixado.
+void adicionarAutoridade(QCommandLineParser& parser);
+QString aplicarAutoridade(const QCommandLineParser& parser, peers::FakeTaxAuthority& fake);
+// What the authority saw: its faults and request counts, a line each.
+QStringList resumoAutoridade(const peers::FakeTaxAuthority& fake);
+
+// The document server: --documentos FILE, --resultados FILE (fake_document_server's formats), --resposta
+// KIND/OPERATION=SCRIPT (the operation's next reply: stall, drop, html, truncate, http:CODE, lost:SCRIPT for a
+// reply lost after the operation took effect; repeatable, in order).
+void adicionarServidor(QCommandLineParser& parser);
+QString aplicarServidor(const QCommandLineParser& parser, peers::FakeDocumentServer& server);
+
+// The mail server: --sem-starttls, --travado (never greets), --recusa ADDRESS (repeatable).
+void adicionarSmtp(QCommandLineParser& parser);
+QString aplicarSmtp(const QCommandLineParser& parser, peers::FakeSmtpServer& server);
+// The messages it received: envelope, subject, TLS and size, a line each.
+QStringList resumoSmtp(const peers::FakeSmtpServer& server);
+
+} // namespace runner

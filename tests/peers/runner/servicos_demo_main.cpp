@@ -1,0 +1,196 @@
+// The local stand-ins the demo database's settings point at, for ./run:
+//   servicos-demo --pasta FOLDER [--tempo S] [--porta-servidor 18089] [--porta-smtp 18025] [scripts] [-- PROGRAM ARGS]
+// Starts the tax authority (homologation, an ephemeral TLS port), the document server (company 2's account, plain
+// HTTP) and the mail server (company 1's login, STARTTLS) on 127.0.0.1, and writes the demo installation's
+// settings into FOLDER: installation.ini, the components' cteConfig.ini, nfeConfig.ini, mdfeConfig.ini, the
+// authority's server list and CA, the mail server's CA (smtp-ca.pem), the demo companies' A1 (a1.pfx, the
+// demo's password), the folder of the authorised files (xml/). With a PROGRAM, runs it with
+// CTE_INSTALLATION_SETTINGS naming FOLDER/installation.ini, and stops the stand-ins when it ends (its exit
+// status is this program's); SIGINT or SIGTERM ends the program first. Without one, runs until SIGINT or
+// SIGTERM. The scripts of runner/opcoes.h (the authority's, the document server's and the mail server's) shape
+// what the stand-ins answer. On the way out, prints what each stand-in saw.
+#include "tests/edoc/native/envio_cte_ambiente.h"
+#include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_smtp_server.h"
+#include "tests/peers/fake_tax_authority.h"
+#include "tests/peers/runner/opcoes.h"
+#include "tests/peers/test_ca.h"
+#include "tests/sys/test_files.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// What the demo database's files hold (database/demo/060_demo_servicos.sql).
+const char* const senhaA1 = "demo-a1-2026";
+const char* const usuarioSmtp = "cte@transdemo.com.br";
+const char* const senhaSmtp = "demo-smtp-2026";
+const char* const cnpjServidor = "11222333000181"; // the emitter of the demo CTe
+const char* const grupoServidor = "DEMO";
+const char* const usuarioServidor = "demo.edoc";
+const char* const senhaServidor = "demo-edoc-2026";
+
+void falhar(const QString& texto) { std::fprintf(stderr, "servicos-demo: %s\n", qPrintable(texto)); }
+
+// The program run with the installation's settings; its pid, or -1. Everything the child needs is made before
+// the fork (the stand-ins' threads may hold the allocator's lock at that moment).
+pid_t iniciar(const QStringList& comando, const QString& instalacao)
+{
+    std::vector<QByteArray> textos;
+    for (const QString& a : comando)
+        textos.push_back(a.toLocal8Bit());
+    const std::size_t nArgs = textos.size();
+    textos.push_back("CTE_INSTALLATION_SETTINGS=" + instalacao.toLocal8Bit());
+    for (char** e = environ; *e; ++e)
+        if (qstrncmp(*e, "CTE_INSTALLATION_SETTINGS=", 26) != 0)
+            textos.emplace_back(*e);
+    std::vector<char*> argv, envp;
+    for (std::size_t i = 0; i < textos.size(); ++i)
+        (i < nArgs ? argv : envp).push_back(textos[i].data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const pid_t pai = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // The child: the signals as a program expects them, and gone with this process.
+    sigset_t todos;
+    sigfillset(&todos);
+    pthread_sigmask(SIG_UNBLOCK, &todos, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != pai)
+        _exit(128 + SIGTERM);
+    execvpe(argv[0], argv.data(), envp.data());
+    static const char falha[] = "servicos-demo: cannot run the program\n";
+    [[maybe_unused]] const auto n = write(2, falha, sizeof falha - 1);
+    _exit(127);
+}
+
+// Waits for the child to end, or for SIGINT/SIGTERM, which it hands on; the child's exit status.
+int aguardar(pid_t filho)
+{
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGINT);
+    sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGCHLD);
+    for (;;) {
+        int estado = 0;
+        if (waitpid(filho, &estado, WNOHANG) == filho)
+            return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+        int sinal = 0;
+        sigwait(&sinais, &sinal);
+        if (sinal != SIGCHLD)
+            kill(filho, SIGTERM);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The demo's local stand-ins"));
+    parser.addHelpOption();
+    const QCommandLineOption pasta(QStringLiteral("pasta"), QStringLiteral("Folder of the installation's settings."),
+                                   QStringLiteral("folder"));
+    const QCommandLineOption tempo(QStringLiteral("tempo"), QStringLiteral("Components' time-outs (s)."),
+                                   QStringLiteral("seconds"), QStringLiteral("10"));
+    const QCommandLineOption portaServidor(QStringLiteral("porta-servidor"),
+                                           QStringLiteral("Document server's port (company 2's edoc_porta)."),
+                                           QStringLiteral("port"), QStringLiteral("18089"));
+    const QCommandLineOption portaSmtp(QStringLiteral("porta-smtp"),
+                                       QStringLiteral("Mail server's port (company 1's porta_smtp)."),
+                                       QStringLiteral("port"), QStringLiteral("18025"));
+    parser.addOptions({pasta, tempo, portaServidor, portaSmtp});
+    runner::adicionarAutoridade(parser);
+    runner::adicionarServidor(parser);
+    runner::adicionarSmtp(parser);
+    parser.addPositionalArgument(QStringLiteral("program"), QStringLiteral("Program to run (after --)."));
+    parser.process(app);
+    if (!parser.isSet(pasta)) {
+        falhar(QStringLiteral("--pasta is required"));
+        return 2;
+    }
+    const QDir dir(parser.value(pasta));
+    if (!QDir().mkpath(dir.path())) {
+        falhar(QStringLiteral("cannot make %1").arg(dir.path()));
+        return 2;
+    }
+
+    // Blocked before any stand-in's thread starts, so that only the wait below takes them.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGINT);
+    sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGCHLD);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+
+    try {
+        peers::FakeTaxAuthority autoridade;
+        peers::TestCa caSmtp;
+        peers::FakeSmtpServer smtp(caSmtp, QString::fromLatin1(usuarioSmtp), QString::fromLatin1(senhaSmtp),
+                                   parser.value(portaSmtp).toInt());
+        peers::FakeDocumentServer servidor(
+            peers::ManagerAccount{QString::fromLatin1(cnpjServidor), QString::fromLatin1(grupoServidor),
+                                  QString::fromLatin1(usuarioServidor), QString::fromLatin1(senhaServidor)},
+            QStringLiteral("|"), nullptr, parser.value(portaServidor).toInt());
+        for (const QString& erro : {runner::aplicarAutoridade(parser, autoridade), runner::aplicarSmtp(parser, smtp),
+                                    runner::aplicarServidor(parser, servidor)})
+            if (!erro.isEmpty()) {
+                falhar(erro);
+                return 2;
+            }
+
+        const int segundos = parser.value(tempo).toInt();
+        edoctest::AmbienteEnvio ambiente(autoridade.baseUrl(), segundos, dir.path(), QString::fromLatin1(senhaA1));
+        caSmtp.writeCertificate(ambiente.caminho("smtp-ca.pem"));
+        ambiente.setCaEmail(ambiente.caminho("smtp-ca.pem"));
+        ambiente.configurar(segundos);
+        const QString instalacao = ambiente.caminho("installation.ini");
+        tests::writeFile(instalacao, "; The demo installation, written by servicos-demo at each start.\r\n"
+                                     "[DocumentServer]\r\nHttps=0\r\nConnectTimeout=10\r\nReplyTimeout=60\r\n");
+
+        std::printf("servicos-demo: tax authority %s (homologation)\n"
+                    "servicos-demo: document server %s (account %s/%s/%s)\n"
+                    "servicos-demo: mail server smtp://127.0.0.1:%d (login %s)\n"
+                    "export CTE_INSTALLATION_SETTINGS='%s'\n",
+                    qPrintable(autoridade.baseUrl()), qPrintable(servidor.address()), cnpjServidor, grupoServidor,
+                    usuarioServidor, smtp.port(), usuarioSmtp, qPrintable(instalacao));
+        std::fflush(stdout);
+
+        int status = 0;
+        const QStringList comando = parser.positionalArguments();
+        if (comando.isEmpty()) {
+            int sinal = 0;
+            do
+                sigwait(&sinais, &sinal);
+            while (sinal == SIGCHLD);
+        } else {
+            const pid_t filho = iniciar(comando, instalacao);
+            if (filho < 0) {
+                falhar(QStringLiteral("cannot start %1").arg(comando.first()));
+                return 1;
+            }
+            status = aguardar(filho);
+        }
+        for (const QString& linha : runner::resumoAutoridade(autoridade) + runner::resumoSmtp(smtp))
+            std::printf("%s\n", qPrintable(linha));
+        for (const QString& problema : servidor.problems())
+            std::printf("refused: %s\n", qPrintable(problema));
+        std::fflush(stdout);
+        return status;
+    } catch (const std::exception& e) {
+        falhar(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
