@@ -1,11 +1,12 @@
 // The native manager's CTe send ("Envia" of the real window, offscreen) against the bare sum of the same steps,
 // timed in one run against the fake tax authority on 127.0.0.1 (TLS, the test A1).
 // Builds a demo database ("create-db --demo") of its own and, per round, 2 × N released copies of the demo CTe
-// 1002 with their own numbers and keys: N go through the window's "Envia" (the after-send e-mail and
-// endorsement are not built yet, so they are left out by themselves), N through the bare steps per document:
+// 1002 with their own numbers and keys: N go through the window's "Envia" (with its after-send e-mail, whose
+// taker has no address in the demo, and the endorsement, whose service is not there), N through the bare
+// steps per document:
 //   the row and tag queries (tag checks, the "P" update, the TX2 text and its store), the conversion, the
-//   signing, the schema check and the send (EnviarCTSincrono), the reply read and stored (one UPDATE with the
-//   authorised file).
+//   signing, the schema check and the send (EnviarCTSincrono), the reply read (with the situation's words
+//   from the database) and stored (one UPDATE with the authorised file), the taker's e-mail addresses.
 // A few documents of each side go first, untimed (first uses). Prints per round and in all: each side's time, the ratio manager / bare and the SQL round trips (statements
 // and cursor fetches) per document on the main connection. The goal: the manager ≤ 1.3 × the bare sum.
 // Run: build/bin/bench_manager_send_bench [documents [rounds]]   (libpq variables point at the server)
@@ -104,12 +105,23 @@ Medida aMao(db::Connection& c, fiscal::TspdCTe& cte, int de, int ate)
         const QString retorno = cte.EnviarCTSincrono(
             cte.AssinarCT(cte.GerarXMLporTX2(QStringLiteral("Formato=tx2\r\n") + edoc::textoTX2(doc.CTe))));
         const frame::TRetornoManager r = edoc::lerRetornoConsultaRecibo(retorno);
+        // the reply's situation in words, as the manager's reading of a reply asks the database
+        c.exec(QStringLiteral("SELECT talmo_nfe.descricao_situacao($1) descricao FROM talmo.dual"),
+               {edoc::situacaoPorCStat(r.situacao.toInt())});
         QFile arquivo(cte.UltimoArquivoAutorizado().arquivo);
         if (!arquivo.open(QIODevice::ReadOnly))
             die(QStringLiteral("no authorised file for %1: %2").arg(id).arg(retorno));
         c.exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'A', numero_protocolo = $1, data_autorizacao = "
                               "TO_TIMESTAMP($2, 'dd/MM/YYYY HH24:MI:ss'), arquivo_cte = $3 WHERE id_cte = $4"),
                {r.protocolo, r.dataAutorizacao, QString::fromUtf8(arquivo.readAll()), id});
+        // the after-send e-mail: the taker's "FA" addresses with the company's mail server (none in the demo,
+        // so no attachment is made and nothing is sent)
+        c.exec(QStringLiteral("SELECT EE.EMAIL, P.SERVIDOR_SMTP FROM TALMO_VEN.ENTIDADE_EMAIL EE JOIN TALMO_NFE.PARAMETROS P"
+                              " ON P.CODIGO_EMPRESA = 1 WHERE EE.TIPO_MAIL = 'FA' AND EE.ID_ENTIDADE = (SELECT CASE"
+                              " C.TOMADOR_PAPEL WHEN 0 THEN C.REMETENTE_ID_ENTIDADE WHEN 1 THEN C.EXPEDIDOR_ID_ENTIDADE"
+                              " WHEN 2 THEN C.RECEBEDOR_ID_ENTIDADE WHEN 3 THEN C.DESTINATARIO_ID_ENTIDADE ELSE"
+                              " C.TOMADOR_ID_ENTIDADE END FROM TALMO_FIS.CTE C WHERE C.ID_CTE = $1)"),
+               {id});
     }
     m.ms = t.nsecsElapsed() / 1e6;
     m.idasPorDocumento = double(db::traffic(c).roundTrips() - antes.roundTrips()) / (ate - de + 1);
@@ -140,7 +152,6 @@ int main(int argc, char** argv)
     db::Connection c(QStringLiteral("dbname=") + banco);
     db::Database database(QStringLiteral("Data_Base"));
     database.bindHandle(&c);
-    c.execScript(edoctest::funcaoCopiaCTe());
     c.execScript(ambiente.sqlEmpresa());
     edoc::setPastaConfiguracaoComponentes(ambiente.pasta());
     edoc::installWindows();

@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "platform/ui/application.h"
+#include "platform/ui/translations.h"
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -230,6 +231,7 @@ int main(int argc, char** argv)
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cte-host"));
+    ui::carregarTraducoesQt();
     try {
         return runModule(*options);
     } catch (const db::DatabaseError& e) {

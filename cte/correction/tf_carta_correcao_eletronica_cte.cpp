@@ -5,8 +5,10 @@
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
 #include "cte/correction/tf_carta_correcao_eletronica_impressao.h"
 #include "edoc/api/component_setup.h"
+#include "edoc/api/zona_horaria.h"
 #include "frame/bases/caption_texts.h"
 #include "frame/routines/database_routines.h"
+#include "frame/routines/event_time.h"
 #include "frame/routines/file_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
@@ -282,6 +284,7 @@ void TF_CartaCorrecaoEletronicaCTe::FormDestroy()
 
 void TF_CartaCorrecaoEletronicaCTe::gerenciarCCE(int id_cte, short& qtdeCCe)
 {
+    edoc::lerZonaHorariaBanco();
     TempDir = sys::Machine::userTempFolder();
     reopen(*Q_CTe, QStringLiteral("ID_CTE"), id_cte);
     if (Q_CTe->fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A"))
@@ -407,11 +410,32 @@ bool TF_CartaCorrecaoEletronicaCTe::processarAlteracaoCCE(ui::Component*)
         etapa.emplace(c);
     }
 
-    try {
-        executar(cce_sql::correctionStep(), {{"P_ID_CTE_CCE", idCTeCCe}});
-    } catch (const std::exception& e) {
-        mensagem = QStringLiteral("Erro ao Processar as Correção. Erro: ") + textoDoErro(e);
-        erro = true;
+    // The CTe's letters one at a time: its row stays locked from here (the number's draw) to the
+    // registration, so a second station's letter waits and then takes the next number.
+    if (!erro) {
+        try {
+            executar(cce_sql::lockCte(), {{"ID_CTE", idCte}});
+            const QString pendente = outraCartaPendente(idCte, idCTeCCe);
+            if (!pendente.isEmpty()) {
+                mensagem = pendente;
+                erro = true;
+            } else if (pendenciaGravada(idCTeCCe).evento <= 0) {
+                reopen(*Q_buscaEvento, QStringLiteral("ID_CTE"), idCte);
+                idEvento = short(Q_buscaEvento->fieldByName(QStringLiteral("ID_EVENTO")).asInteger());
+            }
+        } catch (const std::exception& e) {
+            mensagem = QStringLiteral("Erro ao Processar as Correção. Erro: ") + textoDoErro(e);
+            erro = true;
+        }
+    }
+
+    if (!erro) {
+        try {
+            executar(cce_sql::correctionStep(), {{"P_ID_CTE_CCE", idCTeCCe}});
+        } catch (const std::exception& e) {
+            mensagem = QStringLiteral("Erro ao Processar as Correção. Erro: ") + textoDoErro(e);
+            erro = true;
+        }
     }
 
     if (!erro) {
@@ -421,9 +445,16 @@ bool TF_CartaCorrecaoEletronicaCTe::processarAlteracaoCCE(ui::Component*)
             else
                 enviarCCeComponente(idCTeCCe, mensagem, erro);
         } else {
-            mensagem =
-                QStringLiteral("Corrigido o CTe internamente, campo corrigido não necessita ser enviado para Sefaz");
-            exibirLog(mensagem, Qt::darkGreen);
+            // applied once: the letter is closed from now on
+            try {
+                executar(cce_sql::markApplied(), {{"ID_CTE_CCE", idCTeCCe}});
+                mensagem =
+                    QStringLiteral("Corrigido o CTe internamente, campo corrigido não necessita ser enviado para Sefaz");
+                exibirLog(mensagem, Qt::darkGreen);
+            } catch (const std::exception& e) {
+                mensagem = QStringLiteral("Erro ao Processar as Correção. Erro: ") + textoDoErro(e);
+                erro = true;
+            }
         }
     }
 
@@ -470,6 +501,21 @@ TF_CartaCorrecaoEletronicaCTe::Pendencia TF_CartaCorrecaoEletronicaCTe::pendenci
 }
 
 bool TF_CartaCorrecaoEletronicaCTe::cartaPendente(double idCTeCCe) { return pendenciaGravada(idCTeCCe).evento > 0; }
+
+QString TF_CartaCorrecaoEletronicaCTe::outraCartaPendente(const QVariant& idCte, double idCTeCCe)
+{
+    db::Query q(QStringLiteral("Q_OutraPendente"));
+    q.setSql(cce_sql::otherPendingLetter());
+    q.paramByName(QStringLiteral("ID_CTE")).setValue(idCte);
+    q.paramByName(QStringLiteral("ID_CTE_CCE")).setValue(idCTeCCe);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    return QStringLiteral("A Carta de Correção %1 (evento %2) deste CTe está pendente na Sefaz: abra-a (Altera) e "
+                          "confirme-a (OK) para resolvê-la antes de fazer ou enviar outra carta.")
+        .arg(q.fieldByName(QStringLiteral("ID_CTE_CCE")).asString(),
+             q.fieldByName(QStringLiteral("SEQUENCIAL_EVENTO")).asString());
+}
 
 void TF_CartaCorrecaoEletronicaCTe::registrarCarta(double idCTeCCe, int evento, const QString& protocolo,
                                                    const QVariant& dataRegistro, const QString& xml, const QString& tx2)
@@ -543,8 +589,9 @@ QString TF_CartaCorrecaoEletronicaCTe::retornaData()
 {
     db::Query q(QStringLiteral("Q_Data"));
     q.setSql(cce_sql::eventDate());
+    q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(Q_CTe->fieldByName(QStringLiteral("ID_CTE")).asInteger());
     q.open();
-    return q.fieldByName(QStringLiteral("DATA_FORMATADA")).asString();
+    return frame::DataHoraEvento(q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("FUSO")).asString());
 }
 
 QString TF_CartaCorrecaoEletronicaCTe::retornaIdEvento()
@@ -653,6 +700,8 @@ void TF_CartaCorrecaoEletronicaCTe::B_NovoClick()
     const QVariant idCte = Q_CTe->fieldByName(QStringLiteral("ID_CTE")).value();
     if (ConsultaFechamentoFiscalContabil(idCte.toDouble()))
         refuse(QStringLiteral("O período esta fechado. Por Favor Verifique."));
+    if (const QString pendente = outraCartaPendente(idCte, 0); !pendente.isEmpty())
+        refuse(pendente);
     reopen(*Q_buscaEvento, QStringLiteral("ID_CTE"), idCte);
     idEvento = short(Q_buscaEvento->fieldByName(QStringLiteral("ID_EVENTO")).asInteger());
     F_CartaCorrecaoEletronicaDetalheCTe->gerenciarCCE();

@@ -85,6 +85,9 @@ public:
     // A letter whose event may be at the authority: a number and the text sent, no protocol. Its items
     // are locked and its next "&OK" settles it before anything is sent anew.
     bool cartaPendente(double idCTeCCe);
+    // The refusal naming another letter of the CTe that is pending (empty when none): while one is, no
+    // other letter of the CTe starts or goes out.
+    QString outraCartaPendente(const QVariant& idCte, double idCTeCCe);
     QString baseUrl() const { return ServerURL; }
     // A progress line in the editor's box: the colour, bold only for red; a failure to write is ignored.
     void exibirLog(const QString& texto, const QColor& cor);

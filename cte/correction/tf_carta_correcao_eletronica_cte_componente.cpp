@@ -43,9 +43,28 @@ void gravarArquivo(const QString& caminho, const QByteArray& conteudo)
             QStringLiteral("O arquivo %1 não pôde ser gravado: %2").arg(caminho, f.errorString()).toStdString());
 }
 
+// The corrections of an evCCeCTe (inside whatever holds it), each as its fields' texts.
+QStringList correcoes(const xml::Node& detalhe)
+{
+    QStringList out;
+    for (const xml::Node& c : detalhe.children(QStringLiteral("infCorrecao")))
+        out << QStringList{c.child(QStringLiteral("grupoAlterado")).text(), c.child(QStringLiteral("campoAlterado")).text(),
+                           c.child(QStringLiteral("valorAlterado")).text(),
+                           c.child(QStringLiteral("nroItemAlterado")).text()}
+                   .join(QChar(0x1f));
+    return out;
+}
+
+QStringList correcoesDoDetalhe(const QString& detalhe)
+{
+    return correcoes(xml::Document::parse(detalhe.toUtf8(), QStringLiteral("carta de correção")).root());
+}
+
 // The registered correction letter of that number in a status reply (its procEventoCTe), read as the
-// event's reply with the whole procEventoCTe as its XML.
-std::optional<frame::TRetornoManager> cartaNaConsulta(const QString& consulta, const QString& chave, int evento)
+// event's reply with the whole procEventoCTe as its XML; only when it carries this letter's corrections
+// (another letter under the number is not this one's registration).
+std::optional<frame::TRetornoManager> cartaNaConsulta(const QString& consulta, const QString& chave, int evento,
+                                                      const QStringList& proprias)
 {
     if (consulta.isEmpty())
         return std::nullopt;
@@ -57,7 +76,8 @@ std::optional<frame::TRetornoManager> cartaNaConsulta(const QString& consulta, c
         if (inf.child(QStringLiteral("tpEvento")).text() != QLatin1String("110110")
             || inf.child(QStringLiteral("chCTe")).text() != chave
             || inf.child(QStringLiteral("nSeqEvento")).text().toInt() != evento
-            || ret.child(QStringLiteral("infEvento")).child(QStringLiteral("cStat")).text() != QLatin1String("135"))
+            || ret.child(QStringLiteral("infEvento")).child(QStringLiteral("cStat")).text() != QLatin1String("135")
+            || correcoes(inf.find(QStringLiteral("evCCeCTe"))) != proprias)
             continue;
         frame::TRetornoManager r =
             edoc::lerRetornoEventoCTe(QString::fromUtf8(xml::Document::elementInScope(bytes, ret)));
@@ -129,79 +149,100 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double idCTeCCe, QString
         int numero = gravada.evento;
         frame::TRetornoManager evento;
         bool registrada = false;
+        QStringList proprias;
+        // this letter's registration in the CTe's status, when the status can be had and lists it
+        const auto naSituacao = [&]() -> std::optional<frame::TRetornoManager> {
+            try {
+                consultarCTeComponente();
+                return cartaNaConsulta(ultimaConsulta_, chave, numero, proprias);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        };
         if (numero > 0) {
             // a letter the authority may hold: the status tells, before anything goes again
-            if (const auto r = cartaNaConsulta(ultimaConsulta_, chave, numero)) {
+            proprias = correcoesDoDetalhe(spd.GerarXMLCCeporTX2(tx2));
+            if (const auto r = cartaNaConsulta(ultimaConsulta_, chave, numero, proprias)) {
                 evento = *r;
                 registrada = true;
             }
         }
-        try {
-            exibirLog(QStringLiteral("Montando Carta de Correção do CTe..."), kPreto);
-            setarParametrosCookie();
-            estadoCCe().delimitador = delimitadorLido_;
-            const QString dhEvento = retornaData();
-            if (numero <= 0) {
-                tx2 = textoEventoCCe(false);
-                numero = retornaIdEvento().toInt();
-            }
-            exibirLog(QStringLiteral("Transmitindo Carta de Correção CTe..."), kPreto);
-            if (!registrada) {
-                const QString xmlEvento = spd.GerarXMLCCeporTX2(tx2);
-                QString resposta;
-                try {
-                    resposta = spd.EnviarCCe(chave, dhEvento, QString::number(numero), xmlEvento);
-                } catch (const fiscal::FiscalError& e) {
-                    if (!e.mayHaveArrived())
-                        throw;
-                    // the reply is lost: the status tells whether the event was registered
-                    std::optional<frame::TRetornoManager> r;
-                    try {
-                        consultarCTeComponente();
-                        r = cartaNaConsulta(ultimaConsulta_, chave, numero);
-                    } catch (const std::exception&) {
-                    }
-                    if (!r) {
-                        pendencia_ = {Desfecho::Pendente, numero, tx2};
-                        throw;
-                    }
-                    evento = *r;
-                    registrada = true;
-                }
-                if (!registrada) {
-                    evento = edoc::lerRetornoEventoCTe(resposta);
-                    QFile arquivo(QDir(spd.DiretorioXmlTomadorServico()).filePath(chave + QStringLiteral("-cce.xml")));
-                    if (evento.situacao == QLatin1String("135") && arquivo.open(QIODevice::ReadOnly))
-                        evento.XML = QStringList{QString::fromUtf8(arquivo.readAll())};
-                    validaException(resposta);
-                }
-            }
-        } catch (const std::exception& e) {
-            falha(QStringLiteral("Problemas ao enviar CCe!") + u'\r' + texto(e));
-            return;
-        }
-
-        if (evento.situacao == QLatin1String("631")) {
-            // the number is taken at the authority: by this letter, when the status lists it or when
-            // the letter was sent before under it
-            std::optional<frame::TRetornoManager> r;
+        // A number the authority holds with another letter (631) for a letter never sent under it: the
+        // next number, under the CTe's lock.
+        for (int tentativa = 0;; ++tentativa) {
             try {
-                consultarCTeComponente();
-                r = cartaNaConsulta(ultimaConsulta_, chave, numero);
-            } catch (const std::exception&) {
+                exibirLog(QStringLiteral("Montando Carta de Correção do CTe..."), kPreto);
+                setarParametrosCookie();
+                estadoCCe().delimitador = delimitadorLido_;
+                const QString dhEvento = retornaData();
+                if (numero <= 0) {
+                    tx2 = textoEventoCCe(false);
+                    numero = retornaIdEvento().toInt();
+                }
+                exibirLog(QStringLiteral("Transmitindo Carta de Correção CTe..."), kPreto);
+                if (!registrada) {
+                    const QString xmlEvento = spd.GerarXMLCCeporTX2(tx2);
+                    proprias = correcoesDoDetalhe(xmlEvento);
+                    QString resposta;
+                    try {
+                        resposta = spd.EnviarCCe(chave, dhEvento, QString::number(numero), xmlEvento);
+                    } catch (const fiscal::FiscalError& e) {
+                        if (!e.mayHaveArrived())
+                            throw;
+                        // the reply is lost: the status tells whether the event was registered
+                        const std::optional<frame::TRetornoManager> r = naSituacao();
+                        if (!r) {
+                            pendencia_ = {Desfecho::Pendente, numero, tx2};
+                            throw;
+                        }
+                        evento = *r;
+                        registrada = true;
+                    }
+                    if (!registrada) {
+                        evento = edoc::lerRetornoEventoCTe(resposta);
+                        // Registered: the letter's file as the component made it; a file it could not write
+                        // is said apart, the letter stays registered.
+                        const fiscal::TspdCTe::EventoRegistrado& registro = spd.UltimoEventoRegistrado();
+                        if (evento.situacao == QLatin1String("135") && !registro.procEvento.isEmpty())
+                            evento.XML = QStringList{QString::fromUtf8(registro.procEvento)};
+                        if (evento.situacao == QLatin1String("135") && !registro.erro.isEmpty())
+                            exibirLog(registro.erro, kVermelho);
+                        validaException(resposta);
+                    }
+                }
+            } catch (const std::exception& e) {
+                falha(QStringLiteral("Problemas ao enviar CCe!") + u'\r' + texto(e));
+                return;
             }
+
+            if (evento.situacao != QLatin1String("631"))
+                break;
+            // the number is taken at the authority: by this letter when the status lists it with its
+            // corrections, or when this letter went before under it
+            const std::optional<frame::TRetornoManager> r = naSituacao();
             const auto registro = registroDaDuplicidade(evento.descricaoSituacao);
             if (r) {
                 evento = *r;
-            } else if (gravada.evento > 0 && registro) {
+                break;
+            }
+            if (gravada.evento > 0 && registro) {
                 evento.protocolo = registro->first;
                 evento.dataAutorizacao = registro->second;
                 evento.situacao = QStringLiteral("135");
-            } else {
+                break;
+            }
+            if (gravada.evento > 0 || tentativa >= 20) {
                 pendencia_ = {Desfecho::Pendente, numero, tx2};
                 falha(evento.descricaoSituacao);
                 return;
             }
+            exibirLog(QStringLiteral("O evento %1 deste CTe já está registrado na Sefaz com outra Carta de Correção: "
+                                     "esta carta vai com o evento %2.")
+                          .arg(numero)
+                          .arg(numero + 1),
+                      kPreto);
+            ++numero;
+            setEventoAtual(short(numero));
         }
         if (evento.situacao != QLatin1String("135")) {
             if (gravada.evento > 0)

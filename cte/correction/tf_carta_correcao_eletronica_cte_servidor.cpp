@@ -45,11 +45,15 @@ bool talvezRecebido(const net::ServiceError& e)
     return e.kind() == Kind::Timeout || e.kind() == Kind::Network || e.kind() == Kind::BadReply;
 }
 
-// A refusal that says the authority already holds the event's number.
-bool duplicidade(const QString& resposta)
+// A refusal that says the authority already holds the event's number: its status field (the second) is
+// 631, or its motive (the fourth) says so; a key or protocol elsewhere in the reply does not count.
+bool duplicidade(const QString& resposta, const QString& d)
 {
-    return resposta.contains(QLatin1String("Duplicidade de evento"), Qt::CaseInsensitive)
-           || resposta.contains(QLatin1String("631"));
+    QString resto = resposta;
+    tomar(resto, d);
+    const QString cStat = tomar(resto, d).trimmed();
+    tomar(resto, d);
+    return cStat == QLatin1String("631") || resto.trimmed().startsWith(QLatin1String("Rejeição: Duplicidade de evento"));
 }
 
 frame::DocumentServerSettings configuracaoServidor()
@@ -172,38 +176,52 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double idCTeCCe, QString& vMensage
         QString tx2;
         int evento = 0;
         QString retorno;
-        try {
-            exibirLog(QStringLiteral("Montando Carta de Correção do CTe..."), kPreto);
-            setarParametrosCookie();
-            estado.delimitador = delimitadorLido_;
-            if (gravada.evento > 0) {
-                // the text the server may hold, posted again as it was
-                tx2 = gravada.tx2;
-                evento = gravada.evento;
-            } else {
-                tx2 = textoEventoCCe(true, retornaData());
-                evento = retornaIdEvento().toInt();
-            }
-            const QByteArray corpo = (QStringLiteral("arquivo=") + edoc::codificarURL(tx2)).toUtf8();
-            exibirLog(QStringLiteral("Transmitindo Carta de Correção CTe..."), kPreto);
+        // A number the authority holds with another letter, for a letter never sent under it: the next
+        // number (the CTe's row is locked by the caller).
+        for (int tentativa = 0;; ++tentativa) {
             try {
-                retorno = requisicaoManager(QStringLiteral("/ManagerAPIWeb/cte/envia"), true, corpo);
-            } catch (const net::ServiceError& e) {
-                if (talvezRecebido(e))
-                    pendencia_ = {Desfecho::Pendente, evento, tx2};
-                throw;
+                exibirLog(QStringLiteral("Montando Carta de Correção do CTe..."), kPreto);
+                setarParametrosCookie();
+                estado.delimitador = delimitadorLido_;
+                if (gravada.evento > 0) {
+                    // the text the server may hold, posted again as it was
+                    tx2 = gravada.tx2;
+                    evento = gravada.evento;
+                } else {
+                    tx2 = textoEventoCCe(true, retornaData());
+                    evento = retornaIdEvento().toInt();
+                }
+                const QByteArray corpo = (QStringLiteral("arquivo=") + edoc::codificarURL(tx2)).toUtf8();
+                exibirLog(QStringLiteral("Transmitindo Carta de Correção CTe..."), kPreto);
+                try {
+                    retorno = requisicaoManager(QStringLiteral("/ManagerAPIWeb/cte/envia"), true, corpo);
+                } catch (const net::ServiceError& e) {
+                    if (talvezRecebido(e))
+                        pendencia_ = {Desfecho::Pendente, evento, tx2};
+                    throw;
+                }
+                validaException(retorno);
+                validaRetorno(retorno, QStringLiteral("T"));
+            } catch (const std::exception& e) {
+                vErro = true;
+                vMensagem = QStringLiteral("Problemas ao enviar CCe!") + u'\r' + texto(e);
+                return;
             }
-            validaException(retorno);
-            validaRetorno(retorno, QStringLiteral("T"));
-        } catch (const std::exception& e) {
+            if (estado.situacao == QLatin1String("AUTORIZADA"))
+                break;
             vErro = true;
-            vMensagem = QStringLiteral("Problemas ao enviar CCe!") + u'\r' + texto(e);
-            return;
-        }
-
-        if (estado.situacao != QLatin1String("AUTORIZADA")) {
-            vErro = true;
-            if (duplicidade(retorno))
+            const bool duplicada = duplicidade(retorno, estado.delimitador);
+            if (duplicada && gravada.evento <= 0 && tentativa < 20) {
+                vErro = false;
+                exibirLog(QStringLiteral("O evento %1 deste CTe já está registrado na Sefaz com outra Carta de "
+                                         "Correção: esta carta vai com o evento %2.")
+                              .arg(evento)
+                              .arg(evento + 1),
+                          kPreto);
+                setEventoAtual(short(evento + 1));
+                continue;
+            }
+            if (duplicada)
                 pendencia_ = {Desfecho::Pendente, evento, tx2};
             else if (gravada.evento > 0)
                 pendencia_.desfecho = Desfecho::Liberada;

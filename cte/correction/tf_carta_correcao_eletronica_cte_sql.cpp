@@ -148,11 +148,15 @@ QStringList closedPeriod()
         )sql");
 }
 
-// The server's date and time and the session's UTC offset, both of one reading of the clock.
+// The zone of the CTe's company state, for the event's date and time.
 QStringList eventDate()
 {
     return db::sqlLines(uR"sql(
-        SELECT TO_CHAR(CLOCK_TIMESTAMP(), 'YYYY-MM-DD"T"HH24:MI:SSTZH:TZM') data_formatada FROM dual
+        SELECT ES.FUSO_HORARIO FUSO
+          FROM TALMO_FIS.CTE C
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA
+          LEFT JOIN TALMO_MAT.ESTADO ES ON ES.UF = E.UF
+         WHERE C.ID_CTE = :ID_CTE
         )sql");
 }
 
@@ -380,6 +384,43 @@ QStringList letterState()
                NUMERO_PROTOCOLO,
                TX2
           FROM TALMO_FIS.CTE_CCE
+         WHERE ID_CTE_CCE = :ID_CTE_CCE
+        )sql");
+}
+
+// Held from the number's draw to the registration: a second station's letter of the CTe waits for it.
+QStringList lockCte()
+{
+    return db::sqlLines(uR"sql(
+        SELECT C.ID_CTE
+          FROM TALMO_FIS.CTE C
+         WHERE C.ID_CTE = :ID_CTE
+           FOR UPDATE
+        )sql");
+}
+
+// Sent under a number and not settled: no protocol yet, its text kept.
+QStringList otherPendingLetter()
+{
+    return db::sqlLines(uR"sql(
+        SELECT CCE.ID_CTE_CCE,
+               CCE.SEQUENCIAL_EVENTO
+          FROM TALMO_FIS.CTE_CCE CCE
+         WHERE CCE.ID_CTE = :ID_CTE
+           AND CCE.ID_CTE_CCE <> :ID_CTE_CCE
+           AND NVL(CCE.SEQUENCIAL_EVENTO, 0) > 0
+           AND CCE.NUMERO_PROTOCOLO IS NULL
+           AND CCE.TX2 IS NOT NULL
+         ORDER BY CCE.SEQUENCIAL_EVENTO
+         LIMIT 1
+        )sql");
+}
+
+QStringList markApplied()
+{
+    return db::sqlLines(uR"sql(
+        UPDATE TALMO_FIS.CTE_CCE
+           SET DATA_APLICACAO = LOCALTIMESTAMP(0)
          WHERE ID_CTE_CCE = :ID_CTE_CCE
         )sql");
 }

@@ -34,5 +34,8 @@ QStringList registerLetter();
 QStringList storePending();
 QStringList releasePending();
 QStringList letterState();
+QStringList lockCte();            // the CTe's row locked for its letters' numbering and sending (:ID_CTE)
+QStringList otherPendingLetter(); // a pending letter of the CTe other than one (:ID_CTE, :ID_CTE_CCE)
+QStringList markApplied();        // an internal letter applied (:ID_CTE_CCE)
 
 } // namespace cte::cce_sql

@@ -156,7 +156,9 @@ void TF_CartaCorrecaoEletronicaDetalheCTe::habilitarControles(bool habilitar)
 
 bool TF_CartaCorrecaoEletronicaDetalheCTe::cartaRegistrada()
 {
-    return !frame::BuscaValorCampo(QStringLiteral("TALMO_FIS.CTE_CCE"), QStringLiteral("NUMERO_PROTOCOLO"),
+    // registered at the authority, or an internal letter already applied: closed either way
+    return !frame::BuscaValorCampo(QStringLiteral("TALMO_FIS.CTE_CCE"),
+                                   QStringLiteral("COALESCE(NUMERO_PROTOCOLO, TO_CHAR(DATA_APLICACAO, 'YYYYMMDDHH24MISS'))"),
                                    QStringLiteral("ID_CTE_CCE"), QString(), idCTeCCe)
                 .toString()
                 .isEmpty();

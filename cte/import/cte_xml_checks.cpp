@@ -1,6 +1,10 @@
 #include "cte/import/cte_xml_checks.h"
+#include "edoc/api/component_setup.h"
 #include "frame/routines/check_digits.h"
+#include "platform/sys/ini_file.h"
+#include "platform/xml/document_type.h"
 #include "platform/xml/schema.h"
+#include "platform/xml/signer_certificate.h"
 #include "platform/xml/signature.h"
 #include "platform/xml/xml_error.h"
 #include <QDir>
@@ -18,49 +22,82 @@ const QString kNamespaceAssinatura = QStringLiteral("http://www.w3.org/2000/09/x
 
 [[noreturn]] void recusa(const QString& motivo) { throw RecusaArquivoCTe(motivo); }
 
+// The encoding of a file by its byte order mark or its first character "<" (UTF-16 and UTF-32 without a
+// mark too); UTF-8 otherwise.
+QStringConverter::Encoding codificacaoDosBytes(const QByteArray& bytes)
+{
+    return QStringConverter::encodingForData(bytes, u'<').value_or(QStringConverter::Utf8);
+}
+
+// The file's first characters, decoded by its byte encoding (a declaration names only what the bytes say).
+QString inicioDoArquivo(const QByteArray& bytes)
+{
+    QStringDecoder decoder(codificacaoDosBytes(bytes), QStringDecoder::Flag::Stateless);
+    QString texto = decoder.decode(bytes.left(4096));
+    if (texto.startsWith(QChar(0xFEFF)))
+        texto.remove(0, 1);
+    return texto;
+}
+
 // Whether a DOCTYPE comes before the root element (blanks, the declaration, comments and processing
-// instructions may precede it).
+// instructions may precede it), in whatever encoding the file is.
 bool temDoctype(const QByteArray& bytes)
 {
-    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < bytes.size()) {
-        const char c = bytes.at(i);
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    const QString texto = inicioDoArquivo(bytes);
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const QChar c = texto.at(i);
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
             ++i;
             continue;
         }
-        const QByteArray resto = QByteArray::fromRawData(bytes.constData() + i, bytes.size() - i);
-        if (resto.startsWith("<?")) {
-            const qsizetype fim = bytes.indexOf("?>", i + 2);
+        const QStringView resto = QStringView(texto).mid(i);
+        if (resto.startsWith(u"<?")) {
+            const qsizetype fim = texto.indexOf(QStringLiteral("?>"), i + 2);
             if (fim < 0)
                 return false;
             i = fim + 2;
-        } else if (resto.startsWith("<!--")) {
-            const qsizetype fim = bytes.indexOf("-->", i + 4);
+        } else if (resto.startsWith(u"<!--")) {
+            const qsizetype fim = texto.indexOf(QStringLiteral("-->"), i + 4);
             if (fim < 0)
                 return false;
             i = fim + 3;
         } else {
-            return resto.startsWith("<!DOCTYPE");
+            return resto.startsWith(u"<!DOCTYPE");
         }
     }
     return false;
 }
 
-// The file's text, by the encoding its declaration names (UTF-8 when none or unknown).
+// The file's text as the parser read it: by its byte order mark (or UTF-16 without one), else by the
+// encoding its declaration names (UTF-8 when none or unknown). The declaration then names UTF-8, the
+// encoding the text is stored in.
 QString textoDoArquivo(const QByteArray& bytes)
 {
-    static const QRegularExpression declaracao(
-        QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
-    const QRegularExpressionMatch m = declaracao.match(QString::fromLatin1(bytes.left(200)));
-    const QString nome = m.hasMatch() ? m.captured(1) : QString();
-    if (!nome.isEmpty() && nome.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
-        QStringDecoder decoder(nome.toLatin1().constData());
-        if (decoder.isValid())
-            return decoder.decode(bytes);
+    QString texto;
+    bool utf8 = true;
+    const QStringConverter::Encoding porBytes = codificacaoDosBytes(bytes);
+    if (porBytes != QStringConverter::Utf8) {
+        texto = QStringDecoder(porBytes).decode(bytes);
+        utf8 = false;
+    } else {
+        static const QRegularExpression declaracao(
+            QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
+        const QRegularExpressionMatch m = declaracao.match(QString::fromLatin1(bytes.left(200)));
+        const QString nome = m.hasMatch() ? m.captured(1) : QString();
+        QStringDecoder decoder(nome.isEmpty() ? "UTF-8" : nome.toLatin1().constData());
+        utf8 = !decoder.isValid() || qstricmp(decoder.name(), "UTF-8") == 0;
+        texto = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
     }
-    QByteArray semBom = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    return QString::fromUtf8(semBom);
+    if (texto.startsWith(QChar(0xFEFF)))
+        texto.remove(0, 1);
+    // the text is stored in UTF-8: a declaration of another encoding says so now
+    if (!utf8) {
+        static const QRegularExpression codificacao(
+            QStringLiteral(R"(^(\s*<\?xml[^>]*encoding\s*=\s*["'])[^"']*(["']))"));
+        texto.replace(codificacao, QStringLiteral("\\1UTF-8\\2"));
+    }
+    return texto;
 }
 
 QString descricaoRaiz(const xml::Node& raiz)
@@ -156,6 +193,35 @@ QString verificaAssinatura(const xml::Node& cte, const QByteArray& bytes, const 
     return referencias.front().child(QStringLiteral("DigestValue")).text().trimmed();
 }
 
+// The signer: the certificate that signed must be the emitter's (its CNPJ base, as the authority's rule
+// 213 asks) and chain to a root of the trusted folder.
+void verificaSignatario(const xml::Node& cte, const xml::Node& infCte, const QString& pastaConfiaveis)
+{
+    if (pastaConfiaveis.trimmed().isEmpty())
+        recusa(QStringLiteral("A pasta dos certificados confiáveis, que confere quem assinou o CT-e, não está "
+                              "configurada (chave DiretorioCertificadosConfiaveis do arquivo cteConfig.ini)"));
+    if (!QFileInfo(pastaConfiaveis).isDir())
+        recusa(QStringLiteral("A pasta dos certificados confiáveis %1 (chave DiretorioCertificadosConfiaveis do "
+                              "arquivo cteConfig.ini) não existe")
+                   .arg(pastaConfiaveis));
+    xml::SignerCertificate signatario;
+    try {
+        signatario = xml::signerCertificate(cte.child(QStringLiteral("Signature")), pastaConfiaveis);
+    } catch (const xml::XmlError& e) {
+        recusa(e.message());
+    }
+    const QString emitente = textoEm(infCte, QStringLiteral("emit/CNPJ"));
+    if (signatario.cnpj.isEmpty() || emitente.size() != 14 || signatario.cnpj.left(8) != emitente.left(8))
+        recusa(QStringLiteral("Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital (emitente "
+                              "%1, certificado %2: %3)")
+                   .arg(emitente, signatario.cnpj.isEmpty() ? QStringLiteral("sem CNPJ") : signatario.cnpj,
+                        signatario.subject));
+    if (!signatario.chainTrusted)
+        recusa(QStringLiteral("O certificado que assinou o CT-e (%1) não é de uma autoridade certificadora confiável "
+                              "(pasta %2): %3")
+                   .arg(signatario.subject, pastaConfiaveis, signatario.chainError));
+}
+
 void verificaProtocolo(const xml::Node& raiz, const QString& chave, const QString& digest)
 {
     const xml::Node infProt = elementoEm(raiz, QStringLiteral("protCTe/infProt"));
@@ -196,6 +262,17 @@ xml::Node elementoEm(const xml::Node& node, const QString& caminho)
 
 QString textoEm(const xml::Node& node, const QString& caminho) { return elementoEm(node, caminho).text(); }
 
+QString pastaCertificadosConfiaveis()
+{
+    const QString arquivo = edoc::pastaConfiguracaoComponentes() + QStringLiteral("cteConfig.ini");
+    if (!QFileInfo(arquivo).isFile())
+        return {};
+    sys::IniFile ini(arquivo);
+    const QString valor =
+        ini.readString(QStringLiteral("Componente"), QStringLiteral("DiretorioCertificadosConfiaveis")).trimmed();
+    return valor.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(arquivo).absoluteDir().absoluteFilePath(valor));
+}
+
 QString pastaEsquemasVersao(const QString& pastaEsquemas, const QString& versao)
 {
     if (versao == QLatin1String("4.00"))
@@ -232,6 +309,10 @@ ArquivoCTe leArquivoCTe(const QString& caminho)
     } catch (const xml::XmlError& e) {
         recusa(e.message());
     }
+    // however the declaration was written or encoded, the parser saw it
+    if (xml::hasDocumentType(a.documento))
+        recusa(
+            QStringLiteral("O arquivo XML traz uma declaração DOCTYPE, que um CT-e não tem; o arquivo não foi lido"));
     const xml::Node raiz = a.documento.root();
     if (raiz.name() != QLatin1String("cteProc") || raiz.namespaceUri() != kNamespaceCTe)
         recusa(QStringLiteral(
@@ -252,7 +333,8 @@ void verificaVersaoCTe(const ArquivoCTe& arquivo)
         recusa(QStringLiteral("O documento não é um CT-e: modelo \"%1\" em ide/mod (o do CT-e é 57)").arg(modelo));
 }
 
-void verificaConteudoCTe(ArquivoCTe& arquivo, const QString& pastaEsquemas, int ambienteEmpresa)
+void verificaConteudoCTe(ArquivoCTe& arquivo, const QString& pastaEsquemas, int ambienteEmpresa,
+                         const QString& pastaConfiaveis)
 {
     if (pastaEsquemas.trimmed().isEmpty())
         recusa(QStringLiteral("Pasta dos schemas XML do CT-e não configurada (chave DiretorioEsquemas do "
@@ -263,6 +345,7 @@ void verificaConteudoCTe(ArquivoCTe& arquivo, const QString& pastaEsquemas, int 
     const xml::Node infCte = cte.child(QStringLiteral("infCte"));
     const QString chave = verificaChave(infCte);
     const QString digest = verificaAssinatura(cte, arquivo.bytes, chave);
+    verificaSignatario(cte, infCte, pastaConfiaveis);
     verificaProtocolo(raiz, chave, digest);
     if (textoEm(infCte, QStringLiteral("ide/tpAmb")) == QLatin1String("2") && ambienteEmpresa != 2)
         recusa(QStringLiteral("O CT-e foi emitido em ambiente de homologação (tpAmb 2) e não tem valor fiscal; "

@@ -36,8 +36,15 @@ ArquivoCTe leArquivoCTe(const QString& caminho);
 // Check 5: versao 3.00 or 4.00 and model 57.
 void verificaVersaoCTe(const ArquivoCTe& arquivo);
 // Checks 6 to 10. pastaEsquemas: the 4.00 schema folder (each version's folder is beside it, named
-// "schemas-" + version); ambienteEmpresa: the company's identificacao_ambiente_cte (2 homologation).
-void verificaConteudoCTe(ArquivoCTe& arquivo, const QString& pastaEsquemas, int ambienteEmpresa);
+// "schemas-" + version); ambienteEmpresa: the company's identificacao_ambiente_cte (2 homologation);
+// pastaConfiaveis: the folder of the trusted roots the signer's certificate must chain to (its CNPJ base
+// must be the emitter's). What passes is a file whole, signed by its emitter's certificate of a trusted
+// authority and bound to its protocol; that the authority holds the key is not proven here.
+void verificaConteudoCTe(ArquivoCTe& arquivo, const QString& pastaEsquemas, int ambienteEmpresa,
+                         const QString& pastaConfiaveis);
+// The trusted roots' folder the installation names (DiretorioCertificadosConfiaveis of cteConfig.ini in
+// the components' folder, relative to it); empty when it names none.
+QString pastaCertificadosConfiaveis();
 // The schema folder of a version.
 QString pastaEsquemasVersao(const QString& pastaEsquemas, const QString& versao);
 

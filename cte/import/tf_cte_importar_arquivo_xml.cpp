@@ -1,6 +1,7 @@
 #include "cte/import/tf_cte_importar_arquivo_xml.h"
 #include "cte/import/tf_cte_importar_arquivo_xml_detalhe.h"
 #include "edoc/api/component_setup.h"
+#include "edoc/api/zona_horaria.h"
 #include "frame/routines/database_routines.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/ui/color_names.h"
@@ -94,6 +95,7 @@ QString TF_CteImportarArquivoXML::pastaEsquemas() const
 
 void TF_CteImportarArquivoXML::B_ImportarClick()
 {
+    edoc::lerZonaHorariaBanco();
     v_Finalizado = false;
     const QString caminho = edtArquivoImportado->text().trimmed();
     if (caminho.isEmpty()) {
@@ -107,7 +109,7 @@ void TF_CteImportarArquivoXML::B_ImportarClick()
         v_XML = XMLDocument.texto.split(u'\n');
         LeVersaoXML(XMLDocument);
         verificaVersaoCTe(XMLDocument);
-        verificaConteudoCTe(XMLDocument, pastaEsquemas(), ambienteEmpresa());
+        verificaConteudoCTe(XMLDocument, pastaEsquemas(), ambienteEmpresa(), pastaCertificadosConfiaveis());
     } catch (const RecusaArquivoCTe& recusa) {
         DocXMLCTe = {};
         XMLDocument = {};

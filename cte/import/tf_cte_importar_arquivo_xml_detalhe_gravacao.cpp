@@ -303,6 +303,15 @@ void TF_CteImportarArquivoXMLDetalhe::GravaCTe()
             valor = 1;
         else if (coluna.startsWith(QLatin1String("SEQUENCIAL_NOTA_")))
             valor = QVariant();
+        // Authorised elsewhere and closed, as a CTe the editor released and sent; created now.
+        else if (coluna == QLatin1String("FECHADO"))
+            valor = 1;
+        else if (coluna == QLatin1String("DATA_CRIACAO") && campo(c).isNull())
+            valor = frame::DataHoraServidor();
+        // A party the file does not name has no city or country code (not 0).
+        else if ((coluna.endsWith(QLatin1String("_CODIGO_IBGE")) || coluna.endsWith(QLatin1String("_COD_IBGE")))
+                 && zero(campo(c)))
+            valor = QVariant();
         // No party, category or trip order is a key of 0: it is none.
         else if ((coluna.endsWith(QLatin1String("_ID_ENTIDADE")) || coluna == QLatin1String("ID_CATEGORIA_CTE")
                   || coluna == QLatin1String("ID_CTE_VIAGEM_PEDIDO"))
@@ -312,7 +321,14 @@ void TF_CteImportarArquivoXMLDetalhe::GravaCTe()
             valor = valorPara(tipos.value(coluna, Tipo::Texto), campo(c));
         v.emplace_back(coluna, valor);
     }
-    insere(tabela, v);
+    // CNPJ and CPF punctuated, as the register keeps them.
+    insere(tabela, v, [](const QString& coluna) {
+        if (coluna.endsWith(QLatin1String("_CNPJ")) && coluna != QLatin1String("CNPJ_RESPONSAVEL_CIOT"))
+            return QStringLiteral("TALMO.FORMATA_CNPJ(:%1)").arg(coluna);
+        if (coluna.endsWith(QLatin1String("_CPF")))
+            return QStringLiteral("TALMO.FORMATA_CPF(:%1)").arg(coluna);
+        return QString();
+    });
 }
 
 void TF_CteImportarArquivoXMLDetalhe::GravaCTeCarga()

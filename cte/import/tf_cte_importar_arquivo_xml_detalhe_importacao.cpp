@@ -3,10 +3,12 @@
 #include "cte/import/cte_xml_checks.h"
 #include "cte/import/cte_xml_conversoes.h"
 #include "cte/import/tf_cte_importar_arquivo_xml_detalhe.h"
+#include "edoc/api/zona_horaria.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
+#include <QDateTime>
 #include <functional>
 
 namespace cte {
@@ -14,6 +16,13 @@ namespace cte {
 using namespace conversao;
 
 namespace {
+
+// The authority's time in the database's zone (as the managers store theirs); unchanged when it cannot be.
+QString noFusoDoBanco(const QString& texto)
+{
+    const QDateTime noBanco = edoc::instanteNoBanco(texto);
+    return noBanco.isValid() ? noBanco.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) : texto;
+}
 
 using namespace importacao;
 
@@ -24,8 +33,6 @@ QString expressaoColuna(const QString& coluna)
         return QStringLiteral("nullif(:forma_pagamento, -1)");
     if (coluna == QLatin1String("tomador_id_entidade"))
         return QStringLiteral("case when :tomador_id_entidade = 0 then null else :tomador_id_entidade end");
-    if (coluna == QLatin1String("icms_cst"))
-        return QStringLiteral("lpad(:icms_cst, 3, '0')");
     if (coluna == QLatin1String("cte_observacao_parametros"))
         return QStringLiteral("substr(:cte_observacao_parametros, 1, 500)");
     return {};
@@ -266,8 +273,9 @@ void TF_CteImportarArquivoXMLDetalhe::insereTempCTe(double empresa)
             {QStringLiteral("ctesub_tomador_icms"), um},
             {QStringLiteral("mrodo_rntrc"), textoOuNulo(InfCTeNorm.RNTRC)},
             {QStringLiteral("numero_protocolo"), todo(QStringLiteral("infProt/nProt"))},
+            // the authority's time, written in the database's zone
             {QStringLiteral("data_autorizacao"),
-             DT(t(QStringLiteral("infProt/dhRecbto")), QStringLiteral("infProt/dhRecbto"))},
+             DT(noFusoDoBanco(t(QStringLiteral("infProt/dhRecbto"))), QStringLiteral("infProt/dhRecbto"))},
             {QStringLiteral("usuario_criacao"), frame::UsuarioBanco()},
             {QStringLiteral("icms_simples_nacional"), n0(QStringLiteral("infCte/imp/ICMS/ICMSSN/indSN"))},
             {QStringLiteral("ctesub_nao_contribuinte"), zero},

@@ -11,6 +11,8 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 
+#include <string_view>
+
 namespace cte {
 
 using namespace conversao;
@@ -121,6 +123,16 @@ void TF_CteImportarArquivoXMLDetalhe::GravaEntidade(
     const QVariant uf = textoOuNulo(P_UF.toUpper());
 
     numaTransacao("grava_entidade", [&] {
+        // Two stations importing the same new party: one registers it, the other finds it once the
+        // first commits (the lock on the document's digits lasts to the end of the transaction).
+        db::Query trava;
+        trava.setSql(db::sqlLines(uR"sql(
+            SELECT PG_ADVISORY_XACT_LOCK(HASHTEXT('TALMO_VEN.ENTIDADE ' || TALMO.SO_NUMERO(:CPF_CNPJ))) TRAVA FROM DUAL
+            )sql"));
+        trava.params().setValue(QStringLiteral("CPF_CNPJ"), P_Cpf_cnpj);
+        trava.open();
+        if (BuscaEntidade(P_Cpf_cnpj) != 0)
+            return;
         const double id = frame::ProximoValorSequencia(QStringLiteral("TALMO_VEN.SQ_ENTIDADE"));
         insere(QStringLiteral("talmo_ven.entidade"),
                Valores{
@@ -227,14 +239,17 @@ void TF_CteImportarArquivoXMLDetalhe::LeICMS()
         {"ICMS60", Forma::Vazios},
         {"ICMS90", Forma::DoGrupo},
         {"ICMSOutraUF", Forma::DoGrupo, "pICMSOutraUF", "vBCOutraUF", "vICMSOutraUF"},
+        {"ICMSSN", Forma::Zeros},
     };
     const xml::Node icms = elementoEm(DocXMLCTe, QStringLiteral("CTe/infCte/imp/ICMS"));
     for (const Grupo& g : grupos) {
         const xml::Node grupo = icms.child(QString::fromLatin1(g.nome));
         const QString cst = textoEm(grupo, QStringLiteral("CST"));
-        if (cst.isEmpty())
+        const bool simples = g.nome == std::string_view("ICMSSN") && grupo;
+        if (cst.isEmpty() && !simples)
             continue;
-        ICMS_CST = cst;
+        // The situation as the register keeps it (two digits); the simple regime is its own "090".
+        ICMS_CST = simples ? QStringLiteral("090") : cst;
         switch (g.forma) {
         case Forma::DoGrupo:
             ICMS_Aliquota = textoEm(grupo, QString::fromLatin1(g.aliquota));

@@ -17,10 +17,13 @@ CREATE TABLE talmo_fis.cte_cce (
   tx2                  text,
   data_ultimo_email    timestamp(0),
   usuario_ultimo_email varchar(60),
+  data_aplicacao       timestamp(0),  -- an internal letter (no field for the authority) applied: closed
   CONSTRAINT pk_cte_cce PRIMARY KEY (id_cte_cce),
   CONSTRAINT fk_cte_cce_cte FOREIGN KEY (id_cte) REFERENCES talmo_fis.cte (id_cte) ON DELETE CASCADE
 );
 CREATE INDEX ix_cte_cce_cte ON talmo_fis.cte_cce (id_cte);
+-- One letter per event number of a CTe (0: not sent yet).
+CREATE UNIQUE INDEX ux_cte_cce_evento ON talmo_fis.cte_cce (id_cte, sequencial_evento) WHERE sequencial_evento > 0;
 
 -- The correctable fields of the CTe layout. existe_dependecia_grupo_cte keeps the installed spelling.
 CREATE TABLE talmo_fis.tag_cce_cte (

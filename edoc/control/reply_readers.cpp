@@ -1,4 +1,5 @@
 #include "edoc/api/reply_readers.h"
+#include "edoc/api/zona_horaria.h"
 #include "frame/routines/text_routines.h"
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
@@ -219,6 +220,18 @@ TRetornoManager lerRetornoDocumento(const QString& XML)
     return comXml(std::move(r), XML);
 }
 
+QString procEventoDaConsulta(const QString& XML, const QString& tpEvento)
+{
+    const QByteArray bytes = XML.toUtf8();
+    const xml::Document doc = xml::Document::parse(bytes, QStringLiteral("resposta da SEFAZ"));
+    QString out;
+    eachChild(doc.root(), QStringLiteral("procEventoCTe"), [&](const xml::Node& proc) {
+        if (out.isEmpty() && proc.find(QStringLiteral("infEvento")).child(QStringLiteral("tpEvento")).text() == tpEvento)
+            out = QString::fromUtf8(xml::Document::elementInScope(bytes, proc));
+    });
+    return out;
+}
+
 frame::TRetornoRecibo lerRetornoLoteNFe(const QString& XML, int Quantidade)
 {
     const xml::Document doc = parse(XML);
@@ -360,6 +373,9 @@ QString situacaoPorCStat(int cStat)
 
 QString converterDataHoraISO(const QString& Texto)
 {
+    // A time with its offset, written in the database's zone (when it is known).
+    if (const QDateTime noBanco = instanteNoBanco(Texto); noBanco.isValid())
+        return noBanco.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     const QString s = frame::TrocaCaractere(Texto.left(19), QLatin1Char('T'), QLatin1Char(' '));
     return s.mid(8, 2) + QLatin1Char('/') + s.mid(5, 2) + QLatin1Char('/') + s.mid(0, 4) + QLatin1Char(' ')
            + s.mid(11, 8);

@@ -625,6 +625,10 @@ public:
     // and part of the caller's inside one; a failure raises the setter's message.
     // "P" and the transmitting user; with somenteLiberado only a released "D" row (false when it was not).
     bool setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberado = false);
+    // A cancellation's "P": only from "A" (false when another station changed the row meanwhile); and back
+    // to "A" when the authority refused the event.
+    bool setarSituacaoCTeCancelamentoProcessamento(int id_cte);
+    void setarSituacaoCTeVoltaAutorizado(int id_cte);
     void setarSituacaoCTeAutorizado(const frame::TRetornoManager& retorno);
     void setarSituacaoCTeDigitacao(int id_cte);
     // "G", then the database's cancellation as denied, in replication mode (switched off also on error).

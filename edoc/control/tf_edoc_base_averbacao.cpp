@@ -210,7 +210,7 @@ void TF_eDoc_Base::gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Can
         executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET SITUACAO_AVERBACAO = 'P' WHERE ID_CTE = :ID_CTE"), IdCTe);
     } else if (!Cancelamento) {
         executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET ORIGEM_AVERBACAO = 'A', XML_RETORNO_AVERBACAO = :XML, "
-                                "NUMERO_AVERBACAO = :NUMERO_AVERBACAO, USUARIO_AVERBACAO = TRIM(USER), DATA_AVERBACAO = "
+                                "NUMERO_AVERBACAO = :NUMERO_AVERBACAO, USUARIO_AVERBACAO = TRIM(SESSION_USER), DATA_AVERBACAO = "
                                 "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'A' "
                                 "WHERE ID_CTE = :ID_CTE"),
                  IdCTe, resposta);
@@ -227,7 +227,7 @@ void TF_eDoc_Base::gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Can
         }
     } else {
         executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET XML_RETORNO_CANCELAMENTO = :XML, NUMERO_AVERBACAO = "
-                                ":NUMERO_AVERBACAO, USUARIO_CANCELAMENTO = TRIM(USER), DATA_CANCELAMENTO = "
+                                ":NUMERO_AVERBACAO, USUARIO_CANCELAMENTO = TRIM(SESSION_USER), DATA_CANCELAMENTO = "
                                 "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'C' "
                                 "WHERE ID_CTE = :ID_CTE"),
                  IdCTe, resposta);

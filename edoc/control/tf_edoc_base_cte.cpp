@@ -46,6 +46,23 @@ qint64 executar(const QString& sql, const std::function<void(db::Query&)>& param
 
 void porId(db::Query& q, int id_cte) { q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(id_cte); }
 
+// One state to another, only from that state (false when the row was not in it); a failure raises the
+// setter's message.
+bool trocarSituacaoCTe(int id_cte, char de, char para, const QString& falha)
+{
+    try {
+        return executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = :PARA WHERE ID_CTE = :ID_CTE AND SITUACAO = :DE"),
+                        [&](db::Query& q) {
+                            porId(q, id_cte);
+                            q.paramByName(QStringLiteral("DE")).setAsString(QString(QLatin1Char(de)));
+                            q.paramByName(QStringLiteral("PARA")).setAsString(QString(QLatin1Char(para)));
+                        })
+               > 0;
+    } catch (const std::exception& e) {
+        falhaSetter(falha, QStringLiteral("\r"), e);
+    }
+}
+
 } // namespace
 
 // ---- the selection checks
@@ -63,11 +80,14 @@ bool TF_eDoc_Base::verificaSelecaoEnvioCTe(const QString& operacao)
     }
     // 2. a CTe of list 1 that is not in the operation's state, or not released
     db::Query estado(QStringLiteral("Q_VerificaSituacaoCTe"));
+    // An authorised CTe still without its file is resolved too: the query gives its file.
     estado.setSql(db::sqlLines(uR"sql(
         SELECT COUNT(*)
           FROM TALMO_FIS.CTE C
          WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
-           AND (COALESCE(C.SITUACAO, ' ') <> :SITUACAO OR COALESCE(C.FECHADO, 0) = 0)
+           AND ((COALESCE(C.SITUACAO, ' ') <> :SITUACAO
+                 AND NOT (:SITUACAO = 'P' AND C.SITUACAO = 'A' AND C.ARQUIVO_CTE IS NULL))
+                OR COALESCE(C.FECHADO, 0) = 0)
         )sql"));
     estado.paramByName(QStringLiteral("SITUACAO")).setAsString(envio ? QStringLiteral("D") : QStringLiteral("P"));
     estado.open();
@@ -164,14 +184,24 @@ bool TF_eDoc_Base::setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberad
 {
     try {
         const QString sql = somenteLiberado ? QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'P', "
-                                                             "USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :ID_CTE "
+                                                             "USUARIO_TRANSMISSAO = TRIM(SESSION_USER) WHERE ID_CTE = :ID_CTE "
                                                              "AND SITUACAO = 'D' AND FECHADO = 1")
                                             : QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'P', "
-                                                             "USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :ID_CTE");
+                                                             "USUARIO_TRANSMISSAO = TRIM(SESSION_USER) WHERE ID_CTE = :ID_CTE");
         return executar(sql, [id_cte](db::Query& q) { porId(q, id_cte); }) > 0;
     } catch (const std::exception& e) {
         falhaSetter(QStringLiteral("Problemas ao setar a CTe em processamento"), QStringLiteral("\r"), e);
     }
+}
+
+bool TF_eDoc_Base::setarSituacaoCTeCancelamentoProcessamento(int id_cte)
+{
+    return trocarSituacaoCTe(id_cte, 'A', 'P', QStringLiteral("Problemas ao setar a CTe em processamento"));
+}
+
+void TF_eDoc_Base::setarSituacaoCTeVoltaAutorizado(int id_cte)
+{
+    trocarSituacaoCTe(id_cte, 'P', 'A', QStringLiteral("Problemas ao setar a CTe para Autorizada"));
 }
 
 void TF_eDoc_Base::setarSituacaoCTeAutorizado(const frame::TRetornoManager& r)

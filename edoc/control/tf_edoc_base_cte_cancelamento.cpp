@@ -4,6 +4,7 @@
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/database_routines.h"
+#include "platform/fiscal/fiscal_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"
@@ -218,10 +219,16 @@ void TF_eDoc_Base::cancelarCTeSelecionado(double id_cte)
     evento.fuso = coluna("FUSO");
     evento.cnpj = coluna("CNPJ");
     const QString dataCancelamento = coluna("DATA_CANCELAMENTO_CTE");
-    setarSituacaoCTeProcessamento(id);
-    cancelamento().ultimaMensagem.clear();
-    if (!cancelamento().cancelamento_nota)
+    // Another station may have cancelled it since the list was read: "P" only from "A".
+    if (!setarSituacaoCTeCancelamentoProcessamento(id)) {
+        aviso(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"));
         return;
+    }
+    cancelamento().ultimaMensagem.clear();
+    if (!cancelamento().cancelamento_nota) {
+        setarSituacaoCTeVoltaAutorizado(id);
+        return;
+    }
 
     exibirLog(QStringLiteral("Configurando Cancelamento..."), preto());
     std::optional<db::Transaction> transacao;
@@ -250,6 +257,7 @@ void TF_eDoc_Base::cancelarCTeSelecionado(double id_cte)
         }
         if (!enviarEventoCancelamentoCTe(evento)) {
             desfazer();
+            setarSituacaoCTeVoltaAutorizado(id);
             for (const QString& l : evento.linhasFalha)
                 exibirLog(l, vermelho());
             return;
@@ -266,12 +274,17 @@ void TF_eDoc_Base::cancelarCTeSelecionado(double id_cte)
         for (const QString& l : evento.linhasFalha)
             exibirLog(l, vermelho());
         // Whether the event was registered is not known, or it is: only a consultation settles it, never a
-        // second event.
-        if ((evento.enviado && !evento.respondido) || evento.registrado)
+        // second event. Any other failure leaves the CTe authorised.
+        const auto* falhaFiscal = dynamic_cast<const fiscal::FiscalError*>(&e);
+        const bool talvezChegou =
+            evento.enviado && !evento.respondido && (!falhaFiscal || falhaFiscal->mayHaveArrived());
+        if (talvezChegou || evento.registrado)
             exibirLog(QStringLiteral("O CTe ficou em Processamento: utilize o botão Resolver para consultar ")
                           + evento.ondeConsultar
                           + QStringLiteral(" a situação do cancelamento; não o cancele novamente."),
                       vermelho());
+        else
+            setarSituacaoCTeVoltaAutorizado(id);
         throw std::runtime_error(e.what());
     }
 }
@@ -283,7 +296,7 @@ void TF_eDoc_Base::cancelarCTeBanco(int id_cte, const QString& data_cancelamento
         const db::Field& guardada = Q_cancelamentoCTe->fieldByName(QStringLiteral("JUSTIFICATIVA_CANCELAMENTO"));
         justificativa = guardada.isNull() ? QStringLiteral("Erro na Digitação da Nota Fiscal") : guardada.asString();
     }
-    executar(QStringLiteral("CALL PKG_TALMO.SET_USUARIO(USER)"), [](db::Query&) {});
+    executar(QStringLiteral("CALL PKG_TALMO.SET_USUARIO(SESSION_USER)"), [](db::Query&) {});
     executar(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(TO_TIMESTAMP(:DATA_CANCELAMENTO, "
                             "'DD/MM/YYYY HH24:MI:SS') AS TIMESTAMP(0)), 'C')"),
              [&](db::Query& q) {

@@ -1,3 +1,4 @@
+#include "edoc/api/zona_horaria.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tf_edoc_base_sql.h"
 #include "edoc/native/nfe_tx2_builder.h"
@@ -351,6 +352,7 @@ void TF_eDoc_Base::FormCreate()
 void TF_eDoc_Base::FormShow()
 {
     TF_Single_Form5::FormShow();
+    lerZonaHorariaBanco();
     pnlAlerta->setVisible(false);
     pnlAlerta->setEnabled(false);
     abreUsuarioPreferencias();

@@ -21,7 +21,9 @@ SELECT CASE WHEN x.br = 2 THEN '2.00' ELSE v.versao_modal END AS "versao_2",
        v.modelo_documento_fiscal AS "mod_10",
        v.serie AS "serie_11",
        v.numero_documento AS "nCT_12",
-       to_char(v.data_emissao, 'YYYY-MM-DD"T"HH24:MI:SS')
+       to_char(CASE WHEN x.br IN (3, 4) AND v.fuso_horario IS NOT NULL
+                    THEN CAST(v.data_emissao AS timestamptz) AT TIME ZONE CAST(v.fuso_horario AS interval)
+                    ELSE v.data_emissao END, 'YYYY-MM-DD"T"HH24:MI:SS')
          || CASE WHEN x.br IN (3, 4) THEN coalesce(v.fuso_horario, '') ELSE '' END AS "dhEmi_13",
        v.tipo_impressao AS "tpImp_14",
        v.forma_emissao AS "tpEmis_15",
@@ -69,7 +71,9 @@ SELECT CASE WHEN x.br = 2 THEN '2.00' ELSE v.versao_modal END AS "versao_2",
        CASE WHEN v.tomador_papel = 4 THEN v.tomador_pais_codigo_ibge END AS "cPais_54",
        CASE WHEN v.tomador_papel = 4 THEN v.tomador_pais END AS "xPais_55",
        CASE WHEN v.tomador_papel = 4 THEN v.tomador_email END AS "Email_601",
-       to_char(v.contingencia_data, 'YYYY-MM-DD"T"HH24:MI:SS')
+       to_char(CASE WHEN x.br IN (3, 4) AND v.fuso_horario IS NOT NULL
+                    THEN CAST(v.contingencia_data AS timestamptz) AT TIME ZONE CAST(v.fuso_horario AS interval)
+                    ELSE v.contingencia_data END, 'YYYY-MM-DD"T"HH24:MI:SS')
          || CASE WHEN x.br IN (3, 4) THEN coalesce(v.fuso_horario, '') ELSE '' END AS "dhCont_602",
        v.contingencia_justificativa AS "xJust_603",
        v.observacoes_gerais AS "xObs_87",

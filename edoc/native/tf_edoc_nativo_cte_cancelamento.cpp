@@ -5,6 +5,8 @@
 #include "edoc/native/cte_servicos_comum.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
+#include "frame/routines/event_time.h"
+#include "platform/fiscal/fiscal_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"
@@ -36,7 +38,7 @@ bool TF_eDoc_Nativo::enviarEventoCancelamentoCTe(EventoCancelamentoCTe& evento)
     try {
         exibirLog(QStringLiteral("Carregando dados Cancelamento..."), preto());
         exibirLog(QStringLiteral("Recebendo Retorno..."), preto());
-        const QString dataHoraEvento = formatarDataHoraISO(evento.fuso, frame::DataHoraServidor());
+        const QString dataHoraEvento = frame::DataHoraEvento(evento.fuso);
         evento.enviado = true;
         const QString resposta = spdCTe_.CancelarCTEvento(evento.chave, evento.protocolo, QStringLiteral("1"),
                                                           dataHoraEvento, cancelamento().justificativa);
@@ -49,8 +51,14 @@ bool TF_eDoc_Nativo::enviarEventoCancelamentoCTe(EventoCancelamentoCTe& evento)
             evento.linhasFalha = QStringList{QString(), R.descricaoSituacao};
             return false;
         }
-        // The event's XML goes in with the cancellation: one commit for both.
-        setarSituacaoCTeCancelado(evento.id_cte, evento.chave, QStringLiteral("N"), R.XML, R.dataCancelamento);
+        // The event's distribution file goes in with the cancellation: one commit for both.
+        const fiscal::TspdCTe::EventoRegistrado& registrado = spdCTe_.UltimoEventoRegistrado();
+        if (!registrado.erro.isEmpty())
+            exibirLog(registrado.erro, vermelho());
+        setarSituacaoCTeCancelado(evento.id_cte, evento.chave, QStringLiteral("N"),
+                                  registrado.procEvento.isEmpty() ? R.XML
+                                                                  : QStringList{QString::fromUtf8(registrado.procEvento)},
+                                  R.dataCancelamento);
         return true;
     } catch (const ui::Abort&) {
         throw;
@@ -73,7 +81,7 @@ QString TF_eDoc_Nativo::validaRetornoCancelamentoCTe(const QString& p_numero_pro
     if (!aceito(p_codigo_retorno_sefaz.trimmed()))
         throw std::runtime_error(p_mensagem_cancelamento.toStdString());
     executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET NUMERO_PROTOCOLO_CANCELAMENTO = :NUMERO_PROTOCOLO, "
-                            "JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, USUARIO_CANCELAMENTO = TRIM(USER), "
+                            "JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, USUARIO_CANCELAMENTO = TRIM(SESSION_USER), "
                             "DATA_CANCELAMENTO = TO_TIMESTAMP(:DATA_CANCELAMENTO, 'dd/MM/YYYY HH24:MI:ss'), "
                             "SITUACAO = 'C' WHERE ID_CTE = :ID_CTE"),
              [&](db::Query& q) {

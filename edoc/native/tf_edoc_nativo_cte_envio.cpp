@@ -88,21 +88,43 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
         if (!marcarCTeEmProcessamento(s))
             continue;
         setarFormaEmissaoCTe(cte);
-        gerarTX2CTe(cte);
-        const QString tx2 = QStringLiteral("Formato=tx2\r\n") + textoTX2(cte.CTe);
-        exibirLog(QStringLiteral("CTe ") + s.numero + QStringLiteral(" enviado a SEFAZ."), preto());
-        exibirLog(QStringLiteral("CTe ") + s.numero + QStringLiteral(" aguardando retorno da SEFAZ"), preto());
+        // The lines of a send are written when the post starts, after every local check passed.
+        bool postado = false;
+        spdCTe_.setAoPostar([&](const QString&) {
+            postado = true;
+            exibirLog(QStringLiteral("CTe ") + s.numero + QStringLiteral(" enviado a SEFAZ."), preto());
+            exibirLog(QStringLiteral("CTe ") + s.numero + QStringLiteral(" aguardando retorno da SEFAZ"), preto());
+        });
+        const auto semAviso = qScopeGuard([this] { spdCTe_.setAoPostar({}); });
 
         frame::TRetornoManager I;
         try {
+            gerarTX2CTe(cte);
+            const QString tx2 = QStringLiteral("Formato=tx2\r\n") + textoTX2(cte.CTe);
             const QString xml = spdCTe_.AssinarCT(spdCTe_.GerarXMLporTX2(tx2));
             const QString retorno = spdCTe_.EnviarCTSincrono(xml);
             if (retorno.toUpper().contains(QLatin1String("EXCEPTION")))
                 validaException(retorno);
             I = lerRetornoConsultaRecibo(retorno);
-        } catch (const std::exception&) {
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            const auto* falha = dynamic_cast<const fiscal::FiscalError*>(&e);
+            const bool talvezChegou = falha ? falha->mayHaveArrived() : postado;
+            if (!talvezChegou) {
+                // Refused here, nothing reached the authority: back in typing, and the batch goes on.
+                setarSituacaoCTeDigitacao(cte.id_cte);
+                exibirLog(QStringLiteral("CTe %1 não foi enviado: %2").arg(s.numero, mensagemDe(e)), vermelho());
+                exibirLog(QString(), preto());
+                continue;
+            }
             // Whether the authority got it is not known: never sent again, only consulted.
+            exibirLog(mensagemDe(e), vermelho());
             exibirCTeSemResposta(s.numero);
+            if (!postado) {
+                exibirLog(QString(), preto());
+                continue;
+            }
             throw;
         }
         if (I.chaveAcesso.isEmpty())
@@ -160,15 +182,23 @@ bool TF_eDoc_Nativo::aplicarResultadoCTe(frame::TRetornoManager& r, const QStrin
     if (r.situacao == QLatin1String("A")) {
         xml = arquivoAutorizadoCTe(chave, r.protocolo);
     } else if (r.situacao == QLatin1String("C")) {
-        r.XML = QStringList{r.xmlDestinatario};
+        // The cancellation's distribution file as the query lists it; the whole answer when it lists none.
+        QString proc;
+        try {
+            proc = procEventoDaConsulta(r.xmlDestinatario, QStringLiteral("110111"));
+        } catch (const std::exception&) {
+        }
+        r.XML = QStringList{proc.isEmpty() ? r.xmlDestinatario : proc};
     }
     gravarRetornoCTe(r, resolvendo, xml);
     exibirRetornoCTe(r);
-    if (r.situacao == QLatin1String("A") && xml.isEmpty())
+    if (r.situacao == QLatin1String("A") && xml.isEmpty()) {
+        const QString motivo = spdCTe_.UltimoArquivoAutorizado().erro;
         exibirLog(QStringLiteral("CTe %1 autorizado, mas o XML autorizado (%2-cte.xml) não está na pasta do "
-                                 "componente: o CTe ficou sem o seu XML.")
-                      .arg(r.numero_documento, chave),
+                                 "componente: o CTe ficou sem o seu XML.%3 Utilize o botão Resolver para gravá-lo.")
+                      .arg(r.numero_documento, chave, motivo.isEmpty() ? QString() : QStringLiteral(" ") + motivo),
                   vermelho());
+    }
     return true;
 }
 

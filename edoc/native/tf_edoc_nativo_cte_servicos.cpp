@@ -1,6 +1,7 @@
 // The native manager's services after a CTe send: the e-mail of the XML and DACTE to the service taker and
 // the XML export.
 #include "edoc/native/cte_servicos_comum.h"
+#include "edoc/native/cte_impressao.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
@@ -119,6 +120,8 @@ void TF_eDoc_Nativo::prepararServicosCTe()
                   P.PORTA_SMTP, P.USUARIO_AUT_SMTP, P.SENHA_EMAIL
          ORDER BY EE.EMAIL
         )sql"));
+    btnImprime->onClick = [this] { imprimirDocumentosSelecionados(*this, false); };
+    btnPreview->onClick = [this] { imprimirDocumentosSelecionados(*this, true); };
 }
 
 // ---- e-mail to the service taker
@@ -145,9 +148,6 @@ void TF_eDoc_Nativo::enviarEmailCTeTomador(const QString& chave, double id_entid
             throw std::runtime_error("A pasta temporária do usuário não está disponível para os anexos do e-mail.");
         const QString arquivoXml = pasta + chaveParaArquivo(chave) + QStringLiteral(".xml");
         const QString arquivoPdf = pasta + chave + QStringLiteral(".pdf");
-        const QString texto = xml.join(QLatin1Char('\n'));
-        gravarArquivo(arquivoXml, texto.toUtf8());
-        spdCTe_.ExportarDACTEParaPDF(texto, QString(), 1, arquivoPdf);
         const QString assunto = QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero;
         const QString mensagem = QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
         if (reenviando) {
@@ -158,10 +158,17 @@ void TF_eDoc_Nativo::enviarEmailCTeTomador(const QString& chave, double id_entid
         Q_email->paramByName(QStringLiteral("ID_ENTIDADE")).setAsInteger(qint64(id_entidade));
         Q_email->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(codigo_empresa);
         Q_email->open();
-        if (Q_email->isEmpty() && reenviando)
-            exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :")
-                          + numero,
-                      vermelho());
+        if (Q_email->isEmpty()) {
+            if (reenviando)
+                exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome
+                              + QStringLiteral(", cte :") + numero,
+                          vermelho());
+            return; // no address: no attachments to make
+        }
+        // the attachments once the addresses are known
+        const QString texto = xml.join(QLatin1Char('\n'));
+        gravarArquivo(arquivoXml, texto.toUtf8());
+        spdCTe_.ExportarDACTEParaPDF(texto, QString(), 1, arquivoPdf);
         QList<fiscal::TEmailSettings> enderecos;
         for (Q_email->first(); !Q_email->eof(); Q_email->next()) {
             fiscal::TEmailSettings e = spdCTe_.EmailSettings();

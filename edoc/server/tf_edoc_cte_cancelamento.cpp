@@ -100,7 +100,7 @@ QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_
         UPDATE TALMO_FIS.CTE
            SET NUMERO_PROTOCOLO_CANCELAMENTO = :NUMERO_PROTOCOLO,
                JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA,
-               USUARIO_CANCELAMENTO = TRIM(USER),
+               USUARIO_CANCELAMENTO = TRIM(SESSION_USER),
                SITUACAO = 'C'
          WHERE ID_CTE = :ID_CTE
         )sql"));

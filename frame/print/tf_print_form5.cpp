@@ -6,6 +6,7 @@
 #include "platform/db/value_conversion.h"
 #include "platform/report/document_output.h"
 #include "platform/report/report.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/sheet_table.h"
 #include "platform/sys/xlsx_writer.h"
 #include "platform/ui/messages.h"
@@ -163,11 +164,13 @@ void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, report::Report& p
 
 void TF_Print_Form5::AbrePlanilha(const QString& Arquivo)
 {
-    if (AbreArquivo(Arquivo))
+    // its own box, naming the spreadsheet programs and where the file is
+    if (QFileInfo(Arquivo).isFile() && sys::Desktop::openFile(Arquivo))
         return;
     ui::messageBox(QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.")
                        + QStringLiteral("\r\n")
-                       + QStringLiteral("Verifique se algum destes softwares estão instalado!"),
+                       + QStringLiteral("Verifique se algum destes softwares estão instalado!")
+                       + QStringLiteral("\r\nO arquivo está em: ") + QDir::toNativeSeparators(QFileInfo(Arquivo).absoluteFilePath()),
                    QStringLiteral(".:: Advertência ::."), ui::mtWarning, ui::mbOK);
 }
 

@@ -1,4 +1,5 @@
 #include "frame/routines/database_routines.h"
+#include "frame/routines/event_time.h"
 #include "frame/routines/text_routines.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -6,6 +7,9 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/messages.h"
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cstdlib>
 #include <optional>
 
 namespace frame {
@@ -195,6 +199,27 @@ QDateTime DataHoraServidor()
         {QStringLiteral("SELECT date_trunc('second', statement_timestamp())::timestamp(0) \"Data\" FROM DUAL")});
     q->open();
     return q->fieldByName(QStringLiteral("Data")).asDateTime();
+}
+
+QString DataHoraEvento(const QString& Fuso)
+{
+    auto q = newQuery({QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM date_trunc('second', CLOCK_TIMESTAMP())) AS BIGINT)"
+                                      " \"Instante\", CAST(EXTRACT(TIMEZONE FROM CLOCK_TIMESTAMP()) AS INTEGER)"
+                                      " \"Deslocamento\" FROM DUAL")});
+    q->open();
+    int deslocamento = int(q->fieldByName(QStringLiteral("Deslocamento")).asInteger());
+    static const QRegularExpression fuso(QStringLiteral("^([+-])([01][0-9]|2[0-3]):([0-5][0-9])$"));
+    if (const QRegularExpressionMatch m = fuso.match(Fuso.trimmed()); m.hasMatch())
+        deslocamento = (m.captured(1) == QLatin1String("-") ? -1 : 1)
+                       * (m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60);
+    const QDateTime instante = QDateTime::fromSecsSinceEpoch(q->fieldByName(QStringLiteral("Instante")).asInteger(),
+                                                             QTimeZone(deslocamento));
+    const int minutos = std::abs(deslocamento) / 60;
+    return instante.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
+           + QStringLiteral("%1%2:%3")
+                 .arg(deslocamento < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                 .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+                 .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
 
 double ProximoValorSequencia(const QString& Sequencia)

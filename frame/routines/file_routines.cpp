@@ -42,9 +42,15 @@ QString NomeEstacao()
 
 bool AbreArquivo(const QString& Arquivo)
 {
-    if (!QFileInfo(Arquivo).isFile())
-        return false;
-    return sys::Desktop::openFile(Arquivo);
+    QString motivo = QStringLiteral("o arquivo não existe");
+    if (QFileInfo(Arquivo).isFile() && sys::Desktop::openFile(Arquivo, &motivo))
+        return true;
+    // the clerk learns that it did not open, and where the file is
+    ui::messageDlg(QStringLiteral("O arquivo não pôde ser aberto pelo programa da área de trabalho (%1).\r"
+                                  "Ele está em: %2")
+                       .arg(motivo, QDir::toNativeSeparators(QFileInfo(Arquivo).absoluteFilePath())),
+                   ui::mtWarning, ui::mbOK);
+    return false;
 }
 
 bool ImprimeArquivo(const QString& Arquivo)

@@ -61,7 +61,7 @@ Decimal Field::asDecimal() const
         return {};
     if (!toDecimal(v, d))
         throw DatabaseError(
-            QStringLiteral("'%1' is not a valid number for field '%2'").arg(v.toString(), displayName()));
+            QStringLiteral("\"%1\" não é um número válido para o campo \"%2\"").arg(v.toString(), displayName()));
     return d;
 }
 

@@ -161,11 +161,12 @@ QDateTime parseDateTime(const QString& text)
 
 namespace {
 
+// what: the kind in Portuguese with its adjective ("um número inteiro válido"), as the clerk reads it.
 [[noreturn]] void invalid(const QVariant& v, const char* what, const QString& fieldName)
 {
-    QString msg = QStringLiteral("'%1' is not a valid %2").arg(v.toString(), QLatin1String(what));
+    QString msg = QStringLiteral("\"%1\" não é %2").arg(v.toString(), QString::fromUtf8(what));
     if (!fieldName.isEmpty())
-        msg += QStringLiteral(" for field '%1'").arg(fieldName);
+        msg += QStringLiteral(" para o campo \"%1\"").arg(fieldName);
     throw DatabaseError(msg);
 }
 
@@ -228,7 +229,7 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
         case FieldType::LargeInt: {
             const Decimal r = d.rounded(0, Decimal::Rounding::HalfAwayFromZero);
             if (!r.fitsInt64())
-                invalid(v, "integer value", fieldName);
+                invalid(v, "um número inteiro válido", fieldName);
             return QVariant(r.toInt64());
         }
         case FieldType::Float: return QVariant(d.toDouble());
@@ -236,7 +237,7 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
         case FieldType::String:
         case FieldType::FixedChar:
         case FieldType::Memo: return QVariant(d.toDisplayString());
-        default: invalid(v, "value of that type", fieldName);
+        default: invalid(v, "um valor válido desse tipo", fieldName);
         }
     }
     switch (type) {
@@ -258,7 +259,7 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
         qint64 n = 0;
         if (parseInteger(v.toString(), n))
             return QVariant(n);
-        invalid(v, "integer value", fieldName);
+        invalid(v, "um número inteiro válido", fieldName);
     }
     case FieldType::Float:
     case FieldType::Numeric: {
@@ -269,7 +270,7 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
         double d = 0;
         if (parseNumber(v.toString(), d))
             return QVariant(d);
-        invalid(v, "floating point value", fieldName);
+        invalid(v, "um número válido", fieldName);
     }
     case FieldType::Boolean: {
         if (id == QMetaType::Bool)
@@ -281,7 +282,7 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
             return QVariant(true);
         if (s == u"FALSE" || s == u"F" || s == u"N" || s == u"0" || s == u"NAO" || s == u"NÃO")
             return QVariant(false);
-        invalid(v, "boolean value", fieldName);
+        invalid(v, "um valor lógico válido", fieldName);
     }
     case FieldType::Date: {
         if (id == QMetaType::QDate)
@@ -291,7 +292,7 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
         const QDateTime dt = parseDateTime(v.toString());
         if (dt.isValid())
             return QVariant(dt.date());
-        invalid(v, "date", fieldName);
+        invalid(v, "uma data válida", fieldName);
     }
     case FieldType::DateTime: {
         if (id == QMetaType::QDateTime)
@@ -301,7 +302,7 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
         const QDateTime dt = parseDateTime(v.toString());
         if (dt.isValid())
             return QVariant(dt);
-        invalid(v, "date and time", fieldName);
+        invalid(v, "uma data e hora válida", fieldName);
     }
     case FieldType::Time: {
         if (id == QMetaType::QTime)
@@ -313,7 +314,7 @@ QVariant toFieldType(const QVariant& v, FieldType type, const QString& fieldName
             if (t.isValid())
                 return QVariant(t);
         }
-        invalid(v, "time", fieldName);
+        invalid(v, "um horário válido", fieldName);
     }
     case FieldType::Blob:
         if (id == QMetaType::QByteArray)

@@ -15,18 +15,26 @@ namespace {
 
 const char* const wsdlBase = "http://www.portalfiscal.inf.br/cte/wsdl/";
 
-// The reply element as it stands in the document; when it leans on a namespace declared further out, a
-// copy that declares it.
+// Whether bytes are the element on their own: they parse, under the element's namespace.
+bool readsAlone(const QByteArray& bytes, const xml::Node& element)
+{
+    try {
+        return !bytes.isEmpty()
+               && xml::Document::parse(bytes, QStringLiteral("resposta")).root().namespaceUri() == element.namespaceUri();
+    } catch (const xml::XmlError&) {
+        return false;
+    }
+}
+
+// The reply element as it stands in the document; when it leans on a namespace declared further out (on the
+// envelope or the body), a copy that declares what is in scope.
 QByteArray standalone(const QByteArray& document, const xml::Node& element)
 {
     const QByteArray bytes = xml::Document::elementBytes(document, element);
-    try {
-        if (!bytes.isEmpty()
-            && xml::Document::parse(bytes, QStringLiteral("resposta")).root().namespaceUri() == element.namespaceUri())
-            return bytes;
-    } catch (const xml::XmlError&) {
-    }
-    return {};
+    if (readsAlone(bytes, element))
+        return bytes;
+    const QByteArray inScope = xml::Document::elementInScope(document, element);
+    return readsAlone(inScope, element) ? inScope : QByteArray();
 }
 
 } // namespace

@@ -538,6 +538,21 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress, const 
     return out;
 }
 
+const char* const cceConditionsOfUse =
+    "A Carta de Correção é disciplinada pelo Art. 58-B do CONVÊNIO/SINIEF 06/89: Fica permitida a utilização de "
+    "carta de correção, para regularização de erro ocorrido na emissão de documentos fiscais relativos à prestação "
+    "de serviço de transporte, desde que o erro não esteja relacionado com: I - as variáveis que determinam o valor "
+    "do imposto tais como: base de cálculo, alíquota, diferença de preço, quantidade, valor da prestação;II - a "
+    "correção de dados cadastrais que implique mudança do emitente, tomador, remetente ou do destinatário;III - a "
+    "data de emissão ou de saída.";
+const char* const cceConditionsOfUseUnaccented =
+    "A Carta de Correcao e disciplinada pelo Art. 58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de "
+    "carta de correcao, para regularizacao de erro ocorrido na emissao de documentos fiscais relativos a prestacao "
+    "de servico de transporte, desde que o erro nao esteja relacionado com: I - as variaveis que determinam o valor "
+    "do imposto tais como: base de calculo, aliquota, diferenca de preco, quantidade, valor da prestacao;II - a "
+    "correcao de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do destinatario;III - a "
+    "data de emissao ou de saida.";
+
 QByteArray convertCceTx2(const QString& text)
 {
     if (!sameName(firstLine(text), QStringLiteral("INCLUIR")))
@@ -560,6 +575,12 @@ QByteArray convertCceTx2(const QString& text)
     builder.build(main, table.groups.front(), nullptr, QString());
     if (!root.child(QStringLiteral("infCorrecao")))
         throw FiscalError(QStringLiteral("TX2 da carta de correção: nenhum grupo \"INCLUIRINFCORRECAO\" com correção"));
+    // The conditions of use are the layout's literal (with or without accents), never another text.
+    Node* condicao = root.child(QStringLiteral("xCondUso"));
+    if (!condicao)
+        condicao = root.insert(QStringLiteral("xCondUso"), table.rank(QStringLiteral("xCondUso")), 0);
+    if (condicao->text != QLatin1String(cceConditionsOfUseUnaccented))
+        condicao->text = QString::fromUtf8(cceConditionsOfUse);
     root.attributes.emplace_back(QStringLiteral("xmlns"), QString::fromLatin1(cteNamespace));
     QByteArray out(xml::declaration);
     root.write(out);

@@ -43,8 +43,13 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress, const 
 int accessKeyCheckDigit(const QString& key43);
 
 // The evCCeCTe detail of a correction letter from its TX2 text ("INCLUIR" ... "SALVAR" with
-// "INCLUIRINFCORRECAO" groups), in schema order: descEvento, each infCorrecao, xCondUso.
+// "INCLUIRINFCORRECAO" groups), in schema order: descEvento, each infCorrecao, xCondUso. xCondUso is the
+// layout's literal: the text's xCondUso_2 stands only when it is the unaccented literal, the accented one
+// otherwise (also when the text has none).
 QByteArray convertCceTx2(const QString& text);
+// The two literals of the letter's conditions of use the layout allows.
+extern const char* const cceConditionsOfUse;
+extern const char* const cceConditionsOfUseUnaccented;
 
 extern const char* const cteNamespace; // http://www.portalfiscal.inf.br/cte
 

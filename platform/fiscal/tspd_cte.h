@@ -3,6 +3,7 @@
 #include "platform/fiscal/fiscal_component.h"
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 
 namespace xml {
 class Node;
@@ -30,11 +31,16 @@ public:
     QString AssinarCT(const QString& xml);
     // Sends a signed CTe to the reception (after its schema check) and hands back the authority's retCTe.
     // Before the post it keeps the signed bytes as key + "-cte-assinado.xml" in DiretorioXmlTomadorServico;
+    // a kept copy of another digest is never replaced: while it is there (an earlier send of the key without
+    // its answer) the send is refused, as maybe arrived, until a query settles the key. A definite answer
+    // other than an authorisation, or a query that finds the key unknown (217), drops the kept copy;
     // for an authorised CTe (cStat 100) it writes key + "-cte.xml", the cteProc of the signed bytes and the
     // protocol (checked against procCTe_v4.00.xsd), and drops the kept copy. A file that cannot be written
     // after an authorisation does not fail the call: the reply comes back and UltimoArquivoAutorizado()
     // says why. Refuses the modes FS-DA, EPEC and NFF, and refuses to send while the folder is not set.
     QString EnviarCTSincrono(const QString& xmlAssinado);
+    // Called with the key when the reception's post starts, after every local check passed.
+    void setAoPostar(std::function<void(const QString& chave)> aoPostar) { aoPostar_ = std::move(aoPostar); }
     // The authority's retConsSitCTe for an access key. When it carries the authorising protCTe (cStat 100)
     // of that key and a kept signed CTe of the key has the protocol's digVal as its DigestValue, it writes
     // key + "-cte.xml" from the two (a reply lost after an authorisation); a kept CTe of another digest is
@@ -48,15 +54,25 @@ public:
         QString erro;
     };
     const ArquivoAutorizado& UltimoArquivoAutorizado() const { return arquivo_; }
+    // The last event the authority registered through CancelarCTEvento or EnviarCCe: its procEventoCTe (the
+    // signed eventoCTe sent and the retEventoCTe, checked against procEventoCTe_v4.00.xsd), empty when the
+    // last event was not registered; erro: why the file could not be made or written.
+    struct EventoRegistrado {
+        QByteArray procEvento;
+        QString erro;
+    };
+    const EventoRegistrado& UltimoEventoRegistrado() const { return evento_; }
     // The authority's retConsStatServCTe for the component's UF (the contingency server in an SVC mode).
     QString StatusDoServico() override;
     // The signed cancellation event (type 110111) sent; the authority's retEventoCTe unchanged.
+    // A registered event (cStat 135 or 136) leaves its distribution file in UltimoEventoRegistrado().
     QString CancelarCTEvento(const QString& chave, const QString& protocolo, const QString& sequencia,
                              const QString& dataHoraEvento, const QString& justificativa);
     // The evCCeCTe detail of a correction letter from its TX2 text (beginning with "INCLUIR").
     QString GerarXMLCCeporTX2(const QString& tx2);
     // The correction letter (type 110110) wrapped in a signed eventoCTe, checked and sent; for a registered
-    // event (cStat 135) it writes key + "-cce.xml" (procEventoCTe). Hands back the authority's retEventoCTe.
+    // event (cStat 135) it writes key + "-cce.xml" (procEventoCTe). Hands back the authority's retEventoCTe;
+    // a file that cannot be written after a registration does not fail the call (UltimoEventoRegistrado().erro).
     QString EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEvento, const QString& aSequenciaEvento,
                       const QString& aXmlEvento);
 
@@ -98,9 +114,14 @@ private:
     void storeAuthorised(const QString& key, const QByteArray& signedCte, const QByteArray& reply,
                          const xml::Node& protocol);
 
+    // Sends an event; a registration (135, 136) leaves its procEventoCTe in evento_.
+    QByteArray sendEvent(const QString& key, const QByteArray& event);
+
     PrintSettings dacte_;
     TEmailSettings email_;
     ArquivoAutorizado arquivo_;
+    EventoRegistrado evento_;
+    std::function<void(const QString&)> aoPostar_;
 };
 
 } // namespace fiscal

@@ -61,6 +61,30 @@ xml::Node authorisingProtocol(const xml::Node& root, const QString& key)
     return {};
 }
 
+// The DigestValue of a signed CTe's signature; empty when it has none.
+QString digestOf(const QByteArray& cte, const QString& what)
+{
+    return xml::Document::parse(cte, what)
+        .root()
+        .child(QStringLiteral("Signature"))
+        .findText(QStringLiteral("DigestValue"))
+        .trimmed();
+}
+
+QByteArray readAll(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// A reception's answer that settles the key short of an authorisation: no kept copy is needed any more.
+bool settledWithoutAuthorisation(const QString& cStat)
+{
+    static const QStringList open = {QStringLiteral("100"), QStringLiteral("103"), QStringLiteral("104"),
+                                     QStringLiteral("105"), QStringLiteral("204")};
+    return !cStat.isEmpty() && !open.contains(cStat);
+}
+
 } // namespace
 
 QString TspdCTe::authoriserFor(const QString& uf)
@@ -160,15 +184,32 @@ QString TspdCTe::EnviarCTSincrono(const QString& xmlAssinado)
 
     // A wrong password is refused before anything is kept; the signed bytes are kept before the post, so a
     // reply lost after an authorisation can be paired with the protocol of a later query.
+    // A kept copy of another content is what an unanswered send of the key carried: it stays until a query
+    // settles the key, and nothing else goes out under that key.
     certificate();
     arquivo_ = {};
-    writeAtomically(xmlFile(key, "-cte-assinado.xml"), bytes);
+    const QString keptFile = xmlFile(key, "-cte-assinado.xml");
+    if (QFileInfo::exists(keptFile)) {
+        const QString kept = asFiscalError([&] { return digestOf(readAll(keptFile), keptFile); });
+        const QString sending = asFiscalError([&] { return digestOf(bytes, QStringLiteral("CTe")); });
+        if (kept != sending)
+            throw FiscalError(QStringLiteral("O CTe %1 tem um envio anterior sem resposta da SEFAZ, de outro conteúdo "
+                                             "(guardado em %2): resolva o CTe (consulta na SEFAZ) antes de enviá-lo "
+                                             "novamente; nada foi enviado")
+                                  .arg(key, keptFile),
+                              true);
+    }
+    writeAtomically(keptFile, bytes);
+    if (aoPostar_)
+        aoPostar_(key);
     const QByteArray reply = call(QStringLiteral("CTeRecepcaoSincV4"), QStringLiteral("cteRecepcao"),
                                   QStringLiteral("retCTe"), ufSigla(key.left(2)), bytes, true);
     asFiscalError([&] {
         xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da recepção do CTe"));
         if (xml::Node prot = authorisingProtocol(doc.root(), key))
             storeAuthorised(key, bytes, reply, prot);
+        else if (settledWithoutAuthorisation(doc.root().child(QStringLiteral("cStat")).text().trimmed()))
+            QFile::remove(keptFile);
         return 0;
     });
     return QString::fromUtf8(reply);
@@ -194,17 +235,16 @@ QString TspdCTe::ConsultarCT(const QString& chave)
     asFiscalError([&] {
         xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da consulta do CTe"));
         const xml::Node prot = authorisingProtocol(doc.root(), key);
-        if (!prot)
+        if (!prot) {
+            // The authority never had the key: what was kept of an unanswered send did not arrive.
+            if (doc.root().child(QStringLiteral("cStat")).text().trimmed() == QLatin1String("217"))
+                QFile::remove(keptFile);
             return 0;
-        QFile in(keptFile);
-        const QByteArray kept = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }
+        const QByteArray kept = readAll(keptFile);
         QString digest;
         try {
-            digest = xml::Document::parse(kept, keptFile)
-                         .root()
-                         .child(QStringLiteral("Signature"))
-                         .findText(QStringLiteral("DigestValue"))
-                         .trimmed();
+            digest = digestOf(kept, keptFile);
         } catch (const xml::XmlError& e) {
             arquivo_.erro = e.message();
             return 0;
@@ -249,8 +289,36 @@ QString TspdCTe::CancelarCTEvento(const QString& chave, const QString& protocolo
                               + "</nProt><xJust>" + xml::escape(justificativa.trimmed()) + "</xJust></evCancCTe>";
     const QByteArray event = montarEvento(key, QStringLiteral("110111"), sequencia, dataHoraEvento, detail);
     validarEvento(event);
-    return QString::fromUtf8(call(QStringLiteral("CTeRecepcaoEventoV4"), QStringLiteral("cteRecepcaoEvento"),
-                                  QStringLiteral("retEventoCTe"), ufSigla(key.left(2)), event, false));
+    return QString::fromUtf8(sendEvent(key, event));
+}
+
+QByteArray TspdCTe::sendEvent(const QString& key, const QByteArray& event)
+{
+    evento_ = {};
+    const QByteArray reply = call(QStringLiteral("CTeRecepcaoEventoV4"), QStringLiteral("cteRecepcaoEvento"),
+                                  QStringLiteral("retEventoCTe"), ufSigla(key.left(2)), event, false);
+    asFiscalError([&] {
+        xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta do evento"));
+        const QString cStat = doc.root().child(QStringLiteral("infEvento")).child(QStringLiteral("cStat")).text().trimmed();
+        if (cStat != QLatin1String("135") && cStat != QLatin1String("136"))
+            return 0;
+        // The distribution file: the event as signed and sent, and the authority's answer.
+        QByteArray proc(xml::declaration);
+        proc += "<procEventoCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\">";
+        proc += xml::withoutDeclaration(event);
+        proc += xml::withoutDeclaration(reply);
+        proc += "</procEventoCTe>";
+        try {
+            xml::Schemas::validate(proc, schemaFile(QStringLiteral("procEventoCTe_v4.00.xsd")),
+                                   QStringLiteral("procEventoCTe"));
+            evento_.procEvento = proc;
+        } catch (const xml::XmlError& e) {
+            evento_.erro = QStringLiteral("Evento do CTe %1 registrado, mas o procEventoCTe não foi montado: %2")
+                               .arg(key, e.message());
+        }
+        return 0;
+    });
+    return reply;
 }
 
 QString TspdCTe::EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEvento, const QString& aSequenciaEvento,
@@ -267,21 +335,16 @@ QString TspdCTe::EnviarCCe(const QString& aChaveCTe, const QString& aDataHoraEve
     });
     const QByteArray event = montarEvento(key, QStringLiteral("110110"), aSequenciaEvento, aDataHoraEvento, detail);
     validarEvento(event);
-    const QByteArray reply = call(QStringLiteral("CTeRecepcaoEventoV4"), QStringLiteral("cteRecepcaoEvento"),
-                                  QStringLiteral("retEventoCTe"), ufSigla(key.left(2)), event, false);
-    asFiscalError([&] {
-        xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta do evento"));
-        if (doc.root().child(QStringLiteral("infEvento")).child(QStringLiteral("cStat")).text().trimmed()
-            == QLatin1String("135")) {
-            QByteArray proc(xml::declaration);
-            proc += "<procEventoCTe xmlns=\"" + QByteArray(cteNamespace) + "\" versao=\"4.00\">";
-            proc += xml::withoutDeclaration(event);
-            proc += xml::withoutDeclaration(reply);
-            proc += "</procEventoCTe>";
-            writeAtomically(QDir(DiretorioXmlTomadorServico()).filePath(key + QStringLiteral("-cce.xml")), proc);
+    const QByteArray reply = sendEvent(key, event);
+    // The authority holds the letter now: a file that cannot be written is said apart, the reply comes back.
+    if (!evento_.procEvento.isEmpty()) {
+        try {
+            writeAtomically(xmlFile(key, "-cce.xml"), evento_.procEvento);
+        } catch (const FiscalError& e) {
+            evento_.erro = QStringLiteral("Carta de correção do CTe %1 registrada, mas o arquivo não foi gravado: %2")
+                               .arg(key, e.message());
         }
-        return 0;
-    });
+    }
     return QString::fromUtf8(reply);
 }
 

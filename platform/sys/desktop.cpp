@@ -1,5 +1,7 @@
 #include "platform/sys/desktop.h"
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtGlobal>
 
 namespace sys {
@@ -34,7 +36,29 @@ bool Desktop::openFile(const QString& path, QString* errorString)
     QStringList arguments = openCommand();
     const QString program = arguments.takeFirst();
     arguments << QFileInfo(path).absoluteFilePath();
-    return startDetached(program, arguments, errorString);
+    // An opener that finds no program for the file says so at once with its exit status; one still
+    // running after a moment is the viewer itself, left to run.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(program, arguments);
+    if (!process->waitForStarted(5000)) {
+        if (errorString)
+            *errorString = process->errorString();
+        delete process;
+        return false;
+    }
+    if (process->waitForFinished(3000)) {
+        const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        if (!ok && errorString) {
+            const QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+            *errorString = said.isEmpty() ? QStringLiteral("%1 terminou com o código %2").arg(program).arg(process->exitCode())
+                                          : said;
+        }
+        delete process;
+        return ok;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
 }
 
 ProcessResult Desktop::printFile(const QString& path, const QString& printer)

@@ -16,7 +16,8 @@ public:
     static QStringList printCommand();
     static void setPrintCommand(const QStringList& command); // empty: back to the default
 
-    // Hands the file to the opener and returns without waiting; false when the opener could not start.
+    // Hands the file to the opener; false (errorString: why) when it could not start or, within 3 s, ended
+    // with a failure (no program for the file). One still running then is left to run.
     static bool openFile(const QString& path, QString* errorString = nullptr);
     // Prints the file (on the default printer, or "-d PRINTER") and waits for the command's answer.
     static ProcessResult printFile(const QString& path, const QString& printer = {});

@@ -1,6 +1,8 @@
 #include "platform/db/data_source.h"
+#include "platform/db/decimal.h"
 #include "platform/db/errors.h"
 #include "platform/db/mem_table.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,3 +169,29 @@ TEST(DataSource, LinksFollowTheDatasetAndAutoEditEdits)
 }
 
 } // namespace
+
+// A text that is not of the field's kind: a Portuguese message naming the field by its label.
+TEST(MemTable, AConversionFailureSpeaksPortugueseAndNamesTheFieldsLabel)
+{
+    db::MemTable t(QStringLiteral("T"));
+    fill(t);
+    t.first();
+    db::Field& nome = t.fieldByName(QStringLiteral("NOME"));
+    nome.displayLabel = QStringLiteral("Nome do Cliente");
+    const struct {
+        std::function<void()> leitura;
+        const char* texto;
+    } casos[] = {
+        {[&] { (void)nome.asInteger(); }, "\"Ana\" não é um número inteiro válido para o campo \"Nome do Cliente\""},
+        {[&] { (void)nome.asDecimal(); }, "\"Ana\" não é um número válido para o campo \"Nome do Cliente\""},
+        {[&] { (void)nome.asDateTime(); }, "\"Ana\" não é uma data e hora válida para o campo \"Nome do Cliente\""},
+    };
+    for (const auto& c : casos) {
+        try {
+            c.leitura();
+            ADD_FAILURE() << "no error for " << c.texto;
+        } catch (const db::DatabaseError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.texto));
+        }
+    }
+}

@@ -1,3 +1,5 @@
+#include "platform/fiscal/authority_service.h"
+#include "platform/fiscal/certificate.h"
 #include "platform/fiscal/fiscal_error.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/xml/document.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,8 +75,10 @@ TEST_P(ReceptionCodes, ReplyIsHandedBackAsSentAndNothingIsStored)
     const QString reply = setup.cte().EnviarCTSincrono(signedCte());
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoSincV4"));
     EXPECT_TRUE(reply.contains(QString("<cStat>%1</cStat>").arg(GetParam())));
-    // only the signed CTe kept for a later query
-    EXPECT_EQ(written(), QStringList{kept()}) << written().join(',').toStdString();
+    // only the signed CTe kept for a later query while the key is open (in processing, or held by the
+    // authority: 204); a definite refusal leaves nothing
+    const bool aberta = GetParam() == 103 || GetParam() == 104 || GetParam() == 204;
+    EXPECT_EQ(written(), aberta ? QStringList{kept()} : QStringList{}) << written().join(',').toStdString();
     EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().arquivo.isEmpty());
     EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
 }
@@ -124,7 +129,7 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeConsultaV4"));
     EXPECT_TRUE(reply.contains("<cStat>217</cStat>"));
     // nor can it be cancelled
-    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00",
+    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", fiscaltest::layoutTime(),
                                  "Erro na Digitação da Nota Fiscal");
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
     EXPECT_TRUE(reply.contains("<cStat>217</cStat>")) << reply.toStdString();
@@ -136,17 +141,18 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
     {
         const xml::Document a = xml::Document::parse(sent.toUtf8(), "retCTe");
         const xml::Document b = xml::Document::parse(reply.toUtf8(), "retConsSitCTe");
-        EXPECT_EQ(xml::Document::elementBytes(sent.toUtf8(), a.root().child("protCTe")),
-                  xml::Document::elementBytes(reply.toUtf8(), b.root().child("protCTe")));
+        // the same protocol, as it means where each reply has it
+        EXPECT_EQ(xml::Document::elementInScope(sent.toUtf8(), a.root().child("protCTe")),
+                  xml::Document::elementInScope(reply.toUtf8(), b.root().child("protCTe")));
     }
 
     // Cancellation: refused, then accepted; the reply is the authority's retEventoCTe unchanged.
     fake.setEventStatus(220);
-    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00",
+    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", fiscaltest::layoutTime(),
                                  "Erro na Digitação da Nota Fiscal");
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
     fake.setEventStatus(135);
-    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", "2024-01-16T09:00:00-03:00",
+    reply = cte.CancelarCTEvento(key(), "135240000000101", "1", fiscaltest::layoutTime(),
                                  "Erro na Digitação da Nota Fiscal");
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
     EXPECT_TRUE(reply.contains("<cStat>135</cStat>"));
@@ -165,16 +171,16 @@ TEST_F(CteAgainstTheAuthority, QueryCancellationAndCorrectionLetterRoundTrips)
     // Correction letter: none for the cancelled CTe (218); for another CTe refused (no file), then
     // registered (key + "-cce.xml").
     const QString detail = letterDetail(cte);
-    reply = cte.EnviarCCe(key(), "2024-01-16T09:05:00-03:00", "1", detail);
+    reply = cte.EnviarCCe(key(), fiscaltest::layoutTime(), "1", detail);
     EXPECT_TRUE(reply.contains("<cStat>218</cStat>")) << reply.toStdString();
     EXPECT_EQ(written(), QStringList{key() + "-cte.xml"});
     cte.EnviarCTSincrono(signedCte(124));
     fake.setEventStatus(573);
-    reply = cte.EnviarCCe(key(124), "2024-01-16T09:05:00-03:00", "1", detail);
+    reply = cte.EnviarCCe(key(124), fiscaltest::layoutTime(), "1", detail);
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
     EXPECT_FALSE(QFileInfo::exists(file(key(124) + "-cce.xml")));
     fake.setEventStatus(135);
-    reply = cte.EnviarCCe(key(124), "2024-01-16T09:05:00-03:00", "2", detail);
+    reply = cte.EnviarCCe(key(124), fiscaltest::layoutTime(), "2", detail);
     EXPECT_EQ(reply.toUtf8(), fake.lastReply("CTeRecepcaoEventoV4"));
     const QByteArray proc = tests::readFile(file(key(124) + "-cce.xml"));
     ASSERT_FALSE(proc.isEmpty());
@@ -409,9 +415,63 @@ TEST_F(CteAgainstTheAuthority, AFileThatCannotBeWrittenAfterAnAuthorisationStill
     EXPECT_TRUE(QFileInfo(file(kept())).isFile()); // kept for a later pairing
 }
 
+// A second content under a key whose first send went unanswered is never sent, nor does it replace the kept
+// copy; a query that finds the key unknown lets the next content go.
+TEST_F(CteAgainstTheAuthority, AnUnansweredKeyTakesNoOtherContentUntilAQuerySettlesIt)
+{
+    fake.setReplyLoss(Fake::ReplyLoss::Drop);
+    EXPECT_THROW(setup.cte().EnviarCTSincrono(signedCte()), fiscal::FiscalError);
+    fake.setReplyLoss(Fake::ReplyLoss::None);
+    const QByteArray first = tests::readFile(file(kept()));
+    fiscaltest::CteText other = fiscaltest::normalCte();
+    other.set("xObs_87", "OUTRA OBSERVACAO");
+    const QString otherSigned = setup.cte().AssinarCT(setup.cte().GerarXMLporTX2(other.text()));
+    try {
+        setup.cte().EnviarCTSincrono(otherSigned);
+        ADD_FAILURE() << "sent";
+    } catch (const fiscal::FiscalError& e) {
+        EXPECT_TRUE(e.message().contains("resolva o CTe")) << e.message().toStdString();
+        EXPECT_TRUE(e.mayHaveArrived());
+    }
+    EXPECT_EQ(fake.requests("CTeRecepcaoSincV4"), 1);
+    EXPECT_EQ(tests::readFile(file(kept())), first);
+    // The query pairs the first content, which the authority holds.
+    setup.cte().ConsultarCT(key());
+    const QByteArray proc = tests::readFile(file(key() + "-cte.xml"));
+    EXPECT_TRUE(proc.contains("ENTREGA EM HORARIO")) << proc.toStdString();
+    EXPECT_FALSE(proc.contains("OUTRA OBSERVACAO"));
+
+    // A key the authority never got: its query (217) drops the kept copy, the other content goes.
+    fake.setMisbehaviour(Fake::Misbehaviour::Http500);
+    EXPECT_THROW(setup.cte().EnviarCTSincrono(signedCte(124)), fiscal::FiscalError);
+    fake.setMisbehaviour(Fake::Misbehaviour::None);
+    ASSERT_TRUE(QFileInfo::exists(file(kept(124))));
+    EXPECT_TRUE(setup.cte().ConsultarCT(key(124)).contains("<cStat>217</cStat>"));
+    EXPECT_FALSE(QFileInfo::exists(file(kept(124))));
+    fiscaltest::CteText changed = fiscaltest::normalCte(124);
+    changed.set("xObs_87", "OUTRA OBSERVACAO");
+    EXPECT_TRUE(setup.cte()
+                    .EnviarCTSincrono(setup.cte().AssinarCT(setup.cte().GerarXMLporTX2(changed.text())))
+                    .contains("<cStat>100</cStat>"));
+}
+
+// A registered letter whose file cannot be written still hands back the authority's reply.
+TEST_F(CteAgainstTheAuthority, ARegisteredLetterWhoseFileCannotBeWrittenHandsBackTheReply)
+{
+    setup.cte().EnviarCTSincrono(signedCte());
+    ASSERT_TRUE(QDir(setup.xmlFolder()).mkdir(key() + "-cce.xml"));
+    QString reply;
+    ASSERT_NO_THROW(reply = setup.cte().EnviarCCe(key(), fiscaltest::layoutTime(), "1", letterDetail(setup.cte())));
+    EXPECT_TRUE(reply.contains("<cStat>135</cStat>")) << reply.toStdString();
+    EXPECT_TRUE(setup.cte().UltimoEventoRegistrado().erro.contains(key() + "-cce.xml"))
+        << setup.cte().UltimoEventoRegistrado().erro.toStdString();
+    EXPECT_FALSE(setup.cte().UltimoEventoRegistrado().procEvento.isEmpty());
+}
+
 struct ProtocolForm {
     const char* name;
     bool prefixed, signedProtocol;
+    bool namespaceOnEnvelope = false, signatureNamespaceOnReply = false;
 };
 
 class ProtocolForms : public CteAgainstTheAuthority, public ::testing::WithParamInterface<ProtocolForm> { };
@@ -422,6 +482,8 @@ TEST_P(ProtocolForms, TheCteProcIsValidAndTheProtocolsSignatureHolds)
 {
     fake.setPrefixedReplies(GetParam().prefixed);
     fake.setSignedProtocol(GetParam().signedProtocol);
+    fake.setNamespaceOnEnvelope(GetParam().namespaceOnEnvelope);
+    fake.setSignatureNamespaceOnReply(GetParam().signatureNamespaceOnReply);
     setup.cte().EnviarCTSincrono(signedCte());
     EXPECT_TRUE(setup.cte().UltimoArquivoAutorizado().erro.isEmpty())
         << setup.cte().UltimoArquivoAutorizado().erro.toStdString();
@@ -444,6 +506,8 @@ const ProtocolForm protocolForms[] = {
     {"Prefixed", true, false},
     {"Signed", false, true},
     {"PrefixedAndSigned", true, true},
+    {"NamespaceOnTheEnvelope", true, false, true, false},
+    {"SignatureNamespaceOnTheReply", false, true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ProtocolForms, ::testing::ValuesIn(protocolForms),
@@ -565,6 +629,132 @@ const AuthorityRule authorityRules[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, AuthorityRules, ::testing::ValuesIn(authorityRules),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the component never sends reaches the authority through the program's own client: each published
+// refusal comes back with its code and text.
+struct WireRefusal {
+    const char* name;
+    const char* service; // CTeRecepcaoSincV4, CTeRecepcaoEventoV4, CTeStatusServicoV4
+    const char* server;  // the authoriser's path segment
+    // The message; for an event the CTe is authorised first and its protocol given.
+    std::function<QByteArray(fiscaltest::ComponentSetup&, const QString& protocol)> message;
+    int cStat;
+    const char* xMotivo;
+};
+
+void PrintTo(const WireRefusal& c, std::ostream* os) { *os << c.name; }
+
+class WireRefusals : public CteAgainstTheAuthority, public ::testing::WithParamInterface<WireRefusal> { };
+
+// The signed CTe of a text whose XML is edited before (resign) or after signing.
+QByteArray editedCte(fiscaltest::ComponentSetup& s, const fiscaltest::CteText& t, const QString& from,
+                     const QString& to, bool resign)
+{
+    QString xml = s.cte().GerarXMLporTX2(t.text());
+    if (!resign)
+        return s.cte().AssinarCT(xml).toUtf8().replace(from.toUtf8(), to.toUtf8());
+    xml.replace(from, to);
+    return xml::signElement(xml.toUtf8(), "infCte", peers::testClientCertificate().pair);
+}
+
+fiscaltest::CteText emittedAt(int seconds)
+{
+    fiscaltest::CteText t = fiscaltest::normalCte();
+    t.set("dhEmi_13", fiscaltest::layoutTime(seconds));
+    return t;
+}
+
+QByteArray cancellation(fiscaltest::ComponentSetup& s, const QString& protocol, const QString& dhEvento)
+{
+    const QByteArray detail = "<evCancCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><descEvento>Cancelamento"
+                              "</descEvento><nProt>" + protocol.toUtf8() + "</nProt><xJust>Erro na digitacao do frete"
+                              "</xJust></evCancCTe>";
+    return s.cte().montarEvento(fiscaltest::normalCte().key(), "110111", "1", dhEvento, detail);
+}
+
+TEST_P(WireRefusals, RefusedWithItsPublishedCodeAndText)
+{
+    const WireRefusal& c = GetParam();
+    QString protocol;
+    if (QLatin1String(c.service) == QLatin1String("CTeRecepcaoEventoV4"))
+        protocol = xml::Document::parse(setup.cte().EnviarCTSincrono(signedCte()).toUtf8(), "retCTe")
+                       .root()
+                       .findText("nProt");
+    fiscal::ServiceCall call;
+    call.service = QString::fromLatin1(c.service);
+    static const QMap<QString, std::pair<QString, QString>> methods = {
+        {"CTeRecepcaoSincV4", {"cteRecepcao", "retCTe"}},
+        {"CTeRecepcaoEventoV4", {"cteRecepcaoEvento", "retEventoCTe"}},
+        {"CTeStatusServicoV4", {"cteStatusServicoCT", "retConsStatServCTe"}}};
+    call.method = methods.value(call.service).first;
+    call.replyElement = methods.value(call.service).second;
+    call.url = fake.baseUrl() + "/" + c.server + "/" + call.service + ".asmx";
+    call.message = c.message(setup, protocol);
+    call.compressed = call.service == QLatin1String("CTeRecepcaoSincV4");
+    const fiscal::Certificate certificate =
+        fiscal::Certificate::load(setup.certificateFile(), QString::fromLatin1(fiscaltest::testPassword));
+    const QByteArray reply = fiscal::callAuthority(call, setup.cte().config(), certificate);
+    const xml::Document doc = xml::Document::parse(reply, "resposta");
+    EXPECT_EQ(doc.root().findText("cStat"), QString::number(c.cStat)) << reply.toStdString();
+    EXPECT_TRUE(doc.root().findText("xMotivo").startsWith(QString::fromUtf8(c.xMotivo))) << reply.toStdString();
+    EXPECT_TRUE(fake.events(key()).isEmpty());
+    if (protocol.isEmpty())
+        EXPECT_TRUE(fake.authorisedCte(key()).isEmpty());
+}
+
+const WireRefusal wireRefusals[] = {
+    {"SchemaInvalidCte", "CTeRecepcaoSincV4", "SP-2",
+     [](auto& s, auto&) { return editedCte(s, fiscaltest::normalCte(), "natOp>", "natOperacao>", true); },
+     215, "Rejeição: Falha no schema XML"},
+    {"SignatureThatDoesNotVerify", "CTeRecepcaoSincV4", "SP-2",
+     [](auto& s, auto&) { return editedCte(s, fiscaltest::normalCte(), "<nro>10</nro>", "<nro>11</nro>", false); },
+     297, "Rejeição: Assinatura difere do calculado"},
+    {"CteOfTheOtherEnvironment", "CTeRecepcaoSincV4", "SP-1",
+     [](auto& s, auto&) { return signedText(s, fiscaltest::normalCte()); },
+     252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
+    {"EmittedMoreThan168HoursAgo", "CTeRecepcaoSincV4", "SP-2",
+     [](auto& s, auto&) { return signedText(s, emittedAt(-169 * 3600)); },
+     228, "Rejeição: Data de Emissão muito atrasada"},
+    {"EmittedMoreThanFiveMinutesAhead", "CTeRecepcaoSincV4", "SP-2",
+     [](auto& s, auto&) { return signedText(s, emittedAt(6 * 60)); },
+     212, "Rejeição: Data de emissão CTe posterior a data de recebimento"},
+    {"EventOfTheOtherEnvironment", "CTeRecepcaoEventoV4", "SP-1",
+     [](auto& s, const QString& p) { return cancellation(s, p, fiscaltest::layoutTime()); },
+     252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
+    {"EventOfAnotherReceivingState", "CTeRecepcaoEventoV4", "SP-2",
+     [](auto& s, const QString& p) {
+         QByteArray e = cancellation(s, p, fiscaltest::layoutTime());
+         e.replace("<cOrgao>35</cOrgao>", "<cOrgao>41</cOrgao>");
+         const QString id = xml::Document::parse(e, "evento").root().child("infEvento").attribute("Id");
+         e.remove(e.indexOf("<Signature"), e.indexOf("</Signature>") + 12 - e.indexOf("<Signature"));
+         return xml::signEnveloped(e, id, peers::testClientCertificate().pair);
+     },
+     677, "Rejeição: Órgão de recepção do evento inválido"},
+    {"AuthorWhoIsNotTheEmitter", "CTeRecepcaoEventoV4", "SP-2",
+     [](auto& s, const QString& p) {
+         s.cte().setCNPJ("33444555000166");
+         return cancellation(s, p, fiscaltest::layoutTime());
+     },
+     632, "Rejeição: O autor do evento diverge do emissor do CTe"},
+    {"EventBeforeTheEmission", "CTeRecepcaoEventoV4", "SP-2",
+     [](auto& s, const QString& p) { return cancellation(s, p, fiscaltest::layoutTime(-60 - 6 * 60)); },
+     634, "Rejeição: A data do evento não pode ser menor que a data de emissão do CTe"},
+    {"EventBeforeTheAuthorisation", "CTeRecepcaoEventoV4", "SP-2",
+     [](auto& s, const QString& p) { return cancellation(s, p, fiscaltest::layoutTime(-5 * 60 - 30)); },
+     637, "Rejeição: A data do evento não pode ser menor que a data de autorização do CTe"},
+    {"EventAheadOfTheClock", "CTeRecepcaoEventoV4", "SP-2",
+     [](auto& s, const QString& p) { return cancellation(s, p, fiscaltest::layoutTime(6 * 60)); },
+     635, "Rejeição: A data do evento não pode ser maior que a data do processamento"},
+    {"StatusOfTheOtherEnvironment", "CTeStatusServicoV4", "SP-1",
+     [](auto&, auto&) {
+         return QByteArray("<consStatServCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>2"
+                           "</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServCTe>");
+     },
+     252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, WireRefusals, ::testing::ValuesIn(wireRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the event memory
 
 class AuthorityEvents : public CteAgainstTheAuthority {
@@ -577,13 +767,13 @@ public:
     }
     QString cancel(const QString& protocol, const QString& sequence = "1")
     {
-        return setup.cte().CancelarCTEvento(key(), protocol, sequence, "2024-01-16T09:00:00-03:00",
+        return setup.cte().CancelarCTEvento(key(), protocol, sequence, fiscaltest::layoutTime(),
                                             "Erro na Digitação da Nota Fiscal");
     }
     // A correction letter of the observations with that value.
     QString letterOf(const QString& chave, const QString& sequence, const QString& value = "ENTREGA AS 8H")
     {
-        return setup.cte().EnviarCCe(chave, "2024-01-16T09:05:00-03:00", sequence, letterDetail(setup.cte(), value));
+        return setup.cte().EnviarCCe(chave, fiscaltest::layoutTime(), sequence, letterDetail(setup.cte(), value));
     }
     static QString cStat(const QString& reply)
     {
@@ -598,7 +788,7 @@ public:
 TEST_F(AuthorityEvents, ARegisteredEventIsKeptAndListedByTheQueryAsSent)
 {
     const QString protocol = authorise();
-    const QString letter = setup.cte().EnviarCCe(key(), "2024-01-16T08:00:00-03:00", "1", letterDetail(setup.cte()));
+    const QString letter = setup.cte().EnviarCCe(key(), fiscaltest::layoutTime(), "1", letterDetail(setup.cte()));
     ASSERT_EQ(cStat(letter), "135") << letter.toStdString();
     // a cancellation after a letter is refused, as the layout has it
     EXPECT_EQ(cStat(cancel(protocol)), "523");

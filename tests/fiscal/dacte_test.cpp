@@ -10,6 +10,7 @@
 #include "tests/peers/a1_certificate.h"
 #include "tests/peers/fake_tax_authority.h"
 #include "tests/sys/test_files.h"
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QPdfDocument>
@@ -186,7 +187,7 @@ TEST_F(Dacte, KeyQrProtocolPartiesAndValuesAreOnTheFirstPage)
                                     QString("SP - SAO PAULO"),
                                     QString("PR - 4106902 - CURITIBA"),
                                     QString("12345678"),
-                                    QString("15/01/2024 10:20:30")})
+                                    fiscaltest::printedEmission()})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(t.key().left(4) + " " + t.key().mid(4, 4))) << "key in groups of four";
 
@@ -273,7 +274,7 @@ TEST_F(Dacte, CancellationEventInTheFileMarksTheDocument)
     const fiscaltest::CteText t = fullCte(1, false);
     QString proc = authorised(t);
     const xml::Document authorisedDoc = xml::Document::parse(proc.toUtf8(), "cteProc");
-    setup.cte().CancelarCTEvento(t.key(), authorisedDoc.root().findText("nProt"), "1", "2024-01-16T09:00:00-03:00",
+    setup.cte().CancelarCTEvento(t.key(), authorisedDoc.root().findText("nProt"), "1", fiscaltest::layoutTime(),
                                  "Erro na Digitação da Nota Fiscal");
     const QByteArray reply = setup.cte().ConsultarCT(t.key()).toUtf8();
     const xml::Document answer = xml::Document::parse(reply, "retConsSitCTe");
@@ -392,7 +393,8 @@ TEST_F(Dacte, CorrectionLetterShowsEveryCorrectionAndTheConditionOfUse)
                            "grupoAlterado_3=infQ\r\ncampoAlterado_4=tpMed\r\nvalorAlterado_5=PESO AFERIDO\r\n"
                            "nroItemAlterado_6=1\r\nSALVARINFCORRECAO\r\nSALVAR\r\n";
     fiscal::TspdCTe& cte = setup.cte();
-    cte.EnviarCCe(t.key(), "2024-01-16T09:05:00-03:00", "1", cte.GerarXMLCCeporTX2(text));
+    const QString dhEvento = fiscaltest::layoutTime();
+    cte.EnviarCCe(t.key(), dhEvento, "1", cte.GerarXMLCCeporTX2(text));
     const QString letter = QString::fromUtf8(tests::readFile(QDir(setup.xmlFolder()).filePath(t.key() + "-cce.xml")));
     ASSERT_FALSE(letter.isEmpty());
     const xml::Document doc = xml::Document::parse(letter.toUtf8(), "procEventoCTe");
@@ -405,7 +407,7 @@ TEST_F(Dacte, CorrectionLetterShowsEveryCorrectionAndTheConditionOfUse)
     const QString flat = QString(pages[0]).replace('\n', ' ').replace("  ", " ");
     for (const QString& expected :
          {QString("compl"), QString("xObs"), QString("ENTREGA AS 8H"), QString("infQ"), QString("tpMed"),
-          QString("PESO AFERIDO"), nProt, QString("16/01/2024 09:05:00"), emitterCnpj()})
+          QString("PESO AFERIDO"), nProt, QDateTime::fromString(dhEvento, Qt::ISODate).toString("dd/MM/yyyy HH:mm:ss"), emitterCnpj()})
         EXPECT_TRUE(flat.contains(expected)) << expected.toStdString() << "\n" << flat.toStdString();
     // The condition of use, wrapped over several lines, is all there word by word.
     QString words = flat;

@@ -2,6 +2,7 @@
 #include "tests/peers/a1_certificate.h"
 #include "tests/support/reference_files.h"
 #include "tests/sys/test_files.h"
+#include <QDateTime>
 #include <QDir>
 
 namespace fiscaltest {
@@ -63,11 +64,28 @@ QString withCheckDigit(const QString& key43)
     return key43 + QString::number(rest < 2 ? 0 : 11 - rest);
 }
 
+namespace {
+// One emission time for the executable: the keys of its CTe do not move when a test runs over a month's end.
+const QDateTime& emission()
+{
+    static const QDateTime at =
+        QDateTime::currentDateTimeUtc().addSecs(-60).toOffsetFromUtc(-3 * 3600);
+    return at;
+}
+} // namespace
+
+QString layoutTime(int seconds)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(seconds).toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
+}
+
+QString printedEmission() { return emission().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
 CteText normalCte(int number)
 {
     const QString nCT = QString::number(number);
     const QString key =
-        withCheckDigit(QStringLiteral("352401") + QString::fromLatin1(peers::testCnpj) + QStringLiteral("57001")
+        withCheckDigit(QStringLiteral("35") + emission().toString(QStringLiteral("yyMM")) + QString::fromLatin1(peers::testCnpj) + QStringLiteral("57001")
                        + nCT.rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") + QStringLiteral("00000010"));
     CteText t;
     t.fields = {
@@ -80,7 +98,7 @@ CteText normalCte(int number)
         {"mod_10", "57"},
         {"serie_11", "1"},
         {"nCT_12", nCT},
-        {"dhEmi_13", "2024-01-15T10:20:30-03:00"},
+        {"dhEmi_13", emission().toString(Qt::ISODate)},
         {"tpImp_14", "1"},
         {"tpEmis_15", "1"},
         {"cDV_16", key.right(1)},

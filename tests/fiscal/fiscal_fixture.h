@@ -30,6 +30,11 @@ extern const char* const homologationName;
 // one cargo quantity and the vehicle and driver observations, as the manager writes it.
 CteText normalCte(int number = 123);
 QString withCheckDigit(const QString& key43);
+// The test's clock as the layouts write a date-time, in the emitter's zone (-03:00), moved by seconds: what a
+// CTe's emission (a minute ago) and its events (now) are dated with.
+QString layoutTime(int seconds = 0);
+// The emission date of normalCte as the DACTE prints it ("dd/MM/yyyy HH:mm:ss").
+QString printedEmission();
 
 extern const char* const testPassword;
 

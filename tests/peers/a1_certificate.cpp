@@ -1,5 +1,7 @@
 #include "tests/peers/a1_certificate.h"
+#include "tests/peers/a1_other_company.h"
 #include "tests/peers/test_ca.h"
+#include <map>
 #include <mutex>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -77,6 +79,21 @@ const TestCertificate& foreignClientCertificate()
         other.issueClient(std::string("EMPRESA DE TESTE LTDA:") + testCnpj, KeyType::Rsa2048);
     static TestCertificate client = from(credential);
     return client;
+}
+
+const TestCertificate& clientCertificateOf(const QString& cnpj)
+{
+    if (cnpj == QLatin1String(testCnpj))
+        return testClientCertificate();
+    static std::mutex mutex;
+    static std::map<QString, TestCertificate> made;
+    std::lock_guard lock(mutex);
+    auto it = made.find(cnpj);
+    if (it == made.end())
+        it = made.emplace(cnpj, from(authority().issueClient("EMPRESA " + cnpj.toStdString() + " LTDA:" + cnpj.toStdString(),
+                                                             KeyType::Rsa2048)))
+                 .first;
+    return it->second;
 }
 
 TestCertificate freshClientCertificate()

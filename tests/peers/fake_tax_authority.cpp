@@ -61,10 +61,11 @@ QByteArray gunzip(const QByteArray& data, bool* ok)
 
 QString now() { return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate); }
 
-QByteArray envelope(const ServiceDef& def, const QByteArray& reply)
+// extra: namespace declarations of the envelope itself (" xmlns:…").
+QByteArray envelope(const ServiceDef& def, const QByteArray& reply, const QByteArray& extra = {})
 {
     return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") + soapNamespace
-           + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+           + "\"" + extra + " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
              "<soap:Body><"
            + def.method + "Result xmlns=\"" + wsdlBase + def.service + "\">" + reply + "</" + def.method
            + "Result></soap:Body></soap:Envelope>";
@@ -94,6 +95,20 @@ QString authoriserOf(const QString& path)
     return first.remove(environment);
 }
 
+// The environment a path serves by its first segment's suffix ("/MS-2/..." is 2); 0 when it has none.
+int environmentOf(const QString& path)
+{
+    const QString first = path.section(QLatin1Char('/'), 1, 1);
+    if (first.endsWith(QLatin1String("-1")))
+        return 1;
+    if (first.endsWith(QLatin1String("-2")))
+        return 2;
+    return 0;
+}
+
+// A date-time of the layout (with its offset); invalid when it is not one.
+QDateTime layoutTime(const QString& text) { return QDateTime::fromString(text.trimmed(), Qt::ISODate); }
+
 } // namespace
 
 struct FakeTaxAuthority::State {
@@ -109,6 +124,10 @@ struct FakeTaxAuthority::State {
     Misbehaviour misbehaviour = Misbehaviour::None;
     ReplyLoss replyLoss = ReplyLoss::None;
     bool prefixed = false;
+    bool namespaceOnEnvelope = false;
+    bool signatureNamespaceOnReply = false;
+    bool signatureVerified = true; // of the message being answered
+    QString path;                  // of the request being answered
     bool signedProtocol = false;
     struct Authorised {
         QByteArray cte;      // the signed CTe as received
@@ -138,7 +157,9 @@ struct FakeTaxAuthority::State {
     QMap<QString, Misbehaviour> misbehaviourByAuthoriser;
     QMap<QString, int> downAfter; // service -> requests still answered before it is down
     QMap<QString, int> countsByAuthoriser;
-    int environment = 0; // tpAmb the fake serves; 0 takes every one
+    int environment = 0; // tpAmb the fake serves; 0: the one of the request's path (any when it names none)
+    // The environment of the request's path (or the scripted one); 0 takes every one.
+    int servedEnvironment() const { return environment != 0 ? environment : environmentOf(path); }
     long protocol = 135240000000100;
 
     void fault(const QString& text) { faults << text; }
@@ -157,6 +178,7 @@ struct FakeTaxAuthority::State {
         QString key;
         QString tpEvento;
         int nSeqEvento = 0;
+        QDateTime dhEvento;
         xml::Node detail; // the first element of detEvento
     };
     struct Refusal {
@@ -281,6 +303,19 @@ void FakeTaxAuthority::setPrefixedReplies(bool on)
 {
     std::lock_guard lock(state_->mutex);
     state_->prefixed = on;
+}
+
+void FakeTaxAuthority::setNamespaceOnEnvelope(bool on)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->namespaceOnEnvelope = on;
+    state_->prefixed = state_->prefixed || on;
+}
+
+void FakeTaxAuthority::setSignatureNamespaceOnReply(bool on)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->signatureNamespaceOnReply = on;
 }
 
 void FakeTaxAuthority::setSignedProtocol(bool on)
@@ -454,15 +489,25 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
         fault(QStringLiteral("%1: %2").arg(service, QString::fromUtf8(e.what())));
     }
     messages[service] = message;
+    signatureVerified = true;
     if (service == QLatin1String("CTeRecepcaoSincV4") || service == QLatin1String("CTeRecepcaoEventoV4")) {
         QString why;
-        if (!xml::verifySignatures(message, &why))
+        signatureVerified = xml::verifySignatures(message, &why);
+        if (!signatureVerified)
             fault(QStringLiteral("%1: assinatura: %2").arg(service, why));
     }
-    const QByteArray reply = answer(*def, message, path);
+    this->path = path;
+    QByteArray reply = answer(*def, message, path);
     replies[service] = reply;
     res.status = 200;
-    const std::string full = envelope(*def, reply).toStdString();
+    QByteArray declarations;
+    if (namespaceOnEnvelope) {
+        // The reply leans on the envelope's declaration of its prefix.
+        static const QByteArray own = " xmlns:ns2=\"http://www.portalfiscal.inf.br/cte\"";
+        reply.replace(own, QByteArray());
+        declarations = own;
+    }
+    const std::string full = envelope(*def, reply, declarations).toStdString();
     const ReplyLoss loss = service == QLatin1String("CTeRecepcaoSincV4")     ? replyLoss
                            : service == QLatin1String("CTeRecepcaoEventoV4") ? eventReplyLoss
                                                                               : ReplyLoss::None;
@@ -521,6 +566,33 @@ QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const Q
         tpEmis = ide.child(QStringLiteral("tpEmis")).text();
         cUF = ide.child(QStringLiteral("cUF")).text();
         digest = doc.root().child(QStringLiteral("Signature")).findText(QStringLiteral("DigestValue"));
+        // 215: the whole message against the layout's schema; 297: its signature.
+        try {
+            xml::Schemas::validate(doc, tests::cteSchemaDir() + QStringLiteral("/cte_v4.00.xsd"), QStringLiteral("CTe"));
+        } catch (const std::exception& e) {
+            cStat = 215;
+            motivo = "Rejeição: Falha no schema XML [" + QByteArray(e.what()) + "]";
+        }
+        if (!cStat && !signatureVerified) {
+            cStat = 297;
+            motivo = "Rejeição: Assinatura difere do calculado";
+        }
+        // 252: the environment of the address.
+        if (const int served = servedEnvironment(); !cStat && served != 0 && tpAmb != QString::number(served)) {
+            cStat = 252;
+            motivo = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+        }
+        // 228 and 212: the emission against the reception's clock (5 minutes of tolerance ahead).
+        const QDateTime emitted = layoutTime(ide.child(QStringLiteral("dhEmi")).text());
+        const QDateTime clock = QDateTime::currentDateTimeUtc();
+        if (!cStat && emitted.isValid() && emitted.secsTo(clock) > 168 * 3600) {
+            cStat = 228;
+            motivo = "Rejeição: Data de Emissão muito atrasada";
+        }
+        if (!cStat && emitted.isValid() && clock.secsTo(emitted) > 5 * 60) {
+            cStat = 212;
+            motivo = "Rejeição: Data de emissão CTe posterior a data de recebimento";
+        }
         // 646 to 649: the parties' names in homologation (the special NFF regime excepted).
         static const std::pair<const char*, int> parties[] = {{"rem", 646}, {"exped", 647}, {"receb", 648},
                                                               {"dest", 649}};
@@ -616,6 +688,8 @@ QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const Q
         r += "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protCTe>";
     }
     r = prefix(r + "</retCTe>");
+    if (signatureNamespaceOnReply)
+        r.replace(r.indexOf(" versao="), 0, " xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"");
     if (!key.isEmpty())
         answered[memoryKey] = {cStat, dhRecbto, {}};
     if (cStat == 110) {
@@ -627,9 +701,10 @@ QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const Q
     if (signedProtocol)
         r = xml::withoutDeclaration(
             xml::signEnveloped(xml::declaration + r, "CTe" + nProt, testServerCertificate().pair));
+    // The protocol as it means in the reply (the namespaces in scope where it was signed), for the query.
     xml::Document sent = xml::Document::parse(r, QStringLiteral("retCTe"));
     authorised[memoryKey] = {message, digest,
-                             xml::Document::elementBytes(r, sent.root().child(QStringLiteral("protCTe"))), nProt,
+                             xml::Document::elementInScope(r, sent.root().child(QStringLiteral("protCTe"))), nProt,
                              dhRecbto};
     return r;
 }
@@ -646,7 +721,7 @@ QByteArray FakeTaxAuthority::State::status(const QString& path, const QString& t
         {252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
     };
     int cStat = statusByAuthoriser.value(authoriserOf(path), statusService);
-    if (environment != 0 && tpAmb != QString::number(environment))
+    if (const int served = servedEnvironment(); served != 0 && tpAmb != QString::number(served))
         cStat = 252;
     const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/cte\"";
     return prefix("<retConsStatServCTe versao=\"4.00\"" + ns + ">" + head + verAplic + "<cStat>"
@@ -721,12 +796,18 @@ QByteArray eventReason(int cStat)
         {220, "Rejeição: CTe autorizado há mais de 7 dias (168 horas)"},
         {222, "Rejeição: Protocolo de Autorização de Uso difere do cadastrado"},
         {252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
+        {297, "Rejeição: Assinatura difere do calculado"},
         {523, "Rejeição: Vedado cancelamento quando existir evento Carta de Correção"},
         {628, "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos (“ID” + tpEvento + "
               "chCTe + nSeqEvento)"},
         {629, "Rejeição: O tpEvento informado inválido"},
         {630, "Rejeição: Falha no Schema XML específico para o evento"},
         {631, "Rejeição: Duplicidade de evento"},
+        {632, "Rejeição: O autor do evento diverge do emissor do CTe"},
+        {634, "Rejeição: A data do evento não pode ser menor que a data de emissão do CTe"},
+        {635, "Rejeição: A data do evento não pode ser maior que a data do processamento"},
+        {637, "Rejeição: A data do evento não pode ser menor que a data de autorização do CTe"},
+        {677, "Rejeição: Órgão de recepção do evento inválido"},
         {636, "Rejeição: O número sequencial do evento é maior que o permitido"},
     };
     return reasons.value(cStat, "Rejeição");
@@ -796,11 +877,19 @@ QByteArray FakeTaxAuthority::State::event(const QByteArray& message, const QStri
         request.nSeqEvento = seq.toInt();
         request.detail = inf.child(QStringLiteral("detEvento")).firstChild();
         type = eventType(request.tpEvento);
-        if (inf.attribute(QStringLiteral("Id"))
-            != QStringLiteral("ID") + request.tpEvento + key + seq.rightJustified(3, QLatin1Char('0')))
-            refusal = {628, eventReason(628)};
-        else if (environment != 0 && tpAmb != QString::number(environment))
+        request.dhEvento = layoutTime(inf.child(QStringLiteral("dhEvento")).text());
+        const xml::Node author = inf.child(QStringLiteral("CNPJ"));
+        if (!signatureVerified)
+            refusal = {297, eventReason(297)};
+        else if (const int served = servedEnvironment(); served != 0 && tpAmb != QString::number(served))
             refusal = {252, eventReason(252)};
+        else if (inf.child(QStringLiteral("cOrgao")).text() != key.left(2))
+            refusal = {677, eventReason(677)};
+        else if (inf.attribute(QStringLiteral("Id"))
+                 != QStringLiteral("ID") + request.tpEvento + key + seq.rightJustified(3, QLatin1Char('0')))
+            refusal = {628, eventReason(628)};
+        else if (author && author.text() != key.mid(6, 14))
+            refusal = {632, eventReason(632)};
         else if (!type)
             refusal = {629, eventReason(629)};
         else {
@@ -819,6 +908,21 @@ QByteArray FakeTaxAuthority::State::event(const QByteArray& message, const QStri
     if (!refusal.cStat && !authorised.contains(request.memoryKey))
         refusal = {answered.value(request.memoryKey).cStat == 110 ? 205 : 217,
                    eventReason(answered.value(request.memoryKey).cStat == 110 ? 205 : 217)};
+    // The event's time against the emission and the authorisation (5 minutes of tolerance) and the clock.
+    if (!refusal.cStat) {
+        const Authorised& cte = authorised[request.memoryKey];
+        const QDateTime emitted = layoutTime(
+            xml::Document::parse(cte.cte, QStringLiteral("CTe")).root().findText(QStringLiteral("dhEmi")));
+        const QDateTime authorisedAt = layoutTime(cte.dhRecbto);
+        if (!request.dhEvento.isValid())
+            refusal = {215, eventReason(215)};
+        else if (emitted.isValid() && request.dhEvento.secsTo(emitted) > 5 * 60)
+            refusal = {634, eventReason(634)};
+        else if (authorisedAt.isValid() && request.dhEvento.secsTo(authorisedAt) > 5 * 60)
+            refusal = {637, eventReason(637)};
+        else if (QDateTime::currentDateTimeUtc().secsTo(request.dhEvento) > 5 * 60)
+            refusal = {635, eventReason(635)};
+    }
     const int scripted = eventStatusByType.value(request.tpEvento, eventStatus);
     if (!refusal.cStat && scripted != 135) {
         refusal = {scripted, eventReason(scripted)};

@@ -4,7 +4,9 @@
 // reception, the signature of CTe and events), records every fault it finds, counts requests, and answers
 // with the scripted status codes or misbehaves on request.
 //
-// The reception refuses as the published rules do: a 4.00 homologation CTe whose sender, dispatcher,
+// The reception refuses as the published rules do: a CTe that fails the layout's schema (215), whose signature
+// does not verify (297), of another environment than its address's ("/MS-2/…" serves 2: 252), emitted more
+// than 168 hours before its clock (228) or more than 5 minutes after it (212), a 4.00 homologation CTe whose sender, dispatcher,
 // receiver or addressee is not named "CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL" (646 to
 // 649), a tpEmis other than the contingency server's (516: 7 at a path with "/SVC-RS", 8 at one with
 // "/SVC-SP"), a key that is not the composition of its fields (227) or whose check digit is wrong (253), and
@@ -17,9 +19,11 @@
 //
 // Events are kept per key, type (tpEvento) and sequence (nSeqEvento), each with its protocol and registration
 // time, the signed eventoCTe as received and the retEventoCTe sent. Every event passes the general checks (a
-// whole-message schema 215, the Id 628, the environment 252, a known type 629, the type's detail schema 630,
-// a key never authorised 217 or denied 205, a registered type and sequence 631 "Rejeição: Duplicidade de
-// evento [nProt:…][dhRegEvento:…]") and then the rules of its own type; a query of the key answers with each
+// whole-message schema 215, the signature 297, the environment 252, cOrgao the key's state 677, the Id 628,
+// a known type 629, the type's detail schema 630, an author CNPJ that is the key's emitter 632, a key never
+// authorised 217 or denied 205, dhEvento not before the emission 634 nor the authorisation 637 and not
+// ahead of its clock 635, each with 5 minutes of tolerance, a registered type and sequence 631 "Rejeição:
+// Duplicidade de evento [nProt:…][dhRegEvento:…]") and then the rules of its own type; a query of the key answers with each
 // registered event as a procEventoCTe, and 101 once a cancellation (110111) is among them.
 #pragma once
 #include <QByteArray>
@@ -57,12 +61,16 @@ public:
     void setStatusService(const QString& authoriser, int cStat);
     void setMisbehaviour(const QString& authoriser, Misbehaviour m);
     int requestsAt(const QString& authoriser) const;
-    // The environment the fake serves (1 production, 2 homologation): a status request of the other one
-    // gets 252. 0 (the default) serves both.
+    // The environment the fake serves (1 production, 2 homologation): a request of the other one gets 252.
+    // 0 (the default): the one its address names ("/MS-2/…" is 2), both when it names none.
     void setEnvironment(int tpAmb);
     void setReplyLoss(ReplyLoss loss);
     // Replies in a prefixed namespace (ns2:retCTe …) instead of the default one.
     void setPrefixedReplies(bool on);
+    // The replies' CTe namespace declared (as ns2) on the SOAP envelope only, not on the reply element.
+    void setNamespaceOnEnvelope(bool on);
+    // xmlns:ds of the signature's namespace declared on the reply element (retCTe …), unused by it.
+    void setSignatureNamespaceOnReply(bool on);
     // The protCTe of an authorisation signed (infProt with an Id) by the authority's certificate.
     void setSignedProtocol(bool on);
     // The signed CTe authorised under a key (tpAmb 2 unless told); empty when none.

@@ -2,6 +2,7 @@
 // and the fake mail server: the CTe is authorised there first, then its letters go from the editor.
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
 #include "edoc/api/component_setup.h"
+#include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/fiscal/tspd_cte.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/testing/user_actions.h"
 #include "platform/xml/document.h"
 #include "platform/xml/schema.h"
 #include "platform/xml/signature.h"
@@ -20,6 +22,7 @@
 #include "tests/peers/fake_tax_authority.h"
 #include "tests/peers/test_ca.h"
 #include "tests/support/reference_files.h"
+#include "tests/support/test_database.h"
 #include "tests/sys/test_files.h"
 #include <QDir>
 #include <QFileInfo>
@@ -107,6 +110,15 @@ protected:
         });
     }
 
+    // The detail of a letter correcting the observations (another station's or another system's).
+    QString letterText(const QString& valor)
+    {
+        return setup.cte().GerarXMLCCeporTX2(
+            QStringLiteral("INCLUIR\r\ndescEvento_1=Carta de Correcao\r\nINCLUIRINFCORRECAO\r\ngrupoAlterado_3=compl\r\n"
+                           "campoAlterado_4=xObs\r\nvalorAlterado_5=%1\r\nSALVARINFCORRECAO\r\nSALVAR\r\n")
+                .arg(valor));
+    }
+
     QString carta(double id, const char* coluna)
     {
         return value(QStringLiteral("SELECT %1 FROM talmo_fis.cte_cce WHERE id_cte_cce = %2")
@@ -147,7 +159,13 @@ TEST_F(CceComponenteTest, ALetterIsSignedRegisteredStoredAndMailedToEachFaAddres
     const QString registro = resposta.root().findText(QStringLiteral("dhRegEvento"));
     EXPECT_EQ(carta(envio.carta, "sequencial_evento"), QStringLiteral("1"));
     EXPECT_EQ(carta(envio.carta, "numero_protocolo"), protocolo);
-    EXPECT_EQ(carta(envio.carta, "to_char(data_registro_evento, 'YYYY-MM-DD\"T\"HH24:MI:SS')"), registro.left(19));
+    // the authority's time stored as the same instant in the database's zone, after the letter's creation
+    EXPECT_EQ(carta(envio.carta, QStringLiteral("data_registro_evento = CAST(CAST('%1' AS timestamptz) AS timestamp)")
+                                     .arg(registro)
+                                     .toUtf8()
+                                     .constData()),
+              QStringLiteral("t"));
+    EXPECT_EQ(carta(envio.carta, "data_registro_evento >= data_criacao - interval '1 second'"), QStringLiteral("t"));
     const QString xmlGravado = carta(envio.carta, "xml");
     EXPECT_EQ(xmlGravado.toUtf8(), tests::readFile(QDir(setup.xmlFolder()).filePath(chave + QStringLiteral("-cce.xml"))));
     EXPECT_TRUE(xmlGravado.contains(QLatin1String("<procEventoCTe")));
@@ -241,7 +259,7 @@ TEST_F(CceComponenteTest, RefusedEventsLeaveTheLetterOpenAndTheCteUncorrected)
              const QString protocolo = xml::Document::parse(t.fake.lastReply(QStringLiteral("CTeRecepcaoSincV4")), "retCTe")
                                            .root()
                                            .findText(QStringLiteral("nProt"));
-             t.setup.cte().CancelarCTEvento(chave, protocolo, QStringLiteral("1"), QStringLiteral("2026-12-16T09:00:00-03:00"),
+             t.setup.cte().CancelarCTEvento(chave, protocolo, QStringLiteral("1"), fiscaltest::layoutTime(),
                                             QStringLiteral("Erro na digitacao do conhecimento"));
              // the authority answers the status with 100 still for the register's check
              t.fake.setQueryReply(t.fake.lastReply(QStringLiteral("CTeConsultaV4")));
@@ -293,25 +311,94 @@ TEST_F(CceComponenteTest, ALostReplyIsSettledByTheStatusAndAPendingLetterBeforeA
     EXPECT_EQ(value(QStringLiteral("SELECT observacoes_gerais FROM talmo_fis.cte WHERE id_cte = 9340")),
               QStringLiteral("PRIMEIRA"));
 
-    // the next letter takes the next number; the status back, it is registered
+    // while letter 2 is pending no other letter starts: "&Novo" names it
     fake.setEventReplyLoss(peers::FakeTaxAuthority::ReplyLoss::None);
     fake.setServiceDownAfter(QStringLiteral("CTeConsultaV4"), -1);
-    session->dialogs.answer(ui::mrOk, kSucesso);
-    const Envio terceira = enviaCarta(9340, QStringLiteral("TERCEIRA"));
-    EXPECT_FALSE(terceira.aberto) << terceira.linhas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(carta(terceira.carta, "sequencial_evento"), QStringLiteral("3"));
+    {
+        auto w = letters();
+        session->modal.once<Letters>([&](Letters& l) {
+            session->dialogs.answer(ui::mrOk, QStringLiteral("está pendente na Sefaz"));
+            ui::testing::click(l.B_Novo);
+            l.close();
+        });
+        short qtde = 0;
+        w->gerenciarCCE(9340, qtde);
+    }
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(fake.events(chave).size(), 2);
 
-    // the pending letter's "&OK": the status lists only the latest letter (3), so it goes again under 2 and
-    // the authority's duplicate refusal names its registration
+    // the pending letter's "&OK": the status lists it (the latest), it is registered and applied
     session->dialogs.answer(ui::mrOk, kSucesso);
     const Envio pendente = enviaCarta(9340, QString(), int(segunda.carta));
     EXPECT_FALSE(pendente.itensAbertos);
     EXPECT_FALSE(pendente.aberto) << pendente.linhas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(fake.events(chave).size(), 3);
+    EXPECT_EQ(fake.events(chave).size(), 2);
     EXPECT_EQ(carta(segunda.carta, "sequencial_evento || ' ' || numero_protocolo"),
               QStringLiteral("2 ") + fake.events(chave).at(1).nProt);
-    EXPECT_EQ(carta(segunda.carta, "to_char(data_registro_evento, 'YYYY-MM-DD\"T\"HH24:MI:SS')"),
-              fake.events(chave).at(1).dhRegEvento.left(19));
+    EXPECT_EQ(carta(segunda.carta, QStringLiteral("data_registro_evento = CAST(CAST('%1' AS timestamptz) AS timestamp)")
+                                       .arg(fake.events(chave).at(1).dhRegEvento)
+                                       .toUtf8()
+                                       .constData()),
+              QStringLiteral("t"));
+
+    // then the next letter takes the next number, and the CTe holds the letter in force at the authority
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    const Envio terceira = enviaCarta(9340, QStringLiteral("TERCEIRA"));
+    EXPECT_FALSE(terceira.aberto) << terceira.linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(carta(terceira.carta, "sequencial_evento"), QStringLiteral("3"));
+    ASSERT_EQ(fake.correctionsInForce(chave).size(), 1);
+    EXPECT_EQ(fake.correctionsInForce(chave).at(0).valorAlterado, QStringLiteral("TERCEIRA"));
+    EXPECT_EQ(value(QStringLiteral("SELECT observacoes_gerais FROM talmo_fis.cte WHERE id_cte = 9340")),
+              QStringLiteral("TERCEIRA"));
+}
+
+// Another station registered a letter of the CTe under the number this editor showed: this letter goes
+// under the next number and is never taken for the other's registration.
+TEST_F(CceComponenteTest, ALetterOfAnotherStationUnderTheSameNumberIsNeverTakenAsThisOnes)
+{
+    const QString chave = cteAutorizado(9345, 345);
+    const QString textoA = letterText(QStringLiteral("DA ESTACAO A"));
+    const auto registraA = [&](Letters&) {
+        // station A, on its own connection, registers letter 1 while this one is open
+        const QString r = setup.cte().EnviarCCe(chave, fiscaltest::layoutTime(), QStringLiteral("1"), textoA);
+        ASSERT_TRUE(r.contains(QLatin1String("<cStat>135</cStat>"))) << r.toStdString();
+        db::Connection a(tests::conninfo());
+        a.execScript(QStringLiteral("INSERT INTO talmo_fis.cte_cce (id_cte_cce, id_cte, sequencial_evento, numero_protocolo,"
+                                    " condicao_uso) VALUES (93451, 9345, 1, '%1', 'A')")
+                         .arg(fake.events(chave).at(0).nProt));
+    };
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    const Envio b = CceTest::enviaCarta(9345, 0, QStringLiteral("DA ESTACAO B"), QStringLiteral("N"), [&](Letters& l) {
+        l.componenteCTe().EmailSettings().ArquivoCertificadosAC = setup.path(QStringLiteral("smtp-ca.pem"));
+        registraA(l);
+    });
+    EXPECT_FALSE(b.aberto) << b.linhas.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(fake.events(chave).size(), 2);
+    EXPECT_EQ(carta(b.carta, "sequencial_evento || ' ' || numero_protocolo"),
+              QStringLiteral("2 ") + fake.events(chave).at(1).nProt);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(DISTINCT sequencial_evento) FROM talmo_fis.cte_cce WHERE id_cte = 9345")),
+              QStringLiteral("2"));
+    EXPECT_EQ(fake.correctionsInForce(chave).at(0).valorAlterado, QStringLiteral("DA ESTACAO B"));
+    // a second row under a number the CTe has is refused by the database
+    db::Connection outra(tests::conninfo());
+    EXPECT_ANY_THROW(outra.execScript(QStringLiteral("INSERT INTO talmo_fis.cte_cce (id_cte_cce, id_cte, sequencial_evento)"
+                                                     " VALUES (93452, 9345, 2)")));
+}
+
+// The authority holds the number with a letter of another system: this letter goes under the next one.
+TEST_F(CceComponenteTest, ANumberTheAuthorityHoldsWithAnotherLetterMovesThisLetterToTheNext)
+{
+    const QString chave = cteAutorizado(9346, 346);
+    ASSERT_TRUE(setup.cte()
+                    .EnviarCCe(chave, fiscaltest::layoutTime(), QStringLiteral("1"), letterText(QStringLiteral("DE FORA")))
+                    .contains(QLatin1String("<cStat>135</cStat>")));
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    const Envio envio = enviaCarta(9346, QStringLiteral("DESTE SISTEMA"));
+    EXPECT_FALSE(envio.aberto) << envio.linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(envio.linhas.join(QLatin1Char('\n')).contains(QLatin1String("esta carta vai com o evento 2")));
+    ASSERT_EQ(fake.events(chave).size(), 2);
+    EXPECT_EQ(carta(envio.carta, "sequencial_evento || ' ' || numero_protocolo"),
+              QStringLiteral("2 ") + fake.events(chave).at(1).nProt);
 }
 
 TEST_F(CceComponenteTest, ARefusedRegistrationKeepsTheLetterPendingUntilTheStatusSettlesIt)

@@ -278,10 +278,15 @@ TEST_F(CceLetterTest, ANewLetterRepeatsTheRegisteredCorrectionsStillInForce)
     }
 }
 
-TEST_F(CceLetterTest, RetornaDataGivesTheServerClockWithTheSessionOffset)
+// The event's time: the database's instant in the zone of the CTe's company state, whatever the session's.
+TEST_F(CceLetterTest, RetornaDataGivesTheServerClockInTheStatesZone)
 {
     addAuthorisedCte(9140);
-    for (const auto& [zona, offset] : {std::pair{"America/Sao_Paulo", "-03:00"}, std::pair{"UTC", "+00:00"}}) {
+    const QString fuso = value(QStringLiteral("SELECT es.fuso_horario FROM talmo_fis.empresa e JOIN talmo_mat.estado es"
+                                              " ON es.uf = e.uf WHERE e.codigo_empresa = 1"));
+    ASSERT_FALSE(fuso.isEmpty());
+    for (const auto& zona : {"America/Sao_Paulo", "UTC", "Asia/Tokyo"}) {
+        const QString offset = fuso;
         SCOPED_TRACE(zona);
         conn->exec(QStringLiteral("SET TIME ZONE '%1'").arg(QLatin1String(zona)));
         QString data;
@@ -297,7 +302,7 @@ TEST_F(CceLetterTest, RetornaDataGivesTheServerClockWithTheSessionOffset)
                         .match(data)
                         .hasMatch())
             << data.toStdString();
-        EXPECT_TRUE(data.endsWith(QLatin1String(offset))) << data.toStdString();
+        EXPECT_TRUE(data.endsWith(offset)) << data.toStdString();
         const QDateTime lido = QDateTime::fromString(data, Qt::ISODate);
         ASSERT_TRUE(lido.isValid()) << data.toStdString();
         EXPECT_LE(std::abs(double(lido.toSecsSinceEpoch()) - agora), 1.0) << data.toStdString();
@@ -421,6 +426,37 @@ TEST_F(CceLetterTest, ProcessingStoresAppliesAndCommitsOrKeepsNothingOnAFailedIn
             EXPECT_TRUE(session->dialogs.shown().empty());
         }
     }
+}
+
+// An internal letter is applied once: stored as applied, closed, and its "&OK" afterwards only closes.
+TEST_F(CceLetterTest, AnAppliedInternalLetterIsClosedAndItsOkAppliesNothingAgain)
+{
+    addAuthorisedCte(9215, {{QStringLiteral("produto_predominante"), QStringLiteral("'CARNE'")}});
+    session->dialogs.answer(ui::mrOk, kSucesso);
+    double chaveCarta = 0;
+    naCarta(9215, 0, [&](Letters&, Editor& e) {
+        chaveCarta = e.idCTeCCe;
+        adicionaItem(e, 10, QStringLiteral("SOJA"), 0);
+        e.B_Grava->click();
+    });
+    const QString carta = QString::number(qint64(chaveCarta));
+    EXPECT_EQ(value(QStringLiteral("SELECT produto_predominante FROM talmo_fis.cte WHERE id_cte = 9215")),
+              QStringLiteral("SOJA"));
+    EXPECT_FALSE(value("SELECT data_aplicacao FROM talmo_fis.cte_cce WHERE id_cte_cce = " + carta).isEmpty());
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET produto_predominante = 'MUDADO' WHERE id_cte = 9215"));
+    bool itens = true, aberto = true;
+    naCarta(
+        9215, int(chaveCarta),
+        [&](Letters&, Editor& e) {
+            itens = e.B_IncluirAlteracao->enabled();
+            e.B_Grava->click();
+        },
+        &aberto);
+    EXPECT_FALSE(itens);
+    EXPECT_FALSE(aberto);
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT produto_predominante FROM talmo_fis.cte WHERE id_cte = 9215")),
+              QStringLiteral("MUDADO"));
 }
 
 TEST_F(CceLetterTest, AFailedCorrectionKeepsTheLetterAndARemovedStoredItemIsDeletedAndNotApplied)

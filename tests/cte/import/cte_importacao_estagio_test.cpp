@@ -85,7 +85,7 @@ TEST_F(CteImportacaoEstagioTest, TheHeaderColumnsOfBothLayouts)
             {"valor_prestacao_servico_total", QStringLiteral("1234.56")},
             {"valor_prestacao_serv_receber", QStringLiteral("1234.56")},
             {"valor_total_carga", QStringLiteral("50000")},
-            {"icms_cst", QStringLiteral("000")},
+            {"icms_cst", QStringLiteral("00")},
             {"icms_base_calculo", QStringLiteral("1234.56")},
             {"icms_aliquota", QStringLiteral("12")},
             {"icms_valor", QStringLiteral("148.15")},

@@ -264,7 +264,7 @@ TEST_F(CteImportacaoGravacaoTest, EachVariationSavesTheCteItsRowsTheLinkAndTheXm
             EXPECT_EQ(cte.value("ID_CTE_VIAGEM"), QStringLiteral("901"));
             if (c.trocas.contains(kRntrc)) {
                 EXPECT_EQ(cte.value("MRODO_RNTRC"), QStringLiteral("00739357"));
-                EXPECT_EQ(cte.value("ICMS_CST"), QStringLiteral("000"));
+                EXPECT_EQ(cte.value("ICMS_CST"), QStringLiteral("00"));
             }
             EXPECT_EQ(cte.value("MRODO_DATA_PREVISAO_ENTREGA"), QStringLiteral("<null>"));
             EXPECT_EQ(cte.value("SUBCONTRATADO_ADIANTAMENTO"), QStringLiteral("<null>"));
@@ -284,10 +284,28 @@ TEST_F(CteImportacaoGravacaoTest, EachVariationSavesTheCteItsRowsTheLinkAndTheXm
                     continue;
                 }
                 QString esperado = daJanela.value(it.key());
-                if ((it.key().endsWith(QLatin1String("_ID_ENTIDADE")) || it.key() == QLatin1String("ID_CATEGORIA_CTE"))
+                const QString& k = it.key();
+                if ((k.endsWith(QLatin1String("_ID_ENTIDADE")) || k == QLatin1String("ID_CATEGORIA_CTE"))
                     && esperado == QLatin1String("0"))
                     esperado = QStringLiteral("<null>"); // no party is none, not a key of 0
-                EXPECT_EQ(it.value(), esperado) << it.key().toStdString();
+                // as a CTe authorised elsewhere looks to the other windows: closed, created now, CNPJ and CPF
+                // punctuated, an absent party without city or country code
+                if (k == QLatin1String("FECHADO"))
+                    esperado = QStringLiteral("1");
+                if (k == QLatin1String("DATA_CRIACAO") && esperado == QLatin1String("<null>")) {
+                    EXPECT_NE(it.value(), QStringLiteral("<null>"));
+                    continue;
+                }
+                if (k.endsWith(QLatin1String("_CNPJ")) && k != QLatin1String("CNPJ_RESPONSAVEL_CIOT") && esperado.size() == 14)
+                    esperado = esperado.left(2) + u'.' + esperado.mid(2, 3) + u'.' + esperado.mid(5, 3) + u'/'
+                               + esperado.mid(8, 4) + u'-' + esperado.mid(12, 2);
+                if (k.endsWith(QLatin1String("_CPF")) && esperado.size() == 11)
+                    esperado = esperado.left(3) + u'.' + esperado.mid(3, 3) + u'.' + esperado.mid(6, 3) + u'-'
+                               + esperado.mid(9, 2);
+                if ((k.endsWith(QLatin1String("_CODIGO_IBGE")) || k.endsWith(QLatin1String("_COD_IBGE")))
+                    && esperado == QLatin1String("0"))
+                    esperado = QStringLiteral("<null>");
+                EXPECT_EQ(it.value(), esperado) << k.toStdString();
             }
             EXPECT_EQ(cte.value("ID_CTE_VIAGEM_PEDIDO"),
                       c.pedidoDaViagem ? QStringLiteral("9011") : QStringLiteral("<null>"));

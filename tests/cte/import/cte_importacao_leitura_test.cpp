@@ -182,7 +182,10 @@ TEST_F(CteImportacaoLeituraTest, TheFirstIcmsGroupWithACstGivesTheFourTexts)
         {"ICMSOutraUF", "<ICMSOutraUF><CST>90</CST><vBCOutraUF>80.00</vBCOutraUF><pICMSOutraUF>17.00</pICMSOutraUF>"
                         "<vICMSOutraUF>13.60</vICMSOutraUF></ICMSOutraUF>",
          {"90", "17.00", "80.00", "13.60"}},
-        {"ICMSSN", "<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>", {"", "", "", ""}},
+        {"ICMS45 41", "<ICMS45><CST>41</CST></ICMS45>", {"41", "0", "0", "0"}},
+        {"ICMS45 51", "<ICMS45><CST>51</CST></ICMS45>", {"51", "0", "0", "0"}},
+        // the simple regime: the register's own situation
+        {"ICMSSN", "<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>", {"090", "0", "0", "0"}},
         // A CST in ICMS00 ends the search; an empty one does not.
         {"ICMS00 before ICMS90", "<ICMS00><CST>00</CST><vBC>1</vBC><pICMS>2</pICMS><vICMS>3</vICMS></ICMS00>"
                                  "<ICMS90><CST>90</CST><vBC>4</vBC><pICMS>5</pICMS><vICMS>6</vICMS></ICMS90>",

@@ -1,10 +1,14 @@
 // The parties of an imported CTe: each one not on file is registered once, as the register keeps it, and
 // a new emitter gets its carrier row in the same transaction.
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/import/cte_xml_fixture.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/test_database.h"
 #include <functional>
+#include <thread>
 
 using importfx::CteXml;
 
@@ -225,6 +229,33 @@ CREATE TRIGGER tg_teste_recusa_transportadora BEFORE INSERT ON talmo_ven.transpo
     EXPECT_EQ(entidades() - entidades0, 3);
     EXPECT_EQ(transportadora(QStringLiteral("33.444.555/0001-66")).left(11), QStringLiteral("1|AAA 0000|"));
     EXPECT_EQ(linhasEstagiadas(), 1);
+}
+
+// Station B registers the file's new emitter while station A imports the same file: A waits for B's lock
+// on the document's digits and finds B's party; one row.
+TEST_F(CteImportacaoPartesTest, TwoStationsImportingOneNewPartyRegisterItOnce)
+{
+    CteXml c;
+    c.cnpjEmitente = QStringLiteral("33444555000166");
+    const QString caminho = escreve(QStringLiteral("duas_estacoes.xml"), importfx::cteProc(c));
+    const QString conta =
+        QStringLiteral("select count(*) from talmo_ven.entidade where talmo.so_numero(cpf_cnpj) = '33444555000166'");
+    ASSERT_EQ(value(conta), QStringLiteral("0"));
+    db::Connection b(tests::conninfo());
+    b.execScript(QStringLiteral(
+        "BEGIN; SELECT pg_advisory_xact_lock(hashtext('TALMO_VEN.ENTIDADE ' || talmo.so_numero('33444555000166')));"
+        "INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, importado) VALUES"
+        " (97990, 97990, 'EMITENTE DA ESTACAO B', '33.444.555/0001-66', 1)"));
+    std::thread confirma([&] {
+        tests::esperaUmaSessaoBloqueada(tests::conninfo());
+        b.execScript(QStringLiteral("COMMIT"));
+    });
+    const Resultado r = importa(caminho, 2, [](cte::TF_CteImportarArquivoXMLDetalhe& d, cte::TF_CteImportarArquivoXML&) {
+        ui::testing::click(d.B_Sair);
+    });
+    confirma.join();
+    EXPECT_TRUE(r.revisaoMostrada);
+    EXPECT_EQ(value(conta), QStringLiteral("1"));
 }
 
 } // namespace

@@ -42,8 +42,8 @@ public:
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,
                                            codigo_tipo_reducao)
-VALUES ('000', 'TRIBUTADA INTEGRALMENTE', 1, 0), ('020', 'COM REDUCAO DE BASE DE CALCULO', 1, 1),
-       ('040', 'ISENTA', 2, 0), ('051', 'DIFERIMENTO', 3, 0), ('060', 'COBRADO ANTERIORMENTE', 9, 0)
+VALUES ('00', 'TRIBUTADA INTEGRALMENTE', 1, 0), ('20', 'COM REDUCAO DE BASE DE CALCULO', 1, 1),
+       ('40', 'ISENTA', 2, 0), ('51', 'DIFERIMENTO', 3, 0), ('60', 'COBRADO ANTERIORMENTE', 9, 0)
 ON CONFLICT DO NOTHING;
 INSERT INTO talmo_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, codigo_tipo_tributacao,
                                                       operacao)
@@ -203,7 +203,7 @@ TEST_F(CteImportacaoRevisaoTest, TheTabsShowTheStagedCteFormattedAndTheirPicture
         EXPECT_EQ(texto(w, "edtTomadorCpfCnpj"), QStringLiteral("06.539.526/0001-20"));
         retrata(w, QStringLiteral("revisao_tomador"));
         selectPage(w.tbsImpostos);
-        EXPECT_EQ(texto(w, "edtImpSituacaoTributaria"), QStringLiteral("000"));
+        EXPECT_EQ(texto(w, "edtImpSituacaoTributaria"), QStringLiteral("00"));
         EXPECT_EQ(texto(w, "txtDescricaoSituacaoTributaria"), QStringLiteral("TRIBUTADA INTEGRALMENTE"));
         EXPECT_EQ(texto(w, "edtImpValorImposto"), QStringLiteral("148,15"));
         EXPECT_EQ(texto(w, "txtNomeCfop"), QStringLiteral("PRESTACAO DE SERVICO DE TRANSPORTE"));
@@ -549,7 +549,7 @@ TEST_F(CteImportacaoRevisaoTest, F3InTheCodeEditsSearchesAndAPickIsWrittenBack)
         const Caso casos[] = {
             {w.edtCodigoCategoria, 7002, "id_categoria_cte", "7002"},
             {w.edtImpCfop, 5352, "cfop", "5352"},
-            {w.edtImpSituacaoTributaria, 0, "icms_cst", "040"},
+            {w.edtImpSituacaoTributaria, 0, "icms_cst", "40"},
             {w.edtCodigoSituacaoPisCofins, 0, "situacao_tributaria_pis_cofins", "02"},
         };
         for (const Caso& c : casos) {
@@ -693,9 +693,9 @@ TEST_F(CteImportacaoRevisaoTest, TheIcmsDefaultTakesTheParametersInTheirOrder)
     const QString icms00 =
         QStringLiteral("<ICMS00><CST>00</CST><vBC>1234.56</vBC><pICMS>12.00</pICMS><vICMS>148.15</vICMS></ICMS00>");
     const QString parametro = QStringLiteral(
-        "INSERT INTO talmo_fis.cte_parametro_icms VALUES (9601, 101, 'SP', NULL, %1, '000', 12.00, 0);");
+        "INSERT INTO talmo_fis.cte_parametro_icms VALUES (9601, 101, 'SP', NULL, %1, '00', 12.00, 0);");
     const QString origem = QStringLiteral(
-        "INSERT INTO talmo_fis.cte_parametro_icms_origem VALUES (9601, '%1', 6352, '020', 7.00, 10.00);");
+        "INSERT INTO talmo_fis.cte_parametro_icms_origem VALUES (9601, '%1', 6352, '20', 7.00, 10.00);");
     struct Caso {
         const char* nome;
         QString icms;
@@ -705,13 +705,13 @@ TEST_F(CteImportacaoRevisaoTest, TheIcmsDefaultTakesTheParametersInTheirOrder)
     };
     const Caso casos[] = {
         {"no parameter", semCst, QString(), false, "", "6352", "0", "0", "PRESTACAO DE SERVICO DE TRANSPORTE", ""},
-        {"the parameter", semCst, parametro.arg(5352), false, "000", "5352", "12", "0", "TRANSPORTE DENTRO DO ESTADO",
+        {"the parameter", semCst, parametro.arg(5352), false, "00", "5352", "12", "0", "TRANSPORTE DENTRO DO ESTADO",
          "TRIBUTADA INTEGRALMENTE"},
-        {"its start state's row first", semCst, parametro.arg(5352) + origem.arg(QStringLiteral("MS")), false, "020",
+        {"its start state's row first", semCst, parametro.arg(5352) + origem.arg(QStringLiteral("MS")), false, "20",
          "6352", "7", "10", "PRESTACAO DE SERVICO DE TRANSPORTE", "COM REDUCAO DE BASE DE CALCULO"},
-        {"another start state's row", semCst, parametro.arg(5352) + origem.arg(QStringLiteral("PR")), false, "000",
+        {"another start state's row", semCst, parametro.arg(5352) + origem.arg(QStringLiteral("PR")), false, "00",
          "5352", "12", "0", "TRANSPORTE DENTRO DO ESTADO", "TRIBUTADA INTEGRALMENTE"},
-        {"a parameter without CFOP", semCst, parametro.arg(0), false, "000", "", "12", "0", "",
+        {"a parameter without CFOP", semCst, parametro.arg(0), false, "00", "", "12", "0", "",
          "TRIBUTADA INTEGRALMENTE"},
         {"an end city not on file", semCst, parametro.arg(5352), true, "", "6352", "0", "0",
          "PRESTACAO DE SERVICO DE TRANSPORTE", ""},
@@ -719,7 +719,7 @@ TEST_F(CteImportacaoRevisaoTest, TheIcmsDefaultTakesTheParametersInTheirOrder)
          "TRANSPORTE DENTRO DO ESTADO", "SIMPLES NACIONAL"},
         {"Simples without parameter", simples, QString(), false, "090", "6352", "0", "0",
          "PRESTACAO DE SERVICO DE TRANSPORTE", "SIMPLES NACIONAL"},
-        {"a situation in the file is kept", icms00, parametro.arg(5352), false, "000", "6352", "12", "0",
+        {"a situation in the file is kept", icms00, parametro.arg(5352), false, "00", "6352", "12", "0",
          "PRESTACAO DE SERVICO DE TRANSPORTE", "TRIBUTADA INTEGRALMENTE"},
     };
     for (const Caso& c : casos) {
@@ -743,7 +743,7 @@ TEST_F(CteImportacaoRevisaoTest, TheIcmsDefaultTakesTheParametersInTheirOrder)
             EXPECT_EQ(campo(w, "DESCRICAO_SITUACAO_TRIBUTARIA").asString(), QLatin1String(c.descricao));
             if (c.icms == simples) {
                 // a situation in the row gives way to "090" in the Simples regime
-                campo(w, "ICMS_CST").setValue(QStringLiteral("000"));
+                campo(w, "ICMS_CST").setValue(QStringLiteral("00"));
                 campo(w, "ICMS_ALIQUOTA").setValue(12);
                 w.SetICMS(1);
                 EXPECT_EQ(campo(w, "ICMS_CST").asString(), QStringLiteral("090"));
@@ -754,14 +754,14 @@ TEST_F(CteImportacaoRevisaoTest, TheIcmsDefaultTakesTheParametersInTheirOrder)
     // the CTe's own category before any category
     exec(QStringLiteral("DELETE FROM talmo_fis.cte_parametro_icms WHERE id_cte_parametro_icms BETWEEN 9600 AND 9699;")
          + parametro.arg(5352)
-         + QStringLiteral("INSERT INTO talmo_fis.cte_parametro_icms VALUES (9602, 101, 'SP', 7001, 6352, '040', 0, 0);"));
+         + QStringLiteral("INSERT INTO talmo_fis.cte_parametro_icms VALUES (9602, 101, 'SP', 7001, 6352, '40', 0, 0);"));
     revisa(CteXml{}, [&](Janela& w) {
         for (const char* categoria : {"7001", "7002"}) {
             SCOPED_TRACE(categoria);
             typeAndLeave(w.edtCodigoCategoria, QLatin1String(categoria));
             w.SetICMS(1);
             const bool propria = QLatin1String(categoria) == QLatin1String("7001");
-            EXPECT_EQ(campo(w, "ICMS_CST").asString(), propria ? QStringLiteral("040") : QStringLiteral("000"));
+            EXPECT_EQ(campo(w, "ICMS_CST").asString(), propria ? QStringLiteral("40") : QStringLiteral("00"));
             EXPECT_EQ(campo(w, "CFOP").asInteger(), propria ? 6352 : 5352);
         }
     });
@@ -786,13 +786,13 @@ TEST_F(CteImportacaoRevisaoTest, TheIcmsSituationOpensItsFieldsAndComputesTheVal
         };
         const Passo passos[] = {
             // a new situation: the stored base and value come back (the value is never written back)
-            {"000", true, false, "1234.5", "1", "0", "0"},
+            {"00", true, false, "1234.5", "1", "0", "0"},
             // the same one again: the value on the rate, 12.345 to the even cent
             {nullptr, true, false, "1234.5", "1", "0", "12.34"},
-            {"020", true, true, "1234.5", "1", "0", "0"},
-            {"040", false, false, "1234.5", "0", "0", "0"},
-            {"051", false, false, "1234.5", "0", "0", "0"},
-            {"060", false, false, "1234.5", "0", "0", "0"},
+            {"20", true, true, "1234.5", "1", "0", "0"},
+            {"40", false, false, "1234.5", "0", "0", "0"},
+            {"51", false, false, "1234.5", "0", "0", "0"},
+            {"60", false, false, "1234.5", "0", "0", "0"},
             {nullptr, false, false, "0", "0", "0", "0"},
         };
         const QColor inativa = ui::colorFromName(QStringLiteral("clInactiveBorder"));
@@ -820,12 +820,12 @@ TEST_F(CteImportacaoRevisaoTest, TheIcmsSituationOpensItsFieldsAndComputesTheVal
         EXPECT_EQ(session->dialogs.pending(), 0);
         EXPECT_EQ(w.activeControl(), w.edtImpSituacaoTributaria);
         EXPECT_EQ(campo(w, "DESCRICAO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("COBRADO ANTERIORMENTE"));
-        EXPECT_EQ(gravado("icms_cst"), QStringLiteral("060"));
+        EXPECT_EQ(gravado("icms_cst"), QStringLiteral("60"));
         // emptied: the rates and value go, nothing is written
         typeAndLeave(w.edtImpSituacaoTributaria, QString());
         EXPECT_TRUE(campo(w, "ICMS_ALIQUOTA").isNull());
         EXPECT_TRUE(campo(w, "ICMS_VALOR").isNull());
-        EXPECT_EQ(gravado("icms_cst"), QStringLiteral("060"));
+        EXPECT_EQ(gravado("icms_cst"), QStringLiteral("60"));
     });
 }
 

@@ -114,9 +114,9 @@ TEST_F(CteImportacaoVariacoesTest, RealWorldFilesOfBothLayoutsStageTheirHeaderAn
                      QStringLiteral("1:1:1/4521/01/03/2019/100.50/12.06/110.25/5352/-,2:4:2/77/02/03/2019/0.00/0.00/20.00/"
                                     "5353/10/03/2019")});
     for (const auto& [cst, grupo] :
-         {std::pair{"020", QStringLiteral("<ICMS20><CST>20</CST><pRedBC>10.00</pRedBC><vBC>1111.10</vBC>"
+         {std::pair{"20", QStringLiteral("<ICMS20><CST>20</CST><pRedBC>10.00</pRedBC><vBC>1111.10</vBC>"
                                           "<pICMS>12.00</pICMS><vICMS>133.33</vICMS></ICMS20>")},
-          std::pair{"090", QStringLiteral("<ICMS90><CST>90</CST><vBC>1111.10</vBC><pICMS>12.00</pICMS>"
+          std::pair{"90", QStringLiteral("<ICMS90><CST>90</CST><vBC>1111.10</vBC><pICMS>12.00</pICMS>"
                                           "<vICMS>133.33</vICMS></ICMS90>")}})
         casos.push_back({cst,
                          {{kIcms00, grupo}},
@@ -127,14 +127,14 @@ TEST_F(CteImportacaoVariacoesTest, RealWorldFilesOfBothLayoutsStageTheirHeaderAn
                           {"icms_simples_nacional", QStringLiteral("0")}},
                          cargaBase,
                          docBase});
-    casos.push_back({"000",
+    casos.push_back({"00",
                      {},
-                     {{"icms_cst", QStringLiteral("000")}, {"icms_valor", QStringLiteral("148.15")}},
+                     {{"icms_cst", QStringLiteral("00")}, {"icms_valor", QStringLiteral("148.15")}},
                      cargaBase,
                      docBase});
     casos.push_back({"ICMSSN",
                      {{kIcms00, QStringLiteral("<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>")}},
-                     {{"icms_cst", QString()},
+                     {{"icms_cst", QStringLiteral("090")},
                       {"icms_simples_nacional", QStringLiteral("1")},
                       {"icms_valor", QStringLiteral("0")},
                       {"icms_base_calculo", QStringLiteral("0")}},

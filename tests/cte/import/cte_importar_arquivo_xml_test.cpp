@@ -6,10 +6,12 @@
 #include "platform/ui/label.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
+#include "platform/xml/signature.h"
 #include "tests/cte/import/cte_xml_fixture.h"
 #include "tests/support/reference_files.h"
 #include "tests/sys/test_files.h"
 #include <QDir>
+#include <QStringEncoder>
 
 using importfx::CteXml;
 
@@ -40,7 +42,47 @@ int estagiadasNaConexao()
     return q.fieldByName(QStringLiteral("N")).asInteger();
 }
 
+// A text in UTF-16 (little-endian), with or without the byte order mark.
+QByteArray utf16(const QString& texto, bool marca = true)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE,
+                           marca ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder.encode(texto);
+}
+
 class CteImportarArquivoXMLTest : public CteImportTest { };
+
+// A file in UTF-16 is read as its characters: its stored text (UTF-8) holds them and still verifies.
+TEST_F(CteImportarArquivoXMLTest, AUtf16FileIsStoredAsItsCharactersAndItsSignatureStillVerifies)
+{
+    const QString texto = QString::fromUtf8(importfx::cteProc())
+                              .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+    cte::ArquivoCTe a = cte::leArquivoCTe(escreve(QStringLiteral("utf16.xml"), utf16(texto)));
+    cte::verificaConteudoCTe(a, tests::cteSchemaDir(), 1, pasta.filePath(QStringLiteral("confiaveis")));
+    EXPECT_FALSE(a.texto.contains(QChar(0)));
+    EXPECT_TRUE(a.texto.contains(QStringLiteral("REMETENTE DA CARGA LTDA")));
+    EXPECT_TRUE(a.texto.contains(QStringLiteral("encoding=\"UTF-8\"")));
+    QString motivo;
+    EXPECT_TRUE(xml::verifySignatures(a.texto.toUtf8(), &motivo)) << motivo.toStdString();
+    EXPECT_EQ(a.chave, importfx::chave({}));
+}
+
+// The signer is the emitter, of a trusted authority: the file is taken even with a protocol the authority
+// never gave (what the import proves is the file's integrity, its signer and chain, not the authorisation).
+TEST_F(CteImportarArquivoXMLTest, TheSignerMustBeTheEmittersOfATrustedAuthorityAndTheFolderMustBeNamed)
+{
+    cte::ArquivoCTe inventado = cte::leArquivoCTe(escreve(
+        QStringLiteral("inventado.xml"),
+        importfx::cteProc(com([](CteXml& c) { c.xMotivo = QStringLiteral("Autorizado o uso do CT-e (inventado)"); }))));
+    EXPECT_NO_THROW(cte::verificaConteudoCTe(inventado, tests::cteSchemaDir(), 1, pasta.filePath(QStringLiteral("confiaveis"))));
+    // without the folder
+    escreve(QStringLiteral("cteConfig.ini"), "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::cteSchemaDir().toUtf8() + "\r\n");
+    EXPECT_TRUE(cte::pastaCertificadosConfiaveis().isEmpty());
+    session->dialogs.answer(ui::mrOk, QStringLiteral("DiretorioCertificadosConfiaveis"));
+    const Resultado r = importa(escreve(QStringLiteral("sem-pasta.xml"), importfx::cteProc()), 1);
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_FALSE(r.revisaoMostrada);
+}
 
 TEST_F(CteImportarArquivoXMLTest, EveryRefusalNamesItsCauseAndStagesNothing)
 {
@@ -111,6 +153,24 @@ TEST_F(CteImportarArquivoXMLTest, EveryRefusalNamesItsCauseAndStagesNothing)
          importfx::cteProc(com([](CteXml& c) { c.digVal = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA="); })),
          QStringLiteral("digVal")},
         {"no nProt", importfx::cteProc(com([](CteXml& c) { c.nProt = false; })), QStringLiteral("(nProt)")},
+        {"the published sample: signed by a certificate that is not its emitter's",
+         importfx::emCteProc(xml::withoutDeclaration(amostra()), QStringLiteral("3.00"), QStringLiteral("1")),
+         QStringLiteral("Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital")},
+        {"signed by another company's certificate",
+         importfx::cteProc(com([](CteXml& c) { c.assinante = QStringLiteral("33444555000166"); })),
+         QStringLiteral("Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital")},
+        {"signed by a certificate of an authority not trusted",
+         importfx::cteProc(com([](CteXml& c) { c.assinante = QStringLiteral("estrangeira"); })),
+         QStringLiteral("não é de uma autoridade certificadora confiável")},
+        {"a DOCTYPE in UTF-16", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE cteProc [<!ENTITY x "
+                                      "SYSTEM \"file:///etc/passwd\">]><cteProc xmlns=\"http://www.portalfiscal.inf.br/"
+                                      "cte\" versao=\"4.00\">&x;</cteProc>"),
+         QStringLiteral("DOCTYPE")},
+        {"a DOCTYPE in UTF-16 without a byte order mark",
+         utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE cteProc><cteProc xmlns=\"http://www.portalfiscal."
+               "inf.br/cte\" versao=\"4.00\"/>",
+               false),
+         QStringLiteral("DOCTYPE")},
         {"a wrong check digit", importfx::cteProc(com([](CteXml& c) {
              CteXml certo;
              c.digito = (importfx::chave(certo).right(1).toInt() + 1) % 10;
@@ -155,13 +215,9 @@ TEST_F(CteImportarArquivoXMLTest, AuthorisedFilesOfBothLayoutsReachTheReviewWith
         double empresa;
         QString chave;
     };
-    const QByteArray doAmostra =
-        importfx::emCteProc(xml::withoutDeclaration(amostra()), QStringLiteral("3.00"), QStringLiteral("2"));
     const std::vector<Caso> casos = {
         {"4.00", importfx::cteProc(), 2, importfx::chave({})},
         {"3.00", importfx::cteProc(com([](CteXml& c) { c.versao = QStringLiteral("3.00"); })), 2, importfx::chave({})},
-        {"the published sample, another signer", doAmostra, 1,
-         QStringLiteral("41171099999999999999570020000024631000000108")},
         {"homologation for a homologation company",
          importfx::cteProc(com([](CteXml& c) { c.tpAmb = QStringLiteral("2"); })), 1, importfx::chave({})},
     };

@@ -3,6 +3,7 @@
 #include "platform/xml/document.h"
 #include "platform/xml/signature.h"
 #include "tests/peers/a1_certificate.h"
+#include "tests/peers/a1_other_company.h"
 #include <QRegularExpression>
 
 namespace importfx {
@@ -116,7 +117,9 @@ QByteArray cteProc(const CteXml& c)
                      : QString());
     for (const auto& [de, para] : c.antesDeAssinar)
         texto.replace(de, para);
-    const xml::SigningKey& a1 = peers::testClientCertificate().pair;
+    const xml::SigningKey& a1 = c.assinante == QLatin1String("estrangeira")
+                                    ? peers::foreignClientCertificate().pair
+                                    : peers::clientCertificateOf(c.assinante.isEmpty() ? c.cnpjEmitente : c.assinante).pair;
     QByteArray arquivo;
     if (!c.assinaProtocolo) {
         const QByteArray assinado =
@@ -151,10 +154,12 @@ QByteArray cteProc(const CteXml& c)
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "edoc/api/component_setup.h"
+#include "edoc/api/zona_horaria.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/support/reference_files.h"
+#include <QDir>
 #include <QFile>
 
 void CteImportTest::SetUpTestSuite()
@@ -179,9 +184,15 @@ void CteImportTest::SetUp()
                         "DELETE FROM talmo_ven.transportadora WHERE id_entidade IN"
                         " (SELECT id_entidade FROM talmo_ven.entidade WHERE importado = 1);"
                         "DELETE FROM talmo_ven.entidade WHERE importado = 1;"));
-    escreve(QStringLiteral("cteConfig.ini"),
-            "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::cteSchemaDir().toUtf8() + "\r\n");
+    // the test CA is the installation's trusted root for the signers of imported files
+    QDir(pasta.path()).mkpath(QStringLiteral("confiaveis"));
+    escreve(QStringLiteral("confiaveis/ac-teste.pem"), peers::testAuthority().certificatePem);
+    escreve(QStringLiteral("cteConfig.ini"), "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas="
+                                                 + tests::cteSchemaDir().toUtf8()
+                                                 + "\r\nDiretorioCertificadosConfiaveis=confiaveis\r\n");
     edoc::setPastaConfiguracaoComponentes(pasta.path());
+    // the database's zone as an import reads it at its start, not as an earlier test left it
+    edoc::definirZonaHorariaBanco({});
 }
 
 void CteImportTest::TearDown()
@@ -302,7 +313,7 @@ void CteImportTest::codigosDoArquivo()
     tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,
                                            codigo_tipo_reducao)
-VALUES ('000', 'TRIBUTADA INTEGRALMENTE', 1, 0) ON CONFLICT DO NOTHING;
+VALUES ('00', 'TRIBUTADA INTEGRALMENTE', 1, 0) ON CONFLICT DO NOTHING;
 INSERT INTO talmo_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao)
 VALUES (6352, 'PRESTACAO DE SERVICO DE TRANSPORTE', 'S') ON CONFLICT DO NOTHING;
 INSERT INTO talmo_fis.categoria_cte (id_categoria_cte, descricao) VALUES (7001, 'FRETE IMPORTADO')

@@ -28,6 +28,9 @@ struct CteXml {
     QString digVal;         // empty: the DigestValue of the CTe's signature
     // The CTe's Signature signs the protocol's infProt instead of infCte.
     bool assinaProtocolo = false;
+    // Who signs: the emitter's A1 of the test CA (empty), an A1 of that other CNPJ of the test CA, or the
+    // emitter's A1 of another CA ("estrangeira").
+    QString assinante;
 };
 
 // The 44 digits of the key (with the digit chosen).

@@ -33,7 +33,7 @@ protected:
     QString cancelar()
     {
         return setup.cte().CancelarCTEvento(key, QStringLiteral("135240000000101"), QStringLiteral("1"),
-                                            QStringLiteral("2024-01-16T09:00:00-03:00"),
+                                            fiscaltest::layoutTime(),
                                             QStringLiteral("Erro na Digitação da Nota Fiscal"));
     }
     static xml::Node at(const xml::Document& doc, const QString& path)

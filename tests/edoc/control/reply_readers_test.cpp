@@ -1,7 +1,9 @@
 #include "edoc/api/reply_readers.h"
+#include "edoc/api/zona_horaria.h"
 #include "platform/xml/xml_error.h"
 #include <QMap>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,7 +254,11 @@ const std::vector<ReaderCase>& readerCases()
     return cases;
 }
 
-class Readers : public ::testing::TestWithParam<ReaderCase> { };
+// The readers' own texts: no database zone to write the replies' times in.
+class Readers : public ::testing::TestWithParam<ReaderCase> {
+protected:
+    void SetUp() override { edoc::definirZonaHorariaBanco({}); }
+};
 
 TEST_P(Readers, FillOnlyTheirFieldsAndKeepTheWholeReply)
 {
@@ -350,6 +356,7 @@ TEST(StatusCodes, SituationLetters)
 
 TEST(TextRoutines, ConverterDataHoraISO)
 {
+    edoc::definirZonaHorariaBanco({});
     const std::pair<const char*, const char*> cases[] = {
         {"2024-03-05T14:07:09-03:00", "05/03/2024 14:07:09"},
         {"2024-12-31T23:59:59", "31/12/2024 23:59:59"},
@@ -361,6 +368,23 @@ TEST(TextRoutines, ConverterDataHoraISO)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(edoc::converterDataHoraISO(QLatin1String(in)), QLatin1String(out)) << in;
+}
+
+// With the database's zone known, a time with its offset is the same instant in that zone; one without an
+// offset stays as written.
+TEST(TextRoutines, ConverterDataHoraISOWritesTheInstantInTheDatabasesZone)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"UTC", "2024-03-05T14:07:09-03:00", "05/03/2024 17:07:09"},
+        {"America/Campo_Grande", "2024-03-05T14:07:09-03:00", "05/03/2024 13:07:09"},
+        {"Asia/Tokyo", "2024-12-31T23:59:59Z", "01/01/2025 08:59:59"},
+        {"UTC", "2024-12-31T23:59:59", "31/12/2024 23:59:59"},
+    };
+    for (const auto& [zona, in, out] : cases) {
+        edoc::definirZonaHorariaBanco(QTimeZone(zona));
+        EXPECT_EQ(edoc::converterDataHoraISO(QLatin1String(in)), QLatin1String(out)) << zona << " " << in;
+    }
+    edoc::definirZonaHorariaBanco({});
 }
 
 TEST(TextRoutines, FormatarDataHoraISO)

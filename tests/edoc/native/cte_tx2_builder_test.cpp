@@ -10,11 +10,13 @@
 #include "tests/support/reference_files.h"
 #include "tests/support/test_database.h"
 #include "tests/edoc/demo_cte_fixture.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -143,9 +145,13 @@ TEST_F(CteTx2Test, TheReleasedDemoCteIsWrittenStoredAndPassesTheSchemas)
     EXPECT_EQ(cte.chave_acesso, key);
     EXPECT_EQ(field(main, "id_3"), "CTe" + key);
     EXPECT_EQ(field(main, "versao_2"), "4.00");
+    // the stored emission (the database's zone) as the same instant in the state's zone (MS, -04:00)
+    const qint64 emissao = value(QStringLiteral("SELECT CAST(extract(epoch FROM CAST(data_emissao AS timestamptz)) AS bigint)"
+                                                " FROM talmo_fis.cte WHERE id_cte = 2"))
+                               .toLongLong();
     EXPECT_EQ(field(main, "dhEmi_13"),
-              value(QStringLiteral("SELECT to_char(data_emissao, 'YYYY-MM-DD') FROM talmo_fis.cte WHERE id_cte = 2"))
-                  + "T00:00:00-04:00");
+              QDateTime::fromSecsSinceEpoch(emissao, QTimeZone(-4 * 3600)).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
+                  + "-04:00");
     EXPECT_EQ(field(main, "indIEToma_1406"), "1");
     EXPECT_EQ(field(main, "cnpj_95"), "11222333000181");
     EXPECT_EQ(field(main, "vTPrest_228"), "4320.00");

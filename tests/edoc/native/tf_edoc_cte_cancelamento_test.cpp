@@ -10,7 +10,9 @@
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/test_ca.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/mail_reader.h"
+#include <thread>
 
 namespace {
 
@@ -62,9 +64,26 @@ protected:
         ui::testing::click(w.btnCancela);
     }
     int eventos() const { return fake.requests(QStringLiteral("CTeRecepcaoEventoV4")); }
-    void semCancelamentoGravado(int id)
+    // xml_cancelamento: the event's distribution file, the signed event as the authority registered it and
+    // its answer, valid and still verifying.
+    void expectDistributionFile(int id, const Fake::RegisteredEvent& registrado)
     {
-        EXPECT_EQ(campo(id, "situacao"), QStringLiteral("P"));
+        const QByteArray guardado = campo(id, "xml_cancelamento").toUtf8();
+        ASSERT_FALSE(guardado.isEmpty());
+        xml::Schemas::validate(guardado, tests::cteSchemaDir() + QStringLiteral("/procEventoCTe_v4.00.xsd"),
+                               QStringLiteral("procEventoCTe"));
+        QString why;
+        EXPECT_TRUE(xml::verifySignatures(guardado, &why)) << why.toStdString();
+        const xml::Document doc = xml::Document::parse(guardado, QStringLiteral("procEventoCTe"));
+        EXPECT_EQ(doc.root().child(QStringLiteral("eventoCTe")).findText(QStringLiteral("tpEvento")),
+                  QStringLiteral("110111"));
+        EXPECT_EQ(doc.root().child(QStringLiteral("retEventoCTe")).findText(QStringLiteral("nProt")), registrado.nProt);
+        EXPECT_TRUE(guardado.contains(registrado.evento.mid(registrado.evento.indexOf("<infEvento"))))
+            << guardado.toStdString();
+    }
+    void semCancelamentoGravado(int id, const char* situacao = "P")
+    {
+        EXPECT_EQ(campo(id, "situacao"), QLatin1String(situacao));
         EXPECT_TRUE(campo(id, "numero_protocolo_cancelamento").isEmpty());
         EXPECT_TRUE(campo(id, "xml_cancelamento").isEmpty());
         EXPECT_TRUE(campo(id, "usuario_cancelamento").isEmpty());
@@ -86,6 +105,7 @@ TEST_F(CancelamentoCTeTest, AnAuthorisedCteIsCancelledAndStoredInOneCommit)
              "CREATE TRIGGER tg_teste_cancelamento AFTER UPDATE ON talmo_fis.cte FOR EACH ROW WHEN (NEW.id_cte = %1)"
              " EXECUTE FUNCTION demonstracao.registra_commit()")
              .arg(id));
+    exec(QStringLiteral("SET ROLE talmo_user"));
     naJanela({id}, [&](TF_eDoc_Nativo& w) {
         cancela(w);
         EXPECT_EQ(linha(w, QStringLiteral("Evento registrado e vinculado a CT-e")).second, verde)
@@ -108,13 +128,18 @@ TEST_F(CancelamentoCTeTest, AnAuthorisedCteIsCancelledAndStoredInOneCommit)
     const Fake::RegisteredEvent registrado = fake.events(chave(id)).value(0);
     EXPECT_EQ(campo(id, "situacao"), QStringLiteral("C"));
     EXPECT_EQ(campo(id, "numero_protocolo_cancelamento"), registrado.nProt);
-    EXPECT_EQ(campo(id, "usuario_cancelamento"), value(QStringLiteral("SELECT TRIM(USER)")));
+    EXPECT_EQ(campo(id, "usuario_cancelamento"), value(QStringLiteral("SELECT TRIM(SESSION_USER)")));
+    EXPECT_NE(campo(id, "usuario_cancelamento"), QStringLiteral("talmo_user"));
+    exec(QStringLiteral("RESET ROLE"));
     EXPECT_EQ(campo(id, "justificativa_cancelamento"), kJustificativa);
-    EXPECT_EQ(value(QStringLiteral("SELECT to_char(data_cancelamento, 'YYYY-MM-DD\"T\"HH24:MI:SS') FROM talmo_fis.cte"
-                                   " WHERE id_cte = %1")
-                        .arg(id)),
-              registrado.dhRegEvento.left(19));
-    EXPECT_EQ(campo(id, "xml_cancelamento").toUtf8(), fake.lastReply(QStringLiteral("CTeRecepcaoEventoV4")));
+    // the authority's time (its offset) stored as the same instant in the database's zone
+    EXPECT_EQ(value(QStringLiteral("SELECT data_cancelamento = CAST(CAST('%2' AS timestamptz) AS timestamp) FROM"
+                                   " talmo_fis.cte WHERE id_cte = %1")
+                        .arg(id)
+                        .arg(registrado.dhRegEvento)),
+              QStringLiteral("t"))
+        << campo(id, "data_cancelamento").toStdString() << " " << registrado.dhRegEvento.toStdString();
+    expectDistributionFile(id, registrado);
     // "P" committed alone; the cancellation and its XML in one transaction after it
     const QString commits = value(QStringLiteral("SELECT string_agg(DISTINCT txid::text, ',') FROM demonstracao.teste_commit"
                                                  " WHERE situacao = 'C'"));
@@ -152,8 +177,12 @@ TEST_P(RespostasCancelamento, ARefusedEventUndoesTheDatabasesCancellation)
     });
     EXPECT_EQ(session->dialogs.pending(), 0);
     EXPECT_EQ(eventos(), 1);
-    semCancelamentoGravado(id);
+    // a definite refusal: the CTe is authorised again, and "Cancela" takes it
+    semCancelamentoGravado(id, "A");
     EXPECT_TRUE(campo(id, "data_cancelamento").isEmpty());
+    fake.setEventStatus(135);
+    naJanela({id}, [&](TF_eDoc_Nativo& w) { cancela(w); });
+    EXPECT_EQ(campo(id, "situacao"), QStringLiteral("C"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,7 +208,7 @@ TEST_F(CancelamentoCTeTest, AFailingXmlStoreLeavesNothingStored)
         EXPECT_EQ(linha(w, QStringLiteral("Problemas ao setar a CTe Cancelado")).second, vermelho)
             << linhas(w).join('\n').toStdString();
     });
-    semCancelamentoGravado(id);
+    semCancelamentoGravado(id, "A");
 }
 
 // ---- never a second event
@@ -220,7 +249,7 @@ TEST_P(PerdasCancelamento, TheCteStaysInProcessingAndOnlyAResolveSettlesIt)
     EXPECT_EQ(fake.events(chave(id)).size(), c.registrado ? 1 : 0);
     EXPECT_EQ(campo(id, "situacao"), QLatin1String(c.registrado ? "C" : "A"));
     if (c.registrado) {
-        EXPECT_TRUE(campo(id, "xml_cancelamento").toUtf8().contains(fake.events(chave(id)).at(0).retEvento));
+        expectDistributionFile(id, fake.events(chave(id)).at(0));
         EXPECT_FALSE(campo(id, "data_cancelamento").isEmpty());
     }
 }
@@ -253,6 +282,48 @@ TEST_F(CancelamentoCTeTest, ADuplicateEndsThroughResolveToo)
     EXPECT_EQ(fake.events(chave(id)).size(), 1);
     EXPECT_EQ(campo(id, "situacao"), QStringLiteral("C"));
     EXPECT_TRUE(campo(id, "xml_cancelamento").contains(QStringLiteral("Cancelado pelo outro posto da empresa")));
+}
+
+// The event is dated by the database's clock in the emitter state's zone, whatever the session's zone.
+TEST_F(CancelamentoCTeTest, TheEventIsDatedInTheStatesZoneWhateverTheServersZone)
+{
+    const int id = autorizado();
+    exec(QStringLiteral("SET TIME ZONE 'Asia/Tokyo'"));
+    naJanela({id}, [&](TF_eDoc_Nativo& w) { cancela(w); });
+    exec(QStringLiteral("SET TIME ZONE 'UTC'"));
+    ASSERT_EQ(fake.events(chave(id)).size(), 1) << fake.lastReply(QStringLiteral("CTeRecepcaoEventoV4")).toStdString();
+    const QString dhEvento = xml::Document::parse(fake.events(chave(id)).at(0).evento, QStringLiteral("evento"))
+                                 .root()
+                                 .findText(QStringLiteral("dhEvento"));
+    EXPECT_TRUE(dhEvento.endsWith(QStringLiteral("-04:00"))) << dhEvento.toStdString();
+    EXPECT_LE(std::abs(QDateTime::fromString(dhEvento, Qt::ISODate).secsTo(QDateTime::currentDateTimeUtc())), 60)
+        << dhEvento.toStdString();
+    EXPECT_EQ(campo(id, "situacao"), QStringLiteral("C"));
+}
+
+// Station B cancelled (committed) while station A had it listed as authorised: A sends nothing.
+TEST_F(CancelamentoCTeTest, ACancellationCommittedByAnotherStationIsNotOverwritten)
+{
+    const int id = autorizado();
+    db::Connection outra(QStringLiteral("dbname=") + edoctest::bancoDemo(nomeBanco()));
+    outra.execScript(QStringLiteral("BEGIN; UPDATE talmo_fis.cte SET situacao = 'C', numero_protocolo_cancelamento ="
+                                    " '135000000000777' WHERE id_cte = %1")
+                         .arg(id));
+    // B commits once A's statement waits for B's row lock.
+    std::thread confirma([&] {
+        tests::esperaUmaSessaoBloqueada(QStringLiteral("dbname=") + edoctest::bancoDemo(nomeBanco()));
+        outra.execScript(QStringLiteral("COMMIT"));
+    });
+    naJanela({id}, [&](TF_eDoc_Nativo& w) {
+        preparaCancela();
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação"));
+        ui::testing::click(w.btnCancela);
+    });
+    confirma.join();
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(eventos(), 0);
+    EXPECT_EQ(campo(id, "situacao"), QStringLiteral("C"));
+    EXPECT_EQ(campo(id, "numero_protocolo_cancelamento"), QStringLiteral("135000000000777"));
 }
 
 // ---- the checks
@@ -314,7 +385,7 @@ TEST_F(CancelamentoCTeTest, TheChecksRefuseBeforeAnythingIsSent)
         ui::testing::click(w.btnCancela);
     });
     EXPECT_EQ(eventos(), 1);
-    EXPECT_EQ(campo(comMdfe, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(campo(comMdfe, "situacao"), QStringLiteral("A"));
 }
 
 TEST_F(CancelamentoCTeTest, AnEmptyJustificationTakesTheStoredOneOrTheDefault)

@@ -16,6 +16,8 @@ using edoctest::vermelho;
 TEST_F(EnvioCTeTest, TheDemoCteIsSentOnceAndStoredAuthorisedWithItsDocument)
 {
     const QString k = chave(2);
+    // the module's role, as the program sets it: the clerk on record is the login, not the role
+    exec(QStringLiteral("SET ROLE talmo_user"));
     naJanela({2}, [&](TF_eDoc_Nativo& w) {
         envia(w);
         EXPECT_EQ(linhas(w).mid(0, 2), (QStringList{QStringLiteral("CTe 1002 enviado a SEFAZ."),
@@ -34,7 +36,9 @@ TEST_F(EnvioCTeTest, TheDemoCteIsSentOnceAndStoredAuthorisedWithItsDocument)
                   .section(QStringLiteral("<nProt>"), 1)
                   .section(QStringLiteral("</nProt>"), 0, 0));
     EXPECT_FALSE(campo(2, "data_autorizacao").isEmpty());
-    EXPECT_EQ(campo(2, "usuario_transmissao"), value(QStringLiteral("SELECT TRIM(USER)")));
+    EXPECT_EQ(campo(2, "usuario_transmissao"), value(QStringLiteral("SELECT TRIM(SESSION_USER)")));
+    EXPECT_NE(campo(2, "usuario_transmissao"), QStringLiteral("talmo_user"));
+    exec(QStringLiteral("RESET ROLE"));
     EXPECT_EQ(campo(2, "forma_emissao"), QStringLiteral("1"));
     EXPECT_TRUE(campo(2, "arquivo_tx2").contains(k));
     expectFileStored(2);
@@ -401,6 +405,73 @@ TEST_F(EnvioCTeTest, ACteFailingItsTagChecksIsSkippedWithItsLines)
     EXPECT_EQ(campo(ruim, "situacao"), QStringLiteral("D"));
     EXPECT_TRUE(campo(ruim, "usuario_transmissao").isEmpty());
     EXPECT_EQ(campo(bom, "situacao"), QStringLiteral("A"));
+}
+
+// ---- local refusals, a file that failed, a changed CTe under an unanswered key
+
+TEST_F(EnvioCTeTest, ACteRefusedBeforeThePostGoesBackToTypingAndTheBatchGoesOn)
+{
+    const int ruim = copia(), bom = copia();
+    // passes the tag checks; the component refuses it before the post (a production CTe: no production
+    // server in the list)
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET tipo_ambiente = 1 WHERE id_cte = %1").arg(ruim));
+    const QString numero = campo(ruim, "numero_documento");
+    naJanela({ruim, bom}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        const auto recusa = linha(w, QStringLiteral("CTe %1 não foi enviado").arg(numero));
+        EXPECT_EQ(recusa.second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_TRUE(recusa.first.contains(QStringLiteral("ambiente 1"))) << recusa.first.toStdString();
+        EXPECT_TRUE(linha(w, QStringLiteral("CTe %1 enviado a SEFAZ").arg(numero)).first.isEmpty());
+        EXPECT_TRUE(linha(w, QStringLiteral("ficou em Processamento")).first.isEmpty());
+        EXPECT_FALSE(linha(w, QStringLiteral("CTe %1 enviado a SEFAZ").arg(campo(bom, "numero_documento"))).first.isEmpty());
+    });
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_EQ(campo(ruim, "situacao"), QStringLiteral("D"));
+    EXPECT_EQ(campo(bom, "situacao"), QStringLiteral("A"));
+}
+
+TEST_F(EnvioCTeTest, AnAuthorisedCteWhoseFileFailedIsResolvedIntoItsFile)
+{
+    const int id = copia();
+    // a folder where the authorised file goes: its write fails after the 100
+    const QString bloqueio = ambiente->arquivoAutorizado(chave(id));
+    ASSERT_TRUE(QDir().mkpath(bloqueio));
+    naJanela({id}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        const auto l = linha(w, QStringLiteral("o CTe ficou sem o seu XML"));
+        EXPECT_EQ(l.second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_TRUE(l.first.contains(QStringLiteral("não foi gravado"))) << l.first.toStdString();
+        EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A"));
+        ASSERT_TRUE(QDir().rmdir(bloqueio));
+        resolve(w);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_EQ(consultas(), 1);
+    EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A"));
+    expectFileStored(id);
+}
+
+TEST_F(EnvioCTeTest, AChangedCteUnderAnUnansweredKeyIsNotSentAndTheResolveKeepsWhatTheAuthorityHolds)
+{
+    const int id = copia();
+    fake.setReplyLoss(Fake::ReplyLoss::Drop);
+    naJanela({id}, [&](TF_eDoc_Nativo& w) { envia(w); });
+    fake.setReplyLoss(Fake::ReplyLoss::None);
+    ASSERT_EQ(campo(id, "situacao"), QStringLiteral("P"));
+    // the row put back in typing elsewhere and changed
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'D', observacoes_gerais = 'OUTRA OBSERVACAO' WHERE id_cte = %1")
+             .arg(id));
+    naJanela({id}, [&](TF_eDoc_Nativo& w) {
+        envia(w);
+        EXPECT_EQ(linha(w, QStringLiteral("resolva o CTe")).second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(campo(id, "situacao"), QStringLiteral("P"));
+        resolve(w);
+    });
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A"));
+    expectFileStored(id);
+    EXPECT_FALSE(campo(id, "arquivo_cte").contains(QStringLiteral("OUTRA OBSERVACAO")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/sys/elevation.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/system_error.h"
+#include "platform/ui/testing/scripted_session.h"
 #include "tests/sys/test_files.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -77,14 +78,27 @@ TEST(AbreArquivo, HandsTheFileToTheOpenerAsOneArgument)
     EXPECT_TRUE(frame::AbreArquivo(file));
     EXPECT_EQ(recordedArguments(dir, "opener", 5000), QStringList{file});
 
+    // each failure is a box that says where the file is
+    ui::testing::ScriptedSession session{[](const QString& p) { ADD_FAILURE() << p.toStdString(); }};
     QFile::remove(dir.filePath("opener.record"));
+    session.dialogs.answer(ui::mrOk, QStringLiteral("Ele está em: ") + dir.filePath("missing.pdf"));
     EXPECT_FALSE(frame::AbreArquivo(dir.filePath("missing.pdf")));
+    session.dialogs.answer(ui::mrOk, QStringLiteral("não pôde ser aberto"));
     EXPECT_FALSE(frame::AbreArquivo(dir.path())); // a folder is not a file
     QThread::msleep(200);
     EXPECT_FALSE(QFile::exists(dir.filePath("opener.record")));
 
     sys::Desktop::setOpenCommand({dir.filePath("no-such-opener")});
+    session.dialogs.answer(ui::mrOk, QStringLiteral("Ele está em: ") + file);
     EXPECT_FALSE(frame::AbreArquivo(file));
+    // an opener that finds no program for the file (as xdg-open does: its message, exit status 3)
+    const QString semPrograma = tests::writeFile(dir.filePath("sem-programa"),
+                                                 "#!/bin/sh\necho 'no application for this file' >&2\nexit 3\n");
+    QFile::setPermissions(semPrograma, QFile::permissions(semPrograma) | QFileDevice::ExeOwner);
+    sys::Desktop::setOpenCommand({semPrograma});
+    session.dialogs.answer(ui::mrOk, QStringLiteral("no application for this file"));
+    EXPECT_FALSE(frame::AbreArquivo(file));
+    EXPECT_EQ(session.dialogs.pending(), 0);
     sys::Desktop::setOpenCommand({});
 }
 

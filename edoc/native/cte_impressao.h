@@ -1,0 +1,11 @@
+#pragma once
+// The native manager's "Imprime" and "Preview" of the CTe tabs: the DACTE of each authorised or cancelled
+// CTe selected, drawn by the fiscal print, all in one document: in the report viewer, or to the printer the
+// print dialog gives. Other kinds of document say the operation is not available yet.
+namespace edoc {
+
+class TF_eDoc_Nativo;
+
+void imprimirDocumentosSelecionados(TF_eDoc_Nativo& janela, bool visualizar);
+
+} // namespace edoc

@@ -1,0 +1,87 @@
+#include "edoc/native/cte_impressao.h"
+#include "edoc/native/tf_edoc_nativo.h"
+#include "frame/print/tf_preview.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/fiscal/fiscal_print.h"
+#include "platform/report/document.h"
+#include "platform/report/document_output.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/tab_sheet.h"
+#include <QStringList>
+
+namespace edoc {
+
+namespace {
+
+QString campo(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+
+// The DACTE of every selected CTe that has one (authorised or cancelled, with its file); the numbers of
+// the others.
+report::Document dactesDaSelecao(TF_eDoc_Nativo& w, db::Query& selecao, QStringList& semDacte)
+{
+    report::Document todos;
+    todos.title = QStringLiteral("DACTE");
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const QString situacao = campo(selecao, "SITUACAO");
+        const QString xml = campo(selecao, "ARQUIVO_CTE");
+        if ((situacao != QLatin1String("A") && situacao != QLatin1String("C")) || xml.trimmed().isEmpty()) {
+            semDacte << campo(selecao, "NUMERO_DOCUMENTO");
+            continue;
+        }
+        todos.append(fiscal::dacteDocument(xml.toUtf8(), w.spdCTe_.DacteSettings()));
+    }
+    return todos;
+}
+
+} // namespace
+
+void imprimirDocumentosSelecionados(TF_eDoc_Nativo& w, bool visualizar)
+{
+    const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
+    if (!w.abaCTeAtiva() && w.abaAtiva() != w.TabSheetViagem) {
+        ui::messageDlg(QStringLiteral("Operação ainda não disponível: %1 deste tipo de documento pelo gerenciador.")
+                           .arg(visualizar ? QStringLiteral("a visualização") : QStringLiteral("a impressão")),
+                       ui::mtInformation, ui::mbOK);
+        return;
+    }
+    try {
+        db::Query* selecao = w.selecionarCTe();
+        if (!selecao || !selecao->active() || selecao->isEmpty()) {
+            ui::messageDlg(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning, ui::mbOK);
+            return;
+        }
+        QStringList semDacte;
+        const report::Document dactes = dactesDaSelecao(w, *selecao, semDacte);
+        const QString naoImpressos =
+            QStringLiteral("Os Documentos %1 não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                           "Denegados!")
+                .arg(semDacte.join(QLatin1Char(',')));
+        if (dactes.isEmpty()) {
+            ui::messageDlg(naoImpressos, ui::mtWarning, ui::mbOK);
+            return;
+        }
+        if (visualizar) {
+            frame::TF_Preview viewer(&w);
+            viewer.Execute(dactes);
+        } else {
+            QString impressora = w.FNomeImpressora;
+            if (!ui::choosePrinter(impressora))
+                return;
+            report::DocumentOutput::PrintOptions opcoes;
+            opcoes.printerName = impressora;
+            report::DocumentOutput::print(dactes, opcoes);
+        }
+        if (!semDacte.isEmpty())
+            ui::messageDlg(naoImpressos + QStringLiteral("\rOS outros Documentos Selecionados foram %1!")
+                                              .arg(visualizar ? QStringLiteral("visualizados") : QStringLiteral("impressos")),
+                           ui::mtWarning, ui::mbOK);
+        else if (!visualizar)
+            ui::messageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation, ui::mbOK);
+    } catch (const std::exception& e) {
+        w.exibirLog(QString::fromUtf8(e.what()), vermelho);
+    }
+}
+
+} // namespace edoc
