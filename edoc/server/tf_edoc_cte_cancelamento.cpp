@@ -74,6 +74,9 @@ bool TF_eDoc::enviarEventoCancelamentoCTe(EventoCancelamentoCTe& evento)
     const QString retorno = conexao_.post(QStringLiteral("/ManagerAPIWeb/cte/cancela"), linhas);
     evento.respondido = true;
     validaException(retorno);
+    // The authority holds an event for it already (218, 631): only a consultation settles it.
+    const QString codigo = retorno.section(conexao_.delimitador(), 1, 1).trimmed();
+    evento.registrado = codigo == QLatin1String("218") || codigo == QLatin1String("631");
     validaRetornoCancelamentoCTe(retorno, evento.id_cte);
     // Registered: the date and the event's XML are consulted before the one commit, so that a lost
     // consultation commits nothing (the resolve applies the registered cancellation).

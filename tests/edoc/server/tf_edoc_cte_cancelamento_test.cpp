@@ -168,7 +168,8 @@ TEST_F(ServidorCancelamento, ARefusedEventRollsBackAndTheCteStaysInProcessing)
         preparaCancela();
         session->dialogs.answer(ui::mrOk, kErro);
         ui::testing::click(w.btnCancela);
-        EXPECT_TRUE(linha(w, QStringLiteral("utilize o botão Resolver")).first.isEmpty()) << todas(w).toStdString();
+        // the authority holds an event: only "Resolver" settles it, as on the native road
+        EXPECT_FALSE(linha(w, QStringLiteral("utilize o botão Resolver")).first.isEmpty()) << todas(w).toStdString();
         EXPECT_EQ(linha(w, QStringLiteral("Rejeição: Duplicidade de evento")).second, vermelho) << todas(w).toStdString();
     });
     semCancelamentoGravado(id);
