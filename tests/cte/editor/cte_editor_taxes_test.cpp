@@ -37,7 +37,7 @@ public:
         tests::execSql(QStringLiteral(R"SQL(
 INSERT INTO talmo_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,
                                            codigo_tipo_reducao)
-VALUES ('00', 'TRIBUTADA INTEGRALMENTE', 1, 0), ('20', 'COM REDUCAO DE BASE', 1, 1), ('40', 'ISENTA', 2, 0)
+VALUES ('00', 'TRIBUTADA INTEGRALMENTE', 1, 0), ('20', 'COM REDUCAO DE BASE DE CALCULO', 1, 1), ('40', 'ISENTA', 2, 0)
 ON CONFLICT DO NOTHING;
 INSERT INTO talmo_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, codigo_tipo_tributacao,
                                                       operacao)
@@ -196,7 +196,7 @@ TEST_F(CteEditorTaxesTest, TheIcmsParameterIsChosenByCategoryStartStateAndSimple
         {"own category from SP", "SP", "RJ", kCategoriaReceber, 0, "6934", "SAIDA DA CATEGORIA", "40", "ISENTA", "4",
          "0"},
         {"other category from SP", "SP", "RJ", kCategoriaSubcontratacao, 0, "6933", "SAIDA DE SP", "20",
-         "COM REDUCAO DE BASE", "7", "10"},
+         "COM REDUCAO DE BASE DE CALCULO", "7", "10"},
         {"from MG", "MG", "RJ", kCategoriaSubcontratacao, 0, "6932", "SAIDA GERAL", "00", "TRIBUTADA INTEGRALMENTE",
          "12", "0"},
         {"no category from MG", "MG", "RJ", QVariant(), 0, "6932", "SAIDA GERAL", "00", "TRIBUTADA INTEGRALMENTE", "12",
@@ -322,7 +322,7 @@ TEST_F(CteEditorTaxesTest, TaxExitsSaveOnAChangeAndShowTheServersFigures)
         EXPECT_EQ(stored(id, "concat_ws('/', icms_cst, icms_base_calculo, icms_valor)"),
                   QStringLiteral("20/900.00/108.00"));
         EXPECT_EQ(ed.MainTable->state(), db::DatasetState::Edit);
-        EXPECT_EQ(text(ed, "DESCRICAO_SITUACAO_TRIBUTARIA"), QStringLiteral("COM REDUCAO DE BASE"));
+        EXPECT_EQ(text(ed, "DESCRICAO_SITUACAO_TRIBUTARIA"), QStringLiteral("COM REDUCAO DE BASE DE CALCULO"));
         EXPECT_EQ(field(ed, "ICMS_BASE_CALCULO").asFloat(), 900.0);
         EXPECT_EQ(field(ed, "ICMS_VALOR").asFloat(), 108.0);
 
