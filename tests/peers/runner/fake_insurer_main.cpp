@@ -9,11 +9,11 @@
 // the requests it received.
 #include "tests/peers/fake_insurer.h"
 #include "tests/peers/test_ca.h"
+#include "tests/peers/runner/opcoes.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -39,11 +39,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fake_insurer: FAKE_INSURER_SENHA is required\n");
         return 2;
     }
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    runner::bloquearSinais();
 
     std::unique_ptr<peers::TestCa> ca;
     if (parser.isSet(tls)) {
@@ -81,8 +77,7 @@ int main(int argc, char** argv)
     }
     std::printf("fake_insurer: %s\n", qPrintable(insurer.address()));
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stop, &signal);
+    runner::esperarSinal();
     for (const peers::InsurerRequest& r : insurer.requests())
         std::printf("%s %s %s\n", qPrintable(r.chave), r.cancelamento ? "cancelamento" : "averbacao",
                     r.problem.isEmpty() ? "aceito" : qPrintable(r.problem));

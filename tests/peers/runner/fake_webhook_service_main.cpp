@@ -8,11 +8,11 @@
 // parado, queda). Runs until SIGINT or SIGTERM, then prints the requests it answered.
 #include "tests/peers/fake_webhook_service.h"
 #include "tests/peers/test_ca.h"
+#include "tests/peers/runner/opcoes.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -40,11 +40,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    runner::bloquearSinais();
 
     std::unique_ptr<peers::TestCa> ca;
     if (parser.isSet(tls)) {
@@ -95,8 +91,7 @@ int main(int argc, char** argv)
     }
     std::printf("fake_webhook_service: %s\n", qPrintable(service.address()));
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stop, &signal);
+    runner::esperarSinal();
     for (const peers::WebhookRequest& r : service.requests())
         std::printf("%s %s %d %s\n", qPrintable(r.method), qPrintable(r.path), r.status, r.body.constData());
     return 0;
