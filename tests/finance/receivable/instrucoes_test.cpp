@@ -152,6 +152,23 @@ TEST_F(InstrucoesTest, RecordingRulesOfTheDialog)
     }
 }
 
+TEST_F(InstrucoesTest, TheDateTypedAfterTabLandsInTheMaskedComplement)
+{
+    exec(QStringLiteral("DELETE FROM talmo_fin.instrucao_titulo"));
+    noEditorDoTitulo([&](Editor& e) {
+        session->modal.once<Dialogo>([&](Dialogo& d) {
+            ui::testing::typeAndLeave(d.fldInstrucao->edit(), QStringLiteral("11"));
+            // keys as they come, without selecting first: Tab brought the focus in before the mask was set
+            for (const char c : QByteArray("12052026"))
+                ui::testing::pressKey(c);
+            EXPECT_EQ(d.edtComplemento->text(), QStringLiteral("12/05/2026"));
+            ui::testing::click(d.B_Grava);
+        });
+        e.b_add_instrucao->click();
+    });
+    EXPECT_EQ(gravadas(), QStringLiteral("11:12/05/2026"));
+}
+
 TEST_F(InstrucoesTest, ASpeciesInstructionIsRefusedWithItsOwnBox)
 {
     noEditorDoTitulo([&](Editor& e) {
