@@ -414,9 +414,9 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     lp->addSpace();
 
     // "Histórico Recebimento": the settlements above (with the related-data tabs), the totals panel at the foot
-    auto* recebimentos = new ui::Panel(tsHistoricoRecebimento, QStringLiteral("pnlRecebimentos"));
-    recebimentos->setBevelOuter(ui::Bevel::None);
-    recebimentos->setAlign(ui::Align::Client);
+    pnlRecebimentos = new ui::Panel(tsHistoricoRecebimento, QStringLiteral("pnlRecebimentos"));
+    pnlRecebimentos->setBevelOuter(ui::Bevel::None);
+    pnlRecebimentos->setAlign(ui::Align::Client);
     pnlTotais = new ui::Panel(tsHistoricoRecebimento, QStringLiteral("pnlTotais"));
     pnlTotais->setAlign(ui::Align::Bottom);
     pnlTotais->setFlow(ui::Flow::Horizontal);
@@ -598,6 +598,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
 
     criaAbaInstrucoes();
     criaAbasRelacionadas();
+    criaAbaRecebimentos();
     setSize(980, 680);
 }
 
@@ -928,7 +929,13 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreDocumentoOrigem()
 }
 
 // Settlements and bordereau of the title; "Negociação" shown when the title is in a bordereau.
-void TF_Titulo_Receber_Novo_Detalhe::AbreRecebimentos() { tsNegociacao->setTabVisible(false); }
+void TF_Titulo_Receber_Novo_Detalhe::AbreRecebimentos()
+{
+    Q_Recebimentos->close();
+    Q_Recebimentos->paramByName(QStringLiteral("SEQUENCIAL")).setValue(valor("CHAVE"));
+    Q_Recebimentos->open();
+    tsNegociacao->setTabVisible(false);
+}
 // The instructions of the title and its observation rows.
 void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes()
 {

@@ -204,6 +204,11 @@ public:
     ui::MenuItem* AdicionaInstrucao1; // Insert
     ui::MenuItem* ExcluiInstrucao1;   // Ctrl+Delete
     // "Observações" (cooperatives) and "Comentários"
+    // settlements ("Histórico Recebimento")
+    ui::Panel* pnlRecebimentos = nullptr;
+    db::Query* Q_Recebimentos = nullptr;
+    db::DataSource* DS_Recebimentos = nullptr;
+    ui::DBGrid* dbgRecebimentos = nullptr;
     db::Query* Q_Observacao;
     db::UpdateSql* UPD_Observacao;
     db::DataSource* DS_Observacao;
@@ -347,6 +352,7 @@ public:
 private:
     void criaAbaInstrucoes();
     void criaAbasRelacionadas();
+    void criaAbaRecebimentos();
     // The title's row saved when it has changes and put back in edit state (before an instruction).
     void gravaTituloAntesDaInstrucao();
     frame::LookupField* campo(ui::Control* parent, const char* edit, const char* button, const char* label,

@@ -257,7 +257,7 @@ TEST_F(InstrucoesTest, DeleteRules)
         session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir"));
         ui::Application::instance().dispatch([&] { e.b_del_instrucao->click(); });
     });
-    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(sequencial_instrucao_receber::text, ',' ORDER BY 1)"
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(sequencial_instrucao_receber::text, ',' ORDER BY sequencial_instrucao_receber)"
                                    " FROM talmo_fin.instrucao_titulo")),
               QStringLiteral("1,3,4"));
     EXPECT_EQ(session->dialogs.pending(), 0);

@@ -260,7 +260,7 @@ TEST_F(ParcelasTest, ProjectionByDaysNumbersAfterTheSource)
     // list 33 is the connection's own
     EXPECT_EQ(conn->exec(QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY numero) FROM talmo.clausula_in"
                                         " WHERE chave = 33")).value(0, 0).toString(),
-              value(QStringLiteral("SELECT string_agg(sequencial_titulo_receber::text, ',' ORDER BY 1)"
+              value(QStringLiteral("SELECT string_agg(sequencial_titulo_receber::text, ',' ORDER BY sequencial_titulo_receber)"
                                    " FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber <> 81")));
 }
 
