@@ -21,6 +21,9 @@ ALTER TABLE talmo_fin.movimento_bancario
   ADD COLUMN IF NOT EXISTS documento                 varchar(30),
   ADD COLUMN IF NOT EXISTS data_movimento            timestamp(0);
 
+-- The rate an exchange movement converted at.
+ALTER TABLE talmo_fin.movimento_contrato_cambio ADD COLUMN IF NOT EXISTS taxa_conversao numeric(15,6);
+
 -- Bank receipts.
 ALTER TABLE talmo_fin.recebimento_titulo
   ADD COLUMN IF NOT EXISTS data_recebimento  timestamp(0),

@@ -431,11 +431,13 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     dbText(gbNacional, "txtValorAtualizadoTotal", "VALOR_ATUALIZADO", ds, 90);
     gbNacional->newRow();
     lblLiquidado = rotulo(gbNacional, "lblLiquidado", QStringLiteral("Liquidado"), 110);
-    rotulo(gbNacional, "txtLiquidadoN", QString(), 90);
+    txtLiquidadoN = rotulo(gbNacional, "txtLiquidadoN", QString(), 90);
     gbNacional->newRow();
     lblLiquidadoE1 = rotulo(gbNacional, "lblLiquidadoE1", QStringLiteral("Liquidado"), 110);
+    txtLiquidadoE1 = rotulo(gbNacional, "txtLiquidadoE1", QString(), 90);
     gbNacional->newRow();
     lblLiquidadoE2 = rotulo(gbNacional, "lblLiquidadoE2", QStringLiteral("Liquidado"), 110);
+    txtLiquidadoE2 = rotulo(gbNacional, "txtLiquidadoE2", QString(), 90);
     gbCambio = new ui::GroupBox(pnlTotais, QStringLiteral("gbCambio"), QStringLiteral("Cotação"));
     dbText(gbCambio, "txtCotacaoHoje", "COTACAO_HOJE", ds, 70);
     gbCambio->newRow();
@@ -450,6 +452,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     dbText(gbEstrangeiro, "txtValorAtualizadoDolar", "VALOR_ATUALIZADO_DOLAR", ds, 80);
     gbEstrangeiro->newRow();
     dbText(gbEstrangeiro, "txtValorAbertoDolar", "VALOR_ABERTO_DOLAR", ds, 80);
+    gbEstrangeiro->newRow();
+    txtLiquidadoDolar = rotulo(gbEstrangeiro, "txtLiquidadoDolar", QString(), 80);
     gbCambio->setVisible(false);
     gbEstrangeiro->setVisible(false);
 
@@ -944,8 +948,7 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes()
     Q_Observacao->paramByName(QStringLiteral("SEQUENCIAL")).setValue(valor("CHAVE"));
     Q_Observacao->open();
 }
-// The currencies of foreign receipts and the received summary.
-void TF_Titulo_Receber_Novo_Detalhe::AbreResumoRecebido() { }
+
 // The slips of the title.
 void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() { }
 // The follow-up window that edits the comments tab.
@@ -1182,7 +1185,10 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change()
         BloqueiaComponentes();
     else if (!db::isNull(valor("SUPPLIER_CODIGO_AUTORIZACAO")))
         RestringeBotoesBoletoSupplier();
-    // The received summary comes with the related-data tabs: until then nothing is received here.
+    // 5
+    if (valor("VALOR_ABERTO").toDouble() == 0
+        && (resumo("VALOR_LIQUIDO_N") > 0 || resumo("VALOR_LIQUIDO_E1") > 0 || resumo("VALOR_LIQUIDO_E2") > 0))
+        grava("COTACAO_HOJE", 0);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::Grava()

@@ -8,6 +8,7 @@
 #include "platform/db/sql_text.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/grid_column.h"
+#include "platform/ui/label.h"
 #include "platform/ui/panel.h"
 
 namespace finance {
@@ -173,6 +174,120 @@ void TF_Titulo_Receber_Novo_Detalhe::criaAbaRecebimentos()
     for (const auto& c : colunas)
         dbgRecebimentos->addColumn(QLatin1String(c.campo), QString::fromUtf8(c.titulo))->setWidth(c.largura);
     dbgRecebimentos->onTitleClick = [this](ui::GridColumn& c) { frame::OrdenaDBGridClausula(dbgRecebimentos, &c); };
+
+    Q_MoedasRecebidas = add(new db::Query(QStringLiteral("Q_MoedasRecebidas")));
+    Q_MoedasRecebidas->setSql(db::sqlLines(uR"SQL(
+        SELECT /*PRG #4050*/
+               MAX(CASE WHEN M.ORDEM = 1 THEN M.MOEDA_RECEBIMENTO END) MOEDA1,
+               MAX(CASE WHEN M.ORDEM = 2 THEN M.MOEDA_RECEBIMENTO END) MOEDA2,
+               MAX(CASE WHEN M.ORDEM = 1 THEN I.CIFRA END) CIFRA1,
+               MAX(CASE WHEN M.ORDEM = 2 THEN I.CIFRA END) CIFRA2
+          FROM (SELECT R.MOEDA_RECEBIMENTO,
+                       ROW_NUMBER() OVER (ORDER BY MIN(R.SEQUENCIAL_MOVIMENTO_BANCARIO), R.MOEDA_RECEBIMENTO) ORDEM
+                  FROM TALMO_FIN.RECEBIMENTO_TITULO R
+                 CROSS JOIN TALMO.CONFIG_TALMO C
+                 WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL
+                   AND R.MOEDA_RECEBIMENTO <> C.MOEDA_NACIONAL
+                 GROUP BY R.MOEDA_RECEBIMENTO) M
+          LEFT JOIN TALMO_FIN.INDICE I ON I.CODIGO_INDICE = M.MOEDA_RECEBIMENTO
+        )SQL"));
+
+    // National, foreign 1 and 2 and dollar sums of what was received, per the company's foreign-account setting.
+    Q_Resumo = add(new db::Query(QStringLiteral("Q_Resumo")));
+    Q_Resumo->setSql(db::sqlLines(uR"SQL(
+        SELECT /*PRG #4050*/
+               S.N VALOR_LIQUIDO_N,
+               CASE WHEN S.CMI = 0 THEN CASE WHEN S.E1 <> 0 THEN S.E1 ELSE S.R1 END ELSE S.R1 END VALOR_LIQUIDO_E1,
+               CASE WHEN S.CMI = 0 THEN CASE WHEN S.E2 <> 0 THEN S.E2 ELSE S.R2 END ELSE S.R2 END VALOR_LIQUIDO_E2,
+               S.DOLAR VALOR_LIQUIDO_DOLAR
+          FROM (SELECT COALESCE(MAX(C.CONTA_MOEDA_INTERNACIONAL), 0) CMI,
+                       COALESCE(SUM(P.N), 0) N, COALESCE(SUM(P.E1), 0) E1, COALESCE(SUM(P.E2), 0) E2,
+                       COALESCE(SUM(P.R1), 0) R1, COALESCE(SUM(P.R2), 0) R2, COALESCE(SUM(P.DOLAR), 0) DOLAR
+                  FROM TALMO.CONFIG_TALMO C
+                  LEFT JOIN (
+                -- bank receipts, by the currency received
+                SELECT CASE WHEN R.MOEDA_RECEBIMENTO = K.MOEDA_NACIONAL THEN R.VALOR_LIQUIDO END N,
+                       CASE WHEN R.MOEDA_RECEBIMENTO = K.MOEDA_ESTRANGEIRA1 THEN R.VALOR_LIQUIDO END E1,
+                       CASE WHEN R.MOEDA_RECEBIMENTO = K.MOEDA_ESTRANGEIRA2 THEN R.VALOR_LIQUIDO END E2,
+                       CASE WHEN R.MOEDA_RECEBIMENTO = :MOEDA_INTERNACIONAL1 THEN R.VALOR_LIQUIDO END R1,
+                       CASE WHEN R.MOEDA_RECEBIMENTO = :MOEDA_INTERNACIONAL2 THEN R.VALOR_LIQUIDO END R2,
+                       CASE WHEN R.MOEDA_RECEBIMENTO = K.MOEDA_NACIONAL THEN R.VALOR_LIQUIDO END DOLAR
+                  FROM TALMO_FIN.RECEBIMENTO_TITULO R CROSS JOIN TALMO.CONFIG_TALMO K
+                 WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL
+                UNION ALL
+                -- cheque receipts: national unless in a foreign currency
+                SELECT CASE WHEN COALESCE(R.MOEDA_RECEBIMENTO, -1) NOT IN (COALESCE(K.MOEDA_ESTRANGEIRA1, -1),
+                                                                           COALESCE(K.MOEDA_ESTRANGEIRA2, -1))
+                            THEN R.VALOR_LIQUIDO END,
+                       CASE WHEN R.MOEDA_RECEBIMENTO = K.MOEDA_ESTRANGEIRA1 THEN R.VALOR_LIQUIDO END,
+                       CASE WHEN R.MOEDA_RECEBIMENTO = K.MOEDA_ESTRANGEIRA2 THEN R.VALOR_LIQUIDO END,
+                       NULL, NULL,
+                       CASE WHEN COALESCE(R.MOEDA_RECEBIMENTO, -1) NOT IN (COALESCE(K.MOEDA_ESTRANGEIRA1, -1),
+                                                                           COALESCE(K.MOEDA_ESTRANGEIRA2, -1))
+                            THEN R.VALOR_LIQUIDO END
+                  FROM TALMO_FIN.RECEBIMENTO_TITULO_CHEQUE R CROSS JOIN TALMO.CONFIG_TALMO K
+                 WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL
+                UNION ALL
+                -- invoice receipts, with or without an exchange movement, by the title's index
+                SELECT CASE WHEN M.ID_MOVIMENTO_CONTRATO_CAMBIO IS NOT NULL
+                                 AND COALESCE(T.CODIGO_INDICE, -1) <> K.MOEDA_NACIONAL
+                            THEN ROUND(M.VALOR * M.TAXA_CONVERSAO, 2)
+                            WHEN COALESCE(T.CODIGO_INDICE, -1) NOT IN (COALESCE(K.MOEDA_ESTRANGEIRA1, -1),
+                                                                       COALESCE(K.MOEDA_ESTRANGEIRA2, -1))
+                            THEN F.VALOR_LIQUIDO END,
+                       CASE WHEN T.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA1 THEN F.VALOR_LIQUIDO END,
+                       CASE WHEN T.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA2 THEN F.VALOR_LIQUIDO END,
+                       NULL, NULL,
+                       CASE WHEN COALESCE(T.CODIGO_INDICE, -1) IN (COALESCE(K.MOEDA_ESTRANGEIRA1, -1),
+                                                                   COALESCE(K.MOEDA_ESTRANGEIRA2, -1)) THEN NULL
+                            WHEN COALESCE(T.CODIGO_INDICE, 1) = 1 THEN F.VALOR_LIQUIDO
+                            WHEN M.ID_MOVIMENTO_CONTRATO_CAMBIO IS NOT NULL THEN M.VALOR
+                            ELSE F.VALOR_LIQUIDO / NULLIF(F.VALOR_COTACAO, 0) END
+                  FROM TALMO_FIN.RECEBIMENTO_FATURA F
+                  JOIN TALMO_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = F.SEQUENCIAL_TITULO_RECEBER
+                  LEFT JOIN TALMO_FIN.MOVIMENTO_CONTRATO_CAMBIO M
+                         ON M.ID_MOVIMENTO_CONTRATO_CAMBIO = F.ID_MOVIMENTO_CONTRATO_CAMBIO
+                 CROSS JOIN TALMO.CONFIG_TALMO K
+                 WHERE F.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL
+                       ) P ON TRUE
+               ) S
+        )SQL"));
+    Q_Resumo->afterOpen = [](db::Dataset& ds) {
+        for (const char* f : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E1", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_DOLAR"})
+            ds.fieldByName(QLatin1String(f)).displayFormat = QStringLiteral(",0.00");
+    };
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::abreMoedasRecebidas()
+{
+    Q_MoedasRecebidas->close();
+    Q_MoedasRecebidas->paramByName(QStringLiteral("SEQUENCIAL")).setValue(valor("CHAVE"));
+    Q_MoedasRecebidas->open();
+}
+
+// The currencies of foreign receipts and the received summary, shown in the totals panel.
+void TF_Titulo_Receber_Novo_Detalhe::AbreResumoRecebido()
+{
+    abreMoedasRecebidas();
+    Q_Resumo->close();
+    Q_Resumo->paramByName(QStringLiteral("SEQUENCIAL")).setValue(valor("CHAVE"));
+    Q_Resumo->paramByName(QStringLiteral("MOEDA_INTERNACIONAL1"))
+        .setValue(Q_MoedasRecebidas->fieldByName(QStringLiteral("MOEDA1")).value());
+    Q_Resumo->paramByName(QStringLiteral("MOEDA_INTERNACIONAL2"))
+        .setValue(Q_MoedasRecebidas->fieldByName(QStringLiteral("MOEDA2")).value());
+    Q_Resumo->open();
+    const auto texto = [this](const char* f) { return Q_Resumo->fieldByName(QLatin1String(f)).displayText(); };
+    txtLiquidadoN->setCaption(texto("VALOR_LIQUIDO_N"));
+    txtLiquidadoE1->setCaption(texto("VALOR_LIQUIDO_E1"));
+    txtLiquidadoE2->setCaption(texto("VALOR_LIQUIDO_E2"));
+    txtLiquidadoDolar->setCaption(texto("VALOR_LIQUIDO_DOLAR"));
+}
+
+double TF_Titulo_Receber_Novo_Detalhe::resumo(const char* campo) const
+{
+    if (!Q_Resumo || !Q_Resumo->active() || Q_Resumo->isEmpty())
+        return 0;
+    return Q_Resumo->fieldByName(QLatin1String(campo)).asFloat();
 }
 
 } // namespace finance

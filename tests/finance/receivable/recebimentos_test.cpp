@@ -2,6 +2,7 @@
 #include "frame/routines/control_routines.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/label.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
@@ -43,6 +44,26 @@ INSERT INTO talmo_fin.transacao_baixas_efetuadas (id_transacao_baixas_efetuadas,
                             "DELETE FROM talmo_fin.recebimento_titulo_cheque; DELETE FROM talmo_ger.recebimento_fatura_wf;"
                             "UPDATE talmo.config_talmo SET controla_lucro_perda = 0;"));
         addTitulo(700, {{QStringLiteral("numero_titulo"), QStringLiteral("'T-700'")}});
+    }
+    // The received summary of a title as the editor opens it: N|E1|E2|DOLAR, and the national total shown.
+    QString resumo(qint64 chave, QString* mostrado = nullptr)
+    {
+        QString saida;
+        auto registro = novoRegistro();
+        abre(*registro, 1, chave, "S", "S", "S");
+        noEditor([&](Editor& e) {
+            QStringList l;
+            for (const char* f : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E1", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_DOLAR"})
+                l << e.Q_Resumo->fieldByName(QLatin1String(f)).displayText();
+            saida = l.join(QLatin1Char('|'));
+            if (mostrado)
+                *mostrado = e.txtLiquidadoN->caption();
+            if (frame::RegistroAlterado(e.MainTable))
+                session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+            e.close();
+        });
+        registro->B_Altera->click();
+        return saida;
     }
     // The rows of the settlements grid, one text per row: the columns named, "|" between them.
     QStringList linhas(const QStringList& campos, double* recebido = nullptr)
@@ -139,6 +160,34 @@ TEST_F(RecebimentosTest, EachSourceGivesItsRowAndTheReceivedSum)
     }
 }
 
+TEST_F(RecebimentosTest, AClickOnAColumnTitleSortsTheSettlementsByIt)
+{
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fin.recebimento_titulo (sequencial_recebimento_titulo, sequencial_titulo_receber,"
+        " moeda_recebimento, sequencial_movimento_bancario, data_recebimento, valor_bruto, valor_liquido) VALUES"
+        " (21, 700, 1, 93, '2026-03-01', 50, 50);"
+        "INSERT INTO talmo_fin.recebimento_fatura (id_recebimento_fatura, sequencial_titulo_receber, data_recebimento,"
+        " codigo_tipo_baixa, valor_bruto, valor_liquido) VALUES (22, 700, '2026-02-01', 'DV', 20, 20);"));
+    auto registro = novoRegistro();
+    abre(*registro, 1, 700, "S", "S", "S");
+    QStringList documentos;
+    noEditor([&](Editor& e) {
+        ui::GridColumn* coluna = nullptr;
+        for (int i = 0; i < e.dbgRecebimentos->columnCount(); ++i)
+            if (e.dbgRecebimentos->column(i)->fieldName() == QLatin1String("DOCUMENTO"))
+                coluna = e.dbgRecebimentos->column(i);
+        ASSERT_NE(coluna, nullptr);
+        e.dbgRecebimentos->onTitleClick(*coluna);
+        db::Query& q = *e.Q_Recebimentos;
+        for (q.first(); !q.eof(); q.next())
+            documentos << q.fieldByName(QStringLiteral("DOCUMENTO")).asString();
+        e.close();
+    });
+    registro->B_Altera->click();
+    EXPECT_EQ(documentos, QStringList({QStringLiteral("DOC-77"), QStringLiteral("T-700")}))
+        << "by date the invoice's comes first";
+}
+
 TEST_F(RecebimentosTest, ATitleSettledOnlyByItsOwnDateShowsOneBaiRow)
 {
     exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET data_baixa = '2026-03-20', valor_recebido = 98,"
@@ -151,6 +200,51 @@ TEST_F(RecebimentosTest, ATitleSettledOnlyByItsOwnDateShowsOneBaiRow)
                         " data_recebimento, codigo_tipo_baixa, valor_bruto, valor_liquido) VALUES"
                         " (7, 700, '2026-03-20', 'DV', 98, 98)"));
     EXPECT_EQ(linhas({QStringLiteral("ESPECIE")}), QStringList{QStringLiteral("FAT")});
+}
+
+TEST_F(RecebimentosTest, TheReceivedSummaryPerCurrencyAndForeignAccountSetting)
+{
+    // national 50 by the bank; foreign 1 (index 2) 10 and index 5 4 by the bank, index 5 received first;
+    // national 20 by invoice and 5 by cheque
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fin.recebimento_titulo (sequencial_recebimento_titulo, sequencial_titulo_receber,"
+        " moeda_recebimento, sequencial_movimento_bancario, data_recebimento, valor_bruto, valor_liquido) VALUES"
+        " (11, 700, 1, 30, '2026-03-01', 50, 50), (12, 700, 2, 20, '2026-03-02', 10, 10),"
+        " (13, 700, 5, 10, '2026-03-03', 4, 4);"
+        "INSERT INTO talmo_fin.recebimento_fatura (id_recebimento_fatura, sequencial_titulo_receber, data_recebimento,"
+        " codigo_tipo_baixa, valor_bruto, valor_liquido) VALUES (14, 700, '2026-03-04', 'DV', 20, 20);"
+        "INSERT INTO talmo_fin.recebimento_titulo_cheque (sequencial_recebimento_cheque, sequencial_titulo_receber,"
+        " data_recebimento, moeda_recebimento, valor_bruto, valor_liquido) VALUES (15, 700, '2026-03-05', 1, 5, 5);"));
+    struct Caso {
+        int contaMoedaInternacional;
+        const char* esperado;
+    } casos[] = {
+        // 0: foreign 1 is its own sum; foreign 2 has none and takes the second currency received (index 2)
+        {0, "75,00|10,00|10,00|75,00"},
+        // 1: the first and second currencies received, in the order of their bank movements
+        {1, "75,00|4,00|10,00|75,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.contaMoedaInternacional);
+        exec(QStringLiteral("UPDATE talmo.config_talmo SET conta_moeda_internacional = %1").arg(c.contaMoedaInternacional));
+        QString mostrado;
+        EXPECT_EQ(resumo(700, &mostrado), QLatin1String(c.esperado));
+        EXPECT_EQ(mostrado, QStringLiteral("75,00"));
+    }
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET conta_moeda_internacional = NULL"));
+
+    // a dollar title settled by an invoice through an exchange movement: national at the movement's rate
+    addTitulo(701, {{QStringLiteral("codigo_indice"), QStringLiteral("2")}});
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fin.contrato_cambio (id_contrato_cambio, numero_contrato) VALUES (16, 'CC-16');"
+        "INSERT INTO talmo_fin.movimento_contrato_cambio (id_movimento_contrato_cambio, id_contrato_cambio, valor,"
+        " taxa_conversao) VALUES (17, 16, 30, 5.123);"
+        "INSERT INTO talmo_fin.recebimento_fatura (id_recebimento_fatura, sequencial_titulo_receber,"
+        " id_movimento_contrato_cambio, data_recebimento, codigo_tipo_baixa, valor_bruto, valor_liquido) VALUES"
+        " (18, 701, 17, '2026-03-06', 'DV', 30, 30);"));
+    EXPECT_EQ(resumo(701), QStringLiteral("153,69|30,00|0,00|0,00"));
+    exec(QStringLiteral("DELETE FROM talmo_fin.recebimento_fatura; DELETE FROM talmo_fin.movimento_contrato_cambio;"
+                        "DELETE FROM talmo_fin.contrato_cambio;"));
 }
 
 } // namespace
