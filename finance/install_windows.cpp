@@ -3,6 +3,7 @@
 #include "finance/api/notificacao.h"
 #include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/api/titulos_receber.h"
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_notify.h"
@@ -31,6 +32,14 @@ void installWindows()
         F_Titulo_Pagar_Detalhe = ui::createForm<TF_Titulo_Pagar_Detalhe>(registro);
         return F_Titulo_Pagar_Detalhe;
     });
+}
+
+void MostraTitulosReceber()
+{
+    installWindows();
+    if (!F_Titulo_Receber_Novo)
+        F_Titulo_Receber_Novo = ui::createForm<TF_Titulo_Receber_Novo>(nullptr);
+    F_Titulo_Receber_Novo->show();
 }
 
 } // namespace finance

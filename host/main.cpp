@@ -29,6 +29,7 @@ struct Options {
     int company = 1;
     bool modal = true;
     bool importarXml = false;
+    bool titulosReceber = false;
     QString screenshot;
 };
 
@@ -108,10 +109,13 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                         QStringLiteral("FILE"));
     const QCommandLineOption importarXml(QStringLiteral("importar-xml"),
                                          QStringLiteral("Shows the register's XML import launcher for the company."));
+    const QCommandLineOption titulosReceber(QStringLiteral("titulos-receber"),
+                                            QStringLiteral("Shows the receivable-title register (modeless) instead "
+                                                           "of the CTe register."));
     const QCommandLineOption pastaDemo(QStringLiteral("pasta-demo"),
                                        QStringLiteral("Prints the folder of the local demo (its cluster and "
                                                       "installation) and exits."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, pastaDemo});
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, titulosReceber, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -141,6 +145,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     }
     o.modal = !parser.isSet(modeless);
     o.importarXml = parser.isSet(importarXml);
+    o.titulosReceber = parser.isSet(titulosReceber);
+    if (o.titulosReceber)
+        o.modal = false;
     o.screenshot = parser.value(screenshot);
     return o;
 }
@@ -183,6 +190,12 @@ int runModule(const Options& options)
             if (!importar)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_CteImportarXML");
             importar(nullptr, options.company);
+        } else if (options.titulosReceber) {
+            using TitulosReceberProc = void (*)(void*);
+            auto titulos = reinterpret_cast<TitulosReceberProc>(dlsym(module, "Ex_F_TitulosReceber"));
+            if (!titulos)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_TitulosReceber");
+            titulos(nullptr);
         } else {
             exFCte(nullptr, options.modal ? 1 : 0);
         }
