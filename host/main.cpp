@@ -29,6 +29,7 @@ struct Options {
     int company = 1;
     bool modal = true;
     bool importarXml = false;
+    bool imprimeDocumento = false;
     QString screenshot;
 };
 
@@ -111,7 +112,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     const QCommandLineOption pastaDemo(QStringLiteral("pasta-demo"),
                                        QStringLiteral("Prints the folder of the local demo (its cluster and "
                                                       "installation) and exits."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, pastaDemo});
+    const QCommandLineOption imprimeDocumento(QStringLiteral("imprime-documento"),
+                                              QStringLiteral("Shows the document templates' window \"Impressão de Documentos\"."));
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, imprimeDocumento, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -141,6 +144,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     }
     o.modal = !parser.isSet(modeless);
     o.importarXml = parser.isSet(importarXml);
+    o.imprimeDocumento = parser.isSet(imprimeDocumento);
     o.screenshot = parser.value(screenshot);
     return o;
 }
@@ -183,10 +187,16 @@ int runModule(const Options& options)
             if (!importar)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_CteImportarXML");
             importar(nullptr, options.company);
+        } else if (options.imprimeDocumento) {
+            using ImprimeDocumentoProc = void (*)(void*);
+            auto imprime = reinterpret_cast<ImprimeDocumentoProc>(dlsym(module, "Ex_F_ImprimeDocumento"));
+            if (!imprime)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_ImprimeDocumento");
+            imprime(nullptr);
         } else {
             exFCte(nullptr, options.modal ? 1 : 0);
         }
-        if (!options.modal && !options.importarXml)
+        if (!options.modal && !options.importarXml && !options.imprimeDocumento)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

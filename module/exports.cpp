@@ -1,5 +1,6 @@
 // Entry points of the module, exported by name for the host (dlsym), and the start-up on load.
 #include "cte/api/importar_xml.h"
+#include "edoc/api/impressao_documentos.h"
 #include "frame/startup/entry_points.h"
 #include "module/windows.h"
 #include <type_traits>
@@ -23,6 +24,13 @@ __attribute__((visibility("default"))) void Ex_F_CteImportarXML(void*, int Empre
 {
     module::installWindows();
     cte::MostraImportarXML(Empresa);
+}
+
+// The document templates' window "Impressão de Documentos", shown modally (the host's --imprime-documento).
+__attribute__((visibility("default"))) void Ex_F_ImprimeDocumento(void*)
+{
+    module::installWindows();
+    edoc::MostraImprimeDocumento();
 }
 
 __attribute__((visibility("default"))) void LibExit() { frame::LibExit(); }
