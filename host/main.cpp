@@ -30,6 +30,7 @@ struct Options {
     bool modal = true;
     bool importarXml = false;
     bool imprimeDocumento = false;
+    bool layoutNota = false;
     QString screenshot;
 };
 
@@ -114,7 +115,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                                       "installation) and exits."));
     const QCommandLineOption imprimeDocumento(QStringLiteral("imprime-documento"),
                                               QStringLiteral("Shows the document templates' window \"Impressão de Documentos\"."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, imprimeDocumento, pastaDemo});
+    const QCommandLineOption layoutNota(QStringLiteral("layout-nota-fiscal"),
+                                        QStringLiteral("Shows the register of pre-printed invoice layouts \"Layout Nota Fiscal\"."));
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, imprimeDocumento, layoutNota, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -145,6 +148,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     o.modal = !parser.isSet(modeless);
     o.importarXml = parser.isSet(importarXml);
     o.imprimeDocumento = parser.isSet(imprimeDocumento);
+    o.layoutNota = parser.isSet(layoutNota);
     o.screenshot = parser.value(screenshot);
     return o;
 }
@@ -187,16 +191,18 @@ int runModule(const Options& options)
             if (!importar)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_CteImportarXML");
             importar(nullptr, options.company);
-        } else if (options.imprimeDocumento) {
-            using ImprimeDocumentoProc = void (*)(void*);
-            auto imprime = reinterpret_cast<ImprimeDocumentoProc>(dlsym(module, "Ex_F_ImprimeDocumento"));
-            if (!imprime)
-                throw std::runtime_error(path.toStdString() + " does not export Ex_F_ImprimeDocumento");
-            imprime(nullptr);
+        } else if (options.imprimeDocumento || options.layoutNota) {
+            // the windows the suite's menus open
+            const char* entrada = options.layoutNota ? "Ex_F_LayoutNotaFiscal" : "Ex_F_ImprimeDocumento";
+            using JanelaProc = void (*)(void*);
+            auto mostra = reinterpret_cast<JanelaProc>(dlsym(module, entrada));
+            if (!mostra)
+                throw std::runtime_error(path.toStdString() + " does not export " + entrada);
+            mostra(nullptr);
         } else {
             exFCte(nullptr, options.modal ? 1 : 0);
         }
-        if (!options.modal && !options.importarXml && !options.imprimeDocumento)
+        if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

@@ -33,6 +33,13 @@ __attribute__((visibility("default"))) void Ex_F_ImprimeDocumento(void*)
     edoc::MostraImprimeDocumento();
 }
 
+// The register of pre-printed invoice layouts, shown modally (the host's --layout-nota-fiscal).
+__attribute__((visibility("default"))) void Ex_F_LayoutNotaFiscal(void*)
+{
+    module::installWindows();
+    edoc::MostraLayoutNotaFiscal();
+}
+
 __attribute__((visibility("default"))) void LibExit() { frame::LibExit(); }
 
 } // extern "C"

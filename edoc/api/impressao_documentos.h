@@ -52,5 +52,7 @@ public:
 frame::CreationPoint<ImpressaoModeloDocumento*, ui::Form*>& imprimeDocumentoCreation();
 // The window shown modally, as the suite's menu opens it, and released.
 void MostraImprimeDocumento();
+// The register of pre-printed invoice layouts "Layout Nota Fiscal", shown modally and released.
+void MostraLayoutNotaFiscal();
 
 } // namespace edoc
