@@ -30,6 +30,8 @@ struct Options {
     bool modal = true;
     bool importarXml = false;
     bool titulosReceber = false;
+    bool imprimeDocumento = false;
+    bool layoutNota = false;
     QString screenshot;
 };
 
@@ -115,7 +117,11 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     const QCommandLineOption pastaDemo(QStringLiteral("pasta-demo"),
                                        QStringLiteral("Prints the folder of the local demo (its cluster and "
                                                       "installation) and exits."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, titulosReceber, pastaDemo});
+    const QCommandLineOption imprimeDocumento(QStringLiteral("imprime-documento"),
+                                              QStringLiteral("Shows the document templates' window \"Impressão de Documentos\"."));
+    const QCommandLineOption layoutNota(QStringLiteral("layout-nota-fiscal"),
+                                        QStringLiteral("Shows the register of pre-printed invoice layouts \"Layout Nota Fiscal\"."));
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, titulosReceber, imprimeDocumento, layoutNota, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -148,6 +154,8 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     o.titulosReceber = parser.isSet(titulosReceber);
     if (o.titulosReceber)
         o.modal = false;
+    o.imprimeDocumento = parser.isSet(imprimeDocumento);
+    o.layoutNota = parser.isSet(layoutNota);
     o.screenshot = parser.value(screenshot);
     return o;
 }
@@ -196,10 +204,18 @@ int runModule(const Options& options)
             if (!titulos)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_TitulosReceber");
             titulos(nullptr);
+        } else if (options.imprimeDocumento || options.layoutNota) {
+            // the windows the suite's menus open
+            const char* entrada = options.layoutNota ? "Ex_F_LayoutNotaFiscal" : "Ex_F_ImprimeDocumento";
+            using JanelaProc = void (*)(void*);
+            auto mostra = reinterpret_cast<JanelaProc>(dlsym(module, entrada));
+            if (!mostra)
+                throw std::runtime_error(path.toStdString() + " does not export " + entrada);
+            mostra(nullptr);
         } else {
             exFCte(nullptr, options.modal ? 1 : 0);
         }
-        if (!options.modal && !options.importarXml)
+        if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

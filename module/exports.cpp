@@ -1,6 +1,7 @@
 // Entry points of the module, exported by name for the host (dlsym), and the start-up on load.
 #include "cte/api/importar_xml.h"
 #include "finance/api/titulos_receber.h"
+#include "edoc/api/impressao_documentos.h"
 #include "frame/startup/entry_points.h"
 #include "module/windows.h"
 #include <type_traits>
@@ -31,6 +32,20 @@ __attribute__((visibility("default"))) void Ex_F_TitulosReceber(void*)
 {
     module::installWindows();
     finance::MostraTitulosReceber();
+}
+
+// The document templates' window "Impressão de Documentos", shown modally (the host's --imprime-documento).
+__attribute__((visibility("default"))) void Ex_F_ImprimeDocumento(void*)
+{
+    module::installWindows();
+    edoc::MostraImprimeDocumento();
+}
+
+// The register of pre-printed invoice layouts, shown modally (the host's --layout-nota-fiscal).
+__attribute__((visibility("default"))) void Ex_F_LayoutNotaFiscal(void*)
+{
+    module::installWindows();
+    edoc::MostraLayoutNotaFiscal();
 }
 
 __attribute__((visibility("default"))) void LibExit() { frame::LibExit(); }
