@@ -392,7 +392,7 @@ bool TF_Titulo_Pagar::SomenteTitulosProprios()
     q.setSql(QStringList{
         QStringLiteral("SELECT /*PRG #4043*/ COALESCE(VISUALIZAR_TITULO_PAGAR, 0) VISUALIZAR"),
         QStringLiteral("  FROM TALMO_RH.FUNCIONARIO"),
-        QStringLiteral(" WHERE USERNAME = :USUARIO"),
+        QStringLiteral(" WHERE UPPER(USERNAME) = UPPER(:USUARIO)"),
     });
     q.paramByName(QStringLiteral("USUARIO")).setValue(frame::UsuarioBanco().trimmed());
     q.open();
@@ -465,7 +465,9 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterScroll(db::Dataset& DataSet)
 void TF_Titulo_Pagar::DBGrid1DrawColumnCell(ui::CellDraw& Cell)
 {
     if (Cell.selected && DBGrid1->focused()) {
+        // white on the focused highlight, whatever the style paints for a window not yet active again
         Cell.textColor = Qt::white;
+        Cell.background = ui::colorFromName(QStringLiteral("clNavy"));
     } else if (db::isNull(DBGrid1->rowValue(Cell.row, QStringLiteral("DATA_BAIXA")))) {
         const QDate vencimento = DBGrid1->rowValue(Cell.row, QStringLiteral("DATA_VENCIMENTO")).toDate();
         Cell.textColor = vencimento.isValid() && vencimento < QDate::currentDate() ? QColor(Qt::red) : QColor(Qt::blue);

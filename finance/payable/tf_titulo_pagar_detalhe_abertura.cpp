@@ -192,7 +192,7 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
         if (aprovado) {
             db::Query q(QStringLiteral("Q_AlterarDistribuicao"));
             q.setSql(QStringList{QStringLiteral("SELECT /*PRG #4043*/ ALTERAR_DISTRIBUICAO FROM TALMO_RH.FUNCIONARIO"),
-                                 QStringLiteral(" WHERE USERNAME = :USUARIO")});
+                                 QStringLiteral(" WHERE UPPER(USERNAME) = UPPER(:USUARIO)")});
             q.paramByName(QStringLiteral("USUARIO")).setValue(frame::UsuarioBanco());
             q.open();
             if (!q.isEmpty())
