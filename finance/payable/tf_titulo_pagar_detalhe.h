@@ -159,7 +159,8 @@ public:
     void DBEdit13Exit(); // local of payment
     void DBEdit15Exit(); // species
     void DBEdit2Exit();  // supplier
-    void DBEdit10Exit(); // bank
+    void DBEdit10Exit();
+    void b_BancoClick(); // bank search
     void RG_OrigemEnter();
     void RG_OrigemChange();
     void RG_OrigemClick();

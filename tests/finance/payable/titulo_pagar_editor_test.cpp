@@ -4,6 +4,7 @@
 #include "finance/api/install_windows.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/payable/titulo_pagar_texto.h"
+#include "frame/search/tf_pesquisa_global.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "frame/routines/control_routines.h"
 #include "platform/db/decimal.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/db_radio_group.h"
 #include "platform/ui/label.h"
@@ -446,6 +448,27 @@ TEST_F(TituloPagarEditorTest, F3InAHeaderFieldSearchesAndTheChosenRowRunsTheExit
         EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("CODIGO_ESPECIE")).asString(), QStringLiteral("NF"));
         EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("DESCRICAO_ESPECIE_TITULO")).asString(),
                   QStringLiteral("NOTA FISCAL"));
+        // The bank: the word search by name, the code answered from the second column, its name shown.
+        QStringList titulos;
+        int coluna = 0;
+        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
+            coluna = f.ResultField;
+            for (int i = 0; i < f.Query->fieldCount(); ++i)
+                titulos << f.Query->field(i).fieldName();
+            ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), 341));
+            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+            f.B_OK->click();
+        });
+        ui::testing::focus(e.edtBanco);
+        ui::testing::pressKey(ui::VK_F3, 0, e.edtBanco);
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(coluna, 2);
+        EXPECT_EQ(titulos, QStringList({"Banco", "Código"}));
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("CODIGO_BANCO")).asInteger(), 341);
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("NOME_BANCO")).asString(), QStringLiteral("ITAU"));
+        // A typed code that no bank has: the name emptied.
+        ui::testing::typeAndLeave(e.edtBanco, QStringLiteral("999"));
+        EXPECT_TRUE(e.MainTable->fieldByName(QStringLiteral("NOME_BANCO")).asString().isEmpty());
         fecha(e);
     });
     clica(w->B_Novo);
