@@ -352,6 +352,20 @@ void TF_Titulo_Pagar::pesquisa(bool restauraSql, bool pagFor)
 
 void TF_Titulo_Pagar::B_PesquisaClick() { pesquisa(true, true); }
 
+void TF_Titulo_Pagar::ReiniciaPesquisa()
+{
+    Q_TituloPagar->close();
+    Q_TituloPagar->params().setValue(QStringLiteral("CHAVE"), qint64(0));
+    Combo_Empresa->setKeyValue(qint64(0));
+    CheckBox1->setChecked(true);
+    CheckBox2->setChecked(false);
+    CheckBox3->setChecked(false);
+    ComboBox1->setItemIndex(0);
+    ComboBox1Change();
+    Word_Search->setText(QString());
+    B_Pesquisa->click();
+}
+
 void TF_Titulo_Pagar::Combo_EmpresaCloseUp() { pesquisa(false, false); }
 
 void TF_Titulo_Pagar::AplicaOperadorCriterio(const QString& Tag)

@@ -125,7 +125,12 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
     for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO",
                           "DESCONTO_DIARIO"})
         campo(c).displayFormat = formato;
-    // 8. the tabs' lists come with their tabs; the approval history by the company's approval count
+    // 7. the payment summary
+    if (arranjaResumoMoedas)
+        arranjaResumoMoedas();
+    // 8. the tabs' lists, then the approval history by the company's approval count
+    for (const auto& abre : listasAbertura)
+        abre();
     {
         db::Query q(QStringLiteral("Q_Parametros"));
         q.setSql(QStringList{
@@ -261,6 +266,9 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
     }
     // 20. the local of payment of an invoice title
     SugereLocalCobranca();
+    // 21. the distribution tab
+    if (ajustaAbaDistribuicao)
+        ajustaAbaDistribuicao();
     // 22. origin items
     if (origem != QLatin1String("O"))
         habilitaOrigem(QStringLiteral("O"), false);
@@ -276,6 +284,9 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
         mObservacaoPagFor->setEnabled(true);
         mObservacaoPagFor->setReadOnly(false);
     }
+    // 24. the exchange-closing panel
+    if (ajustaPainelFechamentoCambio)
+        ajustaPainelFechamentoCambio();
     // 25. and 26. advances
     habilitaOrigem(QStringLiteral("A"), false);
     if (origem == QLatin1String("A")) {

@@ -473,3 +473,37 @@ TEST_F(TituloPagarEditorTest, F3InAHeaderFieldSearchesAndTheChosenRowRunsTheExit
     });
     clica(w->B_Novo);
 }
+
+TEST_F(TituloPagarEditorTest, WhatOtherTabsAddRunsAtItsPlaceOfTheOpeningAndTheClosing)
+{
+    addTitulo(91);
+    auto w = registroComEditor(true);
+    TF_Titulo_Pagar_Detalhe& e = *finance::F_Titulo_Pagar_Detalhe;
+    QStringList passos;
+    e.arranjaResumoMoedas = [&] { passos << QStringLiteral("resumo"); };
+    e.listasAbertura.push_back([&] { passos << QStringLiteral("lista 1"); });
+    e.listasAbertura.push_back([&] { passos << QStringLiteral("lista 2"); });
+    e.ajustaAbaDistribuicao = [&] { passos << QStringLiteral("distribuicao"); };
+    e.ajustaPainelFechamentoCambio = [&] { passos << QStringLiteral("cambio"); };
+    e.verificaRateio = [&] { passos << QStringLiteral("rateio"); };
+    e.restauraLegendasResumo = [&] { passos << QStringLiteral("legendas"); };
+    // The search changed by the user; instalments made while the editor was open.
+    w->CheckBox2->setChecked(true);
+    w->Word_Search->setText(QStringLiteral("P-"));
+    w->B_PesquisaClick();
+    ASSERT_TRUE(w->Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 91));
+    noEditor([&](TF_Titulo_Pagar_Detalhe& d) {
+        EXPECT_EQ(passos, QStringList({"resumo", "lista 1", "lista 2", "distribuicao", "cambio"}));
+        passos.clear();
+        d.gerou_parcela = 1;
+        fecha(d);
+    });
+    clica(w->B_Altera);
+    EXPECT_EQ(passos, QStringList({"rateio", "legendas"}));
+    // The register's list back to its defaults.
+    EXPECT_FALSE(w->CheckBox2->checked());
+    EXPECT_TRUE(w->CheckBox1->checked());
+    EXPECT_TRUE(w->Word_Search->text().isEmpty());
+    EXPECT_EQ(w->Q_TituloPagar->paramByName(QStringLiteral("LIQUIDADO")).value().toString(), QStringLiteral("N"));
+    EXPECT_TRUE(w->Q_TituloPagar->active());
+}
