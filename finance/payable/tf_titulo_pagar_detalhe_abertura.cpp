@@ -76,7 +76,8 @@ void TF_Titulo_Pagar_Detalhe::EstadoInicial()
     Novo1->setEnabled(true);
     Novo1->setShortCut(ui::shortCut(ui::VK_INSERT));
     b_parcela->setVisible(true);
-    for (ui::Control* c : std::initializer_list<ui::Control*>{lblContrato, DBEdit18, lblDocumento, dbdtDocumento})
+    for (ui::Control* c : std::initializer_list<ui::Control*>{lblContrato, DBEdit18, B_Contrato, lblDocumento,
+                                                              dbdtDocumento, b_Matricula})
         c->setVisible(false);
     tsNotaEntrada->setTabVisible(true);
     Label32->setVisible(true);
@@ -88,6 +89,9 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
 {
     abrindo_ = true;
     EstadoInicial();
+    // what the title's origin shows (the group's change ran while the list moved, before the reset)
+    MainTable = Registro->Q_TituloPagar;
+    RG_OrigemChange();
     Abertura();
     abrindo_ = false;
 }

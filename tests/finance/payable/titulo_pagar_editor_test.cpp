@@ -507,3 +507,40 @@ TEST_F(TituloPagarEditorTest, WhatOtherTabsAddRunsAtItsPlaceOfTheOpeningAndTheCl
     EXPECT_EQ(w->Q_TituloPagar->paramByName(QStringLiteral("LIQUIDADO")).value().toString(), QStringLiteral("N"));
     EXPECT_TRUE(w->Q_TituloPagar->active());
 }
+
+TEST_F(TituloPagarEditorTest, TheHeaderShowsTheFieldsOfTheTitlesOrigin)
+{
+    addTitulo(81, {{QStringLiteral("origem"), QStringLiteral("'M'")}});
+    addTitulo(82, {{QStringLiteral("origem"), QStringLiteral("'T'")},
+                   {QStringLiteral("id_contrato"), QString::number(pag::kContratoFornecedor)}});
+    addTitulo(83, {{QStringLiteral("origem"), QStringLiteral("'C'")}, {QStringLiteral("documento"), QStringLiteral("'801'")}});
+    const struct {
+        qint64 chave;
+        const char* academico;
+        const char* origem;
+        bool contrato, documento, nota;
+    } casos[] = {{81, "0", "M", false, false, true}, {82, "0", "T", true, false, true}, {83, "1", "C", false, true, false}};
+    for (const auto& c : casos) {
+        exec(QStringLiteral("UPDATE talmo.config_talmo SET utiliza_academico = %1").arg(QLatin1String(c.academico)));
+        auto w = registroComEditor();
+        abre(*w, 0, c.chave, "N", "N", "N");
+        bool aberto = false;
+        noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+            aberto = true;
+            EXPECT_EQ(e.RG_Origem->values.value(e.RG_Origem->itemIndex()), QLatin1String(c.origem));
+            for (ui::Control* x : std::initializer_list<ui::Control*>{e.lblContrato, e.DBEdit18, e.B_Contrato})
+                EXPECT_EQ(x->visible(), c.contrato) << c.origem << " " << x->name().toStdString();
+            for (ui::Control* x : std::initializer_list<ui::Control*>{e.lblDocumento, e.dbdtDocumento, e.b_Matricula})
+                EXPECT_EQ(x->visible(), c.documento) << c.origem << " " << x->name().toStdString();
+            EXPECT_EQ(e.tsNotaEntrada->tabVisible(), c.nota) << c.origem;
+            EXPECT_EQ(e.Label32->visible(), c.nota) << c.origem;
+            const QString png =
+                QDir::temp().filePath(QStringLiteral("titulo_pagar_cabecalho_%1.png").arg(QLatin1String(c.origem)));
+            EXPECT_FALSE(ui::testing::isBlank(ui::testing::grab(&e, png)));
+            fecha(e);
+        });
+        w->B_AlteraClick();
+        EXPECT_TRUE(aberto) << c.origem;
+    }
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET utiliza_academico = 0"));
+}
