@@ -29,6 +29,7 @@ struct Options {
     int company = 1;
     bool modal = true;
     bool importarXml = false;
+    int viagem = 0; // a CTe trip: the e-document manager on its trip tab
     QString screenshot;
 };
 
@@ -108,10 +109,14 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                         QStringLiteral("FILE"));
     const QCommandLineOption importarXml(QStringLiteral("importar-xml"),
                                          QStringLiteral("Shows the register's XML import launcher for the company."));
+    const QCommandLineOption gerenciarViagem(QStringLiteral("gerenciar-viagem"),
+                                             QStringLiteral("Shows the e-document manager of the company on the trip "
+                                                            "tab of the CTe trip ID."),
+                                             QStringLiteral("ID"));
     const QCommandLineOption pastaDemo(QStringLiteral("pasta-demo"),
                                        QStringLiteral("Prints the folder of the local demo (its cluster and "
                                                       "installation) and exits."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, pastaDemo});
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -141,6 +146,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     }
     o.modal = !parser.isSet(modeless);
     o.importarXml = parser.isSet(importarXml);
+    if (parser.isSet(gerenciarViagem) && ((o.viagem = parser.value(gerenciarViagem).toInt(&ok)), !ok || o.viagem <= 0)) {
+        error = QStringLiteral("--gerenciar-viagem takes a trip id");
+        return std::nullopt;
+    }
     o.screenshot = parser.value(screenshot);
     return o;
 }
@@ -183,10 +192,16 @@ int runModule(const Options& options)
             if (!importar)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_CteImportarXML");
             importar(nullptr, options.company);
+        } else if (options.viagem > 0) {
+            using ViagemProc = void (*)(void*, int, int);
+            auto viagem = reinterpret_cast<ViagemProc>(dlsym(module, "Ex_F_eDocViagem"));
+            if (!viagem)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocViagem");
+            viagem(nullptr, options.company, options.viagem);
         } else {
             exFCte(nullptr, options.modal ? 1 : 0);
         }
-        if (!options.modal && !options.importarXml)
+        if (!options.modal && !options.importarXml && options.viagem == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

@@ -1,5 +1,7 @@
 // Entry points of the module, exported by name for the host (dlsym), and the start-up on load.
 #include "cte/api/importar_xml.h"
+#include "edoc/api/document_manager_factory.h"
+#include "frame/routines/database_routines.h"
 #include "frame/startup/entry_points.h"
 #include "module/windows.h"
 #include <type_traits>
@@ -23,6 +25,15 @@ __attribute__((visibility("default"))) void Ex_F_CteImportarXML(void*, int Empre
 {
     module::installWindows();
     cte::MostraImportarXML(Empresa);
+}
+
+// The e-document manager of a company on the trip tab of one CTe trip (the host's --gerenciar-viagem).
+__attribute__((visibility("default"))) void Ex_F_eDocViagem(void*, int Empresa, int IdViagem)
+{
+    module::installWindows();
+    frame::LimpaClausulaIn(14);
+    frame::InsereClausulaIn(14, IdViagem);
+    edoc::criarGerenciadorEdoc(Empresa)->gerenciarViagem();
 }
 
 __attribute__((visibility("default"))) void LibExit() { frame::LibExit(); }
