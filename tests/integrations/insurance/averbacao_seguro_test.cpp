@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include "tests/integrations/data_base_suite.h"
 #include <gtest/gtest.h>
 
 using integrations::AverbarCTe;
@@ -51,26 +52,17 @@ QString eventoCancelamento(int id)
         .arg(chaveDe(id));
 }
 
-class Averbacao : public ::testing::Test {
+class Averbacao : public integrationstest::DataBaseSuite {
 protected:
     static void SetUpTestSuite()
     {
-        connection_ = new db::Connection(tests::conninfo());
-        database_ = new db::Database(QStringLiteral("Data_Base"));
-        database_->bindHandle(connection_);
+        DataBaseSuite::SetUpTestSuite();
         tests::execSql(QStringLiteral(
             "insert into talmo_fis.empresa (codigo_empresa, razao_social) values (1, 'EMPRESA') on conflict do nothing; "
             "insert into talmo_fis.seguradora (id_seguradora, nome, utiliza_web_service, codigo_atm, usuario_web_service,"
             " senha_web_service) values (501, 'WEB', 1, '%1', '%2', '%3'), (502, 'SEM WEB', null, '%1', '%2', '%3'),"
             " (503, 'OUTRO VALOR', 2, '%1', '%2', '%3') on conflict do nothing")
                            .arg(kCodigo, kUsuario, kSenha));
-    }
-    static void TearDownTestSuite()
-    {
-        delete database_;
-        database_ = nullptr;
-        delete connection_;
-        connection_ = nullptr;
     }
     void SetUp() override
     {
@@ -120,12 +112,8 @@ protected:
     QTemporaryDir dir_;
     QByteArray previous_;
     peers::FakeInsurer fake_{kUsuario, kSenha, kCodigo};
-    static db::Connection* connection_;
-    static db::Database* database_;
 };
 
-db::Connection* Averbacao::connection_ = nullptr;
-db::Database* Averbacao::database_ = nullptr;
 
 } // namespace
 

@@ -1,9 +1,7 @@
 // What the trip-monitoring window's operations share: the member search of the replies and the log writer
 // (its rows, the 2000-character cut, the pointer rule), on a test database.
 #include "integrations/monitoring/monitoramento_log.h"
-#include "platform/db/connection.h"
-#include "platform/db/database.h"
-#include "tests/support/test_database.h"
+#include "tests/integrations/data_base_suite.h"
 #include <gtest/gtest.h>
 
 using namespace integrations;
@@ -38,21 +36,8 @@ TEST(MonitoramentoJson, TheFirstMemberInDocumentOrder)
 
 namespace {
 
-class LogMonitoramento : public ::testing::Test {
+class LogMonitoramento : public integrationstest::DataBaseSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        connection_ = new db::Connection(tests::conninfo());
-        database_ = new db::Database(QStringLiteral("Data_Base"));
-        database_->bindHandle(connection_);
-    }
-    static void TearDownTestSuite()
-    {
-        delete database_;
-        database_ = nullptr;
-        delete connection_;
-        connection_ = nullptr;
-    }
     void SetUp() override
     {
         tests::execSql(QStringLiteral(
@@ -77,12 +62,7 @@ protected:
                                     " (401, 402, 403) order by id_integracao_log desc limit 1")
                          .arg(QLatin1String(colunas)));
     }
-
-    static db::Connection* connection_;
-    static db::Database* database_;
 };
-db::Connection* LogMonitoramento::connection_ = nullptr;
-db::Database* LogMonitoramento::database_ = nullptr;
 
 } // namespace
 

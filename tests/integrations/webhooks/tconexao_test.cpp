@@ -7,6 +7,7 @@
 #include "platform/db/errors.h"
 #include "tests/peers/fake_webhook_service.h"
 #include "tests/peers/http_peer.h"
+#include "tests/integrations/data_base_suite.h"
 #include "tests/support/test_database.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,23 +30,8 @@ struct Linha {
     QString id, identificador, chave, situacao, envio, retorno, mensagem, resolve, resolvidoPor;
 };
 
-class Webhook : public ::testing::Test {
+class Webhook : public integrationstest::DataBaseSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        connection_ = new db::Connection(tests::conninfo());
-        database_ = new db::Database(QStringLiteral("Data_Base"));
-        database_->setParams({QStringLiteral("SERVER NAME=") + tests::conninfo(), QStringLiteral("USER NAME="),
-                              QStringLiteral("PASSWORD="), QStringLiteral("DEFAULT COMPANY=1")});
-        database_->bindHandle(connection_);
-    }
-    static void TearDownTestSuite()
-    {
-        delete database_;
-        database_ = nullptr;
-        delete connection_;
-        connection_ = nullptr;
-    }
 
     void SetUp() override
     {
@@ -123,12 +109,8 @@ protected:
     QTemporaryDir dir_;
     QByteArray previous_;
     std::unique_ptr<peers::FakeWebhookService> fake_;
-    static db::Connection* connection_;
-    static db::Database* database_;
 };
 
-db::Connection* Webhook::connection_ = nullptr;
-db::Database* Webhook::database_ = nullptr;
 
 class WebhookLog : public Webhook {
 protected:
