@@ -66,6 +66,19 @@ QString getCamposJsonString(const QString& json, const QString& value)
     return resultado;
 }
 
+void ValidaStatusRetorno(int status)
+{
+    if (status < 400 || status > 499)
+        return;
+    switch (status) {
+    case 400:
+    case 404: throw FalhaIntegracao(QStringLiteral("Falha de Comunicação, verifique a URL no Cadastro de API"));
+    case 401: throw FalhaIntegracao(QStringLiteral("Acesso não Autorizado, verifique as Credenciais no Cadastro de API"));
+    case 403: throw FalhaIntegracao(QStringLiteral("Falha de Comunicação, verifique as regras de Acesso a Internet"));
+    default: throw FalhaIntegracao(QStringLiteral("Falha de Comunicação"));
+    }
+}
+
 bool GravarLogIntegracaoMonitoramento(const LinhaLogMonitoramento& linha)
 {
     const QString identificador = IdentificadorLog(linha.operacao, linha.identificador);

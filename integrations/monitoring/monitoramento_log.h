@@ -12,6 +12,11 @@ namespace integrations {
 // a JSON object. The literal true reads "true", numbers as written.
 QString getCamposJsonString(const QString& json, const QString& value);
 
+// The providers' client errors as the user reads them: raises integrations::FalhaIntegracao for 400 to 499
+// ("Falha de Comunicação, verifique a URL no Cadastro de API" for 400 and 404, the credentials for 401, the
+// internet access rules for 403, "Falha de Comunicação" for the others); returns for every other status.
+void ValidaStatusRetorno(int status);
+
 // One row of the window's log. operacao 0 to 4 (the registry's labels); mensagemTrafegus, when given, is the
 // row's message instead of the reply (the risk-management provider's "Sucesso"/"Falha").
 struct LinhaLogMonitoramento {

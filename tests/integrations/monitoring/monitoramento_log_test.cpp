@@ -1,6 +1,7 @@
 // What the trip-monitoring window's operations share: the member search of the replies and the log writer
 // (its rows, the 2000-character cut, the pointer rule), on a test database.
 #include "integrations/monitoring/monitoramento_log.h"
+#include "integrations/registry/registro_integracoes.h"
 #include "tests/integrations/data_base_suite.h"
 #include <gtest/gtest.h>
 
@@ -32,6 +33,30 @@ TEST(MonitoramentoJson, TheFirstMemberInDocumentOrder)
     };
     for (const Caso& c : casos)
         EXPECT_EQ(getCamposJsonString(QString::fromUtf8(c.json), QLatin1String(c.nome)), c.esperado) << c.json;
+}
+
+TEST(MonitoramentoStatus, ClientErrorsRaiseTheirTextsAndOtherStatusesPass)
+{
+    const QString url = QStringLiteral("Falha de Comunicação, verifique a URL no Cadastro de API");
+    const std::vector<std::pair<int, QString>> casos{
+        {400, url},
+        {404, url},
+        {401, QStringLiteral("Acesso não Autorizado, verifique as Credenciais no Cadastro de API")},
+        {403, QStringLiteral("Falha de Comunicação, verifique as regras de Acesso a Internet")},
+        {402, QStringLiteral("Falha de Comunicação")},
+        {405, QStringLiteral("Falha de Comunicação")},
+        {499, QStringLiteral("Falha de Comunicação")},
+    };
+    for (const auto& [status, texto] : casos) {
+        try {
+            ValidaStatusRetorno(status);
+            ADD_FAILURE() << status << " passed";
+        } catch (const FalhaIntegracao& e) {
+            EXPECT_EQ(e.mensagem(), texto) << status;
+        }
+    }
+    for (const int status : {0, 200, 202, 302, 399, 500, 999})
+        EXPECT_NO_THROW(ValidaStatusRetorno(status)) << status;
 }
 
 namespace {
