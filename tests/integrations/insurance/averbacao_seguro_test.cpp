@@ -64,26 +64,16 @@ protected:
             " (503, 'OUTRO VALOR', 2, '%1', '%2', '%3') on conflict do nothing")
                            .arg(kCodigo, kUsuario, kSenha));
     }
-    void SetUp() override
-    {
-        previous_ = qgetenv("CTE_INSTALLATION_SETTINGS");
-        configurar(fake_.address());
-    }
-    void TearDown() override { qputenv("CTE_INSTALLATION_SETTINGS", previous_); }
+    void SetUp() override { configurar(fake_.address()); }
 
     void configurar(const QString& endereco, const QString& caFile = {})
     {
-        const QString ini = dir_.filePath(QStringLiteral("installation.ini"));
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QByteArray texto = "[Integrations]\nConnectTimeout=2\nReplyTimeout=1\n";
+        QByteArray texto;
         if (!caFile.isEmpty())
             texto += "CaFile=" + caFile.toUtf8() + "\n";
         if (!endereco.isNull())
             texto += "[InsuranceEndorsement]\nAddress=" + endereco.toUtf8() + "\n";
-        f.write(texto);
-        f.close();
-        qputenv("CTE_INSTALLATION_SETTINGS", ini.toLocal8Bit());
+        ajustes_.escrever(texto);
     }
 
     // A CTe of a type with one insurance row of the responsible, insurer and situation given.
@@ -109,8 +99,7 @@ protected:
         return id;
     }
 
-    QTemporaryDir dir_;
-    QByteArray previous_;
+    integrationstest::AjustesInstalacao ajustes_;
     peers::FakeInsurer fake_{kUsuario, kSenha, kCodigo};
 };
 
@@ -309,7 +298,7 @@ TEST_F(Averbacao, FailuresOfTheCallAreRaisedWithoutThePassword)
 TEST_F(Averbacao, OverTlsWithTheIntegrationsCaFile)
 {
     peers::TestCa ca;
-    const QString caFile = dir_.filePath(QStringLiteral("ca.pem"));
+    const QString caFile = ajustes_.caminho(QStringLiteral("ca.pem"));
     ca.writeCertificate(caFile);
     peers::FakeInsurer tls(kUsuario, kSenha, kCodigo, &ca);
     configurar(tls.address(), caFile);

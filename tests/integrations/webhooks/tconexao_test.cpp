@@ -35,23 +35,13 @@ protected:
 
     void SetUp() override
     {
-        previous_ = qgetenv("CTE_INSTALLATION_SETTINGS");
-        const QString ini = dir_.filePath(QStringLiteral("installation.ini"));
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Integrations]\nConnectTimeout=2\nReplyTimeout=1\n");
-        f.close();
-        qputenv("CTE_INSTALLATION_SETTINGS", ini.toLocal8Bit());
+        ajustes_.escrever();
         fake_ = std::make_unique<peers::FakeWebhookService>(kUsuario, kSenha);
         fake_->addPath(QStringLiteral("/reclassificacao"));
         fake_->setStall(std::chrono::milliseconds(3000));
         registrar(fake_->address() + u'/');
     }
-    void TearDown() override
-    {
-        fake_.reset();
-        qputenv("CTE_INSTALLATION_SETTINGS", previous_);
-    }
+    void TearDown() override { fake_.reset(); }
 
     static void registrar(const QString& url, const QString& senha = kSenha)
     {
@@ -106,8 +96,7 @@ protected:
         return resultado;
     }
 
-    QTemporaryDir dir_;
-    QByteArray previous_;
+    integrationstest::AjustesInstalacao ajustes_;
     std::unique_ptr<peers::FakeWebhookService> fake_;
 };
 
