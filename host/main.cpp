@@ -32,6 +32,7 @@ struct Options {
     bool titulosReceber = false;
     bool imprimeDocumento = false;
     bool layoutNota = false;
+    int viagem = 0; // a CTe trip: the e-document manager on its trip tab
     QString screenshot;
 };
 
@@ -111,6 +112,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                         QStringLiteral("FILE"));
     const QCommandLineOption importarXml(QStringLiteral("importar-xml"),
                                          QStringLiteral("Shows the register's XML import launcher for the company."));
+    const QCommandLineOption gerenciarViagem(QStringLiteral("gerenciar-viagem"),
+                                             QStringLiteral("Shows the e-document manager of the company on the trip "
+                                                            "tab of the CTe trip ID."),
+                                             QStringLiteral("ID"));
     const QCommandLineOption titulosReceber(QStringLiteral("titulos-receber"),
                                             QStringLiteral("Shows the receivable-title register (modeless) instead "
                                                            "of the CTe register."));
@@ -121,7 +126,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                               QStringLiteral("Shows the document templates' window \"Impressão de Documentos\"."));
     const QCommandLineOption layoutNota(QStringLiteral("layout-nota-fiscal"),
                                         QStringLiteral("Shows the register of pre-printed invoice layouts \"Layout Nota Fiscal\"."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, titulosReceber, imprimeDocumento, layoutNota, pastaDemo});
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, titulosReceber, imprimeDocumento, layoutNota, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -156,6 +161,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
         o.modal = false;
     o.imprimeDocumento = parser.isSet(imprimeDocumento);
     o.layoutNota = parser.isSet(layoutNota);
+    if (parser.isSet(gerenciarViagem) && ((o.viagem = parser.value(gerenciarViagem).toInt(&ok)), !ok || o.viagem <= 0)) {
+        error = QStringLiteral("--gerenciar-viagem takes a trip id");
+        return std::nullopt;
+    }
     o.screenshot = parser.value(screenshot);
     return o;
 }
@@ -198,6 +207,12 @@ int runModule(const Options& options)
             if (!importar)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_CteImportarXML");
             importar(nullptr, options.company);
+        } else if (options.viagem > 0) {
+            using ViagemProc = void (*)(void*, int, int);
+            auto viagem = reinterpret_cast<ViagemProc>(dlsym(module, "Ex_F_eDocViagem"));
+            if (!viagem)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocViagem");
+            viagem(nullptr, options.company, options.viagem);
         } else if (options.titulosReceber) {
             using TitulosReceberProc = void (*)(void*);
             auto titulos = reinterpret_cast<TitulosReceberProc>(dlsym(module, "Ex_F_TitulosReceber"));
@@ -215,7 +230,8 @@ int runModule(const Options& options)
         } else {
             exFCte(nullptr, options.modal ? 1 : 0);
         }
-        if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota)
+        if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota
+            && options.viagem == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

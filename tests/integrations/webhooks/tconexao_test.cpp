@@ -7,6 +7,7 @@
 #include "platform/db/errors.h"
 #include "tests/peers/fake_webhook_service.h"
 #include "tests/peers/http_peer.h"
+#include "tests/integrations/data_base_suite.h"
 #include "tests/support/test_database.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,43 +30,18 @@ struct Linha {
     QString id, identificador, chave, situacao, envio, retorno, mensagem, resolve, resolvidoPor;
 };
 
-class Webhook : public ::testing::Test {
+class Webhook : public integrationstest::DataBaseSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        connection_ = new db::Connection(tests::conninfo());
-        database_ = new db::Database(QStringLiteral("Data_Base"));
-        database_->setParams({QStringLiteral("SERVER NAME=") + tests::conninfo(), QStringLiteral("USER NAME="),
-                              QStringLiteral("PASSWORD="), QStringLiteral("DEFAULT COMPANY=1")});
-        database_->bindHandle(connection_);
-    }
-    static void TearDownTestSuite()
-    {
-        delete database_;
-        database_ = nullptr;
-        delete connection_;
-        connection_ = nullptr;
-    }
 
     void SetUp() override
     {
-        previous_ = qgetenv("CTE_INSTALLATION_SETTINGS");
-        const QString ini = dir_.filePath(QStringLiteral("installation.ini"));
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Integrations]\nConnectTimeout=2\nReplyTimeout=1\n");
-        f.close();
-        qputenv("CTE_INSTALLATION_SETTINGS", ini.toLocal8Bit());
+        ajustes_.escrever();
         fake_ = std::make_unique<peers::FakeWebhookService>(kUsuarioWebhook, kSenhaWebhook);
         fake_->addPath(QStringLiteral("/reclassificacao"));
         fake_->setStall(std::chrono::milliseconds(3000));
         registrar(fake_->address() + u'/');
     }
-    void TearDown() override
-    {
-        fake_.reset();
-        qputenv("CTE_INSTALLATION_SETTINGS", previous_);
-    }
+    void TearDown() override { fake_.reset(); }
 
     static void registrar(const QString& url, const QString& senha = kSenhaWebhook)
     {
@@ -120,15 +96,10 @@ protected:
         return resultado;
     }
 
-    QTemporaryDir dir_;
-    QByteArray previous_;
+    integrationstest::AjustesInstalacao ajustes_;
     std::unique_ptr<peers::FakeWebhookService> fake_;
-    static db::Connection* connection_;
-    static db::Database* database_;
 };
 
-db::Connection* Webhook::connection_ = nullptr;
-db::Database* Webhook::database_ = nullptr;
 
 class WebhookLog : public Webhook {
 protected:
