@@ -1,4 +1,5 @@
 // The finance windows that other subsystems create through creation points.
+#include "edoc/api/boletos_faturamento.h"
 #include "finance/api/install_windows.h"
 #include "finance/api/notificacao.h"
 #include "finance/api/titulo_pagar_devolucao.h"
@@ -9,6 +10,7 @@
 #include "finance/receivable/tf_notify.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/slips/engine/bank_rules.h"
+#include "finance/slips/tf_edoc_impressao_boleto.h"
 
 namespace finance {
 
@@ -31,6 +33,10 @@ void installWindows()
     editorTituloPagarCreation().install([](TF_Titulo_Pagar* registro) -> EditorTituloPagar* {
         F_Titulo_Pagar_Detalhe = ui::createForm<TF_Titulo_Pagar_Detalhe>(registro);
         return F_Titulo_Pagar_Detalhe;
+    });
+    // The slip window of the managers, used hidden and released by the caller.
+    edoc::boletosFaturamentoCreation().install([](ui::Form* owner) -> edoc::BoletosFaturamento* {
+        return ui::createForm<slips::TF_eDocImpressaoBoleto>(owner);
     });
 }
 

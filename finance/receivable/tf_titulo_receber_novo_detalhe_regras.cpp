@@ -1,6 +1,7 @@
 // The rules of the editor's fields: the header's references, the bank and account, value and currency.
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "finance/common/bank_lookup.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global.h"
@@ -381,7 +382,7 @@ void TF_Titulo_Receber_Novo_Detalhe::BancoExit()
     NewCodBanco = valor("CODIGO_BANCO").toDouble();
     if (!editando() || db::isNull(valor("CODIGO_BANCO")))
         return;
-    grava("NOME_BANCO", busca("TALMO_FIN.BANCO", "NOME_BANCO", "CODIGO_BANCO", valor("CODIGO_BANCO")));
+    grava("NOME_BANCO", NomeBanco(valor("CODIGO_BANCO")));
     if (frame::ValorConfiguracao(QStringLiteral("CONTA_CORRENTE_TITULO_RECEBER")).toDouble() != 1
         || NewCodBanco == OldCodBanco)
         return;
@@ -407,10 +408,7 @@ void TF_Titulo_Receber_Novo_Detalhe::BancoExit()
 
 void TF_Titulo_Receber_Novo_Detalhe::BancoPesquisa()
 {
-    PesquisaCampo(fldBanco,
-                  {QStringLiteral("SELECT /*PRG #4050*/ B.NOME_BANCO \"Nome\", B.CODIGO_BANCO \"Código\""),
-                   QStringLiteral("  FROM TALMO_FIN.BANCO B"),
-                   QStringLiteral(" WHERE UPPER(B.NOME_BANCO) LIKE :WORDSEARCH")},
+    PesquisaCampo(fldBanco, SqlPesquisaBanco(QStringLiteral("/*PRG #4050*/"), QStringLiteral("Nome"), QStringLiteral("Código")),
                   {}, 2, [this] { BancoExit(); });
 }
 
