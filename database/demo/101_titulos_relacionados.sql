@@ -39,7 +39,8 @@ SELECT 9003, min(sequencial_titulo_receber), 'P', current_date, 'DV', 200, 200, 
   FROM talmo_fin.titulo_receber HAVING count(*) > 0;
 -- The first title in a bordereau of bank 1 (portfolio 17), converted into the second one (the commission goes
 -- with it), with an agent's commission and a cancelled settlement.
-INSERT INTO talmo_fin.carteira (codigo_carteira, descricao) VALUES ('17', 'COBRANCA SIMPLES') ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fin.carteira (id_carteira, codigo_banco, codigo_carteira, descricao)
+VALUES (9001, 1, '17', 'COBRANCA SIMPLES');
 INSERT INTO talmo_fin.produto_financeiro (id_produto_financeiro, descricao) VALUES (1, 'DESCONTO DE DUPLICATAS');
 INSERT INTO talmo_fin.tipo_baixa (codigo_tipo_baixa, descricao, tipo, gerar_estorno_comissao)
 VALUES ('CV', 'CONVERSAO', 'C', 2) ON CONFLICT DO NOTHING;

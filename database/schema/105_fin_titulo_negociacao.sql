@@ -3,11 +3,16 @@
 -- agents' commission account of the title; the cancelled settlements. The views stand in for the finance
 -- schema's own (outside this module) over these tables.
 
--- Collection portfolios (shared with the slip set-up; whichever file runs first makes the table).
+-- Collection portfolios (wallets) of a bank, in the slip set-up's shape (whichever file runs first makes the
+-- table; the slip set-up adds its own columns).
 CREATE TABLE IF NOT EXISTS talmo_fin.carteira (
-  codigo_carteira varchar(5)  NOT NULL PRIMARY KEY,
-  descricao       varchar(60)
+  id_carteira     bigint NOT NULL,
+  codigo_banco    integer,
+  codigo_carteira varchar(5),
+  descricao       varchar(60),
+  CONSTRAINT pk_carteira PRIMARY KEY (id_carteira)
 );
+CREATE SEQUENCE IF NOT EXISTS talmo_fin.sq_carteira;
 
 CREATE TABLE talmo_fin.factoring (
   codigo_factoring integer     NOT NULL PRIMARY KEY,

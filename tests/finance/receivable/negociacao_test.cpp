@@ -25,7 +25,8 @@ protected:
 INSERT INTO talmo_fin.tipo_baixa (codigo_tipo_baixa, descricao, tipo, gerar_estorno_comissao) VALUES
   ('CV', 'CONVERSAO', 'C', 2), ('CN', 'CONVERSAO SEM COMISSAO', 'C', 0) ON CONFLICT DO NOTHING;
 INSERT INTO talmo_fin.banco (codigo_banco, nome_banco) VALUES (987, 'BANCO DO TESTE') ON CONFLICT DO NOTHING;
-INSERT INTO talmo_fin.carteira (codigo_carteira, descricao) VALUES ('17', 'DESCONTO') ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fin.carteira (id_carteira, codigo_banco, codigo_carteira, descricao) VALUES
+  (8101, 1, '17', 'OUTRO BANCO'), (8102, 987, '17', 'DESCONTO');
 INSERT INTO talmo_fin.factoring (codigo_factoring, razao_social) VALUES (5, 'FOMENTO SUL');
 INSERT INTO talmo_fin.bordero (sequencial_bordero, data_bordero, codigo_banco, codigo_factoring, codigo_carteira,
                                valor_bruto, valor_liquido) VALUES (81, '2026-02-01', 987, 5, '17', 1000, 950);
