@@ -362,6 +362,9 @@ void TF_eDoc_Base::consultarStatusDepoisDeMostrar(std::function<void()> consulta
 
 void TF_eDoc_Base::TimerStatusEntradaTimer()
 {
+    // an operation started first: asked once it has ended
+    if (emOperacao())
+        return;
     TimerStatusEntrada->setEnabled(false);
     const std::function<void()> consulta = std::move(statusEntrada_);
     statusEntrada_ = nullptr;
