@@ -110,7 +110,7 @@ Medida aMao(db::Connection& c, fiscal::TspdCTe& cte, int de, int ate)
                {edoc::situacaoPorCStat(r.situacao.toInt())});
         QFile arquivo(cte.UltimoArquivoAutorizado().arquivo);
         if (!arquivo.open(QIODevice::ReadOnly))
-            die(QStringLiteral("no authorised file for %1: %2").arg(id).arg(retorno));
+            die(QStringLiteral("no authorised file for %1 (%2): %3").arg(id).arg(cte.UltimoArquivoAutorizado().erro, retorno));
         c.exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'A', numero_protocolo = $1, data_autorizacao = "
                               "TO_TIMESTAMP($2, 'dd/MM/YYYY HH24:MI:ss'), arquivo_cte = $3 WHERE id_cte = $4"),
                {r.protocolo, r.dataAutorizacao, QString::fromUtf8(arquivo.readAll()), id});

@@ -200,7 +200,7 @@ TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
         pnlCTe->addSpace();
         pnlCTe->newRow();
     };
-    label("lblIdCte", "Código", 100);
+    label("lblIdCte", "Código", 115);
     edtIdCte = edit("edtIdCte", "ID_CTE", 80);
     label("lblEspecie", "Espécie", 55);
     edtEspecie = edit("edtEspecie", "ESPECIE", 60);
@@ -209,22 +209,22 @@ TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
     label("lblNumero", "Número", 55);
     edtNumero = edit("edtNumero", "NUMERO_DOCUMENTO", 90);
     endRow();
-    label("lblChaveAcesso", "Chave de Acesso", 100);
+    label("lblChaveAcesso", "Chave de Acesso", 115);
     edtChaveAcesso = edit("edtChaveAcesso", "CHAVE_ACESSO", 340);
     label("lblDataEmissao", "Data Emissão", 90);
     edtDataEmissao = edit("edtDataEmissao", "DATA_EMISSAO", 130);
     label("lblDataSaida", "Data Saída", 70);
     edtDataSaida = edit("edtDataSaida", "DATA_SAIDA", 130);
     endRow();
-    label("lblRemetente", "Remetente", 100);
+    label("lblRemetente", "Remetente", 115);
     edtRemetente = edit("edtRemetente", "REMETENTE_ID_ENTIDADE", 80);
     edtRemetenteNome = edit("edtRemetenteNome", "REMETENTE_RAZAO_SOCIAL", 420);
     endRow();
-    label("lblDestinatario", "Destinatário", 100);
+    label("lblDestinatario", "Destinatário", 115);
     edtDestinatario = edit("edtDestinatario", "DESTINATARIO_ID_ENTIDADE", 80);
     edtDestinatarioNome = edit("edtDestinatarioNome", "DESTINATARIO_RAZAO_SOCIAL", 420);
     endRow();
-    label("lblTomador", "Tomador", 100);
+    label("lblTomador", "Tomador", 115);
     edtTomador = edit("edtTomador", "ID_ENTIDADE_EMAIL", 80);
     edtTomadorNome = edit("edtTomadorNome", "TMP_RAZAO_SOCIAL_TOMADOR", 420);
     label("lblValorPrestacao", "Valor Prestação", 95);
@@ -261,7 +261,7 @@ TF_CartaCorrecaoEletronicaCTe::TF_CartaCorrecaoEletronicaCTe(ui::Form* owner)
     cxGridCCeDBTableView1->onCustomDrawCell = [this](ui::CellDraw& cell) { cxGridCCeDBTableView1CustomDrawCell(cell); };
     cxGridTV = cxGridCCeDBTableView1;
 
-    setSize(900, 520);
+    setSize(960, 520);
 }
 
 TF_CartaCorrecaoEletronicaCTe::~TF_CartaCorrecaoEletronicaCTe() = default;

@@ -1,5 +1,6 @@
 #include "edoc/control/linha_consulta_manager.h"
-#include "platform/db/query.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
 #include <stdexcept>
 
 namespace edoc {
@@ -88,11 +89,12 @@ QString recortarXmlRetorno(const QString& texto, AbaManager aba)
 
 QString consultarDescricaoSituacao(const QString& situacao)
 {
-    db::Query q(QStringLiteral("Q_DescricaoSituacao"));
-    q.setSql(QStringLiteral("SELECT talmo_nfe.descricao_situacao(:situacao) descricao FROM talmo.dual"));
-    q.paramByName(QStringLiteral("situacao")).setAsString(situacao);
-    q.open();
-    return q.fields().at(0)->asString().left(100);
+    // one value: a plain statement (a dataset's open takes four round trips for it)
+    const db::Result r = db::Database::byName(QStringLiteral("Data_Base"))
+                             .connection()
+                             .exec(QStringLiteral("SELECT talmo_nfe.descricao_situacao($1) descricao FROM talmo.dual"),
+                                   {situacao});
+    return r.rowCount() > 0 ? r.value(0, 0).toString().left(100) : QString();
 }
 
 void lerLinhaConsultaManager(const QString& linha, frame::TRetornoManager& retorno, double id_documento,

@@ -24,6 +24,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/tab_order.h"
 
 namespace edoc {
 
@@ -98,7 +99,7 @@ void TF_eDoc_Base::buildLayout()
         new ui::Label(pnlDocumentosPendentes, QStringLiteral("lblTextoDocumentosPendentes"),
                       QStringLiteral("Documentos em Contingência não Autorizados: %s (Transmitir)"));
     lblTextoDocumentosPendentes->setFontColor(ui::colorFromName(QStringLiteral("clWhite")));
-    btnContingencia = new ui::SpeedButton(pnlAlerta, QStringLiteral("btnContingencia"));
+    btnContingencia = new ui::SpeedButton(pnlAlerta, QStringLiteral("btnContingencia"), QStringLiteral("Transmitir"));
     btnContingencia->setHint(QStringLiteral("Visualizar e Transmitir Documentos EPEC não Autorizados"));
 
     // --- the pages ---
@@ -143,16 +144,20 @@ void TF_eDoc_Base::buildLayout()
     btnCancela = operationButton(Panel1, "btnCancela", "Cancela", 169, 22);
     btnImprime = operationButton(Panel1, "btnImprime", "Imprime", 353, 22);
     btnPreview = operationButton(Panel1, "btnPreview", "Preview", 273, 22);
-    btnReenvia = operationButton(Panel1, "btnReenvia", "Reenvia Email", 11, 74);
-    btnExporta = operationButton(Panel1, "btnExporta", "Exporta XML", 90, 74);
-    btnInutiliza = operationButton(Panel1, "btnInutiliza", "Inutiliza", 169, 74);
-    btnDocumentos = operationButton(Panel1, "btnDocumentos", "Documentos", 248, 74);
-    BtnCertificados = operationButton(Panel1, "BtnCertificados", "Certificados", 327, 74);
-    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 406, 74, 85);
+    // the second row as wide as its captions need
+    btnReenvia = operationButton(Panel1, "btnReenvia", "Reenvia Email", 11, 74, 95);
+    btnExporta = operationButton(Panel1, "btnExporta", "Exporta XML", 110, 74, 80);
+    btnInutiliza = operationButton(Panel1, "btnInutiliza", "Inutiliza", 194, 74);
+    btnDocumentos = operationButton(Panel1, "btnDocumentos", "Documentos", 273, 74, 80);
+    BtnCertificados = operationButton(Panel1, "BtnCertificados", "Certificados", 357, 74, 80);
+    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 441, 74, 95);
     btnEncerra = operationButton(Panel1, "btnEncerra", "Encerra", 11, 103);
     btnEncerra->setVisible(false);
     BtnMonitoramento = operationButton(Panel1, "BtnMonitoramento", "Monitoramento", 90, 103, 95);
     btnTermoCompromisso = operationButton(Panel1, "btnTermoCompromisso", "Termo Compromisso", 189, 103, 120);
+    // Tab walks the buttons as they stand, row by row
+    ui::setTabOrder({btnEnvia, btnResolve, btnCancela, btnPreview, btnImprime, btnReenvia, btnExporta, btnInutiliza,
+                     btnDocumentos, BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso});
 
     pnlGerenciador = placed(new ui::Panel(Panel1, QStringLiteral("pnlGerenciador")), 495, 0, 510, 232);
     pnlGerenciador->setBevelOuter(ui::Bevel::None);
@@ -186,10 +191,12 @@ void TF_eDoc_Base::buildLayout()
     GroupBoxEdoc->newRow();
     lblSituacaoSefaz = new ui::Label(GroupBoxEdoc, QStringLiteral("lblSituacaoSefaz"), QStringLiteral("Situação SEFAZ"));
     lblSefaz = new ui::Label(GroupBoxEdoc, QStringLiteral("lblSefaz"));
-    lblSefaz->setWidth(150);
+    // each status on a row of its own, wide enough for the authority's texts (the hint holds the rest)
+    lblSefaz->setWidth(320);
+    GroupBoxEdoc->newRow();
     lblSituacaoScan = new ui::Label(GroupBoxEdoc, QStringLiteral("lblSituacaoScan"), QStringLiteral("Situação SCAN"));
     lblScan = new ui::Label(GroupBoxEdoc, QStringLiteral("lblScan"));
-    lblScan->setWidth(150);
+    lblScan->setWidth(320);
     GroupBoxEdoc->newRow();
     GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
@@ -217,6 +224,8 @@ void TF_eDoc_Base::buildLayout()
     TimerAtualizaStatus->setEnabled(true);
     TimerStandBy = new ui::Timer(this, QStringLiteral("TimerStandBy"), 60000);
     TimerStandBy->setEnabled(false);
+    TimerStatusEntrada = new ui::Timer(this, QStringLiteral("TimerStatusEntrada"), 20);
+    TimerStatusEntrada->setEnabled(false);
     ppChaveAcesso = new ui::PopupMenu(this, QStringLiteral("ppChaveAcesso"));
     CopiarChaveAcesso1 = new ui::MenuItem(ppChaveAcesso, QStringLiteral("CopiarChaveAcesso1"),
                                           QStringLiteral("Copiar Chave Acesso"));

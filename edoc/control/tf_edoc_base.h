@@ -194,6 +194,8 @@ public:
     // --- non-visual ---
     ui::Timer* TimerAtualizaStatus;
     ui::Timer* TimerStandBy;
+    // Fires once after the window shows: the entry's status query, which may wait on the authority.
+    ui::Timer* TimerStatusEntrada;
     ui::PopupMenu* ppChaveAcesso;
     ui::MenuItem* CopiarChaveAcesso1;
     SelecionaPasta siSelecionaPasta;
@@ -486,6 +488,11 @@ public:
     void HabilitarControleContingenciaEPEC(bool Habilitar);
     void TimerStandByTimer();
     void TimerAtualizaStatusTimer();
+    // The status query of an entry runs once the window is on screen, under a wait cursor; its failure
+    // is a red line.
+    void consultarStatusDepoisDeMostrar(std::function<void()> consulta);
+    bool statusDaEntradaPendente() const { return bool(statusEntrada_); }
+    void TimerStatusEntradaTimer();
     void btnContingenciaClick();
     // The company allows FS-DA (null as 1).
     bool permiteContingenciaFSDA();
@@ -564,6 +571,7 @@ private:
     void aoMarcarCTe(ui::GridView* grid);
     QString chaveClicada_;
     int operacoes_ = 0;
+    std::function<void()> statusEntrada_;
     bool sqlViagemTrocada_ = false;
     bool sqlMDFeTrocada_ = false;
 
@@ -693,6 +701,8 @@ public:
     // The red line of a CTe left in processing without the answer to its send: for the resolve, never a
     // second send.
     void exibirCTeSemResposta(const QString& numero);
+    // A CTe the authority answered without authorising: it stays in processing until "Resolver".
+    void exibirCTeEmProcessamento(const QString& numero);
     // Whether the send check asks the contingency reason for the chosen mode (the base: FS-DA by its
     // description).
     virtual bool exigeMotivoContingenciaCTe(const TFormaEmissao& forma) const;

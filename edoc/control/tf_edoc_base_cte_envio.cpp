@@ -105,6 +105,14 @@ void TF_eDoc_Base::exibirCTeSemResposta(const QString& numero)
               ui::colorFromName(QStringLiteral("clRed")));
 }
 
+void TF_eDoc_Base::exibirCTeEmProcessamento(const QString& numero)
+{
+    exibirLog(QStringLiteral("CTe %1 ficou em Processamento sem a autorização da SEFAZ. Utilize o botão Resolver para "
+                             "consultá-lo; não o envie novamente.")
+                  .arg(numero),
+              ui::colorFromName(QStringLiteral("clRed")));
+}
+
 bool TF_eDoc_Base::exigeMotivoContingenciaCTe(const TFormaEmissao& forma) const
 {
     return forma.descricao == QLatin1String("FS-DA");

@@ -377,7 +377,11 @@ void TF_eDoc_Base::FormShow()
     configurarDesenhoComboModo(vPermiteContigenciaFSDA);
 }
 
-void TF_eDoc_Base::FormClose(ui::CloseAction&) { RichProgresso_->clear(); }
+void TF_eDoc_Base::FormClose(ui::CloseAction&)
+{
+    RichProgresso_->clear();
+    consultarStatusDepoisDeMostrar(nullptr);
+}
 
 // ---- tab change
 

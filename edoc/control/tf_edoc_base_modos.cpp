@@ -17,7 +17,9 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/tab_order.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/wait_cursor.h"
 #include <QScopeGuard>
 
 namespace edoc {
@@ -74,7 +76,10 @@ void TF_eDoc_Base::ligarEventosModos()
     btnAtualizaStatus->onClick = [this] { btnAtualizaStatusClick(); };
     TimerAtualizaStatus->onTimer = [this] { TimerAtualizaStatusTimer(); };
     TimerStandBy->onTimer = [this] { TimerStandByTimer(); };
+    TimerStatusEntrada->onTimer = [this] { TimerStatusEntradaTimer(); };
     btnContingencia->onClick = [this] { btnContingenciaClick(); };
+    lblTextoDocumentosPendentes->onClick = [this] { btnContingenciaClick(); };
+    ui::makeClickable(lblTextoDocumentosPendentes);
 }
 
 // ---- the mode list
@@ -347,6 +352,30 @@ void TF_eDoc_Base::TimerAtualizaStatusTimer()
 {
     btnAtualizaStatus->setEnabled(true);
     TimerAtualizaStatus->setEnabled(false);
+}
+
+void TF_eDoc_Base::consultarStatusDepoisDeMostrar(std::function<void()> consulta)
+{
+    statusEntrada_ = std::move(consulta);
+    TimerStatusEntrada->setEnabled(bool(statusEntrada_));
+}
+
+void TF_eDoc_Base::TimerStatusEntradaTimer()
+{
+    // an operation started first: asked once it has ended
+    if (emOperacao())
+        return;
+    TimerStatusEntrada->setEnabled(false);
+    const std::function<void()> consulta = std::move(statusEntrada_);
+    statusEntrada_ = nullptr;
+    if (!consulta)
+        return;
+    ui::WaitCursor espera;
+    try {
+        consulta();
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
+    }
 }
 
 void TF_eDoc_Base::btnContingenciaClick()

@@ -389,12 +389,15 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
 
     frame::LimpaClausulaIn(1);
     frame::LimpaClausulaIn(10);
+    marcadas_.clear();
 
     // Each ticked note into lists 1 and 2, rebuilt first with regerar.
     for (Q_Notas->first(); !Q_Notas->eof(); Q_Notas->next()) {
         if (Q_Notas->fieldByName(QStringLiteral("SEL")).asInteger() != 1)
             continue;
         const qint64 id = Q_Notas->fieldByName(kIdNota).asInteger();
+        marcadas_.push_back({id, Q_Notas->fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(),
+                             Q_Notas->fieldByName(QStringLiteral("SITUACAO")).asString()});
         if (regerar)
             regenerarNota(id);
         frame::InsereClausulaIn(1, QVariant(id));
@@ -428,7 +431,12 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
         const auto solta = qScopeGuard([&selecao, anterior] { selecao.afterScroll = anterior; });
         if (!selecao.isEmpty())
             notaAlcancada(selecao.fieldByName(kIdNota).value());
-        gerenciador.resolver(selecao);
+        try {
+            gerenciador.resolver(selecao);
+        } catch (...) {
+            fecharContagem();
+            throw;
+        }
     }
 
     // The manager's log as one entry, in the colour and weight it ends with.
@@ -439,7 +447,37 @@ void TF_eDocContingenciaEPEC::processar(bool regerar)
         else
             RichProgresso->addStep(QString());
     }
+    fecharContagem();
     RichProgresso->addStep(QStringLiteral("Processo Concluído"));
+}
+
+void TF_eDocContingenciaEPEC::fecharContagem()
+{
+    QStringList faltam;
+    int transmitidas = 0;
+    try {
+        for (const Marcada& m : marcadas_) {
+            db::Query q(QStringLiteral("Q_SituacaoNota"), QStringLiteral("Data_Base"));
+            q.setSql(QStringLiteral("SELECT SITUACAO FROM TALMO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"));
+            q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setValue(QVariant(m.id));
+            q.open();
+            if (!q.isEmpty() && q.fieldByName(QStringLiteral("SITUACAO")).asString() != m.situacao)
+                ++transmitidas;
+            else
+                faltam << m.numero;
+        }
+    } catch (const std::exception& e) {
+        RichProgresso->addLine(QString::fromUtf8(e.what()), QColor(Qt::red), true);
+        return;
+    }
+    qtdEnvio = transmitidas;
+    atualizarEnviados();
+    if (!faltam.isEmpty())
+        RichProgresso->addLine(QStringLiteral("Documentos não transmitidos: %1 de %2 (número %3).")
+                                   .arg(faltam.size())
+                                   .arg(marcadas_.size())
+                                   .arg(faltam.join(QStringLiteral(", "))),
+                               QColor(Qt::red), true);
 }
 
 void TF_eDocContingenciaEPEC::regenerarNota(qint64 idNotaFiscal)

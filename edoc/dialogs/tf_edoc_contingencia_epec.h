@@ -90,6 +90,14 @@ private:
     int qtdTotal() const;
 
     QSet<qint64> alcancadas_;
+    // The ticked notes of the run: id, number and the state each had when it started.
+    struct Marcada {
+        qint64 id;
+        QString numero, situacao;
+    };
+    QList<Marcada> marcadas_;
+    // The count of the run's end: only a note whose state moved was transmitted; the others are named.
+    void fecharContagem();
 };
 
 } // namespace edoc

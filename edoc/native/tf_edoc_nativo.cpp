@@ -110,17 +110,15 @@ void TF_eDoc_Nativo::configurarTipo(TipoDocumento tipo, bool entrada)
     case TipoDocumento::NFCe: carregarModoNormal(); break;
     }
     if (entrada) {
-        // A failing status query is a red line; the entry goes on.
-        try {
+        // Asked once the window shows (the authority may not answer for a while); a failure is a red line.
+        consultarStatusDepoisDeMostrar([this, tipo] {
             switch (tipo) {
             case TipoDocumento::NFe: atualizarStatusNFe(); break;
             case TipoDocumento::CTe: atualizarStatusCTe(); break;
             case TipoDocumento::MDFe: atualizarStatusMDFe(); break;
             case TipoDocumento::NFCe: atualizarStatusNFCe(); break;
             }
-        } catch (const std::exception& e) {
-            exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
-        }
+        });
     }
     comboModo->setItemIndex(0);
     comboModo->tag = 0;

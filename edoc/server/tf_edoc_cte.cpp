@@ -140,6 +140,15 @@ void TF_eDoc::enviarLoteCTe(db::Query& selecao)
                 }
             } else if (perdida) {
                 exibirCTeSemResposta(s.numero);
+            } else {
+                // Not authorised: the state stays, the clerk sees the server's answer and the way on.
+                frame::TRetornoManager visto = R;
+                if (visto.numero_documento.isEmpty())
+                    visto.numero_documento = s.numero;
+                if (!visto.codigoRetorno.trimmed().isEmpty() || !visto.descricaoRetorno.isEmpty())
+                    exibirRetornoCTe(visto);
+                exibirCTeEmProcessamento(s.numero);
+                exibirLog(QString(), preto());
             }
             if (perdida)
                 throw *perdida;

@@ -840,6 +840,14 @@ protected:
         QTableView::keyPressEvent(e);
     }
 
+    // Tab walks the cells of a grid that edits them in place; it leaves any other grid.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (!grid_->editing())
+            return QAbstractScrollArea::focusNextPrevChild(next);
+        return QTableView::focusNextPrevChild(next);
+    }
+
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         QTableView::mouseReleaseEvent(e);

@@ -11,6 +11,7 @@
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/native/envio_cte_ambiente.h"
+#include "tests/edoc/status_entrada.h"
 #include "tests/support/test_database.h"
 #include <QColor>
 #include <QProcess>
@@ -131,6 +132,7 @@ protected:
             frame::InsereClausulaIn(15, id);
         session.modal.once(nome, [look](ui::Form& f) {
             auto& w = static_cast<Janela&>(f);
+            esperaStatusDaEntrada(w);
             w.b_SelecionarTodosClick();
             look(w);
             w.B_SairClick();

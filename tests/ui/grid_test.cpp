@@ -333,3 +333,18 @@ TEST_F(GridOverQuery, FooterSumsOfDecimalColumnsAreExact)
         EXPECT_EQ(grid->footerText(valor), QLatin1String(c.shown)) << int(c.kind);
     }
 }
+
+namespace {
+
+TEST_F(Grid, TabLeavesAListGridThatEditsNoCell)
+{
+    ui::GridView* g = form->cxgCliente;
+    focus(g);
+    ASSERT_TRUE(g->focused());
+    const int linha = form->T_Cliente->recNo();
+    pressKey(ui::VK_TAB);
+    EXPECT_FALSE(g->focused()) << "Tab walked the cells";
+    EXPECT_EQ(form->T_Cliente->recNo(), linha);
+}
+
+} // namespace

@@ -580,6 +580,7 @@ TEST_F(ContingenciaEpecTest, AnErrorOfTheManagerReachesTheErrorWindowAndGivesThe
     servidorAberto("M");
     abrir();
     resolucao.falha = QStringLiteral("Falha de comunicação com o servidor de documentos");
+    resolucao.autoriza = false;
     session->errorsExpected = true;
     ui::testing::click(janela->btnTransmitir);
     ASSERT_EQ(session->errors.size(), 1);
@@ -590,12 +591,34 @@ TEST_F(ContingenciaEpecTest, AnErrorOfTheManagerReachesTheErrorWindowAndGivesThe
     EXPECT_FALSE(janela->vEnviandoSefaz);
     EXPECT_FALSE(ui::InputLock::locked(janela));
     EXPECT_FALSE(bool(selecaoServidor.afterScroll)) << "the walk is no longer followed";
-    EXPECT_EQ(janela->RichProgresso->lines(), (QStringList{"Aguarde o processamento em vermelho"}));
+    // the run closed: nothing counted as sent, the notes named
+    EXPECT_EQ(janela->RichProgresso->lines(), (QStringList{"Aguarde o processamento em vermelho",
+                                                           "Documentos não transmitidos: 2 de 2 (número 101, 102)."}));
+    EXPECT_EQ(janela->RichProgresso->lineColor(1), QColor(Qt::red));
+    EXPECT_EQ(janela->lblQtdEnviados->caption(), QStringLiteral("0 / 2"));
     // the next run goes as usual
     resolucao.falha.clear();
+    resolucao.autoriza = true;
     ui::testing::click(janela->btnTransmitir);
     EXPECT_EQ(resolucao.vezes, 2);
     EXPECT_EQ(janela->RichProgresso->lines().last(), QStringLiteral("Processo Concluído"));
+}
+
+TEST_F(ContingenciaEpecTest, ANoteTheManagerDidNotTransmitIsNotCountedAndIsNamed)
+{
+    notas({{95201, 101, 4, "P"}, {95202, 102, 4, "P"}});
+    nativoAberto();
+    abrir();
+    resolucao.autoriza = false;
+    ui::testing::click(janela->btnTransmitir);
+    EXPECT_EQ(resolucao.vezes, 1);
+    EXPECT_EQ(janela->lblQtdEnviados->caption(), QStringLiteral("0 / 2"));
+    const QStringList linhas = janela->RichProgresso->lines();
+    ASSERT_GE(linhas.size(), 3);
+    EXPECT_EQ(linhas.at(linhas.size() - 3), QStringLiteral("NFe Autorizada")) << "the manager's log first";
+    EXPECT_EQ(linhas.at(linhas.size() - 2), QStringLiteral("Documentos não transmitidos: 2 de 2 (número 101, 102)."));
+    EXPECT_EQ(janela->RichProgresso->lineColor(int(linhas.size()) - 2), QColor(Qt::red));
+    EXPECT_EQ(linhas.last(), QStringLiteral("Processo Concluído"));
 }
 
 TEST_F(ContingenciaEpecTest, TheManagerIsTheOneOfTheCompanysMessengerAndOneNotOpenIsRefused)

@@ -14,6 +14,7 @@
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/edoc_fixture.h"
+#include "tests/edoc/status_entrada.h"
 #include <QDir>
 #include <functional>
 #include <memory>
@@ -152,6 +153,7 @@ protected:
     {
         session->modal.once("TF_eDoc_Nativo", [look](ui::Form& f) {
             auto& w = static_cast<TF_eDoc_Nativo&>(f);
+            esperaStatusDaEntrada(w);
             look(w);
             w.B_SairClick();
         });

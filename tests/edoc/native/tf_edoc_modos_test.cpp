@@ -575,3 +575,31 @@ TEST_F(ModosTest, ThePictureOfTheManagerWithTheAuthoritysAnswers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModosTest, TheWindowShowsBeforeTheStatusOfAStalledAuthorityIsAsked)
+{
+    fake.setMisbehaviour(FakeTaxAuthority::Misbehaviour::Stall);
+    QElapsedTimer desde;
+    qint64 mostrada = -1;
+    session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
+        auto& w = static_cast<TF_eDoc_Nativo&>(f);
+        mostrada = desde.elapsed();
+        // on screen, nothing asked yet
+        EXPECT_TRUE(w.statusDaEntradaPendente());
+        EXPECT_EQ(fake.requests(), 0);
+        edoctest::esperaStatusDaEntrada(w);
+        EXPECT_EQ(w.RichProgresso_->lines().value(0), QStringLiteral("Consultando Status do Serviço..."));
+        EXPECT_EQ(w.lblSefaz->caption(), QStringLiteral("Não foi possível verificar o status do serviço"));
+        EXPECT_GE(fake.requestsAt("SP"), 1);
+        w.B_SairClick();
+    });
+    desde.start();
+    manager()->gerenciarCTe();
+    // each stalled query waits out its 1 s time-out; the window came before them
+    EXPECT_GE(mostrada, 0);
+    EXPECT_LT(mostrada, 1000);
+}
+
+} // namespace

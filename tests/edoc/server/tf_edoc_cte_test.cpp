@@ -13,6 +13,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/grid_view.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
@@ -129,7 +130,7 @@ void PrintTo(const CasoEnvio& c, std::ostream* os) { *os << c.nome; }
 
 class EnvioPorCTe : public ServidorCTeTest, public ::testing::WithParamInterface<CasoEnvio> { };
 
-TEST_P(EnvioPorCTe, OnlyAnAuthorisationIsAppliedTheOthersStayInProcessingWithoutALine)
+TEST_P(EnvioPorCTe, OnlyAnAuthorisationIsAppliedTheOthersStayInProcessingWithTheAnswerAndTheResolveLine)
 {
     const CasoEnvio& c = GetParam();
     layout(QLatin1String(c.layout));
@@ -146,9 +147,21 @@ TEST_P(EnvioPorCTe, OnlyAnAuthorisationIsAppliedTheOthersStayInProcessingWithout
             EXPECT_TRUE(resultado.first.endsWith(QStringLiteral(" : Resultado: 100  Autorizado o uso do CT-e")))
                 << todas(w).toStdString();
             EXPECT_EQ(resultado.second, verdeServidor);
+            EXPECT_TRUE(linha(w, QStringLiteral("Utilize o botão Resolver")).first.isEmpty());
         } else {
-            EXPECT_TRUE(resultado.first.isEmpty()) << todas(w).toStdString();
+            // the server's answer, and the way on in red
+            EXPECT_FALSE(resultado.first.isEmpty()) << todas(w).toStdString();
+            EXPECT_TRUE(resultado.first.startsWith(QStringLiteral("CTe: %1 : Resultado: ").arg(numero(id))));
+            const auto resolver = linha(w, QStringLiteral("Utilize o botão Resolver"));
+            EXPECT_EQ(resolver.first, QStringLiteral("CTe %1 ficou em Processamento sem a autorização da SEFAZ. Utilize o "
+                                                     "botão Resolver para consultá-lo; não o envie novamente.")
+                                          .arg(numero(id)))
+                << todas(w).toStdString();
+            EXPECT_EQ(resolver.second, vermelhoServidor);
         }
+        // the list read again: the row shows the state the database holds
+        ASSERT_EQ(w.cxGridDBTCTeAvulso->rowCount(), 1);
+        EXPECT_EQ(w.cxGridDBTCTeAvulso->rowValue(0, QStringLiteral("SITUACAO")).toString(), QLatin1String(c.situacao));
     });
     EXPECT_EQ(situacao(id), QLatin1String(c.situacao));
     EXPECT_EQ(fake->taken(kCteServidor, k), 1);
