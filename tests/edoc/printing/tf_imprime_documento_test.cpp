@@ -17,6 +17,7 @@
 #include "platform/xml/element.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/group_box.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/label.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/memo.h"
@@ -256,7 +257,7 @@ TEST_F(ImprimeDocumentoTest, ThePanelFollowsTheTemplatesParameterRows)
         EXPECT_EQ(linhas[0].nome, QStringLiteral("TEXTO"));
         EXPECT_EQ(linhas[0].controle->text(), QStringLiteral("A1"));
         EXPECT_EQ(linhas[0].controle->geometry().left(), 104);
-        EXPECT_EQ(linhas[0].controle->width(), 90);
+        EXPECT_EQ(linhas[0].controle->geometry().width(), 90);
         EXPECT_EQ(linhas[0].controle->tag, 1);
         ASSERT_NE(linhas[0].pesquisa, nullptr);
         EXPECT_EQ(linhas[0].pesquisa->objectName(), QStringLiteral("psqTEXTO"));
@@ -273,7 +274,7 @@ TEST_F(ImprimeDocumentoTest, ThePanelFollowsTheTemplatesParameterRows)
         EXPECT_EQ(linhas[1].pesquisa, nullptr);
         auto* lista = dynamic_cast<ui::Memo*>(linhas[2].controle);
         ASSERT_NE(lista, nullptr);
-        EXPECT_EQ(lista->height(), 50);
+        EXPECT_EQ(lista->geometry().height(), 50);
         EXPECT_EQ(lista->toolTip(), QStringLiteral("Pressione Ctrl+ENTER para adicionar itens"));
         EXPECT_EQ(linhas[2].descricao, nullptr);
         EXPECT_EQ(linhas[2].pesquisa->geometry().top(), linhas[2].controle->geometry().top() + 25);
@@ -321,7 +322,14 @@ TEST_F(ImprimeDocumentoTest, TheSearchesFillTheEditAndAddLinesToTheList)
             });
             ui::testing::click(linhas[2].pesquisa);
         }
-        EXPECT_EQ(dynamic_cast<ui::Memo*>(linhas[2].controle)->lines(), (QStringList{QStringLiteral("Y"), QStringLiteral("X")}));
+        auto* lista = dynamic_cast<ui::Memo*>(linhas[2].controle);
+        EXPECT_EQ(lista->lines(), (QStringList{QStringLiteral("Y"), QStringLiteral("X")}));
+        // Ctrl+Enter starts a line of its own
+        lista->setLines({QStringLiteral("A")});
+        ui::testing::focus(lista);
+        ui::testing::pressKey(ui::VK_END, ui::ssCtrl, lista);
+        ui::testing::pressKey(ui::VK_RETURN, ui::ssCtrl, lista);
+        EXPECT_EQ(lista->lines(), (QStringList{QStringLiteral("A"), QString()}));
     });
 }
 
