@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/placed_panel.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/timer.h"
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -100,6 +101,13 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(ui::Form* owner)
     // the group box itself hands the focus on
     gbParametros->onEnter = [this] { selectNext(gbParametros); };
 
+    tmrFoco = new ui::Timer(this, QStringLiteral("tmrFoco"), 0);
+    tmrFoco->onTimer = [this] {
+        tmrFoco->setEnabled(false);
+        if (!linhas_.empty() && linhas_.front().controle && linhas_.front().controle->canFocus())
+            linhas_.front().controle->setFocus();
+    };
+
     Q_Reports = add(new db::Query(QStringLiteral("Q_Reports")));
     Q_Reports->setSql(db::sqlLines(uR"sql(
         SELECT *
@@ -121,6 +129,9 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(ui::Form* owner)
 
     B_Imprime->onClick = [this] { B_VisualizaClick(B_Imprime); };
     onClose = [this](ui::CloseAction&) { FormClose(); };
+    // the height the controls need with an empty panel
+    setSize(520, 0);
+    alturaBase_ = std::max(alturaBase_, height());
     setSize(520, alturaBase_);
 }
 
@@ -165,8 +176,9 @@ void TF_ImprimeDocumento::edtDocumentoExit()
         // an unknown template (or one the user may not use) warns and ends here
         documento_->lookUp();
         MontaParametros();
-        if (!linhas_.empty() && linhas_.front().controle && linhas_.front().controle->canFocus())
-            linhas_.front().controle->setFocus();
+        // once the key or click that left the number is done with
+        if (!linhas_.empty())
+            tmrFoco->setEnabled(true);
     }
 }
 

@@ -72,7 +72,7 @@ void TF_ImprimeDocumento::MontaParametros()
         const QString padrao = qryParametros->fieldByName(QStringLiteral("VALOR_DEFAULT")).asString();
         const bool lista = l.tipo == QLatin1String("LISTA DE VALORES");
         const int topo = y - kTopoGrupo;
-        if (l.tipo == QLatin1String("CARACTER") || l.tipo == QLatin1String("NUMÉRICO")) {
+        if (l.tipo == QLatin1String("CARACTER") || l.tipo == QStringLiteral("NUMÉRICO")) {
             auto* e = new ui::Edit(pnlParametros, l.nome);
             e->setSize(tamanho, 21);
             ui::place(e, 104, topo, tamanho, 21);
