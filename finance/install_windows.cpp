@@ -4,6 +4,7 @@
 #include "finance/api/notificacao.h"
 #include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/api/titulos_receber.h"
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_notify.h"
@@ -37,6 +38,14 @@ void installWindows()
     edoc::boletosFaturamentoCreation().install([](ui::Form* owner) -> edoc::BoletosFaturamento* {
         return ui::createForm<slips::TF_eDocImpressaoBoleto>(owner);
     });
+}
+
+void MostraTitulosReceber()
+{
+    installWindows();
+    if (!F_Titulo_Receber_Novo)
+        F_Titulo_Receber_Novo = ui::createForm<TF_Titulo_Receber_Novo>(nullptr);
+    F_Titulo_Receber_Novo->show();
 }
 
 } // namespace finance

@@ -1,5 +1,5 @@
--- The demo insurer endorses through the web service of the fake insurer's runner (tests/peers/runner,
--- FAKE_INSURER_SENHA its password); a second insurer does not use the service.
+-- The demo insurer endorses through the insurer stand-in ./run starts (servicos-demo, with this login; alone,
+-- the fake insurer's runner with FAKE_INSURER_SENHA); a second insurer does not use the service.
 UPDATE talmo_fis.seguradora
    SET utiliza_web_service = 1, codigo_atm = 'ATM-DEMO-01', usuario_web_service = 'averbacao.demo',
        senha_web_service = 'demo-averba-2026', bo_enviar_averbacao_pendente = 1, numero_dia_envio = 5
@@ -28,3 +28,10 @@ UPDATE talmo_fis.cte
          || '<retEventoCTe versao="4.00"><infEvento><tpAmb>2</tpAmb><cStat>135</cStat><chCTe>' || chave_acesso
          || '</chCTe><nProt>' || numero_protocolo_cancelamento || '</nProt></infEvento></retEventoCTe></procEventoCTe>'
  WHERE situacao = 'C' AND xml_cancelamento IS NULL;
+
+-- The demo trips carry their CTe's emitter, so that the managers' trip tab lists them (its endorsement button
+-- included).
+UPDATE talmo_fis.cte_viagem v
+   SET emitente_id_entidade = c.emitente_id_entidade
+  FROM talmo_fis.cte c
+ WHERE c.id_cte_viagem = v.id_cte_viagem AND v.emitente_id_entidade IS NULL;

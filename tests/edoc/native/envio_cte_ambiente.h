@@ -57,8 +57,15 @@ public:
                              + "\r\nDiretorioXmlTomadorServico=" + pastaXml().toUtf8()
                              + "\r\nTempoLimiteConexao=" + tempo + "\r\nTempoLimiteResposta=" + tempo + "\r\n"
                              + (caEmail_.isEmpty() ? QByteArray()
-                                                   : "ArquivoCertificadosACEmail=" + caEmail_.toUtf8() + "\r\n"));
+                                                   : "ArquivoCertificadosACEmail=" + caEmail_.toUtf8() + "\r\n")
+                             + (confiaveis_.isEmpty()
+                                    ? QByteArray()
+                                    : "DiretorioCertificadosConfiaveis=" + confiaveis_.toUtf8() + "\r\n"));
     }
+    // The trusted roots of the import's signers in cteConfig.ini (then configurar again).
+    void setPastaConfiaveis(const QString& pasta) { confiaveis_ = pasta; }
+    // Replaces the A1 file (the same password).
+    void escreverA1(const peers::TestCertificate& a1) { tests::writeFile(certificado(), peers::pkcs12(a1, senha_)); }
     // The CA bundle of the mail server in cteConfig.ini (then configurar again).
     void setCaEmail(const QString& arquivo) { caEmail_ = arquivo; }
     QString caminho(const char* nome) const { return QDir(raiz_).filePath(QString::fromLatin1(nome)); }
@@ -82,6 +89,7 @@ private:
     QString raiz_;
     QString senha_;
     QString caEmail_;
+    QString confiaveis_;
 };
 
 } // namespace edoctest

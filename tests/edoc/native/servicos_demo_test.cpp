@@ -6,7 +6,10 @@
 #include "edoc/native/tf_edoc_nativo.h"
 #include "platform/ui/button.h"
 #include "platform/xml/schema.h"
+#include "platform/sys/ini_file.h"
+#include "platform/xml/document.h"
 #include "platform/xml/signature.h"
+#include "platform/xml/signer_certificate.h"
 #include "tests/edoc/demo_cte_fixture.h"
 #include "tests/sys/test_files.h"
 #include <QCoreApplication>
@@ -123,8 +126,22 @@ TEST(ServicosDemo, AReleasedDemoCteIsAuthorisedByTheStandInAndTheStandInsStopWit
     QString why;
     EXPECT_TRUE(xml::verifySignatures(gravado, &why)) << why.toStdString();
 
+    // the import trusts the demo's signer: the folder cteConfig.ini names holds the A1's root
+    const sys::IniFile cteConfig(pasta.filePath(QStringLiteral("cteConfig.ini")));
+    const QString confiaveis =
+        cteConfig.readString(QStringLiteral("Componente"), QStringLiteral("DiretorioCertificadosConfiaveis"));
+    ASSERT_FALSE(confiaveis.isEmpty());
+    const xml::Document documento = xml::Document::parse(gravado, QStringLiteral("cteProc"));
+    const xml::SignerCertificate signatario = xml::signerCertificate(
+        documento.root().child(QStringLiteral("CTe")).child(QStringLiteral("Signature")), confiaveis);
+    EXPECT_TRUE(signatario.chainTrusted) << signatario.chainError.toStdString();
+    // the insurer the installation names is the stand-in's
+    const sys::IniFile instalacao(pasta.filePath(QStringLiteral("installation.ini")));
+    EXPECT_EQ(instalacao.readString(QStringLiteral("InsuranceEndorsement"), QStringLiteral("Address")),
+              QStringLiteral("http://127.0.0.1:%1").arg(portaDe(saida, QStringLiteral("insurer"))));
+
     // nothing listens any more
-    for (const char* servico : {"tax authority", "document server", "mail server"}) {
+    for (const char* servico : {"tax authority", "document server", "mail server", "webhook service", "insurer"}) {
         const int porta = portaDe(saida, QString::fromLatin1(servico));
         ASSERT_GT(porta, 0) << servico << "\n" << saida.toStdString();
         EXPECT_FALSE(aceita(porta)) << servico;
@@ -141,7 +158,8 @@ TEST(ServicosDemo, AStopOfTheStandInsEndsTheProgramAndLeavesNoProcess)
     QProcess p;
     p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
             {QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--porta-servidor"), QStringLiteral("0"),
-             QStringLiteral("--porta-smtp"), QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
+             QStringLiteral("--porta-smtp"), QStringLiteral("0"), QStringLiteral("--porta-webhook"), QStringLiteral("0"),
+             QStringLiteral("--porta-seguradora"), QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
              QStringLiteral("-c"), QStringLiteral("echo $$ > '%1'; exec sleep 120").arg(pidFile)});
     ASSERT_TRUE(p.waitForStarted());
     pid_t filho = 0;
@@ -171,7 +189,8 @@ TEST(ServicosDemo, TheProgramInheritsNoneOfTheStandInsSockets)
     QProcess p;
     p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
             {QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--porta-servidor"), QStringLiteral("0"),
-             QStringLiteral("--porta-smtp"), QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
+             QStringLiteral("--porta-smtp"), QStringLiteral("0"), QStringLiteral("--porta-webhook"), QStringLiteral("0"),
+             QStringLiteral("--porta-seguradora"), QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
              QStringLiteral("-c"), QStringLiteral("exec ls /proc/self/fd")});
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -1,18 +1,24 @@
 // The local stand-ins the demo database's settings point at, for ./run:
-//   servicos-demo --pasta FOLDER [--tempo S] [--porta-servidor 18089] [--porta-smtp 18025] [scripts] [-- PROGRAM ARGS]
+//   servicos-demo --pasta FOLDER [--tempo S] [--porta-servidor 18089] [--porta-smtp 18025] [--porta-webhook 8094]
+//                 [--porta-seguradora 8095] [scripts] [-- PROGRAM ARGS]
 // Starts the tax authority (homologation, an ephemeral TLS port), the document server (company 2's account, plain
-// HTTP) and the mail server (company 1's login, STARTTLS) on 127.0.0.1, and writes the demo installation's
-// settings into FOLDER: installation.ini, the components' cteConfig.ini, nfeConfig.ini, mdfeConfig.ini, the
+// HTTP), the mail server (company 1's login, STARTTLS), the webhook service (the demo API's login) and the
+// insurer (the demo insurer's login) on 127.0.0.1, and writes the demo installation's settings into FOLDER:
+// installation.ini (the insurer's address), the components' cteConfig.ini, nfeConfig.ini, mdfeConfig.ini, the
 // authority's server list and CA, the mail server's CA (smtp-ca.pem), the demo companies' A1 (a1.pfx, the
-// demo's password), the folder of the authorised files (xml/). With a PROGRAM, runs it with
+// demo's password, valid for a year), the import's trusted roots (confiaveis/, the CA of that A1), the folder
+// of the authorised files (xml/). With a PROGRAM, runs it with
 // CTE_INSTALLATION_SETTINGS naming FOLDER/installation.ini, and stops the stand-ins when it ends (its exit
 // status is this program's); SIGINT or SIGTERM ends the program first. Without one, runs until SIGINT or
 // SIGTERM. The scripts of runner/opcoes.h (the authority's, the document server's and the mail server's) shape
 // what the stand-ins answer. On the way out, prints what each stand-in saw.
 #include "tests/edoc/native/envio_cte_ambiente.h"
+#include "tests/peers/a1_certificate.h"
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_insurer.h"
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/fake_tax_authority.h"
+#include "tests/peers/fake_webhook_service.h"
 #include "tests/peers/runner/opcoes.h"
 #include "tests/peers/test_ca.h"
 #include "tests/sys/test_files.h"
@@ -37,6 +43,12 @@ const char* const cnpjServidor = "11222333000181"; // the emitter of the demo CT
 const char* const grupoServidor = "DEMO";
 const char* const usuarioServidor = "demo.edoc";
 const char* const senhaServidor = "demo-edoc-2026";
+// database/demo/401_integracao_registro.sql and 400_cte_averbacao.sql
+const char* const usuarioWebhook = "brevanto.demo";
+const char* const senhaWebhook = "demo-webhook-2026";
+const char* const usuarioSeguradora = "averbacao.demo";
+const char* const senhaSeguradora = "demo-averba-2026";
+const char* const codigoSeguradora = "ATM-DEMO-01";
 
 void falhar(const QString& texto) { std::fprintf(stderr, "servicos-demo: %s\n", qPrintable(texto)); }
 
@@ -113,7 +125,13 @@ int main(int argc, char** argv)
     const QCommandLineOption portaSmtp(QStringLiteral("porta-smtp"),
                                        QStringLiteral("Mail server's port (company 1's porta_smtp)."),
                                        QStringLiteral("port"), QStringLiteral("18025"));
-    parser.addOptions({pasta, tempo, portaServidor, portaSmtp});
+    const QCommandLineOption portaWebhook(QStringLiteral("porta-webhook"),
+                                          QStringLiteral("Webhook service's port (the demo API's url)."),
+                                          QStringLiteral("port"), QStringLiteral("8094"));
+    const QCommandLineOption portaSeguradora(QStringLiteral("porta-seguradora"),
+                                             QStringLiteral("Insurer's port (installation.ini's address)."),
+                                             QStringLiteral("port"), QStringLiteral("8095"));
+    parser.addOptions({pasta, tempo, portaServidor, portaSmtp, portaWebhook, portaSeguradora});
     runner::adicionarAutoridade(parser);
     runner::adicionarServidor(parser);
     runner::adicionarSmtp(parser);
@@ -146,6 +164,12 @@ int main(int argc, char** argv)
             peers::ManagerAccount{QString::fromLatin1(cnpjServidor), QString::fromLatin1(grupoServidor),
                                   QString::fromLatin1(usuarioServidor), QString::fromLatin1(senhaServidor)},
             QStringLiteral("|"), nullptr, parser.value(portaServidor).toInt());
+        peers::FakeWebhookService webhook(QString::fromLatin1(usuarioWebhook), QString::fromLatin1(senhaWebhook),
+                                          nullptr, parser.value(portaWebhook).toInt());
+        webhook.addPath(QStringLiteral("/reclassificacao"));
+        peers::FakeInsurer seguradora(QString::fromLatin1(usuarioSeguradora), QString::fromLatin1(senhaSeguradora),
+                                      QString::fromLatin1(codigoSeguradora), nullptr,
+                                      parser.value(portaSeguradora).toInt());
         for (const QString& erro : {runner::aplicarAutoridade(parser, autoridade), runner::aplicarSmtp(parser, smtp),
                                     runner::aplicarServidor(parser, servidor)})
             if (!erro.isEmpty()) {
@@ -157,17 +181,26 @@ int main(int argc, char** argv)
         edoctest::AmbienteEnvio ambiente(autoridade.baseUrl(), segundos, dir.path(), QString::fromLatin1(senhaA1));
         caSmtp.writeCertificate(ambiente.caminho("smtp-ca.pem"));
         ambiente.setCaEmail(ambiente.caminho("smtp-ca.pem"));
+        ambiente.escreverA1(peers::clientCertificateExpiringIn(365L * 24 * 3600));
+        QDir(dir).mkpath(QStringLiteral("confiaveis"));
+        tests::writeFile(ambiente.caminho("confiaveis/ac-demo.pem"), peers::testAuthority().certificatePem);
+        ambiente.setPastaConfiaveis(ambiente.caminho("confiaveis"));
         ambiente.configurar(segundos);
         const QString instalacao = ambiente.caminho("installation.ini");
         tests::writeFile(instalacao, "; The demo installation, written by servicos-demo at each start.\r\n"
-                                     "[DocumentServer]\r\nHttps=0\r\nConnectTimeout=10\r\nReplyTimeout=60\r\n");
+                                     "[DocumentServer]\r\nHttps=0\r\nConnectTimeout=10\r\nReplyTimeout=60\r\n"
+                                     "[InsuranceEndorsement]\r\nAddress="
+                                         + seguradora.address().toUtf8() + "\r\n");
 
         std::printf("servicos-demo: tax authority %s (homologation)\n"
                     "servicos-demo: document server %s (account %s/%s/%s)\n"
                     "servicos-demo: mail server smtp://127.0.0.1:%d (login %s)\n"
+                    "servicos-demo: webhook service %s (login %s)\n"
+                    "servicos-demo: insurer %s (login %s)\n"
                     "export CTE_INSTALLATION_SETTINGS='%s'\n",
                     qPrintable(autoridade.baseUrl()), qPrintable(servidor.address()), cnpjServidor, grupoServidor,
-                    usuarioServidor, smtp.port(), usuarioSmtp, qPrintable(instalacao));
+                    usuarioServidor, smtp.port(), usuarioSmtp, qPrintable(webhook.address()), usuarioWebhook,
+                    qPrintable(seguradora.address()), usuarioSeguradora, qPrintable(instalacao));
         std::fflush(stdout);
 
         int status = 0;
@@ -189,6 +222,11 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(linha));
         for (const QString& problema : servidor.problems())
             std::printf("refused: %s\n", qPrintable(problema));
+        for (const peers::WebhookRequest& r : webhook.requests())
+            std::printf("webhook: %s %s %d\n", qPrintable(r.method), qPrintable(r.path), r.status);
+        for (const peers::InsurerRequest& r : seguradora.requests())
+            std::printf("insurer: %s %s %s\n", qPrintable(r.chave), r.cancelamento ? "cancelamento" : "averbacao",
+                        r.problem.isEmpty() ? "aceito" : qPrintable(r.problem));
         std::fflush(stdout);
         return status;
     } catch (const std::exception& e) {
