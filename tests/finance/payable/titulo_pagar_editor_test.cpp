@@ -134,6 +134,11 @@ TEST_F(TituloPagarEditorTest, ANewTitleIsTypedAndSavedThroughTheEditor)
                                  "Hist. Cancelamento Baixa", "Histórico Aprovação"}));
     EXPECT_EQ(value(QStringLiteral("SELECT numero_titulo || '|' || valor || '|' || origem FROM talmo_fin.titulo_pagar")),
               QStringLiteral("NF-A.1|314.15|D"));
+    // The list on screen shows the saved title with its computed columns, and it is the current row.
+    db::Query& t = *w->Q_TituloPagar;
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), QStringLiteral("NF-A.1"));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CIFRA")).asString(), QStringLiteral("R$"));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_ATUALIZADO")).asDecimal(), db::Decimal::fromUnits(31415, 2));
 }
 
 TEST_F(TituloPagarEditorTest, AnApprovedTitleOpensWithItsHeaderLockedAndViewingLocksEverything)
