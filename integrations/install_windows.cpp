@@ -1,13 +1,15 @@
 #include "integrations/api/install_windows.h"
 #include "integrations/insurance/averbacao_seguro.h"
+#include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
 
 namespace integrations {
 
 void installWindows()
 {
-    // No window of this subsystem is created through a creation point; the managers reach the insurance
-    // endorsement through their slot.
+    // The managers reach the insurance endorsement through their slot and make the trip-monitoring window
+    // through its creation point.
     instalarAverbacaoSeguro();
+    instalarMonitoramentoViagens();
 }
 
 } // namespace integrations

@@ -28,3 +28,10 @@ UPDATE talmo_fis.cte
          || '<retEventoCTe versao="4.00"><infEvento><tpAmb>2</tpAmb><cStat>135</cStat><chCTe>' || chave_acesso
          || '</chCTe><nProt>' || numero_protocolo_cancelamento || '</nProt></infEvento></retEventoCTe></procEventoCTe>'
  WHERE situacao = 'C' AND xml_cancelamento IS NULL;
+
+-- The demo trips carry their CTe's emitter, so that the managers' trip tab lists them (its endorsement button
+-- included).
+UPDATE talmo_fis.cte_viagem v
+   SET emitente_id_entidade = c.emitente_id_entidade
+  FROM talmo_fis.cte c
+ WHERE c.id_cte_viagem = v.id_cte_viagem AND v.emitente_id_entidade IS NULL;

@@ -44,6 +44,21 @@ QList<CTeAverbacao> linhasAverbacao(db::Query& query)
     return linhas;
 }
 
+struct LinhaLog {
+    QString texto;
+    QColor cor;
+    bool negrito = false;
+};
+
+QList<LinhaLog> linhasLog(const ui::RichLog& log)
+{
+    QList<LinhaLog> linhas;
+    const QStringList textos = log.lines();
+    for (int i = 0; i < textos.size(); ++i)
+        linhas << LinhaLog{textos[i], log.lineColor(i), log.lineBold(i)};
+    return linhas;
+}
+
 void executar(const QString& sql, double id_cte, const std::function<void(db::Query&)>& parametros = {})
 {
     db::Query q(QStringLiteral("Q_GravaAverbacao"));
@@ -126,8 +141,15 @@ void TF_eDoc_Base::btnAverbarSeguroClick()
 void TF_eDoc_Base::processarAverbacaoSeguro(db::Query& Query, bool AtualizarStatus)
 {
     try {
-        if (AtualizarStatus && Query.active() && !Query.isEmpty())
+        if (AtualizarStatus && Query.active() && !Query.isEmpty()) {
+            // The server window's status query clears the log: the lines of the send, resolve or
+            // cancellation before the pass stay in it.
+            const QList<LinhaLog> antes = linhasLog(*RichProgresso_);
             atualizarStatusCTe();
+            if (RichProgresso_->lines().isEmpty())
+                for (const LinhaLog& l : antes)
+                    RichProgresso_->addLine(l.texto, l.cor, l.negrito);
+        }
         averbarSeguroCTe(Query);
         averbarSeguroCTe(*selecionarCTeAverbacaoPendente());
         restaurarSelecaoCTe(Query);
@@ -153,7 +175,19 @@ db::Query* TF_eDoc_Base::selecionarCTeAverbacaoPendente()
 
 void TF_eDoc_Base::averbarSeguroCTe(db::Query& Query)
 {
-    for (const CTeAverbacao& l : linhasAverbacao(Query)) {
+    // The situation as stored now: the selection may have been read before the send that changed it.
+    db::Query situacaoAtual(QStringLiteral("Q_SituacaoCTeAverbacao"));
+    situacaoAtual.setSql(QStringLiteral("SELECT SITUACAO FROM TALMO_FIS.CTE WHERE ID_CTE = :ID_CTE"));
+    for (CTeAverbacao l : linhasAverbacao(Query)) {
+        situacaoAtual.close();
+        situacaoAtual.paramByName(QStringLiteral("ID_CTE")).setAsInteger(qint64(l.id));
+        situacaoAtual.open();
+        if (!situacaoAtual.isEmpty())
+            l.situacao = situacaoAtual.fieldByName(QStringLiteral("SITUACAO")).asString();
+        // Only an authorised or a cancelled CTe has a document to endorse: one whose send failed is not
+        // sent with an empty XML.
+        if (l.situacao != QLatin1String("A") && l.situacao != QLatin1String("C"))
+            continue;
         const bool cancelamento = l.situacao == QLatin1String("C");
         const QString tipo = cancelamento ? QStringLiteral("Cancelamento Averbação") : QStringLiteral("Averbado");
         TXMLAverbacao R;

@@ -1,4 +1,5 @@
 #include "edoc/server/tf_edoc.h"
+#include "edoc/api/integracoes_faturamento.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/native/nfe_tx2_builder.h"
@@ -23,6 +24,11 @@
 
 namespace edoc {
 
+namespace {
+// The server manager the trip-monitoring window writes into (the last one made).
+TF_eDoc* gerenciadorAtual = nullptr;
+} // namespace
+
 TF_eDoc::TF_eDoc(ui::Form* owner)
     : TF_eDoc_Base(owner, QStringLiteral("F_eDoc"))
 {
@@ -36,9 +42,23 @@ TF_eDoc::TF_eDoc(ui::Form* owner)
     ComboBoxImpressoras->setItems({QStringLiteral("Impressora Padrão eDoc")});
     ComboBoxImpressoras->setWidth(220);
     PageControl1->onChange = [this] { PageControl1ChangeServidor(); };
+    // The trip-monitoring window writes its progress here while this window shows.
+    gerenciadorAtual = this;
+    logGerenciadorServidor() = [](const QString& texto, const QColor& cor) {
+        if (!gerenciadorAtual || !gerenciadorAtual->isVisible())
+            return false;
+        gerenciadorAtual->exibirLog(texto, cor);
+        return true;
+    };
 }
 
-TF_eDoc::~TF_eDoc() = default;
+TF_eDoc::~TF_eDoc()
+{
+    if (gerenciadorAtual == this) {
+        gerenciadorAtual = nullptr;
+        logGerenciadorServidor() = {};
+    }
+}
 
 // ---- showing, closing
 

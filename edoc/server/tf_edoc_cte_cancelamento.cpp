@@ -194,8 +194,10 @@ void TF_eDoc::gerenciaExportacao(const QString& pasta)
                 throw std::runtime_error(QStringLiteral("A chave de acesso \"%1\" não é válida para nomear o arquivo do CTe.")
                                              .arg(l.chave)
                                              .toStdString());
+            // The server files a CTe under its emitter's account (the CNPJ in its key), which the connection
+            // names too; a company issuing for another emitter would be refused under its own CNPJ.
             const QString xml = requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/xml?Grupo=") + codificarURL(parametro("edoc_grupo"))
-                                                   + QStringLiteral("&CNPJ=") + codificarURL(parametro("cnpj"))
+                                                   + QStringLiteral("&CNPJ=") + codificarURL(l.chave.mid(6, 14))
                                                    + QStringLiteral("&chavenota=") + codificarURL(l.chave));
             validaException(xml);
             QSaveFile arquivo(pasta + QStringLiteral("/") + l.chave + QStringLiteral(".xml"));

@@ -330,6 +330,8 @@ void TF_Titulo_Receber_Novo::FormCreate()
     plano_contas_unificado = int(frame::ValorConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toDouble());
     ComboBox1->setItemIndex(0);
     ajustaOperadores();
+    // the base leaves "&Imprime" off; this register prints its list
+    B_Print->setEnabled(true);
 }
 
 void TF_Titulo_Receber_Novo::FormShow()

@@ -102,6 +102,24 @@ protected:
         return id;
     }
 
+    // Each party of the CTe (sender, dispatcher, receiver, addressee, other taker: entities 97100 to 97104,
+    // named by their role) with one billing address of its own, "p<role>@cliente.example"; the taker's role.
+    void partesComEndereco(int id, int papel)
+    {
+        exec(QStringLiteral("INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj) VALUES"
+                            " (97100, 97100, 'REMETENTE', '1'), (97101, 97101, 'EXPEDIDOR', '2'), (97102, 97102, 'RECEBEDOR', '3'),"
+                            " (97103, 97103, 'DESTINATARIO', '4'), (97104, 97104, 'TOMADOR', '5') ON CONFLICT DO NOTHING;"
+                            "INSERT INTO talmo_ven.entidade_email (id_entidade, tipo_mail, email) SELECT e, 'FA', 'p' || (e - 97100)"
+                            " || '@cliente.example' FROM generate_series(97100, 97104) e ON CONFLICT DO NOTHING;"
+                            "UPDATE talmo_fis.cte SET tomador_papel = %2, remetente_id_entidade = 97100, remetente_razao_social = 'REMETENTE',"
+                            " expedidor_id_entidade = 97101, expedidor_razao_social = 'EXPEDIDOR', recebedor_id_entidade = 97102,"
+                            " recebedor_razao_social = 'RECEBEDOR', destinatario_id_entidade = 97103,"
+                            " destinatario_razao_social = 'DESTINATARIO', tomador_id_entidade = 97104,"
+                            " tomador_razao_social = 'TOMADOR' WHERE id_cte = %1")
+                 .arg(id)
+                 .arg(papel));
+    }
+
     // The manager (class Janela, named nome) of the register's press on company 1's CTe, everything listed
     // ticked; look at it, then leave it as "&Sair" does.
     template <class Janela>

@@ -5,7 +5,9 @@
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/speed_button.h"
+#include "edoc/api/document_manager_factory.h"
 #include "edoc/native/tf_edoc_nativo.h"
+#include "frame/routines/database_routines.h"
 #include "edoc/server/tf_edoc.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -308,6 +310,25 @@ TEST_P(PassagemAverbacao, PendingCancellationsGoWithinTheInsurersDaysAndAreTicke
     exec(QStringLiteral("UPDATE talmo_fis.seguradora SET numero_dia_envio = 5 WHERE id_seguradora = 1"));
 }
 
+// A CTe the authority has not authorised (its send failed, it is still in typing) has no document to endorse:
+// the insurer gets nothing for it and its rows stay as they were; the authorised one beside it goes.
+TEST_P(PassagemAverbacao, ACteNotAuthorisedIsNotSentToTheInsurer)
+{
+    const int digitacao = copia(), autorizada = autorizado();
+    exec(QStringLiteral("DELETE FROM talmo_fis.cte_seguro WHERE id_cte = %1;"
+                        "INSERT INTO talmo_fis.cte_seguro (id_cte_seguro, id_cte, responsavel_seguro, id_seguradora,"
+                        " situacao_averbacao) VALUES (%1, %1, 4, 1, 'P')")
+             .arg(digitacao));
+    naJanela({digitacao, autorizada}, [&](TF_eDoc_Base& w) {
+        averbar(w);
+        EXPECT_TRUE(linha(w, QStringLiteral("CTe ") + campo(digitacao, "numero_documento")).first.isEmpty()) << todas(w).toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral(" Averbado com Sucesso!")).second, verde) << todas(w).toStdString();
+    });
+    EXPECT_EQ(insurer.callCount(chave(digitacao)), 0);
+    EXPECT_EQ(insurer.callCount(chave(autorizada)), 1);
+    EXPECT_EQ(seguro(digitacao, "situacao_averbacao || coalesce(numero_averbacao, '-')"), QStringLiteral("P-"));
+}
+
 TEST_P(PassagemAverbacao, WithoutControlTheButtonsRefuse)
 {
     const int id = autorizado();
@@ -378,8 +399,62 @@ TEST_P(PassagemAverbacao, TheCancellationChecksRefuseInBothWindowsWithoutAReques
     exec(QStringLiteral("UPDATE talmo_fis.categoria_cte SET documento_emitido_fora_sistema = 0"));
     EXPECT_EQ(campo(noMdfe, "situacao"), QStringLiteral("C"));
     EXPECT_EQ(autoridade.requests(QStringLiteral("CTeRecepcaoEventoV4")), 0);
-    if (servidor)
+    if (servidor) {
         EXPECT_EQ(servidor->count(QStringLiteral("cte"), QStringLiteral("cancela")), 0);
+    }
+}
+
+// The trip's invoicing undone, the same in both windows: asked, then the package per ticked CTe; a user
+// without the right is refused first.
+TEST_P(PassagemAverbacao, UndoingATripsInvoicingAsksAndCallsThePackagePerTickedCte)
+{
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS demonstracao.teste_desfaturar (viagem bigint, cte bigint);"
+                        "TRUNCATE demonstracao.teste_desfaturar;"
+                        "CREATE OR REPLACE PROCEDURE pkg_cte.desfaturar_cte(p_id_viagem numeric, p_id_cte numeric)"
+                        " LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN INSERT INTO demonstracao.teste_desfaturar"
+                        " VALUES (p_id_viagem, p_id_cte); END $$"));
+    const int a = copia(), b = copia();
+    exec(QStringLiteral("INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa, emitente_id_entidade)"
+                        " SELECT 97950, 1, emitente_id_entidade FROM talmo_fis.cte WHERE id_cte = %1;"
+                        "UPDATE talmo_fis.cte SET id_cte_viagem_pedido = NULL WHERE id_cte IN (%1, %2);"
+                        "INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES"
+                        " (97951, 97950, %1), (97952, 97950, %2)")
+             .arg(a)
+             .arg(b));
+    const auto desfaz = [&](const std::function<void(TF_eDoc_Base&)>& look) {
+        frame::LimpaClausulaIn(14);
+        frame::InsereClausulaIn(14, 97950);
+        session->modal.once(GetParam() == Janela::Nativa ? "TF_eDoc_Nativo" : "TF_eDoc", [&](ui::Form& f) {
+            auto& w = dynamic_cast<TF_eDoc_Base&>(f);
+            EXPECT_EQ(w.PageControl1->activePage(), w.TabSheetViagem);
+            w.b_SelecionarTodosClick();
+            look(w);
+            w.B_SairClick();
+        });
+        edoc::criarGerenciadorEdoc(1)->gerenciarViagem();
+        EXPECT_EQ(session->dialogs.pending(), 0);
+    };
+    desfaz([&](TF_eDoc_Base& w) {
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"));
+        ui::testing::click(w.btnDesfazerFaturamentoCTe);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM demonstracao.teste_desfaturar")), QStringLiteral("0"));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja desfazer o faturamento"))
+            .answer(ui::mrOk, QStringLiteral("Processamento Concluído!"));
+        ui::testing::click(w.btnDesfazerFaturamentoCTe);
+        EXPECT_TRUE(w.btnDesfazerFaturamentoCTe->enabled());
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(viagem || ':' || cte, ',' ORDER BY cte) FROM demonstracao.teste_desfaturar")),
+              QStringLiteral("97950:%1,97950:%2").arg(a).arg(b));
+    exec(QStringLiteral("TRUNCATE demonstracao.teste_desfaturar;"
+                        "UPDATE talmo_rh.funcionario SET cte_permitir_faturar = 0 WHERE upper(username) = upper(session_user)"));
+    desfaz([&](TF_eDoc_Base& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("não tem Permissão para Manifestar um CTe"));
+        ui::testing::click(w.btnDesfazerFaturamentoCTe);
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM demonstracao.teste_desfaturar")), QStringLiteral("0"));
+    exec(QStringLiteral("UPDATE talmo_rh.funcionario SET cte_permitir_faturar = NULL WHERE upper(username) = upper(session_user);"
+                        "DELETE FROM talmo_fis.cte_viagem_pedido WHERE id_cte_viagem = 97950;"
+                        "DELETE FROM talmo_fis.cte_viagem WHERE id_cte_viagem = 97950"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Janelas, PassagemAverbacao, ::testing::Values(Janela::Nativa, Janela::Servidor), nomeJanela);

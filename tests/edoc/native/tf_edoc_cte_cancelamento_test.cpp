@@ -487,20 +487,9 @@ protected:
     int preparado(int papel)
     {
         const int id = autorizado();
-        exec(QStringLiteral("INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj) VALUES"
-                            " (97100, 97100, 'REMETENTE', '1'), (97101, 97101, 'EXPEDIDOR', '2'), (97102, 97102, 'RECEBEDOR', '3'),"
-                            " (97103, 97103, 'DESTINATARIO', '4'), (97104, 97104, 'TOMADOR', '5') ON CONFLICT DO NOTHING;"
-                            "INSERT INTO talmo_ven.entidade_email (id_entidade, tipo_mail, email) SELECT e, 'FA', 'p' || (e - 97100)"
-                            " || '@cliente.example' FROM generate_series(97100, 97104) e ON CONFLICT DO NOTHING;"
-                            "UPDATE talmo_fis.cte SET tomador_papel = %2, remetente_id_entidade = 97100, remetente_razao_social = 'REMETENTE',"
-                            " expedidor_id_entidade = 97101, expedidor_razao_social = 'EXPEDIDOR', recebedor_id_entidade = 97102,"
-                            " recebedor_razao_social = 'RECEBEDOR', destinatario_id_entidade = 97103,"
-                            " destinatario_razao_social = 'DESTINATARIO', tomador_id_entidade = 97104,"
-                            " tomador_razao_social = 'TOMADOR' WHERE id_cte = %1;"
-                            "UPDATE talmo_nfe.parametros SET servidor_smtp = '127.0.0.1', porta_smtp = %3, email_remetente = '%4',"
-                            " usuario_aut_smtp = '%4', senha_email = '%5' WHERE codigo_empresa = 1")
-                 .arg(id)
-                 .arg(papel)
+        partesComEndereco(id, papel);
+        exec(QStringLiteral("UPDATE talmo_nfe.parametros SET servidor_smtp = '127.0.0.1', porta_smtp = %1, email_remetente = '%2',"
+                            " usuario_aut_smtp = '%2', senha_email = '%3' WHERE codigo_empresa = 1")
                  .arg(smtp.port())
                  .arg(kUsuarioSmtp, kSenhaSmtp));
         return id;
@@ -582,57 +571,6 @@ TEST_F(EmailCTeTest, WithoutAnAddressTheRedNoticeComesOnlyFromTheCommand)
         w.gerenciaReenvioEmailsCte(*w.selecionarCTe(), true);
         EXPECT_TRUE(linha(w, QStringLiteral("Não existe email")).first.isEmpty());
     });
-}
-
-// ---- the trip CTe's invoicing undone
-
-TEST_F(CancelamentoCTeTest, UndoingATripsInvoicingAsksAndCallsThePackagePerTickedCte)
-{
-    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS demonstracao.teste_desfaturar (viagem bigint, cte bigint);"
-                        "TRUNCATE demonstracao.teste_desfaturar;"
-                        "CREATE OR REPLACE PROCEDURE pkg_cte.desfaturar_cte(p_id_viagem numeric, p_id_cte numeric)"
-                        " LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN INSERT INTO demonstracao.teste_desfaturar"
-                        " VALUES (p_id_viagem, p_id_cte); END $$"));
-    const int a = copia(), b = copia();
-    exec(QStringLiteral("INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa, emitente_id_entidade)"
-                        " SELECT 97950, 1, emitente_id_entidade FROM talmo_fis.cte WHERE id_cte = %1;"
-                        "UPDATE talmo_fis.cte SET id_cte_viagem_pedido = NULL WHERE id_cte IN (%1, %2);"
-                        "INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES"
-                        " (97951, 97950, %1), (97952, 97950, %2)")
-             .arg(a)
-             .arg(b));
-    frame::LimpaClausulaIn(14);
-    frame::InsereClausulaIn(14, 97950);
-    session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
-        auto& w = static_cast<TF_eDoc_Nativo&>(f);
-        w.b_SelecionarTodosClick();
-        session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"));
-        ui::testing::click(w.btnDesfazerFaturamentoCTe);
-        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM demonstracao.teste_desfaturar")), QStringLiteral("0"));
-        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja desfazer o faturamento"))
-            .answer(ui::mrOk, QStringLiteral("Processamento Concluído!"));
-        ui::testing::click(w.btnDesfazerFaturamentoCTe);
-        w.B_SairClick();
-    });
-    edoc::criarGerenciadorEdoc(1)->gerenciarViagem();
-    EXPECT_EQ(session->dialogs.pending(), 0);
-    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(viagem || ':' || cte, ',' ORDER BY cte) FROM demonstracao.teste_desfaturar")),
-              QStringLiteral("97950:%1,97950:%2").arg(a).arg(b));
-    // a user without the right is refused first
-    exec(QStringLiteral("TRUNCATE demonstracao.teste_desfaturar;"
-                        "UPDATE talmo_rh.funcionario SET cte_permitir_faturar = 0 WHERE upper(username) = upper(session_user)"));
-    session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
-        auto& w = static_cast<TF_eDoc_Nativo&>(f);
-        w.b_SelecionarTodosClick();
-        session->dialogs.answer(ui::mrOk, QStringLiteral("não tem Permissão para Manifestar um CTe"));
-        ui::testing::click(w.btnDesfazerFaturamentoCTe);
-        w.B_SairClick();
-    });
-    edoc::criarGerenciadorEdoc(1)->gerenciarViagem();
-    EXPECT_EQ(session->dialogs.pending(), 0);
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM demonstracao.teste_desfaturar")), QStringLiteral("0"));
-    exec(QStringLiteral("UPDATE talmo_rh.funcionario SET cte_permitir_faturar = NULL WHERE upper(username) = upper(session_user);"
-                        "DELETE FROM talmo_fis.cte_viagem WHERE id_cte_viagem = 97950"));
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // the fake document server on 127.0.0.1.
 #include "edoc/api/install_windows.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "edoc/api/document_manager_factory.h"
 #include "edoc/server/tf_edoc.h"
+#include "frame/routines/database_routines.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/memo.h"
@@ -30,7 +33,7 @@ using Script = FakeDocumentServer::Script;
 const QColor verde = ui::colorFromName(QStringLiteral("clGreen"));
 const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
 const QString kCnpj = QStringLiteral("11222333000181");
-const QString kSenha = QStringLiteral("s3nh@-manager-canc");
+const QString kSenhaCancelamento = QStringLiteral("s3nh@-manager-canc");
 const QString kCte = QStringLiteral("cte");
 const QString kJustificativa = QStringLiteral("Frete & pedágio = valor errado no documento");
 const QString kErro = QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.");
@@ -46,7 +49,7 @@ protected:
                     .toLocal8Bit());
         abrirBanco(QStringLiteral("edoc_servidor_cancelamento"));
         fake = std::make_unique<FakeDocumentServer>(
-            peers::ManagerAccount{kCnpj, QStringLiteral("GRUPO 1&A"), QStringLiteral("usuario.edoc"), kSenha},
+            peers::ManagerAccount{kCnpj, QStringLiteral("GRUPO 1&A"), QStringLiteral("usuario.edoc"), kSenhaCancelamento},
             QStringLiteral("|"));
         fake->setCertificateExpiry(QDateTime::currentDateTime().addDays(365), kCnpj);
         // The endorsement after the cancellation is not this test's: the insurer sends none.
@@ -55,7 +58,7 @@ protected:
                             " edoc_delimitador = '|', versao_cte_modal = '4.00' WHERE codigo_empresa = 1;"
                             "UPDATE talmo_fis.seguradora SET utiliza_web_service = 0")
                  .arg(fake->port())
-                 .arg(kSenha));
+                 .arg(kSenhaCancelamento));
         edoc::installWindows();
         abrirSessao();
     }
@@ -132,6 +135,8 @@ TEST_F(ServidorCancelamento, AnAcceptedEventCancelsWithTheServersDateAndEventXml
         ui::testing::click(w.btnCancela);
         justificativa = w.cancelamento().justificativa;
         EXPECT_EQ(w.cancelamento().ultimaMensagem, QStringLiteral("Evento registrado e vinculado a CT-e"));
+        // The status query of the pass after it clears the log: the event's green line stays.
+        EXPECT_EQ(linha(w, QStringLiteral("Evento registrado e vinculado a CT-e")).second, verde) << todas(w).toStdString();
     });
     ASSERT_EQ(pedidos("cancela").size(), 1);
     const peers::ManagerRequest r = pedidos("cancela").first();
@@ -257,6 +262,53 @@ TEST_F(ServidorCancelamento, TheTakerGetsOneMessagePerAddressAndARefusedOneDoesN
     EXPECT_EQ(para.size(), 3) << para.join(u',').toStdString();
 }
 
+// Each role of the taker (0 sender, 1 dispatcher, 2 receiver, 3 addressee, 4 the other taker) names the
+// entity whose billing addresses get the message, and the green line names that party.
+TEST_F(ServidorCancelamento, TheEmailGoesToTheBillingAddressOfTheTakersRole)
+{
+    const int id = autorizado();
+    partesComEndereco(id, 0);
+    exec(QStringLiteral("INSERT INTO talmo_ven.entidade_email (id_entidade, tipo_mail, email) VALUES"
+                        " (97104, 'XX', 'outro-tipo@cliente.example') ON CONFLICT DO NOTHING"));
+    const QStringList nomes{QStringLiteral("REMETENTE"), QStringLiteral("EXPEDIDOR"), QStringLiteral("RECEBEDOR"),
+                            QStringLiteral("DESTINATARIO"), QStringLiteral("TOMADOR")};
+    for (int papel = 0; papel <= 4; ++papel) {
+        SCOPED_TRACE(papel);
+        exec(QStringLiteral("UPDATE talmo_fis.cte SET tomador_papel = %1 WHERE id_cte = %2").arg(papel).arg(id));
+        const qsizetype antes = pedidos("email").size();
+        naJanela({id}, [&](TF_eDoc& w) {
+            session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja reenviar o email da CTe?"));
+            ui::testing::click(w.btnReenvia);
+            EXPECT_EQ(linha(w, QStringLiteral(" ! Destinatário :") + nomes[papel]).second, verde) << todas(w).toStdString();
+        });
+        const QList<peers::ManagerRequest> enviados = pedidos("email");
+        ASSERT_EQ(enviados.size(), antes + 1);
+        // Each line's value is form-encoded inside the encoded text ("+" a blank).
+        const auto valor = [&r = enviados.back()](const char* nome) {
+            return QUrl::fromPercentEncoding(r.field(QLatin1String(nome)).replace(u'+', u' ').toUtf8());
+        };
+        EXPECT_EQ(valor("EmailDestinatario"), QStringLiteral("p%1@cliente.example").arg(papel));
+        EXPECT_EQ(valor("ChaveNota"), chave(id));
+        EXPECT_EQ(valor("Assunto"),
+                  QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + campo(id, "numero_documento"));
+        EXPECT_EQ(valor("AnexaPDF"), QStringLiteral("1"));
+    }
+    // A party without a billing address: the red notice, nothing posted.
+    exec(QStringLiteral("DELETE FROM talmo_ven.entidade_email WHERE id_entidade = 97104 AND tipo_mail = 'FA'"));
+    const qsizetype antes = pedidos("email").size();
+    naJanela({id}, [&](TF_eDoc& w) {
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja reenviar o email da CTe?"));
+        ui::testing::click(w.btnReenvia);
+        EXPECT_EQ(linha(w, QStringLiteral("Não existe email cadastrado para destinatário: TOMADOR, cte :")
+                               + campo(id, "numero_documento"))
+                      .second,
+                  vermelho)
+            << todas(w).toStdString();
+    });
+    EXPECT_EQ(pedidos("email").size(), antes);
+    exec(QStringLiteral("DELETE FROM talmo_ven.entidade_email WHERE id_entidade BETWEEN 97100 AND 97104"));
+}
+
 TEST_F(ServidorCancelamento, TheExportWritesEachCteByItsKeyAndAnExceptionStopsIt)
 {
     const int a = autorizado(), b = autorizado();
@@ -285,4 +337,37 @@ TEST_F(ServidorCancelamento, TheExportWritesEachCteByItsKeyAndAnExceptionStopsIt
         EXPECT_TRUE(w.btnExporta->enabled());
     });
     EXPECT_FALSE(QFile::exists(pasta.filePath(chave(fora) + QStringLiteral(".xml"))));
+}
+
+// On the trip tab the export writes the trip's ticked CTe the same way.
+TEST_F(ServidorCancelamento, TheTripTabExportsItsCteByKey)
+{
+    const int a = autorizado(), b = autorizado();
+    exec(QStringLiteral("INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa, emitente_id_entidade)"
+                        " SELECT 97960, 1, emitente_id_entidade FROM talmo_fis.cte WHERE id_cte = %1;"
+                        "UPDATE talmo_fis.cte SET id_cte_viagem_pedido = NULL WHERE id_cte IN (%1, %2);"
+                        "INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES"
+                        " (97961, 97960, %1), (97962, 97960, %2)")
+             .arg(a)
+             .arg(b));
+    QTemporaryDir pasta;
+    frame::LimpaClausulaIn(14);
+    frame::InsereClausulaIn(14, 97960);
+    bool naViagem = false;
+    session->modal.once("TF_eDoc", [&](ui::Form& f) {
+        auto& w = static_cast<TF_eDoc&>(f);
+        naViagem = w.PageControl1->activePage() == w.TabSheetViagem;
+        w.b_SelecionarTodosClick();
+        w.gerenciaExportacao(pasta.path());
+        w.B_SairClick();
+    });
+    edoc::criarGerenciadorEdoc(1)->gerenciarViagem();
+    EXPECT_TRUE(naViagem);
+    for (const int id : {a, b}) {
+        QFile f(pasta.filePath(chave(id) + QStringLiteral(".xml")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), noServidor(chave(id), "xml"));
+    }
+    exec(QStringLiteral("DELETE FROM talmo_fis.cte_viagem_pedido WHERE id_cte_viagem = 97960;"
+                        "DELETE FROM talmo_fis.cte_viagem WHERE id_cte_viagem = 97960"));
 }

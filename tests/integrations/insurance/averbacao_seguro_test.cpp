@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include "tests/integrations/data_base_suite.h"
 #include <gtest/gtest.h>
 
 using integrations::AverbarCTe;
@@ -51,13 +52,11 @@ QString eventoCancelamento(int id)
         .arg(chaveDe(id));
 }
 
-class Averbacao : public ::testing::Test {
+class Averbacao : public integrationstest::DataBaseSuite {
 protected:
     static void SetUpTestSuite()
     {
-        connection_ = new db::Connection(tests::conninfo());
-        database_ = new db::Database(QStringLiteral("Data_Base"));
-        database_->bindHandle(connection_);
+        DataBaseSuite::SetUpTestSuite();
         tests::execSql(QStringLiteral(
             "insert into talmo_fis.empresa (codigo_empresa, razao_social) values (1, 'EMPRESA') on conflict do nothing; "
             "insert into talmo_fis.seguradora (id_seguradora, nome, utiliza_web_service, codigo_atm, usuario_web_service,"
@@ -65,33 +64,16 @@ protected:
             " (503, 'OUTRO VALOR', 2, '%1', '%2', '%3') on conflict do nothing")
                            .arg(kCodigo, kUsuario, kSenha));
     }
-    static void TearDownTestSuite()
-    {
-        delete database_;
-        database_ = nullptr;
-        delete connection_;
-        connection_ = nullptr;
-    }
-    void SetUp() override
-    {
-        previous_ = qgetenv("CTE_INSTALLATION_SETTINGS");
-        configurar(fake_.address());
-    }
-    void TearDown() override { qputenv("CTE_INSTALLATION_SETTINGS", previous_); }
+    void SetUp() override { configurar(fake_.address()); }
 
     void configurar(const QString& endereco, const QString& caFile = {})
     {
-        const QString ini = dir_.filePath(QStringLiteral("installation.ini"));
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QByteArray texto = "[Integrations]\nConnectTimeout=2\nReplyTimeout=1\n";
+        QByteArray texto;
         if (!caFile.isEmpty())
             texto += "CaFile=" + caFile.toUtf8() + "\n";
         if (!endereco.isNull())
             texto += "[InsuranceEndorsement]\nAddress=" + endereco.toUtf8() + "\n";
-        f.write(texto);
-        f.close();
-        qputenv("CTE_INSTALLATION_SETTINGS", ini.toLocal8Bit());
+        ajustes_.escrever(texto);
     }
 
     // A CTe of a type with one insurance row of the responsible, insurer and situation given.
@@ -117,15 +99,10 @@ protected:
         return id;
     }
 
-    QTemporaryDir dir_;
-    QByteArray previous_;
+    integrationstest::AjustesInstalacao ajustes_;
     peers::FakeInsurer fake_{kUsuario, kSenha, kCodigo};
-    static db::Connection* connection_;
-    static db::Database* database_;
 };
 
-db::Connection* Averbacao::connection_ = nullptr;
-db::Database* Averbacao::database_ = nullptr;
 
 } // namespace
 
@@ -321,7 +298,7 @@ TEST_F(Averbacao, FailuresOfTheCallAreRaisedWithoutThePassword)
 TEST_F(Averbacao, OverTlsWithTheIntegrationsCaFile)
 {
     peers::TestCa ca;
-    const QString caFile = dir_.filePath(QStringLiteral("ca.pem"));
+    const QString caFile = ajustes_.caminho(QStringLiteral("ca.pem"));
     ca.writeCertificate(caFile);
     peers::FakeInsurer tls(kUsuario, kSenha, kCodigo, &ca);
     configurar(tls.address(), caFile);

@@ -1,0 +1,159 @@
+#pragma once
+// The trip-monitoring window: a shipment reported to the company's monitoring provider (PathFind "P",
+// Trafegus "T", Ravex "X", Apisul "A"). The managers make it unshown per shipment and press "Envia"; every
+// button runs the provider's sequence behind the gates of the parameters and the login.
+#include "edoc/api/integracoes_faturamento.h"
+#include "platform/ui/form.h"
+#include <QByteArray>
+#include <QColor>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace db {
+class DataSource;
+class Query;
+} // namespace db
+namespace net {
+class HttpTransport;
+}
+namespace sys::json {
+class Value;
+}
+namespace ui {
+class Button;
+class DBText;
+class GroupBox;
+class Label;
+class Memo;
+class Panel;
+class RichLog;
+} // namespace ui
+
+namespace integrations {
+
+class TF_IntegracaoMonitoramentoViagens : public ui::Form, public edoc::IMonitoramentoViagens {
+public:
+    explicit TF_IntegracaoMonitoramentoViagens(ui::Form* owner = nullptr);
+    ~TF_IntegracaoMonitoramentoViagens() override;
+
+    // --- what callers use ---
+    void FormShow() override;
+    void btn_EnviaClick() override;
+    QString memoRetorno() const override;
+    ui::Form& janela() override { return *this; }
+
+    // --- the buttons ---
+    void btnCorrigeClick();
+    void btnCancelaClick();
+    void btnEnviaCargaClick();
+    void btnEnviaPedidosClick();
+    void btnProcessaRetornoClick();
+    void btnCancelaRotaClick();
+
+    // --- preparation and dispatch ---
+    void CarregaDadosRomaneio(double CodigoEmpresa, double SequencialRomaneio);
+    void OperacaoEnvia(double AIdAPI, const QString& AIntegracao);
+    void OperacaoResolve(double AIdAPI, const QString& AIntegracao);
+    void OperacaoCancela(double AIdAPI, const QString& AIntegracao);
+    void OperacaoEnviaCarga(double AIdAPI, const QString& AIntegracao);
+    void OperacaoEnviaPedido(double AIdAPI, const QString& AIntegracao);
+    void OperacaoRoteirizadorRetorno(double AIdAPI, const QString& AIntegracao);
+    void OperacaoRoteirizadorCancelaRotas(double AIdAPI, const QString& AIntegracao);
+    void OperacaoRoteirizadorCancelaPedidos(double AIdAPI, const QString& AIntegracao);
+
+    // --- gates, login, shared services ---
+    bool ValidaParametrizacao(double AIdAPI, const QString& AIntegracao);
+    bool Autenticacao(double AIdAPI, const QString& ARecurso);
+    double Sequence(const QString& ANome_Sequence);
+    void exibirLog(const QString& texto, const QColor& cor);
+    void GravarLogIntegracao(const QString& recurso, int operacao, const QString& identificador, const QString& retorno,
+                             const QString& envio, const QString& chave, int status, double idApi);
+    static QString getCamposJsonString(const QString& json, const QString& value);
+
+    // --- PathFind ---
+    bool ConfirmarCarregamento(double AIdAPI, const QString& ARecurso);
+    bool LiberarViagem(double AIdAPI, const QString& ARecurso);
+    bool ConsultarLiberacaoViagem(double AIdAPI, const QString& ARecurso);
+    bool ReverterLiberacaoViagem(double AIdAPI, const QString& ARecurso);
+
+    // --- components ---
+    ui::Panel* pnlRomaneio;
+    ui::Label *lblRomaneio, *lblTransportador, *lblPlaca;
+    ui::DBText *txtRomaneio, *txtCodigoTransportador, *txtNomeTransportador, *txtPlaca;
+    ui::GroupBox* gbProgresso;
+    ui::RichLog* memoRetorno_;
+    ui::Memo* mmRequest;
+    ui::Panel* pnlOperacoes;
+    ui::Button *btn_Envia, *btnCorrige, *btnCancela, *btnEnviaCarga, *btnProcessaRetorno, *btnCancelaRota,
+        *btnEnviaPedidos, *btnApisulEnvia, *btnApisulCancela, *btnApisulBusca;
+    db::Query *Q_Parametros, *Q_ParametrosIntegracao, *Q_ValidaToken, *Q_Romaneio, *Q_ValidaStatusRomaneio,
+        *Q_ValidaRotaIdRomaneio, *Q_ValidaRotaMonitoramentoPOI;
+    db::DataSource* dsRomaneio;
+
+    // --- fields, in the original's order ---
+    int token = 0;
+    int vIdApi = 0;
+    int vStatusCode = 0;
+    double vCodigoCliente = 0, vSequencialTipoCliente = 0, vSequencialPedido = 0, vSequencialProduto = 0,
+           vSequencialItemPedido = 0, vidRetornoRoteirizador = 0, vSequencialNota = 0, vSequencialItemNota = 0;
+    QString accessToken, actionButton, vRecurso, vJsonEnvio, vJsonRetorno, vIdentificador, vIntegracao, vIdRota, vForm,
+        vMsgRetorno;
+    bool vExisteTransportadora = false;
+    bool vErro = false;
+
+    // The last REST reply's status (0: none arrived).
+    int statusUltimaResposta() const { return statusResposta_; }
+
+    // One REST operation of the common pattern, described by its values.
+    struct OperacaoRest {
+        QString linhaProgresso;           // black, before anything; empty: none
+        QString rotuloConfiguracao;       // vRecurso of a configuration failure
+        QString url;                      // placeholders ":name" replaced by `valores` (each value encoded)
+        std::vector<std::pair<QString, QString>> valores;
+        QByteArray metodo = "POST";
+        QByteArray corpo;                 // empty: "{}"
+        bool envioEhUrl = false;          // the log row's request is the URL
+        std::function<bool(int status, const sys::json::Value* documento)> sucesso;
+        std::function<void()> gravar;     // the write-back, on success
+        std::function<void()> linhaSucesso;
+        bool logAntesDaLinha = false;
+        QString identificadorLog;
+        // Otherwise: the result; nullptr = a failure (the silent abort, handled as one).
+        std::function<bool(int status, const QString& resposta)> senao;
+        QString rotuloFalha, identificadorFalha, textoFalha, fechoFalha;
+        bool envioFalhaApenasUrl = false; // vJsonEnvio "Apenas url: " + URL
+        enum class Fim { Abortar, Falso, FalsoErro, Relancar } fim = Fim::Abortar;
+    };
+    bool executarOperacao(double AIdAPI, const QString& ARecurso, const OperacaoRest& op);
+
+private:
+    struct Resposta {
+        int status = 0;
+        QString texto;
+    };
+    // A recorded failure found before any request.
+    void falhaRegistrada(const QString& recurso, const QString& identificador, const QString& mensagem);
+    // Opens Q_ParametrosIntegracao; writes the credentials and resource lines (recorded failures); true when
+    // both hold.
+    bool recursoConfigurado(double AIdAPI, const QString& ARecurso, const QString& rotulo);
+    Resposta enviar(const QByteArray& metodo, const QString& url, const QByteArray& corpo, const QByteArray& tipo);
+    void tratarFalhaBotao(const std::exception& e, bool comStatus, bool recursoDoRegistro);
+    void executarBotao(const QString& acao, void (TF_IntegracaoMonitoramentoViagens::*operacao)(double, const QString&),
+                       bool comStatus, bool recursoDoRegistro);
+    QString letra() const;
+    int statusRomaneio() const;
+    void gravarStatus(int status);
+    QString chaveRomaneio() const;
+
+    std::unique_ptr<net::HttpTransport> transport_;
+    std::vector<std::pair<QByteArray, QByteArray>> autorizacao_; // the authenticator attached last
+    QStringList segredos_;
+    int statusResposta_ = 0;
+};
+
+// Fills the managers' creation point with this window.
+void instalarMonitoramentoViagens();
+
+} // namespace integrations

@@ -1,0 +1,67 @@
+#pragma once
+// A stand-in for the trip-monitoring providers on 127.0.0.1 (plain or TLS), one server with a path prefix per
+// provider:
+//   /pathfind/token          POST {"operationCode","userCode","uuid"} (JSON) → {"token": …}; wrong values 401
+//   /pathfind/confirmar      POST [{"idRoute": text, "pois": [text…]}…] → 200; another shape 400
+//   /pathfind/liberar/ID     POST → 202
+//   /pathfind/consultar/ID   GET → {"status":"DONE"}
+//   /pathfind/reverter/ID    POST → {"status":"REVERTED"}
+//   /ravex/token             POST form password, username, grant_type=password → {"access_token": …}; else 401
+// Every path but the token paths wants "Authorization: Bearer" with a token it issued (401 otherwise). Answers
+// are scripted per operation ("confirmar", "liberar", "consultar", "reverter", "token") and route id (the
+// first route of a confirmation), one after the other, the last repeating. Every request is recorded.
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace peers {
+
+class TestCa;
+
+struct MonitoringRequest {
+    QString method, path, operation, route, contentType, authorization;
+    QByteArray body;
+    int status = 0; // what the fake answered (0: none, dropped or stalled)
+};
+
+class FakeTripMonitoring {
+public:
+    struct Answer {
+        enum class Kind { Reply, Stall, Drop } kind = Kind::Reply;
+        int status = 200;
+        QString body;
+        static Answer reply(int status, const QString& body);
+        static Answer stall();
+        static Answer drop();
+    };
+    struct PathFindLogin {
+        QString operationCode, userCode, uuid;
+    };
+    struct RavexLogin {
+        QString username, password;
+    };
+
+    FakeTripMonitoring(PathFindLogin pathfind, RavexLogin ravex, const TestCa* ca = nullptr, int port = 0);
+    ~FakeTripMonitoring();
+    FakeTripMonitoring(const FakeTripMonitoring&) = delete;
+    FakeTripMonitoring& operator=(const FakeTripMonitoring&) = delete;
+
+    QString address() const; // "http://127.0.0.1:port" (https with TLS)
+    int port() const;
+
+    void script(const QString& operation, const QString& route, const std::vector<Answer>& answers);
+    void setStall(std::chrono::milliseconds duration);
+    std::vector<MonitoringRequest> requests() const;
+    // Requests of an operation that passed the checks (counted whatever the scripted answer).
+    int count(const QString& operation) const;
+    // The tokens issued so far, in order.
+    QStringList tokens() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
+
+} // namespace peers
