@@ -34,6 +34,12 @@ TEST(ValorLiquidoTitulo, ChargesDiscountsAbatementAndFeeAsTheDaysFall)
         const char* esperado;
     };
     std::vector<Caso> casos;
+    // fine 20.00 and 1.00 a day after the first due date
+    static const auto cobra = [](ValoresTitulo& v, const QDate& vencimento) {
+        v.vencimentoOriginal = vencimento;
+        v.multa = d("20.00");
+        v.moraDiaria = d("1.00");
+    };
     const auto caso = [&](const char* nome, QDate hoje, const char* esperado, auto&& ajusta) {
         ValoresTitulo v = titulo("1000.00");
         ajusta(v);
@@ -44,26 +50,10 @@ TEST(ValorLiquidoTitulo, ChargesDiscountsAbatementAndFeeAsTheDaysFall)
         v.multa = d("20");
     });
     caso("not due", segunda, "1000.00", [](ValoresTitulo&) {});
-    caso("four days late: fine and 1.00 a day", segunda, "1024.00", [](ValoresTitulo& v) {
-        v.vencimentoOriginal = QDate(2026, 12, 10);
-        v.multa = d("20.00");
-        v.moraDiaria = d("1.00");
-    });
-    caso("Monday, due Saturday: no charge", segunda, "1000.00", [](ValoresTitulo& v) {
-        v.vencimentoOriginal = QDate(2026, 12, 12);
-        v.multa = d("20.00");
-        v.moraDiaria = d("1.00");
-    });
-    caso("Monday, due Sunday: no charge", segunda, "1000.00", [](ValoresTitulo& v) {
-        v.vencimentoOriginal = QDate(2026, 12, 13);
-        v.multa = d("20.00");
-        v.moraDiaria = d("1.00");
-    });
-    caso("Tuesday, due Saturday: three days late", terca, "1023.00", [](ValoresTitulo& v) {
-        v.vencimentoOriginal = QDate(2026, 12, 12);
-        v.multa = d("20.00");
-        v.moraDiaria = d("1.00");
-    });
+    caso("four days late: fine and 1.00 a day", segunda, "1024.00", [](ValoresTitulo& v) { cobra(v, QDate(2026, 12, 10)); });
+    caso("Monday, due Saturday: no charge", segunda, "1000.00", [](ValoresTitulo& v) { cobra(v, QDate(2026, 12, 12)); });
+    caso("Monday, due Sunday: no charge", segunda, "1000.00", [](ValoresTitulo& v) { cobra(v, QDate(2026, 12, 13)); });
+    caso("Tuesday, due Saturday: three days late", terca, "1023.00", [](ValoresTitulo& v) { cobra(v, QDate(2026, 12, 12)); });
     caso("no due date: the fine counts from 1899", segunda, "1020.00", [](ValoresTitulo& v) {
         v.vencimentoOriginal = QDate();
         v.multa = d("20.00");
