@@ -30,6 +30,7 @@ struct Options {
     bool modal = true;
     bool importarXml = false;
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
+    int romaneio = 0; // a shipment: its trip-monitoring window
     QString screenshot;
 };
 
@@ -113,10 +114,14 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                              QStringLiteral("Shows the e-document manager of the company on the trip "
                                                             "tab of the CTe trip ID."),
                                              QStringLiteral("ID"));
+    const QCommandLineOption monitoramento(QStringLiteral("monitoramento-viagem"),
+                                           QStringLiteral("Shows the trip-monitoring window of the company's shipment ID."),
+                                           QStringLiteral("ID"));
     const QCommandLineOption pastaDemo(QStringLiteral("pasta-demo"),
                                        QStringLiteral("Prints the folder of the local demo (its cluster and "
                                                       "installation) and exits."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, pastaDemo});
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, monitoramento,
+                       pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -148,6 +153,11 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     o.importarXml = parser.isSet(importarXml);
     if (parser.isSet(gerenciarViagem) && ((o.viagem = parser.value(gerenciarViagem).toInt(&ok)), !ok || o.viagem <= 0)) {
         error = QStringLiteral("--gerenciar-viagem takes a trip id");
+        return std::nullopt;
+    }
+    if (parser.isSet(monitoramento)
+        && ((o.romaneio = parser.value(monitoramento).toInt(&ok)), !ok || o.romaneio <= 0)) {
+        error = QStringLiteral("--monitoramento-viagem takes a shipment number");
         return std::nullopt;
     }
     o.screenshot = parser.value(screenshot);
@@ -192,6 +202,12 @@ int runModule(const Options& options)
             if (!importar)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_CteImportarXML");
             importar(nullptr, options.company);
+        } else if (options.romaneio > 0) {
+            using MonitoramentoProc = void (*)(void*, int, int);
+            auto monitorar = reinterpret_cast<MonitoramentoProc>(dlsym(module, "Ex_F_MonitoramentoViagem"));
+            if (!monitorar)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_MonitoramentoViagem");
+            monitorar(nullptr, options.company, options.romaneio);
         } else if (options.viagem > 0) {
             using ViagemProc = void (*)(void*, int, int);
             auto viagem = reinterpret_cast<ViagemProc>(dlsym(module, "Ex_F_eDocViagem"));
@@ -201,7 +217,7 @@ int runModule(const Options& options)
         } else {
             exFCte(nullptr, options.modal ? 1 : 0);
         }
-        if (!options.modal && !options.importarXml && options.viagem == 0)
+        if (!options.modal && !options.importarXml && options.viagem == 0 && options.romaneio == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

@@ -347,3 +347,58 @@ TEST_F(MonitoramentoPathFind, TheManagersCreationPointAndTheServerManagersLog)
     EXPECT_FALSE(criada->vViagemFaturada);
     criada->janela().free();
 }
+
+TEST_F(MonitoramentoPathFind, TheRiskManagersGatesAndTheRoutePlannersFormGrant)
+{
+    // Trafegus: its API and plan, then the shipment's progress per button.
+    tests::execSql(QStringLiteral("update talmo_ven.parametros set layout_integracao = 'T' where codigo_empresa = 2"));
+    struct Caso {
+        QString status;
+        const char* botao;
+        QStringList linhas;
+    };
+    const QString semApi = QStringLiteral("Atenção, API para comunicação com sistema de monitoramento não parametrizada. "
+                                          "Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento");
+    const std::vector<Caso> casos{
+        {QStringLiteral("1"), "Envia", {semApi, QStringLiteral("Atenção Viagem Agendada, utilize a opção resolve!")}},
+        {QStringLiteral("2"), "Envia", {semApi, QStringLiteral("Atenção Viagem Enviada!")}},
+        {QStringLiteral("3"), "Cancela", {semApi, QStringLiteral("Atenção, Viagem Cancelada")}},
+    };
+    for (const Caso& c : casos) {
+        status(c.status);
+        auto w = janela();
+        w->actionButton = QLatin1String(c.botao);
+        EXPECT_FALSE(w->ValidaParametrizacao(0, QStringLiteral("T")));
+        EXPECT_EQ(w->memoRetorno_->lines().filter(QStringLiteral("Atenção")), c.linhas) << w->memoRetorno().toStdString();
+    }
+    tests::execSql(QStringLiteral("update talmo_ven.parametros set id_api_carga_trafegus = 70 where codigo_empresa = 2"));
+    auto p = janela();
+    p->actionButton = QStringLiteral("Resolve");
+    EXPECT_FALSE(p->ValidaParametrizacao(70, QStringLiteral("T")));
+    EXPECT_FALSE(linha(*p, QStringLiteral("Código PGR Padrão para comunicação")).first.isEmpty()) << p->memoRetorno().toStdString();
+
+    // Ravex: the password grant as a form; an answer holding the token counts whatever its status.
+    tests::execSql(QStringLiteral(
+        "update talmo_ven.parametros set layout_integracao = 'X', id_api_ravex = 60 where codigo_empresa = 2;"
+        "delete from talmo_mat.integracao_recurso where id_integracao_api = 60;"
+        "delete from talmo_mat.integracao_api where id_integracao_api = 60;"
+        "insert into talmo_mat.integracao_api (id_integracao_api, nome, url, usuario, senha) values"
+        " (60, 'Ravex', '%1/ravex', 'usuario.rx', 'senha.rx');"
+        "insert into talmo_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)"
+        " values (601, 60, 'Authenticate', '/token')")
+                       .arg(fake_.address()));
+    fake_.script(QStringLiteral("token"), QString(),
+                 {Answer::reply(400, QStringLiteral("{\"access_token\":\"rx-aceito\",\"token_type\":\"bearer\"}"))});
+    auto x = janela();
+    EXPECT_EQ(x->caption(), QStringLiteral("Integração Monioramento de Viagem - Ravex"));
+    EXPECT_TRUE(x->Autenticacao(60, QStringLiteral("Authenticate")));
+    EXPECT_EQ(x->accessToken, QStringLiteral("rx-aceito"));
+    const peers::MonitoringRequest pedido = fake_.requests().back();
+    EXPECT_EQ(pedido.body, QByteArray("password=senha.rx&username=usuario.rx&grant_type=password"));
+    EXPECT_TRUE(pedido.contentType.startsWith(QStringLiteral("application/x-www-form-urlencoded")));
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select l.situacao || '|' || l.json_envio || '|' || l.json_retorno from talmo_mat.integracao_log l"
+                                               " where l.id_integracao_recurso = 601 order by l.id_integracao_log desc limit 1")),
+              QStringLiteral("Integração Pendente (Cliente)|{}|{\"access_token\":\"****\",\"token_type\":\"bearer\"}"));
+    tests::execSql(QStringLiteral("update talmo_ven.parametros set layout_integracao = 'P', id_api_ravex = null,"
+                                  " id_api_carga_trafegus = null where codigo_empresa = 2"));
+}
