@@ -33,18 +33,11 @@ int main(int argc, char** argv)
     const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers."), QStringLiteral("file"));
     parser.addOptions({port, operador, usuario, ravex, tls, respostas});
     parser.process(app);
-    if (qEnvironmentVariableIsEmpty("FAKE_MONITORAMENTO_UUID")) {
-        std::fprintf(stderr, "fake_trip_monitoring: FAKE_MONITORAMENTO_UUID is required\n");
+    if (!runner::segredoDoAmbiente("fake_trip_monitoring", "FAKE_MONITORAMENTO_UUID"))
         return 2;
-    }
     runner::bloquearSinais();
 
-    std::unique_ptr<peers::TestCa> ca;
-    if (parser.isSet(tls)) {
-        ca = std::make_unique<peers::TestCa>();
-        QDir().mkpath(parser.value(tls));
-        ca->writeCertificate(QDir(parser.value(tls)).filePath(QStringLiteral("ca.pem")));
-    }
+    const std::unique_ptr<peers::TestCa> ca = runner::caDaOpcaoTls(parser, tls.names().first());
     peers::FakeTripMonitoring fake({parser.value(operador), parser.value(usuario), qEnvironmentVariable("FAKE_MONITORAMENTO_UUID")},
                                    {parser.value(ravex), qEnvironmentVariable("FAKE_MONITORAMENTO_RAVEX_SENHA")}, ca.get(),
                                    parser.value(port).toInt());
