@@ -8,6 +8,7 @@
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "edoc/printing/tf_edoc_impressao_documentos.h"
+#include "edoc/printing/tf_imprime_documento.h"
 #include "edoc/server/tf_edoc.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -43,6 +44,10 @@ void installWindows()
         [](ui::Form* owner, ImpressorViagem* gerenciador) -> DialogoImpressaoDocumentos* {
             return ui::createForm<TF_eDocImpressaoDocumentos>(owner, gerenciador);
         });
+    // The document templates' window; the application owns it when the caller gives no owner.
+    imprimeDocumentoCreation().install([](ui::Form* owner) -> ImpressaoModeloDocumento* {
+        return owner ? ui::createForm<TF_ImprimeDocumento>(owner) : ui::Application::instance().createForm<TF_ImprimeDocumento>();
+    });
 }
 
 } // namespace edoc

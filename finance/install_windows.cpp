@@ -1,13 +1,16 @@
 // The finance windows that other subsystems create through creation points.
+#include "edoc/api/boletos_faturamento.h"
 #include "finance/api/install_windows.h"
 #include "finance/api/notificacao.h"
 #include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/api/titulos_receber.h"
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_notify.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/slips/engine/bank_rules.h"
+#include "finance/slips/tf_edoc_impressao_boleto.h"
 
 namespace finance {
 
@@ -31,6 +34,18 @@ void installWindows()
         F_Titulo_Pagar_Detalhe = ui::createForm<TF_Titulo_Pagar_Detalhe>(registro);
         return F_Titulo_Pagar_Detalhe;
     });
+    // The slip window of the managers, used hidden and released by the caller.
+    edoc::boletosFaturamentoCreation().install([](ui::Form* owner) -> edoc::BoletosFaturamento* {
+        return ui::createForm<slips::TF_eDocImpressaoBoleto>(owner);
+    });
+}
+
+void MostraTitulosReceber()
+{
+    installWindows();
+    if (!F_Titulo_Receber_Novo)
+        F_Titulo_Receber_Novo = ui::createForm<TF_Titulo_Receber_Novo>(nullptr);
+    F_Titulo_Receber_Novo->show();
 }
 
 } // namespace finance

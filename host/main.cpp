@@ -29,6 +29,9 @@ struct Options {
     int company = 1;
     bool modal = true;
     bool importarXml = false;
+    bool titulosReceber = false;
+    bool imprimeDocumento = false;
+    bool layoutNota = false;
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
     int romaneio = 0; // a shipment: its trip-monitoring window
     QString screenshot;
@@ -117,11 +120,18 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     const QCommandLineOption monitoramento(QStringLiteral("monitoramento-viagem"),
                                            QStringLiteral("Shows the trip-monitoring window of the company's shipment ID."),
                                            QStringLiteral("ID"));
+    const QCommandLineOption titulosReceber(QStringLiteral("titulos-receber"),
+                                            QStringLiteral("Shows the receivable-title register (modeless) instead "
+                                                           "of the CTe register."));
     const QCommandLineOption pastaDemo(QStringLiteral("pasta-demo"),
                                        QStringLiteral("Prints the folder of the local demo (its cluster and "
                                                       "installation) and exits."));
+    const QCommandLineOption imprimeDocumento(QStringLiteral("imprime-documento"),
+                                              QStringLiteral("Shows the document templates' window \"Impressão de Documentos\"."));
+    const QCommandLineOption layoutNota(QStringLiteral("layout-nota-fiscal"),
+                                        QStringLiteral("Shows the register of pre-printed invoice layouts \"Layout Nota Fiscal\"."));
     parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, monitoramento,
-                       pastaDemo});
+                       titulosReceber, imprimeDocumento, layoutNota, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -151,6 +161,11 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     }
     o.modal = !parser.isSet(modeless);
     o.importarXml = parser.isSet(importarXml);
+    o.titulosReceber = parser.isSet(titulosReceber);
+    if (o.titulosReceber)
+        o.modal = false;
+    o.imprimeDocumento = parser.isSet(imprimeDocumento);
+    o.layoutNota = parser.isSet(layoutNota);
     if (parser.isSet(gerenciarViagem) && ((o.viagem = parser.value(gerenciarViagem).toInt(&ok)), !ok || o.viagem <= 0)) {
         error = QStringLiteral("--gerenciar-viagem takes a trip id");
         return std::nullopt;
@@ -214,10 +229,25 @@ int runModule(const Options& options)
             if (!viagem)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocViagem");
             viagem(nullptr, options.company, options.viagem);
+        } else if (options.titulosReceber) {
+            using TitulosReceberProc = void (*)(void*);
+            auto titulos = reinterpret_cast<TitulosReceberProc>(dlsym(module, "Ex_F_TitulosReceber"));
+            if (!titulos)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_TitulosReceber");
+            titulos(nullptr);
+        } else if (options.imprimeDocumento || options.layoutNota) {
+            // the windows the suite's menus open
+            const char* entrada = options.layoutNota ? "Ex_F_LayoutNotaFiscal" : "Ex_F_ImprimeDocumento";
+            using JanelaProc = void (*)(void*);
+            auto mostra = reinterpret_cast<JanelaProc>(dlsym(module, entrada));
+            if (!mostra)
+                throw std::runtime_error(path.toStdString() + " does not export " + entrada);
+            mostra(nullptr);
         } else {
             exFCte(nullptr, options.modal ? 1 : 0);
         }
-        if (!options.modal && !options.importarXml && options.viagem == 0 && options.romaneio == 0)
+        if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota
+            && options.viagem == 0 && options.romaneio == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

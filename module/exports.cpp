@@ -1,5 +1,7 @@
 // Entry points of the module, exported by name for the host (dlsym), and the start-up on load.
 #include "cte/api/importar_xml.h"
+#include "finance/api/titulos_receber.h"
+#include "edoc/api/impressao_documentos.h"
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/integracoes_faturamento.h"
 #include "frame/routines/database_routines.h"
@@ -29,6 +31,27 @@ __attribute__((visibility("default"))) void Ex_F_CteImportarXML(void*, int Empre
 {
     module::installWindows();
     cte::MostraImportarXML(Empresa);
+}
+
+// The receivable-title register, modeless (the host's --titulos-receber).
+__attribute__((visibility("default"))) void Ex_F_TitulosReceber(void*)
+{
+    module::installWindows();
+    finance::MostraTitulosReceber();
+}
+
+// The document templates' window "Impressão de Documentos", shown modally (the host's --imprime-documento).
+__attribute__((visibility("default"))) void Ex_F_ImprimeDocumento(void*)
+{
+    module::installWindows();
+    edoc::MostraImprimeDocumento();
+}
+
+// The register of pre-printed invoice layouts, shown modally (the host's --layout-nota-fiscal).
+__attribute__((visibility("default"))) void Ex_F_LayoutNotaFiscal(void*)
+{
+    module::installWindows();
+    edoc::MostraLayoutNotaFiscal();
 }
 
 // The e-document manager of a company on the trip tab of one CTe trip (the host's --gerenciar-viagem).

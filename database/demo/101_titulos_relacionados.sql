@@ -15,3 +15,25 @@ SELECT nextval('talmo_fin.sq_titulo_receber_observacao'), min(sequencial_titulo_
   FROM talmo_fin.titulo_receber
 HAVING min(sequencial_titulo_receber) IS NOT NULL;
 UPDATE talmo_ven.parametros SET bo_permite_usuario_excluir = 1 WHERE codigo_empresa = 1;
+-- Settlement types, and two settlements of the demo's second title: part by the bank (account 1, with its
+-- movement) and part by an invoice; a third, by invoice, awaits approval.
+INSERT INTO talmo_fin.tipo_baixa (codigo_tipo_baixa, descricao, tipo) VALUES
+  ('BC', 'BAIXA POR BANCO', 'B'), ('FT', 'BAIXA POR FATURA', 'F'), ('DV', 'DEVOLUCAO', 'D')
+ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fin.movimento_bancario (sequencial_movimento, sequencial_conta_corrente, especie, documento,
+  data_movimento) VALUES (9001, 1, 'DEP', 'DEP-0001', current_date - 2);
+INSERT INTO talmo_fin.recebimento_titulo (sequencial_recebimento_titulo, sequencial_titulo_receber, moeda_recebimento,
+  sequencial_movimento_bancario, data_recebimento, codigo_tipo_baixa, valor_bruto, valor_liquido, acrescimo1,
+  desconto1, usuario, data_criacao)
+SELECT 9001, max(sequencial_titulo_receber), 1, 9001, current_date - 2, 'BC', 1000, 1010, 15, 5, session_user,
+       localtimestamp(0) - interval '2 day'
+  FROM talmo_fin.titulo_receber HAVING count(*) > 1;
+INSERT INTO talmo_fin.recebimento_fatura (id_recebimento_fatura, sequencial_titulo_receber, data_recebimento,
+  codigo_tipo_baixa, valor_bruto, valor_liquido, usuario, data_criacao, numero_fatura, observacao)
+SELECT 9002, max(sequencial_titulo_receber), current_date - 1, 'FT', 500, 500, session_user,
+       localtimestamp(0) - interval '1 day', 'FAT-2026-15', 'Baixa pela fatura de dezembro.'
+  FROM talmo_fin.titulo_receber HAVING count(*) > 1;
+INSERT INTO talmo_ger.recebimento_fatura_wf (id_recebimento_fatura_wf, sequencial_titulo_receber, situacao,
+  data_recebimento, codigo_tipo_baixa, valor_bruto, valor_liquido, usuario, data_criacao)
+SELECT 9003, max(sequencial_titulo_receber), 'P', current_date, 'DV', 200, 200, 'OPERADOR', localtimestamp(0)
+  FROM talmo_fin.titulo_receber HAVING count(*) > 1;

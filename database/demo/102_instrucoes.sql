@@ -18,3 +18,5 @@ SELECT nextval('talmo_fin.sq_instrucao_titulo'), 5, min(sequencial_titulo_recebe
        current_date - 3, '.', 'Protesto enviado ao banco na remessa 15.', 1
   FROM talmo_fin.titulo_receber
 HAVING min(sequencial_titulo_receber) IS NOT NULL;
+-- The demo's user may delete instructions (the operator may not).
+UPDATE talmo_rh.funcionario SET permite_excluir_instrucoes = 1 WHERE codigo_funcionario = 1;

@@ -84,6 +84,12 @@ BEGIN
        SET tipo_rodado = coalesce(cv.tipo_rodado, e.tipo_rodado)
       FROM talmo_fro.equipamento e
      WHERE cv.id_cte_veiculo = v_id_novo AND e.codigo_equipamento = cv.codigo_equipamento;
+    -- the new row's key into its items: a second run corrects that row instead of inserting another
+    UPDATE talmo_fis.cte_cce_item i
+       SET id_item_alterado = v_id_novo
+      FROM talmo_fis.tag_cce_cte t
+     WHERE t.id_tag_cce_cte = i.id_tag_cce_cte AND i.id_cte_cce = p_id_cte_cce AND t.grupo_cte = 'Veículo'
+       AND coalesce(i.id_item_alterado, 0) = 0 AND i.numero_item_alterado IS NOT DISTINCT FROM v_numero;
   END LOOP;
   -- the corrected rows, by the key each item names
   FOR r IN SELECT i.valor_alterado, i.id_item_alterado, t.grupo_cte, t.campo_cte, t.campo_sefaz, t.descricao

@@ -3,9 +3,13 @@
 // opens for the CTe of selection list 16, and what it asks of the manager that opened it.
 #include "frame/api/creation_point.h"
 
-namespace ui {
-class Form;
+namespace db {
+class Params;
 }
+namespace ui {
+class Component;
+class Form;
+} // namespace ui
 
 namespace edoc {
 
@@ -29,5 +33,26 @@ public:
 frame::CreationPoint<DialogoImpressaoDocumentos*, ui::Form*, ImpressorViagem*>& eDocImpressaoDocumentosCreation();
 // The dialog while it is shown (none otherwise).
 DialogoImpressaoDocumentos*& F_eDocImpressaoDocumentos();
+
+// TF_ImprimeDocumento "Impressão de Documentos": a document template of talmo.modelo_documento chosen by number,
+// its parameters filled in a panel, previewed or printed. Callers that print without showing it (the
+// commitment term of a shipment) create it, call one of the two operations and release it.
+class ImpressaoModeloDocumento {
+public:
+    virtual ~ImpressaoModeloDocumento() = default;
+    virtual ui::Form* form() = 0;
+    // Template ID with the values of Params matched by name with the panel's parameters (names without a
+    // parameter are ignored); Sender is the button the caller stands for (the window's B_Visualiza or
+    // B_Imprime, or null).
+    virtual void ImprimeDocumentoSemTela(double ID, const db::Params& Params, ui::Component* Sender) = 0;
+    virtual void VisualizaDocumentoSemTela(double ID, const db::Params& Params, ui::Component* Sender) = 0;
+};
+
+// Created with its owner (null: the application); not shown.
+frame::CreationPoint<ImpressaoModeloDocumento*, ui::Form*>& imprimeDocumentoCreation();
+// The window shown modally, as the suite's menu opens it, and released.
+void MostraImprimeDocumento();
+// The register of pre-printed invoice layouts "Layout Nota Fiscal", shown modally and released.
+void MostraLayoutNotaFiscal();
 
 } // namespace edoc

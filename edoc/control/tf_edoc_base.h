@@ -2,6 +2,7 @@
 // The form both electronic-document managers share: its tabs, lists, grids, buttons, parameter queries,
 // entry points and the common steps. TF_eDoc_Nativo (fiscal components) and TF_eDoc (document server)
 // derive from it and supply the steps each words its own way.
+#include "edoc/api/gerenciador_boletos.h"
 #include "edoc/api/implements_edoc.h"
 #include "frame/bases/tf_single_form5.h"
 #include "frame/routines/retorno_manager.h"
@@ -71,7 +72,7 @@ struct SalvarArquivo {
     QString execute() const;
 };
 
-class TF_eDoc_Base : public frame::TF_Single_Form5, public IImplementsEdoc {
+class TF_eDoc_Base : public frame::TF_Single_Form5, public IImplementsEdoc, public GerenciadorBoletos {
 public:
     explicit TF_eDoc_Base(ui::Form* owner, const QString& name);
     ~TF_eDoc_Base() override;
@@ -349,6 +350,11 @@ public:
     // --- progress log and shared services ---
     // One line in the colour given (bold unless black); abroad (5860) a non-empty line is also shown in a box.
     void exibirLog(const QString& texto, const QColor& cor);
+    // What the slip windows see of the manager (GerenciadorBoletos).
+    bool gerenciadorExibido() const override;
+    bool abaNFeVisivel() const override;
+    bool abaNFSeVisivel() const override;
+    void exibirLogBoleto(const QString& texto, const QColor& cor) override { exibirLog(texto, cor); }
     // Raises the document server's error of a reply (the window's delimiter).
     void validaException(const QString& retorno);
     bool validaExceptionSemRetornarExcecao(const QString& retorno);

@@ -737,4 +737,92 @@ QStringList cartaFrete(int lista)
         .replaceInStrings(QStringLiteral("%1"), QString::number(lista));
 }
 
+QStringList notaFiscalImpressao()
+{
+    return db::sqlLines(uR"sql(
+        SELECT N.*,
+               REGEXP_REPLACE(TALMO.SO_NUMERO(D.CPF_CNPJ), '(.)$', '-\1') CNPJ_CPF_DEST,
+               D.CIDADE MUNICIPIO_DEST,
+               D.UF UF_DEST,
+               D.ENDERECO || NVL2(D.NUMERO, ', ' || D.NUMERO, '') ENDERECO_DEST,
+               TO_CHAR(NVL(N.VALOR_PRODUTOS, 0), 'FM999999999990.00') TOTAL_PRODUTOS,
+               TO_CHAR(NVL(N.VALOR_BASE_ICMS, 0), 'FM999999999990.00') BASE_CALCULO_ICMS,
+               TO_CHAR(NVL(N.VALOR_ICMS, 0), 'FM999999999990.00') VALOR_ICMS_TEXTO,
+               TO_CHAR(NVL(N.VALOR_FRETE, 0), 'FM999999999990.00') VALOR_FRETE_TEXTO,
+               TO_CHAR(NVL(N.VALOR_OUTROS, 0), 'FM999999999990.00') DESPESAS_ACESSORIAS,
+               TO_CHAR(NVL(N.VALOR_SEGURO, 0), 'FM999999999990.00') VALOR_SEGURO_TEXTO,
+               TO_CHAR(NVL(N.VALOR_TOTAL, 0), 'FM999999999990.00') VALOR_TOTAL_TEXTO,
+               E.CGC CNPJ_EMIT,
+               CASE WHEN N.TIPO_DOCUMENTO = 1 THEN 'Saída' ELSE 'Entrada' END TIPO,
+               CASE WHEN N.TIPO_DOCUMENTO = 1 THEN 'X' END SAIDA,
+               CASE WHEN N.TIPO_DOCUMENTO = 1 THEN NULL ELSE 'X' END ENTRADA,
+               N.NUMERO_PROTOCOLO PROTOCOLO,
+               N.NUMERO_PROTOCOLO_CANCELAMENTO PROTOCOLO_CANCELAMENTO,
+               CP.ID_LAYOUT_NOTA_FISCAL,
+               CP.DESCRICAO DESC_CATEGORIA,
+               SUBSTR(N.NATUREZA_OPERACAO, 1, 4) CODIGO_NATUREZA_OPERACAO,
+               SUBSTR(N.NATUREZA_OPERACAO, 5) DESC_NATUREZA_OPERACAO,
+               TO_CHAR(LOCALTIMESTAMP(0), 'HH24:MI:SS') HORA_EMISSAO,
+               TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO_TEXTO
+          FROM TALMO_NFE.NOTA_FISCAL N
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+          LEFT JOIN TALMO_VEN.ENTIDADE D ON D.ID_ENTIDADE = N.ID_ENTIDADE_DEST
+          LEFT JOIN TALMO_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.CATEGORIA
+         WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal
+           AND N.TIPO_DOCUMENTO = 1
+        UNION ALL
+        SELECT N.*,
+               REGEXP_REPLACE(TALMO.SO_NUMERO(D.CPF_CNPJ), '(.)$', '-\1'),
+               D.CIDADE,
+               D.UF,
+               D.ENDERECO || NVL2(D.NUMERO, ', ' || D.NUMERO, ''),
+               TO_CHAR(NVL(N.VALOR_PRODUTOS, 0), 'FM999999999990.00'),
+               TO_CHAR(NVL(N.VALOR_BASE_ICMS, 0), 'FM999999999990.00'),
+               TO_CHAR(NVL(N.VALOR_ICMS, 0), 'FM999999999990.00'),
+               TO_CHAR(NVL(N.VALOR_FRETE, 0), 'FM999999999990.00'),
+               TO_CHAR(NVL(N.VALOR_OUTROS, 0), 'FM999999999990.00'),
+               TO_CHAR(NVL(N.VALOR_SEGURO, 0), 'FM999999999990.00'),
+               TO_CHAR(NVL(N.VALOR_TOTAL, 0), 'FM999999999990.00'),
+               E.CGC,
+               'Entrada',
+               NULL,
+               'X',
+               N.NUMERO_PROTOCOLO,
+               N.NUMERO_PROTOCOLO_CANCELAMENTO,
+               NULL,
+               NULL,
+               SUBSTR(N.NATUREZA_OPERACAO, 1, 4),
+               SUBSTR(N.NATUREZA_OPERACAO, 5),
+               TO_CHAR(LOCALTIMESTAMP(0), 'HH24:MI:SS'),
+               TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY')
+          FROM TALMO_NFE.NOTA_FISCAL N
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+          LEFT JOIN TALMO_VEN.ENTIDADE D ON D.ID_ENTIDADE = N.ID_ENTIDADE_DEST
+         WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal
+           AND NVL(N.TIPO_DOCUMENTO, 0) <> 1
+        )sql");
+}
+
+QStringList itemNotaImpressao()
+{
+    return db::sqlLines(uR"sql(
+        SELECT I.NUMERO_ITEM,
+               I.CODIGO_PRODUTO,
+               I.DESCRICAO,
+               I.UNIDADE UNIDADE_MEDIDA,
+               TO_NUMBER(I.QUANTIDADE) QUANTIDADE,
+               TO_NUMBER(I.QUANTIDADE_COMERCIAL) QUANTIDADECOMERCIAL,
+               TO_CHAR(TO_NUMBER(I.VALOR_UNITARIO), 'FM999999990.00') VALOR_UNITARIO,
+               TO_CHAR(TO_NUMBER(I.VALOR_TOTAL), 'FM999999990.00000') TOTAL_ITEM,
+               TO_NUMBER(I.VALOR_TOTAL) VALOR_TOTAL_ITEM,
+               I.NCM CLASSIFICACAO_FISCAL,
+               LPAD(NVL(I.ORIGEM_MERCADORIA::text, '0') || NVL(I.TAG_ICMS, ''), 3, '0') SITUACAO_TRIBUTARIA,
+               I.CFOP,
+               SUM(TO_NUMBER(I.QUANTIDADE)) OVER () QUANTIDADE_TOTAL
+          FROM TALMO_NFE.VW_ITEM_NFE2 I
+         WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal
+         ORDER BY I.NUMERO_ITEM
+        )sql");
+}
+
 } // namespace edoc::manager_sql

@@ -31,5 +31,9 @@ QStringList registraLog();       // one row of talmo.log_talmo
 // Q_CartaFrete (list 6) and Q_CartaFreteImpressa (list 5): the freight letters of the CTe of list 1 also in
 // that print list, but the own fleet's
 QStringList cartaFrete(int lista);
+// Q_NotaFiscal and Q_ItemNota: a note and its items as its pre-printed invoice layout prints them (the note
+// twice as :id_nota_fiscal, its items once); the columns are the fields a layout offers.
+QStringList notaFiscalImpressao();
+QStringList itemNotaImpressao();
 
 } // namespace edoc::manager_sql

@@ -6,12 +6,9 @@
 #include "platform/db/sql_text.h"
 #include "platform/report/report.h"
 #include "platform/report/report_json.h"
-#include "platform/sys/machine.h"
-#include "platform/sys/system_error.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/speed_button.h"
-#include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
 #include <stdexcept>
@@ -110,17 +107,10 @@ QStringList sqlReports()
 
 } // namespace
 
-// The data components of the template being printed. The dialog keeps them in a list of its own, created
-// per template row and freed after it (the window's registered components stay for its life).
-struct TF_eDocImpressaoDocumentos::ComponentesModelo {
-    std::vector<std::unique_ptr<db::Query>> consultas; // masters before details
-    std::vector<std::unique_ptr<db::DataSource>> fontes;
-};
-
 TF_eDocImpressaoDocumentos::TF_eDocImpressaoDocumentos(ui::Form* owner, ImpressorViagem* gerenciador)
     : frame::TF_Print_Form5(owner, QStringLiteral("F_eDocImpressaoDocumentos"))
     , gerenciador_(gerenciador)
-    , componentes_(std::make_unique<ComponentesModelo>())
+    , modelo_(std::make_unique<ModeloDocumento>(QStringLiteral("RBspd_")))
 {
     setCaption(QStringLiteral("Impressão de Documentos"));
     setMargins(10);
@@ -142,17 +132,16 @@ TF_eDocImpressaoDocumentos::TF_eDocImpressaoDocumentos(ui::Form* owner, Impresso
     setSize(340, 0);
 }
 
-TF_eDocImpressaoDocumentos::~TF_eDocImpressaoDocumentos() { destroiFonteDados(); }
+TF_eDocImpressaoDocumentos::~TF_eDocImpressaoDocumentos()
+{
+    modelo_->DestroiFonteDados();
+    fechaDocumentos();
+}
 
 void TF_eDocImpressaoDocumentos::FormCreate()
 {
     TF_Print_Form5::FormCreate();
-    try {
-        DiretorioTemp = sys::Machine::userTempFolder();
-    } catch (const sys::SystemError&) {
-        // no shared folder in its place: the templates' files are the user's
-        DiretorioTemp.clear();
-    }
+    DiretorioTemp = pastaTemporariaUsuario();
 }
 
 void TF_eDocImpressaoDocumentos::FormShow()
@@ -175,8 +164,7 @@ void TF_eDocImpressaoDocumentos::FormShow()
             box->setChecked(true);
         }
     }
-    // No word processor or office suite is driven on this platform.
-    Software = QStringLiteral("NENHUM");
+    Software = DetectaEditorTexto();
 }
 
 void TF_eDocImpressaoDocumentos::B_VisualizaClick(ui::Component* Sender)
@@ -199,6 +187,8 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(ui::Component* Sender)
     }
     if (chkContrato->checked() || chkDeclaracao->checked()) {
         cont = 0;
+        // documents an earlier preview left for the user go now
+        fechaDocumentos();
         for (ppQ_Reports->first(); !ppQ_Reports->eof(); ppQ_Reports->next()) {
             const QString tipo = ppQ_Reports->fieldByName(QStringLiteral("TIPO")).asString();
             if (!(tipo == QLatin1String("CO") && chkContrato->checked())
@@ -212,12 +202,14 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(ui::Component* Sender)
                 ui::messageBox(QStringLiteral("Problemas ao buscar o modelo. Verifique o cadastro de modelos!"), kAdvertencia,
                                ui::mtError, ui::mbOK);
             }
-            const auto desliga = qScopeGuard([this] { destroiFonteDados(); });
+            const auto desliga = qScopeGuard([this] { modelo_->DestroiFonteDados(); });
             if (ppQ_Reports->fieldByName(QStringLiteral("TIPO_DOCUMENTO")).asString() == QLatin1String("R"))
                 rotaLayout(imprimir);
             else
-                rotaEscritorio();
+                rotaEscritorio(imprimir);
         }
+        if (imprimir)
+            fechaDocumentos();
     }
     if (chkCartaFrete->checked() || chkAbastecimento->checked()) {
         if (!gerenciador_)
@@ -232,127 +224,57 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(ui::Component* Sender)
 
 // ---- the template routes
 
-void TF_eDocImpressaoDocumentos::rotaEscritorio()
+void TF_eDocImpressaoDocumentos::fechaDocumentos() { removeDocumentosTexto(DocumentosTexto, *modelo_); }
+
+void TF_eDocImpressaoDocumentos::rotaEscritorio(bool imprimir)
 {
-    // Software is "NENHUM": a word-processor template cannot be merged here.
-    ui::messageBox(QStringLiteral("Não existe nenhum Software necessário para visualizar o documento!")
-                       + QLatin1Char('\r') + QStringLiteral("Verifique a instalação do Microsoft Office ou OpenOffice"),
-                   kAdvertencia, ui::mtError, ui::mbOK);
+    const QByteArray bytes = ppQ_Reports->fieldByName(QStringLiteral("MODELO")).asBytes();
+    const QString nome = ppQ_Reports->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString();
+    // printing and old formats need the converter; merging and previewing ODT and DOCX do not
+    if (Software == QLatin1String("NENHUM") && (imprimir || ModeloDocumento::precisaConversao(bytes, nome))) {
+        avisoSemSoftware();
+        return;
+    }
+    QStringList documentos;
+    try {
+        modelo_->DestroiFonteDados();
+        modelo_->CriaFonteDados(QStringLiteral("D"), ppQ_Reports->fieldByName(QStringLiteral("ID_MODELO_DOCUMENTO")).asFloat());
+        SomenteLeitura leitura;
+        const auto destroi = qScopeGuard([this] { modelo_->DestroiFonteDados(); });
+        documentos = mesclaComConversor(*modelo_, bytes, nome, DiretorioTemp);
+    } catch (const std::exception& e) {
+        avisoModeloInacessivel(QString::fromUtf8(e.what()));
+        return;
+    }
+    DocumentosTexto << documentos;
+    // a preview leaves the documents with the user; a print hands each to the chosen printer, one copy
+    if (imprimir)
+        imprimeDocumentosTexto(documentos, DiretorioTemp, PrintDialog1.Impressora, 1);
+    else
+        abreDocumentosTexto(documentos);
 }
 
 void TF_eDocImpressaoDocumentos::rotaLayout(bool imprimir)
 {
-    destroiFonteDados();
+    modelo_->DestroiFonteDados();
     const QVariant id = ppQ_Reports->fieldByName(QStringLiteral("ID_MODELO_DOCUMENTO")).value();
-    criaFonteDados(id.toDouble());
+    modelo_->CriaFonteDados(QStringLiteral("R"), id.toDouble());
     const QString descricao = frame::BuscaValorCampo(QStringLiteral("TALMO.MODELO_DOCUMENTO"), QStringLiteral("DESCRICAO"),
                                                      QStringLiteral("ID_MODELO_DOCUMENTO"), QString(), id)
                                   .toString();
-    // A layout names a data query by its NOME (as the query's pipeline was named) or by its component name.
-    const report::DatasetResolver resolver = [this](const QString& nome) -> db::Dataset* {
-        db::Dataset* ds = componenteModelo(nome);
-        return ds ? ds : componenteModelo(QStringLiteral("RBspd_") + nome);
-    };
-    try {
-        CurrentReport = report::ReportJson::fromBytes(ppQ_Reports->fieldByName(QStringLiteral("MODELO")).asBytes(), resolver);
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(QStringLiteral("O layout do modelo %1 (%2) não pôde ser lido: %3")
-                                     .arg(id.toString(), descricao, QString::fromUtf8(e.what()))
-                                     .toStdString());
-    }
-    CurrentReport->name = descricao;
-    if (CurrentReport->title.isEmpty())
-        CurrentReport->title = descricao;
-    for (const auto& q : componentes_->consultas)
-        if (!q->active())
-            q->open();
+    SomenteLeitura leitura;
+    const auto destroi = qScopeGuard([this] { modelo_->DestroiFonteDados(); });
+    report::Report& r = modelo_->carregaLayout(ppQ_Reports->fieldByName(QStringLiteral("MODELO")).asBytes(), descricao);
     if (imprimir) {
         Impressao.printerName = PrintDialog1.Impressora;
-        report::DocumentOutput::print(CurrentReport->render(), Impressao);
+        report::DocumentOutput::print(r.render(), Impressao);
     } else {
-        Preview(B_Visualiza, *CurrentReport);
+        Preview(B_Visualiza, r);
     }
 }
 
-// ---- the template's data components
+db::Dataset* TF_eDocImpressaoDocumentos::componenteModelo(const QString& nome) const { return modelo_->consulta(nome); }
 
-void TF_eDocImpressaoDocumentos::criaFonteDados(double id_modelo_documento)
-{
-    struct Linha {
-        qint64 id = 0;
-        QString nome;
-        QString sql;
-        qint64 master = 0;
-    };
-    QList<Linha> linhas;
-    {
-        db::Query q(QStringLiteral("Q_ModeloDocumentoQuery"));
-        q.setSql(db::sqlLines(uR"sql(
-            SELECT Q.ID_MODELO_DOCUMENTO_QUERY,
-                   Q.NOME,
-                   Q.COMANDO_SQL,
-                   Q.ID_QUERY_MASTER
-              FROM TALMO.MODELO_DOCUMENTO_QUERY Q
-             WHERE Q.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO
-               AND NVL(Q.PESQUISA, 0) = 0
-             ORDER BY Q.ID_MODELO_DOCUMENTO_QUERY
-            )sql"));
-        q.paramByName(QStringLiteral("ID_MODELO_DOCUMENTO")).setAsInteger(qint64(id_modelo_documento));
-        q.open();
-        for (; !q.eof(); q.next())
-            linhas << Linha{q.field(0).asInteger(), q.field(1).asString().trimmed(), q.field(2).asString(),
-                            q.field(3).isNull() ? 0 : q.field(3).asInteger()};
-    }
-    // Masters before details; a detail whose master is no data query of the template stands alone.
-    QHash<qint64, db::DataSource*> fonteDe;
-    const auto criar = [&](const Linha& l, db::DataSource* master) {
-        auto q = std::make_unique<db::Query>(QStringLiteral("RBspd_") + l.nome, QStringLiteral("data_base"));
-        q->setSql(l.sql);
-        if (master)
-            q->setDataSource(master);
-        auto ds = std::make_unique<db::DataSource>(QStringLiteral("RBds_") + l.nome, q.get());
-        fonteDe.insert(l.id, ds.get());
-        componentes_->consultas.push_back(std::move(q));
-        componentes_->fontes.push_back(std::move(ds));
-    };
-    QList<Linha> faltam = linhas;
-    bool criou = true;
-    while (!faltam.isEmpty() && criou) {
-        criou = false;
-        for (auto it = faltam.begin(); it != faltam.end();) {
-            const bool semMaster = it->master == 0 || std::none_of(linhas.begin(), linhas.end(), [&](const Linha& m) {
-                                                         return m.id == it->master;
-                                                     });
-            if (semMaster || fonteDe.contains(it->master)) {
-                criar(*it, semMaster ? nullptr : fonteDe.value(it->master));
-                it = faltam.erase(it);
-                criou = true;
-            } else {
-                ++it;
-            }
-        }
-    }
-    // A circle of masters: those left stand alone.
-    for (const Linha& l : faltam)
-        criar(l, nullptr);
-}
-
-void TF_eDocImpressaoDocumentos::destroiFonteDados()
-{
-    // The report names the queries: it goes first, then the sources, then the queries, details first.
-    CurrentReport.reset();
-    while (!componentes_->fontes.empty())
-        componentes_->fontes.pop_back();
-    while (!componentes_->consultas.empty())
-        componentes_->consultas.pop_back();
-}
-
-db::Dataset* TF_eDocImpressaoDocumentos::componenteModelo(const QString& nome) const
-{
-    for (const auto& q : componentes_->consultas)
-        if (q->name.compare(nome, Qt::CaseInsensitive) == 0)
-            return q.get();
-    return nullptr;
-}
+report::Report* TF_eDocImpressaoDocumentos::CurrentReport() const { return modelo_->relatorio(); }
 
 } // namespace edoc

@@ -3,6 +3,7 @@
 // or printed: the service-provision contract and the declarations made from document templates, the freight
 // letters and the trip fuel report (these two through the manager that opened the dialog).
 #include "edoc/api/impressao_documentos.h"
+#include "edoc/printing/modelo_documento.h"
 #include "frame/print/tf_print_form5.h"
 #include "platform/report/document_output.h"
 #include <memory>
@@ -36,10 +37,11 @@ public:
     db::DataSource* ppDS_Reports;
 
     QString DiretorioTemp; // the user's private temporary folder (empty when it cannot be had)
-    // The office suite that merges word-processor templates: none can be driven from here ("NENHUM").
+    // The word processor that prints merged documents and converts old formats: "LIBREOFFICE" or "NENHUM"
+    // (merging and previewing ODT and DOCX need none).
     QString Software;
-    // The report of the layout template being printed; freed with the template's data components.
-    std::unique_ptr<report::Report> CurrentReport;
+    // The merged documents of this run, in DiretorioTemp; removed after a print and when the dialog goes.
+    QStringList DocumentosTexto;
     int cont = 0; // template rows handled in this run
     // The layout route's printing: the printer name is the one chosen in the printer set-up at each print.
     report::DocumentOutput::PrintOptions Impressao;
@@ -53,18 +55,16 @@ public:
 
     // A data query of the current template ("RBspd_" + NOME) by name; null when absent.
     db::Dataset* componenteModelo(const QString& nome) const;
+    // The report of the layout template being printed (null between rows).
+    report::Report* CurrentReport() const;
 
 private:
-    struct ComponentesModelo;
-    // The template's data queries (PESQUISA null or 0), masters before details, a detail's parameters
-    // taken from its master's current row.
-    void criaFonteDados(double id_modelo_documento);
-    void destroiFonteDados();
     void rotaLayout(bool imprimir);
-    void rotaEscritorio();
+    void rotaEscritorio(bool imprimir);
+    void fechaDocumentos();
 
     ImpressorViagem* gerenciador_;
-    std::unique_ptr<ComponentesModelo> componentes_;
+    std::unique_ptr<ModeloDocumento> modelo_;
 };
 
 } // namespace edoc

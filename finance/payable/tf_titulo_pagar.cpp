@@ -1,4 +1,5 @@
 #include "finance/payable/tf_titulo_pagar.h"
+#include "finance/common/pesquisa_titulos.h"
 #include "finance/common/registro_titulos.h"
 #include "finance/payable/titulo_pagar_editor.h"
 #include "frame/bases/editor_saving.h"
@@ -39,8 +40,6 @@ TF_Titulo_Pagar* F_Titulo_Pagar = nullptr;
 namespace {
 
 constexpr int kCampoChave = 1;
-
-QString bloco(int campo) { return QStringLiteral("CRITERIO-%1").arg(campo, 2, 10, QLatin1Char('0')); }
 
 QVariant dataDe(const QDate& d) { return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(); }
 
@@ -104,17 +103,13 @@ QStringList CamposPesquisaPagar()
 
 QStringList OperadoresCampoPagar(int campo)
 {
-    static const QStringList comparacao{QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
-                                        QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     switch (campo) {
     case 1:
     case 6:
     case 7:
     case 8:
-    case 9: return comparacao;
-    default:
-        return QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")}
-               + comparacao;
+    case 9: return OperadoresComparacao();
+    default: return OperadoresTexto() + OperadoresComparacao();
     }
 }
 
@@ -122,7 +117,7 @@ QStringList BlocosTituloPagar()
 {
     QStringList b;
     for (int i = 0; i < kNumeroCampos; ++i)
-        b << bloco(i);
+        b << BlocoCriterio(i);
     for (const char* s : {"A", "B", "C", "D", "F", "U", "U2", "E", "R"})
         b << QStringLiteral("CRITERIO-") + QLatin1String(s);
     return b;
@@ -163,15 +158,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::Form* owner)
     DS_TituloPagar = add(new db::DataSource(QStringLiteral("DS_TituloPagar"), Q_TituloPagar));
 
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));
-    Q_Empresa->setSql(QStringList{
-        QStringLiteral("SELECT /*PRG #4043*/ CODIGO_EMPRESA,"),
-        QStringLiteral("       '(' || TO_CHAR(CODIGO_EMPRESA, '09') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL"),
-        QStringLiteral("  FROM TALMO_FIS.EMPRESA"),
-        QStringLiteral(" WHERE TALMO.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1"),
-        QStringLiteral(" UNION ALL"),
-        QStringLiteral("SELECT 0, '<Todas>' FROM DUAL"),
-        QStringLiteral(" ORDER BY 2"),
-    });
+    Q_Empresa->setSql(SqlEmpresasPermitidas(QStringLiteral("09"), QStringLiteral("/*PRG #4043*/")));
     DS_Empresa = add(new db::DataSource(QStringLiteral("DS_Empresa"), Q_Empresa));
 
     Q_BloqueiaAlteracaoTitulo = add(new db::Query(QStringLiteral("Q_BloqueiaAlteracaoTitulo")));
@@ -191,48 +178,24 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::Form* owner)
     pnlPesquisa = new ui::Panel(this, QStringLiteral("pnlPesquisa"));
     pnlPesquisa->setAlign(ui::Align::Top);
     pnlPesquisa->setBevelOuter(ui::Bevel::None);
-    new ui::Label(pnlPesquisa, QStringLiteral("lblEmpresa"), QStringLiteral("Empresa"));
-    Combo_Empresa = new ui::DBLookupComboBox(pnlPesquisa, QStringLiteral("Combo_Empresa"));
-    Combo_Empresa->setListSource(DS_Empresa);
-    Combo_Empresa->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
-    Combo_Empresa->setListField(QStringLiteral("RAZAO_SOCIAL"));
-    Combo_Empresa->setWidth(300);
+    Combo_Empresa = CriaComboEmpresa(pnlPesquisa, QStringLiteral("Combo_Empresa"), DS_Empresa);
     Combo_Empresa->onCloseUp = [this] { Combo_EmpresaCloseUp(); };
     pnlPesquisa->addSpace(12);
-    CheckBox1 = new ui::CheckBox(pnlPesquisa, QStringLiteral("CheckBox1"), QStringLiteral("Abertos"));
-    CheckBox2 = new ui::CheckBox(pnlPesquisa, QStringLiteral("CheckBox2"), QStringLiteral("Liquidados"));
-    CheckBox3 = new ui::CheckBox(pnlPesquisa, QStringLiteral("CheckBox3"), QStringLiteral("Vencidos"));
+    CriaCaixasSituacao(pnlPesquisa, CheckBox1, CheckBox2, CheckBox3);
     CheckBox4 = new ui::CheckBox(pnlPesquisa, QStringLiteral("CheckBox4"), QStringLiteral("PagFor"));
-    CheckBox1->setChecked(true);
     CheckBox2->onClick = [this] { CheckBox2Click(); };
     CheckBox4->onClick = [this] { CheckBox4Click(); };
     pnlPesquisa->addSpace();
 
     pnlPesquisa->newRow();
-    new ui::Label(pnlPesquisa, QStringLiteral("lblCampo"), QStringLiteral("Pesquisar por"));
-    ComboBox1 = new ui::ComboBox(pnlPesquisa, QStringLiteral("ComboBox1"));
-    ComboBox1->setStyle(ui::ComboStyle::DropDownList);
-    ComboBox1->setItems(CamposPesquisaPagar());
-    ComboBox1->setDropDownCount(kNumeroCampos);
-    ComboBox1->setWidth(200);
+    CriaCampoPesquisa(pnlPesquisa, CamposPesquisaPagar(), 200, ComboBox1, ComboBox2, Word_Search);
     ComboBox1->onChange = [this] { ComboBox1Change(); };
-    ComboBox2 = new ui::ComboBox(pnlPesquisa, QStringLiteral("ComboBox2"));
-    ComboBox2->setStyle(ui::ComboStyle::DropDownList);
-    ComboBox2->setWidth(100);
-    Word_Search = new ui::Edit(pnlPesquisa, QStringLiteral("Word_Search"));
-    Word_Search->setWidth(240);
-    B_Pesquisa = new ui::SpeedButton(pnlPesquisa, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
-    B_Pesquisa->setHint(QStringLiteral("Pesquisar (F9)"));
+    B_Pesquisa = CriaBotaoPesquisa(pnlPesquisa);
     B_Pesquisa->onClick = [this] { B_PesquisaClick(); };
     pnlPesquisa->addSpace(12);
-    RadioMaiuscula = new ui::RadioButton(pnlPesquisa, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
-    RadioMinuscula = new ui::RadioButton(pnlPesquisa, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
-    RadioIdentico = new ui::RadioButton(pnlPesquisa, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
-    RadioMaiuscula->setChecked(true);
+    CriaCaixaTexto(pnlPesquisa, RadioMaiuscula, RadioMinuscula, RadioIdentico);
     pnlPesquisa->addSpace();
-    Pesquisar1 = new ui::MenuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"));
-    Pesquisar1->setShortCut(ui::shortCut(ui::VK_F9));
-    Pesquisar1->onClick = [this] { B_Pesquisa->click(); };
+    Pesquisar1 = CriaMenuPesquisar(PopupMenu1, B_Pesquisa);
 
     // --- list ---
     DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"));
@@ -389,14 +352,25 @@ void TF_Titulo_Pagar::pesquisa(bool restauraSql, bool pagFor)
 
 void TF_Titulo_Pagar::B_PesquisaClick() { pesquisa(true, true); }
 
+void TF_Titulo_Pagar::ReiniciaPesquisa()
+{
+    Q_TituloPagar->close();
+    Q_TituloPagar->params().setValue(QStringLiteral("CHAVE"), qint64(0));
+    Combo_Empresa->setKeyValue(qint64(0));
+    CheckBox1->setChecked(true);
+    CheckBox2->setChecked(false);
+    CheckBox3->setChecked(false);
+    ComboBox1->setItemIndex(0);
+    ComboBox1Change();
+    Word_Search->setText(QString());
+    B_Pesquisa->click();
+}
+
 void TF_Titulo_Pagar::Combo_EmpresaCloseUp() { pesquisa(false, false); }
 
 void TF_Titulo_Pagar::AplicaOperadorCriterio(const QString& Tag)
 {
-    const QString escolhido = ComboBox2->text();
-    const bool padrao = escolhido == QLatin1String("Contendo") || escolhido == QLatin1String("Iniciado")
-                        || escolhido == QLatin1String("Finalizado");
-    const QString operador = padrao ? QStringLiteral("LIKE") : escolhido;
+    const QString operador = OperadorSql(ComboBox2->text());
     // The comparison before the block's parameter: "=" as the list holds it, or the operator an earlier
     // search of the same text put there (choosing a company reopens the list without restoring it).
     static const QRegularExpression comparacao(QStringLiteral(R"((<=|>=|<>|=|<|>|\bLIKE\b)(\s+:))"));
@@ -415,8 +389,8 @@ void TF_Titulo_Pagar::AplicaOperadorCriterio(const QString& Tag)
 void TF_Titulo_Pagar::vinculaPesquisa(int campo)
 {
     const CampoPesquisa& c = kCampos[campo];
-    const int caixa = RadioMaiuscula->checked() ? 0 : RadioMinuscula->checked() ? 1 : 2;
-    const QString valor = PadraoPesquisa(Word_Search->text(), caixa, ComboBox2->text());
+    const QString valor =
+        PadraoPesquisa(Word_Search->text(), CaixaEscolhida(RadioMaiuscula, RadioMinuscula), ComboBox2->text());
     db::Params& p = Q_TituloPagar->params();
     const QString nome = QString::fromUtf8(c.parametro);
     switch (c.conversao) {
@@ -432,7 +406,7 @@ bool TF_Titulo_Pagar::SomenteTitulosProprios()
     q.setSql(QStringList{
         QStringLiteral("SELECT /*PRG #4043*/ COALESCE(VISUALIZAR_TITULO_PAGAR, 0) VISUALIZAR"),
         QStringLiteral("  FROM TALMO_RH.FUNCIONARIO"),
-        QStringLiteral(" WHERE USERNAME = :USUARIO"),
+        QStringLiteral(" WHERE UPPER(USERNAME) = UPPER(:USUARIO)"),
     });
     q.paramByName(QStringLiteral("USUARIO")).setValue(frame::UsuarioBanco().trimmed());
     q.open();
@@ -459,7 +433,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(db::Dataset&)
     frame::AlternaBlocosSQL(q, ligados, true);
     // 4. one title, or the status blocks
     if (parametro(QStringLiteral("CHAVE")).toDouble() != 0) {
-        frame::AlternaBlocosSQL(q, {bloco(kCampoChave)}, true);
+        frame::AlternaBlocosSQL(q, {BlocoCriterio(kCampoChave)}, true);
     } else {
         const QStringList blocos = BlocosSituacao(parametro(QStringLiteral("ABERTO")).toString()
                                                   + parametro(QStringLiteral("LIQUIDADO")).toString()
@@ -470,8 +444,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(db::Dataset&)
     // 5. the search text
     const int campo = ComboBox1->itemIndex();
     if (campo >= 0 && campo < kNumeroCampos && !Word_Search->text().trimmed().isEmpty()) {
-        frame::AlternaBlocosSQL(q, {bloco(campo)}, true);
-        AplicaOperadorCriterio(bloco(campo));
+        frame::AlternaBlocosSQL(q, {BlocoCriterio(campo)}, true);
+        AplicaOperadorCriterio(BlocoCriterio(campo));
         vinculaPesquisa(campo);
     }
 }
@@ -505,7 +479,9 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterScroll(db::Dataset& DataSet)
 void TF_Titulo_Pagar::DBGrid1DrawColumnCell(ui::CellDraw& Cell)
 {
     if (Cell.selected && DBGrid1->focused()) {
+        // white on the focused highlight, whatever the style paints for a window not yet active again
         Cell.textColor = Qt::white;
+        Cell.background = ui::colorFromName(QStringLiteral("clNavy"));
     } else if (db::isNull(DBGrid1->rowValue(Cell.row, QStringLiteral("DATA_BAIXA")))) {
         const QDate vencimento = DBGrid1->rowValue(Cell.row, QStringLiteral("DATA_VENCIMENTO")).toDate();
         Cell.textColor = vencimento.isValid() && vencimento < QDate::currentDate() ? QColor(Qt::red) : QColor(Qt::blue);

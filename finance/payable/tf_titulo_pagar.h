@@ -96,6 +96,9 @@ public:
     void B_PrintClick() override;
     void B_ReciboClick();
     void B_PesquisaClick();
+    // The search back to its defaults and run: all companies, "Abertos" only, the first field and
+    // operator, no text, no key.
+    void ReiniciaPesquisa();
     void Combo_EmpresaCloseUp();
     void ComboBox1Change();
     void CheckBox4Click();

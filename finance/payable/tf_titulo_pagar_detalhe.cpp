@@ -429,12 +429,20 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& Action)
         if (Action == ui::CloseAction::None)
             return;
     }
-    // 3. the due term of a changed title
-    if (AtivaOuDesativa && t.active() && t.state() == db::DatasetState::Browse && pendente()
-        && !prazoVencimentoAceito()) {
-        Action = ui::CloseAction::None;
-        return;
+    // 3. the distribution, the register's list after instalments, the due term of a changed title
+    if (AtivaOuDesativa) {
+        if (verificaRateio)
+            verificaRateio();
+        if (gerou_parcela == 1)
+            Registro->ReiniciaPesquisa();
+        if (t.active() && t.state() == db::DatasetState::Browse && pendente() && !prazoVencimentoAceito()) {
+            Action = ui::CloseAction::None;
+            return;
+        }
     }
+    // 4. the payment summary's captions
+    if (restauraLegendasResumo)
+        restauraLegendasResumo();
     // 5. every control an opening may have disabled, back
     for (ui::Control* c : camposCabecalho())
         c->setEnabled(true);

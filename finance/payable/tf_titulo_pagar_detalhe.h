@@ -2,6 +2,7 @@
 #include "finance/payable/titulo_pagar_editor.h"
 #include "frame/bases/tf_detail_grid2.h"
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -50,6 +51,20 @@ public:
     bool altera_distribuicao = false;
     int plano_contas_unificado = 0;
     bool adiantamentoFornecedorDetalhe = false;
+
+    // --- what the tabs built elsewhere add to the opening and the closing (each runs when set) ---
+    // Opening step 7: the payment summary's currency rows and the day's quotation.
+    std::function<void()> arranjaResumoMoedas;
+    // Opening step 8: the tabs' lists, reopened in the order they were added.
+    std::vector<std::function<void()>> listasAbertura;
+    // Opening step 21: the distribution tab's template strip and account column.
+    std::function<void()> ajustaAbaDistribuicao;
+    // Opening step 24: the exchange-closing panel.
+    std::function<void()> ajustaPainelFechamentoCambio;
+    // Closing step 3: the distribution check.
+    std::function<void()> verificaRateio;
+    // Closing step 4: the payment summary's captions back to their base texts.
+    std::function<void()> restauraLegendasResumo;
 
     // --- tool bar ---
     ui::SpeedButton* b_parcela;
@@ -159,7 +174,8 @@ public:
     void DBEdit13Exit(); // local of payment
     void DBEdit15Exit(); // species
     void DBEdit2Exit();  // supplier
-    void DBEdit10Exit(); // bank
+    void DBEdit10Exit();
+    void b_BancoClick(); // bank search
     void RG_OrigemEnter();
     void RG_OrigemChange();
     void RG_OrigemClick();

@@ -76,7 +76,8 @@ void TF_Titulo_Pagar_Detalhe::EstadoInicial()
     Novo1->setEnabled(true);
     Novo1->setShortCut(ui::shortCut(ui::VK_INSERT));
     b_parcela->setVisible(true);
-    for (ui::Control* c : std::initializer_list<ui::Control*>{lblContrato, DBEdit18, lblDocumento, dbdtDocumento})
+    for (ui::Control* c : std::initializer_list<ui::Control*>{lblContrato, DBEdit18, B_Contrato, lblDocumento,
+                                                              dbdtDocumento, b_Matricula})
         c->setVisible(false);
     tsNotaEntrada->setTabVisible(true);
     Label32->setVisible(true);
@@ -88,6 +89,9 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
 {
     abrindo_ = true;
     EstadoInicial();
+    // what the title's origin shows (the group's change ran while the list moved, before the reset)
+    MainTable = Registro->Q_TituloPagar;
+    RG_OrigemChange();
     Abertura();
     abrindo_ = false;
 }
@@ -125,7 +129,12 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
     for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO",
                           "DESCONTO_DIARIO"})
         campo(c).displayFormat = formato;
-    // 8. the tabs' lists come with their tabs; the approval history by the company's approval count
+    // 7. the payment summary
+    if (arranjaResumoMoedas)
+        arranjaResumoMoedas();
+    // 8. the tabs' lists, then the approval history by the company's approval count
+    for (const auto& abre : listasAbertura)
+        abre();
     {
         db::Query q(QStringLiteral("Q_Parametros"));
         q.setSql(QStringList{
@@ -192,7 +201,7 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
         if (aprovado) {
             db::Query q(QStringLiteral("Q_AlterarDistribuicao"));
             q.setSql(QStringList{QStringLiteral("SELECT /*PRG #4043*/ ALTERAR_DISTRIBUICAO FROM TALMO_RH.FUNCIONARIO"),
-                                 QStringLiteral(" WHERE USERNAME = :USUARIO")});
+                                 QStringLiteral(" WHERE UPPER(USERNAME) = UPPER(:USUARIO)")});
             q.paramByName(QStringLiteral("USUARIO")).setValue(frame::UsuarioBanco());
             q.open();
             if (!q.isEmpty())
@@ -261,6 +270,9 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
     }
     // 20. the local of payment of an invoice title
     SugereLocalCobranca();
+    // 21. the distribution tab
+    if (ajustaAbaDistribuicao)
+        ajustaAbaDistribuicao();
     // 22. origin items
     if (origem != QLatin1String("O"))
         habilitaOrigem(QStringLiteral("O"), false);
@@ -276,6 +288,9 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
         mObservacaoPagFor->setEnabled(true);
         mObservacaoPagFor->setReadOnly(false);
     }
+    // 24. the exchange-closing panel
+    if (ajustaPainelFechamentoCambio)
+        ajustaPainelFechamentoCambio();
     // 25. and 26. advances
     habilitaOrigem(QStringLiteral("A"), false);
     if (origem == QLatin1String("A")) {

@@ -2,6 +2,7 @@
 // group with what choosing an origin does.
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "finance/common/bank_lookup.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/params.h"
@@ -112,6 +113,7 @@ void TF_Titulo_Pagar_Detalhe::ligaCabecalho()
     DBEdit15->onExit = [this] { DBEdit15Exit(); };
     DBEdit2->onExit = [this] { DBEdit2Exit(); };
     edtBanco->onExit = [this] { DBEdit10Exit(); };
+    b_Banco->onClick = [this] { b_BancoClick(); };
     RG_Origem->onEnter = [this] { RG_OrigemEnter(); };
     RG_Origem->onChange = [this] { RG_OrigemChange(); };
     RG_Origem->onClick = [this] { RG_OrigemClick(); };
@@ -230,11 +232,20 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBEdit10Exit()
 {
-    const QVariant nome = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.Banco"), QStringLiteral("Nome"),
-                                                 QStringLiteral("Codigo_Banco"), QString(),
-                                                 MainTable->fieldByName(QStringLiteral("CODIGO_BANCO")).value());
+    const QVariant nome = NomeBanco(MainTable->fieldByName(QStringLiteral("CODIGO_BANCO")).value());
     if (editandoTitulo())
         MainTable->fieldByName(QStringLiteral("NOME_BANCO")).setValue(db::isNull(nome) ? QString() : nome);
+}
+
+void TF_Titulo_Pagar_Detalhe::b_BancoClick()
+{
+    const QVariant codigo = PesquisaBanco(QStringLiteral("/*PRG #4043*/"), QStringLiteral("Banco"), QStringLiteral("Código"));
+    if (edtBanco->canFocus())
+        edtBanco->setFocus();
+    if (db::isNull(codigo))
+        return;
+    fldBanco->setCode(codigo);
+    DBEdit10Exit();
 }
 
 void TF_Titulo_Pagar_Detalhe::SugereLocalCobranca()

@@ -179,8 +179,15 @@ void TF_Titulo_Pagar::B_PrintClick()
     }
     std::unique_ptr<report::Report> relatorio =
         RelatorioTitulosPagar(*Q_TituloPagar, marcas, Combo_Empresa->text(), logotipo_.get());
+    // The bands walk the rows: the title the user was on is current again afterwards (a delete or change
+    // after the listing acts on it).
+    const db::Bookmark atual = Q_TituloPagar->bookmark();
     DBGrid1->setDataSource(nullptr);
-    const auto religa = qScopeGuard([this] { DBGrid1->setDataSource(DS_TituloPagar); });
+    const auto religa = qScopeGuard([this, atual] {
+        if (Q_TituloPagar->active() && Q_TituloPagar->bookmarkValid(atual))
+            Q_TituloPagar->gotoBookmark(atual);
+        DBGrid1->setDataSource(DS_TituloPagar);
+    });
     ui::FormPtr<frame::TF_Preview> preview(ui::createForm<frame::TF_Preview>());
     preview->Execute(*relatorio);
 }

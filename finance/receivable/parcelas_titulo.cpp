@@ -11,9 +11,11 @@ namespace {
 // "-" and "-" as the company's separator.
 constexpr const char* kSqlNumeracao = R"SQL(
 SELECT /*PRG #6085*/
-       CASE WHEN X.INICIO > 2 THEN SUBSTR(X.NUMERO, 1, X.INICIO - 2) END PREFIXO,
-       NVL(TRIM(CASE WHEN X.FIM < X.INICIO THEN SUBSTR(X.NUMERO, X.INICIO)
-                     ELSE SUBSTR(X.NUMERO, X.INICIO, X.FIM - X.INICIO + 1) END), '1') PARCELA,
+       -- without a separator the whole number is the prefix and the title its first instalment
+       CASE WHEN X.INICIO = 1 THEN X.NUMERO WHEN X.INICIO > 2 THEN SUBSTR(X.NUMERO, 1, X.INICIO - 2) END PREFIXO,
+       CASE WHEN X.INICIO = 1 THEN '1'
+            ELSE NVL(TRIM(CASE WHEN X.FIM < X.INICIO THEN SUBSTR(X.NUMERO, X.INICIO)
+                               ELSE SUBSTR(X.NUMERO, X.INICIO, X.FIM - X.INICIO + 1) END), '1') END PARCELA,
        CASE WHEN X.FIM > 0 THEN SUBSTR(X.NUMERO, X.FIM + 2) END SUFIXO,
        X.CODIGO_EMPRESA
   FROM (SELECT N.NUMERO, N.CODIGO_EMPRESA,

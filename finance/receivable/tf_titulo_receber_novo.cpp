@@ -1,5 +1,6 @@
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "finance/common/pesquisa_titulos.h"
 #include "finance/common/registro_titulos.h"
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/database_routines.h"
@@ -44,13 +45,11 @@ QStringList todosBlocos()
 {
     QStringList b;
     for (int i = 0; i <= kCampoPeriodo; ++i)
-        b << QStringLiteral("CRITERIO-%1").arg(i, 2, 10, QLatin1Char('0'));
+        b << BlocoCriterio(i);
     for (const char* s : {"A", "B", "C", "D", "U", "E", "F"})
         b << QStringLiteral("CRITERIO-") + QLatin1String(s);
     return b;
 }
-
-QString bloco(int campo) { return QStringLiteral("CRITERIO-%1").arg(campo, 2, 10, QLatin1Char('0')); }
 
 QVariant dataDe(const QDate& d) { return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(); }
 
@@ -108,8 +107,6 @@ QStringList CamposPesquisa()
 
 QStringList OperadoresCampo(int campo)
 {
-    static const QStringList comparacao{QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
-                                        QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     switch (campo) {
     case 1:
     case 6:
@@ -119,11 +116,9 @@ QStringList OperadoresCampo(int campo)
     case 10:
     case 11:
     case 14:
-    case 17: return comparacao;
+    case 17: return OperadoresComparacao();
     case kCampoPeriodo: return {QStringLiteral("Entre")};
-    default:
-        return QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")}
-               + comparacao;
+    default: return OperadoresTexto() + OperadoresComparacao();
     }
 }
 
@@ -187,33 +182,17 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     DS_Titulo_Receber = add(new db::DataSource(QStringLiteral("DS_Titulo_Receber"), Q_Titulo_Receber));
 
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));
-    Q_Empresa->setSql(QStringList{
-        QStringLiteral("SELECT CODIGO_EMPRESA,"),
-        QStringLiteral("       '(' || TO_CHAR(CODIGO_EMPRESA, 'FM09') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL"),
-        QStringLiteral("  FROM TALMO_FIS.EMPRESA"),
-        QStringLiteral(" WHERE TALMO.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1"),
-        QStringLiteral(" UNION ALL"),
-        QStringLiteral("SELECT 0, '<Todas>' FROM DUAL"),
-        QStringLiteral(" ORDER BY 2"),
-    });
+    Q_Empresa->setSql(SqlEmpresasPermitidas(QStringLiteral("FM09")));
     DS_Empresa = add(new db::DataSource(QStringLiteral("DS_Empresa"), Q_Empresa));
 
     // --- search panel ---
     pnlPesquisa = new ui::Panel(this, QStringLiteral("pnlPesquisa"));
     pnlPesquisa->setAlign(ui::Align::Top);
     pnlPesquisa->setBevelOuter(ui::Bevel::None);
-    lblEmpresa = new ui::Label(pnlPesquisa, QStringLiteral("lblEmpresa"), QStringLiteral("Empresa"));
-    DBLookupComboBox1 = new ui::DBLookupComboBox(pnlPesquisa, QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->setListSource(DS_Empresa);
-    DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
-    DBLookupComboBox1->setListField(QStringLiteral("RAZAO_SOCIAL"));
-    DBLookupComboBox1->setWidth(300);
+    DBLookupComboBox1 = CriaComboEmpresa(pnlPesquisa, QStringLiteral("DBLookupComboBox1"), DS_Empresa, &lblEmpresa);
     DBLookupComboBox1->onCloseUp = [this] { DBLookupComboBox1CloseUp(); };
     pnlPesquisa->addSpace(12);
-    CheckBox1 = new ui::CheckBox(pnlPesquisa, QStringLiteral("CheckBox1"), QStringLiteral("Abertos"));
-    CheckBox2 = new ui::CheckBox(pnlPesquisa, QStringLiteral("CheckBox2"), QStringLiteral("Liquidados"));
-    CheckBox3 = new ui::CheckBox(pnlPesquisa, QStringLiteral("CheckBox3"), QStringLiteral("Vencidos"));
-    CheckBox1->setChecked(true);
+    CriaCaixasSituacao(pnlPesquisa, CheckBox1, CheckBox2, CheckBox3);
     CheckBox1->onClick = [this] { CheckBox1Click(); };
     CheckBox2->onClick = [this] { CheckBox2Click(); };
     CheckBox3->onClick = [this] { CheckBox3Click(); };
@@ -222,18 +201,8 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
         new ui::CheckBox(pnlPesquisa, QStringLiteral("ToggleSwitchFiltros"), QStringLiteral("Opções de filtragem"));
 
     pnlPesquisa->newRow();
-    lblCampo = new ui::Label(pnlPesquisa, QStringLiteral("lblCampo"), QStringLiteral("Pesquisar por"));
-    ComboBox1 = new ui::ComboBox(pnlPesquisa, QStringLiteral("ComboBox1"));
-    ComboBox1->setStyle(ui::ComboStyle::DropDownList);
-    ComboBox1->setItems(CamposPesquisa());
-    ComboBox1->setDropDownCount(22);
-    ComboBox1->setWidth(190);
+    CriaCampoPesquisa(pnlPesquisa, CamposPesquisa(), 190, ComboBox1, ComboBox2, Word_Search, &lblCampo);
     ComboBox1->onChange = [this] { ComboBox1Change(); };
-    ComboBox2 = new ui::ComboBox(pnlPesquisa, QStringLiteral("ComboBox2"));
-    ComboBox2->setStyle(ui::ComboStyle::DropDownList);
-    ComboBox2->setWidth(100);
-    Word_Search = new ui::Edit(pnlPesquisa, QStringLiteral("Word_Search"));
-    Word_Search->setWidth(240);
     Word_Search->onExit = [this] { Word_SearchExit(); };
     pnlPeriodo = new ui::Panel(pnlPesquisa, QStringLiteral("pnlPeriodo"));
     pnlPeriodo->setBevelOuter(ui::Bevel::None);
@@ -245,20 +214,14 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
     edtDataInicial->onExit = [this] { edtDataExit(); };
     edtDataFinal->onExit = [this] { edtDataExit(); };
     pnlPeriodo->setVisible(false);
-    B_Pesquisa = new ui::SpeedButton(pnlPesquisa, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
-    B_Pesquisa->setHint(QStringLiteral("Pesquisar (F9)"));
+    B_Pesquisa = CriaBotaoPesquisa(pnlPesquisa);
     B_Pesquisa->onClick = [this] { B_PesquisaClick(); };
     pnlPesquisa->addSpace();
 
     pnlPesquisa->newRow();
-    RadioMaiuscula = new ui::RadioButton(pnlPesquisa, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
-    RadioMinuscula = new ui::RadioButton(pnlPesquisa, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
-    RadioIdentico = new ui::RadioButton(pnlPesquisa, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
-    RadioMaiuscula->setChecked(true);
+    CriaCaixaTexto(pnlPesquisa, RadioMaiuscula, RadioMinuscula, RadioIdentico);
     pnlPesquisa->addSpace();
-    Pesquisar1 = new ui::MenuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"));
-    Pesquisar1->setShortCut(ui::shortCut(ui::VK_F9));
-    Pesquisar1->onClick = [this] { B_Pesquisa->click(); };
+    Pesquisar1 = CriaMenuPesquisar(PopupMenu1, B_Pesquisa);
 
     // --- list ---
     view_TituloReceber = new ui::GridView(this, QStringLiteral("view_TituloReceber"));
@@ -367,6 +330,8 @@ void TF_Titulo_Receber_Novo::FormCreate()
     plano_contas_unificado = int(frame::ValorConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toDouble());
     ComboBox1->setItemIndex(0);
     ajustaOperadores();
+    // the base leaves "&Imprime" off; this register prints its list
+    B_Print->setEnabled(true);
 }
 
 void TF_Titulo_Receber_Novo::FormShow()
@@ -513,10 +478,7 @@ void TF_Titulo_Receber_Novo::B_PesquisaClick()
 
 void TF_Titulo_Receber_Novo::AplicaOperadorCriterio(const QString& Marcador)
 {
-    const QString escolhido = ComboBox2->text();
-    const bool padrao = escolhido == QLatin1String("Contendo") || escolhido == QLatin1String("Iniciado")
-                        || escolhido == QLatin1String("Finalizado");
-    const QString operador = padrao ? QStringLiteral("LIKE") : escolhido;
+    const QString operador = OperadorSql(ComboBox2->text());
     QStringList sql = Q_Titulo_Receber->sql();
     bool mudou = false;
     for (QString& linha : sql) {
@@ -532,7 +494,7 @@ void TF_Titulo_Receber_Novo::AplicaOperadorCriterio(const QString& Marcador)
 void TF_Titulo_Receber_Novo::vinculaPesquisa(int campo)
 {
     const CampoPesquisa& c = kCampos[campo];
-    const int caixa = RadioMaiuscula->checked() ? 0 : RadioMinuscula->checked() ? 1 : 2;
+    const int caixa = CaixaEscolhida(RadioMaiuscula, RadioMinuscula);
     const QString valor = ValorPesquisa(Word_Search->text(), campo, caixa, ComboBox2->text());
     db::Params& p = Q_Titulo_Receber->params();
     const QString nome = QString::fromUtf8(c.parametro);
@@ -564,9 +526,9 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforeOpen(db::Dataset&)
         frame::AlternaBlocosSQL(q, {QStringLiteral("CRITERIO-E")}, true);
     // 5. one title, or the status blocks
     if (parametro(QStringLiteral("CHAVE")).toDouble() != 0) {
-        frame::AlternaBlocosSQL(q, {bloco(kCampoChave)}, true);
+        frame::AlternaBlocosSQL(q, {BlocoCriterio(kCampoChave)}, true);
         ComboBox2->setItemIndex(ComboBox2->items().indexOf(QStringLiteral("=")));
-        AplicaOperadorCriterio(bloco(kCampoChave));
+        AplicaOperadorCriterio(BlocoCriterio(kCampoChave));
     } else {
         const QStringList blocos = BlocosSituacao(parametro(QStringLiteral("ABERTO")).toString()
                                                   + parametro(QStringLiteral("LIQUIDADO")).toString()
@@ -577,13 +539,13 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforeOpen(db::Dataset&)
     // 6. the search text
     const int campo = ComboBox1->itemIndex();
     if (campo >= 0 && !Word_Search->text().trimmed().isEmpty()) {
-        frame::AlternaBlocosSQL(q, {bloco(campo)}, true);
-        AplicaOperadorCriterio(bloco(campo));
+        frame::AlternaBlocosSQL(q, {BlocoCriterio(campo)}, true);
+        AplicaOperadorCriterio(BlocoCriterio(campo));
         vinculaPesquisa(campo);
     }
     // 7. the period
     if (campo == kCampoPeriodo) {
-        frame::AlternaBlocosSQL(q, {bloco(kCampoPeriodo)}, true);
+        frame::AlternaBlocosSQL(q, {BlocoCriterio(kCampoPeriodo)}, true);
         vinculaPesquisa(kCampoPeriodo);
     }
     // 8. and 9. the order

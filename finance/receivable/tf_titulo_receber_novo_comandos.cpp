@@ -142,7 +142,8 @@ void TF_Titulo_Receber_Novo::criaComandos()
 
 void TF_Titulo_Receber_Novo::b_exportarClick()
 {
-    const QString escolhido = ui::openFile(QStringLiteral("Exportar"), QString(), QStringLiteral("*.csv"));
+    // a dialog that takes a name not yet on disk (".csv" is appended below)
+    const QString escolhido = ui::saveFile(QStringLiteral("Exportar"), QString(), QStringLiteral("*.csv"));
     if (escolhido.isEmpty())
         return; // cancelled
     if (escolhido.trimmed().isEmpty() || QFileInfo(escolhido).isDir()) {

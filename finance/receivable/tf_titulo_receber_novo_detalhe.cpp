@@ -414,9 +414,9 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     lp->addSpace();
 
     // "Histórico Recebimento": the settlements above (with the related-data tabs), the totals panel at the foot
-    auto* recebimentos = new ui::Panel(tsHistoricoRecebimento, QStringLiteral("pnlRecebimentos"));
-    recebimentos->setBevelOuter(ui::Bevel::None);
-    recebimentos->setAlign(ui::Align::Client);
+    pnlRecebimentos = new ui::Panel(tsHistoricoRecebimento, QStringLiteral("pnlRecebimentos"));
+    pnlRecebimentos->setBevelOuter(ui::Bevel::None);
+    pnlRecebimentos->setAlign(ui::Align::Client);
     pnlTotais = new ui::Panel(tsHistoricoRecebimento, QStringLiteral("pnlTotais"));
     pnlTotais->setAlign(ui::Align::Bottom);
     pnlTotais->setFlow(ui::Flow::Horizontal);
@@ -431,11 +431,13 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     dbText(gbNacional, "txtValorAtualizadoTotal", "VALOR_ATUALIZADO", ds, 90);
     gbNacional->newRow();
     lblLiquidado = rotulo(gbNacional, "lblLiquidado", QStringLiteral("Liquidado"), 110);
-    rotulo(gbNacional, "txtLiquidadoN", QString(), 90);
+    txtLiquidadoN = rotulo(gbNacional, "txtLiquidadoN", QString(), 90);
     gbNacional->newRow();
     lblLiquidadoE1 = rotulo(gbNacional, "lblLiquidadoE1", QStringLiteral("Liquidado"), 110);
+    txtLiquidadoE1 = rotulo(gbNacional, "txtLiquidadoE1", QString(), 90);
     gbNacional->newRow();
     lblLiquidadoE2 = rotulo(gbNacional, "lblLiquidadoE2", QStringLiteral("Liquidado"), 110);
+    txtLiquidadoE2 = rotulo(gbNacional, "txtLiquidadoE2", QString(), 90);
     gbCambio = new ui::GroupBox(pnlTotais, QStringLiteral("gbCambio"), QStringLiteral("Cotação"));
     dbText(gbCambio, "txtCotacaoHoje", "COTACAO_HOJE", ds, 70);
     gbCambio->newRow();
@@ -450,6 +452,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     dbText(gbEstrangeiro, "txtValorAtualizadoDolar", "VALOR_ATUALIZADO_DOLAR", ds, 80);
     gbEstrangeiro->newRow();
     dbText(gbEstrangeiro, "txtValorAbertoDolar", "VALOR_ABERTO_DOLAR", ds, 80);
+    gbEstrangeiro->newRow();
+    txtLiquidadoDolar = rotulo(gbEstrangeiro, "txtLiquidadoDolar", QString(), 80);
     gbCambio->setVisible(false);
     gbEstrangeiro->setVisible(false);
 
@@ -598,6 +602,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
 
     criaAbaInstrucoes();
     criaAbasRelacionadas();
+    criaAbaRecebimentos();
     setSize(980, 680);
 }
 
@@ -928,7 +933,13 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreDocumentoOrigem()
 }
 
 // Settlements and bordereau of the title; "Negociação" shown when the title is in a bordereau.
-void TF_Titulo_Receber_Novo_Detalhe::AbreRecebimentos() { tsNegociacao->setTabVisible(false); }
+void TF_Titulo_Receber_Novo_Detalhe::AbreRecebimentos()
+{
+    Q_Recebimentos->close();
+    Q_Recebimentos->paramByName(QStringLiteral("SEQUENCIAL")).setValue(valor("CHAVE"));
+    Q_Recebimentos->open();
+    tsNegociacao->setTabVisible(false);
+}
 // The instructions of the title and its observation rows.
 void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes()
 {
@@ -937,8 +948,7 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes()
     Q_Observacao->paramByName(QStringLiteral("SEQUENCIAL")).setValue(valor("CHAVE"));
     Q_Observacao->open();
 }
-// The currencies of foreign receipts and the received summary.
-void TF_Titulo_Receber_Novo_Detalhe::AbreResumoRecebido() { }
+
 // The slips of the title.
 void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() { }
 // The follow-up window that edits the comments tab.
@@ -1175,7 +1185,10 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change()
         BloqueiaComponentes();
     else if (!db::isNull(valor("SUPPLIER_CODIGO_AUTORIZACAO")))
         RestringeBotoesBoletoSupplier();
-    // The received summary comes with the related-data tabs: until then nothing is received here.
+    // 5
+    if (valor("VALOR_ABERTO").toDouble() == 0
+        && (resumo("VALOR_LIQUIDO_N") > 0 || resumo("VALOR_LIQUIDO_E1") > 0 || resumo("VALOR_LIQUIDO_E2") > 0))
+        grava("COTACAO_HOJE", 0);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::Grava()

@@ -184,6 +184,11 @@ public:
     ui::Label* lblLiquidadoE1;
     ui::Label* lblLiquidadoE2;
     ui::Label* lblEmAberto;
+    // values of the received summary
+    ui::Label* txtLiquidadoN = nullptr;
+    ui::Label* txtLiquidadoE1 = nullptr;
+    ui::Label* txtLiquidadoE2 = nullptr;
+    ui::Label* txtLiquidadoDolar = nullptr;
 
     // "Boleto"
     ui::SpeedButton* btnVisualiza;
@@ -204,6 +209,14 @@ public:
     ui::MenuItem* AdicionaInstrucao1; // Insert
     ui::MenuItem* ExcluiInstrucao1;   // Ctrl+Delete
     // "Observações" (cooperatives) and "Comentários"
+    // settlements ("Histórico Recebimento")
+    ui::Panel* pnlRecebimentos = nullptr;
+    db::Query* Q_Recebimentos = nullptr;
+    // the first and second receipt currencies other than the national one, and the received summary
+    db::Query* Q_MoedasRecebidas = nullptr;
+    db::Query* Q_Resumo = nullptr;
+    db::DataSource* DS_Recebimentos = nullptr;
+    ui::DBGrid* dbgRecebimentos = nullptr;
     db::Query* Q_Observacao;
     db::UpdateSql* UPD_Observacao;
     db::DataSource* DS_Observacao;
@@ -347,6 +360,10 @@ public:
 private:
     void criaAbaInstrucoes();
     void criaAbasRelacionadas();
+    void criaAbaRecebimentos();
+    void abreMoedasRecebidas();
+    // A sum of the received summary (VALOR_LIQUIDO_N, _E1, _E2, _DOLAR); 0 while it is not open.
+    double resumo(const char* campo) const;
     // The title's row saved when it has changes and put back in edit state (before an instruction).
     void gravaTituloAntesDaInstrucao();
     frame::LookupField* campo(ui::Control* parent, const char* edit, const char* button, const char* label,

@@ -147,6 +147,8 @@ SELECT /*PRG #4050*/ IC.TIPO_COMPLEMENTO, IC.DESCRICAO, IC.COMPLEMENTO,
         edtComplemento->setReadOnly(false);
         if (tipo == QLatin1String("D")) {
             edtComplemento->setEditMask(QStringLiteral("99/99/0000"));
+            // the mask arrives while Tab already moved the cursor in: typing starts at the day
+            edtComplemento->selectAll();
         } else if (tipo == QLatin1String("V")) {
             complemento.setAsString(QStringLiteral("."));
             edtComplemento->setReadOnly(true);

@@ -1,6 +1,7 @@
 // The rules of the editor's fields: the header's references, the bank and account, value and currency.
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
+#include "finance/common/bank_lookup.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global.h"
@@ -381,7 +382,7 @@ void TF_Titulo_Receber_Novo_Detalhe::BancoExit()
     NewCodBanco = valor("CODIGO_BANCO").toDouble();
     if (!editando() || db::isNull(valor("CODIGO_BANCO")))
         return;
-    grava("NOME_BANCO", busca("TALMO_FIN.BANCO", "NOME_BANCO", "CODIGO_BANCO", valor("CODIGO_BANCO")));
+    grava("NOME_BANCO", NomeBanco(valor("CODIGO_BANCO")));
     if (frame::ValorConfiguracao(QStringLiteral("CONTA_CORRENTE_TITULO_RECEBER")).toDouble() != 1
         || NewCodBanco == OldCodBanco)
         return;
@@ -407,10 +408,7 @@ void TF_Titulo_Receber_Novo_Detalhe::BancoExit()
 
 void TF_Titulo_Receber_Novo_Detalhe::BancoPesquisa()
 {
-    PesquisaCampo(fldBanco,
-                  {QStringLiteral("SELECT /*PRG #4050*/ B.NOME_BANCO \"Nome\", B.CODIGO_BANCO \"Código\""),
-                   QStringLiteral("  FROM TALMO_FIN.BANCO B"),
-                   QStringLiteral(" WHERE UPPER(B.NOME_BANCO) LIKE :WORDSEARCH")},
+    PesquisaCampo(fldBanco, SqlPesquisaBanco(QStringLiteral("/*PRG #4050*/"), QStringLiteral("Nome"), QStringLiteral("Código")),
                   {}, 2, [this] { BancoExit(); });
 }
 
@@ -658,9 +656,8 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreCotacao()
     p("CODIGO_INDICE", valor("CODIGO_INDICE").toLongLong());
     p("COTACAO_HOJE", valor("COTACAO_HOJE"));
     p("SEQUENCIAL_TITULO_RECEBER", valor("CHAVE").toLongLong());
-    // the received summary comes with the related-data tabs
-    p("VALOR_LIQUIDO_E1", QVariant());
-    p("VALOR_LIQUIDO_E2", QVariant());
+    p("VALOR_LIQUIDO_E1", resumo("VALOR_LIQUIDO_E1"));
+    p("VALOR_LIQUIDO_E2", resumo("VALOR_LIQUIDO_E2"));
     p("VALOR_TOTAL", valor("VALOR_TOTAL_CONVERTIDO"));
     q.open();
 }
@@ -824,29 +821,17 @@ void TF_Titulo_Receber_Novo_Detalhe::ApresentaMoedas()
             "       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1) ESTRANGEIRA1,"),
         QStringLiteral(
             "       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA2) ESTRANGEIRA2,"),
-        QStringLiteral("       COALESCE(C.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL,"),
-        QStringLiteral(
-            "       (SELECT I.CIFRA FROM (SELECT R.MOEDA_RECEBIMENTO, MIN(R.SEQUENCIAL_MOVIMENTO_BANCARIO) ORDEM"),
-        QStringLiteral("                               FROM TALMO_FIN.RECEBIMENTO_TITULO R"),
-        QStringLiteral("                              WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"),
-        QStringLiteral("                                AND R.MOEDA_RECEBIMENTO <> C.MOEDA_NACIONAL"),
-        QStringLiteral("                              GROUP BY R.MOEDA_RECEBIMENTO ORDER BY 2 LIMIT 1) M"),
-        QStringLiteral("          JOIN TALMO_FIN.INDICE I ON I.CODIGO_INDICE = M.MOEDA_RECEBIMENTO) RECEBIDA1,"),
-        QStringLiteral(
-            "       (SELECT I.CIFRA FROM (SELECT R.MOEDA_RECEBIMENTO, MIN(R.SEQUENCIAL_MOVIMENTO_BANCARIO) ORDEM"),
-        QStringLiteral("                               FROM TALMO_FIN.RECEBIMENTO_TITULO R"),
-        QStringLiteral("                              WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"),
-        QStringLiteral("                                AND R.MOEDA_RECEBIMENTO <> C.MOEDA_NACIONAL"),
-        QStringLiteral("                              GROUP BY R.MOEDA_RECEBIMENTO ORDER BY 2 LIMIT 1 OFFSET 1) M"),
-        QStringLiteral("          JOIN TALMO_FIN.INDICE I ON I.CODIGO_INDICE = M.MOEDA_RECEBIMENTO) RECEBIDA2"),
+        QStringLiteral("       COALESCE(C.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL"),
         QStringLiteral("  FROM TALMO.CONFIG_TALMO C"),
     });
-    q->paramByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).setValue(valor("CHAVE").toLongLong());
     q->open();
+    abreMoedasRecebidas();
     const auto aplica = [this](LayoutTotais l) {
         layoutTotais = l;
         lblLiquidadoE1->setVisible(l.liquidado1);
         lblLiquidadoE2->setVisible(l.liquidado2);
+        txtLiquidadoE1->setVisible(l.liquidado1);
+        txtLiquidadoE2->setVisible(l.liquidado2);
     };
     if (q->isEmpty()) {
         aplica({58, 58, 74, false, false});
@@ -857,14 +842,16 @@ void TF_Titulo_Receber_Novo_Detalhe::ApresentaMoedas()
     lblCifraEstrangeira->setCaption(valor("CIFRA").toString());
     ExibePaineisMoeda(valor("CODIGO_INDICE").toString() != moedaNacional().toString());
     const int internacional = int(q->fieldByName(QStringLiteral("CONTA_MOEDA_INTERNACIONAL")).asInteger());
-    const QString r1 = c("RECEBIDA1"), r2 = c("RECEBIDA2");
+    const QString r1 = Q_MoedasRecebidas->fieldByName(QStringLiteral("CIFRA1")).asString();
+    const QString r2 = Q_MoedasRecebidas->fieldByName(QStringLiteral("CIFRA2")).asString();
     const bool nenhumaRecebida = r1.isEmpty() && r2.isEmpty();
     if (c("ESTRANGEIRA1").isEmpty() && internacional == 0 && nenhumaRecebida) {
         aplica({58, 58, 74, false, false});
     } else if (internacional != 1 && nenhumaRecebida) {
         lblLiquidadoE1->setCaption(QStringLiteral("Liquidado (") + c("ESTRANGEIRA1") + QStringLiteral(") "));
         lblLiquidadoE2->setCaption(QStringLiteral("Liquidado (") + c("ESTRANGEIRA2") + QStringLiteral(") "));
-        aplica({76, 78, 93, true, true});
+        // a second foreign currency the installation does not have gets no row
+        aplica({76, 78, 93, true, !c("ESTRANGEIRA2").isEmpty()});
     } else {
         if (!r1.isEmpty())
             lblLiquidadoE1->setCaption(QStringLiteral("Liquidado (") + r1 + QStringLiteral(") "));

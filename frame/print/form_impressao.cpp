@@ -1,4 +1,5 @@
 #include "frame/print/form_impressao.h"
+#include "platform/ui/desktop_dialogs.h"
 #include "frame/bases/enter_as_tab.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
@@ -11,9 +12,13 @@ namespace frame {
 bool DialogoImpressora::Execute()
 {
     QString printer = Impressora;
-    if (!ui::choosePrinter(printer))
+    int copias = Copias;
+    // the desktop's dialog also asks for the copies; other dialogs keep the copies set
+    auto* desktop = dynamic_cast<ui::DesktopDialogs*>(&ui::Application::instance().dialogs());
+    if (!(desktop ? desktop->choosePrinterCopies(printer, copias) : ui::choosePrinter(printer)))
         return false;
     Impressora = printer;
+    Copias = copias;
     return true;
 }
 

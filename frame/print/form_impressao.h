@@ -15,7 +15,8 @@ namespace frame {
 // The printer set-up of the print dialogs: the printer chosen for the next print (empty: the default).
 struct DialogoImpressora {
     QString Impressora;
-    // Asks for the printer; false when the user cancels.
+    int Copias = 1; // the copies chosen with the printer (0 counts as 1)
+    // Asks for the printer and the copies; false when the user cancels.
     bool Execute();
 };
 

@@ -27,15 +27,25 @@ bool isTextVariant(const QVariant& v) { return v.typeId() == QMetaType::QString;
 
 } // namespace
 
-QString NumeroQuinzeDigitos(const QString& Texto)
+namespace {
+
+QString numeroComDigitos(const QString& Texto, int Digitos)
 {
     QString digits = SomenteNumeros(Texto);
+    if (digits.isEmpty())
+        return QString(15, u'0');
     qsizetype first = 0;
     while (first < digits.size() && digits.at(first) == u'0')
         ++first;
     digits = digits.mid(first);
-    return digits.rightJustified(15, u'0');
+    return digits.rightJustified(Digitos, u'0');
 }
+
+} // namespace
+
+QString NumeroQuinzeDigitos(const QString& Texto) { return numeroComDigitos(Texto, 15); }
+
+QString NumeroQuatorzeDigitos(const QString& Texto) { return numeroComDigitos(Texto, 14); }
 
 double TextoParaValor(const QString& Texto, double Padrao) { return TextoParaValor(Texto, Padrao, QLocale()); }
 

@@ -11,6 +11,8 @@ namespace frame {
 // The digits of the text read as a whole number and written with (at least) 15 digits, zero-padded;
 // "000000000000000" when there are none.
 QString NumeroQuinzeDigitos(const QString& Texto);
+// The same with at least 14 digits; "000000000000000" (15) when there are none.
+QString NumeroQuatorzeDigitos(const QString& Texto);
 
 // A number written with "." thousands and "," decimals. Only when the decimal separator of the number
 // settings is ",": every "." is removed and the rest converted with those settings. Padrao when the

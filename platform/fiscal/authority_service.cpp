@@ -13,8 +13,6 @@ namespace fiscal {
 
 namespace {
 
-const char* const wsdlBase = "http://www.portalfiscal.inf.br/cte/wsdl/";
-
 // Whether bytes are the element on their own: they parse, under the element's namespace.
 bool readsAlone(const QByteArray& bytes, const xml::Node& element)
 {
@@ -60,9 +58,10 @@ QByteArray gzip(const QByteArray& data)
 
 QByteArray callAuthority(const ServiceCall& call, const ComponentConfig& config, const Certificate& certificate)
 {
-    const QString ns = QString::fromLatin1(wsdlBase) + call.service;
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/%1/wsdl/%2").arg(call.kind, call.service);
     const QByteArray content = call.compressed ? gzip(call.message).toBase64() : xml::withoutDeclaration(call.message);
-    const QByteArray fragment = "<cteDadosMsg xmlns=\"" + ns.toUtf8() + "\">" + content + "</cteDadosMsg>";
+    const QByteArray element = call.kind.toLatin1() + "DadosMsg";
+    const QByteArray fragment = "<" + element + " xmlns=\"" + ns.toUtf8() + "\">" + content + "</" + element + ">";
 
     net::soap::Endpoint endpoint;
     endpoint.service = call.service;

@@ -7,11 +7,12 @@ namespace fiscal {
 class Certificate;
 struct ComponentConfig;
 
-// One call of a tax authority's web service: SOAP 1.2, the message inside cteDadosMsg of the namespace
-// "http://www.portalfiscal.inf.br/cte/wsdl/" + service, action = namespace + "/" + method, TLS with the A1 as
-// client certificate and the server checked against the configured CA bundle, the configured time-outs,
-// no retry.
+// One call of a tax authority's web service: SOAP 1.2, the message inside <kind>DadosMsg of the namespace
+// "http://www.portalfiscal.inf.br/<kind>/wsdl/" + service (kind "cte" or "nfe"), action = namespace + "/" +
+// method, no header element, TLS with the A1 as client certificate and the server checked against the
+// configured CA bundle, the configured time-outs, no retry.
 struct ServiceCall {
+    QString kind = QStringLiteral("cte");
     QString service;      // CTeRecepcaoSincV4, CTeConsultaV4, CTeStatusServicoV4, CTeRecepcaoEventoV4
     QString method;       // cteRecepcao, cteConsultaCT, cteStatusServicoCT, cteRecepcaoEvento
     QString replyElement; // retCTe, retConsSitCTe, retConsStatServCTe, retEventoCTe

@@ -1,6 +1,7 @@
 #include "platform/fiscal/cte_tx2.h"
 #include "platform/fiscal/fiscal_error.h"
 #include "platform/fiscal/tx2_reader.h"
+#include "platform/fiscal/tx2_tree.h"
 #include "platform/xml/element.h"
 #include <QHash>
 #include <QRegularExpression>
@@ -14,61 +15,7 @@ const char* const cteNamespace = "http://www.portalfiscal.inf.br/cte";
 
 namespace {
 
-// An element being built; children are kept in schema order by their rank (the table row that first
-// names their path), equal ranks in the order they came.
-struct Node {
-    QString name;
-    QString text;
-    std::vector<std::pair<QString, QString>> attributes;
-    std::vector<std::unique_ptr<Node>> children;
-    int rank = 0;
-    int line = 0;
-
-    Node* child(const QString& childName) const
-    {
-        for (const auto& c : children)
-            if (c->name == childName)
-                return c.get();
-        return nullptr;
-    }
-    // before: in front of the children of equal rank (a fixed value that the table does not name).
-    Node* insert(const QString& childName, int childRank, int childLine, bool before = false)
-    {
-        auto pos = children.begin();
-        while (pos != children.end() && ((*pos)->rank < childRank || (!before && (*pos)->rank == childRank)))
-            ++pos;
-        auto node = std::make_unique<Node>();
-        node->name = childName;
-        node->rank = childRank;
-        node->line = childLine;
-        return children.insert(pos, std::move(node))->get();
-    }
-    bool empty() const { return text.isEmpty() && attributes.empty() && children.empty(); }
-
-    void write(QByteArray& out) const
-    {
-        if (empty())
-            return;                             // empty groups write nothing
-        const QByteArray tag = name.toLatin1(); // layout names are ASCII
-        out += '<';
-        out += tag;
-        for (const auto& [key, value] : attributes) {
-            out += ' ';
-            out += key.toLatin1();
-            out += "=\"";
-            out += xml::escape(value, true);
-            out += '"';
-        }
-        out += '>';
-        if (!text.isEmpty())
-            out += xml::escape(text);
-        for (const auto& c : children)
-            c->write(out);
-        out += "</";
-        out += tag;
-        out += '>';
-    }
-};
+using Node = Tx2Node;
 
 // A row's path split once: its steps and each step's rank.
 struct Steps {
@@ -353,44 +300,13 @@ void checkKey(const Node& infCte, const QString& key, int idLine)
     const Node* ide = infCte.child(QStringLiteral("ide"));
     const Node* emitter = infCte.child(QStringLiteral("emit"));
     auto text = [](const Node* parent, const char* name) {
-        const Node* n = parent ? parent->child(QString::fromLatin1(name)) : nullptr;
-        return n ? n->text : QString();
+        return parent ? parent->childText(QString::fromLatin1(name)) : QString();
     };
-    const QString dhEmi = text(ide, "dhEmi");
-    const QString yearMonth = dhEmi.size() >= 7 ? dhEmi.mid(2, 2) + dhEmi.mid(5, 2) : QString();
-    struct Part {
-        const char* field;
-        QString value;
-        int at, size;
-    };
-    const Part parts[] = {
-        {"cUF", text(ide, "cUF"), 0, 2},
-        {"dhEmi", yearMonth, 2, 4},
-        {"emit/CNPJ", text(emitter, "CNPJ").rightJustified(14, QLatin1Char('0')), 6, 14},
-        {"mod", text(ide, "mod").rightJustified(2, QLatin1Char('0')), 20, 2},
-        {"serie", text(ide, "serie").rightJustified(3, QLatin1Char('0')), 22, 3},
-        {"nCT", text(ide, "nCT").rightJustified(9, QLatin1Char('0')), 25, 9},
-        {"tpEmis", text(ide, "tpEmis"), 34, 1},
-        {"cCT", text(ide, "cCT").rightJustified(8, QLatin1Char('0')), 35, 8},
-        {"cDV", text(ide, "cDV"), 43, 1},
-    };
-    QStringList differ;
-    for (const Part& p : parts)
-        if (p.value != key.mid(p.at, p.size))
-            differ << QStringLiteral("%1 (chave: %2, campo: \"%3\")")
-                          .arg(QString::fromLatin1(p.field), key.mid(p.at, p.size), p.value);
-    if (!differ.isEmpty())
-        throw FiscalError(
-            QStringLiteral("TX2, linha %1: a chave de acesso não corresponde ao campo %2 do documento; nada foi gerado")
-                .arg(idLine)
-                .arg(differ.join(QStringLiteral(", "))));
-    const int digit = accessKeyCheckDigit(key.left(43));
-    if (key.right(1) != QString::number(digit))
-        throw FiscalError(QStringLiteral("TX2, linha %1: o dígito verificador da chave de acesso %2 é %3, o calculado "
-                                         "é %4; nada foi gerado")
-                              .arg(idLine)
-                              .arg(key, key.right(1))
-                              .arg(digit));
+    checkAccessKey(key,
+                   {text(ide, "cUF"), text(ide, "dhEmi"), text(emitter, "CNPJ"), text(ide, "mod"), text(ide, "serie"),
+                    text(ide, "nCT"), text(ide, "tpEmis"), text(ide, "cCT"), text(ide, "cDV"), "nCT", "cCT",
+                    "emit/CNPJ"},
+                   idLine);
 }
 
 } // namespace

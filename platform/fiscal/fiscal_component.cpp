@@ -73,6 +73,34 @@ const ServerList& FiscalComponent::servers()
     return *servers_;
 }
 
+QString FiscalComponent::serverFor(const QString& uf, const QString& contingency)
+{
+    if (!contingency.isEmpty()) {
+        // A state is served by one contingency server; the other refuses it.
+        const QString assigned = servers().contingencyServer(uf);
+        if (!assigned.isEmpty() && assigned.compare(contingency, Qt::CaseInsensitive) != 0)
+            throw FiscalError(QStringLiteral("A UF %1 é atendida em contingência pela %2, não pela %3 (lista de "
+                                             "servidores %4); nada foi enviado")
+                                  .arg(uf, assigned, contingency, servers().fileName()));
+        return contingency;
+    }
+    const QString authoriser = servers().authoriser(uf);
+    if (authoriser.isEmpty())
+        throw FiscalError(
+            QStringLiteral("A UF \"%1\" não tem autorizador na lista de servidores %2").arg(uf, servers().fileName()));
+    return authoriser;
+}
+
+void FiscalComponent::checkXmlFolder(const char* property) const
+{
+    const QString dir = config_.diretorioXml;
+    if (dir.isEmpty())
+        throw FiscalError(QStringLiteral("Pasta dos XML autorizados não configurada (%1); nada foi enviado")
+                              .arg(QLatin1String(property)));
+    if (!QFileInfo(dir).isDir())
+        throw FiscalError(QStringLiteral("A pasta dos XML autorizados %1 não existe; nada foi enviado").arg(dir));
+}
+
 QString FiscalComponent::schemaFile(const QString& name) const
 {
     if (config_.diretorioEsquemas.isEmpty())

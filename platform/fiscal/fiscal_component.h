@@ -77,6 +77,11 @@ protected:
     // The certificate, read at first use and kept until the path or the password changes.
     const Certificate& certificate();
     const ServerList& servers();
+    // The server a message of the state goes to: the contingency server when one is given (refused, before any
+    // send, when the list gives the state to the other one), else the state's authoriser.
+    QString serverFor(const QString& uf, const QString& contingency);
+    // Refuses to send while the folder of the authorised files (named by its property) is unset or missing.
+    void checkXmlFolder(const char* property) const;
     // A schema file of the configured schema folder; throws FiscalError when no folder is configured.
     QString schemaFile(const QString& name) const;
 

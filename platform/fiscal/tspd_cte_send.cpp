@@ -3,6 +3,7 @@
 #include "platform/fiscal/cte_tx2.h"
 #include "platform/fiscal/fiscal_error.h"
 #include "platform/fiscal/server_list.h"
+#include "platform/fiscal/stored_files.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/fiscal/xml_failure.h"
 #include "platform/xml/document.h"
@@ -42,14 +43,6 @@ QString checkedKey(const QString& chave)
     return key;
 }
 
-// Writes through a temporary file in the same folder and a rename: a reader never sees half a file.
-void writeAtomically(const QString& file, const QByteArray& bytes)
-{
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw FiscalError(QStringLiteral("Não foi possível gravar %1: %2").arg(file, out.errorString()));
-}
-
 // The protCTe of a reply that authorises the key (cStat 100), or none.
 xml::Node authorisingProtocol(const xml::Node& root, const QString& key)
 {
@@ -59,22 +52,6 @@ xml::Node authorisingProtocol(const xml::Node& root, const QString& key)
         && info.child(QStringLiteral("chCTe")).text().trimmed() == key)
         return prot;
     return {};
-}
-
-// The DigestValue of a signed CTe's signature; empty when it has none.
-QString digestOf(const QByteArray& cte, const QString& what)
-{
-    return xml::Document::parse(cte, what)
-        .root()
-        .child(QStringLiteral("Signature"))
-        .findText(QStringLiteral("DigestValue"))
-        .trimmed();
-}
-
-QByteArray readAll(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 // A reception's answer that settles the key short of an authorisation: no kept copy is needed any more.
@@ -89,21 +66,7 @@ bool settledWithoutAuthorisation(const QString& cStat)
 
 QString TspdCTe::authoriserFor(const QString& uf)
 {
-    if (ModoOperacao() == moSVCRS || ModoOperacao() == moSVCSP) {
-        // A state is served by one contingency server; the other refuses it.
-        const QString server = QString::fromLatin1(ModoOperacao() == moSVCRS ? "SVC-RS" : "SVC-SP");
-        const QString assigned = servers().contingencyServer(uf);
-        if (!assigned.isEmpty() && assigned.compare(server, Qt::CaseInsensitive) != 0)
-            throw FiscalError(QStringLiteral("A UF %1 é atendida em contingência pela %2, não pela %3 (lista de "
-                                             "servidores %4); nada foi enviado")
-                                  .arg(uf, assigned, server, servers().fileName()));
-        return server;
-    }
-    const QString authoriser = servers().authoriser(uf);
-    if (authoriser.isEmpty())
-        throw FiscalError(
-            QStringLiteral("A UF \"%1\" não tem autorizador na lista de servidores %2").arg(uf, servers().fileName()));
-    return authoriser;
+    return serverFor(uf, ModoOperacao() == moSVCRS ? QStringLiteral("SVC-RS") : ModoOperacao() == moSVCSP ? QStringLiteral("SVC-SP") : QString());
 }
 
 QByteArray TspdCTe::call(const QString& service, const QString& method, const QString& reply, const QString& uf,
@@ -119,15 +82,7 @@ QByteArray TspdCTe::call(const QString& service, const QString& method, const QS
     return callAuthority(c, config_, certificate());
 }
 
-void TspdCTe::checkXmlFolder() const
-{
-    const QString dir = DiretorioXmlTomadorServico();
-    if (dir.isEmpty())
-        throw FiscalError(QStringLiteral("Pasta dos XML autorizados não configurada (DiretorioXmlTomadorServico); "
-                                         "nada foi enviado"));
-    if (!QFileInfo(dir).isDir())
-        throw FiscalError(QStringLiteral("A pasta dos XML autorizados %1 não existe; nada foi enviado").arg(dir));
-}
+void TspdCTe::checkXmlFolder() const { FiscalComponent::checkXmlFolder("DiretorioXmlTomadorServico"); }
 
 QString TspdCTe::xmlFile(const QString& key, const char* suffix) const
 {

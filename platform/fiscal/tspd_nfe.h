@@ -1,22 +1,87 @@
 #pragma once
 #include "platform/fiscal/fiscal_component.h"
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace xml {
+class Node;
+}
 
 namespace fiscal {
 
-// The NFe component: for now its set-up (configuration, company, certificate, printing settings); its
-// operations come on the same core.
+// Layouts of the text ConverterLoteParaXml reads.
+enum TTipoLayout { lkTXTDataSet };
+
+// The NFe component: converts a TX2 batch into NFe 4.00, signs it, checks it against the schemas and
+// exchanges it with the authority's web services (batch reception, receipt, consultation, status).
 class TspdNFe : public FiscalComponent {
 public:
+    TspdNFe();
+    ~TspdNFe() override;
+
     PrintSettings& DanfeSettings() { return danfe_; }
-    // Folder of the authorised files (key + "-nfe.xml").
+    // Folder of the authorised files (key + "-nfe.xml") and of the signed notes kept while their answer is
+    // awaited (key + "-nfe-assinado.xml").
     QString DiretorioXmlDestinatario() const { return config_.diretorioXml; }
     void setDiretorioXmlDestinatario(const QString& dir) { config_.diretorioXml = dir; }
+
+    // The batch's notes (one "INCLUIR" … "SALVAR" each, at most 50) as one enviNFe 4.00 (idLote 1, indSinc 0),
+    // unsigned. Only the layout lkTXTDataSet and the schema package "pl_009o" are read. Each note's setting
+    // lines (impressora, e-mail lines, ignorarmodo) are kept by key (ConfiguracoesNota). Throws FiscalError.
+    QString ConverterLoteParaXml(const QString& lote, TTipoLayout layout, const QString& versaoEsquema,
+                                 bool validar = false);
+    // Each infNFe of the batch signed (Id "NFe" + key), the batch then checked against enviNFe_v4.00.xsd.
+    QString AssinarNota(const QString& xmlLote);
+    // Sends a signed batch (checked against its schema first) with that batch number; hands back the
+    // authority's retEnviNFe. Before the post each note's signed bytes are kept as key + "-nfe-assinado.xml";
+    // a kept copy of another digest refuses the batch (an earlier send without its answer) until a
+    // consultation settles the key. A refused batch drops the copies; a receipt (103) keeps them for
+    // ConsultarRecibo.
+    QString EnviarNF(const QString& numeroLote, const QString& xmlLoteAssinado, bool sincrono = false);
+    // The authority's retConsReciNFe for a receipt. For each protNFe that authorises (100, 150) or denies
+    // (110, 205, 301, 302, 303) a note whose kept copy carries the protocol's digVal it writes key +
+    // "-nfe.xml" (nfeProc 4.00 of the signed bytes and the protocol, checked against procNFe_v4.00.xsd) and
+    // drops the copy; a rejected note's copy is dropped.
+    QString ConsultarRecibo(const QString& recibo);
+    // The authority's retConsSitNFe for an access key, its protNFe paired with a kept copy the same way (a
+    // receipt's answer lost); 217 (never received) drops the kept copy.
+    QString ConsultarNF(const QString& chave);
+    // The authority's retConsStatServ for the component's UF (SVC-AN or SVC-RS in those modes).
+    QString StatusDoServico() override;
+
+    struct ArquivoAutorizado {
+        QString arquivo; // key + "-nfe.xml" written
+        QString erro;    // why an authorised or denied note's file was not written
+    };
+    // What the last receipt or consultation did with a key's file; empty when it has not seen the key.
+    ArquivoAutorizado UltimoArquivoAutorizado(const QString& chave) const { return arquivos_.value(chave); }
+    // The setting lines of a converted note (name, value), in the text's order.
+    std::vector<std::pair<QString, QString>> ConfiguracoesNota(const QString& chave) const
+    {
+        return configuracoes_.value(chave);
+    }
+
+    void validarLote(const QByteArray& lote);
 
 protected:
     PrintSettings* printSettings() override { return &danfe_; }
 
 private:
+    QString authoriserFor(const QString& uf);
+    QByteArray call(const QString& service, const QString& method, const QString& reply, const QString& uf,
+                    const QByteArray& message);
+    QString xmlFile(const QString& key, const char* suffix) const;
+    void checkXmlFolder() const;
+    // Pairs one protNFe of a reply with the key's kept copy.
+    void settle(const QByteArray& reply, const xml::Node& protocol);
+
     PrintSettings danfe_;
+    QHash<QString, ArquivoAutorizado> arquivos_;
+    QHash<QString, std::vector<std::pair<QString, QString>>> configuracoes_;
+    QHash<QString, QString> recibos_; // receipt -> UF of its batch
 };
 
 } // namespace fiscal

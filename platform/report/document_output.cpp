@@ -1,7 +1,11 @@
 #include "platform/report/document_output.h"
 #include "platform/report/document.h"
 #include "platform/report/page_painter.h"
+#include "platform/sys/desktop.h"
+#include "platform/sys/printer_forms.h"
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -73,6 +77,33 @@ void DocumentOutput::print(const Document& doc, const PrintOptions& o)
 {
     if (doc.pages.empty())
         throw std::runtime_error("the document has no pages");
+    // On a paper form the pages take its size and the job goes to the print command with the form's media.
+    if (o.outputFileName.isEmpty()) {
+        if (const auto form = sys::PrinterForms::current(o.printerName)) {
+            Document onForm = doc;
+            for (Page& page : onForm.pages)
+                page.size = QSizeF(form->widthMm, form->heightMm);
+            QTemporaryFile file(QDir::tempPath() + QStringLiteral("/cte-print-XXXXXX.pdf"));
+            if (!file.open())
+                throw std::runtime_error("cannot create the print file");
+            file.write(pdfBytes(onForm));
+            file.flush();
+            QStringList arguments = sys::Desktop::printCommand();
+            const QString program = arguments.takeFirst();
+            if (!o.printerName.isEmpty())
+                arguments << QStringLiteral("-d") << o.printerName;
+            if (o.copies > 1)
+                arguments << QStringLiteral("-n") << QString::number(o.copies);
+            arguments << sys::PrinterForms::mediaArguments(o.printerName) << QFileInfo(file.fileName()).absoluteFilePath();
+            sys::RunOptions run;
+            run.timeoutMs = 120000;
+            run.keepEventsRunning = true;
+            const sys::ProcessResult r = sys::runProcess(program, arguments, run);
+            if (!r.succeeded())
+                throw std::runtime_error(QString("the print job failed: %1").arg(r.describe()).toStdString());
+            return;
+        }
+    }
     QPrinter printer(QPrinter::HighResolution);
     if (!o.outputFileName.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);

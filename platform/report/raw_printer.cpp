@@ -1,4 +1,5 @@
 #include "platform/report/raw_printer.h"
+#include "platform/sys/printer_forms.h"
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -27,6 +28,7 @@ void RawPrinter::sendFile(const QString& queue, const QString& fileName, int cop
     QStringList args{"-d", queue, "-o", "raw"};
     if (copies > 1)
         args << "-n" << QString::number(copies);
+    args << sys::PrinterForms::mediaArguments(queue);
     args << "--" << fileName;
     QProcess lp;
     lp.start(program, args);

@@ -61,12 +61,14 @@ bool Desktop::openFile(const QString& path, QString* errorString)
     return true;
 }
 
-ProcessResult Desktop::printFile(const QString& path, const QString& printer)
+ProcessResult Desktop::printFile(const QString& path, const QString& printer, int copies)
 {
     QStringList arguments = printCommand();
     const QString program = arguments.takeFirst();
     if (!printer.isEmpty())
         arguments << QStringLiteral("-d") << printer;
+    if (copies > 1)
+        arguments << QStringLiteral("-n") << QString::number(copies);
     arguments << QFileInfo(path).absoluteFilePath();
     RunOptions options;
     options.keepEventsRunning = true;

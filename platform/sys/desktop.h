@@ -19,8 +19,9 @@ public:
     // Hands the file to the opener; false (errorString: why) when it could not start or, within 3 s, ended
     // with a failure (no program for the file). One still running then is left to run.
     static bool openFile(const QString& path, QString* errorString = nullptr);
-    // Prints the file (on the default printer, or "-d PRINTER") and waits for the command's answer.
-    static ProcessResult printFile(const QString& path, const QString& printer = {});
+    // Prints the file (on the default printer, or "-d PRINTER"; "-n COPIES" for more than one) and waits for
+    // the command's answer.
+    static ProcessResult printFile(const QString& path, const QString& printer = {}, int copies = 1);
 };
 
 } // namespace sys

@@ -127,14 +127,22 @@ QString DesktopDialogs::chooseFolder(const QString& caption, const QString& dire
 
 bool DesktopDialogs::choosePrinter(QString& printer)
 {
+    int copies = 1;
+    return choosePrinterCopies(printer, copies);
+}
+
+bool DesktopDialogs::choosePrinterCopies(QString& printer, int& copies)
+{
     QPrinter p;
     if (!printer.isEmpty())
         p.setPrinterName(printer);
     ReactivateOnClose active;
+    p.setCopyCount(std::max(1, copies));
     QPrintDialog dlg(&p, active.window());
     if (dlg.exec() != QDialog::Accepted)
         return false;
     printer = p.printerName();
+    copies = p.copyCount();
     return true;
 }
 

@@ -102,12 +102,19 @@ void TitulosTest::addTitulo(qint64 chave, const QMap<QString, QString>& columns)
         {QStringLiteral("origem"), QStringLiteral("'D'")},
         {QStringLiteral("manual"), QStringLiteral("1")},
     };
+    insereLinha(QStringLiteral("talmo_fin.titulo_receber"), QStringLiteral("sequencial_titulo_receber"), chave, c,
+                columns);
+}
+
+void TitulosTest::insereLinha(const QString& tabela, const QString& colunaChave, qint64 chave,
+                              QMap<QString, QString> padrao, const QMap<QString, QString>& columns)
+{
     for (auto it = columns.begin(); it != columns.end(); ++it)
-        c[it.key()] = it.value();
-    exec(QStringLiteral("INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, %1) VALUES (%2, %3)")
-             .arg(c.keys().join(QStringLiteral(", ")))
+        padrao[it.key()] = it.value();
+    exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, %5)")
+             .arg(tabela, colunaChave, padrao.keys().join(QStringLiteral(", ")))
              .arg(chave)
-             .arg(c.values().join(QStringLiteral(", "))));
+             .arg(padrao.values().join(QStringLiteral(", "))));
 }
 
 ui::FormPtr<finance::TF_Titulo_Receber_Novo> TitulosTest::novoRegistro()
@@ -118,7 +125,12 @@ ui::FormPtr<finance::TF_Titulo_Receber_Novo> TitulosTest::novoRegistro()
 void TitulosTest::abre(finance::TF_Titulo_Receber_Novo& w, qint64 empresa, qint64 chave, const char* aberto,
                        const char* liquidado, const char* vencido)
 {
-    db::Query& q = *w.Q_Titulo_Receber;
+    abreLista(*w.Q_Titulo_Receber, empresa, chave, aberto, liquidado, vencido);
+}
+
+void TitulosTest::abreLista(db::Query& q, qint64 empresa, qint64 chave, const char* aberto, const char* liquidado,
+                            const char* vencido)
+{
     q.close();
     q.paramByName(QStringLiteral("EMPRESA")).setValue(empresa);
     q.paramByName(QStringLiteral("CHAVE")).setValue(chave);
@@ -130,10 +142,27 @@ void TitulosTest::abre(finance::TF_Titulo_Receber_Novo& w, qint64 empresa, qint6
 
 QList<qint64> TitulosTest::chaves(const finance::TF_Titulo_Receber_Novo& w)
 {
+    return chavesGrade(*w.view_TituloReceber, QStringLiteral("CHAVE"));
+}
+
+QList<qint64> TitulosTest::chavesGrade(const ui::CustomGrid& grade, const QString& coluna)
+{
     QList<qint64> out;
-    for (int r = 0; r < w.view_TituloReceber->rowCount(); ++r)
-        out << w.view_TituloReceber->rowValue(r, QStringLiteral("CHAVE")).toLongLong();
+    for (int r = 0; r < grade.rowCount(); ++r)
+        out << grade.rowValue(r, coluna).toLongLong();
     return out;
+}
+
+void TitulosTest::addQuatroSituacoes(const std::function<void(qint64, const QMap<QString, QString>&)>& addTitulo,
+                                     const QString& colunaPaga)
+{
+    const QString vencido = QStringLiteral("current_date - 5");
+    addTitulo(21, {});
+    addTitulo(22, {{QStringLiteral("data_vencimento"), vencido}});
+    addTitulo(23, {{QStringLiteral("data_vencimento"), vencido},
+                   {QStringLiteral("data_baixa"), QStringLiteral("current_date - 1")},
+                   {colunaPaga, QStringLiteral("100.00")}});
+    addTitulo(24, {{QStringLiteral("data_baixa"), QStringLiteral("current_date")}, {colunaPaga, QStringLiteral("100.00")}});
 }
 
 QSet<qint64> TitulosTest::chaveSet(const finance::TF_Titulo_Receber_Novo& w)

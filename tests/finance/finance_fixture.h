@@ -10,11 +10,19 @@
 #include "platform/ui/form.h"
 #include "tests/support/test_database.h"
 #include "tests/ui/ui_session.h"
+#include "platform/ui/check_box.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/radio_button.h"
 #include <QMap>
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+namespace ui {
+class CustomGrid;
+}
 
 // Rows of the fixture: client codes, entity ids and agent codes differ, so one cannot pass for another.
 namespace fin {
@@ -56,6 +64,33 @@ protected:
     // "&Grava" as the user presses it (a refusal leaves the editor open; errors reach the session).
     static void grava(finance::TF_Titulo_Receber_Novo_Detalhe& e);
     static void set(db::Dataset& ds, const char* campo, const QVariant& valor);
+    // A row of tabela with key chave in colunaChave: the defaults, each column given (column → SQL
+    // expression) in place of its default.
+    static void insereLinha(const QString& tabela, const QString& colunaChave, qint64 chave,
+                            QMap<QString, QString> padrao, const QMap<QString, QString>& columns);
+    // A list closed, its company, key and status parameters set ("S"/"N"), opened.
+    static void abreLista(db::Query& q, qint64 empresa, qint64 chave, const char* aberto, const char* liquidado,
+                          const char* vencido);
+    // The grid's column values, as keys, in row order.
+    static QList<qint64> chavesGrade(const ui::CustomGrid& grade, const QString& coluna);
+    // One title per status: 21 open not due, 22 open overdue, 23 settled overdue, 24 settled not due;
+    // colunaPaga holds the amount a settled title took.
+    static void addQuatroSituacoes(const std::function<void(qint64, const QMap<QString, QString>&)>& addTitulo,
+                                   const QString& colunaPaga);
+    // The search as the user runs it: field, operator and case (0 upper, 1 lower, 2 as typed) chosen, text
+    // typed, every status box ticked; the register's "&Pesquisar" left to the caller.
+    template <class Registro>
+    static void preenchePesquisa(Registro& w, int campo, const QString& operador, int caixa, const QString& texto)
+    {
+        w.ComboBox1->setItemIndex(campo);
+        w.ComboBox1Change();
+        w.ComboBox2->setItemIndex(w.ComboBox2->items().indexOf(operador));
+        ASSERT_EQ(w.ComboBox2->text(), operador);
+        (caixa == 0 ? w.RadioMaiuscula : caixa == 1 ? w.RadioMinuscula : w.RadioIdentico)->setChecked(true);
+        w.Word_Search->setText(texto);
+        for (auto* box : {w.CheckBox1, w.CheckBox2, w.CheckBox3})
+            box->setChecked(true);
+    }
     static QString value(const QString& sql) { return tests::queryValue(sql); }
     static void exec(const QString& sql) { tests::execSql(sql); }
 

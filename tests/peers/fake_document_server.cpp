@@ -972,7 +972,10 @@ QString FakeDocumentServer::State::enviaCCe(Envio& e)
         return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: CTe não consta na base de dados da SEFAZ"));
     const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
     if (situacao == QLatin1String("CANCELADA"))
-        return recusa(QStringLiteral("218"), QStringLiteral("Rejeição: CTe já está cancelado na base de dados da SEFAZ"));
+        return recusa(QStringLiteral("218"), QStringLiteral("Rejeição: CTe já está cancelado na base de dados da SEFAZ "
+                                                            "[nProt:%1][dhCanc:%2]")
+                                                 .arg(valueOf(*doc, QStringLiteral("nprotcanc")),
+                                                      valueOf(*doc, QStringLiteral("dtcancelamento"))));
     if (situacao != QLatin1String("AUTORIZADA"))
         return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: CTe não consta na base de dados da SEFAZ"));
     if (sequencia > 20)

@@ -22,12 +22,16 @@ namespace peers {
 namespace {
 
 const char* const soapNamespace = "http://www.w3.org/2003/05/soap-envelope";
-const char* const wsdlBase = "http://www.portalfiscal.inf.br/cte/wsdl/";
-
 struct ServiceDef {
     const char* service;
     const char* method;
     const char* reply;
+    const char* kind = "cte"; // the document: message in <kind>DadosMsg, namespace …/<kind>/wsdl/<service>
+    QString wsdl() const
+    {
+        return QStringLiteral("http://www.portalfiscal.inf.br/%1/wsdl/%2").arg(QLatin1String(kind), QLatin1String(service));
+    }
+    bool nfe() const { return QLatin1String(kind) == QLatin1String("nfe"); }
 };
 
 const ServiceDef services[] = {
@@ -35,6 +39,10 @@ const ServiceDef services[] = {
     {"CTeConsultaV4", "cteConsultaCT", "retConsSitCTe"},
     {"CTeStatusServicoV4", "cteStatusServicoCT", "retConsStatServCTe"},
     {"CTeRecepcaoEventoV4", "cteRecepcaoEvento", "retEventoCTe"},
+    {"NFeAutorizacao4", "nfeAutorizacaoLote", "retEnviNFe", "nfe"},
+    {"NFeRetAutorizacao4", "nfeRetAutorizacaoLote", "retConsReciNFe", "nfe"},
+    {"NFeConsultaProtocolo4", "nfeConsultaNF", "retConsSitNFe", "nfe"},
+    {"NFeStatusServico4", "nfeStatusServicoNF", "retConsStatServ", "nfe"},
 };
 
 QByteArray gunzip(const QByteArray& data, bool* ok)
@@ -67,8 +75,9 @@ QByteArray envelope(const ServiceDef& def, const QByteArray& reply, const QByteA
     return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") + soapNamespace
            + "\"" + extra + " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
              "<soap:Body><"
-           + def.method + "Result xmlns=\"" + wsdlBase + def.service + "\">" + reply + "</" + def.method
-           + "Result></soap:Body></soap:Envelope>";
+           + (def.nfe() ? QByteArray("nfeResultMsg") : QByteArray(def.method) + "Result") + " xmlns=\""
+           + def.wsdl().toUtf8() + "\">" + reply + "</"
+           + (def.nfe() ? QByteArray("nfeResultMsg") : QByteArray(def.method) + "Result") + "></soap:Body></soap:Envelope>";
 }
 
 X509* pemCertificate(const QByteArray& pem)
@@ -104,6 +113,17 @@ int environmentOf(const QString& path)
     if (first.endsWith(QLatin1String("-2")))
         return 2;
     return 0;
+}
+
+// The authority's own reckoning of a key's modulo-11 digit (weights 2 to 9 from the right).
+QString keyDigit(const QString& composed)
+{
+    int sum = 0, weight = 2;
+    for (qsizetype i = composed.size() - 1; i >= 0; --i) {
+        sum += composed.at(i).digitValue() * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    return QString::number(sum % 11 < 2 ? 0 : 11 - sum % 11);
 }
 
 // A date-time of the layout (with its offset); invalid when it is not one.
@@ -199,6 +219,24 @@ struct FakeTaxAuthority::State {
     QByteArray event(const QByteArray& message, const QString& tpAmb, const QString& key, const QString& cUF,
                      const QByteArray& head, const QByteArray& verAplic);
     QByteArray procEventos(const QString& memoryKey) const;
+
+    // NFe 4.00: the batch reception, the receipt query, the consultation and the status.
+    QByteArray nfe(const ServiceDef& def, const QByteArray& message, const QString& path);
+    QByteArray nfeReception(const QByteArray& message, const QString& path, const QByteArray& head,
+                            const QByteArray& verAplic);
+    // One note of a batch: its protNFe (unprefixed), remembered when authorised.
+    QByteArray nfeNote(const QByteArray& note, const QString& path, const QByteArray& head, const QByteArray& verAplic,
+                       const QString& nRec);
+    struct NfeAuthorised {
+        QByteArray nfe;
+        QString digest;
+        QByteArray protocol; // the protNFe as sent
+        QString nRec;
+    };
+    QMap<QString, NfeAuthorised> nfeAuthorised; // tpAmb + "|" + key
+    QMap<QString, QList<QByteArray>> nfeReceipts; // nRec -> the protNFe of its notes
+    int receiptProcessing = 0;                    // receipt queries still answered 105
+    long nfeReceipt = 351000000000000;
 };
 
 FakeTaxAuthority::FakeTaxAuthority()
@@ -322,6 +360,18 @@ void FakeTaxAuthority::setSignedProtocol(bool on)
 {
     std::lock_guard lock(state_->mutex);
     state_->signedProtocol = on;
+}
+
+void FakeTaxAuthority::setReceiptProcessing(int queries)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->receiptProcessing = queries;
+}
+
+QByteArray FakeTaxAuthority::authorisedNfe(const QString& key, int tpAmb) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->nfeAuthorised.value(QString::number(tpAmb) + '|' + key).nfe;
 }
 
 QByteArray FakeTaxAuthority::authorisedCte(const QString& key, int tpAmb) const
@@ -456,7 +506,7 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
 
     // Content type and action (SOAP 1.2 carries the action in the content type).
     const QString contentType = QString::fromStdString(req.get_header_value("Content-Type"));
-    const QString action = QString::fromLatin1(wsdlBase) + service + '/' + QString::fromLatin1(def->method);
+    const QString action = def->wsdl() + '/' + QString::fromLatin1(def->method);
     if (!contentType.startsWith(QLatin1String("application/soap+xml")))
         fault(QStringLiteral("%1: content type \"%2\" não é application/soap+xml").arg(service, contentType));
     if (!contentType.contains(QStringLiteral("action=\"%1\"").arg(action)))
@@ -469,11 +519,14 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
         xml::Node root = doc.root();
         if (root.name() != QLatin1String("Envelope") || root.namespaceUri() != QLatin1String(soapNamespace))
             fault(QStringLiteral("%1: o envelope não é SOAP 1.2").arg(service));
-        xml::Node dados = root.child(QStringLiteral("Body")).child(QStringLiteral("cteDadosMsg"));
+        const QString dadosMsg = QLatin1String(def->kind) + QStringLiteral("DadosMsg");
+        if (root.child(QStringLiteral("Header")))
+            fault(QStringLiteral("%1: o envelope traz um Header").arg(service));
+        xml::Node dados = root.child(QStringLiteral("Body")).child(dadosMsg);
         if (!dados)
-            fault(QStringLiteral("%1: Body sem cteDadosMsg").arg(service));
-        else if (dados.namespaceUri() != QString::fromLatin1(wsdlBase) + service)
-            fault(QStringLiteral("%1: namespace de cteDadosMsg \"%2\"").arg(service, dados.namespaceUri()));
+            fault(QStringLiteral("%1: Body sem %2").arg(service, dadosMsg));
+        else if (dados.namespaceUri() != def->wsdl())
+            fault(QStringLiteral("%1: namespace de %2 \"%3\"").arg(service, dadosMsg, dados.namespaceUri()));
         if (dados && service == QLatin1String("CTeRecepcaoSincV4")) {
             bool ok = false;
             const QByteArray compressed =
@@ -503,12 +556,14 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     QByteArray declarations;
     if (namespaceOnEnvelope) {
         // The reply leans on the envelope's declaration of its prefix.
-        static const QByteArray own = " xmlns:ns2=\"http://www.portalfiscal.inf.br/cte\"";
+        const QByteArray own = " xmlns:ns2=\"http://www.portalfiscal.inf.br/" + QByteArray(def->kind) + "\"";
         reply.replace(own, QByteArray());
         declarations = own;
     }
     const std::string full = envelope(*def, reply, declarations).toStdString();
-    const ReplyLoss loss = service == QLatin1String("CTeRecepcaoSincV4")     ? replyLoss
+    const ReplyLoss loss = service == QLatin1String("CTeRecepcaoSincV4") || service == QLatin1String("NFeAutorizacao4")
+                                   || service == QLatin1String("NFeRetAutorizacao4")
+                               ? replyLoss
                            : service == QLatin1String("CTeRecepcaoEventoV4") ? eventReplyLoss
                                                                               : ReplyLoss::None;
     if (loss == ReplyLoss::Stall) {
@@ -543,8 +598,9 @@ QByteArray FakeTaxAuthority::State::prefix(const QByteArray& markup) const
     static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z_][A-Za-z0-9_.-]*)"));
     QString text = QString::fromUtf8(markup);
     text.replace(tag, QStringLiteral("<\\1ns2:\\2"));
-    text.replace(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\""),
-                 QStringLiteral(" xmlns:ns2=\"http://www.portalfiscal.inf.br/cte\""));
+    for (const char* kind : {"cte", "nfe"})
+        text.replace(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/%1\"").arg(QLatin1String(kind)),
+                     QStringLiteral(" xmlns:ns2=\"http://www.portalfiscal.inf.br/%1\"").arg(QLatin1String(kind)));
     return text.toUtf8();
 }
 
@@ -627,12 +683,7 @@ QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const Q
             cStat = 227;
             motivo = "Rejeição: Erro na composição do Campo ID";
         }
-        int sum = 0, weight = 2;
-        for (qsizetype i = composed.size() - 1; i >= 0; --i) {
-            sum += composed.at(i).digitValue() * weight;
-            weight = weight == 9 ? 2 : weight + 1;
-        }
-        if (!cStat && cDV != QString::number(sum % 11 < 2 ? 0 : 11 - sum % 11)) {
+        if (!cStat && cDV != keyDigit(composed)) {
             cStat = 253;
             motivo = "Rejeição: Dígito Verificador da chave de acesso composta inválido";
         }
@@ -752,6 +803,8 @@ QByteArray FakeTaxAuthority::State::answer(const ServiceDef& def, const QByteArr
     const QByteArray head = "<tpAmb>" + tpAmb.toUtf8() + "</tpAmb>";
     const QByteArray verAplic = "<verAplic>SP-CTe-4.00</verAplic>";
     const QString service = QString::fromLatin1(def.service);
+    if (def.nfe())
+        return nfe(def, message, path);
     if (service == QLatin1String("CTeRecepcaoSincV4"))
         return reception(message, path, head, verAplic);
     if (service == QLatin1String("CTeStatusServicoV4"))
@@ -998,6 +1051,218 @@ QList<FakeTaxAuthority::Correction> FakeTaxAuthority::correctionsInForce(const Q
         out.append({c.child(QStringLiteral("grupoAlterado")).text(), c.child(QStringLiteral("campoAlterado")).text(),
                     c.child(QStringLiteral("valorAlterado")).text(), c.child(QStringLiteral("nroItemAlterado")).text().toInt()});
     return out;
+}
+
+namespace {
+
+const char* const nfeHomologationName = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+const QByteArray nfeNs = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+
+} // namespace
+
+QByteArray FakeTaxAuthority::State::nfe(const ServiceDef& def, const QByteArray& message, const QString& path)
+{
+    QString tpAmb = QStringLiteral("2"), cUF = QStringLiteral("35"), key, nRec;
+    try {
+        xml::Document doc = xml::Document::parse(message, QStringLiteral("mensagem"));
+        tpAmb = doc.root().findText(QStringLiteral("tpAmb"));
+        key = doc.root().findText(QStringLiteral("chNFe"));
+        nRec = doc.root().findText(QStringLiteral("nRec"));
+        if (!doc.root().findText(QStringLiteral("cUF")).isEmpty())
+            cUF = doc.root().findText(QStringLiteral("cUF"));
+        if (!key.isEmpty())
+            cUF = key.left(2);
+    } catch (const std::exception&) {
+    }
+    const QByteArray head = "<tpAmb>" + tpAmb.toUtf8() + "</tpAmb>";
+    const QByteArray verAplic = "<verAplic>SP_NFE_PL009_V4</verAplic>";
+    const QString service = QString::fromLatin1(def.service);
+    if (service == QLatin1String("NFeAutorizacao4"))
+        return nfeReception(message, path, head, verAplic);
+    if (service == QLatin1String("NFeStatusServico4")) {
+        static const QMap<int, QByteArray> reasons = {{107, "Serviço em Operação"},
+                                                      {108, "Serviço Paralisado Momentaneamente (curto prazo)"},
+                                                      {109, "Serviço Paralisado sem Previsão"},
+                                                      {252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento"}};
+        int cStat = statusByAuthoriser.value(authoriserOf(path), statusService);
+        if (const int served = servedEnvironment(); served != 0 && tpAmb != QString::number(served))
+            cStat = 252;
+        return prefix("<retConsStatServ versao=\"4.00\"" + nfeNs + ">" + head + verAplic + "<cStat>"
+                      + QByteArray::number(cStat) + "</cStat><xMotivo>" + reasons.value(cStat, "Rejeição")
+                      + "</xMotivo><cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8()
+                      + "</dhRecbto><tMed>1</tMed></retConsStatServ>");
+    }
+    if (service == QLatin1String("NFeRetAutorizacao4")) {
+        QByteArray r = "<retConsReciNFe versao=\"4.00\"" + nfeNs + ">" + head + verAplic + "<nRec>" + nRec.toUtf8()
+                       + "</nRec>";
+        const auto found = nfeReceipts.constFind(nRec);
+        if (found == nfeReceipts.constEnd())
+            return prefix(r + "<cStat>106</cStat><xMotivo>Lote não localizado</xMotivo><cUF>" + cUF.toUtf8()
+                          + "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto></retConsReciNFe>");
+        if (receiptProcessing > 0) {
+            --receiptProcessing;
+            return prefix(r + "<cStat>105</cStat><xMotivo>Lote em processamento</xMotivo><cUF>" + cUF.toUtf8()
+                          + "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto></retConsReciNFe>");
+        }
+        r = prefix(r + "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>"
+                   + now().toUtf8() + "</dhRecbto>");
+        for (const QByteArray& p : *found)
+            r += p;
+        return r + prefix("</retConsReciNFe>");
+    }
+    // NFeConsultaProtocolo4
+    QByteArray r = prefix("<retConsSitNFe versao=\"4.00\"" + nfeNs + ">" + head + verAplic);
+    const auto found = nfeAuthorised.constFind(tpAmb + '|' + key);
+    if (found == nfeAuthorised.constEnd())
+        return r + prefix("<cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ</xMotivo>"
+                          "<cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto><chNFe>"
+                          + key.toUtf8() + "</chNFe></retConsSitNFe>");
+    return r
+           + prefix("<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>"
+                    + now().toUtf8() + "</dhRecbto><chNFe>" + key.toUtf8() + "</chNFe>")
+           + found->protocol + prefix("</retConsSitNFe>");
+}
+
+QByteArray FakeTaxAuthority::State::nfeReception(const QByteArray& message, const QString& path,
+                                                 const QByteArray& head, const QByteArray& verAplic)
+{
+    QByteArray r = "<retEnviNFe versao=\"4.00\"" + nfeNs + ">" + head + verAplic;
+    const QString cUF = QStringLiteral("35");
+    // Batch-wide faults refuse the reception: the schema (the namespace with it) and the 50 notes.
+    QByteArray motivo;
+    std::vector<QByteArray> notes;
+    QString ufLote = cUF;
+    try {
+        xml::Document doc = xml::Document::parse(message, QStringLiteral("enviNFe"));
+        if (doc.root().namespaceUri() != QLatin1String("http://www.portalfiscal.inf.br/nfe"))
+            motivo = "Rejeição: Falha no Schema XML do lote de NFe [namespace \"" + doc.root().namespaceUri().toUtf8() + "\"]";
+        const std::vector<xml::Node> nodes = doc.root().children(QStringLiteral("NFe"));
+        if (motivo.isEmpty() && nodes.size() > 50)
+            motivo = "Rejeição: Falha no Schema XML do lote de NFe [lote com " + QByteArray::number(qsizetype(nodes.size()))
+                     + " NF-e, o limite é 50]";
+        if (motivo.isEmpty()) {
+            try {
+                xml::Schemas::validate(doc, tests::nfeSchemaDir() + QStringLiteral("/enviNFe_v4.00.xsd"),
+                                       QStringLiteral("lote"));
+            } catch (const std::exception& e) {
+                motivo = "Rejeição: Falha no Schema XML do lote de NFe [" + QByteArray(e.what()) + "]";
+            }
+        }
+        for (const xml::Node& n : nodes)
+            notes.push_back(xml::Document::elementInScope(message, n));
+        if (!nodes.empty())
+            ufLote = nodes.front().findText(QStringLiteral("cUF"));
+    } catch (const std::exception& e) {
+        motivo = "Rejeição: Falha no Schema XML do lote de NFe [" + QByteArray(e.what()) + "]";
+    }
+    const QByteArray dhRecbto = now().toUtf8();
+    if (!motivo.isEmpty())
+        return prefix(r + "<cStat>225</cStat><xMotivo>" + xml::escape(QString::fromUtf8(motivo)) + "</xMotivo><cUF>"
+                      + ufLote.toUtf8() + "</cUF><dhRecbto>" + dhRecbto + "</dhRecbto></retEnviNFe>");
+    const QString nRec = QString::number(qlonglong(++nfeReceipt));
+    QList<QByteArray>& protocols = nfeReceipts[nRec];
+    for (const QByteArray& note : notes)
+        protocols << nfeNote(note, path, head, verAplic, nRec);
+    return prefix(r + "<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo><cUF>" + ufLote.toUtf8()
+                  + "</cUF><dhRecbto>" + dhRecbto + "</dhRecbto><infRec><nRec>" + nRec.toUtf8()
+                  + "</nRec><tMed>1</tMed></infRec></retEnviNFe>");
+}
+
+QByteArray FakeTaxAuthority::State::nfeNote(const QByteArray& note, const QString& path, const QByteArray& head,
+                                            const QByteArray& verAplic, const QString& nRec)
+{
+    QString key, tpAmb, digest;
+    int cStat = 0;
+    QByteArray motivo;
+    try {
+        xml::Document doc = xml::Document::parse(note, QStringLiteral("NFe"));
+        const xml::Node inf = doc.root().child(QStringLiteral("infNFe"));
+        const xml::Node ide = inf.child(QStringLiteral("ide"));
+        key = inf.attribute(QStringLiteral("Id")).mid(3);
+        tpAmb = ide.child(QStringLiteral("tpAmb")).text();
+        digest = doc.root().child(QStringLiteral("Signature")).findText(QStringLiteral("DigestValue"));
+        const QString tpEmis = ide.child(QStringLiteral("tpEmis")).text();
+        QString why;
+        if (!xml::verifySignatures(xml::declaration + note, &why)) {
+            fault(QStringLiteral("NFeAutorizacao4: assinatura da NFe %1: %2").arg(key, why));
+            cStat = 297;
+            motivo = "Rejeição: Assinatura difere do calculado";
+        }
+        if (const int served = servedEnvironment(); !cStat && served != 0 && tpAmb != QString::number(served)) {
+            cStat = 252;
+            motivo = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+        }
+        const xml::Node dest = inf.child(QStringLiteral("dest"));
+        if (!cStat && tpAmb == QLatin1String("2") && dest
+            && dest.child(QStringLiteral("xNome")).text() != QLatin1String(nfeHomologationName)) {
+            cStat = 598;
+            motivo = QByteArray("Rejeição: NF-e emitida em ambiente de homologação com Razão Social do destinatário "
+                                "diferente de ")
+                     + nfeHomologationName;
+        }
+        const bool svcAn = path.contains(QLatin1String("/SVC-AN")), svcRs = path.contains(QLatin1String("/SVC-RS"));
+        const bool form6 = tpEmis == QLatin1String("6"), form7 = tpEmis == QLatin1String("7");
+        if (!cStat && (svcAn != form6 || svcRs != form7)) {
+            cStat = 516;
+            motivo = "Rejeição: tpEmis " + tpEmis.toUtf8() + " incompatível com o servidor (tpEmis 6 só no SVC-AN, 7 só no SVC-RS)";
+        }
+        const QString dhEmi = ide.child(QStringLiteral("dhEmi")).text();
+        const xml::Node emitter = inf.child(QStringLiteral("emit"));
+        const QString doc14 = (emitter.child(QStringLiteral("CNPJ")) ? emitter.child(QStringLiteral("CNPJ")).text()
+                                                                     : emitter.child(QStringLiteral("CPF")).text())
+                                  .rightJustified(14, '0');
+        const QString composed = ide.child(QStringLiteral("cUF")).text().rightJustified(2, '0') + dhEmi.mid(2, 2)
+                                 + dhEmi.mid(5, 2) + doc14 + ide.child(QStringLiteral("mod")).text().rightJustified(2, '0')
+                                 + ide.child(QStringLiteral("serie")).text().rightJustified(3, '0')
+                                 + ide.child(QStringLiteral("nNF")).text().rightJustified(9, '0') + tpEmis
+                                 + ide.child(QStringLiteral("cNF")).text().rightJustified(8, '0');
+        const QString cDV = ide.child(QStringLiteral("cDV")).text();
+        if (!cStat && (key.left(43) != composed || key.mid(43) != cDV)) {
+            cStat = 502;
+            motivo = "Rejeição: Erro na Chave de Acesso - Campo Id não corresponde à concatenação dos campos correspondentes";
+        }
+        if (!cStat && cDV != keyDigit(composed)) {
+            cStat = 253;
+            motivo = "Rejeição: Digito Verificador da chave de acesso composta inválida";
+        }
+    } catch (const std::exception& e) {
+        cStat = 225;
+        motivo = "Rejeição: Falha no Schema XML da NFe [" + QByteArray(e.what()) + "]";
+    }
+    const QString memoryKey = tpAmb + '|' + key;
+    if (!cStat && nfeAuthorised.contains(memoryKey)) {
+        cStat = 204;
+        motivo = "Rejeição: Duplicidade de NF-e [nRec:" + nfeAuthorised[memoryKey].nRec.toUtf8() + "]";
+    }
+    if (!cStat)
+        for (auto it = nfeAuthorised.constBegin(); it != nfeAuthorised.constEnd(); ++it) {
+            const QString other = it.key().section(u'|', 1);
+            if (it.key().section(u'|', 0, 0) == tpAmb && other != key && other.mid(6, 28) == key.mid(6, 28)) {
+                cStat = 539;
+                motivo = "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso [chNFe:" + other.toUtf8()
+                         + "][nRec:" + it->nRec.toUtf8() + "]";
+                break;
+            }
+        }
+    if (!cStat) {
+        cStat = 100;
+        motivo = "Autorizado o uso da NF-e";
+    }
+    const QString nProt = cStat == 100 ? QString::number(qlonglong(++protocol)) : QString();
+    QByteArray p = "<protNFe versao=\"4.00\"" + nfeNs + "><infProt";
+    if (cStat == 100 && signedProtocol)
+        p += " Id=\"ID" + nProt.toUtf8() + "\"";
+    p += ">" + head + verAplic + "<chNFe>" + key.toUtf8() + "</chNFe><dhRecbto>" + now().toUtf8() + "</dhRecbto>";
+    if (cStat == 100)
+        p += "<nProt>" + nProt.toUtf8() + "</nProt><digVal>" + digest.toUtf8() + "</digVal>";
+    p += "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + xml::escape(QString::fromUtf8(motivo))
+         + "</xMotivo></infProt></protNFe>";
+    p = prefix(p);
+    if (cStat == 100 && signedProtocol)
+        p = xml::withoutDeclaration(xml::signEnveloped(xml::declaration + p, "ID" + nProt, testServerCertificate().pair));
+    if (cStat == 100)
+        nfeAuthorised[memoryKey] = {note, digest, p, nRec};
+    return p;
 }
 
 } // namespace peers

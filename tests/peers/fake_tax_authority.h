@@ -73,6 +73,17 @@ public:
     void setSignatureNamespaceOnReply(bool on);
     // The protCTe of an authorisation signed (infProt with an Id) by the authority's certificate.
     void setSignedProtocol(bool on);
+    // NFe 4.00 (NFeAutorizacao4, NFeRetAutorizacao4, NFeConsultaProtocolo4, NFeStatusServico4 on the same
+    // paths): the reception refuses a batch that fails enviNFe_v4.00.xsd, its namespace included, or holds more
+    // than 50 notes (225) and otherwise answers 103 with a receipt; each note is then judged on its own and
+    // answered in the receipt's 104 as its protNFe: the signature of its infNFe (297), the environment of the
+    // address (252), the recipient's homologation name (598), tpEmis 6 only at SVC-AN and 7 only at SVC-RS and
+    // neither elsewhere (516), the key's composition (502) and digit (253), a key already authorised (204
+    // "[nRec:…]"), a number authorised under another key (539 "[chNFe:…]"); the others are authorised (100,
+    // signed protocol when asked). A receipt it never gave: 106; setReceiptProcessing(n): the next n queries
+    // of a receipt answer 105. The consultation answers from memory: 100 with the same protNFe, 217 otherwise.
+    void setReceiptProcessing(int queries);
+    QByteArray authorisedNfe(const QString& key, int tpAmb = 2) const;
     // The signed CTe authorised under a key (tpAmb 2 unless told); empty when none.
     QByteArray authorisedCte(const QString& key, int tpAmb = 2) const;
     // A scripted refusal of every event (135: none), or of one type's events; it comes after the key's own

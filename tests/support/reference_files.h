@@ -20,5 +20,6 @@ inline QString referenceDir()
 }
 
 inline QString cteSchemaDir() { return referenceDir() + QStringLiteral("/cte/schemas-4.00"); }
+inline QString nfeSchemaDir() { return referenceDir() + QStringLiteral("/nfe/schemas-4.00"); }
 
 } // namespace tests

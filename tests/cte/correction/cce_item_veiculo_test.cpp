@@ -751,13 +751,20 @@ TEST_F(CceVeiculoTest, AnInternalLetterCorrectsTheCtesRows)
         session->dialogs.answer(ui::mrOk);
         e.B_Grava->click();
     });
-    EXPECT_EQ(value("SELECT string_agg(concat_ws('|', codigo_equipamento, placa_veiculo, renavam, tara_kg,"
-                    " tipo_propriedade_veiculo, tipo_proprietario, cnpj_cpf_proprietario, rntrc_proprietario,"
-                    " razao_social_proprietario, tipo_rodado), ';' ORDER BY codigo_equipamento)"
-                    " FROM talmo_fis.cte_veiculo WHERE id_cte = 9560"),
-              QStringLiteral("100|ABC1D23|01234567890|9200|P|3;"
-                             "102|GHI 7J89|000005555|7800|P|6;"
-                             "104|MNO4P56|07777777770|7600|T|F|12345678909|00000777|JOAO AGREGADO|1"));
+    const auto veiculos = [&] {
+        return value("SELECT string_agg(concat_ws('|', codigo_equipamento, placa_veiculo, renavam, tara_kg,"
+                     " tipo_propriedade_veiculo, tipo_proprietario, cnpj_cpf_proprietario, rntrc_proprietario,"
+                     " razao_social_proprietario, tipo_rodado), ';' ORDER BY codigo_equipamento)"
+                     " FROM talmo_fis.cte_veiculo WHERE id_cte = 9560");
+    };
+    const QString corrigidos = QStringLiteral("100|ABC1D23|01234567890|9200|P|3;"
+                                              "102|GHI 7J89|000005555|7800|P|6;"
+                                              "104|MNO4P56|07777777770|7600|T|F|12345678909|00000777|JOAO AGREGADO|1");
+    EXPECT_EQ(veiculos().toStdString(), corrigidos.toStdString());
+    // the application run again corrects the inserted row instead of inserting another
+    exec(QStringLiteral("CALL pkg_cte.gerar_correcao_cte(%1)")
+             .arg(value("SELECT max(id_cte_cce) FROM talmo_fis.cte_cce WHERE id_cte = 9560")));
+    EXPECT_EQ(veiculos().toStdString(), corrigidos.toStdString());
     EXPECT_EQ(value("SELECT cpf || '|' || nome FROM talmo_fis.cte_motorista WHERE id_cte = 9560"),
               QStringLiteral("11122233344|PEDRO LIMA"));
     EXPECT_EQ(value("SELECT concat_ws('|', responsavel_seguro, nome_seguradora, numero_apolice, valor_carga)"

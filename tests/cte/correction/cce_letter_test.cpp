@@ -323,7 +323,7 @@ TEST_F(CceLetterTest, RetornaIdEventoDrawsTheNextNumberOnlyForALetterWithoutOne)
     EXPECT_EQ(numeros, (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("5")}));
 }
 
-const QString kSucesso = QStringLiteral("Carta de Correção enviada com sucesso! ");
+const QString kSucessoCarta = QStringLiteral("Carta de Correção enviada com sucesso! ");
 const QString kInterno =
     QStringLiteral("Corrigido o CTe internamente, campo corrigido não necessita ser enviado para Sefaz");
 
@@ -366,7 +366,7 @@ TEST_F(CceLetterTest, ProcessingStoresAppliesAndCommitsOrKeepsNothingOnAFailedIn
         if (c.tabelaRecusada)
             recusa(QLatin1String(c.tabelaRecusada));
         if (c.sucesso)
-            session->dialogs.answer(ui::mrOk, kSucesso);
+            session->dialogs.answer(ui::mrOk, kSucessoCarta);
         bool aberto = false;
         double chaveCarta = 0;
         QStringList log;
@@ -432,7 +432,7 @@ TEST_F(CceLetterTest, ProcessingStoresAppliesAndCommitsOrKeepsNothingOnAFailedIn
 TEST_F(CceLetterTest, AnAppliedInternalLetterIsClosedAndItsOkAppliesNothingAgain)
 {
     addAuthorisedCte(9215, {{QStringLiteral("produto_predominante"), QStringLiteral("'CARNE'")}});
-    session->dialogs.answer(ui::mrOk, kSucesso);
+    session->dialogs.answer(ui::mrOk, kSucessoCarta);
     double chaveCarta = 0;
     naCarta(9215, 0, [&](Letters&, Editor& e) {
         chaveCarta = e.idCTeCCe;
@@ -462,7 +462,7 @@ TEST_F(CceLetterTest, AnAppliedInternalLetterIsClosedAndItsOkAppliesNothingAgain
 TEST_F(CceLetterTest, AFailedCorrectionKeepsTheLetterAndARemovedStoredItemIsDeletedAndNotApplied)
 {
     addAuthorisedCte(9210, {{QStringLiteral("produto_predominante"), QStringLiteral("'CARNE'")}});
-    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir registro?")).answer(ui::mrOk, kSucesso);
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir registro?")).answer(ui::mrOk, kSucessoCarta);
     QStringList primeiro, segundo;
     double chaveCarta = 0;
     bool aberto = true;

@@ -227,6 +227,15 @@ TEST_F(CceServidorTest, RefusalsAndErrorRepliesAreWrittenInRedAndNothingIsRegist
                       Script::reply(QStringLiteral("REJEITADA|681|REJEITADA|Rejeição: Informação não pode ser alterada")));
          },
          {QStringLiteral("Rejeição: Informação não pode ser alterada"), QString()}},
+        {"a refusal whose protocol holds 631 (cancelled meanwhile)",
+         [](peers::FakeDocumentServer& s) {
+             s.script(QStringLiteral("cte"), QStringLiteral("envia"),
+                      Script::reply(QStringLiteral("REJEITADA|218|REJEITADA|Rejeição: CTe já está cancelado na base de dados"
+                                                   " da SEFAZ [nProt:135260000631204][dhCanc:2026-12-17T08:00:00-03:00]")));
+         },
+         {QStringLiteral("Rejeição: CTe já está cancelado na base de dados da SEFAZ [nProt:135260000631204]"
+                         "[dhCanc:2026-12-17T08:00:00-03:00]"),
+          QString()}},
         {"an exception on the send",
          [](peers::FakeDocumentServer& s) {
              s.script(QStringLiteral("cte"), QStringLiteral("envia"), Script::exception(QStringLiteral("ETx2"), QStringLiteral("Campo inválido")));
@@ -253,6 +262,8 @@ TEST_F(CceServidorTest, RefusalsAndErrorRepliesAreWrittenInRedAndNothingIsRegist
         EXPECT_EQ(carta(r.carta, "sequencial_evento || ' ' || (numero_protocolo IS NULL) || ' ' || (tx2 IS NULL)"),
                   QStringLiteral("0 true true"));
         EXPECT_TRUE(pedidos(QStringLiteral("email")).empty());
+        EXPECT_TRUE(server->cartas(QLatin1String(kChave)).empty());
+        EXPECT_LE(pedidos(QStringLiteral("envia")).size(), 1u);
     }
 }
 

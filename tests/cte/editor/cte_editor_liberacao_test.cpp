@@ -23,7 +23,7 @@ using namespace ui::testing;
 namespace {
 
 // Parties and data of these tests (ids no other suite of the executable uses).
-constexpr int kRemetente = 281, kDestinatario = 282, kCliente = 7281;
+constexpr int kRemetenteLib = 281, kDestinatarioLib = 282, kClienteLib = 7281;
 constexpr int kRota = 2801;
 constexpr int kMotoristaValido = 28101, kMotoristaBloqueado = 28107;
 
@@ -77,7 +77,7 @@ protected:
         CteEditorTest::SetUp();
         exec(QStringLiteral("DELETE FROM talmo_fis.cte_numeracao; UPDATE talmo_fin.cliente SET limite_credito = 1000 "
                             "WHERE codigo_cliente = %1")
-                 .arg(kCliente));
+                 .arg(kClienteLib));
     }
     void TearDown() override
     {
@@ -98,8 +98,8 @@ protected:
             {QStringLiteral("id_cidade_inicio_prestacao"), QStringLiteral("1")},
             {QStringLiteral("id_cidade_fim_prestacao"), QStringLiteral("2")},
             {QStringLiteral("id_rota_transportadora"), QString::number(kRota)},
-            {QStringLiteral("remetente_id_entidade"), QString::number(kRemetente)},
-            {QStringLiteral("destinatario_id_entidade"), QString::number(kDestinatario)},
+            {QStringLiteral("remetente_id_entidade"), QString::number(kRemetenteLib)},
+            {QStringLiteral("destinatario_id_entidade"), QString::number(kDestinatarioLib)},
             {QStringLiteral("remetente_cep"), QStringLiteral("'79002-100'")},
             {QStringLiteral("destinatario_cep"), QStringLiteral("'01100-001'")},
             {QStringLiteral("valor_prestacao_servico_total"), QStringLiteral("100.00")},
@@ -408,7 +408,7 @@ TEST_F(CteEditorLiberacaoTest, TheChecksRefuseInTheirOrderWithTheirTextsAndFocus
                         {QStringLiteral("id_categoria_cte"), QString::number(kCategoriaSubcontratacao)}});
     addDriver(9301, kMotoristaValido);
     addDriver(9301, kMotoristaBloqueado);
-    exec(QStringLiteral("UPDATE talmo_fin.cliente SET limite_credito = 60 WHERE codigo_cliente = %1").arg(kCliente));
+    exec(QStringLiteral("UPDATE talmo_fin.cliente SET limite_credito = 60 WHERE codigo_cliente = %1").arg(kClienteLib));
     auto w = openRegister();
     altera(*w, 9301, [&](cte::TF_CteDetalhe& ed) {
         const struct {

@@ -23,7 +23,7 @@ namespace {
 const QString kK1 = QStringLiteral("50240111222333000181570010000000011000000019");
 const QString kK2 = QStringLiteral("50240111222333000181570010000000021000000024");
 const QString kK3 = QStringLiteral("50240111222333000181570010000000031000000030");
-const QString kNaoEncontrada = QStringLiteral("ATENÇÃO. Chave de Acesso não encontrada ou o CTe não esta autorizado");
+const QString kSubstitutoNaoEncontrado = QStringLiteral("ATENÇÃO. Chave de Acesso não encontrada ou o CTe não esta autorizado");
 const QString kAlterada = QStringLiteral("A Chave de Acesso foi alterada. Deseja atualizar os dados do CTE?");
 
 class CteEditorSubstituicaoTest : public CteEditorTest {
@@ -152,13 +152,13 @@ TEST_F(CteEditorSubstituicaoTest, LeavingAKeyMirrorsItAndLoadsTheSourceByTheFina
             if (c.resposta)
                 session->dialogs.answer(c.resposta, kAlterada);
             if (c.carrega)
-                session->dialogs.answer(ui::mrOk, kNaoEncontrada);
+                session->dialogs.answer(ui::mrOk, kSubstitutoNaoEncontrado);
             typeAndLeave(edit, c.nova);
             QStringList expected;
             if (c.resposta)
                 expected << kAlterada;
             if (c.carrega)
-                expected << kNaoEncontrada;
+                expected << kSubstitutoNaoEncontrado;
             EXPECT_EQ(session->dialogs.messages(), expected);
             if (c.resposta) {
                 EXPECT_EQ(session->dialogs.shown().front().kind, ui::MsgKind::Warning);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kHash = QStringLiteral("Hash-Do-Cliente-77");
+const QString kHashCep = QStringLiteral("Hash-Do-Cliente-77");
 
 // The real transport, counting the posts that go through it.
 class CountingTransport : public net::HttpTransport {
@@ -54,13 +54,13 @@ protected:
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[PostalCodeService]\nAddress=%1\nHashAut=%2\n").arg(address, kHash).toUtf8());
+        f.write(QStringLiteral("[PostalCodeService]\nAddress=%1\nHashAut=%2\n").arg(address, kHashCep).toUtf8());
     }
 
     QTemporaryDir dir;
     QString path;
     QByteArray previous;
-    peers::PostalCodeService fake{kHash};
+    peers::PostalCodeService fake{kHashCep};
 };
 
 TEST_F(WsCepTest, GivenAddressAndTransportAreUsed)
@@ -68,7 +68,7 @@ TEST_F(WsCepTest, GivenAddressAndTransportAreUsed)
     settings(QStringLiteral("http://127.0.0.1:1")); // not used: the address given wins
     auto transport = std::make_shared<CountingTransport>();
     const std::shared_ptr<cte::IKVRCep> client = cte::GetIKVRCep(fake.endpoint(), transport);
-    const cte::CepStructArray answer = client->ConsultaCep(kHash, QStringLiteral("01310100"), QStringLiteral("info"));
+    const cte::CepStructArray answer = client->ConsultaCep(kHashCep, QStringLiteral("01310100"), QStringLiteral("info"));
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_EQ(answer[0].nome_munic, QStringLiteral("SÃO PAULO"));
     EXPECT_EQ(answer[0].cod_munic, QStringLiteral("3550308"));
@@ -80,7 +80,7 @@ TEST_F(WsCepTest, GivenAddressAndTransportAreUsed)
 TEST_F(WsCepTest, EmptyAddressIsTheSettingWithTheServicePath)
 {
     settings(fake.address() + QStringLiteral("/"));
-    const auto answer = cte::GetIKVRCep()->ConsultaEndereco(kHash, QStringLiteral("PAULISTA"), {}, {},
+    const auto answer = cte::GetIKVRCep()->ConsultaEndereco(kHashCep, QStringLiteral("PAULISTA"), {}, {},
                                                             QStringLiteral("SP"), 3, QStringLiteral("info"));
     ASSERT_EQ(answer.size(), 1u);
     const peers::PostalRequest r = fake.requests().at(0);
@@ -117,7 +117,7 @@ TEST_F(WsCepTest, AReturnThatIsNoListOfCepStructIsABadReply)
                        "<n:ConsultaCepResponse xmlns:n=\"urn:U_KVR-IKVRCep\">"
                            + ret + "</n:ConsultaCepResponse></e:Body></e:Envelope>");
         try {
-            cte::GetIKVRCep()->ConsultaCep(kHash, QStringLiteral("01310100"), {});
+            cte::GetIKVRCep()->ConsultaCep(kHashCep, QStringLiteral("01310100"), {});
             ADD_FAILURE() << ret.constData();
         } catch (const net::ServiceError& e) {
             EXPECT_EQ(e.kind(), net::ServiceError::Kind::BadReply) << e.what();

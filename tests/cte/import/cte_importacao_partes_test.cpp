@@ -54,7 +54,7 @@ const QString kRemetenteNoArquivo =
 const QString kDestinatarioNoArquivo =
     QStringLiteral("DESTINATARIO DA CARGA LTDA|-|RODOVIA DO DESTINATARIO|7000|-|VILA|SAO PAULO|SP|13308-200|"
                    "1148869000|-|J|387171890111|1");
-const QString kToma4 = QStringLiteral(
+const QString kToma4Partes = QStringLiteral(
     "<toma4><toma>4</toma><CNPJ>44555666000177</CNPJ><IE>123456789</IE><xNome>Tomador do Servico Ltda</xNome>"
     "<xFant>Tomador</xFant><fone>1130001111</fone><enderToma><xLgr>Av do Tomador</xLgr><nro>50</nro>"
     "<xBairro>Centro</xBairro><cMun>3550308</cMun><xMun>Sao Paulo</xMun><CEP>01001000</CEP><UF>sp</UF>"
@@ -93,7 +93,7 @@ TEST_F(CteImportacaoPartesTest, EachPartyNotOnFileIsRegisteredOnceAsTheRegisterK
            QStringLiteral("1|AAA 0000|t|33.444.555/0001-66|283456789|TRANSPORTADORA EMITENTE LTDA|RUA DO EMITENTE|100|"
                           "CENTRO|CAMPO GRANDE|79002-000|MS|6733210000")}}},
         {"new toma4: taker with e-mail and fantasy name", {},
-         {{QStringLiteral("<toma3><toma>3</toma></toma3>"), kToma4}}, {}, 3, 0,
+         {{QStringLiteral("<toma3><toma>3</toma></toma3>"), kToma4Partes}}, {}, 3, 0,
          {{QStringLiteral("SELECT concat_ws('|', nome, fantasia, email, endereco, cidade, uf, cep, telefone) FROM"
                           " talmo_ven.entidade WHERE cpf_cnpj = '44.555.666/0001-77'"),
            QStringLiteral("TOMADOR DO SERVICO LTDA|TOMADOR|toma@example.com|AV DO TOMADOR|SAO PAULO|SP|01001-000|"

@@ -17,7 +17,7 @@ using Detalhe = cte::TF_CteImportarArquivoXMLDetalhe;
 
 namespace {
 
-const QString kToma4 = QStringLiteral(
+const QString kToma4Regras = QStringLiteral(
     "<toma4><toma>4</toma><CNPJ>44555666000177</CNPJ><xNome>TOMADOR DO SERVICO LTDA</xNome><xFant>TOMADOR</xFant>"
     "<enderToma><xLgr>AV DO TOMADOR</xLgr><nro>50</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun>"
     "<xMun>SAO PAULO</xMun><CEP>01001000</CEP><UF>SP</UF><cPais>1058</cPais><xPais>BRASIL</xPais></enderToma>"
@@ -26,7 +26,7 @@ const QString kToma4 = QStringLiteral(
 CteXml comTomador4()
 {
     CteXml c;
-    c.antesDeAssinar = {{QStringLiteral("<toma3><toma>3</toma></toma3>"), kToma4}};
+    c.antesDeAssinar = {{QStringLiteral("<toma3><toma>3</toma></toma3>"), kToma4Regras}};
     return c;
 }
 

@@ -16,7 +16,7 @@ const QString kDest = QStringLiteral(
     "<fone>1148869000</fone><ISUF>123456789</ISUF><enderDest><xLgr>RODOVIA DO DESTINATARIO</xLgr><nro>7000</nro>"
     "<xBairro>VILA</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><CEP>13308200</CEP><UF>SP</UF>"
     "<cPais>1058</cPais><xPais>BRASIL</xPais></enderDest></dest>");
-const QString kInfDoc =
+const QString kInfDocVariacoes =
     QStringLiteral("<infDoc><infNFe><chave>50190311222333000181550010000000011000000015</chave></infNFe></infDoc>");
 const QString kIcms00 =
     QStringLiteral("<ICMS00><CST>00</CST><vBC>1234.56</vBC><pICMS>12.00</pICMS><vICMS>148.15</vICMS></ICMS00>");
@@ -100,15 +100,15 @@ TEST_F(CteImportacaoVariacoesTest, RealWorldFilesOfBothLayoutsStageTheirHeaderAn
                      {{"observacoes_gerais", QString()}},
                      cargaBase,
                      docBase});
-    casos.push_back({"without infDoc", {{kInfDoc, QString()}}, {{"remetente_modelo_documento", QStringLiteral("55")}},
+    casos.push_back({"without infDoc", {{kInfDocVariacoes, QString()}}, {{"remetente_modelo_documento", QStringLiteral("55")}},
                      cargaBase, QString()});
     casos.push_back({"forty NF-e",
-                     {{kInfDoc, QStringLiteral("<infDoc>%1</infDoc>").arg(importfx::nfes(40))}},
+                     {{kInfDocVariacoes, QStringLiteral("<infDoc>%1</infDoc>").arg(importfx::nfes(40))}},
                      {{"remetente_modelo_documento", QStringLiteral("55")}},
                      cargaBase,
                      QStringLiteral("NFE40")});
     casos.push_back({"paper invoices",
-                     {{kInfDoc, QStringLiteral("<infDoc>%1</infDoc>").arg(nf)}},
+                     {{kInfDocVariacoes, QStringLiteral("<infDoc>%1</infDoc>").arg(nf)}},
                      {{"remetente_modelo_documento", QStringLiteral("4")}},
                      cargaBase,
                      QStringLiteral("1:1:1/4521/01/03/2019/100.50/12.06/110.25/5352/-,2:4:2/77/02/03/2019/0.00/0.00/20.00/"
@@ -145,7 +145,7 @@ TEST_F(CteImportacaoVariacoesTest, RealWorldFilesOfBothLayoutsStageTheirHeaderAn
          {{QStringLiteral("<tpCTe>0</tpCTe>"), QStringLiteral("<tpCTe>1</tpCTe>")},
           {QStringLiteral("<infCTeNorm><infCarga><vCarga>50000.00</vCarga><proPred>SOJA EM GRAOS</proPred><infQ><cUnid>01"
                           "</cUnid><tpMed>PESO BRUTO</tpMed><qCarga>1500.2500</qCarga></infQ></infCarga>")
-               + kInfDoc
+               + kInfDocVariacoes
                + QStringLiteral("<infModal versaoModal=\"{V}\"><rodo><RNTRC>12345678</RNTRC></rodo></infModal>"
                                 "</infCTeNorm>"),
            QStringLiteral("<infCteComp><chCTe>%1</chCTe></infCteComp>").arg(complementado)}},

@@ -72,9 +72,9 @@ struct Resolucao {
 };
 
 // The document-server manager's stand-in, with its own selection and progress box.
-class ServidorGravador : public ContratoEdocVazio, public edoc::ServerManager {
+class ServidorGravadorEpec : public ContratoEdocVazio, public edoc::ServerManager {
 public:
-    ServidorGravador(db::Query& selecao, ui::RichLog* log, Resolucao& r)
+    ServidorGravadorEpec(db::Query& selecao, ui::RichLog* log, Resolucao& r)
         : selecao_(selecao)
         , log_(log)
         , r_(r)
@@ -205,7 +205,7 @@ protected:
     void servidorAberto(const char* mensageiro = "N")
     {
         tests::execSql(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = 'M' WHERE codigo_empresa = 901"));
-        servidor = std::make_unique<ServidorGravador>(selecaoServidor, logServidor, resolucao);
+        servidor = std::make_unique<ServidorGravadorEpec>(selecaoServidor, logServidor, resolucao);
         edoc::eDocCreation().install([this] {
             return edoc::IImplementsEdocRef(static_cast<edoc::IImplementsEdoc*>(servidor.get()),
                                             [](edoc::IImplementsEdoc*) {});
@@ -255,7 +255,7 @@ protected:
     ui::FormPtr<ui::Form> hospedeiro;
     ui::RichLog* logNativo = nullptr;
     ui::RichLog* logServidor = nullptr;
-    std::unique_ptr<ServidorGravador> servidor;
+    std::unique_ptr<ServidorGravadorEpec> servidor;
     edoc::IImplementsEdocRef referenciaServidor;
     std::function<edoc::IImplementsEdocRef()> criadorServidor;
 };

@@ -13,9 +13,14 @@
 #include "platform/report/report_json.h"
 #include "platform/ui/button.h"
 #include "platform/ui/check_box.h"
+#include "platform/sys/desktop.h"
+#include "platform/sys/office_converter.h"
+#include "platform/sys/zip_archive.h"
 #include "platform/ui/speed_button.h"
 #include "tests/edoc/demo_cte_fixture.h"
+#include "tests/support/office_files.h"
 #include "tests/edoc/native/native_manager_fixture.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <functional>
@@ -59,7 +64,7 @@ constexpr int kDeclaracaoEscritorio = 97804;
 const QString kNaoAutorizado = QStringLiteral(" Não esta com situação Autorizada! Por favor Verifique.");
 const QString kConcluido = QStringLiteral("Processo Concluído!");
 const QString kSemSoftware = QStringLiteral("Não existe nenhum Software necessário para visualizar o documento!\r"
-                                            "Verifique a instalação do Microsoft Office ou OpenOffice");
+                                            "Verifique a instalação do LibreOffice");
 
 struct CTe {
     int id;
@@ -464,7 +469,7 @@ TEST_F(ImpressaoTest, ALayoutIsPreviewedPerCteThroughItsDataQueriesWhichGoAfterE
         ui::testing::click(w.B_Visualiza);
         EXPECT_EQ(w.cont, 2);
         EXPECT_EQ(w.componenteModelo(QStringLiteral("RBspd_CTE")), nullptr);
-        EXPECT_FALSE(w.CurrentReport);
+        EXPECT_EQ(w.CurrentReport(), nullptr);
     });
     ASSERT_EQ(vistas.size(), 2);
     // Each CTe in its turn, the parties each with its own name (the detail follows its master's rows).
@@ -513,7 +518,7 @@ TEST_F(ImpressaoTest, ATemplateThatFailsReachesTheErrorWindowAndItsComponentsGo)
         naJanela({97811}, [&](TF_eDocImpressaoDocumentos& w) {
             ui::testing::click(w.B_Visualiza);
             componentes = w.componenteModelo(QStringLiteral("RBspd_CTE")) != nullptr;
-            relatorio = bool(w.CurrentReport);
+            relatorio = w.CurrentReport() != nullptr;
         });
         ASSERT_EQ(session->errors.size(), 1);
         EXPECT_TRUE(session->errors[0].contains(c.erro)) << session->errors[0].toStdString();
@@ -573,8 +578,10 @@ TEST_F(ImpressaoTest, ImprimePrintsTheLayoutOnTheChosenPrinterWithoutAPreview)
     EXPECT_EQ(mensagens(), QStringList{kConcluido});
 }
 
-TEST_F(ImpressaoTest, AnOfficeTemplateGivesItsErrorOncePerRowAndTheOtherPapersStillRun)
+TEST_F(ImpressaoTest, AnOldFormatTemplateWithoutTheConverterGivesItsErrorOncePerRowAndTheOtherPapersStillRun)
 {
+    sys::OfficeConverter::setProgram(QStringLiteral("/nao/existe/soffice"));
+    const auto volta = qScopeGuard([] { sys::OfficeConverter::setProgram({}); });
     tests::execSql(QStringLiteral("INSERT INTO talmo_ven.documentos_transportadora (id_documentos_transportadora,"
                                   " codigo_empresa, id_entidade, id_modelo_documento) VALUES (97802, 901, 97802, 97804)"));
     inserir({97811, 0, "A", 1, 0, kSemDeclaracao});
@@ -603,6 +610,49 @@ TEST_F(ImpressaoTest, AnOfficeTemplateGivesItsErrorOncePerRowAndTheOtherPapersSt
 }
 
 // ---- freight letters and fuel report
+
+TEST_F(ImpressaoTest, ADocxDeclarationIsMergedPerCteAndShownWithTheOpener)
+{
+    // the opener records the files it is given and keeps a copy (the dialog removes its files when it goes)
+    const QString guardados = tmp.filePath(QStringLiteral("guardados"));
+    QDir().mkpath(guardados);
+    sys::Desktop::setOpenCommand({tests::writeFile(tmp.filePath(QStringLiteral("abridor")),
+                                                   QStringLiteral("#!/bin/sh\ncp \"$1\" '%1/'\n").arg(guardados).toUtf8(), true)});
+    sys::OfficeConverter::setProgram(QStringLiteral("/nao/existe/soffice"));
+    const auto volta = qScopeGuard([] {
+        sys::Desktop::setOpenCommand({});
+        sys::OfficeConverter::setProgram({});
+    });
+    tests::execSql(QStringLiteral("UPDATE talmo.modelo_documento SET nome_arquivo = 'declaracao' WHERE id_modelo_documento = 97804;"
+                                  "INSERT INTO talmo_ven.documentos_transportadora (id_documentos_transportadora,"
+                                  " codigo_empresa, id_entidade, id_modelo_documento) VALUES (97802, 901, 97802, 97804)"));
+    gravarLayout(kDeclaracaoEscritorio,
+                 tests::docxFile(QStringLiteral("<w:p><w:r><w:t>CT-e &lt;&lt;NUMERO_</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+                                                "<w:t>DOCUMENTO&gt;&gt;: &lt;&lt;produto_predominante&gt;&gt;</w:t></w:r></w:p>")));
+    consultaModelo(97805, kDeclaracaoEscritorio, QStringLiteral("CTE"),
+                   QStringLiteral("SELECT NUMERO_DOCUMENTO, PRODUTO_PREDOMINANTE FROM TALMO_FIS.CTE"
+                                  " WHERE ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 17)"));
+    inserir({97811, 0, "A", 1, 0, kSemDeclaracao});
+    inserir({97812, 0, "A", 1, 0, kSemDeclaracao});
+    session->dialogs.answer(ui::mrOk, kConcluido);
+    QStringList documentos;
+    naJanela({97811, 97812}, [&](TF_eDocImpressaoDocumentos& w) {
+        EXPECT_EQ(w.Software, QStringLiteral("NENHUM")); // a preview of a DOCX needs none
+        ui::testing::click(w.B_Visualiza);
+        documentos = w.DocumentosTexto;
+    });
+    EXPECT_EQ(mensagens(), QStringList{kConcluido});
+    ASSERT_EQ(documentos.size(), 2);
+    // each CTe's template file is named after it (NOME_ARQUIVO "-" ID_CTE) with its format's extension
+    for (int id : {97811, 97812}) {
+        const QByteArray docx = tests::readFile(QDir(guardados).filePath(QStringLiteral("declaracao-%1-1.docx").arg(id)));
+        ASSERT_FALSE(docx.isEmpty()) << id;
+        const QByteArray xml = sys::ZipArchive::read(docx, QStringLiteral("word/document.xml"));
+        EXPECT_TRUE(xml.contains(QStringLiteral("CT-e %1").arg(id).toUtf8())) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral(": PRODUTO DO CTE %1").arg(id).toUtf8()));
+        EXPECT_FALSE(QFileInfo::exists(documentos[id - 97811]));
+    }
+}
 
 TEST_F(ImpressaoTest, FreightLettersAndFuelGoToTheOpenerPrintedOrPreviewed)
 {

@@ -33,7 +33,7 @@ using Script = FakeDocumentServer::Script;
 const QColor verde = ui::colorFromName(QStringLiteral("clGreen"));
 const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
 const QString kCnpj = QStringLiteral("11222333000181");
-const QString kSenha = QStringLiteral("s3nh@-manager-canc");
+const QString kSenhaCancelamento = QStringLiteral("s3nh@-manager-canc");
 const QString kCte = QStringLiteral("cte");
 const QString kJustificativa = QStringLiteral("Frete & pedágio = valor errado no documento");
 const QString kErro = QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.");
@@ -49,7 +49,7 @@ protected:
                     .toLocal8Bit());
         abrirBanco(QStringLiteral("edoc_servidor_cancelamento"));
         fake = std::make_unique<FakeDocumentServer>(
-            peers::ManagerAccount{kCnpj, QStringLiteral("GRUPO 1&A"), QStringLiteral("usuario.edoc"), kSenha},
+            peers::ManagerAccount{kCnpj, QStringLiteral("GRUPO 1&A"), QStringLiteral("usuario.edoc"), kSenhaCancelamento},
             QStringLiteral("|"));
         fake->setCertificateExpiry(QDateTime::currentDateTime().addDays(365), kCnpj);
         // The endorsement after the cancellation is not this test's: the insurer sends none.
@@ -58,7 +58,7 @@ protected:
                             " edoc_delimitador = '|', versao_cte_modal = '4.00' WHERE codigo_empresa = 1;"
                             "UPDATE talmo_fis.seguradora SET utiliza_web_service = 0")
                  .arg(fake->port())
-                 .arg(kSenha));
+                 .arg(kSenhaCancelamento));
         edoc::installWindows();
         abrirSessao();
     }

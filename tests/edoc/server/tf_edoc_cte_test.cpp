@@ -33,11 +33,11 @@ using peers::FakeDocumentServer;
 using Outcome = FakeDocumentServer::Outcome;
 using Script = FakeDocumentServer::Script;
 
-const QColor verde = ui::colorFromName(QStringLiteral("clGreen"));
-const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
-const QString kCnpj = QStringLiteral("11222333000181"); // the demo company's and its CTe's emitter
-const QString kSenha = QStringLiteral("s3nh@-manager-cte");
-const QString kCte = QStringLiteral("cte");
+const QColor verdeServidor = ui::colorFromName(QStringLiteral("clGreen"));
+const QColor vermelhoServidor = ui::colorFromName(QStringLiteral("clRed"));
+const QString kCnpjServidor = QStringLiteral("11222333000181"); // the demo company's and its CTe's emitter
+const QString kSenhaServidor = QStringLiteral("s3nh@-manager-cte");
+const QString kCteServidor = QStringLiteral("cte");
 const QString kTomador = QStringLiteral("emaildestinatario=faturamento@boacarne.com.br,fiscal@boacarne.com.br");
 
 class ServidorCTeTest : public edoctest::DemoCTeTest {
@@ -52,14 +52,14 @@ protected:
                     .toLocal8Bit());
         abrirBanco(QStringLiteral("edoc_servidor_cte"));
         fake = std::make_unique<FakeDocumentServer>(
-            peers::ManagerAccount{kCnpj, QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"), kSenha},
+            peers::ManagerAccount{kCnpjServidor, QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"), kSenhaServidor},
             QStringLiteral("|"));
-        fake->setCertificateExpiry(QDateTime::currentDateTime().addDays(365), kCnpj);
+        fake->setCertificateExpiry(QDateTime::currentDateTime().addDays(365), kCnpjServidor);
         exec(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = 'M', edoc_host = '127.0.0.1', edoc_porta = %1,"
                             " edoc_grupo = 'GRUPO1', edoc_usuario = 'usuario.edoc', edoc_senha = '%2',"
                             " edoc_delimitador = '|', versao_cte_modal = '4.00' WHERE codigo_empresa = 1")
                  .arg(fake->port())
-                 .arg(kSenha));
+                 .arg(kSenhaServidor));
         edoc::installWindows();
         abrirSessao();
     }
@@ -103,14 +103,14 @@ protected:
     }
     QString noServidor(const QString& k, const char* nome) const
     {
-        for (const auto& [n, v] : fake->document(kCte, k))
+        for (const auto& [n, v] : fake->document(kCteServidor, k))
             if (n == QLatin1String(nome))
                 return v;
         return {};
     }
     int pedidos(const char* operacao, const QString& k = {}) const
     {
-        return k.isEmpty() ? fake->count(kCte, QLatin1String(operacao)) : fake->count(kCte, QLatin1String(operacao), k);
+        return k.isEmpty() ? fake->count(kCteServidor, QLatin1String(operacao)) : fake->count(kCteServidor, QLatin1String(operacao), k);
     }
 
     QByteArray oldSettings;
@@ -135,7 +135,7 @@ TEST_P(EnvioPorCTe, OnlyAnAuthorisationIsAppliedTheOthersStayInProcessingWithout
     layout(QLatin1String(c.layout));
     const int id = copia();
     const QString k = chave(id);
-    fake->setOutcome(kCte, k, c.resultado);
+    fake->setOutcome(kCteServidor, k, c.resultado);
     naJanela({id}, [&](TF_eDoc& w) {
         envia(w);
         EXPECT_EQ(linhas(w).mid(0, 2), (QStringList{QStringLiteral("CTe %1 enviado a SEFAZ.").arg(numero(id)),
@@ -145,13 +145,13 @@ TEST_P(EnvioPorCTe, OnlyAnAuthorisationIsAppliedTheOthersStayInProcessingWithout
         if (QLatin1String(c.situacao) == QLatin1String("A")) {
             EXPECT_TRUE(resultado.first.endsWith(QStringLiteral(" : Resultado: 100  Autorizado o uso do CT-e")))
                 << todas(w).toStdString();
-            EXPECT_EQ(resultado.second, verde);
+            EXPECT_EQ(resultado.second, verdeServidor);
         } else {
             EXPECT_TRUE(resultado.first.isEmpty()) << todas(w).toStdString();
         }
     });
     EXPECT_EQ(situacao(id), QLatin1String(c.situacao));
-    EXPECT_EQ(fake->taken(kCte, k), 1);
+    EXPECT_EQ(fake->taken(kCteServidor, k), 1);
     const QStringList enviados = textosEnviados();
     ASSERT_EQ(enviados.size(), 1);
     EXPECT_TRUE(enviados[0].startsWith(QStringLiteral("Formato=tx2\r\nincluirCTe\r\n")));
@@ -187,8 +187,8 @@ TEST_F(ServidorCTeTest, ACteFailingItsTagsIsNeitherPostedNorConsultedAndTheNextG
     naJanela({ruim, bom}, [&](TF_eDoc& w) {
         envia(w);
         const auto erro = linha(w, QStringLiteral("ERRO TAG CTe ") + chave(ruim));
-        EXPECT_EQ(erro.second, vermelho) << todas(w).toStdString();
-        EXPECT_EQ(linha(w, QStringLiteral("Resultado: 100")).second, verde);
+        EXPECT_EQ(erro.second, vermelhoServidor) << todas(w).toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral("Resultado: 100")).second, verdeServidor);
     });
     EXPECT_EQ(situacao(ruim), QStringLiteral("D"));
     EXPECT_EQ(situacao(bom), QStringLiteral("A"));
@@ -203,12 +203,12 @@ TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreApp
     layout(QStringLiteral("3.00"));
     const int a = copia(), b = copia(), ruim = copia(), c = copia();
     exec(QStringLiteral("UPDATE talmo_fis.cte SET icms_base_calculo = NULL WHERE id_cte = %1").arg(ruim));
-    fake->setOutcome(kCte, chave(b), Outcome::rejected());
+    fake->setOutcome(kCteServidor, chave(b), Outcome::rejected());
     // A CTe of another system in the same batch number: its line names a key this selection does not hold.
     const QString lote = value(QStringLiteral("SELECT last_value + CASE WHEN is_called THEN 1 ELSE 0 END"
                                               " FROM talmo_fis.sq_cte_numero_lote"));
     const QString estranha = QStringLiteral("50260111222333000181570010000099991100009999");
-    fake->addDocument(kCte, {{"chave", estranha}, {"lote", lote}, {"situacao", "AUTORIZADA"}, {"cstat", "100"},
+    fake->addDocument(kCteServidor, {{"chave", estranha}, {"lote", lote}, {"situacao", "AUTORIZADA"}, {"cstat", "100"},
                              {"xmotivo", "Autorizado o uso do CT-e"}, {"nct", "9999"}, {"serie", "1"}});
     naJanela({a, b, ruim, c}, [&](TF_eDoc& w) {
         envia(w);
@@ -218,8 +218,8 @@ TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreApp
         EXPECT_TRUE(l.contains(QStringLiteral("CTe %1 adicionado ao lote.").arg(numero(b))));
         EXPECT_FALSE(l.contains(QStringLiteral("CTe %1 adicionado ao lote.").arg(numero(ruim))));
         EXPECT_TRUE(l.contains(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ")));
-        EXPECT_EQ(linha(w, QStringLiteral("Resultado: 100")).second, verde);
-        EXPECT_EQ(linha(w, QStringLiteral("Resultado: 207")).second, vermelho);
+        EXPECT_EQ(linha(w, QStringLiteral("Resultado: 100")).second, verdeServidor);
+        EXPECT_EQ(linha(w, QStringLiteral("Resultado: 207")).second, vermelhoServidor);
         EXPECT_EQ(l.filter(QStringLiteral("Resultado")).size(), 3) << todas(w).toStdString();
         ui::testing::grab(&w, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_servidor_lote.png")));
     });
@@ -248,7 +248,7 @@ TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreApp
 TEST_F(ServidorCTeTest, AServerNumberingCteItselfRefusesBeforeAnythingIsBuilt)
 {
     for (const char* numeracao : {"1", "0", ""}) {
-        fake->setAutomaticNumbering(kCte, QLatin1String(numeracao));
+        fake->setAutomaticNumbering(kCteServidor, QLatin1String(numeracao));
         const int id = copia();
         naJanela({id}, [&](TF_eDoc& w) {
             envia(w);
@@ -258,7 +258,7 @@ TEST_F(ServidorCTeTest, AServerNumberingCteItselfRefusesBeforeAnythingIsBuilt)
                 EXPECT_TRUE(todas(w).contains(QStringLiteral("Atenção! Operação não permitida!\n    O ducumento CT-e "
                                                              "está com numeração\n      automática ativa no ManagerEdoc.")))
                     << todas(w).toStdString();
-                EXPECT_EQ(recusa.second, vermelho);
+                EXPECT_EQ(recusa.second, vermelhoServidor);
             } else {
                 EXPECT_TRUE(recusa.first.isEmpty()) << numeracao;
             }
@@ -291,13 +291,13 @@ TEST_P(RespostaPerdida, TheConsultationIsAppliedAndTheCteIsNeverPostedAgain)
     layout(QLatin1String(c.layout));
     const int id = copia();
     const QString k = chave(id);
-    fake->script(kCte, QStringLiteral("envia"), c.perda);
+    fake->script(kCteServidor, QStringLiteral("envia"), c.perda);
     naJanela({id}, [&](TF_eDoc& w) {
         envia(w);
-        EXPECT_EQ(linha(w, QStringLiteral("Resultado: 100")).second, verde) << todas(w).toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral("Resultado: 100")).second, verdeServidor) << todas(w).toStdString();
     });
     EXPECT_EQ(situacao(id), QStringLiteral("A"));
-    EXPECT_EQ(fake->taken(kCte, k), 1);
+    EXPECT_EQ(fake->taken(kCteServidor, k), 1);
     EXPECT_FALSE(campo(id, "arquivo_cte").isEmpty());
     // Sent again: refused by the selection check, nothing posted.
     naJanela({id}, [&](TF_eDoc& w) {
@@ -322,14 +322,14 @@ TEST_F(ServidorCTeTest, ALostReplyOfACteTheServerNeverGotLeavesItInProcessingWit
 {
     const int id = copia();
     // The proxy answered without passing the request on.
-    fake->script(kCte, QStringLiteral("envia"), Script::html());
+    fake->script(kCteServidor, QStringLiteral("envia"), Script::html());
     naJanela({id}, [&](TF_eDoc& w) {
         envia(w);
-        EXPECT_EQ(linha(w, QStringLiteral("Utilize o botão Resolver")).second, vermelho) << todas(w).toStdString();
-        EXPECT_EQ(linha(w, QStringLiteral("página HTML")).second, vermelho);
+        EXPECT_EQ(linha(w, QStringLiteral("Utilize o botão Resolver")).second, vermelhoServidor) << todas(w).toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral("página HTML")).second, vermelhoServidor);
     });
     EXPECT_EQ(situacao(id), QStringLiteral("P"));
-    EXPECT_EQ(fake->taken(kCte, chave(id)), 0);
+    EXPECT_EQ(fake->taken(kCteServidor, chave(id)), 0);
 }
 
 // ---- resolve
@@ -352,7 +352,7 @@ TEST_P(Resolve, EachAnswerLeavesItsState)
     const int id = copia();
     const QString k = chave(id);
     if (c.envio) {
-        fake->setOutcome(kCte, k, *c.envio,
+        fake->setOutcome(kCteServidor, k, *c.envio,
                          QLatin1String(c.nome) == QLatin1String("processandoDepoisAutorizado")
                                  || QLatin1String(c.nome) == QLatin1String("respostaPerdida")
                              ? std::optional<Outcome>(Outcome::authorised())
@@ -368,12 +368,12 @@ TEST_P(Resolve, EachAnswerLeavesItsState)
         resolve(w);
         EXPECT_EQ(linhas(w).value(0), QStringLiteral("Consultando CTe ...")) << todas(w).toStdString();
         if (*c.linhaLog) {
-            EXPECT_EQ(linha(w, QString::fromUtf8(c.linhaLog)).second, vermelho) << todas(w).toStdString();
+            EXPECT_EQ(linha(w, QString::fromUtf8(c.linhaLog)).second, vermelhoServidor) << todas(w).toStdString();
         }
     });
     EXPECT_EQ(situacao(id), QLatin1String(c.situacao));
     EXPECT_EQ(pedidos("descarta"), c.descartes);
-    EXPECT_EQ(fake->taken(kCte, k), c.envio ? 1 : 0);
+    EXPECT_EQ(fake->taken(kCteServidor, k), c.envio ? 1 : 0);
     if (QLatin1String(c.situacao) == QLatin1String("D")) {
         EXPECT_EQ(campo(id, "forma_emissao"), QStringLiteral("1"));
     }
@@ -383,7 +383,7 @@ TEST_P(Resolve, EachAnswerLeavesItsState)
 }
 
 const auto excecaoResolve = [](FakeDocumentServer& f, const QString&) {
-    f.script(kCte, QStringLiteral("resolve"), Script::exception(QStringLiteral("EspdManCTeException"),
+    f.script(kCteServidor, QStringLiteral("resolve"), Script::exception(QStringLiteral("EspdManCTeException"),
                                                                QStringLiteral("Falha na consulta do recibo")));
 };
 
@@ -397,12 +397,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoResolve{"semHandle", {}, std::nullopt, "D", 0, "EspdManCTeHandleNotFoundException"},
         CasoResolve{"outraRecusa", excecaoResolve, Outcome::processing(), "D", 1, "Falha na consulta do recibo"},
         CasoResolve{"respostaPerdida",
-                    [](FakeDocumentServer& f, const QString&) { f.script(kCte, QStringLiteral("resolve"), Script::drop()); },
+                    [](FakeDocumentServer& f, const QString&) { f.script(kCteServidor, QStringLiteral("resolve"), Script::drop()); },
                     Outcome::processing(), "A", 0, "a conexão foi encerrada"},
         CasoResolve{"descarteNaoEncontrado",
                     [](FakeDocumentServer& f, const QString& k) {
                         excecaoResolve(f, k);
-                        f.script(kCte, QStringLiteral("descarta"),
+                        f.script(kCteServidor, QStringLiteral("descarta"),
                                  Script::exception(QStringLiteral("EspdManDescartaException"),
                                                    QStringLiteral("O documento %1 não foi encontrado").arg(k)));
                     },
@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoResolve{"outroErroDeDescarte",
                     [](FakeDocumentServer& f, const QString& k) {
                         excecaoResolve(f, k);
-                        f.script(kCte, QStringLiteral("descarta"),
+                        f.script(kCteServidor, QStringLiteral("descarta"),
                                  Script::exception(QStringLiteral("EBanco"), QStringLiteral("banco indisponível")));
                     },
                     Outcome::processing(), "P", 1, "Problemas ao descartar CTe do Manager e-Doc!EBanco banco indisponível"}),
@@ -420,12 +420,12 @@ TEST_F(ServidorCTeTest, ACancelledAnswerStoresTheCancellationEventAndItsDate)
 {
     const int id = copia();
     const QString k = chave(id);
-    fake->setOutcome(kCte, k, Outcome::cancelled());
+    fake->setOutcome(kCteServidor, k, Outcome::cancelled());
     naJanela({id}, [&](TF_eDoc& w) { envia(w); });
     ASSERT_EQ(situacao(id), QStringLiteral("P")); // a send applies only an authorisation
     naJanela({id}, [&](TF_eDoc& w) {
         resolve(w);
-        EXPECT_EQ(linha(w, QStringLiteral("Resultado: ")).second, verde) << todas(w).toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral("Resultado: ")).second, verdeServidor) << todas(w).toStdString();
     });
     EXPECT_EQ(situacao(id), QStringLiteral("C"));
     EXPECT_EQ(campo(id, "xml_cancelamento"), noServidor(k, "xmlctecancelamento"));
@@ -488,7 +488,7 @@ TEST_F(ServidorCTeTest, AFailingStateSetterLeavesNoXml)
     const int id = copia();
     naJanela({id}, [&](TF_eDoc& w) {
         envia(w);
-        EXPECT_EQ(linha(w, QStringLiteral("Problemas ao setar a CTe para Autorizada")).second, vermelho)
+        EXPECT_EQ(linha(w, QStringLiteral("Problemas ao setar a CTe para Autorizada")).second, vermelhoServidor)
             << todas(w).toStdString();
     });
     EXPECT_EQ(situacao(id), QStringLiteral("P"));
@@ -538,7 +538,7 @@ TEST_F(ServidorCTeTest, TheTakersBillingAddressesByItsRole)
             EXPECT_EQ(cte.CTe.join(u'|').toStdString(), "salvarObsCont|" + std::string(c.linha)) << c.papel;
             EXPECT_EQ(todas(w).toStdString(), c.vermelhas.join(u'\n').toStdString()) << c.papel;
             for (int i = 0; i < linhas(w).size(); ++i)
-                EXPECT_EQ(w.RichProgresso_->lineColor(i), vermelho);
+                EXPECT_EQ(w.RichProgresso_->lineColor(i), vermelhoServidor);
         }
     });
 }

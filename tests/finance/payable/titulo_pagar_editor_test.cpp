@@ -4,6 +4,7 @@
 #include "finance/api/install_windows.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/payable/titulo_pagar_texto.h"
+#include "frame/search/tf_pesquisa_global.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "frame/routines/control_routines.h"
 #include "platform/db/decimal.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/db_radio_group.h"
 #include "platform/ui/label.h"
@@ -446,7 +448,99 @@ TEST_F(TituloPagarEditorTest, F3InAHeaderFieldSearchesAndTheChosenRowRunsTheExit
         EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("CODIGO_ESPECIE")).asString(), QStringLiteral("NF"));
         EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("DESCRICAO_ESPECIE_TITULO")).asString(),
                   QStringLiteral("NOTA FISCAL"));
+        // The bank: the word search by name, the code answered from the second column, its name shown.
+        QStringList titulos;
+        int coluna = 0;
+        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
+            coluna = f.ResultField;
+            for (int i = 0; i < f.Query->fieldCount(); ++i)
+                titulos << f.Query->field(i).fieldName();
+            ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), 341));
+            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+            f.B_OK->click();
+        });
+        ui::testing::focus(e.edtBanco);
+        ui::testing::pressKey(ui::VK_F3, 0, e.edtBanco);
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(coluna, 2);
+        EXPECT_EQ(titulos, QStringList({"Banco", "Código"}));
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("CODIGO_BANCO")).asInteger(), 341);
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("NOME_BANCO")).asString(), QStringLiteral("ITAU"));
+        // A typed code that no bank has: the name emptied.
+        ui::testing::typeAndLeave(e.edtBanco, QStringLiteral("999"));
+        EXPECT_TRUE(e.MainTable->fieldByName(QStringLiteral("NOME_BANCO")).asString().isEmpty());
         fecha(e);
     });
     clica(w->B_Novo);
+}
+
+TEST_F(TituloPagarEditorTest, WhatOtherTabsAddRunsAtItsPlaceOfTheOpeningAndTheClosing)
+{
+    addTitulo(91);
+    auto w = registroComEditor(true);
+    TF_Titulo_Pagar_Detalhe& e = *finance::F_Titulo_Pagar_Detalhe;
+    QStringList passos;
+    e.arranjaResumoMoedas = [&] { passos << QStringLiteral("resumo"); };
+    e.listasAbertura.push_back([&] { passos << QStringLiteral("lista 1"); });
+    e.listasAbertura.push_back([&] { passos << QStringLiteral("lista 2"); });
+    e.ajustaAbaDistribuicao = [&] { passos << QStringLiteral("distribuicao"); };
+    e.ajustaPainelFechamentoCambio = [&] { passos << QStringLiteral("cambio"); };
+    e.verificaRateio = [&] { passos << QStringLiteral("rateio"); };
+    e.restauraLegendasResumo = [&] { passos << QStringLiteral("legendas"); };
+    // The search changed by the user; instalments made while the editor was open.
+    w->CheckBox2->setChecked(true);
+    w->Word_Search->setText(QStringLiteral("P-"));
+    w->B_PesquisaClick();
+    ASSERT_TRUE(w->Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 91));
+    noEditor([&](TF_Titulo_Pagar_Detalhe& d) {
+        EXPECT_EQ(passos, QStringList({"resumo", "lista 1", "lista 2", "distribuicao", "cambio"}));
+        passos.clear();
+        d.gerou_parcela = 1;
+        fecha(d);
+    });
+    clica(w->B_Altera);
+    EXPECT_EQ(passos, QStringList({"rateio", "legendas"}));
+    // The register's list back to its defaults.
+    EXPECT_FALSE(w->CheckBox2->checked());
+    EXPECT_TRUE(w->CheckBox1->checked());
+    EXPECT_TRUE(w->Word_Search->text().isEmpty());
+    EXPECT_EQ(w->Q_TituloPagar->paramByName(QStringLiteral("LIQUIDADO")).value().toString(), QStringLiteral("N"));
+    EXPECT_TRUE(w->Q_TituloPagar->active());
+}
+
+TEST_F(TituloPagarEditorTest, TheHeaderShowsTheFieldsOfTheTitlesOrigin)
+{
+    addTitulo(81, {{QStringLiteral("origem"), QStringLiteral("'M'")}});
+    addTitulo(82, {{QStringLiteral("origem"), QStringLiteral("'T'")},
+                   {QStringLiteral("id_contrato"), QString::number(pag::kContratoFornecedor)}});
+    addTitulo(83, {{QStringLiteral("origem"), QStringLiteral("'C'")}, {QStringLiteral("documento"), QStringLiteral("'801'")}});
+    const struct {
+        qint64 chave;
+        const char* academico;
+        const char* origem;
+        bool contrato, documento, nota;
+    } casos[] = {{81, "0", "M", false, false, true}, {82, "0", "T", true, false, true}, {83, "1", "C", false, true, false}};
+    for (const auto& c : casos) {
+        exec(QStringLiteral("UPDATE talmo.config_talmo SET utiliza_academico = %1").arg(QLatin1String(c.academico)));
+        auto w = registroComEditor();
+        abre(*w, 0, c.chave, "N", "N", "N");
+        bool aberto = false;
+        noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+            aberto = true;
+            EXPECT_EQ(e.RG_Origem->values.value(e.RG_Origem->itemIndex()), QLatin1String(c.origem));
+            for (ui::Control* x : std::initializer_list<ui::Control*>{e.lblContrato, e.DBEdit18, e.B_Contrato})
+                EXPECT_EQ(x->visible(), c.contrato) << c.origem << " " << x->name().toStdString();
+            for (ui::Control* x : std::initializer_list<ui::Control*>{e.lblDocumento, e.dbdtDocumento, e.b_Matricula})
+                EXPECT_EQ(x->visible(), c.documento) << c.origem << " " << x->name().toStdString();
+            EXPECT_EQ(e.tsNotaEntrada->tabVisible(), c.nota) << c.origem;
+            EXPECT_EQ(e.Label32->visible(), c.nota) << c.origem;
+            const QString png =
+                QDir::temp().filePath(QStringLiteral("titulo_pagar_cabecalho_%1.png").arg(QLatin1String(c.origem)));
+            EXPECT_FALSE(ui::testing::isBlank(ui::testing::grab(&e, png)));
+            fecha(e);
+        });
+        w->B_AlteraClick();
+        EXPECT_TRUE(aberto) << c.origem;
+    }
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET utiliza_academico = 0"));
 }

@@ -82,12 +82,7 @@ void TitulosPagarTest::addTitulo(qint64 chave, const QMap<QString, QString>& col
         {QStringLiteral("origem"), QStringLiteral("'D'")},
         {QStringLiteral("usuario_criacao"), QStringLiteral("session_user")},
     };
-    for (auto it = columns.begin(); it != columns.end(); ++it)
-        c[it.key()] = it.value();
-    exec(QStringLiteral("INSERT INTO talmo_fin.titulo_pagar (sequencial_titulo_pagar, %1) VALUES (%2, %3)")
-             .arg(c.keys().join(QStringLiteral(", ")))
-             .arg(chave)
-             .arg(c.values().join(QStringLiteral(", "))));
+    insereLinha(QStringLiteral("talmo_fin.titulo_pagar"), QStringLiteral("sequencial_titulo_pagar"), chave, c, columns);
 }
 
 void TitulosPagarTest::permiteEspecies(const QStringList& codigos)
@@ -116,23 +111,13 @@ ui::FormPtr<finance::TF_Titulo_Pagar> TitulosPagarTest::registro(EditorDeTeste* 
 void TitulosPagarTest::abre(finance::TF_Titulo_Pagar& w, qint64 empresa, qint64 chave, const char* aberto,
                             const char* liquidado, const char* vencido, int retornoPagFor)
 {
-    db::Query& q = *w.Q_TituloPagar;
-    q.close();
-    q.paramByName(QStringLiteral("EMPRESA")).setValue(empresa);
-    q.paramByName(QStringLiteral("CHAVE")).setValue(chave);
-    q.paramByName(QStringLiteral("ABERTO")).setValue(QString::fromLatin1(aberto));
-    q.paramByName(QStringLiteral("LIQUIDADO")).setValue(QString::fromLatin1(liquidado));
-    q.paramByName(QStringLiteral("VENCIDO")).setValue(QString::fromLatin1(vencido));
-    q.paramByName(QStringLiteral("RETORNO_PAGFOR")).setValue(qint64(retornoPagFor));
-    q.open();
+    w.Q_TituloPagar->paramByName(QStringLiteral("RETORNO_PAGFOR")).setValue(qint64(retornoPagFor));
+    abreLista(*w.Q_TituloPagar, empresa, chave, aberto, liquidado, vencido);
 }
 
 QList<qint64> TitulosPagarTest::chaves(const finance::TF_Titulo_Pagar& w)
 {
-    QList<qint64> out;
-    for (int r = 0; r < w.DBGrid1->rowCount(); ++r)
-        out << w.DBGrid1->rowValue(r, QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).toLongLong();
-    return out;
+    return chavesGrade(*w.DBGrid1, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
 }
 
 QSet<qint64> TitulosPagarTest::chaveSet(const finance::TF_Titulo_Pagar& w)

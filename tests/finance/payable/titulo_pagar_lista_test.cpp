@@ -1,5 +1,6 @@
 // The payable-title list: the status blocks, the search by field, operator and case, whose titles a user
 // sees, the computed columns, the window's buttons and rights, the grid's look and the listing.
+#include "frame/print/tf_preview.h"
 #include "frame/routines/conversion_error.h"
 #include "platform/db/decimal.h"
 #include "platform/db/params.h"
@@ -32,29 +33,12 @@ using finance::TF_Titulo_Pagar;
 
 class TituloPagarListaTest : public TitulosPagarTest {
 protected:
-    // One title per status: open not due, open overdue, settled overdue, settled not due.
-    static void addQuatroSituacoes()
-    {
-        addTitulo(21);
-        addTitulo(22, {{QStringLiteral("data_vencimento"), QStringLiteral("current_date - 5")}});
-        addTitulo(23, {{QStringLiteral("data_vencimento"), QStringLiteral("current_date - 5")},
-                       {QStringLiteral("data_baixa"), QStringLiteral("current_date - 1")},
-                       {QStringLiteral("valor_pago"), QStringLiteral("100.00")}});
-        addTitulo(24, {{QStringLiteral("data_baixa"), QStringLiteral("current_date")},
-                       {QStringLiteral("valor_pago"), QStringLiteral("100.00")}});
-    }
+    static void addQuatroSituacoes() { TitulosTest::addQuatroSituacoes(addTitulo, QStringLiteral("valor_pago")); }
 
-    // The search as the user runs it: field, operator and case chosen, text typed, every status ticked.
+    // The search as the user runs it, every status ticked, "PagFor" not.
     static void pesquisa(TF_Titulo_Pagar& w, int campo, const QString& operador, int caixa, const QString& texto)
     {
-        w.ComboBox1->setItemIndex(campo);
-        w.ComboBox1Change();
-        w.ComboBox2->setItemIndex(w.ComboBox2->items().indexOf(operador));
-        ASSERT_EQ(w.ComboBox2->text(), operador);
-        (caixa == 0 ? w.RadioMaiuscula : caixa == 1 ? w.RadioMinuscula : w.RadioIdentico)->setChecked(true);
-        w.Word_Search->setText(texto);
-        for (ui::CheckBox* box : {w.CheckBox1, w.CheckBox2, w.CheckBox3})
-            box->setChecked(true);
+        preenchePesquisa(w, campo, operador, caixa, texto);
         w.CheckBox4->setChecked(false);
         w.B_PesquisaClick();
     }
@@ -211,6 +195,14 @@ TEST_F(TituloPagarListaTest, AUserSeesHisOwnTitlesUnlessAllowedAndOnlyHisSpecies
         abre(*w, 0, 0, "S", "S", "S");
         EXPECT_EQ(chaveSet(*w), c.esperado) << c.visualizar;
     }
+    // The names kept in upper case (as the demo and older rows keep them) are the same login.
+    exec(QStringLiteral("UPDATE talmo_rh.funcionario SET username = upper(session_user), visualizar_titulo_pagar = 0"
+                        " WHERE codigo_funcionario = 990101;"
+                        "UPDATE talmo_fin.titulo_pagar SET usuario_criacao = upper(session_user) WHERE sequencial_titulo_pagar = 51"));
+    abre(*w, 0, 0, "S", "S", "S");
+    EXPECT_EQ(chaveSet(*w), QSet<qint64>({51}));
+    exec(QStringLiteral("UPDATE talmo_rh.funcionario SET visualizar_titulo_pagar = 1 WHERE codigo_funcionario = 990101"));
+    EXPECT_FALSE(TF_Titulo_Pagar::SomenteTitulosProprios());
     // No employee row: only his own.
     exec(QStringLiteral("UPDATE talmo_rh.funcionario SET username = 'NINGUEM' WHERE codigo_funcionario = 990101"));
     const bool proprios = TF_Titulo_Pagar::SomenteTitulosProprios();
@@ -370,6 +362,20 @@ TEST_F(TituloPagarListaTest, PagForTicksTheStatusBoxesAndTheGridShowsColoursAndM
         EXPECT_EQ(ui::cellPicture(*w->DBGrid1, r, w->DBGrid1->column(3)).image, nullptr);
         EXPECT_TRUE(w->DBGrid1->cellStyle(r, w->ColunaPagFor).text.isEmpty());
     }
+    // The current title: white on navy in the focused grid (readable whatever the style paints), its status
+    // colour on the style's background otherwise.
+    ASSERT_TRUE(w->Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 22));
+    const int atual = w->Q_TituloPagar->recNo() - 1;
+    ui::testing::focus(w->DBGrid1);
+    ASSERT_TRUE(w->DBGrid1->focused());
+    ui::CellDraw focado = w->DBGrid1->cellStyle(atual, w->DBGrid1->column(3));
+    ASSERT_TRUE(focado.selected);
+    EXPECT_EQ(focado.textColor, QColor(Qt::white));
+    EXPECT_EQ(focado.background, QColor(0, 0, 128));
+    ui::testing::focus(w->Word_Search);
+    const ui::CellDraw semFoco = w->DBGrid1->cellStyle(atual, w->DBGrid1->column(3));
+    EXPECT_EQ(semFoco.textColor, QColor(Qt::red));
+    EXPECT_FALSE(semFoco.background.isValid());
     // A column title click sorts by it; the next search restores the list's order.
     ui::testing::click(w->B_Pesquisa);
     w->OnCliqueTitulo(w->DBGrid1->columnByField(QStringLiteral("VALOR_ATUALIZADO")));
@@ -413,4 +419,25 @@ TEST_F(TituloPagarListaTest, TheListingPrintsTheTitlesTheirTotalsAndTheStatusMar
     const QImage pagina = report::DocumentOutput::pageImage(doc.pages.front(), 96);
     pagina.save(png);
     EXPECT_FALSE(ui::testing::isBlank(pagina));
+}
+
+TEST_F(TituloPagarListaTest, AfterTheListingTheTitleTheUserWasOnIsCurrentAgain)
+{
+    addQuatroSituacoes();
+    auto w = registro();
+    abre(*w, 0, 0, "S", "S", "S");
+    db::Query& t = *w->Q_TituloPagar;
+    const QList<qint64> antes = chaves(*w);
+    ASSERT_TRUE(t.locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 22));
+    int paginas = 0;
+    session->modal.once<frame::TF_Preview>([&](frame::TF_Preview& p) {
+        paginas = p.document().pageCount();
+        p.B_SairClick();
+    });
+    w->B_Print->click();
+    EXPECT_GE(paginas, 1);
+    EXPECT_EQ(t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asInteger(), 22);
+    EXPECT_EQ(w->DBGrid1->dataSource(), w->DS_TituloPagar);
+    EXPECT_EQ(t.state(), db::DatasetState::Browse);
+    EXPECT_EQ(chaves(*w), antes);
 }

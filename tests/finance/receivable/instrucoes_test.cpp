@@ -152,6 +152,23 @@ TEST_F(InstrucoesTest, RecordingRulesOfTheDialog)
     }
 }
 
+TEST_F(InstrucoesTest, TheDateTypedAfterTabLandsInTheMaskedComplement)
+{
+    exec(QStringLiteral("DELETE FROM talmo_fin.instrucao_titulo"));
+    noEditorDoTitulo([&](Editor& e) {
+        session->modal.once<Dialogo>([&](Dialogo& d) {
+            ui::testing::typeAndLeave(d.fldInstrucao->edit(), QStringLiteral("11"));
+            // keys as they come, without selecting first: Tab brought the focus in before the mask was set
+            for (const char c : QByteArray("12052026"))
+                ui::testing::pressKey(c);
+            EXPECT_EQ(d.edtComplemento->text(), QStringLiteral("12/05/2026"));
+            ui::testing::click(d.B_Grava);
+        });
+        e.b_add_instrucao->click();
+    });
+    EXPECT_EQ(gravadas(), QStringLiteral("11:12/05/2026"));
+}
+
 TEST_F(InstrucoesTest, ASpeciesInstructionIsRefusedWithItsOwnBox)
 {
     noEditorDoTitulo([&](Editor& e) {
@@ -240,7 +257,7 @@ TEST_F(InstrucoesTest, DeleteRules)
         session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir"));
         ui::Application::instance().dispatch([&] { e.b_del_instrucao->click(); });
     });
-    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(sequencial_instrucao_receber::text, ',' ORDER BY 1)"
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(sequencial_instrucao_receber::text, ',' ORDER BY sequencial_instrucao_receber)"
                                    " FROM talmo_fin.instrucao_titulo")),
               QStringLiteral("1,3,4"));
     EXPECT_EQ(session->dialogs.pending(), 0);

@@ -16,6 +16,7 @@
 #include "tests/finance/finance_fixture.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -377,6 +378,29 @@ TEST_F(NotificacaoTest, SendingRefusesAnEmptySelectionAndKeepsTheWindowOnBadInpu
     ui::testing::click(w->B_Enviar);
     EXPECT_TRUE(w->isVisible()) << "what was typed stays for the user to mend";
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo.notificacao")), QStringLiteral("0"));
+}
+
+// For a look by hand under a display (run with --gtest_also_run_disabled_tests): the composer as the slip
+// send opens it, with real dialogs, modal until closed; what was queued is printed.
+TEST_F(NotificacaoTest, DISABLED_ComposerForALookByHand)
+{
+    session.reset();
+    auto w = composer();
+    finance::TEntidade e1, e2;
+    e1.idEntidade = fin::kEntidadeCliente;
+    e1.adicionarTag(QStringLiteral("<CLIENTE_RAZAO_SOCIAL>"), QStringLiteral("FRIGORIFICO BOA CARNE S/A"));
+    e1.adicionarTag(QStringLiteral("<LISTA_ANEXO>"), QStringLiteral("boleto.pdf"));
+    e2.idEntidade = fin::kEntidadeEmitente;
+    w->gerenciarNotificacoes(1, QStringLiteral("TALMO_VEN.ENTIDADE"), {&e1, &e2}, 1, true);
+    const QString pdf = arquivo(QStringLiteral("boleto.pdf"), QByteArray(20480, 'x'));
+    arquivo(QStringLiteral("outra/contrato.pdf"), QByteArray(3000, 'y'));
+    std::printf("attachments to add from %s\n", qPrintable(pasta.path()));
+    w->adicionarAnexo({QStringLiteral("boleto.pdf"), pdf, w->getTamanhoArquivoFormatado(pdf), 0}, 0);
+    w->edtAssunto->setText(QStringLiteral("Boleto <CLIENTE_RAZAO_SOCIAL>"));
+    w->meMensagens->setText(QStringLiteral("Segue o boleto: <LISTA_ANEXO>"));
+    w->showModal();
+    std::printf("queued: %s\n", qPrintable(value(QStringLiteral(
+        "SELECT string_agg(concat_ws('|', chave, destinatario, assunto, trim(mensagem)), E'\\n') FROM talmo.notificacao"))));
 }
 
 } // namespace

@@ -55,7 +55,7 @@ protected:
     }
     QString comentarios() const
     {
-        return value(QStringLiteral("SELECT string_agg(id_comentario_titulo_receber || ':' || comentario, ',' ORDER BY 1)"
+        return value(QStringLiteral("SELECT string_agg(id_comentario_titulo_receber || ':' || comentario, ',' ORDER BY id_comentario_titulo_receber)"
                                     " FROM talmo_fin.comentario_titulo_receber"));
     }
     ui::FormPtr<finance::TF_Titulo_Receber_Novo> registro;

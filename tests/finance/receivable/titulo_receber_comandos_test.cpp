@@ -68,7 +68,7 @@ TEST_F(TituloComandosTest, ExportWritesTheListAsAnsiCsv)
     w->Q_Titulo_Receber->first();
 
     const QString nome = pasta.filePath(QStringLiteral("lista.csv"));
-    session->dialogs.answerFiles({nome}).answer(ui::mrOk, QStringLiteral("Arquivo gerado !"));
+    session->dialogs.answerSaveFile(nome).answer(ui::mrOk, QStringLiteral("Arquivo gerado !"));
     w->b_exportarClick();
     ASSERT_TRUE(QFile::exists(nome + QStringLiteral(".csv"))) << "the name always gets .csv";
     EXPECT_TRUE(w->Q_Titulo_Receber->eof() || w->Q_Titulo_Receber->recNo() == w->Q_Titulo_Receber->recordCount());
@@ -93,7 +93,7 @@ TEST_F(TituloComandosTest, ExportWritesTheListAsAnsiCsv)
 
     // an empty list writes nothing
     abre(*w, 1, 999, "S", "S", "S");
-    session->dialogs.answerFiles({pasta.filePath(QStringLiteral("vazia"))})
+    session->dialogs.answerSaveFile(pasta.filePath(QStringLiteral("vazia")))
         .answer(ui::mrOk, QStringLiteral("Não há dados para serem gerados !"));
     w->b_exportarClick();
     EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("vazia.csv"))));
@@ -260,23 +260,35 @@ TEST_F(ParcelasTest, ProjectionByDaysNumbersAfterTheSource)
     // list 33 is the connection's own
     EXPECT_EQ(conn->exec(QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY numero) FROM talmo.clausula_in"
                                         " WHERE chave = 33")).value(0, 0).toString(),
-              value(QStringLiteral("SELECT string_agg(sequencial_titulo_receber::text, ',' ORDER BY 1)"
+              value(QStringLiteral("SELECT string_agg(sequencial_titulo_receber::text, ',' ORDER BY sequencial_titulo_receber)"
                                    " FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber <> 81")));
 }
 
 TEST_F(ParcelasTest, FixedDateAndANumberWithoutInstalment)
 {
-    addTitulo(81, {{QStringLiteral("numero_titulo"), QStringLiteral("'ABC'")},
-                   {QStringLiteral("data_vencimento_original"), QStringLiteral("'2026-05-20'")}});
-    noEditorDoTitulo(81, [this](finance::TF_Titulo_Receber_Novo_Detalhe& e) {
-        gera(QStringLiteral("3"), 0, QStringLiteral("30"), {QStringLiteral("Parcelas geradas com sucesso !")});
-        e.b_parcelaClick();
-        e.MainTable->cancel();
-        e.close();
-    });
-    // "ABC" has no separator: the whole text is the instalment, no number, so the new ones start at 1
-    EXPECT_EQ(titulos(), QStringLiteral("-1 2026-05-20 2026-05-20 100.00, -2 2026-05-20 2026-05-20 100.00, "
-                                        "-3 2026-05-20 2026-05-20 100.00"));
+    // without a separator the number stays the prefix: the title is instalment 1, the new ones go on from 2
+    const struct {
+        const char* numero;
+        const char* esperado;
+    } casos[] = {
+        {"ABC", "ABC-2 2026-05-20 2026-05-20 100.00, ABC-3 2026-05-20 2026-05-20 100.00, "
+                "ABC-4 2026-05-20 2026-05-20 100.00"},
+        {"2001", "2001-2 2026-05-20 2026-05-20 100.00, 2001-3 2026-05-20 2026-05-20 100.00, "
+                 "2001-4 2026-05-20 2026-05-20 100.00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_receber"));
+        addTitulo(81, {{QStringLiteral("numero_titulo"), QStringLiteral("'%1'").arg(QLatin1String(c.numero))},
+                       {QStringLiteral("data_vencimento_original"), QStringLiteral("'2026-05-20'")}});
+        noEditorDoTitulo(81, [this](finance::TF_Titulo_Receber_Novo_Detalhe& e) {
+            gera(QStringLiteral("3"), 0, QStringLiteral("30"), {QStringLiteral("Parcelas geradas com sucesso !")});
+            e.b_parcelaClick();
+            e.MainTable->cancel();
+            e.close();
+        });
+        EXPECT_EQ(titulos(), QLatin1String(c.esperado));
+    }
 }
 
 TEST_F(ParcelasTest, ASecondRunStopsAtTheFirstTakenNumber)

@@ -30,7 +30,7 @@ using Editor = TF_Titulo_Receber_Novo_Detalhe;
 
 bool travado(ui::Control* c) { return c->readOnly() && c->color() == finance::corTravado(); }
 // Whether the editor is still open (a save that closes it ends its modal show).
-bool aberto(const ui::Form& e) { return e.isVisible() && !e.modalEnded() && e.modalResult() == ui::mrNone; }
+bool editorAberto(const ui::Form& e) { return e.isVisible() && !e.modalEnded() && e.modalResult() == ui::mrNone; }
 bool editavel(ui::Control* c) { return !c->readOnly() && c->color() == finance::corEditavel(); }
 
 class TituloEditorTest : public TitulosTest {
@@ -101,7 +101,7 @@ INSERT INTO talmo_fis.conta_contabil_objeto_custo (codigo_conta_contabil, codigo
         abre(w, 1, chave == 0 ? -1 : chave, "S", "S", "S");
         noEditor([this, handler](Editor& e) {
             handler(e);
-            if (aberto(e)) {
+            if (editorAberto(e)) {
                 if (frame::RegistroAlterado(e.MainTable))
                     session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
                 e.close();
@@ -422,7 +422,7 @@ TEST_F(TituloEditorTest, TheUnifiedChartChecksBeforeAPost)
             if (c.recusa)
                 session->dialogs.answer(ui::mrOk, QString::fromUtf8(c.recusa));
             grava(e);
-            if (aberto(e)) {
+            if (editorAberto(e)) {
                 session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
                 e.close();
             }
@@ -505,7 +505,7 @@ TEST_F(TituloEditorTest, TheSaveChecksTheAccount)
                 session->dialogs.answer(ui::mrOk, QString::fromUtf8(c.recusa));
             grava(e);
             if (c.recusa) {
-                EXPECT_TRUE(aberto(e));
+                EXPECT_TRUE(editorAberto(e));
                 EXPECT_TRUE(t.fieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).isNull());
                 EXPECT_TRUE(e.PesquisarConta);
             }

@@ -24,29 +24,13 @@ namespace {
 class TituloListaTest : public TitulosTest {
 protected:
     // Four titles of company 1, one per status: open not due, open overdue, settled overdue, settled not due.
-    static void addQuatroSituacoes()
-    {
-        addTitulo(21);
-        addTitulo(22, {{QStringLiteral("data_vencimento"), QStringLiteral("current_date - 5")}});
-        addTitulo(23, {{QStringLiteral("data_vencimento"), QStringLiteral("current_date - 5")},
-                       {QStringLiteral("data_baixa"), QStringLiteral("current_date - 1")},
-                       {QStringLiteral("valor_recebido"), QStringLiteral("100.00")}});
-        addTitulo(24, {{QStringLiteral("data_baixa"), QStringLiteral("current_date")},
-                       {QStringLiteral("valor_recebido"), QStringLiteral("100.00")}});
-    }
+    static void addQuatroSituacoes() { TitulosTest::addQuatroSituacoes(addTitulo, QStringLiteral("valor_recebido")); }
 
     // The search as the user runs it: field, operator and case chosen, text typed, every status ticked.
     static void pesquisa(finance::TF_Titulo_Receber_Novo& w, int campo, const QString& operador, int caixa,
                          const QString& texto)
     {
-        w.ComboBox1->setItemIndex(campo);
-        w.ComboBox1Change();
-        w.ComboBox2->setItemIndex(w.ComboBox2->items().indexOf(operador));
-        ASSERT_EQ(w.ComboBox2->text(), operador);
-        (caixa == 0 ? w.RadioMaiuscula : caixa == 1 ? w.RadioMinuscula : w.RadioIdentico)->setChecked(true);
-        w.Word_Search->setText(texto);
-        for (ui::CheckBox* box : {w.CheckBox1, w.CheckBox2, w.CheckBox3})
-            box->setChecked(true);
+        preenchePesquisa(w, campo, operador, caixa, texto);
         w.B_PesquisaClick();
     }
 

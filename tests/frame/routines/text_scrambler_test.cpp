@@ -20,7 +20,7 @@ QString everyByte(int from, int to)
     return text;
 }
 
-QString writeIni(const QTemporaryDir& dir, const QByteArray& content)
+QString writeScramblerIni(const QTemporaryDir& dir, const QByteArray& content)
 {
     const QString path = dir.filePath(QStringLiteral("installation.ini"));
     QFile file(path);
@@ -135,24 +135,24 @@ TEST(TextScrambler, SettingsFileOverridesTheBuiltInValues)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const TextScramblerSettings fromFile =
-        TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nFixedKey=\"Z\"\nModulus=255\n"));
+        TextScramblerSettings::fromFile(writeScramblerIni(dir, "[TextScrambler]\nFixedKey=\"Z\"\nModulus=255\n"));
     EXPECT_EQ(fromFile.fixedKey, QStringLiteral("Z"));
     EXPECT_EQ(fromFile.modulus, 255);
     EXPECT_EQ(scrambleWithStart(QStringLiteral("Hi!"), QStringLiteral("k"), fromFile, 0x3C),
               QStringLiteral("3CEF034F"));
 
     const TextScramblerSettings onlyModulus =
-        TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nModulus=255\n"));
+        TextScramblerSettings::fromFile(writeScramblerIni(dir, "[TextScrambler]\nModulus=255\n"));
     EXPECT_EQ(onlyModulus.fixedKey, TextScramblerSettings::builtIn().fixedKey);
     EXPECT_EQ(onlyModulus.modulus, 255);
 
-    EXPECT_EQ(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nFixedKey=\"a,b;c\"\n")).fixedKey,
+    EXPECT_EQ(TextScramblerSettings::fromFile(writeScramblerIni(dir, "[TextScrambler]\nFixedKey=\"a,b;c\"\n")).fixedKey,
               QStringLiteral("a,b;c"));
-    EXPECT_THROW(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nModulus=300\n")),
+    EXPECT_THROW(TextScramblerSettings::fromFile(writeScramblerIni(dir, "[TextScrambler]\nModulus=300\n")),
                  std::invalid_argument);
-    EXPECT_THROW(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nModulus=abc\n")),
+    EXPECT_THROW(TextScramblerSettings::fromFile(writeScramblerIni(dir, "[TextScrambler]\nModulus=abc\n")),
                  std::invalid_argument);
-    EXPECT_THROW(TextScramblerSettings::fromFile(writeIni(dir, "[TextScrambler]\nFixedKey=a,b\n")),
+    EXPECT_THROW(TextScramblerSettings::fromFile(writeScramblerIni(dir, "[TextScrambler]\nFixedKey=a,b\n")),
                  std::invalid_argument);
 
     const TextScramblerSettings missing = TextScramblerSettings::fromFile(dir.filePath(QStringLiteral("none.ini")));
@@ -164,7 +164,7 @@ TEST(TextScrambler, InstallationFileIsNamedByTheEnvironment)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = writeIni(dir, "[TextScrambler]\nFixedKey=\"Z\"\nModulus=256\n");
+    const QString path = writeScramblerIni(dir, "[TextScrambler]\nFixedKey=\"Z\"\nModulus=256\n");
     const QByteArray previous = qgetenv("CTE_INSTALLATION_SETTINGS");
     qputenv("CTE_INSTALLATION_SETTINGS", path.toLocal8Bit());
     const QString scrambled =

@@ -17,12 +17,12 @@
 #include <unistd.h>
 
 using namespace integrations;
-using Answer = peers::FakeWebhookService::Answer;
+using WebhookAnswer = peers::FakeWebhookService::Answer;
 
 namespace {
 
-const QString kUsuario = QStringLiteral("brevanto.teste");
-const QString kSenha = QStringLiteral("S3nh@-Çigilosa");
+const QString kUsuarioWebhook = QStringLiteral("brevanto.teste");
+const QString kSenhaWebhook = QStringLiteral("S3nh@-Çigilosa");
 const QString kApi = QStringLiteral("BrevantoWebhooks");
 const QString kServico = QStringLiteral("reclassificacao");
 
@@ -36,14 +36,14 @@ protected:
     void SetUp() override
     {
         ajustes_.escrever();
-        fake_ = std::make_unique<peers::FakeWebhookService>(kUsuario, kSenha);
+        fake_ = std::make_unique<peers::FakeWebhookService>(kUsuarioWebhook, kSenhaWebhook);
         fake_->addPath(QStringLiteral("/reclassificacao"));
         fake_->setStall(std::chrono::milliseconds(3000));
         registrar(fake_->address() + u'/');
     }
     void TearDown() override { fake_.reset(); }
 
-    static void registrar(const QString& url, const QString& senha = kSenha)
+    static void registrar(const QString& url, const QString& senha = kSenhaWebhook)
     {
         // Updated in place: the log rows of the resources stay.
         tests::execSql(QStringLiteral("delete from talmo_mat.integracao_api where id_integracao_api not in (1, 2); "
@@ -55,7 +55,7 @@ protected:
                                       "(id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure) "
                                       "values (10, 1, 'Reclassificacao', 'reclassificacao'), (20, 2, 'Outro', 'outro') "
                                       "on conflict do nothing")
-                           .arg(url.isNull() ? QStringLiteral("null") : QStringLiteral("'%1'").arg(url), kUsuario, senha));
+                           .arg(url.isNull() ? QStringLiteral("null") : QStringLiteral("'%1'").arg(url), kUsuarioWebhook, senha));
     }
 
     static std::vector<Linha> log()
@@ -116,23 +116,23 @@ TEST_F(WebhookLog, EachAnswerGivesItsResultAndItsLogRows)
 {
     const QString erro404 = QStringLiteral("Integração Pendente (Cliente)");
     struct Caso {
-        Answer answer;
+        WebhookAnswer answer;
         QString resultado;          // exact, or the start of a raised text
         int status;                 // AStatusCode after the call (-1: as given)
         QStringList situacoes;      // the call's rows
         QStringList pendentes;      // resolve_integracao of each
     };
     const std::vector<Caso> casos{
-        {Answer::Ok, QStringLiteral("OK"), 200, {QStringLiteral("Integração Concluida")}, {QStringLiteral("0")}},
-        {Answer::Erro, QStringLiteral("raised: Documento recusado: 2"), 200,
+        {WebhookAnswer::Ok, QStringLiteral("OK"), 200, {QStringLiteral("Integração Concluida")}, {QStringLiteral("0")}},
+        {WebhookAnswer::Erro, QStringLiteral("raised: Documento recusado: 2"), 200,
          {QStringLiteral("Integração Concluida"), erro404}, {QStringLiteral("0"), QStringLiteral("1")}},
-        {Answer::Forbidden, MontarJsonErro(QStringLiteral("403 : Permissão negada")), 403, {erro404}, {QStringLiteral("1")}},
-        {Answer::ForbiddenText, QStringLiteral("Usuário sem acesso ao recurso"), 403, {erro404}, {QStringLiteral("1")}},
-        {Answer::ServerError, QStringLiteral("HTTP 500 (erro interno do servidor)"), 500,
+        {WebhookAnswer::Forbidden, MontarJsonErro(QStringLiteral("403 : Permissão negada")), 403, {erro404}, {QStringLiteral("1")}},
+        {WebhookAnswer::ForbiddenText, QStringLiteral("Usuário sem acesso ao recurso"), 403, {erro404}, {QStringLiteral("1")}},
+        {WebhookAnswer::ServerError, QStringLiteral("HTTP 500 (erro interno do servidor)"), 500,
          {QStringLiteral("Integração Pendente (Servidor)")}, {QStringLiteral("1")}},
-        {Answer::NoStatus, QStringLiteral("raised: Atenção Json fora do padrão esperado pelo Brevanto ERP!"), 200, {erro404},
+        {WebhookAnswer::NoStatus, QStringLiteral("raised: Atenção Json fora do padrão esperado pelo Brevanto ERP!"), 200, {erro404},
          {QStringLiteral("1")}},
-        {Answer::Drop, QStringLiteral("raised: "), -1, {erro404}, {QStringLiteral("1")}},
+        {WebhookAnswer::Drop, QStringLiteral("raised: "), -1, {erro404}, {QStringLiteral("1")}},
     };
     int chave = 0;
     for (const Caso& c : casos) {
@@ -240,7 +240,7 @@ TEST_F(WebhookLog, RefusedConnectionIsLoggedAsTheServerOffline)
 
 TEST_F(WebhookLog, StalledServerTimesOutWithinTheSettingAndTheCallIsPending)
 {
-    fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("81"), {Answer::Stall});
+    fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("81"), {WebhookAnswer::Stall});
     QElapsedTimer relogio;
     relogio.start();
     const QString resultado = enviar(QStringLiteral("81"));
@@ -256,24 +256,24 @@ TEST_F(WebhookLog, StalledServerTimesOutWithinTheSettingAndTheCallIsPending)
 TEST_F(WebhookLog, NoPasswordInAnyResultErrorOrLogRow)
 {
     // The fake echoes the credentials in its error text; a wrong password makes it answer 401.
-    fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("91"), {Answer::EchoCredentials});
+    fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("91"), {WebhookAnswer::EchoCredentials});
     const QString eco = enviar(QStringLiteral("91"));
-    EXPECT_FALSE(eco.contains(kSenha)) << eco.toStdString();
+    EXPECT_FALSE(eco.contains(kSenhaWebhook)) << eco.toStdString();
     EXPECT_TRUE(eco.contains(QStringLiteral("***"))) << eco.toStdString();
-    const QByteArray base64 = (kUsuario + u':' + kSenha).toUtf8().toBase64();
+    const QByteArray base64 = (kUsuarioWebhook + u':' + kSenhaWebhook).toUtf8().toBase64();
     EXPECT_FALSE(eco.contains(QString::fromLatin1(base64)));
 
     registrar(fake_->address(), QStringLiteral("senha-errada-1"));
     const QString recusado = enviar(QStringLiteral("92"));
     EXPECT_EQ(recusado, QStringLiteral(R"({"status":"Erro","message":"Credenciais inválidas"})"));
     registrar(QStringLiteral("http://127.0.0.1:%1/").arg(peers::closedPort()));
-    EXPECT_FALSE(enviar(QStringLiteral("93")).contains(kSenha));
+    EXPECT_FALSE(enviar(QStringLiteral("93")).contains(kSenhaWebhook));
 
     EXPECT_EQ(tests::queryValue(QStringLiteral(
                   "select count(*) from talmo_mat.integracao_log l "
                   "where strpos(concat(l.json_envio, l.json_retorno, l.mensagem_retorno, l.identificador, l.situacao), '%1') > 0 "
                   "or strpos(concat(l.json_envio, l.json_retorno, l.mensagem_retorno), '%2') > 0")
-                                    .arg(kSenha, QString::fromLatin1(base64))),
+                                    .arg(kSenhaWebhook, QString::fromLatin1(base64))),
               QStringLiteral("0"));
     EXPECT_EQ(log().size(), 3u);
 }
@@ -281,7 +281,7 @@ TEST_F(WebhookLog, NoPasswordInAnyResultErrorOrLogRow)
 TEST_F(WebhookLog, LaterCallsResolveTheEarlierPendingOnesOfTheDocument)
 {
     fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("100"),
-                      {Answer::ServerError, Answer::ServerError, Answer::Ok});
+                      {WebhookAnswer::ServerError, WebhookAnswer::ServerError, WebhookAnswer::Ok});
     const auto ponteiro = [] {
         return tests::queryValue(QStringLiteral("select ponteiro_integracao || '|' || ultima_mensagem "
                                                 "from talmo_mat.integracao_recurso where id_integracao_recurso = 10"));
@@ -309,7 +309,7 @@ TEST_F(WebhookLog, LaterCallsResolveTheEarlierPendingOnesOfTheDocument)
     EXPECT_EQ(linhas[2].situacao, QStringLiteral("Integração Concluida"));
 
     // Another document and another label are not resolved by it.
-    fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("101"), {Answer::ServerError});
+    fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("101"), {WebhookAnswer::ServerError});
     enviar(QStringLiteral("101"));
     enviar(QStringLiteral("101"), QStringLiteral("U"));
     enviar(QStringLiteral("102"));
@@ -362,7 +362,7 @@ TEST_F(WebhookLog, AnotherStationsPendingRowIsResolvedOnceItCommits)
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         outra.execScript(QStringLiteral("commit"));
     });
-    fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("130"), {Answer::ServerError});
+    fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("130"), {WebhookAnswer::ServerError});
     const QString resultado = enviar(QStringLiteral("130"));
     estacao.join();
     EXPECT_EQ(resultado, QStringLiteral("HTTP 500 (erro interno do servidor)"));

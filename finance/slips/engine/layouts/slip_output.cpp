@@ -12,6 +12,7 @@
 #include "platform/report/document_output.h"
 #include "platform/report/memo_item.h"
 #include "platform/report/preview_widget.h"
+#include "platform/ui/combo_box.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/printers.h"
 #include "platform/sys/system_error.h"
@@ -87,11 +88,24 @@ std::unique_ptr<TBoletoLayout> TgbTitulo::LayoutPreenchido()
 
 namespace {
 
+// "Página Inteira" in the viewer's zoom list.
+constexpr int kZoomPaginaInteira = 1;
+
 void mostrar(TBoletoLayout& layout, const report::Document& doc)
 {
     ui::FormPtr<frame::TF_Preview> preview(ui::createForm<frame::TF_Preview>());
-    if (layout.variante() != layout::Variante::SemRegistro)
-        preview->ppViewer1->setZoomMode(report::PreviewWidget::ZoomMode::WholePage);
+    if (layout.variante() != layout::Variante::SemRegistro) {
+        // The viewer starts at the page's width when it shows; the whole slip is shown instead, the
+        // compensation slip at its foot included, with the zoom list saying so.
+        frame::TF_Preview* p = preview.get();
+        auto aoMostrar = p->onShow;
+        p->onShow = [p, aoMostrar] {
+            if (aoMostrar)
+                aoMostrar();
+            p->AdrockComboBox1->setItemIndex(kZoomPaginaInteira);
+            p->ppViewer1->setZoomMode(report::PreviewWidget::ZoomMode::WholePage);
+        };
+    }
     preview->Execute(doc);
 }
 

@@ -186,7 +186,7 @@ QString campoLivre(const TgbTitulo& t)
         ->GetCampoLivreCodigoBarra(t);
 }
 
-QString mensagem(const std::function<void()>& f)
+QString mensagemDe(const std::function<void()>& f)
 {
     try {
         f();
@@ -241,19 +241,19 @@ TEST(BankRules, RegistryHoldsTheTwentyNineInOrderAndASecondCallChangesNothing)
 TEST(BankRules, LookupMessages)
 {
     auto t229 = tituloFixture(u"229"_s);
-    EXPECT_EQ(mensagem([&] { t229->DigitoNossoNumero(); }), u"Os boletos para o banco 237 não estão disponíveis"_s);
-    EXPECT_EQ(mensagem([&] { t229->CodigoBarra(); }), u"Os boletos para o banco 237 não estão disponíveis"_s);
-    EXPECT_EQ(mensagem([&] { t229->Cedente().ContaBancaria().Banco().Nome(); }), u"O banco 229 não está disponível"_s);
+    EXPECT_EQ(mensagemDe([&] { t229->DigitoNossoNumero(); }), u"Os boletos para o banco 237 não estão disponíveis"_s);
+    EXPECT_EQ(mensagemDe([&] { t229->CodigoBarra(); }), u"Os boletos para o banco 237 não estão disponíveis"_s);
+    EXPECT_EQ(mensagemDe([&] { t229->Cedente().ContaBancaria().Banco().Nome(); }), u"O banco 229 não está disponível"_s);
     TgbBanco banco;
     banco.setCodigo(u"999"_s);
-    EXPECT_EQ(mensagem([&] { banco.Nome(); }), u"O banco 999 não está disponível"_s);
+    EXPECT_EQ(mensagemDe([&] { banco.Nome(); }), u"O banco 999 não está disponível"_s);
 
     registrarRegraBanco(u"TgbBanco998"_s, [] { return std::make_unique<RegraSemOperacoes>(); });
     auto t998 = tituloFixture(u"998"_s);
     EXPECT_EQ(t998->Cedente().ContaBancaria().Banco().Nome(), u"Banco de teste"_s);
-    EXPECT_EQ(mensagem([&] { t998->DigitoNossoNumero(); }),
+    EXPECT_EQ(mensagemDe([&] { t998->DigitoNossoNumero(); }),
               u"O cálculo do dígito do nosso número para o banco 998 não está disponível"_s);
-    EXPECT_EQ(mensagem([&] { t998->CodigoBarra(); }),
+    EXPECT_EQ(mensagemDe([&] { t998->CodigoBarra(); }),
               u"A geração de código de barras para títulos do banco 998 não está disponível"_s);
     removerRegraBanco(u"TgbBanco998"_s);
     EXPECT_EQ(regrasBancoRegistradas().size(), 29);

@@ -37,6 +37,38 @@ inline std::unique_ptr<finance::slips::TgbTitulo> tituloFixture(const QString& b
     return t;
 }
 
+// The first published Itaú slip, with a payer, guarantor and a few instructions.
+inline std::unique_ptr<finance::slips::TgbTitulo> tituloItauComPagador()
+{
+    using namespace finance::slips;
+    using namespace Qt::StringLiterals;
+    auto t = tituloFixture(u"341"_s);
+    t->Cedente().ContaBancaria().CodigoAgencia = u"0810"_s;
+    t->Cedente().ContaBancaria().NumeroConta = u"53678"_s;
+    t->Cedente().CodigoCedente = u"53678"_s;
+    t->Cedente().DigitoCodigoCedente = u"9"_s;
+    t->Cedente().Nome = u"Transportes Ação Ltda"_s;
+    t->Cedente().NumeroCPFCGC = u"12345678000190"_s;
+    t->Carteira = u"175"_s;
+    t->NossoNumero = u"12345678"_s;
+    t->NumeroDocumento = u"CTE-1001"_s;
+    t->DataVencimento = QDate(2009, 8, 14);
+    t->DataDocumento = QDate(2009, 8, 1);
+    t->ValorDocumento = db::Decimal();
+    t->Sacado().Nome = u"Cliente São João"_s;
+    t->Sacado().TipoInscricao = tiPessoaFisica;
+    t->Sacado().NumeroCPFCGC = u"12345678901"_s;
+    t->Sacado().Endereco().Rua = u"Rua das Flores"_s;
+    t->Sacado().Endereco().Numero = u"12"_s;
+    t->Sacado().Endereco().Complemento = u"sala 3"_s;
+    t->Sacado().Endereco().CEP = u"01310100"_s;
+    t->Sacado().Endereco().Bairro = u"Centro"_s;
+    t->Sacado().Endereco().Cidade = u"São Paulo"_s;
+    t->Sacado().Endereco().Estado = u"SP"_s;
+    t->Instrucoes = QStringList{u"Não receber após 30 dias"_s};
+    return t;
+}
+
 // The engine's clock fixed for the test's life.
 class RelogioFixo {
 public:

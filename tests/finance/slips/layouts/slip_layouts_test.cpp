@@ -13,6 +13,8 @@
 #include "platform/report/image_item.h"
 #include "platform/report/label_item.h"
 #include "platform/report/memo_item.h"
+#include "platform/report/preview_widget.h"
+#include "platform/ui/combo_box.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/printers.h"
 #include "tests/finance/slips/engine/boleto_fixture.h"
@@ -33,35 +35,7 @@ using layout::Variante;
 
 namespace {
 
-// The first published Itaú slip, with a payer, guarantor and a few instructions.
-std::unique_ptr<TgbTitulo> tituloItau()
-{
-    auto t = slipstest::tituloFixture(u"341"_s);
-    t->Cedente().ContaBancaria().CodigoAgencia = u"0810"_s;
-    t->Cedente().ContaBancaria().NumeroConta = u"53678"_s;
-    t->Cedente().CodigoCedente = u"53678"_s;
-    t->Cedente().DigitoCodigoCedente = u"9"_s;
-    t->Cedente().Nome = u"Transportes Ação Ltda"_s;
-    t->Cedente().NumeroCPFCGC = u"12345678000190"_s;
-    t->Carteira = u"175"_s;
-    t->NossoNumero = u"12345678"_s;
-    t->NumeroDocumento = u"CTE-1001"_s;
-    t->DataVencimento = QDate(2009, 8, 14);
-    t->DataDocumento = QDate(2009, 8, 1);
-    t->ValorDocumento = db::Decimal();
-    t->Sacado().Nome = u"Cliente São João"_s;
-    t->Sacado().TipoInscricao = tiPessoaFisica;
-    t->Sacado().NumeroCPFCGC = u"12345678901"_s;
-    t->Sacado().Endereco().Rua = u"Rua das Flores"_s;
-    t->Sacado().Endereco().Numero = u"12"_s;
-    t->Sacado().Endereco().Complemento = u"sala 3"_s;
-    t->Sacado().Endereco().CEP = u"01310100"_s;
-    t->Sacado().Endereco().Bairro = u"Centro"_s;
-    t->Sacado().Endereco().Cidade = u"São Paulo"_s;
-    t->Sacado().Endereco().Estado = u"SP"_s;
-    t->Instrucoes = QStringList{u"Não receber após 30 dias"_s};
-    return t;
-}
+std::unique_ptr<TgbTitulo> tituloItau() { return slipstest::tituloItauComPagador(); }
 
 template <class L>
 std::unique_ptr<L> preenchido(TgbTitulo& t)
@@ -511,7 +485,11 @@ TEST(SlipLayouts, PreviewShowsTheChosenLayout)
     QString titulo;
     int paginas = 0;
     QStringList textos;
+    report::PreviewWidget::ZoomMode zoom = report::PreviewWidget::ZoomMode::Percent;
+    int itemZoom = -1;
     session.modal.once<frame::TF_Preview>([&](frame::TF_Preview& p) {
+        zoom = p.ppViewer1->zoomMode();
+        itemZoom = p.AdrockComboBox1->itemIndex();
         titulo = p.document().title;
         paginas = p.document().pageCount();
         textos = p.document().texts();
@@ -520,6 +498,9 @@ TEST(SlipLayouts, PreviewShowsTheChosenLayout)
     t->Visualizar();
     EXPECT_EQ(titulo, u" Cobrança - CTE-1001  Banco Itaú S.A. - Sacado: Cliente São João"_s);
     EXPECT_EQ(paginas, 1);
+    // The whole slip, the compensation slip at its foot included, and the zoom list says so.
+    EXPECT_EQ(zoom, report::PreviewWidget::ZoomMode::WholePage);
+    EXPECT_EQ(itemZoom, 1);
     EXPECT_TRUE(textos.contains(u"34191.75124 34567.840813 05367.890000 1 43290000000000"_s));
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// The slip window as the managers use it after an invoice is sent and from their documents button: generate
+// and send the slips of the invoices in selection list 9, print the duplicates of list 8, open a stored slip.
+// The slip window (finance) implements this contract and finance::installWindows() installs its creator.
+#include "frame/api/creation_point.h"
+
+namespace ui {
+class Form;
+}
+
+namespace edoc {
+
+enum class TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
+
+class BoletosFaturamento {
+public:
+    virtual ~BoletosFaturamento() = default;
+
+    // Company of the run (no step depends on it).
+    virtual void setEmpresa(double empresa) = 0;
+    // 1: a title that already has a stored slip is left out of the run's final print.
+    virtual void setEnviaBoletoApenasSeNaoExistir(int valor) = 0;
+    // Set by the document-server manager for the documents of a return invoice.
+    virtual void setNotaDevolucao(int valor) = 0;
+    // Generates the slips of the run; exceptions reach the caller, which logs them.
+    virtual bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel) = 0;
+    // The duplicates of the invoices in list 8 in the report viewer (nothing when there are none).
+    virtual void imprimirDuplicatas() = 0;
+    // Opens ("open") or prints the newest stored slip of a title; false when there is none or it fails.
+    virtual bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar) = 0;
+    // The window, for the caller to release.
+    virtual ui::Form& window() = 0;
+};
+
+// Created with the caller as owner; the caller releases it.
+frame::CreationPoint<BoletosFaturamento*, ui::Form*>& boletosFaturamentoCreation();
+
+} // namespace edoc

@@ -1,0 +1,26 @@
+// The managers as the slip windows see them, and the slip window's creation point.
+#include "edoc/api/boletos_faturamento.h"
+#include "edoc/api/native_manager.h"
+#include "edoc/api/server_manager.h"
+#include "edoc/control/tf_edoc_base.h"
+#include "platform/ui/tab_sheet.h"
+
+namespace edoc {
+
+bool TF_eDoc_Base::gerenciadorExibido() const { return visible(); }
+
+bool TF_eDoc_Base::abaNFeVisivel() const { return TabSheetNFe && TabSheetNFe->tabVisible(); }
+
+bool TF_eDoc_Base::abaNFSeVisivel() const { return TabSheetNFSe && TabSheetNFSe->tabVisible(); }
+
+GerenciadorBoletos* gerenciadorServidorBoletos() { return dynamic_cast<GerenciadorBoletos*>(activeServerManager()); }
+
+GerenciadorBoletos* gerenciadorNativoBoletos() { return dynamic_cast<GerenciadorBoletos*>(activeNativeManager()); }
+
+frame::CreationPoint<BoletosFaturamento*, ui::Form*>& boletosFaturamentoCreation()
+{
+    static frame::CreationPoint<BoletosFaturamento*, ui::Form*> point(QStringLiteral("TF_eDocImpressaoBoleto"));
+    return point;
+}
+
+} // namespace edoc

@@ -1,0 +1,156 @@
+#pragma once
+// "Detalhe Nota Faturada": the slip window, used as a service object and never shown by a generation. Its
+// callers create it, set the public fields, fill the selection lists (8 invoices whose duplicates print,
+// 9 invoices whose titles get slips, 10 titles that get slips), call its methods and release it. It makes
+// the slips of a run, keeps each one as a PDF row of talmo_fin.titulo_receber_boleto, hands stored slips
+// back for viewing or printing, merges a run's slips into one print and prints the invoices' duplicates.
+#include "edoc/api/boletos_faturamento.h"
+#include "frame/bases/tfilter.h"
+#include <QDate>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace db {
+class Query;
+}
+namespace report {
+class Report;
+}
+namespace ui {
+class SpeedButton;
+}
+
+namespace finance::slips {
+
+class TgbTitulo;
+
+using edoc::TOperacaoBoleto;
+
+// What the engine title's set-up hands back for the stored slip.
+struct ConteudoBoleto {
+    QString linhaDigitavel;
+    QString localPagamento; // at most 70 characters
+    QStringList linhas;     // the eight instruction lines, at most 70 characters each
+};
+
+class TF_eDocImpressaoBoleto : public frame::TFilter, public edoc::BoletosFaturamento {
+public:
+    explicit TF_eDocImpressaoBoleto(ui::Form* owner = nullptr);
+    ~TF_eDocImpressaoBoleto() override;
+
+    // --- set by the callers ---
+    double Empresa = 0;
+    int Imprimir = 1;     // 1: a run's merged print goes to the printer; 0: it is opened for viewing
+    int NotaDevolucao = 0;
+    double ID_SERASA_PEFIN_ITEM = 0; // not 0: the slip is recorded on this credit-bureau item
+    // Driven by a receivable-title window: refusals raise instead of showing a box.
+    bool ImpressaoBoletoPelaTelaTituloReceber = false;
+    // Written by the run: the current title was refused by the homologation check.
+    bool VDivergenciaHomologacao = false;
+    int EnviaBoletoApenasSeNaoExistir() const { return envia_apenas_se_nao_existir_; }
+    void SetEnviaBoletoApenasSeNaoExistir(int valor) { envia_apenas_se_nao_existir_ = valor; }
+
+    // --- working fields of a run ---
+    QString Metodo_Faturamento;
+    QString Calculo_Mora;
+    QString Calculo_Multa;
+    QString NumeroBoletoTitulo;
+    double Codigo_Banco = 0;
+    QVariant Banco_Correspondente;
+    int ObservacaoValorAbatimento = 0;
+    int ObservacaoDiasProtesto = 0;
+    QString V_PostoAgencia;
+    QString V_DadosAgenciaBoleto;
+    QString V_ObservacaoBoleto;
+    QVariant CobreBemX;
+    QVariant CaminhoExe;
+    QString sql_boleto_laser;
+    QString sql_boleto_avulso;
+
+    // --- components ---
+    ui::SpeedButton* b_Sair;
+    ui::SpeedButton* B_ImpressaoLaser; // "&Impressão", hidden
+    std::unique_ptr<db::Query> Q_Impressao_Boleto_Laser;
+    std::unique_ptr<db::Query> Q_Impressao_Boleto_Avulsa_Laser;
+    std::unique_ptr<db::Query> Q_Parametros;
+    std::unique_ptr<db::Query> Q_ParametrosFinanceiro;
+    std::unique_ptr<db::Query> Q_DadosCedente;
+    std::unique_ptr<db::Query> Q_Observacao_Banco;
+    std::unique_ptr<db::Query> Q_AgenciaBoleto;
+    std::unique_ptr<db::Query> qryTituloReceberBoleto;
+    std::unique_ptr<db::Query> qryDadosEmail;
+    std::unique_ptr<db::Query> qryEntidade;
+    std::unique_ptr<db::Query> Q_Duplicata;
+    std::unique_ptr<report::Report> ppRpDuplicata;
+    std::unique_ptr<TgbTitulo> gbBoleto;
+
+    void FormCreate();
+    void b_SairClick();
+
+    // The generation run over the selected titles.
+    virtual bool GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, const QDate& DataBase,
+                             const QString& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
+    // The managers' entry: origin and operation by the request and the showing managers, then the run.
+    bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel) override;
+    // The newest stored slip of a title written to the user's temporary folder; its path, empty when there
+    // is none or it cannot be written.
+    QString carregarBoleto(double SequencialTitulo);
+    // That slip opened (Visualizar) or printed through the desktop; false when there is none or it fails.
+    bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar) override;
+    // The title has a stored slip.
+    bool ExisteBoletoGerado(double SequencialTitulo);
+    // Records a generated slip: a stored-slip row and the title's typed line, or the credit-bureau item.
+    bool GravarBoletoImpresso(const QString& Arquivo, const QString& Origem, const QStringList& MensagemInstrucao,
+                              const QString& LocalPagamento, const QStringList& LinhasInstrucao,
+                              const QString& LinhaDigitavel, const QString& Justificativa, double ValorBoleto,
+                              double SequencialTitulo);
+    // Queues the slip's e-mail to the customer's financial addresses with the file attached (an empty path: the
+    // title's newest stored slip). True when nothing was due or the queue took it.
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar);
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar)
+    {
+        return GerarNotificacaoEnvioBoleto(SequencialTitulo, QString(), Enviar);
+    }
+
+    // The run's PDFs merged into "Merge.pdf", then printed or opened.
+    bool ImprimeBoletosGerados(const QStringList& Boletos);
+
+    // The engine title set up afresh from the current row of the slip data query.
+    void PreencherTituloBoleto(int OpcaoValor, ConteudoBoleto& Conteudo);
+
+    // The duplicates of the invoices in list 8, previewed when there are any.
+    void imprimirDuplicatas() override;
+
+    // BoletosFaturamento
+    void setEmpresa(double empresa) override { Empresa = empresa; }
+    void setEnviaBoletoApenasSeNaoExistir(int valor) override { SetEnviaBoletoApenasSeNaoExistir(valor); }
+    void setNotaDevolucao(int valor) override { NotaDevolucao = valor; }
+    ui::Form& window() override { return *this; }
+
+private:
+    // A fresh engine title with the window's design-time values.
+    void novoTituloBoleto();
+    // The approval check of the homologated slip set-up (a run driven by a receivable-title window).
+    void VerificarHomologacaoBoleto();
+    // A rule refusal: raised in a run driven by a receivable-title window, else shown and silently aborted.
+    [[noreturn]] void falhaRegra(const QString& mensagem);
+    void GerarNossoNumeroBoleto(double SequencialTitulo);
+    // The instruction text's variables replaced from the current row.
+    void substituirVariaveis(QString& texto, int OpcaoValor);
+    void criarConsultas();
+    // The two texts of the slip data query.
+    void carregarSqlGeracao();
+    void carregarSqlNotificacao();
+    void criarDuplicata();
+    int envia_apenas_se_nao_existir_ = 0;
+};
+
+// The sending notification logs a missing recipient once per window: the flag, cleared at each creation.
+bool& avisoSemDestinatarioDado();
+inline void reiniciarAvisoDestinatario() { avisoSemDestinatarioDado() = false; }
+
+// "Tit" + the title key as a plain number + the digits of the date and time + ".pdf".
+QString NomeArquivoBoletoTemporario(double SequencialTitulo, const QDateTime& agora);
+
+} // namespace finance::slips

@@ -1,0 +1,324 @@
+#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/authority_service.h"
+#include "platform/fiscal/certificate.h"
+#include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/nfe_tx2.h"
+#include "platform/fiscal/server_list.h"
+#include "platform/fiscal/stored_files.h"
+#include "platform/fiscal/tx2_reader.h"
+#include "platform/fiscal/xml_failure.h"
+#include "platform/xml/document.h"
+#include "platform/xml/element.h"
+#include "platform/xml/schema.h"
+#include "platform/xml/signature.h"
+#include "platform/xml/xml_error.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace fiscal {
+
+namespace {
+
+QString checkedKey(const QString& chave)
+{
+    static const QRegularExpression keyPattern(QStringLiteral("^[0-9]{44}$"));
+    const QString key = chave.trimmed();
+    if (!keyPattern.match(key).hasMatch())
+        throw FiscalError(QStringLiteral("Chave de acesso da NFe inválida: \"%1\" (44 dígitos)").arg(chave));
+    return key;
+}
+
+// Protocol answers that give a note its file: authorised (100, 150 out of time) or denied.
+bool withFile(const QString& cStat)
+{
+    static const QStringList codes = {QStringLiteral("100"), QStringLiteral("150"), QStringLiteral("110"),
+                                      QStringLiteral("205"), QStringLiteral("301"), QStringLiteral("302"),
+                                      QStringLiteral("303")};
+    return codes.contains(cStat);
+}
+
+// The NFe elements of a batch, each with the namespaces in scope where it stood.
+std::vector<QByteArray> notesOf(const QByteArray& batch, const xml::Document& doc)
+{
+    std::vector<QByteArray> notes;
+    for (const xml::Node& n : doc.root().children(QStringLiteral("NFe")))
+        notes.push_back(xml::Document::elementInScope(batch, n));
+    return notes;
+}
+
+} // namespace
+
+TspdNFe::TspdNFe() = default;
+TspdNFe::~TspdNFe() = default;
+
+QString TspdNFe::ConverterLoteParaXml(const QString& lote, TTipoLayout layout, const QString& versaoEsquema, bool)
+{
+    if (layout != lkTXTDataSet)
+        throw FiscalError(QStringLiteral("Leiaute do lote não suportado; o componente lê só lkTXTDataSet"));
+    if (versaoEsquema.compare(QLatin1String("pl_009o"), Qt::CaseInsensitive) != 0)
+        throw FiscalError(
+            QStringLiteral("Pacote de schemas \"%1\" não suportado; o componente gera o pl_009o (NFe 4.00)").arg(versaoEsquema));
+    std::vector<NfeConvertida> notes = convertNfeTx2Batch(lote);
+    std::vector<QByteArray> xmls;
+    xmls.reserve(notes.size());
+    for (NfeConvertida& n : notes) {
+        configuracoes_.insert(n.chave, n.configuracoes);
+        xmls.push_back(std::move(n.nfe));
+    }
+    return QString::fromUtf8(nfeBatch(QStringLiteral("1"), xmls));
+}
+
+QString TspdNFe::AssinarNota(const QString& xmlLote)
+{
+    const QByteArray batch = xmlLote.toUtf8();
+    const xml::SigningKey& key = certificate().key();
+    const QByteArray signedBatch = asFiscalError([&] {
+        xml::Document doc = xml::Document::parse(batch, QStringLiteral("lote de NFe"));
+        if (doc.root().name() != QLatin1String("enviNFe"))
+            throw FiscalError(QStringLiteral("O XML a assinar não é um lote enviNFe (elemento %1)").arg(doc.root().name()));
+        std::vector<QByteArray> notes;
+        for (const QByteArray& n : notesOf(batch, doc))
+            notes.push_back(
+                xml::withoutDeclaration(xml::signElement(xml::declaration + n, QStringLiteral("infNFe"), key)));
+        return nfeBatch(doc.root().child(QStringLiteral("idLote")).text().trimmed(), notes);
+    });
+    validarLote(signedBatch);
+    return QString::fromUtf8(signedBatch);
+}
+
+void TspdNFe::validarLote(const QByteArray& lote)
+{
+    const QString schema = schemaFile(QStringLiteral("enviNFe_v4.00.xsd"));
+    asFiscalError([&] {
+        xml::Schemas::validate(lote, schema, QStringLiteral("lote de NFe"));
+        return 0;
+    });
+}
+
+QString TspdNFe::authoriserFor(const QString& uf)
+{
+    return serverFor(uf, ModoOperacao() == moSVCRS ? QStringLiteral("SVC-RS") : ModoOperacao() == moSVCAN ? QStringLiteral("SVC-AN") : QString());
+}
+
+QByteArray TspdNFe::call(const QString& service, const QString& method, const QString& reply, const QString& uf,
+                         const QByteArray& message)
+{
+    ServiceCall c;
+    c.kind = QStringLiteral("nfe");
+    c.service = service;
+    c.method = method;
+    c.replyElement = reply;
+    c.url = servers().address(authoriserFor(uf), tpAmb(), service);
+    c.message = message;
+    return callAuthority(c, config_, certificate());
+}
+
+void TspdNFe::checkXmlFolder() const { FiscalComponent::checkXmlFolder("DiretorioXmlDestinatario"); }
+
+QString TspdNFe::xmlFile(const QString& key, const char* suffix) const
+{
+    return QDir(DiretorioXmlDestinatario()).filePath(key + QLatin1String(suffix));
+}
+
+QString TspdNFe::EnviarNF(const QString& numeroLote, const QString& xmlLoteAssinado, bool sincrono)
+{
+    if (ModoOperacao() == moEPEC)
+        throw FiscalError(QStringLiteral("O modo de emissão EPEC ainda não é atendido pelo componente da NFe; "
+                                         "nada foi enviado"));
+    checkXmlFolder();
+    const QByteArray batch = xmlLoteAssinado.toUtf8();
+    validarLote(batch);
+    struct Note {
+        QString key;
+        QByteArray bytes;
+    };
+    std::vector<Note> notes;
+    asFiscalError([&] {
+        xml::Document doc = xml::Document::parse(batch, QStringLiteral("lote de NFe"));
+        const std::vector<QByteArray> elements = notesOf(batch, doc);
+        const std::vector<xml::Node> nodes = doc.root().children(QStringLiteral("NFe"));
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const xml::Node inf = nodes[i].child(QStringLiteral("infNFe"));
+            const QString key = inf.attribute(QStringLiteral("Id")).mid(3);
+            if (!nodes[i].child(QStringLiteral("Signature")))
+                throw FiscalError(QStringLiteral("A NFe %1 não está assinada; nada foi enviado").arg(key));
+            const QString ambiente = inf.child(QStringLiteral("ide")).child(QStringLiteral("tpAmb")).text();
+            if (ambiente != QString::number(tpAmb()))
+                throw FiscalError(
+                    QStringLiteral("A NFe %1 é do ambiente tpAmb %2 e o componente está no ambiente %3; nada foi enviado")
+                        .arg(key, ambiente)
+                        .arg(tpAmb()));
+            notes.push_back({key, elements[i]});
+        }
+        return 0;
+    });
+    if (notes.empty())
+        throw FiscalError(QStringLiteral("O lote não traz nenhuma NFe; nada foi enviado"));
+    const QString uf = ufSigla(notes.front().key.left(2));
+    for (const Note& n : notes)
+        if (n.key.left(2) != notes.front().key.left(2))
+            throw FiscalError(QStringLiteral("O lote mistura NFe de UF %1 e %2; nada foi enviado")
+                                  .arg(notes.front().key.left(2), n.key.left(2)));
+
+    // Each note's signed bytes are kept before the post, so that a protocol of a later receipt or
+    // consultation can be paired with them; a kept copy of another content belongs to an unanswered send.
+    certificate();
+    for (const Note& n : notes) {
+        const QString kept = xmlFile(n.key, "-nfe-assinado.xml");
+        if (!QFileInfo::exists(kept))
+            continue;
+        const QString keptDigest = asFiscalError([&] { return digestOf(readAll(kept), kept); });
+        const QString sending = asFiscalError([&] { return digestOf(n.bytes, QStringLiteral("NFe")); });
+        if (keptDigest != sending)
+            throw FiscalError(QStringLiteral("A NFe %1 tem um envio anterior sem resposta da SEFAZ, de outro conteúdo "
+                                             "(guardado em %2): consulte a NFe na SEFAZ antes de enviá-la "
+                                             "novamente; nada foi enviado")
+                                  .arg(n.key, kept),
+                              true);
+    }
+    std::vector<QByteArray> elements;
+    for (const Note& n : notes) {
+        writeAtomically(xmlFile(n.key, "-nfe-assinado.xml"), xml::declaration + n.bytes);
+        elements.push_back(n.bytes);
+        arquivos_.remove(n.key);
+    }
+    QByteArray message = nfeBatch(numeroLote.trimmed(), elements);
+    if (sincrono)
+        message.replace("<indSinc>0</indSinc>", "<indSinc>1</indSinc>");
+    const QByteArray reply = call(QStringLiteral("NFeAutorizacao4"), QStringLiteral("nfeAutorizacaoLote"),
+                                  QStringLiteral("retEnviNFe"), uf, message);
+    asFiscalError([&] {
+        xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da recepção do lote"));
+        const QString cStat = doc.root().child(QStringLiteral("cStat")).text().trimmed();
+        if (cStat == QLatin1String("103")) {
+            recibos_.insert(doc.root().findText(QStringLiteral("nRec")).trimmed(), uf);
+        } else if (cStat == QLatin1String("104")) {
+            for (const xml::Node& p : doc.root().children(QStringLiteral("protNFe")))
+                settle(reply, p);
+        } else if (!cStat.isEmpty()) {
+            // the batch was refused as a whole: none of its notes was taken
+            for (const Note& n : notes)
+                QFile::remove(xmlFile(n.key, "-nfe-assinado.xml"));
+        }
+        return 0;
+    });
+    return QString::fromUtf8(reply);
+}
+
+void TspdNFe::settle(const QByteArray& reply, const xml::Node& protocol)
+{
+    const xml::Node info = protocol.child(QStringLiteral("infProt"));
+    const QString key = info.child(QStringLiteral("chNFe")).text().trimmed();
+    const QString cStat = info.child(QStringLiteral("cStat")).text().trimmed();
+    if (key.isEmpty() || DiretorioXmlDestinatario().isEmpty())
+        return;
+    const QString keptFile = xmlFile(key, "-nfe-assinado.xml");
+    if (!withFile(cStat)) {
+        QFile::remove(keptFile); // a rejected note: nothing of it stays at the authority
+        return;
+    }
+    const QString file = xmlFile(key, "-nfe.xml");
+    ArquivoAutorizado& result = arquivos_[key];
+    result = {};
+    const QString what = cStat == QLatin1String("100") || cStat == QLatin1String("150") ? QStringLiteral("autorizada")
+                                                                                          : QStringLiteral("denegada");
+    try {
+        if (!QFileInfo::exists(keptFile))
+            throw FiscalError(QStringLiteral("não há cópia assinada da NFe em %1").arg(keptFile));
+        const QByteArray kept = readAll(keptFile);
+        const QString digest = digestOf(kept, keptFile);
+        const QString digVal = info.child(QStringLiteral("digVal")).text().trimmed();
+        if (digest.isEmpty() || digest != digVal)
+            throw FiscalError(QStringLiteral("a NFe guardada em %1 não é a que a SEFAZ recebeu com essa chave "
+                                             "(DigestValue %2, digVal do protocolo %3)")
+                                  .arg(keptFile, digest, digVal.isEmpty() ? QStringLiteral("ausente") : digVal));
+        const QByteArray prot = xml::Document::elementInScope(reply, protocol);
+        if (prot.isEmpty())
+            throw FiscalError(QStringLiteral("o protNFe da resposta não pôde ser separado"));
+        QByteArray proc(xml::declaration);
+        proc += "<nfeProc xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"4.00\">";
+        proc += xml::withoutDeclaration(kept);
+        proc += prot;
+        proc += "</nfeProc>";
+        xml::Schemas::validate(proc, schemaFile(QStringLiteral("procNFe_v4.00.xsd")), QStringLiteral("nfeProc"));
+        writeAtomically(file, proc);
+        QFile::remove(keptFile);
+        result.arquivo = file;
+    } catch (const FiscalError& e) {
+        result.erro = QStringLiteral("NFe %1 %2, mas %3 não foi gravado: %4").arg(key, what, file, e.message());
+    } catch (const xml::XmlError& e) {
+        result.erro = QStringLiteral("NFe %1 %2, mas %3 não foi gravado: %4").arg(key, what, file, e.message());
+    }
+}
+
+QString TspdNFe::ConsultarRecibo(const QString& recibo)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{15}$"));
+    const QString nRec = recibo.trimmed();
+    if (!pattern.match(nRec).hasMatch())
+        throw FiscalError(QStringLiteral("Número do recibo inválido: \"%1\" (15 dígitos)").arg(recibo));
+    const QByteArray message = "<consReciNFe xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"4.00\"><tpAmb>"
+                               + QByteArray::number(tpAmb()) + "</tpAmb><nRec>" + nRec.toLatin1()
+                               + "</nRec></consReciNFe>";
+    const QString schema = schemaFile(QStringLiteral("consReciNFe_v4.00.xsd"));
+    asFiscalError([&] {
+        xml::Schemas::validate(message, schema, QStringLiteral("consulta do recibo"));
+        return 0;
+    });
+    const QString uf = recibos_.value(nRec, UF());
+    const QByteArray reply = call(QStringLiteral("NFeRetAutorizacao4"), QStringLiteral("nfeRetAutorizacaoLote"),
+                                  QStringLiteral("retConsReciNFe"), uf, message);
+    asFiscalError([&] {
+        xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da consulta do recibo"));
+        for (const xml::Node& p : doc.root().children(QStringLiteral("protNFe")))
+            settle(reply, p);
+        return 0;
+    });
+    return QString::fromUtf8(reply);
+}
+
+QString TspdNFe::ConsultarNF(const QString& chave)
+{
+    const QString key = checkedKey(chave);
+    const QByteArray message = "<consSitNFe xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"4.00\"><tpAmb>"
+                               + QByteArray::number(tpAmb()) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>"
+                               + key.toLatin1() + "</chNFe></consSitNFe>";
+    const QString schema = schemaFile(QStringLiteral("consSitNFe_v4.00.xsd"));
+    asFiscalError([&] {
+        xml::Schemas::validate(message, schema, QStringLiteral("consulta da NFe"));
+        return 0;
+    });
+    const QByteArray reply = call(QStringLiteral("NFeConsultaProtocolo4"), QStringLiteral("nfeConsultaNF"),
+                                  QStringLiteral("retConsSitNFe"), ufSigla(key.left(2)), message);
+    asFiscalError([&] {
+        xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da consulta da NFe"));
+        if (const xml::Node p = doc.root().child(QStringLiteral("protNFe")))
+            settle(reply, p);
+        else if (doc.root().child(QStringLiteral("cStat")).text().trimmed() == QLatin1String("217")
+                 && !DiretorioXmlDestinatario().isEmpty())
+            QFile::remove(xmlFile(key, "-nfe-assinado.xml")); // the authority never had it
+        return 0;
+    });
+    return QString::fromUtf8(reply);
+}
+
+QString TspdNFe::StatusDoServico()
+{
+    const QString code = ufCode(UF());
+    if (code.isEmpty())
+        throw FiscalError(QStringLiteral("UF do componente inválida: \"%1\"").arg(UF()));
+    const QByteArray message = "<consStatServ xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"4.00\"><tpAmb>"
+                               + QByteArray::number(tpAmb()) + "</tpAmb><cUF>" + code.toLatin1()
+                               + "</cUF><xServ>STATUS</xServ></consStatServ>";
+    const QString schema = schemaFile(QStringLiteral("consStatServ_v4.00.xsd"));
+    asFiscalError([&] {
+        xml::Schemas::validate(message, schema, QStringLiteral("consulta do status do serviço"));
+        return 0;
+    });
+    return QString::fromUtf8(call(QStringLiteral("NFeStatusServico4"), QStringLiteral("nfeStatusServicoNF"),
+                                  QStringLiteral("retConsStatServ"), UF(), message));
+}
+
+} // namespace fiscal

@@ -1,0 +1,81 @@
+// janela-financeiro: opens one finance window of the module on a database, as the return wizard or a
+// register of the suite would, for trying it by hand (a display, a window manager, mouse and keys).
+//   janela-financeiro --connection "host=… dbname=…" [--company N] titulo-pagar
+// The session is prepared as cte-host prepares it; the window is shown modally and the program ends with it.
+#include "finance/payable/tf_titulo_pagar.h"
+#include "frame/startup/entry_points.h"
+#include "module/windows.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/errors.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/translations.h"
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+#include <libpq-fe.h>
+
+namespace {
+
+void fail(const QString& text) { std::fprintf(stderr, "janela-financeiro: %s\n", qPrintable(text)); }
+
+void prepareSession(db::Connection& c, qint64 company)
+{
+    const QString user = QString::fromUtf8(PQuser(c.raw()));
+    const QList<QPair<QString, QString>> rows{{QStringLiteral("SERVER NAME"), QStringLiteral("janela-financeiro")},
+                                              {QStringLiteral("USER NAME"), user},
+                                              {QStringLiteral("LANGUAGE"), QStringLiteral("1")},
+                                              {QStringLiteral("DEFAULT COMPANY"), QString::number(company)}};
+    qint64 order = 0;
+    for (const auto& [name, value] : rows)
+        c.exec(QStringLiteral("insert into talmo.talmo_session (name, c_value, n_value) values ($1, $2, $3)"),
+               {QStringLiteral("*BDE*") + name, value, ++order});
+    c.execScript(QStringLiteral("SET ROLE talmo_user"));
+    c.execScript(QStringLiteral("CALL talmo.set_nls_parameters()"));
+    c.exec(QStringLiteral("CALL pkg_talmo.set_empresa($1)"), {company});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    QApplication app(argc, argv);
+    ui::carregarTraducoesQt();
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption connection(QStringLiteral("connection"), QStringLiteral("libpq connection string."),
+                                        QStringLiteral("STRING"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (default 1)."),
+                                     QStringLiteral("N"), QStringLiteral("1"));
+    parser.addOptions({connection, company});
+    parser.addPositionalArgument(QStringLiteral("window"), QStringLiteral("titulo-pagar"));
+    parser.process(app);
+    if (parser.positionalArguments() != QStringList{QStringLiteral("titulo-pagar")}) {
+        fail(QStringLiteral("one window: titulo-pagar"));
+        return 2;
+    }
+    try {
+        module::installWindows();
+        frame::StartUp();
+        db::Connection c(parser.value(connection));
+        prepareSession(c, parser.value(company).toLongLong());
+        frame::DBSync(&c);
+        {
+            ui::FormPtr<finance::TF_Titulo_Pagar> w(ui::createForm<finance::TF_Titulo_Pagar>());
+            w->showModal();
+        }
+        ui::Application::instance().freeForms();
+        db::Database::byName(QStringLiteral("Data_Base")).closeDatasets();
+        db::Database::byName(QStringLiteral("Data_Base")).bindHandle(nullptr);
+        frame::LibExit();
+        return 0;
+    } catch (const db::DatabaseError& e) {
+        fail(e.message());
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+    return 1;
+}
