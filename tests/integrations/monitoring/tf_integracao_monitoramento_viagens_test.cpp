@@ -14,7 +14,7 @@
 #include <QElapsedTimer>
 
 using namespace integrations;
-using Answer = peers::FakeTripMonitoring::Answer;
+using RespostaMonitoramento = peers::FakeTripMonitoring::Answer;
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST_F(MonitoramentoPathFind, TheSendConfirmsTheLoadingThenAsksTheReleaseAndTheR
 TEST_F(MonitoramentoPathFind, AReleaseAnsweredWithoutItsStatusAndAPendingConsultation)
 {
     status(QStringLiteral("1"));
-    fake_.script(QStringLiteral("liberar"), QString(), {Answer::reply(200, QStringLiteral("{\"message\":\"ok\"}"))});
+    fake_.script(QStringLiteral("liberar"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"message\":\"ok\"}"))});
     auto w = janela();
     ui::testing::click(w->btnCorrige);
     EXPECT_EQ(status(), QStringLiteral("1"));
@@ -154,7 +154,7 @@ TEST_F(MonitoramentoPathFind, AReleaseAnsweredWithoutItsStatusAndAPendingConsult
               QStringLiteral("Apenas url: ") + fake_.address() + QStringLiteral("/pathfind/liberar/77"));
 
     status(QStringLiteral("2"));
-    fake_.script(QStringLiteral("consultar"), QString(), {Answer::reply(200, QStringLiteral("{\"status\":\"WAITING\"}"))});
+    fake_.script(QStringLiteral("consultar"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"status\":\"WAITING\"}"))});
     const int linhas = log().size();
     auto c = janela();
     ui::testing::click(c->btnCorrige);
@@ -179,7 +179,7 @@ TEST_F(MonitoramentoPathFind, TheCancellationAsksAndRevertsTheRelease)
 
     // Another answer: its status and text in red, the shipment as it was.
     status(QStringLiteral("3"));
-    fake_.script(QStringLiteral("reverter"), QString(), {Answer::reply(200, QStringLiteral("{\"status\":\"ACTIVE\"}"))});
+    fake_.script(QStringLiteral("reverter"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"status\":\"ACTIVE\"}"))});
     auto o = janela();
     session_->dialogs.answer(ui::mrYes, QStringLiteral("Atenção! Confirma o cancelamento?!"));
     ui::testing::click(o->btnCancela);
@@ -274,7 +274,7 @@ TEST_F(MonitoramentoPathFind, TheTokenIsReusedWithinItsTimeAndAFailedRequestDate
     EXPECT_EQ(w->accessToken, QStringLiteral("pf-4"));
     tests::execSql(QStringLiteral("update talmo_mat.integracao_recurso set ponteiro_integracao = '01/01/2020 00:00:00'"
                                   " where id_integracao_recurso = 501"));
-    fake_.script(QStringLiteral("token"), QString(), {Answer::reply(200, QStringLiteral("{\"erro\":\"%1 bloqueado\"}").arg(kUuid))});
+    fake_.script(QStringLiteral("token"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"erro\":\"%1 bloqueado\"}").arg(kUuid))});
     EXPECT_FALSE(w->Autenticacao(50, QStringLiteral("Authenticate")));
     EXPECT_TRUE(w->vErro);
     EXPECT_EQ(w->accessToken, QStringLiteral("pf-4"));
@@ -292,7 +292,7 @@ TEST_F(MonitoramentoPathFind, TheTokenIsReusedWithinItsTimeAndAFailedRequestDate
 TEST_F(MonitoramentoPathFind, FailuresThatReachTheSendButton)
 {
     // 404: the fixed text, also as the failure row's reply.
-    fake_.script(QStringLiteral("confirmar"), QString(), {Answer::reply(404, QStringLiteral("{\"error\":\"sem rota\"}"))});
+    fake_.script(QStringLiteral("confirmar"), QString(), {RespostaMonitoramento::reply(404, QStringLiteral("{\"error\":\"sem rota\"}"))});
     auto w = janela();
     ui::testing::click(w->btn_Envia);
     EXPECT_EQ(linha(*w, QStringLiteral("Falha de Comunicação, verifique a URL no Cadastro de API")).second, vermelho)
@@ -312,7 +312,7 @@ TEST_F(MonitoramentoPathFind, FailuresThatReachTheSendButton)
 
 TEST_F(MonitoramentoPathFind, AStalledProviderTimesOutWithinTheWindowsTenSeconds)
 {
-    fake_.script(QStringLiteral("confirmar"), QString(), {Answer::stall()});
+    fake_.script(QStringLiteral("confirmar"), QString(), {RespostaMonitoramento::stall()});
     auto w = janela();
     QElapsedTimer relogio;
     relogio.start();
@@ -388,7 +388,7 @@ TEST_F(MonitoramentoPathFind, TheRiskManagersGatesAndTheRoutePlannersFormGrant)
         " values (601, 60, 'Authenticate', '/token')")
                        .arg(fake_.address()));
     fake_.script(QStringLiteral("token"), QString(),
-                 {Answer::reply(400, QStringLiteral("{\"access_token\":\"rx-aceito\",\"token_type\":\"bearer\"}"))});
+                 {RespostaMonitoramento::reply(400, QStringLiteral("{\"access_token\":\"rx-aceito\",\"token_type\":\"bearer\"}"))});
     auto x = janela();
     EXPECT_EQ(x->caption(), QStringLiteral("Integração Monioramento de Viagem - Ravex"));
     EXPECT_TRUE(x->Autenticacao(60, QStringLiteral("Authenticate")));
