@@ -821,7 +821,7 @@ void TF_Titulo_Receber_Novo_Detalhe::ApresentaMoedas()
             "       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1) ESTRANGEIRA1,"),
         QStringLiteral(
             "       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA2) ESTRANGEIRA2,"),
-        QStringLiteral("       COALESCE(C.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL"),
+        QStringLiteral("       COALESCE(C.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL, C.MOEDA_ESTRANGEIRA2"),
         QStringLiteral("  FROM TALMO.CONFIG_TALMO C"),
     });
     q->open();
@@ -851,7 +851,7 @@ void TF_Titulo_Receber_Novo_Detalhe::ApresentaMoedas()
         lblLiquidadoE1->setCaption(QStringLiteral("Liquidado (") + c("ESTRANGEIRA1") + QStringLiteral(") "));
         lblLiquidadoE2->setCaption(QStringLiteral("Liquidado (") + c("ESTRANGEIRA2") + QStringLiteral(") "));
         // a second foreign currency the installation does not have gets no row
-        aplica({76, 78, 93, true, !c("ESTRANGEIRA2").isEmpty()});
+        aplica({76, 78, 93, true, !c("MOEDA_ESTRANGEIRA2").isEmpty()});
     } else {
         if (!r1.isEmpty())
             lblLiquidadoE1->setCaption(QStringLiteral("Liquidado (") + r1 + QStringLiteral(") "));

@@ -131,6 +131,9 @@ TEST_F(RelacionadosTest, ANewCommentIsStampedWithTheServersClock)
             ui::testing::click(a.B_Grava);
         });
         e.b_add_comentarioClick();
+        // the grid shows the new comment's text at once
+        EXPECT_EQ(e.dbgComentario->rowValue(0, QStringLiteral("COMENTARIO_MOSTRAR")).toString(),
+                  QStringLiteral("cliente promete pagar"));
     });
     EXPECT_EQ(value(QStringLiteral("SELECT comentario || ' ' || (usuario = session_user::text) || ' '"
                                    " || (abs(extract(epoch FROM data_ocorrencia - localtimestamp)) < 120)"
