@@ -58,7 +58,7 @@ db::Decimal TF_Titulo_Pagar_Detalhe::CalculaValorLiquidoTitulo() const
 void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido()
 {
     db::Query q(QStringLiteral("Q_ValorAtualizado"));
-    q.setSql(QStringList{QStringLiteral("SELECT /*PRG #4043*/ TALMO_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO("
+    q.setSql(QStringList{QStringLiteral("SELECT /*PRG #4043*/ PKG_TITULO_PAGAR.VALOR_ATUALIZADO("
                                         ":SEQUENCIAL_TITULO_PAGAR, CAST(CURRENT_DATE AS TIMESTAMP)) VALOR_ATUALIZADO")});
     q.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setValue(campoTitulo("SEQUENCIAL_TITULO_PAGAR").value());
     q.open();
@@ -184,7 +184,8 @@ void TF_Titulo_Pagar_Detalhe::DBEdit16Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBDateEdit2Exit()
 {
-    if (edtVencimento->canFocus() && campoTitulo("DATA_VENCIMENTO").isNull()
+    // "can take the focus": a date edit's canFocus() answers false (its frame, not its line, is asked)
+    if (edtVencimento->enabled() && edtVencimento->visible() && campoTitulo("DATA_VENCIMENTO").isNull()
         && !campoTitulo("DATA_VENCIMENTO_ORIGINAL").isNull())
         campoTitulo("DATA_VENCIMENTO").setValue(campoTitulo("DATA_VENCIMENTO_ORIGINAL").value());
 }

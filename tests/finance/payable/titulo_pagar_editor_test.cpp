@@ -590,7 +590,9 @@ TEST_F(TituloPagarEditorTest, TheDocumentTabsChargesAndDiscountsExcludeEachOther
         EXPECT_EQ(dec("VALOR_LIQUIDO"), e.CalculaValorLiquidoTitulo());
         // the first due date fills an empty due date
         set(t, "DATA_VENCIMENTO", QVariant());
-        e.DBDateEdit2Exit();
+        ui::testing::activate(e);
+        ui::testing::focus(e.edtVencimentoOriginal);
+        ui::testing::leave();
         EXPECT_EQ(t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDate(), QDate::currentDate().addDays(30));
         // an empty due date is refused
         set(t, "DATA_VENCIMENTO", QVariant());
