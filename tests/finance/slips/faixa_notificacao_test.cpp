@@ -191,7 +191,10 @@ TEST_F(FaixaNotificacaoTest, AMissingRecipientIsLoggedOncePerSlipWindow)
             auto w = janela<TF_eDocImpressaoBoleto>();
             resultados << w->GerarNotificacaoEnvioBoleto(29001, true);
         }
-        linhas = gerenciador.RichProgresso_->lines().mid(antes);
+        // the manager's own lines (its service status, asked once it shows) are not the slip window's
+        for (const QString& l : gerenciador.RichProgresso_->lines().mid(antes))
+            if (!l.startsWith(u"Consultando Status"_s) && !l.contains(u"Status do Servi"_s))
+                linhas << l;
         gerenciador.B_SairClick();
     });
     edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
