@@ -1,12 +1,19 @@
 // A CTe through the component in process: TX2 text -> 4.00 XML -> signature -> schema check (CTe and
 // modal), per document, timed beside one bare RSA-2048 signature (OpenSSL, SHA-1) with the same key in the
 // same run, interleaved, since the machines are noisy. Prints both medians and their ratio.
-// Run: build/bin/bench_fiscal_bench [documents]   (reads the published schemas in place)
+// Then NFe batches: one 50-note TX2 batch converted, signed (each infNFe) and checked against
+// enviNFe_v4.00.xsd, beside the same 50 notes as 50 one-note batches, interleaved; both medians and their ratio.
+// Run: build/bin/bench_fiscal_bench [documents [repetitions]]   (reads the published schemas in place)
 #include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/tspd_nfe.h"
 #include "platform/xml/signature.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/nfe_nota.h"
 #include "tests/peers/a1_certificate.h"
+#include "tests/support/reference_files.h"
+#include "tests/sys/test_files.h"
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +25,47 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+void nfeBatches(int repetitions)
+{
+    QTemporaryDir dir;
+    tests::writeFile(dir.filePath("a1.pfx"), peers::pkcs12(peers::testClientCertificate(), QStringLiteral("bench")));
+    tests::writeFile(dir.filePath("nfeConfig.ini"),
+                     "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::nfeSchemaDir().toUtf8() + "\r\n");
+    fiscal::TspdNFe nfe;
+    nfe.LoadConfig(dir.filePath("nfeConfig.ini"));
+    nfe.setCaminhoCertificado(dir.filePath("a1.pfx"));
+    nfe.setSenhaCertificado(QStringLiteral("bench"));
+    std::vector<fiscaltest::Nota> notas(50);
+    std::vector<QString> umaCada;
+    for (int i = 0; i < 50; ++i) {
+        notas[size_t(i)].numero = 3000 + i;
+        umaCada.push_back(fiscaltest::lote({notas[size_t(i)]}));
+    }
+    const QString cinquenta = fiscaltest::lote(notas);
+    const auto processar = [&](const QString& texto) {
+        nfe.AssinarNota(nfe.ConverterLoteParaXml(texto, fiscal::lkTXTDataSet, QStringLiteral("pl_009o")));
+    };
+    processar(umaCada.front()); // warm-up: schemas parsed, certificate read
+
+    using clock = std::chrono::steady_clock;
+    std::vector<double> lote, soma;
+    for (int r = 0; r < repetitions; ++r) {
+        auto t0 = clock::now();
+        processar(cinquenta);
+        auto t1 = clock::now();
+        for (const QString& t : umaCada)
+            processar(t);
+        auto t2 = clock::now();
+        lote.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        soma.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    const double l = median(lote), s = median(soma);
+    std::printf("NFe repetitions: %d\n", repetitions);
+    std::printf("median one 50-note batch (TX2 -> XML -> 50 signatures -> enviNFe check): %.1f ms\n", l);
+    std::printf("median 50 one-note batches, same notes:                                  %.1f ms\n", s);
+    std::printf("ratio: %.2f (goal <= 1.1)\n", l / s);
 }
 
 } // namespace
@@ -54,5 +102,6 @@ int main(int argc, char** argv)
     std::printf("median per document (TX2 -> XML -> sign -> schema check): %.3f ms\n", doc);
     std::printf("median bare RSA-2048 signature, same key:                 %.3f ms\n", sig);
     std::printf("ratio: %.2f (goal <= 3)\n", doc / sig);
+    nfeBatches(argc > 2 ? std::max(3, atoi(argv[2])) : 11);
     return 0;
 }

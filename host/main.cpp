@@ -33,6 +33,7 @@ struct Options {
     bool imprimeDocumento = false;
     bool layoutNota = false;
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
+    int romaneio = 0; // a shipment: its trip-monitoring window
     QString screenshot;
 };
 
@@ -116,6 +117,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                              QStringLiteral("Shows the e-document manager of the company on the trip "
                                                             "tab of the CTe trip ID."),
                                              QStringLiteral("ID"));
+    const QCommandLineOption monitoramento(QStringLiteral("monitoramento-viagem"),
+                                           QStringLiteral("Shows the trip-monitoring window of the company's shipment ID."),
+                                           QStringLiteral("ID"));
     const QCommandLineOption titulosReceber(QStringLiteral("titulos-receber"),
                                             QStringLiteral("Shows the receivable-title register (modeless) instead "
                                                            "of the CTe register."));
@@ -126,7 +130,8 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                               QStringLiteral("Shows the document templates' window \"Impressão de Documentos\"."));
     const QCommandLineOption layoutNota(QStringLiteral("layout-nota-fiscal"),
                                         QStringLiteral("Shows the register of pre-printed invoice layouts \"Layout Nota Fiscal\"."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, titulosReceber, imprimeDocumento, layoutNota, pastaDemo});
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, monitoramento,
+                       titulosReceber, imprimeDocumento, layoutNota, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -163,6 +168,11 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     o.layoutNota = parser.isSet(layoutNota);
     if (parser.isSet(gerenciarViagem) && ((o.viagem = parser.value(gerenciarViagem).toInt(&ok)), !ok || o.viagem <= 0)) {
         error = QStringLiteral("--gerenciar-viagem takes a trip id");
+        return std::nullopt;
+    }
+    if (parser.isSet(monitoramento)
+        && ((o.romaneio = parser.value(monitoramento).toInt(&ok)), !ok || o.romaneio <= 0)) {
+        error = QStringLiteral("--monitoramento-viagem takes a shipment number");
         return std::nullopt;
     }
     o.screenshot = parser.value(screenshot);
@@ -207,6 +217,12 @@ int runModule(const Options& options)
             if (!importar)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_CteImportarXML");
             importar(nullptr, options.company);
+        } else if (options.romaneio > 0) {
+            using MonitoramentoProc = void (*)(void*, int, int);
+            auto monitorar = reinterpret_cast<MonitoramentoProc>(dlsym(module, "Ex_F_MonitoramentoViagem"));
+            if (!monitorar)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_MonitoramentoViagem");
+            monitorar(nullptr, options.company, options.romaneio);
         } else if (options.viagem > 0) {
             using ViagemProc = void (*)(void*, int, int);
             auto viagem = reinterpret_cast<ViagemProc>(dlsym(module, "Ex_F_eDocViagem"));
@@ -231,7 +247,7 @@ int runModule(const Options& options)
             exFCte(nullptr, options.modal ? 1 : 0);
         }
         if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota
-            && options.viagem == 0)
+            && options.viagem == 0 && options.romaneio == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

@@ -3,9 +3,13 @@
 #include "finance/api/titulos_receber.h"
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/document_manager_factory.h"
+#include "edoc/api/integracoes_faturamento.h"
 #include "frame/routines/database_routines.h"
 #include "frame/startup/entry_points.h"
 #include "module/windows.h"
+#include "platform/ui/form.h"
+#include <QScopeGuard>
+#include <stdexcept>
 #include <type_traits>
 
 extern "C" {
@@ -57,6 +61,20 @@ __attribute__((visibility("default"))) void Ex_F_eDocViagem(void*, int Empresa, 
     frame::LimpaClausulaIn(14);
     frame::InsereClausulaIn(14, IdViagem);
     edoc::criarGerenciadorEdoc(Empresa)->gerenciarViagem();
+}
+
+// The trip-monitoring window of one shipment of a company, shown modally (the host's --monitoramento-viagem).
+__attribute__((visibility("default"))) void Ex_F_MonitoramentoViagem(void*, int Empresa, int Romaneio)
+{
+    module::installWindows();
+    const edoc::CriarMonitoramentoViagens& criar = edoc::criacaoMonitoramentoViagens();
+    if (!criar)
+        throw std::runtime_error("A janela de monitoramento de viagens não está disponível.");
+    edoc::IMonitoramentoViagens* janela = criar(nullptr);
+    janela->vCodigoEmpresa = Empresa;
+    janela->vSequencialRomaneio = Romaneio;
+    const auto libera = qScopeGuard([janela] { janela->janela().free(); });
+    janela->janela().showModal();
 }
 
 __attribute__((visibility("default"))) void LibExit() { frame::LibExit(); }

@@ -35,6 +35,8 @@ frame::TRetornoManager lerRetornoInutilizacao(const QString& XML);
 // The situation letter of a status code: A authorised, C cancelled, P processing, G denied, E closed,
 // X improper use, D anything else.
 QString situacaoPorCStat(int cStat);
+// The same for an NFe's answer: 150 (authorised out of time) "A"; 110, 301, 302 and 303 (denied) "G".
+QString situacaoPorCStatNFe(int cStat);
 // "2024-03-05T14:07:09-03:00" to "05/03/2024 14:07:09"; no validation (a short text gives the pieces it has).
 QString converterDataHoraISO(const QString& Texto);
 // "yyyy-mm-ddThh:nn:ss" followed by Fuso when it is not empty.

@@ -2,6 +2,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include <optional>
 #include <QScopeGuard>
 #include <stdexcept>
 
@@ -145,6 +147,30 @@ void validarRegraTransportadora(int id)
 {
     executar(QStringLiteral("Problemas na Validação"),
              QStringLiteral("CALL PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:ID_NOTA_FISCAL)"), porId(id));
+}
+
+void gravarRetornoNFe(int id, const RetornoNFe& r)
+{
+    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
+    std::optional<db::Transaction> transacao;
+    if (!conexao.inTransaction())
+        transacao.emplace(conexao);
+    if (!r.recibo.trimmed().isEmpty())
+        setarReciboNFe(id, r.recibo.trimmed());
+    setarXMLNFe(id, r.xml);
+    if (r.situacao == QLatin1String("A")) {
+        setarSituacaoNFeAutorizada(r.protocolo, r.dataAutorizacao, r.situacao, id);
+    } else if (r.situacao == QLatin1String("G")) {
+        setarSituacaoNFeDenegada(id);
+    } else if (r.situacao == QLatin1String("D")) {
+        setarSituacaoNFeDigitacao(id);
+        setarFormaEmissaoNFe(id, 1, r.justificativa);
+    } else if (r.situacao == QLatin1String("P")) {
+        setarSituacaoNFeProcessamento(id);
+        validarRegraTransportadora(id);
+    }
+    if (transacao)
+        transacao->commit();
 }
 
 } // namespace edoc

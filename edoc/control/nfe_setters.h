@@ -33,4 +33,18 @@ void setarFormaEmissaoNFe(int id_nota_fiscal, int formaEmissao, const QString& j
 // The carrier rule of the database package.
 void validarRegraTransportadora(int id_nota_fiscal);
 
+// One note's answer as a whole: the receipt (when given), the XML (when not empty) and the state of the
+// letter ("A" protocol and time, "G" the denial, "D" typing and normal emission, "P" processing and the
+// carrier rule; another letter: no state) in one transaction of its own, or in the caller's. A failure
+// undoes all of it and raises the failing writer's message.
+struct RetornoNFe {
+    QString recibo;
+    QStringList xml;
+    QString situacao;
+    QString protocolo;
+    QString dataAutorizacao; // "dd/mm/yyyy hh:nn:ss"
+    QString justificativa;   // the window's contingency reason, for the form put back to normal
+};
+void gravarRetornoNFe(int id_nota_fiscal, const RetornoNFe& retorno);
+
 } // namespace edoc

@@ -371,6 +371,18 @@ QString situacaoPorCStat(int cStat)
     }
 }
 
+QString situacaoPorCStatNFe(int cStat)
+{
+    switch (cStat) {
+    case 150: return QStringLiteral("A"); // authorised out of time
+    case 110:
+    case 301:
+    case 302:
+    case 303: return QStringLiteral("G"); // denials of the NFe manual
+    default: return situacaoPorCStat(cStat);
+    }
+}
+
 QString converterDataHoraISO(const QString& Texto)
 {
     // A time with its offset, written in the database's zone (when it is known).

@@ -42,7 +42,7 @@ frame::TRetornoManager converterRetornoSefaz(const frame::TRetornoManager& retor
         if (!ok)
             throw std::runtime_error(
                 QStringLiteral("'%1' não é um valor inteiro válido").arg(retorno.situacao).toStdString());
-        r.situacao = situacaoPorCStat(cStat);
+        r.situacao = r.modeloDocumento == QLatin1String("55") ? situacaoPorCStatNFe(cStat) : situacaoPorCStat(cStat);
         r.xmlDestinatario = retorno.XML.join(QLatin1Char('\n'));
         if (!r.situacao.isEmpty())
             r.descricaoSituacao = consultarDescricaoSituacao(r.situacao);

@@ -42,7 +42,7 @@ void tipa(db::Param& p, const Parametro& par, bool comValor)
         p.setAsDateTime(d);
         if (!d.isValid())
             p.clear();
-    } else if (par.tipo == QLatin1String("Numérico")) {
+    } else if (par.tipo == QStringLiteral("Numérico")) {
         double n = 0;
         p.setAsFloat(0);
         if (!v.trimmed().isEmpty() && db::parseNumber(v.trimmed(), n))

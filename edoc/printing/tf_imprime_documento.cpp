@@ -8,11 +8,13 @@
 #include "platform/report/report.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/group_box.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/label.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/placed_panel.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/timer.h"
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -52,7 +54,7 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(ui::Form* owner)
     setCaption(QStringLiteral("Impressão de Documentos"));
     setMargins(8);
     auto* rotulo = new ui::Label(this, QStringLiteral("lblModelo"), QStringLiteral("Documento:"));
-    rotulo->setWidth(70);
+    rotulo->setWidth(80);
     frame::LookupEntity entidade;
     entidade.entity = QStringLiteral("TALMO.MODELO_DOCUMENTO M");
     entidade.codeColumn = QStringLiteral("M.ID_MODELO_DOCUMENTO");
@@ -77,13 +79,34 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(ui::Form* owner)
     lblDocumento->setWidth(330);
     rotulo->setFocusControl(edtDocumento);
     edtDocumento->onExit = [this] { edtDocumentoExit(); };
+    // Tab or Enter takes the number also when no control follows it yet; F3 searches
+    edtDocumento->onKeyDown = [this](int& key, ui::ShiftState shift) {
+        if (key == ui::VK_F3)
+            btnDocumentoClick();
+        else if ((key == ui::VK_RETURN || key == ui::VK_TAB) && shift == 0) {
+            // a new template's panel takes the focus; otherwise the focus moves on
+            key = 0;
+            const QString antes = AntigoDocumento;
+            edtDocumentoExit();
+            if (AntigoDocumento == antes || linhas_.empty())
+                selectNext(edtDocumento);
+        }
+    };
     btnDocumento->onClick = [this] { btnDocumentoClick(); };
     newRow();
     gbParametros = new ui::GroupBox(this, QStringLiteral("gbParametros"), QStringLiteral("Parâmetros"));
+    gbParametros->setAlign(ui::Align::Top);
     gbParametros->setHeight(25);
     gbParametros->setMargins(0);
     // the group box itself hands the focus on
     gbParametros->onEnter = [this] { selectNext(gbParametros); };
+
+    tmrFoco = new ui::Timer(this, QStringLiteral("tmrFoco"), 0);
+    tmrFoco->onTimer = [this] {
+        tmrFoco->setEnabled(false);
+        if (!linhas_.empty() && linhas_.front().controle && linhas_.front().controle->canFocus())
+            linhas_.front().controle->setFocus();
+    };
 
     Q_Reports = add(new db::Query(QStringLiteral("Q_Reports")));
     Q_Reports->setSql(db::sqlLines(uR"sql(
@@ -106,6 +129,9 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(ui::Form* owner)
 
     B_Imprime->onClick = [this] { B_VisualizaClick(B_Imprime); };
     onClose = [this](ui::CloseAction&) { FormClose(); };
+    // the height the controls need with an empty panel
+    setSize(520, 0);
+    alturaBase_ = std::max(alturaBase_, height());
     setSize(520, alturaBase_);
 }
 
@@ -150,6 +176,9 @@ void TF_ImprimeDocumento::edtDocumentoExit()
         // an unknown template (or one the user may not use) warns and ends here
         documento_->lookUp();
         MontaParametros();
+        // once the key or click that left the number is done with
+        if (!linhas_.empty())
+            tmrFoco->setEnabled(true);
     }
 }
 

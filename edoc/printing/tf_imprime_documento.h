@@ -19,6 +19,7 @@ class GroupBox;
 class Label;
 class MaskEdit;
 class PlacedPanel;
+class Timer;
 } // namespace ui
 
 namespace edoc {
@@ -38,6 +39,7 @@ public:
     db::Query* Q_Reports;                     // the template row
     db::DataSource* DS_Reports;
     db::Query* qryParametros; // its visible parameters, by ORDEM
+    ui::Timer* tmrFoco;       // gives the new panel's first control the focus
 
     QString NovoDocumento;
     QString AntigoDocumento;

@@ -53,6 +53,8 @@ void TF_ImprimeDocumento::MontaParametros()
 {
     LimpaParametros();
     pnlParametros = new ui::PlacedPanel(gbParametros, QStringLiteral("pnlParametros"));
+    pnlParametros->setAlign(ui::Align::Client);
+    pnlParametros->setBevelOuter(ui::Bevel::None);
     qryParametros->close();
     qryParametros->paramByName(QStringLiteral("ID_MODELO_DOCUMENTO")).setAsInteger(qint64(edtDocumento->text().trimmed().toDouble()));
     qryParametros->open();
@@ -70,18 +72,21 @@ void TF_ImprimeDocumento::MontaParametros()
         const QString padrao = qryParametros->fieldByName(QStringLiteral("VALOR_DEFAULT")).asString();
         const bool lista = l.tipo == QLatin1String("LISTA DE VALORES");
         const int topo = y - kTopoGrupo;
-        if (l.tipo == QLatin1String("CARACTER") || l.tipo == QLatin1String("NUMÉRICO")) {
+        if (l.tipo == QLatin1String("CARACTER") || l.tipo == QStringLiteral("NUMÉRICO")) {
             auto* e = new ui::Edit(pnlParametros, l.nome);
+            e->setSize(tamanho, 21);
             ui::place(e, 104, topo, tamanho, 21);
             e->setText(padrao);
             l.controle = e;
         } else if (l.tipo == QLatin1String("DATA")) {
             auto* d = new ui::DateEdit(pnlParametros, l.nome);
+            d->setSize(tamanho, 21);
             ui::place(d, 104, topo, tamanho, 21);
             d->setDate(QDate::currentDate());
             l.controle = d;
         } else if (lista) {
             auto* m = new ui::Memo(pnlParametros, l.nome);
+            m->setSize(tamanho, 50);
             ui::place(m, 104, topo, tamanho, 50);
             m->setVerticalScrollBar(true);
             m->setHint(QStringLiteral("Pressione Ctrl+ENTER para adicionar itens"));
@@ -90,6 +95,7 @@ void TF_ImprimeDocumento::MontaParametros()
         l.rotulo = new ui::Label(pnlParametros, QStringLiteral("lbl") + l.nome,
                                  qryParametros->fieldByName(QStringLiteral("LABEL")).asString());
         l.rotulo->setTextAlign(ui::TextAlign::Right);
+        l.rotulo->setSize(100, 17);
         ui::place(l.rotulo, 2, topo + 3, 100, 17);
         if (l.controle) {
             l.controle->tag = l.ordem;
@@ -99,6 +105,7 @@ void TF_ImprimeDocumento::MontaParametros()
             l.pesquisa = new ui::SpeedButton(pnlParametros, QStringLiteral("psq") + l.nome, QStringLiteral("..."));
             l.pesquisa->setFlat(true);
             l.pesquisa->tag = l.ordem;
+            l.pesquisa->setSize(23, 22);
             ui::place(l.pesquisa, 104 + tamanho + 2, lista ? topo + 25 : topo, 23, 22);
             const QString nome = l.nome;
             if (lista)
@@ -110,6 +117,7 @@ void TF_ImprimeDocumento::MontaParametros()
                 l.descricao->setFontColor(QColor(0, 0, 128));
                 l.descricao->setFontBold(true);
                 l.descricao->tag = l.ordem;
+                l.descricao->setSize(200, 17);
                 ui::place(l.descricao, 104 + tamanho + 27, topo + 3, 200, 17);
                 if (l.controle && l.tipo != QLatin1String("DATA"))
                     l.controle->onExit = [this, nome] { DescricaoParametroExit(nome); };
@@ -122,6 +130,10 @@ void TF_ImprimeDocumento::MontaParametros()
                     botao->onClick();
             };
         }
+        // made while the window is shown: shown by hand, as a placed panel lays nothing out
+        for (ui::Control* c : std::initializer_list<ui::Control*>{l.controle, l.rotulo, l.pesquisa, l.descricao})
+            if (c)
+                c->setVisible(true);
         linhas_.push_back(l);
         const int passo = lista ? 50 : 25;
         y += passo;
@@ -132,6 +144,7 @@ void TF_ImprimeDocumento::MontaParametros()
     qryParametros->close();
     gbParametros->setHeight(alturaGrupo);
     pnlParametros->setHeight(alturaGrupo - kTopoGrupo);
+    pnlParametros->setVisible(true);
     setHeight(alturaJanela);
 }
 

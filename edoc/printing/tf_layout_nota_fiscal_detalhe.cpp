@@ -160,7 +160,9 @@ void TF_LayoutNotaFiscalDetalhe::AtualizaQuerysReport()
     qint64 nota = notaExemplo;
     if (nota <= 0) {
         db::Query ultima;
-        ultima.setSql(QStringLiteral("SELECT MAX(ID_NOTA_FISCAL) FROM TALMO_NFE.NOTA_FISCAL"));
+        // the last note with items
+        ultima.setSql(QStringLiteral("SELECT MAX(N.ID_NOTA_FISCAL) FROM TALMO_NFE.NOTA_FISCAL N"
+                                     " WHERE EXISTS (SELECT 1 FROM TALMO_NFE.ITEM_NOTA I WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)"));
         ultima.open();
         nota = ultima.field(0).isNull() ? 0 : ultima.field(0).asInteger();
     }

@@ -516,6 +516,16 @@ void TF_Titulo_Pagar::B_NovoClick()
     editor_->setAtivaOuDesativa(true);
     editor_->habilitaParcela(true);
     editor_->NovoRegistro(*Q_TituloPagar);
+    releSalvo();
+}
+
+void TF_Titulo_Pagar::releSalvo()
+{
+    // The computed columns of a row the editor saved come from the list's query: the list shown on screen
+    // is read again (the current title kept); a hidden register's caller reads the saved key as it is.
+    db::Query& t = *Q_TituloPagar;
+    if (visible() && t.active() && t.state() == db::DatasetState::Browse && !t.updatesPending())
+        t.refresh();
 }
 
 bool TF_Titulo_Pagar::podeAlterar()
@@ -557,6 +567,7 @@ void TF_Titulo_Pagar::B_AlteraClick()
         editor_->setAtivaOuDesativa(false);
         editor_->MostraRegistro(*Q_TituloPagar);
     }
+    releSalvo();
     if (editor_ && Q_TituloPagar->active() && !Q_TituloPagar->isEmpty())
         editor_->reabreTotal(campo("SEQUENCIAL_TITULO_PAGAR").value());
 }

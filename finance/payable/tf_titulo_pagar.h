@@ -146,6 +146,8 @@ private:
     bool podeAlterar();
     // The editor's origin choices after a post or an edit.
     void ajustaOrigens(db::Dataset& DataSet);
+    // After the editor: a saved row of the list on screen gets its computed values.
+    void releSalvo();
 
     std::unique_ptr<db::UpdateSql> updTituloPagar_;
     EditorTituloPagar* editor_ = nullptr;

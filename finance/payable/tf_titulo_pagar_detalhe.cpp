@@ -201,6 +201,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
         b->setEnabled(false);
     }
     ligaCabecalho();
+    ligaValores();
     setSize(980, 640);
 }
 

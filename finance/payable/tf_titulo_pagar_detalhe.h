@@ -7,6 +7,8 @@
 
 namespace db {
 class Dataset;
+class Decimal;
+class Field;
 class Query;
 } // namespace db
 
@@ -34,6 +36,7 @@ class TabSheet;
 namespace finance {
 
 class TF_Titulo_Pagar;
+struct ValoresTitulo;
 
 // The editor of one payable title: the register's current row of Q_TituloPagar (its MainTable), its header
 // and, on tabs, the other views of the title. One instance per register, created by the register's create
@@ -176,6 +179,23 @@ public:
     void DBEdit2Exit();  // supplier
     void DBEdit10Exit();
     void b_BancoClick(); // bank search
+    // --- the "Documento" tab's money and dates ---
+    // The server's updated value read again; in edit or insert it and the net value go into the row.
+    void Calcula_Valor_Liquido();
+    db::Decimal CalculaValorLiquidoTitulo() const;
+    void dbMultaPercExit();       // fine %
+    void DBEdit8Exit();           // fine
+    void dbMoraPercExit();        // late %
+    void DBEdit12Exit();          // interest value
+    void dbEdtTaxaBoletoExit();   // slip fee
+    void AdrockDBCalcEdit4Exit(); // discount
+    void DBComboBox1Exit();       // discount type
+    void DBEdit16Exit();          // daily discount
+    void DBDateEdit2Exit();       // first due date
+    void DBDateEdit3Exit();       // due date
+    void DBDateEdit4Exit();       // discount date
+    // A discount date after the due date is cleared, with its message.
+    void VerificaDataDesconto();
     void RG_OrigemEnter();
     void RG_OrigemChange();
     void RG_OrigemClick();
@@ -214,6 +234,9 @@ private:
     void desanexaNotas(const QVariant& chave);
     bool desanexaNotas_ = false;
     bool editandoTitulo() const;
+    db::Field& campoTitulo(const char* nome) const;
+    ValoresTitulo valoresTitulo() const;
+    void ligaValores();
     int oldOrigem = -1;
     bool refundMode() const;
     bool registroVisivel() const;

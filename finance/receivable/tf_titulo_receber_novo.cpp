@@ -572,7 +572,12 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterOpen(db::Dataset& DataSet)
         DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00");
     for (const char* c : {"MORA_DIARIA", "VALOR_FECHAMENTO_CAMBIO", "VALOR_CAMBIO", "COTACAO_HOJE"})
         DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.0000");
-    // The editor's commission and cancelled-settlement lists come with its related-data tabs.
+    if (F_Detalhe) {
+        for (db::Query* q : {F_Detalhe->Q_Comissao, F_Detalhe->Q_HistCancelamentoBaixa}) {
+            q->close();
+            q->open();
+        }
+    }
 }
 
 bool TF_Titulo_Receber_Novo::RestringeTitulosUsuario()

@@ -603,6 +603,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     criaAbaInstrucoes();
     criaAbasRelacionadas();
     criaAbaRecebimentos();
+    criaAbasNegociacao();
     setSize(980, 680);
 }
 
@@ -932,14 +933,7 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreDocumentoOrigem()
     txtDocumentoOrigem->setCaption(Q_DocumentoOrigem->isEmpty() ? QString() : Q_DocumentoOrigem->field(0).asString());
 }
 
-// Settlements and bordereau of the title; "Negociação" shown when the title is in a bordereau.
-void TF_Titulo_Receber_Novo_Detalhe::AbreRecebimentos()
-{
-    Q_Recebimentos->close();
-    Q_Recebimentos->paramByName(QStringLiteral("SEQUENCIAL")).setValue(valor("CHAVE"));
-    Q_Recebimentos->open();
-    tsNegociacao->setTabVisible(false);
-}
+
 // The instructions of the title and its observation rows.
 void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes()
 {
@@ -952,8 +946,7 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes()
 // The slips of the title.
 void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() { }
 // The follow-up window that edits the comments tab.
-// The transferred-commission panel of the commission tab, height 0.
-void TF_Titulo_Receber_Novo_Detalhe::EscondeComissaoTransferida() { }
+
 // Only "Visualiza" and "Envia" of the slip buttons stay enabled for a supplier's authorisation.
 void TF_Titulo_Receber_Novo_Detalhe::RestringeBotoesBoletoSupplier() { }
 
@@ -1169,6 +1162,12 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change()
     EscondeComissaoTransferida();
     if (PageControl1->activePage() == tsComentarios)
         AbreComentarios();
+    if (PageControl1->activePage() == tsConversao)
+        AbreConversoes();
+    if (PageControl1->activePage() == tsComissao)
+        MostraComissaoTransferida();
+    if (PageControl1->activePage() == tsNegociacao)
+        cbRetornadoCarteira->setChecked(valor("RETORNADO_CARTEIRA_COBRANC").toInt() == 1);
     if (PageControl1->activePage() == tsBoleto) {
         const QString tipo =
             frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ESPECIE_COBRANCA"), QStringLiteral("TIPO"),

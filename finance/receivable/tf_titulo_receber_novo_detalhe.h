@@ -20,6 +20,7 @@ class PopupMenu;
 } // namespace ui
 
 namespace ui {
+class CheckBox;
 class Control;
 class DBDateEdit;
 class DBEdit;
@@ -32,6 +33,7 @@ class GroupBox;
 class Label;
 class PageControl;
 class Panel;
+class RadioButton;
 class SpeedButton;
 class TabSheet;
 } // namespace ui
@@ -217,6 +219,32 @@ public:
     db::Query* Q_Resumo = nullptr;
     db::DataSource* DS_Recebimentos = nullptr;
     ui::DBGrid* dbgRecebimentos = nullptr;
+    // "Negociação": the bordereau
+    db::Query* Q_Bordero = nullptr;
+    db::DataSource* DS_Bordero = nullptr;
+    ui::RadioButton* rbBanco = nullptr;
+    ui::RadioButton* rbFactoring = nullptr;
+    ui::CheckBox* cbRetornadoCarteira = nullptr;
+    // "Conversão": the conversions (listed under key 50), their origins and the last one's destinations
+    db::Query* Q_Conversao = nullptr;
+    db::DataSource* DS_Conversao = nullptr;
+    ui::DBGrid* dbgConversao = nullptr;
+    db::Query* Q_ConversaoOrigem = nullptr;
+    db::DataSource* DS_ConversaoOrigem = nullptr;
+    ui::DBGrid* dbgConversaoOrigem = nullptr;
+    db::Query* Q_ConversaoDestino = nullptr;
+    db::DataSource* DS_ConversaoDestino = nullptr;
+    ui::DBGrid* dbgConversaoDestino = nullptr;
+    // "Comissão" and "Hist. Cancelamento Baixa": detail lists of the register's current title
+    db::Query* Q_Comissao = nullptr;
+    db::DataSource* DS_Comissao = nullptr;
+    ui::DBGrid* dbgComissao = nullptr;
+    db::Query* Q_ComissaoTransferida = nullptr;
+    ui::Panel* pnlComissaoTransferida = nullptr;
+    ui::Label* lblTitulosComissao = nullptr;
+    db::Query* Q_HistCancelamentoBaixa = nullptr;
+    db::DataSource* DS_HistCancelamentoBaixa = nullptr;
+    ui::DBGrid* dbgHistCancelamentoBaixa = nullptr;
     db::Query* Q_Observacao;
     db::UpdateSql* UPD_Observacao;
     db::DataSource* DS_Observacao;
@@ -361,6 +389,9 @@ private:
     void criaAbaInstrucoes();
     void criaAbasRelacionadas();
     void criaAbaRecebimentos();
+    void criaAbasNegociacao();
+    void AbreConversoes();
+    void MostraComissaoTransferida();
     void abreMoedasRecebidas();
     // A sum of the received summary (VALOR_LIQUIDO_N, _E1, _E2, _DOLAR); 0 while it is not open.
     double resumo(const char* campo) const;

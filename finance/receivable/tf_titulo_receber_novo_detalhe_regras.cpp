@@ -2,6 +2,7 @@
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
 #include "finance/common/bank_lookup.h"
+#include "finance/common/currency.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global.h"
@@ -626,23 +627,9 @@ void TF_Titulo_Receber_Novo_Detalhe::ValidaContaCorrente()
 
 // ---- value, currency and charges
 
-db::Decimal TF_Titulo_Receber_Novo_Detalhe::CotacaoIndiceHoje(const QVariant& indice)
-{
-    auto q = consulta({QStringLiteral(
-        "SELECT /*PRG #4050*/ TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(CURRENT_DATE AS TIMESTAMP)) VALOR")});
-    q->paramByName(QStringLiteral("CODIGO_INDICE")).setValue(indice.toLongLong());
-    q->open();
-    if (q->isEmpty())
-        return db::Decimal(1);
-    if (q->field(0).isNull())
-        return db::Decimal(0);
-    return q->field(0).asDecimal();
-}
+db::Decimal TF_Titulo_Receber_Novo_Detalhe::CotacaoIndiceHoje(const QVariant& indice) { return ValorIndiceHoje(indice); }
 
-QString TF_Titulo_Receber_Novo_Detalhe::CifraIndice(const QVariant& indice)
-{
-    return busca("TALMO_FIN.INDICE", "CIFRA", "CODIGO_INDICE", indice).toString();
-}
+QString TF_Titulo_Receber_Novo_Detalhe::CifraIndice(const QVariant& indice) { return finance::CifraIndice(indice); }
 
 void TF_Titulo_Receber_Novo_Detalhe::AbreCotacao()
 {
@@ -821,7 +808,7 @@ void TF_Titulo_Receber_Novo_Detalhe::ApresentaMoedas()
             "       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1) ESTRANGEIRA1,"),
         QStringLiteral(
             "       (SELECT I.CIFRA FROM TALMO_FIN.INDICE I WHERE I.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA2) ESTRANGEIRA2,"),
-        QStringLiteral("       COALESCE(C.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL"),
+        QStringLiteral("       COALESCE(C.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL, C.MOEDA_ESTRANGEIRA2"),
         QStringLiteral("  FROM TALMO.CONFIG_TALMO C"),
     });
     q->open();
@@ -851,7 +838,7 @@ void TF_Titulo_Receber_Novo_Detalhe::ApresentaMoedas()
         lblLiquidadoE1->setCaption(QStringLiteral("Liquidado (") + c("ESTRANGEIRA1") + QStringLiteral(") "));
         lblLiquidadoE2->setCaption(QStringLiteral("Liquidado (") + c("ESTRANGEIRA2") + QStringLiteral(") "));
         // a second foreign currency the installation does not have gets no row
-        aplica({76, 78, 93, true, !c("ESTRANGEIRA2").isEmpty()});
+        aplica({76, 78, 93, true, !c("MOEDA_ESTRANGEIRA2").isEmpty()});
     } else {
         if (!r1.isEmpty())
             lblLiquidadoE1->setCaption(QStringLiteral("Liquidado (") + r1 + QStringLiteral(") "));

@@ -126,6 +126,11 @@ void TF_Titulo_Receber_Novo_Detalhe::criaAbasRelacionadas()
         )SQL");
     Q_Comentario->updateObject = UPD_Comentario;
     Q_Comentario->afterInsert = [this](db::Dataset& ds) { Q_ComentarioAfterInsert(ds); };
+    // the list shows what was just typed, not what the last opening read
+    Q_Comentario->beforePost = [](db::Dataset& ds) {
+        ds.fieldByName(QStringLiteral("COMENTARIO_MOSTRAR"))
+            .setAsString(ds.fieldByName(QStringLiteral("COMENTARIO")).asString().left(200));
+    };
     DS_Comentario = add(new db::DataSource(QStringLiteral("DS_Comentario"), Q_Comentario));
     Q_ParametrosVendaCobranca = add(new db::Query(QStringLiteral("Q_ParametrosVendaCobranca")));
     Q_ParametrosVendaCobranca->setSql(db::sqlLines(uR"SQL(

@@ -34,7 +34,8 @@ QString texto(const db::Decimal& d) { return d.toString(); }
 void MostrarMensagemNossoNumero(const QString& Mensagem, const QVariant& ContaCorrente)
 {
     ui::FormPtr<TF_MensagemNossoNumero> janela(ui::createForm<TF_MensagemNossoNumero>());
-    janela->lblMensagem->setCaption(Mensagem);
+    // The message's lines are separated by carriage returns; the label breaks its lines at line feeds.
+    janela->lblMensagem->setCaption(QString(Mensagem).replace(u'\r', u'\n'));
     janela->SeqNumeroConta = ContaCorrente;
     janela->showModal();
 }

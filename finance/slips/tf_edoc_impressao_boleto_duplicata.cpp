@@ -175,9 +175,9 @@ void TF_eDocImpressaoBoleto::criarDuplicata()
     };
     const Linha linhas[] = {
         {"Nome Sacado:", "NOME_CLIENTE", 2, 58, 150},         {"Endereço:", "ENDERECO_CLIENTE", 2, 63, 150},
-        {"Município:", "CIDADE_CLIENTE", 2, 68, 80},           {"Estado:", "UF_CLIENTE", 110, 68, 20},
-        {"Cep:", "CEP_CLIENTE", 140, 68, 40},                  {"Praça Pagto.:", "CIDADE_CLIENTE", 2, 73, 80},
-        {"Insc. CNPJ N°:", "CNPJ_CLIENTE", 2, 78, 80},         {"Inscr. Est. N°:", "IE_CLIENTE", 110, 78, 60},
+        {"Município:", "CIDADE_CLIENTE", 2, 68, 80},           {"Estado:", "UF_CLIENTE", 100, 68, 36},
+        {"Cep:", "CEP_CLIENTE", 140, 68, 55},                  {"Praça Pagto.:", "CIDADE_CLIENTE", 2, 73, 80},
+        {"Insc. CNPJ N°:", "CNPJ_CLIENTE", 2, 78, 80},         {"Inscr. Est. N°:", "IE_CLIENTE", 100, 78, 70},
     };
     int n = 0;
     for (const Linha& l : linhas) {

@@ -63,6 +63,13 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(ui::Form* o
     lblPlaca = new ui::Label(pnlRomaneio, QStringLiteral("lblPlaca"), QStringLiteral("Placa:"));
     txtPlaca = texto("txtPlaca", "PLACA_VEICULO", 120);
 
+    // In rows as created: the shipment, the progress box, the operations at the bottom.
+    gbProgresso = new ui::GroupBox(this, QStringLiteral("gbProgresso"), QStringLiteral(" Progresso "));
+    gbProgresso->setAlign(ui::Align::Client);
+    memoRetorno_ = new ui::RichLog(gbProgresso, QStringLiteral("memoRetorno"));
+    mmRequest = new ui::Memo(gbProgresso, QStringLiteral("mmRequest"));
+    mmRequest->setVisible(false);
+
     pnlOperacoes = new ui::Panel(this, QStringLiteral("pnlOperacoes"));
     pnlOperacoes->setCaption(QStringLiteral("Operações"));
     pnlOperacoes->setAlign(ui::Align::Bottom);
@@ -77,12 +84,6 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(ui::Form* o
     btnApisulEnvia = botao(pnlOperacoes, "btnApisulEnvia", "Envia Apisul", false);
     btnApisulCancela = botao(pnlOperacoes, "btnApisulCancela", "Cancela Apisul", false);
     btnApisulBusca = botao(pnlOperacoes, "btnApisulBusca", "Busca Apisul", false);
-
-    gbProgresso = new ui::GroupBox(this, QStringLiteral("gbProgresso"), QStringLiteral(" Progresso "));
-    gbProgresso->setAlign(ui::Align::Client);
-    memoRetorno_ = new ui::RichLog(gbProgresso, QStringLiteral("memoRetorno"));
-    mmRequest = new ui::Memo(gbProgresso, QStringLiteral("mmRequest"));
-    mmRequest->setVisible(false);
 
     btn_Envia->onClick = [this] { btn_EnviaClick(); };
     btnCorrige->onClick = [this] { btnCorrigeClick(); };

@@ -380,12 +380,26 @@ NfeConvertida convertNote(const Tx2Group& note)
 std::vector<NfeConvertida> convertNfeTx2Batch(const QString& text)
 {
     const Tx2Text tx2 = readTx2(partsAsGroups(text));
-    for (const Tx2Field& s : tx2.settings)
+    // A setting line after a note's "SALVAR" ("ignorarmodo=true" of a resend) belongs to that note.
+    std::vector<std::pair<int, const Tx2Field*>> trailing; // index of the note before, the line
+    for (const Tx2Field& s : tx2.settings) {
+        int before = -1;
+        for (std::size_t i = 0; i < tx2.groups.size(); ++i)
+            if (tx2.groups[i].line < s.line)
+                before = int(i);
+        const bool setting = std::any_of(std::begin(nfeTx2Settings), std::end(nfeTx2Settings), [&](const char* n) {
+            return s.name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+        });
+        if (before >= 0 && setting) {
+            trailing.emplace_back(before, &s);
+            continue;
+        }
         throw FiscalError(
             QStringLiteral("TX2, linha %1: campo \"%2\" fora de uma nota (\"INCLUIR\" … \"SALVAR\"); o lote não leva "
                            "\"Formato=tx2\"")
                 .arg(s.line)
                 .arg(s.name));
+    }
     if (tx2.groups.empty())
         throw FiscalError(QStringLiteral("TX2: o lote não traz nenhuma nota (\"INCLUIR\" … \"SALVAR\")"));
     if (tx2.groups.size() > size_t(nfeBatchLimit))
@@ -407,6 +421,8 @@ std::vector<NfeConvertida> convertNfeTx2Batch(const QString& text)
                                       .arg(other.chave)
                                       .arg(other.linha));
     }
+    for (const auto& [note, s] : trailing)
+        notes[std::size_t(note)].configuracoes.emplace_back(s->name, s->value);
     return notes;
 }
 

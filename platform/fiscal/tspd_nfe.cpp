@@ -12,6 +12,9 @@
 #include "platform/xml/schema.h"
 #include "platform/xml/signature.h"
 #include "platform/xml/xml_error.h"
+#include <QDateTime>
+#include <algorithm>
+#include <cstdlib>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +51,23 @@ std::vector<QByteArray> notesOf(const QByteArray& batch, const xml::Document& do
     return notes;
 }
 
+// The current instant in the offset of a layout time ("2026-12-01T09:30:00-04:00"), as the layout writes it.
+QString nowInOffsetOf(const QString& layoutTime)
+{
+    const QDateTime reference = QDateTime::fromString(layoutTime.trimmed(), Qt::ISODate);
+    const int offset = reference.isValid() ? reference.offsetFromUtc() : QDateTime::currentDateTime().offsetFromUtc();
+    const QDateTime now = QDateTime::currentDateTimeUtc().toOffsetFromUtc(offset);
+    const int minutes = std::abs(offset) / 60;
+    return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+')
+           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// EPEC answers that register the event (135 linked, 136 not linked to a note yet).
+bool epecRegistered(const QString& cStat) { return cStat == QLatin1String("135") || cStat == QLatin1String("136"); }
+
 } // namespace
+
+const char* const TspdNFe::versaoAplicativo = "TALMO-NFE 4.00";
 
 TspdNFe::TspdNFe() = default;
 TspdNFe::~TspdNFe() = default;
@@ -103,14 +122,14 @@ QString TspdNFe::authoriserFor(const QString& uf)
 }
 
 QByteArray TspdNFe::call(const QString& service, const QString& method, const QString& reply, const QString& uf,
-                         const QByteArray& message)
+                         const QByteArray& message, const QString& authoriser)
 {
     ServiceCall c;
     c.kind = QStringLiteral("nfe");
     c.service = service;
     c.method = method;
     c.replyElement = reply;
-    c.url = servers().address(authoriserFor(uf), tpAmb(), service);
+    c.url = servers().address(authoriser.isEmpty() ? authoriserFor(uf) : authoriser, tpAmb(), service);
     c.message = message;
     return callAuthority(c, config_, certificate());
 }
@@ -124,16 +143,9 @@ QString TspdNFe::xmlFile(const QString& key, const char* suffix) const
 
 QString TspdNFe::EnviarNF(const QString& numeroLote, const QString& xmlLoteAssinado, bool sincrono)
 {
-    if (ModoOperacao() == moEPEC)
-        throw FiscalError(QStringLiteral("O modo de emissão EPEC ainda não é atendido pelo componente da NFe; "
-                                         "nada foi enviado"));
     checkXmlFolder();
     const QByteArray batch = xmlLoteAssinado.toUtf8();
     validarLote(batch);
-    struct Note {
-        QString key;
-        QByteArray bytes;
-    };
     std::vector<Note> notes;
     asFiscalError([&] {
         xml::Document doc = xml::Document::parse(batch, QStringLiteral("lote de NFe"));
@@ -161,6 +173,15 @@ QString TspdNFe::EnviarNF(const QString& numeroLote, const QString& xmlLoteAssin
         if (n.key.left(2) != notes.front().key.left(2))
             throw FiscalError(QStringLiteral("O lote mistura NFe de UF %1 e %2; nada foi enviado")
                                   .arg(notes.front().key.left(2), n.key.left(2)));
+    if (ModoOperacao() == moEPEC) {
+        const auto toAuthoriser =
+            std::count_if(notes.begin(), notes.end(), [this](const Note& n) { return goesToAuthoriser(n); });
+        if (toAuthoriser == 0)
+            return QString::fromUtf8(registerEpec(notes, numeroLote));
+        if (std::size_t(toAuthoriser) != notes.size())
+            throw FiscalError(QStringLiteral("O lote mistura NFe para o evento EPEC (tpEmis 4, sem EPEC registrado) e NFe "
+                                             "para a autorizadora; envie-as em lotes separados; nada foi enviado"));
+    }
 
     // Each note's signed bytes are kept before the post, so that a protocol of a later receipt or
     // consultation can be paired with them; a kept copy of another content belongs to an unanswered send.
@@ -267,6 +288,8 @@ QString TspdNFe::ConsultarRecibo(const QString& recibo)
         xml::Schemas::validate(message, schema, QStringLiteral("consulta do recibo"));
         return 0;
     });
+    if (const auto own = recibosEpec_.constFind(nRec); own != recibosEpec_.constEnd())
+        return QString::fromUtf8(*own); // the component's receipt of EPEC events: nothing to ask
     const QString uf = recibos_.value(nRec, UF());
     const QByteArray reply = call(QStringLiteral("NFeRetAutorizacao4"), QStringLiteral("nfeRetAutorizacaoLote"),
                                   QStringLiteral("retConsReciNFe"), uf, message);
@@ -302,6 +325,162 @@ QString TspdNFe::ConsultarNF(const QString& chave)
         return 0;
     });
     return QString::fromUtf8(reply);
+}
+
+bool TspdNFe::goesToAuthoriser(const Note& note) const
+{
+    for (const auto& [name, value] : configuracoes_.value(note.key))
+        if (name.compare(QLatin1String("ignorarmodo"), Qt::CaseInsensitive) == 0
+            && value.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+    if (note.key.mid(34, 1) != QLatin1String("4"))
+        return true; // another form (FS-DA's 5 included) is sent as in normal mode
+    return QFileInfo::exists(xmlFile(note.key, "-epec.xml"));
+}
+
+QByteArray TspdNFe::epecEvent(const Note& note, QString* digest)
+{
+    return asFiscalError([&] {
+        xml::Document doc = xml::Document::parse(xml::declaration + note.bytes, QStringLiteral("NFe"));
+        const xml::Node inf = doc.root().child(QStringLiteral("infNFe"));
+        const xml::Node ide = inf.child(QStringLiteral("ide"));
+        const xml::Node emitter = inf.child(QStringLiteral("emit"));
+        const xml::Node dest = inf.child(QStringLiteral("dest"));
+        const xml::Node totals = inf.child(QStringLiteral("total")).child(QStringLiteral("ICMSTot"));
+        if (!dest)
+            throw FiscalError(QStringLiteral("A NFe %1 não tem destinatário: o evento EPEC não pode ser montado").arg(note.key));
+        *digest = digestOf(note.bytes, QStringLiteral("NFe"));
+        const auto element = [](const char* name, const QString& value) {
+            return "<" + QByteArray(name) + ">" + xml::escape(value.trimmed()) + "</" + QByteArray(name) + ">";
+        };
+        const auto document = [&](const xml::Node& party) {
+            for (const char* name : {"CNPJ", "CPF", "idEstrangeiro"})
+                if (const xml::Node n = party.child(QLatin1String(name)))
+                    return element(name, n.text());
+            return QByteArray();
+        };
+        const QString dhEmi = ide.child(QStringLiteral("dhEmi")).text();
+        const QString id = QStringLiteral("ID110140") + note.key + QStringLiteral("01");
+        QByteArray out(xml::declaration);
+        out += "<evento xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"1.00\"><infEvento Id=\"" + id.toUtf8() + "\">";
+        out += "<cOrgao>91</cOrgao>" + element("tpAmb", ide.child(QStringLiteral("tpAmb")).text()) + document(emitter);
+        out += element("chNFe", note.key) + element("dhEvento", nowInOffsetOf(dhEmi));
+        out += "<tpEvento>110140</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>";
+        out += "<detEvento versao=\"1.00\"><descEvento>EPEC</descEvento>"
+               + element("cOrgaoAutor", ide.child(QStringLiteral("cUF")).text()) + "<tpAutor>1</tpAutor>"
+               + element("verAplic", QString::fromLatin1(versaoAplicativo)) + element("dhEmi", dhEmi)
+               + element("tpNF", ide.child(QStringLiteral("tpNF")).text())
+               + element("IE", emitter.child(QStringLiteral("IE")).text());
+        out += "<dest>" + element("UF", dest.child(QStringLiteral("enderDest")).child(QStringLiteral("UF")).text())
+               + document(dest);
+        if (const xml::Node ie = dest.child(QStringLiteral("IE")))
+            out += element("IE", ie.text());
+        out += element("vNF", totals.child(QStringLiteral("vNF")).text())
+               + element("vICMS", totals.child(QStringLiteral("vICMS")).text())
+               + element("vST", totals.child(QStringLiteral("vST")).text()) + "</dest></detEvento></infEvento></evento>";
+        return xml::withoutDeclaration(xml::signEnveloped(out, id, certificate().key()));
+    });
+}
+
+QByteArray TspdNFe::registerEpec(const std::vector<Note>& notes, const QString& numeroLote)
+{
+    const QString lote = numeroLote.trimmed().isEmpty() ? QStringLiteral("1") : numeroLote.trimmed();
+    struct Pending {
+        const Note* note;
+        QByteArray event;
+        QString digest;
+    };
+    std::vector<Pending> pending;
+    for (const Note& n : notes) {
+        Pending p {&n, {}, {}};
+        p.event = epecEvent(n, &p.digest);
+        pending.push_back(std::move(p));
+    }
+    const QByteArray head = "<tpAmb>" + QByteArray::number(tpAmb()) + "</tpAmb><verAplic>" + versaoAplicativo
+                            + "</verAplic>";
+    const QString eventSchema = schemaFile(QStringLiteral("envEPEC_v1.00.xsd"));
+    const QString procSchema = schemaFile(QStringLiteral("procEPEC_v1.00.xsd"));
+    QByteArray protocols;
+    QString lastTime = nowInOffsetOf({});
+    // The event service takes at most 20 events a message.
+    for (std::size_t start = 0; start < pending.size(); start += 20) {
+        const std::size_t end = std::min(pending.size(), start + 20);
+        QByteArray message = "<envEvento xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"1.00\"><idLote>"
+                             + xml::escape(lote) + "</idLote>";
+        for (std::size_t i = start; i < end; ++i)
+            message += pending[i].event;
+        message += "</envEvento>";
+        asFiscalError([&] {
+            xml::Schemas::validate(message, eventSchema, QStringLiteral("lote de eventos EPEC"));
+            return 0;
+        });
+        const QByteArray reply = call(QStringLiteral("NFeRecepcaoEvento4"), QStringLiteral("nfeRecepcaoEvento"),
+                                      QStringLiteral("retEnvEvento"), {}, message, QStringLiteral("AN"));
+        asFiscalError([&] {
+            xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta do evento EPEC"));
+            const QString batchStat = doc.root().child(QStringLiteral("cStat")).text().trimmed();
+            const QString batchReason = doc.root().child(QStringLiteral("xMotivo")).text().trimmed();
+            const std::vector<xml::Node> answers = doc.root().children(QStringLiteral("retEvento"));
+            for (std::size_t i = start; i < end; ++i) {
+                const Note& n = *pending[i].note;
+                QString cStat = batchStat, motivo = batchReason, nProt;
+                const xml::Node* answer = nullptr;
+                for (const xml::Node& a : answers)
+                    if (a.child(QStringLiteral("infEvento")).child(QStringLiteral("chNFe")).text().trimmed() == n.key)
+                        answer = &a;
+                if (answer) {
+                    const xml::Node info = answer->child(QStringLiteral("infEvento"));
+                    cStat = info.child(QStringLiteral("cStat")).text().trimmed();
+                    motivo = info.child(QStringLiteral("xMotivo")).text().trimmed();
+                    nProt = info.child(QStringLiteral("nProt")).text().trimmed();
+                    if (const QString at = info.child(QStringLiteral("dhRegEvento")).text().trimmed(); !at.isEmpty())
+                        lastTime = at;
+                }
+                const bool registered = answer && epecRegistered(cStat);
+                if (registered) {
+                    // the note stays in the folder as sent in contingency, the event with its answer beside it
+                    ArquivoAutorizado& result = arquivos_[n.key];
+                    result = {};
+                    const QString file = xmlFile(n.key, "-nfe.xml");
+                    try {
+                        QByteArray proc(xml::declaration);
+                        proc += "<procEventoNFe xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"1.00\">";
+                        proc += pending[i].event + xml::Document::elementInScope(reply, *answer) + "</procEventoNFe>";
+                        xml::Schemas::validate(proc, procSchema, QStringLiteral("procEventoNFe"));
+                        writeAtomically(file, xml::declaration + n.bytes);
+                        writeAtomically(xmlFile(n.key, "-epec.xml"), proc);
+                        result.arquivo = file;
+                    } catch (const std::exception& e) {
+                        result.erro = QStringLiteral("EPEC da NFe %1 registrado, mas %2 não foi gravado: %3")
+                                          .arg(n.key, file, QString::fromUtf8(e.what()));
+                    }
+                    motivo = QStringLiteral("124 - EPEC RECEBIDO PELO SISTEMA DE EVENTOS (%1 %2)").arg(cStat, motivo);
+                    cStat = QStringLiteral("124");
+                }
+                protocols += "<protNFe versao=\"4.00\"><infProt>" + head + "<chNFe>" + n.key.toLatin1() + "</chNFe><dhRecbto>"
+                             + xml::escape(lastTime) + "</dhRecbto>";
+                if (registered && !nProt.isEmpty())
+                    protocols += "<nProt>" + xml::escape(nProt) + "</nProt>";
+                protocols += "<digVal>" + pending[i].digest.toLatin1() + "</digVal><cStat>"
+                             + xml::escape(cStat.isEmpty() ? QStringLiteral("999") : cStat) + "</cStat><xMotivo>"
+                             + xml::escape(motivo.left(255)) + "</xMotivo></infProt></protNFe>";
+            }
+            return 0;
+        });
+    }
+    // The component's receipt: the state, a 9 the authorities' receipts do not carry there, a running number.
+    static qint64 last = 0;
+    last = std::max(last + 1, QDateTime::currentSecsSinceEpoch());
+    const QString cUF = notes.front().key.left(2);
+    const QString nRec = cUF + QStringLiteral("9") + QString::number(last).rightJustified(12, u'0').right(12);
+    const QByteArray ns = " xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"4.00\"";
+    recibosEpec_.insert(nRec, "<retConsReciNFe" + ns + ">" + head + "<nRec>" + nRec.toLatin1()
+                                  + "</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>" + cUF.toLatin1()
+                                  + "</cUF><dhRecbto>" + xml::escape(lastTime) + "</dhRecbto>" + protocols
+                                  + "</retConsReciNFe>");
+    return "<retEnviNFe" + ns + ">" + head + "<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo><cUF>"
+           + cUF.toLatin1() + "</cUF><dhRecbto>" + xml::escape(lastTime) + "</dhRecbto><infRec><nRec>" + nRec.toLatin1()
+           + "</nRec><tMed>1</tMed></infRec></retEnviNFe>";
 }
 
 QString TspdNFe::StatusDoServico()

@@ -40,6 +40,12 @@ public:
     // a kept copy of another digest refuses the batch (an earlier send without its answer) until a
     // consultation settles the key. A refused batch drops the copies; a receipt (103) keeps them for
     // ConsultarRecibo.
+    // In moEPEC the notes of form 4 are not sent: each one's EPEC event (110140) is registered at the national
+    // event service, the signed note left as key + "-nfe.xml" and the event with its answer as key +
+    // "-epec.xml"; the reply is the component's own 103 with a receipt whose ConsultarRecibo answers, per note,
+    // 124 "EPEC RECEBIDO" or the event's refusal. A note converted with "ignorarmodo=true", of another form,
+    // or whose EPEC is already recorded in the folder goes to the authoriser whatever the mode; a batch
+    // mixing both is refused.
     QString EnviarNF(const QString& numeroLote, const QString& xmlLoteAssinado, bool sincrono = false);
     // The authority's retConsReciNFe for a receipt. For each protNFe that authorises (100, 150) or denies
     // (110, 205, 301, 302, 303) a note whose kept copy carries the protocol's digVal it writes key +
@@ -65,6 +71,8 @@ public:
     }
 
     void validarLote(const QByteArray& lote);
+    // The version the component writes in the events' verAplic.
+    static const char* const versaoAplicativo;
 
 protected:
     PrintSettings* printSettings() override { return &danfe_; }
@@ -72,16 +80,25 @@ protected:
 private:
     QString authoriserFor(const QString& uf);
     QByteArray call(const QString& service, const QString& method, const QString& reply, const QString& uf,
-                    const QByteArray& message);
+                    const QByteArray& message, const QString& authoriser = {});
     QString xmlFile(const QString& key, const char* suffix) const;
     void checkXmlFolder() const;
     // Pairs one protNFe of a reply with the key's kept copy.
     void settle(const QByteArray& reply, const xml::Node& protocol);
+    struct Note {
+        QString key;
+        QByteArray bytes;
+    };
+    bool goesToAuthoriser(const Note& note) const;
+    // Registers the notes' EPEC events; the component's receipt reply.
+    QByteArray registerEpec(const std::vector<Note>& notes, const QString& numeroLote);
+    QByteArray epecEvent(const Note& note, QString* digest);
 
     PrintSettings danfe_;
     QHash<QString, ArquivoAutorizado> arquivos_;
     QHash<QString, std::vector<std::pair<QString, QString>>> configuracoes_;
     QHash<QString, QString> recibos_; // receipt -> UF of its batch
+    QHash<QString, QByteArray> recibosEpec_; // the component's own receipts -> their retConsReciNFe
 };
 
 } // namespace fiscal

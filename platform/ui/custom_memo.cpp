@@ -90,6 +90,12 @@ bool CustomMemo::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit_ && event->type() == QEvent::KeyPress && !edit_->isReadOnly()) {
         auto* ke = static_cast<QKeyEvent*>(event);
+        // Ctrl+Enter makes a new line, also where the window takes Enter for itself (as a VCL memo does)
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::ControlModifier) {
+            if (beforeUserEdit())
+                edit_->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
         const bool edits = (!ke->text().isEmpty() && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
                            || ke->key() == Qt::Key_Backspace || ke->key() == Qt::Key_Delete
                            || ke->matches(QKeySequence::Paste) || ke->matches(QKeySequence::Cut);

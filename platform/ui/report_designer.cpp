@@ -132,6 +132,7 @@ ReportDesigner::ReportDesigner(Form* owner, std::unique_ptr<report::Report> repo
     cbxCampo = new QComboBox;
     cbxCampo->setEditable(true);
     cbxFonte = new QComboBox;
+    cbxFonte->addItem(QString()); // the item's own font stays
     cbxFonte->addItems(QFontDatabase::families());
     edtTamanhoFonte = new QSpinBox;
     edtTamanhoFonte->setRange(4, 72);
@@ -165,6 +166,7 @@ ReportDesigner::ReportDesigner(Form* owner, std::unique_ptr<report::Report> repo
     preview = new report::PreviewWidget;
     splitter->addWidget(preview);
     splitter->setStretchFactor(2, 1);
+    splitter->setSizes({280, 380, 700});
     new Corpo(this, splitter);
 
     btnNovaBanda->onClick = [this] { novaBanda(QString::fromUtf8(kBandas[std::max(0, cbxTipoBanda->itemIndex())].nome)); };

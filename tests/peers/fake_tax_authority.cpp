@@ -43,6 +43,7 @@ const ServiceDef services[] = {
     {"NFeRetAutorizacao4", "nfeRetAutorizacaoLote", "retConsReciNFe", "nfe"},
     {"NFeConsultaProtocolo4", "nfeConsultaNF", "retConsSitNFe", "nfe"},
     {"NFeStatusServico4", "nfeStatusServicoNF", "retConsStatServ", "nfe"},
+    {"NFeRecepcaoEvento4", "nfeRecepcaoEvento", "retEnvEvento", "nfe"},
 };
 
 QByteArray gunzip(const QByteArray& data, bool* ok)
@@ -237,6 +238,12 @@ struct FakeTaxAuthority::State {
     QMap<QString, QList<QByteArray>> nfeReceipts; // nRec -> the protNFe of its notes
     int receiptProcessing = 0;                    // receipt queries still answered 105
     long nfeReceipt = 351000000000000;
+    // EPEC events of the national service (tpAmb + "|" + key -> the signed evento), and whether the
+    // authorisers already know them.
+    QByteArray nfeEpecEvents(const QByteArray& message, const QString& path, const QByteArray& head,
+                             const QByteArray& verAplic);
+    QMap<QString, QByteArray> nfeEpec;
+    bool epecShared = true;
 };
 
 FakeTaxAuthority::FakeTaxAuthority()
@@ -366,6 +373,18 @@ void FakeTaxAuthority::setReceiptProcessing(int queries)
 {
     std::lock_guard lock(state_->mutex);
     state_->receiptProcessing = queries;
+}
+
+void FakeTaxAuthority::setEpecShared(bool shared)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->epecShared = shared;
+}
+
+QByteArray FakeTaxAuthority::registeredEpec(const QString& key, int tpAmb) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->nfeEpec.value(QString::number(tpAmb) + '|' + key);
 }
 
 QByteArray FakeTaxAuthority::authorisedNfe(const QString& key, int tpAmb) const
@@ -564,7 +583,8 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     const ReplyLoss loss = service == QLatin1String("CTeRecepcaoSincV4") || service == QLatin1String("NFeAutorizacao4")
                                    || service == QLatin1String("NFeRetAutorizacao4")
                                ? replyLoss
-                           : service == QLatin1String("CTeRecepcaoEventoV4") ? eventReplyLoss
+                           : service == QLatin1String("CTeRecepcaoEventoV4") || service == QLatin1String("NFeRecepcaoEvento4")
+                               ? eventReplyLoss
                                                                               : ReplyLoss::None;
     if (loss == ReplyLoss::Stall) {
         stopped.wait_for(lock, std::chrono::seconds(10), [this] { return stopping; });
@@ -1079,6 +1099,8 @@ QByteArray FakeTaxAuthority::State::nfe(const ServiceDef& def, const QByteArray&
     const QString service = QString::fromLatin1(def.service);
     if (service == QLatin1String("NFeAutorizacao4"))
         return nfeReception(message, path, head, verAplic);
+    if (service == QLatin1String("NFeRecepcaoEvento4"))
+        return nfeEpecEvents(message, path, head, verAplic);
     if (service == QLatin1String("NFeStatusServico4")) {
         static const QMap<int, QByteArray> reasons = {{107, "Serviço em Operação"},
                                                       {108, "Serviço Paralisado Momentaneamente (curto prazo)"},
@@ -1206,6 +1228,10 @@ QByteArray FakeTaxAuthority::State::nfeNote(const QByteArray& note, const QStrin
             cStat = 516;
             motivo = "Rejeição: tpEmis " + tpEmis.toUtf8() + " incompatível com o servidor (tpEmis 6 só no SVC-AN, 7 só no SVC-RS)";
         }
+        if (!cStat && tpEmis == QLatin1String("4") && (!epecShared || !nfeEpec.contains(tpAmb + '|' + key))) {
+            cStat = 468;
+            motivo = "Rejeição: NF-e com indicativo de EPEC (tpEmis=4) sem o respectivo evento EPEC registrado";
+        }
         const QString dhEmi = ide.child(QStringLiteral("dhEmi")).text();
         const xml::Node emitter = inf.child(QStringLiteral("emit"));
         const QString doc14 = (emitter.child(QStringLiteral("CNPJ")) ? emitter.child(QStringLiteral("CNPJ")).text()
@@ -1263,6 +1289,89 @@ QByteArray FakeTaxAuthority::State::nfeNote(const QByteArray& note, const QStrin
     if (cStat == 100)
         nfeAuthorised[memoryKey] = {note, digest, p, nRec};
     return p;
+}
+
+// The national event service's EPEC (110140): the message against envEPEC_v1.00.xsd (215 for the whole
+// message), at most 20 events; each event judged on its own: the national path only (its cOrgao 91; 490
+// elsewhere), the signature of its infEvento (297), the environment (252), a key of form 4 (489), a key
+// already registered (573 "Duplicidade de evento"); the others registered (136, not yet linked to a note).
+QByteArray FakeTaxAuthority::State::nfeEpecEvents(const QByteArray& message, const QString& path,
+                                                  const QByteArray& head, const QByteArray& verAplic)
+{
+    const QByteArray top = "<retEnvEvento versao=\"1.00\"" + nfeNs + ">";
+    QString idLote = QStringLiteral("1");
+    QByteArray motivo;
+    std::vector<QByteArray> events;
+    try {
+        xml::Document doc = xml::Document::parse(message, QStringLiteral("envEvento"));
+        idLote = doc.root().child(QStringLiteral("idLote")).text();
+        const std::vector<xml::Node> nodes = doc.root().children(QStringLiteral("evento"));
+        try {
+            xml::Schemas::validate(doc, tests::nfeSchemaDir() + QStringLiteral("/envEPEC_v1.00.xsd"), QStringLiteral("envEvento"));
+        } catch (const std::exception& e) {
+            motivo = "Rejeição: Falha no Schema XML do lote de eventos EPEC [" + QByteArray(e.what()) + "]";
+        }
+        for (const xml::Node& n : nodes)
+            events.push_back(xml::Document::elementInScope(message, n));
+    } catch (const std::exception& e) {
+        motivo = "Rejeição: Falha no Schema XML [" + QByteArray(e.what()) + "]";
+    }
+    if (idLote.isEmpty() || idLote.size() > 15)
+        idLote = QStringLiteral("1");
+    if (!motivo.isEmpty())
+        return prefix(top + "<idLote>" + xml::escape(idLote) + "</idLote>" + head + verAplic
+                      + "<cOrgao>91</cOrgao><cStat>215</cStat><xMotivo>" + xml::escape(QString::fromUtf8(motivo))
+                      + "</xMotivo></retEnvEvento>");
+    QByteArray r = prefix(top + "<idLote>" + xml::escape(idLote) + "</idLote>" + head + verAplic
+                          + "<cOrgao>91</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>");
+    for (const QByteArray& event : events) {
+        int cStat = 0;
+        QByteArray reason;
+        QString key, tpAmb, cOrgaoAutor = QStringLiteral("35");
+        try {
+            xml::Document doc = xml::Document::parse(event, QStringLiteral("evento"));
+            const xml::Node inf = doc.root().child(QStringLiteral("infEvento"));
+            key = inf.child(QStringLiteral("chNFe")).text();
+            tpAmb = inf.child(QStringLiteral("tpAmb")).text();
+            cOrgaoAutor = inf.child(QStringLiteral("detEvento")).child(QStringLiteral("cOrgaoAutor")).text();
+            QString why;
+            if (authoriserOf(path) != QLatin1String("AN")) {
+                cStat = 490;
+                reason = "Rejeição: evento EPEC da NF-e recebido só pelo Ambiente Nacional (cOrgao 91)";
+            } else if (!xml::verifySignatures(xml::declaration + event, &why)) {
+                fault(QStringLiteral("NFeRecepcaoEvento4: assinatura do EPEC %1: %2").arg(key, why));
+                cStat = 297;
+                reason = "Rejeição: Assinatura difere do calculado";
+            } else if (const int served = servedEnvironment(); served != 0 && tpAmb != QString::number(served)) {
+                cStat = 252;
+                reason = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+            } else if (key.mid(34, 1) != QLatin1String("4")) {
+                cStat = 489;
+                reason = "Rejeição: EPEC de chave de acesso sem tpEmis 4 (tpEmis " + key.mid(34, 1).toUtf8() + ")";
+            } else if (nfeEpec.contains(tpAmb + '|' + key)) {
+                cStat = 573;
+                reason = "Rejeição: Duplicidade de evento (EPEC já registrado para a chave)";
+            }
+        } catch (const std::exception& e) {
+            cStat = 215;
+            reason = "Rejeição: Falha no Schema XML [" + QByteArray(e.what()) + "]";
+        }
+        const QString nProt = cStat == 0 ? QString::number(qlonglong(++protocol)) : QString();
+        if (cStat == 0) {
+            cStat = 136;
+            reason = "Evento registrado, mas não vinculado a NF-e";
+            nfeEpec.insert(tpAmb + '|' + key, event);
+        }
+        QByteArray e = "<retEvento versao=\"1.00\"" + nfeNs + "><infEvento>" + head + verAplic + "<cOrgao>91</cOrgao><cStat>"
+                       + QByteArray::number(cStat) + "</cStat><xMotivo>" + xml::escape(QString::fromUtf8(reason))
+                       + "</xMotivo><chNFe>" + key.toUtf8() + "</chNFe><tpEvento>110140</tpEvento><xEvento>EPEC - Evento Previo de Emissao em Contingencia</xEvento>"
+                       + "<nSeqEvento>1</nSeqEvento><cOrgaoAutor>" + xml::escape(cOrgaoAutor) + "</cOrgaoAutor><dhRegEvento>"
+                       + now().toUtf8() + "</dhRegEvento>";
+        if (!nProt.isEmpty())
+            e += "<nProt>" + nProt.toUtf8() + "</nProt>";
+        r += prefix(e + "</infEvento></retEvento>");
+    }
+    return r + prefix("</retEnvEvento>");
 }
 
 } // namespace peers

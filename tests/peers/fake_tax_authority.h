@@ -83,6 +83,11 @@ public:
     // signed protocol when asked). A receipt it never gave: 106; setReceiptProcessing(n): the next n queries
     // of a receipt answer 105. The consultation answers from memory: 100 with the same protNFe, 217 otherwise.
     void setReceiptProcessing(int queries);
+    // EPEC (110140) at the national event service ("/AN-2/NFeRecepcaoEvento4.asmx"), see nfeEpecEvents; a
+    // note of form 4 at an authoriser that does not know its EPEC is refused with 468. Unshared: the
+    // authorisers do not know the registered events yet (468 for all).
+    void setEpecShared(bool shared);
+    QByteArray registeredEpec(const QString& key, int tpAmb = 2) const; // the signed evento; empty: none
     QByteArray authorisedNfe(const QString& key, int tpAmb = 2) const;
     // The signed CTe authorised under a key (tpAmb 2 unless told); empty when none.
     QByteArray authorisedCte(const QString& key, int tpAmb = 2) const;

@@ -156,4 +156,59 @@ TEST_F(NfeSettersTest, OnlyOneStationTakesANoteForSending)
     EXPECT_EQ(nota("situacao", 2002), "P");
 }
 
+// One note's answer is stored whole or not at all: a failure of its last writer leaves the row as it was,
+// without the receipt and the XML written before it.
+TEST_F(NfeSettersTest, ANotesAnswerIsStoredWholeOrNotAtAll)
+{
+    edoc::setarSituacaoNFeProcessamento(2001);
+    edoc::RetornoNFe r;
+    r.recibo = QStringLiteral("501000000000777");
+    r.xml = {QStringLiteral("<nfeProc/>")};
+    r.situacao = QStringLiteral("A");
+    r.protocolo = QStringLiteral("150260000000777");
+    r.dataAutorizacao = QStringLiteral("02/12/2026 10:11:12");
+    exec(QStringLiteral(R"sql(
+        CREATE FUNCTION pg_temp.recusa_autorizacao() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN IF NEW.situacao = 'A' THEN RAISE EXCEPTION 'autorizacao recusada'; END IF; RETURN NEW; END $$;
+        CREATE TRIGGER tg_recusa_autorizacao BEFORE UPDATE ON talmo_nfe.nota_fiscal FOR EACH ROW
+            EXECUTE FUNCTION pg_temp.recusa_autorizacao();
+    )sql"));
+    const QString e = erro([&] { edoc::gravarRetornoNFe(2001, r); });
+    exec(QStringLiteral("DROP TRIGGER tg_recusa_autorizacao ON talmo_nfe.nota_fiscal"));
+    EXPECT_TRUE(e.startsWith(QStringLiteral("Problemas ao setar a NFe para Autorizada\r"))) << e.toStdString();
+    EXPECT_EQ(nota("situacao"), "P");
+    EXPECT_EQ(nota("numero_recibo"), "");
+    EXPECT_EQ(nota("arquivo_nfe"), "");
+    EXPECT_EQ(nota("numero_protocolo"), "");
+
+    edoc::gravarRetornoNFe(2001, r);
+    EXPECT_EQ(nota("situacao"), "A");
+    EXPECT_EQ(nota("numero_recibo"), "501000000000777");
+    EXPECT_EQ(nota("arquivo_nfe"), "<nfeProc/>");
+    EXPECT_EQ(nota("numero_protocolo"), "150260000000777");
+
+    // a rejection: typing again, normal emission
+    edoc::setarFormaEmissaoNFe(2002, 4, QStringLiteral("SEFAZ fora do ar"));
+    edoc::RetornoNFe d;
+    d.situacao = QStringLiteral("D");
+    edoc::gravarRetornoNFe(2002, d);
+    EXPECT_EQ(nota("situacao", 2002), "D");
+    EXPECT_EQ(nota("forma_emissao", 2002), "1");
+}
+
+// Inside the caller's transaction the answer is part of it.
+TEST_F(NfeSettersTest, ANotesAnswerJoinsTheCallersTransaction)
+{
+    {
+        db::Transaction tx(*conn);
+        edoc::RetornoNFe r;
+        r.recibo = QStringLiteral("501000000000778");
+        r.situacao = QStringLiteral("P");
+        edoc::gravarRetornoNFe(2001, r);
+        EXPECT_EQ(nota("numero_recibo"), "501000000000778");
+    }
+    EXPECT_EQ(nota("numero_recibo"), "");
+    EXPECT_EQ(nota("situacao"), "D");
+}
+
 } // namespace

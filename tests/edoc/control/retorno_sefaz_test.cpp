@@ -74,6 +74,9 @@ TEST_F(RetornoSefaz, InterpretationByMode)
          "NFe emitida em Contingência FS-DA", "FS-DA"},
         {"EPEC 124 enviado", "55", "1", "136", "Evento EPEC 124 enviado", "EPEC", true, "124", "P",
          "NFe emitida em Contingência EPEC", "EPEC"},
+        {"EPEC do componente da NFe", "55", "4", "124",
+         "124 - EPEC RECEBIDO PELO SISTEMA DE EVENTOS (136 Evento registrado, mas não vinculado a NF-e)", "EPEC", true,
+         "124", "P", "NFe emitida em Contingência EPEC", "EPEC"},
         {"MDFe contingência", "58", "2", "204", "REGISTRADA", "CONTINGENCIA", false, "999", "P",
          "MDFe emitido em Contingência", "CONTINGENCIA"},
         {"DPEC", "55", "1", "204", "dpec 124 recebido", "DPEC", false, "124", "P", "NFe emitida em Contingência DPEC", "DPEC"},
@@ -92,6 +95,25 @@ TEST_F(RetornoSefaz, InterpretationByMode)
         EXPECT_EQ(r.descricaoFormaEmissao, QLatin1String(c.formaDescrita));
         EXPECT_EQ(edoc::converterRetornoSefaz(leitor(chave(c.modelo, c.forma), QLatin1String(c.cStat),
                                                      QString::fromUtf8(c.xMotivo)), 7).EPEC, c.epec);
+    }
+}
+
+// An NFe's codes by the NFe manual (150 authorised out of time, 110 and 301 to 303 denied); the CTe's stay
+// as its table reads them.
+TEST_F(RetornoSefaz, NfeCodesAuthorisedLateAndDeniedByTheirModel)
+{
+    const struct {
+        const char* cStat;
+        const char* nfe;
+        const char* cte;
+    } casos[] = {{"100", "A", "A"}, {"150", "A", "D"}, {"110", "G", "G"}, {"301", "G", "D"}, {"302", "G", "D"},
+                 {"303", "G", "D"}, {"204", "P", "P"}, {"225", "D", "D"}, {"217", "D", "D"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        EXPECT_EQ(edoc::converterRetornoSefaz(leitor(chave("55", "1"), QLatin1String(c.cStat), QString()), 1).situacao,
+                  QLatin1String(c.nfe));
+        EXPECT_EQ(edoc::converterRetornoSefaz(leitor(chave("57", "1"), QLatin1String(c.cStat), QString()), 1).situacao,
+                  QLatin1String(c.cte));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/xml/element.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/group_box.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/label.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/memo.h"
@@ -90,7 +91,7 @@ protected:
             " (97901, 'TERMO', 'W', 'pasta/../termo.docx', 97901), (97902, 'RELACAO', 'R', 'relacao', 97901),"
             " (97903, 'RESTRITO', 'W', 'restrito.docx', 97902)"));
         gravarModelo(kModelo, tests::docxFile(paragrafo({QStringLiteral("Lista <<"), QStringLiteral("LISTA"),
-                                                         QStringLiteral(">> interno <<INTERNO_NULO>> data <<DATA>> texto <<TEXTO>>")})));
+                                                         QStringLiteral(">> interno <<INTERNO_NULO>> data <<DATA>> texto <<TEXTO>> dobro <<DOBRO>>")})));
         // the opener copies what it is given (the window removes its files when it goes) and records it
         abertos = QDir(tmp.path()).filePath(QStringLiteral("abertos"));
         QDir().mkpath(abertos);
@@ -186,7 +187,8 @@ protected:
         consulta(97901, kModelo, QStringLiteral("DADOS"), QStringLiteral(
             "SELECT (SELECT STRING_AGG(CARACTER, ',' ORDER BY CARACTER) FROM TALMO.CLAUSULA_IN WHERE CHAVE = 3) LISTA,"
             " CASE WHEN CAST(:INTERNO AS VARCHAR) IS NULL THEN 'nulo' ELSE 'preenchido' END INTERNO_NULO,"
-            " TO_CHAR(CAST(:DATA AS DATE), 'DD/MM/YYYY') DATA, CAST(:TEXTO AS VARCHAR) TEXTO"));
+            " TO_CHAR(CAST(:DATA AS DATE), 'DD/MM/YYYY') DATA, CAST(:TEXTO AS VARCHAR) TEXTO,"
+            " TO_CHAR(CAST(:QUANTIDADE AS NUMERIC) * 2, 'FM990.0') DOBRO"));
         consulta(97902, kModelo, QStringLiteral("BUSCA_TEXTO"),
                  QStringLiteral("SELECT * FROM (VALUES ('A1', 'Primeiro'), ('B2', 'Segundo')) V(\"Código\", \"Nome\")"), 1);
         consulta(97903, kModelo, QStringLiteral("BUSCA_LISTA"),
@@ -195,6 +197,7 @@ protected:
         parametro(kModelo, {"DATA", "Data", 2, 100});
         parametro(kModelo, {"LISTA_VALORES", "Lista de Valores", 3, 150, 1, 0, 97903});
         parametro(kModelo, {"INTERNO", "Caracter", 4, 80, 0, 1, 0, "nunca"});
+        parametro(kModelo, {"QUANTIDADE", "Numérico", 5, 60, 0, 0, 0, "3,5"});
     }
 
     // The window, created as the callers do; `acao` runs on it, then it is released.
@@ -252,11 +255,11 @@ TEST_F(ImprimeDocumentoTest, ThePanelFollowsTheTemplatesParameterRows)
         ui::testing::typeAndLeave(w.edtDocumento, QString::number(kModelo));
         EXPECT_EQ(w.lblDocumento->caption(), QStringLiteral("TERMO"));
         const auto& linhas = w.linhasParametros();
-        ASSERT_EQ(linhas.size(), 3u); // the internal one is not shown
+        ASSERT_EQ(linhas.size(), 4u); // the internal one is not shown
         EXPECT_EQ(linhas[0].nome, QStringLiteral("TEXTO"));
         EXPECT_EQ(linhas[0].controle->text(), QStringLiteral("A1"));
         EXPECT_EQ(linhas[0].controle->geometry().left(), 104);
-        EXPECT_EQ(linhas[0].controle->width(), 90);
+        EXPECT_EQ(linhas[0].controle->geometry().width(), 90);
         EXPECT_EQ(linhas[0].controle->tag, 1);
         ASSERT_NE(linhas[0].pesquisa, nullptr);
         EXPECT_EQ(linhas[0].pesquisa->objectName(), QStringLiteral("psqTEXTO"));
@@ -273,12 +276,14 @@ TEST_F(ImprimeDocumentoTest, ThePanelFollowsTheTemplatesParameterRows)
         EXPECT_EQ(linhas[1].pesquisa, nullptr);
         auto* lista = dynamic_cast<ui::Memo*>(linhas[2].controle);
         ASSERT_NE(lista, nullptr);
-        EXPECT_EQ(lista->height(), 50);
+        EXPECT_EQ(lista->geometry().height(), 50);
         EXPECT_EQ(lista->toolTip(), QStringLiteral("Pressione Ctrl+ENTER para adicionar itens"));
         EXPECT_EQ(linhas[2].descricao, nullptr);
         EXPECT_EQ(linhas[2].pesquisa->geometry().top(), linhas[2].controle->geometry().top() + 25);
-        EXPECT_EQ(w.gbParametros->height(), 25 + 25 + 25 + 53);
-        EXPECT_EQ(w.height(), alturaVazia + 25 + 25 + 53);
+        EXPECT_EQ(linhas[3].controle->text(), QStringLiteral("3,5"));
+        EXPECT_EQ(linhas[3].controle->geometry().top() - linhas[2].controle->geometry().top(), 50);
+        EXPECT_EQ(w.gbParametros->height(), 25 + 25 + 25 + 53 + 25);
+        EXPECT_EQ(w.height(), alturaVazia + 25 + 25 + 53 + 25);
         // the same number again does not build the panel anew
         ui::Control* antes = linhas[0].controle;
         ui::testing::typeAndLeave(w.edtDocumento, QString::number(kModelo));
@@ -321,7 +326,14 @@ TEST_F(ImprimeDocumentoTest, TheSearchesFillTheEditAndAddLinesToTheList)
             });
             ui::testing::click(linhas[2].pesquisa);
         }
-        EXPECT_EQ(dynamic_cast<ui::Memo*>(linhas[2].controle)->lines(), (QStringList{QStringLiteral("Y"), QStringLiteral("X")}));
+        auto* lista = dynamic_cast<ui::Memo*>(linhas[2].controle);
+        EXPECT_EQ(lista->lines(), (QStringList{QStringLiteral("Y"), QStringLiteral("X")}));
+        // Ctrl+Enter starts a line of its own
+        lista->setLines({QStringLiteral("A")});
+        ui::testing::focus(lista);
+        ui::testing::pressKey(ui::VK_END, ui::ssCtrl, lista);
+        ui::testing::pressKey(ui::VK_RETURN, ui::ssCtrl, lista);
+        EXPECT_EQ(lista->lines(), (QStringList{QStringLiteral("A"), QString()}));
     });
 }
 
@@ -354,7 +366,7 @@ TEST_F(ImprimeDocumentoTest, ThePanelsValuesReachTheQueryAndThePreviewOpensTheMe
     EXPECT_EQ(listaSelecao(3), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     ASSERT_EQ(arquivosAbertos(), documentos);
     EXPECT_EQ(textoDocx(aberto(QStringLiteral("termo-1.docx"))),
-              QStringLiteral("Lista A,B interno nulo data 09/03/2026 texto A1|"));
+              QStringLiteral("Lista A,B interno nulo data 09/03/2026 texto A1 dobro 7.0|"));
     // the window's files go with it
     EXPECT_FALSE(QFileInfo::exists(documentos[0]));
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/speed_button.h"
 #include "tests/edoc/demo_cte_fixture.h"
 #include <QComboBox>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QScopeGuard>
 #include <QTreeWidget>
@@ -98,6 +99,7 @@ TEST_F(LayoutNotaFiscalTest, TheDesignerBindsAnItemToTheInvoiceAndSavesWhatItSho
     noRegistro([&](TF_LayoutNotaFiscal& r) {
         session->modal.once(QStringLiteral("F_LayoutNotaFiscalDetalhe"), [&](ui::Form& f) {
             auto& e = static_cast<edoc::TF_LayoutNotaFiscalDetalhe&>(f);
+            e.notaExemplo = 2001; // the demo invoice
             // a new description: the row is saved first and the same layout found under it
             ui::testing::typeAndLeave(e.DBEditDescricao, QStringLiteral("NOTA FISCAL 18X18"));
             session->modal.once(QStringLiteral("RB_Designer"), [&](ui::Form& d) {
@@ -118,7 +120,10 @@ TEST_F(LayoutNotaFiscalTest, TheDesignerBindsAnItemToTheInvoiceAndSavesWhatItSho
                 const report::Document& doc = g.preview->document();
                 ASSERT_EQ(doc.pageCount(), 1);
                 const auto ncm = doc.pages[0].findText(QStringLiteral("02023000"));
-                ASSERT_FALSE(ncm.empty());
+                ASSERT_FALSE(ncm.empty()) << doc.pages[0].texts().join(QLatin1Char('|')).toStdString() << " / "
+                                          << g.lblSituacao->text().toStdString();
+                // at the typed place: the page's margin plus the item's left
+                EXPECT_NEAR(ncm[0]->rect.left(), 8 + 140, 0.01);
                 ui::testing::processEvents();
                 ui::testing::grab(&g, QStringLiteral(CTE_BINARY_DIR "/layout_nota_fiscal_designer.png"));
                 // closing with changes: Cancel keeps it open, Yes saves

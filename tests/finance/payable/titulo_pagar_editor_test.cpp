@@ -11,6 +11,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
+#include "platform/ui/db_combo_box.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_grid.h"
@@ -134,6 +135,11 @@ TEST_F(TituloPagarEditorTest, ANewTitleIsTypedAndSavedThroughTheEditor)
                                  "Hist. Cancelamento Baixa", "Histórico Aprovação"}));
     EXPECT_EQ(value(QStringLiteral("SELECT numero_titulo || '|' || valor || '|' || origem FROM talmo_fin.titulo_pagar")),
               QStringLiteral("NF-A.1|314.15|D"));
+    // The list on screen shows the saved title with its computed columns, and it is the current row.
+    db::Query& t = *w->Q_TituloPagar;
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), QStringLiteral("NF-A.1"));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CIFRA")).asString(), QStringLiteral("R$"));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_ATUALIZADO")).asDecimal(), db::Decimal::fromUnits(31415, 2));
 }
 
 TEST_F(TituloPagarEditorTest, AnApprovedTitleOpensWithItsHeaderLockedAndViewingLocksEverything)
@@ -543,4 +549,64 @@ TEST_F(TituloPagarEditorTest, TheHeaderShowsTheFieldsOfTheTitlesOrigin)
         EXPECT_TRUE(aberto) << c.origem;
     }
     exec(QStringLiteral("UPDATE talmo.config_talmo SET utiliza_academico = 0"));
+}
+
+TEST_F(TituloPagarEditorTest, TheDocumentTabsChargesAndDiscountsExcludeEachOtherAndGiveTheNetValue)
+{
+    auto w = registroComEditor(true);
+    bool visto = false;
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        visto = true;
+        db::Dataset& t = *e.MainTable;
+        preenche(t); // 314.15, both due dates in 30 days
+        const auto dec = [&t](const char* c) { return t.fieldByName(QLatin1String(c)).asDecimal(); };
+        const auto zero = db::Decimal();
+        // fine % of the value
+        ui::testing::typeAndLeave(e.edtJurosMulta, QStringLiteral("2"));
+        EXPECT_EQ(dec("MULTA"), db::Decimal::fromUnits(6283, 3));
+        // late % gives the charge per day; an interest value then clears both, and the late % again clears it
+        ui::testing::typeAndLeave(e.edtJurosMora, QStringLiteral("1"));
+        EXPECT_EQ(dec("MORA_DIARIA"), db::Decimal::fromUnits(31415, 4));
+        ui::testing::typeAndLeave(e.edtValorJuros, QStringLiteral("5"));
+        EXPECT_EQ(dec("MORA_DIARIA"), zero);
+        EXPECT_EQ(dec("JUROS_MORA"), zero);
+        ui::testing::typeAndLeave(e.edtJurosMora, QStringLiteral("1"));
+        EXPECT_EQ(dec("VALOR_JUROS"), zero);
+        EXPECT_EQ(dec("MORA_DIARIA"), db::Decimal::fromUnits(31415, 4));
+        // a fixed discount opens its date and type; the daily one then clears it
+        ui::testing::typeAndLeave(e.edtDesconto, QStringLiteral("10"));
+        EXPECT_TRUE(e.edtDataDesconto->enabled());
+        EXPECT_TRUE(e.cbTipoDesconto->enabled());
+        set(t, "DATA_DESCONTO", QDateTime(QDate::currentDate().addDays(5), QTime(0, 0)));
+        ui::testing::typeAndLeave(e.edtDescontoDiario, QStringLiteral("0,5"));
+        EXPECT_EQ(dec("DESCONTO"), zero);
+        EXPECT_TRUE(t.fieldByName(QStringLiteral("DATA_DESCONTO")).isNull());
+        // no fixed discount: its date cleared and closed
+        ui::testing::typeAndLeave(e.edtDesconto, QStringLiteral("0"));
+        EXPECT_FALSE(e.edtDataDesconto->enabled());
+        EXPECT_FALSE(e.cbTipoDesconto->enabled());
+        // the net value: not due, 0.50 a day for the 30 days before the due date
+        EXPECT_EQ(dec("VALOR_LIQUIDO"), db::Decimal::fromUnits(29915, 2));
+        EXPECT_EQ(dec("VALOR_LIQUIDO"), e.CalculaValorLiquidoTitulo());
+        // the first due date fills an empty due date
+        set(t, "DATA_VENCIMENTO", QVariant());
+        ui::testing::activate(e);
+        ui::testing::focus(e.edtVencimentoOriginal);
+        ui::testing::leave();
+        EXPECT_EQ(t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDate(), QDate::currentDate().addDays(30));
+        // an empty due date is refused
+        set(t, "DATA_VENCIMENTO", QVariant());
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Atenção! Informe a data de vencimento! "));
+        EXPECT_THROW(e.DBDateEdit3Exit(), ui::Abort);
+        set(t, "DATA_VENCIMENTO", QDateTime(QDate::currentDate().addDays(30), QTime(0, 0)));
+        // a discount date after the due date is cleared
+        set(t, "DESCONTO", QVariant::fromValue(db::Decimal(10)));
+        set(t, "DATA_DESCONTO", QDateTime(QDate::currentDate().addDays(31), QTime(0, 0)));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("ATENÇÃO: A Data Limite para o Desconto não pode ser maior"));
+        e.DBDateEdit4Exit();
+        EXPECT_TRUE(t.fieldByName(QStringLiteral("DATA_DESCONTO")).isNull());
+        fecha(e);
+    });
+    clica(w->B_Novo);
+    EXPECT_TRUE(visto);
 }

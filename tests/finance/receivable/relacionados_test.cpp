@@ -18,7 +18,7 @@ namespace {
 using Editor = finance::TF_Titulo_Receber_Novo_Detalhe;
 using Acompanhamento = finance::TF_Acompanhamento_Titulo_Receber;
 
-bool aberto(const ui::Form& e) { return e.isVisible() && !e.modalEnded() && e.modalResult() == ui::mrNone; }
+bool janelaAberta(const ui::Form& e) { return e.isVisible() && !e.modalEnded() && e.modalResult() == ui::mrNone; }
 
 class RelacionadosTest : public TitulosTest {
 protected:
@@ -45,7 +45,7 @@ protected:
         abre(*registro, 1, 600, "S", "S", "S");
         noEditor([this, passos](Editor& e) {
             passos(e);
-            if (aberto(e)) {
+            if (janelaAberta(e)) {
                 if (frame::RegistroAlterado(e.MainTable))
                     session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
                 e.close();
@@ -131,6 +131,9 @@ TEST_F(RelacionadosTest, ANewCommentIsStampedWithTheServersClock)
             ui::testing::click(a.B_Grava);
         });
         e.b_add_comentarioClick();
+        // the grid shows the new comment's text at once
+        EXPECT_EQ(e.dbgComentario->rowValue(0, QStringLiteral("COMENTARIO_MOSTRAR")).toString(),
+                  QStringLiteral("cliente promete pagar"));
     });
     EXPECT_EQ(value(QStringLiteral("SELECT comentario || ' ' || (usuario = session_user::text) || ' '"
                                    " || (abs(extract(epoch FROM data_ocorrencia - localtimestamp)) < 120)"

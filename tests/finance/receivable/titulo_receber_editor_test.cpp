@@ -693,15 +693,23 @@ TEST_F(TituloEditorTest, TheTotalsPanelLayouts)
          74,
          false,
          false},
-        {"estrangeiras sem conta",
-         QStringLiteral("moeda_estrangeira1 = 2, conta_moeda_internacional = 0"),
+        // a second foreign currency the installation lacks gets no row
+        {"estrangeira sem conta",
+         QStringLiteral("moeda_estrangeira1 = 2, moeda_estrangeira2 = NULL, conta_moeda_internacional = 0"),
+         {},
+         76,
+         93,
+         true,
+         false},
+        {"duas estrangeiras sem conta",
+         QStringLiteral("moeda_estrangeira1 = 2, moeda_estrangeira2 = 5, conta_moeda_internacional = 0"),
          {},
          76,
          93,
          true,
          true},
         {"conta internacional",
-         QStringLiteral("moeda_estrangeira1 = 2, conta_moeda_internacional = 1"),
+         QStringLiteral("moeda_estrangeira1 = 2, moeda_estrangeira2 = NULL, conta_moeda_internacional = 1"),
          {},
          60,
          80,
@@ -731,7 +739,8 @@ TEST_F(TituloEditorTest, TheTotalsPanelLayouts)
                 EXPECT_EQ(e.lblLiquidadoE1->caption(), QStringLiteral("Liquidado (US$) "));
         });
     }
-    exec(QStringLiteral("UPDATE talmo.config_talmo SET moeda_estrangeira1 = 2, conta_moeda_internacional = NULL"));
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET moeda_estrangeira1 = 2, moeda_estrangeira2 = NULL,"
+                        " conta_moeda_internacional = NULL"));
 }
 
 TEST_F(TituloEditorTest, Approval)

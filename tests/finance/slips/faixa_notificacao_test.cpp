@@ -94,7 +94,7 @@ TEST_F(FaixaNotificacaoTest, TheRangeWarningTable)
             continue;
         }
         ASSERT_EQ(mostradas.size(), 1) << caso;
-        const QStringList linhas = mostradas[0].split(u'\r');
+        const QStringList linhas = mostradas[0].split(u'\n');
         ASSERT_EQ(linhas.size(), 6) << caso;
         EXPECT_EQ(linhas[0], c.primeira) << caso;
         EXPECT_EQ(linhas[1], u"Nosso-Número: "_s);
@@ -142,10 +142,12 @@ TEST_F(FaixaNotificacaoTest, TheSlipsNotificationIsQueuedWithTheStoredSlip)
     auto w = janela<TF_eDocImpressaoBoleto>();
     ASSERT_TRUE(w->GerarNotificacaoEnvioBoleto(20001, true));
     EXPECT_EQ(value(u"SELECT count(*) FROM talmo.notificacao"_s), u"1"_s);
-    EXPECT_EQ(value(u"SELECT destinatario || '|' || remetente || '|' || tabela || '|' || chave || '|' || tipo "
-                    "FROM talmo.notificacao"_s),
-              u"financeiro@boacarne.com.br;contasapagar@boacarne.com.br|cobranca@transportesdemo.com.br|"
-              "TALMO_FIN.TITULO_RECEBER|20001|E"_s);
+    EXPECT_EQ(value(u"SELECT remetente || '|' || tabela || '|' || chave || '|' || tipo FROM talmo.notificacao"_s),
+              u"cobranca@transportesdemo.com.br|TALMO_FIN.TITULO_RECEBER|20001|E"_s);
+    // Both financial addresses, in the database's order, the purchases one left out.
+    QStringList para = value(u"SELECT destinatario FROM talmo.notificacao"_s).split(u';');
+    para.sort();
+    EXPECT_EQ(para, (QStringList{u"contasapagar@boacarne.com.br"_s, u"financeiro@boacarne.com.br"_s}));
     EXPECT_EQ(value(u"SELECT assunto FROM talmo.notificacao"_s), u"Boleto da nota 5001 - FRIGORIFICO BOA CARNE S/A"_s);
     const QString mensagem = value(u"SELECT mensagem FROM talmo.notificacao"_s);
     EXPECT_TRUE(mensagem.contains(u"Títulos em atraso:  \n"_s)) << mensagem.toStdString();

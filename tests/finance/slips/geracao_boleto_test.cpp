@@ -11,6 +11,7 @@
 #include "platform/ui/tab_sheet.h"
 #include "tests/finance/slips/impressao_boleto_fixture.h"
 #include <QFile>
+#include <QPdfDocument>
 #include <QMap>
 #include <thread>
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(GeracaoBoletoTest, TwoItauTitlesByHand)
         const QString linha = value(
             u"SELECT linha_digitavel_boleto FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = %1"_s.arg(
                 titulo));
-        EXPECT_TRUE(frame::ValidaLinhaDigitavel(linha)) << linha.toStdString();
+        EXPECT_TRUE(frame::ValidaLinhaDigitavel(QString(linha).remove(u'.').remove(u' '))) << linha.toStdString();
         EXPECT_TRUE(linha.startsWith(u"34191.75"_s)) << linha.toStdString();
         EXPECT_TRUE(linha.endsWith(u"0000150000"_s)) << linha.toStdString();
         // The newest stored slip is the one just made, its file a PDF.
@@ -92,6 +93,9 @@ TEST_F(GeracaoBoletoTest, TwoItauTitlesByHand)
         QFile f(pdf);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.read(5) == "%PDF-");
+        QPdfDocument documento;
+        documento.load(pdf);
+        EXPECT_TRUE(documento.getAllText(0).text().contains(u"CNPJ: 24.567.890/0001-86"_s));
         EXPECT_EQ(value(u"SELECT justificativa || '|' || origem || '|' || valor_boleto FROM "
                         "talmo_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = %1 "
                         "ORDER BY data_criacao DESC, id_titulo_receber_boleto DESC LIMIT 1"_s.arg(titulo)),
@@ -395,7 +399,8 @@ TEST_F(ConteudoBoletoTest, TheInstructionTextAndItsStoredLines)
     EXPECT_EQ(c.linhas, (QStringList{u"Nao receber apos 30 dias."_s, u"Juros de R$ 1,50 ao dia."_s, {}, {}, {}, {}, {},
                                      {}}));
     EXPECT_EQ(w->ObservacaoDiasProtesto, 1);
-    EXPECT_TRUE(frame::ValidaLinhaDigitavel(c.linhaDigitavel)) << c.linhaDigitavel.toStdString();
+    EXPECT_TRUE(frame::ValidaLinhaDigitavel(QString(c.linhaDigitavel).remove(u'.').remove(u' ')))
+        << c.linhaDigitavel.toStdString();
     EXPECT_EQ(c.localPagamento, u"PAGÁVEL EM QUALQUER BANCO"_s);
 }
 

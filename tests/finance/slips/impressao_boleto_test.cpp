@@ -331,6 +331,7 @@ TEST_F(ImpressaoBoletoTest, TheDuplicatesOfTwoInvoices)
     // Invoice 5002's title, linked through the order only: the invoice's total in figures and words.
     const QStringList ultima = doc.pages[2].texts();
     EXPECT_TRUE(ultima.contains(u"5002-1"_s));
+    EXPECT_EQ(ultima.count(u"SP"_s), 2); // the payer's state, in both copies
     EXPECT_EQ(ultima.count(u"2.750,40"_s), 4); // invoice and duplicate, in both copies
     EXPECT_FALSE(ultima.contains(u"1.000,00"_s));
     EXPECT_TRUE(ultima.join(u' ').contains(u"**dois mil, setecentos e cinquenta reais e quarenta centavos**"_s));

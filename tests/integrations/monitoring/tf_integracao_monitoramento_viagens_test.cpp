@@ -14,7 +14,7 @@
 #include <QElapsedTimer>
 
 using namespace integrations;
-using Answer = peers::FakeTripMonitoring::Answer;
+using RespostaMonitoramento = peers::FakeTripMonitoring::Answer;
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST_F(MonitoramentoPathFind, TheSendConfirmsTheLoadingThenAsksTheReleaseAndTheR
 TEST_F(MonitoramentoPathFind, AReleaseAnsweredWithoutItsStatusAndAPendingConsultation)
 {
     status(QStringLiteral("1"));
-    fake_.script(QStringLiteral("liberar"), QString(), {Answer::reply(200, QStringLiteral("{\"message\":\"ok\"}"))});
+    fake_.script(QStringLiteral("liberar"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"message\":\"ok\"}"))});
     auto w = janela();
     ui::testing::click(w->btnCorrige);
     EXPECT_EQ(status(), QStringLiteral("1"));
@@ -154,7 +154,7 @@ TEST_F(MonitoramentoPathFind, AReleaseAnsweredWithoutItsStatusAndAPendingConsult
               QStringLiteral("Apenas url: ") + fake_.address() + QStringLiteral("/pathfind/liberar/77"));
 
     status(QStringLiteral("2"));
-    fake_.script(QStringLiteral("consultar"), QString(), {Answer::reply(200, QStringLiteral("{\"status\":\"WAITING\"}"))});
+    fake_.script(QStringLiteral("consultar"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"status\":\"WAITING\"}"))});
     const int linhas = log().size();
     auto c = janela();
     ui::testing::click(c->btnCorrige);
@@ -179,7 +179,7 @@ TEST_F(MonitoramentoPathFind, TheCancellationAsksAndRevertsTheRelease)
 
     // Another answer: its status and text in red, the shipment as it was.
     status(QStringLiteral("3"));
-    fake_.script(QStringLiteral("reverter"), QString(), {Answer::reply(200, QStringLiteral("{\"status\":\"ACTIVE\"}"))});
+    fake_.script(QStringLiteral("reverter"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"status\":\"ACTIVE\"}"))});
     auto o = janela();
     session_->dialogs.answer(ui::mrYes, QStringLiteral("Atenção! Confirma o cancelamento?!"));
     ui::testing::click(o->btnCancela);
@@ -274,7 +274,7 @@ TEST_F(MonitoramentoPathFind, TheTokenIsReusedWithinItsTimeAndAFailedRequestDate
     EXPECT_EQ(w->accessToken, QStringLiteral("pf-4"));
     tests::execSql(QStringLiteral("update talmo_mat.integracao_recurso set ponteiro_integracao = '01/01/2020 00:00:00'"
                                   " where id_integracao_recurso = 501"));
-    fake_.script(QStringLiteral("token"), QString(), {Answer::reply(200, QStringLiteral("{\"erro\":\"%1 bloqueado\"}").arg(kUuid))});
+    fake_.script(QStringLiteral("token"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"erro\":\"%1 bloqueado\"}").arg(kUuid))});
     EXPECT_FALSE(w->Autenticacao(50, QStringLiteral("Authenticate")));
     EXPECT_TRUE(w->vErro);
     EXPECT_EQ(w->accessToken, QStringLiteral("pf-4"));
@@ -292,7 +292,7 @@ TEST_F(MonitoramentoPathFind, TheTokenIsReusedWithinItsTimeAndAFailedRequestDate
 TEST_F(MonitoramentoPathFind, FailuresThatReachTheSendButton)
 {
     // 404: the fixed text, also as the failure row's reply.
-    fake_.script(QStringLiteral("confirmar"), QString(), {Answer::reply(404, QStringLiteral("{\"error\":\"sem rota\"}"))});
+    fake_.script(QStringLiteral("confirmar"), QString(), {RespostaMonitoramento::reply(404, QStringLiteral("{\"error\":\"sem rota\"}"))});
     auto w = janela();
     ui::testing::click(w->btn_Envia);
     EXPECT_EQ(linha(*w, QStringLiteral("Falha de Comunicação, verifique a URL no Cadastro de API")).second, vermelho)
@@ -312,7 +312,7 @@ TEST_F(MonitoramentoPathFind, FailuresThatReachTheSendButton)
 
 TEST_F(MonitoramentoPathFind, AStalledProviderTimesOutWithinTheWindowsTenSeconds)
 {
-    fake_.script(QStringLiteral("confirmar"), QString(), {Answer::stall()});
+    fake_.script(QStringLiteral("confirmar"), QString(), {RespostaMonitoramento::stall()});
     auto w = janela();
     QElapsedTimer relogio;
     relogio.start();
@@ -346,4 +346,59 @@ TEST_F(MonitoramentoPathFind, TheManagersCreationPointAndTheServerManagersLog)
     EXPECT_TRUE(noGerenciador.contains(QStringLiteral("Carregamento de Pedidos confirmado"))) << noGerenciador.join(u'\n').toStdString();
     EXPECT_FALSE(criada->vViagemFaturada);
     criada->janela().free();
+}
+
+TEST_F(MonitoramentoPathFind, TheRiskManagersGatesAndTheRoutePlannersFormGrant)
+{
+    // Trafegus: its API and plan, then the shipment's progress per button.
+    tests::execSql(QStringLiteral("update talmo_ven.parametros set layout_integracao = 'T' where codigo_empresa = 2"));
+    struct Caso {
+        QString status;
+        const char* botao;
+        QStringList linhas;
+    };
+    const QString semApi = QStringLiteral("Atenção, API para comunicação com sistema de monitoramento não parametrizada. "
+                                          "Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento");
+    const std::vector<Caso> casos{
+        {QStringLiteral("1"), "Envia", {semApi, QStringLiteral("Atenção Viagem Agendada, utilize a opção resolve!")}},
+        {QStringLiteral("2"), "Envia", {semApi, QStringLiteral("Atenção Viagem Enviada!")}},
+        {QStringLiteral("3"), "Cancela", {semApi, QStringLiteral("Atenção, Viagem Cancelada")}},
+    };
+    for (const Caso& c : casos) {
+        status(c.status);
+        auto w = janela();
+        w->actionButton = QLatin1String(c.botao);
+        EXPECT_FALSE(w->ValidaParametrizacao(0, QStringLiteral("T")));
+        EXPECT_EQ(w->memoRetorno_->lines().filter(QStringLiteral("Atenção")), c.linhas) << w->memoRetorno().toStdString();
+    }
+    tests::execSql(QStringLiteral("update talmo_ven.parametros set id_api_carga_trafegus = 70 where codigo_empresa = 2"));
+    auto p = janela();
+    p->actionButton = QStringLiteral("Resolve");
+    EXPECT_FALSE(p->ValidaParametrizacao(70, QStringLiteral("T")));
+    EXPECT_FALSE(linha(*p, QStringLiteral("Código PGR Padrão para comunicação")).first.isEmpty()) << p->memoRetorno().toStdString();
+
+    // Ravex: the password grant as a form; an answer holding the token counts whatever its status.
+    tests::execSql(QStringLiteral(
+        "update talmo_ven.parametros set layout_integracao = 'X', id_api_ravex = 60 where codigo_empresa = 2;"
+        "delete from talmo_mat.integracao_recurso where id_integracao_api = 60;"
+        "delete from talmo_mat.integracao_api where id_integracao_api = 60;"
+        "insert into talmo_mat.integracao_api (id_integracao_api, nome, url, usuario, senha) values"
+        " (60, 'Ravex', '%1/ravex', 'usuario.rx', 'senha.rx');"
+        "insert into talmo_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)"
+        " values (601, 60, 'Authenticate', '/token')")
+                       .arg(fake_.address()));
+    fake_.script(QStringLiteral("token"), QString(),
+                 {RespostaMonitoramento::reply(400, QStringLiteral("{\"access_token\":\"rx-aceito\",\"token_type\":\"bearer\"}"))});
+    auto x = janela();
+    EXPECT_EQ(x->caption(), QStringLiteral("Integração Monioramento de Viagem - Ravex"));
+    EXPECT_TRUE(x->Autenticacao(60, QStringLiteral("Authenticate")));
+    EXPECT_EQ(x->accessToken, QStringLiteral("rx-aceito"));
+    const peers::MonitoringRequest pedido = fake_.requests().back();
+    EXPECT_EQ(pedido.body, QByteArray("password=senha.rx&username=usuario.rx&grant_type=password"));
+    EXPECT_TRUE(pedido.contentType.startsWith(QStringLiteral("application/x-www-form-urlencoded")));
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select l.situacao || '|' || l.json_envio || '|' || l.json_retorno from talmo_mat.integracao_log l"
+                                               " where l.id_integracao_recurso = 601 order by l.id_integracao_log desc limit 1")),
+              QStringLiteral("Integração Pendente (Cliente)|{}|{\"access_token\":\"****\",\"token_type\":\"bearer\"}"));
+    tests::execSql(QStringLiteral("update talmo_ven.parametros set layout_integracao = 'P', id_api_ravex = null,"
+                                  " id_api_carga_trafegus = null where codigo_empresa = 2"));
 }

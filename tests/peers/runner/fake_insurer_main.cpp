@@ -35,18 +35,11 @@ int main(int argc, char** argv)
     const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Answers by key."), QStringLiteral("file"));
     parser.addOptions({port, usuario, codigo, tls, respostas});
     parser.process(app);
-    if (qEnvironmentVariableIsEmpty("FAKE_INSURER_SENHA")) {
-        std::fprintf(stderr, "fake_insurer: FAKE_INSURER_SENHA is required\n");
+    if (!runner::segredoDoAmbiente("fake_insurer", "FAKE_INSURER_SENHA"))
         return 2;
-    }
     runner::bloquearSinais();
 
-    std::unique_ptr<peers::TestCa> ca;
-    if (parser.isSet(tls)) {
-        ca = std::make_unique<peers::TestCa>();
-        QDir().mkpath(parser.value(tls));
-        ca->writeCertificate(QDir(parser.value(tls)).filePath(QStringLiteral("ca.pem")));
-    }
+    const std::unique_ptr<peers::TestCa> ca = runner::caDaOpcaoTls(parser, tls.names().first());
     peers::FakeInsurer insurer(parser.value(usuario), qEnvironmentVariable("FAKE_INSURER_SENHA"), parser.value(codigo),
                                ca.get(), parser.value(port).toInt());
     if (parser.isSet(respostas)) {

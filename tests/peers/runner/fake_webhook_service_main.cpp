@@ -35,19 +35,12 @@ int main(int argc, char** argv)
                                        QStringLiteral("file"));
     parser.addOptions({port, usuario, caminho, tls, respostas});
     parser.process(app);
-    if (qEnvironmentVariableIsEmpty("FAKE_WEBHOOK_SENHA")) {
-        std::fprintf(stderr, "fake_webhook_service: FAKE_WEBHOOK_SENHA is required\n");
+    if (!runner::segredoDoAmbiente("fake_webhook_service", "FAKE_WEBHOOK_SENHA"))
         return 2;
-    }
 
     runner::bloquearSinais();
 
-    std::unique_ptr<peers::TestCa> ca;
-    if (parser.isSet(tls)) {
-        ca = std::make_unique<peers::TestCa>();
-        QDir().mkpath(parser.value(tls));
-        ca->writeCertificate(QDir(parser.value(tls)).filePath(QStringLiteral("ca.pem")));
-    }
+    const std::unique_ptr<peers::TestCa> ca = runner::caDaOpcaoTls(parser, tls.names().first());
     peers::FakeWebhookService service(parser.value(usuario), qEnvironmentVariable("FAKE_WEBHOOK_SENHA"), ca.get(),
                                       parser.value(port).toInt());
     QStringList caminhos = parser.values(caminho);

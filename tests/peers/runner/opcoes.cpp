@@ -2,10 +2,13 @@
 #include "tests/peers/fake_document_server.h"
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/fake_tax_authority.h"
+#include "tests/peers/test_ca.h"
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -333,6 +336,24 @@ QStringList resumoSmtp(const peers::FakeSmtpServer& server)
                    .arg(m.tls ? QStringLiteral(", TLS") : QString());
     }
     return out;
+}
+
+bool segredoDoAmbiente(const char* programa, const char* variavel)
+{
+    if (!qEnvironmentVariableIsEmpty(variavel))
+        return true;
+    std::fprintf(stderr, "%s: %s is required\n", programa, variavel);
+    return false;
+}
+
+std::unique_ptr<peers::TestCa> caDaOpcaoTls(const QCommandLineParser& parser, const QString& opcao)
+{
+    if (!parser.isSet(opcao))
+        return nullptr;
+    auto ca = std::make_unique<peers::TestCa>();
+    QDir().mkpath(parser.value(opcao));
+    ca->writeCertificate(QDir(parser.value(opcao)).filePath(QStringLiteral("ca.pem")));
+    return ca;
 }
 
 } // namespace runner

@@ -1,14 +1,17 @@
 // What the stand-ins take on their command lines (the scripts the tests give them in code), shared by the
-// programs that run them: fake_tax_authority, fake_document_server, fake_smtp_server and servicos-demo.
+// programs that run them (fake_tax_authority, fake_document_server, fake_smtp_server, servicos-demo), and what
+// every runner of a single stand-in does with its secret and its TLS option.
 // Each `adicionar` adds a stand-in's options to a parser; each `aplicar` sets what was given on the stand-in
 // and returns an error text for a value it does not know (empty when all was taken).
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QCommandLineParser;
 
 namespace peers {
+class TestCa;
 class FakeDocumentServer;
 class FakeSmtpServer;
 class FakeTaxAuthority;
@@ -20,6 +23,12 @@ namespace runner {
 // that esperarSinal() gets them.
 void bloquearSinais();
 int esperarSinal();
+
+// A secret the program reads from the environment (never the command line): false, after saying so on
+// stderr, when the variable is empty.
+bool segredoDoAmbiente(const char* programa, const char* variavel);
+// The test CA of --tls FOLDER (its certificate written to FOLDER/ca.pem); none when the option is not given.
+std::unique_ptr<peers::TestCa> caDaOpcaoTls(const QCommandLineParser& parser, const QString& opcao);
 
 // The authority: --recepcao CSTAT, --perda-resposta stall|drop|truncate, --falha
 // stall|html|truncate|soapfault|http500 (every service; AUTORIZADOR=… for one authoriser of the list),

@@ -1,8 +1,17 @@
 // Shows a sample slip for tries by hand, as GerarPDF makes it from a slip window:
 //   slip-look [--banco 341|104|021|399] [--operacao V|I|N] [--valor 1234,56]
 // V (default) writes the PDF and previews it, I prints it, N only writes it; the PDF's path is printed.
+// On a demo database (--conexao "dbname=..."): --duplicatas previews the duplicates of invoices 5001 and 5002,
+// --faixa shows the own-number range warning of the demo's Bradesco account, --gerar makes new slips of titles
+// 20001 and 20002 by hand and opens the merged file (the desktop's opener, $CTE_OPEN_COMMAND).
 #include "finance/slips/engine/bank_rules.h"
 #include "finance/slips/engine/boleto_objetos.h"
+#include "finance/slips/faixa_nosso_numero.h"
+#include "finance/slips/tf_edoc_impressao_boleto.h"
+#include "frame/routines/database_routines.h"
+#include "frame/startup/entry_points.h"
+#include "platform/db/connection.h"
+#include "platform/ui/form.h"
 #include "platform/ui/application.h"
 #include "tests/finance/slips/engine/boleto_fixture.h"
 #include <QApplication>
@@ -22,9 +31,47 @@ int main(int argc, char** argv)
                                       QStringLiteral("op"), QStringLiteral("V"));
     const QCommandLineOption valor(QStringLiteral("valor"), QStringLiteral("Slip amount."), QStringLiteral("amount"),
                                    QStringLiteral("1234,56"));
-    parser.addOptions({banco, operacao, valor});
+    const QCommandLineOption conexao(QStringLiteral("conexao"), QStringLiteral("libpq connection string."),
+                                     QStringLiteral("conninfo"));
+    const QCommandLineOption duplicatas(QStringLiteral("duplicatas"), QStringLiteral("The demo's duplicates."));
+    const QCommandLineOption faixa(QStringLiteral("faixa"), QStringLiteral("The range warning."));
+    const QCommandLineOption gerar(QStringLiteral("gerar"), QStringLiteral("A run over two demo titles."));
+    parser.addOptions({banco, operacao, valor, conexao, duplicatas, faixa, gerar});
     parser.process(app);
     finance::slips::registrarRegrasBanco();
+    if (parser.isSet(duplicatas) || parser.isSet(faixa) || parser.isSet(gerar)) {
+        try {
+            db::Connection c(parser.value(conexao));
+            c.execScript(QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
+            frame::DBSync(&c);
+            if (parser.isSet(duplicatas)) {
+                frame::LimpaClausulaIn(8);
+                frame::InsereClausulaIn(8, 5001.0);
+                frame::InsereClausulaIn(8, 5002.0);
+                ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
+                    ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());
+                w->imprimirDuplicatas();
+            } else if (parser.isSet(gerar)) {
+                frame::LimpaClausulaIn(10);
+                frame::InsereClausulaIn(10, 20001.0);
+                frame::InsereClausulaIn(10, 20002.0);
+                ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
+                    ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());
+                w->Imprimir = 0;
+                const bool ok = w->GerarBoleto(QStringLiteral("M"), QStringLiteral("V"), 0, QDate::currentDate(),
+                                               QStringLiteral("Nova via"), true, false, false);
+                std::printf("%d\n", ok ? 1 : 0);
+            } else {
+                std::printf("%d\n", finance::slips::VerificarFaixaNossoNumero(237, 237) ? 1 : 0);
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "slip-look: %s\n", e.what());
+            ui::Application::instance().freeForms();
+            return 1;
+        }
+        ui::Application::instance().freeForms();
+        return 0;
+    }
     auto titulo = slipstest::tituloItauComPagador();
     titulo->Cedente().ContaBancaria().Banco().setCodigo(parser.value(banco));
     db::Decimal quantia;

@@ -192,6 +192,10 @@ QString AplicarPadrao(const QString& padrao, const QString& numero)
     for (QChar c : numero)
         if (c.isDigit())
             digitos += c;
+    // A number padded beyond the pattern's places (a CNPJ as 15 digits) loses its surplus leading zeros.
+    const qsizetype lugares = padrao.count(u'0');
+    while (digitos.size() > lugares && digitos.startsWith(u'0'))
+        digitos.remove(0, 1);
     QString out;
     qsizetype i = 0;
     for (QChar c : padrao) {

@@ -55,7 +55,8 @@ QString carteiraImpressa(Variante v, const QString& codigo, int cobrancaRegistra
 bool valoresEmBranco(Variante v, const QString& codigo, int cobrancaRegistrada);
 QString codigoBaixa(Variante v, const QString& codigo, int cobrancaRegistrada, const QString& nossoNumero);
 
-// The digits of numero laid into the pattern, one for each "0" of it; a missing digit leaves a blank.
+// The digits of numero laid into the pattern, one for each "0" of it; a missing digit leaves a blank. Leading
+// zeros beyond the pattern's places are dropped (the payer's CNPJ comes as a 15-digit number).
 QString AplicarPadrao(const QString& padrao, const QString& numero);
 
 } // namespace finance::slips::layout

@@ -189,6 +189,7 @@ TEST(SlipLayouts, BankDependentFields)
     EXPECT_EQ(layout::codigoBaixa(Variante::Geral, u"399"_s, 1, u"123"_s), u"123"_s);
     EXPECT_EQ(layout::AplicarPadrao(u"000.000.000-00"_s, u"12345678901"_s), u"123.456.789-01"_s);
     EXPECT_EQ(layout::AplicarPadrao(u"00000-000"_s, u"0131"_s), u"0131 -   "_s);
+    EXPECT_EQ(layout::AplicarPadrao(u"00.000.000/0000-00"_s, u"024567890000186"_s), u"24.567.890/0001-86"_s);
     EXPECT_EQ(layout::logoBanco(Variante::Geral, Secao::Recibo, u"341"_s), (layout::LogoBanco{u"Itau"_s, false}));
     EXPECT_EQ(layout::logoBanco(Variante::Geral, Secao::Entrega, u"707"_s), layout::LogoBanco{});
     EXPECT_EQ(layout::logoBanco(Variante::Geral, Secao::Recibo, u"004"_s), (layout::LogoBanco{QString(), true, 8}));
