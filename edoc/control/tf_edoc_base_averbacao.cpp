@@ -16,14 +16,15 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/rich_log.h"
 #include <optional>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
-QColor verde() { return ui::colorFromName(QStringLiteral("clGreen")); }
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
+using frame::vermelho;
+using frame::verde;
+using frame::preto;
 
 struct CTeAverbacao {
     double id = 0;

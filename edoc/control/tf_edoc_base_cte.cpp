@@ -17,16 +17,17 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-void aviso(const QString& texto) { ui::messageDlg(texto, ui::mtWarning, ui::mbOK); }
+using frame::aviso;
 
 QColor cor(const char* nome) { return ui::colorFromName(QLatin1String(nome)); }
 
-QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+using frame::mensagemDe;
 
 // A setter's failure: its text, then the database's message (sep between them).
 [[noreturn]] void falhaSetter(const QString& texto, const QString& sep, const std::exception& e)

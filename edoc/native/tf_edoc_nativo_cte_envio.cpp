@@ -18,15 +18,16 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <functional>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
+using frame::vermelho;
+using frame::preto;
 
-QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+using frame::mensagemDe;
 
 // The component's mode for an emission form of the list (Normal for any other).
 fiscal::TModoOperacao modoDaForma(int codigo)

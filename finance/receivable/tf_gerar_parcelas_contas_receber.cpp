@@ -23,7 +23,7 @@ TF_GerarParcelasContasReceber* F_GerarParcelasContasReceber = nullptr;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
 } // namespace
 
@@ -166,7 +166,7 @@ void TF_GerarParcelasContasReceber::B_OKClick()
     const int dias = Edit2->text().trimmed().toInt();
     const QList<QDate> vencimentos = vencimentosParcelas(base, novas, modo, dias);
 
-    db::Connection& c = conexao();
+    db::Connection& c = ConexaoPrincipal();
     const NumeracaoParcela numeracao = numeracaoParcela(c, origem);
     int parcela = numeracao.proxima;
     double ultima = 0; // the last instalment written: the editor shows it afterwards

@@ -29,7 +29,7 @@
 namespace finance {
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
 const QString kRetornoFinanceiro = QStringLiteral(
     "Esta instrução foi gerada através da uma devolução financeira, utilize este programa (Devolução Financeira) "
@@ -236,7 +236,7 @@ void TF_Titulo_Receber_Novo_Detalhe::b_mod_instrucaoClick()
 void TF_Titulo_Receber_Novo_Detalhe::b_del_instrucaoClick()
 {
     // no employee row means no right to delete
-    const db::Result f = conexao().exec(QStringLiteral(
+    const db::Result f = ConexaoPrincipal().exec(QStringLiteral(
         "SELECT COALESCE(F.PERMITE_EXCLUIR_INSTRUCOES, 0) FROM TALMO_RH.FUNCIONARIO F"
         " WHERE UPPER(TRIM(F.USERNAME)) = UPPER(TRIM(SESSION_USER)) ORDER BY 1 DESC LIMIT 1"));
     if (f.rowCount() == 0 || f.value(0, 0).toInt() == 0) {
@@ -244,7 +244,7 @@ void TF_Titulo_Receber_Novo_Detalhe::b_del_instrucaoClick()
                        ui::mbOK);
         return;
     }
-    const db::Result p = conexao().exec(QStringLiteral("SELECT PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO($1)"),
+    const db::Result p = ConexaoPrincipal().exec(QStringLiteral("SELECT PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO($1)"),
                                         {Q_Instrucao->fieldByName(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA")).asVariant()});
     if (p.rowCount() == 0 || p.value(0, 0).toInt() == 0) {
         ui::messageDlg(QStringLiteral("Operação não permitida! Usuário: \"") + frame::UsuarioBanco().trimmed()
@@ -300,7 +300,7 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoBeforePost(db::Dataset& DataSet)
             dialogo->fldInstrucao->edit()->setFocus();
         ui::abort();
     }
-    const db::Result k = conexao().exec(QStringLiteral(
+    const db::Result k = ConexaoPrincipal().exec(QStringLiteral(
         "SELECT IC.DESCRICAO, IC.CAMPO_MODIFICACAO, PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(IC.CODIGO_INSTRUCAO_COBRANCA)"
         "  FROM TALMO_FIN.INSTRUCAO_COBRANCA IC WHERE IC.CODIGO_INSTRUCAO_COBRANCA = $1"),
                                         {codigo.asVariant()});
@@ -334,7 +334,7 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoBeforeDelete(db::Dataset& DataSe
     const QVariant sequencial = DataSet.fieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).asVariant();
     // the last instruction that updates the title is the only one that may go; a tie in the creation time goes
     // by the key
-    const db::Result r = conexao().exec(QStringLiteral(R"SQL(
+    const db::Result r = ConexaoPrincipal().exec(QStringLiteral(R"SQL(
 SELECT IC.ATUALIZA_TITULO,
        (SELECT U.SEQUENCIAL_INSTRUCAO_RECEBER
           FROM TALMO_FIN.INSTRUCAO_TITULO U

@@ -12,13 +12,14 @@
 #include "platform/db/query.h"
 #include <QDateTime>
 #include <functional>
+#include "frame/routines/database_routines.h"
 
 using namespace Qt::StringLiterals;
 
 namespace finance::slips {
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(u"Data_Base"_s).connection(); }
+using frame::ConexaoPrincipal;
 
 // The first invoice and order linked to the title, and the title's customer and agent.
 constexpr const char* kSqlVariaveis = R"SQL(
@@ -361,7 +362,7 @@ void TF_eDocImpressaoBoleto::substituirVariaveis(QString& texto, int OpcaoValor)
     db::Result dados;
     auto dado = [&](int coluna) {
         if (dados.raw() == nullptr)
-            dados = conexao().exec(QString::fromUtf8(kSqlVariaveis), {qint64(titulo)});
+            dados = ConexaoPrincipal().exec(QString::fromUtf8(kSqlVariaveis), {qint64(titulo)});
         return dados.rowCount() && !dados.isNull(0, coluna) ? dados.value(0, coluna).toString() : QString();
     };
     auto numero = [&f](const char* coluna) { return formato("####0.00", f(coluna).asFloat()); };

@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 namespace finance::slips {
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(u"Data_Base"_s).connection(); }
+using frame::ConexaoPrincipal;
 
 const QString kDlls = u"É necessário Registrar as Dlls PDFSplitMerge.DLL e pdfkit.dll! Por favor, contacte o Setor de T.I. "_s;
 
@@ -56,7 +56,7 @@ void TF_eDocImpressaoBoleto::falhaRegra(const QString& mensagem)
 
 void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
 {
-    db::Connection& c = conexao();
+    db::Connection& c = ConexaoPrincipal();
     std::optional<db::Transaction> transacao;
     if (!c.inTransaction())
         transacao.emplace(c);
