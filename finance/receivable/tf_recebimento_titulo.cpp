@@ -834,8 +834,8 @@ void TF_Recebimento_Titulo::b_tipobaixaClick()
     p.Query->close();
     p.Query->setSql(QStringLiteral(
         "SELECT DESCRICAO \"Descrição\", CODIGO_TIPO_BAIXA \"Código\",\n"
-        "       DECODE(TIPO, 'B', 'Banco', 'C', 'Cheque Pré-Datado', 'V', 'Conversão', 'D', 'A Vista',\n"
-        "                    'F', 'Desconto Folha', 'N', 'Cancelamento') \"Tipo\"\n"
+        "       CASE TIPO WHEN 'B' THEN 'Banco' WHEN 'C' THEN 'Cheque Pré-Datado' WHEN 'V' THEN 'Conversão'\n"
+        "                 WHEN 'D' THEN 'A Vista' WHEN 'F' THEN 'Desconto Folha' WHEN 'N' THEN 'Cancelamento' END \"Tipo\"\n"
         "  FROM TALMO_FIN.TIPO_BAIXA\n"
         " WHERE UPPER(DESCRICAO) LIKE :WordSearch\n"
         "   AND TIPO IN ('B', 'C', 'V', 'D', 'F', 'N')\n"

@@ -5,6 +5,8 @@
 #include "finance/receivable/tf_recebimento_titulo_banco_detalhe.h"
 #include "finance/receivable/tf_recebimento_titulo_dialogos.h"
 #include "frame/bases/lookup_field.h"
+#include "frame/search/tf_pesquisa_global.h"
+#include "platform/ui/keys.h"
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -273,6 +275,58 @@ TEST_F(LiquidacaoTest, PerTitleSettlementWritesOneInvoiceReceipt)
     EXPECT_EQ(faturas(), QStringLiteral("101:LD:100.00:103.33:2.33:1.00:0.00:0.00:97101:97102:0:0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.recebimento_fatura WHERE data_recebimento = current_date")),
               QStringLiteral("1"));
+}
+
+TEST_F(LiquidacaoTest, TypeAndAccountSearches)
+{
+    ui::FormPtr<Liquidacao> w = abreJanela();
+    adicionaChave(*w, 101);
+    QStringList tipos;
+    session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
+        int linha = 0, escolhida = -1;
+        for (f.Query->first(); !f.Query->eof(); f.Query->next(), ++linha) {
+            tipos << f.Query->fields().at(1)->asString() + QLatin1Char('=') + f.Query->fields().at(2)->asString();
+            if (f.Query->fields().at(1)->asString() == QLatin1String("LF"))
+                escolhida = linha;
+        }
+        f.DBGrid1->setFocusedRow(escolhida);
+        f.B_OK->click();
+    });
+    ui::testing::focus(w->Edit3);
+    ui::testing::pressKey(ui::VK_F3);
+    // the six letters offered for receivables; the longer letter and the payable type are not
+    EXPECT_TRUE(tipos.contains(QStringLiteral("LF=Desconto Folha")));
+    EXPECT_TRUE(tipos.contains(QStringLiteral("LV=Conversão")));
+    EXPECT_FALSE(tipos.contains(QStringLiteral("LX=")));
+    EXPECT_EQ(tipos.filter(QStringLiteral("LP=")).size(), 0);
+    EXPECT_EQ(w->Edit3->text(), QStringLiteral("LF"));
+    EXPECT_EQ(w->lblDescricaoTipo->caption(), QStringLiteral("LIQ FOLHA"));
+    ASSERT_TRUE(w->b_baixar->enabled());
+
+    // the receipt editor's account search lists the local company's accounts and writes the number
+    session->modal.once<DetalheRecebimento>([&](DetalheRecebimento& d) {
+        QStringList contas;
+        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
+            int linha = 0, escolhida = -1;
+            for (f.Query->first(); !f.Query->eof(); f.Query->next(), ++linha) {
+                contas << f.Query->fields().at(1)->asString();
+                if (f.Query->fields().at(1)->asString() == QLatin1String("97104"))
+                    escolhida = linha;
+            }
+            f.DBGrid1->setFocusedRow(escolhida);
+            f.B_OK->click();
+        });
+        ui::testing::focus(d.fldCD1->edit());
+        ui::testing::pressKey(ui::VK_F3);
+        EXPECT_TRUE(contas.contains(QStringLiteral("97101")));
+        EXPECT_FALSE(contas.contains(QStringLiteral("97201"))) << "an account of company 2";
+        EXPECT_EQ(d.fldCD1->edit()->text(), QStringLiteral("97104"));
+        EXPECT_EQ(d.fldCD1->label()->caption(), QStringLiteral("ABATIMENTOS"));
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+        ui::testing::click(d.B_Sair);
+    });
+    ui::testing::click(w->b_baixar);
+    EXPECT_EQ(faturas(), QString());
 }
 
 TEST_F(LiquidacaoTest, RefusalsBeforeAnythingIsWritten)
