@@ -1,8 +1,9 @@
 // janela-financeiro: opens one finance window of the module on a database, as the return wizard or a
 // register of the suite would, for trying it by hand (a display, a window manager, mouse and keys).
-//   janela-financeiro --connection "host=… dbname=…" [--company N] titulo-pagar
+//   janela-financeiro --connection "host=… dbname=…" [--company N] titulo-pagar | liquidacao-titulos
 // The session is prepared as cte-host prepares it; the window is shown modally and the program ends with it.
 #include "finance/payable/tf_titulo_pagar.h"
+#include "finance/receivable/tf_recebimento_titulo.h"
 #include "frame/startup/entry_points.h"
 #include "module/windows.h"
 #include "platform/db/connection.h"
@@ -51,20 +52,26 @@ int main(int argc, char** argv)
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (default 1)."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({connection, company});
-    parser.addPositionalArgument(QStringLiteral("window"), QStringLiteral("titulo-pagar"));
+    parser.addPositionalArgument(QStringLiteral("window"), QStringLiteral("titulo-pagar | liquidacao-titulos"));
     parser.process(app);
-    if (parser.positionalArguments() != QStringList{QStringLiteral("titulo-pagar")}) {
-        fail(QStringLiteral("one window: titulo-pagar"));
+    const QStringList janelas{QStringLiteral("titulo-pagar"), QStringLiteral("liquidacao-titulos")};
+    if (parser.positionalArguments().size() != 1 || !janelas.contains(parser.positionalArguments().first())) {
+        fail(QStringLiteral("one window: titulo-pagar or liquidacao-titulos"));
         return 2;
     }
+    const QString janela = parser.positionalArguments().first();
     try {
         module::installWindows();
         frame::StartUp();
         db::Connection c(parser.value(connection));
         prepareSession(c, parser.value(company).toLongLong());
         frame::DBSync(&c);
-        {
+        if (janela == QLatin1String("titulo-pagar")) {
             ui::FormPtr<finance::TF_Titulo_Pagar> w(ui::createForm<finance::TF_Titulo_Pagar>());
+            w->showModal();
+        } else {
+            ui::FormPtr<finance::TF_Recebimento_Titulo> w(ui::createForm<finance::TF_Recebimento_Titulo>());
+            finance::F_Recebimento_Titulo = w.get();
             w->showModal();
         }
         ui::Application::instance().freeForms();
