@@ -3,6 +3,9 @@
 # by one. Names at file scope must then differ between the files of one folder (a clash is a compile error
 # naming both). -DCTE_UNITY_SOURCES=OFF compiles one file at a time.
 option(CTE_UNITY_SOURCES "Compile the module's and the platform's files in batches by folder" ON)
+# A new file moves the files after it into other batches, so every folder must be free of clashes as a whole:
+# -DCTE_BATCH_SIZE=999 (one batch a folder) shows them all at once: build so before a merge lands.
+set(CTE_BATCH_SIZE 8 CACHE STRING "Files a batch holds at the most")
 
 # Writes a batch file only when its text changed, so that a new configure rebuilds nothing.
 function(write_batch file text)
@@ -54,8 +57,8 @@ function(source_batches target)
     list(LENGTH mine n)
     set(i 0)
     while(i LESS n)
-      list(SUBLIST mine ${i} 8 part)
-      math(EXPR b "${i} / 8")
+      list(SUBLIST mine ${i} ${CTE_BATCH_SIZE} part)
+      math(EXPR b "${i} / ${CTE_BATCH_SIZE}")
       set(text "// made by cmake/batches.cmake\n")
       foreach(f ${part})
         file(RELATIVE_PATH rel ${dir} ${f})
@@ -64,7 +67,7 @@ function(source_batches target)
       set(file ${dir}/${slug}_${b}.cpp)
       write_batch(${file} "${text}")
       list(APPEND batches ${file})
-      math(EXPR i "${i} + 8")
+      math(EXPR i "${i} + ${CTE_BATCH_SIZE}")
     endwhile()
   endforeach()
   set_source_files_properties(${cpps} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)

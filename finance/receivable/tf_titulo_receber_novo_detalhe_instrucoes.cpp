@@ -35,7 +35,7 @@ const QString kRetornoFinanceiro = QStringLiteral(
     "Esta instrução foi gerada através da uma devolução financeira, utilize este programa (Devolução Financeira) "
     "para efetuar a manutenção da instrução.");
 
-void recusa(const QString& texto, ui::MsgKind tipo)
+void recusaInstrucao(const QString& texto, ui::MsgKind tipo)
 {
     ui::messageDlg(texto, tipo, ui::mbOK);
     ui::abort();
@@ -307,7 +307,7 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoBeforePost(db::Dataset& DataSet)
     const QString descricao = k.rowCount() ? k.value(0, 0).toString() : QString();
     // 2
     if (k.rowCount() == 0 || k.value(0, 2).toInt() == 0)
-        recusa(mensagemPermissaoInstrucao(descricao), ui::mtInformation);
+        recusaInstrucao(mensagemPermissaoInstrucao(descricao), ui::mtInformation);
     // 3
     if (k.value(0, 1).toString() == QLatin1String("I")) {
         ui::messageBox(QStringLiteral("ATENÇÃO: Instrução que altera a espécie de cobrança do titulo deverá ser cadastrada "
@@ -321,11 +321,11 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoBeforePost(db::Dataset& DataSet)
         .setValue(DataSet.fieldByName(QStringLiteral("OBSERVACAO")).asString().left(250));
     // 5
     if (!DataSet.fieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).isNull())
-        recusa(kRetornoFinanceiro, ui::mtError);
+        recusaInstrucao(kRetornoFinanceiro, ui::mtError);
     // 6
     if (dialogo && dialogo->edtComplemento->canFocus()
         && DataSet.fieldByName(QStringLiteral("COMPLEMENTO")).asString().trimmed().isEmpty())
-        recusa(QStringLiteral("É necessário preencher o complemento para esta instrução! Por Favor verifique! ."),
+        recusaInstrucao(QStringLiteral("É necessário preencher o complemento para esta instrução! Por Favor verifique! ."),
                ui::mtError);
 }
 
@@ -350,12 +350,12 @@ SELECT IC.ATUALIZA_TITULO,
                                         {sequencial});
     if (r.rowCount() > 0 && r.value(0, 0).toInt() == 1 && !r.isNull(0, 1)
         && r.value(0, 1).toLongLong() != sequencial.toLongLong())
-        recusa(QStringLiteral("Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do "
+        recusaInstrucao(QStringLiteral("Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do "
                               "titulo devem ser excluídas de acordo com a ordem de criação das mesmas, a última criada "
                               "deverá ser a primeira a ser excluída."),
                ui::mtError);
     if (!DataSet.fieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).isNull())
-        recusa(kRetornoFinanceiro, ui::mtError);
+        recusaInstrucao(kRetornoFinanceiro, ui::mtError);
 }
 
 // ---- the title read again

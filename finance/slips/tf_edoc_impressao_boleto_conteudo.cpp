@@ -51,7 +51,7 @@ QString comZeros(const QString& texto, int digitos)
 
 // The stored instruction lines: the sentences of the text (up to and including each "."), trimmed and cut to
 // 70 characters; without a text, the entries of the engine's instructions.
-QStringList oitoLinhas(QString texto, const QStringList& instrucoes)
+QStringList oitoLinhasConteudo(QString texto, const QStringList& instrucoes)
 {
     QStringList linhas;
     if (!texto.trimmed().isEmpty()) {
@@ -339,7 +339,7 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
     // 27-29: typed line, place of payment and the stored lines.
     Conteudo.linhaDigitavel = t.CodigoBarra()->LinhaDigitavel();
     Conteudo.localPagamento = t.LocalPagamento.left(70);
-    Conteudo.linhas = oitoLinhas(texto, t.Instrucoes);
+    Conteudo.linhas = oitoLinhasConteudo(texto, t.Instrucoes);
 }
 
 void TF_eDocImpressaoBoleto::substituirVariaveis(QString& texto, int OpcaoValor)
