@@ -255,6 +255,23 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
     return GerarBoleto(origem, operacao, 0, QDate::currentDate(), QString(), false, Enviar, SomenteLinhaDigitavel);
 }
 
+void TF_eDocImpressaoBoleto::abrirComParametros(db::Query& q,
+                                               const std::vector<std::pair<QString, QVariant>>& parametros)
+{
+    bool iguais = q.active();
+    for (const auto& [nome, valor] : parametros) {
+        const db::Param* p = iguais ? q.params().findParam(nome) : nullptr;
+        iguais = p && p->bound
+                 && (p->isNull() ? db::isNull(valor) : !db::isNull(valor) && p->value() == valor);
+    }
+    if (iguais)
+        return;
+    q.close();
+    for (const auto& [nome, valor] : parametros)
+        q.params().setValue(nome, valor);
+    q.open();
+}
+
 QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
 {
     try {

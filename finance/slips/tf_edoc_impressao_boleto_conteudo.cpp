@@ -188,7 +188,8 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
                                        a("CODIGO_AGENCIA_CORRESPONDENTE"), a("DIGITO_AGENCIA_CORRESPONDENTE"),
                                        a("NUMERO_CONTA_CORRESPONDENTE"), a("DIGITO_CONTA_CORRESPONDENTE")}
                                .join(u'|');
-    Q_AgenciaBoleto->close();
+    if (!emExecucao_)
+        Q_AgenciaBoleto->close();
 
     // 14: document and own number.
     t.DataDocumento = f("DATA_EMISSAO").asDate();
@@ -246,10 +247,11 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
     t.Instrucoes.clear();
     QString texto;
     const QString correspondente = conta.BancoCorrespondente.trimmed();
-    Q_Observacao_Banco->close();
-    Q_Observacao_Banco->params().setValue(u"BANCO"_s, correspondente.isEmpty() ? qint64(banco) : correspondente.toLongLong());
-    Q_Observacao_Banco->params().setValue(u"SEQUENCIAL_CONTA_CORRENTE"_s, f("SEQ_CONTA_CORRENTE_DEFAULT").value());
-    Q_Observacao_Banco->open();
+    if (!emExecucao_)
+        Q_Observacao_Banco->close();
+    abrirComParametros(*Q_Observacao_Banco,
+                       {{u"BANCO"_s, correspondente.isEmpty() ? qint64(banco) : correspondente.toLongLong()},
+                        {u"SEQUENCIAL_CONTA_CORRENTE"_s, f("SEQ_CONTA_CORRENTE_DEFAULT").value()}});
     const db::Field& observacao = Q_Observacao_Banco->fieldByName(u"OBSERVACAO_BOLETO"_s);
     if (!observacao.isNull()) {
         if (correspondente != u"320"_s)
@@ -261,7 +263,8 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
         t.Instrucoes << texto;
     }
     V_ObservacaoBoleto = observacao.asString();
-    Q_Observacao_Banco->close();
+    if (!emExecucao_)
+        Q_Observacao_Banco->close();
 
     // 21, 22: document kind and the billing methods' lines.
     const QString especie = s("ESPECIE_BOLETO").trimmed();
