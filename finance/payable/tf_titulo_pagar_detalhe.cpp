@@ -138,6 +138,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     b_Indice = fldIndice->button();
     rotuloCampo(d, "lblValor", QStringLiteral("Valor"), 80);
     edtValor = campoEdit(d, "edtValor", "VALOR", ds, 110);
+    lblCotacaoDiaDoc = rotuloCampo(d, "lblCotacaoDiaDoc", QStringLiteral("Cotação Dia"), 80);
+    txtCotacaoDiaDoc = campoTexto(d, "txtCotacaoDiaDoc", "COTACAO_DIA", ds, 160);
     d->addSpace();
     d->newRow();
     rotuloCampo(d, "lblJurosMulta", QStringLiteral("% Multa"), 110);
@@ -179,6 +181,14 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     edtNumeroTituloBanco = campoEdit(d, "edtNumeroTituloBanco", "NUMERO_TITULO_BANCO", ds, 120);
     d->addSpace();
     d->newRow();
+    pnlFechamentoCambio = new ui::Panel(d, QStringLiteral("pnlFechamentoCambio"));
+    pnlFechamentoCambio->setBevelOuter(ui::Bevel::None);
+    rotuloCampo(pnlFechamentoCambio, "lblFechamentoCambio", QStringLiteral("Fechamento Câmbio"), 110);
+    edtDataFechamentoCambio = campoData(pnlFechamentoCambio, "edtDataFechamentoCambio", "DATA_FECHAMENTO_CAMBIO", ds);
+    rotuloCampo(pnlFechamentoCambio, "lblValorFechamentoCambio", QStringLiteral("Valor"), 40);
+    edtValorFechamentoCambio = campoEdit(pnlFechamentoCambio, "edtValorFechamentoCambio", "VALOR_FECHAMENTO_CAMBIO", ds);
+    pnlFechamentoCambio->addSpace();
+    d->newRow();
     pcObservacoes = new ui::PageControl(d, QStringLiteral("pcObservacoes"));
     pcObservacoes->setHeight(120);
     tsObservacao = new ui::TabSheet(pcObservacoes, QStringLiteral("tsObservacao"), QStringLiteral("Observação"));
@@ -202,6 +212,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     }
     ligaCabecalho();
     ligaValores();
+    criaHistoricoPagamento();
+    ajustaPainelFechamentoCambio = [this] { AjustaPainelFechamentoCambio(); };
     setSize(980, 640);
 }
 

@@ -257,12 +257,8 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
             DBEdit1->setFocus();
     }
     // 18. a title with payments keeps its currency
-    if (edtIndice->enabled()) {
-        const bool pago = !db::isNull(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.PAGAMENTO_TITULO"),
-                                                             QStringLiteral("1"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"),
-                                                             QString(), campo("SEQUENCIAL_TITULO_PAGAR").value()));
-        habilita(edtIndice, !pago);
-    }
+    if (edtIndice->enabled())
+        habilita(edtIndice, !Q_Baixa->active() || Q_Baixa->isEmpty());
     // 19. a new title's company
     if (inserindo) {
         DBEdit20->setEnabled(true);
