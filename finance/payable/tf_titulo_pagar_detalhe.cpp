@@ -183,7 +183,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     d->newRow();
     pnlFechamentoCambio = new ui::Panel(d, QStringLiteral("pnlFechamentoCambio"));
     pnlFechamentoCambio->setBevelOuter(ui::Bevel::None);
-    rotuloCampo(pnlFechamentoCambio, "lblFechamentoCambio", QStringLiteral("Fechamento Câmbio"), 110);
+    rotuloCampo(pnlFechamentoCambio, "lblFechamentoCambio", QStringLiteral("Fechamento Câmbio"), 130);
     edtDataFechamentoCambio = campoData(pnlFechamentoCambio, "edtDataFechamentoCambio", "DATA_FECHAMENTO_CAMBIO", ds);
     rotuloCampo(pnlFechamentoCambio, "lblValorFechamentoCambio", QStringLiteral("Valor"), 40);
     edtValorFechamentoCambio = campoEdit(pnlFechamentoCambio, "edtValorFechamentoCambio", "VALOR_FECHAMENTO_CAMBIO", ds);

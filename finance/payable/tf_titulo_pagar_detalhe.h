@@ -167,11 +167,11 @@ public:
     ui::GroupBox* pMoedaEstrangeira;
     ui::Label* lblCifraEstrangeira;
     ui::Label* lblLiquidadoN;
-    ui::DBText* txtLiquidadoN;
+    ui::Label* txtLiquidadoN;
     ui::Label* lblLiquidado1;
-    ui::DBText* txtLiquidado1;
+    ui::Label* txtLiquidado1;
     ui::Label* lblLiquidado2;
-    ui::DBText* txtLiquidado2;
+    ui::Label* txtLiquidado2;
     ui::Label* lblEmAberto;
     ui::Label* txtEmAberto;
     // The old screen's height of the summary for the rows it shows, and the national panel's width.

@@ -208,10 +208,6 @@ void TF_Titulo_Pagar_Detalhe::criaHistoricoPagamento()
     Q_ConfigTalmo->setSql(sqlConfigTalmoPagar());
     Q_Resumo = add(new db::Query(QStringLiteral("Q_Resumo")));
     Q_Resumo->setSql(sqlResumoPagar());
-    Q_Resumo->afterOpen = [](db::Dataset& d) {
-        for (const char* c : {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E", "VALOR_LIQUIDADO2_E"})
-            d.fieldByName(QLatin1String(c)).displayFormat = kFormatoHistorico;
-    };
     DS_Resumo = add(new db::DataSource(QStringLiteral("DS_Resumo"), Q_Resumo));
 
     ui::TabSheet* h = tsHistoricoPagamento;
@@ -271,13 +267,13 @@ void TF_Titulo_Pagar_Detalhe::criaHistoricoPagamento()
     valorResumo(pMoedaNacional, "txtValorAtualizado", "VALOR_ATUALIZADO", ds);
     pMoedaNacional->newRow();
     lblLiquidadoN = rotuloCampo(pMoedaNacional, "lblLiquidadoN", kLegendaLiquidado, 110);
-    txtLiquidadoN = valorResumo(pMoedaNacional, "txtLiquidadoN", "VALOR_LIQUIDADO_N", DS_Resumo);
+    txtLiquidadoN = rotuloCampo(pMoedaNacional, "txtLiquidadoN", QString(), 95);
     pMoedaNacional->newRow();
     lblLiquidado1 = rotuloCampo(pMoedaNacional, "lblLiquidado1", kLegendaLiquidado, 110);
-    txtLiquidado1 = valorResumo(pMoedaNacional, "txtLiquidado1", "VALOR_LIQUIDADO1_E", DS_Resumo);
+    txtLiquidado1 = rotuloCampo(pMoedaNacional, "txtLiquidado1", QString(), 95);
     pMoedaNacional->newRow();
     lblLiquidado2 = rotuloCampo(pMoedaNacional, "lblLiquidado2", kLegendaLiquidado, 110);
-    txtLiquidado2 = valorResumo(pMoedaNacional, "txtLiquidado2", "VALOR_LIQUIDADO2_E", DS_Resumo);
+    txtLiquidado2 = rotuloCampo(pMoedaNacional, "txtLiquidado2", QString(), 95);
     pMoedaNacional->newRow();
     lblEmAberto = rotuloCampo(pMoedaNacional, "lblEmAberto", QStringLiteral("Em Aberto"), 110);
     txtEmAberto = rotuloCampo(pMoedaNacional, "txtEmAberto", QString(), 95);
@@ -323,6 +319,17 @@ void TF_Titulo_Pagar_Detalhe::AbreHistoricoPagamento()
     Q_Resumo->paramByName(QStringLiteral("MOEDA_INTERNACIONAL1")).setValue(moedaInternacional1_);
     Q_Resumo->paramByName(QStringLiteral("MOEDA_INTERNACIONAL2")).setValue(moedaInternacional2_);
     Q_Resumo->open();
+    // the sums as the summary shows them (formatted here: a data-aware text would show the first open's
+    // value before its format is set)
+    const auto soma = [this](ui::Label* texto, const char* campo) {
+        db::Decimal v;
+        texto->setCaption(!Q_Resumo->isEmpty() && db::toDecimal(Q_Resumo->fieldByName(QLatin1String(campo)).value(), v)
+                              ? db::formatDecimal(kFormatoHistorico, v)
+                              : QString());
+    };
+    soma(txtLiquidadoN, "VALOR_LIQUIDADO_N");
+    soma(txtLiquidado1, "VALOR_LIQUIDADO1_E");
+    soma(txtLiquidado2, "VALOR_LIQUIDADO2_E");
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_BaixaAfterOpen()

@@ -276,6 +276,20 @@ TEST_F(HistoricoPagamentoPagarTest, ADollarTitleShowsItsPanelsAndTheDaysQuotatio
                       db::Decimal::fromUnits(510, 2));
         });
     }
+    // a dollar title with nothing open: entering the history tab arranges the panels and clears the quotation
+    addTitulo(924, {{QStringLiteral("codigo_indice"), QString::number(fin::kIndiceDolar)},
+                    {QStringLiteral("valor_pago"), QStringLiteral("100.00")}});
+    abre(*w, 0, 0, "S", "S", "S");
+    noTitulo(*w, 924, [&](TF_Titulo_Pagar_Detalhe& e) {
+        ASSERT_EQ(e.MainTable->state(), db::DatasetState::Edit);
+        EXPECT_FALSE(e.MainTable->fieldByName(QStringLiteral("COTACAO_HOJE")).asDecimal().isZero());
+        e.ArrumaPainelMoedas(false);
+        e.PageControl1->setActivePage(e.tsHistoricoPagamento);
+        e.PageControl1Change();
+        EXPECT_TRUE(e.pCotacao->visible());
+        EXPECT_EQ(e.larguraMoedaNacional(), 409);
+        EXPECT_TRUE(e.MainTable->fieldByName(QStringLiteral("COTACAO_HOJE")).asDecimal().isZero());
+    });
     // a title in reais: panels hidden, its closing data cleared while it is changed
     noTitulo(*w, 922, [&](TF_Titulo_Pagar_Detalhe& e) {
         EXPECT_FALSE(e.pnlFechamentoCambio->visible());
