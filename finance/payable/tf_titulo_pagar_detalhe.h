@@ -39,6 +39,7 @@ class TabSheet;
 
 namespace finance {
 
+class TF_GerarParcelasContasPagar;
 class TF_Titulo_Pagar;
 struct ValoresTitulo;
 
@@ -75,6 +76,9 @@ public:
 
     // --- tool bar ---
     ui::SpeedButton* b_parcela;
+    TF_GerarParcelasContasPagar* F_GerarParcelas = nullptr; // the instalment dialog, created on first use
+    // The title saved before instalments are made from it (being typed, not settled, opened to change).
+    void salvaAntesDasParcelas();
 
     // --- header ---
     frame::LookupField* fldEmpresa;

@@ -43,31 +43,6 @@ protected:
         exec(QStringLiteral("UPDATE talmo.config_talmo SET moeda_estrangeira1 = 2, conta_moeda_internacional = NULL"));
         TitulosPagarTest::TearDown();
     }
-    ui::FormPtr<TF_Titulo_Pagar> registroAberto()
-    {
-        auto w = ui::FormPtr<TF_Titulo_Pagar>(ui::createForm<TF_Titulo_Pagar>());
-        ui::testing::activate(*w);
-        abre(*w, 0, 0, "S", "S", "S");
-        return w;
-    }
-    // Opens the editor on the title by "&Altera" and runs the handler inside it; the editor is closed after.
-    void noTitulo(TF_Titulo_Pagar& w, qint64 chave, const std::function<void(TF_Titulo_Pagar_Detalhe&)>& olha)
-    {
-        ASSERT_TRUE(w.Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave));
-        bool aberto = false;
-        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe"), [&](ui::Form& f) {
-            auto& e = dynamic_cast<TF_Titulo_Pagar_Detalhe&>(f);
-            aberto = true;
-            olha(e);
-            if (!e.modalEnded() && e.modalResult() == ui::mrNone) {
-                if (e.MainTable->updatesPending() || frame::RegistroAlterado(e.MainTable))
-                    session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
-                e.close();
-            }
-        });
-        w.B_AlteraClick();
-        EXPECT_TRUE(aberto) << chave;
-    }
     static QStringList coluna(db::Query& q, const char* campo)
     {
         QStringList l;
