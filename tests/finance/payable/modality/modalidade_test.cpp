@@ -1,0 +1,424 @@
+// The payment modality window through the title editor: the bank tab chosen by the line's bank, the line
+// query's favoured account, the show sequence (supplier account, PIX clearing, favoured-party lock) and the
+// Banrisul PIX checks of the save; the launch-form vocabulary and the GPS list.
+#include "finance/api/install_windows.h"
+#include "finance/banks/tipo_codbar.h"
+#include "finance/payable/modality/formas_lancamento.h"
+#include "finance/payable/modality/linhas_modalidade.h"
+#include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
+#include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "platform/db/query.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/application.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/db_radio_group.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
+#include "platform/ui/testing/user_actions.h"
+#include "tests/finance/payable/titulo_pagar_fixture.h"
+#include <QDir>
+
+namespace {
+
+using finance::TF_Titulo_Pagar;
+using finance::TF_Titulo_Pagar_Detalhe_Modalidade;
+
+class ModalidadeTest : public TitulosPagarTest {
+protected:
+    void SetUp() override
+    {
+        TitulosPagarTest::SetUp();
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        // The banks of the tabs, only those the database does not hold yet (other suites add some of them).
+        exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.banco (codigo_banco, nome_banco) VALUES
+  (1, 'MOD BANCO DO BRASIL'), (33, 'MOD SANTANDER'), (41, 'MOD BANRISUL'), (237, 'MOD BRADESCO'), (341, 'MOD ITAU'),
+  (356, 'MOD REAL'), (399, 'MOD HSBC'), (409, 'MOD UNIBANCO'), (422, 'MOD SAFRA'), (637, 'MOD SOFISA'),
+  (745, 'MOD CITIBANK'), (756, 'MOD SICOOB')
+ON CONFLICT DO NOTHING;
+UPDATE talmo_fin.banco SET remessa_pagamento_eletronico = 'remessa', leiaute_pagfor = 'CNAB 240'
+ WHERE codigo_banco IN (1, 33, 41, 237, 341, 356, 399, 409, 422, 637, 745, 756);
+INSERT INTO talmo_fin.tipo_codbar (id_tipo_codbar, codigo_banco, descricao, codigo_barra_padrao) VALUES
+  (901, 341, 'PADRAO ITAU', 1), (902, 341, 'OUTRO ITAU', 0), (903, 237, 'SEM PADRAO', 0);
+INSERT INTO talmo_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, codigo_banco, codigo_agencia,
+                                               digito_agencia, conta_corrente, digito_conta, ativa)
+VALUES (9062, 202, 756, '0001', '9', '70001', '3', 0), (9063, 202, 1, '3344', '1', '80002', '4', 1);
+UPDATE talmo_mat.fornecedor SET tipo_chave = '03', chave_pix = '11111111000191' WHERE codigo_fornecedor = 5001;
+)SQL"));
+        finance::installWindows();
+        w = ui::FormPtr<TF_Titulo_Pagar>(ui::createForm<TF_Titulo_Pagar>());
+        ASSERT_NE(finance::F_Titulo_Pagar_Detalhe_Modalidade, nullptr);
+        janela = finance::F_Titulo_Pagar_Detalhe_Modalidade;
+    }
+    void TearDown() override
+    {
+        w.reset();
+        exec(QStringLiteral(R"SQL(
+DELETE FROM talmo_fin.titulo_pagar_modalidade;
+DELETE FROM talmo_fin.tipo_codbar WHERE id_tipo_codbar BETWEEN 901 AND 903;
+DELETE FROM talmo_fin.conta_corrente_entidade WHERE id_conta_corrente_entidade IN (9062, 9063);
+UPDATE talmo_mat.fornecedor SET tipo_chave = NULL, chave_pix = NULL WHERE codigo_fornecedor = 5001;
+UPDATE talmo_fin.banco SET remessa_pagamento_eletronico = NULL;
+DELETE FROM talmo_fin.banco WHERE nome_banco LIKE 'MOD %';
+)SQL"));
+        TitulosPagarTest::TearDown();
+    }
+
+    static void addLinha(qint64 id, qint64 titulo, const QString& colunas = {}, const QString& valores = {})
+    {
+        exec(QStringLiteral("INSERT INTO talmo_fin.titulo_pagar_modalidade (id_titulo_pagar_modalidade, "
+                            "sequencial_titulo_pagar, valor, codigo_indice%1) VALUES (%2, %3, 10.00, 1%4)")
+                 .arg(colunas.isEmpty() ? QString() : QStringLiteral(", ") + colunas)
+                 .arg(id)
+                 .arg(titulo)
+                 .arg(valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
+    }
+    // The register on the title, the editor's lines of it open.
+    db::Query& linhas(qint64 titulo)
+    {
+        abre(*w, 0, 0, "S", "S", "S");
+        EXPECT_TRUE(w->Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), titulo));
+        auto& l = *finance::F_Titulo_Pagar_Detalhe->linhasModalidade;
+        l.abre(titulo);
+        return *l.Q_Titulo_Modalidade;
+    }
+    // Runs the handler on the window shown for a change of the current line, then closes it without saving.
+    void altera(db::Query& q, const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& handler)
+    {
+        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [this, handler](ui::Form& f) {
+            auto& m = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f);
+            handler(m);
+            if (m.MainTable->state() != db::DatasetState::Browse)
+                m.MainTable->cancel();
+            m.close();
+        });
+        janela->AlteraRegistro(&q);
+    }
+    void novo(db::Query& q, const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& handler)
+    {
+        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [handler](ui::Form& f) {
+            auto& m = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f);
+            handler(m);
+            if (m.MainTable->state() != db::DatasetState::Browse)
+                m.MainTable->cancel();
+            m.close();
+        });
+        janela->NovoRegistro(&q);
+    }
+    static QString campo(const db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+    static QStringList abasVisiveis(const TF_Titulo_Pagar_Detalhe_Modalidade& m)
+    {
+        QStringList abas;
+        for (const finance::AbaBanco& a : finance::abasBancos())
+            if (m.estado.visivel(QLatin1String(a.aba))) {
+                abas << QLatin1String(a.aba) + QLatin1Char('=') + m.find<ui::TabSheet>(QLatin1String(a.aba))->caption();
+                EXPECT_TRUE(m.find<ui::TabSheet>(QLatin1String(a.aba))->tabVisible()) << a.aba;
+            } else {
+                EXPECT_FALSE(m.find<ui::TabSheet>(QLatin1String(a.aba))->tabVisible()) << a.aba;
+            }
+        return abas;
+    }
+
+    ui::FormPtr<TF_Titulo_Pagar> w;
+    TF_Titulo_Pagar_Detalhe_Modalidade* janela = nullptr;
+};
+
+TEST(FormasLancamento, ACodeBelongsToAListThatContainsItAndAnEmptyCodeToNone)
+{
+    const QString lista = QStringLiteral("01, 03, 05, 41, 43");
+    EXPECT_TRUE(finance::pertenceListaFormas(lista, QStringLiteral("03")));
+    EXPECT_FALSE(finance::pertenceListaFormas(lista, QStringLiteral("04")));
+    EXPECT_FALSE(finance::pertenceListaFormas(lista, QString()));
+    EXPECT_FALSE(finance::pertenceListaFormas(QString(), QStringLiteral("01")));
+    // The common table: every code once, PIX offered by Itaú and Bradesco CNAB 240 only.
+    QSet<QString> codigos;
+    for (const finance::FormaLancamento& f : finance::formasLancamentoCnab240())
+        codigos.insert(f.codigo);
+    EXPECT_EQ(codigos.size(), int(finance::formasLancamentoCnab240().size()));
+    EXPECT_TRUE(finance::formasOferecidas(QStringLiteral("IT")).contains(finance::kFormaPixTransferencia));
+    EXPECT_FALSE(finance::formasOferecidas(QStringLiteral("BB")).contains(finance::kFormaPixQrCode));
+    EXPECT_EQ(finance::formasOferecidas(QStringLiteral("B2")).size(), int(finance::formasLancamentoCnab240().size()));
+    EXPECT_EQ(finance::formasLancamentoProprias(745).front().codigo, QStringLiteral("071"));
+    EXPECT_TRUE(finance::formasLancamentoProprias(41).empty());
+}
+
+TEST(CodigosGps, SeventyFourCodesByDocumentType)
+{
+    const auto& gps = finance::codigosGps();
+    ASSERT_EQ(gps.size(), 74u);
+    QMap<QString, QList<int>> porTipo;
+    QSet<int> unicos;
+    for (const finance::CodigoGps& g : gps) {
+        porTipo[QLatin1String(g.tipoDocumento)] << g.codigo;
+        unicos.insert(g.codigo);
+    }
+    EXPECT_EQ(unicos.size(), 74);
+    EXPECT_EQ(porTipo.value(QStringLiteral("1")), QList<int>({1201, 3204, 4006, 6440}));
+    EXPECT_EQ(porTipo.value(QStringLiteral("8")), QList<int>({6459, 9008, 9016}));
+    EXPECT_EQ(porTipo.value(QStringLiteral("9")), QList<int>({4200, 4308}));
+    EXPECT_EQ(porTipo.value(QStringLiteral("3")).size(), 29);
+    EXPECT_EQ(porTipo.value(QStringLiteral("6")).size(), 11);
+    EXPECT_EQ(porTipo.value(QStringLiteral("7")).size(), 12);
+    EXPECT_EQ(porTipo.value(QStringLiteral("2")).size(), 13);
+}
+
+TEST_F(ModalidadeTest, TheGpsListQueryGivesSeventyFourRowsOrderedByDocumentType)
+{
+    db::Query q(QStringLiteral("Q_Gps"));
+    q.setSql(janela->SQL_TipoDocUnb);
+    q.open();
+    int linhasGps = 0;
+    QString anterior;
+    QString descricao2631;
+    for (q.first(); !q.eof(); q.next()) {
+        ++linhasGps;
+        const QString tipo = q.fields().at(2)->asString();
+        EXPECT_LE(anterior, tipo);
+        anterior = tipo;
+        if (q.fields().at(0)->asInteger() == 2631)
+            descricao2631 = q.fields().at(1)->asString();
+    }
+    EXPECT_EQ(linhasGps, 74);
+    EXPECT_EQ(descricao2631, QStringLiteral("Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ"));
+    EXPECT_TRUE(janela->SQL_TipoDocUnb.contains(QStringLiteral("/*PRG #6018 */")));
+}
+
+TEST_F(ModalidadeTest, TheLineBankChoosesExactlyOneTabAndBanrisulSafraSofisaSicoobReopenTheirLookups)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("1"));
+    db::Query& q = linhas(1);
+    const struct {
+        int banco;
+        const char* leiaute;
+        const char* aba;
+        bool listas;
+    } casos[] = {
+        {1, "CNAB 240", "TabBrasil=Banco do Brasil", false},      {33, "", "TabSantander=Santander", false},
+        {41, "", "tabBanrisul=Banrisul", true},                    {237, "CNAB 240", "TabBradescoCNAB240=Bradesco", false},
+        {237, "cnab 240", "TabBradesco=Bradesco", false},          {237, "CNAB 400", "TabBradesco=Bradesco", false},
+        {237, "", "TabBradesco=Bradesco", false},                  {341, "", "TabItau=Itaú", false},
+        {356, "", "TabReal=Banco Real", false},                    {399, "", "TabHSBC=HSBC", false},
+        {409, "", "TabUnibanco=Unibanco", false},                  {422, "", "tabSafra=Safra", true},
+        {637, "", "tabSofisa=Sofisa", true},                       {745, "", "TabCitibank=CitiBank", false},
+        {756, "", "TbSSicoob=SICOOB", true},                       {104, "CNAB 240", "", false},
+        {0, "", "", false},
+    };
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        for (const auto& c : casos) {
+            m.Q_ModalidadePagFor->close();
+            m.Q_FinalidadeTedPagto->close();
+            if (c.banco)
+                q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(c.banco);
+            else
+                q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).clear();
+            m.leiaute_pagfor = QLatin1String(c.leiaute);
+            const int antes = m.execucoesDespachante;
+            m.MostraTabBanco();
+            const QStringList esperado = *c.aba ? QStringList{QString::fromUtf8(c.aba)} : QStringList{};
+            EXPECT_EQ(abasVisiveis(m), esperado) << c.banco << " " << c.leiaute;
+            EXPECT_EQ(m.Q_ModalidadePagFor->active(), c.listas) << c.banco;
+            EXPECT_EQ(m.Q_FinalidadeTedPagto->active(), c.listas) << c.banco;
+            EXPECT_EQ(m.execucoesDespachante, antes + 1);
+            EXPECT_TRUE(m.V_ModalidadePagamento.isEmpty());
+        }
+    });
+    EXPECT_EQ(finance::abaDoBanco(237, QStringLiteral("CNAB 240 ")), QStringLiteral("TabBradesco"));
+}
+
+TEST_F(ModalidadeTest, TheLineQueryTakesTheFavouredAccountFromTheLineTheSupplierOrTheEntityAccount)
+{
+    addTitulo(1);                                                                    // supplier 5001: bank 104
+    addTitulo(2, {{QStringLiteral("codigo_fornecedor"), QString::number(pag::kFornecedorEntidadeInativa)}}); // entity 202
+    addTitulo(3, {{QStringLiteral("codigo_fornecedor"), QStringLiteral("987654")}}); // no supplier row
+    addLinha(11, 1, QStringLiteral("codigo_banco_fornecedor, codigo_agencia_fornecedor, tipo_chave, chave_pix"),
+             QStringLiteral("237, 777, '02', 'A@B.COM'"));
+    addLinha(12, 1);
+    addLinha(21, 2, QStringLiteral("digito_conta_fornecedor"), QStringLiteral("'X'"));
+    addLinha(31, 3);
+    exec(QStringLiteral("INSERT INTO talmo_fin.item_pagamento_eletronico (sequencial_titulo_pagar, linha, retorno, "
+                        "id_titulo_pagar_modalidade) VALUES (1, 1, 'O', 11)"));
+    db::Query& q = linhas(1);
+    ASSERT_EQ(q.recordCount(), 2);
+    q.first();
+    EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR") + "|" + campo(q, "CODIGO_AGENCIA_FORNECEDOR") + "|"
+                  + campo(q, "CONTA_CORRENTE_FORNECEDOR") + "|" + campo(q, "TIPO_CHAVE") + "|" + campo(q, "CHAVE_PIX"),
+              QStringLiteral("237|777|99887|02|A@B.COM"));
+    EXPECT_EQ(campo(q, "BANCO_CREDITO"), value(QStringLiteral("SELECT nome FROM talmo_fin.banco WHERE codigo_banco = 237")));
+    EXPECT_EQ(campo(q, "VALOR_TOTAL_LANCADO"), QStringLiteral("20"));
+    EXPECT_EQ(campo(q, "VALOR_TOTAL_LIQUIDADO"), QStringLiteral("10"));
+    EXPECT_EQ(campo(q, "VALOR_TOTAL_REJEITADO"), QStringLiteral("0"));
+    q.next();
+    EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR") + "|" + campo(q, "CODIGO_AGENCIA_FORNECEDOR") + "|"
+                  + campo(q, "DIGITO_AGENCIA_FORNECEDOR") + "|" + campo(q, "CONTA_CORRENTE_FORNECEDOR") + "|"
+                  + campo(q, "DIGITO_CONTA_FORNECEDOR") + "|" + campo(q, "TIPO_PESSOA_FAVORECIDO") + "|"
+                  + campo(q, "CHAVE_PIX"),
+              QStringLiteral("104|1234|5|99887|1|J|11111111000191"));
+    // The supplier without bank data: the entity's first active account; the line's own digit stays.
+    db::Query& q2 = linhas(2);
+    ASSERT_EQ(q2.recordCount(), 1);
+    EXPECT_EQ(campo(q2, "CODIGO_BANCO_FORNECEDOR") + "|" + campo(q2, "CODIGO_AGENCIA_FORNECEDOR") + "|"
+                  + campo(q2, "CONTA_CORRENTE_FORNECEDOR") + "|" + campo(q2, "DIGITO_CONTA_FORNECEDOR"),
+              QStringLiteral("1|3344|80002|X"));
+    EXPECT_EQ(linhas(3).recordCount(), 0);
+}
+
+TEST_F(ModalidadeTest, ANewLineTakesOnlyTheEmptyAccountFieldsOfTheSupplier)
+{
+    addTitulo(1);
+    db::Query& q = linhas(1);
+    q.afterInsert = [](db::Dataset& d) {
+        d.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).setValue(qint64(99));
+        d.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setValue(qint64(1));
+        d.fieldByName(QStringLiteral("CODIGO_AGENCIA_FORNECEDOR")).setAsString(QStringLiteral("4444"));
+        d.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(341);
+    };
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        EXPECT_EQ(q.state(), db::DatasetState::Insert);
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("104"));
+        EXPECT_EQ(campo(q, "CODIGO_AGENCIA_FORNECEDOR"), QStringLiteral("4444"));
+        EXPECT_EQ(campo(q, "DIGITO_AGENCIA_FORNECEDOR"), QStringLiteral("5"));
+        EXPECT_EQ(campo(q, "CONTA_CORRENTE_FORNECEDOR"), QStringLiteral("99887"));
+        EXPECT_EQ(campo(q, "DIGITO_CONTA_FORNECEDOR"), QStringLiteral("1"));
+        EXPECT_EQ(abasVisiveis(m), QStringList{QStringLiteral("TabItau=Itaú")});
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlPagadorItau")));
+        EXPECT_TRUE(m.B_Novo->enabled());
+        EXPECT_EQ(m.NovoCodBanco, 104.0);
+        EXPECT_EQ(m.execucoesDespachante, 2);
+    });
+}
+
+TEST_F(ModalidadeTest, PixTransferClearsTheAccountAtEveryOpeningAndQrCodeOnlyForAChangedLine)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, pix_qrcode, chave_pix"),
+             QStringLiteral("341, '45', 237, 'QR', 'CHAVE'"));
+    addLinha(12, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, pix_qrcode, chave_pix"),
+             QStringLiteral("341, '47', 237, 'QR', 'CHAVE'"));
+    db::Query& q = linhas(1);
+    q.first();
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        EXPECT_TRUE(campo(q, "CODIGO_BANCO_FORNECEDOR").isEmpty());
+        EXPECT_TRUE(campo(q, "CONTA_CORRENTE_FORNECEDOR").isEmpty());
+        EXPECT_TRUE(campo(q, "PIX_QRCODE").isEmpty());
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("CHAVE"));
+    });
+    q.next();
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        EXPECT_TRUE(campo(q, "CODIGO_BANCO_FORNECEDOR").isEmpty());
+        EXPECT_TRUE(campo(q, "CHAVE_PIX").isEmpty());
+        EXPECT_TRUE(campo(q, "TIPO_CHAVE").isEmpty());
+        EXPECT_EQ(campo(q, "PIX_QRCODE"), QStringLiteral("QR"));
+    });
+    // A new "47" line keeps what its defaults gave.
+    q.afterInsert = [](db::Dataset& d) {
+        d.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("47"));
+        d.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("NOVA"));
+    };
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("NOVA"));
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("104"));
+    });
+}
+
+TEST_F(ModalidadeTest, AFavouredPartyLocksTheFavouredFieldsAndTheNextTitleIsEditableAgain)
+{
+    addTitulo(1, {{QStringLiteral("codigo_favorecido"), QString::number(pag::kFavorecido)}});
+    addTitulo(2);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("1"));
+    addLinha(21, 2, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("1"));
+    const QStringList travados = {QStringLiteral("dbtCodBancoFornBB"), QStringLiteral("edtAgenciaBB"),
+                                  QStringLiteral("edtDigitoContaBB"), QStringLiteral("edtRazaoFavorecidoBB"),
+                                  QStringLiteral("edtCnpjFavorecidoBB"), QStringLiteral("DBEdit19"),
+                                  QStringLiteral("edtContaSicoob")};
+    altera(linhas(1), [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        for (const QString& n : travados) {
+            EXPECT_TRUE(m.estado.somenteLeitura(n)) << n.toStdString();
+            EXPECT_TRUE(m.find<ui::DBEdit>(n)->readOnly()) << n.toStdString();
+            EXPECT_EQ(m.estado.cor(n), ui::colorFromName(QStringLiteral("clBtnFace"))) << n.toStdString();
+        }
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("rgPessoaFavorecidoBB")));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtValordbFormaLancamento")));
+        for (const QString& b : TF_Titulo_Pagar_Detalhe_Modalidade::pesquisasBancoFavorecido())
+            EXPECT_FALSE(m.find<ui::SpeedButton>(b)->enabled()) << b.toStdString();
+        EXPECT_FALSE(m.B_AtualizaCadForn->enabled());
+    });
+    altera(linhas(2), [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        for (const QString& n : travados)
+            EXPECT_FALSE(m.find<ui::DBEdit>(n)->readOnly()) << n.toStdString();
+        EXPECT_FALSE(m.find<ui::DBRadioGroup>(QStringLiteral("rgPessoaFavorecidoBB"))->readOnly());
+        for (const QString& b : TF_Titulo_Pagar_Detalhe_Modalidade::pesquisasBancoFavorecido())
+            EXPECT_TRUE(m.find<ui::SpeedButton>(b)->enabled()) << b.toStdString();
+        EXPECT_TRUE(m.B_AtualizaCadForn->enabled());
+    });
+}
+
+TEST_F(ModalidadeTest, BanrisulPixChecksOfTheSaveAlsoInRefundMode)
+{
+    addTitulo(1);
+    const struct {
+        int banco;
+        const char *compensacao, *forma, *tipoChave, *chave;
+        const char* mensagem; // empty: saved
+    } casos[] = {
+        {41, "009", "01", nullptr, nullptr, "Somente é permitido PIX"},
+        {41, "009", "45", nullptr, nullptr, "\"Tipo PIX\" prenchido"},
+        {41, "009", "45", "01", "   ", "\"CHAVE PIX\" prenchido"},
+        {41, "009", "45", "04", "", "\"CHAVE PIX\" prenchido"},
+        {41, "009", "45", "05", "", ""},
+        {41, "009", "45", "03", "11111111000191", ""},
+        {41, "700", "01", nullptr, nullptr, ""},
+        {1, "009", "01", nullptr, nullptr, ""},
+    };
+    for (int refund = 0; refund < 2; ++refund) {
+        w->utiliza_devolucao = refund;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4 refund %5")
+                             .arg(c.banco).arg(QLatin1String(c.compensacao), QLatin1String(c.forma),
+                                               QLatin1String(c.tipoChave ? c.tipoChave : "-"))
+                             .arg(refund).toStdString());
+            exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+            addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, codigo_compensacao, modalidade_pagamento, tipo_chave, chave_pix"),
+                     QStringLiteral("%1, '%2', '%3', %4, %5")
+                         .arg(c.banco)
+                         .arg(QLatin1String(c.compensacao), QLatin1String(c.forma),
+                              c.tipoChave ? QStringLiteral("'%1'").arg(QLatin1String(c.tipoChave)) : QStringLiteral("NULL"),
+                              c.chave ? QStringLiteral("'%1'").arg(QLatin1String(c.chave)) : QStringLiteral("NULL")));
+            // No supplier key to fill a missing one in.
+            exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET tipo_chave = NULL WHERE codigo_fornecedor = 5001"));
+            db::Query& q = linhas(1);
+            bool fechouJanela = false;
+            altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+                EXPECT_EQ(m.B_Novo->enabled(), refund == 0);
+                q.fieldByName(QStringLiteral("VALOR")).setAsString(QStringLiteral("12.34"));
+                if (*c.mensagem)
+                    session->dialogs.answer(ui::mrOk, QString::fromUtf8(c.mensagem));
+                try {
+                    m.B_GravaClick();
+                } catch (const ui::Abort&) {
+                }
+                fechouJanela = m.modalEnded() || m.modalResult() != ui::mrNone;
+                if (*c.mensagem) {
+                    ASSERT_FALSE(session->dialogs.shown().empty());
+                    EXPECT_EQ(session->dialogs.shown().back().caption, QStringLiteral(".:: Opção Não Disponível ::."));
+                    EXPECT_NE(q.state(), db::DatasetState::Browse);
+                }
+            });
+            EXPECT_EQ(fechouJanela, !*c.mensagem);
+            EXPECT_EQ(value(QStringLiteral("SELECT valor FROM talmo_fin.titulo_pagar_modalidade")),
+                      *c.mensagem ? QStringLiteral("10.00") : QStringLiteral("12.34"));
+            exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET tipo_chave = '03' WHERE codigo_fornecedor = 5001"));
+        }
+    }
+}
+
+TEST_F(ModalidadeTest, TheBanksDefaultBarCodeTypeOrZero)
+{
+    EXPECT_EQ(finance::TipoCodBarPadraoBanco(341), 901);
+    EXPECT_EQ(finance::TipoCodBarPadraoBanco(237), 0);
+    EXPECT_EQ(finance::TipoCodBarPadraoBanco(QVariant()), 0);
+}
+
+} // namespace
