@@ -8,6 +8,27 @@ namespace finance {
 
 namespace {
 
+// Controls whose caption is a caption (in edits, memos and data texts it is the value shown).
+bool legendaPropria(const ui::Control& c)
+{
+    switch (c.kind()) {
+    case ui::ControlKind::CheckBox:
+    case ui::ControlKind::DBCheckBox:
+    case ui::ControlKind::RadioGroup:
+    case ui::ControlKind::DBRadioGroup:
+    case ui::ControlKind::RadioButton:
+    case ui::ControlKind::Button:
+    case ui::ControlKind::SpeedButton:
+    case ui::ControlKind::Label:
+    case ui::ControlKind::Panel:
+    case ui::ControlKind::GroupBox:
+    case ui::ControlKind::TabSheet:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void coletaEstado(ui::Control* c, QHash<QString, EstadoControle>& mapa)
 {
     {
@@ -98,7 +119,7 @@ void EstadoModalidade::aplica(ui::Form& form) const
             c->setReadOnly(e.somenteLeitura);
         if (c->color() != e.cor)
             c->setColor(e.cor);
-        if (c->caption() != e.legenda)
+        if (legendaPropria(*c) && c->caption() != e.legenda)
             c->setCaption(e.legenda);
         if (auto* rg = dynamic_cast<ui::CustomRadioGroup*>(c)) {
             for (int i = 0; i < rg->items().size(); ++i) {

@@ -411,9 +411,7 @@ bool TF_Titulo_Pagar_Detalhe_Modalidade::verificaPixBanrisul()
         if (tipo < 0)
             return recusa(QStringLiteral("Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o "
                                          "campo \"Tipo PIX\" prenchido! Por favor verifique"));
-        // The key as typed while its field has the focus, else as the line holds it.
-        const QString chave = edt_Banrisul_chave_pix->focused() ? edt_Banrisul_chave_pix->text() : campoLinha("CHAVE_PIX");
-        if (tipo <= 3 && chave.trimmed().isEmpty())
+        if (tipo <= 3 && edt_Banrisul_chave_pix->text().trimmed().isEmpty())
             return recusa(QStringLiteral("Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o "
                                          "campo \"CHAVE PIX\" prenchido! Por favor verifique"));
     }

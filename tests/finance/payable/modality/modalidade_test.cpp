@@ -13,7 +13,9 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_radio_group.h"
+#include "platform/ui/db_text.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
@@ -419,6 +421,41 @@ TEST_F(ModalidadeTest, TheBanksDefaultBarCodeTypeOrZero)
     EXPECT_EQ(finance::TipoCodBarPadraoBanco(341), 901);
     EXPECT_EQ(finance::TipoCodBarPadraoBanco(237), 0);
     EXPECT_EQ(finance::TipoCodBarPadraoBanco(QVariant()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, PicturesOfTheWindowForBanco1Bradesco237InBothLayoutsAndBanrisul)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, descricao_modalidade"),
+             QStringLiteral("1, '01', 'Crédito em Conta Corrente'"));
+    addLinha(12, 1, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("237"));
+    addLinha(13, 1, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("237"));
+    addLinha(14, 1, QStringLiteral("codigo_banco_modalidade, codigo_compensacao"), QStringLiteral("41, '700'"));
+    const char* nomes[] = {"modalidade_banco_1", "modalidade_banco_237_cnab240", "modalidade_banco_237_pagfor",
+                           "modalidade_banco_41"};
+    const char* abas[] = {"TabBrasil", "TabBradescoCNAB240", "TabBradesco", "tabBanrisul"};
+    db::Query& q = linhas(1);
+    q.first();
+    for (int i = 0; i < 4; ++i, q.next()) {
+        exec(QStringLiteral("UPDATE talmo_fin.banco SET leiaute_pagfor = '%1' WHERE codigo_banco = 237")
+                 .arg(i == 2 ? QStringLiteral("CNAB 400") : QStringLiteral("CNAB 240")));
+        const QVariant id = q.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).value();
+        linhas(1);
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), id));
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            EXPECT_EQ(m.PageControl1->activePage()->name(), QLatin1String(abas[i]));
+            // The edits show the line (the state model leaves the text of edits alone).
+            EXPECT_EQ(m.DBEdit2->text(), campo(q, "CODIGO_BANCO_MODALIDADE"));
+            EXPECT_EQ(m.txtBancoModalidade->caption(), campo(q, "BANCO_MODALIDADE"));
+            EXPECT_EQ(m.edt_Banrisul_chave_pix->text(), QStringLiteral("11111111000191"));
+            const QString png = QDir::temp().filePath(QLatin1String(nomes[i]) + QStringLiteral(".png"));
+            EXPECT_FALSE(ui::testing::isBlank(ui::testing::grab(&m, png))) << png.toStdString();
+        });
+    }
 }
 
 } // namespace
