@@ -88,7 +88,7 @@ ALTER TABLE talmo_fin.titulo_pagar_modalidade
   ADD COLUMN IF NOT EXISTS id_tipo_codbar                 bigint,
   ADD COLUMN IF NOT EXISTS codigo_banco                   varchar(3),
   ADD COLUMN IF NOT EXISTS fator_vencimento               varchar(4),
-  ADD COLUMN IF NOT EXISTS valor_documento                varchar(11),
+  ADD COLUMN IF NOT EXISTS valor_documento                numeric(15,2),
   ADD COLUMN IF NOT EXISTS carteira                       varchar(5),
   ADD COLUMN IF NOT EXISTS nosso_numero                   varchar(20),
   ADD COLUMN IF NOT EXISTS codigo_empresa_local           varchar(25),

@@ -6,6 +6,7 @@
 #include "frame/routines/control_routines.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
+#include "platform/db/mem_table.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/ui/abort.h"
@@ -139,6 +140,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
     PageControl1->setAlign(ui::Align::Client);
     PageControl1->onChange = [this] { PageControl1Change(); };
+    criaConsultas();
     criaTabBrasil();
     criaTabSantander();
     criaTabBanrisul();
@@ -152,7 +154,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     criaTabSofisa();
     criaTabCitibank();
     criaTabSicoob();
-    criaConsultas();
     ligaFormasLancamento();
     setSize(886, 629);
     estado.registraProjeto(*this);
@@ -218,18 +219,6 @@ ui::DBEdit* TF_Titulo_Pagar_Detalhe_Modalidade::criaFavorecido(ui::Container* pa
     return banco;
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::criaBoleto(ui::Container* pai, const char* caixa, const char* leiaute)
-{
-    auto* rg = new ui::RadioGroup(pai, QLatin1String(leiaute), QStringLiteral("Tipo"));
-    rg->setItems({QStringLiteral("Código de Barras"), QStringLiteral("Linha Digitável")});
-    rg->setColumns(2);
-    rg->setItemIndex(0);
-    auto* e = new ui::Edit(pai, QLatin1String(caixa));
-    e->setWidth(420);
-    pai->addSpace();
-    pai->newRow();
-}
-
 void TF_Titulo_Pagar_Detalhe_Modalidade::ligaFormasLancamento()
 {
     // Combo, tab initials of the common table ("" none), bank of the own codes (0 none). Banrisul, Safra, Sofisa
@@ -289,7 +278,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate()
     SQL_Boleto = QStringLiteral("SELECT /*PRG #6018 */ CAST(NULL AS VARCHAR(100)) DESCRICAO_CAMPO, "
                                 "CAST(NULL AS VARCHAR(100)) VALOR_CAMPO, CAST(NULL AS VARCHAR(60)) NOME_CAMPO "
                                 "WHERE 1 = 0");
-    Q_Grid->setSql(SQL_Boleto);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::criaConsultas()
@@ -326,9 +314,13 @@ SELECT /*PRG #6018 */ V.FINALIDADE_TED, V.DESCRICAO_FINALIDADE_TED, V.CODIGO_BAN
   FROM TALMO_FIN.V_FINALIDADE_TED_PAGTO V
  WHERE V.CODIGO_BANCO = :CODIGO_BANCO
 )SQL");
-    Q_Grid = add(new db::Query(QStringLiteral("Q_Grid")));
-    Q_Grid->setCachedUpdates(true);
-    add(new db::DataSource(QStringLiteral("DS_Grid"), Q_Grid));
+    // The slip field grid: rows built in memory, never written to the database.
+    Q_Grid = add(new db::MemTable(QStringLiteral("Q_Grid")));
+    Q_Grid->addField(QStringLiteral("DESCRICAO_CAMPO"), db::FieldType::String, 100);
+    Q_Grid->addField(QStringLiteral("VALOR_CAMPO"), db::FieldType::String, 100);
+    Q_Grid->addField(QStringLiteral("NOME_CAMPO"), db::FieldType::String, 60);
+    Q_Grid->beforeInsert = [](db::Dataset&) { ui::abort(); };
+    DS_Grid = add(new db::DataSource(QStringLiteral("DS_Grid"), Q_Grid));
 }
 
 db::Query& TF_Titulo_Pagar_Detalhe_Modalidade::linha() const { return *Linhas.Q_Titulo_Modalidade; }

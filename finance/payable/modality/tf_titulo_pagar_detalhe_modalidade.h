@@ -10,6 +10,7 @@
 
 namespace db {
 class DataSource;
+class MemTable;
 class Query;
 } // namespace db
 
@@ -114,7 +115,8 @@ public:
     db::Query* Q_FinalidadeDocPagto;
     db::Query* Q_CompTipoServicoPagto;
     db::Query* Q_FinalidadeTedPagto;
-    db::Query* Q_Grid;
+    db::MemTable* Q_Grid = nullptr;
+    db::DataSource* DS_Grid = nullptr;
     QString SQL_TipoDocUnb;
     QString SQL_FilialCitiBank;
     QString SQL_Boleto;
@@ -131,6 +133,21 @@ public:
     void AbreListasBanco();
     void dbFormaLancamentoChange();
     void PageControl1Change();
+    // --- bank slips ---
+    // Cuts the slip text of the current tab into the row by the type's slices, then rebuilds the grid.
+    void SetarCodBarraBoleto();
+    void MontaGridCamposBoleto();
+    // The grid's value of the current row (false) or of every row (true) into the modality row.
+    void SetaValorCampoBoleto(bool todosCampos);
+    // Handlers of the slip tab (the tab's own controls from the table).
+    void codigoBoletoExit(const QString& aba);
+    void codigoBoletoKeyDown(const QString& aba, int& key);
+    void tipoCodBarExit(const QString& aba);
+    void leiauteBoletoClick(const QString& aba);
+    void limpaCodigoBoletoClick(const QString& aba);
+    // The slip tab of the line's paying bank ("" when none).
+    QString abaBoletoAtual() const;
+
     // The model applied to the controls.
     void aplicaEstado();
     bool refundMode() const;
@@ -150,8 +167,9 @@ private:
     // The favoured party's fields of one tab: bank (with its search button), agency and digit, account and
     // digit, name, CNPJ/CPF and person type.
     ui::DBEdit* criaFavorecido(ui::Container* pai, const QString& sufixo, const char* editBanco, const char* botaoBanco);
-    // A slip entry: the unbound code box and its layout choice.
-    void criaBoleto(ui::Container* pai, const char* caixa, const char* leiaute);
+    // A slip entry of a tab (names from the slip-tab table): code box, layout choice, caption, bar-code type with
+    // its search and description, clear button, favoured bank, the field grid and its value edit.
+    void criaBoleto(ui::Container* pai, const char* aba);
     void criaTabBrasil();
     void criaTabSantander();
     void criaTabBanrisul();

@@ -6,6 +6,7 @@
 #include "finance/payable/tf_titulo_pagar.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
+#include "platform/db/mem_table.h"
 #include "platform/db/query.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/custom_radio_group.h"

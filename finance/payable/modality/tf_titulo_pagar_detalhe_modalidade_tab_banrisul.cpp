@@ -45,6 +45,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBanrisul()
     edt_Banrisul_chave_pix = campoEdit(pix, "edt_Banrisul_chave_pix", "CHAVE_PIX", DS_Titulo_Modalidade, 380);
     pix->addSpace();
     t->newRow();
+    criaBoleto(t, "tabBanrisul");
 }
 
 } // namespace finance

@@ -20,7 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBradesco()
     ui::TabSheet* t = TabBradesco = criaAba("TabBradesco", "Bradesco");
     criaFormaLancamento(t, "cbFormaLancPagFor");
     DBEdit19 = criaFavorecido(t, QStringLiteral("PagFor"), "DBEdit19", "SpeedButton29");
-    criaBoleto(t, "ed_Codigo_Barra", "rg_Linha_Barra");
+    criaBoleto(t, "TabBradesco");
     rotuloCampo(t, "lblBancoTransferenciaPagFor", QStringLiteral("Banco (Transferência)"), 130);
     campoEdit(t, "edtBancoTransferenciaPagFor", "CODIGO_BANCO_FORNECEDOR", DS_Titulo_Modalidade, 60);
     auto* b8 = new ui::SpeedButton(t, QStringLiteral("SpeedButton8"), QStringLiteral("..."));

@@ -20,7 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBradescoCnab240()
     ui::TabSheet* t = TabBradescoCNAB240 = criaAba("TabBradescoCNAB240", "Bradesco");
     criaFormaLancamento(t, "cbFormaLancBradesco");
     criaFavorecido(t, QStringLiteral("Bradesco"), "dbtCodBancoFornBradesco", "psqBancoBradesco");
-    criaBoleto(t, "edtCodBarBradesco", "rgTipoLayoutBradesco");
+    criaBoleto(t, "TabBradescoCNAB240");
     auto* rgCtaTri = new ui::RadioGroup(t, QStringLiteral("rgTipoLayoutBradescoCtaTriComCodigoBarra"), QStringLiteral("Tipo"));
     rgCtaTri->setItems({QStringLiteral("Código de Barras"), QStringLiteral("Linha Digitável")});
     rgCtaTri->setColumns(2);

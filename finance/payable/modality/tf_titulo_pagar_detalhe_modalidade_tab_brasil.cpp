@@ -20,7 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBrasil()
     ui::TabSheet* t = TabBrasil = criaAba("TabBrasil", "Banco do Brasil");
     criaFormaLancamento(t, "dbFormaLancamento");
     criaFavorecido(t, QStringLiteral("BB"), "dbtCodBancoFornBB", "psqBancoBB1");
-    criaBoleto(t, "edtCodBarBB", "rgTipoLayoutBB");
+    criaBoleto(t, "TabBrasil");
 }
 
 } // namespace finance

@@ -20,7 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabCitibank()
     ui::TabSheet* t = TabCitibank = criaAba("TabCitibank", "CitiBank");
     criaFormaLancamento(t, "cbFormaLancCtb");
     criaFavorecido(t, QStringLiteral("Ctb"), "dbtCodBancoFornCtb", "psqBancoCtb1");
-    criaBoleto(t, "edtCodBarCtb", "rgTipoLayoutCtb");
+    criaBoleto(t, "TabCitibank");
 }
 
 } // namespace finance

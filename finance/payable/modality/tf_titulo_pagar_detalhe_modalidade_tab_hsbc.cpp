@@ -20,7 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabHsbc()
     ui::TabSheet* t = TabHSBC = criaAba("TabHSBC", "HSBC");
     criaFormaLancamento(t, "cbFormaLancHSBC");
     criaFavorecido(t, QStringLiteral("HSBC"), "dbtCodBancoFornHSBC", "SpeedButton2");
-    criaBoleto(t, "edtCodBarHSBC", "rgTipoLayoutHSBC");
+    criaBoleto(t, "TabHSBC");
 }
 
 } // namespace finance

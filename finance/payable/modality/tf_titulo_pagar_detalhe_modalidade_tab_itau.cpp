@@ -20,7 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabItau()
     ui::TabSheet* t = TabItau = criaAba("TabItau", "Itaú");
     criaFormaLancamento(t, "cbFormaLancItau");
     criaFavorecido(t, QStringLiteral("Itau"), "dbtCodBancoFornItau", "psqBancoItau1");
-    criaBoleto(t, "edtCodBarItau", "rgTipoLayoutItau");
+    criaBoleto(t, "TabItau");
     pnlPagadorItau = new ui::Panel(t, QStringLiteral("pnlPagadorItau"));
     pnlPagadorItau->setBevelOuter(ui::Bevel::None);
     rotuloCampo(pnlPagadorItau, "lblPagadorItau", QStringLiteral("Pagador"), 130);

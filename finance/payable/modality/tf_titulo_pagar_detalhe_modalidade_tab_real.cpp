@@ -20,7 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabReal()
     ui::TabSheet* t = TabReal = criaAba("TabReal", "Banco Real");
     criaFormaLancamento(t, "cbFormaLancReal");
     criaFavorecido(t, QStringLiteral("Real"), "dbtCodBancoFornReal", "psqBancoReal1");
-    criaBoleto(t, "edtCodBarReal", "rgTipoLayoutReal");
+    criaBoleto(t, "TabReal");
 }
 
 } // namespace finance

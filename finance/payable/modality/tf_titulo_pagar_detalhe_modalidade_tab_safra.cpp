@@ -20,6 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabSafra()
     ui::TabSheet* t = tabSafra = criaAba("tabSafra", "Safra");
     criaFormaLancamento(t, "cbFormaLancSafra");
     criaFavorecido(t, QStringLiteral("Safra"), "edtSafraBancoFornecedor", "btnSafraBancoFornecedor");
+    criaBoleto(t, "tabSafra");
 }
 
 } // namespace finance

@@ -20,7 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabSantander()
     ui::TabSheet* t = TabSantander = criaAba("TabSantander", "Santander");
     criaFormaLancamento(t, "cbFormaLancSantander");
     criaFavorecido(t, QStringLiteral("Santander"), "dbtCodBancoFornSantander", "psqBancoSantander1");
-    criaBoleto(t, "edtCodBarSantander", "rgTipoLayoutSantander");
+    criaBoleto(t, "TabSantander");
     auto* rgCtaTri = new ui::RadioGroup(t, QStringLiteral("rgTipoLayoutSantanderCtaTriComCodigoBarra"), QStringLiteral("Tipo"));
     rgCtaTri->setItems({QStringLiteral("Código de Barras"), QStringLiteral("Linha Digitável")});
     rgCtaTri->setColumns(2);

@@ -28,6 +28,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabSicoob()
     rgTributos->setColumns(2);
     t->addSpace();
     t->newRow();
+    criaBoleto(t, "TbSSicoob");
 }
 
 } // namespace finance

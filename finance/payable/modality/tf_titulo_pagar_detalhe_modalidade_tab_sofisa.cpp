@@ -20,6 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabSofisa()
     ui::TabSheet* t = tabSofisa = criaAba("tabSofisa", "Sofisa");
     criaFormaLancamento(t, "cbFormaLancSofisa");
     criaFavorecido(t, QStringLiteral("Sofisa"), "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor");
+    criaBoleto(t, "tabSofisa");
 }
 
 } // namespace finance

@@ -20,7 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabUnibanco()
     ui::TabSheet* t = TabUnibanco = criaAba("TabUnibanco", "Unibanco");
     criaFormaLancamento(t, "cbFormaLancUnb");
     criaFavorecido(t, QStringLiteral("Unb"), "dbtCodBancoFornUnb", "psqBancoUnb1");
-    criaBoleto(t, "edtCodBarUnb", "rgTipoLayoutUnb");
+    criaBoleto(t, "TabUnibanco");
 }
 
 } // namespace finance

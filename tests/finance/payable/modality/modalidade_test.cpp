@@ -3,10 +3,14 @@
 // Banrisul PIX checks of the save; the launch-form vocabulary and the GPS list.
 #include "finance/api/install_windows.h"
 #include "finance/banks/tipo_codbar.h"
+#include "finance/payable/modality/codigo_barras_boleto.h"
 #include "finance/payable/modality/formas_lancamento.h"
+#include "finance/slips/engine/codigo_barras.h"
 #include "finance/payable/modality/linhas_modalidade.h"
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "platform/db/decimal.h"
+#include "platform/db/mem_table.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
@@ -16,6 +20,7 @@
 #include "platform/ui/db_text.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/page_control.h"
+#include "platform/ui/radio_group.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
@@ -59,6 +64,7 @@ UPDATE talmo_mat.fornecedor SET tipo_chave = '03', chave_pix = '11111111000191' 
         w.reset();
         exec(QStringLiteral(R"SQL(
 DELETE FROM talmo_fin.titulo_pagar_modalidade;
+DELETE FROM talmo_fin.config_boleto WHERE id_tipo_codbar BETWEEN 901 AND 903;
 DELETE FROM talmo_fin.tipo_codbar WHERE id_tipo_codbar BETWEEN 901 AND 903;
 DELETE FROM talmo_fin.conta_corrente_entidade WHERE id_conta_corrente_entidade IN (9062, 9063);
 UPDATE talmo_mat.fornecedor SET tipo_chave = NULL, chave_pix = NULL WHERE codigo_fornecedor = 5001;
@@ -456,6 +462,177 @@ TEST_F(ModalidadeTest, PicturesOfTheWindowForBanco1Bradesco237InBothLayoutsAndBa
             EXPECT_FALSE(ui::testing::isBlank(ui::testing::grab(&m, png))) << png.toStdString();
         });
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CodigoBarrasBoleto, TheChecksOfASlipTextByLayout)
+{
+    const QString codigo = QStringLiteral("34191432900000000001751234567840810536789000");
+    const QString linha = QStringLiteral("34191751243456784081305367890000143290000000000");
+    QString dvErrado = codigo;
+    dvErrado[4] = QLatin1Char('2');
+    QString dacErrado = linha;
+    dacErrado[9] = QLatin1Char('5');
+    const QString qtdCodigo = QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra Incorreta!");
+    const QString qtdLinha = QStringLiteral("Atenção! Quantidade de dígitos da Linha Digitável Incorreta!");
+    const struct {
+        QString texto;
+        bool linhaDigitavel;
+        QString erro;
+    } casos[] = {
+        {codigo, false, {}},
+        {codigo.left(43), false, qtdCodigo},
+        {codigo + QLatin1Char('1'), false, qtdCodigo},
+        {dvErrado, false, QStringLiteral("Atenção! Código de Barra Incorreto!\rDígito verificador do Código de Barras não confere!")},
+        {linha, true, {}},
+        {linha.left(46), true, qtdLinha},
+        {dacErrado, true, QStringLiteral("Atenção! Linha Digitável Incorreta!\rDac´s da Linha Digitável não conferem!")},
+        {QStringLiteral("34191.75124 34567.840813 05367.890000 1 43290000000000"), true, qtdLinha},
+        {codigo, true, qtdLinha},
+        {QStringLiteral("3419143290000000000175123456784081053678900A"), false, qtdCodigo},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(finance::verificaCodigoBoleto(c.texto, c.linhaDigitavel), c.erro) << c.texto.toStdString();
+    // The Santander tab stores the code of a checked typed line: the slip engine's inverse of its typed line.
+    EXPECT_EQ(finance::slips::CodigoBarrasLinhaDigitavel(linha), codigo);
+}
+
+TEST(CodigoBarrasBoleto, TheCutByTheSlicesAndTheGreatestEnd)
+{
+    const std::vector<finance::FatiaCodBar> fatias = {
+        {1, QStringLiteral("Banco"), QStringLiteral("CODIGO_BANCO"), 1, 3, },
+        {2, QStringLiteral("Livre"), QStringLiteral("CAMPO_LIVRE"), 20, 25},
+    };
+    const QString codigo = QStringLiteral("34191432900000000001751234567840810536789000");
+    const finance::DivisaoCodBar d = finance::divideCodBar(fatias, codigo);
+    EXPECT_FALSE(d.insuficiente);
+    EXPECT_EQ(d.maiorFim, 44);
+    ASSERT_EQ(d.pedacos.size(), 2u);
+    EXPECT_EQ(d.pedacos[0].pedaco, QStringLiteral("341"));
+    EXPECT_EQ(d.pedacos[1].pedaco, QStringLiteral("1751234567840810536789000"));
+    const finance::DivisaoCodBar curta = finance::divideCodBar(fatias, codigo.left(40));
+    EXPECT_TRUE(curta.insuficiente);
+    EXPECT_TRUE(curta.pedacos.empty());
+    EXPECT_EQ(finance::mensagemCodBarInsuficiente(curta.maiorFim, 40),
+              QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra é insuficiente para a parametrização "
+                             "desse banco!\rExistem campos parametrizados que vão até a posição 44 e o código de barras "
+                             "informado possui apenas 40 posições."));
+    EXPECT_TRUE(finance::divideCodBar({}, QStringLiteral("1")).pedacos.empty());
+}
+
+// A row with a text, a floating, an integer and the document-value column.
+struct LinhaCodBarTeste {
+    db::MemTable t{QStringLiteral("mtLinhaCodBar")};
+    LinhaCodBarTeste()
+    {
+        t.addField(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), db::FieldType::LargeInt);
+        t.addField(QStringLiteral("CAMPO_LIVRE"), db::FieldType::String, 25);
+        t.addField(QStringLiteral("FATOR"), db::FieldType::Float);
+        t.addField(QStringLiteral("CODIGO_BANCO_FORNECEDOR"), db::FieldType::Integer);
+        t.addField(QStringLiteral("VALOR_DOCUMENTO"), db::FieldType::Numeric);
+        t.createDataSet();
+        t.append();
+        t.fieldByName(QStringLiteral("CAMPO_LIVRE")).setAsString(QStringLiteral("ANTES"));
+        t.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(7);
+    }
+    QString v(const char* c) { return t.fieldByName(QLatin1String(c)).asString(); }
+};
+
+TEST_F(ModalidadeTest, ThePiecesGoIntoTheRowAllOrNone)
+{
+    using P = finance::PedacoCodBar;
+    {
+        LinhaCodBarTeste l;
+        EXPECT_TRUE(finance::gravaPedacosCodBar(
+            l.t, {P{QStringLiteral("campo_livre"), QStringLiteral("12")}, P{QStringLiteral("FATOR"), QStringLiteral("12")},
+                  P{QStringLiteral("CAMPO_LIVRE"), QStringLiteral("34")}, P{QStringLiteral("FATOR"), QStringLiteral("5")},
+                  P{QStringLiteral("VALOR_DOCUMENTO"), QStringLiteral("0000150000")}}));
+        EXPECT_EQ(l.v("CAMPO_LIVRE"), QStringLiteral("1234"));
+        EXPECT_EQ(l.t.fieldByName(QStringLiteral("FATOR")).asFloat(), 125.0);
+        EXPECT_EQ(l.t.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).value().value<db::Decimal>().toString(),
+                  db::Decimal::fromUnits(150000, 2).toString());
+        EXPECT_EQ(finance::textoCampoCodBar(l.t.fieldByName(QStringLiteral("FATOR"))), QStringLiteral("125"));
+    }
+    {
+        // A letter for the integer column: nothing written, the text column keeps its value.
+        LinhaCodBarTeste l;
+        session->dialogs.answer(ui::mrOk, QStringLiteral("não é um valor válido"));
+        EXPECT_FALSE(finance::gravaPedacosCodBar(
+            l.t, {P{QStringLiteral("CAMPO_LIVRE"), QStringLiteral("99")},
+                  P{QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("3A1")}}));
+        EXPECT_EQ(l.v("CAMPO_LIVRE"), QStringLiteral("ANTES"));
+        EXPECT_EQ(l.v("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("7"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("não é um valor válido"));
+        EXPECT_FALSE(finance::gravaPedacosCodBar(l.t, {P{QStringLiteral("VALOR_DOCUMENTO"), QStringLiteral("00001500X0")}}));
+        EXPECT_TRUE(l.t.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).isNull());
+    }
+    for (const char* nome : {"ID_TITULO_PAGAR_MODALIDADE", "XYZ", ""}) {
+        LinhaCodBarTeste l;
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Nome de Campo Inválido!"));
+        EXPECT_THROW(finance::gravaPedacosCodBar(l.t, {P{QString::fromLatin1(nome), QStringLiteral("1")}}), ui::Abort)
+            << nome;
+        EXPECT_EQ(l.v("CAMPO_LIVRE"), QStringLiteral("ANTES"));
+    }
+    LinhaCodBarTeste vazia;
+    vazia.t.fieldByName(QStringLiteral("CAMPO_LIVRE")).clear();
+    EXPECT_EQ(finance::textoCampoCodBar(vazia.t.fieldByName(QStringLiteral("FATOR"))), QStringLiteral("0"));
+    EXPECT_EQ(finance::textoCampoCodBar(vazia.t.fieldByName(QStringLiteral("CAMPO_LIVRE"))), QStringLiteral(" "));
+}
+
+TEST_F(ModalidadeTest, TheItauSlipTabSplitsACodeIntoTheRowAndTheGridCopiesBack)
+{
+    exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, ordem, descricao, nome_campo, posicao, tamanho, tipo)
+VALUES (90101, 901, 1, 'Banco', 'CODIGO_BANCO', 1, 3, 0), (90102, 901, 2, 'Valor', 'VALOR_DOCUMENTO', 10, 10, 0),
+       (90103, 901, 3, 'Livre', 'CAMPO_LIVRE', 20, 5, 0), (90104, 901, 4, 'Livre', 'CAMPO_LIVRE', 25, 5, 0),
+       (90105, 901, 1, 'Fator', 'FATOR_VENCIMENTO', 34, 4, 1);
+)SQL"));
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar, carteira"),
+             QStringLiteral("341, '31', 341, 901, 'X'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        auto* codigo = m.find<ui::Edit>(QStringLiteral("edtCodBarItau"));
+        ASSERT_NE(codigo, nullptr);
+        // A wrong check digit on a checked launch form is refused and nothing is cut.
+        codigo->setText(QStringLiteral("34192432900000000001751234567840810536789000"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Dígito verificador do Código de Barras não confere!"));
+        EXPECT_THROW(m.codigoBoletoExit(QStringLiteral("TabItau")), ui::Abort);
+        EXPECT_TRUE(campo(q, "CODIGO_BANCO").isEmpty());
+        codigo->setText(QStringLiteral("34191432900000000001751234567840810536789000"));
+        int enter = 13;
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        EXPECT_EQ(campo(q, "CODIGO_BANCO"), QStringLiteral("341"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).value().value<db::Decimal>().toString(),
+                  db::Decimal::fromUnits(0, 2).toString());
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral("1751234567"));
+        EXPECT_EQ(campo(q, "CARTEIRA"), QStringLiteral("X"));
+        ASSERT_TRUE(m.Q_Grid->active());
+        EXPECT_EQ(m.Q_Grid->recordCount(), 3);
+        // A grid value typed over reaches the row when copied back; inserting a grid row is refused.
+        ASSERT_TRUE(m.Q_Grid->locate(QStringLiteral("NOME_CAMPO"), QStringLiteral("CAMPO_LIVRE")));
+        m.Q_Grid->edit();
+        m.Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(QStringLiteral("9999900000"));
+        m.SetaValorCampoBoleto(true);
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral("9999900000"));
+        EXPECT_THROW(m.Q_Grid->append(), ui::Abort);
+        // "!" is never cut; the typed-line layout uses the typed-line slices, and a short text cuts nothing.
+        codigo->setText(QStringLiteral("!"));
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        EXPECT_EQ(campo(q, "CODIGO_BANCO"), QStringLiteral("341"));
+        m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutItau"))->setItemIndex(1);
+        codigo->setText(QStringLiteral("3419175124345678408130536789000014329"));
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        EXPECT_EQ(campo(q, "FATOR_VENCIMENTO"), QStringLiteral("4329"));
+        EXPECT_EQ(m.Q_Grid->recordCount(), 1);
+        codigo->setText(QStringLiteral("341917512434567840813053678900008888"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("vão até a posição 37 e o código de barras informado possui apenas 36"));
+        EXPECT_THROW(m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter), ui::Abort);
+        EXPECT_EQ(campo(q, "FATOR_VENCIMENTO"), QStringLiteral("4329"));
+    });
 }
 
 } // namespace
