@@ -4,6 +4,7 @@
 // the controls is kept in the state model `estado` and applied to the controls.
 #include "finance/payable/modality/modalidade_estado.h"
 #include "frame/bases/tf_detail_grid2.h"
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -145,6 +146,14 @@ public:
     void tipoCodBarExit(const QString& aba);
     void leiauteBoletoClick(const QString& aba);
     void limpaCodigoBoletoClick(const QString& aba);
+    // --- utility and tax bills (banks 33, 237 CNAB 240, 41, 637, 756) ---
+    // "B": entry by bar code; any other mode: by the four typed-line blocks.
+    void AlternaLayoutCodBar(const QString& Modo);
+    void codigoContasExit(int banco);
+    void blocoContasExit(int banco, int bloco);
+    void limpaCodigoContasClick(int banco);
+    void limpaBlocosContasClick(int banco);
+    QDate emissaoTitulo() const;
     // The slip tab of the line's paying bank ("" when none).
     QString abaBoletoAtual() const;
 
@@ -170,6 +179,8 @@ private:
     // A slip entry of a tab (names from the slip-tab table): code box, layout choice, caption, bar-code type with
     // its search and description, clear button, favoured bank, the field grid and its value edit.
     void criaBoleto(ui::Container* pai, const char* aba);
+    // The bills entry of a bank's tab.
+    void criaContasTributos(ui::Container* pai, int banco);
     void criaTabBrasil();
     void criaTabSantander();
     void criaTabBanrisul();

@@ -46,6 +46,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBanrisul()
     pix->addSpace();
     t->newRow();
     criaBoleto(t, "tabBanrisul");
+    criaContasTributos(t, 41);
 }
 
 } // namespace finance

@@ -21,11 +21,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBradescoCnab240()
     criaFormaLancamento(t, "cbFormaLancBradesco");
     criaFavorecido(t, QStringLiteral("Bradesco"), "dbtCodBancoFornBradesco", "psqBancoBradesco");
     criaBoleto(t, "TabBradescoCNAB240");
-    auto* rgCtaTri = new ui::RadioGroup(t, QStringLiteral("rgTipoLayoutBradescoCtaTriComCodigoBarra"), QStringLiteral("Tipo"));
-    rgCtaTri->setItems({QStringLiteral("Código de Barras"), QStringLiteral("Linha Digitável")});
-    rgCtaTri->setColumns(2);
-    t->addSpace();
-    t->newRow();
     pgFormaLancBradesco = new ui::PageControl(t, QStringLiteral("pgFormaLancBradesco"));
     pgFormaLancBradesco->setAlign(ui::Align::Client);
     for (const auto& [nome, legenda] : {std::pair{"TabCreditoCCBradesco", "Crédito"},
@@ -34,6 +29,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBradescoCnab240()
                                         std::pair{"TabIpvaBradeco", "IPVA / DPVAT / Licenciamento"},
                                         std::pair{"TabContasTributosComCodigoBarras", "Contas e Tributos com Código de Barras"}})
         new ui::TabSheet(pgFormaLancBradesco, QLatin1String(nome), QString::fromUtf8(legenda));
+    criaContasTributos(find<ui::TabSheet>(QStringLiteral("TabContasTributosComCodigoBarras")), 237);
     TabPix = new ui::TabSheet(pgFormaLancBradesco, QStringLiteral("TabPix"), QStringLiteral("Pix"));
     auto* tipoChave = new ui::DBRadioGroup(TabPix, QStringLiteral("cxDBRG_tipo_chave_pix"), QStringLiteral("Tipo da Chave"));
     tipoChave->setItems({QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),

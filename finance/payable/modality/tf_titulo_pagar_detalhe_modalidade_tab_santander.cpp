@@ -21,11 +21,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabSantander()
     criaFormaLancamento(t, "cbFormaLancSantander");
     criaFavorecido(t, QStringLiteral("Santander"), "dbtCodBancoFornSantander", "psqBancoSantander1");
     criaBoleto(t, "TabSantander");
-    auto* rgCtaTri = new ui::RadioGroup(t, QStringLiteral("rgTipoLayoutSantanderCtaTriComCodigoBarra"), QStringLiteral("Tipo"));
-    rgCtaTri->setItems({QStringLiteral("Código de Barras"), QStringLiteral("Linha Digitável")});
-    rgCtaTri->setColumns(2);
-    t->addSpace();
-    t->newRow();
+    criaContasTributos(t, 33);
 }
 
 } // namespace finance

@@ -29,6 +29,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabSicoob()
     t->addSpace();
     t->newRow();
     criaBoleto(t, "TbSSicoob");
+    criaContasTributos(t, 756);
 }
 
 } // namespace finance

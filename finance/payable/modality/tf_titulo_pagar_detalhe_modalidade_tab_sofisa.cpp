@@ -21,6 +21,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabSofisa()
     criaFormaLancamento(t, "cbFormaLancSofisa");
     criaFavorecido(t, QStringLiteral("Sofisa"), "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor");
     criaBoleto(t, "tabSofisa");
+    criaContasTributos(t, 637);
 }
 
 } // namespace finance

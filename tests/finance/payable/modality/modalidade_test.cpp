@@ -3,6 +3,7 @@
 // Banrisul PIX checks of the save; the launch-form vocabulary and the GPS list.
 #include "finance/api/install_windows.h"
 #include "finance/banks/tipo_codbar.h"
+#include "finance/payable/modality/codigo_barras_arrecadacao.h"
 #include "finance/payable/modality/codigo_barras_boleto.h"
 #include "finance/payable/modality/formas_lancamento.h"
 #include "finance/slips/engine/codigo_barras.h"
@@ -632,6 +633,105 @@ VALUES (90101, 901, 1, 'Banco', 'CODIGO_BANCO', 1, 3, 0), (90102, 901, 2, 'Valor
         session->dialogs.answer(ui::mrOk, QStringLiteral("vão até a posição 37 e o código de barras informado possui apenas 36"));
         EXPECT_THROW(m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter), ui::Abort);
         EXPECT_EQ(campo(q, "FATOR_VENCIMENTO"), QStringLiteral("4329"));
+    });
+}
+
+} // namespace
+
+namespace {
+
+// Bills built for these tests with an independent script (FEBRABAN collection layout): segment 3, value
+// identifier 6 (modulo 10), 1 234,56, due 2026-03-15 at 20-27; and segment 6, identifier 8 (modulo 11), 500,00,
+// due 2026-04-10 at 24-31. Each typed line is the code in four blocks of 11 with the block's check digit.
+const char kContaAgua[] = "83670000012345600482026031512345678901234567";
+const char kContaAguaLinha[] = "836700000125345600482029603151234565789012345672";
+const char kTributo[] = "86860000005000012345678202604101234567890123";
+const char kTributoLinha[] = "868600000052000012345679820260410123345678901235";
+
+TEST(CodigoBarrasArrecadacao, ABillCodeGivesItsBlocksValueAndDueDate)
+{
+    finance::TCodBarFEBRABAN r;
+    EXPECT_TRUE(finance::LerCodBarFEBRABAN(QLatin1String(kContaAgua), QDate(2026, 3, 1), r).isEmpty());
+    EXPECT_EQ(r.linhaDigitavel(), QLatin1String(kContaAguaLinha));
+    EXPECT_DOUBLE_EQ(r.Valor, 1234.56);
+    EXPECT_EQ(r.DataVencimento, QDate(2026, 3, 15));
+    EXPECT_TRUE(finance::LerCodBarFEBRABAN(QLatin1String(kTributo), QDate(2026, 4, 10), r).isEmpty());
+    EXPECT_EQ(r.linhaDigitavel(), QLatin1String(kTributoLinha));
+    EXPECT_DOUBLE_EQ(r.Valor, 500.0);
+    EXPECT_EQ(r.DataVencimento, QDate(2026, 4, 10));
+    EXPECT_EQ(finance::moduloCodBarArrecadacao(QLatin1String(kTributo)), 11);
+    EXPECT_EQ(finance::moduloCodBarArrecadacao(QLatin1String(kContaAgua)), 10);
+    // Issued after the date the code carries: no due date.
+    EXPECT_TRUE(finance::LerCodBarFEBRABAN(QLatin1String(kContaAgua), QDate(2026, 3, 16), r).isEmpty());
+    EXPECT_FALSE(r.DataVencimento.isValid());
+    EXPECT_FALSE(finance::DataCodBarValida(QLatin1String(kContaAgua), QDate(2026, 3, 16)));
+    EXPECT_TRUE(finance::DataCodBarValida(QLatin1String(kTributo), QDate(2026, 1, 1)));
+    EXPECT_FALSE(finance::DataCodBarValida(QLatin1String(kTributo).left(43), QDate(2026, 1, 1)));
+    const QString quantidade = QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra Incorreta!");
+    QString dvErrado = QLatin1String(kContaAgua);
+    dvErrado[3] = QLatin1Char('8');
+    QString letraNoDv = QLatin1String(kContaAgua);
+    letraNoDv[3] = QLatin1Char('A');
+    EXPECT_EQ(finance::LerCodBarFEBRABAN(QLatin1String(kContaAgua) + QLatin1Char('1'), {}, r), quantidade);
+    EXPECT_EQ(finance::LerCodBarFEBRABAN(QLatin1String(kContaAgua).left(43), {}, r), quantidade);
+    EXPECT_EQ(finance::LerCodBarFEBRABAN(letraNoDv, {}, r), quantidade);
+    EXPECT_EQ(finance::LerCodBarFEBRABAN(dvErrado, {}, r), QStringLiteral("Atenção! Dígito Verificador não confere!"));
+    EXPECT_TRUE(r.codigoBarra.isEmpty());
+}
+
+TEST(CodigoBarrasArrecadacao, TheChecksOfATypedLineBlock)
+{
+    const QString linha = QLatin1String(kTributoLinha);
+    bool aviso = false, primeiro = false;
+    EXPECT_TRUE(finance::verificaBlocoArrecadacao(linha.mid(12, 12), linha.left(12), aviso, primeiro).isEmpty());
+    EXPECT_EQ(finance::verificaBlocoArrecadacao(linha.mid(12, 11), linha.left(12), aviso, primeiro),
+              QStringLiteral("Atenção! O Bloco da Linha digitável deverá conter 12 dígitos. Por favor verifique."));
+    EXPECT_TRUE(aviso);
+    EXPECT_EQ(finance::verificaBlocoArrecadacao(linha.mid(12, 12), linha.left(5), aviso, primeiro),
+              QStringLiteral("Atenção! O Bloco 1 deve ser preenchido antes de preencher os demais blocos. Por favor verifique."));
+    EXPECT_TRUE(primeiro);
+    QString errado = linha.mid(12, 12);
+    errado[11] = errado[11] == QLatin1Char('9') ? QLatin1Char('1') : QLatin1Char('9');
+    EXPECT_EQ(finance::verificaBlocoArrecadacao(errado, linha.left(12), aviso, primeiro),
+              QStringLiteral("Atenção! Dígito Verificardo não confere!"));
+    EXPECT_FALSE(aviso);
+}
+
+TEST_F(ModalidadeTest, TheSantanderBillsTabFillsTheRowFromTheBlocksAndSwitchesItsLayout)
+{
+    addTitulo(1, {{QStringLiteral("data_emissao"), QStringLiteral("'2026-01-01'")}});
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("33, '11'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        m.AlternaLayoutCodBar(QStringLiteral("L"));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtCodBarraSantanderCtaTriComCodigoBarra")));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtLinDig1SantanderCtaTriComCodigoBarra")));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtValorSantanderCtaTriComCodigoBarra")));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtDataVencimentoSantanderCtaTriComCodigoBarra")));
+        m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutSantanderCtaTriComCodigoBarra"))->setItemIndex(1);
+        const QString linha = QLatin1String(kTributoLinha);
+        const char* blocos[] = {"edtLinDig1SantanderCtaTriComCodigoBarra", "edtLinDig2SantanderCtaTriComCodigoBarra",
+                                "edtLinDig3SantanderCtaTriComCodigoBarra", "edtLinDig4SantanderCtaTriComCodigoBarra"};
+        // Block 2 before block 1: the warning, nothing written.
+        session->dialogs.answer(ui::mrOk, QStringLiteral("O Bloco 1 deve ser preenchido"));
+        ui::testing::typeAndLeave(m.find<ui::DBEdit>(QLatin1String(blocos[1])), linha.mid(12, 12));
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_TRUE(campo(q, "CODIGO_BARRA_BOLETO").isEmpty());
+        m.limpaBlocosContasClick(33);
+        for (int i = 0; i < 4; ++i)
+            ui::testing::typeAndLeave(m.find<ui::DBEdit>(QLatin1String(blocos[i])), linha.mid(12 * i, 12));
+        EXPECT_EQ(campo(q, "CODIGO_BARRA_BOLETO"), QLatin1String(kTributo));
+        EXPECT_EQ(campo(q, "LINHA_DIGITAVEL_BOLETO"), linha);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 500.0);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).asFloat(), 500.0);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("DATA_VENCIMENTO_BOLETO")).value().toDate(), QDate(2026, 4, 10));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtDataVencimentoSantanderCtaTriComCodigoBarra")));
+        m.AlternaLayoutCodBar(QStringLiteral("B"));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtCodBarraSantanderCtaTriComCodigoBarra")));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtLinDig4SantanderCtaTriComCodigoBarra")));
+        // The bar-code clear empties the code of the row.
+        m.limpaCodigoContasClick(33);
+        EXPECT_TRUE(campo(q, "CODIGO_BARRA_BOLETO").isEmpty());
     });
 }
 
