@@ -2,6 +2,7 @@
 #include "finance/common/campos_editor.h"
 #include "finance/payable/modality/formas_lancamento.h"
 #include "finance/payable/modality/linhas_modalidade.h"
+#include "finance/payable/modality/pix_brcode.h"
 #include "finance/payable/tf_titulo_pagar.h"
 #include "frame/routines/control_routines.h"
 #include "platform/db/data_source.h"
@@ -155,6 +156,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     criaTabCitibank();
     criaTabSicoob();
     ligaFormasLancamento();
+    ligaPix();
     setSize(886, 629);
     estado.registraProjeto(*this);
 }
@@ -410,9 +412,21 @@ bool TF_Titulo_Pagar_Detalhe_Modalidade::verificaPixBanrisul()
     return true;
 }
 
+bool TF_Titulo_Pagar_Detalhe_Modalidade::verificaQrCodePix()
+{
+    const QString texto = campoLinha("PIX_QRCODE");
+    if (campoLinha("MODALIDADE_PAGAMENTO") != kFormaPixQrCode || texto.isEmpty())
+        return true;
+    const QString motivo = ValidaBrCode(texto);
+    if (motivo.isEmpty())
+        return true;
+    ui::messageDlg(mensagemBrCodeInvalido(motivo), ui::mtError, ui::mbOK);
+    return false;
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 {
-    if (!verificaPixBanrisul())
+    if (!verificaPixBanrisul() || !verificaQrCodePix())
         ui::abort();
     TF_DetailGrid2::Grava();
 }
@@ -428,8 +442,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick()
     }
     if (verificaChavePix && !verificaChavePix())
         ui::abort();
-    // The refund line is posted without a transaction of its own, after the same Banrisul checks as a save.
-    if (!verificaPixBanrisul())
+    // The refund line is posted without a transaction of its own, after the same checks as a save.
+    if (!verificaPixBanrisul() || !verificaQrCodePix())
         ui::abort();
     ExecutaOnExit();
     db::Query& q = linha();

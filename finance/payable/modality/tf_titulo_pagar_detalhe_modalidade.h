@@ -105,7 +105,7 @@ public:
     ui::Panel* pnlPagadorItau;
     ui::PageControl* pgFormaLancBradesco;
     ui::TabSheet* TabPix;
-    ui::DBMemo* DBM_chave_pix;
+    ui::DBEdit* DBM_chave_pix; // an edit: the phone prefix needs the caret at the end
     ui::DBRadioGroup* rgpBanrisulCamaraCompensacao;
     ui::DBRadioGroup* ckb_Banrisul_tipo_chave_pix;
     ui::DBEdit* edt_Banrisul_chave_pix;
@@ -146,6 +146,8 @@ public:
     void tipoCodBarExit(const QString& aba);
     void leiauteBoletoClick(const QString& aba);
     void limpaCodigoBoletoClick(const QString& aba);
+    // Banrisul's key type: items 1-4 lock the favoured bank fields, "Dados Bancários" or none opens them.
+    void chavePixBanrisulClick();
     // --- utility and tax bills (banks 33, 237 CNAB 240, 41, 637, 756) ---
     // "B": entry by bar code; any other mode: by the four typed-line blocks.
     void AlternaLayoutCodBar(const QString& Modo);
@@ -195,6 +197,8 @@ private:
     void criaTabCitibank();
     void criaTabSicoob();
     void criaConsultas();
+    // The PIX places: key typing and exit checks, longest key by type, the QR-code check, Banrisul's bank lock.
+    void ligaPix();
     // The launch-form items of the tabs that hold them in code; a pick writes the code.
     void ligaFormasLancamento();
     // Show steps, in order.
@@ -203,6 +207,8 @@ private:
     void limpaContaPix();
     // Banrisul's PIX checks of the save; false when one refused (message shown).
     bool verificaPixBanrisul();
+    // A "47" line's QR-code text must be a PIX BR Code; false when refused (message shown). The text is kept.
+    bool verificaQrCodePix();
     db::Query& linha() const;
     QString campoLinha(const char* nome) const;
 };

@@ -31,25 +31,42 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBradescoCnab240()
         new ui::TabSheet(pgFormaLancBradesco, QLatin1String(nome), QString::fromUtf8(legenda));
     criaContasTributos(find<ui::TabSheet>(QStringLiteral("TabContasTributosComCodigoBarras")), 237);
     TabPix = new ui::TabSheet(pgFormaLancBradesco, QStringLiteral("TabPix"), QStringLiteral("Pix"));
-    auto* tipoChave = new ui::DBRadioGroup(TabPix, QStringLiteral("cxDBRG_tipo_chave_pix"), QStringLiteral("Tipo da Chave"));
+    auto* pix = TabPix;
+    rotuloCampo(pix, "lblTipoChaveBradesco", QStringLiteral("Tipo Chave"), 130);
+    auto* tipoChave = new ui::DBRadioGroup(pix, QStringLiteral("cxDBRG_tipo_chave_pix"), QString());
     tipoChave->setItems({QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
                          QStringLiteral("Chave Aleatória")});
     tipoChave->values = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")};
     tipoChave->setColumns(4);
     tipoChave->setDataSource(DS_Titulo_Modalidade);
     tipoChave->setDataField(QStringLiteral("TIPO_CHAVE"));
-    TabPix->newRow();
-    rotuloCampo(TabPix, "lblChavePixBradesco", QStringLiteral("Chave PIX"), 130);
-    DBM_chave_pix = new ui::DBMemo(TabPix, QStringLiteral("DBM_chave_pix"));
-    DBM_chave_pix->setDataSource(DS_Titulo_Modalidade);
-    DBM_chave_pix->setDataField(QStringLiteral("CHAVE_PIX"));
-    DBM_chave_pix->setSize(380, 40);
-    TabPix->newRow();
-    rotuloCampo(TabPix, "lblQrCodeBradesco", QStringLiteral("Pix QRCode"), 130);
-    auto* qr = new ui::DBMemo(TabPix, QStringLiteral("DBM_pix_qrcode"));
+    pix->addSpace();
+    pix->newRow();
+    rotuloCampo(pix, "lblChavePixBradesco", QStringLiteral("Chave Pix"), 130);
+    DBM_chave_pix = campoEdit(pix, "DBM_chave_pix", "CHAVE_PIX", DS_Titulo_Modalidade, 380);
+    pix->addSpace();
+    pix->newRow();
+    rotuloCampo(pix, "lblTipoContaBradesco", QStringLiteral("Tipo Conta"), 130);
+    auto* conta = new ui::DBRadioGroup(pix, QStringLiteral("cxDBRG_tipo_conta"), QString());
+    conta->setItems({QStringLiteral("Conta Corrente"), QStringLiteral("Conta Pagamento"), QStringLiteral("Conta Poupança")});
+    conta->values = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")};
+    conta->setColumns(3);
+    conta->setDataSource(DS_Titulo_Modalidade);
+    conta->setDataField(QStringLiteral("TIPO_CONTA"));
+    pix->addSpace();
+    pix->newRow();
+    rotuloCampo(pix, "lblTipoPagamentoBradesco", QStringLiteral("Tipo do Serviço / Tipo do Pagamento"), 230);
+    auto* finalidade = new ui::DBRadioGroup(pix, QStringLiteral("cxDBRG_tipo_do_pagamento"), QString());
+    finalidade->setColumns(3);
+    finalidade->setDataSource(DS_Titulo_Modalidade);
+    finalidade->setDataField(QStringLiteral("FINALIDADE_DOC"));
+    pix->addSpace();
+    pix->newRow();
+    rotuloCampo(pix, "lblQrCodeBradesco", QStringLiteral("Pix QRCode"), 130);
+    auto* qr = new ui::DBMemo(pix, QStringLiteral("DBM_pix_qrcode"));
     qr->setDataSource(DS_Titulo_Modalidade);
     qr->setDataField(QStringLiteral("PIX_QRCODE"));
-    qr->setSize(380, 80);
+    qr->setSize(520, 80);
 }
 
 } // namespace finance

@@ -6,6 +6,8 @@
 #include "finance/payable/modality/codigo_barras_arrecadacao.h"
 #include "finance/payable/modality/codigo_barras_boleto.h"
 #include "finance/payable/modality/formas_lancamento.h"
+#include "finance/payable/modality/pix_brcode.h"
+#include "finance/payable/modality/pix_chave.h"
 #include "finance/slips/engine/codigo_barras.h"
 #include "finance/payable/modality/linhas_modalidade.h"
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_memo.h"
 #include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_text.h"
 #include "platform/ui/edit.h"
@@ -733,6 +736,176 @@ TEST_F(ModalidadeTest, TheSantanderBillsTabFillsTheRowFromTheBlocksAndSwitchesIt
         m.limpaCodigoContasClick(33);
         EXPECT_TRUE(campo(q, "CODIGO_BARRA_BOLETO").isEmpty());
     });
+}
+
+} // namespace
+
+namespace {
+
+const char kBrCodeManual[] = "00020126580014br.gov.bcb.pix0136123e4567-e12b-12d1-a456-4266554400005204000053039865802BR"
+                             "5913Fulano de Tal6008BRASILIA62070503***63041D3D";
+
+// The text with its CRC recomputed (for variants whose structure is what the test is about).
+QString comCrcPix(QString semCrc)
+{
+    semCrc += QStringLiteral("6304");
+    return semCrc + QStringLiteral("%1").arg(finance::Crc16CcittFalse(semCrc.toUtf8()), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+TEST(PixBrCode, CrcAndBrCodeVectors)
+{
+    EXPECT_EQ(finance::Crc16CcittFalse("123456789"), 0x29B1);
+    const QString manual = QLatin1String(kBrCodeManual);
+    const QString semCrc = manual.left(manual.size() - 8);
+    EXPECT_EQ(comCrcPix(semCrc), manual);
+    const struct {
+        QString texto;
+        QString motivo;
+    } casos[] = {
+        {manual, {}},
+        {QString(manual).replace(QStringLiteral("Fulano"), QStringLiteral("Fulana")), QStringLiteral("CRC não confere")},
+        {manual.left(manual.size() - 4) + QStringLiteral("1d3d"), {}},
+        {semCrc, QStringLiteral("o campo 63 (CRC) está ausente")},
+        {comCrcPix(QString(semCrc).replace(QStringLiteral("br.gov.bcb.pix"), QStringLiteral("br.gov.bcb.pax"))),
+         QStringLiteral("campo 26 sem o identificador br.gov.bcb.pix")},
+        {comCrcPix(QString(semCrc).replace(QStringLiteral("br.gov.bcb.pix"), QStringLiteral("BR.GOV.BCB.PIX"))), {}},
+        {QStringLiteral("000201") + QStringLiteral("5999abc"), QStringLiteral("o texto não está no formato ID-tamanho-valor do BR Code")},
+        {comCrcPix(QString(semCrc).replace(QStringLiteral("5303986"), QStringLiteral("5303840"))),
+         QStringLiteral("a moeda (campo 53) deve ser 986")},
+        {comCrcPix(QString(semCrc).replace(QStringLiteral("5802BR"), QStringLiteral("5802US"))),
+         QStringLiteral("o país (campo 58) deve ser BR")},
+        {comCrcPix(semCrc.mid(6)), QStringLiteral("o campo 00 (versão do payload \"01\") deve ser o primeiro")},
+        {QString(), QStringLiteral("o texto não está no formato ID-tamanho-valor do BR Code")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(finance::ValidaBrCode(c.texto), c.motivo) << c.texto.toStdString();
+    EXPECT_EQ(finance::mensagemBrCodeInvalido(QStringLiteral("CRC não confere")),
+              QStringLiteral("O Pix QR-CODE informado é inválido: CRC não confere\r\nFavor verificar."));
+}
+
+TEST(PixChave, TypingExitAndLongestKeyByType)
+{
+    // Typing: each key applied to the text as the field would.
+    const auto digita = [](const QString& tipo, const QString& inicial, const QString& teclas) {
+        QString t = inicial;
+        for (QChar k : teclas) {
+            if (!finance::teclaChavePix(tipo, t, k))
+                continue;
+            if (k == QChar(8))
+                t.chop(1);
+            else
+                t += k;
+        }
+        return t;
+    };
+    EXPECT_EQ(digita(QStringLiteral("01"), {}, QStringLiteral("119")), QStringLiteral("+55119"));
+    EXPECT_EQ(digita(QStringLiteral("01"), QStringLiteral("+55119"), QStringLiteral("a+")), QStringLiteral("+55119"));
+    EXPECT_EQ(digita(QStringLiteral("01"), QStringLiteral("12"), QString(QChar(8)) + QStringLiteral("3")),
+              QStringLiteral("+5513"));
+    EXPECT_EQ(digita(QStringLiteral("01"), {}, QStringLiteral("11987654321")), QStringLiteral("+5511987654321"));
+    EXPECT_EQ(digita(QStringLiteral("03"), {}, QStringLiteral("12a.3-4")), QStringLiteral("1234"));
+    EXPECT_EQ(digita(QStringLiteral("02"), {}, QStringLiteral("a@b.c")), QStringLiteral("a@b.c"));
+    EXPECT_EQ(digita(QString(), {}, QStringLiteral("x1")), QStringLiteral("x1"));
+    // Leaving the field.
+    const QString email = QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar.");
+    const QString cpf = QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar.");
+    EXPECT_EQ(finance::verificaChavePix(QStringLiteral("02"), QStringLiteral("fulano.com")), email);
+    EXPECT_TRUE(finance::verificaChavePix(QStringLiteral("02"), QStringLiteral("a@b")).isEmpty());
+    EXPECT_EQ(finance::verificaChavePix(QStringLiteral("03"), QStringLiteral("123456789012")), cpf);
+    EXPECT_TRUE(finance::verificaChavePix(QStringLiteral("03"), QStringLiteral("12345678901")).isEmpty());
+    EXPECT_TRUE(finance::verificaChavePix(QStringLiteral("03"), QStringLiteral("12345678000190")).isEmpty());
+    EXPECT_TRUE(finance::verificaChavePix(QStringLiteral("03"), QStringLiteral("  ")).isEmpty());
+    EXPECT_EQ(finance::chavePixGravada(QStringLiteral("123e4567-e12b")), QStringLiteral("123E4567-E12B"));
+    EXPECT_EQ(finance::tamanhoChavePix(QStringLiteral("01")), 14);
+    EXPECT_EQ(finance::tamanhoChavePix(QStringLiteral("02")), 77);
+    EXPECT_EQ(finance::tamanhoChavePix(QStringLiteral("03")), 14);
+    EXPECT_EQ(finance::tamanhoChavePix(QStringLiteral("04")), 40);
+    EXPECT_EQ(finance::tamanhoChavePix(QString()), 40);
+}
+
+TEST_F(ModalidadeTest, BradescoPixKeyAndQrCodeFieldsCheckWhatIsTyped)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, tipo_chave"), QStringLiteral("237, '45', '01'"));
+    exec(QStringLiteral("UPDATE talmo_fin.titulo_pagar_modalidade SET chave_pix = NULL"));
+    exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET chave_pix = NULL, tipo_chave = NULL WHERE codigo_fornecedor = 5001"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // Phone: eleven digits typed give the +55 key; a letter is dropped.
+        ui::testing::typeAndLeave(m.DBM_chave_pix, QStringLiteral("1198765x4321"));
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("+5511987654321"));
+        // A CPF/CNPJ key of 12 digits stops the save with its message.
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("03"));
+        q.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("123456789012"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("11 ou 14 caracteres"));
+        EXPECT_THROW(m.B_GravaClick(), ui::Abort);
+        EXPECT_FALSE(m.modalEnded());
+        // A random key is stored in upper case by the save's check.
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("04"));
+        q.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("123e4567-e12b"));
+        EXPECT_TRUE(m.verificaChavePix());
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("123E4567-E12B"));
+        // The QR-code field: a text with a wrong CRC is refused when left; the manual's text passes unchanged.
+        auto* qr = m.find<ui::DBMemo>(QStringLiteral("DBM_pix_qrcode"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("O Pix QR-CODE informado é inválido: CRC não confere"));
+        ui::testing::typeAndLeave(qr, QString(QLatin1String(kBrCodeManual)).replace(QStringLiteral("Fulano"), QStringLiteral("Fulana")));
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        qr->setText(QString());
+        ui::testing::typeAndLeave(qr, QLatin1String(kBrCodeManual));
+        EXPECT_EQ(campo(q, "PIX_QRCODE"), QLatin1String(kBrCodeManual));
+    });
+}
+
+TEST_F(ModalidadeTest, BanrisulKeyTypeLocksOrOpensTheFavouredBankFields)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, tipo_chave"), QStringLiteral("41, '45', '05'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        m.chavePixBanrisulClick();
+        EXPECT_FALSE(m.find<ui::DBEdit>(QStringLiteral("edtBanrisulBancoFornecedor"))->readOnly());
+        EXPECT_TRUE(m.find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"))->enabled());
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("01"));
+        m.chavePixBanrisulClick();
+        EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("edtBanrisulBancoFornecedor"))->readOnly());
+        EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("edtContaBanrisul"))->readOnly());
+        EXPECT_FALSE(m.find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"))->enabled());
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, AQrCodeLineIsSavedOnlyWithABrCodeAndExactlyAsTyped)
+{
+    addTitulo(1);
+    // Lower case and a URL inside the merchant account, CRC recomputed: valid, stored byte for byte.
+    const QString comUrl = comCrcPix(QStringLiteral("00020101021226850014br.gov.bcb.pix2563qrcodes.exemplo.com.br/v2/"
+                                                    "cobv/9d36b84fc70b478fb95c12729b90ca2552040000530398654041.005802BR"
+                                                    "5913Fulano de Tal6008BRASILIA62070503***"));
+    ASSERT_TRUE(finance::ValidaBrCode(comUrl).isEmpty());
+    const struct {
+        QString qr;
+        bool grava;
+    } casos[] = {{QString(QLatin1String(kBrCodeManual)).replace(QStringLiteral("Fulano"), QStringLiteral("Fulana")), false},
+                 {comUrl, true}};
+    for (const auto& c : casos) {
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("237, '47'"));
+        db::Query& q = linhas(1);
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            q.fieldByName(QStringLiteral("PIX_QRCODE")).setAsString(c.qr);
+            if (!c.grava)
+                session->dialogs.answer(ui::mrOk, QStringLiteral("O Pix QR-CODE informado é inválido: CRC não confere"));
+            try {
+                m.B_GravaClick();
+            } catch (const ui::Abort&) {
+            }
+        });
+        EXPECT_EQ(value(QStringLiteral("SELECT coalesce(pix_qrcode, '') FROM talmo_fin.titulo_pagar_modalidade")),
+                  c.grava ? c.qr : QString());
+    }
 }
 
 } // namespace
