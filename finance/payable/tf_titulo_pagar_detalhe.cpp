@@ -233,6 +233,7 @@ TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()
 void TF_Titulo_Pagar_Detalhe::FormCreate()
 {
     TF_DetailGrid2::FormCreate();
+    criaModalidade();
     // The origin items, by whether the academic module is in use.
     const bool academico = frame::ValorConfiguracao(QStringLiteral("UTILIZA_ACADEMICO")).toString() == QLatin1String("1");
     QStringList itens{QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),

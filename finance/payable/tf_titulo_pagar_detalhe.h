@@ -1,9 +1,11 @@
 #pragma once
+#include "finance/payable/modality/linhas_modalidade.h"
 #include "finance/payable/titulo_pagar_editor.h"
 #include "frame/bases/tf_detail_grid2.h"
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -73,6 +75,10 @@ public:
     std::function<void()> verificaRateio;
     // Closing step 4: the payment summary's captions back to their base texts.
     std::function<void()> restauraLegendasResumo;
+
+    // --- "Modalidade Pagamento": the title's lines and their window, created once with the editor ---
+    std::unique_ptr<LinhasModalidadeTitulo> linhasModalidade;
+    void criaModalidade();
 
     // --- tool bar ---
     ui::SpeedButton* b_parcela;

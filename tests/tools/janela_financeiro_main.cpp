@@ -1,9 +1,15 @@
 // janela-financeiro: opens one finance window of the module on a database, as the return wizard or a
 // register of the suite would, for trying it by hand (a display, a window manager, mouse and keys).
 //   janela-financeiro --connection "host=… dbname=…" [--company N] titulo-pagar | liquidacao-titulos
+//   janela-financeiro --connection "…" [--company N] modalidade TITULO LINHA
+// (the modality window of one line of a title, changed as the title editor would open it)
 // The session is prepared as cte-host prepares it; the window is shown modally and the program ends with it.
+#include "finance/payable/modality/linhas_modalidade.h"
+#include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar.h"
+#include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
+#include "platform/db/query.h"
 #include "frame/startup/entry_points.h"
 #include "module/windows.h"
 #include "platform/db/connection.h"
@@ -52,27 +58,48 @@ int main(int argc, char** argv)
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (default 1)."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({connection, company});
-    parser.addPositionalArgument(QStringLiteral("window"), QStringLiteral("titulo-pagar | liquidacao-titulos"));
+    parser.addPositionalArgument(QStringLiteral("window"), QStringLiteral("titulo-pagar | liquidacao-titulos | modalidade TITULO LINHA"));
     parser.process(app);
-    const QStringList janelas{QStringLiteral("titulo-pagar"), QStringLiteral("liquidacao-titulos")};
-    if (parser.positionalArguments().size() != 1 || !janelas.contains(parser.positionalArguments().first())) {
-        fail(QStringLiteral("one window: titulo-pagar or liquidacao-titulos"));
+    const QStringList args = parser.positionalArguments();
+    const bool modalidade = args.size() == 3 && args.at(0) == QLatin1String("modalidade");
+    const bool liquidacao = args == QStringList{QStringLiteral("liquidacao-titulos")};
+    if (args != QStringList{QStringLiteral("titulo-pagar")} && !modalidade && !liquidacao) {
+        fail(QStringLiteral("one window: titulo-pagar, liquidacao-titulos, or modalidade TITULO LINHA"));
         return 2;
     }
-    const QString janela = parser.positionalArguments().first();
     try {
         module::installWindows();
         frame::StartUp();
         db::Connection c(parser.value(connection));
         prepareSession(c, parser.value(company).toLongLong());
         frame::DBSync(&c);
-        if (janela == QLatin1String("titulo-pagar")) {
-            ui::FormPtr<finance::TF_Titulo_Pagar> w(ui::createForm<finance::TF_Titulo_Pagar>());
-            w->showModal();
-        } else {
+        if (liquidacao) {
             ui::FormPtr<finance::TF_Recebimento_Titulo> w(ui::createForm<finance::TF_Recebimento_Titulo>());
             finance::F_Recebimento_Titulo = w.get();
             w->showModal();
+        } else {
+            ui::FormPtr<finance::TF_Titulo_Pagar> w(ui::createForm<finance::TF_Titulo_Pagar>());
+            if (modalidade) {
+                db::Query& t = *w->Q_TituloPagar;
+                t.paramByName(QStringLiteral("EMPRESA")).setValue(qint64(0));
+                t.paramByName(QStringLiteral("CHAVE")).setValue(qint64(0));
+                for (const char* p : {"ABERTO", "LIQUIDADO", "VENCIDO"})
+                    t.paramByName(QLatin1String(p)).setValue(QStringLiteral("S"));
+                t.open();
+                if (!t.locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), args.at(1).toLongLong())) {
+                    fail(QStringLiteral("title not listed"));
+                    return 1;
+                }
+                auto& linhas = *finance::F_Titulo_Pagar_Detalhe->linhasModalidade;
+                linhas.abre(args.at(1).toLongLong());
+                if (!linhas.Q_Titulo_Modalidade->locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), args.at(2).toLongLong())) {
+                    fail(QStringLiteral("line not listed"));
+                    return 1;
+                }
+                finance::F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(linhas.Q_Titulo_Modalidade);
+            } else {
+                w->showModal();
+            }
         }
         ui::Application::instance().freeForms();
         db::Database::byName(QStringLiteral("Data_Base")).closeDatasets();

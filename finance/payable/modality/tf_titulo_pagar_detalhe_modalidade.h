@@ -1,0 +1,226 @@
+#pragma once
+// "Modalidade de Pagamento": one payment modality line of a payable title, the current row of the editor's
+// Q_Titulo_Modalidade. One tab per paying bank, of which the line's bank shows one; what the rules set on
+// the controls is kept in the state model `estado` and applied to the controls.
+#include "finance/payable/modality/modalidade_estado.h"
+#include "frame/bases/tf_detail_grid2.h"
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace db {
+class DataSource;
+class MemTable;
+class Query;
+} // namespace db
+
+namespace ui {
+class Container;
+class Control;
+class DBComboBox;
+class DBEdit;
+class DBMemo;
+class DBRadioGroup;
+class DBText;
+class Edit;
+class PageControl;
+class Panel;
+class RadioGroup;
+class SpeedButton;
+class TabSheet;
+} // namespace ui
+
+namespace finance {
+
+class TF_Titulo_Pagar;
+struct LinhasModalidadeTitulo;
+
+// A bank tab and the bank (and, for 237, the layout) that shows it.
+struct AbaBanco {
+    int banco;
+    const char* aba;
+    const char* legenda;
+    int leiaute; // 237 only: 1 "CNAB 240", 0 any other layout; -1 the other banks
+};
+const std::vector<AbaBanco>& abasBancos();
+// The tab name for a bank and layout ("" when the bank has no tab); the layout is compared exactly.
+QString abaDoBanco(int banco, const QString& leiaute);
+
+class TF_Titulo_Pagar_Detalhe_Modalidade : public frame::TF_DetailGrid2 {
+public:
+    TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form* owner, TF_Titulo_Pagar* Registro, LinhasModalidadeTitulo& linhas);
+    ~TF_Titulo_Pagar_Detalhe_Modalidade() override;
+
+    TF_Titulo_Pagar* Registro;
+    LinhasModalidadeTitulo& Linhas;
+    db::DataSource* DS_Titulo_Modalidade;
+    EstadoModalidade estado;
+
+    // --- window state ---
+    QString leiaute_pagfor;
+    double NovoCodBanco = 0;
+
+    // --- what later rules add (each runs when set) ---
+    // The launch-form display dispatcher and the Banco do Brasil launch-form step.
+    std::function<void()> despachaFormaLancamento;
+    std::function<void()> formaLancamentoBB;
+    // Show step 8: the PagFor favoured-bank exit; step 10: the PagFor and HSBC sub-tab rules; step 16: the
+    // serial reader's set-up.
+    std::function<void()> saidaBancoFavorecidoPagFor;
+    std::function<void()> regrasSubAbasPagFor;
+    std::function<void()> regrasSubAbasHSBC;
+    std::function<void()> configuraLeitor;
+    // The key check of the Bradesco CNAB 240 PIX sub-tab; false stops the save.
+    std::function<bool()> verificaChavePix;
+    int execucoesDespachante = 0;
+
+    // --- toolbar and header ---
+    ui::SpeedButton* B_AtualizaCadForn;
+    ui::SpeedButton* B_Leitor;
+    ui::Panel* pnlCabecalho;
+    ui::DBEdit* DBEdit2; // paying bank
+    ui::SpeedButton* btnPesquisaBanco;
+    ui::SpeedButton* btnCadastrarBancos;
+    ui::DBText* txtBancoModalidade;
+    ui::PageControl* PageControl1;
+
+    // --- bank tabs ---
+    ui::TabSheet* TabBrasil;
+    ui::TabSheet* TabSantander;
+    ui::TabSheet* tabBanrisul;
+    ui::TabSheet* TabBradesco;
+    ui::TabSheet* TabBradescoCNAB240;
+    ui::TabSheet* TabItau;
+    ui::TabSheet* TabReal;
+    ui::TabSheet* TabHSBC;
+    ui::TabSheet* TabUnibanco;
+    ui::TabSheet* tabSafra;
+    ui::TabSheet* tabSofisa;
+    ui::TabSheet* TabCitibank;
+    ui::TabSheet* TbSSicoob;
+
+    // controls the frame's own rules address
+    ui::DBEdit* DBEdit19;             // Bradesco PagFor favoured bank
+    ui::Panel* pnlPagadorItau;
+    ui::PageControl* pgFormaLancBradesco;
+    ui::TabSheet* TabPix;
+    ui::DBEdit* DBM_chave_pix; // an edit: the phone prefix needs the caret at the end
+    ui::DBRadioGroup* rgpBanrisulCamaraCompensacao;
+    ui::DBRadioGroup* ckb_Banrisul_tipo_chave_pix;
+    ui::DBEdit* edt_Banrisul_chave_pix;
+
+    // --- lookups and texts ---
+    db::Query* Q_EmpresaLocal;
+    db::Query* Q_ModalidadePagFor;
+    db::Query* Q_FinalidadeDocPagto;
+    db::Query* Q_CompTipoServicoPagto;
+    db::Query* Q_FinalidadeTedPagto;
+    db::MemTable* Q_Grid = nullptr;
+    db::DataSource* DS_Grid = nullptr;
+    QString SQL_TipoDocUnb;
+    QString SQL_FilialCitiBank;
+    QString SQL_Boleto;
+    QString V_ModalidadePagamento;
+
+    // --- operations ---
+    void FormCreate() override;
+    void FormShow() override;
+    void Grava() override;
+    void B_GravaClick() override;
+    void MostraTabBanco();
+    void MostraFormaLancamento();
+    void AplicaFormaLancamentoBB();
+    void AbreListasBanco();
+    void dbFormaLancamentoChange();
+    void PageControl1Change();
+    // --- bank slips ---
+    // Cuts the slip text of the current tab into the row by the type's slices, then rebuilds the grid.
+    void SetarCodBarraBoleto();
+    void MontaGridCamposBoleto();
+    // The grid's value of the current row (false) or of every row (true) into the modality row.
+    void SetaValorCampoBoleto(bool todosCampos);
+    // Handlers of the slip tab (the tab's own controls from the table).
+    void codigoBoletoExit(const QString& aba);
+    void codigoBoletoKeyDown(const QString& aba, int& key);
+    void tipoCodBarExit(const QString& aba);
+    void leiauteBoletoClick(const QString& aba);
+    void limpaCodigoBoletoClick(const QString& aba);
+    // Banrisul's key type: items 1-4 lock the favoured bank fields, "Dados Bancários" or none opens them.
+    void chavePixBanrisulClick();
+    // --- utility and tax bills (banks 33, 237 CNAB 240, 41, 637, 756) ---
+    // "B": entry by bar code; any other mode: by the four typed-line blocks.
+    void AlternaLayoutCodBar(const QString& Modo);
+    void codigoContasExit(int banco);
+    void blocoContasExit(int banco, int bloco);
+    void limpaCodigoContasClick(int banco);
+    void limpaBlocosContasClick(int banco);
+    QDate emissaoTitulo() const;
+    // The slip tab of the line's paying bank ("" when none).
+    QString abaBoletoAtual() const;
+
+    // The model applied to the controls.
+    void aplicaEstado();
+    bool refundMode() const;
+
+    // Names of the unbound bar-code boxes, the layout groups, the favoured-bank search buttons (show steps 9
+    // and 17).
+    static const QStringList& caixasCodigoBarra();
+    static const QStringList& gruposLeiaute();
+    static const QStringList& pesquisasBancoFavorecido();
+    // The columns of the favoured party locked for a title with a favoured party.
+    static const QStringList& colunasFavorecido();
+
+private:
+    // --- building ---
+    ui::TabSheet* criaAba(const char* nome, const char* legenda);
+    ui::DBComboBox* criaFormaLancamento(ui::Container* pai, const char* nome);
+    // The favoured party's fields of one tab: bank (with its search button), agency and digit, account and
+    // digit, name, CNPJ/CPF and person type.
+    ui::DBEdit* criaFavorecido(ui::Container* pai, const QString& sufixo, const char* editBanco, const char* botaoBanco);
+    // A slip entry of a tab (names from the slip-tab table): code box, layout choice, caption, bar-code type with
+    // its search and description, clear button, favoured bank, the field grid and its value edit.
+    void criaBoleto(ui::Container* pai, const char* aba);
+    // The bills entry of a bank's tab.
+    void criaContasTributos(ui::Container* pai, int banco);
+    void criaTabBrasil();
+    void criaTabSantander();
+    void criaTabBanrisul();
+    void criaTabBradesco();
+    void criaTabBradescoCnab240();
+    void criaTabItau();
+    void criaTabReal();
+    void criaTabHsbc();
+    void criaTabUnibanco();
+    void criaTabSafra();
+    void criaTabSofisa();
+    void criaTabCitibank();
+    void criaTabSicoob();
+    void criaConsultas();
+    // The PIX places: key typing and exit checks, longest key by type, the QR-code check, Banrisul's bank lock.
+    void ligaPix();
+    // The launch-form items of the tabs that hold them in code; a pick writes the code.
+    void ligaFormasLancamento();
+    // Show steps, in order.
+    void travaFavorecido();
+    void preencheContaFornecedor();
+    void limpaContaPix();
+    // Banrisul's PIX checks of the save; false when one refused (message shown).
+    bool verificaPixBanrisul();
+    // A "47" line's QR-code text must be a PIX BR Code; false when refused (message shown). The text is kept.
+    bool verificaQrCodePix();
+    db::Query& linha() const;
+    QString campoLinha(const char* nome) const;
+};
+
+extern TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade;
+
+// The GPS payment codes listed by the window: code, description, document type.
+struct CodigoGps {
+    int codigo;
+    const char* descricao;
+    const char* tipoDocumento;
+};
+const std::vector<CodigoGps>& codigosGps();
+
+} // namespace finance

@@ -1,0 +1,344 @@
+// The slip tabs of the modality window: one family of handlers over the table of the tabs' controls.
+#include "finance/common/campos_editor.h"
+#include "finance/payable/modality/codigo_barras_boleto.h"
+#include "finance/payable/modality/formas_lancamento.h"
+#include "finance/payable/modality/linhas_modalidade.h"
+#include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
+#include "finance/slips/engine/codigo_barras.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/data_source.h"
+#include "platform/db/field.h"
+#include "platform/db/mem_table.h"
+#include "platform/db/query.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/label.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/radio_group.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
+#include <set>
+
+namespace finance {
+
+namespace {
+
+// The controls of one slip tab and what it checks.
+struct AbaBoleto {
+    const char* aba;
+    const char* codigo;
+    const char* leiaute;
+    const char* legenda;
+    const char* tipo;
+    const char* pesquisaTipo;
+    const char* descricaoTipo;
+    const char* bancoFavorecido;
+    const char* valorGrade;
+    const char* limpa;
+    const char* formasVerificadas;
+    bool exigeBanco;   // Banrisul, Safra, Sofisa, Sicoob: the favoured bank comes before a code
+    bool reportaTipo;  // a failing type look-up is reported (else ignored)
+};
+
+const AbaBoleto kAbasBoleto[] = {
+    {"TabBrasil", "edtCodBarBB", "rgTipoLayoutBB", "lblCodBarBB", "dbtTipoCodBarBB", "psqTipoCodBarBB",
+     "lblTipoCodBarBB", "dbtCodBancoFornBB", "dbeCampoBoletoBB", "btnApagaCodBarBB", "30, 31", false, false},
+    {"TabSantander", "edtCodBarSantander", "rgTipoLayoutSantander", "lblCodBarSantander", "dbtTipoCodBarSantander",
+     "psqTipoCodBarSantander", "lblTipoCodBarSantander", "dbtCodBancoFornSantander", "dbeCampoBoletoSantander",
+     "SpeedButton23", "11, 30, 31", false, false},
+    {"tabBanrisul", "edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout", "lblBanrisulCodBarras",
+     "edtBanrisulTipoCodBarraTT", "btnBanrisulTipoCodigoBarra", "LblTipoCodigoBarraBanrisul",
+     "edtBanrisulBancoFornecedorTT", "edtBanrisulCampoCodBarraTT", "btnBanrisulCodBarraLimpa", "30, 31", true, true},
+    {"TabBradesco", "ed_Codigo_Barra", "rg_Linha_Barra", "lb_Linha_Barra", "dbtTipoCodBar", "psqTipoCodBar",
+     "lblTipoCodBar", "edBanco", "dbeCampoBoletoBrd", "SpeedButton1", "31", false, false},
+    {"TabBradescoCNAB240", "edtCodBarBradesco", "rgTipoLayoutBradesco", "Label230", "dbtTipoCodBarBradesco",
+     "psqTipoCodBarbradesco", "lblTipoCodBarBradesco", "dbtCodBancoFornBradesco", "DBEdit157", "SpeedButton26",
+     "19, 30, 31", false, false},
+    {"TabItau", "edtCodBarItau", "rgTipoLayoutItau", "lblCodBarItau", "dbtTipoCodBarItau", "psqTipoCodBarItau",
+     "lblTipoCodBarItau", "dbtCodBancoFornItau", "dbeCampoBoletoItau", "SpeedButton22", "13, 19, 28, 30, 31", false,
+     false},
+    {"TabReal", "edtCodBarReal", "rgTipoLayoutReal", "lblCodBarReal", "dbtTipoCodBarReal", "psqTipoCodBarReal",
+     "lblTipoCodBarReal", "dbtCodBancoFornReal", "dbeCampoBoletoReal", "SpeedButton16", "30, 31", false, false},
+    {"TabHSBC", "edtCodBarHSBC", "rgTipoLayoutHSBC", "Label20", "dbtTipoCodBarHSBC", "psqTipoCodBarHSBC",
+     "lblTipoCodBarHSBC", "DBEdit13", "dbeCampoBoletoHSBC", "SpeedButton12", "31", false, false},
+    {"TabUnibanco", "edtCodBarUnb", "rgTipoLayoutUnb", "lblCodBarUnb", "dbtTipoCodBarUnb", "psqTipoCodBarUnb",
+     "lblTipoCodBarUnb", "dbtCodBancoFornUnb", "dbeCampoBoletoUnb", "SpeedButton18", "30, 31", false, false},
+    {"tabSafra", "edtSafraCodBarraTT", "rgpSafraTipoLayout", "lblSafraCodBarras", "edtSafraTipoCodBarraTT",
+     "btnSafraTipoCodigoBarra", "LblTipoCodigoBarraSafra", "edtSafraBancoFornecedorTT", "edtSafraCampoCodBarraTT",
+     "btnSafraCodBarraLimpa", "CAB, COB", true, true},
+    {"tabSofisa", "edtSofisaCodBarraTT", "rgpSofisaTipoLayout", "lblSofisaCodBarras", "edtSofisaTipoCodBarraTT",
+     "btnSofisaTipoCodigoBarra", "LblTipoCodigoBarraSofisa", "edtSofisaBancoFornecedorTT", "edtSofisaCampoCodBarraTT",
+     "btnSofisaCodBarraLimpa", "30, 31", true, true},
+    {"TabCitibank", "edtCodBarCtb", "rgTipoLayoutCtb", "lblCodBarCtb", "dbtTipoCodBarCtb", "psqTipoCodBarCtb",
+     "lblTipoCodBarCtb", "dbtCodBancoFornCtb", "dbeCampoBoletouCtb", "SpeedButton20", "081", false, false},
+    {"TbSSicoob", "EdtCodBarraSicoob", "RdGTipoLayoutSicoob", "Label296", "DBEdTipoCodBarSicoob",
+     "SpBTipoCodigoBarraSicoob", "LblTipoCodigoBarraSicoob", "DBEdtCodBancoFornSicoob", "DBEdit184",
+     "SpBCodigoBarraSicoob", "30, 31", true, true},
+};
+
+const AbaBoleto* abaBoleto(const QString& aba)
+{
+    for (const AbaBoleto& a : kAbasBoleto)
+        if (aba == QLatin1String(a.aba))
+            return &a;
+    return nullptr;
+}
+
+const QString kAdvertenciaBoleto = QStringLiteral(".:: Advertência ::.");
+const QString kInformeBancoBoleto = QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!");
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaBoleto(ui::Container* pai, const char* nomeAba)
+{
+    const AbaBoleto* a = abaBoleto(QLatin1String(nomeAba));
+    const QString aba = QLatin1String(nomeAba);
+    auto* legenda = new ui::Label(pai, QLatin1String(a->legenda), QStringLiteral("Código de Barra"));
+    legenda->setWidth(130);
+    auto* codigo = new ui::Edit(pai, QLatin1String(a->codigo));
+    codigo->setMaxLength(47);
+    codigo->setWidth(380);
+    codigo->onExit = [this, aba] { codigoBoletoExit(aba); };
+    codigo->onKeyDown = [this, aba](int& key, ui::ShiftState) { codigoBoletoKeyDown(aba, key); };
+    auto* limpa = new ui::SpeedButton(pai, QLatin1String(a->limpa), QStringLiteral("X"));
+    limpa->setWidth(24);
+    limpa->setHint(QStringLiteral("Limpar"));
+    limpa->onClick = [this, aba] { limpaCodigoBoletoClick(aba); };
+    auto* leiaute = find<ui::RadioGroup>(QLatin1String(a->leiaute));
+    if (!leiaute) {
+        leiaute = new ui::RadioGroup(pai, QLatin1String(a->leiaute), QStringLiteral(" Tipo Lay-Out "));
+        leiaute->setColumns(2);
+    }
+    leiaute->setCaption(QStringLiteral(" Tipo Lay-Out "));
+    leiaute->setItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    leiaute->setItemIndex(0);
+    leiaute->onClick = [this, aba] { leiauteBoletoClick(aba); };
+    pai->addSpace();
+    pai->newRow();
+    rotuloCampo(pai, (QByteArray("lblBancoBoleto") + nomeAba).constData(), QStringLiteral("Banco"), 130);
+    if (!find<ui::DBEdit>(QLatin1String(a->bancoFavorecido)))
+        campoEdit(pai, a->bancoFavorecido, "CODIGO_BANCO_FORNECEDOR", DS_Titulo_Modalidade, 60);
+    rotuloCampo(pai, (QByteArray("lblTipoBoleto") + nomeAba).constData(), QStringLiteral("Tipo CodBar"), 80);
+    auto* tipo = campoEdit(pai, a->tipo, "ID_TIPO_CODBAR", DS_Titulo_Modalidade, 60);
+    tipo->onExit = [this, aba] { tipoCodBarExit(aba); };
+    auto* pesquisa = new ui::SpeedButton(pai, QLatin1String(a->pesquisaTipo), QStringLiteral("..."));
+    pesquisa->setWidth(24);
+    pesquisa->setHint(QStringLiteral("Pesquisa Banco"));
+    pesquisa->onClick = [] {
+        ui::messageBox(QStringLiteral("Operação ainda não disponível"), QStringLiteral(".:: Opção Não Disponível ::."),
+                       ui::mtInformation, ui::mbOK);
+    };
+    auto* descricao = new ui::Label(pai, QLatin1String(a->descricaoTipo), QString());
+    descricao->setWidth(260);
+    pai->addSpace();
+    pai->newRow();
+    auto* grade = new ui::DBGrid(pai, QStringLiteral("grdCamposBoleto") + aba);
+    grade->setDataSource(DS_Grid);
+    grade->setEditing(false);
+    grade->setHeight(120);
+    grade->setWidth(520);
+    auto* valor = new ui::DBEdit(pai, QLatin1String(a->valorGrade));
+    valor->setDataSource(DS_Grid);
+    valor->setDataField(QStringLiteral("VALOR_CAMPO"));
+    valor->setWidth(200);
+    valor->onExit = [this] { SetaValorCampoBoleto(false); };
+    pai->addSpace();
+    pai->newRow();
+}
+
+QString TF_Titulo_Pagar_Detalhe_Modalidade::abaBoletoAtual() const
+{
+    const QString aba = abaDoBanco(int(linha().fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger()),
+                                   leiaute_pagfor);
+    return abaBoleto(aba) ? aba : QString();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
+{
+    const AbaBoleto* a = abaBoleto(abaBoletoAtual());
+    if (!a)
+        return;
+    const QString texto = find<ui::Edit>(QLatin1String(a->codigo))->text();
+    if (texto.isEmpty() || texto == QLatin1String("!"))
+        return;
+    const int leiaute = std::max(0, find<ui::RadioGroup>(QLatin1String(a->leiaute))->itemIndex());
+    const DivisaoCodBar d =
+        divideCodBar(fatiasTipoCodBar(linha().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value(), leiaute), texto);
+    if (d.insuficiente) {
+        MontaGridCamposBoleto();
+        ui::messageDlg(mensagemCodBarInsuficiente(d.maiorFim, int(texto.size())), ui::mtError, ui::mbOK);
+        ui::abort();
+    }
+    if (!d.pedacos.empty()) {
+        db::Query& q = linha();
+        if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+            q.edit();
+        if (!gravaPedacosCodBar(q, d.pedacos)) {
+            MontaGridCamposBoleto();
+            ui::abort();
+        }
+    }
+    MontaGridCamposBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGridCamposBoleto()
+{
+    const AbaBoleto* a = abaBoleto(abaBoletoAtual());
+    db::Field& tipo = linha().fieldByName(QStringLiteral("ID_TIPO_CODBAR"));
+    if (!a || tipo.asString().isEmpty())
+        return;
+    const int leiaute = std::max(0, find<ui::RadioGroup>(QLatin1String(a->leiaute))->itemIndex());
+    std::vector<std::pair<QString, QString>> pares;
+    std::set<std::pair<QString, QString>> vistos;
+    for (const FatiaCodBar& f : fatiasTipoCodBar(tipo.value(), leiaute))
+        if (vistos.insert({f.descricao, f.nomeCampo}).second)
+            pares.push_back({f.descricao, f.nomeCampo});
+    Q_Grid->close();
+    if (pares.empty())
+        return;
+    Q_Grid->createDataSet();
+    Q_Grid->emptyTable();
+    // Rows added by the window itself pass the refusal of inserted rows.
+    const auto recusa = Q_Grid->beforeInsert;
+    Q_Grid->beforeInsert = nullptr;
+    for (const auto& [descricao, nome] : pares) {
+        Q_Grid->append();
+        Q_Grid->fieldByName(QStringLiteral("DESCRICAO_CAMPO")).setAsString(descricao);
+        Q_Grid->fieldByName(QStringLiteral("NOME_CAMPO")).setAsString(nome);
+        db::Field* campo = nome.isEmpty() ? nullptr : linha().findField(nome);
+        Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).setValue(campo ? textoCampoCodBar(*campo) : QStringLiteral(" "));
+        Q_Grid->post();
+    }
+    Q_Grid->beforeInsert = recusa;
+    Q_Grid->first();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
+{
+    db::Query& q = linha();
+    if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+        return;
+    if (!Q_Grid->active() || Q_Grid->recordCount() == 0)
+        return;
+    if (Q_Grid->state() == db::DatasetState::Edit)
+        Q_Grid->post();
+    const auto copia = [&] {
+        const QString nome = Q_Grid->fieldByName(QStringLiteral("NOME_CAMPO")).asString();
+        if (nome.isEmpty())
+            return;
+        db::Field& campo = campoFatiaCodBar(q, nome);
+        const QString valor = Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).value().toString();
+        if (valor == QLatin1String(" "))
+            campo.setValue(valor);
+        else
+            campo.setAsString(valor);
+    };
+    if (!todosCampos) {
+        copia();
+        return;
+    }
+    for (Q_Grid->first(); !Q_Grid->eof(); Q_Grid->next())
+        copia();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::codigoBoletoExit(const QString& aba)
+{
+    const AbaBoleto* a = abaBoleto(aba);
+    auto* codigo = find<ui::Edit>(QLatin1String(a->codigo));
+    auto* banco = find<ui::DBEdit>(QLatin1String(a->bancoFavorecido));
+    if (a->exigeBanco && banco->text().trimmed().isEmpty() && !codigo->text().trimmed().isEmpty()) {
+        ui::messageBox(kInformeBancoBoleto, kAdvertenciaBoleto, ui::mtWarning, ui::mbOK);
+        banco->setFocus();
+        ui::abort();
+    }
+    const bool linhaDigitavel = find<ui::RadioGroup>(QLatin1String(a->leiaute))->itemIndex() == 1;
+    const QString texto = codigo->text();
+    if (pertenceListaFormas(QLatin1String(a->formasVerificadas), campoLinha("MODALIDADE_PAGAMENTO")) && !texto.isEmpty()) {
+        const QString erro = verificaCodigoBoleto(texto, linhaDigitavel);
+        if (!erro.isEmpty()) {
+            ui::messageDlg(erro, ui::mtError, ui::mbOK);
+            codigo->setFocus();
+            ui::abort();
+        }
+        if (aba == QLatin1String("TabSantander")) {
+            db::Query& q = linha();
+            if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+                q.edit();
+            q.fieldByName(QStringLiteral("CODIGO_BARRA_BOLETO"))
+                .setAsString(linhaDigitavel ? slips::CodigoBarrasLinhaDigitavel(texto) : texto);
+        }
+    }
+    if (linhaDigitavel) {
+        int enter = 13;
+        codigoBoletoKeyDown(aba, enter);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::codigoBoletoKeyDown(const QString& aba, int& key)
+{
+    if (key != 13)
+        return;
+    const AbaBoleto* a = abaBoleto(aba);
+    QString texto = find<ui::Edit>(QLatin1String(a->codigo))->text();
+    if (aba == QLatin1String("TabCitibank"))
+        texto = texto.trimmed();
+    if (!texto.isEmpty() && texto != QLatin1String("!"))
+        SetarCodBarraBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::tipoCodBarExit(const QString& aba)
+{
+    const AbaBoleto* a = abaBoleto(aba);
+    db::Query& q = linha();
+    if (q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).isNull()) {
+        ui::messageBox(kInformeBancoBoleto, kAdvertenciaBoleto, ui::mtWarning, ui::mbOK);
+        find<ui::DBEdit>(QLatin1String(a->bancoFavorecido))->setFocus();
+        ui::abort();
+    }
+    auto* descricao = find<ui::Label>(QLatin1String(a->descricaoTipo));
+    const auto busca = [&] {
+        const QVariant d = frame::BuscaValorCampo(
+            QStringLiteral("TALMO_FIN.TIPO_CODBAR"), QStringLiteral("DESCRICAO"), QStringLiteral("ID_TIPO_CODBAR"),
+            QStringLiteral("CODIGO_BANCO = :codigo_banco"), q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value(),
+            {{QStringLiteral("codigo_banco"), q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).value()}});
+        descricao->setCaption(d.toString());
+    };
+    if (a->reportaTipo) {
+        busca();
+    } else {
+        try {
+            busca();
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (...) {
+        }
+    }
+    MontaGridCamposBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::leiauteBoletoClick(const QString& aba)
+{
+    const AbaBoleto* a = abaBoleto(aba);
+    auto* leiaute = find<ui::RadioGroup>(QLatin1String(a->leiaute));
+    if (leiaute->itemIndex() >= 0)
+        find<ui::Label>(QLatin1String(a->legenda))->setCaption(leiaute->items().value(leiaute->itemIndex()));
+    if (aba == QLatin1String("TabBradesco") && !linha().fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).isNull()
+        && saidaBancoFavorecidoPagFor) {
+        saidaBancoFavorecidoPagFor();
+        return;
+    }
+    if (linha().active())
+        MontaGridCamposBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::limpaCodigoBoletoClick(const QString& aba)
+{
+    auto* codigo = find<ui::Edit>(QLatin1String(abaBoleto(aba)->codigo));
+    codigo->setText(QString());
+    if (codigo->canFocus())
+        codigo->setFocus();
+}
+
+} // namespace finance

@@ -1,0 +1,911 @@
+// The payment modality window through the title editor: the bank tab chosen by the line's bank, the line
+// query's favoured account, the show sequence (supplier account, PIX clearing, favoured-party lock) and the
+// Banrisul PIX checks of the save; the launch-form vocabulary and the GPS list.
+#include "finance/api/install_windows.h"
+#include "finance/banks/tipo_codbar.h"
+#include "finance/payable/modality/codigo_barras_arrecadacao.h"
+#include "finance/payable/modality/codigo_barras_boleto.h"
+#include "finance/payable/modality/formas_lancamento.h"
+#include "finance/payable/modality/pix_brcode.h"
+#include "finance/payable/modality/pix_chave.h"
+#include "finance/slips/engine/codigo_barras.h"
+#include "finance/payable/modality/linhas_modalidade.h"
+#include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
+#include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "platform/db/decimal.h"
+#include "platform/db/mem_table.h"
+#include "platform/db/query.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/application.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/db_memo.h"
+#include "platform/ui/db_radio_group.h"
+#include "platform/ui/db_text.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/radio_group.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
+#include "platform/ui/testing/user_actions.h"
+#include "tests/finance/payable/titulo_pagar_fixture.h"
+#include <QDir>
+
+namespace {
+
+using finance::TF_Titulo_Pagar;
+using finance::TF_Titulo_Pagar_Detalhe_Modalidade;
+
+class ModalidadeTest : public TitulosPagarTest {
+protected:
+    void SetUp() override
+    {
+        TitulosPagarTest::SetUp();
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        // The banks of the tabs, only those the database does not hold yet (other suites add some of them).
+        exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.banco (codigo_banco, nome_banco) VALUES
+  (1, 'MOD BANCO DO BRASIL'), (33, 'MOD SANTANDER'), (41, 'MOD BANRISUL'), (237, 'MOD BRADESCO'), (341, 'MOD ITAU'),
+  (356, 'MOD REAL'), (399, 'MOD HSBC'), (409, 'MOD UNIBANCO'), (422, 'MOD SAFRA'), (637, 'MOD SOFISA'),
+  (745, 'MOD CITIBANK'), (756, 'MOD SICOOB')
+ON CONFLICT DO NOTHING;
+UPDATE talmo_fin.banco SET remessa_pagamento_eletronico = 'remessa', leiaute_pagfor = 'CNAB 240'
+ WHERE codigo_banco IN (1, 33, 41, 237, 341, 356, 399, 409, 422, 637, 745, 756);
+INSERT INTO talmo_fin.tipo_codbar (id_tipo_codbar, codigo_banco, descricao, codigo_barra_padrao) VALUES
+  (901, 341, 'PADRAO ITAU', 1), (902, 341, 'OUTRO ITAU', 0), (903, 237, 'SEM PADRAO', 0);
+INSERT INTO talmo_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, codigo_banco, codigo_agencia,
+                                               digito_agencia, conta_corrente, digito_conta, ativa)
+VALUES (9062, 202, 756, '0001', '9', '70001', '3', 0), (9063, 202, 1, '3344', '1', '80002', '4', 1);
+UPDATE talmo_mat.fornecedor SET tipo_chave = '03', chave_pix = '11111111000191' WHERE codigo_fornecedor = 5001;
+)SQL"));
+        finance::installWindows();
+        w = ui::FormPtr<TF_Titulo_Pagar>(ui::createForm<TF_Titulo_Pagar>());
+        ASSERT_NE(finance::F_Titulo_Pagar_Detalhe_Modalidade, nullptr);
+        janela = finance::F_Titulo_Pagar_Detalhe_Modalidade;
+    }
+    void TearDown() override
+    {
+        w.reset();
+        exec(QStringLiteral(R"SQL(
+DELETE FROM talmo_fin.titulo_pagar_modalidade;
+DELETE FROM talmo_fin.config_boleto WHERE id_tipo_codbar BETWEEN 901 AND 903;
+DELETE FROM talmo_fin.tipo_codbar WHERE id_tipo_codbar BETWEEN 901 AND 903;
+DELETE FROM talmo_fin.conta_corrente_entidade WHERE id_conta_corrente_entidade IN (9062, 9063);
+UPDATE talmo_mat.fornecedor SET tipo_chave = NULL, chave_pix = NULL WHERE codigo_fornecedor = 5001;
+UPDATE talmo_fin.banco SET remessa_pagamento_eletronico = NULL;
+DELETE FROM talmo_fin.banco WHERE nome_banco LIKE 'MOD %';
+)SQL"));
+        TitulosPagarTest::TearDown();
+    }
+
+    static void addLinha(qint64 id, qint64 titulo, const QString& colunas = {}, const QString& valores = {})
+    {
+        exec(QStringLiteral("INSERT INTO talmo_fin.titulo_pagar_modalidade (id_titulo_pagar_modalidade, "
+                            "sequencial_titulo_pagar, valor, codigo_indice%1) VALUES (%2, %3, 10.00, 1%4)")
+                 .arg(colunas.isEmpty() ? QString() : QStringLiteral(", ") + colunas)
+                 .arg(id)
+                 .arg(titulo)
+                 .arg(valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
+    }
+    // The register on the title, the editor's lines of it open.
+    db::Query& linhas(qint64 titulo)
+    {
+        abre(*w, 0, 0, "S", "S", "S");
+        EXPECT_TRUE(w->Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), titulo));
+        auto& l = *finance::F_Titulo_Pagar_Detalhe->linhasModalidade;
+        l.abre(titulo);
+        return *l.Q_Titulo_Modalidade;
+    }
+    // Runs the handler on the window shown for a change of the current line, then closes it without saving.
+    void altera(db::Query& q, const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& handler)
+    {
+        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [this, handler](ui::Form& f) {
+            auto& m = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f);
+            handler(m);
+            if (m.MainTable->state() != db::DatasetState::Browse)
+                m.MainTable->cancel();
+            m.close();
+        });
+        janela->AlteraRegistro(&q);
+    }
+    void novo(db::Query& q, const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& handler)
+    {
+        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [handler](ui::Form& f) {
+            auto& m = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f);
+            handler(m);
+            if (m.MainTable->state() != db::DatasetState::Browse)
+                m.MainTable->cancel();
+            m.close();
+        });
+        janela->NovoRegistro(&q);
+    }
+    static QString campo(const db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+    static QStringList abasVisiveis(const TF_Titulo_Pagar_Detalhe_Modalidade& m)
+    {
+        QStringList abas;
+        for (const finance::AbaBanco& a : finance::abasBancos())
+            if (m.estado.visivel(QLatin1String(a.aba))) {
+                abas << QLatin1String(a.aba) + QLatin1Char('=') + m.find<ui::TabSheet>(QLatin1String(a.aba))->caption();
+                EXPECT_TRUE(m.find<ui::TabSheet>(QLatin1String(a.aba))->tabVisible()) << a.aba;
+            } else {
+                EXPECT_FALSE(m.find<ui::TabSheet>(QLatin1String(a.aba))->tabVisible()) << a.aba;
+            }
+        return abas;
+    }
+
+    ui::FormPtr<TF_Titulo_Pagar> w;
+    TF_Titulo_Pagar_Detalhe_Modalidade* janela = nullptr;
+};
+
+TEST(FormasLancamento, ACodeBelongsToAListThatContainsItAndAnEmptyCodeToNone)
+{
+    const QString lista = QStringLiteral("01, 03, 05, 41, 43");
+    EXPECT_TRUE(finance::pertenceListaFormas(lista, QStringLiteral("03")));
+    EXPECT_FALSE(finance::pertenceListaFormas(lista, QStringLiteral("04")));
+    EXPECT_FALSE(finance::pertenceListaFormas(lista, QString()));
+    EXPECT_FALSE(finance::pertenceListaFormas(QString(), QStringLiteral("01")));
+    // The common table: every code once, PIX offered by Itaú and Bradesco CNAB 240 only.
+    QSet<QString> codigos;
+    for (const finance::FormaLancamento& f : finance::formasLancamentoCnab240())
+        codigos.insert(f.codigo);
+    EXPECT_EQ(codigos.size(), int(finance::formasLancamentoCnab240().size()));
+    EXPECT_TRUE(finance::formasOferecidas(QStringLiteral("IT")).contains(finance::kFormaPixTransferencia));
+    EXPECT_FALSE(finance::formasOferecidas(QStringLiteral("BB")).contains(finance::kFormaPixQrCode));
+    EXPECT_EQ(finance::formasOferecidas(QStringLiteral("B2")).size(), int(finance::formasLancamentoCnab240().size()));
+    EXPECT_EQ(finance::formasLancamentoProprias(745).front().codigo, QStringLiteral("071"));
+    EXPECT_TRUE(finance::formasLancamentoProprias(41).empty());
+}
+
+TEST(CodigosGps, SeventyFourCodesByDocumentType)
+{
+    const auto& gps = finance::codigosGps();
+    ASSERT_EQ(gps.size(), 74u);
+    QMap<QString, QList<int>> porTipo;
+    QSet<int> unicos;
+    for (const finance::CodigoGps& g : gps) {
+        porTipo[QLatin1String(g.tipoDocumento)] << g.codigo;
+        unicos.insert(g.codigo);
+    }
+    EXPECT_EQ(unicos.size(), 74);
+    EXPECT_EQ(porTipo.value(QStringLiteral("1")), QList<int>({1201, 3204, 4006, 6440}));
+    EXPECT_EQ(porTipo.value(QStringLiteral("8")), QList<int>({6459, 9008, 9016}));
+    EXPECT_EQ(porTipo.value(QStringLiteral("9")), QList<int>({4200, 4308}));
+    EXPECT_EQ(porTipo.value(QStringLiteral("3")).size(), 29);
+    EXPECT_EQ(porTipo.value(QStringLiteral("6")).size(), 11);
+    EXPECT_EQ(porTipo.value(QStringLiteral("7")).size(), 12);
+    EXPECT_EQ(porTipo.value(QStringLiteral("2")).size(), 13);
+}
+
+TEST_F(ModalidadeTest, TheGpsListQueryGivesSeventyFourRowsOrderedByDocumentType)
+{
+    db::Query q(QStringLiteral("Q_Gps"));
+    q.setSql(janela->SQL_TipoDocUnb);
+    q.open();
+    int linhasGps = 0;
+    QString anterior;
+    QString descricao2631;
+    for (q.first(); !q.eof(); q.next()) {
+        ++linhasGps;
+        const QString tipo = q.fields().at(2)->asString();
+        EXPECT_LE(anterior, tipo);
+        anterior = tipo;
+        if (q.fields().at(0)->asInteger() == 2631)
+            descricao2631 = q.fields().at(1)->asString();
+    }
+    EXPECT_EQ(linhasGps, 74);
+    EXPECT_EQ(descricao2631, QStringLiteral("Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ"));
+    EXPECT_TRUE(janela->SQL_TipoDocUnb.contains(QStringLiteral("/*PRG #6018 */")));
+}
+
+TEST_F(ModalidadeTest, TheLineBankChoosesExactlyOneTabAndBanrisulSafraSofisaSicoobReopenTheirLookups)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("1"));
+    db::Query& q = linhas(1);
+    const struct {
+        int banco;
+        const char* leiaute;
+        const char* aba;
+        bool listas;
+    } casos[] = {
+        {1, "CNAB 240", "TabBrasil=Banco do Brasil", false},      {33, "", "TabSantander=Santander", false},
+        {41, "", "tabBanrisul=Banrisul", true},                    {237, "CNAB 240", "TabBradescoCNAB240=Bradesco", false},
+        {237, "cnab 240", "TabBradesco=Bradesco", false},          {237, "CNAB 400", "TabBradesco=Bradesco", false},
+        {237, "", "TabBradesco=Bradesco", false},                  {341, "", "TabItau=Itaú", false},
+        {356, "", "TabReal=Banco Real", false},                    {399, "", "TabHSBC=HSBC", false},
+        {409, "", "TabUnibanco=Unibanco", false},                  {422, "", "tabSafra=Safra", true},
+        {637, "", "tabSofisa=Sofisa", true},                       {745, "", "TabCitibank=CitiBank", false},
+        {756, "", "TbSSicoob=SICOOB", true},                       {104, "CNAB 240", "", false},
+        {0, "", "", false},
+    };
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        for (const auto& c : casos) {
+            m.Q_ModalidadePagFor->close();
+            m.Q_FinalidadeTedPagto->close();
+            if (c.banco)
+                q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(c.banco);
+            else
+                q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).clear();
+            m.leiaute_pagfor = QLatin1String(c.leiaute);
+            const int antes = m.execucoesDespachante;
+            m.MostraTabBanco();
+            const QStringList esperado = *c.aba ? QStringList{QString::fromUtf8(c.aba)} : QStringList{};
+            EXPECT_EQ(abasVisiveis(m), esperado) << c.banco << " " << c.leiaute;
+            EXPECT_EQ(m.Q_ModalidadePagFor->active(), c.listas) << c.banco;
+            EXPECT_EQ(m.Q_FinalidadeTedPagto->active(), c.listas) << c.banco;
+            EXPECT_EQ(m.execucoesDespachante, antes + 1);
+            EXPECT_TRUE(m.V_ModalidadePagamento.isEmpty());
+        }
+    });
+    EXPECT_EQ(finance::abaDoBanco(237, QStringLiteral("CNAB 240 ")), QStringLiteral("TabBradesco"));
+}
+
+TEST_F(ModalidadeTest, TheLineQueryTakesTheFavouredAccountFromTheLineTheSupplierOrTheEntityAccount)
+{
+    addTitulo(1);                                                                    // supplier 5001: bank 104
+    addTitulo(2, {{QStringLiteral("codigo_fornecedor"), QString::number(pag::kFornecedorEntidadeInativa)}}); // entity 202
+    addTitulo(3, {{QStringLiteral("codigo_fornecedor"), QStringLiteral("987654")}}); // no supplier row
+    addLinha(11, 1, QStringLiteral("codigo_banco_fornecedor, codigo_agencia_fornecedor, tipo_chave, chave_pix"),
+             QStringLiteral("237, 777, '02', 'A@B.COM'"));
+    addLinha(12, 1);
+    addLinha(21, 2, QStringLiteral("digito_conta_fornecedor"), QStringLiteral("'X'"));
+    addLinha(31, 3);
+    exec(QStringLiteral("INSERT INTO talmo_fin.item_pagamento_eletronico (sequencial_titulo_pagar, linha, retorno, "
+                        "id_titulo_pagar_modalidade) VALUES (1, 1, 'O', 11)"));
+    db::Query& q = linhas(1);
+    ASSERT_EQ(q.recordCount(), 2);
+    q.first();
+    EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR") + "|" + campo(q, "CODIGO_AGENCIA_FORNECEDOR") + "|"
+                  + campo(q, "CONTA_CORRENTE_FORNECEDOR") + "|" + campo(q, "TIPO_CHAVE") + "|" + campo(q, "CHAVE_PIX"),
+              QStringLiteral("237|777|99887|02|A@B.COM"));
+    EXPECT_EQ(campo(q, "BANCO_CREDITO"), value(QStringLiteral("SELECT nome FROM talmo_fin.banco WHERE codigo_banco = 237")));
+    EXPECT_EQ(campo(q, "VALOR_TOTAL_LANCADO"), QStringLiteral("20"));
+    EXPECT_EQ(campo(q, "VALOR_TOTAL_LIQUIDADO"), QStringLiteral("10"));
+    EXPECT_EQ(campo(q, "VALOR_TOTAL_REJEITADO"), QStringLiteral("0"));
+    q.next();
+    EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR") + "|" + campo(q, "CODIGO_AGENCIA_FORNECEDOR") + "|"
+                  + campo(q, "DIGITO_AGENCIA_FORNECEDOR") + "|" + campo(q, "CONTA_CORRENTE_FORNECEDOR") + "|"
+                  + campo(q, "DIGITO_CONTA_FORNECEDOR") + "|" + campo(q, "TIPO_PESSOA_FAVORECIDO") + "|"
+                  + campo(q, "CHAVE_PIX"),
+              QStringLiteral("104|1234|5|99887|1|J|11111111000191"));
+    // The supplier without bank data: the entity's first active account; the line's own digit stays.
+    db::Query& q2 = linhas(2);
+    ASSERT_EQ(q2.recordCount(), 1);
+    EXPECT_EQ(campo(q2, "CODIGO_BANCO_FORNECEDOR") + "|" + campo(q2, "CODIGO_AGENCIA_FORNECEDOR") + "|"
+                  + campo(q2, "CONTA_CORRENTE_FORNECEDOR") + "|" + campo(q2, "DIGITO_CONTA_FORNECEDOR"),
+              QStringLiteral("1|3344|80002|X"));
+    EXPECT_EQ(linhas(3).recordCount(), 0);
+}
+
+TEST_F(ModalidadeTest, ANewLineTakesOnlyTheEmptyAccountFieldsOfTheSupplier)
+{
+    addTitulo(1);
+    db::Query& q = linhas(1);
+    q.afterInsert = [](db::Dataset& d) {
+        d.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).setValue(qint64(99));
+        d.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setValue(qint64(1));
+        d.fieldByName(QStringLiteral("CODIGO_AGENCIA_FORNECEDOR")).setAsString(QStringLiteral("4444"));
+        d.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(341);
+    };
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        EXPECT_EQ(q.state(), db::DatasetState::Insert);
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("104"));
+        EXPECT_EQ(campo(q, "CODIGO_AGENCIA_FORNECEDOR"), QStringLiteral("4444"));
+        EXPECT_EQ(campo(q, "DIGITO_AGENCIA_FORNECEDOR"), QStringLiteral("5"));
+        EXPECT_EQ(campo(q, "CONTA_CORRENTE_FORNECEDOR"), QStringLiteral("99887"));
+        EXPECT_EQ(campo(q, "DIGITO_CONTA_FORNECEDOR"), QStringLiteral("1"));
+        EXPECT_EQ(abasVisiveis(m), QStringList{QStringLiteral("TabItau=Itaú")});
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlPagadorItau")));
+        EXPECT_TRUE(m.B_Novo->enabled());
+        EXPECT_EQ(m.NovoCodBanco, 104.0);
+        EXPECT_EQ(m.execucoesDespachante, 2);
+    });
+}
+
+TEST_F(ModalidadeTest, PixTransferClearsTheAccountAtEveryOpeningAndQrCodeOnlyForAChangedLine)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, pix_qrcode, chave_pix"),
+             QStringLiteral("341, '45', 237, 'QR', 'CHAVE'"));
+    addLinha(12, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, pix_qrcode, chave_pix"),
+             QStringLiteral("341, '47', 237, 'QR', 'CHAVE'"));
+    db::Query& q = linhas(1);
+    q.first();
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        EXPECT_TRUE(campo(q, "CODIGO_BANCO_FORNECEDOR").isEmpty());
+        EXPECT_TRUE(campo(q, "CONTA_CORRENTE_FORNECEDOR").isEmpty());
+        EXPECT_TRUE(campo(q, "PIX_QRCODE").isEmpty());
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("CHAVE"));
+    });
+    q.next();
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        EXPECT_TRUE(campo(q, "CODIGO_BANCO_FORNECEDOR").isEmpty());
+        EXPECT_TRUE(campo(q, "CHAVE_PIX").isEmpty());
+        EXPECT_TRUE(campo(q, "TIPO_CHAVE").isEmpty());
+        EXPECT_EQ(campo(q, "PIX_QRCODE"), QStringLiteral("QR"));
+    });
+    // A new "47" line keeps what its defaults gave.
+    q.afterInsert = [](db::Dataset& d) {
+        d.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("47"));
+        d.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("NOVA"));
+    };
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("NOVA"));
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("104"));
+    });
+}
+
+TEST_F(ModalidadeTest, AFavouredPartyLocksTheFavouredFieldsAndTheNextTitleIsEditableAgain)
+{
+    addTitulo(1, {{QStringLiteral("codigo_favorecido"), QString::number(pag::kFavorecido)}});
+    addTitulo(2);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("1"));
+    addLinha(21, 2, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("1"));
+    const QStringList travados = {QStringLiteral("dbtCodBancoFornBB"), QStringLiteral("edtAgenciaBB"),
+                                  QStringLiteral("edtDigitoContaBB"), QStringLiteral("edtRazaoFavorecidoBB"),
+                                  QStringLiteral("edtCnpjFavorecidoBB"), QStringLiteral("DBEdit19"),
+                                  QStringLiteral("edtContaSicoob")};
+    altera(linhas(1), [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        for (const QString& n : travados) {
+            EXPECT_TRUE(m.estado.somenteLeitura(n)) << n.toStdString();
+            EXPECT_TRUE(m.find<ui::DBEdit>(n)->readOnly()) << n.toStdString();
+            EXPECT_EQ(m.estado.cor(n), ui::colorFromName(QStringLiteral("clBtnFace"))) << n.toStdString();
+        }
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("rgPessoaFavorecidoBB")));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtValordbFormaLancamento")));
+        for (const QString& b : TF_Titulo_Pagar_Detalhe_Modalidade::pesquisasBancoFavorecido())
+            EXPECT_FALSE(m.find<ui::SpeedButton>(b)->enabled()) << b.toStdString();
+        EXPECT_FALSE(m.B_AtualizaCadForn->enabled());
+    });
+    altera(linhas(2), [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        for (const QString& n : travados)
+            EXPECT_FALSE(m.find<ui::DBEdit>(n)->readOnly()) << n.toStdString();
+        EXPECT_FALSE(m.find<ui::DBRadioGroup>(QStringLiteral("rgPessoaFavorecidoBB"))->readOnly());
+        for (const QString& b : TF_Titulo_Pagar_Detalhe_Modalidade::pesquisasBancoFavorecido())
+            EXPECT_TRUE(m.find<ui::SpeedButton>(b)->enabled()) << b.toStdString();
+        EXPECT_TRUE(m.B_AtualizaCadForn->enabled());
+    });
+}
+
+TEST_F(ModalidadeTest, BanrisulPixChecksOfTheSaveAlsoInRefundMode)
+{
+    addTitulo(1);
+    const struct {
+        int banco;
+        const char *compensacao, *forma, *tipoChave, *chave;
+        const char* mensagem; // empty: saved
+    } casos[] = {
+        {41, "009", "01", nullptr, nullptr, "Somente é permitido PIX"},
+        {41, "009", "45", nullptr, nullptr, "\"Tipo PIX\" prenchido"},
+        {41, "009", "45", "01", "   ", "\"CHAVE PIX\" prenchido"},
+        {41, "009", "45", "04", "", "\"CHAVE PIX\" prenchido"},
+        {41, "009", "45", "05", "", ""},
+        {41, "009", "45", "03", "11111111000191", ""},
+        {41, "700", "01", nullptr, nullptr, ""},
+        {1, "009", "01", nullptr, nullptr, ""},
+    };
+    for (int refund = 0; refund < 2; ++refund) {
+        w->utiliza_devolucao = refund;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4 refund %5")
+                             .arg(c.banco).arg(QLatin1String(c.compensacao), QLatin1String(c.forma),
+                                               QLatin1String(c.tipoChave ? c.tipoChave : "-"))
+                             .arg(refund).toStdString());
+            exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+            addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, codigo_compensacao, modalidade_pagamento, tipo_chave, chave_pix"),
+                     QStringLiteral("%1, '%2', '%3', %4, %5")
+                         .arg(c.banco)
+                         .arg(QLatin1String(c.compensacao), QLatin1String(c.forma),
+                              c.tipoChave ? QStringLiteral("'%1'").arg(QLatin1String(c.tipoChave)) : QStringLiteral("NULL"),
+                              c.chave ? QStringLiteral("'%1'").arg(QLatin1String(c.chave)) : QStringLiteral("NULL")));
+            // No supplier key to fill a missing one in.
+            exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET tipo_chave = NULL WHERE codigo_fornecedor = 5001"));
+            db::Query& q = linhas(1);
+            bool fechouJanela = false;
+            altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+                EXPECT_EQ(m.B_Novo->enabled(), refund == 0);
+                q.fieldByName(QStringLiteral("VALOR")).setAsString(QStringLiteral("12.34"));
+                if (*c.mensagem)
+                    session->dialogs.answer(ui::mrOk, QString::fromUtf8(c.mensagem));
+                try {
+                    m.B_GravaClick();
+                } catch (const ui::Abort&) {
+                }
+                fechouJanela = m.modalEnded() || m.modalResult() != ui::mrNone;
+                if (*c.mensagem) {
+                    ASSERT_FALSE(session->dialogs.shown().empty());
+                    EXPECT_EQ(session->dialogs.shown().back().caption, QStringLiteral(".:: Opção Não Disponível ::."));
+                    EXPECT_NE(q.state(), db::DatasetState::Browse);
+                }
+            });
+            EXPECT_EQ(fechouJanela, !*c.mensagem);
+            EXPECT_EQ(value(QStringLiteral("SELECT valor FROM talmo_fin.titulo_pagar_modalidade")),
+                      *c.mensagem ? QStringLiteral("10.00") : QStringLiteral("12.34"));
+            exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET tipo_chave = '03' WHERE codigo_fornecedor = 5001"));
+        }
+    }
+}
+
+TEST_F(ModalidadeTest, TheBanksDefaultBarCodeTypeOrZero)
+{
+    EXPECT_EQ(finance::TipoCodBarPadraoBanco(341), 901);
+    EXPECT_EQ(finance::TipoCodBarPadraoBanco(237), 0);
+    EXPECT_EQ(finance::TipoCodBarPadraoBanco(QVariant()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, PicturesOfTheWindowForBanco1Bradesco237InBothLayoutsAndBanrisul)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, descricao_modalidade"),
+             QStringLiteral("1, '01', 'Crédito em Conta Corrente'"));
+    addLinha(12, 1, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("237"));
+    addLinha(13, 1, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("237"));
+    addLinha(14, 1, QStringLiteral("codigo_banco_modalidade, codigo_compensacao"), QStringLiteral("41, '700'"));
+    const char* nomes[] = {"modalidade_banco_1", "modalidade_banco_237_cnab240", "modalidade_banco_237_pagfor",
+                           "modalidade_banco_41"};
+    const char* abas[] = {"TabBrasil", "TabBradescoCNAB240", "TabBradesco", "tabBanrisul"};
+    db::Query& q = linhas(1);
+    q.first();
+    for (int i = 0; i < 4; ++i, q.next()) {
+        exec(QStringLiteral("UPDATE talmo_fin.banco SET leiaute_pagfor = '%1' WHERE codigo_banco = 237")
+                 .arg(i == 2 ? QStringLiteral("CNAB 400") : QStringLiteral("CNAB 240")));
+        const QVariant id = q.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).value();
+        linhas(1);
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), id));
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            EXPECT_EQ(m.PageControl1->activePage()->name(), QLatin1String(abas[i]));
+            // The edits show the line (the state model leaves the text of edits alone).
+            EXPECT_EQ(m.DBEdit2->text(), campo(q, "CODIGO_BANCO_MODALIDADE"));
+            EXPECT_EQ(m.txtBancoModalidade->caption(), campo(q, "BANCO_MODALIDADE"));
+            EXPECT_EQ(m.edt_Banrisul_chave_pix->text(), QStringLiteral("11111111000191"));
+            const QString png = QDir::temp().filePath(QLatin1String(nomes[i]) + QStringLiteral(".png"));
+            EXPECT_FALSE(ui::testing::isBlank(ui::testing::grab(&m, png))) << png.toStdString();
+        });
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CodigoBarrasBoleto, TheChecksOfASlipTextByLayout)
+{
+    const QString codigo = QStringLiteral("34191432900000000001751234567840810536789000");
+    const QString linha = QStringLiteral("34191751243456784081305367890000143290000000000");
+    QString dvErrado = codigo;
+    dvErrado[4] = QLatin1Char('2');
+    QString dacErrado = linha;
+    dacErrado[9] = QLatin1Char('5');
+    const QString qtdCodigo = QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra Incorreta!");
+    const QString qtdLinha = QStringLiteral("Atenção! Quantidade de dígitos da Linha Digitável Incorreta!");
+    const struct {
+        QString texto;
+        bool linhaDigitavel;
+        QString erro;
+    } casos[] = {
+        {codigo, false, {}},
+        {codigo.left(43), false, qtdCodigo},
+        {codigo + QLatin1Char('1'), false, qtdCodigo},
+        {dvErrado, false, QStringLiteral("Atenção! Código de Barra Incorreto!\rDígito verificador do Código de Barras não confere!")},
+        {linha, true, {}},
+        {linha.left(46), true, qtdLinha},
+        {dacErrado, true, QStringLiteral("Atenção! Linha Digitável Incorreta!\rDac´s da Linha Digitável não conferem!")},
+        {QStringLiteral("34191.75124 34567.840813 05367.890000 1 43290000000000"), true, qtdLinha},
+        {codigo, true, qtdLinha},
+        {QStringLiteral("3419143290000000000175123456784081053678900A"), false, qtdCodigo},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(finance::verificaCodigoBoleto(c.texto, c.linhaDigitavel), c.erro) << c.texto.toStdString();
+    // The Santander tab stores the code of a checked typed line: the slip engine's inverse of its typed line.
+    EXPECT_EQ(finance::slips::CodigoBarrasLinhaDigitavel(linha), codigo);
+}
+
+TEST(CodigoBarrasBoleto, TheCutByTheSlicesAndTheGreatestEnd)
+{
+    const std::vector<finance::FatiaCodBar> fatias = {
+        {1, QStringLiteral("Banco"), QStringLiteral("CODIGO_BANCO"), 1, 3, },
+        {2, QStringLiteral("Livre"), QStringLiteral("CAMPO_LIVRE"), 20, 25},
+    };
+    const QString codigo = QStringLiteral("34191432900000000001751234567840810536789000");
+    const finance::DivisaoCodBar d = finance::divideCodBar(fatias, codigo);
+    EXPECT_FALSE(d.insuficiente);
+    EXPECT_EQ(d.maiorFim, 44);
+    ASSERT_EQ(d.pedacos.size(), 2u);
+    EXPECT_EQ(d.pedacos[0].pedaco, QStringLiteral("341"));
+    EXPECT_EQ(d.pedacos[1].pedaco, QStringLiteral("1751234567840810536789000"));
+    const finance::DivisaoCodBar curta = finance::divideCodBar(fatias, codigo.left(40));
+    EXPECT_TRUE(curta.insuficiente);
+    EXPECT_TRUE(curta.pedacos.empty());
+    EXPECT_EQ(finance::mensagemCodBarInsuficiente(curta.maiorFim, 40),
+              QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra é insuficiente para a parametrização "
+                             "desse banco!\rExistem campos parametrizados que vão até a posição 44 e o código de barras "
+                             "informado possui apenas 40 posições."));
+    EXPECT_TRUE(finance::divideCodBar({}, QStringLiteral("1")).pedacos.empty());
+}
+
+// A row with a text, a floating, an integer and the document-value column.
+struct LinhaCodBarTeste {
+    db::MemTable t{QStringLiteral("mtLinhaCodBar")};
+    LinhaCodBarTeste()
+    {
+        t.addField(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), db::FieldType::LargeInt);
+        t.addField(QStringLiteral("CAMPO_LIVRE"), db::FieldType::String, 25);
+        t.addField(QStringLiteral("FATOR"), db::FieldType::Float);
+        t.addField(QStringLiteral("CODIGO_BANCO_FORNECEDOR"), db::FieldType::Integer);
+        t.addField(QStringLiteral("VALOR_DOCUMENTO"), db::FieldType::Numeric);
+        t.createDataSet();
+        t.append();
+        t.fieldByName(QStringLiteral("CAMPO_LIVRE")).setAsString(QStringLiteral("ANTES"));
+        t.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(7);
+    }
+    QString v(const char* c) { return t.fieldByName(QLatin1String(c)).asString(); }
+};
+
+TEST_F(ModalidadeTest, ThePiecesGoIntoTheRowAllOrNone)
+{
+    using P = finance::PedacoCodBar;
+    {
+        LinhaCodBarTeste l;
+        EXPECT_TRUE(finance::gravaPedacosCodBar(
+            l.t, {P{QStringLiteral("campo_livre"), QStringLiteral("12")}, P{QStringLiteral("FATOR"), QStringLiteral("12")},
+                  P{QStringLiteral("CAMPO_LIVRE"), QStringLiteral("34")}, P{QStringLiteral("FATOR"), QStringLiteral("5")},
+                  P{QStringLiteral("VALOR_DOCUMENTO"), QStringLiteral("0000150000")}}));
+        EXPECT_EQ(l.v("CAMPO_LIVRE"), QStringLiteral("1234"));
+        EXPECT_EQ(l.t.fieldByName(QStringLiteral("FATOR")).asFloat(), 125.0);
+        EXPECT_EQ(l.t.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).value().value<db::Decimal>().toString(),
+                  db::Decimal::fromUnits(150000, 2).toString());
+        EXPECT_EQ(finance::textoCampoCodBar(l.t.fieldByName(QStringLiteral("FATOR"))), QStringLiteral("125"));
+    }
+    {
+        // A letter for the integer column: nothing written, the text column keeps its value.
+        LinhaCodBarTeste l;
+        session->dialogs.answer(ui::mrOk, QStringLiteral("não é um valor válido"));
+        EXPECT_FALSE(finance::gravaPedacosCodBar(
+            l.t, {P{QStringLiteral("CAMPO_LIVRE"), QStringLiteral("99")},
+                  P{QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("3A1")}}));
+        EXPECT_EQ(l.v("CAMPO_LIVRE"), QStringLiteral("ANTES"));
+        EXPECT_EQ(l.v("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("7"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("não é um valor válido"));
+        EXPECT_FALSE(finance::gravaPedacosCodBar(l.t, {P{QStringLiteral("VALOR_DOCUMENTO"), QStringLiteral("00001500X0")}}));
+        EXPECT_TRUE(l.t.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).isNull());
+    }
+    for (const char* nome : {"ID_TITULO_PAGAR_MODALIDADE", "XYZ", ""}) {
+        LinhaCodBarTeste l;
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Nome de Campo Inválido!"));
+        EXPECT_THROW(finance::gravaPedacosCodBar(l.t, {P{QString::fromLatin1(nome), QStringLiteral("1")}}), ui::Abort)
+            << nome;
+        EXPECT_EQ(l.v("CAMPO_LIVRE"), QStringLiteral("ANTES"));
+    }
+    LinhaCodBarTeste vazia;
+    vazia.t.fieldByName(QStringLiteral("CAMPO_LIVRE")).clear();
+    EXPECT_EQ(finance::textoCampoCodBar(vazia.t.fieldByName(QStringLiteral("FATOR"))), QStringLiteral("0"));
+    EXPECT_EQ(finance::textoCampoCodBar(vazia.t.fieldByName(QStringLiteral("CAMPO_LIVRE"))), QStringLiteral(" "));
+}
+
+TEST_F(ModalidadeTest, TheItauSlipTabSplitsACodeIntoTheRowAndTheGridCopiesBack)
+{
+    exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, ordem, descricao, nome_campo, posicao, tamanho, tipo)
+VALUES (90101, 901, 1, 'Banco', 'CODIGO_BANCO', 1, 3, 0), (90102, 901, 2, 'Valor', 'VALOR_DOCUMENTO', 10, 10, 0),
+       (90103, 901, 3, 'Livre', 'CAMPO_LIVRE', 20, 5, 0), (90104, 901, 4, 'Livre', 'CAMPO_LIVRE', 25, 5, 0),
+       (90105, 901, 1, 'Fator', 'FATOR_VENCIMENTO', 34, 4, 1);
+)SQL"));
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar, carteira"),
+             QStringLiteral("341, '31', 341, 901, 'X'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        auto* codigo = m.find<ui::Edit>(QStringLiteral("edtCodBarItau"));
+        ASSERT_NE(codigo, nullptr);
+        // A wrong check digit on a checked launch form is refused and nothing is cut.
+        codigo->setText(QStringLiteral("34192432900000000001751234567840810536789000"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Dígito verificador do Código de Barras não confere!"));
+        EXPECT_THROW(m.codigoBoletoExit(QStringLiteral("TabItau")), ui::Abort);
+        EXPECT_TRUE(campo(q, "CODIGO_BANCO").isEmpty());
+        codigo->setText(QStringLiteral("34191432900000000001751234567840810536789000"));
+        int enter = 13;
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        EXPECT_EQ(campo(q, "CODIGO_BANCO"), QStringLiteral("341"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).value().value<db::Decimal>().toString(),
+                  db::Decimal::fromUnits(0, 2).toString());
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral("1751234567"));
+        EXPECT_EQ(campo(q, "CARTEIRA"), QStringLiteral("X"));
+        ASSERT_TRUE(m.Q_Grid->active());
+        EXPECT_EQ(m.Q_Grid->recordCount(), 3);
+        // A grid value typed over reaches the row when copied back; inserting a grid row is refused.
+        ASSERT_TRUE(m.Q_Grid->locate(QStringLiteral("NOME_CAMPO"), QStringLiteral("CAMPO_LIVRE")));
+        m.Q_Grid->edit();
+        m.Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(QStringLiteral("9999900000"));
+        m.SetaValorCampoBoleto(true);
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral("9999900000"));
+        EXPECT_THROW(m.Q_Grid->append(), ui::Abort);
+        // "!" is never cut; the typed-line layout uses the typed-line slices, and a short text cuts nothing.
+        codigo->setText(QStringLiteral("!"));
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        EXPECT_EQ(campo(q, "CODIGO_BANCO"), QStringLiteral("341"));
+        m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutItau"))->setItemIndex(1);
+        codigo->setText(QStringLiteral("3419175124345678408130536789000014329"));
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        EXPECT_EQ(campo(q, "FATOR_VENCIMENTO"), QStringLiteral("4329"));
+        EXPECT_EQ(m.Q_Grid->recordCount(), 1);
+        codigo->setText(QStringLiteral("341917512434567840813053678900008888"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("vão até a posição 37 e o código de barras informado possui apenas 36"));
+        EXPECT_THROW(m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter), ui::Abort);
+        EXPECT_EQ(campo(q, "FATOR_VENCIMENTO"), QStringLiteral("4329"));
+    });
+}
+
+} // namespace
+
+namespace {
+
+// Bills built for these tests with an independent script (FEBRABAN collection layout): segment 3, value
+// identifier 6 (modulo 10), 1 234,56, due 2026-03-15 at 20-27; and segment 6, identifier 8 (modulo 11), 500,00,
+// due 2026-04-10 at 24-31. Each typed line is the code in four blocks of 11 with the block's check digit.
+const char kContaAgua[] = "83670000012345600482026031512345678901234567";
+const char kContaAguaLinha[] = "836700000125345600482029603151234565789012345672";
+const char kTributo[] = "86860000005000012345678202604101234567890123";
+const char kTributoLinha[] = "868600000052000012345679820260410123345678901235";
+
+TEST(CodigoBarrasArrecadacao, ABillCodeGivesItsBlocksValueAndDueDate)
+{
+    finance::TCodBarFEBRABAN r;
+    EXPECT_TRUE(finance::LerCodBarFEBRABAN(QLatin1String(kContaAgua), QDate(2026, 3, 1), r).isEmpty());
+    EXPECT_EQ(r.linhaDigitavel(), QLatin1String(kContaAguaLinha));
+    EXPECT_DOUBLE_EQ(r.Valor, 1234.56);
+    EXPECT_EQ(r.DataVencimento, QDate(2026, 3, 15));
+    EXPECT_TRUE(finance::LerCodBarFEBRABAN(QLatin1String(kTributo), QDate(2026, 4, 10), r).isEmpty());
+    EXPECT_EQ(r.linhaDigitavel(), QLatin1String(kTributoLinha));
+    EXPECT_DOUBLE_EQ(r.Valor, 500.0);
+    EXPECT_EQ(r.DataVencimento, QDate(2026, 4, 10));
+    EXPECT_EQ(finance::moduloCodBarArrecadacao(QLatin1String(kTributo)), 11);
+    EXPECT_EQ(finance::moduloCodBarArrecadacao(QLatin1String(kContaAgua)), 10);
+    // Issued after the date the code carries: no due date.
+    EXPECT_TRUE(finance::LerCodBarFEBRABAN(QLatin1String(kContaAgua), QDate(2026, 3, 16), r).isEmpty());
+    EXPECT_FALSE(r.DataVencimento.isValid());
+    EXPECT_FALSE(finance::DataCodBarValida(QLatin1String(kContaAgua), QDate(2026, 3, 16)));
+    EXPECT_TRUE(finance::DataCodBarValida(QLatin1String(kTributo), QDate(2026, 1, 1)));
+    EXPECT_FALSE(finance::DataCodBarValida(QLatin1String(kTributo).left(43), QDate(2026, 1, 1)));
+    const QString quantidade = QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra Incorreta!");
+    QString dvErrado = QLatin1String(kContaAgua);
+    dvErrado[3] = QLatin1Char('8');
+    QString letraNoDv = QLatin1String(kContaAgua);
+    letraNoDv[3] = QLatin1Char('A');
+    EXPECT_EQ(finance::LerCodBarFEBRABAN(QLatin1String(kContaAgua) + QLatin1Char('1'), {}, r), quantidade);
+    EXPECT_EQ(finance::LerCodBarFEBRABAN(QLatin1String(kContaAgua).left(43), {}, r), quantidade);
+    EXPECT_EQ(finance::LerCodBarFEBRABAN(letraNoDv, {}, r), quantidade);
+    EXPECT_EQ(finance::LerCodBarFEBRABAN(dvErrado, {}, r), QStringLiteral("Atenção! Dígito Verificador não confere!"));
+    EXPECT_TRUE(r.codigoBarra.isEmpty());
+}
+
+TEST(CodigoBarrasArrecadacao, TheChecksOfATypedLineBlock)
+{
+    const QString linha = QLatin1String(kTributoLinha);
+    bool aviso = false, primeiro = false;
+    EXPECT_TRUE(finance::verificaBlocoArrecadacao(linha.mid(12, 12), linha.left(12), aviso, primeiro).isEmpty());
+    EXPECT_EQ(finance::verificaBlocoArrecadacao(linha.mid(12, 11), linha.left(12), aviso, primeiro),
+              QStringLiteral("Atenção! O Bloco da Linha digitável deverá conter 12 dígitos. Por favor verifique."));
+    EXPECT_TRUE(aviso);
+    EXPECT_EQ(finance::verificaBlocoArrecadacao(linha.mid(12, 12), linha.left(5), aviso, primeiro),
+              QStringLiteral("Atenção! O Bloco 1 deve ser preenchido antes de preencher os demais blocos. Por favor verifique."));
+    EXPECT_TRUE(primeiro);
+    QString errado = linha.mid(12, 12);
+    errado[11] = errado[11] == QLatin1Char('9') ? QLatin1Char('1') : QLatin1Char('9');
+    EXPECT_EQ(finance::verificaBlocoArrecadacao(errado, linha.left(12), aviso, primeiro),
+              QStringLiteral("Atenção! Dígito Verificardo não confere!"));
+    EXPECT_FALSE(aviso);
+}
+
+TEST_F(ModalidadeTest, TheSantanderBillsTabFillsTheRowFromTheBlocksAndSwitchesItsLayout)
+{
+    addTitulo(1, {{QStringLiteral("data_emissao"), QStringLiteral("'2026-01-01'")}});
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("33, '11'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        m.AlternaLayoutCodBar(QStringLiteral("L"));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtCodBarraSantanderCtaTriComCodigoBarra")));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtLinDig1SantanderCtaTriComCodigoBarra")));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtValorSantanderCtaTriComCodigoBarra")));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtDataVencimentoSantanderCtaTriComCodigoBarra")));
+        m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutSantanderCtaTriComCodigoBarra"))->setItemIndex(1);
+        const QString linha = QLatin1String(kTributoLinha);
+        const char* blocos[] = {"edtLinDig1SantanderCtaTriComCodigoBarra", "edtLinDig2SantanderCtaTriComCodigoBarra",
+                                "edtLinDig3SantanderCtaTriComCodigoBarra", "edtLinDig4SantanderCtaTriComCodigoBarra"};
+        // Block 2 before block 1: the warning, nothing written.
+        session->dialogs.answer(ui::mrOk, QStringLiteral("O Bloco 1 deve ser preenchido"));
+        ui::testing::typeAndLeave(m.find<ui::DBEdit>(QLatin1String(blocos[1])), linha.mid(12, 12));
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_TRUE(campo(q, "CODIGO_BARRA_BOLETO").isEmpty());
+        m.limpaBlocosContasClick(33);
+        for (int i = 0; i < 4; ++i)
+            ui::testing::typeAndLeave(m.find<ui::DBEdit>(QLatin1String(blocos[i])), linha.mid(12 * i, 12));
+        EXPECT_EQ(campo(q, "CODIGO_BARRA_BOLETO"), QLatin1String(kTributo));
+        EXPECT_EQ(campo(q, "LINHA_DIGITAVEL_BOLETO"), linha);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 500.0);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).asFloat(), 500.0);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("DATA_VENCIMENTO_BOLETO")).value().toDate(), QDate(2026, 4, 10));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtDataVencimentoSantanderCtaTriComCodigoBarra")));
+        m.AlternaLayoutCodBar(QStringLiteral("B"));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtCodBarraSantanderCtaTriComCodigoBarra")));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtLinDig4SantanderCtaTriComCodigoBarra")));
+        // The bar-code clear empties the code of the row.
+        m.limpaCodigoContasClick(33);
+        EXPECT_TRUE(campo(q, "CODIGO_BARRA_BOLETO").isEmpty());
+    });
+}
+
+} // namespace
+
+namespace {
+
+const char kBrCodeManual[] = "00020126580014br.gov.bcb.pix0136123e4567-e12b-12d1-a456-4266554400005204000053039865802BR"
+                             "5913Fulano de Tal6008BRASILIA62070503***63041D3D";
+
+// The text with its CRC recomputed (for variants whose structure is what the test is about).
+QString comCrcPix(QString semCrc)
+{
+    semCrc += QStringLiteral("6304");
+    return semCrc + QStringLiteral("%1").arg(finance::Crc16CcittFalse(semCrc.toUtf8()), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+TEST(PixBrCode, CrcAndBrCodeVectors)
+{
+    EXPECT_EQ(finance::Crc16CcittFalse("123456789"), 0x29B1);
+    const QString manual = QLatin1String(kBrCodeManual);
+    const QString semCrc = manual.left(manual.size() - 8);
+    EXPECT_EQ(comCrcPix(semCrc), manual);
+    const struct {
+        QString texto;
+        QString motivo;
+    } casos[] = {
+        {manual, {}},
+        {QString(manual).replace(QStringLiteral("Fulano"), QStringLiteral("Fulana")), QStringLiteral("CRC não confere")},
+        {manual.left(manual.size() - 4) + QStringLiteral("1d3d"), {}},
+        {semCrc, QStringLiteral("o campo 63 (CRC) está ausente")},
+        {comCrcPix(QString(semCrc).replace(QStringLiteral("br.gov.bcb.pix"), QStringLiteral("br.gov.bcb.pax"))),
+         QStringLiteral("campo 26 sem o identificador br.gov.bcb.pix")},
+        {comCrcPix(QString(semCrc).replace(QStringLiteral("br.gov.bcb.pix"), QStringLiteral("BR.GOV.BCB.PIX"))), {}},
+        {QStringLiteral("000201") + QStringLiteral("5999abc"), QStringLiteral("o texto não está no formato ID-tamanho-valor do BR Code")},
+        {comCrcPix(QString(semCrc).replace(QStringLiteral("5303986"), QStringLiteral("5303840"))),
+         QStringLiteral("a moeda (campo 53) deve ser 986")},
+        {comCrcPix(QString(semCrc).replace(QStringLiteral("5802BR"), QStringLiteral("5802US"))),
+         QStringLiteral("o país (campo 58) deve ser BR")},
+        {comCrcPix(semCrc.mid(6)), QStringLiteral("o campo 00 (versão do payload \"01\") deve ser o primeiro")},
+        {QString(), QStringLiteral("o texto não está no formato ID-tamanho-valor do BR Code")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(finance::ValidaBrCode(c.texto), c.motivo) << c.texto.toStdString();
+    EXPECT_EQ(finance::mensagemBrCodeInvalido(QStringLiteral("CRC não confere")),
+              QStringLiteral("O Pix QR-CODE informado é inválido: CRC não confere\r\nFavor verificar."));
+}
+
+TEST(PixChave, TypingExitAndLongestKeyByType)
+{
+    // Typing: each key applied to the text as the field would.
+    const auto digita = [](const QString& tipo, const QString& inicial, const QString& teclas) {
+        QString t = inicial;
+        for (QChar k : teclas) {
+            if (!finance::teclaChavePix(tipo, t, k))
+                continue;
+            if (k == QChar(8))
+                t.chop(1);
+            else
+                t += k;
+        }
+        return t;
+    };
+    EXPECT_EQ(digita(QStringLiteral("01"), {}, QStringLiteral("119")), QStringLiteral("+55119"));
+    EXPECT_EQ(digita(QStringLiteral("01"), QStringLiteral("+55119"), QStringLiteral("a+")), QStringLiteral("+55119"));
+    EXPECT_EQ(digita(QStringLiteral("01"), QStringLiteral("12"), QString(QChar(8)) + QStringLiteral("3")),
+              QStringLiteral("+5513"));
+    EXPECT_EQ(digita(QStringLiteral("01"), {}, QStringLiteral("11987654321")), QStringLiteral("+5511987654321"));
+    EXPECT_EQ(digita(QStringLiteral("03"), {}, QStringLiteral("12a.3-4")), QStringLiteral("1234"));
+    EXPECT_EQ(digita(QStringLiteral("02"), {}, QStringLiteral("a@b.c")), QStringLiteral("a@b.c"));
+    EXPECT_EQ(digita(QString(), {}, QStringLiteral("x1")), QStringLiteral("x1"));
+    // Leaving the field.
+    const QString email = QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar.");
+    const QString cpf = QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar.");
+    EXPECT_EQ(finance::verificaChavePix(QStringLiteral("02"), QStringLiteral("fulano.com")), email);
+    EXPECT_TRUE(finance::verificaChavePix(QStringLiteral("02"), QStringLiteral("a@b")).isEmpty());
+    EXPECT_EQ(finance::verificaChavePix(QStringLiteral("03"), QStringLiteral("123456789012")), cpf);
+    EXPECT_TRUE(finance::verificaChavePix(QStringLiteral("03"), QStringLiteral("12345678901")).isEmpty());
+    EXPECT_TRUE(finance::verificaChavePix(QStringLiteral("03"), QStringLiteral("12345678000190")).isEmpty());
+    EXPECT_TRUE(finance::verificaChavePix(QStringLiteral("03"), QStringLiteral("  ")).isEmpty());
+    EXPECT_EQ(finance::chavePixGravada(QStringLiteral("123e4567-e12b")), QStringLiteral("123E4567-E12B"));
+    EXPECT_EQ(finance::tamanhoChavePix(QStringLiteral("01")), 14);
+    EXPECT_EQ(finance::tamanhoChavePix(QStringLiteral("02")), 77);
+    EXPECT_EQ(finance::tamanhoChavePix(QStringLiteral("03")), 14);
+    EXPECT_EQ(finance::tamanhoChavePix(QStringLiteral("04")), 40);
+    EXPECT_EQ(finance::tamanhoChavePix(QString()), 40);
+}
+
+TEST_F(ModalidadeTest, BradescoPixKeyAndQrCodeFieldsCheckWhatIsTyped)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, tipo_chave"), QStringLiteral("237, '45', '01'"));
+    exec(QStringLiteral("UPDATE talmo_fin.titulo_pagar_modalidade SET chave_pix = NULL"));
+    exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET chave_pix = NULL, tipo_chave = NULL WHERE codigo_fornecedor = 5001"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // Phone: eleven digits typed give the +55 key; a letter is dropped.
+        ui::testing::typeAndLeave(m.DBM_chave_pix, QStringLiteral("1198765x4321"));
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("+5511987654321"));
+        // A CPF/CNPJ key of 12 digits stops the save with its message.
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("03"));
+        q.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("123456789012"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("11 ou 14 caracteres"));
+        EXPECT_THROW(m.B_GravaClick(), ui::Abort);
+        EXPECT_FALSE(m.modalEnded());
+        // A random key is stored in upper case by the save's check.
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("04"));
+        q.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("123e4567-e12b"));
+        EXPECT_TRUE(m.verificaChavePix());
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("123E4567-E12B"));
+        // The QR-code field: a text with a wrong CRC is refused when left; the manual's text passes unchanged.
+        auto* qr = m.find<ui::DBMemo>(QStringLiteral("DBM_pix_qrcode"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("O Pix QR-CODE informado é inválido: CRC não confere"));
+        ui::testing::typeAndLeave(qr, QString(QLatin1String(kBrCodeManual)).replace(QStringLiteral("Fulano"), QStringLiteral("Fulana")));
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        qr->setText(QString());
+        ui::testing::typeAndLeave(qr, QLatin1String(kBrCodeManual));
+        EXPECT_EQ(campo(q, "PIX_QRCODE"), QLatin1String(kBrCodeManual));
+    });
+}
+
+TEST_F(ModalidadeTest, BanrisulKeyTypeLocksOrOpensTheFavouredBankFields)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, tipo_chave"), QStringLiteral("41, '45', '05'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        m.chavePixBanrisulClick();
+        EXPECT_FALSE(m.find<ui::DBEdit>(QStringLiteral("edtBanrisulBancoFornecedor"))->readOnly());
+        EXPECT_TRUE(m.find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"))->enabled());
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("01"));
+        m.chavePixBanrisulClick();
+        EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("edtBanrisulBancoFornecedor"))->readOnly());
+        EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("edtContaBanrisul"))->readOnly());
+        EXPECT_FALSE(m.find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"))->enabled());
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, AQrCodeLineIsSavedOnlyWithABrCodeAndExactlyAsTyped)
+{
+    addTitulo(1);
+    // Lower case and a URL inside the merchant account, CRC recomputed: valid, stored byte for byte.
+    const QString comUrl = comCrcPix(QStringLiteral("00020101021226850014br.gov.bcb.pix2563qrcodes.exemplo.com.br/v2/"
+                                                    "cobv/9d36b84fc70b478fb95c12729b90ca2552040000530398654041.005802BR"
+                                                    "5913Fulano de Tal6008BRASILIA62070503***"));
+    ASSERT_TRUE(finance::ValidaBrCode(comUrl).isEmpty());
+    const struct {
+        QString qr;
+        bool grava;
+    } casos[] = {{QString(QLatin1String(kBrCodeManual)).replace(QStringLiteral("Fulano"), QStringLiteral("Fulana")), false},
+                 {comUrl, true}};
+    for (const auto& c : casos) {
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("237, '47'"));
+        db::Query& q = linhas(1);
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            q.fieldByName(QStringLiteral("PIX_QRCODE")).setAsString(c.qr);
+            if (!c.grava)
+                session->dialogs.answer(ui::mrOk, QStringLiteral("O Pix QR-CODE informado é inválido: CRC não confere"));
+            try {
+                m.B_GravaClick();
+            } catch (const ui::Abort&) {
+            }
+        });
+        EXPECT_EQ(value(QStringLiteral("SELECT coalesce(pix_qrcode, '') FROM talmo_fin.titulo_pagar_modalidade")),
+                  c.grava ? c.qr : QString());
+    }
+}
+
+} // namespace
