@@ -1,7 +1,7 @@
 #pragma once
 // The installation's own settings file (installation.ini): what an installation sets that the database
 // does not hold. Sections: [TextScrambler] (text_scrambler.h), [PostalCodeService], [DocumentServer],
-// [Integrations] and [InsuranceEndorsement] (below).
+// [Integrations], [InsuranceEndorsement] and [Trafegus] (below).
 #include "platform/net/http_transport.h"
 #include <QString>
 
@@ -61,6 +61,17 @@ struct InsuranceEndorsementSettings {
 
     static InsuranceEndorsementSettings fromFile(const QString& path);
     static InsuranceEndorsementSettings installation();
+};
+
+// Section [Trafegus]: ApplicationCode, the code the risk-management service gave this system (three
+// decimal digits, sent in every request's "X-App-Trafegus" header). Empty when not set.
+struct TrafegusSettings {
+    QString applicationCode;
+
+    // True when the code is three decimal digits.
+    bool valid() const;
+    static TrafegusSettings fromFile(const QString& path);
+    static TrafegusSettings installation();
 };
 
 } // namespace frame

@@ -6,8 +6,10 @@
 #include "platform/ui/form.h"
 #include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,26 @@ public:
     bool ConsultarLiberacaoViagem(double AIdAPI, const QString& ARecurso);
     bool ReverterLiberacaoViagem(double AIdAPI, const QString& ARecurso);
 
+    // --- Trafegus ---
+    bool BuscarVeiculoTrafegus(double AIdAPI, const QString& ARecurso);
+    bool BuscarMotorista(double AIdAPI, const QString& ARecurso);
+    bool BuscarAjudante(double AIdAPI, const QString& ARecurso);
+    bool BuscarTransportador(double AIdAPI, const QString& ARecurso);
+    bool EnviarTransportador(double AIdAPI, const QString& ARecurso);
+    bool EnviarMotorista(double AIdAPI, const QString& ARecurso);
+    bool EnviarAjudante(double AIdAPI, const QString& ARecurso);
+    bool EnviarVeiculoTrafegus(double AIdAPI, const QString& ARecurso);
+    bool InserirViagem(double AIdAPI, const QString& ARecurso);
+    bool AtualizarViagem(double AIdAPI, const QString& ARecurso);
+    bool AtualizarMotorista(double AIdAPI, const QString& ARecurso);
+    bool AtualizarAjudante(double AIdAPI, const QString& ARecurso);
+    bool AtualizarVeiculo(double AIdAPI, const QString& ARecurso);
+    bool CancelarViagem(double AIdAPI, const QString& ARecurso);
+    // The trip message of the shipment (Q_InserirViagemTrafegus and the place queries opened here).
+    QByteArray MensagemViagemTrafegus();
+    // The moment the trip's forecasts count from (the station's clock unless a test sets another).
+    std::function<QDateTime()> relogioViagem;
+
     // --- components ---
     ui::Panel* pnlRomaneio;
     ui::Label *lblRomaneio, *lblTransportador, *lblPlaca;
@@ -90,6 +112,9 @@ public:
         *btnEnviaPedidos, *btnApisulEnvia, *btnApisulCancela, *btnApisulBusca;
     db::Query *Q_Parametros, *Q_ParametrosIntegracao, *Q_ValidaToken, *Q_Romaneio, *Q_ValidaStatusRomaneio,
         *Q_ValidaRotaIdRomaneio, *Q_ValidaRotaMonitoramentoPOI;
+    db::Query *Q_BuscaAjudanteRomaneio, *Q_InserirViagemTrafegus, *Q_VeiculoTrafegus, *Q_MotoristaTrafegus,
+        *Q_OrigemEmpresaTrafegus, *Q_LocalEntregaTrafegus, *Q_ConhecimentosTrafegus, *Q_NFeConhecimentosTrafegus,
+        *Q_ClienteUltimaEntregaTrafegus, *Q_ConhecimentoUltimaEntregaTrafegus;
     db::DataSource* dsRomaneio;
 
     // --- fields, in the original's order ---
@@ -124,9 +149,23 @@ public:
         std::function<bool(int status, const QString& resposta)> senao;
         QString rotuloFalha, identificadorFalha, textoFalha, fechoFalha;
         bool envioFalhaApenasUrl = false; // vJsonEnvio "Apenas url: " + URL
+        QString sufixoUrl;                // appended to the URL as one path segment
+        QString membroGravado;            // on success, codigoRetornado(): this top-level member
+        bool membroGravadoEmQualquerNivel = false; // … or found anywhere
+        int codigoOperacao = 0;           // of the log row (0 INCLUSÃO, 1 ALTERAÇÃO, 2 CONSULTA)
+        QString chave;                    // of the log row; empty: the shipment
+        std::optional<QString> envioLog;  // the log row's request instead of the body or URL
+        bool validaStatus = false;        // ValidaStatusRetorno on the reply's status first
+        QString membroCodigo;             // success: this member, found anywhere, is not empty
+        bool logAntesDoTeste = false;     // the log row for every reply, before the success rule
+        bool msgFalha = false;            // vMsgRetorno "Falha" on a failure
+        // The failure line's text after textoFalha; empty function: the reply.
+        std::function<QString(const QString& resposta)> detalheFalha;
         enum class Fim { Abortar, Falso, FalsoErro, Relancar } fim = Fim::Abortar;
     };
     bool executarOperacao(double AIdAPI, const QString& ARecurso, const OperacaoRest& op);
+    // The code member of the last reply that met its OperacaoRest::membroCodigo.
+    QString codigoRetornado() const { return codigoRetornado_; }
 
 private:
     struct Resposta {
@@ -147,7 +186,15 @@ private:
     void gravarStatus(int status);
     QString chaveRomaneio() const;
 
+    struct BuscaTrafegus;
+    bool buscarTrafegus(double AIdAPI, const QString& ARecurso, const BuscaTrafegus& b);
+    void codigoTrafegus(const char* tabela, const char* coluna, const char* chave, const QString& valor,
+                        const QString& codigo);
+    bool recursoRegistrado(const QString& recurso) const;
+
     std::unique_ptr<net::HttpTransport> transport_;
+    QString recursoEmCurso_;   // the resource the running operation was called with
+    QString codigoRetornado_;
     std::vector<std::pair<QByteArray, QByteArray>> autorizacao_; // the authenticator attached last
     QStringList segredos_;
     int statusResposta_ = 0;

@@ -89,6 +89,8 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w)
                M.CPF_CNPJ CPF_CNPJ_MOTORISTA,
                M.NOME,
                M.ID_ENTIDADE ID_ENTIDADE_MOTORISTA,
+               (SELECT MAX(F.ID_MOTORISTA_TRAFEGUS) FROM TALMO_RH.FUNCIONARIO F WHERE F.ID_ENTIDADE = M.ID_ENTIDADE)
+                 ID_MOTORISTA_TRAFEGUS,
                R.POLYLINE_ROTEIRIZADOR
           FROM TALMO_VEN.ROMANEIO R
           JOIN TALMO_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
@@ -129,6 +131,143 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w)
            AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
            AND P.ROTA_MONITORAMENTO_POI IS NOT NULL
          ORDER BY P.ROTA_MONITORAMENTO_ID, P.ROTA_MONITORAMENTO_POI
+        )sql"));
+
+    // The carrier, the driver and the shipment's two delivery assistants (the first is the one the trip
+    // names; an assistant in the second place alone counts as the first).
+    w.Q_BuscaAjudanteRomaneio = consulta(w, "Q_BuscaAjudanteRomaneio", db::sqlLines(uR"sql(
+        SELECT COALESCE(T.RAZAO_SOCIAL, ET.NOME) NOME_TRANSPORTADORA,
+               M.NOME MOTORISTA_NOME,
+               E1.ID_ENTIDADE ID_ENTIDADE_ENTREGADOR,
+               E1.CPF_CNPJ CPF_CNPJ_ENTREGADOR,
+               E1.NOME ENTREGADOR_NOME,
+               E2.ID_ENTIDADE ID_ENTIDADE_ENTREGADOR2,
+               E2.CPF_CNPJ CPF_CNPJ_ENTREGADOR2,
+               E2.NOME ENTREGADOR2_NOME,
+               SUBSTR(V.DESCRICAO, 1, 100) DESCRICAO_VEICULO,
+               CASE WHEN R.ID_ENTREGADOR1 IS NULL AND R.ID_ENTREGADOR2 IS NULL THEN 0 ELSE 1 END POSSUI_ENTREGADOR
+          FROM TALMO_VEN.ROMANEIO R
+          LEFT JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = R.ID_TRANSPORTADORA
+          LEFT JOIN TALMO_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = R.ID_TRANSPORTADORA
+          LEFT JOIN TALMO_VEN.ENTIDADE M ON M.ID_ENTIDADE = R.CODIGO_MOTORISTA
+          LEFT JOIN TALMO_VEN.ENTIDADE E1 ON E1.ID_ENTIDADE = COALESCE(R.ID_ENTREGADOR1, R.ID_ENTREGADOR2)
+          LEFT JOIN TALMO_VEN.ENTIDADE E2 ON E2.ID_ENTIDADE = R.ID_ENTREGADOR2 AND R.ID_ENTREGADOR1 IS NOT NULL
+          LEFT JOIN TALMO_FRO.EQUIPAMENTO V ON V.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
+         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+        )sql"));
+    // The trip: one row per shipment that has output invoices and a carrier; the company 0 means any.
+    w.Q_InserirViagemTrafegus = consulta(w, "Q_InserirViagemTrafegus", db::sqlLines(uR"sql(
+        SELECT R.SEQUENCIAL_ROMANEIO,
+               CASE WHEN COUNT(CASE WHEN NS.UF_DEST <> NS.UF THEN 1 END) = 0 THEN 1 ELSE 2 END VIAG_TTRA_CODIGO,
+               PA.CODIGO_PGR_PADRAO,
+               COALESCE(T.CGC, ET.CPF_CNPJ) DOCUMENTO_TRANSPORTADOR,
+               COALESCE(T.RAZAO_SOCIAL, ET.NOME) RAZAO_SOCIAL,
+               TO_CHAR(ROUND(SUM(COALESCE(NS.VALOR_TOTAL, 0)), 2), 'FM999999999999990D00') VIAG_VALOR_CARGA
+          FROM TALMO_VEN.ROMANEIO R
+          JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+          JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = R.ID_TRANSPORTADORA
+          JOIN TALMO_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = T.ID_ENTIDADE
+          LEFT JOIN TALMO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+         WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+           AND (:CODIGO_EMPRESA = 0 OR R.CODIGO_EMPRESA = :CODIGO_EMPRESA)
+         GROUP BY R.SEQUENCIAL_ROMANEIO, PA.CODIGO_PGR_PADRAO, T.CGC, ET.CPF_CNPJ, T.RAZAO_SOCIAL, ET.NOME
+        )sql"));
+    w.Q_VeiculoTrafegus = consulta(w, "Q_VeiculoTrafegus", db::sqlLines(uR"sql(
+        SELECT REPLACE(V.NUMERO_PLACA, ' ', '') NUMERO_PLACA
+          FROM TALMO_VEN.ROMANEIO R
+          JOIN TALMO_FRO.EQUIPAMENTO V ON V.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
+         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+        )sql"));
+    w.Q_MotoristaTrafegus = consulta(w, "Q_MotoristaTrafegus", db::sqlLines(uR"sql(
+        SELECT M.CPF_CNPJ CPF_MOTO
+          FROM TALMO_VEN.ROMANEIO R
+          JOIN TALMO_VEN.ENTIDADE M ON M.ID_ENTIDADE = R.CODIGO_MOTORISTA
+         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+        )sql"));
+    // The shipment's company, with the coordinates of the customer row of the company's own CNPJ.
+    w.Q_OrigemEmpresaTrafegus = consulta(w, "Q_OrigemEmpresaTrafegus", db::sqlLines(uR"sql(
+        SELECT E.NOME_FANTASIA,
+               E.ENDERECO,
+               E.CEP,
+               E.NUMERO,
+               E.BAIRRO,
+               E.CIDADE,
+               E.UF,
+               COALESCE(C.LATITUDE, '') LATITUDE,
+               COALESCE(C.LONGITUDE, '') LONGITUDE
+          FROM TALMO_VEN.ROMANEIO R
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+          LEFT JOIN LATERAL (SELECT C.LATITUDE, C.LONGITUDE
+                               FROM TALMO_FIN.CLIENTE C
+                              WHERE C.CGC = E.CGC
+                              ORDER BY C.CODIGO_CLIENTE
+                              LIMIT 1) C ON TRUE
+         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+        )sql"));
+    // The delivery places: one row per distinct customer, place and loading order, by loading order.
+    w.Q_LocalEntregaTrafegus = consulta(w, "Q_LocalEntregaTrafegus", db::sqlLines(uR"sql(
+        SELECT DISTINCT L.CODIGO_CLIENTE, L.SEQUENCIAL_LOCAL_ENTREGA, L.ORDEM_CARREGAMENTO, L.NOME_FANTAZIA, L.ENDERECO,
+               L.NUMERO, L.CEP, L.BAIRRO, L.CODIGO_MUNICIPIO_IBGE, L.UF, L.LATITUDE, L.LONGITUDE
+          FROM TALMO_VEN.LOCAIS_ENTREGA_ROMANEIO(:CODIGO_EMPRESA, :SEQUENCIAL_ROMANEIO) L
+         ORDER BY L.ORDEM_CARREGAMENTO, L.CODIGO_CLIENTE, L.SEQUENCIAL_LOCAL_ENTREGA
+        )sql"));
+    // The destination: the place of the order loaded first.
+    w.Q_ClienteUltimaEntregaTrafegus = consulta(w, "Q_ClienteUltimaEntregaTrafegus", db::sqlLines(uR"sql(
+        SELECT L.CODIGO_CLIENTE, L.SEQUENCIAL_LOCAL_ENTREGA, L.ORDEM_CARREGAMENTO, L.NOME_FANTAZIA, L.ENDERECO,
+               L.NUMERO, L.CEP, L.BAIRRO, L.CODIGO_MUNICIPIO_IBGE, L.UF, L.LATITUDE, L.LONGITUDE
+          FROM TALMO_VEN.LOCAIS_ENTREGA_ROMANEIO(:CODIGO_EMPRESA, :SEQUENCIAL_ROMANEIO) L
+         ORDER BY L.ORDEM_CARREGAMENTO NULLS LAST, L.SEQUENCIAL_PEDIDO
+         LIMIT 1
+        )sql"));
+    // The shipment's authorised CTe over output invoices of a customer.
+    w.Q_ConhecimentosTrafegus = consulta(w, "Q_ConhecimentosTrafegus", db::sqlLines(uR"sql(
+        SELECT DISTINCT C.ID_CTE,
+               C.NUMERO_DOCUMENTO,
+               C.VALOR_PRESTACAO_SERVICO_TOTAL
+          FROM TALMO_FIS.CTE C
+          JOIN TALMO_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE = C.ID_CTE
+          JOIN TALMO_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = VP.ID_CTE_VIAGEM
+          JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA
+          JOIN TALMO_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = :CODIGO_CLIENTE
+         WHERE NS.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+           AND NS.ID_ENTIDADE = CL.ID_ENTIDADE
+           AND C.SITUACAO = 'A'
+         ORDER BY C.NUMERO_DOCUMENTO, C.ID_CTE
+        )sql"));
+    // The shipment's electronic invoices a CTe carries.
+    w.Q_NFeConhecimentosTrafegus = consulta(w, "Q_NFeConhecimentosTrafegus", db::sqlLines(uR"sql(
+        SELECT NS.NOTA_SAIDA,
+               P.NUMERO_PEDIDO,
+               NS.VALOR_TOTAL
+          FROM TALMO_FIS.CTE_VIAGEM_PEDIDO VP
+          JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA
+          LEFT JOIN TALMO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
+         WHERE VP.ID_CTE = :ID_CTE
+           AND NS.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+           AND COALESCE(NS.MODELO_DOCUMENTO, '55') = '55'
+         ORDER BY NS.NOTA_SAIDA, NS.SEQUENCIAL_NOTA_SAIDA
+        )sql"));
+    // The shipment's first authorised CTe by the loading order of its invoices' orders.
+    w.Q_ConhecimentoUltimaEntregaTrafegus = consulta(w, "Q_ConhecimentoUltimaEntregaTrafegus", db::sqlLines(uR"sql(
+        SELECT C.ID_CTE,
+               C.NUMERO_DOCUMENTO,
+               C.VALOR_PRESTACAO_SERVICO_TOTAL
+          FROM TALMO_FIS.CTE C
+          JOIN TALMO_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE = C.ID_CTE
+          JOIN TALMO_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = VP.ID_CTE_VIAGEM
+          JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA
+          LEFT JOIN TALMO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
+         WHERE NS.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+           AND C.SITUACAO = 'A'
+         ORDER BY P.ORDEM_CARREGAMENTO NULLS LAST, C.NUMERO_DOCUMENTO
+         LIMIT 1
         )sql"));
 }
 
