@@ -257,6 +257,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QStri
         exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), preto());
         if (ConfirmarCarregamento(AIdAPI, QStringLiteral("confirmarCarregamento")))
             LiberarViagem(AIdAPI, QStringLiteral("consultarliberacaoViagem"));
+    } else if (AIntegracao == QLatin1String("X")) {
+        enviarViagemRavex(AIdAPI);
     } else if (AIntegracao == QLatin1String("T")) {
         const bool comAjudante = Q_BuscaAjudanteRomaneio->active() && !Q_BuscaAjudanteRomaneio->isEmpty()
                                  && Q_BuscaAjudanteRomaneio->fieldByName(QStringLiteral("POSSUI_ENTREGADOR")).asInteger() == 1;
@@ -308,6 +310,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QSt
         ReverterLiberacaoViagem(AIdAPI, QStringLiteral("reverterliberacaoViagem"));
     else if (AIntegracao == QLatin1String("T") && (statusRomaneio() == 1 || statusRomaneio() == 2))
         CancelarViagem(AIdAPI, QStringLiteral("cancelarViagem"));
+    else if (AIntegracao == QLatin1String("X"))
+        cancelarViagemFaturada(AIdAPI, QStringLiteral("cancelarViagemFaturada"));
 }
 
 // The route planner's sequences come with that provider; they pass the gates here.

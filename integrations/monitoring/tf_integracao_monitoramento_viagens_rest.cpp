@@ -307,8 +307,11 @@ bool TF_IntegracaoMonitoramentoViagens::executarOperacao(double AIdAPI, const QS
     if (!op.linhaProgresso.isEmpty())
         exibirLog(op.linhaProgresso, preto());
     recursoEmCurso_ = ARecurso;
-    if (!recursoConfigurado(AIdAPI, ARecurso, op.rotuloConfiguracao))
+    if (!recursoConfigurado(AIdAPI, ARecurso, op.rotuloConfiguracao)) {
+        if (op.configuracaoFalsoErro)
+            return false;
         ui::abort();
+    }
     QString url = campo(*Q_ParametrosIntegracao, "RECURSO");
     for (const auto& [nome, valor] : op.valores)
         url.replace(nome, net::encodePathSegment(valor));
@@ -316,7 +319,7 @@ bool TF_IntegracaoMonitoramentoViagens::executarOperacao(double AIdAPI, const QS
         url += net::encodePathSegment(op.sufixoUrl);
     const QByteArray corpo = op.corpo.isEmpty() ? QByteArray("{}") : op.corpo;
     const QString envio = op.envioLog ? *op.envioLog : op.envioEhUrl ? url : QString::fromUtf8(corpo);
-    const QString chave = op.chave.isEmpty() ? chaveRomaneio() : op.chave;
+    const QString chave = op.chave ? *op.chave : chaveRomaneio();
     Resposta resposta;
     try {
         resposta = enviar(op.metodo, url, corpo, "application/json");
@@ -331,6 +334,8 @@ bool TF_IntegracaoMonitoramentoViagens::executarOperacao(double AIdAPI, const QS
         if (!op.membroCodigo.isEmpty()) {
             codigoRetornado_ = getCamposJsonString(resposta.texto, op.membroCodigo);
             sucesso = !codigoRetornado_.isEmpty();
+        } else if (op.sucessoTexto) {
+            sucesso = op.sucessoTexto(resposta.status, resposta.texto);
         } else {
             sucesso = op.sucesso(resposta.status, doc ? &*doc : nullptr);
         }

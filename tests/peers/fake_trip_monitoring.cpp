@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <functional>
 #include <map>
 
 namespace peers {
@@ -22,6 +23,12 @@ struct FakeTripMonitoring::State : HttpListener {
     std::map<QString, std::map<QString, QString>> cadastros; // kind → key → code
     int proximoCodigo = 55;
     QStringList viagens;
+    // Ravex: trip identifier → trip id; trip id → reference point → delivery id; the ids it gave.
+    std::map<QString, QString> viagensRavex;
+    std::map<QString, std::map<QString, QString>> entregasRavex;
+    int proximoIdRavex = 15;
+    // What a Ravex registration stores once its answer, scripted or not, accepts it with an id.
+    std::function<void(const QString& id)> registrarRavex;
     std::map<std::pair<QString, QString>, std::vector<Answer>> scripts;
     std::map<std::pair<QString, QString>, int> calls;
     std::vector<MonitoringRequest> requests;
@@ -228,6 +235,164 @@ struct FakeTripMonitoring::State : HttpListener {
         return false;
     }
 
+    // A Ravex body: its members in this order with these types ('s' text, 'n' number, 'b' true/false, 'z'
+    // null, 'd' a text of digits with an optional point); the CTe's three may be left out together.
+    static QString corpoRavexInvalido(const sys::json::Value& v, const char* forma)
+    {
+        if (!v.isObject())
+            return QStringLiteral("objeto esperado");
+        const QStringList membros = QString::fromLatin1(forma).split(u' ');
+        static const QRegularExpression decimal(QStringLiteral(R"(^-?\d+(\.\d+)?$)"));
+        int j = 0;
+        for (const QString& m : membros) {
+            const QString nome = m.section(u':', 0, 0);
+            const QChar tipo = m.section(u':', 1, 1).at(0);
+            const bool opcional = m.endsWith(u'?');
+            if (j >= v.size() || v.nameAt(j) != nome) {
+                if (opcional)
+                    continue;
+                return QStringLiteral("esperado %1 na posição %2").arg(nome).arg(j + 1);
+            }
+            const sys::json::Value& x = v.at(j++);
+            const bool ok = tipo == u's'   ? x.isString()
+                            : tipo == u'd' ? x.isString() && decimal.match(x.text()).hasMatch()
+                            : tipo == u'n' ? x.isNumber()
+                            : tipo == u'b' ? x.isBool()
+                                           : x.isNull();
+            if (!ok)
+                return QStringLiteral("%1: tipo inválido").arg(nome);
+        }
+        if (j != v.size())
+            return QStringLiteral("membro inesperado: %1").arg(v.nameAt(j));
+        return {};
+    }
+    // A request of the route planner past its token: false with the refusal's status and text.
+    bool ravexPedido(MonitoringRequest& r, const QStringList& partes, QString& resposta, int& status, QString& erro)
+    {
+        static const char* const kViagem =
+            "identificador:s estimativaInicio:s estimativaFim:s temperaturaMinima:s temperaturaMaxima:s produto:s "
+            "observacoes:s tipo:s pesoBrutoTotal:d pesoLiquidoTotal:d valor:d numeroOrdemCarregamento:s kmEstimado:s "
+            "quantidadeCaixas:d possuiOrdemEspecial:b divisaoEmpresarial:s computarIndicador:b origemId:s destinoId:s "
+            "tabelaFreteId:s motoristaId:s embarcadorId:s unidadeId:s cooperativaId:s transportadoraId:s veiculoId:s "
+            "viagemPlanejadaId:s projetoId:s";
+        static const char* const kEntrega =
+            "sequencia:s quantidadeEstimadaNotasFiscais:s latitude:s longitude:s dataEstimadaInicioEntrega:z "
+            "dataEstimadaFimEntrega:z pesoBruto:d pesoLiquido:d cubagem:n tipoCliente:s cidade:s bairro:s "
+            "pontoReferenciaId:s agendamentoDataHora:z";
+        static const char* const kNota =
+            "sequencia:s numero:s serie:s tipoOperacao:s estimativaInicio:z estimativaFim:z pesoBruto:d pesoLiquido:d "
+            "cubagem:n valor:d quantidadeCaixas:d observacoes:z numeroOrdem:z ordemEspecial:b numeroCte:s? "
+            "dataEmissaoCte:s? valorCte:d? remetenteId:s quantidadeEstimadaItens:d gerenteId:n supervisorId:n "
+            "vendedorId:n numeroPedido:s";
+        static const char* const kItem =
+            "sequencia:s referenciaItem:s descricaoItem:s unidade:s valorUnitario:d quantidade:d pesoBruto:d "
+            "pesoLiquido:d prioridade:s validoAte:z dataFabricacao:z produtoId:s";
+        const QString viagem = partes.size() >= 3 ? QUrl::fromPercentEncoding(partes.at(2).toUtf8()) : QString();
+        r.route = viagem;
+        status = 200;
+        const auto corpo = [&](const char* forma) {
+            sys::json::Value v;
+            try {
+                v = sys::json::parse(r.body);
+            } catch (const sys::json::ParseError& e) {
+                erro = e.message();
+                status = 400;
+                return false;
+            }
+            erro = corpoRavexInvalido(v, forma);
+            if (erro.isEmpty() && forma == kViagem)
+                r.route = v.find(QStringLiteral("identificador"))->text();
+            status = erro.isEmpty() ? 200 : 400;
+            return erro.isEmpty();
+        };
+        const auto novo = [this] { return QString::number(proximoIdRavex++); };
+        const auto viagemConhecida = [&] {
+            for (const auto& [identificador, id] : viagensRavex)
+                if (id == viagem)
+                    return true;
+            erro = QStringLiteral("Viagem %1 não encontrada").arg(viagem);
+            status = 404;
+            return false;
+        };
+        if (partes.value(1) != QLatin1String("viagem")) {
+            erro = QStringLiteral("Recurso não encontrado: %1").arg(r.path);
+            status = 404;
+            return false;
+        }
+        if (partes.size() == 3 && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("busca-viagem");
+            const auto achada = viagensRavex.find(viagem);
+            resposta = achada == viagensRavex.end() ? QStringLiteral(R"({"success":false,"message":"Viagem não encontrada"})")
+                                                    : QStringLiteral(R"({"success":true,"data":%1})").arg(achada->second);
+            return true;
+        }
+        if (partes.size() == 2 && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("viagem");
+            if (!corpo(kViagem))
+                return false;
+            const QString identificador = r.route;
+            registrarRavex = [this, identificador](const QString& id) { viagensRavex[identificador] = id; };
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (partes.size() == 5 && partes.at(3) == QLatin1String("entrega") && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("busca-entrega");
+            const QString ponto = QUrl::fromPercentEncoding(partes.at(4).toUtf8());
+            const auto& entregas = entregasRavex[viagem];
+            const auto achada = entregas.find(ponto);
+            resposta = achada == entregas.end() ? QStringLiteral(R"({"success":false})")
+                                                : QStringLiteral(R"({"success":true,"data":%1})").arg(achada->second);
+            return true;
+        }
+        if (partes.size() == 4 && partes.at(3) == QLatin1String("entrega") && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("entrega");
+            if (!corpo(kEntrega) || !viagemConhecida())
+                return false;
+            const QString ponto = sys::json::parse(r.body).find(QStringLiteral("pontoReferenciaId"))->text();
+            registrarRavex = [this, viagem, ponto](const QString& id) { entregasRavex[viagem][ponto] = id; };
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (partes.size() == 6 && partes.at(5) == QLatin1String("nota") && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("nota");
+            if (!corpo(kNota) || !viagemConhecida())
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (partes.size() == 8 && partes.at(7) == QLatin1String("item") && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("item");
+            if (!corpo(kItem) || !viagemConhecida())
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (partes.size() == 4 && partes.at(3) == QLatin1String("cancelar") && r.method == QLatin1String("PUT")) {
+            r.operation = QStringLiteral("cancelar");
+            sys::json::Value v;
+            try {
+                v = sys::json::parse(r.body);
+            } catch (const sys::json::ParseError& e) {
+                erro = e.message();
+                status = 400;
+                return false;
+            }
+            const sys::json::Value* motivo = v.isObject() ? v.find(QStringLiteral("motivoId")) : nullptr;
+            if (!motivo || !motivo->isNumber()) {
+                erro = QStringLiteral("motivoId: número esperado");
+                status = 400;
+                return false;
+            }
+            if (!viagemConhecida())
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"data":null})");
+            return true;
+        }
+        erro = QStringLiteral("Recurso não encontrado: %1 %2").arg(r.method, r.path);
+        status = 404;
+        return false;
+    }
+
     void handle(const httplib::Request& req, httplib::Response& res)
     {
         MonitoringRequest r;
@@ -280,6 +445,18 @@ struct FakeTripMonitoring::State : HttpListener {
                 || campo("password") != ravex.password)
                 return recusa(401, QStringLiteral("invalid_grant"));
             padrao = QStringLiteral("{\"access_token\":\"%1\",\"token_type\":\"bearer\",\"expires_in\":3600}").arg(emitir("rx"));
+        } else if (provedor == QLatin1String("ravex")) {
+            if (!r.authorization.startsWith(QLatin1String("Bearer ")) || !tokens.contains(r.authorization.mid(7)))
+                return recusa(401, QStringLiteral("Token inválido"));
+            QString erroRavex;
+            if (!ravexPedido(r, partes, padrao, statusPadrao, erroRavex)) {
+                sys::json::Value v = sys::json::Value::object();
+                v.insert(QStringLiteral("success"), sys::json::Value::boolean(false));
+                v.insert(QStringLiteral("message"), sys::json::Value::string(erroRavex));
+                json(res, statusPadrao, QString::fromUtf8(sys::json::write(v)));
+                record(statusPadrao);
+                return;
+            }
         } else if (provedor == QLatin1String("pathfind")) {
             if (!r.authorization.startsWith(QLatin1String("Bearer ")) || !tokens.contains(r.authorization.mid(7)))
                 return recusa(401, QStringLiteral("Token inválido"));
@@ -338,6 +515,21 @@ struct FakeTripMonitoring::State : HttpListener {
         const Answer answer = script == scripts.end() || script->second.empty()
                                   ? Answer::reply(statusPadrao, padrao)
                                   : script->second.at(std::min<size_t>(size_t(vez), script->second.size() - 1));
+        if (registrarRavex) {
+            if (answer.kind == Answer::Kind::Reply && answer.status == 200) {
+                try {
+                    sys::json::Value v = sys::json::parse(answer.body.toUtf8());
+                    const sys::json::Value* dentro = v.isObject() ? v.find(QStringLiteral("result")) : nullptr;
+                    const sys::json::Value& a = dentro && dentro->isObject() ? *dentro : v;
+                    const sys::json::Value* ok = a.isObject() ? a.find(QStringLiteral("success")) : nullptr;
+                    const sys::json::Value* id = a.isObject() ? a.find(QStringLiteral("data")) : nullptr;
+                    if (ok && ok->isBool() && ok->toBool() && id && !id->text().isEmpty())
+                        registrarRavex(id->text());
+                } catch (const sys::json::ParseError&) {
+                }
+            }
+            registrarRavex = {};
+        }
         switch (answer.kind) {
         case Answer::Kind::Reply: json(res, answer.status, answer.body); break;
         case Answer::Kind::Stall:

@@ -18,6 +18,13 @@
 //          value with a point, the forecasts ISO 8601 with an offset) → {"cod_viagem": …}; else 400 "error"
 //     PUT  viagem/ID {"status_viagem": {"id_novo_status": 1}} → 201; viagem/ID/cancelamento with 2 → 201
 //     operations for scripts: busca-<kind>, <kind>, viagem, atualizar, cancelar (the route: the key or trip id)
+//   /ravex/viagem…           the bearer token of /ravex/token (401 otherwise):
+//     GET  viagem/IDENTIFICADOR, viagem/ID/entrega/PONTO   {"success": true, "data": id} or {"success": false}
+//     POST viagem, viagem/ID/entrega, …/entrega/E/nota, …/nota/N/item   the body's members in their order and
+//          types (weights and values texts of digits with a point) → {"success": true, "data": id}; else 400
+//          {"success": false, "message": …}; a trip it does not know 404
+//     PUT  viagem/ID/cancelar {"motivoId": number} → {"success": true}
+//     operations for scripts: busca-viagem, viagem, busca-entrega, entrega, nota, item, cancelar (route: trip)
 // Every path but the token paths wants "Authorization: Bearer" with a token it issued (401 otherwise). Answers
 // are scripted per operation ("confirmar", "liberar", "consultar", "reverter", "token") and route id (the
 // first route of a confirmation), one after the other, the last repeating. Every request is recorded.
