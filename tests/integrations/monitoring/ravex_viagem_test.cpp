@@ -291,3 +291,28 @@ TEST_F(MonitoramentoRavex, TheDeliveriesSendWithoutItsCredentialsAndTheCancellat
                                                " order by l.id_integracao_log desc limit 1")),
               QStringLiteral(R"({"motivoId":20020})"));
 }
+
+TEST_F(MonitoramentoRavex, ARefusedItemLetsTheNextInvoiceGoOnAndASecondSendCompletesIt)
+{
+    fake_.script(QStringLiteral("item"), QString(),
+                 {RespostaRavex::reply(200, QStringLiteral(R"({"success":true,"data":30})")),
+                  RespostaRavex::reply(200, QStringLiteral(R"({"success":false,"message":"produto sem cadastro"})")),
+                  RespostaRavex::reply(200, QStringLiteral(R"({"success":true,"data":32})"))});
+    auto w = janela();
+    ui::testing::click(w->btn_Envia);
+    EXPECT_EQ(linha(*w, QStringLiteral("produto sem cadastro")).second, kVermelhoRavex) << w->memoRetorno().toStdString();
+    EXPECT_EQ(linha(*w, QStringLiteral("Notas Fiscal Concluída")).second, kVerdeRavex);
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|18,21|30,-,32"));
+
+    // The second send asks for the refused item only.
+    fake_.script(QStringLiteral("item"), QString(), {RespostaRavex::reply(200, QStringLiteral(R"({"success":true,"data":33})"))});
+    const std::size_t antes = fake_.requests().size();
+    auto s = janela();
+    ui::testing::click(s->btn_Envia);
+    std::vector<QString> envios;
+    for (std::size_t i = antes; i < fake_.requests().size(); ++i)
+        if (fake_.requests()[i].method == QLatin1String("POST"))
+            envios.push_back(fake_.requests()[i].path);
+    EXPECT_EQ(envios, std::vector<QString>{QStringLiteral("/ravex/viagem/15/entrega/17/nota/18/item")});
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|18,21|30,33,32"));
+}
