@@ -1,9 +1,9 @@
 -- Company 3 reports its shipments to the Trafegus risk-management service at the fake trip-monitoring runner
 -- (tests/peers/runner, port 8096, prefix "/trafegus"; the installation's [Trafegus] ApplicationCode must be
--- the runner's FAKE_TRAFEGUS_APP, 101 by default): the API with its basic login, the resources of the look-ups,
+-- the runner's --trafegus-aplicacao, 101 by default): the API with its basic login, the resources of the look-ups,
 -- registrations, trip and its cancellation. Shipment 4101: vehicle, driver, one delivery assistant, two
--- delivery places in São Paulo, an order abroad, an interstate invoice and an authorised CTe over two
--- invoices. Shipment 4102: one order, no assistant.
+-- delivery places in São Paulo, an order abroad, an interstate invoice (a trip's CTe are the tests' own: the
+-- demo's CTe register holds only complete CTe). Shipment 4102: one order, no assistant.
 INSERT INTO talmo_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, tipo_pessoa, endereco, numero, bairro,
                                id_cidade, cidade, uf, cep, ativa) VALUES
   (3, 'TRANSDEMO TRES LAGOAS LTDA', 'TRANSDEMO TRÊS LAGOAS', '11.222.333/0003-43', 'J', 'AVENIDA RANULPHO MARQUES LEAL', '3400',
@@ -64,10 +64,3 @@ INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_sa
   (4101, 3, 41001, '1', '55', current_date, 4101, 4101, 3, 800.25, 'MS', 'SP'),
   (4102, 3, 41002, '1', '55', current_date, 4101, 4102, 4, 434.25, 'MS', 'SP'),
   (4103, 3, 41003, '1', '55', current_date, 4102, 4104, 3, 1500.00, 'MS', 'MS');
--- The authorised CTe of shipment 4101 over both of its invoices.
-INSERT INTO talmo_fis.cte (id_cte, codigo_empresa, situacao, serie, numero_documento, valor_prestacao_servico_total)
-VALUES (4101, 3, 'A', 1, 4101, 350.00);
-INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa, situacao) VALUES (4101, 3, 'A');
-INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte, sequencial_nota_saida) VALUES
-  (4101, 4101, 4101, 4101),
-  (4102, 4101, 4101, 4102);

@@ -1,7 +1,7 @@
 -- Company 4 reports its invoiced trips to Ravex at the fake trip-monitoring runner (port 8096, prefix "/ravex";
 -- the password is the runner's FAKE_MONITORAMENTO_RAVEX_SENHA): the API with its login, the trip's resources and
 -- its cancellation, the company's shipper and unit ids. Shipment 4201: three orders (the second delivered at a
--- place of its own), four authorised invoices (the third with an authorised CTe) and their items. Shipment
+-- place of its own), four authorised invoices and their items (the invoices' CTe are the tests' own). Shipment
 -- 4202: one order already sent whole. Shipment 4203: cancelled (never sent).
 INSERT INTO talmo_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, tipo_pessoa, cidade, uf, ativa) VALUES
   (4, 'TRANSDEMO ROTAS LTDA', 'TRANSDEMO ROTAS', '11.222.333/0004-24', 'J', 'CAMPO GRANDE', 'MS', 1)
@@ -75,10 +75,3 @@ INSERT INTO talmo_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codi
   (4205, 4204, 1, '4202', 'CAIXA DE CORTES 20 KG', 'CX', 1, 99.90, NULL),
   (4206, 4205, 1, '4202', 'CAIXA DE CORTES 20 KG', 'CX', 2, 105, 9804),
   (4207, 4206, 1, '4202', 'CAIXA DE CORTES 20 KG', 'CX', 1, 75, NULL);
--- The third invoice's authorised CTe.
-INSERT INTO talmo_fis.cte (id_cte, codigo_empresa, situacao, serie, numero_documento, data_emissao, valor_total_carga,
-                           valor_prestacao_servico_total)
-VALUES (4201, 4, 'A', 1, 4201, current_date, 1500.00, 420.00);
-INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa, situacao) VALUES (4201, 4, 'A');
-INSERT INTO talmo_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte, sequencial_nota_saida) VALUES
-  (4201, 4201, 4201, 4203);
