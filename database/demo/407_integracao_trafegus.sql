@@ -44,10 +44,7 @@ INSERT INTO talmo_fin.local_entrega (sequencial_local_entrega, codigo_cliente, c
    'CAMPINAS', 'SP', 4, 'DISTRICAMP CONCEIÇÃO', '-22.9056', '-47.0608'),
   (4102, 5, 1, '', 'CALLE FLORIDA', '100', 'CENTRO', 'BUENOS AIRES', 'EX', NULL, 'ATACURI BUENOS AIRES', NULL, NULL);
 
-UPDATE talmo_ven.transportadora SET cgc = '72.345.678/0001-17', razao_social = 'TRANSPORTES PANTANAL LTDA'
- WHERE id_entidade = 10 AND cgc IS NULL;
-INSERT INTO talmo_rh.funcionario (codigo_funcionario, id_entidade, nome, codigo_empresa) VALUES
-  (4101, 6, 'JOAO DA SILVA', 3);
+-- The carrier is transportadora 10 (its CNPJ read from its entity).
 
 INSERT INTO talmo_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio, codigo_veiculo, codigo_motorista,
                                 id_transportadora, id_entregador1) VALUES

@@ -31,17 +31,18 @@ UPDATE talmo_fin.cliente SET sequencial_tipo_cliente = 1, id_integracao_ravex = 
 UPDATE talmo_fin.cliente SET sequencial_tipo_cliente = 2, id_integracao_ravex = '7004' WHERE codigo_cliente = 4;
 UPDATE talmo_fin.cliente SET sequencial_tipo_cliente = 2, id_integracao_ravex = '7005' WHERE codigo_cliente = 5;
 INSERT INTO talmo_fro.proprietario (codigo_proprietario, descricao, id_integracao_ravex) VALUES (4201, 'FROTA PROPRIA', '4001');
-UPDATE talmo_fro.equipamento SET codigo_proprietario = 4201, id_integracao_ravex = '3001'
- WHERE codigo_equipamento = 102 AND codigo_proprietario IS NULL;
+INSERT INTO talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, uf_placa, tipo_rodado, codigo_proprietario,
+                                   id_integracao_ravex) VALUES
+  (4201, 'TRUCK BAU REFRIGERADO', 'RVX4A21', 'MS', 1, 4201, '3001');
 INSERT INTO talmo_ven.produto (sequencial_produto, codigo_produto, descricao, peso_bruto, id_integracao_ravex) VALUES
   (4201, 4201, 'PICANHA RESFRIADA', 1, '5101'),
   (4202, 4202, 'CAIXA DE CORTES 20 KG', 20.5, '5102');
 
 INSERT INTO talmo_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio, codigo_veiculo, codigo_motorista, km_final,
                                 situacao, id_viagem_monitoramento) VALUES
-  (4201, 4, current_date, 102, 9, 1012, NULL, NULL),
-  (4202, 4, current_date, 102, 9, 96, NULL, '9801'),
-  (4203, 4, current_date, 102, 9, 40, 'C', NULL);
+  (4201, 4, current_date, 4201, 9, 1012, NULL, NULL),
+  (4202, 4, current_date, 4201, 9, 96, NULL, '9801'),
+  (4203, 4, current_date, 4201, 9, 40, 'C', NULL);
 INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, id_entidade, situacao, sequencial_romaneio,
                               ordem_carregamento, sequencial_local_entrega, id_entrega_monitoramento) VALUES
   (4201, 4, 4201, 3, 'F', 4201, 1, NULL, NULL),
