@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/net/http_transport.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/db_text.h"
@@ -157,6 +158,8 @@ void TF_IntegracaoMonitoramentoViagens::executarBotao(const QString& acao,
 {
     actionButton = acao;
     recursoEmCurso_.clear();
+    recursoLido_ = {};
+    Q_ParametrosIntegracao->close();
     vRecurso.clear();
     vJsonEnvio.clear();
     vJsonRetorno.clear();
@@ -359,6 +362,8 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, const QC
     const bool negrito = cor != preto();
     memoRetorno_->addLine(texto, cor, negrito);
     memoRetorno_->addLine(QString(), cor, negrito);
+    // The window and the manager that hosts it repaint during a send.
+    ui::Application::instance().processMessages();
 }
 
 void TF_IntegracaoMonitoramentoViagens::GravarLogIntegracao(const QString& recurso, int operacao, const QString& identificador,

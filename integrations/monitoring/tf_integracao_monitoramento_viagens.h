@@ -212,6 +212,7 @@ private:
 
     std::unique_ptr<net::HttpTransport> transport_;
     QString recursoEmCurso_;   // the resource the running operation was called with
+    std::pair<double, QString> recursoLido_; // the API and resource Q_ParametrosIntegracao holds in this run
     QString codigoRetornado_;
     std::vector<std::pair<QByteArray, QByteArray>> autorizacao_; // the authenticator attached last
     QStringList segredos_;

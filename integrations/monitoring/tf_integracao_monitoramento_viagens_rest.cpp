@@ -143,10 +143,14 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const QStri
 
 bool TF_IntegracaoMonitoramentoViagens::recursoConfigurado(double AIdAPI, const QString& ARecurso, const QString& rotulo)
 {
-    Q_ParametrosIntegracao->close();
-    Q_ParametrosIntegracao->paramByName(QStringLiteral("ID_INTEGRACAO_API")).setAsInteger(qint64(AIdAPI));
-    Q_ParametrosIntegracao->paramByName(QStringLiteral("NOME_RECURSO")).setAsString(ARecurso);
-    Q_ParametrosIntegracao->open();
+    // One button's run reads a resource once while it is called again and again (an invoice's items).
+    if (!Q_ParametrosIntegracao->active() || recursoLido_ != std::make_pair(AIdAPI, ARecurso)) {
+        Q_ParametrosIntegracao->close();
+        Q_ParametrosIntegracao->paramByName(QStringLiteral("ID_INTEGRACAO_API")).setAsInteger(qint64(AIdAPI));
+        Q_ParametrosIntegracao->paramByName(QStringLiteral("NOME_RECURSO")).setAsString(ARecurso);
+        Q_ParametrosIntegracao->open();
+        recursoLido_ = {AIdAPI, ARecurso};
+    }
     bool ok = true;
     if (nulo(*Q_ParametrosIntegracao, "USUARIO") || nulo(*Q_ParametrosIntegracao, "SENHA")) {
         falhaRegistrada(rotulo, QStringLiteral("Autenticação Pendente"),

@@ -117,6 +117,7 @@ bool TF_IntegracaoMonitoramentoViagens::buscarTrafegus(double AIdAPI, const QStr
     Q_ParametrosIntegracao->paramByName(QStringLiteral("ID_INTEGRACAO_API")).setAsInteger(qint64(AIdAPI));
     Q_ParametrosIntegracao->paramByName(QStringLiteral("NOME_RECURSO")).setAsString(ARecurso);
     Q_ParametrosIntegracao->open();
+    recursoLido_ = {AIdAPI, ARecurso};
     if (campoTrafegus(*Q_ParametrosIntegracao, "USUARIO").isEmpty() || campoTrafegus(*Q_ParametrosIntegracao, "SENHA").isEmpty()) {
         falhaRegistrada(b.rotulo, QStringLiteral("Autenticação Pendente"),
                         QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração"));

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <functional>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace peers {
 
@@ -34,6 +36,7 @@ struct FakeTripMonitoring::State : HttpListener {
     std::vector<MonitoringRequest> requests;
     QStringList tokens;
     std::chrono::milliseconds stall{15000};
+    std::atomic<int> latenciaMs{0};
 
     static void json(httplib::Response& res, int status, const QString& body)
     {
@@ -395,6 +398,9 @@ struct FakeTripMonitoring::State : HttpListener {
 
     void handle(const httplib::Request& req, httplib::Response& res)
     {
+        const auto chegada = std::chrono::steady_clock::now();
+        if (const int ms = latenciaMs.load(); ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         MonitoringRequest r;
         r.method = QString::fromStdString(req.method);
         // The path as sent, each segment still encoded (an encoded "/" stays inside its segment).
@@ -407,6 +413,7 @@ struct FakeTripMonitoring::State : HttpListener {
         std::unique_lock lock(mutex);
         const auto record = [&](int status) {
             r.status = status;
+            r.served = std::chrono::steady_clock::now() - chegada;
             requests.push_back(r);
         };
         const auto recusa = [&](int status, const QString& mensagem) {
@@ -579,6 +586,8 @@ void FakeTripMonitoring::registerTrafegus(const QString& kind, const QString& ke
     std::lock_guard lock(d_->mutex);
     d_->cadastros[kind][key] = code;
 }
+
+void FakeTripMonitoring::setLatency(std::chrono::milliseconds latency) { d_->latenciaMs = int(latency.count()); }
 
 void FakeTripMonitoring::setStall(std::chrono::milliseconds duration)
 {

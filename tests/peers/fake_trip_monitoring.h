@@ -42,6 +42,7 @@ struct MonitoringRequest {
     QString method, path, operation, route, contentType, authorization, appCode;
     QByteArray body;
     int status = 0; // what the fake answered (0: none, dropped or stalled)
+    std::chrono::nanoseconds served{0}; // from its arrival to its answer, the latency included
 };
 
 class FakeTripMonitoring {
@@ -75,6 +76,8 @@ public:
 
     void script(const QString& operation, const QString& route, const std::vector<Answer>& answers);
     void setStall(std::chrono::milliseconds duration);
+    // Each answer waits this long first, as a service across a network does.
+    void setLatency(std::chrono::milliseconds latency);
     void setTrafegus(TrafegusLogin login);
     // A code the risk-management service already knows for a key of a kind ("veiculo", "motorista", …).
     void registerTrafegus(const QString& kind, const QString& key, const QString& code);
