@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -143,5 +144,23 @@ PlugBoletoSettings PlugBoletoSettings::fromFile(const QString& path)
 }
 
 PlugBoletoSettings PlugBoletoSettings::installation() { return fromFile(installationSettingsFile()); }
+
+bool TrafegusSettings::valid() const
+{
+    return applicationCode.size() == 3
+           && std::all_of(applicationCode.begin(), applicationCode.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+TrafegusSettings TrafegusSettings::fromFile(const QString& path)
+{
+    TrafegusSettings settings;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return settings;
+    const sys::IniFile file(path);
+    settings.applicationCode = file.readString(QStringLiteral("Trafegus"), QStringLiteral("ApplicationCode")).trimmed();
+    return settings;
+}
+
+TrafegusSettings TrafegusSettings::installation() { return fromFile(installationSettingsFile()); }
 
 } // namespace frame

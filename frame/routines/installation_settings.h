@@ -1,7 +1,7 @@
 #pragma once
 // The installation's own settings file (installation.ini): what an installation sets that the database
 // does not hold. Sections: [TextScrambler] (text_scrambler.h), [PostalCodeService], [DocumentServer],
-// [Integrations], [InsuranceEndorsement] and [PlugBoleto] (below).
+// [Integrations], [InsuranceEndorsement], [PlugBoleto] and [Trafegus] (below).
 #include "platform/net/http_transport.h"
 #include <QString>
 
@@ -84,6 +84,17 @@ struct PlugBoletoSettings {
     // seconds or an Https that is neither 0 nor 1.
     static PlugBoletoSettings fromFile(const QString& path);
     static PlugBoletoSettings installation();
+};
+
+// Section [Trafegus]: ApplicationCode, the code the risk-management service gave this system (three
+// decimal digits, sent in every request's "X-App-Trafegus" header). Empty when not set.
+struct TrafegusSettings {
+    QString applicationCode;
+
+    // True when the code is three decimal digits.
+    bool valid() const;
+    static TrafegusSettings fromFile(const QString& path);
+    static TrafegusSettings installation();
 };
 
 } // namespace frame

@@ -1,13 +1,9 @@
 #include "integrations/monitoring/monitoramento_log.h"
-#include "frame/routines/database_routines.h"
 #include "integrations/registry/registro_integracoes.h"
-#include "platform/db/database.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
-#include "platform/db/transaction.h"
 #include "platform/sys/json.h"
-#include <optional>
 
 namespace integrations {
 
@@ -84,69 +80,48 @@ bool GravarLogIntegracaoMonitoramento(const LinhaLogMonitoramento& linha)
     const QString identificador = IdentificadorLog(linha.operacao, linha.identificador);
     const SituacaoIntegracao situacao = situacaoIntegracao(linha.status, EscritorLog::MonitoramentoViagens);
 
-    db::Query recurso(QStringLiteral("Q_ParametrosIntegracao"));
-    recurso.setSql(db::sqlLines(uR"sql(
-        SELECT R.ID_INTEGRACAO_RECURSO,
-               TO_CHAR(LOCALTIMESTAMP, 'DD/MM/YYYY HH24:MI:SS') MOMENTO
-          FROM TALMO_MAT.INTEGRACAO_RECURSO R
-         WHERE R.ID_INTEGRACAO_API = :ID_INTEGRACAO_API
-           AND UPPER(R.NOME_RECURSO) = UPPER(:NOME_RECURSO)
-         ORDER BY R.ID_INTEGRACAO_RECURSO
-         LIMIT 1
-        )sql"));
-    recurso.paramByName(QStringLiteral("ID_INTEGRACAO_API")).setAsInteger(qint64(linha.idApi));
-    recurso.paramByName(QStringLiteral("NOME_RECURSO")).setAsString(linha.recurso);
-    recurso.open();
-    if (recurso.isEmpty())
-        return false;
-    const qint64 idRecurso = recurso.fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).asInteger();
-    const QString momento = recurso.fieldByName(QStringLiteral("MOMENTO")).asString();
-    recurso.close();
-
-    // The row and the pointer together (in the caller's transaction when one is open): a pointer never dates
-    // a row that is not there.
-    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
-    std::optional<db::Transaction> transacao;
-    if (!conexao.inTransaction())
-        transacao.emplace(conexao);
-    const qint64 idLog = qint64(frame::ProximoValorSequencia(QStringLiteral("talmo_mat.sq_integracao_log")));
-    db::Query insere(QStringLiteral("Q_InsereLogMonitoramento"));
-    insere.setSql(db::sqlLines(uR"sql(
-        INSERT INTO TALMO_MAT.INTEGRACAO_LOG
-          (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, JSON_ENVIO,
-           JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)
-        VALUES
-          (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SITUACAO, :JSON_ENVIO,
-           :JSON_RETORNO, :MENSAGEM_RETORNO, :RESOLVE_INTEGRACAO)
+    // One statement: the resource looked up, the row inserted with the sequence's next id and the database's
+    // time, and the pointer moved to that time; a pointer never dates a row that is not there, and a resource
+    // the API does not have gets nothing.
+    db::Query grava(QStringLiteral("Q_GravaLogMonitoramento"));
+    grava.setSql(db::sqlLines(uR"sql(
+        WITH R AS (SELECT ID_INTEGRACAO_RECURSO
+                     FROM TALMO_MAT.INTEGRACAO_RECURSO
+                    WHERE ID_INTEGRACAO_API = :ID_INTEGRACAO_API
+                      AND UPPER(NOME_RECURSO) = UPPER(:NOME_RECURSO)
+                    ORDER BY ID_INTEGRACAO_RECURSO
+                    LIMIT 1),
+             L AS (INSERT INTO TALMO_MAT.INTEGRACAO_LOG
+                     (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, JSON_ENVIO,
+                      JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)
+                   SELECT NEXTVAL('TALMO_MAT.SQ_INTEGRACAO_LOG'), R.ID_INTEGRACAO_RECURSO,
+                          TO_CHAR(LOCALTIMESTAMP, 'DD/MM/YYYY HH24:MI:SS'), :IDENTIFICADOR, :CHAVE, :SITUACAO, :JSON_ENVIO,
+                          :JSON_RETORNO, :MENSAGEM_RETORNO, :RESOLVE_INTEGRACAO
+                     FROM R
+                   RETURNING ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG),
+             P AS (UPDATE TALMO_MAT.INTEGRACAO_RECURSO X
+                      SET PONTEIRO_INTEGRACAO = L.TIMESTAMP_LOG
+                     FROM L
+                    WHERE X.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO
+                      AND :MOVER_PONTEIRO = 1
+                   RETURNING X.ID_INTEGRACAO_RECURSO)
+        SELECT (SELECT COUNT(*) FROM L) GRAVADAS, (SELECT COUNT(*) FROM P) MOVIDOS
         )sql"));
     const QString retorno = linha.retorno.left(2000);
-    insere.paramByName(QStringLiteral("ID_INTEGRACAO_LOG")).setAsInteger(idLog);
-    insere.paramByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).setAsInteger(idRecurso);
-    insere.paramByName(QStringLiteral("TIMESTAMP_LOG")).setAsString(momento);
-    insere.paramByName(QStringLiteral("IDENTIFICADOR")).setAsString(identificador);
-    insere.paramByName(QStringLiteral("CHAVE")).setAsString(linha.chave);
-    insere.paramByName(QStringLiteral("SITUACAO")).setAsString(situacao.situacao);
-    insere.paramByName(QStringLiteral("JSON_ENVIO")).setAsString(linha.envio);
-    insere.paramByName(QStringLiteral("JSON_RETORNO")).setAsString(retorno);
-    insere.paramByName(QStringLiteral("MENSAGEM_RETORNO"))
+    grava.paramByName(QStringLiteral("ID_INTEGRACAO_API")).setAsInteger(qint64(linha.idApi));
+    grava.paramByName(QStringLiteral("NOME_RECURSO")).setAsString(linha.recurso);
+    grava.paramByName(QStringLiteral("IDENTIFICADOR")).setAsString(identificador);
+    grava.paramByName(QStringLiteral("CHAVE")).setAsString(linha.chave);
+    grava.paramByName(QStringLiteral("SITUACAO")).setAsString(situacao.situacao);
+    grava.paramByName(QStringLiteral("JSON_ENVIO")).setAsString(linha.envio);
+    grava.paramByName(QStringLiteral("JSON_RETORNO")).setAsString(retorno);
+    grava.paramByName(QStringLiteral("MENSAGEM_RETORNO"))
         .setAsString(linha.mensagemTrafegus ? linha.mensagemTrafegus->left(2000) : retorno);
-    insere.paramByName(QStringLiteral("RESOLVE_INTEGRACAO")).setAsInteger(situacao.pendente ? 1 : 0);
-    insere.execSql();
-
-    if (linha.moverPonteiro && linha.recurso != QLatin1String("obterRotas")) {
-        db::Query ponteiro(QStringLiteral("Q_PonteiroMonitoramento"));
-        ponteiro.setSql(db::sqlLines(uR"sql(
-            UPDATE TALMO_MAT.INTEGRACAO_RECURSO
-               SET PONTEIRO_INTEGRACAO = :PONTEIRO
-             WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO
-            )sql"));
-        ponteiro.paramByName(QStringLiteral("PONTEIRO")).setAsString(momento);
-        ponteiro.paramByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).setAsInteger(idRecurso);
-        ponteiro.execSql();
-    }
-    if (transacao)
-        transacao->commit();
-    return true;
+    grava.paramByName(QStringLiteral("RESOLVE_INTEGRACAO")).setAsInteger(situacao.pendente ? 1 : 0);
+    grava.paramByName(QStringLiteral("MOVER_PONTEIRO"))
+        .setAsInteger(linha.moverPonteiro && linha.recurso != QLatin1String("obterRotas") ? 1 : 0);
+    grava.open();
+    return grava.fieldByName(QStringLiteral("GRAVADAS")).asInteger() > 0;
 }
 
 } // namespace integrations

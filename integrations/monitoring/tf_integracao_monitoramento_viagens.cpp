@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/net/http_transport.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/db_text.h"
@@ -131,6 +132,14 @@ void TF_IntegracaoMonitoramentoViagens::CarregaDadosRomaneio(double CodigoEmpres
     Q_Romaneio->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(qint64(CodigoEmpresa));
     Q_Romaneio->paramByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).setAsInteger(qint64(SequencialRomaneio));
     Q_Romaneio->open();
+    if (letra() == QLatin1String("T")) {
+        for (db::Query* q : {Q_BuscaAjudanteRomaneio, Q_InserirViagemTrafegus}) {
+            q->close();
+            q->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(qint64(CodigoEmpresa));
+            q->paramByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).setAsInteger(qint64(SequencialRomaneio));
+            q->open();
+        }
+    }
 }
 
 QString TF_IntegracaoMonitoramentoViagens::letra() const
@@ -149,6 +158,9 @@ void TF_IntegracaoMonitoramentoViagens::executarBotao(const QString& acao,
                                                       bool comStatus, bool recursoDoRegistro)
 {
     actionButton = acao;
+    recursoEmCurso_.clear();
+    recursoLido_ = {};
+    Q_ParametrosIntegracao->close();
     vRecurso.clear();
     vJsonEnvio.clear();
     vJsonRetorno.clear();
@@ -182,9 +194,13 @@ void TF_IntegracaoMonitoramentoViagens::tratarFalhaBotao(const std::exception& e
     } else {
         exibirLog(vJsonRetorno, preto());
     }
-    const QString recurso = recursoDoRegistro && Q_ParametrosIntegracao->active() && !Q_ParametrosIntegracao->isEmpty()
-                                ? Q_ParametrosIntegracao->fieldByName(QStringLiteral("NOME_RECURSO")).asString()
-                                : vRecurso;
+    QString recurso = recursoDoRegistro && Q_ParametrosIntegracao->active() && !Q_ParametrosIntegracao->isEmpty()
+                          ? Q_ParametrosIntegracao->fieldByName(QStringLiteral("NOME_RECURSO")).asString()
+                          : vRecurso;
+    // A failure label that names no resource of the API: the row goes under the resource the operation was
+    // called with, so that the failure is in the log.
+    if (!recursoEmCurso_.isEmpty() && !recursoRegistrado(recurso))
+        recurso = recursoEmCurso_;
     GravarLogIntegracao(recurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, chaveRomaneio(), vStatusCode, vIdApi);
 }
 
@@ -245,8 +261,27 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QStri
         exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), preto());
         if (ConfirmarCarregamento(AIdAPI, QStringLiteral("confirmarCarregamento")))
             LiberarViagem(AIdAPI, QStringLiteral("consultarliberacaoViagem"));
+    } else if (AIntegracao == QLatin1String("X")) {
+        enviarViagemRavex(AIdAPI);
+    } else if (AIntegracao == QLatin1String("T")) {
+        const bool comAjudante = Q_BuscaAjudanteRomaneio->active() && !Q_BuscaAjudanteRomaneio->isEmpty()
+                                 && Q_BuscaAjudanteRomaneio->fieldByName(QStringLiteral("POSSUI_ENTREGADOR")).asInteger() == 1;
+        using Passo = bool (TF_IntegracaoMonitoramentoViagens::*)(double, const QString&);
+        const std::pair<Passo, const char*> passos[] = {
+            {&TF_IntegracaoMonitoramentoViagens::BuscarVeiculoTrafegus, "BuscarVeiculo"},
+            {&TF_IntegracaoMonitoramentoViagens::BuscarMotorista, "BuscarMotorista"},
+            {comAjudante ? &TF_IntegracaoMonitoramentoViagens::BuscarAjudante : nullptr, "BuscarAjudante"},
+            {&TF_IntegracaoMonitoramentoViagens::BuscarTransportador, "BuscarTransportador"},
+            {&TF_IntegracaoMonitoramentoViagens::InserirViagem, "InserirViagem"},
+            {&TF_IntegracaoMonitoramentoViagens::AtualizarViagem, "AtualizarViagem"},
+        };
+        for (const auto& [passo, recurso] : passos) {
+            if (vErro)
+                return;
+            if (passo && !(this->*passo)(AIdAPI, QLatin1String(recurso)))
+                return;
+        }
     }
-    // The other providers' sequences are not built yet.
 }
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QString& AIntegracao)
@@ -263,6 +298,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QSt
             LiberarViagem(AIdAPI, QStringLiteral("liberarViagem"));
         else if (status == 2)
             ConsultarLiberacaoViagem(AIdAPI, QStringLiteral("consultaliberacaoViagem"));
+    } else if (AIntegracao == QLatin1String("T") && statusRomaneio() == 1) {
+        AtualizarViagem(AIdAPI, QStringLiteral("AtualizarViagem"));
     }
 }
 
@@ -275,6 +312,10 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QSt
         return;
     if (AIntegracao == QLatin1String("P"))
         ReverterLiberacaoViagem(AIdAPI, QStringLiteral("reverterliberacaoViagem"));
+    else if (AIntegracao == QLatin1String("T") && (statusRomaneio() == 1 || statusRomaneio() == 2))
+        CancelarViagem(AIdAPI, QStringLiteral("cancelarViagem"));
+    else if (AIntegracao == QLatin1String("X"))
+        cancelarViagemFaturada(AIdAPI, QStringLiteral("cancelarViagemFaturada"));
 }
 
 // The route planner's sequences come with that provider; they pass the gates here.
@@ -322,6 +363,8 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, const QC
     const bool negrito = cor != preto();
     memoRetorno_->addLine(texto, cor, negrito);
     memoRetorno_->addLine(QString(), cor, negrito);
+    // The window and the manager that hosts it repaint during a send.
+    ui::Application::instance().processMessages();
 }
 
 void TF_IntegracaoMonitoramentoViagens::GravarLogIntegracao(const QString& recurso, int operacao, const QString& identificador,
@@ -343,6 +386,17 @@ void TF_IntegracaoMonitoramentoViagens::GravarLogIntegracao(const QString& recur
     l.moverPonteiro = recurso.compare(QLatin1String("Authenticate"), Qt::CaseInsensitive) != 0
                       || identificador == QStringLiteral("Atualização Token");
     GravarLogIntegracaoMonitoramento(l);
+}
+
+bool TF_IntegracaoMonitoramentoViagens::recursoRegistrado(const QString& recurso) const
+{
+    db::Query q(QStringLiteral("Q_RecursoRegistrado"));
+    q.setSql(QStringLiteral("SELECT 1 FROM TALMO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_API = :ID"
+                            " AND UPPER(NOME_RECURSO) = UPPER(:NOME)"));
+    q.paramByName(QStringLiteral("ID")).setAsInteger(vIdApi);
+    q.paramByName(QStringLiteral("NOME")).setAsString(recurso);
+    q.open();
+    return !q.isEmpty();
 }
 
 QString TF_IntegracaoMonitoramentoViagens::getCamposJsonString(const QString& json, const QString& value)

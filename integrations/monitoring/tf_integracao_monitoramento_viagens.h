@@ -6,8 +6,10 @@
 #include "platform/ui/form.h"
 #include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,7 @@ public:
     void OperacaoRoteirizadorRetorno(double AIdAPI, const QString& AIntegracao);
     void OperacaoRoteirizadorCancelaRotas(double AIdAPI, const QString& AIntegracao);
     void OperacaoRoteirizadorCancelaPedidos(double AIdAPI, const QString& AIntegracao);
+    void enviarViagemRavex(double AIdAPI);
 
     // --- gates, login, shared services ---
     bool ValidaParametrizacao(double AIdAPI, const QString& AIntegracao);
@@ -78,6 +81,37 @@ public:
     bool ConsultarLiberacaoViagem(double AIdAPI, const QString& ARecurso);
     bool ReverterLiberacaoViagem(double AIdAPI, const QString& ARecurso);
 
+    // --- Ravex, the invoiced trip ---
+    void openQuerys(const QString& vProcesso);
+    bool localizarViagemFaturadaIdentificador(double AIdAPI, const QString& ARecurso);
+    bool enviarViagemFaturada(double AIdAPI, const QString& ARecurso);
+    bool localizarEntrega(double AIdAPI, const QString& ARecurso);
+    bool enviarEntrega(double AIdAPI, const QString& ARecurso);
+    bool enviarNotasFiscais(double AIdAPI, const QString& ARecurso);
+    bool enviarItensNotasFiscais(double AIdAPI, const QString& ARecurso);
+    bool cancelarViagemFaturada(double AIdAPI, const QString& ARecurso);
+
+    // --- Trafegus ---
+    bool BuscarVeiculoTrafegus(double AIdAPI, const QString& ARecurso);
+    bool BuscarMotorista(double AIdAPI, const QString& ARecurso);
+    bool BuscarAjudante(double AIdAPI, const QString& ARecurso);
+    bool BuscarTransportador(double AIdAPI, const QString& ARecurso);
+    bool EnviarTransportador(double AIdAPI, const QString& ARecurso);
+    bool EnviarMotorista(double AIdAPI, const QString& ARecurso);
+    bool EnviarAjudante(double AIdAPI, const QString& ARecurso);
+    bool EnviarVeiculoTrafegus(double AIdAPI, const QString& ARecurso);
+    bool InserirViagem(double AIdAPI, const QString& ARecurso);
+    bool AtualizarViagem(double AIdAPI, const QString& ARecurso);
+    bool AtualizarMotorista(double AIdAPI, const QString& ARecurso);
+    bool AtualizarAjudante(double AIdAPI, const QString& ARecurso);
+    bool AtualizarVeiculo(double AIdAPI, const QString& ARecurso);
+    bool CancelarViagem(double AIdAPI, const QString& ARecurso);
+    // The trip message of the shipment (Q_InserirViagemTrafegus and the place queries opened here).
+    QByteArray MensagemViagemTrafegus();
+    // The moment the trip's times count from (Trafegus: the station's clock; Ravex: the database server's;
+    // a test sets another).
+    std::function<QDateTime()> relogioViagem;
+
     // --- components ---
     ui::Panel* pnlRomaneio;
     ui::Label *lblRomaneio, *lblTransportador, *lblPlaca;
@@ -90,6 +124,10 @@ public:
         *btnEnviaPedidos, *btnApisulEnvia, *btnApisulCancela, *btnApisulBusca;
     db::Query *Q_Parametros, *Q_ParametrosIntegracao, *Q_ValidaToken, *Q_Romaneio, *Q_ValidaStatusRomaneio,
         *Q_ValidaRotaIdRomaneio, *Q_ValidaRotaMonitoramentoPOI;
+    db::Query *Q_BuscaAjudanteRomaneio, *Q_InserirViagemTrafegus, *Q_VeiculoTrafegus, *Q_MotoristaTrafegus,
+        *Q_OrigemEmpresaTrafegus, *Q_LocalEntregaTrafegus, *Q_ConhecimentosTrafegus, *Q_NFeConhecimentosTrafegus,
+        *Q_ClienteUltimaEntregaTrafegus, *Q_ConhecimentoUltimaEntregaTrafegus;
+    db::Query *Q_ViagemFaturada, *Q_Entregas, *Q_NotasFiscais, *Q_ItensNotasFiscais;
     db::DataSource* dsRomaneio;
 
     // --- fields, in the original's order ---
@@ -116,6 +154,7 @@ public:
         QByteArray corpo;                 // empty: "{}"
         bool envioEhUrl = false;          // the log row's request is the URL
         std::function<bool(int status, const sys::json::Value* documento)> sucesso;
+        std::function<bool(int status, const QString& resposta)> sucessoTexto; // instead of sucesso
         std::function<void()> gravar;     // the write-back, on success
         std::function<void()> linhaSucesso;
         bool logAntesDaLinha = false;
@@ -124,9 +163,24 @@ public:
         std::function<bool(int status, const QString& resposta)> senao;
         QString rotuloFalha, identificadorFalha, textoFalha, fechoFalha;
         bool envioFalhaApenasUrl = false; // vJsonEnvio "Apenas url: " + URL
+        QString sufixoUrl;                // appended to the URL as one path segment
+        QString membroGravado;            // on success, codigoRetornado(): this top-level member
+        bool membroGravadoEmQualquerNivel = false; // … or found anywhere
+        int codigoOperacao = 0;           // of the log row (0 INCLUSÃO, 1 ALTERAÇÃO, 2 CONSULTA)
+        std::optional<QString> chave;     // of the log row; none: the shipment
+        std::optional<QString> envioLog;  // the log row's request instead of the body or URL
+        bool validaStatus = false;        // ValidaStatusRetorno on the reply's status first
+        QString membroCodigo;             // success: this member, found anywhere, is not empty
+        bool logAntesDoTeste = false;     // the log row for every reply, before the success rule
+        bool msgFalha = false;            // vMsgRetorno "Falha" on a failure
+        bool configuracaoFalsoErro = false; // a configuration failure: both lines, vErro, false (no abort)
+        // The failure line's text after textoFalha; empty function: the reply.
+        std::function<QString(const QString& resposta)> detalheFalha;
         enum class Fim { Abortar, Falso, FalsoErro, Relancar } fim = Fim::Abortar;
     };
     bool executarOperacao(double AIdAPI, const QString& ARecurso, const OperacaoRest& op);
+    // The code member of the last reply that met its OperacaoRest::membroCodigo.
+    QString codigoRetornado() const { return codigoRetornado_; }
 
 private:
     struct Resposta {
@@ -147,7 +201,19 @@ private:
     void gravarStatus(int status);
     QString chaveRomaneio() const;
 
+    struct BuscaTrafegus;
+    bool buscarTrafegus(double AIdAPI, const QString& ARecurso, const BuscaTrafegus& b);
+    // The current invoice's items without a Ravex id, sent one by one; false when one failed.
+    bool itensPendentesRavex(double AIdAPI, const QString& linha);
+    void abrirItensRavex(qint64 nota);
+    void codigoTrafegus(const char* tabela, const char* coluna, const char* chave, const QString& valor,
+                        const QString& codigo);
+    bool recursoRegistrado(const QString& recurso) const;
+
     std::unique_ptr<net::HttpTransport> transport_;
+    QString recursoEmCurso_;   // the resource the running operation was called with
+    std::pair<double, QString> recursoLido_; // the API and resource Q_ParametrosIntegracao holds in this run
+    QString codigoRetornado_;
     std::vector<std::pair<QByteArray, QByteArray>> autorizacao_; // the authenticator attached last
     QStringList segredos_;
     int statusResposta_ = 0;

@@ -2,6 +2,7 @@
 // login) and the common REST operation every provider's operations are rows of.
 #include "frame/routines/installation_settings.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
+#include "integrations/monitoring/monitoramento_log.h"
 #include "integrations/registry/registro_integracoes.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"
@@ -143,10 +144,14 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const QStri
 
 bool TF_IntegracaoMonitoramentoViagens::recursoConfigurado(double AIdAPI, const QString& ARecurso, const QString& rotulo)
 {
-    Q_ParametrosIntegracao->close();
-    Q_ParametrosIntegracao->paramByName(QStringLiteral("ID_INTEGRACAO_API")).setAsInteger(qint64(AIdAPI));
-    Q_ParametrosIntegracao->paramByName(QStringLiteral("NOME_RECURSO")).setAsString(ARecurso);
-    Q_ParametrosIntegracao->open();
+    // One button's run reads a resource once while it is called again and again (an invoice's items).
+    if (!Q_ParametrosIntegracao->active() || recursoLido_ != std::make_pair(AIdAPI, ARecurso)) {
+        Q_ParametrosIntegracao->close();
+        Q_ParametrosIntegracao->paramByName(QStringLiteral("ID_INTEGRACAO_API")).setAsInteger(qint64(AIdAPI));
+        Q_ParametrosIntegracao->paramByName(QStringLiteral("NOME_RECURSO")).setAsString(ARecurso);
+        Q_ParametrosIntegracao->open();
+        recursoLido_ = {AIdAPI, ARecurso};
+    }
     bool ok = true;
     if (nulo(*Q_ParametrosIntegracao, "USUARIO") || nulo(*Q_ParametrosIntegracao, "SENHA")) {
         falhaRegistrada(rotulo, QStringLiteral("Autenticação Pendente"),
@@ -172,6 +177,12 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const QStrin
     const QString usuario = campo(*Q_ParametrosIntegracao, "USUARIO");
     const QString senha = campo(*Q_ParametrosIntegracao, "SENHA");
     if (L == QLatin1String("T")) {
+        // Every request carries the installation's application code: none, no request.
+        if (!frame::TrafegusSettings::installation().valid()) {
+            falhaRegistrada(QStringLiteral("Authenticate"), QStringLiteral("Autenticação Pendente"),
+                            QStringLiteral("Atenção, código de aplicação Trafegus não configurado"));
+            ui::abort();
+        }
         net::HttpRequest r;
         net::basicAuthorization(r, usuario, senha);
         autorizacao_ = r.headers;
@@ -265,13 +276,24 @@ TF_IntegracaoMonitoramentoViagens::Resposta TF_IntegracaoMonitoramentoViagens::e
     r.timeouts.reply = std::chrono::milliseconds(10'000);
     r.headers = autorizacao_;
     r.headers.emplace_back("Content-Type", tipo);
+    if (letra() == QLatin1String("T")) {
+        const frame::TrafegusSettings trafegus = frame::TrafegusSettings::installation();
+        if (!trafegus.valid())
+            throw FalhaIntegracao(QStringLiteral("Atenção, código de aplicação Trafegus não configurado"));
+        r.headers.emplace_back("X-App-Trafegus", trafegus.applicationCode.toLatin1());
+    }
     r.secrets = segredos_;
     r.body = corpo;
     statusResposta_ = 0;
     mmRequest->setText(QString::fromUtf8(corpo));
     const net::HttpResponse resposta = transport_->send(metodo, r);
     statusResposta_ = resposta.status;
-    return {resposta.status, QString::fromUtf8(resposta.body)};
+    // A reply that echoes the credentials shows, logs and stores them masked.
+    QString texto = QString::fromUtf8(resposta.body);
+    for (const QString& segredo : r.secrets)
+        if (!segredo.isEmpty())
+            texto.replace(segredo, kMascara);
+    return {resposta.status, texto};
 }
 
 void TF_IntegracaoMonitoramentoViagens::gravarStatus(int status)
@@ -289,39 +311,77 @@ bool TF_IntegracaoMonitoramentoViagens::executarOperacao(double AIdAPI, const QS
 {
     if (!op.linhaProgresso.isEmpty())
         exibirLog(op.linhaProgresso, preto());
-    if (!recursoConfigurado(AIdAPI, ARecurso, op.rotuloConfiguracao))
+    recursoEmCurso_ = ARecurso;
+    if (!recursoConfigurado(AIdAPI, ARecurso, op.rotuloConfiguracao)) {
+        if (op.configuracaoFalsoErro)
+            return false;
         ui::abort();
+    }
     QString url = campo(*Q_ParametrosIntegracao, "RECURSO");
     for (const auto& [nome, valor] : op.valores)
         url.replace(nome, net::encodePathSegment(valor));
+    if (!op.sufixoUrl.isEmpty())
+        url += net::encodePathSegment(op.sufixoUrl);
     const QByteArray corpo = op.corpo.isEmpty() ? QByteArray("{}") : op.corpo;
-    const QString envio = op.envioEhUrl ? url : QString::fromUtf8(corpo);
+    const QString envio = op.envioLog ? *op.envioLog : op.envioEhUrl ? url : QString::fromUtf8(corpo);
+    const QString chave = op.chave ? *op.chave : chaveRomaneio();
     Resposta resposta;
     try {
         resposta = enviar(op.metodo, url, corpo, "application/json");
+        if (op.validaStatus)
+            ValidaStatusRetorno(resposta.status);
+        if (op.logAntesDoTeste)
+            GravarLogIntegracao(ARecurso, op.codigoOperacao, op.identificadorLog, resposta.texto, envio, chave, resposta.status,
+                                AIdAPI);
         const std::optional<sys::json::Value> doc = objeto(resposta.texto);
-        if (op.sucesso(resposta.status, doc ? &*doc : nullptr)) {
+        codigoRetornado_.clear();
+        bool sucesso;
+        if (!op.membroCodigo.isEmpty()) {
+            codigoRetornado_ = getCamposJsonString(resposta.texto, op.membroCodigo);
+            sucesso = !codigoRetornado_.isEmpty();
+        } else if (op.sucessoTexto) {
+            sucesso = op.sucessoTexto(resposta.status, resposta.texto);
+        } else {
+            sucesso = op.sucesso(resposta.status, doc ? &*doc : nullptr);
+        }
+        if (sucesso) {
             vStatusCode = resposta.status;
+            if (!op.membroGravado.isEmpty()) {
+                const sys::json::Value* m = doc ? doc->find(op.membroGravado) : nullptr;
+                codigoRetornado_ = op.membroGravadoEmQualquerNivel ? getCamposJsonString(resposta.texto, op.membroGravado)
+                                   : m ? m->text()
+                                       : QString();
+            }
             if (op.gravar)
                 op.gravar();
-            if (op.logAntesDaLinha)
-                GravarLogIntegracao(ARecurso, 0, op.identificadorLog, resposta.texto, envio, chaveRomaneio(), resposta.status, AIdAPI);
+            const bool registrar = !op.logAntesDoTeste;
+            if (registrar && op.logAntesDaLinha)
+                GravarLogIntegracao(ARecurso, op.codigoOperacao, op.identificadorLog, resposta.texto, envio, chave,
+                                    resposta.status, AIdAPI);
             if (op.linhaSucesso)
                 op.linhaSucesso();
-            if (!op.logAntesDaLinha)
-                GravarLogIntegracao(ARecurso, 0, op.identificadorLog, resposta.texto, envio, chaveRomaneio(), resposta.status, AIdAPI);
+            if (registrar && !op.logAntesDaLinha)
+                GravarLogIntegracao(ARecurso, op.codigoOperacao, op.identificadorLog, resposta.texto, envio, chave,
+                                    resposta.status, AIdAPI);
             return true;
         }
         if (op.senao)
             return op.senao(resposta.status, resposta.texto);
         ui::abort();
     } catch (const std::exception& e) {
+        recursoEmCurso_ = ARecurso;
         vStatusCode = resposta.status;
         vRecurso = op.rotuloFalha;
         vJsonEnvio = op.envioFalhaApenasUrl ? QStringLiteral("Apenas url: ") + url : envio;
         vIdentificador = op.identificadorFalha;
+        if (op.msgFalha)
+            vMsgRetorno = QStringLiteral("Falha");
         const auto* transporte = dynamic_cast<const net::ServiceError*>(&e);
-        const QString detalhe = transporte && resposta.texto.isEmpty() ? transporte->message() : resposta.texto;
+        QString detalhe;
+        if (op.detalheFalha)
+            detalhe = op.detalheFalha(resposta.texto);
+        else
+            detalhe = transporte && resposta.texto.isEmpty() ? transporte->message() : resposta.texto;
         exibirLog(op.textoFalha + detalhe + op.fechoFalha, vermelho());
         switch (op.fim) {
         case OperacaoRest::Fim::Abortar: ui::abort();

@@ -2,8 +2,13 @@
 #include "platform/sys/json.h"
 #include "tests/peers/http_peer.h"
 #include <QStringList>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QUrlQuery>
+#include <functional>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace peers {
 
@@ -16,11 +21,22 @@ Answer Answer::drop() { return Answer{Kind::Drop, 0, {}}; }
 struct FakeTripMonitoring::State : HttpListener {
     PathFindLogin pathfind;
     RavexLogin ravex;
+    TrafegusLogin trafegus;
+    std::map<QString, std::map<QString, QString>> cadastros; // kind → key → code
+    int proximoCodigo = 55;
+    QStringList viagens;
+    // Ravex: trip identifier → trip id; trip id → reference point → delivery id; the ids it gave.
+    std::map<QString, QString> viagensRavex;
+    std::map<QString, std::map<QString, QString>> entregasRavex;
+    int proximoIdRavex = 15;
+    // What a Ravex registration stores once its answer, scripted or not, accepts it with an id.
+    std::function<void(const QString& id)> registrarRavex;
     std::map<std::pair<QString, QString>, std::vector<Answer>> scripts;
     std::map<std::pair<QString, QString>, int> calls;
     std::vector<MonitoringRequest> requests;
     QStringList tokens;
     std::chrono::milliseconds stall{15000};
+    std::atomic<int> latenciaMs{0};
 
     static void json(httplib::Response& res, int status, const QString& body)
     {
@@ -59,11 +75,336 @@ struct FakeTripMonitoring::State : HttpListener {
         return true;
     }
 
+    // Every member a text, every array and object made of texts, all the way down.
+    static bool soTextos(const sys::json::Value& v)
+    {
+        if (v.isString())
+            return true;
+        if (!v.isArray() && !v.isObject())
+            return false;
+        for (int i = 0; i < v.size(); ++i)
+            if (!soTextos(v.at(i)))
+                return false;
+        return true;
+    }
+    static bool dataIso(const QString& s)
+    {
+        static const QRegularExpression re(
+            QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}(Z|[+-]\d{2}:\d{2})$)"));
+        return re.match(s).hasMatch() && QDateTime::fromString(s, Qt::ISODateWithMs).isValid();
+    }
+    static QString viagemInvalida(const sys::json::Value& v)
+    {
+        const sys::json::Value* lista = v.isObject() ? v.find(QStringLiteral("viagem")) : nullptr;
+        if (!lista || !lista->isArray())
+            return QStringLiteral("viagem: lista esperada");
+        if (lista->size() == 0)
+            return QStringLiteral("viagem: nenhuma viagem informada");
+        static const char* const membros[] = {"viag_codigo_externo", "viag_ttra_codigo", "viag_pgpg_codigo",
+                                              "documento_transportador", "viag_valor_carga", "veiculos", "motoristas",
+                                              "viag_previsao_inicio", "viag_previsao_fim", "coordenadas", "origem",
+                                              "locais", "destino"};
+        for (int i = 0; i < lista->size(); ++i) {
+            const sys::json::Value& viagem = lista->at(i);
+            if (!viagem.isObject())
+                return QStringLiteral("viagem: objeto esperado");
+            for (const char* m : membros)
+                if (!viagem.contains(QLatin1String(m)))
+                    return QStringLiteral("%1 obrigatório").arg(QLatin1String(m));
+            if (!soTextos(viagem))
+                return QStringLiteral("todos os valores devem ser textos");
+            static const QRegularExpression valor(QStringLiteral(R"(^\d+\.\d{2}$)"));
+            if (!valor.match(viagem.find(QStringLiteral("viag_valor_carga"))->text()).hasMatch())
+                return QStringLiteral("viag_valor_carga: número com ponto esperado");
+            for (const char* d : {"viag_previsao_inicio", "viag_previsao_fim"})
+                if (!dataIso(viagem.find(QLatin1String(d))->text()))
+                    return QStringLiteral("%1: data ISO 8601 esperada").arg(QLatin1String(d));
+            const QString ttra = viagem.find(QStringLiteral("viag_ttra_codigo"))->text();
+            if (ttra != QLatin1String("1") && ttra != QLatin1String("2"))
+                return QStringLiteral("viag_ttra_codigo: 1 ou 2");
+            if (!viagem.find(QStringLiteral("origem"))->isObject() || !viagem.find(QStringLiteral("destino"))->isObject()
+                || !viagem.find(QStringLiteral("locais"))->isArray())
+                return QStringLiteral("origem, destino e locais mal formados");
+        }
+        return {};
+    }
+    // A request of the risk-management service past its credentials: false with the refusal's status and text.
+    bool trafegusPedido(MonitoringRequest& r, const QStringList& partes, QString& resposta, int& status, QString& erro)
+    {
+        const QString tipo = partes.value(1);
+        const bool cadastro = tipo == QLatin1String("veiculo") || tipo == QLatin1String("motorista")
+                              || tipo == QLatin1String("ajudante") || tipo == QLatin1String("transportador");
+        r.operation = tipo;
+        r.route = partes.size() >= 3 ? QUrl::fromPercentEncoding(partes.at(2).toUtf8()) : QString();
+        status = 200;
+        const auto corpo = [&](sys::json::Value& v) {
+            try {
+                v = sys::json::parse(r.body);
+                return true;
+            } catch (const sys::json::ParseError& e) {
+                erro = e.message();
+                status = 400;
+                return false;
+            }
+        };
+        if (cadastro && partes.size() <= 3 && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("busca-") + tipo;
+            const auto& lista = cadastros[tipo];
+            const auto achado = lista.find(r.route);
+            if (achado == lista.end())
+                resposta = QStringLiteral("{}");
+            else if (tipo == QLatin1String("veiculo"))
+                resposta = QStringLiteral("{\"veiculo\":{\"placa\":\"%1\",\"codigo\":\"%2\"}}").arg(r.route, achado->second);
+            else
+                resposta = QStringLiteral("{\"codigo\":\"%1\"}").arg(achado->second);
+            return true;
+        }
+        if (cadastro && partes.size() == 2 && r.method == QLatin1String("POST")) {
+            static const std::map<QString, std::pair<QStringList, QString>> formas{
+                {QStringLiteral("veiculo"), {{QStringLiteral("placa"), QStringLiteral("tipo_veiculo")}, QStringLiteral("codigo_veiculo")}},
+                {QStringLiteral("motorista"), {{QStringLiteral("cpf_motorista"), QStringLiteral("nome")}, QStringLiteral("codigo_motorista")}},
+                {QStringLiteral("ajudante"), {{QStringLiteral("cpf_ajudante"), QStringLiteral("nome")}, QStringLiteral("codigo_embarcador")}},
+                {QStringLiteral("transportador"),
+                 {{QStringLiteral("documento_transportador"), QStringLiteral("tipo_pessoa"), QStringLiteral("nome"),
+                   QStringLiteral("razao_social")},
+                  QStringLiteral("codigo_transportador")}}};
+            sys::json::Value v;
+            if (!corpo(v))
+                return false;
+            const auto& [campos, membroCodigo] = formas.at(tipo);
+            const sys::json::Value* lista = v.isObject() ? v.find(tipo) : nullptr;
+            if (!lista || !lista->isArray() || lista->size() != 1 || !lista->at(0).isObject()) {
+                erro = tipo + QStringLiteral(": lista de um objeto esperada");
+                status = 400;
+                return false;
+            }
+            for (const QString& c : campos) {
+                const sys::json::Value* m = lista->at(0).find(c);
+                if (!m || !m->isString() || (c != QLatin1String("tipo_veiculo") && m->text().isEmpty())) {
+                    erro = c + QStringLiteral(" obrigatório");
+                    status = 400;
+                    return false;
+                }
+            }
+            const QString chave = lista->at(0).find(campos.at(0))->text();
+            r.route = chave;
+            const QString codigo = QString::number(proximoCodigo++);
+            cadastros[tipo][chave] = codigo;
+            resposta = QStringLiteral("{\"%1\":\"%2\"}").arg(membroCodigo, codigo);
+            return true;
+        }
+        if (cadastro && partes.size() == 3 && r.method == QLatin1String("PUT")) {
+            r.operation = QStringLiteral("atualiza-") + tipo;
+            resposta = QStringLiteral("{\"codigo\":\"%1\"}").arg(cadastros[tipo].count(r.route) ? cadastros[tipo][r.route] : r.route);
+            return true;
+        }
+        if (tipo == QLatin1String("viagem") && partes.size() == 2 && r.method == QLatin1String("POST")) {
+            sys::json::Value v;
+            if (!corpo(v))
+                return false;
+            erro = viagemInvalida(v);
+            if (!erro.isEmpty()) {
+                status = 400;
+                return false;
+            }
+            viagens << QString::number(9000 + viagens.size() + 1);
+            resposta = QStringLiteral("{\"cod_viagem\":\"%1\",\"mensagem\":[\"Viagem incluída\"]}").arg(viagens.last());
+            return true;
+        }
+        const bool cancela = partes.size() == 4 && partes.at(3) == QLatin1String("cancelamento");
+        if (tipo == QLatin1String("viagem") && (partes.size() == 3 || cancela) && r.method == QLatin1String("PUT")) {
+            r.operation = cancela ? QStringLiteral("cancelar") : QStringLiteral("atualizar");
+            sys::json::Value v;
+            if (!corpo(v))
+                return false;
+            const sys::json::Value* s = v.isObject() ? v.find(QStringLiteral("status_viagem")) : nullptr;
+            const sys::json::Value* novo = s && s->isObject() ? s->find(QStringLiteral("id_novo_status")) : nullptr;
+            if (!novo || !novo->isNumber() || novo->text() != (cancela ? QLatin1String("2") : QLatin1String("1"))) {
+                erro = QStringLiteral("status_viagem.id_novo_status inválido");
+                status = 400;
+                return false;
+            }
+            if (!viagens.contains(r.route)) {
+                erro = QStringLiteral("viagem %1 não encontrada").arg(r.route);
+                status = 404;
+                return false;
+            }
+            status = 201;
+            resposta = QStringLiteral("{\"mensagem\":[\"Status alterado\"]}");
+            return true;
+        }
+        erro = QStringLiteral("Recurso não encontrado: %1 %2").arg(r.method, r.path);
+        status = 404;
+        return false;
+    }
+
+    // A Ravex body: its members in this order with these types ('s' text, 'n' number, 'b' true/false, 'z'
+    // null, 'd' a text of digits with an optional point); the CTe's three may be left out together.
+    static QString corpoRavexInvalido(const sys::json::Value& v, const char* forma)
+    {
+        if (!v.isObject())
+            return QStringLiteral("objeto esperado");
+        const QStringList membros = QString::fromLatin1(forma).split(u' ');
+        static const QRegularExpression decimal(QStringLiteral(R"(^-?\d+(\.\d+)?$)"));
+        int j = 0;
+        for (const QString& m : membros) {
+            const QString nome = m.section(u':', 0, 0);
+            const QChar tipo = m.section(u':', 1, 1).at(0);
+            const bool opcional = m.endsWith(u'?');
+            if (j >= v.size() || v.nameAt(j) != nome) {
+                if (opcional)
+                    continue;
+                return QStringLiteral("esperado %1 na posição %2").arg(nome).arg(j + 1);
+            }
+            const sys::json::Value& x = v.at(j++);
+            const bool ok = tipo == u's'   ? x.isString()
+                            : tipo == u'd' ? x.isString() && decimal.match(x.text()).hasMatch()
+                            : tipo == u'n' ? x.isNumber()
+                            : tipo == u'b' ? x.isBool()
+                                           : x.isNull();
+            if (!ok)
+                return QStringLiteral("%1: tipo inválido").arg(nome);
+        }
+        if (j != v.size())
+            return QStringLiteral("membro inesperado: %1").arg(v.nameAt(j));
+        return {};
+    }
+    // A request of the route planner past its token: false with the refusal's status and text.
+    bool ravexPedido(MonitoringRequest& r, const QStringList& partes, QString& resposta, int& status, QString& erro)
+    {
+        static const char* const kViagem =
+            "identificador:s estimativaInicio:s estimativaFim:s temperaturaMinima:s temperaturaMaxima:s produto:s "
+            "observacoes:s tipo:s pesoBrutoTotal:d pesoLiquidoTotal:d valor:d numeroOrdemCarregamento:s kmEstimado:s "
+            "quantidadeCaixas:d possuiOrdemEspecial:b divisaoEmpresarial:s computarIndicador:b origemId:s destinoId:s "
+            "tabelaFreteId:s motoristaId:s embarcadorId:s unidadeId:s cooperativaId:s transportadoraId:s veiculoId:s "
+            "viagemPlanejadaId:s projetoId:s";
+        static const char* const kEntrega =
+            "sequencia:s quantidadeEstimadaNotasFiscais:s latitude:s longitude:s dataEstimadaInicioEntrega:z "
+            "dataEstimadaFimEntrega:z pesoBruto:d pesoLiquido:d cubagem:n tipoCliente:s cidade:s bairro:s "
+            "pontoReferenciaId:s agendamentoDataHora:z";
+        static const char* const kNota =
+            "sequencia:s numero:s serie:s tipoOperacao:s estimativaInicio:z estimativaFim:z pesoBruto:d pesoLiquido:d "
+            "cubagem:n valor:d quantidadeCaixas:d observacoes:z numeroOrdem:z ordemEspecial:b numeroCte:s? "
+            "dataEmissaoCte:s? valorCte:d? remetenteId:s quantidadeEstimadaItens:d gerenteId:n supervisorId:n "
+            "vendedorId:n numeroPedido:s";
+        static const char* const kItem =
+            "sequencia:s referenciaItem:s descricaoItem:s unidade:s valorUnitario:d quantidade:d pesoBruto:d "
+            "pesoLiquido:d prioridade:s validoAte:z dataFabricacao:z produtoId:s";
+        const QString viagem = partes.size() >= 3 ? QUrl::fromPercentEncoding(partes.at(2).toUtf8()) : QString();
+        r.route = viagem;
+        status = 200;
+        const auto corpo = [&](const char* forma) {
+            sys::json::Value v;
+            try {
+                v = sys::json::parse(r.body);
+            } catch (const sys::json::ParseError& e) {
+                erro = e.message();
+                status = 400;
+                return false;
+            }
+            erro = corpoRavexInvalido(v, forma);
+            if (erro.isEmpty() && forma == kViagem)
+                r.route = v.find(QStringLiteral("identificador"))->text();
+            status = erro.isEmpty() ? 200 : 400;
+            return erro.isEmpty();
+        };
+        const auto novo = [this] { return QString::number(proximoIdRavex++); };
+        const auto viagemConhecida = [&] {
+            for (const auto& [identificador, id] : viagensRavex)
+                if (id == viagem)
+                    return true;
+            erro = QStringLiteral("Viagem %1 não encontrada").arg(viagem);
+            status = 404;
+            return false;
+        };
+        if (partes.value(1) != QLatin1String("viagem")) {
+            erro = QStringLiteral("Recurso não encontrado: %1").arg(r.path);
+            status = 404;
+            return false;
+        }
+        if (partes.size() == 3 && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("busca-viagem");
+            const auto achada = viagensRavex.find(viagem);
+            resposta = achada == viagensRavex.end() ? QStringLiteral(R"({"success":false,"message":"Viagem não encontrada"})")
+                                                    : QStringLiteral(R"({"success":true,"data":%1})").arg(achada->second);
+            return true;
+        }
+        if (partes.size() == 2 && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("viagem");
+            if (!corpo(kViagem))
+                return false;
+            const QString identificador = r.route;
+            registrarRavex = [this, identificador](const QString& id) { viagensRavex[identificador] = id; };
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (partes.size() == 5 && partes.at(3) == QLatin1String("entrega") && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("busca-entrega");
+            const QString ponto = QUrl::fromPercentEncoding(partes.at(4).toUtf8());
+            const auto& entregas = entregasRavex[viagem];
+            const auto achada = entregas.find(ponto);
+            resposta = achada == entregas.end() ? QStringLiteral(R"({"success":false})")
+                                                : QStringLiteral(R"({"success":true,"data":%1})").arg(achada->second);
+            return true;
+        }
+        if (partes.size() == 4 && partes.at(3) == QLatin1String("entrega") && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("entrega");
+            if (!corpo(kEntrega) || !viagemConhecida())
+                return false;
+            const QString ponto = sys::json::parse(r.body).find(QStringLiteral("pontoReferenciaId"))->text();
+            registrarRavex = [this, viagem, ponto](const QString& id) { entregasRavex[viagem][ponto] = id; };
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (partes.size() == 6 && partes.at(5) == QLatin1String("nota") && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("nota");
+            if (!corpo(kNota) || !viagemConhecida())
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (partes.size() == 8 && partes.at(7) == QLatin1String("item") && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("item");
+            if (!corpo(kItem) || !viagemConhecida())
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (partes.size() == 4 && partes.at(3) == QLatin1String("cancelar") && r.method == QLatin1String("PUT")) {
+            r.operation = QStringLiteral("cancelar");
+            sys::json::Value v;
+            try {
+                v = sys::json::parse(r.body);
+            } catch (const sys::json::ParseError& e) {
+                erro = e.message();
+                status = 400;
+                return false;
+            }
+            const sys::json::Value* motivo = v.isObject() ? v.find(QStringLiteral("motivoId")) : nullptr;
+            if (!motivo || !motivo->isNumber()) {
+                erro = QStringLiteral("motivoId: número esperado");
+                status = 400;
+                return false;
+            }
+            if (!viagemConhecida())
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"data":null})");
+            return true;
+        }
+        erro = QStringLiteral("Recurso não encontrado: %1 %2").arg(r.method, r.path);
+        status = 404;
+        return false;
+    }
+
     void handle(const httplib::Request& req, httplib::Response& res)
     {
+        const auto chegada = std::chrono::steady_clock::now();
+        if (const int ms = latenciaMs.load(); ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         MonitoringRequest r;
         r.method = QString::fromStdString(req.method);
-        r.path = QString::fromStdString(req.path);
+        // The path as sent, each segment still encoded (an encoded "/" stays inside its segment).
+        r.path = req.target.empty() ? QString::fromStdString(req.path) : QString::fromStdString(req.target).section(u'?', 0, 0);
         r.contentType = QString::fromStdString(req.get_header_value("Content-Type"));
         r.authorization = QString::fromStdString(req.get_header_value("Authorization"));
         r.body = QByteArray::fromStdString(req.body);
@@ -72,6 +413,7 @@ struct FakeTripMonitoring::State : HttpListener {
         std::unique_lock lock(mutex);
         const auto record = [&](int status) {
             r.status = status;
+            r.served = std::chrono::steady_clock::now() - chegada;
             requests.push_back(r);
         };
         const auto recusa = [&](int status, const QString& mensagem) {
@@ -110,6 +452,18 @@ struct FakeTripMonitoring::State : HttpListener {
                 || campo("password") != ravex.password)
                 return recusa(401, QStringLiteral("invalid_grant"));
             padrao = QStringLiteral("{\"access_token\":\"%1\",\"token_type\":\"bearer\",\"expires_in\":3600}").arg(emitir("rx"));
+        } else if (provedor == QLatin1String("ravex")) {
+            if (!r.authorization.startsWith(QLatin1String("Bearer ")) || !tokens.contains(r.authorization.mid(7)))
+                return recusa(401, QStringLiteral("Token inválido"));
+            QString erroRavex;
+            if (!ravexPedido(r, partes, padrao, statusPadrao, erroRavex)) {
+                sys::json::Value v = sys::json::Value::object();
+                v.insert(QStringLiteral("success"), sys::json::Value::boolean(false));
+                v.insert(QStringLiteral("message"), sys::json::Value::string(erroRavex));
+                json(res, statusPadrao, QString::fromUtf8(sys::json::write(v)));
+                record(statusPadrao);
+                return;
+            }
         } else if (provedor == QLatin1String("pathfind")) {
             if (!r.authorization.startsWith(QLatin1String("Bearer ")) || !tokens.contains(r.authorization.mid(7)))
                 return recusa(401, QStringLiteral("Token inválido"));
@@ -135,18 +489,54 @@ struct FakeTripMonitoring::State : HttpListener {
             } else {
                 return recusa(404, QStringLiteral("Recurso não encontrado: %1 %2").arg(r.method, r.path));
             }
+        } else if (provedor == QLatin1String("trafegus")) {
+            r.appCode = QString::fromStdString(req.get_header_value("X-App-Trafegus"));
+            const QString basico = QString::fromLatin1(QByteArray::fromBase64(r.authorization.mid(6).toLatin1()));
+            if (!r.authorization.startsWith(QLatin1String("Basic "))
+                || basico != trafegus.username + u':' + trafegus.password || trafegus.username.isEmpty()) {
+                r.operation = operacao;
+                return recusa(401, trafegus.echoCredentials ? QStringLiteral("Credenciais recusadas: ") + basico
+                                                            : QStringLiteral("Credenciais recusadas"));
+            }
+            if (r.appCode != trafegus.applicationCode)
+                return recusa(403, QStringLiteral("Aplicação não autorizada"));
+            QString erroTrafegus;
+            if (!trafegusPedido(r, partes, padrao, statusPadrao, erroTrafegus)) {
+                sys::json::Value lista = sys::json::Value::array();
+                lista.append(sys::json::Value::string(erroTrafegus));
+                sys::json::Value v = sys::json::Value::object();
+                v.insert(QStringLiteral("error"), std::move(lista));
+                json(res, statusPadrao, QString::fromUtf8(sys::json::write(v)));
+                record(statusPadrao);
+                return;
+            }
         } else {
             return recusa(404, QStringLiteral("Recurso não encontrado: %1").arg(r.path));
         }
 
-        const std::pair<QString, QString> chave{operacao, r.route};
+        const std::pair<QString, QString> chave{r.operation, r.route};
         auto script = scripts.find(chave);
         if (script == scripts.end())
-            script = scripts.find({operacao, QString()});
+            script = scripts.find({r.operation, QString()});
         const int vez = calls[script == scripts.end() ? chave : script->first]++;
         const Answer answer = script == scripts.end() || script->second.empty()
                                   ? Answer::reply(statusPadrao, padrao)
                                   : script->second.at(std::min<size_t>(size_t(vez), script->second.size() - 1));
+        if (registrarRavex) {
+            if (answer.kind == Answer::Kind::Reply && answer.status == 200) {
+                try {
+                    sys::json::Value v = sys::json::parse(answer.body.toUtf8());
+                    const sys::json::Value* dentro = v.isObject() ? v.find(QStringLiteral("result")) : nullptr;
+                    const sys::json::Value& a = dentro && dentro->isObject() ? *dentro : v;
+                    const sys::json::Value* ok = a.isObject() ? a.find(QStringLiteral("success")) : nullptr;
+                    const sys::json::Value* id = a.isObject() ? a.find(QStringLiteral("data")) : nullptr;
+                    if (ok && ok->isBool() && ok->toBool() && id && !id->text().isEmpty())
+                        registrarRavex(id->text());
+                } catch (const sys::json::ParseError&) {
+                }
+            }
+            registrarRavex = {};
+        }
         switch (answer.kind) {
         case Answer::Kind::Reply: json(res, answer.status, answer.body); break;
         case Answer::Kind::Stall:
@@ -184,6 +574,20 @@ void FakeTripMonitoring::script(const QString& operation, const QString& route, 
     d_->scripts[{operation, route}] = answers;
     d_->calls[{operation, route}] = 0;
 }
+
+void FakeTripMonitoring::setTrafegus(TrafegusLogin login)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->trafegus = std::move(login);
+}
+
+void FakeTripMonitoring::registerTrafegus(const QString& kind, const QString& key, const QString& code)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->cadastros[kind][key] = code;
+}
+
+void FakeTripMonitoring::setLatency(std::chrono::milliseconds latency) { d_->latenciaMs = int(latency.count()); }
 
 void FakeTripMonitoring::setStall(std::chrono::milliseconds duration)
 {

@@ -7,6 +7,24 @@
 //   /pathfind/consultar/ID   GET → {"status":"DONE"}
 //   /pathfind/reverter/ID    POST → {"status":"REVERTED"}
 //   /ravex/token             POST form password, username, grant_type=password → {"access_token": …}; else 401
+//   /trafegus/…              basic credentials (401 otherwise) and "X-App-Trafegus" equal to the code (403):
+//     GET  veiculo|motorista|ajudante|transportador/KEY   the code registered for KEY ({"veiculo":{"codigo"}} for
+//          a vehicle, {"codigo"} for the others) or {} when unknown
+//     POST veiculo|motorista|ajudante|transportador       {"<kind>": [{…}]} with its members as texts → its code
+//          member ("codigo_veiculo", "codigo_motorista", "codigo_embarcador", "codigo_transportador"); else 400
+//          with an "error" array
+//     PUT  veiculo|motorista|ajudante/KEY                 → 200 {"codigo": …}
+//     POST viagem                                         the trip message (its members, every value a text, the
+//          value with a point, the forecasts ISO 8601 with an offset) → {"cod_viagem": …}; else 400 "error"
+//     PUT  viagem/ID {"status_viagem": {"id_novo_status": 1}} → 201; viagem/ID/cancelamento with 2 → 201
+//     operations for scripts: busca-<kind>, <kind>, viagem, atualizar, cancelar (the route: the key or trip id)
+//   /ravex/viagem…           the bearer token of /ravex/token (401 otherwise):
+//     GET  viagem/IDENTIFICADOR, viagem/ID/entrega/PONTO   {"success": true, "data": id} or {"success": false}
+//     POST viagem, viagem/ID/entrega, …/entrega/E/nota, …/nota/N/item   the body's members in their order and
+//          types (weights and values texts of digits with a point) → {"success": true, "data": id}; else 400
+//          {"success": false, "message": …}; a trip it does not know 404
+//     PUT  viagem/ID/cancelar {"motivoId": number} → {"success": true}
+//     operations for scripts: busca-viagem, viagem, busca-entrega, entrega, nota, item, cancelar (route: trip)
 // Every path but the token paths wants "Authorization: Bearer" with a token it issued (401 otherwise). Answers
 // are scripted per operation ("confirmar", "liberar", "consultar", "reverter", "token") and route id (the
 // first route of a confirmation), one after the other, the last repeating. Every request is recorded.
@@ -21,9 +39,10 @@ namespace peers {
 class TestCa;
 
 struct MonitoringRequest {
-    QString method, path, operation, route, contentType, authorization;
+    QString method, path, operation, route, contentType, authorization, appCode;
     QByteArray body;
     int status = 0; // what the fake answered (0: none, dropped or stalled)
+    std::chrono::nanoseconds served{0}; // from its arrival to its answer, the latency included
 };
 
 class FakeTripMonitoring {
@@ -42,6 +61,10 @@ public:
     struct RavexLogin {
         QString username, password;
     };
+    struct TrafegusLogin {
+        QString username, password, applicationCode;
+        bool echoCredentials = false; // a 401 text naming what it was given, as a careless service would
+    };
 
     FakeTripMonitoring(PathFindLogin pathfind, RavexLogin ravex, const TestCa* ca = nullptr, int port = 0);
     ~FakeTripMonitoring();
@@ -53,6 +76,11 @@ public:
 
     void script(const QString& operation, const QString& route, const std::vector<Answer>& answers);
     void setStall(std::chrono::milliseconds duration);
+    // Each answer waits this long first, as a service across a network does.
+    void setLatency(std::chrono::milliseconds latency);
+    void setTrafegus(TrafegusLogin login);
+    // A code the risk-management service already knows for a key of a kind ("veiculo", "motorista", …).
+    void registerTrafegus(const QString& kind, const QString& key, const QString& code);
     std::vector<MonitoringRequest> requests() const;
     // Requests of an operation that passed the checks (counted whatever the scripted answer).
     int count(const QString& operation) const;

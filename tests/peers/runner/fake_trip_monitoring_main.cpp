@@ -1,8 +1,9 @@
 // Starts the fake trip-monitoring providers for tries by hand (the demo's company 2 reports to its PathFind
 // prefix): fake_trip_monitoring [--port 8096] [--operador OPER-DEMO] [--usuario pathfind.demo]
-//                               [--ravex-usuario ravex.demo] [--tls FOLDER] [--respostas FILE]
-// PathFind's uuid comes from FAKE_MONITORAMENTO_UUID and Ravex's password from FAKE_MONITORAMENTO_RAVEX_SENHA
-// (never on the command line). --respostas: one answer a line, operation, route, then "STATUS BODY", "parado"
+//                               [--ravex-usuario ravex.demo] [--trafegus-usuario trafegus.demo]
+//                               [--trafegus-aplicacao 101] [--tls FOLDER] [--respostas FILE]
+// PathFind's uuid comes from FAKE_MONITORAMENTO_UUID, Ravex's password from FAKE_MONITORAMENTO_RAVEX_SENHA and
+// Trafegus's from FAKE_TRAFEGUS_SENHA (never on the command line; without it Trafegus refuses every login). --respostas: one answer a line, operation, route, then "STATUS BODY", "parado"
 // or "queda", separated by tabs (an empty route: any). Runs until SIGINT or SIGTERM, then prints the requests.
 #include "tests/peers/fake_trip_monitoring.h"
 #include "tests/peers/runner/opcoes.h"
@@ -28,10 +29,14 @@ int main(int argc, char** argv)
                                      QStringLiteral("pathfind.demo"));
     const QCommandLineOption ravex(QStringLiteral("ravex-usuario"), QStringLiteral("Ravex's user."), QStringLiteral("user"),
                                    QStringLiteral("ravex.demo"));
+    const QCommandLineOption trafegus(QStringLiteral("trafegus-usuario"), QStringLiteral("Trafegus's user."),
+                                      QStringLiteral("user"), QStringLiteral("trafegus.demo"));
+    const QCommandLineOption aplicacao(QStringLiteral("trafegus-aplicacao"), QStringLiteral("Trafegus's application code."),
+                                       QStringLiteral("code"), QStringLiteral("101"));
     const QCommandLineOption tls(QStringLiteral("tls"), QStringLiteral("TLS; the CA certificate goes to FOLDER/ca.pem."),
                                  QStringLiteral("folder"));
     const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers."), QStringLiteral("file"));
-    parser.addOptions({port, operador, usuario, ravex, tls, respostas});
+    parser.addOptions({port, operador, usuario, ravex, trafegus, aplicacao, tls, respostas});
     parser.process(app);
     if (!runner::segredoDoAmbiente("fake_trip_monitoring", "FAKE_MONITORAMENTO_UUID"))
         return 2;
@@ -41,6 +46,8 @@ int main(int argc, char** argv)
     peers::FakeTripMonitoring fake({parser.value(operador), parser.value(usuario), qEnvironmentVariable("FAKE_MONITORAMENTO_UUID")},
                                    {parser.value(ravex), qEnvironmentVariable("FAKE_MONITORAMENTO_RAVEX_SENHA")}, ca.get(),
                                    parser.value(port).toInt());
+    if (qEnvironmentVariableIsSet("FAKE_TRAFEGUS_SENHA"))
+        fake.setTrafegus({parser.value(trafegus), qEnvironmentVariable("FAKE_TRAFEGUS_SENHA"), parser.value(aplicacao)});
     if (parser.isSet(respostas)) {
         using Answer = peers::FakeTripMonitoring::Answer;
         QFile file(parser.value(respostas));
