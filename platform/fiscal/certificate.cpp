@@ -109,7 +109,8 @@ QByteArray Certificate::certificatePem() const
 
 QByteArray Certificate::privateKeyPem() const
 {
-    BIO* bio = BIO_new(BIO_s_mem());
+    // A secure-memory buffer: the copies left behind as it grows are wiped too.
+    BIO* bio = BIO_new(BIO_s_secmem());
     PEM_write_bio_PrivateKey(bio, key_.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
     return bioText(bio);
 }

@@ -45,10 +45,7 @@ bool withFile(const QString& cStat)
 // The NFe elements of a batch, each with the namespaces in scope where it stood.
 std::vector<QByteArray> notesOf(const QByteArray& batch, const xml::Document& doc)
 {
-    std::vector<QByteArray> notes;
-    for (const xml::Node& n : doc.root().children(QStringLiteral("NFe")))
-        notes.push_back(xml::Document::elementInScope(batch, n));
-    return notes;
+    return xml::Document::childrenInScope(batch, doc.root(), QStringLiteral("NFe"));
 }
 
 // The current instant in the offset of a layout time ("2026-12-01T09:30:00-04:00"), as the layout writes it.

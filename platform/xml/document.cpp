@@ -209,15 +209,17 @@ qsizetype startTag(const QByteArray& bytes, const QByteArray& qname, qsizetype f
             return -1;
         for (const auto& [open, close] :
              {std::pair<const char*, const char*>{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}}) {
-            if (bytes.mid(lt, qsizetype(strlen(open))) == open) {
-                qsizetype end = bytes.indexOf(close, lt + qsizetype(strlen(open)));
+            const qsizetype openLength = qsizetype(strlen(open));
+            if (lt + openLength <= bytes.size() && std::memcmp(bytes.constData() + lt, open, size_t(openLength)) == 0) {
+                qsizetype end = bytes.indexOf(close, lt + openLength);
                 if (end < 0)
                     return -1;
                 i = end + qsizetype(strlen(close));
                 goto next;
             }
         }
-        if (bytes.mid(lt + 1, qname.size()) == qname && lt + 1 + qname.size() < bytes.size()) {
+        if (lt + 1 + qname.size() < bytes.size()
+            && std::memcmp(bytes.constData() + lt + 1, qname.constData(), size_t(qname.size())) == 0) {
             char after = bytes.at(lt + 1 + qname.size());
             if (after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n')
                 return lt;
@@ -254,39 +256,37 @@ int occurrenceOf(const xmlNode* node)
 
 } // namespace
 
-QByteArray Document::elementBytes(const QByteArray& bytes, const Node& element)
+namespace {
+
+QByteArray qualifiedName(const xmlNode* node)
 {
-    const xmlNode* node = element.get();
-    if (!node)
-        return {};
     QByteArray qname(reinterpret_cast<const char*>(node->name));
     if (node->ns && node->ns->prefix)
         qname = QByteArray(reinterpret_cast<const char*>(node->ns->prefix)) + ':' + qname;
-    qsizetype start = -1;
-    for (int n = occurrenceOf(node), from = 0; n >= 0; --n) {
-        start = startTag(bytes, qname, from);
-        if (start < 0)
-            return {};
-        from = int(start) + 1;
-    }
-    // Walk forward balancing start and end tags of the same name.
+    return qname;
+}
+
+// End (one past the last byte) of the element whose start tag stands at start, balancing start and end tags
+// of the same name; -1 when the text ends first.
+qsizetype elementEnd(const QByteArray& bytes, const QByteArray& qname, qsizetype start)
+{
     const QByteArray close = "</" + qname;
     qsizetype tagEnd = bytes.indexOf('>', start);
     if (tagEnd < 0)
-        return {};
+        return -1;
     if (bytes.at(tagEnd - 1) == '/')
-        return bytes.mid(start, tagEnd + 1 - start);
+        return tagEnd + 1;
     int depth = 1;
     qsizetype i = tagEnd + 1;
     while (depth > 0) {
         qsizetype nextOpen = startTag(bytes, qname, i);
         qsizetype nextClose = bytes.indexOf(close, i);
         if (nextClose < 0)
-            return {};
+            return -1;
         if (nextOpen >= 0 && nextOpen < nextClose) {
             qsizetype openEnd = bytes.indexOf('>', nextOpen);
             if (openEnd < 0)
-                return {};
+                return -1;
             if (bytes.at(openEnd - 1) != '/')
                 ++depth;
             i = openEnd + 1;
@@ -294,17 +294,16 @@ QByteArray Document::elementBytes(const QByteArray& bytes, const Node& element)
         }
         qsizetype closeEnd = bytes.indexOf('>', nextClose);
         if (closeEnd < 0)
-            return {};
+            return -1;
         --depth;
         i = closeEnd + 1;
     }
-    return bytes.mid(start, i - start);
+    return i;
 }
 
-QByteArray Document::elementInScope(const QByteArray& bytes, const Node& element)
+// The element's own markup with the namespace declarations in scope at node added to its start tag.
+QByteArray withScope(const QByteArray& own, xmlNode* node)
 {
-    const QByteArray own = elementBytes(bytes, element);
-    xmlNode* node = element.get();
     if (own.isEmpty() || !node)
         return {};
     auto prefixOf = [](const xmlNs* ns) {
@@ -333,6 +332,65 @@ QByteArray Document::elementInScope(const QByteArray& bytes, const Node& element
     while (nameEnd < own.size() && own.at(nameEnd) != '\0' && !std::strchr(" \t\r\n/>", own.at(nameEnd)))
         ++nameEnd;
     return own.left(nameEnd) + extra + own.mid(nameEnd);
+}
+
+// Start of the element in bytes, found by its occurrence among the elements of its name; -1 when not found.
+qsizetype elementStart(const QByteArray& bytes, const xmlNode* node)
+{
+    const QByteArray qname = qualifiedName(node);
+    qsizetype start = -1;
+    for (int n = occurrenceOf(node), from = 0; n >= 0; --n) {
+        start = startTag(bytes, qname, from);
+        if (start < 0)
+            return -1;
+        from = int(start) + 1;
+    }
+    return start;
+}
+
+} // namespace
+
+QByteArray Document::elementBytes(const QByteArray& bytes, const Node& element)
+{
+    const xmlNode* node = element.get();
+    if (!node)
+        return {};
+    const qsizetype start = elementStart(bytes, node);
+    const qsizetype end = start < 0 ? -1 : elementEnd(bytes, qualifiedName(node), start);
+    return end < 0 ? QByteArray() : bytes.mid(start, end - start);
+}
+
+QByteArray Document::elementInScope(const QByteArray& bytes, const Node& element)
+{
+    return withScope(elementBytes(bytes, element), element.get());
+}
+
+std::vector<QByteArray> Document::childrenInScope(const QByteArray& bytes, const Node& parent, const QString& name)
+{
+    // The children stand one after the other inside the parent: each is looked for from where the one before
+    // it ended, so a parent of many children is read once, not once per child.
+    std::vector<QByteArray> out;
+    xmlNode* p = parent.get();
+    if (!p)
+        return out;
+    qsizetype at = elementStart(bytes, p);
+    if (at < 0)
+        return out;
+    at = bytes.indexOf('>', at);
+    const QByteArray wanted = name.toUtf8();
+    for (xmlNode* c = p->children; c && at >= 0; c = c->next) {
+        if (!isElement(c))
+            continue;
+        const QByteArray qname = qualifiedName(c);
+        const qsizetype start = startTag(bytes, qname, at);
+        const qsizetype end = start < 0 ? -1 : elementEnd(bytes, qname, start);
+        if (end < 0)
+            break;
+        if (wanted == reinterpret_cast<const char*>(c->name))
+            out.push_back(withScope(bytes.mid(start, end - start), c));
+        at = end;
+    }
+    return out;
 }
 
 QByteArray withoutDeclaration(const QByteArray& bytes)

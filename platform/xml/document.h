@@ -69,6 +69,8 @@ public:
     // xmlns="" where no default namespace was in scope), so that it means the same wherever it is put and
     // an inclusive canonical form of it, and of what is inside it, stays the same. Empty as above.
     static QByteArray elementInScope(const QByteArray& bytes, const Node& element);
+    // elementInScope of each child of parent with that name, in order, the parent's text read once.
+    static std::vector<QByteArray> childrenInScope(const QByteArray& bytes, const Node& parent, const QString& name);
 
 private:
     _xmlDoc* doc_ = nullptr;

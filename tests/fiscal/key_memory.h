@@ -16,7 +16,9 @@ namespace tests {
 // Needles are kept masked, so that looking for a text never puts the text itself in memory.
 constexpr char kMask = 0x5a;
 
-// Three lines of the body of a PEM text, masked byte by byte.
+// Three lines of the body of a PEM text, masked byte by byte. They are taken past the public part: the first
+// lines of an RSA key's text carry the modulus, which the certificate carries too, so a certificate's text
+// (in a signature's KeyInfo, say) can hold the very same line when its base64 falls in step.
 inline std::vector<QByteArray> maskedLines(const QByteArray& pem)
 {
     std::vector<QByteArray> lines;
@@ -25,7 +27,7 @@ inline std::vector<QByteArray> maskedLines(const QByteArray& pem)
         qsizetype end = pem.indexOf('\n', start);
         if (end < 0)
             end = pem.size();
-        if ((n == 2 || n == 8 || n == 16) && end - start == 64) {
+        if ((n == 9 || n == 13 || n == 17) && end - start == 64) {
             QByteArray masked(64, '\0');
             for (int j = 0; j < 64; ++j)
                 masked[j] = char(pem.at(start + j) ^ kMask);

@@ -464,11 +464,8 @@ TEST_F(NfeAgainstTheAuthority, EpecModeSendsOtherFormsToTheAuthoriserAndRefusesA
     EXPECT_FALSE(QFileInfo::exists(xml(epec.chave() + "-nfe.xml")));
 }
 
-// The private key's text, exported for the TLS layer, is in memory nowhere after a send, answered or failing.
-// Disabled: in this fixture a copy of the text is found on the heap after the first call, and as much after a
-// bare callAuthority with a certificate loaded from the same file (the authority-call test, which loads its
-// certificate before the search and makes the fake after it, finds none); not traced yet.
-TEST_F(NfeAgainstTheAuthority, DISABLED_ThePrivateKeyIsNotLeftInMemoryBySends)
+// The private key's text is in memory nowhere after a send, answered or failing, nor after an EPEC event.
+TEST_F(NfeAgainstTheAuthority, ThePrivateKeyIsNotLeftInMemoryBySends)
 {
     std::vector<QByteArray> lines;
     bool clean = false;
@@ -499,13 +496,13 @@ TEST_F(NfeAgainstTheAuthority, DISABLED_ThePrivateKeyIsNotLeftInMemoryBySends)
     const QString lote2 = assinado({n});
     fake.setMisbehaviour(Fake::Misbehaviour::Http500);
     EXPECT_THROW(nfe.EnviarNF(QStringLiteral("1"), lote2), fiscal::FiscalError);
-    EXPECT_FALSE(search.finds());
+    EXPECT_FALSE(search.finds()) << search.where();
     nfe.setModoOperacao(fiscal::moEPEC);
     n.numero = 7203;
     n.tpEmis = QStringLiteral("4");
     const QString lote3 = assinado({n});
     EXPECT_THROW(nfe.EnviarNF(QStringLiteral("1"), lote3), fiscal::FiscalError);
-    EXPECT_FALSE(search.finds());
+    EXPECT_FALSE(search.finds()) << search.where();
 }
 
 } // namespace

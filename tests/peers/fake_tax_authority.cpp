@@ -237,6 +237,12 @@ struct FakeTaxAuthority::State {
     QMap<QString, NfeAuthorised> nfeAuthorised; // tpAmb + "|" + key
     QMap<QString, QList<QByteArray>> nfeReceipts; // nRec -> the protNFe of its notes
     int receiptProcessing = 0;                    // receipt queries still answered 105
+    QMap<QString, int> nfeScripted;               // key -> the answer of its next reception
+    struct NfeDenied {
+        int cStat = 0;
+        QByteArray protocol;
+    };
+    QMap<QString, NfeDenied> nfeDenied; // tpAmb + "|" + key
     long nfeReceipt = 351000000000000;
     // EPEC events of the national service (tpAmb + "|" + key -> the signed evento), and whether the
     // authorisers already know them.
@@ -367,6 +373,15 @@ void FakeTaxAuthority::setSignedProtocol(bool on)
 {
     std::lock_guard lock(state_->mutex);
     state_->signedProtocol = on;
+}
+
+void FakeTaxAuthority::setNfeAnswer(const QString& key, int cStat)
+{
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    if (cStat == 0)
+        state_->nfeScripted.remove(key);
+    else
+        state_->nfeScripted[key] = cStat;
 }
 
 void FakeTaxAuthority::setReceiptProcessing(int queries)
@@ -1135,6 +1150,12 @@ QByteArray FakeTaxAuthority::State::nfe(const ServiceDef& def, const QByteArray&
     // NFeConsultaProtocolo4
     QByteArray r = prefix("<retConsSitNFe versao=\"4.00\"" + nfeNs + ">" + head + verAplic);
     const auto found = nfeAuthorised.constFind(tpAmb + '|' + key);
+    if (const auto d = nfeDenied.constFind(tpAmb + '|' + key); found == nfeAuthorised.constEnd() && d != nfeDenied.constEnd())
+        return r
+               + prefix("<cStat>" + QByteArray::number(d->cStat) + "</cStat><xMotivo>Uso Denegado</xMotivo><cUF>"
+                        + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto><chNFe>" + key.toUtf8()
+                        + "</chNFe>")
+               + d->protocol + prefix("</retConsSitNFe>");
     if (found == nfeAuthorised.constEnd())
         return r + prefix("<cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ</xMotivo>"
                           "<cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto><chNFe>"
@@ -1170,8 +1191,7 @@ QByteArray FakeTaxAuthority::State::nfeReception(const QByteArray& message, cons
                 motivo = "Rejeição: Falha no Schema XML do lote de NFe [" + QByteArray(e.what()) + "]";
             }
         }
-        for (const xml::Node& n : nodes)
-            notes.push_back(xml::Document::elementInScope(message, n));
+        notes = xml::Document::childrenInScope(message, doc.root(), QStringLiteral("NFe"));
         if (!nodes.empty())
             ufLote = nodes.front().findText(QStringLiteral("cUF"));
     } catch (const std::exception& e) {
@@ -1270,24 +1290,41 @@ QByteArray FakeTaxAuthority::State::nfeNote(const QByteArray& note, const QStrin
                 break;
             }
         }
+    if (!cStat && nfeScripted.contains(key)) {
+        // the published manual's codes of an answer the checks cannot produce here
+        static const QMap<int, QByteArray> scripted = {
+            {150, "Autorizado o uso da NF-e, autorização fora de prazo"},
+            {110, "Uso Denegado"},
+            {301, "Uso Denegado: Irregularidade fiscal do emitente"},
+            {302, "Uso Denegado: Irregularidade fiscal do destinatário"},
+            {303, "Uso Denegado: Destinatário não habilitado a operar na UF"},
+            {225, "Rejeição: Falha no Schema XML da NFe"},
+            {233, "Rejeição: IE do destinatário não cadastrada"}};
+        cStat = nfeScripted.take(key);
+        motivo = scripted.value(cStat, "Rejeição");
+    }
     if (!cStat) {
         cStat = 100;
         motivo = "Autorizado o uso da NF-e";
     }
-    const QString nProt = cStat == 100 ? QString::number(qlonglong(++protocol)) : QString();
+    const bool denied = cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303;
+    const bool withProtocol = cStat == 100 || cStat == 150 || denied;
+    const QString nProt = withProtocol ? QString::number(qlonglong(++protocol)) : QString();
     QByteArray p = "<protNFe versao=\"4.00\"" + nfeNs + "><infProt";
     if (cStat == 100 && signedProtocol)
         p += " Id=\"ID" + nProt.toUtf8() + "\"";
     p += ">" + head + verAplic + "<chNFe>" + key.toUtf8() + "</chNFe><dhRecbto>" + now().toUtf8() + "</dhRecbto>";
-    if (cStat == 100)
+    if (withProtocol)
         p += "<nProt>" + nProt.toUtf8() + "</nProt><digVal>" + digest.toUtf8() + "</digVal>";
     p += "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + xml::escape(QString::fromUtf8(motivo))
          + "</xMotivo></infProt></protNFe>";
     p = prefix(p);
     if (cStat == 100 && signedProtocol)
         p = xml::withoutDeclaration(xml::signEnveloped(xml::declaration + p, "ID" + nProt, testServerCertificate().pair));
-    if (cStat == 100)
+    if (cStat == 100 || cStat == 150)
         nfeAuthorised[memoryKey] = {note, digest, p, nRec};
+    if (denied)
+        nfeDenied[memoryKey] = {cStat, p};
     return p;
 }
 

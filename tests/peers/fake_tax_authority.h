@@ -83,6 +83,10 @@ public:
     // signed protocol when asked). A receipt it never gave: 106; setReceiptProcessing(n): the next n queries
     // of a receipt answer 105. The consultation answers from memory: 100 with the same protNFe, 217 otherwise.
     void setReceiptProcessing(int queries);
+    // The answer of the next reception of a key that passes the checks: 150 (authorised late, remembered as
+    // authorised), 110, 301, 302, 303 (denied, with protocol and digVal, answered so to a consultation) or
+    // a rejection code (not held). 0 drops the script.
+    void setNfeAnswer(const QString& key, int cStat);
     // EPEC (110140) at the national event service ("/AN-2/NFeRecepcaoEvento4.asmx"), see nfeEpecEvents; a
     // note of form 4 at an authoriser that does not know its EPEC is refused with 468. Unshared: the
     // authorisers do not know the registered events yet (468 for all).
