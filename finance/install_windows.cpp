@@ -8,6 +8,7 @@
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_notify.h"
+#include "finance/receivable/tf_recebimento_titulo_banco.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/slips/engine/bank_rules.h"
 #include "finance/slips/tf_edoc_impressao_boleto.h"
@@ -33,6 +34,10 @@ void installWindows()
     editorTituloPagarCreation().install([](TF_Titulo_Pagar* registro) -> EditorTituloPagar* {
         F_Titulo_Pagar_Detalhe = ui::createForm<TF_Titulo_Pagar_Detalhe>(registro);
         return F_Titulo_Pagar_Detalhe;
+    });
+    // The bank receipt of a settlement, shown modally and freed by the settlement window.
+    bancoCreation().install([](TF_Recebimento_Titulo* liquidacao, const PreparoRecebimentoBanco& preparo) -> ui::Form* {
+        return ui::createForm<TF_Recebimento_Titulo_Banco>(liquidacao, preparo);
     });
     // The slip window of the managers, used hidden and released by the caller.
     edoc::boletosFaturamentoCreation().install([](ui::Form* owner) -> edoc::BoletosFaturamento* {

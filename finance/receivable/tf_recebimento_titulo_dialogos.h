@@ -31,5 +31,7 @@ frame::CreationPoint<ui::Form*, TF_Recebimento_Titulo*, const PreparoRecebimento
 frame::CreationPoint<ui::Form*, TF_Recebimento_Titulo*>& chequeCreation();
 // The conversion dialog with its destination-title list reopened.
 frame::CreationPoint<ui::Form*, TF_Recebimento_Titulo*>& conversaoCreation();
+// The promissory notes of the titles listed in TALMO.CLAUSULA_IN under key 0, previewed (owner given).
+frame::CreationPoint<void, ui::Form*>& notaPromissoriaCreation();
 
 } // namespace finance
