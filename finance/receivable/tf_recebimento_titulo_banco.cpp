@@ -94,7 +94,7 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(TF_Recebimento_Titulo* 
     rotulo("lblBancoTitulo", QStringLiteral("Banco"), 80);
     lblBanco = rotulo("lblBanco", QString(), 260);
     rotulo("lblAgenciaTitulo", QStringLiteral("Agência"));
-    lblAgencia = rotulo("lblAgencia", QString(), 200);
+    lblAgencia = rotulo("lblAgencia", QString(), 280);
     cabecalho->addSpace();
     cabecalho->newRow();
     rotulo("lblHistoricoTitulo", QStringLiteral("Histórico"), 80);

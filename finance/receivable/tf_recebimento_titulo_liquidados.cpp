@@ -14,6 +14,7 @@
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
+#include "platform/ui/abort.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/db_grid.h"
@@ -59,7 +60,7 @@ QString sqlBaixasLiquidados()
                "%1"
                "UNION ALL\n"
                "-- bank movements\n"
-               "SELECT DISTINCT CAST(MB.DATA AS DATE), CAST(MB.CODIGO_ESPECIE_MOVIMENTO AS VARCHAR), CAST(MB.DOCUMENTO AS VARCHAR),\n"
+               "SELECT DISTINCT CAST(COALESCE(MB.DATA, MB.DATA_MOVIMENTO) AS DATE), CAST(MB.CODIGO_ESPECIE_MOVIMENTO AS VARCHAR), CAST(MB.DOCUMENTO AS VARCHAR),\n"
                "       MB.VALOR, 0, 0, MB.SEQUENCIAL_MOVIMENTO, 0, CAST(HB.DESCRICAO AS VARCHAR), RT.CODIGO_TIPO_BAIXA\n"
                "  FROM TALMO_FIN.MOVIMENTO_BANCARIO MB\n"
                "  JOIN TALMO_FIN.RECEBIMENTO_TITULO RT ON RT.SEQUENCIAL_MOVIMENTO_BANCARIO = MB.SEQUENCIAL_MOVIMENTO\n"
@@ -67,7 +68,7 @@ QString sqlBaixasLiquidados()
                "  JOIN TALMO_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = RT.CODIGO_TIPO_BAIXA\n"
                "  LEFT JOIN TALMO_FIN.HISTORICO_BANCARIO HB ON HB.CODIGO_HISTORICO_BANCARIO = MB.CODIGO_HISTORICO\n"
                " WHERE T.VALOR_RECEBIDO IS NOT NULL\n"
-               "   AND RT.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL\n"
+               "   AND COALESCE(RT.DATA, RT.DATA_RECEBIMENTO) BETWEEN :DATA_INICIAL AND :DATA_FINAL\n"
                "%1"
                "UNION ALL\n"
                "-- pre-dated cheques\n"
@@ -133,7 +134,7 @@ const ContaLiquidado kContaFatura{"TALMO_FIN.RECEBIMENTO_FATURA", "R.ID_RECEBIME
 const ContaLiquidado kContaBanco{"TALMO_FIN.RECEBIMENTO_TITULO", "R.SEQUENCIAL_MOVIMENTO_BANCARIO",
                                  "R.SEQUENCIAL_MOVIMENTO_BANCARIO = :SEQUENCIAL_MOVIMENTO_BANCARIO"
                                  " AND R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER",
-                                 "R.DATA", "CAST(NULL AS VARCHAR)"};
+                                 "COALESCE(R.DATA, R.DATA_RECEBIMENTO)", "CAST(NULL AS VARCHAR)"};
 const ContaLiquidado kContaCheque{"TALMO_FIN.RECEBIMENTO_TITULO_CHEQUE",
                                   "R.SEQUENCIAL_RECEBIMENTO_CHEQUE ID_RECEBIMENTO_TITULO_CHEQUE",
                                   "R.SEQUENCIAL_RECEBIMENTO_CHEQUE = :ID_RECEBIMENTO_TITULO_CHEQUE", "R.DATA_RECEBIMENTO",
@@ -252,6 +253,7 @@ void TF_Recebimento_Titulo::criaLiquidados()
     Q_Conta_Liquidado->setCachedUpdates(true);
     Q_Conta_Liquidado->updateObject = UPD_Conta_Liquidado;
     Q_Conta_Liquidado->beforePost = [this](db::Dataset& ds) { Q_Recebimento_TituloBeforePost(ds); };
+    Q_Conta_Liquidado->afterOpen = Q_Recebimento_Titulo->afterOpen; // the work query's formats
     DS_Conta_Liquidado = add(new db::DataSource(QStringLiteral("DS_Conta_Liquidado"), Q_Conta_Liquidado));
 
     pnlLiquidados = new ui::Panel(tsLiquidados, QStringLiteral("pnlLiquidados"));
@@ -275,7 +277,7 @@ void TF_Recebimento_Titulo::criaLiquidados()
     auto* movimento = new ui::Panel(tsLiquidados, QStringLiteral("pnlMovimento"));
     movimento->setAlign(ui::Align::Client);
     movimento->setBevelOuter(ui::Bevel::None);
-    movimento->setCaption(QStringLiteral("Movimento"));
+    (new ui::Label(movimento, QStringLiteral("lblMovimento"), QStringLiteral("Movimento")))->setAlign(ui::Align::Top);
     dbgMovimento = new ui::DBGrid(movimento, QStringLiteral("dbgMovimento"));
     dbgMovimento->setAlign(ui::Align::Client);
     dbgMovimento->setDataSource(DS_Baixa);
@@ -313,7 +315,8 @@ void TF_Recebimento_Titulo::criaLiquidados()
     detalhe->setAlign(ui::Align::Bottom);
     detalhe->setBevelOuter(ui::Bevel::None);
     detalhe->setHeight(220);
-    detalhe->setCaption(QStringLiteral("Detalhes do Movimento"));
+    (new ui::Label(detalhe, QStringLiteral("lblDetalhesMovimento"), QStringLiteral("Detalhes do Movimento")))
+        ->setAlign(ui::Align::Top);
     dbgDetalheMovimento = new ui::DBGrid(detalhe, QStringLiteral("dbgDetalheMovimento"));
     dbgDetalheMovimento->setAlign(ui::Align::Client);
     dbgDetalheMovimento->setEditing(false);
@@ -373,6 +376,12 @@ void TF_Recebimento_Titulo::entraLiquidados()
 
 void TF_Recebimento_Titulo::SpeedButton1Click()
 {
+    if (!DataInicialLiquidados->date().isValid() || !DataFinalLiquidados->date().isValid()) {
+        ui::messageDlg(QStringLiteral("Informe as duas datas do período !"), ui::mtError, ui::mbOK);
+        if (DataInicialLiquidados->canFocus())
+            DataInicialLiquidados->setFocus();
+        ui::abort();
+    }
     Q_Baixa->close();
     db::Params& p = Q_Baixa->params();
     p.setValue(QStringLiteral("DATA_INICIAL"), QDateTime(DataInicialLiquidados->date(), QTime(0, 0)));
@@ -567,13 +576,11 @@ void TF_Recebimento_Titulo::SpeedButton2Click()
             base.rollback();
         throw;
     }
-    if (semTitulos) {
-        Q_Baixa->close();
-        Q_Baixa->open();
-    } else {
-        Q_Recebimento->close();
-        Q_Recebimento->open();
-    }
+    // the movement list again (the line's value changed), back on the movement when it is left
+    Q_Baixa->close();
+    Q_Baixa->open();
+    if (!semTitulos)
+        Q_Baixa->locate(QStringLiteral("MOVIMENTO_BANCARIO"), movimento);
     Reativa_Sql();
 }
 

@@ -809,6 +809,13 @@ TEST_F(LiquidadosTest, FourKindsOfLinesAndWhatEachOffers)
     EXPECT_EQ(linhas(*w), QStringList{QStringLiteral("1:DIVERSOS:320.50:LB")});
     EXPECT_EQ(w->lblValorTotal->caption(), QStringLiteral("320,50"));
 
+    // a period without its first date is said, the list stays
+    w->DataInicialLiquidados->setText(QString());
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Informe as duas datas do período !"));
+    ui::testing::click(w->SpeedButton1);
+    EXPECT_EQ(linhas(*w).size(), 1);
+    w->DataInicialLiquidados->setDate(QDate::currentDate());
+
     // without the right to cancel: both cancels off, the accounts still change
     w->permite_cancelar = 0;
     ui::testing::click(w->SpeedButton1);
@@ -830,6 +837,7 @@ TEST_F(LiquidadosTest, UndoingOneTitleOfAMovementAndWholeSettlements)
               QStringLiteral("250.50"));
     EXPECT_EQ(titulo(111), QStringLiteral("30.00:LC:false"));
     EXPECT_EQ(titulosDaLinha(*w), (QList<qint64>{112, 113}));
+    EXPECT_TRUE(linhas(*w).contains(QStringLiteral("1:DIVERSOS:250.50:LB"))) << "the line shows the new value";
 
     // the whole movement: its receipts and the movement go, the titles reopen
     linha(*w, QStringLiteral("1"));
