@@ -9,6 +9,7 @@
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_notify.h"
 #include "finance/receivable/tf_recebimento_titulo_banco.h"
+#include "finance/receivable/tf_rrelatorio_nota_promissoria.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/slips/engine/bank_rules.h"
 #include "finance/slips/tf_edoc_impressao_boleto.h"
@@ -39,6 +40,8 @@ void installWindows()
     bancoCreation().install([](TF_Recebimento_Titulo* liquidacao, const PreparoRecebimentoBanco& preparo) -> ui::Form* {
         return ui::createForm<TF_Recebimento_Titulo_Banco>(liquidacao, preparo);
     });
+    // The promissory notes of a conversion's destination titles.
+    notaPromissoriaCreation().install(&ImprimeNotaPromissoria);
     // The slip window of the managers, used hidden and released by the caller.
     edoc::boletosFaturamentoCreation().install([](ui::Form* owner) -> edoc::BoletosFaturamento* {
         return ui::createForm<slips::TF_eDocImpressaoBoleto>(owner);

@@ -60,9 +60,9 @@ frame::CreationPoint<ui::Form*, TF_Recebimento_Titulo*>& conversaoCreation()
     return point;
 }
 
-frame::CreationPoint<void, ui::Form*>& notaPromissoriaCreation()
+frame::CreationPoint<void, const QList<qint64>&>& notaPromissoriaCreation()
 {
-    static frame::CreationPoint<void, ui::Form*> point(QStringLiteral("TF_Nota_Promissoria"));
+    static frame::CreationPoint<void, const QList<qint64>&> point(QStringLiteral("TF_RRelatorioNotaPromissoria"));
     return point;
 }
 

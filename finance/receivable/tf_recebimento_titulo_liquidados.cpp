@@ -84,7 +84,7 @@ QString sqlBaixasLiquidados()
                "%1"
                "UNION ALL\n"
                "-- conversions\n"
-               "SELECT DISTINCT CAST(C.DATA_CONVERSAO AS DATE), 'CONV.', CAST(C.SEQUENCIAL_CONVERSAO AS VARCHAR),\n"
+               "SELECT DISTINCT CAST(COALESCE(C.DATA, C.DATA_CONVERSAO) AS DATE), 'CONV.', CAST(C.SEQUENCIAL_CONVERSAO AS VARCHAR),\n"
                "       (SELECT SUM(D.VALOR) FROM TALMO_FIN.TITULO_RECEBER D\n"
                "         WHERE D.SEQUENCIAL_TITULO_RECEBER IN (SELECT I2.SEQUENCIAL_TITULO_DESTINO\n"
                "                                                 FROM TALMO_FIN.ITEM_CONVERSAO_RECEBER I2\n"
@@ -96,7 +96,7 @@ QString sqlBaixasLiquidados()
                "  JOIN TALMO_FIN.RECEBIMENTO_FATURA RF ON RF.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
                "  JOIN TALMO_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = RF.CODIGO_TIPO_BAIXA\n"
                " WHERE TB.TIPO = 'V'\n"
-               "   AND C.DATA_CONVERSAO BETWEEN :DATA_INICIAL AND :DATA_FINAL\n"
+               "   AND COALESCE(C.DATA, C.DATA_CONVERSAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL\n"
                "%1"
                ") X\n"
                " WHERE (X.CODIGO_TIPO_BAIXA = :TIPO_BAIXA OR :TIPO_BAIXA = '0')\n"
@@ -629,14 +629,18 @@ void TF_Recebimento_Titulo::B_ImprimeClick()
 {
     if (tipoLinhaBaixa() != TipoLinhaBaixa::Conversao)
         return;
-    frame::LimpaClausulaIn(0);
     const db::Result destinos = liquidadosBase().connection().exec(
         QStringLiteral("SELECT SEQUENCIAL_TITULO_DESTINO FROM TALMO_FIN.ITEM_CONVERSAO_RECEBER\n"
                        " WHERE SEQUENCIAL_CONVERSAO = $1 AND SEQUENCIAL_TITULO_DESTINO IS NOT NULL"),
         {inteiroLiquidados(*Q_Baixa, "SEQUENCIAL_RECEBIMENTO_FATURA")});
+    QList<qint64> titulos;
     for (int i = 0; i < destinos.rowCount(); ++i)
-        frame::InsereClausulaIn(0, destinos.value(i, 0));
-    notaPromissoriaCreation().create(this);
+        titulos << destinos.value(i, 0).toLongLong();
+    if (titulos.isEmpty()) {
+        ui::messageDlg(QStringLiteral("Nenhum título de destino para imprimir !"), ui::mtInformation, ui::mbOK);
+        ui::abort();
+    }
+    notaPromissoriaCreation().create(titulos);
 }
 
 void TF_Recebimento_Titulo::dbgMovimentoTitleClick(ui::GridColumn& Column)
