@@ -13,6 +13,7 @@
 //      (cases: letters of a, b, c as the three cases below; all by default)
 //      (libpq variables point at the server; the template is made by database/create-db);
 //      REGISTER_BENCH_SQL=<file> writes the list statement with its values as literals there.
+#include "bench/bench_libpq.h"
 #include "cte/record/cte_record.h"
 #include "cte/register/tf_cte.h"
 #include "frame/search/tf_pesquisa_global5.h"
@@ -46,30 +47,9 @@ namespace {
 constexpr int kCtes = 100000;
 bool bareHasReaderSettings = false;
 
-void die(const QString& what)
-{
-    std::fprintf(stderr, "register_bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void run(PGconn* c, const QString& sql)
-{
-    PGresult* r = PQexec(c, sql.toUtf8().constData());
-    const auto st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        die(QString::fromUtf8(PQresultErrorMessage(r)));
-    PQclear(r);
-}
-
-QString one(PGconn* c, const QString& sql)
-{
-    PGresult* r = PQexec(c, sql.toUtf8().constData());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        die(QString::fromUtf8(PQresultErrorMessage(r)));
-    const QString v = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-    PQclear(r);
-    return v;
-}
+using bench::die;
+using bench::one;
+using bench::run;
 
 long residentKb()
 {
@@ -129,30 +109,7 @@ END $$)SQL"));
     run(c, QStringLiteral("vacuum analyze"));
 }
 
-// The statement with every parameter written as a literal.
-QString withLiterals(const QString& sql, const db::Params& params)
-{
-    QString out;
-    qsizetype at = 0;
-    for (const db::SqlParamPosition& p : db::scanSqlParams(sql)) {
-        out += sql.mid(at, p.start - at);
-        const QString name = sql.mid(p.start + 1, p.length - 1);
-        QVariant v;
-        for (const db::Param& q : params.items())
-            if (q.name.compare(name, Qt::CaseInsensitive) == 0)
-                v = q.value();
-        if (db::isNull(v))
-            out += QStringLiteral("NULL");
-        else if (v.typeId() == QMetaType::QDateTime)
-            out += QStringLiteral("timestamp '%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        else if (v.typeId() == QMetaType::Double)
-            out += QString::number(v.toDouble(), 'g', 17);
-        else
-            out += v.toString();
-        at = p.start + p.length;
-    }
-    return out + sql.mid(at);
-}
+using bench::withLiterals;
 
 struct Timing {
     double declareMs = 0, fetchMs = 0;

@@ -10,6 +10,7 @@
 #include "frame/startup/entry_points.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/traffic.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -64,17 +65,22 @@ int main(int argc, char** argv)
     for (int i = 1; i <= kTitulos; ++i)
         frame::InsereClausulaIn(10, double(60000 + i));
 
-    std::vector<double> execucao, pdfs;
+    std::vector<double> execucao, pdfs, juncoes;
     for (int rodada = 0; rodada < 3; ++rodada) {
         {
             ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
                 ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());
+            const db::Traffic antes = db::traffic(conn);
             QElapsedTimer t;
             t.start();
             w->GerarBoleto(QStringLiteral("M"), QStringLiteral("I"), 0, QDate::currentDate(), QString(), true, false,
                            false);
             execucao.push_back(t.elapsed() / 1000.0);
+            const db::Traffic depois = db::traffic(conn);
+            std::printf("run %d: %.1f round trips per title\n", rodada + 1,
+                        double(depois.roundTrips() - antes.roundTrips()) / kTitulos);
         }
+        QStringList arquivos;
         QElapsedTimer t;
         t.start();
         for (int i = 1; i <= kTitulos; ++i) {
@@ -84,10 +90,20 @@ int main(int argc, char** argv)
             titulo->DataVencimento = QDate::currentDate().addDays(30);
             titulo->ValorDocumento = db::Decimal(100 + i);
             QStringList linhas;
-            titulo->GerarPDF(QStringLiteral("X"), QStringLiteral("M"), linhas);
+            arquivos << titulo->GerarPDF(QStringLiteral("X"), QStringLiteral("M"), linhas);
         }
         pdfs.push_back(t.elapsed() / 1000.0);
-        std::printf("run %d: slip run %.2f s, bare PDFs %.2f s\n", rodada + 1, execucao.back(), pdfs.back());
+        // The run's merged print of as many slips, alone.
+        {
+            ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
+                ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());
+            QElapsedTimer j;
+            j.start();
+            w->ImprimeBoletosGerados(arquivos);
+            juncoes.push_back(j.elapsed() / 1000.0);
+        }
+        std::printf("run %d: slip run %.2f s, bare PDFs %.2f s (the merge of 200 alone %.2f s)\n", rodada + 1,
+                    execucao.back(), pdfs.back(), juncoes.back());
     }
     std::printf("median: slip run %.2f s, bare PDFs %.2f s, ratio %.2f (goal 1.5)\n", mediana(execucao),
                 mediana(pdfs), mediana(execucao) / mediana(pdfs));

@@ -13,6 +13,7 @@
 #include "finance/receivable/tf_rrelatorio_nota_promissoria.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/slips/engine/bank_rules.h"
+#include "finance/slips/plugboleto/plug_boleto.h"
 #include "finance/slips/tf_edoc_impressao_boleto.h"
 
 namespace finance {
@@ -51,6 +52,9 @@ void installWindows()
     edoc::boletosFaturamentoCreation().install([](ui::Form* owner) -> edoc::BoletosFaturamento* {
         return ui::createForm<slips::TF_eDocImpressaoBoleto>(owner);
     });
+    // The bank-slip web service's inclusion and consultation, as the managers call them.
+    edoc::incluirBoletosPlugBoletoSlot().install(&slips::IncluirBoletosPlugBoleto);
+    edoc::consultarBoletoPlugBoletoSlot().install(&slips::ConsultarBoletoPlugBoleto);
 }
 
 void MostraTitulosReceber()

@@ -28,6 +28,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include <optional>
+#include "frame/routines/log_routines.h"
 
 namespace cte {
 
@@ -104,7 +105,7 @@ const char* const kPartyNames[5] = {"Remetente", "Destinatário", "Expedidor", "
 
 QColor colour(const char* name) { return ui::colorFromName(QLatin1String(name)); }
 
-void warn(const QString& text) { ui::messageDlg(text, ui::mtWarning, ui::mbOK); }
+using frame::aviso;
 
 qint64 number(const ui::Edit* edit) { return edit->text().trimmed().toLongLong(); }
 
@@ -463,7 +464,7 @@ void TF_CteCopiar::edtCTeExit()
     const int count = q.fieldByName(QStringLiteral("QTDE")).asInteger();
     modoPesquisa = 0;
     if (count == 0) {
-        warn(QStringLiteral("CTe inválido ou não cadastrado."));
+        aviso(QStringLiteral("CTe inválido ou não cadastrado."));
         Q_DadosCte->close();
         if (cteEdit_->canFocus())
             cteEdit_->setFocus();
@@ -739,7 +740,7 @@ void TF_CteCopiar::B_GravaClick()
 void TF_CteCopiar::validaCopia()
 {
     const auto refuse = [](const QString& text, ui::Control* focus) {
-        warn(text);
+        aviso(text);
         if (focus->canFocus())
             focus->setFocus();
         ui::abort();

@@ -63,7 +63,7 @@ void reopen(db::Query& q, const QString& param, const QVariant& value)
     q.open();
 }
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
 QString textoDoErro(const std::exception& e)
 {
@@ -84,7 +84,7 @@ void bind(db::Query& q, Parametros parametros)
 // the statement's own error (PostgreSQL would otherwise refuse everything after it).
 void executar(const QStringList& sql, Parametros parametros)
 {
-    db::Savepoint sp(conexao(), "cce_comando", db::Savepoint::When::InTransaction);
+    db::Savepoint sp(ConexaoPrincipal(), "cce_comando", db::Savepoint::When::InTransaction);
     db::Query q(QStringLiteral("Q_Comando"));
     q.setSql(sql);
     bind(q, parametros);
@@ -96,7 +96,7 @@ void executar(const QStringList& sql, Parametros parametros)
 bool existe(const QStringList& sql, Parametros parametros)
 {
     try {
-        db::Savepoint sp(conexao(), "cce_existe", db::Savepoint::When::InTransaction);
+        db::Savepoint sp(ConexaoPrincipal(), "cce_existe", db::Savepoint::When::InTransaction);
         bool achou = false;
         {
             db::Query q(QStringLiteral("Q_Existe"));
@@ -337,7 +337,7 @@ bool TF_CartaCorrecaoEletronicaCTe::processarAlteracaoCCE(ui::Component*)
     QString mensagem;
     const double idCTeCCe = editor.idCTeCCe;
     const QVariant idCte = Q_CTe->fieldByName(QStringLiteral("ID_CTE")).value();
-    db::Connection& c = conexao();
+    db::Connection& c = ConexaoPrincipal();
     std::optional<Etapa> etapa;
     etapa.emplace(c);
 
@@ -476,7 +476,7 @@ void TF_CartaCorrecaoEletronicaCTe::guardarPendencia(double idCTeCCe)
     const Pendencia p = std::exchange(pendencia_, Pendencia{});
     if (p.desfecho == Desfecho::Nada)
         return;
-    Etapa etapa(conexao());
+    Etapa etapa(ConexaoPrincipal());
     if (p.desfecho == Desfecho::Pendente)
         executar(cce_sql::storePending(), {{"SEQUENCIAL_EVENTO", p.evento}, {"TX2", p.tx2}, {"ID_CTE_CCE", idCTeCCe}});
     else

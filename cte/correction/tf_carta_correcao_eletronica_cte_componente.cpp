@@ -19,14 +19,15 @@
 #include <QSaveFile>
 #include <optional>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace cte {
 
 namespace {
 
-const QColor kPreto(Qt::black);
-const QColor kVerde(Qt::darkGreen);
-const QColor kVermelho(Qt::red);
+using frame::preto;
+using frame::verde;
+using frame::vermelho;
 
 QString texto(const std::exception& e)
 {
@@ -132,12 +133,12 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double idCTeCCe, QString
     const auto falha = [&](const QString& mensagem) {
         vErro = true;
         vMensagem = mensagem;
-        exibirLog(mensagem, kVermelho);
+        exibirLog(mensagem, vermelho());
     };
     try {
         F_CartaCorrecaoEletronicaDetalheCTe->limparFormulario();
-        exibirLog(QStringLiteral("Configurando transmissão"), kPreto);
-        exibirLog(QStringLiteral("Consultando situação do CTe..."), kPreto);
+        exibirLog(QStringLiteral("Configurando transmissão"), preto());
+        exibirLog(QStringLiteral("Consultando situação do CTe..."), preto());
         fiscal::TspdCTe& spd = componenteCTe();
         if (consultarCTeComponente().situacao != QLatin1String("100")) {
             vErro = true;
@@ -171,7 +172,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double idCTeCCe, QString
         // next number, under the CTe's lock.
         for (int tentativa = 0;; ++tentativa) {
             try {
-                exibirLog(QStringLiteral("Montando Carta de Correção do CTe..."), kPreto);
+                exibirLog(QStringLiteral("Montando Carta de Correção do CTe..."), preto());
                 setarParametrosCookie();
                 estadoCCe().delimitador = delimitadorLido_;
                 const QString dhEvento = retornaData();
@@ -179,7 +180,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double idCTeCCe, QString
                     tx2 = textoEventoCCe(false);
                     numero = retornaIdEvento().toInt();
                 }
-                exibirLog(QStringLiteral("Transmitindo Carta de Correção CTe..."), kPreto);
+                exibirLog(QStringLiteral("Transmitindo Carta de Correção CTe..."), preto());
                 if (!registrada) {
                     const QString xmlEvento = spd.GerarXMLCCeporTX2(tx2);
                     proprias = correcoesDoDetalhe(xmlEvento);
@@ -206,7 +207,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double idCTeCCe, QString
                         if (evento.situacao == QLatin1String("135") && !registro.procEvento.isEmpty())
                             evento.XML = QStringList{QString::fromUtf8(registro.procEvento)};
                         if (evento.situacao == QLatin1String("135") && !registro.erro.isEmpty())
-                            exibirLog(registro.erro, kVermelho);
+                            exibirLog(registro.erro, vermelho());
                         validaException(resposta);
                     }
                 }
@@ -240,7 +241,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double idCTeCCe, QString
                                      "esta carta vai com o evento %2.")
                           .arg(numero)
                           .arg(numero + 1),
-                      kPreto);
+                      preto());
             ++numero;
             setEventoAtual(short(numero));
         }
@@ -251,7 +252,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCeComponente(double idCTeCCe, QString
             return;
         }
 
-        exibirLog(evento.descricaoSituacao, kVerde);
+        exibirLog(evento.descricaoSituacao, verde());
         try {
             registrarCarta(idCTeCCe, numero, evento.protocolo, dataRegistro(evento.dataAutorizacao),
                            evento.XML.join(QString()), tx2);
@@ -286,14 +287,14 @@ void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatarioComponente(bool reen
         const auto [xml, pdf] = exportarPdfComponente();
         const double carta = MainTable->fieldByName(QStringLiteral("ID_CTE_CCE")).asFloat();
         estadoCCe().emailEnviado = false;
-        exibirLog(QStringLiteral("Carregando dados de email do Destinatário..."), kPreto);
+        exibirLog(QStringLiteral("Carregando dados de email do Destinatário..."), preto());
         abrirDadosEmail();
-        exibirLog(QStringLiteral("Enviando XML para destinatarios..."), kPreto);
+        exibirLog(QStringLiteral("Enviando XML para destinatarios..."), preto());
         fiscal::TspdCTe& spd = componenteCTe();
         QString ultimo;
         for (Q_DadosEmail->first(); !Q_DadosEmail->eof(); Q_DadosEmail->next()) {
-            exibirLog(QStringLiteral("Configurando envio de email..."), kPreto);
-            exibirLog(QStringLiteral("Carregando parâmetros..."), kPreto);
+            exibirLog(QStringLiteral("Configurando envio de email..."), preto());
+            exibirLog(QStringLiteral("Carregando parâmetros..."), preto());
             const auto campo = [this](const char* nome) { return Q_DadosEmail->fieldByName(QLatin1String(nome)); };
             ultimo = campo("EMAIL").asString();
             fiscal::TEmailSettings& m = spd.EmailSettings();

@@ -15,16 +15,17 @@
 #include "platform/ui/rich_log.h"
 #include <QStringList>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace cte {
 
 namespace {
 
-const QColor kPreto(Qt::black);
-const QColor kVerde(Qt::darkGreen);
-const QColor kVermelho(Qt::red);
+using frame::preto;
+using frame::verde;
+using frame::vermelho;
 
-QString texto(const std::exception& e) { return QString::fromUtf8(e.what()); }
+using frame::mensagemDe;
 
 // Takes the text before the first delimiter (empty when there is none) and removes it with the
 // delimiter's first character, as the server's readers do.
@@ -132,20 +133,20 @@ void TF_CartaCorrecaoEletronicaCTe::validaRetorno(const QString& retorno, const 
         e.motivo = tomar(resto, d);
         const qsizetype p = d.isEmpty() ? -1 : resto.indexOf(d);
         e.situacao = p < 0 ? QString() : resto.left(p);
-        exibirLog(e.motivo, kPreto);
+        exibirLog(e.motivo, preto());
         return;
     }
     e.situacao = tomar(resto, d);
     if (e.situacao == QLatin1String("AUTORIZADA")) {
         e.protocolo = tomar(resto, d);
         e.detalhe = tomar(resto, d);
-        exibirLog(e.detalhe, kVerde);
-        exibirLog(resto, kVerde);
+        exibirLog(e.detalhe, verde());
+        exibirLog(resto, verde());
         return;
     }
     tomar(resto, d);
     e.situacao = tomar(resto, d);
-    exibirLog(resto, kVermelho);
+    exibirLog(resto, vermelho());
 }
 
 void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double idCTeCCe, QString& vMensagem, bool& vErro)
@@ -157,8 +158,8 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double idCTeCCe, QString& vMensage
     const Pendencia gravada = pendenciaGravada(idCTeCCe);
     try {
         F_CartaCorrecaoEletronicaDetalheCTe->limparFormulario();
-        exibirLog(QStringLiteral("Configurando transmissão"), kPreto);
-        exibirLog(QStringLiteral("Consultando situação do CTe..."), kPreto);
+        exibirLog(QStringLiteral("Configurando transmissão"), preto());
+        exibirLog(QStringLiteral("Consultando situação do CTe..."), preto());
         consultarCTeManagerEdoc();
         if (estado.situacao != QLatin1String("AUTORIZADA")) {
             vErro = true;
@@ -180,7 +181,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double idCTeCCe, QString& vMensage
         // number (the CTe's row is locked by the caller).
         for (int tentativa = 0;; ++tentativa) {
             try {
-                exibirLog(QStringLiteral("Montando Carta de Correção do CTe..."), kPreto);
+                exibirLog(QStringLiteral("Montando Carta de Correção do CTe..."), preto());
                 setarParametrosCookie();
                 estado.delimitador = delimitadorLido_;
                 if (gravada.evento > 0) {
@@ -192,7 +193,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double idCTeCCe, QString& vMensage
                     evento = retornaIdEvento().toInt();
                 }
                 const QByteArray corpo = (QStringLiteral("arquivo=") + edoc::codificarURL(tx2)).toUtf8();
-                exibirLog(QStringLiteral("Transmitindo Carta de Correção CTe..."), kPreto);
+                exibirLog(QStringLiteral("Transmitindo Carta de Correção CTe..."), preto());
                 try {
                     retorno = requisicaoManager(QStringLiteral("/ManagerAPIWeb/cte/envia"), true, corpo);
                 } catch (const net::ServiceError& e) {
@@ -204,7 +205,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double idCTeCCe, QString& vMensage
                 validaRetorno(retorno, QStringLiteral("T"));
             } catch (const std::exception& e) {
                 vErro = true;
-                vMensagem = QStringLiteral("Problemas ao enviar CCe!") + u'\r' + texto(e);
+                vMensagem = QStringLiteral("Problemas ao enviar CCe!") + u'\r' + mensagemDe(e);
                 return;
             }
             if (estado.situacao == QLatin1String("AUTORIZADA"))
@@ -217,7 +218,7 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double idCTeCCe, QString& vMensage
                                          "Correção: esta carta vai com o evento %2.")
                               .arg(evento)
                               .arg(evento + 1),
-                          kPreto);
+                          preto());
                 setEventoAtual(short(evento + 1));
                 continue;
             }
@@ -234,14 +235,14 @@ void TF_CartaCorrecaoEletronicaCTe::enviarCCE(double idCTeCCe, QString& vMensage
             // registered at the authority, not here: the next "&OK" posts the same text again
             pendencia_ = {Desfecho::Pendente, evento, tx2};
             vErro = true;
-            vMensagem = texto(e);
+            vMensagem = mensagemDe(e);
             return;
         }
 
         emailDaCartaRegistrada();
     } catch (const std::exception& e) {
         vErro = true;
-        vMensagem = QStringLiteral("Ocorreu um erro durante a transmissão da CCe.") + u'\r' + texto(e);
+        vMensagem = QStringLiteral("Ocorreu um erro durante a transmissão da CCe.") + u'\r' + mensagemDe(e);
     }
 }
 
@@ -250,14 +251,14 @@ void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatario(bool reenviandoEmai
     try {
         const double carta = MainTable->fieldByName(QStringLiteral("ID_CTE_CCE")).asFloat();
         estadoCCe().emailEnviado = false;
-        exibirLog(QStringLiteral("Carregando dados de email do Destinatário..."), kPreto);
+        exibirLog(QStringLiteral("Carregando dados de email do Destinatário..."), preto());
         abrirDadosEmail();
-        exibirLog(QStringLiteral("Enviando XML para destinatarios..."), kPreto);
+        exibirLog(QStringLiteral("Enviando XML para destinatarios..."), preto());
         QString ultimo;
         for (Q_DadosEmail->first(); !Q_DadosEmail->eof(); Q_DadosEmail->next()) {
             setarParametrosCookie();
-            exibirLog(QStringLiteral("Configurando envio de email..."), kPreto);
-            exibirLog(QStringLiteral("Carregando parâmetros..."), kPreto);
+            exibirLog(QStringLiteral("Configurando envio de email..."), preto());
+            exibirLog(QStringLiteral("Carregando parâmetros..."), preto());
             ultimo = Q_DadosEmail->fieldByName(QStringLiteral("EMAIL")).asString();
             const std::pair<const char*, QString> campos[] = {
                 {"DOCUMENTO", QStringLiteral("CCE")},
@@ -272,7 +273,7 @@ void TF_CartaCorrecaoEletronicaCTe::EnviarXMLCCeDestinatario(bool reenviandoEmai
             QString linhas;
             for (const auto& [nome, valor] : campos)
                 linhas += QLatin1String(nome) + u'=' + edoc::codificarURL(valor) + QStringLiteral("\r\n");
-            exibirLog(QStringLiteral("Enviando email..."), kPreto);
+            exibirLog(QStringLiteral("Enviando email..."), preto());
             validaException(requisicaoManager(QStringLiteral("/ManagerAPIWeb/cte/email"), true,
                                               edoc::codificarURL(linhas).toUtf8()));
         }

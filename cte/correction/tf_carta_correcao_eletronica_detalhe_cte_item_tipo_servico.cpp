@@ -15,7 +15,7 @@ namespace cte {
 namespace {
 
 // A control where the panel puts it, at its own size (the kit fixes a control's set size).
-void poe(ui::Control* c, int left, int top, int width, int height)
+void poeTipoServico(ui::Control* c, int left, int top, int width, int height)
 {
     c->setSize(width, height);
     ui::place(c, left, top, width, height);
@@ -40,21 +40,21 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirTipoServico()
     auto* atual = new ui::PlacedPanel(pnlTipoServicoAtual, QStringLiteral("pnlTipoServicoAtualCampos"));
     atual->setBevelOuter(ui::Bevel::None);
     atual->setAlign(ui::Align::Client);
-    poe(new ui::Label(atual, QString(), QStringLiteral("Tipo do Serviço")), 6, 11, 100, 18);
+    poeTipoServico(new ui::Label(atual, QString(), QStringLiteral("Tipo do Serviço")), 6, 11, 100, 18);
     cbb_tiposervicoatual = new ui::ComboBox(atual, QStringLiteral("cbb_tiposervicoatual"));
     cbb_tiposervicoatual->setEnabled(false);
     cbb_tiposervicoatual->setFontColor(QColor(Qt::gray));
-    poe(cbb_tiposervicoatual, 110, 8, 240, 23);
+    poeTipoServico(cbb_tiposervicoatual, 110, 8, 240, 23);
 
     auto* novo = new ui::PlacedPanel(pnlTipoServicoNovo, QStringLiteral("pnlTipoServicoNovoCampos"));
     novo->setBevelOuter(ui::Bevel::None);
     novo->setAlign(ui::Align::Client);
-    poe(new ui::Label(novo, QString(), QStringLiteral("Tipo do Serviço")), 6, 11, 100, 18);
+    poeTipoServico(new ui::Label(novo, QString(), QStringLiteral("Tipo do Serviço")), 6, 11, 100, 18);
     dblkcbb_tiposerviconovo = new ui::DBLookupComboBox(novo, QStringLiteral("dblkcbb_tiposerviconovo"));
     dblkcbb_tiposerviconovo->setListSource(DS_TipoServicoNovo);
     dblkcbb_tiposerviconovo->setKeyField(QStringLiteral("CODIGO_SERVICO"));
     dblkcbb_tiposerviconovo->setListField(QStringLiteral("DESCRICAO_SERVICO"));
-    poe(dblkcbb_tiposerviconovo, 110, 8, 240, 23);
+    poeTipoServico(dblkcbb_tiposerviconovo, 110, 8, 240, 23);
     dblkcbb_tiposerviconovo->onExit = [this] { dblkcbb_tiposerviconovoExit(); };
 }
 

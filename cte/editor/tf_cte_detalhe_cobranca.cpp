@@ -58,7 +58,7 @@ QVariant clienteDaEntidade(double entidade)
                                   QStringLiteral("ID_ENTIDADE"), QString(), entidade);
 }
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
 // Runs the steps of one add or change with the register the steps create, and releases that register however
 // they end (an exception goes on after the release).
@@ -315,7 +315,7 @@ void TF_CteDetalhe::excluiTituloReceber()
     saveCteFirst();
     {
         // the link rows and the title, committed together
-        db::Transaction guarda(conexao());
+        db::Transaction guarda(ConexaoPrincipal());
         for (const QString& sql : {QStringLiteral("DELETE FROM talmo_fis.cte_titulo_receber "
                                                   "WHERE sequencial_titulo_receber = :p_sequencial_titulo_receber"),
                                    QStringLiteral("DELETE FROM talmo_fin.titulo_receber "
@@ -345,7 +345,7 @@ void TF_CteDetalhe::gerarTitulosCte()
         gera->setSql(QStringLiteral("CALL pkg_cte.gerar_titulos(:p_id_cte)"));
         gera->paramByName(QStringLiteral("p_id_cte")).setValue(field("ID_CTE").value());
         try {
-            db::Transaction guarda(conexao());
+            db::Transaction guarda(ConexaoPrincipal());
             gera->execSql();
             guarda.commit();
         } catch (const db::DatabaseError&) {

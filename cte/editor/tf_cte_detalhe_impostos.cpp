@@ -26,7 +26,7 @@ void setOpen(ui::DBEdit* edit, bool open, const char* closedColour, const char* 
     edit->setColor(colour(open ? openColour : closedColour));
 }
 
-bool sameValue(const QVariant& a, const QVariant& b)
+bool sameDecimalValue(const QVariant& a, const QVariant& b)
 {
     const bool nullA = db::isNull(a), nullB = db::isNull(b);
     if (nullA || nullB)
@@ -89,7 +89,7 @@ bool TF_CteDetalhe::taxColumnChanged(const char* column) const
     if (inserting())
         return true;
     const db::Field& f = field(column);
-    return !sameValue(f.value(), f.oldValue());
+    return !sameDecimalValue(f.value(), f.oldValue());
 }
 
 void TF_CteDetalhe::saveAndReadTotals()
@@ -115,12 +115,12 @@ void TF_CteDetalhe::atualizaTotaisCte()
     for (int i = 0; i < q.fieldCount(); ++i) {
         const db::Field& value = q.field(i);
         db::Field& column = row.fieldByName(value.fieldName());
-        if (sameValue(column.value(), value.value()))
+        if (sameDecimalValue(column.value(), value.value()))
             continue;
         // what was typed since the last save stays: the save stores it and the server computes from it
         const QString name = column.fieldName().toUpper();
-        const bool typed = frame::isEditing(&row) && !sameValue(column.value(), column.oldValue())
-                           && !(totaisLidos_.contains(name) && sameValue(column.value(), totaisLidos_.value(name)));
+        const bool typed = frame::isEditing(&row) && !sameDecimalValue(column.value(), column.oldValue())
+                           && !(totaisLidos_.contains(name) && sameDecimalValue(column.value(), totaisLidos_.value(name)));
         if (typed)
             continue;
         // The server's figure is what is stored: written in place, it leaves nothing changed to ask about.
@@ -176,7 +176,7 @@ db::Decimal TF_CteDetalhe::unreducedBase() const
         return field("VALOR_PRESTACAO_SERVICO_TOTAL").asDecimal();
     const db::Field& base = field("ICMS_BASE_CALCULO");
     Decimal d;
-    if (sameValue(typedBaseCte_, field("ID_CTE").value()) && sameValue(typedBaseStored_, base.oldValue())
+    if (sameDecimalValue(typedBaseCte_, field("ID_CTE").value()) && sameDecimalValue(typedBaseStored_, base.oldValue())
         && db::toDecimal(typedBase_, d))
         return d;
     db::toDecimal(base.oldValue(), d);
@@ -280,7 +280,7 @@ void TF_CteDetalhe::edtImpBaseCalculoExit()
         return;
     // A base the user typed (not the one the last reduction left) is the complement's unreduced base.
     const db::Field& base = field("ICMS_BASE_CALCULO");
-    if (!sameValue(base.value(), lastReducedBase_)) {
+    if (!sameDecimalValue(base.value(), lastReducedBase_)) {
         typedBaseCte_ = field("ID_CTE").value();
         typedBaseStored_ = base.oldValue();
         typedBase_ = base.value();
@@ -403,7 +403,7 @@ namespace {
 // A rate exit: the tax on the PIS base for a rate that is set and changed, over a base above 0.
 void rateExit(db::Field& rate, db::Field& basePis, db::Field& valor)
 {
-    if (rate.isNull() || sameValue(rate.value(), rate.oldValue()) || basePis.asDecimal().sign() <= 0)
+    if (rate.isNull() || sameDecimalValue(rate.value(), rate.oldValue()) || basePis.asDecimal().sign() <= 0)
         return;
     valor.setAsDecimal(taxes::percentOf(basePis.asDecimal(), rate.asDecimal()));
 }

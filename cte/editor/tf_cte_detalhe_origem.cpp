@@ -61,12 +61,12 @@ QStringList sourceCteSql()
         )sql");
 }
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
 // One statement on its own, committed by itself.
 void runAlone(db::Query& statement)
 {
-    db::Transaction t(conexao());
+    db::Transaction t(ConexaoPrincipal());
     statement.execSql();
     t.commit();
 }

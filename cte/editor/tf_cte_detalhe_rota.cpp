@@ -28,7 +28,7 @@ const char* const kAccepted = R"sql(
       AND EXISTS (SELECT 1 FROM TALMO_FIN.CEP CD WHERE CD.CODIGO_CIDADE = R.ID_CIDADE_DESTINO AND CD.CEP = :CEP_ORIGEM)))
 )sql";
 
-bool empty(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
+bool campoRotaVazio(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
 
 } // namespace
 
@@ -44,8 +44,8 @@ void TF_CteDetalhe::routePostalCodes(QVariant& origem, QVariant& destino) const
 {
     const db::Field& expedidor = field("EXPEDIDOR_CEP");
     const db::Field& recebedor = field("RECEBEDOR_CEP");
-    origem = (empty(expedidor) ? field("REMETENTE_CEP") : expedidor).value();
-    destino = (empty(recebedor) ? field("DESTINATARIO_CEP") : recebedor).value();
+    origem = (campoRotaVazio(expedidor) ? field("REMETENTE_CEP") : expedidor).value();
+    destino = (campoRotaVazio(recebedor) ? field("DESTINATARIO_CEP") : recebedor).value();
 }
 
 void TF_CteDetalhe::edtRotaExit()
@@ -53,7 +53,7 @@ void TF_CteDetalhe::edtRotaExit()
     db::Field& rota = field("ID_ROTA_TRANSPORTADORA");
     const bool aposNovaRota = rotaAposNovaRota;
     rotaAposNovaRota = false;
-    if (empty(rota)) {
+    if (campoRotaVazio(rota)) {
         field("DESCRICAO_ROTA").clear();
         field("DISTANCIA_ROTA").clear();
         return;
@@ -140,9 +140,9 @@ void TF_CteDetalhe::localizaRotaDefault()
 {
     // the parties that take part: a dispatcher or receiving party that is there counts, even without a CEP
     const QVariant origem =
-        field(empty(field("EXPEDIDOR_CODIGO_ENTIDADE")) ? "REMETENTE_CEP" : "EXPEDIDOR_CEP").value();
+        field(campoRotaVazio(field("EXPEDIDOR_CODIGO_ENTIDADE")) ? "REMETENTE_CEP" : "EXPEDIDOR_CEP").value();
     const QVariant destino =
-        field(empty(field("RECEBEDOR_CODIGO_ENTIDADE")) ? "DESTINATARIO_CEP" : "RECEBEDOR_CEP").value();
+        field(campoRotaVazio(field("RECEBEDOR_CODIGO_ENTIDADE")) ? "DESTINATARIO_CEP" : "RECEBEDOR_CEP").value();
     db::Query q;
     q.setSql(QStringLiteral("SELECT pkg_cte.busca_rota_transportadora(NULL, NULL, :CEP_ORIGEM, "
                             ":CEP_DESTINO) ID FROM DUAL"));

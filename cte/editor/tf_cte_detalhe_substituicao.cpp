@@ -14,7 +14,7 @@ using namespace editor_detail;
 namespace {
 
 // Null, blank, or only the literals of an edit mask.
-bool emptyColumn(const db::Field& f)
+bool colunaSubstituicaoVazia(const db::Field& f)
 {
     if (f.isNull())
         return true;
@@ -186,7 +186,7 @@ int finalityShown(const db::Field& tipo) { return tipo.isNull() ? -1 : int(tipo.
 
 void TF_CteDetalhe::dbeChaveAcessoReferenciadaExit()
 {
-    if (emptyColumn(field("CHAVE_ACESSO_REFERENCIADO")))
+    if (colunaSubstituicaoVazia(field("CHAVE_ACESSO_REFERENCIADO")))
         return;
     switch (finalityShown(field("TIPO_CTE"))) {
     case 3: mirrorKey("CHAVE_ACESSO_REFERENCIADO", "CTESUB_CH_ACESSO_CTE_ORIGINAL", true); break;
@@ -197,20 +197,20 @@ void TF_CteDetalhe::dbeChaveAcessoReferenciadaExit()
 
 void TF_CteDetalhe::DBEdit100Exit()
 {
-    if (!emptyColumn(field("CHAVE_ACESSO_COMPLEMENTO")) && finalityShown(field("TIPO_CTE")) == 1)
+    if (!colunaSubstituicaoVazia(field("CHAVE_ACESSO_COMPLEMENTO")) && finalityShown(field("TIPO_CTE")) == 1)
         mirrorKey("CHAVE_ACESSO_COMPLEMENTO", "CHAVE_ACESSO_REFERENCIADO", true);
 }
 
 void TF_CteDetalhe::dbeChaveAcessoAnuladoExit()
 {
     if (dbeChaveAcessoAnulado->canFocus() && finalityShown(field("TIPO_CTE")) == 2
-        && !emptyColumn(field("CTEANU_CH_ACESSO_ANULADA")))
+        && !colunaSubstituicaoVazia(field("CTEANU_CH_ACESSO_ANULADA")))
         mirrorKey("CTEANU_CH_ACESSO_ANULADA", "CHAVE_ACESSO_REFERENCIADO", false);
 }
 
 void TF_CteDetalhe::dbeChaveAcessoSubstituidoExit()
 {
-    if (!emptyColumn(field("CTESUB_CH_ACESSO_CTE_ORIGINAL")) && finalityShown(field("TIPO_CTE")) == 3)
+    if (!colunaSubstituicaoVazia(field("CTESUB_CH_ACESSO_CTE_ORIGINAL")) && finalityShown(field("TIPO_CTE")) == 3)
         mirrorKey("CTESUB_CH_ACESSO_CTE_ORIGINAL", "CHAVE_ACESSO_REFERENCIADO", true);
 }
 
@@ -331,9 +331,9 @@ void TF_CteDetalhe::selectSubstitutionDocument()
 {
     if (!tbsCteSubstituicao->tabVisible())
         return;
-    if (!emptyColumn(field("CTESUB_CH_ACESSO_CTE")))
+    if (!colunaSubstituicaoVazia(field("CTESUB_CH_ACESSO_CTE")))
         rdbChaveAcessoCteTomador->setChecked(true);
-    else if (!emptyColumn(field("CTESUB_CH_ACESSO_NFE")))
+    else if (!colunaSubstituicaoVazia(field("CTESUB_CH_ACESSO_NFE")))
         rdbChaveAcessoNfeTomador->setChecked(true);
     else if (field("CTESUB_INF_NFE_CTE_TOMADOR").asString() == QLatin1String("1"))
         rdbInfNfeCteTomador->setChecked(true);
@@ -365,19 +365,19 @@ void TF_CteDetalhe::validaCTeSubstituto()
             edit->setFocus();
         ui::abort();
     };
-    if (rdbChaveAcessoCteTomador->checked() && emptyColumn(field("CTESUB_CH_ACESSO_CTE")))
+    if (rdbChaveAcessoCteTomador->checked() && colunaSubstituicaoVazia(field("CTESUB_CH_ACESSO_CTE")))
         refuseAt(
             QStringLiteral("Atenção! Foi marcada a opção de Chave de CTe substituto Emitido pelo Tomador e o mesmo "
                            "não foi preenchido! Por Favor verifique!"),
             dbeChaveAcessoCteEmitidoTomador);
-    if (rdbChaveAcessoNfeTomador->checked() && emptyColumn(field("CTESUB_CH_ACESSO_NFE")))
+    if (rdbChaveAcessoNfeTomador->checked() && colunaSubstituicaoVazia(field("CTESUB_CH_ACESSO_NFE")))
         refuseAt(QStringLiteral("Atenção! Foi marcada a opção de Chave de NFe Emitido pelo Tomador e o mesmo não foi "
                                 "preenchido! Por Favor verifique!"),
                  dbeChaveAcessoNfeEmitidoTomador);
     if (rdbInfNfeCteTomador->checked()) {
         for (const char* column : {"CTESUB_CNPJ", "CTESUB_MODELO_DOCUMENTO", "CTESUB_SERIE", "CTESUB_NUMERO_DOCUMENTO",
                                    "CTESUB_DATA_EMISSAO", "CTESUB_VALOR_DOCUMENTO"})
-            if (emptyColumn(field(column)))
+            if (colunaSubstituicaoVazia(field(column)))
                 refuseAt(QStringLiteral("Atenção! Foi marcada a opção de Informações NF ou CT emitido pelo Tomador as "
                                         "informações não foram preenchidas! Por Favor verifique!"),
                          nullptr);

@@ -165,7 +165,7 @@ void insereDaLista(db::Dataset& lista, const QString& tabela, const QString& seq
     }
 }
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
 // Serialises saves of one access key until the transaction ends.
 void travaChave(const QString& chave)
@@ -240,7 +240,7 @@ void TF_CteImportarArquivoXMLDetalhe::B_GravaClick()
     id_cte = 0;
     std::optional<QString> duplicado, erro;
     try {
-        db::Transaction t(conexao());
+        db::Transaction t(ConexaoPrincipal());
         travaChave(chave);
         if (CTE_Existe(campo("CODIGO_EMPRESA").asFloat(), campo("EMITENTE_ID_ENTIDADE").asFloat(),
                        campo("NUMERO_DOCUMENTO").asFloat(), chave)) {
@@ -415,7 +415,7 @@ void TF_CteImportarArquivoXMLDetalhe::GravaCTeViagemImportacaoParcial()
         if (!(v_codigoPedidoViagemCTE > 0))
             throw db::DatabaseError(QStringLiteral("Importação parcial sem pedido da viagem. Nada foi gravado."));
         const QString chave = campo("CHAVE_ACESSO").asString();
-        db::Transaction t(conexao());
+        db::Transaction t(ConexaoPrincipal());
         travaChave(chave);
         db::Query anterior;
         anterior.setSql(db::sqlLines(uR"sql(

@@ -192,7 +192,7 @@ QString deUtf8(const char* s) { return QString::fromUtf8(s); }
 bool vazio(const db::Field& f) { return f.isNull() || f.asString().isEmpty(); }
 
 // The value read as a number; null, and a text that is no number, read as 0.
-db::Decimal numero(const db::Field& f)
+db::Decimal numeroCampo(const db::Field& f)
 {
     db::Decimal d;
     if (f.isNull() || !db::toDecimal(f.value(), d))
@@ -200,7 +200,7 @@ db::Decimal numero(const db::Field& f)
     return d;
 }
 
-bool zero(const db::Field& f) { return numero(f) == db::Decimal(); }
+bool zeroCampo(const db::Field& f) { return numeroCampo(f) == db::Decimal(); }
 
 } // namespace
 
@@ -237,10 +237,10 @@ std::vector<TF_CteImportarArquivoXMLDetalhe::Inconsistencia> TF_CteImportarArqui
     const auto f = [&](const QString& nome) -> db::Field& { return row.fieldByName(nome); };
     const auto quebra = [&](const Regra& r, const QString& pais) {
         const db::Field& c = f(deUtf8(r.coluna));
-        const auto noBrasil = [&] { return numero(f(pais)) == db::Decimal(1058); };
+        const auto noBrasil = [&] { return numeroCampo(f(pais)) == db::Decimal(1058); };
         switch (r.condicao) {
         case Condicao::Vazio: return vazio(c);
-        case Condicao::Zero: return zero(c);
+        case Condicao::Zero: return zeroCampo(c);
         case Condicao::CepNaoCadastrado: return !CEP_Existe(c.asString());
         case Condicao::VazioNoBrasil: return vazio(c) && noBrasil();
         case Condicao::CepNaoCadastradoNoBrasil: return noBrasil() && !CEP_Existe(c.asString());
@@ -259,7 +259,7 @@ std::vector<TF_CteImportarArquivoXMLDetalhe::Inconsistencia> TF_CteImportarArqui
         if (p.quando == Quando::Nomeada && vazio(f(arquivo + QStringLiteral("_CNPJ")))
             && vazio(f(arquivo + QStringLiteral("_CPF"))))
             continue;
-        if (p.quando == Quando::PapelQuatro && numero(f(QStringLiteral("TOMADOR_PAPEL"))) != db::Decimal(4))
+        if (p.quando == Quando::PapelQuatro && numeroCampo(f(QStringLiteral("TOMADOR_PAPEL"))) != db::Decimal(4))
             continue;
         for (const Regra& r : p.presenca)
             avalia(r, arquivo + QStringLiteral("_PAIS_CODIGO_IBGE"));

@@ -30,7 +30,7 @@ void formata(db::Dataset& ds, std::initializer_list<const char*> campos, const c
             f->displayFormat = QLatin1String(formato);
 }
 
-bool vazio(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
+bool campoVazio(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
 
 } // namespace
 
@@ -332,7 +332,7 @@ void TF_CteImportarArquivoXMLDetalhe::btnPesquisaCategoriaClick()
 void TF_CteImportarArquivoXMLDetalhe::edtCodigoCategoriaExit()
 {
     const db::Field& f = campo("ID_CATEGORIA_CTE");
-    if (vazio(f) || f.asFloat() == 0) {
+    if (campoVazio(f) || f.asFloat() == 0) {
         categoriaField->clearDescription();
         return;
     }

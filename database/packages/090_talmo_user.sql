@@ -38,5 +38,6 @@ ALTER DEFAULT PRIVILEGES GRANT EXECUTE ON ROUTINES TO talmo_user;
 ALTER DEFAULT PRIVILEGES GRANT USAGE ON TYPES TO talmo_user;
 
 REVOKE ALL ON talmo.talmo_session_conexao, talmo.clausula_in_conexao,
-              talmo_fis.inconsistencia_contabilizacao_conexao, talmo_fin.inconsistencia_importacao_cte_conexao
+              talmo_fis.inconsistencia_contabilizacao_conexao, talmo_fin.inconsistencia_importacao_cte_conexao,
+              talmo_fin.divergencia_homologacao_boleto_conexao
   FROM talmo_user;

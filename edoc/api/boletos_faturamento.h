@@ -4,8 +4,13 @@
 // The slip window (finance) implements this contract and finance::installWindows() installs its creator.
 #include "frame/api/creation_point.h"
 
+class QString;
+namespace db {
+class Dataset;
+}
 namespace ui {
 class Form;
+class RichLog;
 }
 
 namespace edoc {
@@ -34,5 +39,12 @@ public:
 
 // Created with the caller as owner; the caller releases it.
 frame::CreationPoint<BoletosFaturamento*, ui::Form*>& boletosFaturamentoCreation();
+
+// The bank-slip web service after an invoice is sent (filled by finance::installWindows()): the inclusion of
+// the slip query's titles with the bank observation query and the manager's progress box, then the
+// consultation of the request query with the module ("GESTAO_VENDAS"), the context ("E-DOC") and the
+// justification. Both raise on failure.
+frame::CreationPoint<void, db::Dataset&, db::Dataset&, ui::RichLog*>& incluirBoletosPlugBoletoSlot();
+frame::CreationPoint<void, db::Dataset&, const QString&, const QString&, const QString&>& consultarBoletoPlugBoletoSlot();
 
 } // namespace edoc

@@ -11,7 +11,7 @@ namespace edoc {
 namespace {
 
 // One bound statement; the rows it changed. A failure raises prefixo + sep + the database's text.
-qint64 executar(const QString& prefixo, const QString& sql, const std::function<void(db::Query&)>& parametros,
+qint64 executarNfe(const QString& prefixo, const QString& sql, const std::function<void(db::Query&)>& parametros,
                 const QString& sep = QStringLiteral("\r"))
 {
     try {
@@ -55,7 +55,7 @@ void emReplicacao(const std::function<void()>& bloco)
 
 void setarSituacaoNFeProcessamento(int id)
 {
-    executar(QStringLiteral("Problemas ao setar a NFe em processamento"),
+    executarNfe(QStringLiteral("Problemas ao setar a NFe em processamento"),
              QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(SESSION_USER) "
                             "WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
              porId(id));
@@ -63,7 +63,7 @@ void setarSituacaoNFeProcessamento(int id)
 
 bool tomarNFeParaEnvio(int id)
 {
-    return executar(QStringLiteral("Problemas ao setar a NFe em processamento"),
+    return executarNfe(QStringLiteral("Problemas ao setar a NFe em processamento"),
                     QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET SITUACAO = 'P', "
                                    "USUARIO_TRANSMISSAO = TRIM(SESSION_USER) WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL "
                                    "AND COALESCE(NULLIF(TRIM(SITUACAO), ''), 'D') = 'D'"),
@@ -76,7 +76,7 @@ void setarSituacaoNFeAutorizada(const QString& protocolo, const QString& dataAut
 {
     if (situacao != QLatin1String("A"))
         return;
-    executar(QStringLiteral("Problemas ao setar a NFe para Autorizada"),
+    executarNfe(QStringLiteral("Problemas ao setar a NFe para Autorizada"),
              QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET SITUACAO = 'A', "
                             "DATA_AUTORIZACAO = TO_TIMESTAMP(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), "
                             "NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
@@ -89,14 +89,14 @@ void setarSituacaoNFeAutorizada(const QString& protocolo, const QString& dataAut
 
 void setarSituacaoNFeDigitacao(int id)
 {
-    executar(QStringLiteral("Problemas ao setar a NFe em digitação"),
+    executarNfe(QStringLiteral("Problemas ao setar a NFe em digitação"),
              QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
              porId(id));
 }
 
 void setarSituacaoNFeDenegada(int id)
 {
-    executar(QStringLiteral("Problemas ao setar a situação da NFe para Denegada!"),
+    executarNfe(QStringLiteral("Problemas ao setar a situação da NFe para Denegada!"),
              QStringLiteral("CALL PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:ID_NOTA_FISCAL)"), porId(id));
 }
 
@@ -105,7 +105,7 @@ void setarXMLNFe(int id, const QStringList& xml)
     const QString texto = xml.join(QStringLiteral("\r\n"));
     if (texto.isEmpty())
         return;
-    executar(QStringLiteral("Problemas ao setar o XML na NFe!"),
+    executarNfe(QStringLiteral("Problemas ao setar o XML na NFe!"),
              QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :ARQUIVO_NFE "
                             "WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
              [&](db::Query& q) {
@@ -133,7 +133,7 @@ void setarReciboNFe(int id, const QString& recibo)
 
 void setarFormaEmissaoNFe(int id, int formaEmissao, const QString& justificativa)
 {
-    executar(QStringLiteral("Problemas ao setar a forma de Emissão para Contingência! "),
+    executarNfe(QStringLiteral("Problemas ao setar a forma de Emissão para Contingência! "),
              QStringLiteral("CALL PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:P_ID_NOTA, :P_FORMA_EMISSAO, :P_JUSTIFICATIVA)"),
              [&](db::Query& q) {
                  q.paramByName(QStringLiteral("P_ID_NOTA")).setAsInteger(id);
@@ -145,7 +145,7 @@ void setarFormaEmissaoNFe(int id, int formaEmissao, const QString& justificativa
 
 void validarRegraTransportadora(int id)
 {
-    executar(QStringLiteral("Problemas na Validação"),
+    executarNfe(QStringLiteral("Problemas na Validação"),
              QStringLiteral("CALL PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:ID_NOTA_FISCAL)"), porId(id));
 }
 

@@ -16,14 +16,15 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/rich_log.h"
 #include <optional>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
-QColor verde() { return ui::colorFromName(QStringLiteral("clGreen")); }
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
+using frame::vermelho;
+using frame::verde;
+using frame::preto;
 
 struct CTeAverbacao {
     double id = 0;
@@ -59,7 +60,7 @@ QList<LinhaLog> linhasLog(const ui::RichLog& log)
     return linhas;
 }
 
-void executar(const QString& sql, double id_cte, const std::function<void(db::Query&)>& parametros = {})
+void executarAverbacao(const QString& sql, double id_cte, const std::function<void(db::Query&)>& parametros = {})
 {
     db::Query q(QStringLiteral("Q_GravaAverbacao"));
     q.setSql(sql);
@@ -241,14 +242,14 @@ void TF_eDoc_Base::gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Can
     if (!conexao.inTransaction())
         transacao.emplace(conexao);
     if (!aceita) {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET SITUACAO_AVERBACAO = 'P' WHERE ID_CTE = :ID_CTE"), IdCTe);
+        executarAverbacao(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET SITUACAO_AVERBACAO = 'P' WHERE ID_CTE = :ID_CTE"), IdCTe);
     } else if (!Cancelamento) {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET ORIGEM_AVERBACAO = 'A', XML_RETORNO_AVERBACAO = :XML, "
+        executarAverbacao(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET ORIGEM_AVERBACAO = 'A', XML_RETORNO_AVERBACAO = :XML, "
                                 "NUMERO_AVERBACAO = :NUMERO_AVERBACAO, USUARIO_AVERBACAO = TRIM(SESSION_USER), DATA_AVERBACAO = "
                                 "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'A' "
                                 "WHERE ID_CTE = :ID_CTE"),
                  IdCTe, resposta);
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_VIAGEM_PEDIDO_SEGURO PS SET NUMERO_AVERBACAO = :NUMERO_AVERBACAO "
+        executarAverbacao(QStringLiteral("UPDATE TALMO_FIS.CTE_VIAGEM_PEDIDO_SEGURO PS SET NUMERO_AVERBACAO = :NUMERO_AVERBACAO "
                                 "WHERE PS.ID_CTE_VIAGEM_PEDIDO IN (SELECT VP.ID_CTE_VIAGEM_PEDIDO FROM "
                                 "TALMO_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = :ID_CTE) AND PS.ID_SEGURADORA IN "
                                 "(SELECT S.ID_SEGURADORA FROM TALMO_FIS.CTE_SEGURO S WHERE S.ID_CTE = :ID_CTE)"),
@@ -260,7 +261,7 @@ void TF_eDoc_Base::gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Can
             Q_insereAverbacao->execSql();
         }
     } else {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET XML_RETORNO_CANCELAMENTO = :XML, NUMERO_AVERBACAO = "
+        executarAverbacao(QStringLiteral("UPDATE TALMO_FIS.CTE_SEGURO SET XML_RETORNO_CANCELAMENTO = :XML, NUMERO_AVERBACAO = "
                                 ":NUMERO_AVERBACAO, USUARIO_CANCELAMENTO = TRIM(SESSION_USER), DATA_CANCELAMENTO = "
                                 "TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), SITUACAO_AVERBACAO = 'C' "
                                 "WHERE ID_CTE = :ID_CTE"),

@@ -23,4 +23,18 @@ frame::CreationPoint<BoletosFaturamento*, ui::Form*>& boletosFaturamentoCreation
     return point;
 }
 
+frame::CreationPoint<void, db::Dataset&, db::Dataset&, ui::RichLog*>& incluirBoletosPlugBoletoSlot()
+{
+    static frame::CreationPoint<void, db::Dataset&, db::Dataset&, ui::RichLog*> point(
+        QStringLiteral("IncluirBoletosPlugBoleto"));
+    return point;
+}
+
+frame::CreationPoint<void, db::Dataset&, const QString&, const QString&, const QString&>& consultarBoletoPlugBoletoSlot()
+{
+    static frame::CreationPoint<void, db::Dataset&, const QString&, const QString&, const QString&> point(
+        QStringLiteral("ConsultarBoletoPlugBoleto"));
+    return point;
+}
+
 } // namespace edoc

@@ -17,16 +17,17 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-void aviso(const QString& texto) { ui::messageDlg(texto, ui::mtWarning, ui::mbOK); }
+using frame::aviso;
 
 QColor cor(const char* nome) { return ui::colorFromName(QLatin1String(nome)); }
 
-QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+using frame::mensagemDe;
 
 // A setter's failure: its text, then the database's message (sep between them).
 [[noreturn]] void falhaSetter(const QString& texto, const QString& sep, const std::exception& e)
@@ -35,7 +36,7 @@ QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what())
 }
 
 // One bound statement on the main connection; the rows it changed.
-qint64 executar(const QString& sql, const std::function<void(db::Query&)>& parametros)
+qint64 executarCte(const QString& sql, const std::function<void(db::Query&)>& parametros)
 {
     db::Query q(QStringLiteral("Q_SetterCTe"));
     q.setSql(sql);
@@ -51,7 +52,7 @@ void porId(db::Query& q, int id_cte) { q.paramByName(QStringLiteral("ID_CTE")).s
 bool trocarSituacaoCTe(int id_cte, char de, char para, const QString& falha)
 {
     try {
-        return executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = :PARA WHERE ID_CTE = :ID_CTE AND SITUACAO = :DE"),
+        return executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = :PARA WHERE ID_CTE = :ID_CTE AND SITUACAO = :DE"),
                         [&](db::Query& q) {
                             porId(q, id_cte);
                             q.paramByName(QStringLiteral("DE")).setAsString(QString(QLatin1Char(de)));
@@ -188,7 +189,7 @@ bool TF_eDoc_Base::setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberad
                                                              "AND SITUACAO = 'D' AND FECHADO = 1")
                                             : QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'P', "
                                                              "USUARIO_TRANSMISSAO = TRIM(SESSION_USER) WHERE ID_CTE = :ID_CTE");
-        return executar(sql, [id_cte](db::Query& q) { porId(q, id_cte); }) > 0;
+        return executarCte(sql, [id_cte](db::Query& q) { porId(q, id_cte); }) > 0;
     } catch (const std::exception& e) {
         falhaSetter(QStringLiteral("Problemas ao setar a CTe em processamento"), QStringLiteral("\r"), e);
     }
@@ -209,7 +210,7 @@ void TF_eDoc_Base::setarSituacaoCTeAutorizado(const frame::TRetornoManager& r)
     if (r.situacao != QLatin1String("A"))
         return;
     try {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'A', DATA_AUTORIZACAO = "
+        executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'A', DATA_AUTORIZACAO = "
                                 "TO_TIMESTAMP(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = "
                                 ":NUMERO_PROTOCOLO WHERE ID_CTE = :ID_CTE"),
                  [&r](db::Query& q) {
@@ -225,7 +226,7 @@ void TF_eDoc_Base::setarSituacaoCTeAutorizado(const frame::TRetornoManager& r)
 void TF_eDoc_Base::setarSituacaoCTeDigitacao(int id_cte)
 {
     try {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_CTE = :ID_CTE"),
+        executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_CTE = :ID_CTE"),
                  [id_cte](db::Query& q) { porId(q, id_cte); });
     } catch (const std::exception& e) {
         falhaSetter(QStringLiteral("Problemas ao setar a CTe em digitação"), QStringLiteral("\r"), e);
@@ -235,9 +236,9 @@ void TF_eDoc_Base::setarSituacaoCTeDigitacao(int id_cte)
 void TF_eDoc_Base::setarSituacaoCTeDenegado(int id_cte)
 {
     emReplicacao([id_cte] {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :ID_CTE"),
+        executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :ID_CTE"),
                  [id_cte](db::Query& q) { porId(q, id_cte); });
-        executar(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(SYSDATE() AS TIMESTAMP(0)), 'G')"),
+        executarCte(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(SYSDATE() AS TIMESTAMP(0)), 'G')"),
                  [id_cte](db::Query& q) { porId(q, id_cte); });
     });
 }
@@ -254,7 +255,7 @@ void TF_eDoc_Base::setarSituacaoCTeCancelado(int id_cte, const QString&, const Q
     try {
         emReplicacao([&] {
             const QString texto = xml.join(QLatin1Char('\n'));
-            executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'C', XML_CANCELAMENTO = "
+            executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'C', XML_CANCELAMENTO = "
                                     "COALESCE(CAST(:XML_CANCELAMENTO AS TEXT), XML_CANCELAMENTO), DATA_CANCELAMENTO = "
                                     "TO_TIMESTAMP(:DATA_CANCELAMENTO, 'dd/MM/YYYY HH24:MI:ss') WHERE ID_CTE = :ID_CTE"),
                      [&](db::Query& q) {
@@ -266,7 +267,7 @@ void TF_eDoc_Base::setarSituacaoCTeCancelado(int id_cte, const QString&, const Q
                          porId(q, id_cte);
                      });
             if (origem == QLatin1String("R"))
-                executar(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(SYSDATE() AS TIMESTAMP(0)), 'C')"),
+                executarCte(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(SYSDATE() AS TIMESTAMP(0)), 'C')"),
                          [id_cte](db::Query& q) { porId(q, id_cte); });
         });
         if (propria)
@@ -281,7 +282,7 @@ void TF_eDoc_Base::setarFormaEmissaoCTe(TCTe& cte)
     const TFormaEmissao forma = obterFormaEmissaoCTe();
     const bool fsda = forma.codigo == 5;
     try {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET FORMA_EMISSAO = :FORMA_EMISSAO, CONTINGENCIA_DATA = CASE "
+        executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET FORMA_EMISSAO = :FORMA_EMISSAO, CONTINGENCIA_DATA = CASE "
                                 "WHEN :FSDA = 1 THEN CAST(SYSDATE() AS TIMESTAMP(0)) END, CONTINGENCIA_JUSTIFICATIVA = "
                                 ":CONTINGENCIA_JUSTIFICATIVA WHERE ID_CTE = :ID_CTE"),
                  [&](db::Query& q) {
@@ -305,7 +306,7 @@ void TF_eDoc_Base::setarXMLCTe(const QStringList& xml, int id_cte)
     if (texto.isEmpty())
         return;
     try {
-        executar(QStringLiteral("UPDATE TALMO_FIS.CTE SET ARQUIVO_CTE = :ARQUIVO_CTE WHERE ID_CTE = :ID_CTE"),
+        executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET ARQUIVO_CTE = :ARQUIVO_CTE WHERE ID_CTE = :ID_CTE"),
                  [&](db::Query& q) {
                      q.paramByName(QStringLiteral("ARQUIVO_CTE")).setAsString(texto);
                      porId(q, id_cte);

@@ -19,19 +19,20 @@
 #include "platform/ui/messages.h"
 #include <optional>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
-QColor verde() { return ui::colorFromName(QStringLiteral("clGreen")); }
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
-void aviso(const QString& texto) { ui::messageDlg(texto, ui::mtWarning, ui::mbOK); }
+using frame::vermelho;
+using frame::verde;
+using frame::preto;
+using frame::aviso;
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
-void executar(const QString& sql, const std::function<void(db::Query&)>& parametros)
+void executarCancelamento(const QString& sql, const std::function<void(db::Query&)>& parametros)
 {
     db::Query q(QStringLiteral("Q_CancelamentoCTe"));
     q.setSql(sql);
@@ -232,19 +233,19 @@ void TF_eDoc_Base::cancelarCTeSelecionado(double id_cte)
 
     exibirLog(QStringLiteral("Configurando Cancelamento..."), preto());
     std::optional<db::Transaction> transacao;
-    if (!conexao().inTransaction())
-        transacao.emplace(conexao());
+    if (!ConexaoPrincipal().inTransaction())
+        transacao.emplace(ConexaoPrincipal());
     const auto desfazer = [&transacao] {
         if (transacao)
             transacao->rollback();
-        else if (conexao().inTransaction())
-            conexao().execScript(QStringLiteral("ROLLBACK"));
+        else if (ConexaoPrincipal().inTransaction())
+            ConexaoPrincipal().execScript(QStringLiteral("ROLLBACK"));
     };
     const auto confirmar = [&transacao] {
         if (transacao)
             transacao->commit();
         else
-            conexao().commit();
+            ConexaoPrincipal().commit();
     };
     try {
         cancelarCTeBanco(id, dataCancelamento);
@@ -296,8 +297,8 @@ void TF_eDoc_Base::cancelarCTeBanco(int id_cte, const QString& data_cancelamento
         const db::Field& guardada = Q_cancelamentoCTe->fieldByName(QStringLiteral("JUSTIFICATIVA_CANCELAMENTO"));
         justificativa = guardada.isNull() ? QStringLiteral("Erro na Digitação da Nota Fiscal") : guardada.asString();
     }
-    executar(QStringLiteral("CALL PKG_TALMO.SET_USUARIO(SESSION_USER)"), [](db::Query&) {});
-    executar(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(TO_TIMESTAMP(:DATA_CANCELAMENTO, "
+    executarCancelamento(QStringLiteral("CALL PKG_TALMO.SET_USUARIO(SESSION_USER)"), [](db::Query&) {});
+    executarCancelamento(QStringLiteral("CALL PKG_CTE.CANCELAR_CTE(:ID_CTE, CAST(TO_TIMESTAMP(:DATA_CANCELAMENTO, "
                             "'DD/MM/YYYY HH24:MI:SS') AS TIMESTAMP(0)), 'C')"),
              [&](db::Query& q) {
                  q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(id_cte);
@@ -367,7 +368,7 @@ void TF_eDoc_Base::btnDesfazerFaturamentoCTeClick()
 void TF_eDoc_Base::desfazerFaturamentoCTe(int id_viagem, int id_cte)
 {
     const bool romaneio = Q_VerificaFat_NFe_CTe->active() && !Q_VerificaFat_NFe_CTe->isEmpty();
-    executar(romaneio ? QStringLiteral("CALL PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :ID_CTE)")
+    executarCancelamento(romaneio ? QStringLiteral("CALL PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :ID_CTE)")
                       : QStringLiteral("CALL PKG_CTE.DESFATURAR_CTE(:ID_VIAGEM, :ID_CTE)"),
              [&](db::Query& q) {
                  q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(id_cte);

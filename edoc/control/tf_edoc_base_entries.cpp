@@ -26,6 +26,7 @@
 #include <QCursor>
 #include <QScopeGuard>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
@@ -36,7 +37,7 @@ const QString kNadaProprio = QStringLiteral("Nenhum documento eletrônico (Próp
 const QString kNada = QStringLiteral("Nenhum documento eletrônico a ser gerenciado");
 const QString kNaoEncontrado = QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado");
 
-void warn(const QString& text) { ui::messageDlg(text, ui::mtWarning, ui::mbOK); }
+using frame::aviso;
 
 bool temLinha(const db::Query* q) { return q->active() && !q->isEmpty(); }
 
@@ -83,7 +84,7 @@ void TF_eDoc_Base::gerenciarCTe()
     prepararBotoesCTe();
     reabrir(Q_Cte);
     if (Q_Cte->isEmpty()) {
-        warn(kNadaProprio);
+        aviso(kNadaProprio);
         liberarSemMostrar();
         return;
     }
@@ -100,7 +101,7 @@ void TF_eDoc_Base::gerenciarViagem()
     prepararBotoesCTe();
     reabrir(Q_Viagem);
     if (Q_Viagem->isEmpty()) {
-        warn(kNada);
+        aviso(kNada);
         liberarSemMostrar();
         return;
     }
@@ -160,7 +161,7 @@ void TF_eDoc_Base::gerenciarOrdemCompra(int id_ordem_compra)
     if (ui::GridColumn* id = DBTVOrdemCompra->columnByField(QStringLiteral("ID_NOTA_FISCAL")))
         id->setVisible(false);
     if (Q_OrdemCompra->isEmpty()) {
-        warn(kNadaProprio);
+        aviso(kNadaProprio);
         liberarSemMostrar();
         return;
     }
@@ -184,7 +185,7 @@ void TF_eDoc_Base::gerenciarNFSe(int id_nota_fiscal)
     Q_NFSe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
     Q_NFSe->open();
     if (Q_NFSe->isEmpty()) {
-        warn(kNadaProprio);
+        aviso(kNadaProprio);
         liberarSemMostrar();
         return;
     }
@@ -210,7 +211,7 @@ void TF_eDoc_Base::gerenciarMDFe()
     posicionarImpressao(QStringLiteral("DAMDFE"), 350);
     reabrir(Q_MDFe);
     if (Q_MDFe->isEmpty()) {
-        warn(kNadaProprio);
+        aviso(kNadaProprio);
         liberarSemMostrar();
         return;
     }
@@ -244,8 +245,8 @@ TNFe TF_eDoc_Base::gerenciarNFe(int id_nota_fiscal)
     }
     if (Q_NFe->isEmpty() && !imported()) {
         // Not found and no imported note: the note view's own warning follows.
-        warn(kNaoEncontrado);
-        warn(kNadaProprio);
+        aviso(kNaoEncontrado);
+        aviso(kNadaProprio);
         liberarSemMostrar();
         return {};
     }
@@ -321,7 +322,7 @@ TNFe TF_eDoc_Base::gerenciarNFe(int id_nota_fiscal)
         configurarTipo(FIs_NFCe ? TipoDocumento::NFCe : TipoDocumento::NFe, true);
         mostrar();
     } else {
-        warn(kNadaProprio);
+        aviso(kNadaProprio);
         liberarSemMostrar();
         return {};
     }

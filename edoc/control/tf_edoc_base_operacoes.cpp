@@ -24,19 +24,20 @@
 #include <QColor>
 #include <QScopeGuard>
 #include <functional>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-void warn(const QString& text) { ui::messageDlg(text, ui::mtWarning, ui::mbOK); }
+using frame::aviso;
 
 bool pergunta(const QString& text) { return ui::messageDlg(text, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes; }
 
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
-QColor verde() { return ui::colorFromName(QStringLiteral("clGreen")); }
+using frame::vermelho;
+using frame::verde;
 
-QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+using frame::mensagemDe;
 
 // A dialog of the application released however the scope ends.
 template <class D>
@@ -76,7 +77,7 @@ private:
 void TF_eDoc_Base::btnEnviaClick()
 {
     if (FIs_NFCe) {
-        warn(QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!"));
+        aviso(QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!"));
         return;
     }
     Operacao operacao(this);
@@ -92,7 +93,7 @@ void TF_eDoc_Base::btnEnviaClick()
 void TF_eDoc_Base::btnResolveClick()
 {
     if (FIs_NFCe) {
-        warn(QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!"));
+        aviso(QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!"));
         return;
     }
     Operacao operacao(this);
@@ -308,7 +309,7 @@ void TF_eDoc_Base::reenviarEmailFacade()
 void TF_eDoc_Base::inutilizarFacade()
 {
     if (abaMDFeAtiva()) {
-        warn(QStringLiteral("Falta Desenvolver!"));
+        aviso(QStringLiteral("Falta Desenvolver!"));
     } else if (abaCTeAtiva()) {
         ui::messageDlg(QStringLiteral("A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de "
                                       "produção o serviço de Inutilização de CT-e será desativado pela SEFAZ conforme "
@@ -431,11 +432,11 @@ void TF_eDoc_Base::verificaSelecaoObservacoes(db::Query& query)
             ++canceladas;
     }
     if (linhas == 0) {
-        warn(QStringLiteral("Selecione uma nota para prosseguir!"));
+        aviso(QStringLiteral("Selecione uma nota para prosseguir!"));
         ui::abort();
     }
     if (naoDigitacao > 0 && canceladas == 0) {
-        warn(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitaçao!"));
+        aviso(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitaçao!"));
         ui::abort();
     }
 }
@@ -443,12 +444,12 @@ void TF_eDoc_Base::verificaSelecaoObservacoes(db::Query& query)
 void TF_eDoc_Base::verificaSelecaoObservacoesCTe(db::Query& query)
 {
     if (query.isEmpty()) {
-        warn(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        aviso(QStringLiteral("Selecione um conhecimento para prosseguir!"));
         ui::abort();
     }
     for (query.first(); !query.eof(); query.next())
         if (query.fieldByName(QStringLiteral("Situacao")).asString() != QLatin1String("D")) {
-            warn(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+            aviso(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
             ui::abort();
         }
 }
@@ -528,7 +529,7 @@ frame::TRetornoManager TF_eDoc_Base::validaRetornoCancelamento(const frame::TRet
 
 void TF_eDoc_Base::operacaoIndisponivel(ui::Button* botao, const QString& tipo)
 {
-    warn(QStringLiteral("Operação ainda não disponível: %1 (%2).").arg(botao->caption(), tipo));
+    aviso(QStringLiteral("Operação ainda não disponível: %1 (%2).").arg(botao->caption(), tipo));
     ui::abort();
 }
 

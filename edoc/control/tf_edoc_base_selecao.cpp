@@ -16,10 +16,10 @@ namespace edoc {
 namespace {
 
 const QString kSel = QStringLiteral("SEL");
-const QString kIdCte = QStringLiteral("ID_CTE");
+const QString kIdCteSelecao = QStringLiteral("ID_CTE");
 const QString kIdNota = QStringLiteral("ID_NOTA_FISCAL");
 
-void reabrir(db::Query* q)
+void reabrirSelecao(db::Query* q)
 {
     q->close();
     q->open();
@@ -85,25 +85,25 @@ void TF_eDoc_Base::marcarLinhas(ui::GridView* grid, db::Query* lista, const QStr
 
 void TF_eDoc_Base::marcarOrdemCompra(int valor)
 {
-    reabrir(Q_OrdemCompra);
+    reabrirSelecao(Q_OrdemCompra);
     marcarLinhas(DBTVOrdemCompra, Q_OrdemCompra, kIdNota, valor);
 }
 
 void TF_eDoc_Base::marcarCTe(int valor)
 {
-    reabrir(Q_Cte);
-    marcarLinhas(cxGridDBTCTeAvulso, Q_Cte, kIdCte, valor);
+    reabrirSelecao(Q_Cte);
+    marcarLinhas(cxGridDBTCTeAvulso, Q_Cte, kIdCteSelecao, valor);
 }
 
 void TF_eDoc_Base::marcarViagem(int valor)
 {
-    reabrir(Q_Viagem);
-    marcarLinhas(cxGridDBTViagem, Q_Viagem, kIdCte, valor);
+    reabrirSelecao(Q_Viagem);
+    marcarLinhas(cxGridDBTViagem, Q_Viagem, kIdCteSelecao, valor);
 }
 
 void TF_eDoc_Base::marcarRomaneio(int valor)
 {
-    reabrir(Q_Romaneio);
+    reabrirSelecao(Q_Romaneio);
     Q_Romaneio->disableControls();
     const auto habilita = qScopeGuard([this] { Q_Romaneio->enableControls(); });
     if (valor == 1 && DBTVRomaneio->rowCount() > 50
@@ -125,9 +125,9 @@ void TF_eDoc_Base::marcarRomaneio(int valor)
 
 void TF_eDoc_Base::inverterOrdemCompra() { marcarLinhas(DBTVOrdemCompra, Q_OrdemCompra, kIdNota, -1); }
 
-void TF_eDoc_Base::inverterCTe() { marcarLinhas(cxGridDBTCTeAvulso, Q_Cte, kIdCte, -1); }
+void TF_eDoc_Base::inverterCTe() { marcarLinhas(cxGridDBTCTeAvulso, Q_Cte, kIdCteSelecao, -1); }
 
-void TF_eDoc_Base::inverterViagem() { marcarLinhas(cxGridDBTViagem, Q_Viagem, kIdCte, -1); }
+void TF_eDoc_Base::inverterViagem() { marcarLinhas(cxGridDBTViagem, Q_Viagem, kIdCteSelecao, -1); }
 
 void TF_eDoc_Base::inverterRomaneio()
 {
@@ -168,9 +168,9 @@ void TF_eDoc_Base::selecionarNotasRomaneio()
 
 void TF_eDoc_Base::selecionarNotasOrdemCompra() { selecionarGrade(DBTVOrdemCompra, kIdNota); }
 
-void TF_eDoc_Base::selecionarCTeAvulso() { selecionarGrade(cxGridDBTCTeAvulso, kIdCte); }
+void TF_eDoc_Base::selecionarCTeAvulso() { selecionarGrade(cxGridDBTCTeAvulso, kIdCteSelecao); }
 
-void TF_eDoc_Base::selecionarCTeViagem() { selecionarGrade(cxGridDBTViagem, kIdCte); }
+void TF_eDoc_Base::selecionarCTeViagem() { selecionarGrade(cxGridDBTViagem, kIdCteSelecao); }
 
 db::Query* TF_eDoc_Base::selecionarNFe()
 {
@@ -193,7 +193,7 @@ db::Query* TF_eDoc_Base::selecionarNFe()
     } else if (aba == TabSheetRomaneio_) {
         selecionarNotasRomaneio();
     }
-    reabrir(Q_NFeSelecionada_);
+    reabrirSelecao(Q_NFeSelecionada_);
     return Q_NFeSelecionada_;
 }
 
@@ -204,7 +204,7 @@ db::Query* TF_eDoc_Base::selecionarCTe()
         selecionarCTeAvulso();
     else
         selecionarCTeViagem();
-    reabrir(Q_CTeSelecionado);
+    reabrirSelecao(Q_CTeSelecionado);
     return Q_CTeSelecionado;
 }
 
@@ -222,7 +222,7 @@ void TF_eDoc_Base::aoMarcarCTe(ui::GridView* grid)
 {
     frame::LimpaClausulaIn(1);
     grid == cxGridDBTCTeAvulso ? selecionarCTeAvulso() : selecionarCTeViagem();
-    reabrir(Q_CTeSelecionado);
+    reabrirSelecao(Q_CTeSelecionado);
     Q_CTeSelecionado->last();
     const bool vazio = Q_CTeSelecionado->isEmpty();
     const QString especie = vazio ? QString() : Q_CTeSelecionado->fieldByName(QStringLiteral("especie")).asString();

@@ -136,7 +136,7 @@ struct Gerenciador {
     ui::RichLog* progresso = nullptr;
 };
 
-[[noreturn]] void recusar(const QString& mensagem)
+[[noreturn]] void recusarEpec(const QString& mensagem)
 {
     ui::messageDlg(mensagem, ui::mtWarning, ui::mbOK);
     ui::abort();
@@ -148,14 +148,14 @@ Gerenciador gerenciadorDaEmpresa(int empresa)
     if (lerMensageiro(empresa) == QLatin1String("M")) {
         ServerManager* s = activeServerManager();
         if (!s)
-            recusar(QStringLiteral("As notas da empresa %1 são transmitidas pelo servidor de documentos, e o seu "
+            recusarEpec(QStringLiteral("As notas da empresa %1 são transmitidas pelo servidor de documentos, e o seu "
                                    "gerenciador e-Doc não está aberto. Nenhuma nota foi processada.")
                         .arg(empresa));
         return {&s->Q_NFeSelecionada(), [s](db::Query& q) { s->resolverNFeFacade(q); }, s->RichProgresso()};
     }
     NativeManager* n = activeNativeManager();
     if (!n)
-        recusar(QStringLiteral("As notas da empresa %1 são transmitidas pelo gerenciador e-Doc nativo, que não está "
+        recusarEpec(QStringLiteral("As notas da empresa %1 são transmitidas pelo gerenciador e-Doc nativo, que não está "
                                "aberto. Nenhuma nota foi processada.")
                     .arg(empresa));
     return {&n->Q_NFeSelecionada(), [n](db::Query& q) { n->resolverNFeFacade(q); }, n->RichProgresso()};

@@ -27,12 +27,13 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+using frame::mensagemDe;
 
 [[noreturn]] void recusar(const QString& mensagem, ui::MsgKind tipo = ui::mtError)
 {

@@ -15,7 +15,7 @@
 namespace edoc {
 namespace {
 
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void falhaNfe(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
 // A query of the note's own (not a tag query), one parameter id_nota; opened.
 std::unique_ptr<db::Query> consulta(const char* name, const char16_t* sql, int id_nota)
@@ -28,7 +28,7 @@ std::unique_ptr<db::Query> consulta(const char* name, const char16_t* sql, int i
 }
 
 // A tag query with id_nota, opened.
-std::unique_ptr<db::Query> abre(const QString& name, int id_nota, bool servidor = false)
+std::unique_ptr<db::Query> abreConsultaNota(const QString& name, int id_nota, bool servidor = false)
 {
     auto q = tagQueryNFe(name, servidor);
     q->paramByName(QStringLiteral("id_nota")).setAsInteger(id_nota);
@@ -38,7 +38,7 @@ std::unique_ptr<db::Query> abre(const QString& name, int id_nota, bool servidor 
 
 int contagem(const QString& name, int id_nota)
 {
-    auto q = abre(name, id_nota);
+    auto q = abreConsultaNota(name, id_nota);
     const auto close = qScopeGuard([&] { q->close(); });
     return q->fieldByName(QStringLiteral("qtde")).asInteger() > 0 ? 1 : 0;
 }
@@ -186,7 +186,7 @@ void validarCategoriaEntrada(int id_nota, int tpNF, const EscreveLog& log)
     )sql", id_nota);
     const auto close = qScopeGuard([&] { q->close(); });
     if (!q->isEmpty())
-        fail(QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de "
+        falhaNfe(QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de "
                             "Estorno(Saída) na Categoria da Nota!\rCategoria de Entrada: ")
              + q->fieldByName(QStringLiteral("sequencial_categoria_entrada")).asString() + QStringLiteral("-")
              + q->fieldByName(QStringLiteral("descricao")).asString());
@@ -197,7 +197,7 @@ void validarCategoriaEntrada(int id_nota, int tpNF, const EscreveLog& log)
 void validarSerieEmitentePF(int serie, bool pessoaFisica)
 {
     if (pessoaFisica && (serie < 920 || serie > 969))
-        fail(QStringLiteral("Atenção! Série %1 não permitida para emitente Pessoa Física. Para este tipo de emitente "
+        falhaNfe(QStringLiteral("Atenção! Série %1 não permitida para emitente Pessoa Física. Para este tipo de emitente "
                             "utilize série entre 920 e 969")
                  .arg(serie));
 }
@@ -210,7 +210,7 @@ void gerarReferenciasNFe(QStringList& lines, int id_nota, bool servidor)
         "Q_TagsNFeRefCupom",              "Q_TagsNFeRefNotasProdutor",   "Q_TagsNFeRefDevolucaoExportIndireta"};
     if (servidor) {
         for (const char* nome : consultas) {
-            auto q = abre(QString::fromLatin1(nome), id_nota, true);
+            auto q = abreConsultaNota(QString::fromLatin1(nome), id_nota, true);
             const auto close = qScopeGuard([&] { q->close(); });
             for (q->first(); !q->eof(); q->next())
                 gerarParteTX2(lines, QStringLiteral("Nref"), *q);
@@ -224,7 +224,7 @@ void gerarReferenciasNFe(QStringList& lines, int id_nota, bool servidor)
     db::Savepoint savepoint(conexao, "referencias_nfe", db::Savepoint::When::InTransaction);
     try {
         for (const char* nome : consultas) {
-            auto q = abre(QString::fromLatin1(nome), id_nota);
+            auto q = abreConsultaNota(QString::fromLatin1(nome), id_nota);
             const auto close = qScopeGuard([&] { q->close(); });
             const db::Field* chave = q->findField(QStringLiteral("refNFe_BA02"));
             for (q->first(); !q->eof(); q->next()) {
@@ -264,7 +264,7 @@ void gerarCobrancaNFe(QStringList& lines, int id_nota)
     lines << QStringLiteral("INCLUIRCOBRANCA");
     gerarLinhasTX2(lines, *fatura);
     lines << QStringLiteral("SALVARCOBRANCA");
-    auto duplicatas = abre(QStringLiteral("Q_TagsNFeDuplicatas"), id_nota);
+    auto duplicatas = abreConsultaNota(QStringLiteral("Q_TagsNFeDuplicatas"), id_nota);
     const auto closeDup = qScopeGuard([&] { duplicatas->close(); });
     for (duplicatas->first(); !duplicatas->eof(); duplicatas->next()) {
         lines << QStringLiteral("INCLUIRCOBRANCA");
@@ -276,7 +276,7 @@ void gerarCobrancaNFe(QStringList& lines, int id_nota)
 namespace {
 void primeiraLinha(QStringList& lines, const QString& nome, int id_nota)
 {
-    auto q = abre(nome, id_nota);
+    auto q = abreConsultaNota(nome, id_nota);
     const auto close = qScopeGuard([&] { q->close(); });
     if (!q->isEmpty()) {
         q->first();
@@ -291,7 +291,7 @@ void gerarObsContNFe(QStringList& lines, int id_nota) { primeiraLinha(lines, QSt
 
 void gerarAutorizacaoXMLNFe(QStringList& lines, int id_nota)
 {
-    auto q = abre(QStringLiteral("Q_TagsNFeAutorizaXML"), id_nota);
+    auto q = abreConsultaNota(QStringLiteral("Q_TagsNFeAutorizaXML"), id_nota);
     const auto close = qScopeGuard([&] { q->close(); });
     for (q->first(); !q->eof(); q->next())
         gerarParteTX2(lines, QStringLiteral("AUTXML"), *q);
@@ -449,7 +449,7 @@ void gerarTX2NFe(TNFe& nfe, const ContextoTX2NFe& contexto)
             const int empresa = int(par->fieldByName(QStringLiteral("codigo_empresa")).asInteger());
             const QString csrt = csrtDaEmpresa(empresa);
             if (csrt.isEmpty())
-                fail(QStringLiteral("Atenção! A empresa %1 envia o hash do CSRT do responsável técnico, mas o CSRT "
+                falhaNfe(QStringLiteral("Atenção! A empresa %1 envia o hash do CSRT do responsável técnico, mas o CSRT "
                                     "não está configurado nesta instalação. A NFe não foi gerada.")
                          .arg(empresa));
             hash = hashCSRT(csrt, par->fieldByName(QStringLiteral("chave_acesso")).asString().trimmed());
@@ -472,7 +472,7 @@ void gerarTX2NFe(TNFe& nfe, const ContextoTX2NFe& contexto)
         const QString chave =
             q->isEmpty() ? QString() : q->fieldByName(QStringLiteral("ID_A03")).asString().mid(3, 44);
         if (chave.trimmed().isEmpty())
-            fail(QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
+            falhaNfe(QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
         nfe.chave_acesso = chave;
         for (q->first(); !q->eof(); q->next()) {
             validarCategoriaEntrada(id, int(q->fieldByName(QStringLiteral("tpNF_B11")).asInteger()), contexto.log);

@@ -660,7 +660,7 @@ SELECT count(*) AS qtde FROM talmo_nfe.item_nota i
  WHERE i.id_nota_fiscal = CAST(:id_nota AS bigint) AND i.cst_icms IN ('002', '015', '053')
 )sql";
 
-struct TagQuery {
+struct NfeTagQuery {
     const char* name;
     const char16_t* sql;
     bool versao = false; // the select is followed by the note's layout join before its conditions
@@ -675,7 +675,7 @@ QString semLista(QString sql)
     return sql;
 }
 
-const TagQuery kQueries[] = {
+const NfeTagQuery kNfeQueries[] = {
     {"Q_TagsNFe", kTagsNFe},
     {"Q_existeCST900", kExisteCST900},
     {"Q_ExisteCST51", kExisteCST51},
@@ -703,7 +703,7 @@ const TagQuery kQueries[] = {
 
 std::unique_ptr<db::Query> tagQueryNFe(const QString& name, bool servidor)
 {
-    for (const TagQuery& q : kQueries) {
+    for (const NfeTagQuery& q : kNfeQueries) {
         if (name != QLatin1String(q.name))
             continue;
         auto query = std::make_unique<db::Query>(name);

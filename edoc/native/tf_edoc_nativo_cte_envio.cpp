@@ -18,15 +18,16 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <functional>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
+using frame::vermelho;
+using frame::preto;
 
-QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+using frame::mensagemDe;
 
 // The component's mode for an emission form of the list (Normal for any other).
 fiscal::TModoOperacao modoDaForma(int codigo)
@@ -39,7 +40,7 @@ fiscal::TModoOperacao modoDaForma(int codigo)
 }
 
 // The mode the component had, back on every way out.
-auto restaurarModo(fiscal::TspdCTe& c)
+auto restaurarModoEnvio(fiscal::TspdCTe& c)
 {
     return qScopeGuard([&c, modo = c.ModoOperacao()] { c.setModoOperacao(modo); });
 }
@@ -74,7 +75,7 @@ void TF_eDoc_Nativo::enviarCTeSelecionados(db::Query& selecao)
 frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
 {
     const TFormaEmissao forma = obterFormaEmissaoCTe();
-    const auto modo = restaurarModo(spdCTe_);
+    const auto modo = restaurarModoEnvio(spdCTe_);
     spdCTe_.setModoOperacao(modoDaForma(forma.codigo));
     frame::TRetornoManager R;
     for (const CTeSelecionado& s : ctesNaOrdemDaGrade(selecao)) {
@@ -259,7 +260,7 @@ frame::TRetornoManager TF_eDoc_Nativo::resolverCTe(int id_cte, const QString& ch
 frame::TRetornoManager TF_eDoc_Nativo::consultarCTe(const QString& chave, double id_cte)
 {
     // A CTe sent through SVC is known to the normal authority only later: it is asked at its SVC.
-    const auto modo = restaurarModo(spdCTe_);
+    const auto modo = restaurarModoEnvio(spdCTe_);
     spdCTe_.setModoOperacao(modoDaForma(chave.mid(34, 1).toInt()));
     const QString retorno = spdCTe_.ConsultarCT(chave);
     frame::TRetornoManager I;

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <optional>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
@@ -28,7 +29,7 @@ namespace {
 
 using namespace servicos;
 
-QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+using frame::mensagemDe;
 
 
 // A file written whole or not at all.

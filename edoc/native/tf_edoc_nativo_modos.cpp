@@ -11,6 +11,7 @@
 #include "platform/ui/rich_log.h"
 #include "platform/ui/timer.h"
 #include <QScopeGuard>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
@@ -43,7 +44,7 @@ auto restaurarModo(fiscal::FiscalComponent& c)
     return qScopeGuard([&c, modo = c.ModoOperacao()] { c.setModoOperacao(modo); });
 }
 
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
+using frame::preto;
 
 } // namespace
 

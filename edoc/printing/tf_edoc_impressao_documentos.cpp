@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
@@ -30,7 +31,7 @@ DialogoImpressaoDocumentos*& F_eDocImpressaoDocumentos()
 
 namespace {
 
-const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
+using frame::kAdvertencia;
 
 // The papers of the CTe of list 16. A sub-contracted party is found by its entity code and counts when it
 // is a carrier whose tax number is no company's (%1); a template when a group of its folder has the user (%2).

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
@@ -36,7 +37,7 @@ void MostraImprimeDocumento()
 
 namespace {
 
-const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
+using frame::kAdvertencia;
 
 // A template the user may use: a group of its folder has the user.
 const QString kPermitido = QStringLiteral(R"sql(EXISTS (SELECT 1

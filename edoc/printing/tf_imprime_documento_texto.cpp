@@ -9,12 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
+using frame::kAdvertencia;
 
 void concluido() { ui::messageBox(QStringLiteral("Processo Concluído!"), QStringLiteral(".:: Aviso ::."), ui::mtInformation, ui::mbOK); }
 

@@ -20,15 +20,16 @@
 #include <QSet>
 #include <optional>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
+using frame::vermelho;
+using frame::preto;
 
-QString mensagemDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+using frame::mensagemDe;
 
 [[noreturn]] void falha(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
 

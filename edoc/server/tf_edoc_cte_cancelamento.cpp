@@ -11,14 +11,15 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <stdexcept>
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
 namespace {
 
-QColor verde() { return ui::colorFromName(QStringLiteral("clGreen")); }
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
+using frame::verde;
+using frame::vermelho;
+using frame::preto;
 
 QString soDigitos(QString texto) { return texto.remove(QRegularExpression(QStringLiteral("[^0-9]"))); }
 

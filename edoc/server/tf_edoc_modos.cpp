@@ -15,6 +15,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/timer.h"
+#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
@@ -22,7 +23,7 @@ namespace {
 
 const QLatin1String kDesabilitado(" (Desabilitado)");
 
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
+using frame::preto;
 
 // The text after the first occurrence of a marker; the whole text less the marker's length when absent.
 QString depoisDe(const QString& texto, const QString& marcador)

@@ -1,5 +1,6 @@
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/common/campos_editor.h"
+#include "finance/payable/tf_gerar_parcelas_contas_pagar.h"
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/titulo_pagar_texto.h"
 #include "frame/bases/editor_saving.h"
@@ -7,8 +8,14 @@
 #include "frame/routines/control_routines.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
+#include "platform/db/decimal.h"
+#include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/application.h"
+#include "platform/ui/date_edit.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/radio_group.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/db_combo_box.h"
 #include "platform/ui/db_date_edit.h"
@@ -138,6 +145,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     b_Indice = fldIndice->button();
     rotuloCampo(d, "lblValor", QStringLiteral("Valor"), 80);
     edtValor = campoEdit(d, "edtValor", "VALOR", ds, 110);
+    lblCotacaoDiaDoc = rotuloCampo(d, "lblCotacaoDiaDoc", QStringLiteral("Cotação Dia"), 80);
+    txtCotacaoDiaDoc = campoTexto(d, "txtCotacaoDiaDoc", "COTACAO_DIA", ds, 160);
     d->addSpace();
     d->newRow();
     rotuloCampo(d, "lblJurosMulta", QStringLiteral("% Multa"), 110);
@@ -179,6 +188,14 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     edtNumeroTituloBanco = campoEdit(d, "edtNumeroTituloBanco", "NUMERO_TITULO_BANCO", ds, 120);
     d->addSpace();
     d->newRow();
+    pnlFechamentoCambio = new ui::Panel(d, QStringLiteral("pnlFechamentoCambio"));
+    pnlFechamentoCambio->setBevelOuter(ui::Bevel::None);
+    rotuloCampo(pnlFechamentoCambio, "lblFechamentoCambio", QStringLiteral("Fechamento Câmbio"), 130);
+    edtDataFechamentoCambio = campoData(pnlFechamentoCambio, "edtDataFechamentoCambio", "DATA_FECHAMENTO_CAMBIO", ds);
+    rotuloCampo(pnlFechamentoCambio, "lblValorFechamentoCambio", QStringLiteral("Valor"), 40);
+    edtValorFechamentoCambio = campoEdit(pnlFechamentoCambio, "edtValorFechamentoCambio", "VALOR_FECHAMENTO_CAMBIO", ds);
+    pnlFechamentoCambio->addSpace();
+    d->newRow();
     pcObservacoes = new ui::PageControl(d, QStringLiteral("pcObservacoes"));
     pcObservacoes->setHeight(120);
     tsObservacao = new ui::TabSheet(pcObservacoes, QStringLiteral("tsObservacao"), QStringLiteral("Observação"));
@@ -202,6 +219,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     }
     ligaCabecalho();
     ligaValores();
+    criaHistoricoPagamento();
+    ajustaPainelFechamentoCambio = [this] { AjustaPainelFechamentoCambio(); };
     setSize(980, 640);
 }
 
@@ -401,7 +420,53 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
             edtIndice->setFocus();
         return;
     }
-    ui::showMessage(QStringLiteral("Operação ainda não disponível: Gerar Parcelas."));
+    // 2. and 3.
+    GeraCustoTituloPagar();
+    salvaAntesDasParcelas();
+    // 4. the dialog, created once
+    db::Query& t = *MainTable;
+    if (!F_GerarParcelas)
+        F_GerarParcelas = ui::createForm<TF_GerarParcelasContasPagar>(this);
+    TF_GerarParcelasContasPagar& g = *F_GerarParcelas;
+    g.Edit1->setText(QStringLiteral("1"));
+    g.Label7->setCaption(t.fieldByName(QStringLiteral("VALOR")).isNull()
+                             ? QString()
+                             : db::formatDecimal(QStringLiteral("##,###,##0.00"),
+                                                 t.fieldByName(QStringLiteral("VALOR")).asDecimal()));
+    g.edtData->setDate(t.fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).asDate());
+    g.AdrockRadioGroup1->setItemIndex(2);
+    g.showModal();
+    // 5. the list read again on the new instalment (or the title), in edit
+    const QVariant chave = g.v_new_sequencial != 0 ? QVariant(qint64(g.v_new_sequencial))
+                                                   : t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value();
+    t.close();
+    if (!Registro->sql_titulo_pagar.isEmpty())
+        t.setSql(Registro->sql_titulo_pagar);
+    db::Params& p = t.params();
+    p.setValue(QStringLiteral("EMPRESA"), qint64(0));
+    p.setValue(QStringLiteral("USUARIO"), frame::UsuarioBanco());
+    p.setValue(QStringLiteral("CHAVE"), chave);
+    for (const char* c : {"ABERTO", "LIQUIDADO", "VENCIDO"})
+        p.setValue(QLatin1String(c), QStringLiteral("S"));
+    t.open();
+    if (!t.isEmpty())
+        t.edit();
+    PageControl1->setActivePage(tsDocumento);
+    if (edtVencimentoOriginal->enabled() && edtVencimentoOriginal->visible())
+        edtVencimentoOriginal->setFocus();
+    gerou_parcela = 1;
+}
+
+void TF_Titulo_Pagar_Detalhe::salvaAntesDasParcelas()
+{
+    db::Query& t = *MainTable;
+    if (!AtivaOuDesativa || !t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull()
+        || (t.state() != db::DatasetState::Edit && t.state() != db::DatasetState::Insert))
+        return;
+    if (refundMode())
+        Gravar(t);
+    else
+        Grava();
 }
 
 // ---- closing

@@ -2,10 +2,12 @@
 #include "finance/payable/titulo_pagar_editor.h"
 #include "frame/bases/tf_detail_grid2.h"
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <vector>
 
 namespace db {
+class DataSource;
 class Dataset;
 class Decimal;
 class Field;
@@ -21,10 +23,12 @@ namespace ui {
 class Control;
 class DBComboBox;
 class DBDateEdit;
+class DBGrid;
 class DBEdit;
 class DBMemo;
 class DBRadioGroup;
 class DBText;
+class GroupBox;
 class Label;
 class MenuItem;
 class PageControl;
@@ -35,6 +39,7 @@ class TabSheet;
 
 namespace finance {
 
+class TF_GerarParcelasContasPagar;
 class TF_Titulo_Pagar;
 struct ValoresTitulo;
 
@@ -71,6 +76,9 @@ public:
 
     // --- tool bar ---
     ui::SpeedButton* b_parcela;
+    TF_GerarParcelasContasPagar* F_GerarParcelas = nullptr; // the instalment dialog, created on first use
+    // The title saved before instalments are made from it (being typed, not settled, opened to change).
+    void salvaAntesDasParcelas();
 
     // --- header ---
     frame::LookupField* fldEmpresa;
@@ -142,6 +150,37 @@ public:
     ui::PageControl* pcObservacoes;
     ui::DBMemo* mObservacao;
     ui::DBMemo* mObservacaoPagFor;
+    ui::Label* lblCotacaoDiaDoc; // "Cotação Dia" of the tab
+    ui::DBText* txtCotacaoDiaDoc;
+    ui::Panel* pnlFechamentoCambio; // "Fechamento Câmbio"
+    ui::DBDateEdit* edtDataFechamentoCambio;
+    ui::DBEdit* edtValorFechamentoCambio;
+
+    // --- "Histórico Pagamento" ---
+    db::Query* Q_Baixa;
+    db::DataSource* DS_Baixa;
+    db::Query* Q_ConfigTalmo;
+    db::Query* Q_Resumo;
+    db::DataSource* DS_Resumo;
+    QString sql_baixa; // Q_Baixa's text as first opened
+    ui::DBGrid* dbgBaixa;
+    ui::Panel* pnlResumo;
+    ui::GroupBox* pLegenda;
+    ui::GroupBox* pMoedaNacional;
+    ui::GroupBox* pCotacao;
+    ui::GroupBox* pMoedaEstrangeira;
+    ui::Label* lblCifraEstrangeira;
+    ui::Label* lblLiquidadoN;
+    ui::Label* txtLiquidadoN;
+    ui::Label* lblLiquidado1;
+    ui::Label* txtLiquidado1;
+    ui::Label* lblLiquidado2;
+    ui::Label* txtLiquidado2;
+    ui::Label* lblEmAberto;
+    ui::Label* txtEmAberto;
+    // The old screen's height of the summary for the rows it shows, and the national panel's width.
+    int alturaResumo() const { return alturaResumo_; }
+    int larguraMoedaNacional() const { return larguraMoedaNacional_; }
 
     // --- what the register asks of its editor ---
     void setAtivaOuDesativa(bool ativa) override { AtivaOuDesativa = ativa; }
@@ -196,6 +235,21 @@ public:
     void DBDateEdit4Exit();       // discount date
     // A discount date after the due date is cleared, with its message.
     void VerificaDataDesconto();
+    void DBEdit7Exit(); // value, and the exchange-closing value
+    void DBEdit4Exit(); // currency
+    // The exchange-closing panel shown for a title not in the national currency; hidden, its fields cleared
+    // (only when the row may be changed).
+    void AjustaPainelFechamentoCambio();
+    // --- "Histórico Pagamento" ---
+    void AbreHistoricoPagamento();
+    void Q_BaixaAfterOpen();
+    // Legend and national panels; the quotation and foreign ones only for a foreign title.
+    void ArrumaPainelMoedas(bool Estrangeira);
+    // The summary's captions and rows by the configuration's currencies and the title's payments.
+    void ArrumaResumoMoedas();
+    void RestauraLegendasResumo();
+    // The gross of the direct payments not made through a modality line, reversals subtracted.
+    db::Decimal SomaPagamentosTitulo();
     void RG_OrigemEnter();
     void RG_OrigemChange();
     void RG_OrigemClick();
@@ -237,6 +291,13 @@ private:
     db::Field& campoTitulo(const char* nome) const;
     ValoresTitulo valoresTitulo() const;
     void ligaValores();
+    // Whether the day's quotation shows: a currency neither national nor the first foreign one.
+    bool mostraCotacaoDia() const;
+    void criaHistoricoPagamento();
+    void alturaResumo(int altura);
+    int alturaResumo_ = 83;
+    int larguraMoedaNacional_ = 608;
+    QVariant moedaInternacional1_, moedaInternacional2_;
     int oldOrigem = -1;
     bool refundMode() const;
     bool registroVisivel() const;

@@ -4,6 +4,7 @@
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "frame/routines/control_routines.h"
 #include "frame/routines/database_routines.h"
+#include "platform/db/decimal.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/db/types.h"
@@ -257,12 +258,8 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
             DBEdit1->setFocus();
     }
     // 18. a title with payments keeps its currency
-    if (edtIndice->enabled()) {
-        const bool pago = !db::isNull(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.PAGAMENTO_TITULO"),
-                                                             QStringLiteral("1"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"),
-                                                             QString(), campo("SEQUENCIAL_TITULO_PAGAR").value()));
-        habilita(edtIndice, !pago);
-    }
+    if (edtIndice->enabled())
+        habilita(edtIndice, !Q_Baixa->active() || Q_Baixa->isEmpty());
     // 19. a new title's company
     if (inserindo) {
         DBEdit20->setEnabled(true);
@@ -414,6 +411,15 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
 {
     // The tabs' own lists come with their tabs.
     desabilita_origem_avulso();
+    if (PageControl1->activePage() == tsHistoricoPagamento) {
+        const QVariant indice = campoTitulo("CODIGO_INDICE").value();
+        const QVariant nacional = frame::ValorConfiguracao(QStringLiteral("MOEDA_NACIONAL"));
+        ArrumaPainelMoedas((db::isNull(indice) ? 0 : indice.toLongLong()) != (db::isNull(nacional) ? 0 : nacional.toLongLong()));
+        // nothing open: no quotation (written only on a row being changed)
+        const db::Field& aberto = campoTitulo("VALOR_ABERTO");
+        if (editandoTitulo() && !aberto.isNull() && aberto.asDecimal().isZero())
+            campoTitulo("COTACAO_HOJE").setValue(QVariant::fromValue(db::Decimal()));
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe::AjustaDataEmissao() { habilita(edtDataEmissao, Registro->habilitarDataEmissao(*MainTable)); }

@@ -1,8 +1,10 @@
 // The "Documento" tab's money and dates: the charges and discounts that exclude each other, the due dates, the
 // discount date, and the net value they give.
+#include "finance/common/currency.h"
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/payable/valor_liquido_titulo.h"
+#include "frame/routines/database_routines.h"
 #include "platform/db/decimal.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
@@ -12,6 +14,10 @@
 #include "platform/ui/db_combo_box.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_radio_group.h"
+#include "platform/ui/db_text.h"
+#include "platform/ui/label.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/messages.h"
 
 namespace finance {
@@ -82,6 +88,9 @@ void TF_Titulo_Pagar_Detalhe::ligaValores()
     edtVencimentoOriginal->onExit = [this] { DBDateEdit2Exit(); };
     edtVencimento->onExit = [this] { DBDateEdit3Exit(); };
     edtDataDesconto->onExit = [this] { DBDateEdit4Exit(); };
+    edtValor->onExit = [this] { DBEdit7Exit(); };
+    edtValorFechamentoCambio->onExit = [this] { DBEdit7Exit(); };
+    edtIndice->onExit = [this] { DBEdit4Exit(); };
 }
 
 // ---- charges
@@ -221,6 +230,124 @@ void TF_Titulo_Pagar_Detalhe::VerificaDataDesconto()
     if (editandoTitulo())
         campoTitulo("DATA_DESCONTO").clear();
     foca(edtDataDesconto);
+}
+
+// ---- value and currency
+
+void TF_Titulo_Pagar_Detalhe::DBEdit7Exit()
+{
+    GeraCustoTituloPagar();
+    dbMultaPercExit();
+    dbMoraPercExit();
+    if (MainTable->state() != db::DatasetState::Insert)
+        return;
+    const QVariant indice = campoTitulo("CODIGO_INDICE").value();
+    db::Query cotacao(QStringLiteral("Q_Cotacao"));
+    cotacao.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG #4043*/ CASE WHEN :ORIGEM = 'T' THEN CAST(:VALOR AS NUMERIC)"),
+        QStringLiteral("            ELSE TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) END VALOR_CAMBIO,"),
+        QStringLiteral("       TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) COTACAO_HOJE"),
+    });
+    const int item = RG_Origem->itemIndex();
+    cotacao.paramByName(QStringLiteral("ORIGEM")).setValue(item >= 0 ? RG_Origem->values.value(item)
+                                                                      : campoTitulo("ORIGEM").asString());
+    cotacao.paramByName(QStringLiteral("VALOR")).setValue(campoTitulo("VALOR_CAMBIO").value());
+    cotacao.paramByName(QStringLiteral("HOJE")).setValue(QDateTime(campoTitulo("DATA_EMISSAO").asDate(), QTime(0, 0)));
+    cotacao.paramByName(QStringLiteral("CODIGO_INDICE")).setValue(db::isNull(indice) ? QVariant() : QVariant(indice.toLongLong()));
+    cotacao.open();
+    for (const char* c : {"VALOR_CAMBIO", "COTACAO_HOJE"})
+        cotacao.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00");
+    const db::Decimal valor = decimal(campoTitulo("VALOR"));
+    const db::Decimal doTitulo = ValorIndiceHoje(indice);
+    const auto grava = [this](const char* c, const db::Decimal& v) { campoTitulo(c).setValue(QVariant::fromValue(v)); };
+    if (!db::isNull(indice) && indice.toLongLong() == 1) {
+        grava("VALOR_TOTAL", valor * ValorIndiceHoje(qint64(1)));
+        grava("VALOR_TITULO", valor);
+    } else {
+        grava("VALOR_TOTAL", valor);
+        grava("VALOR_TITULO", valor * doTitulo);
+    }
+    grava("VALOR_ATUALIZADO", valor * doTitulo);
+    grava("VALOR_ABERTO", valor);
+    campoTitulo("VALOR_CAMBIO").setValue(cotacao.isEmpty() ? QVariant() : cotacao.fieldByName(QStringLiteral("VALOR_CAMBIO")).value());
+    campoTitulo("COTACAO_HOJE").setValue(cotacao.isEmpty() ? QVariant() : cotacao.fieldByName(QStringLiteral("COTACAO_HOJE")).value());
+}
+
+bool TF_Titulo_Pagar_Detalhe::mostraCotacaoDia() const
+{
+    const QVariant indice = campoTitulo("CODIGO_INDICE").value();
+    if (db::isNull(indice) || indice.toString().isEmpty())
+        return false;
+    const qint64 codigo = indice.toLongLong();
+    for (const char* c : {"MOEDA_NACIONAL", "MOEDA_ESTRANGEIRA1"}) {
+        const QVariant moeda = frame::ValorConfiguracao(QLatin1String(c));
+        if (!db::isNull(moeda) && moeda.toLongLong() == codigo)
+            return false;
+    }
+    return true;
+}
+
+void TF_Titulo_Pagar_Detalhe::DBEdit4Exit()
+{
+    // 1. the description, or the warning for an empty field (the exit goes on)
+    if (editandoTitulo()) {
+        if (!edtIndice->text().trimmed().isEmpty()) {
+            const QVariant descricao = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.indice"), QStringLiteral("Descricao"),
+                                                              QStringLiteral("Codigo_indice"), QString(),
+                                                              campoTitulo("CODIGO_INDICE").value());
+            campoTitulo("DESCRICAO_INDICE").setValue(db::isNull(descricao) ? QVariant(QString()) : descricao);
+        } else {
+            ui::messageDlg(QStringLiteral("Moeda Inválida"), ui::mtWarning, ui::mbOK);
+            foca(edtIndice);
+        }
+        const QString formato = campoTitulo("VALOR").displayFormat;
+        for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO"})
+            campoTitulo(c).displayFormat = formato;
+    }
+    // 2. the day's quotation of a currency that is neither the national nor the first foreign one; the list's
+    // text stays on a row that is not being changed
+    const bool cotacaoDia = mostraCotacaoDia();
+    if (cotacaoDia && editandoTitulo()) {
+        db::Query q(QStringLiteral("Q_CotacaoDia"));
+        q.setSql(QStringList{QStringLiteral(
+            "SELECT /*PRG #4043*/ TO_CHAR(CURRENT_DATE, 'DD/MM/YYYY') || ' - ' || "
+            "TO_CHAR(TALMO_FIN.VALOR_INDICE(:CODIGO_INDICE, CAST(CURRENT_DATE AS TIMESTAMP)), 'FM9990D000') COTACAO_DIA")});
+        q.paramByName(QStringLiteral("CODIGO_INDICE")).setValue(campoTitulo("CODIGO_INDICE").value().toLongLong());
+        q.open();
+        campoTitulo("COTACAO_DIA").setValue(q.field(0).value());
+    }
+    lblCotacaoDiaDoc->setVisible(cotacaoDia);
+    txtCotacaoDiaDoc->setVisible(cotacaoDia);
+    // 3. and 4. the exchange closing and the summary's panels
+    AjustaPainelFechamentoCambio();
+    const QVariant indice = campoTitulo("CODIGO_INDICE").value();
+    const QVariant nacional = frame::ValorConfiguracao(QStringLiteral("MOEDA_NACIONAL"));
+    const bool estrangeira = (db::isNull(indice) ? 0 : indice.toLongLong()) != (db::isNull(nacional) ? 0 : nacional.toLongLong());
+    ArrumaPainelMoedas(estrangeira);
+    if (estrangeira)
+        lblCifraEstrangeira->setCaption(CifraIndice(indice));
+}
+
+void TF_Titulo_Pagar_Detalhe::AjustaPainelFechamentoCambio()
+{
+    // A failing read reaches the error window and leaves the row as it is.
+    db::Query q(QStringLiteral("Q_MoedaNacional"));
+    q.setSql(QStringList{QStringLiteral("SELECT /*PRG #4043*/ MOEDA_NACIONAL FROM TALMO.CONFIG_TALMO")});
+    q.open();
+    if (!q.isEmpty()) {
+        const db::Field& indice = campoTitulo("CODIGO_INDICE");
+        const qint64 codigo = indice.isNull() ? 0 : indice.asInteger();
+        pnlFechamentoCambio->setVisible(codigo != (q.field(0).isNull() ? 0 : q.field(0).asInteger()));
+    }
+    if (pnlFechamentoCambio->visible())
+        return;
+    // hidden: no closing data on a row being changed; a title only viewed stays as it is
+    if (!editandoTitulo())
+        return;
+    if (!campoTitulo("DATA_FECHAMENTO_CAMBIO").isNull())
+        campoTitulo("DATA_FECHAMENTO_CAMBIO").clear();
+    if (!decimal(campoTitulo("VALOR_FECHAMENTO_CAMBIO")).isZero())
+        campoTitulo("VALOR_FECHAMENTO_CAMBIO").setValue(QVariant::fromValue(db::Decimal()));
 }
 
 } // namespace finance

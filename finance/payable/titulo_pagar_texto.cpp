@@ -45,4 +45,31 @@ QString NomeArquivoSeguro(const QString& nome)
     return out;
 }
 
+QString NumeroParcela(const QString& numero, int k)
+{
+    QString f = numero;
+    f.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const qsizetype s1 = f.indexOf(QLatin1Char('-')) + 1; // 1-based, 0 when absent
+    const qsizetype s2 = s1 > 0 ? f.indexOf(QLatin1Char('-'), s1) + 1 : 0;
+    const QString prefixo = s1 > 1 ? f.left(s1 - 1) : QString();
+    const QString sufixo = s2 >= 2 ? f.mid(s2).left(100) : QString();
+    QString parte;
+    if (s1 == 0)
+        parte = f;
+    else if (s2 == 0 || s2 == s1 + 1)
+        parte = f.mid(s1);
+    else
+        parte = f.mid(s1, s2 - s1 - 1);
+    parte = parte.trimmed();
+    if (parte.isEmpty())
+        parte = QStringLiteral("1");
+    bool inteiro = false;
+    const qint64 n = parte.toLongLong(&inteiro);
+    const qint64 parcela = (inteiro ? n + 1 : 1) + (k - 1);
+    QString out = prefixo + QLatin1Char('-') + QString::number(parcela);
+    if (!sufixo.isEmpty())
+        out += QLatin1Char('/') + sufixo;
+    return out;
+}
+
 } // namespace finance

@@ -21,7 +21,7 @@ report::FontSpec fonte(double tamanho, bool negrito = false)
 using frame::MolduraRelatorio;
 
 // Items placed in design pixels (96 per inch), as the report's other items.
-report::LabelItem& rotulo(report::Band& b, const QString& nome, const QString& texto, double x, double y, double w,
+report::LabelItem& rotuloRelatorio(report::Band& b, const QString& nome, const QString& texto, double x, double y, double w,
                           double tamanho = 8, bool negrito = false)
 {
     auto& l = b.add<report::LabelItem>(nome, texto);
@@ -61,11 +61,11 @@ RelatorioListagemTitulos::RelatorioListagemTitulos(db::Dataset& lista)
 
     report::Band& cab = *QRBand2;
     cab.height = mm(110);
-    lblAbertos = &rotulo(cab, QStringLiteral("lblAbertos"), QString(), 600, 66, 90);
-    lblLiquidados = &rotulo(cab, QStringLiteral("lblLiquidados"), QString(), 700, 66, 90);
-    lblVencidos = &rotulo(cab, QStringLiteral("lblVencidos"), QString(), 800, 66, 90);
-    rotulo(cab, QStringLiteral("lblEmpresaTitulo"), QStringLiteral("Empresa:"), 4, 88, 60, 8, true);
-    lblEmpresa = &rotulo(cab, QStringLiteral("lblEmpresa"), QString(), 66, 88, 500);
+    lblAbertos = &rotuloRelatorio(cab, QStringLiteral("lblAbertos"), QString(), 600, 66, 90);
+    lblLiquidados = &rotuloRelatorio(cab, QStringLiteral("lblLiquidados"), QString(), 700, 66, 90);
+    lblVencidos = &rotuloRelatorio(cab, QStringLiteral("lblVencidos"), QString(), 800, 66, 90);
+    rotuloRelatorio(cab, QStringLiteral("lblEmpresaTitulo"), QStringLiteral("Empresa:"), 4, 88, 60, 8, true);
+    lblEmpresa = &rotuloRelatorio(cab, QStringLiteral("lblEmpresa"), QString(), 66, 88, 500);
 
     report::Band* colunas = nullptr;
     report::Band* linha = nullptr;
@@ -88,10 +88,10 @@ RelatorioListagemTitulos::RelatorioListagemTitulos(db::Dataset& lista)
     total.height = mm(22);
     total.add<report::ShapeItem>(QStringLiteral("shpTotal"), report::ShapeItem::Shape::HorizontalLine)
         .setGeometry(0, 0, bandWidth(), mm(2));
-    rotulo(total, QStringLiteral("lblTotal"), QStringLiteral("Total"), 532, 4, 140, 8, true);
+    rotuloRelatorio(total, QStringLiteral("lblTotal"), QStringLiteral("Total"), 532, 4, 140, 8, true);
     for (const Coluna& c : cols) {
         const QString coluna = QLatin1String(c.campo);
-        auto& t = rotulo(*colunas, QStringLiteral("lbl") + coluna, QString::fromUtf8(c.titulo), c.x, 1, c.w, 8, true);
+        auto& t = rotuloRelatorio(*colunas, QStringLiteral("lbl") + coluna, QString::fromUtf8(c.titulo), c.x, 1, c.w, 8, true);
         if (c.valor)
             t.setAlignment(kDireita);
         const bool data = coluna.startsWith(QLatin1String("DATA_"));
@@ -109,7 +109,7 @@ RelatorioListagemTitulos::RelatorioListagemTitulos(db::Dataset& lista)
             soma.setAlignment(kDireita);
         }
     }
-    lblUsuario = &rotulo(*QRBand4, QStringLiteral("lblUsuario"), QString(), 300, 6, 300);
+    lblUsuario = &rotuloRelatorio(*QRBand4, QStringLiteral("lblUsuario"), QString(), 300, 6, 300);
 }
 
 RelatorioTituloReceberManual::RelatorioTituloReceberManual(db::Dataset& titulo)
@@ -157,14 +157,14 @@ RelatorioTituloReceberManual::RelatorioTituloReceberManual(db::Dataset& titulo)
     };
     for (const Par& p : pares) {
         const QString coluna = QLatin1String(p.campo);
-        rotulo(d, QStringLiteral("lbl") + coluna, QString::fromUtf8(p.rotulo), p.x, p.y, 110, 8, true);
+        rotuloRelatorio(d, QStringLiteral("lbl") + coluna, QString::fromUtf8(p.rotulo), p.x, p.y, 110, 8, true);
         auto& t = campo(d, titulo, coluna, p.x + 114, p.y, p.w, p.formato ? QLatin1String(p.formato) : QString());
         if (coluna == QLatin1String("OBSERVACAO")) {
             t.wordWrap = true;
             t.height = mm(60);
         }
     }
-    rotulo(*QRBand4, QStringLiteral("lblUsuario"), QString(), 300, 6, 300);
+    rotuloRelatorio(*QRBand4, QStringLiteral("lblUsuario"), QString(), 300, 6, 300);
 }
 
 } // namespace finance

@@ -1,5 +1,6 @@
 #include "finance/receivable/tf_gerar_parcelas_contas_receber.h"
 #include "finance/common/instalment_dates.h"
+#include "finance/common/instalment_window.h"
 #include "finance/receivable/parcelas_titulo.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
@@ -23,7 +24,7 @@ TF_GerarParcelasContasReceber* F_GerarParcelasContasReceber = nullptr;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
 } // namespace
 
@@ -32,26 +33,10 @@ TF_GerarParcelasContasReceber::TF_GerarParcelasContasReceber(TF_Titulo_Receber_N
     , F_Detalhe(owner)
 {
     setCaption(QStringLiteral("Gerar Parcelas Contas Receber"));
-    B_OK = new ui::SpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_OK->setHint(QStringLiteral("Grava e fecha a tela"));
+    B_OK = BotaoOKParcelas(ToolBar1, B_Sair);
     B_OK->onClick = [this] { B_OKClick(); };
-    // "&OK" stands before "&Sair"
-    B_Sair->setParent(nullptr);
-    B_Sair->setParent(ToolBar1);
-    ToolBar1->childAdded(B_Sair);
-    B_Sair->show();
-
-    auto* corpo = new ui::Panel(this, QStringLiteral("Panel1"));
-    corpo->setAlign(ui::Align::Client);
-    corpo->setBevelOuter(ui::Bevel::None);
-    corpo->setMargins(10);
-    const auto rotulo = [corpo](const char* nome, const char* texto, int largura) {
-        auto* l = new ui::Label(corpo, QLatin1String(nome), QString::fromUtf8(texto));
-        if (largura > 0)
-            l->setWidth(largura);
-        return l;
-    };
-    lblParcelas = rotulo("lblParcelas", "Parcelas", 90);
+    ui::Panel* corpo = CorpoParcelas(this);
+    lblParcelas = RotuloParcelas(corpo, "lblParcelas", "Parcelas", 90);
     Edit1 = new ui::Edit(corpo, QStringLiteral("Edit1"));
     Edit1->setWidth(60);
     Edit1->onExit = [this] { Edit1Exit(); };
@@ -65,24 +50,24 @@ TF_GerarParcelasContasReceber::TF_GerarParcelasContasReceber(TF_Titulo_Receber_N
     AdrockRadioGroup1->onClick = [this] { AdrockRadioGroup1Click(); };
     corpo->addSpace();
     corpo->newRow();
-    lblPrazo = rotulo("lblPrazo", "Prazo", 90);
+    lblPrazo = RotuloParcelas(corpo, "lblPrazo", "Prazo", 90);
     Edit2 = new ui::Edit(corpo, QStringLiteral("Edit2"));
     Edit2->setWidth(60);
     Edit2->setText(QStringLiteral("30"));
     lblPrazo->setFocusControl(Edit2);
-    Label3 = rotulo("Label3", "", 90);
+    Label3 = RotuloParcelas(corpo, "Label3", "", 90);
     corpo->addSpace();
     corpo->newRow();
-    lblValorParcela = rotulo("lblValorParcela", "Valor Parcela", 90);
-    Label7 = rotulo("Label7", "", 120);
+    lblValorParcela = RotuloParcelas(corpo, "lblValorParcela", "Valor Parcela", 90);
+    Label7 = RotuloParcelas(corpo, "Label7", "", 120);
     corpo->addSpace();
     corpo->newRow();
-    lblValorContrato = rotulo("lblValorContrato", "Valor Contrato", 90);
-    lblValorContratoValor = rotulo("lblValorContratoValor", "", 120);
+    lblValorContrato = RotuloParcelas(corpo, "lblValorContrato", "Valor Contrato", 90);
+    lblValorContratoValor = RotuloParcelas(corpo, "lblValorContratoValor", "", 120);
     corpo->addSpace();
     corpo->newRow();
-    lblValorTotalParcela = rotulo("lblValorTotalParcela", "Valor Total Parcela", 90);
-    lblValorTotalParcelaValor = rotulo("lblValorTotalParcelaValor", "", 120);
+    lblValorTotalParcela = RotuloParcelas(corpo, "lblValorTotalParcela", "Valor Total Parcela", 90);
+    lblValorTotalParcelaValor = RotuloParcelas(corpo, "lblValorTotalParcelaValor", "", 120);
     corpo->addSpace();
     for (ui::Label* l : {lblValorContrato, lblValorContratoValor, lblValorTotalParcela, lblValorTotalParcelaValor})
         l->setVisible(false);
@@ -166,7 +151,7 @@ void TF_GerarParcelasContasReceber::B_OKClick()
     const int dias = Edit2->text().trimmed().toInt();
     const QList<QDate> vencimentos = vencimentosParcelas(base, novas, modo, dias);
 
-    db::Connection& c = conexao();
+    db::Connection& c = ConexaoPrincipal();
     const NumeracaoParcela numeracao = numeracaoParcela(c, origem);
     int parcela = numeracao.proxima;
     double ultima = 0; // the last instalment written: the editor shows it afterwards

@@ -26,13 +26,14 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <optional>
+#include "frame/routines/log_routines.h"
 
 namespace finance {
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
-void aviso(const QString& texto) { ui::messageDlg(texto, ui::mtWarning, ui::mbOK); }
+using frame::aviso;
 void erro(const QString& texto) { ui::messageDlg(texto, ui::mtError, ui::mbOK); }
 
 QString textoErro(const std::exception& e)
@@ -234,7 +235,7 @@ void TF_Notify::gerenciarNotificacoes(double idTipoProcesso, const QString& tabe
 
 void TF_Notify::abrirRemetentes()
 {
-    const db::Result r = conexao().exec(QStringLiteral(R"SQL(
+    const db::Result r = ConexaoPrincipal().exec(QStringLiteral(R"SQL(
 SELECT P.REMETENTE_DEFAULT EMAIL, 0 ORDEM, 0 ID
   FROM TALMO.PROCESSO_NOTIFICACAO P
  WHERE P.ID_PROCESSO_NOTIFICACAO = $1
@@ -260,7 +261,7 @@ void TF_Notify::alimentarGridDestinatario(const finance::EntidadesNotificacao& L
     for (TEntidade* entidade : ListaEntidade) {
         if (!entidade)
             continue;
-        const db::Result r = conexao().exec(QStringLiteral(R"SQL(
+        const db::Result r = ConexaoPrincipal().exec(QStringLiteral(R"SQL(
 SELECT E.CODIGO_ENTIDADE, E.NOME, EE.EMAIL, NVL(EE.TIPO_MAIL, 'PE') TIPO_MAIL
   FROM TALMO_VEN.ENTIDADE E
   LEFT JOIN TALMO_VEN.ENTIDADE_EMAIL EE ON EE.ID_ENTIDADE = E.ID_ENTIDADE
@@ -383,7 +384,7 @@ SELECT A.ID_AUTO_TEXTO "Código", A.ASSUNTO "Assunto", A.MENSAGEM "Mensagem"
                                                               1, 2, 3, frame::pgWordSearch, QString(), &parametros);
     if (escolhido.isNull())
         return;
-    const db::Result r = conexao().exec(
+    const db::Result r = ConexaoPrincipal().exec(
         QStringLiteral("SELECT ASSUNTO, MENSAGEM FROM TALMO.AUTO_TEXTO WHERE ID_AUTO_TEXTO = $1"), {escolhido});
     if (r.rowCount() == 0)
         return;
@@ -598,7 +599,7 @@ bool TF_Notify::EmailValido(const QString& email)
 
 void TF_Notify::GravaEmailsEntidade(const ListaNotificacoes& pListaNotificacoes)
 {
-    db::Connection& c = conexao();
+    db::Connection& c = ConexaoPrincipal();
     const QString tipo = tipoEmailProcesso(idProcesso, QStringLiteral("PE"));
     for (const auto& n : pListaNotificacoes) {
         QString lista = n->destinatario.toString().trimmed() + u';';
@@ -632,7 +633,7 @@ SELECT 1 FROM TALMO_VEN.ENTIDADE_EMAIL
 
 bool TF_Notify::notificar(const ListaNotificacoes& pListaNotificacoes)
 {
-    db::Connection& c = conexao();
+    db::Connection& c = ConexaoPrincipal();
     bool resultado = true;
     const QString usuario = frame::UsuarioBanco().trimmed();
     for (const auto& n : pListaNotificacoes) {

@@ -29,7 +29,7 @@
 namespace finance {
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
 // The characters of Windows-1252 above 0x7F that are not Latin-1's (0x80 to 0x9F).
 const char16_t kCp1252Altos[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -252,7 +252,7 @@ void TF_Titulo_Receber_Novo::GeraRelatorio(double Chave, const QDate& Data, int 
             QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()).toStdString());
     const QByteArray pdf = arquivo.readAll();
     // one statement: inside the caller's transaction it joins it, otherwise it commits at once
-    conexao().exec(QStringLiteral(R"SQL(
+    ConexaoPrincipal().exec(QStringLiteral(R"SQL(
 INSERT INTO TALMO_FIN.TITULO_RECEBER_ANEXO (ID_TITULO_RECEBER_ANEXO, SEQUENCIAL_TITULO_RECEBER, NOME_RELATORIO,
                                             RELATORIO_APROVACAO)
 VALUES (NEXTVAL('TALMO_FIN.SQ_TITULO_RECEBER_ANEXO'), $1, $2, $3)
@@ -267,7 +267,7 @@ DO UPDATE SET NOME_RELATORIO = EXCLUDED.NOME_RELATORIO, RELATORIO_APROVACAO = EX
 void TF_Titulo_Receber_Novo::InsereInconsistencia(double sequencial_titulo_receber, const QString& msg)
 {
     const double id = frame::ProximoValorSequencia(QStringLiteral("TALMO_FIN.SQ_TITULO_RECEB_INCONSISTENCIA"));
-    conexao().exec(QStringLiteral("INSERT INTO TALMO_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, "
+    ConexaoPrincipal().exec(QStringLiteral("INSERT INTO TALMO_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, "
                                   "SEQUENCIAL_TITULO_RECEBER, MENSAGEM) VALUES ($1, $2, $3)"),
                    {id, sequencial_titulo_receber, msg});
 }
@@ -283,7 +283,7 @@ void TF_Titulo_Receber_Novo::view_TituloReceberGeradoButtonClick()
 void TF_Titulo_Receber_Novo::b_reaberturaClick()
 {
     const int usuario = frame::CodigoUsuarioBanco();
-    const db::Result r = conexao().exec(QStringLiteral(R"SQL(
+    const db::Result r = ConexaoPrincipal().exec(QStringLiteral(R"SQL(
 SELECT numero_titulo, codigo_cliente, codigo_empenho, data_vencimento, data_vencimento_original, valor, multa,
        mora_diaria, desconto, data_desconto, abatimento, despesas, numero_titulo_banco, codigo_empresa_origem,
        codigo_representante, comissao, termo_responsabilidade, sequencial_especie_titulo

@@ -29,13 +29,13 @@
 namespace finance {
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(QStringLiteral("Data_Base")).connection(); }
+using frame::ConexaoPrincipal;
 
 const QString kRetornoFinanceiro = QStringLiteral(
     "Esta instrução foi gerada através da uma devolução financeira, utilize este programa (Devolução Financeira) "
     "para efetuar a manutenção da instrução.");
 
-void recusa(const QString& texto, ui::MsgKind tipo)
+void recusaInstrucao(const QString& texto, ui::MsgKind tipo)
 {
     ui::messageDlg(texto, tipo, ui::mbOK);
     ui::abort();
@@ -236,7 +236,7 @@ void TF_Titulo_Receber_Novo_Detalhe::b_mod_instrucaoClick()
 void TF_Titulo_Receber_Novo_Detalhe::b_del_instrucaoClick()
 {
     // no employee row means no right to delete
-    const db::Result f = conexao().exec(QStringLiteral(
+    const db::Result f = ConexaoPrincipal().exec(QStringLiteral(
         "SELECT COALESCE(F.PERMITE_EXCLUIR_INSTRUCOES, 0) FROM TALMO_RH.FUNCIONARIO F"
         " WHERE UPPER(TRIM(F.USERNAME)) = UPPER(TRIM(SESSION_USER)) ORDER BY 1 DESC LIMIT 1"));
     if (f.rowCount() == 0 || f.value(0, 0).toInt() == 0) {
@@ -244,7 +244,7 @@ void TF_Titulo_Receber_Novo_Detalhe::b_del_instrucaoClick()
                        ui::mbOK);
         return;
     }
-    const db::Result p = conexao().exec(QStringLiteral("SELECT PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO($1)"),
+    const db::Result p = ConexaoPrincipal().exec(QStringLiteral("SELECT PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO($1)"),
                                         {Q_Instrucao->fieldByName(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA")).asVariant()});
     if (p.rowCount() == 0 || p.value(0, 0).toInt() == 0) {
         ui::messageDlg(QStringLiteral("Operação não permitida! Usuário: \"") + frame::UsuarioBanco().trimmed()
@@ -300,14 +300,14 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoBeforePost(db::Dataset& DataSet)
             dialogo->fldInstrucao->edit()->setFocus();
         ui::abort();
     }
-    const db::Result k = conexao().exec(QStringLiteral(
+    const db::Result k = ConexaoPrincipal().exec(QStringLiteral(
         "SELECT IC.DESCRICAO, IC.CAMPO_MODIFICACAO, PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(IC.CODIGO_INSTRUCAO_COBRANCA)"
         "  FROM TALMO_FIN.INSTRUCAO_COBRANCA IC WHERE IC.CODIGO_INSTRUCAO_COBRANCA = $1"),
                                         {codigo.asVariant()});
     const QString descricao = k.rowCount() ? k.value(0, 0).toString() : QString();
     // 2
     if (k.rowCount() == 0 || k.value(0, 2).toInt() == 0)
-        recusa(mensagemPermissaoInstrucao(descricao), ui::mtInformation);
+        recusaInstrucao(mensagemPermissaoInstrucao(descricao), ui::mtInformation);
     // 3
     if (k.value(0, 1).toString() == QLatin1String("I")) {
         ui::messageBox(QStringLiteral("ATENÇÃO: Instrução que altera a espécie de cobrança do titulo deverá ser cadastrada "
@@ -321,11 +321,11 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoBeforePost(db::Dataset& DataSet)
         .setValue(DataSet.fieldByName(QStringLiteral("OBSERVACAO")).asString().left(250));
     // 5
     if (!DataSet.fieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).isNull())
-        recusa(kRetornoFinanceiro, ui::mtError);
+        recusaInstrucao(kRetornoFinanceiro, ui::mtError);
     // 6
     if (dialogo && dialogo->edtComplemento->canFocus()
         && DataSet.fieldByName(QStringLiteral("COMPLEMENTO")).asString().trimmed().isEmpty())
-        recusa(QStringLiteral("É necessário preencher o complemento para esta instrução! Por Favor verifique! ."),
+        recusaInstrucao(QStringLiteral("É necessário preencher o complemento para esta instrução! Por Favor verifique! ."),
                ui::mtError);
 }
 
@@ -334,7 +334,7 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoBeforeDelete(db::Dataset& DataSe
     const QVariant sequencial = DataSet.fieldByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER")).asVariant();
     // the last instruction that updates the title is the only one that may go; a tie in the creation time goes
     // by the key
-    const db::Result r = conexao().exec(QStringLiteral(R"SQL(
+    const db::Result r = ConexaoPrincipal().exec(QStringLiteral(R"SQL(
 SELECT IC.ATUALIZA_TITULO,
        (SELECT U.SEQUENCIAL_INSTRUCAO_RECEBER
           FROM TALMO_FIN.INSTRUCAO_TITULO U
@@ -350,12 +350,12 @@ SELECT IC.ATUALIZA_TITULO,
                                         {sequencial});
     if (r.rowCount() > 0 && r.value(0, 0).toInt() == 1 && !r.isNull(0, 1)
         && r.value(0, 1).toLongLong() != sequencial.toLongLong())
-        recusa(QStringLiteral("Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do "
+        recusaInstrucao(QStringLiteral("Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do "
                               "titulo devem ser excluídas de acordo com a ordem de criação das mesmas, a última criada "
                               "deverá ser a primeira a ser excluída."),
                ui::mtError);
     if (!DataSet.fieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).isNull())
-        recusa(kRetornoFinanceiro, ui::mtError);
+        recusaInstrucao(kRetornoFinanceiro, ui::mtError);
 }
 
 // ---- the title read again

@@ -28,7 +28,7 @@ namespace finance {
 
 namespace {
 
-[[noreturn]] void recusa(const QString& texto, ui::MsgKind kind, ui::Control* foco = nullptr)
+[[noreturn]] void recusaDetalhe(const QString& texto, ui::MsgKind kind, ui::Control* foco = nullptr)
 {
     ui::messageDlg(texto, kind, ui::mbOK);
     if (foco && foco->canFocus())
@@ -135,7 +135,7 @@ void TF_Titulo_Receber_Novo_Detalhe::ClienteExit()
     const QVariant entidade = busca("TALMO_FIN.CLIENTE", "ID_ENTIDADE", "CODIGO_CLIENTE", cliente);
     // Without a client row or an entity there is nothing to check.
     if (!db::isNull(entidade) && frame::EntidadeAtiva(entidade.toDouble()) == 0)
-        recusa(QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de "
+        recusaDetalhe(QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de "
                               "Entidades! "),
                ui::mtError, fldCliente->edit());
     lblCnpj->setCaption(busca("TALMO_FIN.CLIENTE", "CGC", "CODIGO_CLIENTE", cliente).toString());
@@ -153,7 +153,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CedenteExit()
     grava("RAZAO_SOCIAL_CEDENTE", busca("TALMO_FIN.CLIENTE", "RAZAO_SOCIAL", "CODIGO_CLIENTE", cedente));
     const QVariant entidade = busca("TALMO_FIN.CLIENTE", "ID_ENTIDADE", "CODIGO_CLIENTE", cedente);
     if (!db::isNull(entidade) && frame::EntidadeAtiva(entidade.toDouble()) == 0)
-        recusa(QStringLiteral("Atenção! Esse Cedente encontra-se inativado no Sistema. Verificar o Cadastro de "
+        recusaDetalhe(QStringLiteral("Atenção! Esse Cedente encontra-se inativado no Sistema. Verificar o Cadastro de "
                               "Entidades! "),
                ui::mtError, fldCedente->edit());
 }
@@ -166,7 +166,7 @@ void TF_Titulo_Receber_Novo_Detalhe::EmitenteExit()
     grava("EMITENTE", busca("TALMO_FIN.CLIENTE", "RAZAO_SOCIAL", "CODIGO_CLIENTE", emitente));
     const QVariant entidade = busca("TALMO_FIN.CLIENTE", "ID_ENTIDADE", "CODIGO_CLIENTE", emitente);
     if (!db::isNull(entidade) && frame::EntidadeAtiva(entidade.toDouble()) == 0)
-        recusa(QStringLiteral("Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro de "
+        recusaDetalhe(QStringLiteral("Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro de "
                               "Entidades! "),
                ui::mtError, fldEmitente->edit());
 }
@@ -180,7 +180,7 @@ void TF_Titulo_Receber_Novo_Detalhe::RepresentanteExit()
           busca("TALMO_FIN.REPRESENTANTE", "RAZAO_SOCIAL", "CODIGO_REPRESENTANTE", agente));
     const QVariant entidade = busca("TALMO_FIN.REPRESENTANTE", "ID_ENTIDADE", "CODIGO_REPRESENTANTE", agente);
     if (!db::isNull(entidade) && frame::EntidadeAtiva(entidade.toDouble()) == 0)
-        recusa(QStringLiteral("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de "
+        recusaDetalhe(QStringLiteral("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de "
                               "Entidades! "),
                ui::mtError, fldRepresentante->edit());
 }
@@ -284,22 +284,22 @@ void TF_Titulo_Receber_Novo_Detalhe::EmpenhoExit()
         q->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(valor("CODIGO_EMPRESA").toLongLong());
         q->open();
         if (!q->isEmpty() && q->field(0).asInteger() == 1)
-            recusa(QStringLiteral("Não pode haver lançamentos para conta ") + empenho.toString()
+            recusaDetalhe(QStringLiteral("Não pode haver lançamentos para conta ") + empenho.toString()
                        + QStringLiteral(" porque ela não é do Ultimo Nível"),
                    ui::mtWarning, foco);
         if (q->isEmpty() || q->field(1).asInteger() == 0)
-            recusa(QStringLiteral("Conta Contábil Desativada!!"), ui::mtWarning, foco);
+            recusaDetalhe(QStringLiteral("Conta Contábil Desativada!!"), ui::mtWarning, foco);
         if (q->field(2).asInteger() == 0)
-            recusa(QStringLiteral("Conta Contábil não ativada para Financeiro!!"), ui::mtWarning, foco);
+            recusaDetalhe(QStringLiteral("Conta Contábil não ativada para Financeiro!!"), ui::mtWarning, foco);
         return;
     }
     auto r = frame::BuscaRegistro(QStringLiteral("TALMO_GER.EMPENHO"), QStringLiteral("ATIVO, TIPO_EMPENHO_FINANCEIRO"),
                                   QStringLiteral("CODIGO_EMPENHO"), QString(), empenho.toLongLong());
     if (!r || r->paramByName(QStringLiteral("ATIVO")).value().toString() == QLatin1String("0")
         || r->paramByName(QStringLiteral("ATIVO")).value().toString().isEmpty())
-        recusa(QStringLiteral("Empenho Desativado!!"), ui::mtWarning, foco);
+        recusaDetalhe(QStringLiteral("Empenho Desativado!!"), ui::mtWarning, foco);
     if (r->paramByName(QStringLiteral("TIPO_EMPENHO_FINANCEIRO")).value().toString() != QLatin1String("1"))
-        recusa(QStringLiteral("Empenho não ativado para Financeiro!!"), ui::mtWarning, foco);
+        recusaDetalhe(QStringLiteral("Empenho não ativado para Financeiro!!"), ui::mtWarning, foco);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::ObjetoCustoExit()
@@ -311,7 +311,7 @@ void TF_Titulo_Receber_Novo_Detalhe::ObjetoCustoExit()
                                   valor("CODIGO_OBJETO_CUSTO").toLongLong());
     grava("DESCRICAO_OBJETO_CUSTO", r ? r->paramByName(QStringLiteral("DESCRICAO")).value() : QVariant());
     if (!r || r->paramByName(QStringLiteral("ATIVO")).value().toString() != QLatin1String("1"))
-        recusa(QStringLiteral("Objeto de Custo Desativado!!"), ui::mtWarning, fldObjetoCusto->edit());
+        recusaDetalhe(QStringLiteral("Objeto de Custo Desativado!!"), ui::mtWarning, fldObjetoCusto->edit());
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::verifica_conta_contabil(double codigo_empenho)

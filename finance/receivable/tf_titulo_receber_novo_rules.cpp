@@ -19,7 +19,7 @@ namespace finance {
 namespace {
 
 // Refusal: the message, then the silent abort (the record stays in edit).
-[[noreturn]] void recusa(const QString& texto, ui::MsgKind kind)
+[[noreturn]] void recusaTitulo(const QString& texto, ui::MsgKind kind)
 {
     ui::messageDlg(texto, kind, ui::mbOK);
     ui::abort();
@@ -150,7 +150,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
     F_Detalhe->AbreParametros();
     // 5. invoicing titles are made by invoicing only
     if (inserindo && origem == QLatin1String("F"))
-        recusa(QStringLiteral("Não é possível incluir títulos com a Origem Faturamento!"), ui::mtInformation);
+        recusaTitulo(QStringLiteral("Não é possível incluir títulos com a Origem Faturamento!"), ui::mtInformation);
     // 6. the title's description
     const QVariant cliente = campo("CODIGO_CLIENTE").value();
     if (semCodigo(cliente))
@@ -171,10 +171,10 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
             .toString();
     if (tipoGrupo != QLatin1String("R") && tipoGrupo != QLatin1String("I")) {
         if (F_Detalhe->plano_contas_unificado != 0)
-            recusa(
+            recusaTitulo(
                 QStringLiteral("A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !"),
                 ui::mtError);
-        recusa(
+        recusaTitulo(
             QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !"),
             ui::mtError);
     }
@@ -202,7 +202,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
                 .setValue(campo("CODIGO_OBJETO_CUSTO").asInteger());
             permitido->open();
             if (permitido->isEmpty())
-                recusa(QStringLiteral(
+                recusaTitulo(QStringLiteral(
                            "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
                        ui::mtError);
         }
@@ -225,7 +225,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
             conta->params().setValue(QStringLiteral("CODIGO_EMPRESA"), empresa.toLongLong());
             conta->open();
             if (conta->isEmpty())
-                recusa(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo "
+                recusaTitulo(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo "
                                       "Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "),
                        ui::mtError);
         }
@@ -306,7 +306,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
             throw frame::ConversionError(
                 QStringLiteral("'%1' não é um valor numérico válido").arg(entidade.toString()));
         if (frame::EntidadeAtiva(id) == 0)
-            recusa(QString::fromUtf8(mensagem), ui::mtError);
+            recusaTitulo(QString::fromUtf8(mensagem), ui::mtError);
     };
     ativa("TALMO_FIN.CLIENTE", "CODIGO_CLIENTE", "CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE",
           "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");

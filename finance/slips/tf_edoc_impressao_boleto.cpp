@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 namespace finance::slips {
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(u"Data_Base"_s).connection(); }
+using frame::ConexaoPrincipal;
 
 std::unique_ptr<db::Query> consulta(const QString& nome, const char* sql)
 {
@@ -255,6 +255,23 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
     return GerarBoleto(origem, operacao, 0, QDate::currentDate(), QString(), false, Enviar, SomenteLinhaDigitavel);
 }
 
+void TF_eDocImpressaoBoleto::abrirComParametros(db::Query& q,
+                                               const std::vector<std::pair<QString, QVariant>>& parametros)
+{
+    bool iguais = q.active();
+    for (const auto& [nome, valor] : parametros) {
+        const db::Param* p = iguais ? q.params().findParam(nome) : nullptr;
+        iguais = p && p->bound
+                 && (p->isNull() ? db::isNull(valor) : !db::isNull(valor) && p->value() == valor);
+    }
+    if (iguais)
+        return;
+    q.close();
+    for (const auto& [nome, valor] : parametros)
+        q.params().setValue(nome, valor);
+    q.open();
+}
+
 QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
 {
     try {
@@ -300,7 +317,7 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool V
 
 bool TF_eDocImpressaoBoleto::ExisteBoletoGerado(double SequencialTitulo)
 {
-    const db::Result r = conexao().exec(
+    const db::Result r = ConexaoPrincipal().exec(
         u"SELECT 1 FROM TALMO_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = $1 LIMIT 1"_s,
         {qint64(SequencialTitulo)});
     return r.rowCount() > 0;
@@ -319,7 +336,7 @@ bool TF_eDocImpressaoBoleto::GravarBoletoImpresso(const QString& Arquivo, const 
     const QByteArray pdf = arquivo.readAll();
     const QString nome = QFileInfo(Arquivo).fileName();
     const QVariantList linhas = oitoLinhas(LinhasInstrucao);
-    db::Connection& c = conexao();
+    db::Connection& c = ConexaoPrincipal();
     if (ID_SERASA_PEFIN_ITEM != 0) {
         QVariantList p{pdf, nome, LinhaDigitavel};
         p << linhas << QVariant(LocalPagamento.left(70)) << qint64(ID_SERASA_PEFIN_ITEM);
@@ -344,7 +361,7 @@ bool TF_eDocImpressaoBoleto::GravarBoletoImpresso(const QString& Arquivo, const 
 bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
 {
     try {
-        const db::Result modo = conexao().exec(QString::fromUtf8(kSqlModoEmissao), {frame::UsuarioBanco()});
+        const db::Result modo = ConexaoPrincipal().exec(QString::fromUtf8(kSqlModoEmissao), {frame::UsuarioBanco()});
         const bool sempreVisualiza = modo.rowCount() > 0 && modo.value(0, 0).toString() == u"V"_s;
         if (Boletos.isEmpty()) {
             if (ImpressaoBoletoPelaTelaTituloReceber)

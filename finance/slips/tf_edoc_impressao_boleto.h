@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 class Query;
@@ -131,11 +133,15 @@ public:
 private:
     // A fresh engine title with the window's design-time values.
     void novoTituloBoleto();
-    // The approval check of the homologated slip set-up (a run driven by a receivable-title window).
-    void VerificarHomologacaoBoleto();
+    // A title whose approved slip set-up changed: raised in a run driven by a receivable-title window, else
+    // shown with the divergence report and silently aborted.
+    [[noreturn]] void recusarDivergenciaHomologacao();
     // A rule refusal: raised in a run driven by a receivable-title window, else shown and silently aborted.
     [[noreturn]] void falhaRegra(const QString& mensagem);
     void GerarNossoNumeroBoleto(double SequencialTitulo);
+    // Opens the query with the parameters, unless it is open with these very values (a run's titles of one
+    // account read its agency and bank text once).
+    static void abrirComParametros(db::Query& q, const std::vector<std::pair<QString, QVariant>>& parametros);
     // The instruction text's variables replaced from the current row.
     void substituirVariaveis(QString& texto, int OpcaoValor);
     void criarConsultas();
@@ -144,6 +150,8 @@ private:
     void carregarSqlNotificacao();
     void criarDuplicata();
     int envia_apenas_se_nao_existir_ = 0;
+    // Inside GerarBoleto: the agency and bank-text queries stay open from title to title.
+    bool emExecucao_ = false;
 };
 
 // The sending notification logs a missing recipient once per window: the flag, cleared at each creation.

@@ -12,13 +12,14 @@
 #include "platform/db/query.h"
 #include <QDateTime>
 #include <functional>
+#include "frame/routines/database_routines.h"
 
 using namespace Qt::StringLiterals;
 
 namespace finance::slips {
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(u"Data_Base"_s).connection(); }
+using frame::ConexaoPrincipal;
 
 // The first invoice and order linked to the title, and the title's customer and agent.
 constexpr const char* kSqlVariaveis = R"SQL(
@@ -50,7 +51,7 @@ QString comZeros(const QString& texto, int digitos)
 
 // The stored instruction lines: the sentences of the text (up to and including each "."), trimmed and cut to
 // 70 characters; without a text, the entries of the engine's instructions.
-QStringList oitoLinhas(QString texto, const QStringList& instrucoes)
+QStringList oitoLinhasConteudo(QString texto, const QStringList& instrucoes)
 {
     QStringList linhas;
     if (!texto.trimmed().isEmpty()) {
@@ -187,7 +188,8 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
                                        a("CODIGO_AGENCIA_CORRESPONDENTE"), a("DIGITO_AGENCIA_CORRESPONDENTE"),
                                        a("NUMERO_CONTA_CORRESPONDENTE"), a("DIGITO_CONTA_CORRESPONDENTE")}
                                .join(u'|');
-    Q_AgenciaBoleto->close();
+    if (!emExecucao_)
+        Q_AgenciaBoleto->close();
 
     // 14: document and own number.
     t.DataDocumento = f("DATA_EMISSAO").asDate();
@@ -245,10 +247,11 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
     t.Instrucoes.clear();
     QString texto;
     const QString correspondente = conta.BancoCorrespondente.trimmed();
-    Q_Observacao_Banco->close();
-    Q_Observacao_Banco->params().setValue(u"BANCO"_s, correspondente.isEmpty() ? qint64(banco) : correspondente.toLongLong());
-    Q_Observacao_Banco->params().setValue(u"SEQUENCIAL_CONTA_CORRENTE"_s, f("SEQ_CONTA_CORRENTE_DEFAULT").value());
-    Q_Observacao_Banco->open();
+    if (!emExecucao_)
+        Q_Observacao_Banco->close();
+    abrirComParametros(*Q_Observacao_Banco,
+                       {{u"BANCO"_s, correspondente.isEmpty() ? qint64(banco) : correspondente.toLongLong()},
+                        {u"SEQUENCIAL_CONTA_CORRENTE"_s, f("SEQ_CONTA_CORRENTE_DEFAULT").value()}});
     const db::Field& observacao = Q_Observacao_Banco->fieldByName(u"OBSERVACAO_BOLETO"_s);
     if (!observacao.isNull()) {
         if (correspondente != u"320"_s)
@@ -260,7 +263,8 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
         t.Instrucoes << texto;
     }
     V_ObservacaoBoleto = observacao.asString();
-    Q_Observacao_Banco->close();
+    if (!emExecucao_)
+        Q_Observacao_Banco->close();
 
     // 21, 22: document kind and the billing methods' lines.
     const QString especie = s("ESPECIE_BOLETO").trimmed();
@@ -338,7 +342,7 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
     // 27-29: typed line, place of payment and the stored lines.
     Conteudo.linhaDigitavel = t.CodigoBarra()->LinhaDigitavel();
     Conteudo.localPagamento = t.LocalPagamento.left(70);
-    Conteudo.linhas = oitoLinhas(texto, t.Instrucoes);
+    Conteudo.linhas = oitoLinhasConteudo(texto, t.Instrucoes);
 }
 
 void TF_eDocImpressaoBoleto::substituirVariaveis(QString& texto, int OpcaoValor)
@@ -361,7 +365,7 @@ void TF_eDocImpressaoBoleto::substituirVariaveis(QString& texto, int OpcaoValor)
     db::Result dados;
     auto dado = [&](int coluna) {
         if (dados.raw() == nullptr)
-            dados = conexao().exec(QString::fromUtf8(kSqlVariaveis), {qint64(titulo)});
+            dados = ConexaoPrincipal().exec(QString::fromUtf8(kSqlVariaveis), {qint64(titulo)});
         return dados.rowCount() && !dados.isNull(0, coluna) ? dados.value(0, coluna).toString() : QString();
     };
     auto numero = [&f](const char* coluna) { return formato("####0.00", f(coluna).asFloat()); };

@@ -72,20 +72,12 @@ SELECT X.*,
 constexpr double kLargura = 197.3;  // A4 less 6.35 mm on each side
 constexpr double kAltura = 142.1;   // two copies to a page
 
-report::FontSpec fonte(double tamanho, bool negrito = false)
-{
-    report::FontSpec f;
-    f.size = tamanho;
-    f.bold = negrito;
-    return f;
-}
-
 report::LabelItem& rotulo(report::Band& b, const QString& nome, const QString& texto, double x, double y, double w,
                           double tamanho = 7, bool negrito = false)
 {
     auto& l = b.add<report::LabelItem>(nome, texto);
     l.setGeometry(x, y, w, tamanho * 0.5 + 1);
-    l.font = fonte(tamanho, negrito);
+    l.font = report::FontSpec::of(tamanho, negrito);
     return l;
 }
 
@@ -96,7 +88,7 @@ report::DataTextItem& campo(report::Band& b, db::Dataset& ds, const QString& col
     t.dataset = &ds;
     t.displayFormat = formato;
     t.setGeometry(x, y, w, tamanho * 0.5 + 1);
-    t.font = fonte(tamanho, negrito);
+    t.font = report::FontSpec::of(tamanho, negrito);
     return t;
 }
 
@@ -195,13 +187,13 @@ void TF_eDocImpressaoBoleto::criarDuplicata()
     extenso.field = u"VALOR_EXTENSO"_s;
     extenso.dataset = &ds;
     extenso.setGeometry(26, 91.5, kLargura - 28, 11);
-    extenso.font = fonte(9, true);
+    extenso.font = report::FontSpec::of(9, true);
     extenso.wordWrap = true;
     auto& aceite = d.add<report::MemoItem>(u"mmAceite"_s);
     aceite.field = u"TEXTO_ACEITE"_s;
     aceite.dataset = &ds;
     aceite.setGeometry(2, 106, kLargura - 4, 9);
-    aceite.font = fonte(7);
+    aceite.font = report::FontSpec::of(7);
     aceite.wordWrap = true;
     rotulo(d, u"lblDataAceite"_s, u"Em ______/_______/_______"_s, 2, 120, 60, 8);
     rotulo(d, u"lblDataAceite2"_s, u"Data do Aceite"_s, 2, 125, 60, 7);

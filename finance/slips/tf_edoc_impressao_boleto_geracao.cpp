@@ -2,6 +2,8 @@
 #include "edoc/api/gerenciador_boletos.h"
 #include "finance/slips/engine/boleto_objetos.h"
 #include "finance/slips/faixa_nosso_numero.h"
+#include "finance/slips/homologacao_boleto.h"
+#include "finance/slips/tf_rel_divergencia_homologacao.h"
 #include "finance/slips/tf_edoc_impressao_boleto.h"
 #include "frame/api/creation_point.h"
 #include "frame/routines/database_routines.h"
@@ -25,7 +27,7 @@ using namespace Qt::StringLiterals;
 namespace finance::slips {
 namespace {
 
-db::Connection& conexao() { return db::Database::byName(u"Data_Base"_s).connection(); }
+using frame::ConexaoPrincipal;
 
 const QString kDlls = u"É necessário Registrar as Dlls PDFSplitMerge.DLL e pdfkit.dll! Por favor, contacte o Setor de T.I. "_s;
 
@@ -56,7 +58,7 @@ void TF_eDocImpressaoBoleto::falhaRegra(const QString& mensagem)
 
 void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
 {
-    db::Connection& c = conexao();
+    db::Connection& c = ConexaoPrincipal();
     std::optional<db::Transaction> transacao;
     if (!c.inTransaction())
         transacao.emplace(c);
@@ -65,13 +67,23 @@ void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
     // A transaction of the caller's stays the caller's to end.
     if (transacao)
         transacao->commit();
-    NumeroBoletoTitulo = frame::BuscaValorCampo(u"TALMO_FIN.TITULO_RECEBER"_s, u"NUMERO_TITULO_BANCO"_s,
-                                                u"SEQUENCIAL_TITULO_RECEBER"_s, QString(), qint64(SequencialTitulo))
-                             .toString();
+    const db::Result numero = c.exec(
+        u"SELECT NUMERO_TITULO_BANCO FROM TALMO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = $1"_s,
+        {qint64(SequencialTitulo)});
+    NumeroBoletoTitulo = numero.rowCount() && !numero.isNull(0, 0) ? numero.value(0, 0).toString() : QString();
 }
 
-// Filled when the homologation snapshot lands; nothing to check until then.
-void TF_eDocImpressaoBoleto::VerificarHomologacaoBoleto() {}
+void TF_eDocImpressaoBoleto::recusarDivergenciaHomologacao()
+{
+    const QString mensagem =
+        u"Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"_s;
+    if (ImpressaoBoletoPelaTelaTituloReceber)
+        throw std::runtime_error(mensagem.toStdString());
+    ui::messageBox(mensagem, u".:: Erro ::."_s, ui::MsgKind::Error);
+    ui::FormPtr<TF_Rel_DivergenciaHomologacao> relatorio(ui::createForm<TF_Rel_DivergenciaHomologacao>());
+    relatorio->Pr_ImprimeDivergenciaHomologacao();
+    ui::abort();
+}
 
 bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor,
                                          const QDate& DataBase, const QString& Justificativa, bool regerar,
@@ -85,8 +97,15 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     VDivergenciaHomologacao = false;
     db::Query& q = *Q_Impressao_Boleto_Laser;
     q.close();
+    // Each run reads the set-up afresh, once per account.
+    Q_AgenciaBoleto->close();
+    Q_Observacao_Banco->close();
+    emExecucao_ = true;
     auto fecha = qScopeGuard([&] {
+        emExecucao_ = false;
         q.close();
+        Q_AgenciaBoleto->close();
+        Q_Observacao_Banco->close();
         Q_Parametros->close();
         Q_ParametrosFinanceiro->close();
         Q_DadosCedente->close();
@@ -175,12 +194,9 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
             Banco_Correspondente = correspondente.isNull() || correspondente.asString().trimmed().isEmpty()
                                        ? QVariant()
                                        : correspondente.value();
-            Q_AgenciaBoleto->close();
-            Q_AgenciaBoleto->params().setValue(u"SEQUENCIAL_CONTA_CORRENTE"_s,
-                                               q.fieldByName(u"SEQ_CONTA_CORRENTE_DEFAULT"_s).value());
-            Q_AgenciaBoleto->params().setValue(u"SEQ_CONTA_CORRESPONDENTE"_s,
-                                               q.fieldByName(u"SEQ_CONTA_CORRESPONDENTE"_s).value());
-            Q_AgenciaBoleto->open();
+            abrirComParametros(*Q_AgenciaBoleto,
+                               {{u"SEQUENCIAL_CONTA_CORRENTE"_s, q.fieldByName(u"SEQ_CONTA_CORRENTE_DEFAULT"_s).value()},
+                                {u"SEQ_CONTA_CORRESPONDENTE"_s, q.fieldByName(u"SEQ_CONTA_CORRESPONDENTE"_s).value()}});
             GerarNossoNumeroBoleto(titulo);
             if (!Banco_Correspondente.isNull())
                 VerificarFaixaNossoNumero(Banco_Correspondente, q.fieldByName(u"SEQ_CONTA_CORRESPONDENTE"_s).value());
@@ -198,10 +214,15 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
             ConteudoBoleto conteudo;
             PreencherTituloBoleto(OpcaoValor, conteudo);
 
-            // 12. Homologation, the PDF, the stored slip, the e-mail.
+            // 12. Homologation (every title but the invoicing runs'), the PDF, the stored slip, the e-mail.
             VDivergenciaHomologacao = false;
-            if (ImpressaoBoletoPelaTelaTituloReceber)
-                VerificarHomologacaoBoleto();
+            if (!faturamento) {
+                VerificarHomologacaoBoleto(*this);
+                if (ExisteDivergenciaHomologacao()) {
+                    VDivergenciaHomologacao = true;
+                    recusarDivergenciaHomologacao();
+                }
+            }
             if (!VDivergenciaHomologacao) {
                 caminho = gbBoleto->GerarPDF(u"X"_s, Origem, mensagemInstrucao);
                 GravarBoletoImpresso(caminho, Origem, mensagemInstrucao, conteudo.localPagamento, conteudo.linhas,

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <stdexcept>
+#include "frame/routines/database_routines.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,7 +67,7 @@ SELECT NF.NUMERO_DOCUMENTO, NF.SERIE
 
 const QString kSemParametros = u"Esta empresa não está com parâmetros de Notificação configurados."_s;
 
-db::Connection& conexao() { return db::Database::byName(u"Data_Base"_s).connection(); }
+using frame::ConexaoPrincipal;
 
 // The manager whose log the slips write to: the document-server manager first.
 edoc::GerenciadorBoletos* gerenciador()
@@ -89,7 +90,7 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
     if (!Enviar)
         return true;
     const qint64 titulo = qint64(SequencialTitulo);
-    if (conexao().exec(QString::fromUtf8(kSqlEnviaEmail), {titulo}).rowCount() == 0)
+    if (ConexaoPrincipal().exec(QString::fromUtf8(kSqlEnviaEmail), {titulo}).rowCount() == 0)
         return true;
 
     qryDadosEmail->close();
@@ -185,7 +186,7 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
     edoc::GerenciadorBoletos* g = gerenciador();
     if (g && !avisoSemDestinatarioDado()) {
         QString numero, serie;
-        const db::Result nfe = conexao().exec(QString::fromUtf8(kSqlNFe), {titulo});
+        const db::Result nfe = ConexaoPrincipal().exec(QString::fromUtf8(kSqlNFe), {titulo});
         if (nfe.rowCount() > 0) {
             numero = nfe.value(0, 0).toString();
             serie = nfe.value(0, 1).toString();

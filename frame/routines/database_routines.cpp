@@ -449,4 +449,6 @@ int VerificaLiberacaoVencimento(const QString& NumeroTitulo, const QString& Usua
     return int(q->fieldByName(QStringLiteral("liberacao")).asInteger());
 }
 
+db::Connection& ConexaoPrincipal() { return db::Database::byName(kDataBase).connection(); }
+
 } // namespace frame

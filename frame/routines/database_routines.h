@@ -10,11 +10,15 @@
 #include <memory>
 
 namespace db {
+class Connection;
 class Query;
 class Params;
 } // namespace db
 
 namespace frame {
+
+// The session of "Data_Base", the program's main connection.
+db::Connection& ConexaoPrincipal();
 
 // Lookups. Table, column, key and condition arguments are program constants, never typed text; values
 // are bound. The key goes to ":1"; a condition that needs a value of its own names a parameter

@@ -118,4 +118,30 @@ InsuranceEndorsementSettings InsuranceEndorsementSettings::installation()
     return fromFile(installationSettingsFile());
 }
 
+PlugBoletoSettings PlugBoletoSettings::fromFile(const QString& path)
+{
+    PlugBoletoSettings settings;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return settings;
+    const sys::IniFile file(path);
+    const QString section = QStringLiteral("PlugBoleto");
+    const auto texto = [&](const char* key) { return file.readString(section, QString::fromLatin1(key)).trimmed(); };
+    settings.hostProducao = texto("HostProducao");
+    settings.hostHomologacao = texto("HostHomologacao");
+    settings.hostImpressaoProducao = texto("HostImpressaoProducao");
+    settings.hostImpressaoHomologacao = texto("HostImpressaoHomologacao");
+    const QString https = texto("Https");
+    if (!https.isEmpty() && https != QLatin1String("0") && https != QLatin1String("1"))
+        refuse(file, section, QStringLiteral("Https"), QStringLiteral("deve ser 0 (http) ou 1 (https)."));
+    settings.https = https != QLatin1String("0");
+    settings.caFile = caFileOf(file, path, section);
+    settings.cnpjSoftwareHouse = texto("CnpjSoftwareHouse");
+    settings.tokenSoftwareHouse = texto("TokenSoftwareHouse");
+    settings.cnpjCedentePadrao = texto("CnpjCedentePadrao");
+    settings.timeouts = timeoutsOf(file, section, settings.timeouts);
+    return settings;
+}
+
+PlugBoletoSettings PlugBoletoSettings::installation() { return fromFile(installationSettingsFile()); }
+
 } // namespace frame

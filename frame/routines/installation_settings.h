@@ -1,7 +1,7 @@
 #pragma once
 // The installation's own settings file (installation.ini): what an installation sets that the database
 // does not hold. Sections: [TextScrambler] (text_scrambler.h), [PostalCodeService], [DocumentServer],
-// [Integrations] and [InsuranceEndorsement] (below).
+// [Integrations], [InsuranceEndorsement] and [PlugBoleto] (below).
 #include "platform/net/http_transport.h"
 #include <QString>
 
@@ -61,6 +61,29 @@ struct InsuranceEndorsementSettings {
 
     static InsuranceEndorsementSettings fromFile(const QString& path);
     static InsuranceEndorsementSettings installation();
+};
+
+// Section [PlugBoleto], the bank-slip web service: HostProducao, HostHomologacao (main host, with its port
+// when not the scheme's), HostImpressaoProducao, HostImpressaoHomologacao (the print-file host), Https (1,
+// the default: "https://"; 0 plain "http://"), CaFile as for the postal-code service, CnpjSoftwareHouse,
+// TokenSoftwareHouse (a secret: never logged, shown, put in a message or in the history), CnpjCedentePadrao
+// (the beneficiary sent when a request names none), ConnectTimeout and ReplyTimeout in seconds (10 and 30).
+struct PlugBoletoSettings {
+    QString hostProducao;
+    QString hostHomologacao;
+    QString hostImpressaoProducao;
+    QString hostImpressaoHomologacao;
+    bool https = true;
+    QString caFile;
+    QString cnpjSoftwareHouse;
+    QString tokenSoftwareHouse;
+    QString cnpjCedentePadrao;
+    net::Timeouts timeouts;
+
+    // From a settings file. Raises std::invalid_argument for a time-out that is not a positive number of
+    // seconds or an Https that is neither 0 nor 1.
+    static PlugBoletoSettings fromFile(const QString& path);
+    static PlugBoletoSettings installation();
 };
 
 } // namespace frame

@@ -15,6 +15,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/rich_log.h"
+#include "frame/routines/log_routines.h"
 
 namespace integrations {
 
@@ -22,8 +23,8 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w);
 
 namespace {
 
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
+using frame::preto;
+using frame::vermelho;
 
 ui::Button* botao(ui::Panel* painel, const char* nome, const char* legenda, bool visivel)
 {

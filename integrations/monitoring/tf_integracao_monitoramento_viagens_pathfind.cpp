@@ -5,13 +5,14 @@
 #include "platform/db/query.h"
 #include "platform/sys/json.h"
 #include "platform/ui/color_names.h"
+#include "frame/routines/log_routines.h"
 
 namespace integrations {
 
 namespace {
 
-QColor verde() { return ui::colorFromName(QStringLiteral("clGreen")); }
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
+using frame::verde;
+using frame::vermelho;
 QColor destaque() { return ui::colorFromName(QStringLiteral("clHighlight")); }
 
 QString statusDe(const sys::json::Value* documento)

@@ -13,13 +13,14 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/memo.h"
 #include <optional>
+#include "frame/routines/log_routines.h"
 
 namespace integrations {
 
 namespace {
 
-QColor preto() { return ui::colorFromName(QStringLiteral("clBlack")); }
-QColor vermelho() { return ui::colorFromName(QStringLiteral("clRed")); }
+using frame::preto;
+using frame::vermelho;
 const QString kMascara = QStringLiteral("****");
 
 void abrir(db::Query& q, int empresa, double romaneio)

@@ -18,14 +18,14 @@ const char* const nfeTx2Settings[7] = {"impressora", "EmailDestinatario", "Email
 
 namespace {
 
-struct Table {
+struct NfeTable {
     QHash<QString, const NfeTx2Row*> rows;    // "group|field" in lower case
     QHash<QString, QStringList> splitPaths;   // row path -> its steps
     std::map<QString, int> ranks;             // full path (and every prefix) -> first row naming it
     QHash<QString, QStringList> taxChildren;  // tax group -> children in schema order
     QHash<QString, QString> bases;            // group -> full path of the element it is built in
 
-    Table()
+    NfeTable()
     {
         const auto& groups = nfeTx2Groups();
         for (const auto& g : groups) {
@@ -87,9 +87,9 @@ struct Table {
     }
 };
 
-const Table& table()
+const NfeTable& table()
 {
-    static const Table t;
+    static const NfeTable t;
     return t;
 }
 
@@ -179,7 +179,7 @@ public:
 
     void build(const Tx2Group& group, const NfeTx2Group& def, Tx2Node& base, const QHash<QString, QString>* taxes)
     {
-        const Table& t = table();
+        const NfeTable& t = table();
         const QString basePath = t.bases.value(QString::fromLatin1(def.name));
         const QStringList instanceSteps =
             *def.instance ? QString::fromLatin1(def.instance).split('/') : QStringList();
@@ -218,7 +218,7 @@ public:
             place(*row, field, base, basePath, instanceSteps, ensureInstance, taxes);
         }
         for (const Tx2Group& inner : group.groups) {
-            const NfeTx2Group* innerDef = Table::group(inner.name);
+            const NfeTx2Group* innerDef = NfeTable::group(inner.name);
             if (!innerDef || !innerDef->parent || QLatin1String(innerDef->parent) != QLatin1String(def.name))
                 throw FiscalError(QStringLiteral("TX2, linha %1: grupo \"%2\" %3 dentro de \"%4\"")
                                       .arg(inner.line)
@@ -241,7 +241,7 @@ private:
     void place(const NfeTx2Row& row, const Tx2Field& field, Tx2Node& base, const QString& basePath,
                const QStringList& instanceSteps, Ensure& ensureInstance, const QHash<QString, QString>* taxes)
     {
-        const Table& t = table();
+        const NfeTable& t = table();
         const QStringList& steps = *t.splitPaths.constFind(QString::fromLatin1(row.path));
         const bool inInstance = !instanceSteps.isEmpty() && steps.size() > instanceSteps.size()
                                 && steps.mid(0, instanceSteps.size()) == instanceSteps;
@@ -336,7 +336,7 @@ NfeConvertida convertNote(const Tx2Group& note)
                 .arg(id));
     NoteBuilder builder;
     builder.infNFe.name = QStringLiteral("infNFe");
-    builder.build(note, *Table::group(QString()), builder.infNFe, nullptr);
+    builder.build(note, *NfeTable::group(QString()), builder.infNFe, nullptr);
 
     // The layout takes the paying institution's CNPJ and state only as a pair: half of it has no place.
     if (Tx2Node* pag = builder.infNFe.child(QStringLiteral("pag")))

@@ -24,7 +24,7 @@ namespace fiscal {
 
 namespace {
 
-QString checkedKey(const QString& chave)
+QString checkedNfeKey(const QString& chave)
 {
     static const QRegularExpression keyPattern(QStringLiteral("^[0-9]{44}$"));
     const QString key = chave.trimmed();
@@ -304,7 +304,7 @@ QString TspdNFe::ConsultarRecibo(const QString& recibo)
 
 QString TspdNFe::ConsultarNF(const QString& chave)
 {
-    const QString key = checkedKey(chave);
+    const QString key = checkedNfeKey(chave);
     const QByteArray message = "<consSitNFe xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"4.00\"><tpAmb>"
                                + QByteArray::number(tpAmb()) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>"
                                + key.toLatin1() + "</chNFe></consSitNFe>";

@@ -207,8 +207,9 @@ HttpResponse CurlTransport::send(const QByteArray& method, const HttpRequest& re
     Sink sink;
     sink.limit = request.maxReplyBytes;
     HeaderList headers;
+    // libcurl drops a header written with an empty value; "name;" sends it empty.
     for (const auto& [name, value] : request.headers)
-        headers.add(name + ": " + value);
+        headers.add(value.trimmed().isEmpty() ? name + ";" : name + ": " + value);
     headers.add("Expect:"); // no 100-continue round trip
 
     const QByteArray urlBytes = request.url.toUtf8();

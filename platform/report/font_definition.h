@@ -18,6 +18,16 @@ struct FontSpec {
 
     bool operator==(const FontSpec&) const = default;
 
+    // Arial of that size, bold and italic as given.
+    static FontSpec of(double size, bool bold = false, bool italic = false)
+    {
+        FontSpec f;
+        f.size = size;
+        f.bold = bold;
+        f.italic = italic;
+        return f;
+    }
+
     // The installed family that stands for family.
     QString resolvedFamily() const;
     // A QFont at pixelsPerPoint pixels per point (sizes are exact to 0.1 point at 10 pixels per point).

@@ -10,9 +10,9 @@ namespace sys {
 
 namespace {
 
-constexpr int maxRows = 1048576;
-constexpr int maxColumns = 16384;
-constexpr int maxText = 32767;
+constexpr int xlsxMaxRows = 1048576;
+constexpr int xlsxMaxColumns = 16384;
+constexpr int xlsxMaxText = 32767;
 
 class Workbook {
 public:
@@ -52,7 +52,7 @@ void check(lxw_error error, const QString& path)
 
 void XlsxWriter::write(const SheetTable& table, const QString& path)
 {
-    if (table.rows.size() + 1 > size_t(maxRows) || table.columns.size() > size_t(maxColumns))
+    if (table.rows.size() + 1 > size_t(xlsxMaxRows) || table.columns.size() > size_t(xlsxMaxColumns))
         throw SystemError(QStringLiteral("the grid has more rows or columns than a spreadsheet holds"));
 
     Workbook book(path);
@@ -80,7 +80,7 @@ void XlsxWriter::write(const SheetTable& table, const QString& path)
     for (size_t c = 0; c < table.columns.size(); ++c) {
         const QString& caption = table.columns[c].caption;
         if (!caption.isEmpty())
-            check(worksheet_write_string(sheet, 0, lxw_col_t(c), caption.left(maxText).toUtf8().constData(),
+            check(worksheet_write_string(sheet, 0, lxw_col_t(c), caption.left(xlsxMaxText).toUtf8().constData(),
                                          captionFormat),
                   path);
         widths[c] = std::max(widths[c], int(caption.size()));
@@ -106,7 +106,7 @@ void XlsxWriter::write(const SheetTable& table, const QString& path)
                 break;
             case CellKind::Text:
                 check(
-                    worksheet_write_string(sheet, rowIndex, col, cell.text.left(maxText).toUtf8().constData(), nullptr),
+                    worksheet_write_string(sheet, rowIndex, col, cell.text.left(xlsxMaxText).toUtf8().constData(), nullptr),
                     path);
                 widths[c] = std::max(widths[c], int(cell.text.size()));
                 break;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kRows = 3000;
+constexpr int kCursorRows = 3000;
 
 // Lists read on the connection's reader, and the rows a dataset keeps of them.
 class ReaderCursor : public DbTest {
@@ -29,7 +29,7 @@ protected:
                  "create or replace function rd_lento(p bigint) returns bigint language plpgsql volatile as "
                  "$$ begin perform pg_sleep(0.0005); return p; end $$; "
                  "drop table if exists rd_log; create table rd_log (n int)")
-                 .arg(kRows));
+                 .arg(kCursorRows));
     }
 
     std::unique_ptr<db::Query> list(const QString& columns = QStringLiteral("id, nome, valor"))
@@ -73,7 +73,7 @@ TEST_F(ReaderCursor, TheNextStatementDoesNotWaitForTheRestAndTheListReadsToItsEn
         if (expected == 2500)
             EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("item 2500"));
     }
-    EXPECT_EQ(expected - 1, kRows);
+    EXPECT_EQ(expected - 1, kCursorRows);
     exec(QStringLiteral("reset statement_timeout"));
 
     // read again, it sees the saved row
@@ -214,8 +214,8 @@ TEST_F(ReaderCursor, ListsOpenedAgainGiveTheRowsOfTheirOwnValues)
         if (!other->eof())
             ASSERT_EQ(other->fieldByName(QStringLiteral("ID")).asInteger(), ++b);
     }
-    EXPECT_EQ(a, kRows);
-    EXPECT_EQ(b, kRows);
+    EXPECT_EQ(a, kCursorRows);
+    EXPECT_EQ(b, kCursorRows);
     other.reset();
 
     // more statements than the reader keeps prepared, then the first again
@@ -274,7 +274,7 @@ TEST_F(ReaderCursor, ARowReadToTheEndGivesTheValuesTheServerSent)
     for (int i = 0; i < 30; ++i) // past the first offsets of a row
         columns << QStringLiteral("case when mod(id, %1) = 0 then null else id + %1 end c%1").arg(i + 2);
     auto q = list(columns.join(QStringLiteral(", ")));
-    ASSERT_EQ(q->recordCount(), kRows);
+    ASSERT_EQ(q->recordCount(), kCursorRows);
     ASSERT_TRUE(q->allFetched());
     const int checked[] = {1, 2, 3, 99, 100, 101, 1500, 2999, 3000};
     for (int g : checked) {
@@ -329,16 +329,16 @@ TEST_F(ReaderCursor, ALongListReadToItsEndIsEditedAndAppliedAndSearchedPastTheFi
     ASSERT_TRUE(q->locate(QStringLiteral("CIDADE;VALOR"), QVariantList{QStringLiteral("CIDADE 3"), 601}));
     EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), 2404);
 
-    ASSERT_EQ(q->recordCount(), kRows);
+    ASSERT_EQ(q->recordCount(), kCursorRows);
     ASSERT_TRUE(q->locate(QStringLiteral("ID"), 2750));
     save(*q, {QStringLiteral("NOME"), QStringLiteral("VALOR")}, {QStringLiteral("alterado"), QStringLiteral("12.34")});
     EXPECT_EQ(tests::queryValue(QStringLiteral("select nome || ' ' || valor from rd_item where id = 2750")),
               QStringLiteral("alterado 12.34"));
     EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from rd_item where nome = 'item ' || id")),
-              QString::number(kRows - 2));
+              QString::number(kCursorRows - 2));
     EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("alterado"));
     q->last();
-    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), kRows);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), kCursorRows);
 }
 
 TEST_F(ReaderCursor, TheServerEndingTheReaderGivesAClearErrorAndLosesNothingWritten)
@@ -383,7 +383,7 @@ TEST_F(ReaderCursor, TheServerEndingTheReaderGivesAClearErrorAndLosesNothingWrit
     // read again, on a new session, every row comes
     q->close();
     q->open();
-    EXPECT_EQ(q->recordCount(), kRows);
+    EXPECT_EQ(q->recordCount(), kCursorRows);
     EXPECT_NE(conn->reader()->backendPid(), pid);
 }
 

@@ -736,7 +736,7 @@ const WireRefusal wireRefusals[] = {
      },
      632, "Rejeição: O autor do evento diverge do emissor do CTe"},
     {"EventBeforeTheEmission", "CTeRecepcaoEventoV4", "SP-2",
-     [](auto& s, const QString& p) { return cancellation(s, p, fiscaltest::layoutTime(-60 - 6 * 60)); },
+     [](auto& s, const QString& p) { return cancellation(s, p, fiscaltest::emissionTime(-6 * 60)); },
      634, "Rejeição: A data do evento não pode ser menor que a data de emissão do CTe"},
     {"EventBeforeTheAuthorisation", "CTeRecepcaoEventoV4", "SP-2",
      [](auto& s, const QString& p) { return cancellation(s, p, fiscaltest::layoutTime(-5 * 60 - 30)); },

@@ -79,6 +79,8 @@ QString layoutTime(int seconds)
     return QDateTime::currentDateTimeUtc().addSecs(seconds).toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
 }
 
+QString emissionTime(int seconds) { return emission().addSecs(seconds).toString(Qt::ISODate); }
+
 QString printedEmission() { return emission().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
 CteText normalCte(int number)

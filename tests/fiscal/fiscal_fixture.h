@@ -33,6 +33,8 @@ QString withCheckDigit(const QString& key43);
 // The test's clock as the layouts write a date-time, in the emitter's zone (-03:00), moved by seconds: what a
 // CTe's emission (a minute ago) and its events (now) are dated with.
 QString layoutTime(int seconds = 0);
+// normalCte's emission time (fixed once per executable), moved by seconds, as the layouts write it.
+QString emissionTime(int seconds);
 // The emission date of normalCte as the DACTE prints it ("dd/MM/yyyy HH:mm:ss").
 QString printedEmission();
 

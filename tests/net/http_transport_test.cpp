@@ -296,3 +296,41 @@ TEST_F(Tls, ClientCertificateInMemoryIsPresentedWhenTheServerAsks)
     }
     EXPECT_EQ(server.requests, 1);
 }
+
+// A header with an empty value goes on the wire as "name:" (libcurl would leave it out otherwise).
+TEST(HttpTransport, AnEmptyHeaderValueIsSent)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    std::string cabeca;
+    std::thread servidor([&] {
+        const int c = ::accept(fd, nullptr, nullptr);
+        char buf[4096];
+        while (cabeca.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            cabeca.append(buf, size_t(n));
+        }
+        const char resposta[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ::send(c, resposta, sizeof resposta - 1, 0);
+        ::close(c);
+    });
+    net::HttpRequest r;
+    r.service = QStringLiteral("Serviço de teste");
+    r.url = QStringLiteral("http://127.0.0.1:%1/x").arg(ntohs(a.sin_port));
+    r.headers = {{"x-vazio", ""}, {"x-cheio", "1"}};
+    r.timeouts = {2000ms, 2000ms};
+    net::CurlTransport transport;
+    EXPECT_EQ(transport.get(r).status, 200);
+    servidor.join();
+    ::close(fd);
+    EXPECT_NE(cabeca.find("\r\nx-vazio:\r\n"), std::string::npos) << cabeca;
+    EXPECT_NE(cabeca.find("\r\nx-cheio: 1\r\n"), std::string::npos) << cabeca;
+}

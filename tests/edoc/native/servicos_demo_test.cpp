@@ -163,7 +163,8 @@ TEST(ServicosDemo, AStopOfTheStandInsEndsTheProgramAndLeavesNoProcess)
              QStringLiteral("-c"), QStringLiteral("echo $$ > '%1'; exec sleep 120").arg(pidFile)});
     ASSERT_TRUE(p.waitForStarted());
     pid_t filho = 0;
-    for (int i = 0; i < 100 && !filho; ++i) {
+    // The stand-ins start first (a test CA and certificates are made): slow on a loaded machine.
+    for (int i = 0; i < 600 && !filho; ++i) {
         QThread::msleep(50);
         filho = tests::readFile(pidFile).trimmed().toInt();
     }

@@ -1,5 +1,7 @@
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include "frame/bases/editor_saving.h"
+#include "frame/routines/control_routines.h"
+#include "platform/ui/testing/user_actions.h"
 #include "platform/db/decimal.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
@@ -159,3 +161,30 @@ QString TitulosPagarTest::coluna(qint64 chave, const char* coluna)
 }
 
 int TitulosPagarTest::titulos() { return value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_pagar")).toInt(); }
+
+ui::FormPtr<finance::TF_Titulo_Pagar> TitulosPagarTest::registroAberto()
+{
+    auto w = ui::FormPtr<finance::TF_Titulo_Pagar>(ui::createForm<finance::TF_Titulo_Pagar>());
+    ui::testing::activate(*w);
+    abre(*w, 0, 0, "S", "S", "S");
+    return w;
+}
+
+void TitulosPagarTest::noTitulo(finance::TF_Titulo_Pagar& w, qint64 chave,
+                                const std::function<void(finance::TF_Titulo_Pagar_Detalhe&)>& olha)
+{
+    ASSERT_TRUE(w.Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave));
+    bool aberto = false;
+    session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe"), [&](ui::Form& f) {
+        auto& e = dynamic_cast<finance::TF_Titulo_Pagar_Detalhe&>(f);
+        aberto = true;
+        olha(e);
+        if (!e.modalEnded() && e.modalResult() == ui::mrNone) {
+            if (e.MainTable->updatesPending() || frame::RegistroAlterado(e.MainTable))
+                session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+            e.close();
+        }
+    });
+    w.B_AlteraClick();
+    EXPECT_TRUE(aberto) << chave;
+}

@@ -3,6 +3,7 @@
 // suppliers, species, entity accounts and contracts a payable title points at. Every test starts with no
 // payable title; the register is created hidden, as the return wizard creates it, or shown offscreen.
 #include "finance/payable/tf_titulo_pagar.h"
+#include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/payable/titulo_pagar_editor.h"
 #include "tests/finance/finance_fixture.h"
 #include <functional>
@@ -81,5 +82,11 @@ protected:
     // Posts and applies in a transaction as the editor's save does.
     static void grava(finance::TF_Titulo_Pagar& w);
     static QString coluna(qint64 chave, const char* coluna);
+    // The register shown offscreen with the real editor, its list on every title.
+    ui::FormPtr<finance::TF_Titulo_Pagar> registroAberto();
+    // Opens the editor on the title by "&Altera" and runs the handler inside it; the editor is closed after
+    // (answering No to the pending-changes question).
+    void noTitulo(finance::TF_Titulo_Pagar& w, qint64 chave,
+                  const std::function<void(finance::TF_Titulo_Pagar_Detalhe&)>& olha);
     static int titulos();
 };

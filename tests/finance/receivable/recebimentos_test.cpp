@@ -13,7 +13,7 @@ namespace {
 
 using Editor = finance::TF_Titulo_Receber_Novo_Detalhe;
 
-bool aberto(const ui::Form& e) { return e.isVisible() && !e.modalEnded() && e.modalResult() == ui::mrNone; }
+bool recebimentosAberto(const ui::Form& e) { return e.isVisible() && !e.modalEnded() && e.modalResult() == ui::mrNone; }
 
 class RecebimentosTest : public TitulosTest {
 protected:
@@ -83,7 +83,7 @@ INSERT INTO talmo_fin.transacao_baixas_efetuadas (id_transacao_baixas_efetuadas,
                 if (recebido)
                     *recebido = q.fieldByName(QStringLiteral("VALOR_RECEBIDO")).asFloat();
             }
-            if (aberto(e)) {
+            if (recebimentosAberto(e)) {
                 if (frame::RegistroAlterado(e.MainTable))
                     session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
                 e.close();

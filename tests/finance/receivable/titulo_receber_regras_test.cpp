@@ -18,10 +18,10 @@ namespace {
 using finance::TF_Titulo_Receber_Novo;
 using finance::TF_Titulo_Receber_Novo_Detalhe;
 
-QDateTime dia(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
+QDateTime diaRegra(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 // Whether the editor's save closed it.
-bool fechou(const ui::Form& e) { return e.modalEnded() || e.modalResult() != ui::mrNone; }
+bool fechouRegra(const ui::Form& e) { return e.modalEnded() || e.modalResult() != ui::mrNone; }
 
 // The next weekday at least a week ahead.
 QDate diaUtil()
@@ -58,8 +58,8 @@ protected:
     {
         set(ds, "CODIGO_EMPENHO", fin::kEmpenhoReceita);
         set(ds, "VALOR", QVariant::fromValue(db::Decimal::fromUnits(15025, 2)));
-        set(ds, "DATA_VENCIMENTO", dia(vencimento));
-        set(ds, "DATA_VENCIMENTO_ORIGINAL", dia(vencimento));
+        set(ds, "DATA_VENCIMENTO", diaRegra(vencimento));
+        set(ds, "DATA_VENCIMENTO_ORIGINAL", diaRegra(vencimento));
     }
 
     // A new title typed and saved through the register's "&Novo"; the editor closed, saved or not.
@@ -69,7 +69,7 @@ protected:
             preenche(*e.MainTable);
             digita(*e.MainTable);
             grava(e);
-            if (!fechou(e)) {
+            if (!fechouRegra(e)) {
                 session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
                 e.close();
             }
@@ -168,7 +168,7 @@ TEST_F(TituloRegrasTest, TheCteSavesItsTitleOnceLinkedAndChangesItWithoutASecond
         set(*e.MainTable, "VALOR", QVariant::fromValue(db::Decimal::fromUnits(20000, 2)));
         set(*e.MainTable, "ABATIMENTO", QVariant::fromValue(db::Decimal::fromUnits(99, 0))); // never written
         grava(e);
-        EXPECT_TRUE(fechou(e));
+        EXPECT_TRUE(fechouRegra(e));
     });
     outro->B_Altera->click();
     EXPECT_EQ(titulos(), 1);
@@ -195,11 +195,11 @@ TEST_F(TituloRegrasTest, ASaturdayDueDateIsSavedAsMondayInOneRow)
         preenche(*e.MainTable, sabado);
         grava(e);
         mostrado = e.MainTable->fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime();
-        EXPECT_TRUE(fechou(e));
+        EXPECT_TRUE(fechouRegra(e));
     });
     w->B_Novo->click();
     ASSERT_EQ(titulos(), 1);
-    EXPECT_EQ(mostrado, dia(sabado.addDays(2)));
+    EXPECT_EQ(mostrado, diaRegra(sabado.addDays(2)));
     EXPECT_EQ(value(QStringLiteral("SELECT data_vencimento::date FROM talmo_fin.titulo_receber")),
               sabado.addDays(2).toString(Qt::ISODate));
     EXPECT_EQ(value(QStringLiteral("SELECT data_vencimento_original::date FROM talmo_fin.titulo_receber")),
@@ -216,7 +216,7 @@ TEST_F(TituloRegrasTest, AFailingLinkLeavesNoTitleAndTheEditorOnTheTypedRow)
     noEditor([&](TF_Titulo_Receber_Novo_Detalhe& e) {
         preenche(*e.MainTable);
         grava(e);
-        EXPECT_FALSE(fechou(e));
+        EXPECT_FALSE(fechouRegra(e));
         EXPECT_EQ(e.MainTable->state(), db::DatasetState::Edit);
         valor = e.MainTable->fieldByName(QStringLiteral("VALOR")).value();
         session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
@@ -325,7 +325,7 @@ TEST_F(TituloRegrasTest, RefusalsShowTheirMessageAndWriteNothing)
     noEditor([](TF_Titulo_Receber_Novo_Detalhe& e) {
         set(*e.MainTable, "VALOR", QVariant::fromValue(db::Decimal::fromUnits(12345, 2)));
         grava(e);
-        EXPECT_TRUE(fechou(e));
+        EXPECT_TRUE(fechouRegra(e));
     });
     f->B_Altera->click();
     EXPECT_EQ(coluna(62, "valor || '/' || origem || '/' || manual"), QStringLiteral("123.45/F/0"));
@@ -360,7 +360,7 @@ TEST_F(TituloRegrasTest, AManualEmissionDateMustLieWithinTheDaysOfTheParameter)
     auto w = registroDoCte();
     for (int dias : {-6, 1}) {
         session->dialogs.answer(ui::mrOk, recusa);
-        novoTitulo(*w, [&](db::Dataset& ds) { set(ds, "DATA_EMISSAO", dia(hoje.addDays(dias))); });
+        novoTitulo(*w, [&](db::Dataset& ds) { set(ds, "DATA_EMISSAO", diaRegra(hoje.addDays(dias))); });
         EXPECT_EQ(session->dialogs.pending(), 0) << dias;
         const auto& shown = session->dialogs.shown();
         const auto aviso = std::find_if(shown.begin(), shown.end(), [&](const auto& d) { return d.text == recusa; });
@@ -371,7 +371,7 @@ TEST_F(TituloRegrasTest, AManualEmissionDateMustLieWithinTheDaysOfTheParameter)
     }
     EXPECT_EQ(titulos(), 0);
     for (int dias : {-5, 0})
-        novoTitulo(*w, [&](db::Dataset& ds) { set(ds, "DATA_EMISSAO", dia(hoje.addDays(dias))); });
+        novoTitulo(*w, [&](db::Dataset& ds) { set(ds, "DATA_EMISSAO", diaRegra(hoje.addDays(dias))); });
     EXPECT_EQ(titulos(), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT string_agg((current_date - data_emissao::date)::text, ',' "
                                    "ORDER BY data_emissao) FROM talmo_fin.titulo_receber")),
@@ -411,8 +411,8 @@ TEST_F(TituloRegrasTest, ARefundMayBringTheRefundsToTheAdvanceButNotOneCentMore)
         noEditor([&](TF_Titulo_Receber_Novo_Detalhe& e) {
             set(*e.MainTable, "VALOR", QVariant::fromValue(db::Decimal::fromUnits(centavos, 2)));
             grava(e);
-            EXPECT_EQ(fechou(e), mensagem.isEmpty()) << centavos;
-            if (!fechou(e)) {
+            EXPECT_EQ(fechouRegra(e), mensagem.isEmpty()) << centavos;
+            if (!fechouRegra(e)) {
                 EXPECT_EQ(w->id_adiantamento_fornecedor, 1);
                 session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
                 e.close();

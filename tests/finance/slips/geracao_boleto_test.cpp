@@ -256,6 +256,27 @@ TEST_F(GeracaoBoletoTest, AFailingOwnNumberKeepsTheEarlierTitles)
     EXPECT_TRUE(comandos().isEmpty());
 }
 
+// The run reads an account's agency and bank text once; titles of two banks in one run still get their own.
+TEST_F(GeracaoBoletoTest, TitlesOfTwoAccountsInOneRunKeepTheirOwnAgency)
+{
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    const auto linha = [this](int titulo) {
+        return value(u"SELECT linha_digitavel_boleto FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = %1"_s
+                         .arg(titulo));
+    };
+    QStringList sozinhos;
+    for (double titulo : {20003.0, 20001.0}) {
+        lista(10, {titulo});
+        ASSERT_TRUE(w->GerarBoleto(u"M"_s, u"N"_s, 0, QDate::currentDate(), {}, true, false, false));
+        sozinhos << linha(int(titulo)) + u'|' + w->V_DadosAgenciaBoleto;
+    }
+    lista(10, {20001, 20003});
+    ASSERT_TRUE(w->GerarBoleto(u"M"_s, u"N"_s, 0, QDate::currentDate(), {}, true, false, false));
+    EXPECT_EQ(linha(20003), sozinhos[0].section(u'|', 0, 0));
+    EXPECT_EQ(linha(20001), sozinhos[1].section(u'|', 0, 0));
+    EXPECT_NE(sozinhos[0].section(u'|', 1), sozinhos[1].section(u'|', 1));
+}
+
 TEST_F(GeracaoBoletoTest, TwoStationsNeverShareAnOwnNumber)
 {
     exec(u"INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, valor, "

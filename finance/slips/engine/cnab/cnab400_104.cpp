@@ -9,14 +9,14 @@ using namespace Qt::StringLiterals;
 namespace finance::slips::cnab {
 namespace {
 
-const QString kBanco = u"104"_s;
-const QString kNome = u"Caixa Econ. Federal"_s;
+const QString kBanco400 = u"104"_s;
+const QString kNome400 = u"Caixa Econ. Federal"_s;
 
-QString N(const QString& v, int w) { return numerico(v, w); }
-QString T(const QString& v, int w) { return texto(v, w); }
-QString R(const QString& r) { return registro(r, 400); }
+QString N400(const QString& v, int w) { return numerico(v, w); }
+QString T400(const QString& v, int w) { return texto(v, w); }
+QString R400(const QString& r) { return registro(r, 400); }
 
-TTipoOcorrencia ocorrencia(int codigo)
+TTipoOcorrencia ocorrencia400(int codigo)
 {
     switch (codigo) {
     case 1: return toRetornoRegistroConfirmado;
@@ -54,30 +54,30 @@ bool GerarRemessaCNAB400(TgbCobranca& cobranca, QStringList& remessa)
     const TgbTitulo& primeiro = titulos[0];
     const TgbContaBancaria& c0 = primeiro.Cedente().ContaBancaria();
     QStringList linhas;
-    linhas << R(u"01REMESSA01"_s + T(u"COBRANCA"_s, 15) + N(c0.CodigoAgencia, 4) + N(c0.NumeroConta, 11)
-                + T(c0.DigitoConta, 1) + brancos(4) + T(primeiro.Cedente().Nome, 30) + kBanco
-                + T(u"C ECON FEDERAL"_s, 15) + ddmmaa(cobranca.DataArquivo.date()) + brancos(289)
-                + N(QString::number(cobranca.NumeroArquivo), 5) + u"000001"_s);
+    linhas << R400(u"01REMESSA01"_s + T400(u"COBRANCA"_s, 15) + N400(c0.CodigoAgencia, 4) + N400(c0.NumeroConta, 11)
+                + T400(c0.DigitoConta, 1) + brancos(4) + T400(primeiro.Cedente().Nome, 30) + kBanco400
+                + T400(u"C ECON FEDERAL"_s, 15) + ddmmaa(cobranca.DataArquivo.date()) + brancos(289)
+                + N400(QString::number(cobranca.NumeroArquivo), 5) + u"000001"_s);
     for (int i = 0; i < titulos.Count(); ++i) {
         const TgbTitulo& t = titulos[i];
         const TgbCedente& ced = t.Cedente();
         const TgbContaBancaria& c = ced.ContaBancaria();
-        if (N(c.Banco().Codigo(), 3) != kBanco)
-            throw ErroBoleto(u"Titulo não pertence ao banco %1 - %2"_s.arg(kBanco, kNome));
+        if (N400(c.Banco().Codigo(), 3) != kBanco400)
+            throw ErroBoleto(u"Titulo não pertence ao banco %1 - %2"_s.arg(kBanco400, kNome400));
         // The instruction lines as one text: each line break a blank.
         QString instrucoes = t.Instrucoes.join(u"\r\n"_s);
         instrucoes.replace(u'\r', u' ').replace(u'\n', u' ');
         const TgbPessoa& sac = t.Sacado();
-        linhas << R(u"1"_s + inscricao2(ced.TipoInscricao) + N(ced.NumeroCPFCGC, 14) + N(c.CodigoAgencia, 4)
-                    + N(c.NumeroConta, 11) + T(c.DigitoConta, 1) + brancos(2) + u"00"_s + T(t.SeuNumero, 25)
-                    + N(t.NossoNumero, 10) + N(t.DigitoNossoNumero(), 1) + brancos(3) + T(instrucoes, 30)
-                    + N(t.Carteira, 2) + u"01"_s + T(t.SeuNumero, 10) + ddmmaa(t.DataVencimento)
-                    + centavos(t.ValorDocumento, 13) + kBanco + u"00000"_s + u"09"_s + u"N"_s + ddmmaa(t.DataDocumento)
-                    + brancos(4) + QString(58, u'0') + inscricao2(sac.TipoInscricao) + N(sac.NumeroCPFCGC, 14)
-                    + T(sac.Nome, 40) + enderecoPagador400(sac) + QString(16, u'0') + brancos(22) + u"0000"_s + u"1"_s
-                    + N(QString::number(i + 2), 6));
+        linhas << R400(u"1"_s + inscricao2(ced.TipoInscricao) + N400(ced.NumeroCPFCGC, 14) + N400(c.CodigoAgencia, 4)
+                    + N400(c.NumeroConta, 11) + T400(c.DigitoConta, 1) + brancos(2) + u"00"_s + T400(t.SeuNumero, 25)
+                    + N400(t.NossoNumero, 10) + N400(t.DigitoNossoNumero(), 1) + brancos(3) + T400(instrucoes, 30)
+                    + N400(t.Carteira, 2) + u"01"_s + T400(t.SeuNumero, 10) + ddmmaa(t.DataVencimento)
+                    + centavos(t.ValorDocumento, 13) + kBanco400 + u"00000"_s + u"09"_s + u"N"_s + ddmmaa(t.DataDocumento)
+                    + brancos(4) + QString(58, u'0') + inscricao2(sac.TipoInscricao) + N400(sac.NumeroCPFCGC, 14)
+                    + T400(sac.Nome, 40) + enderecoPagador400(sac) + QString(16, u'0') + brancos(22) + u"0000"_s + u"1"_s
+                    + N400(QString::number(i + 2), 6));
     }
-    linhas << R(u"9"_s + brancos(393) + N(QString::number(titulos.Count() + 2), 6));
+    linhas << R400(u"9"_s + brancos(393) + N400(QString::number(titulos.Count() + 2), 6));
     remessa = linhas;
     return true;
 }
@@ -88,8 +88,8 @@ bool LerRetornoCNAB400(TgbCobranca& cobranca, const QStringList& retorno)
     const LeitorRegistro h(retorno.first(), 1);
     if (h.texto(1, 19) != u"02RETORNO01COBRANCA"_s)
         throw ErroBoleto(cobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança com layout CNAB400"_s);
-    if (h.texto(77, 79) != kBanco)
-        throw ErroBoleto(u"Este não é um retorno de cobrança do banco %1 - %2"_s.arg(kBanco, kNome));
+    if (h.texto(77, 79) != kBanco400)
+        throw ErroBoleto(u"Este não é um retorno de cobrança do banco %1 - %2"_s.arg(kBanco400, kNome400));
     cobranca.DataArquivo = QDateTime(h.data(95, 100), QTime(0, 0));
     cobranca.NumeroArquivo = h.inteiro(390, 394, true);
     const QString nomeCedente = h.texto(47, 76).trimmed();
@@ -100,7 +100,7 @@ bool LerRetornoCNAB400(TgbCobranca& cobranca, const QStringList& retorno)
         TgbTitulo t;
         TgbCedente& ced = t.Cedente();
         TgbContaBancaria& c = ced.ContaBancaria();
-        c.Banco().setCodigo(kBanco);
+        c.Banco().setCodigo(kBanco400);
         ced.Nome = nomeCedente;
         ced.TipoInscricao = TTipoInscricao(tipoInscricaoLido(r.texto(2, 3)));
         ced.NumeroCPFCGC = r.texto(4, 17).trimmed();
@@ -109,7 +109,7 @@ bool LerRetornoCNAB400(TgbCobranca& cobranca, const QStringList& retorno)
         c.DigitoConta = r.texto(33, 33).trimmed();
         t.SeuNumero = r.texto(38, 62).trimmed();
         t.NossoNumero = r.texto(63, 72).trimmed();
-        t.TipoOcorrencia = ocorrencia(r.inteiro(80, 82));
+        t.TipoOcorrencia = ocorrencia400(r.inteiro(80, 82));
         t.MotivoRejeicaoComando = r.texto(80, 82);
         t.Carteira = r.texto(107, 108).trimmed();
         valoresRetorno400(r, t);

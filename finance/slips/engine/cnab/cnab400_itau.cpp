@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 namespace finance::slips::cnab {
 namespace {
 
-QString N(const QString& v, int w) { return numerico(v, w); }
-QString T(const QString& v, int w) { return texto(v, w); }
+QString NItau(const QString& v, int w) { return numerico(v, w); }
+QString TItau(const QString& v, int w) { return texto(v, w); }
 QString inscricao(TTipoInscricao t) { return inscricao2(t); }
 
 QString comando(const TgbTitulo& t)
@@ -30,7 +30,7 @@ QString comando(const TgbTitulo& t)
     }
 }
 
-QString especie(TEspecieDocumento e)
+QString especieItau(TEspecieDocumento e)
 {
     switch (e) {
     case edDuplicataMercantil:
@@ -50,7 +50,7 @@ QString especie(TEspecieDocumento e)
     }
 }
 
-TTipoOcorrencia ocorrencia(int codigo)
+TTipoOcorrencia ocorrenciaItau(int codigo)
 {
     switch (codigo) {
     case 2: return toRetornoRegistroConfirmado;
@@ -108,28 +108,28 @@ bool gerarRemessaCnab400Itau(TgbCobranca& cobranca, QStringList& remessa, const 
     const TgbTitulo& primeiro = titulos[0];
     const TgbContaBancaria& c0 = primeiro.Cedente().ContaBancaria();
     QStringList linhas;
-    linhas << registro(u"01REMESSA01"_s + T(u"COBRANCA"_s, 15) + N(c0.CodigoAgencia, 4) + u"00"_s + N(c0.NumeroConta, 5)
-                       + T(c0.DigitoConta, 1) + brancos(8) + T(primeiro.Cedente().Nome, 30) + N(banco, 3)
-                       + T(c0.Banco().Nome(), 15) + ddmmaa(cobranca.DataArquivo.date()) + brancos(294) + u"000001"_s);
+    linhas << registro(u"01REMESSA01"_s + TItau(u"COBRANCA"_s, 15) + NItau(c0.CodigoAgencia, 4) + u"00"_s + NItau(c0.NumeroConta, 5)
+                       + TItau(c0.DigitoConta, 1) + brancos(8) + TItau(primeiro.Cedente().Nome, 30) + NItau(banco, 3)
+                       + TItau(c0.Banco().Nome(), 15) + ddmmaa(cobranca.DataArquivo.date()) + brancos(294) + u"000001"_s);
     for (int i = 0; i < titulos.Count(); ++i) {
         const TgbTitulo& t = titulos[i];
         const TgbCedente& ced = t.Cedente();
         const TgbContaBancaria& c = ced.ContaBancaria();
-        if (N(c.Banco().Codigo(), 3) != N(banco, 3))
+        if (NItau(c.Banco().Codigo(), 3) != NItau(banco, 3))
             throw ErroBoleto(u"Titulo não pertence ao banco %1 - %2"_s.arg(banco, nome));
         const TgbPessoa& sac = t.Sacado();
-        linhas << registro(u"1"_s + inscricao(ced.TipoInscricao) + N(ced.NumeroCPFCGC, 14) + N(c.CodigoAgencia, 4)
-                           + u"00"_s + N(c.NumeroConta, 5) + T(c.DigitoConta, 1) + brancos(8) + T(t.SeuNumero, 25)
-                           + N(t.NossoNumero, 8) + QString(13, u'0') + N(t.Carteira, 3) + brancos(21) + u"I"_s
-                           + comando(t) + T(t.NumeroDocumento, 10) + ddmmaa(t.DataVencimento)
-                           + centavos(t.ValorDocumento, 13) + N(banco, 3) + u"00000"_s + especie(t.EspecieDocumento)
+        linhas << registro(u"1"_s + inscricao(ced.TipoInscricao) + NItau(ced.NumeroCPFCGC, 14) + NItau(c.CodigoAgencia, 4)
+                           + u"00"_s + NItau(c.NumeroConta, 5) + TItau(c.DigitoConta, 1) + brancos(8) + TItau(t.SeuNumero, 25)
+                           + NItau(t.NossoNumero, 8) + QString(13, u'0') + NItau(t.Carteira, 3) + brancos(21) + u"I"_s
+                           + comando(t) + TItau(t.NumeroDocumento, 10) + ddmmaa(t.DataVencimento)
+                           + centavos(t.ValorDocumento, 13) + NItau(banco, 3) + u"00000"_s + especieItau(t.EspecieDocumento)
                            + (t.AceiteDocumento == adSim ? u"A"_s : u"N"_s) + ddmmaa(t.DataDocumento) + brancos(4)
                            + centavos(t.ValorMoraJuros, 13) + ddmmaa(t.DataDesconto) + centavos(t.ValorDesconto, 13)
                            + centavos(t.ValorIOF, 13) + centavos(t.ValorAbatimento, 13) + inscricao(sac.TipoInscricao)
-                           + N(sac.NumeroCPFCGC, 14) + T(sac.Nome, 30) + brancos(10) + enderecoPagador400(sac)
-                           + brancos(43) + N(QString::number(i + 2), 6));
+                           + NItau(sac.NumeroCPFCGC, 14) + TItau(sac.Nome, 30) + brancos(10) + enderecoPagador400(sac)
+                           + brancos(43) + NItau(QString::number(i + 2), 6));
     }
-    linhas << registro(u"9"_s + brancos(393) + N(QString::number(titulos.Count() + 2), 6));
+    linhas << registro(u"9"_s + brancos(393) + NItau(QString::number(titulos.Count() + 2), 6));
     remessa = linhas;
     return true;
 }
@@ -142,7 +142,7 @@ bool lerRetornoCnab400Itau(TgbCobranca& cobranca, const QStringList& retorno, co
     const LeitorRegistro cabecalho(retorno.first(), 1);
     if (cabecalho.texto(1, 19) != u"02RETORNO01COBRANCA"_s)
         throw ErroBoleto(cobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança"_s);
-    if (cabecalho.texto(77, 79) != N(banco, 3))
+    if (cabecalho.texto(77, 79) != NItau(banco, 3))
         throw ErroBoleto(u"Este não é um retorno de cobrança do banco %1 - %2"_s.arg(banco, nome));
     cobranca.DataArquivo = QDateTime(cabecalho.data(95, 100), QTime(0, 0));
     cobranca.NumeroArquivo = cabecalho.inteiro(109, 113, true);
@@ -168,7 +168,7 @@ bool lerRetornoCnab400Itau(TgbCobranca& cobranca, const QStringList& retorno, co
         t.SeuNumero = r.texto(38, 62).trimmed();
         t.NossoNumero = r.texto(63, 70).trimmed();
         t.Carteira = r.texto(83, 85).trimmed();
-        t.TipoOcorrencia = ocorrencia(r.inteiro(109, 110));
+        t.TipoOcorrencia = ocorrenciaItau(r.inteiro(109, 110));
         t.EspecieDocumento = especieRetorno(r.inteiro(174, 175, true));
         valoresRetorno400(r, t);
         t.DataCredito = r.data(296, 301);

@@ -25,7 +25,7 @@ namespace {
 using layout::Secao;
 using layout::Variante;
 
-constexpr double kPixelMm = 25.4 / 96;
+constexpr double kPixelMmFiller = 25.4 / 96;
 
 QString data(const QDate& d) { return d.isValid() ? d.toString(u"dd/MM/yyyy"_s) : QString(); }
 QString valor(const db::Decimal& v) { return db::formatDecimal(u"#,##0.00"_s, v); }
@@ -137,10 +137,10 @@ void preencherSecao(TBoletoLayout& l, Secao s, const TgbTitulo& t, const Prepara
     report::LabelItem* legenda = l.legenda(u"Beneficiario"_s, s);
     const bool comEndereco = layout::segueArranjo(v, s) && !t.Cedente().EnderecoCedente.isEmpty();
     const layout::ArranjoBeneficiario a = layout::arranjoBeneficiario(s, comEndereco);
-    nome->left = a.nomeLeft * kPixelMm;
-    nome->top = a.nomeTop * kPixelMm;
-    legenda->top = a.legendaTop * kPixelMm;
-    endereco->top = a.enderecoTop * kPixelMm;
+    nome->left = a.nomeLeft * kPixelMmFiller;
+    nome->top = a.nomeTop * kPixelMmFiller;
+    legenda->top = a.legendaTop * kPixelMmFiller;
+    endereco->top = a.enderecoTop * kPixelMmFiller;
     endereco->text = comEndereco ? t.Cedente().EnderecoCedente : QString();
     endereco->visible = comEndereco;
     if (v == Variante::SemRegistro && s == Secao::Recibo) {
