@@ -8,6 +8,9 @@
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_notify.h"
+#include "finance/receivable/tf_recebimento_titulo_banco.h"
+#include "finance/receivable/tf_recebimento_titulo_conversao.h"
+#include "finance/receivable/tf_rrelatorio_nota_promissoria.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/slips/engine/bank_rules.h"
 #include "finance/slips/plugboleto/plug_boleto.h"
@@ -35,6 +38,16 @@ void installWindows()
         F_Titulo_Pagar_Detalhe = ui::createForm<TF_Titulo_Pagar_Detalhe>(registro);
         return F_Titulo_Pagar_Detalhe;
     });
+    // The bank receipt of a settlement, shown modally and freed by the settlement window.
+    bancoCreation().install([](TF_Recebimento_Titulo* liquidacao, const PreparoRecebimentoBanco& preparo) -> ui::Form* {
+        return ui::createForm<TF_Recebimento_Titulo_Banco>(liquidacao, preparo);
+    });
+    // The conversion of a settlement's titles into new titles, shown modally and freed by the settlement window.
+    conversaoCreation().install([](TF_Recebimento_Titulo* liquidacao) -> ui::Form* {
+        return ui::createForm<TF_Recebimento_Titulo_Conversao>(liquidacao);
+    });
+    // The promissory notes of a conversion's destination titles.
+    notaPromissoriaCreation().install(&ImprimeNotaPromissoria);
     // The slip window of the managers, used hidden and released by the caller.
     edoc::boletosFaturamentoCreation().install([](ui::Form* owner) -> edoc::BoletosFaturamento* {
         return ui::createForm<slips::TF_eDocImpressaoBoleto>(owner);

@@ -60,6 +60,12 @@ frame::CreationPoint<ui::Form*, TF_Recebimento_Titulo*>& conversaoCreation()
     return point;
 }
 
+frame::CreationPoint<void, const QList<qint64>&>& notaPromissoriaCreation()
+{
+    static frame::CreationPoint<void, const QList<qint64>&> point(QStringLiteral("TF_RRelatorioNotaPromissoria"));
+    return point;
+}
+
 namespace {
 
 const QString kLiquidacaoChave = QStringLiteral("Chave");
@@ -463,13 +469,6 @@ void TF_Recebimento_Titulo::criaPendentes()
     ExecutaConsulta1->onClick = [this] { ExecutaConsulta1Click(); };
 }
 
-void TF_Recebimento_Titulo::criaLiquidados()
-{
-    // The settled movements come with their own tab contents; only its print button exists here.
-    b_imprime_liquidados = new ui::SpeedButton(tsLiquidados, QStringLiteral("b_imprime_liquidados"), QStringLiteral("Im&prime"));
-    b_imprime_liquidados->setVisible(false);
-}
-
 // ---- life
 
 void TF_Recebimento_Titulo::FormCreate()
@@ -653,6 +652,10 @@ void TF_Recebimento_Titulo::InsereTtulos1Click() { Edit4Exit(); }
 
 void TF_Recebimento_Titulo::ExecutaConsulta1Click()
 {
+    if (PageControl1->activePage() == tsLiquidados) {
+        MenuItem2Click();
+        return;
+    }
     if (b_executa->visible())
         b_executaClick();
 }
@@ -761,6 +764,8 @@ void TF_Recebimento_Titulo::PageControl1Change()
 {
     if (PageControl1->activePage() == tsPendentes)
         b_detalhes->setEnabled(Q_Titulo_Aberto->active() && !Q_Titulo_Aberto->isEmpty());
+    else
+        entraLiquidados();
 }
 
 void TF_Recebimento_Titulo::DBGrid1CustomDrawCell(ui::CellDraw& Cell)

@@ -108,7 +108,37 @@ public:
     ui::MenuItem* InsereTitulos1;   // Insert: the typed key
     ui::MenuItem* InsereTtulos1;    // Insert: the typed number
     ui::MenuItem* ExecutaConsulta1; // F9
-    ui::SpeedButton* b_imprime_liquidados; // print button of the settled tab (hidden)
+
+    // --- settled tab ---
+    db::Query* Q_Tipo_Baixa;
+    db::Query* Q_Baixa;
+    db::Query* Q_Recebimento;               // titles of a bank movement
+    db::Query* Q_Recebimento_Titulo_Cheque; // titles of a pre-dated cheque
+    db::Query* Q_Recebimento_Fatura;        // the title of an invoice receipt
+    db::Query* Q_Recebimento_Conversao;     // origin titles of a conversion
+    // The stored receipt whose accounts change, with the columns of the work query.
+    db::Query* Q_Conta_Liquidado;
+    db::UpdateSql* UPD_Conta_Liquidado;
+    db::DataSource* DS_Tipo_Baixa;
+    db::DataSource* DS_Baixa;
+    db::DataSource* DS_Recebimento;
+    db::DataSource* DS_Recebimento_Titulo_Cheque;
+    db::DataSource* DS_Recebimento_Fatura;
+    db::DataSource* DS_Recebimento_Conversao;
+    db::DataSource* DS_Conta_Liquidado;
+    ui::Panel* pnlLiquidados;
+    ui::DateEdit* DataInicialLiquidados;    // "Período"
+    ui::DateEdit* DataFinalLiquidados;
+    ui::DBLookupComboBox* DBLookupComboBox3; // "Tipo Baixa"
+    ui::SpeedButton* SpeedButton1;          // search (F9)
+    ui::DBGrid* dbgMovimento;               // "Movimento"
+    ui::Label* lblQuantidade;
+    ui::Label* lblValorTotal;
+    ui::SpeedButton* b_cancelar;            // "C&ancelar": the whole settlement
+    ui::SpeedButton* b_imprime_liquidados;  // "Im&prime": the notes of a conversion
+    ui::DBGrid* dbgDetalheMovimento;        // "Detalhes do Movimento"
+    ui::SpeedButton* SpeedButton2;          // "Ca&ncelar": one title of a bank movement
+    ui::SpeedButton* b_modifica;            // "&Modifica": the accounts
 
     // --- window ---
     void FormCreate() override;
@@ -138,6 +168,21 @@ public:
     void DBGrid1CustomDrawCell(ui::CellDraw& Cell);
     void DBGrid1TitleClick(ui::GridColumn& Column);
 
+    // --- settled tab ---
+    enum class TipoLinhaBaixa { Nenhuma, Fatura, Banco, Cheque, Conversao };
+    TipoLinhaBaixa tipoLinhaBaixa() const;
+    void SpeedButton1Click();
+    void MenuItem2Click();
+    void Q_BaixaAfterOpen(db::Dataset& DataSet);
+    void Q_BaixaAfterScroll(db::Dataset& DataSet);
+    void b_cancelarClick();
+    void SpeedButton2Click();
+    void b_modificaClick();
+    void DBGrid2DblClick();
+    void B_ImprimeClick();
+    void dbgMovimentoTitleClick(ui::GridColumn& Column);
+    void dbgDetalheMovimentoTitleClick(ui::GridColumn& Column);
+
     // --- data-set events ---
     void Q_Recebimento_TituloBeforePost(db::Dataset& DataSet);
     void Q_Cheque_PreBeforeInsert(db::Dataset& DataSet);
@@ -165,6 +210,12 @@ public:
 private:
     void criaPendentes();
     void criaLiquidados();
+    void entraLiquidados();
+    void fechaTitulosLiquidados();
+    db::Query* titulosLiquidados() const;
+    // The end of a cancellation: committed, except in return mode (the return's own transaction).
+    void terminaCancelamento();
+    qint64 localLiquidados() const;
     void abreTitulos(const QString& condicao);
     void adicionaChave(qint64 chave);
     QString criterio() const;

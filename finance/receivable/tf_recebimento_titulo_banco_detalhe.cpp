@@ -68,12 +68,14 @@ void habilitaReciboDetalhe(ui::Control* c, bool on)
 
 } // namespace
 
-TF_Recebimento_Titulo_Banco_Detalhe::TF_Recebimento_Titulo_Banco_Detalhe(TF_Recebimento_Titulo* liquidacao, ui::Form* owner)
+TF_Recebimento_Titulo_Banco_Detalhe::TF_Recebimento_Titulo_Banco_Detalhe(TF_Recebimento_Titulo* liquidacao, ui::Form* owner,
+                                                                         db::DataSource* fonte)
     : frame::TF_DetailGrid2(owner ? owner : liquidacao, QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"))
     , F_Liquidacao(liquidacao)
+    , fonte_(fonte ? fonte : liquidacao->DS_Recebimento_Titulo)
 {
     setCaption(QStringLiteral("Detalhes Recebimento Título"));
-    db::DataSource* ds = liquidacao->DS_Recebimento_Titulo;
+    db::DataSource* ds = fonte_;
     auto* corpo = new ui::Panel(this, QStringLiteral("Panel1"));
     corpo->setAlign(ui::Align::Client);
     corpo->setBevelOuter(ui::Bevel::None);
@@ -182,6 +184,7 @@ void TF_Recebimento_Titulo_Banco_Detalhe::FormShow()
         habilitaReciboDetalhe(contas[i]->edit(), conta);
         contas[i]->button()->setEnabled(conta);
     }
+    habilitaReciboDetalhe(DBMemo1, !somenteContas_);
     if (somenteContas_) {
         for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit1, DBEdit6, rbBruto, rbLiquido})
             habilitaReciboDetalhe(c, false);
@@ -206,7 +209,7 @@ void TF_Recebimento_Titulo_Banco_Detalhe::Atualiza_Valor()
 {
     if (somenteContas_)
         return;
-    db::Query& w = *F_Liquidacao->Q_Recebimento_Titulo;
+    db::Dataset& w = *fonte_->dataSet();
     if (!w.active() || w.isEmpty())
         return;
     const db::Decimal acrescimos = valorReciboDetalhe(w, "ACRESCIMO1") + valorReciboDetalhe(w, "ACRESCIMO2");
@@ -253,7 +256,7 @@ void TF_Recebimento_Titulo_Banco_Detalhe::PesquisaConta(frame::LookupField* camp
 void TF_Recebimento_Titulo_Banco_Detalhe::B_GravaClick()
 {
     setActiveControl(nullptr);
-    db::Query& w = *F_Liquidacao->Q_Recebimento_Titulo;
+    db::Dataset& w = *fonte_->dataSet();
     w.updateRecord();
     Atualiza_Valor();
     if (w.state() == db::DatasetState::Browse)

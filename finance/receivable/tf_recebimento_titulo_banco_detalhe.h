@@ -5,6 +5,10 @@
 // confirmed save. In return mode it saves nothing: only the confirmation reaches the caller.
 #include "frame/bases/tf_detail_grid2.h"
 
+namespace db {
+class DataSource;
+}
+
 namespace frame {
 class LookupField;
 }
@@ -23,8 +27,10 @@ class TF_Recebimento_Titulo;
 
 class TF_Recebimento_Titulo_Banco_Detalhe : public frame::TF_DetailGrid2 {
 public:
-    // liquidacao: the settlement window whose work query is edited; owner: who frees the editor.
-    explicit TF_Recebimento_Titulo_Banco_Detalhe(TF_Recebimento_Titulo* liquidacao, ui::Form* owner = nullptr);
+    // liquidacao: the settlement window; owner: who frees the editor; fonte: the row edited (the window's
+    // work query unless given: a stored receipt whose accounts change).
+    explicit TF_Recebimento_Titulo_Banco_Detalhe(TF_Recebimento_Titulo* liquidacao, ui::Form* owner = nullptr,
+                                                 db::DataSource* fonte = nullptr);
 
     TF_Recebimento_Titulo* F_Liquidacao;
     ui::DBText* txtEspecie;
@@ -49,7 +55,7 @@ public:
 
     // The settlement date may be changed (per-title settlements); off by default.
     void habilitaData(bool on) { dataHabilitada_ = on; }
-    // Settled movements: only the accounts (and the observation) change.
+    // Settled movements: only the accounts change.
     void somenteContas(bool on) { somenteContas_ = on; }
 
     void FormShow() override;
@@ -66,6 +72,7 @@ private:
     bool devolucao() const;
     bool dataHabilitada_ = false;
     bool somenteContas_ = false;
+    db::DataSource* fonte_;
 };
 
 } // namespace finance

@@ -5,6 +5,7 @@
 // stops with the error naming the dialog.
 #include "frame/api/creation_point.h"
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -31,5 +32,7 @@ frame::CreationPoint<ui::Form*, TF_Recebimento_Titulo*, const PreparoRecebimento
 frame::CreationPoint<ui::Form*, TF_Recebimento_Titulo*>& chequeCreation();
 // The conversion dialog with its destination-title list reopened.
 frame::CreationPoint<ui::Form*, TF_Recebimento_Titulo*>& conversaoCreation();
+// The promissory notes of the titles, previewed.
+frame::CreationPoint<void, const QList<qint64>&>& notaPromissoriaCreation();
 
 } // namespace finance

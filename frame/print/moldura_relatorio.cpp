@@ -27,6 +27,8 @@ report::FontSpec font(double size, bool bold = false)
 
 } // namespace
 
+report::FontSpec MolduraRelatorio::fonteRelatorio(double size, bool bold) { return font(size, bold); }
+
 MolduraRelatorio::MolduraRelatorio(const QString& name, const QString& nomeSistema, const Rodape& rodape)
     : report::Report(name)
 {

@@ -44,6 +44,8 @@ public:
     void Preview();
 
     static double mm(double pixels) { return pixels * 25.4 / 96.0; }
+    // Arial of that size, the reports' font.
+    static report::FontSpec fonteRelatorio(double size, bool bold = false);
     static double pixels(double mm) { return mm * 96.0 / 25.4; }
     // Width of the bands in design pixels.
     double LarguraBanda() const { return pixels(bandWidth()); }

@@ -2,6 +2,7 @@
 // with its refusals, the receipt detail editor, and the work rows kept per connection.
 #include "finance/receivable/recebimento_padrao.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
+#include "finance/receivable/tf_recebimento_titulo_banco.h"
 #include "finance/receivable/tf_recebimento_titulo_banco_detalhe.h"
 #include "finance/receivable/tf_recebimento_titulo_dialogos.h"
 #include "frame/bases/lookup_field.h"
@@ -22,7 +23,11 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/radio_button.h"
+#include "platform/ui/db_text.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
+#include "platform/db/database.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/finance_fixture.h"
 
@@ -30,6 +35,7 @@ namespace {
 
 using Liquidacao = finance::TF_Recebimento_Titulo;
 using DetalheRecebimento = finance::TF_Recebimento_Titulo_Banco_Detalhe;
+using RecebimentoBanco = finance::TF_Recebimento_Titulo_Banco;
 
 db::Decimal decLiquidacao(const char* texto)
 {
@@ -116,6 +122,23 @@ INSERT INTO talmo_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, con
   (97201, 2, 97201, 'CONTA DA EMPRESA DOIS');
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES (297, 297, 'SEGUNDO CLIENTE', 1);
 INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, razao_social) VALUES (7101, 297, 'SEGUNDO CLIENTE');
+INSERT INTO talmo_fin.banco (codigo_banco, nome_banco) VALUES (97, 'BANCO DOS TESTES');
+INSERT INTO talmo_fin.agencia (sequencial_agencia, codigo_banco, numero_agencia, nome_agencia) VALUES
+  (97, 97, '0097', 'AGENCIA DOS TESTES');
+INSERT INTO talmo_fin.conta_corrente (sequencial_conta_corrente, codigo_empresa, codigo_banco, sequencial_agencia,
+  numero_conta, nome_conta, ativa) VALUES
+  (971, 1, 97, 97, '971-1', 'CONTA DA EMPRESA UM', 'S'), (972, 2, 97, 97, '972-2', 'CONTA DA EMPRESA DOIS', 'S'),
+  (973, 1, 97, 97, '973-3', 'CONTA INATIVA', 'N');
+INSERT INTO talmo_fin.especie_movimento (codigo_especie_movimento, descricao, tipo) VALUES (1, 'DEPOSITO', 'C')
+ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fin.historico_bancario (codigo_historico_bancario, descricao, codigo_especie_movimento,
+  permite_alterar_especie) VALUES (97, 'RECEBIMENTO DOS TESTES', 1, 1);
+UPDATE talmo_fin.tipo_baixa SET sequencial_conta_corrente = 971, permite_alterar_conta = 1,
+  codigo_historico_bancario = 97, permite_alterar_historico = 1 WHERE codigo_tipo_baixa = 'LB';
+INSERT INTO talmo_fin.tipo_baixa (codigo_tipo_baixa, descricao, tipo, receber, codigo_historico_bancario) VALUES
+  ('LS', 'LIQ BANCO SEM CONTA', 'B', 1, 97);
+UPDATE talmo.config_talmo SET utiliza_empresa_local = 1;
+UPDATE talmo_rh.funcionario SET cancelar_liquidacao = 1 WHERE codigo_funcionario = 990101;
 )SQL"));
     }
 
@@ -124,6 +147,10 @@ INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, razao_social) VALUES
         TitulosTest::SetUp();
         exec(QStringLiteral(
             "DELETE FROM talmo_fin.recebimento_fatura; DELETE FROM talmo_fin.work_recebimento_conexao;"
+            "DELETE FROM talmo_fin.recebimento_titulo; DELETE FROM talmo_fin.movimento_bancario;"
+            "DELETE FROM talmo_fin.link_recebimento_cheque; DELETE FROM talmo_fin.recebimento_titulo_cheque;"
+            "DELETE FROM talmo_fin.cheque_pre; DELETE FROM talmo_fin.conversao_titulo_receber;"
+            "UPDATE talmo.config_talmo SET gera_doc_sequencial_bancario = 0;"
             "UPDATE talmo_fin.parametros SET rec_acrescimo1 = 97101, rec_acrescimo2 = 97102, rec_desconto1 = 97103,"
             " rec_desconto2 = 97104, rec_acrescimo1_multa = 1, rec_acrescimo1_mora = 1, rec_acrescimo2_multa = 0,"
             " rec_acrescimo2_mora = 0, rec_desconto1_desconto_ate = 1, rec_desconto1_abatimento = 0,"
@@ -460,8 +487,12 @@ TEST_F(LiquidacaoTest, ReturnModeKeepsTheComputedReceipt)
     ui::testing::click(w->b_baixar);
     EXPECT_EQ(faturas(), QStringLiteral("101:LN:100.00:102.33:2.33:0.00:0.00:0.00:97101:0:0:0"));
 
-    // an integral return receives nothing and names no account
+    // an integral return receives nothing and names no account (the title, settled by the receipt, is open
+    // again once it is gone)
     exec(QStringLiteral("DELETE FROM talmo_fin.recebimento_fatura"));
+    w->devolucao = false;
+    adicionaChave(*w, 101);
+    w->devolucao = true;
     w->devolucao_integral = true;
     session->modal.once<DetalheRecebimento>([&](DetalheRecebimento& d) { ui::testing::click(d.B_Grava); });
     ui::testing::click(w->b_baixar);
@@ -495,6 +526,411 @@ TEST_F(LiquidacaoTest, EachConnectionSeesOnlyItsOwnWorkRows)
     b.exec(QStringLiteral("UPDATE talmo_fin.work_recebimento SET valor_liquido = 5"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.work_recebimento_conexao WHERE valor_liquido = 5")),
               QStringLiteral("1"));
+}
+
+
+// ---- bank receipt
+
+class RecebimentoBancoTest : public LiquidacaoTest {
+protected:
+    void SetUp() override
+    {
+        LiquidacaoTest::SetUp();
+        finance::bancoCreation().install([](Liquidacao* l, const finance::PreparoRecebimentoBanco& p) -> ui::Form* {
+            return ui::createForm<RecebimentoBanco>(l, p);
+        });
+        // 111, 112, 113: due in ten days, 100.00, 250.50 and 0.00
+        addTitulo(111, {{QStringLiteral("numero_titulo"), QStringLiteral("'BCO-111'")}});
+        addTitulo(112, {{QStringLiteral("valor"), QStringLiteral("250.50")}});
+        addTitulo(113, {{QStringLiteral("valor"), QStringLiteral("0")}});
+    }
+    void TearDown() override
+    {
+        finance::bancoCreation().install({});
+        LiquidacaoTest::TearDown();
+    }
+
+    // The chosen titles listed by key and all marked, the type given.
+    void marca(Liquidacao& w, const QList<qint64>& chaves, const QString& codigoTipo)
+    {
+        for (qint64 c : chaves)
+            adicionaChave(w, c);
+        tipo(w, codigoTipo);
+        for (int r = 0; r < w.DBGrid1->rowCount(); ++r)
+            w.DBGrid1->selectRow(r);
+    }
+
+    QString movimentos() const
+    {
+        return value(QStringLiteral(
+            "SELECT string_agg(valor || ':' || documento || ':' || origem || ':' || codigo_empresa || ':'"
+            " || sequencial_conta_corrente || ':' || codigo_historico || ':' || codigo_especie_movimento || ':'"
+            " || (data::date - current_date), ',' ORDER BY sequencial_movimento) FROM talmo_fin.movimento_bancario"));
+    }
+
+    // title:movement is the first movement:days from today:net, by title
+    QString recebimentos() const
+    {
+        return value(QStringLiteral(
+            "SELECT string_agg(r.sequencial_titulo_receber || ':'"
+            " || (r.sequencial_movimento_bancario = (SELECT min(sequencial_movimento) FROM talmo_fin.movimento_bancario))"
+            " || ':' || (r.data::date - current_date) || ':' || r.valor_liquido, ',' ORDER BY r.sequencial_titulo_receber)"
+            " FROM talmo_fin.recebimento_titulo r"));
+    }
+};
+
+TEST_F(RecebimentoBancoTest, OneMovementForTheNetTotalOfTheTitles)
+{
+    ui::FormPtr<Liquidacao> w = abreJanela();
+    marca(*w, {111, 112, 113}, QStringLiteral("LB"));
+    session->modal.once<RecebimentoBanco>([&](RecebimentoBanco& d) {
+        EXPECT_EQ(d.caption(), QStringLiteral("Recebimento Título"));
+        EXPECT_EQ(d.Edit3->text(), QStringLiteral("971-1")) << "the type's default account";
+        EXPECT_EQ(d.Edit5->text(), QStringLiteral("97"));
+        EXPECT_EQ(d.lblHistorico->caption(), QStringLiteral("RECEBIMENTO DOS TESTES"));
+        EXPECT_EQ(d.Edit6->text(), QStringLiteral("1")) << "the history's species";
+        EXPECT_EQ(d.Edit7->text(), QStringLiteral("DIVERSOS"));
+        EXPECT_EQ(d.lblTotal->caption(), QStringLiteral("350,50"));
+        EXPECT_TRUE(d.b_conta->enabled());
+        d.Data->setDate(QDate::currentDate().addDays(-1));
+        ui::testing::click(d.B_OK);
+        EXPECT_TRUE(d.confirmado);
+    });
+    ui::testing::click(w->b_baixar);
+    EXPECT_EQ(movimentos(), QStringLiteral("350.50:DIVERSOS:R:1:971:97:1:-1"));
+    EXPECT_EQ(recebimentos(), QStringLiteral("111:true:-1:100.00,112:true:-1:250.50,113:true:-1:0.00"));
+    // the titles follow their receipts and leave the open list
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(sequencial_titulo_receber || ':' || valor_recebido || ':'"
+                                   " || codigo_tipo_baixa || ':' || (data_baixa::date - current_date), ','"
+                                   " ORDER BY 1) FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber > 110")),
+              QStringLiteral("111:100.00:LB:-1,112:250.50:LB:-1,113:0.00:LB:-1"));
+    EXPECT_EQ(listados(*w), QList<qint64>{});
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.work_recebimento_conexao")), QStringLiteral("3"))
+        << "the work rows stay until the next settlement";
+}
+
+TEST_F(RecebimentoBancoTest, DrawnDocumentNumberAndATitleTakenOut)
+{
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET gera_doc_sequencial_bancario = 1"));
+    ui::FormPtr<Liquidacao> w = abreJanela();
+    marca(*w, {111, 112}, QStringLiteral("LB"));
+    QString documento;
+    session->modal.once<RecebimentoBanco>([&](RecebimentoBanco& d) {
+        documento = d.Edit7->text();
+        EXPECT_EQ(documento, QString::number(qint64(d.seq_movimento_bancario)));
+        ASSERT_TRUE(w->Q_Recebimento_Titulo->locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), 112));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+        ui::testing::click(d.b_exclui);
+        EXPECT_EQ(d.lblTotal->caption(), QStringLiteral("100,00"));
+        ui::testing::click(d.B_OK);
+    });
+    ui::testing::click(w->b_baixar);
+    EXPECT_EQ(value(QStringLiteral("SELECT sequencial_movimento || ':' || documento FROM talmo_fin.movimento_bancario")),
+              documento + QLatin1Char(':') + documento);
+    EXPECT_EQ(movimentos(), QStringLiteral("100.00:") + documento + QStringLiteral(":R:1:971:97:1:0"));
+    EXPECT_EQ(recebimentos(), QStringLiteral("111:true:0:100.00"));
+    EXPECT_EQ(listados(*w), QList<qint64>{112}) << "the title taken out stays open";
+
+    // the same document for the account and species is refused on leaving the field
+    session->modal.once<RecebimentoBanco>([&](RecebimentoBanco& d) {
+        session->dialogs.answer(ui::mrOk,
+                                QStringLiteral("ATENÇÃO: Já existe este nº de documento para esta espécie e conta bancária !"));
+        ui::testing::typeAndLeave(d.Edit3, QStringLiteral("971-1"));
+        ui::testing::typeAndLeave(d.Edit7, documento);
+        EXPECT_EQ(session->dialogs.messages().last(),
+                  QStringLiteral("ATENÇÃO: Já existe este nº de documento para esta espécie e conta bancária !"));
+        ui::testing::click(d.B_Cancela);
+    });
+    marca(*w, {}, QStringLiteral("LB"));
+    ui::testing::click(w->b_baixar);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.movimento_bancario")), QStringLiteral("1"));
+}
+
+TEST_F(RecebimentoBancoTest, AccountCheckedBeforeTheRequiredFields)
+{
+    ui::FormPtr<Liquidacao> w = abreJanela();
+    marca(*w, {111}, QStringLiteral("LS"));
+    session->modal.once<RecebimentoBanco>([&](RecebimentoBanco& d) {
+        EXPECT_EQ(d.Edit3->text(), QString()) << "a type without default account";
+        EXPECT_EQ(d.Edit7->text(), QStringLiteral("BCO-111"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Número de Conta Corrente Inválido !"));
+        ui::testing::click(d.B_OK);
+        // inactive, of another company: refused the same way
+        for (const char* conta : {"973-3", "972-2"}) {
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Número de Conta Corrente Inválido !"));
+            ui::testing::typeAndLeave(d.Edit3, QLatin1String(conta));
+            EXPECT_EQ(d.seq_conta, 0) << conta;
+        }
+        ui::testing::typeAndLeave(d.Edit3, QStringLiteral("971-1"));
+        EXPECT_EQ(d.lblNomeConta->caption(), QStringLiteral("CONTA DA EMPRESA UM"));
+        EXPECT_EQ(d.lblBanco->caption(), QStringLiteral("97 - BANCO DOS TESTES"));
+        ui::testing::typeAndLeave(d.Edit6, QString());
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Falta Dados !"));
+        ui::testing::click(d.B_OK);
+        EXPECT_FALSE(d.modalEnded());
+        ui::testing::click(d.B_Cancela);
+    });
+    ui::testing::click(w->b_baixar);
+    EXPECT_EQ(session->dialogs.messages().filter(QStringLiteral("Número de Conta")).size(), 3);
+    EXPECT_EQ(movimentos(), QString());
+}
+
+TEST_F(RecebimentoBancoTest, AFailingReceiptLeavesNoMovement)
+{
+    exec(QStringLiteral("ALTER TABLE talmo_fin.recebimento_titulo ADD CONSTRAINT ck_recebimento_teste CHECK (valor_liquido < 200)"));
+    ui::FormPtr<Liquidacao> w = abreJanela();
+    marca(*w, {111, 112}, QStringLiteral("LB"));
+    session->modal.once<RecebimentoBanco>([&](RecebimentoBanco& d) {
+        EXPECT_ANY_THROW(d.B_OKClick());
+        EXPECT_FALSE(db::Database::byName(QStringLiteral("Data_Base")).inTransaction());
+        EXPECT_FALSE(d.confirmado);
+        ui::testing::click(d.B_Cancela);
+    });
+    ui::testing::click(w->b_baixar);
+    exec(QStringLiteral("ALTER TABLE talmo_fin.recebimento_titulo DROP CONSTRAINT ck_recebimento_teste"));
+    EXPECT_EQ(movimentos(), QString());
+    EXPECT_EQ(recebimentos(), QString());
+    EXPECT_EQ(listados(*w).size(), 2);
+}
+
+// ---- settled tab
+
+class LiquidadosTest : public RecebimentoBancoTest {
+protected:
+    void SetUp() override
+    {
+        RecebimentoBancoTest::SetUp();
+        addTitulo(114, {{QStringLiteral("valor"), QStringLiteral("60")}});
+        addTitulo(115, {{QStringLiteral("valor"), QStringLiteral("40")}});
+        // an invoice receipt of 101, a bank movement of 111-113, a cheque for 102 (and part of 111), the
+        // conversion of 103 into 114 and 115
+        exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.recebimento_fatura (id_recebimento_fatura, sequencial_titulo_receber, data_recebimento,
+  codigo_tipo_baixa, valor_bruto, valor_liquido) VALUES (9401, 101, current_date, 'LD', 100, 100);
+INSERT INTO talmo_fin.movimento_bancario (sequencial_movimento, sequencial_conta_corrente, data, codigo_historico,
+  codigo_especie_movimento, documento, valor, origem, codigo_empresa) VALUES
+  (9501, 971, current_date, 97, 1, 'DIVERSOS', 320.50, 'R', 1);
+INSERT INTO talmo_fin.recebimento_titulo (sequencial_movimento_bancario, sequencial_titulo_receber, codigo_tipo_baixa,
+  valor_bruto, valor_liquido, acrescimo1, data) VALUES
+  (9501, 111, 'LB', 70, 70, 0, current_date), (9501, 112, 'LB', 250.50, 250.50, 0, current_date),
+  (9501, 113, 'LB', 0, 0, 0, current_date);
+INSERT INTO talmo_fin.cheque_pre (sequencial_cheque_pre, numero_cheque, valor, data) VALUES (9601, '123456', 130, current_date);
+INSERT INTO talmo_fin.recebimento_titulo_cheque (sequencial_recebimento_cheque, sequencial_titulo_receber,
+  data_recebimento, codigo_tipo_baixa, valor_bruto, valor_liquido) VALUES
+  (9602, 102, current_date, 'LC', 100, 100), (9603, 111, current_date, 'LC', 30, 30);
+INSERT INTO talmo_fin.link_recebimento_cheque (sequencial_recebimento_cheque, sequencial_cheque_pre) VALUES
+  (9602, 9601), (9603, 9601);
+INSERT INTO talmo_fin.conversao_titulo_receber (sequencial_conversao, codigo_empresa, data_conversao) VALUES
+  (9701, 1, current_date);
+INSERT INTO talmo_fin.item_conversao_receber (sequencial_item_conversao, sequencial_conversao, sequencial_titulo_origem,
+  sequencial_titulo_destino) VALUES (9702, 9701, 103, 114), (9703, 9701, 103, 115);
+INSERT INTO talmo_fin.recebimento_fatura (id_recebimento_fatura, sequencial_titulo_receber, data_recebimento,
+  codigo_tipo_baixa, valor_bruto, valor_liquido) VALUES (9704, 103, current_date, 'LV', 100, 100);
+)SQL"));
+    }
+
+    // The window on the settled tab, today's period, as the user enters it.
+    ui::FormPtr<Liquidacao> abreLiquidados()
+    {
+        ui::FormPtr<Liquidacao> w = abreJanela();
+        w->DataInicialLiquidados->setDate(QDate::currentDate());
+        w->DataFinalLiquidados->setDate(QDate::currentDate());
+        ui::testing::selectPage(w->tsLiquidados);
+        return w;
+    }
+
+    static QStringList linhas(Liquidacao& w)
+    {
+        QStringList l;
+        db::Query& q = *w.Q_Baixa;
+        for (q.first(); !q.eof(); q.next())
+            l << q.fieldByName(QStringLiteral("ESPECIE")).asString() + QLatin1Char(':')
+                    + q.fieldByName(QStringLiteral("DOCUMENTO")).asString() + QLatin1Char(':')
+                    + q.fieldByName(QStringLiteral("VALOR")).asDecimal().toString() + QLatin1Char(':')
+                    + q.fieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).asString();
+        l.sort();
+        return l;
+    }
+
+    static void linha(Liquidacao& w, const QString& especie)
+    {
+        ASSERT_TRUE(w.Q_Baixa->locate(QStringLiteral("ESPECIE"), especie)) << especie.toStdString();
+    }
+
+    static QList<qint64> titulosDaLinha(Liquidacao& w)
+    {
+        return chavesGrade(*w.dbgDetalheMovimento, QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+    }
+
+    QString titulo(qint64 chave) const
+    {
+        return value(QStringLiteral("SELECT valor_recebido || ':' || coalesce(codigo_tipo_baixa, '-') || ':'"
+                                    " || (data_baixa IS NOT NULL) FROM talmo_fin.titulo_receber"
+                                    " WHERE sequencial_titulo_receber = %1")
+                         .arg(chave));
+    }
+};
+
+TEST_F(LiquidadosTest, FourKindsOfLinesAndWhatEachOffers)
+{
+    ui::FormPtr<Liquidacao> w = abreLiquidados();
+    EXPECT_EQ(w->permite_cancelar, 1);
+    ASSERT_TRUE(w->Q_Baixa->active()) << "both dates filled: the search ran on entering";
+    EXPECT_EQ(w->DBLookupComboBox3->keyValue().toString(), QStringLiteral("0"));
+    EXPECT_EQ(linhas(*w), (QStringList{QStringLiteral("1:DIVERSOS:320.50:LB"), QStringLiteral("CONV.:9701:100.00:LV"),
+                                       QStringLiteral("P R E:123456:130.00:LC"), QStringLiteral("T I T:LIQ-101:100.00:LD")}));
+    EXPECT_EQ(w->lblQuantidade->caption(), QStringLiteral("4"));
+    EXPECT_EQ(w->lblValorTotal->caption(), QStringLiteral("650,50"));
+
+    struct Caso {
+        const char* especie;
+        QList<qint64> titulos;
+        bool modifica, cancelaTitulo, imprime;
+    };
+    const QList<Caso> casos{
+        {"1", {111, 112, 113}, true, true, false},
+        {"P R E", {111, 102}, true, false, false},
+        {"T I T", {101}, true, false, false},
+        {"CONV.", {103}, false, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.especie);
+        linha(*w, QLatin1String(c.especie));
+        EXPECT_EQ(titulosDaLinha(*w), c.titulos);
+        EXPECT_EQ(w->b_modifica->enabled(), c.modifica);
+        EXPECT_EQ(w->SpeedButton2->enabled(), c.cancelaTitulo);
+        EXPECT_EQ(w->b_imprime_liquidados->visible(), c.imprime);
+        EXPECT_TRUE(w->b_cancelar->enabled());
+    }
+
+    // one type: only its lines; the notes of a conversion are not built here yet
+    w->DBLookupComboBox3->setKeyValue(QStringLiteral("LB"));
+    ui::testing::click(w->SpeedButton1);
+    EXPECT_EQ(linhas(*w), QStringList{QStringLiteral("1:DIVERSOS:320.50:LB")});
+    EXPECT_EQ(w->lblValorTotal->caption(), QStringLiteral("320,50"));
+
+    // a period without its first date is said, the list stays
+    w->DataInicialLiquidados->setText(QString());
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Informe as duas datas do período !"));
+    ui::testing::click(w->SpeedButton1);
+    EXPECT_EQ(linhas(*w).size(), 1);
+    w->DataInicialLiquidados->setDate(QDate::currentDate());
+
+    // without the right to cancel: both cancels off, the accounts still change
+    w->permite_cancelar = 0;
+    ui::testing::click(w->SpeedButton1);
+    EXPECT_FALSE(w->b_cancelar->enabled());
+    EXPECT_FALSE(w->SpeedButton2->enabled());
+    EXPECT_TRUE(w->b_modifica->enabled());
+}
+
+TEST_F(LiquidadosTest, UndoingOneTitleOfAMovementAndWholeSettlements)
+{
+    ui::FormPtr<Liquidacao> w = abreLiquidados();
+    EXPECT_EQ(titulo(111), QStringLiteral("100.00:LB:true")) << "70 by bank and 30 by cheque";
+
+    // one title of three: the movement keeps the other two; the title keeps its cheque part
+    linha(*w, QStringLiteral("1"));
+    ASSERT_TRUE(w->Q_Recebimento->locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), 111));
+    ui::testing::click(w->SpeedButton2);
+    EXPECT_EQ(value(QStringLiteral("SELECT valor FROM talmo_fin.movimento_bancario WHERE sequencial_movimento = 9501")),
+              QStringLiteral("250.50"));
+    EXPECT_EQ(titulo(111), QStringLiteral("30.00:LC:false"));
+    EXPECT_EQ(titulosDaLinha(*w), (QList<qint64>{112, 113}));
+    EXPECT_TRUE(linhas(*w).contains(QStringLiteral("1:DIVERSOS:250.50:LB"))) << "the line shows the new value";
+
+    // the whole movement: its receipts and the movement go, the titles reopen
+    linha(*w, QStringLiteral("1"));
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+    ui::testing::click(w->b_cancelar);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.movimento_bancario")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.recebimento_titulo")), QStringLiteral("0"));
+    EXPECT_EQ(titulo(112), QStringLiteral("0.00:-:false"));
+    EXPECT_EQ(linhas(*w).size(), 3);
+
+    // "No": nothing
+    linha(*w, QStringLiteral("T I T"));
+    session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+    ui::testing::click(w->b_cancelar);
+    EXPECT_EQ(linhas(*w).size(), 3);
+
+    // an invoice receipt, the cheque with its receipts, the conversion
+    for (const char* especie : {"T I T", "P R E", "CONV."}) {
+        SCOPED_TRACE(especie);
+        linha(*w, QLatin1String(especie));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+        ui::testing::click(w->b_cancelar);
+    }
+    EXPECT_EQ(linhas(*w), QStringList{});
+    EXPECT_FALSE(w->b_cancelar->enabled());
+    EXPECT_EQ(value(QStringLiteral("SELECT (SELECT count(*) FROM talmo_fin.cheque_pre) || ':'"
+                                   " || (SELECT count(*) FROM talmo_fin.recebimento_titulo_cheque) || ':'"
+                                   " || (SELECT count(*) FROM talmo_fin.item_conversao_receber) || ':'"
+                                   " || (SELECT count(*) FROM talmo_fin.conversao_titulo_receber) || ':'"
+                                   " || (SELECT count(*) FROM talmo_fin.recebimento_fatura WHERE id_recebimento_fatura = 9401)")),
+              QStringLiteral("0:0:0:0:0"));
+    EXPECT_EQ(titulo(101), QStringLiteral("0.00:-:false"));
+    EXPECT_EQ(titulo(111), QStringLiteral("0.00:-:false"));
+}
+
+TEST_F(LiquidadosTest, TheOnlyTitleOfAMovementTakesTheMovement)
+{
+    exec(QStringLiteral("DELETE FROM talmo_fin.recebimento_titulo WHERE sequencial_titulo_receber IN (111, 113)"));
+    ui::FormPtr<Liquidacao> w = abreLiquidados();
+    linha(*w, QStringLiteral("1"));
+    ui::testing::click(w->SpeedButton2);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.movimento_bancario")), QStringLiteral("0"));
+    EXPECT_EQ(linhas(*w).filter(QStringLiteral("DIVERSOS")), QStringList{});
+}
+
+TEST_F(LiquidadosTest, ReturnModeLeavesTheTransactionToTheReturn)
+{
+    ui::FormPtr<Liquidacao> w = abreLiquidados();
+    w->devolucao = true;
+    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
+    linha(*w, QStringLiteral("1"));
+    ui::testing::click(w->SpeedButton2);
+    linha(*w, QStringLiteral("T I T"));
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+    ui::testing::click(w->b_cancelar);
+    ASSERT_TRUE(base.inTransaction());
+    base.rollback();
+    EXPECT_EQ(value(QStringLiteral("SELECT (SELECT count(*) FROM talmo_fin.recebimento_titulo) || ':'"
+                                   " || (SELECT count(*) FROM talmo_fin.recebimento_fatura)")),
+              QStringLiteral("3:2"));
+}
+
+TEST_F(LiquidadosTest, AccountsOfAStoredReceiptChangeAlone)
+{
+    exec(QStringLiteral("UPDATE talmo_fin.recebimento_titulo SET acrescimo1 = 5, valor_liquido = 255.50"
+                        " WHERE sequencial_titulo_receber = 112"));
+    ui::FormPtr<Liquidacao> w = abreLiquidados();
+    const QString textoTrabalho = w->Q_Recebimento_Titulo->sqlText();
+    linha(*w, QStringLiteral("1"));
+    ASSERT_TRUE(w->Q_Recebimento->locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), 112));
+    session->modal.once<DetalheRecebimento>([&](DetalheRecebimento& d) {
+        for (ui::Control* c : std::initializer_list<ui::Control*>{d.DBEdit1, d.DBEdit6, d.DBEdit7, d.DBEdit9, d.DBMemo1})
+            EXPECT_FALSE(c->enabled()) << c->name().toStdString();
+        EXPECT_EQ(d.txtNumero->caption(), QStringLiteral("T-112"));
+        ui::testing::typeAndLeave(d.fldCA1->edit(), QStringLiteral("97102"));
+        ui::testing::click(d.B_Grava);
+    });
+    ui::testing::click(w->b_modifica);
+    EXPECT_EQ(value(QStringLiteral("SELECT conta_acrescimo1 || ':' || valor_liquido FROM talmo_fin.recebimento_titulo"
+                                   " WHERE sequencial_titulo_receber = 112")),
+              QStringLiteral("97102:255.50"));
+    EXPECT_EQ(w->Q_Recebimento_Titulo->sqlText(), textoTrabalho) << "the work query is not pointed elsewhere";
+
+    // an invoice receipt by its own key
+    exec(QStringLiteral("UPDATE talmo_fin.recebimento_fatura SET desconto1 = 3 WHERE id_recebimento_fatura = 9401"));
+    linha(*w, QStringLiteral("T I T"));
+    session->modal.once<DetalheRecebimento>([&](DetalheRecebimento& d) {
+        ui::testing::typeAndLeave(d.fldCD1->edit(), QStringLiteral("97103"));
+        ui::testing::click(d.B_Grava);
+    });
+    ui::testing::click(w->b_modifica);
+    EXPECT_EQ(value(QStringLiteral("SELECT conta_desconto1 FROM talmo_fin.recebimento_fatura WHERE id_recebimento_fatura = 9401")),
+              QStringLiteral("97103"));
 }
 
 } // namespace

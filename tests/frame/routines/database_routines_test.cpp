@@ -1,4 +1,6 @@
 #include "frame/routines/database_routines.h"
+#include "frame/routines/number_words.h"
+#include "platform/db/decimal.h"
 #include "platform/db/database.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
@@ -520,6 +522,24 @@ TEST_F(DatabaseRoutinesWithMessages, VerificaPermissaoCTeStopsAUserWithoutTheRig
     // The user may have a row of another test of this program: the case decides alone.
     tests::execSql(QStringLiteral("delete from talmo_rh.funcionario where codigo_funcionario = 9001 "
                                   "or upper(username) = upper(session_user)"));
+}
+
+TEST_F(DatabaseRoutines, NumbersInWordsThroughTheDatabaseRoutine)
+{
+    const auto dec = [](const char* texto) {
+        db::Decimal d;
+        EXPECT_TRUE(db::Decimal::parse(QString::fromLatin1(texto), d)) << texto;
+        return d;
+    };
+    EXPECT_EQ(NumeroPorExtenso(dec("2.50")), QStringLiteral("dois reais e cinquenta centavos"));
+    EXPECT_EQ(NumeroPorExtenso(dec("1"), QStringLiteral("dólar"), QStringLiteral("dólares"), QStringLiteral("cent"),
+                               QStringLiteral("cents")),
+              QStringLiteral("um dólar"));
+    EXPECT_EQ(NumeroSimplesPorExtenso(dec("5")), QStringLiteral("cinco  "));
+    EXPECT_EQ(NumeroSimplesPorExtenso(dec("2026")), QStringLiteral("dois mil e vinte e seis  "));
+    // the third decimal reaches the routine as written: 2.505 is not 2.50499… (a double would give 50 cents)
+    EXPECT_EQ(NumeroPorExtenso(dec("2.505")), QStringLiteral("dois reais e cinquenta e um centavos"));
+    EXPECT_EQ(NumeroPorExtenso(dec("0")), QString());
 }
 
 } // namespace
