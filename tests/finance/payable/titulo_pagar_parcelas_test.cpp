@@ -227,3 +227,30 @@ TEST_F(ParcelasPagarTest, ASecondStationWritingTheSameNumberMakesTheInstalmentSt
     // only the other station's E-2
     EXPECT_EQ(titulos("numero_titulo, sequencial_titulo_pagar"), QStringList({"E-2 959"}));
 }
+
+TEST_F(ParcelasPagarTest, AForecastInstalmentTakesThePlaceAndIssueDateOfTheWindowOnAFixedDayOfTheMonth)
+{
+    addTitulo(951, {{QStringLiteral("numero_titulo"), QStringLiteral("'F-1'")},
+                    {QStringLiteral("data_vencimento_original"), QStringLiteral("DATE '2027-01-31'")}});
+    geraParcelas(951, [&](TF_GerarParcelasContasPagar& g) {
+        g.Edit1->setText(QStringLiteral("2"));
+        g.AdrockRadioGroup1->setItemIndex(1); // "Dia Fixo"
+        g.AdrockRadioGroup1Click();
+        EXPECT_TRUE(g.edtDia->visible());
+        EXPECT_FALSE(g.Edit2->visible());
+        g.edtDia->setText(QStringLiteral("15"));
+        g.cxRadioGroup1->setItemIndex(1); // "Previsão"
+        g.cxRadioGroup1Click();
+        EXPECT_TRUE(g.pnlPrevisao->visible());
+        g.EditEmpresaLocal->setText(QStringLiteral("2"));
+        g.EditEmpresaLocalExit();
+        EXPECT_EQ(g.lblNomeLocal->caption(), QStringLiteral("EMPRESA DOIS"));
+        g.edtEmissao->setDate(QDate(2027, 1, 20));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Confirma a criação das parcelas?"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Parcelas geradas com sucesso !"));
+        g.B_OKClick();
+    });
+    EXPECT_EQ(titulos("numero_titulo, to_char(data_vencimento, 'DD/MM/YYYY'), origem, codigo_empresa_local,"
+                      " to_char(data_emissao, 'DD/MM/YYYY')"),
+              QStringList({"F-2 15/02/2027 P 2 20/01/2027", "F-3 15/03/2027 P 2 20/01/2027"}));
+}
