@@ -5,6 +5,7 @@
 #include "frame/routines/control_routines.h"
 #include "platform/db/data_source.h"
 #include "platform/db/decimal.h"
+#include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/db_edit.h"
@@ -274,6 +275,21 @@ TEST_F(HistoricoPagamentoPagarTest, ADollarTitleShowsItsPanelsAndTheDaysQuotatio
         EXPECT_EQ(e.MainTable->state(), db::DatasetState::Edit);
         EXPECT_TRUE(e.MainTable->fieldByName(QStringLiteral("DATA_FECHAMENTO_CAMBIO")).isNull());
         EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("VALOR_FECHAMENTO_CAMBIO")).asDecimal(), db::Decimal());
+    });
+    // the configuration unreadable: the error reaches the caller, the panel and the row stay as they were
+    addTitulo(925, {{QStringLiteral("codigo_indice"), QString::number(fin::kIndiceDolar)},
+                    {QStringLiteral("data_fechamento_cambio"), QStringLiteral("current_date")},
+                    {QStringLiteral("valor_fechamento_cambio"), QStringLiteral("5.10")}});
+    abre(*w, 0, 0, "S", "S", "S");
+    noTitulo(*w, 925, [&](TF_Titulo_Pagar_Detalhe& e) {
+        ASSERT_TRUE(e.pnlFechamentoCambio->visible());
+        exec(QStringLiteral("ALTER TABLE talmo.config_talmo RENAME COLUMN moeda_nacional TO moeda_nacional_fora"));
+        EXPECT_THROW(e.AjustaPainelFechamentoCambio(), db::DatabaseError);
+        exec(QStringLiteral("ALTER TABLE talmo.config_talmo RENAME COLUMN moeda_nacional_fora TO moeda_nacional"));
+        EXPECT_TRUE(e.pnlFechamentoCambio->visible());
+        EXPECT_FALSE(e.MainTable->fieldByName(QStringLiteral("DATA_FECHAMENTO_CAMBIO")).isNull());
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("VALOR_FECHAMENTO_CAMBIO")).asDecimal(),
+                  db::Decimal::fromUnits(510, 2));
     });
     // viewing an approved one (the company does not allow changing them): the panel only hidden, the row left
     // alone, nothing asked on closing

@@ -11,6 +11,11 @@
 #include "platform/ui/label.h"
 #include "platform/ui/radio_group.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
+#include "tests/support/test_database.h"
+#include <atomic>
+#include <chrono>
+#include <libpq-fe.h>
+#include <thread>
 
 namespace {
 
@@ -187,4 +192,65 @@ TEST_F(ParcelasPagarTest, ADuplicateNumberStopsAfterTheInstalmentsMadeAndAForeca
     });
     EXPECT_EQ(value(QStringLiteral("SELECT last_value FROM talmo_fin.sq_titulo_pagar")), antes);
     EXPECT_EQ(titulos("numero_titulo"), QStringList({"D-2", "D-3"}));
+}
+
+TEST_F(ParcelasPagarTest, ASecondStationWritingTheSameNumberMakesTheInstalmentStopAsADuplicate)
+{
+    addTitulo(951, {{QStringLiteral("numero_titulo"), QStringLiteral("'E-1'")}});
+    // the other station takes the number's lock, writes E-2 and commits later, when the dialog waits on the lock
+    std::atomic<bool> bloqueado{false};
+    std::thread estacao([&bloqueado] {
+        PGconn* c = PQconnectdb(tests::conninfo().toUtf8().constData());
+        const auto roda = [c](const char* sql) { PQclear(PQexec(c, sql)); };
+        roda("BEGIN");
+        roda("SELECT pg_advisory_xact_lock(hashtext('titulo_pagar'), hashtext('1' || '/' || 'E-2'))");
+        bloqueado = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        roda("INSERT INTO talmo_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local,"
+             " codigo_fornecedor, numero_titulo, sequencial_especie_titulo, data_emissao, data_vencimento,"
+             " data_vencimento_original, valor, codigo_indice, origem)"
+             " SELECT 959, codigo_empresa, codigo_empresa_local, codigo_fornecedor, 'E-2', sequencial_especie_titulo,"
+             " data_emissao, data_vencimento + 500, data_vencimento_original, valor, codigo_indice, origem"
+             " FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 951");
+        roda("COMMIT");
+        PQfinish(c);
+    });
+    while (!bloqueado)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    geraParcelas(951, [&](TF_GerarParcelasContasPagar& g) {
+        g.Edit1->setText(QStringLiteral("1"));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Confirma a criação das parcelas?"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Operação não permitida! Já existe um título a pagar com este mesmo número"));
+        g.B_OKClick();
+    });
+    estacao.join();
+    // only the other station's E-2
+    EXPECT_EQ(titulos("numero_titulo, sequencial_titulo_pagar"), QStringList({"E-2 959"}));
+}
+
+TEST_F(ParcelasPagarTest, AForecastInstalmentTakesThePlaceAndIssueDateOfTheWindowOnAFixedDayOfTheMonth)
+{
+    addTitulo(951, {{QStringLiteral("numero_titulo"), QStringLiteral("'F-1'")},
+                    {QStringLiteral("data_vencimento_original"), QStringLiteral("DATE '2027-01-31'")}});
+    geraParcelas(951, [&](TF_GerarParcelasContasPagar& g) {
+        g.Edit1->setText(QStringLiteral("2"));
+        g.AdrockRadioGroup1->setItemIndex(1); // "Dia Fixo"
+        g.AdrockRadioGroup1Click();
+        EXPECT_TRUE(g.edtDia->visible());
+        EXPECT_FALSE(g.Edit2->visible());
+        g.edtDia->setText(QStringLiteral("15"));
+        g.cxRadioGroup1->setItemIndex(1); // "Previsão"
+        g.cxRadioGroup1Click();
+        EXPECT_TRUE(g.pnlPrevisao->visible());
+        g.EditEmpresaLocal->setText(QStringLiteral("2"));
+        g.EditEmpresaLocalExit();
+        EXPECT_EQ(g.lblNomeLocal->caption(), QStringLiteral("EMPRESA DOIS"));
+        g.edtEmissao->setDate(QDate(2027, 1, 20));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Confirma a criação das parcelas?"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Parcelas geradas com sucesso !"));
+        g.B_OKClick();
+    });
+    EXPECT_EQ(titulos("numero_titulo, to_char(data_vencimento, 'DD/MM/YYYY'), origem, codigo_empresa_local,"
+                      " to_char(data_emissao, 'DD/MM/YYYY')"),
+              QStringList({"F-2 15/02/2027 P 2 20/01/2027", "F-3 15/03/2027 P 2 20/01/2027"}));
 }
