@@ -1,6 +1,7 @@
 // The slip window: creation, its queries, the managers' entry and the stored slips.
 #include "finance/slips/tf_edoc_impressao_boleto.h"
 #include "edoc/api/gerenciador_boletos.h"
+#include "finance/slips/componente_cobrebemx.h"
 #include "finance/slips/engine/boleto_objetos.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/file_routines.h"
@@ -170,6 +171,7 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(ui::Form* owner)
     b_Sair->onClick = [this] { b_SairClick(); };
     B_ImpressaoLaser = new ui::SpeedButton(ToolBar1, u"B_ImpressaoLaser"_s, u"&Impressão"_s);
     B_ImpressaoLaser->setVisible(false);
+    B_ImpressaoLaser->onClick = [this] { B_ImpressaoLaserClick(); };
     criarConsultas();
     criarDuplicata();
 

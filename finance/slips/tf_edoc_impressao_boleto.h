@@ -26,6 +26,7 @@ class SpeedButton;
 namespace finance::slips {
 
 class TgbTitulo;
+class CobreBemXContaCorrente;
 
 using edoc::TOperacaoBoleto;
 
@@ -65,8 +66,8 @@ public:
     QString V_PostoAgencia;
     QString V_DadosAgenciaBoleto;
     QString V_ObservacaoBoleto;
-    QVariant CobreBemX;
-    QVariant CaminhoExe;
+    std::unique_ptr<CobreBemXContaCorrente> CobreBemX; // the outside component of the current slip
+    QString CaminhoExe;
     QString sql_boleto_laser;
     QString sql_boleto_avulso;
 
@@ -118,8 +119,17 @@ public:
     // The run's PDFs merged into "Merge.pdf", then printed or opened.
     bool ImprimeBoletosGerados(const QStringList& Boletos);
 
-    // The engine title set up afresh from the current row of the slip data query.
-    void PreencherTituloBoleto(int OpcaoValor, ConteudoBoleto& Conteudo);
+    // The engine title set up afresh from the current row of the slip data query. The laser print's set-up
+    // differs in a few rules (no 604 name, one beneficiary-code rule for every bank, no seven-digit Caixa code,
+    // no V_ fields, discount and interest always, its own billing-method lines, no stored lines).
+    void PreencherTituloBoleto(int OpcaoValor, ConteudoBoleto& Conteudo, bool ImpressaoLaser = false);
+
+    // The current title's slip through the outside boleto component, without preview.
+    void ImprimirBoletoCobreBemX();
+    void PreencherContaCobreBemX();
+    void PreencherDocumentoCobreBemX();
+    // "&Impressão": the selected invoices' slips printed (or previewed) straight from the engine.
+    void B_ImpressaoLaserClick();
 
     // The duplicates of the invoices in list 8, previewed when there are any.
     void imprimirDuplicatas() override;
@@ -139,6 +149,17 @@ private:
     // A rule refusal: raised in a run driven by a receivable-title window, else shown and silently aborted.
     [[noreturn]] void falhaRegra(const QString& mensagem);
     void GerarNossoNumeroBoleto(double SequencialTitulo);
+    // The run's and the laser print's reads: begun (queries closed, kept open from title to title) and ended.
+    void iniciarLeituraBoletos();
+    void encerrarLeituraBoletos();
+    // Bank, correspondent, agency, own number and range warning of the current title; an account of the outside
+    // component prints its slip there and ends with the silent abort.
+    void prepararTituloBoleto(double titulo);
+    // The slip data query on the selection (invoices of list 9 or titles of list 10) with its first row's
+    // refusals, the PDF libraries and the company parameters. dispensaFornecedor: a supplier's authorisation
+    // code spares the first title the bank and account refusals.
+    void abrirSelecaoBoletos(bool porNota, const QString& ordem, const QDateTime& DataBase, int OpcaoValor,
+                             bool dispensaFornecedor);
     // Opens the query with the parameters, unless it is open with these very values (a run's titles of one
     // account read its agency and bank text once).
     static void abrirComParametros(db::Query& q, const std::vector<std::pair<QString, QVariant>>& parametros);

@@ -74,7 +74,7 @@ QStringList oitoLinhasConteudo(QString texto, const QStringList& instrucoes)
 
 } // namespace
 
-void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBoleto& Conteudo)
+void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBoleto& Conteudo, bool ImpressaoLaser)
 {
     const db::Dataset& r = *Q_Impressao_Boleto_Laser;
     auto f = [&r](const char* nome) -> db::Field& { return r.fieldByName(QString::fromLatin1(nome)); };
@@ -110,7 +110,7 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
     // 4, 5: beneficiary.
     cedente.Nome = s("NOME_CEDENTE").isEmpty() ? Q_DadosCedente->fieldByName(u"CEDENTE"_s).asString()
                                                : s("NOME_CEDENTE");
-    if (banco == 604)
+    if (banco == 604 && !ImpressaoLaser)
         cedente.Nome = s("NOME_BENEFICIARIO");
     if (f("IMPRIME_ENDERECO_CEDENTE").asInteger() == 1)
         cedente.EnderecoCedente = s("ENDERECO_CEDENTE");
@@ -119,7 +119,12 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
 
     // 6, 7: beneficiary code, digit and agreement.
     const QString codigoCedente = s("CODIGO_CEDENTE").trimmed();
-    if (banco == 707) {
+    if (ImpressaoLaser) {
+        // The laser print: one rule for every bank.
+        cedente.CodigoCedente = comZeros(codigoCedente, 9);
+        cedente.DigitoCodigoCedente = s("DIGITO_CEDENTE");
+        cedente.CodigoConvenio = s("CODIGO_EMPRESA_BANCO");
+    } else if (banco == 707) {
         cedente.CodigoCedente = comZeros(s("CODIGO_CEDENTE_DAYCOVAL"), 9);
         cedente.DigitoCodigoCedente = s("DIGITO_CEDENTE_DAYCOVAL");
         cedente.CodigoConvenio = s("OPERACAO_DAYCOVAL");
@@ -134,7 +139,7 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
     }
     if (banco == 246 || banco == 643)
         cedente.CodigoConvenio = s("CODIGO_CONVENIO_PAGAMENTO");
-    cedente.Cedente7posicoes = banco == 104 && codigoCedente.size() == 7;
+    cedente.Cedente7posicoes = !ImpressaoLaser && banco == 104 && codigoCedente.size() == 7;
 
     // 8, 9: account and acceptance.
     conta.NumeroConta = s("CONTA_CORRENTE_DEFAULT");
@@ -183,11 +188,13 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
     conta.NumeroContaCorrespondente = a("NUMERO_CONTA_CORRESPONDENTE");
     conta.DigitoContaCorrespondente = a("DIGITO_CONTA_CORRESPONDENTE");
     conta.PostoAgencia = a("POSTO_AGENCIA");
-    V_PostoAgencia = a("POSTO_AGENCIA");
-    V_DadosAgenciaBoleto = QStringList{a("CODIGO_AGENCIA_DEFAULT"), a("DIGITO_AGENCIA_DEFAULT"),
-                                       a("CODIGO_AGENCIA_CORRESPONDENTE"), a("DIGITO_AGENCIA_CORRESPONDENTE"),
-                                       a("NUMERO_CONTA_CORRESPONDENTE"), a("DIGITO_CONTA_CORRESPONDENTE")}
-                               .join(u'|');
+    if (!ImpressaoLaser) {
+        V_PostoAgencia = a("POSTO_AGENCIA");
+        V_DadosAgenciaBoleto = QStringList{a("CODIGO_AGENCIA_DEFAULT"), a("DIGITO_AGENCIA_DEFAULT"),
+                                           a("CODIGO_AGENCIA_CORRESPONDENTE"), a("DIGITO_AGENCIA_CORRESPONDENTE"),
+                                           a("NUMERO_CONTA_CORRESPONDENTE"), a("DIGITO_CONTA_CORRESPONDENTE")}
+                                   .join(u'|');
+    }
     if (!emExecucao_)
         Q_AgenciaBoleto->close();
 
@@ -223,7 +230,7 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
     // 16-18: values.
     const db::Decimal valor = f("VALOR").asDecimal();
     t.ValorDocumento = valor;
-    if (OpcaoValor != 2) {
+    if (OpcaoValor != 2 || ImpressaoLaser) {
         if (metodo == u"METODO_C"_s || metodo == u"METODO_H"_s || metodo == u"METODO_E"_s) {
             t.ValorAbatimento = f("VALOR_DESCONTO").asDecimal();
             if (metodo == u"METODO_E"_s)
@@ -262,7 +269,8 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
         substituirVariaveis(texto, OpcaoValor);
         t.Instrucoes << texto;
     }
-    V_ObservacaoBoleto = observacao.asString();
+    if (!ImpressaoLaser)
+        V_ObservacaoBoleto = observacao.asString();
     if (!emExecucao_)
         Q_Observacao_Banco->close();
 
@@ -274,7 +282,21 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
         t.EspecieDocumento = edDuplicataMercantialIndicacao;
     const bool semTexto = texto.isEmpty();
     const QString multa = formato("####0.00", f("MULTA").asFloat());
-    if (metodo == u"METODO_B"_s && f("EMPRESA_LOCAL").asInteger() == 1) {
+    if (ImpressaoLaser && metodo == u"METODO_B"_s && f("EMPRESA_LOCAL").asInteger() == 1) {
+        // The laser print's lines: no protest line.
+        t.Instrucoes << u"  "_s << u"C.N.P.J./CEDENTE - "_s + dc.fieldByName(u"CGC"_s).asString() << u"  "_s;
+        if (semTexto)
+            t.Instrucoes << u"  "_s << u"  "_s;
+        t.Instrucoes << u"("_s + s("CODIGO_CLIENTE_REPRESENTANTE") + u") (NF: "_s
+                            + QString::number(f("NOTA_SAIDA").asInteger()) + u")"_s;
+    } else if (ImpressaoLaser && metodo == u"METODO_E"_s && semTexto) {
+        if (banco != 453 && correspondente != u"320"_s) {
+            t.EspecieDocumento = edFatura;
+            t.Instrucoes << u"Apos o vencimento cobrar "_s + multa + u"%"_s
+                         << u"Sujeito a protesto apos 03 dias do vencimento"_s
+                         << u"***Ordem de pagamento nao quita o boleto***"_s;
+        }
+    } else if (metodo == u"METODO_B"_s && f("EMPRESA_LOCAL").asInteger() == 1) {
         t.Instrucoes << u"  "_s
                      << (valor > db::Decimal(300) ? u"PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO"_s
                                                   : u"PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"_s)
@@ -306,7 +328,7 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
                                 + u" diários, referentes a mora."_s;
         t.Instrucoes << u"Crédito empenhado ao banco BBM o pagamento somente pode ser feito por este boleto."_s;
     }
-    if (OpcaoValor == 2)
+    if (OpcaoValor == 2 && !ImpressaoLaser)
         t.Instrucoes << u"ESTE BOLETO DESTINA-SE A PAGAMENTO EXCLUSIVO ATÉ A DATA EXPRESSA NO CAMPO VENCIMENTO."_s
                      << u"VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS."_s;
 
@@ -339,7 +361,9 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
         t.ImprimeComprovanteEntrega =
             Q_ParametrosFinanceiro->fieldByName(u"IMPRIME_COMPROVANTE_ENTREGA"_s).asInteger() == 1 ? aSim : aNao;
 
-    // 27-29: typed line, place of payment and the stored lines.
+    // 27-29: typed line, place of payment and the stored lines (not for the laser print).
+    if (ImpressaoLaser)
+        return;
     Conteudo.linhaDigitavel = t.CodigoBarra()->LinhaDigitavel();
     Conteudo.localPagamento = t.LocalPagamento.left(70);
     Conteudo.linhas = oitoLinhasConteudo(texto, t.Instrucoes);

@@ -85,38 +85,17 @@ void TF_eDocImpressaoBoleto::recusarDivergenciaHomologacao()
     ui::abort();
 }
 
-bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor,
-                                         const QDate& DataBase, const QString& Justificativa, bool regerar,
-                                         bool Enviar, bool SomenteLinhaDigitavel)
+// Steps shared by the run and the laser print: the slip data query opened on the selection, the refusals of its
+// first row, the PDF libraries, the first title's company parameters.
+void TF_eDocImpressaoBoleto::abrirSelecaoBoletos(bool porNota, const QString& ordem, const QDateTime& DataBase,
+                                                 int OpcaoValor, bool dispensaFornecedor)
 {
-    // 1. The selection.
-    QStringList impressao;
-    QStringList mensagemInstrucao;
-    bool resultado = true;
-    bool notificacaoFalhou = false;
-    VDivergenciaHomologacao = false;
     db::Query& q = *Q_Impressao_Boleto_Laser;
-    q.close();
-    // Each run reads the set-up afresh, once per account.
-    Q_AgenciaBoleto->close();
-    Q_Observacao_Banco->close();
-    emExecucao_ = true;
-    auto fecha = qScopeGuard([&] {
-        emExecucao_ = false;
-        q.close();
-        Q_AgenciaBoleto->close();
-        Q_Observacao_Banco->close();
-        Q_Parametros->close();
-        Q_ParametrosFinanceiro->close();
-        Q_DadosCedente->close();
-    });
     q.setSql(variantePorNota() ? sql_boleto_avulso : sql_boleto_laser);
     frame::AlternaBlocosSQL(q, {u"CRITERIO-00"_s, u"CRITERIO-01"_s}, false);
-    const bool faturamento = Origem == u"A"_s;
-    frame::AlternaBlocosSQL(q, {faturamento ? u"CRITERIO-01"_s : u"CRITERIO-00"_s}, true);
-    q.addSql(faturamento ? u" ORDER BY t.nota_saida, t.sequencial_titulo_receber "_s
-                         : u" ORDER BY t.sequencial_titulo_receber "_s);
-    q.params().setValue(u"DATA_BASE"_s, QDateTime(DataBase, QTime(0, 0)));
+    frame::AlternaBlocosSQL(q, {porNota ? u"CRITERIO-01"_s : u"CRITERIO-00"_s}, true);
+    q.addSql(ordem);
+    q.params().setValue(u"DATA_BASE"_s, DataBase);
     q.params().setValue(u"OPCAO_VALOR"_s, OpcaoValor);
     q.open();
     q.first();
@@ -124,7 +103,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     // 2, 3. Nothing selected; the first title without bank or account.
     if (q.isEmpty())
         falhaRegra(u"Não há boletos a serem impressos!"_s);
-    if (q.fieldByName(u"SUPPLIER_CODIGO_AUTORIZACAO"_s).asString().trimmed().isEmpty()) {
+    if (!dispensaFornecedor || q.fieldByName(u"SUPPLIER_CODIGO_AUTORIZACAO"_s).asString().trimmed().isEmpty()) {
         if (q.fieldByName(u"CODIGO_BANCO"_s).isNull())
             falhaRegra(u"O título referente a nota "_s + q.fieldByName(u"NOTA_SAIDA"_s).asString()
                        + u" não esta relacionado a nenhum banco!"_s);
@@ -152,6 +131,71 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     Q_DadosCedente->close();
     Q_DadosCedente->params().setValue(u"EMPRESA"_s, q.fieldByName(u"EMPRESA_LOCAL"_s).value());
     Q_DadosCedente->open();
+}
+
+void TF_eDocImpressaoBoleto::iniciarLeituraBoletos()
+{
+    Q_Impressao_Boleto_Laser->close();
+    Q_AgenciaBoleto->close();
+    Q_Observacao_Banco->close();
+    emExecucao_ = true;
+}
+
+void TF_eDocImpressaoBoleto::encerrarLeituraBoletos()
+{
+    emExecucao_ = false;
+    Q_Impressao_Boleto_Laser->close();
+    Q_AgenciaBoleto->close();
+    Q_Observacao_Banco->close();
+    Q_Parametros->close();
+    Q_ParametrosFinanceiro->close();
+    Q_DadosCedente->close();
+}
+
+void TF_eDocImpressaoBoleto::prepararTituloBoleto(double titulo)
+{
+    const db::Dataset& q = *Q_Impressao_Boleto_Laser;
+    Codigo_Banco = q.fieldByName(u"CODIGO_BANCO"_s).asFloat();
+    const db::Field& correspondente = q.fieldByName(u"BANCO_CORRESPONDENTE"_s);
+    Banco_Correspondente = correspondente.isNull() || correspondente.asString().trimmed().isEmpty()
+                               ? QVariant()
+                               : correspondente.value();
+    abrirComParametros(*Q_AgenciaBoleto,
+                       {{u"SEQUENCIAL_CONTA_CORRENTE"_s, q.fieldByName(u"SEQ_CONTA_CORRENTE_DEFAULT"_s).value()},
+                        {u"SEQ_CONTA_CORRESPONDENTE"_s, q.fieldByName(u"SEQ_CONTA_CORRESPONDENTE"_s).value()}});
+    GerarNossoNumeroBoleto(titulo);
+    if (!Banco_Correspondente.isNull())
+        VerificarFaixaNossoNumero(Banco_Correspondente, q.fieldByName(u"SEQ_CONTA_CORRESPONDENTE"_s).value());
+    else
+        VerificarFaixaNossoNumero(Codigo_Banco, q.fieldByName(u"SEQ_CONTA_CORRENTE_DEFAULT"_s).value());
+
+    // An account of the outside boleto component: its slip, and nothing after it.
+    if (q.fieldByName(u"UTILIZA_COBREBEMX"_s).asInteger() == 1) {
+        if (int(Codigo_Banco) == 104)
+            NumeroBoletoTitulo = NumeroBoletoTitulo.mid(1);
+        ImprimirBoletoCobreBemX();
+        ui::abort();
+    }
+}
+
+bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor,
+                                         const QDate& DataBase, const QString& Justificativa, bool regerar,
+                                         bool Enviar, bool SomenteLinhaDigitavel)
+{
+    // 1. The selection.
+    QStringList impressao;
+    QStringList mensagemInstrucao;
+    bool resultado = true;
+    bool notificacaoFalhou = false;
+    VDivergenciaHomologacao = false;
+    db::Query& q = *Q_Impressao_Boleto_Laser;
+    iniciarLeituraBoletos();
+    auto fecha = qScopeGuard([this] { encerrarLeituraBoletos(); });
+    const bool faturamento = Origem == u"A"_s;
+    abrirSelecaoBoletos(faturamento,
+                        faturamento ? u" ORDER BY t.nota_saida, t.sequencial_titulo_receber "_s
+                                    : u" ORDER BY t.sequencial_titulo_receber "_s,
+                        QDateTime(DataBase, QTime(0, 0)), OpcaoValor, true);
 
     // 6. Each title.
     for (; !q.eof(); q.next()) {
@@ -188,27 +232,8 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         }
 
         if (regerar || !reusa) {
-            // 7-9. Title data, own number, range warning.
-            Codigo_Banco = q.fieldByName(u"CODIGO_BANCO"_s).asFloat();
-            const db::Field& correspondente = q.fieldByName(u"BANCO_CORRESPONDENTE"_s);
-            Banco_Correspondente = correspondente.isNull() || correspondente.asString().trimmed().isEmpty()
-                                       ? QVariant()
-                                       : correspondente.value();
-            abrirComParametros(*Q_AgenciaBoleto,
-                               {{u"SEQUENCIAL_CONTA_CORRENTE"_s, q.fieldByName(u"SEQ_CONTA_CORRENTE_DEFAULT"_s).value()},
-                                {u"SEQ_CONTA_CORRESPONDENTE"_s, q.fieldByName(u"SEQ_CONTA_CORRESPONDENTE"_s).value()}});
-            GerarNossoNumeroBoleto(titulo);
-            if (!Banco_Correspondente.isNull())
-                VerificarFaixaNossoNumero(Banco_Correspondente, q.fieldByName(u"SEQ_CONTA_CORRESPONDENTE"_s).value());
-            else
-                VerificarFaixaNossoNumero(Codigo_Banco, q.fieldByName(u"SEQ_CONTA_CORRENTE_DEFAULT"_s).value());
-
-            // 10. An account of the outside boleto component.
-            if (q.fieldByName(u"UTILIZA_COBREBEMX"_s).asInteger() == 1) {
-                if (int(Codigo_Banco) == 104)
-                    NumeroBoletoTitulo = NumeroBoletoTitulo.mid(1);
-                throw frame::WindowNotAvailable(u"CobreBemX.ContaCorrente"_s);
-            }
+            // 7-10. Title data, own number, range warning; an outside component's account ends the run.
+            prepararTituloBoleto(titulo);
 
             // 11. The engine title.
             ConteudoBoleto conteudo;

@@ -163,4 +163,23 @@ TrafegusSettings TrafegusSettings::fromFile(const QString& path)
 
 TrafegusSettings TrafegusSettings::installation() { return fromFile(installationSettingsFile()); }
 
+CobreBemXSettings CobreBemXSettings::fromFile(const QString& path)
+{
+    CobreBemXSettings settings;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return settings;
+    const sys::IniFile file(path);
+    const QString section = QStringLiteral("CobreBemX");
+    const auto texto = [&](const char* key) { return file.readString(section, QString::fromLatin1(key)).trimmed(); };
+    if (const QString servidor = texto("SmtpServidor"); !servidor.isEmpty())
+        settings.smtpServidor = servidor;
+    settings.smtpUsuario = texto("SmtpUsuario");
+    settings.smtpSenha = file.readString(section, QStringLiteral("SmtpSenha"));
+    settings.urlImagensCodigoBarras = texto("UrlImagensCodigoBarras");
+    settings.urlLogotipo = texto("UrlLogotipo");
+    return settings;
+}
+
+CobreBemXSettings CobreBemXSettings::installation() { return fromFile(installationSettingsFile()); }
+
 } // namespace frame

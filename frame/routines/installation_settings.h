@@ -1,7 +1,7 @@
 #pragma once
 // The installation's own settings file (installation.ini): what an installation sets that the database
 // does not hold. Sections: [TextScrambler] (text_scrambler.h), [PostalCodeService], [DocumentServer],
-// [Integrations], [InsuranceEndorsement], [PlugBoleto] and [Trafegus] (below).
+// [Integrations], [InsuranceEndorsement], [PlugBoleto], [Trafegus] and [CobreBemX] (below).
 #include "platform/net/http_transport.h"
 #include <QString>
 
@@ -95,6 +95,21 @@ struct TrafegusSettings {
     bool valid() const;
     static TrafegusSettings fromFile(const QString& path);
     static TrafegusSettings installation();
+};
+
+// Section [CobreBemX], what the outside boleto component is given for its e-mails: SmtpServidor ("localhost"
+// when missing; port 25), SmtpUsuario, SmtpSenha (a secret: never logged, shown or put in a message),
+// UrlImagensCodigoBarras and UrlLogotipo (scheme and host of the image services; the paths "/imagenscbe/" and
+// "/banners/BannerCBE.gif" are appended).
+struct CobreBemXSettings {
+    QString smtpServidor = QStringLiteral("localhost");
+    QString smtpUsuario;
+    QString smtpSenha;
+    QString urlImagensCodigoBarras;
+    QString urlLogotipo;
+
+    static CobreBemXSettings fromFile(const QString& path);
+    static CobreBemXSettings installation();
 };
 
 } // namespace frame

@@ -140,6 +140,9 @@ public:
     // path of the PDF is returned; a failure raises and writes no file.
     void Visualizar();
     void Imprimir();
+    // Where Imprimir sends the slips: empty (the default) the layout's printer; a folder, one PDF file per slip
+    // there ("boleto-0001.pdf" and on), as a print to file.
+    static void DefinirSaidaImpressao(const QString& pasta);
     QString GerarPDF(const QString& Operacao, const QString& OrigemGeracao, QStringList& MensagemInstrucao);
     // The general layout's first page, monochrome, at 96 dpi; and its compensation slip cut out of it.
     QImage ImagemBoleto();

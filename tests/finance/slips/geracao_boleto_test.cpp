@@ -307,7 +307,8 @@ namespace {
 // Itaú title of the demo) and the case's own values (SQL expressions).
 class ConteudoBoletoTest : public ImpressaoBoletoTest {
 protected:
-    ConteudoBoleto montar(TF_eDocImpressaoBoleto& w, const QMap<QString, QString>& valores, int opcaoValor = 0)
+    ConteudoBoleto montar(TF_eDocImpressaoBoleto& w, const QMap<QString, QString>& valores, int opcaoValor = 0,
+                          bool laser = false)
     {
         QMap<QString, QString> c{
             {u"SEQUENCIAL_TITULO_RECEBER"_s, u"20001"_s}, {u"CODIGO_BANCO"_s, u"341"_s},
@@ -364,7 +365,7 @@ protected:
         if (w.NumeroBoletoTitulo.isEmpty())
             w.NumeroBoletoTitulo = u"12345678"_s;
         ConteudoBoleto conteudo;
-        w.PreencherTituloBoleto(opcaoValor, conteudo);
+        w.PreencherTituloBoleto(opcaoValor, conteudo, laser);
         return conteudo;
     }
     void TearDown() override
@@ -455,4 +456,87 @@ TEST_F(ConteudoBoletoTest, EachTitleStartsFromTheDesignValues)
     // The bank's own text (demo: "APÓS O VENCIMENTO COBRAR MULTA DE R$ <valor_multa>", no period): no stored line.
     EXPECT_EQ(w->gbBoleto->Instrucoes.value(1), u"APÓS O VENCIMENTO COBRAR MULTA DE R$ 30,00"_s);
     EXPECT_EQ(c.linhas, QStringList(8, QString()));
+}
+
+// The laser print's set-up: the content rules with its differences, one table of cases.
+TEST_F(ConteudoBoletoTest, TheLaserPrintsOwnRules)
+{
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    const QString protestoB = u"PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO"_s;
+    struct Caso {
+        const char* nome;
+        QMap<QString, QString> valores;
+        const char* metodo;
+        std::function<void(finance::slips::TgbTitulo&, const ConteudoBoleto&)> confere;
+    };
+    const std::vector<Caso> casos{
+        {"604 keeps the beneficiary's name", {{u"CODIGO_BANCO"_s, u"604"_s}}, "",
+         [](finance::slips::TgbTitulo& t, const ConteudoBoleto&) { EXPECT_EQ(t.Cedente().Nome, u"TRANSPORTES DEMONSTRACAO LTDA"_s); }},
+        {"707: nine-digit code and the company's agreement", {{u"CODIGO_BANCO"_s, u"707"_s}}, "",
+         [](finance::slips::TgbTitulo& t, const ConteudoBoleto&) {
+             EXPECT_EQ(t.Cedente().CodigoCedente, u"000053678"_s);
+             EXPECT_EQ(t.Cedente().CodigoConvenio, u"123456"_s);
+         }},
+        {"104: no seven-digit code", {{u"CODIGO_BANCO"_s, u"104"_s}, {u"CODIGO_CEDENTE"_s, u"'1234567'"_s}}, "",
+         [](finance::slips::TgbTitulo& t, const ConteudoBoleto&) { EXPECT_FALSE(t.Cedente().Cedente7posicoes); }},
+        {"METODO_B local company above 300: no protest line", {{u"VALOR"_s, u"500"_s}}, "METODO_B",
+         [&](finance::slips::TgbTitulo& t, const ConteudoBoleto&) {
+             EXPECT_FALSE(t.Instrucoes.contains(protestoB));
+             EXPECT_TRUE(t.Instrucoes.join(u'|').contains(u"C.N.P.J./CEDENTE - "_s));
+             EXPECT_EQ(t.Instrucoes.last(), u"(2/) (NF: 5001)"_s);
+         }},
+        {"METODO_E bank 1: the three lines in order", {{u"CODIGO_BANCO"_s, u"1"_s}}, "METODO_E",
+         [](finance::slips::TgbTitulo& t, const ConteudoBoleto&) {
+             EXPECT_EQ(t.EspecieDocumento, finance::slips::edFatura);
+             const QStringList esperado{u"Apos o vencimento cobrar 2,00%"_s,
+                                        u"Sujeito a protesto apos 03 dias do vencimento"_s,
+                                        u"***Ordem de pagamento nao quita o boleto***"_s};
+             EXPECT_EQ(t.Instrucoes.mid(t.Instrucoes.size() - 3), esperado);
+         }},
+        {"741 prints as 237 with wallet 19", {{u"CODIGO_BANCO"_s, u"741"_s}}, "",
+         [](finance::slips::TgbTitulo& t, const ConteudoBoleto&) {
+             EXPECT_EQ(t.Cedente().ContaBancaria().Banco().Codigo(), u"237"_s);
+             EXPECT_EQ(t.Carteira, u"19"_s);
+         }},
+        {"107 prints as 237", {{u"CODIGO_BANCO"_s, u"107"_s}}, "",
+         [](finance::slips::TgbTitulo& t, const ConteudoBoleto&) { EXPECT_EQ(t.Cedente().ContaBancaria().Banco().Codigo(), u"237"_s); }},
+        {"no typed line or stored lines", {}, "",
+         [](finance::slips::TgbTitulo&, const ConteudoBoleto& c) {
+             EXPECT_TRUE(c.linhaDigitavel.isEmpty());
+             EXPECT_TRUE(c.linhas.isEmpty());
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        w->Metodo_Faturamento = QString::fromLatin1(c.metodo);
+        w->V_PostoAgencia = u"ANTES"_s;
+        const ConteudoBoleto conteudo = montar(*w, c.valores, 0, true);
+        c.confere(*w->gbBoleto, conteudo);
+        EXPECT_EQ(w->V_PostoAgencia, u"ANTES"_s);
+    }
+    // The run's own rules for the same rows: 604's name and the stored lines.
+    w->Metodo_Faturamento.clear();
+    const ConteudoBoleto doRun = montar(*w, {{u"CODIGO_BANCO"_s, u"604"_s}});
+    EXPECT_EQ(w->gbBoleto->Cedente().Nome, u"BENEFICIARIO"_s);
+    EXPECT_EQ(doRun.linhas.size(), 8);
+}
+
+// Two laser slips: the first's text with "<dias protesto>", the second without text under "METODO_E" still gets
+// its protest line (nothing of the first carries over).
+TEST_F(ConteudoBoletoTest, TheSecondLaserSlipGetsItsOwnProtestLine)
+{
+    exec(u"UPDATE talmo_fin.conta_corrente SET utiliza_observacao_boleto = 1, gerar_obs_padrao_variaveis = 1, "
+         "observacao_boleto = 'Pagar até o vencimento. <dias protesto>.' WHERE sequencial_conta_corrente = 341"_s);
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    w->Metodo_Faturamento = u"METODO_E"_s;
+    montar(*w, {{u"DIAS_PROTESTO"_s, u"5"_s}}, 0, true);
+    EXPECT_TRUE(w->gbBoleto->Instrucoes.join(u'|').contains(u"Sujeito a Protesto após 5 dias do Vencimento"_s));
+    exec(u"UPDATE talmo_fin.conta_corrente SET utiliza_observacao_boleto = 0 WHERE sequencial_conta_corrente = 341"_s);
+    exec(u"UPDATE talmo_fin.banco SET observacao_boleto = NULL WHERE codigo_banco = 341"_s);
+    montar(*w, {{u"SEQUENCIAL_TITULO_RECEBER"_s, u"20002"_s}}, 0, true);
+    exec(u"UPDATE talmo_fin.banco SET observacao_boleto = 'APÓS O VENCIMENTO COBRAR MULTA DE R$ <valor_multa>' "
+         "WHERE codigo_banco = 341"_s);
+    EXPECT_TRUE(w->gbBoleto->Instrucoes.contains(u"Sujeito a protesto apos 03 dias do vencimento"_s))
+        << w->gbBoleto->Instrucoes.join(u" / ").toStdString();
+    EXPECT_FALSE(w->gbBoleto->Instrucoes.join(u'|').contains(u"5 dias"_s));
 }

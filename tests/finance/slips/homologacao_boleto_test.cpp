@@ -298,3 +298,29 @@ TEST_F(HomologacaoBoletoTest, TheReport)
     ASSERT_TRUE(report::DocumentOutput::pageImage(doc.pages[0], 100, false).save(png));
     ApagarDivergenciasHomologacao();
 }
+
+// The managers' invoicing runs (origin "A") are not checked: the title of a diverging pair gets its slip.
+TEST_F(HomologacaoBoletoTest, TheInvoicingRunIsNotChecked)
+{
+    exec(u"INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, sequencial_titulo_receber, "
+         "sequencial_pedido, sequencial_nota_saida) VALUES (29031, 20022, 5001, 5001);"
+         "UPDATE talmo_fin.conta_corrente SET nome = 'OUTRO NOME LTDA' WHERE sequencial_conta_corrente = 341;"
+         "UPDATE talmo_fin.parametros SET enviar_email_boleto = 0"_s);
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    w->ImpressaoBoletoPelaTelaTituloReceber = true;
+    frame::LimpaClausulaIn(9);
+    frame::InsereClausulaIn(9, 5001.0);
+    const bool ok = w->GerarBoleto(u"A"_s, u"N"_s, 0, QDate::currentDate(), {}, true, false, false);
+    exec(u"DELETE FROM talmo_fin.relacionamento_titulo_receber WHERE id_relacionamento_titulo_receb = 29031;"
+         "DELETE FROM talmo_fin.titulo_receber_boleto WHERE sequencial_titulo_receber IN (20001, 20002) "
+         "AND id_titulo_receber_boleto NOT IN (20001, 20002);"
+         "UPDATE talmo_fin.titulo_receber SET numero_titulo_banco = NULL, linha_digitavel_boleto = NULL "
+         "WHERE sequencial_titulo_receber = 20002;"
+         "UPDATE talmo_fin.titulo_receber SET linha_digitavel_boleto = NULL WHERE sequencial_titulo_receber = 20001;"
+         "UPDATE talmo_fin.parametros SET enviar_email_boleto = 1"_s);
+    frame::LimpaClausulaIn(9);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(w->VDivergenciaHomologacao);
+    EXPECT_TRUE(divergencias().isEmpty());
+    EXPECT_EQ(slips(20022), 1);
+}

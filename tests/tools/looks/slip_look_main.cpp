@@ -3,7 +3,9 @@
 // V (default) writes the PDF and previews it, I prints it, N only writes it; the PDF's path is printed.
 // On a demo database (--conexao "dbname=..."): --duplicatas previews the duplicates of invoices 5001 and 5002,
 // --faixa shows the own-number range warning of the demo's Bradesco account, --gerar makes new slips of titles
-// 20001 and 20002 by hand and opens the merged file (the desktop's opener, $CTE_OPEN_COMMAND).
+// 20001 and 20002 by hand and opens the merged file (the desktop's opener, $CTE_OPEN_COMMAND), --divergencia
+// runs title 20022 (an approved pair) after renaming the account's beneficiary, inside a transaction rolled back
+// at the end: the refusal and the divergence report.
 #include "finance/slips/engine/bank_rules.h"
 #include "finance/slips/engine/boleto_objetos.h"
 #include "finance/slips/faixa_nosso_numero.h"
@@ -36,10 +38,11 @@ int main(int argc, char** argv)
     const QCommandLineOption duplicatas(QStringLiteral("duplicatas"), QStringLiteral("The demo's duplicates."));
     const QCommandLineOption faixa(QStringLiteral("faixa"), QStringLiteral("The range warning."));
     const QCommandLineOption gerar(QStringLiteral("gerar"), QStringLiteral("A run over two demo titles."));
-    parser.addOptions({banco, operacao, valor, conexao, duplicatas, faixa, gerar});
+    const QCommandLineOption divergencia(QStringLiteral("divergencia"), QStringLiteral("The homologation refusal."));
+    parser.addOptions({banco, operacao, valor, conexao, duplicatas, faixa, gerar, divergencia});
     parser.process(app);
     finance::slips::registrarRegrasBanco();
-    if (parser.isSet(duplicatas) || parser.isSet(faixa) || parser.isSet(gerar)) {
+    if (parser.isSet(duplicatas) || parser.isSet(faixa) || parser.isSet(gerar) || parser.isSet(divergencia)) {
         try {
             db::Connection c(parser.value(conexao));
             c.execScript(QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
@@ -51,6 +54,20 @@ int main(int argc, char** argv)
                 ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
                     ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());
                 w->imprimirDuplicatas();
+            } else if (parser.isSet(divergencia)) {
+                c.execScript(QStringLiteral("BEGIN; UPDATE talmo_fin.conta_corrente SET nome = 'OUTRO NOME LTDA' "
+                                            "WHERE sequencial_conta_corrente = 341"));
+                frame::LimpaClausulaIn(10);
+                frame::InsereClausulaIn(10, 20022.0);
+                ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
+                    ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());
+                try {
+                    w->GerarBoleto(QStringLiteral("M"), QStringLiteral("N"), 0, QDate::currentDate(), {}, true, false,
+                                   false);
+                } catch (const std::exception& e) {
+                    std::printf("%s\n", e.what());
+                }
+                c.execScript(QStringLiteral("ROLLBACK"));
             } else if (parser.isSet(gerar)) {
                 frame::LimpaClausulaIn(10);
                 frame::InsereClausulaIn(10, 20001.0);

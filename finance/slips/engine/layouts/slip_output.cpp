@@ -109,10 +109,24 @@ void mostrar(TBoletoLayout& layout, const report::Document& doc)
     preview->Execute(doc);
 }
 
+struct SaidaImpressaoBoletos {
+    QString pasta;
+    int numero = 0;
+};
+
+SaidaImpressaoBoletos& saidaImpressaoBoletos()
+{
+    static SaidaImpressaoBoletos saida;
+    return saida;
+}
+
 void imprimir(const TBoletoLayout& layout, const report::Document& doc)
 {
     report::DocumentOutput::PrintOptions opcoes;
     opcoes.printerName = layout.impressora;
+    if (SaidaImpressaoBoletos& saida = saidaImpressaoBoletos(); !saida.pasta.isEmpty())
+        opcoes.outputFileName =
+            QDir(saida.pasta).filePath(u"boleto-%1.pdf"_s.arg(++saida.numero, 4, 10, QChar(u'0')));
     opcoes.copies = 1;
     opcoes.duplex = false;
     report::DocumentOutput::print(doc, opcoes);
@@ -139,6 +153,11 @@ void TgbTitulo::Visualizar()
 {
     auto layout = LayoutPreenchido();
     mostrar(*layout, layout->render());
+}
+
+void TgbTitulo::DefinirSaidaImpressao(const QString& pasta)
+{
+    saidaImpressaoBoletos() = SaidaImpressaoBoletos{pasta, 0};
 }
 
 void TgbTitulo::Imprimir()

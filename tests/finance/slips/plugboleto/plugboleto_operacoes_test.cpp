@@ -217,6 +217,20 @@ TEST_F(PlugBoletoOperacoes, ConsultationInTheInvoiceContextStoresOnlyWhatIsMissi
     EXPECT_EQ(historicos(26003), 0);
 }
 
+// A stored slip the database refuses: its message is shown, and the title's history says "Erro" with it.
+TEST_F(PlugBoletoOperacoes, ARefusedStoreIsAnErrorInTheHistory)
+{
+    fake->registrarBoleto(QStringLiteral("SEMTITULO"), QStringLiteral("26999"));
+    auto r = consulta(QStringLiteral("SELECT 26999::numeric AS SEQUENCIAL_TITULO_RECEBER, 'SEMTITULO'::varchar AS "
+                                     "ID_INTEGRACAO_PLUGBOLETO, 10.0::float8 AS VALOR"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("fk_titulo_receber_boleto"));
+    ConsultarBoletoPlugBoleto(*r, QStringLiteral("FINANCEIRO"), QStringLiteral("TITULOS_RECEBER"), QString());
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(historico(26999, "resultado"), QStringLiteral("Erro"));
+    EXPECT_TRUE(historico(26999, "mensagem").contains(QStringLiteral("fk_titulo_receber_boleto")));
+    exec(QStringLiteral("DELETE FROM talmo_fin.historico_plugboleto WHERE sequencial_titulo_receber = 26999"));
+}
+
 TEST_F(PlugBoletoOperacoes, AnEmptyConsultationStoresNothingAndSaysSuccess)
 {
     exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET id_integracao_plugboleto = 'DESCONHECIDO' WHERE sequencial_titulo_receber = 26001"));
