@@ -219,6 +219,7 @@ private:
     void codigoTrafegus(const char* tabela, const char* coluna, const char* chave, const QString& valor,
                         const QString& codigo);
     bool recursoRegistrado(const QString& recurso) const;
+    void veiculoRoteirizador(OperacaoRest& op, const QString& equipamento);
 
     std::unique_ptr<net::HttpTransport> transport_;
     QString recursoEmCurso_;   // the resource the running operation was called with

@@ -135,6 +135,22 @@ bool TF_IntegracaoMonitoramentoViagens::localizarTransportadora(double AIdAPI, c
     return executarOperacao(AIdAPI, ARecurso, op);
 }
 
+// What the vehicle's registration and update share: the Ravex rule, the id stored on the equipment, the line
+// and the log row named by the id.
+void TF_IntegracaoMonitoramentoViagens::veiculoRoteirizador(OperacaoRest& op, const QString& equipamento)
+{
+    op.sucessoTexto = sucessoRoteirizador;
+    op.membroGravado = QStringLiteral("data");
+    op.membroGravadoEmQualquerNivel = true;
+    op.gravar = [this, equipamento] {
+        idRoteirizador("TALMO_FRO.EQUIPAMENTO", "CODIGO_EQUIPAMENTO", equipamento, codigoRetornado());
+    };
+    op.linhaSucesso = [this] { exibirLog(QStringLiteral("Veículo enviado com sucesso..."), verdeRoteirizador()); };
+    op.identificadorEhCodigo = true;
+    op.chave = equipamento;
+    op.fechoFalha = QStringLiteral(", verifique no console de integração");
+}
+
 bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(double AIdAPI, const QString& ARecurso)
 {
     using sys::json::Value;
@@ -157,15 +173,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(double AIdAPI, const 
     op.linhaProgresso = QStringLiteral("Enviando Veículo");
     op.rotuloConfiguracao = QStringLiteral("enviarVeiculo");
     op.corpo = sys::json::write(corpo);
-    op.sucessoTexto = sucessoRoteirizador;
-    op.membroGravado = QStringLiteral("data");
-    op.membroGravadoEmQualquerNivel = true;
-    op.gravar = [this, equipamento] {
-        idRoteirizador("TALMO_FRO.EQUIPAMENTO", "CODIGO_EQUIPAMENTO", equipamento, codigoRetornado());
-    };
-    op.linhaSucesso = [this] { exibirLog(QStringLiteral("Veículo enviado com sucesso..."), verdeRoteirizador()); };
-    op.identificadorEhCodigo = true;
-    op.chave = equipamento;
+    veiculoRoteirizador(op, equipamento);
     op.rotuloFalha = QStringLiteral("enviarVeiculo");
     op.identificadorFalha = QStringLiteral("Envio de Veículo Pendente");
     op.textoFalha = QStringLiteral("Atenção! Falha no Envio do Veículo - ");
@@ -193,15 +201,7 @@ bool TF_IntegracaoMonitoramentoViagens::alterarVeiculoRavex(double AIdAPI, const
     op.sufixoUrl = campoRoteirizador(v, "ID_INTEGRACAO_RAVEX");
     op.metodo = "PUT";
     op.corpo = sys::json::write(corpo);
-    op.sucessoTexto = sucessoRoteirizador;
-    op.membroGravado = QStringLiteral("data");
-    op.membroGravadoEmQualquerNivel = true;
-    op.gravar = [this, equipamento] {
-        idRoteirizador("TALMO_FRO.EQUIPAMENTO", "CODIGO_EQUIPAMENTO", equipamento, codigoRetornado());
-    };
-    op.linhaSucesso = [this] { exibirLog(QStringLiteral("Veículo enviado com sucesso..."), verdeRoteirizador()); };
-    op.identificadorEhCodigo = true;
-    op.chave = equipamento;
+    veiculoRoteirizador(op, equipamento);
     op.rotuloFalha = QStringLiteral("alterarVeiculo");
     op.identificadorFalha = QStringLiteral("Atualização de Veículo Pendente");
     op.textoFalha = QStringLiteral("Atenção! Falha na Atualização do Veículo - ");

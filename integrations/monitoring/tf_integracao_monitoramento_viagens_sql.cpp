@@ -414,6 +414,14 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w)
         )sql"));
 
     // The cargo's vehicle (the shipment's) with its fleet type and owner, as the route planner registers them.
+    const QStringList kVeiculoDoRomaneio = db::sqlLines(uR"sql(
+          FROM TALMO_VEN.ROMANEIO R
+          JOIN TALMO_FRO.EQUIPAMENTO V ON V.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
+          LEFT JOIN TALMO_FRO.TIPO_FROTA T ON T.CODIGO_TIPO = V.CODIGO_TIPO_FROTA
+          LEFT JOIN TALMO_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = V.CODIGO_PROPRIETARIO
+         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+        )sql");
     w.Q_TipoVeiculo = consulta(w, "Q_TipoVeiculo", db::sqlLines(uR"sql(
         SELECT PR.DESCRICAO NOME,
                TRIM_SCALE(T.CAPACIDADE_M3)::TEXT PESO,
@@ -427,13 +435,7 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w)
                PR.CODIGO_PROPRIETARIO,
                V.NUMERO_PATRIMONIO FROTA,
                V.NUMERO_PLACA PLACA
-          FROM TALMO_VEN.ROMANEIO R
-          JOIN TALMO_FRO.EQUIPAMENTO V ON V.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
-          LEFT JOIN TALMO_FRO.TIPO_FROTA T ON T.CODIGO_TIPO = V.CODIGO_TIPO_FROTA
-          LEFT JOIN TALMO_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = V.CODIGO_PROPRIETARIO
-         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
-           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
-        )sql"));
+        )sql") + kVeiculoDoRomaneio);
     w.Q_Veiculo = consulta(w, "Q_Veiculo", db::sqlLines(uR"sql(
         SELECT PR.ID_INTEGRACAO_RAVEX TRANSPORTADORID,
                PR.ID_INTEGRACAO_RAVEX,
@@ -448,13 +450,7 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w)
                PR.CNPJ_CPF,
                V.CODIGO_EQUIPAMENTO,
                V.ID_INTEGRACAO_RAVEX EQUIPAMENTOID
-          FROM TALMO_VEN.ROMANEIO R
-          JOIN TALMO_FRO.EQUIPAMENTO V ON V.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
-          LEFT JOIN TALMO_FRO.TIPO_FROTA T ON T.CODIGO_TIPO = V.CODIGO_TIPO_FROTA
-          LEFT JOIN TALMO_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = V.CODIGO_PROPRIETARIO
-         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
-           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
-        )sql"));
+        )sql") + kVeiculoDoRomaneio);
 }
 
 } // namespace integrations
