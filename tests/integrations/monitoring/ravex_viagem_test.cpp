@@ -9,6 +9,7 @@
 #include "platform/ui/testing/user_actions.h"
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_trip_monitoring.h"
+#include <QElapsedTimer>
 
 using namespace integrations;
 using RespostaRavex = peers::FakeTripMonitoring::Answer;
@@ -379,4 +380,33 @@ TEST_F(MonitoramentoRavex, ARouteIsCancelledOnlyWhenOneIsChosen)
     EXPECT_EQ(log().filter(QStringLiteral("cancelar")),
               (QStringList{QStringLiteral("cancelarPedido|77 INCLUSÃO|Integração Concluida|9400"),
                            QStringLiteral("cancelarRota|77 INCLUSÃO|Integração Concluida|9400")}));
+}
+
+TEST_F(MonitoramentoRavex, AStalledTripAndADroppedItemEndTheWalk)
+{
+    // The trip's answer never comes: the window's ten seconds, the transport's text in red, vErro.
+    fake_.script(QStringLiteral("viagem"), QString(), {RespostaRavex::stall()});
+    auto w = janela();
+    QElapsedTimer relogio;
+    relogio.start();
+    ui::testing::click(w->btn_Envia);
+    EXPECT_LT(relogio.elapsed(), 12000);
+    const auto l = linha(*w, QStringLiteral("Atenção! Falha no Envio de Viagem Faturada - "));
+    EXPECT_EQ(l.second, kVermelhoRavex) << w->memoRetorno().toStdString();
+    EXPECT_GT(l.first.size(), QStringLiteral("Atenção! Falha no Envio de Viagem Faturada - , verique no console de integração").size());
+    EXPECT_TRUE(w->vErro);
+    EXPECT_TRUE(pedidos(QStringLiteral("entrega")).empty());
+
+    // An item's answer cut off: its red line, that invoice's other items wait for the next send, the next
+    // invoice goes on and the walk closes.
+    fake_.script(QStringLiteral("viagem"), QString(), {});
+    fake_.script(QStringLiteral("item"), QString(), {RespostaRavex::drop()});
+    auto d = janela();
+    ui::testing::click(d->btn_Envia);
+    EXPECT_EQ(linha(*d, QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - ")).second, kVermelhoRavex)
+        << d->memoRetorno().toStdString();
+    EXPECT_EQ(linha(*d, QStringLiteral("Notas Fiscal Concluída")).second, kVerdeRavex);
+    EXPECT_TRUE(ids().startsWith(QStringLiteral("16|"))) << ids().toStdString();
+    EXPECT_TRUE(ids().endsWith(QStringLiteral("|-,-,-"))) << ids().toStdString();
+    EXPECT_EQ(pedidos(QStringLiteral("nota")).size(), 2u);
 }
