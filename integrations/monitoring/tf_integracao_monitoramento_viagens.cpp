@@ -319,12 +319,6 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QSt
 }
 
 // The route planner's sequences come with that provider; they pass the gates here.
-void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(double AIdAPI, const QString& AIntegracao)
-{
-    if (ValidaParametrizacao(AIdAPI, AIntegracao))
-        Autenticacao(AIdAPI, QStringLiteral("Authenticate"));
-}
-
 void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI, const QString& AIntegracao)
 {
     if (ValidaParametrizacao(AIdAPI, AIntegracao))
@@ -332,12 +326,6 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI, const
 }
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(double AIdAPI, const QString& AIntegracao)
-{
-    if (ValidaParametrizacao(AIdAPI, AIntegracao))
-        Autenticacao(AIdAPI, QStringLiteral("Authenticate"));
-}
-
-void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaRotas(double AIdAPI, const QString& AIntegracao)
 {
     if (ValidaParametrizacao(AIdAPI, AIntegracao))
         Autenticacao(AIdAPI, QStringLiteral("Authenticate"));

@@ -91,6 +91,14 @@ public:
     bool enviarItensNotasFiscais(double AIdAPI, const QString& ARecurso);
     bool cancelarViagemFaturada(double AIdAPI, const QString& ARecurso);
 
+    // --- Ravex, the cargo and the route planner's routes ---
+    bool enviarTipoVeiculo(double AIdAPI, const QString& ARecurso);
+    bool localizarTransportadora(double AIdAPI, const QString& ARecurso);
+    bool enviarVeiculoRavex(double AIdAPI, const QString& ARecurso);
+    bool alterarVeiculoRavex(double AIdAPI, const QString& ARecurso);
+    bool cancelarRota(double AIdAPI, const QString& ARecurso);
+    bool cancelarPedido(double AIdAPI, const QString& ARecurso);
+
     // --- Trafegus ---
     bool BuscarVeiculoTrafegus(double AIdAPI, const QString& ARecurso);
     bool BuscarMotorista(double AIdAPI, const QString& ARecurso);
@@ -128,6 +136,7 @@ public:
         *Q_OrigemEmpresaTrafegus, *Q_LocalEntregaTrafegus, *Q_ConhecimentosTrafegus, *Q_NFeConhecimentosTrafegus,
         *Q_ClienteUltimaEntregaTrafegus, *Q_ConhecimentoUltimaEntregaTrafegus;
     db::Query *Q_ViagemFaturada, *Q_Entregas, *Q_NotasFiscais, *Q_ItensNotasFiscais;
+    db::Query *Q_TipoVeiculo, *Q_Veiculo;
     db::DataSource* dsRomaneio;
 
     // --- fields, in the original's order ---
@@ -174,6 +183,7 @@ public:
         bool logAntesDoTeste = false;     // the log row for every reply, before the success rule
         bool msgFalha = false;            // vMsgRetorno "Falha" on a failure
         bool configuracaoFalsoErro = false; // a configuration failure: both lines, vErro, false (no abort)
+        bool identificadorEhCodigo = false; // the log row's identifier is codigoRetornado()
         // The failure line's text after textoFalha; empty function: the reply.
         std::function<QString(const QString& resposta)> detalheFalha;
         enum class Fim { Abortar, Falso, FalsoErro, Relancar } fim = Fim::Abortar;
@@ -209,6 +219,7 @@ private:
     void codigoTrafegus(const char* tabela, const char* coluna, const char* chave, const QString& valor,
                         const QString& codigo);
     bool recursoRegistrado(const QString& recurso) const;
+    void veiculoRoteirizador(OperacaoRest& op, const QString& equipamento);
 
     std::unique_ptr<net::HttpTransport> transport_;
     QString recursoEmCurso_;   // the resource the running operation was called with

@@ -355,13 +355,14 @@ bool TF_IntegracaoMonitoramentoViagens::executarOperacao(double AIdAPI, const QS
             if (op.gravar)
                 op.gravar();
             const bool registrar = !op.logAntesDoTeste;
+            const QString identificadorLog = op.identificadorEhCodigo ? codigoRetornado_ : op.identificadorLog;
             if (registrar && op.logAntesDaLinha)
-                GravarLogIntegracao(ARecurso, op.codigoOperacao, op.identificadorLog, resposta.texto, envio, chave,
+                GravarLogIntegracao(ARecurso, op.codigoOperacao, identificadorLog, resposta.texto, envio, chave,
                                     resposta.status, AIdAPI);
             if (op.linhaSucesso)
                 op.linhaSucesso();
             if (registrar && !op.logAntesDaLinha)
-                GravarLogIntegracao(ARecurso, op.codigoOperacao, op.identificadorLog, resposta.texto, envio, chave,
+                GravarLogIntegracao(ARecurso, op.codigoOperacao, identificadorLog, resposta.texto, envio, chave,
                                     resposta.status, AIdAPI);
             return true;
         }

@@ -412,6 +412,45 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w)
                           AND NS.CODIGO_EMPRESA = :CODIGO_EMPRESA)
          ORDER BY I.ID_ITEM_NOTA
         )sql"));
+
+    // The cargo's vehicle (the shipment's) with its fleet type and owner, as the route planner registers them.
+    const QStringList kVeiculoDoRomaneio = db::sqlLines(uR"sql(
+          FROM TALMO_VEN.ROMANEIO R
+          JOIN TALMO_FRO.EQUIPAMENTO V ON V.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
+          LEFT JOIN TALMO_FRO.TIPO_FROTA T ON T.CODIGO_TIPO = V.CODIGO_TIPO_FROTA
+          LEFT JOIN TALMO_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = V.CODIGO_PROPRIETARIO
+         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+        )sql");
+    w.Q_TipoVeiculo = consulta(w, "Q_TipoVeiculo", db::sqlLines(uR"sql(
+        SELECT PR.DESCRICAO NOME,
+               TRIM_SCALE(T.CAPACIDADE_M3)::TEXT PESO,
+               TRIM_SCALE(T.CAPACIDADE_KG)::TEXT CUBAGEM,
+               (SELECT TRIM_SCALE(MAX(E2.TARA_KG))::TEXT FROM TALMO_FRO.EQUIPAMENTO E2
+                 WHERE E2.CODIGO_TIPO_FROTA = T.CODIGO_TIPO) TARA,
+               T.CODIGO_TIPO,
+               T.ID_INTEGRACAO_RAVEX,
+               PR.CNPJ_CPF,
+               PR.ID_INTEGRACAO_RAVEX PROPRIETARIO_INTEGRACAO_RAVEX,
+               PR.CODIGO_PROPRIETARIO,
+               V.NUMERO_PATRIMONIO FROTA,
+               V.NUMERO_PLACA PLACA
+        )sql") + kVeiculoDoRomaneio);
+    w.Q_Veiculo = consulta(w, "Q_Veiculo", db::sqlLines(uR"sql(
+        SELECT PR.ID_INTEGRACAO_RAVEX TRANSPORTADORID,
+               PR.ID_INTEGRACAO_RAVEX,
+               T.ID_INTEGRACAO_RAVEX TIPOVEICULOID,
+               V.NUMERO_PATRIMONIO FROTA,
+               V.NUMERO_PLACA PLACA,
+               TRIM_SCALE(T.CAPACIDADE_M3)::TEXT PESO,
+               TRIM_SCALE(T.CAPACIDADE_KG)::TEXT CUBAGEM,
+               TRIM_SCALE(V.TARA_KG)::TEXT TARA,
+               CASE WHEN LPAD(V.TIPO_RODADO::TEXT, 2, '0') IN ('02', '05') THEN 2 ELSE 3 END TIPO_RODADO,
+               V.CODIGO_PROPRIETARIO,
+               PR.CNPJ_CPF,
+               V.CODIGO_EQUIPAMENTO,
+               V.ID_INTEGRACAO_RAVEX EQUIPAMENTOID
+        )sql") + kVeiculoDoRomaneio);
 }
 
 } // namespace integrations

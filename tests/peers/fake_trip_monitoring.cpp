@@ -317,6 +317,53 @@ struct FakeTripMonitoring::State : HttpListener {
             status = 404;
             return false;
         };
+        // The cargo: fleet type, carrier by CNPJ/CPF, vehicle; a route-planner return's cancellation.
+        static const char* const kTipoVeiculo = "nome:s peso:s cubagem:s tara:s descricao:s ehCavalo:b";
+        static const char* const kVeiculo =
+            "transportadoraId:s tipoVeiculoId:s frota:s placa:s peso:s cubagem:s tara:s eixos:s spot:b estrangeiro:b";
+        static const char* const kVeiculoAlterado = "tipoVeiculoId:s frota:s peso:s cubagem:s tara:s spot:b";
+        const QString recurso = partes.value(1);
+        if (recurso == QLatin1String("tipoveiculo") && partes.size() == 2 && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("tipoveiculo");
+            if (!corpo(kTipoVeiculo))
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (recurso == QLatin1String("transportadora") && partes.size() == 3 && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("busca-transportadora");
+            const auto& conhecidas = cadastros[QStringLiteral("ravex-transportadora")];
+            const auto achada = conhecidas.find(viagem);
+            resposta = achada == conhecidas.end() ? QStringLiteral(R"({"success":false})")
+                                                  : QStringLiteral(R"({"success":true,"id":%1})").arg(achada->second);
+            return true;
+        }
+        if (recurso == QLatin1String("veiculo") && partes.size() == 2 && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("veiculo");
+            if (!corpo(kVeiculo))
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
+            return true;
+        }
+        if (recurso == QLatin1String("veiculo") && partes.size() == 3 && r.method == QLatin1String("PUT")) {
+            r.operation = QStringLiteral("altera-veiculo");
+            if (!corpo(kVeiculoAlterado))
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(viagem);
+            return true;
+        }
+        if (recurso == QLatin1String("roteirizacao") && r.method == QLatin1String("PUT")
+            && ((partes.size() == 4 && partes.at(3) == QLatin1String("cancelar"))
+                || (partes.size() == 5 && partes.at(3) == QLatin1String("pedidos") && partes.at(4) == QLatin1String("cancelar")))) {
+            r.operation = partes.size() == 4 ? QStringLiteral("cancelar-rota") : QStringLiteral("cancelar-pedidos");
+            if (viagem == QLatin1String("0") || viagem.isEmpty()) {
+                erro = QStringLiteral("roteirização inexistente");
+                status = 404;
+                return false;
+            }
+            resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(viagem);
+            return true;
+        }
         if (partes.value(1) != QLatin1String("viagem")) {
             erro = QStringLiteral("Recurso não encontrado: %1").arg(r.path);
             status = 404;
@@ -588,6 +635,12 @@ void FakeTripMonitoring::registerTrafegus(const QString& kind, const QString& ke
 }
 
 void FakeTripMonitoring::setLatency(std::chrono::milliseconds latency) { d_->latenciaMs = int(latency.count()); }
+
+void FakeTripMonitoring::registerRavex(const QString& kind, const QString& key, const QString& id)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->cadastros[QStringLiteral("ravex-") + kind][key] = id;
+}
 
 void FakeTripMonitoring::setStall(std::chrono::milliseconds duration)
 {

@@ -25,6 +25,9 @@
 //          {"success": false, "message": …}; a trip it does not know 404
 //     PUT  viagem/ID/cancelar {"motivoId": number} → {"success": true}
 //     operations for scripts: busca-viagem, viagem, busca-entrega, entrega, nota, item, cancelar (route: trip)
+//   /ravex/tipoveiculo, /ravex/veiculo (POST; PUT veiculo/ID), GET /ravex/transportadora/CNPJ ({"success", "id"}),
+//     PUT /ravex/roteirizacao/ID/cancelar and …/ID/pedidos/cancelar (404 for route 0): the cargo and the routes;
+//     operations tipoveiculo, busca-transportadora, veiculo, altera-veiculo, cancelar-rota, cancelar-pedidos
 // Every path but the token paths wants "Authorization: Bearer" with a token it issued (401 otherwise). Answers
 // are scripted per operation ("confirmar", "liberar", "consultar", "reverter", "token") and route id (the
 // first route of a confirmation), one after the other, the last repeating. Every request is recorded.
@@ -81,6 +84,8 @@ public:
     void setTrafegus(TrafegusLogin login);
     // A code the risk-management service already knows for a key of a kind ("veiculo", "motorista", …).
     void registerTrafegus(const QString& kind, const QString& key, const QString& code);
+    // A carrier the route planner already knows by its CNPJ/CPF (kind "transportadora").
+    void registerRavex(const QString& kind, const QString& key, const QString& id);
     std::vector<MonitoringRequest> requests() const;
     // Requests of an operation that passed the checks (counted whatever the scripted answer).
     int count(const QString& operation) const;

@@ -9,6 +9,7 @@
 #include "platform/ui/testing/user_actions.h"
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_trip_monitoring.h"
+#include <QElapsedTimer>
 
 using namespace integrations;
 using RespostaRavex = peers::FakeTripMonitoring::Answer;
@@ -37,6 +38,7 @@ protected:
             "delete from talmo_ven.pedido where sequencial_romaneio = %2;"
             "delete from talmo_ven.romaneio where sequencial_romaneio = %2;"
             "delete from talmo_fro.equipamento where codigo_equipamento = 9400;"
+            "delete from talmo_fro.tipo_frota where codigo_tipo = 9400;"
             "delete from talmo_fro.proprietario where codigo_proprietario = 9400;"
             "delete from talmo_fin.cliente where codigo_cliente in (9401, 9402);"
             "delete from talmo_fin.tipo_cliente where sequencial_tipo_cliente = 9401;"
@@ -56,7 +58,10 @@ protected:
             " (806, 80, 'enviarNotasFiscais', '/viagem/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/nota'),"
             " (807, 80, 'enviarItensNotasFiscais',"
             "  '/viagem/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/nota/:id_integracao_monitoramento_nota/item'),"
-            " (808, 80, 'cancelarViagemFaturada', '/viagem/:id_viagem_monitoramento/cancelar');"
+            " (808, 80, 'cancelarViagemFaturada', '/viagem/:id_viagem_monitoramento/cancelar'),"
+            " (809, 80, 'enviarTipoVeiculo', '/tipoveiculo'), (810, 80, 'localizarTransportadora', '/transportadora/'),"
+            " (811, 80, 'enviarVeiculo', '/veiculo'), (812, 80, 'cancelarRota', '/roteirizacao/:roteiro_integracao_ravex/cancelar'),"
+            " (813, 80, 'cancelarPedido', '/roteirizacao/:roteiro_integracao_ravex/pedidos/cancelar');"
             "insert into talmo_fis.empresa (codigo_empresa, razao_social) values (4, 'EMPRESA 4') on conflict do nothing;"
             "delete from talmo_ven.parametros where codigo_empresa = 4;"
             "insert into talmo_ven.parametros (codigo_empresa, layout_integracao, id_api_ravex, id_empresa_ravex, id_embarcador_ravex)"
@@ -71,8 +76,10 @@ protected:
             " (9401, 9401, 4, 'MERCADO UM', 'CENTRO', '-23.5', '-46.6', 9401, '7001'),"
             " (9402, 9402, 4, 'MERCADO DOIS', 'MOOCA', '-23.55', '-46.59', 9401, '7002/B');"
             "insert into talmo_fro.proprietario (codigo_proprietario, descricao, id_integracao_ravex) values (9400, 'FROTA', '4001');"
-            "insert into talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, codigo_proprietario, id_integracao_ravex)"
-            " values (9400, 'TRUCK', 'RVX1A23', 9400, '3001');"
+            "insert into talmo_fro.tipo_frota (codigo_tipo, descricao, capacidade_m3, capacidade_kg) values (9400, 'BAU', 42.5, 12000);"
+            "insert into talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, codigo_proprietario, id_integracao_ravex,"
+            " codigo_tipo_frota, numero_patrimonio, tara_kg, tipo_rodado) values (9400, 'TRUCK', 'RVX1A23', 9400, '3001', 9400, 'F-12',"
+            " 5200, 2);"
             "insert into talmo_ven.produto (sequencial_produto, codigo_produto, descricao, peso_bruto, id_integracao_ravex) values"
             " (9401, 101, 'CARNE', 1, '5101'), (9402, 102, 'CAIXA', 2.5, '5102');"
             "insert into talmo_ven.romaneio (sequencial_romaneio, codigo_empresa, codigo_veiculo, km_final) values (%2, 4, 9400, 350);"
@@ -315,4 +322,91 @@ TEST_F(MonitoramentoRavex, ARefusedItemLetsTheNextInvoiceGoOnAndASecondSendCompl
             envios.push_back(fake_.requests()[i].path);
     EXPECT_EQ(envios, std::vector<QString>{QStringLiteral("/ravex/viagem/15/entrega/17/nota/18/item")});
     EXPECT_EQ(ids(), QStringLiteral("15|17,16|18,21|30,33,32"));
+}
+
+TEST_F(MonitoramentoRavex, TheCargoRegistersItsTypeCarrierAndVehicle)
+{
+    struct Caso {
+        QString cnpj;          // the owner's
+        bool conhecida;        // the route planner knows the carrier
+        bool veiculoEnviado;
+    };
+    const std::vector<Caso> casos{{QString(), false, true},
+                                  {QStringLiteral("72.345.678/0001-17"), true, false},
+                                  {QStringLiteral("83.456.789/0001-17"), false, true}};
+    fake_.registerRavex(QStringLiteral("transportadora"), QStringLiteral("72.345.678/0001-17"), QStringLiteral("4555"));
+    for (const Caso& c : casos) {
+        tests::execSql(QStringLiteral("update talmo_fro.proprietario set cnpj_cpf = %1, id_integracao_ravex = null"
+                                      " where codigo_proprietario = 9400;"
+                                      "update talmo_fro.equipamento set id_integracao_ravex = null where codigo_equipamento = 9400;"
+                                      "update talmo_fro.tipo_frota set id_integracao_ravex = null where codigo_tipo = 9400")
+                           .arg(c.cnpj.isEmpty() ? QStringLiteral("null") : QStringLiteral("'%1'").arg(c.cnpj)));
+        const std::size_t veiculos = pedidos(QStringLiteral("veiculo")).size();
+        const std::size_t buscas = pedidos(QStringLiteral("busca-transportadora")).size();
+        auto w = janela();
+        w->btnEnviaCargaClick();
+        EXPECT_FALSE(tests::queryValue(QStringLiteral("select id_integracao_ravex from talmo_fro.tipo_frota where codigo_tipo = 9400"))
+                         .isEmpty())
+            << w->memoRetorno().toStdString();
+        EXPECT_EQ(pedidos(QStringLiteral("busca-transportadora")).size(), buscas + (c.cnpj.isEmpty() ? 0 : 1));
+        EXPECT_EQ(pedidos(QStringLiteral("veiculo")).size(), veiculos + (c.veiculoEnviado ? 1 : 0)) << c.cnpj.toStdString();
+        EXPECT_EQ(tests::queryValue(QStringLiteral("select coalesce(id_integracao_ravex, '-') from talmo_fro.proprietario"
+                                                   " where codigo_proprietario = 9400")),
+                  c.conhecida ? QStringLiteral("4555") : QStringLiteral("-"));
+        EXPECT_EQ(linha(*w, QStringLiteral("Transportadora não localizada")).second.isValid(), !c.cnpj.isEmpty() && !c.conhecida);
+    }
+    EXPECT_EQ(QString::fromUtf8(pedidos(QStringLiteral("tipoveiculo")).at(0).body).toStdString(),
+              QStringLiteral(R"({"nome":"FROTA","peso":"42.5","cubagem":"12000","tara":"5200","descricao":"","ehCavalo":false})").toStdString());
+    EXPECT_EQ(QString::fromUtf8(pedidos(QStringLiteral("veiculo")).at(0).body).toStdString(),
+              QStringLiteral(R"({"transportadoraId":"","tipoVeiculoId":"15","frota":"F-12","placa":"RVX1A23","peso":"42.5",)"
+                             R"("cubagem":"12000","tara":"5200","eixos":"2","spot":false,"estrangeiro":false})").toStdString());
+    EXPECT_EQ(pedidos(QStringLiteral("busca-transportadora")).at(0).path, QStringLiteral("/ravex/transportadora/72.345.678%2F0001-17"));
+}
+
+TEST_F(MonitoramentoRavex, ARouteIsCancelledOnlyWhenOneIsChosen)
+{
+    auto w = janela();
+    w->btnCancelaRotaClick();
+    EXPECT_EQ(linha(*w, QStringLiteral("nenhuma roteirização selecionada")).second, kVermelhoRavex) << w->memoRetorno().toStdString();
+    EXPECT_TRUE(pedidos(QStringLiteral("cancelar-rota")).empty());
+    EXPECT_TRUE(log().filter(QStringLiteral("cancelar")).isEmpty());
+
+    auto r = janela();
+    r->vidRetornoRoteirizador = 77;
+    r->btnCancelaRotaClick();
+    EXPECT_EQ(linha(*r, QStringLiteral("Roteirização Cancelada com sucesso...")).second, kVerdeRavex) << r->memoRetorno().toStdString();
+    EXPECT_EQ(pedidos(QStringLiteral("cancelar-rota")).at(0).path, QStringLiteral("/ravex/roteirizacao/77/cancelar"));
+    EXPECT_EQ(pedidos(QStringLiteral("cancelar-pedidos")).at(0).path, QStringLiteral("/ravex/roteirizacao/77/pedidos/cancelar"));
+    EXPECT_EQ(log().filter(QStringLiteral("cancelar")),
+              (QStringList{QStringLiteral("cancelarPedido|77 INCLUSÃO|Integração Concluida|9400"),
+                           QStringLiteral("cancelarRota|77 INCLUSÃO|Integração Concluida|9400")}));
+}
+
+TEST_F(MonitoramentoRavex, AStalledTripAndADroppedItemEndTheWalk)
+{
+    // The trip's answer never comes: the window's ten seconds, the transport's text in red, vErro.
+    fake_.script(QStringLiteral("viagem"), QString(), {RespostaRavex::stall()});
+    auto w = janela();
+    QElapsedTimer relogio;
+    relogio.start();
+    ui::testing::click(w->btn_Envia);
+    EXPECT_LT(relogio.elapsed(), 12000);
+    const auto l = linha(*w, QStringLiteral("Atenção! Falha no Envio de Viagem Faturada - "));
+    EXPECT_EQ(l.second, kVermelhoRavex) << w->memoRetorno().toStdString();
+    EXPECT_GT(l.first.size(), QStringLiteral("Atenção! Falha no Envio de Viagem Faturada - , verique no console de integração").size());
+    EXPECT_TRUE(w->vErro);
+    EXPECT_TRUE(pedidos(QStringLiteral("entrega")).empty());
+
+    // An item's answer cut off: its red line, that invoice's other items wait for the next send, the next
+    // invoice goes on and the walk closes.
+    fake_.script(QStringLiteral("viagem"), QString(), {});
+    fake_.script(QStringLiteral("item"), QString(), {RespostaRavex::drop()});
+    auto d = janela();
+    ui::testing::click(d->btn_Envia);
+    EXPECT_EQ(linha(*d, QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - ")).second, kVermelhoRavex)
+        << d->memoRetorno().toStdString();
+    EXPECT_EQ(linha(*d, QStringLiteral("Notas Fiscal Concluída")).second, kVerdeRavex);
+    EXPECT_TRUE(ids().startsWith(QStringLiteral("16|"))) << ids().toStdString();
+    EXPECT_TRUE(ids().endsWith(QStringLiteral("|-,-,-"))) << ids().toStdString();
+    EXPECT_EQ(pedidos(QStringLiteral("nota")).size(), 2u);
 }
