@@ -125,24 +125,23 @@ QString DesktopDialogs::chooseFolder(const QString& caption, const QString& dire
     return QFileDialog::getExistingDirectory(active.window(), caption, directory);
 }
 
-bool DesktopDialogs::choosePrinter(QString& printer)
-{
-    int copies = 1;
-    return choosePrinterCopies(printer, copies);
-}
-
-bool DesktopDialogs::choosePrinterCopies(QString& printer, int& copies)
+bool DesktopDialogs::choosePrinter(sys::PrinterChoice& choice)
 {
     QPrinter p;
-    if (!printer.isEmpty())
-        p.setPrinterName(printer);
+    if (!choice.printer.isEmpty())
+        p.setPrinterName(choice.printer);
+    if (choice.toFile())
+        p.setOutputFileName(choice.outputFile);
+    p.setCopyCount(std::max(1, choice.copies));
     ReactivateOnClose active;
-    p.setCopyCount(std::max(1, copies));
     QPrintDialog dlg(&p, active.window());
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    printer = p.printerName();
-    copies = p.copyCount();
+    // "print to file" leaves the printer's name as it was: the file is what counts
+    const bool toFile = p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
+    choice.outputFile = toFile ? p.outputFileName() : QString();
+    choice.printer = toFile ? QString() : p.printerName();
+    choice.copies = p.copyCount();
     return true;
 }
 

@@ -11,9 +11,7 @@ public:
     QStringList openFiles(const FileRequest& request) override;
     QString saveFile(const FileRequest& request) override;
     QString chooseFolder(const QString& caption, const QString& directory) override;
-    bool choosePrinter(QString& printer) override;
-    // The printer with the number of copies (copies holds the proposal and receives the answer).
-    bool choosePrinterCopies(QString& printer, int& copies);
+    bool choosePrinter(sys::PrinterChoice& choice) override;
 };
 
 // A message's text as the box lays it out: lines wrap at blanks only, never inside "->" or a hyphenated

@@ -488,6 +488,24 @@ TEST_F(ImprimeDocumentoTest, PrintingConvertsToPdfAndHandsItToThePrinterWithTheC
     EXPECT_TRUE(QString::fromUtf8(texto.readAllStandardOutput()).contains(QStringLiteral("Termo de Maria da Silva assinado")));
 }
 
+// "Print to file" in the print dialog: the converted PDF lands at the chosen path and no print command runs.
+TEST_F(ImprimeDocumentoTest, PrintedToAFileTheConvertedPdfIsWrittenAtTheChosenPath)
+{
+    if (!sys::OfficeConverter::available())
+        GTEST_SKIP() << "soffice is not installed";
+    gravarModelo(kModelo, tests::docxFile(paragrafo({QStringLiteral("Termo de <<"), QStringLiteral("NOME"), QStringLiteral(">> assinado")})));
+    consulta(97901, kModelo, QStringLiteral("DADOS"), QStringLiteral("SELECT 'Maria da Silva' NOME"));
+    const QString destino = QDir(tmp.path()).filePath(QStringLiteral("escolhido.pdf"));
+    session->dialogs.answerPrintToFile(destino).answer(ui::mrOk, kConcluido);
+    naJanela([&](TF_ImprimeDocumento& w) { w.ImprimeDocumentoSemTela(kModelo, db::Params(), nullptr); });
+    EXPECT_EQ(mensagens(), QStringList{kConcluido});
+    EXPECT_TRUE(impressoes().isEmpty());
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {destino, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(texto.readAllStandardOutput()).contains(QStringLiteral("Termo de Maria da Silva assinado")));
+}
+
 TEST_F(ImprimeDocumentoTest, AFailedPrintCommandIsToldAndNotCalledDone)
 {
     if (!sys::OfficeConverter::available())
