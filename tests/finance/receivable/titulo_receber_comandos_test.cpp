@@ -124,6 +124,32 @@ TEST_F(TituloComandosTest, PrintedListPreviewsTheTitlesAndTotals)
     EXPECT_TRUE(textos.contains(QStringLiteral("Abertos")));
 }
 
+// Alt+N and Alt+I reach "&Novo" and "&Imprime" although the search panel's "Mi&núsculas" and "&Idêntico"
+// take the same letters.
+TEST_F(TituloComandosTest, AltNAndAltIReachNovoAndImprimeOverTheSearchPanelsRadioButtons)
+{
+    addTitulo(41);
+    auto w = novoRegistro();
+    abre(*w, 1, 0, "S", "S", "S");
+    ui::testing::activate(*w);
+    bool previa = false, editor = false;
+    session->modal.once<frame::TF_Preview>([&](frame::TF_Preview& p) {
+        previa = true;
+        p.close();
+    });
+    ui::testing::pressAccelerator(u'i');
+    ui::testing::activate(*w); // the register active again once the preview closed, as the desktop leaves it
+    noEditor([&](finance::TF_Titulo_Receber_Novo_Detalhe& e) {
+        editor = e.MainTable->state() == db::DatasetState::Insert;
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+        e.close();
+    });
+    ui::testing::pressAccelerator(u'n');
+    EXPECT_TRUE(previa);
+    EXPECT_TRUE(editor);
+    EXPECT_EQ(session->modal.pending(), 0);
+}
+
 TEST_F(TituloComandosTest, ApprovalReportIsStoredOncePerTitle)
 {
     addTitulo(51);
