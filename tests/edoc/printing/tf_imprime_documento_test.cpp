@@ -305,6 +305,28 @@ TEST_F(ImprimeDocumentoTest, ThePanelFollowsTheTemplatesParameterRows)
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Atenção! Documento não localizado. Por favor verifique.")});
 }
 
+// A template of one row chosen after one of many rows: the window shrinks to it and the row shows whole.
+TEST_F(ImprimeDocumentoTest, AShorterPanelAfterALongerOneShowsItsRowsWhole)
+{
+    modeloComParametros();
+    parametro(kLayout, {"NUMERO", "Numérico", 1, 80});
+    mostrada([&](TF_ImprimeDocumento& w) {
+        const int alturaVazia = w.height();
+        ui::testing::typeAndLeave(w.edtDocumento, QString::number(kModelo));
+        ui::testing::processEvents();
+        ui::testing::typeAndLeave(w.edtDocumento, QString::number(kLayout));
+        ui::testing::processEvents();
+        ASSERT_EQ(w.linhasParametros().size(), 1u);
+        EXPECT_EQ(w.gbParametros->height(), 25 + 25);
+        EXPECT_EQ(w.height(), alturaVazia + 25);
+        for (ui::Control* c : {w.linhasParametros()[0].controle, static_cast<ui::Control*>(w.linhasParametros()[0].rotulo)}) {
+            const QRect noGrupo(c->mapTo(w.gbParametros, QPoint(0, 0)), c->size());
+            EXPECT_TRUE(w.gbParametros->rect().contains(noGrupo)) << c->objectName().toStdString() << " at "
+                                                                   << noGrupo.y() << "+" << noGrupo.height();
+        }
+    });
+}
+
 TEST_F(ImprimeDocumentoTest, TheSearchesFillTheEditAndAddLinesToTheList)
 {
     modeloComParametros();
