@@ -14,6 +14,9 @@ public:
     bool choosePrinter(sys::PrinterChoice& choice) override;
 };
 
+// The width a window needs for its caption to show whole in the title bar, with the title bar's buttons.
+int captionRoom(const QString& caption);
+
 // A message's text as the box lays it out: lines wrap at blanks only, never inside "->" or a hyphenated
 // word (a word joiner after each hyphen).
 QString wrappedAtBlanksOnly(const QString& text);

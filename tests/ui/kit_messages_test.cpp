@@ -189,6 +189,23 @@ void whenShown(std::function<void(D&)> step = {})
     timer->start(20);
 }
 
+TEST(MessageBoxCaption, ANarrowMessageIsShownInABoxWideEnoughForItsCaption)
+{
+    ui::DesktopDialogs dialogs;
+    for (const QString& caption : {QStringLiteral(".:: Aviso ::."), QStringLiteral("Informação"),
+                                   QStringLiteral("Limite da Faixa de Nosso Número atingido ...")}) {
+        SCOPED_TRACE(caption.toStdString());
+        int largura = 0;
+        whenShown<QMessageBox>([&](QMessageBox& box) { largura = box.width(); });
+        ui::MessageRequest r;
+        r.caption = caption;
+        r.text = QStringLiteral("OK!");
+        dialogs.message(r);
+        EXPECT_GE(largura, ui::captionRoom(caption));
+        EXPECT_GT(ui::captionRoom(caption), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
+    }
+}
+
 TEST(PrintChoice, ThePrintDialogsFileTravelsWithTheChoice)
 {
     QTemporaryDir dir;
