@@ -125,6 +125,9 @@ TEST_F(LayoutNotaFiscalTest, TheDesignerBindsAnItemToTheInvoiceAndSavesWhatItSho
                                           << g.lblSituacao->text().toStdString();
                 // at the typed place: the page's margin plus the item's left
                 EXPECT_NEAR(ncm[0]->rect.left(), 8 + 140, 0.01);
+                // the demo layout's amounts in the country's format
+                EXPECT_FALSE(doc.pages[0].findText(QStringLiteral("15.250,00")).empty())
+                    << doc.pages[0].texts().join(QLatin1Char('|')).toStdString();
                 // with the item selected, the band's height typed beside it is the band's; kinds and alignments
                 // are shown in Portuguese
                 g.edtAlturaBanda->setValue(12);
