@@ -279,10 +279,14 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::carregaNovoSeguro()
     const QVariant responsavel = cbNovoSeguroResponsavel->keyValue();
     rNovoSeguro.responsavelSeguro =
         responsavel.isNull() || !responsavel.isValid() ? rSeguroAtual.responsavelSeguro : responsavel.toDouble();
-    rNovoSeguro.nomeSeguradora = lblNovoSeguroSeguradora->caption();
-    rNovoSeguro.numeroApolice = edtNovoSeguroApolice->text();
-    rNovoSeguro.valorCarga = decimal(edtNovoSeguroValorCarga);
-    rNovoSeguro.idSeguradora = edtNovoSeguroSeguradora->value();
+    // what the user left empty is not corrected: it keeps the current value (an empty insurer or a zero cargo
+    // value would be sent as the correction and written to the CTe)
+    const bool semSeguradora = edtNovoSeguroSeguradora->value() <= 0 || lblNovoSeguroSeguradora->caption().isEmpty();
+    rNovoSeguro.nomeSeguradora = semSeguradora ? rSeguroAtual.nomeSeguradora.text() : lblNovoSeguroSeguradora->caption();
+    rNovoSeguro.idSeguradora = semSeguradora ? rSeguroAtual.idSeguradora : edtNovoSeguroSeguradora->value();
+    rNovoSeguro.numeroApolice =
+        edtNovoSeguroApolice->text().trimmed().isEmpty() ? rSeguroAtual.numeroApolice.text() : edtNovoSeguroApolice->text();
+    rNovoSeguro.valorCarga = edtNovoSeguroValorCarga->isEmpty() ? rSeguroAtual.valorCarga : decimal(edtNovoSeguroValorCarga);
     rNovoSeguro.numeroItemAlterado = rSeguroAtual.numeroItemAlterado;
 }
 

@@ -25,7 +25,8 @@ VALUES (1, 'NOTA FISCAL FORMULARIO 18X18', $json${
       {"type": "text", "name": "txtEmissao", "left": 0, "top": 26, "width": 30, "height": 5,
        "font": {"family": "DejaVu Sans Mono", "size": 9}, "dataset": "RBpp_NotaFiscal", "field": "DATA_EMISSAO_TEXTO"},
       {"type": "text", "name": "txtTotal", "left": 124, "top": 26, "width": 40, "height": 5, "align": "right",
-       "font": {"family": "DejaVu Sans Mono", "size": 9, "bold": true}, "dataset": "RBpp_NotaFiscal", "field": "VALOR_TOTAL_TEXTO"}]},
+       "font": {"family": "DejaVu Sans Mono", "size": 9, "bold": true}, "dataset": "RBpp_NotaFiscal", "field": "VALOR_TOTAL",
+       "displayFormat": "#,##0.00"}]},
     "detail": {"name": "Itens", "height": 5, "items": [
       {"type": "text", "name": "txtProduto", "left": 0, "top": 0, "width": 16, "height": 4.5,
        "font": {"family": "DejaVu Sans Mono", "size": 8}, "dataset": "RBpp_ItemNota", "field": "CODIGO_PRODUTO"},
@@ -36,7 +37,8 @@ VALUES (1, 'NOTA FISCAL FORMULARIO 18X18', $json${
       {"type": "text", "name": "txtQuantidade", "left": 102, "top": 0, "width": 20, "height": 4.5, "align": "right",
        "font": {"family": "DejaVu Sans Mono", "size": 8}, "dataset": "RBpp_ItemNota", "field": "QUANTIDADE", "displayFormat": "#,##0.000"},
       {"type": "text", "name": "txtUnitario", "left": 124, "top": 0, "width": 18, "height": 4.5, "align": "right",
-       "font": {"family": "DejaVu Sans Mono", "size": 8}, "dataset": "RBpp_ItemNota", "field": "VALOR_UNITARIO"},
+       "font": {"family": "DejaVu Sans Mono", "size": 8}, "dataset": "RBpp_ItemNota", "field": "VALOR_UNITARIO",
+       "displayFormat": "#,##0.00"},
       {"type": "text", "name": "txtTotalItem", "left": 144, "top": 0, "width": 20, "height": 4.5, "align": "right",
        "font": {"family": "DejaVu Sans Mono", "size": 8}, "dataset": "RBpp_ItemNota", "field": "VALOR_TOTAL_ITEM", "displayFormat": "#,##0.00"}]}
   }

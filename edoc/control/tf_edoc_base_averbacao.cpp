@@ -137,6 +137,11 @@ void TF_eDoc_Base::btnAverbarSeguroClick()
         throw;
     } catch (const std::exception&) {
     }
+    // the pass writes a line for each CTe it endorsed or failed: none says why nothing happened
+    if (RichProgresso_->lines().size() <= 1)
+        exibirLog(QStringLiteral("Nenhum CTe a averbar: os CTe selecionados e os cancelamentos pendentes já foram "
+                                 "averbados ou não estão autorizados."),
+                  preto());
 }
 
 void TF_eDoc_Base::processarAverbacaoSeguro(db::Query& Query, bool AtualizarStatus)

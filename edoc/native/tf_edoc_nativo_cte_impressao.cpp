@@ -66,12 +66,11 @@ void imprimirDocumentosSelecionados(TF_eDoc_Nativo& w, bool visualizar)
             frame::TF_Preview viewer(&w);
             viewer.Execute(dactes);
         } else {
-            QString impressora = w.FNomeImpressora;
-            if (!ui::choosePrinter(impressora))
+            sys::PrinterChoice escolha;
+            escolha.printer = w.FNomeImpressora;
+            if (!ui::choosePrinter(escolha))
                 return;
-            report::DocumentOutput::PrintOptions opcoes;
-            opcoes.printerName = impressora;
-            report::DocumentOutput::print(dactes, opcoes);
+            report::DocumentOutput::print(dactes, report::DocumentOutput::optionsFor(escolha));
         }
         if (!semDacte.isEmpty())
             ui::messageDlg(naoImpressos + QStringLiteral("\rOS outros Documentos Selecionados foram %1!")

@@ -403,14 +403,24 @@ void abreDocumentosTexto(const QStringList& arquivos)
         throw std::runtime_error(QStringLiteral("Não foi possível abrir o documento:\r\n%1").arg(falhas.join(QStringLiteral("\r\n"))).toStdString());
 }
 
-void imprimeDocumentosTexto(const QStringList& arquivos, const QString& pasta, const QString& impressora, int copias)
+void imprimeDocumentosTexto(const QStringList& arquivos, const QString& pasta, const sys::PrinterChoice& escolha)
 {
-    for (const QString& arquivo : arquivos) {
+    for (int i = 0; i < arquivos.size(); ++i) {
+        const QString& arquivo = arquivos[i];
         const QString pdf = sys::OfficeConverter::convert(arquivo, QStringLiteral("pdf"), pasta, perfilConversor(pasta));
-        const sys::ProcessResult r = sys::Desktop::printFile(pdf, impressora, std::max(1, copias));
+        sys::PrinterChoice destino = escolha;
+        destino.copies = std::max(1, escolha.copies);
+        // printed to a file: the first document takes the chosen name, the next ones "-2", "-3" … beside it
+        if (destino.toFile() && i > 0) {
+            const QFileInfo f(escolha.outputFile);
+            destino.outputFile = f.dir().filePath(QStringLiteral("%1-%2.%3").arg(f.completeBaseName()).arg(i + 1)
+                                                      .arg(f.suffix().isEmpty() ? QStringLiteral("pdf") : f.suffix()));
+        }
+        const sys::ProcessResult r = sys::Desktop::printFile(pdf, destino);
         if (!r.succeeded())
             throw std::runtime_error(QStringLiteral("A impressão de %1 falhou: %2").arg(QFileInfo(arquivo).fileName(), r.describe()).toStdString());
-        sys::waitForPrinterQueue(impressora);
+        if (!destino.toFile())
+            sys::waitForPrinterQueue(destino.printer);
     }
 }
 

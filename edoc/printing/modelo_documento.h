@@ -17,6 +17,9 @@ class Query;
 namespace report {
 class Report;
 }
+namespace sys {
+struct PrinterChoice;
+}
 
 namespace edoc {
 
@@ -115,7 +118,7 @@ void abreDocumentosTexto(const QStringList& arquivos);
 // Converts each file to PDF in pasta and prints it on the printer (empty: the default) with the copies
 // (0 counts as 1), waiting after each while the printer's queue holds jobs. Throws at the first failure with
 // the converter's or the print command's own error.
-void imprimeDocumentosTexto(const QStringList& arquivos, const QString& pasta, const QString& impressora, int copias);
+void imprimeDocumentosTexto(const QStringList& arquivos, const QString& pasta, const sys::PrinterChoice& escolha);
 
 // A template reads, it never writes: its queries run inside a read-only transaction block (or, inside the
 // caller's transaction, a read-only savepoint), undone when the scope ends.

@@ -249,10 +249,13 @@ void TF_eDocImpressaoDocumentos::rotaEscritorio(bool imprimir)
     }
     DocumentosTexto << documentos;
     // a preview leaves the documents with the user; a print hands each to the chosen printer, one copy
-    if (imprimir)
-        imprimeDocumentosTexto(documentos, DiretorioTemp, PrintDialog1.Impressora, 1);
-    else
+    if (imprimir) {
+        sys::PrinterChoice umaVia = PrintDialog1.Escolha();
+        umaVia.copies = 1;
+        imprimeDocumentosTexto(documentos, DiretorioTemp, umaVia);
+    } else {
         abreDocumentosTexto(documentos);
+    }
 }
 
 void TF_eDocImpressaoDocumentos::rotaLayout(bool imprimir)
@@ -268,6 +271,8 @@ void TF_eDocImpressaoDocumentos::rotaLayout(bool imprimir)
     report::Report& r = modelo_->carregaLayout(ppQ_Reports->fieldByName(QStringLiteral("MODELO")).asBytes(), descricao);
     if (imprimir) {
         Impressao.printerName = PrintDialog1.Impressora;
+        if (!PrintDialog1.ArquivoSaida.isEmpty())
+            Impressao.outputFileName = PrintDialog1.ArquivoSaida;
         report::DocumentOutput::print(r.render(), Impressao);
     } else {
         Preview(B_Visualiza, r);

@@ -241,10 +241,7 @@ void TF_ImprimeDocumento::ImprimeRelatorio(double ID)
     report::Report& r = modelo_->carregaLayout(Q_Reports->fieldByName(QStringLiteral("MODELO")).asBytes(),
                                                Q_Reports->fieldByName(QStringLiteral("DESCRICAO")).asString());
     const auto destroi = qScopeGuard([this] { modelo_->DestroiFonteDados(); });
-    report::DocumentOutput::PrintOptions opcoes;
-    opcoes.printerName = PrintDialog1.Impressora;
-    opcoes.copies = std::max(1, PrintDialog1.Copias);
-    report::DocumentOutput::print(r.render(), opcoes);
+    report::DocumentOutput::print(r.render(), report::DocumentOutput::optionsFor(PrintDialog1.Escolha()));
 }
 
 // ---- without the window

@@ -71,7 +71,7 @@ void TF_ImprimeDocumento::ImprimeDocumentoTexto(ui::Component*, double ID)
     if (!mescla(*this, ID, DocumentosTexto) || DocumentosTexto.isEmpty() || !PrintDialog1.Execute())
         return;
     try {
-        imprimeDocumentosTexto(DocumentosTexto, DiretorioTemp, PrintDialog1.Impressora, PrintDialog1.Copias);
+        imprimeDocumentosTexto(DocumentosTexto, DiretorioTemp, PrintDialog1.Escolha());
     } catch (const std::exception& e) {
         ui::messageBox(QStringLiteral("O documento não foi impresso.") + QStringLiteral("\r\n") + QString::fromUtf8(e.what()),
                        kAdvertencia, ui::mtError, ui::mbOK);

@@ -117,10 +117,13 @@ void TF_eDoc::enviarLoteCTe(db::Query& selecao)
 
     if (versaoLayoutCTe() == QLatin1String("4.00")) {
         for (const CTeSelecionado& s : ctesNaOrdemDaGrade(selecao)) {
-            // A CTe failing its checks is neither posted nor consulted: it stays as it is.
-            if (!validarTagsCTe(s.chave, s.id_cte, escreveLog()) || !marcarCTeEmProcessamento(s))
+            // A CTe failing its checks is neither posted nor consulted: it stays as it is. Its text is built
+            // before it is marked, so one whose text cannot be built (no access key) stays in typing too.
+            if (!validarTagsCTe(s.chave, s.id_cte, escreveLog()))
                 continue;
             const QStringList tx2 = QStringList{QStringLiteral("Formato=tx2")} + montar(s);
+            if (!marcarCTeEmProcessamento(s))
+                continue;
             exibirLog(QStringLiteral("CTe ") + s.numero + QStringLiteral(" enviado a SEFAZ."), preto());
             exibirLog(QStringLiteral("CTe ") + s.numero + QStringLiteral(" aguardando retorno da SEFAZ"), preto());
             // A lost reply may come after the server took the CTe: it is consulted, never posted again.
@@ -163,9 +166,12 @@ void TF_eDoc::enviarLoteCTe(db::Query& selecao)
     lote << QStringLiteral("Formato=tx2");
     QList<CTeSelecionado> adicionados;
     for (const CTeSelecionado& s : ctesDaSelecao(selecao)) {
-        if (!validarTagsCTe(s.numero, s.id_cte, escreveLog()) || !marcarCTeEmProcessamento(s))
+        if (!validarTagsCTe(s.numero, s.id_cte, escreveLog()))
             continue;
-        lote << montar(s);
+        const QStringList texto = montar(s);
+        if (!marcarCTeEmProcessamento(s))
+            continue;
+        lote << texto;
         adicionados << s;
         exibirLog(QStringLiteral("CTe ") + s.numero + QStringLiteral(" adicionado ao lote."), preto());
     }

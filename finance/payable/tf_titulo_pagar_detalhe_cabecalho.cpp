@@ -209,7 +209,9 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
         .setValue(MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value());
     q.open();
     if (q.isEmpty()) {
-        MainTable->fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).clear();
+        // nothing of the supplier typed before stays beside the code
+        for (const char* campo : {"RAZAO_SOCIAL_FORNECEDOR", "CGC_FORNECEDOR", "TIPO_PESSOA_FORNECEDOR"})
+            MainTable->fieldByName(QLatin1String(campo)).clear();
         return;
     }
     MainTable->fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(q.field(0).value());

@@ -126,11 +126,29 @@ void TF_GerarParcelasContasReceber::B_OKClick()
         Edit1->setFocus();
         return;
     }
+    db::Query& lista = *F_Detalhe->Registro->Q_Titulo_Receber;
+    // the instalments are dated from the title's first due date (its due date when it has none)
+    const auto base = [&lista] {
+        const db::Field& original = lista.fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"));
+        return (original.isNull() ? lista.fieldByName(QStringLiteral("DATA_VENCIMENTO")) : original).asDateTime().date();
+    };
+    const auto semVencimento = [this] {
+        ui::messageDlg(QStringLiteral("Não é possível gerar as parcelas: o título não tem vencimento. Informe o "
+                                      "\"Vencimento Original\" do título!"),
+                       ui::mtError, ui::mbOK);
+    };
+    if (!base().isValid()) {
+        semVencimento();
+        return;
+    }
     if (ui::messageDlg(QStringLiteral("Confirma a criação das parcelas?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    db::Query& lista = *F_Detalhe->Registro->Q_Titulo_Receber;
     if (lista.state() == db::DatasetState::Insert || lista.state() == db::DatasetState::Edit)
         F_Detalhe->Grava();
+    if (!base().isValid()) {
+        semVencimento();
+        return;
+    }
     int novas = n;
     if (modoContrato()) {
         if (valorContrato != n * lista.fieldByName(QStringLiteral("VALOR")).asFloat()) {
@@ -146,10 +164,9 @@ void TF_GerarParcelasContasReceber::B_OKClick()
         return;
     }
     const double origem = lista.fieldByName(QStringLiteral("CHAVE")).asFloat();
-    const QDate base = lista.fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).asDateTime().date();
     const ModoVencimento modo = AdrockRadioGroup1->itemIndex() == 0 ? ModoVencimento::Fixo : ModoVencimento::ProjecaoDias;
     const int dias = Edit2->text().trimmed().toInt();
-    const QList<QDate> vencimentos = vencimentosParcelas(base, novas, modo, dias);
+    const QList<QDate> vencimentos = vencimentosParcelas(base(), novas, modo, dias);
 
     db::Connection& c = ConexaoPrincipal();
     const NumeracaoParcela numeracao = numeracaoParcela(c, origem);

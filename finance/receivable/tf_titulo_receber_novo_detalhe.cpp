@@ -305,6 +305,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     edtVencimentoOriginal->onExit = [this] { VencimentoOriginalExit(); };
     rotulo(d, "lblVencimento", QStringLiteral("Vencimento"), 80);
     edtVencimento = dbData(d, "edtVencimento", "DATA_VENCIMENTO", ds);
+    edtVencimento->onExit = [this] { VencimentoExit(); };
     d->addSpace();
     d->newRow();
     rotulo(d, "lblValor", QStringLiteral("Valor"), 120);

@@ -376,6 +376,8 @@ public:
     void DescontoEnter();
     void DescontoExit();
     void VencimentoOriginalExit();
+    // A new title's due date typed first is its first due date too.
+    void VencimentoExit();
     void IndiceLucroPerdaExit();
     void AjustaDataDesconto();
     void HabilitaDesconto(bool Habilitar);

@@ -83,10 +83,15 @@ void TF_Titulo_Receber_Novo_Detalhe::criaAbasNegociacao()
           LEFT JOIN TALMO_FIN.FACTORING F ON F.CODIGO_FACTORING = B.CODIGO_FACTORING
          WHERE T.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL
         )SQL"));
-    Q_Bordero->afterOpen = [this](db::Dataset& ds) {
+    // the boxes show the row as it opens, before the formats below: they show it again with them
+    auto caixasBordero = std::make_shared<std::vector<std::pair<ui::DBText*, QString>>>();
+    Q_Bordero->afterOpen = [this, caixasBordero](db::Dataset& ds) {
         formata(ds, {"TAXA", "CUSTO_REGISTRO", "VALOR_TAXA_BANCO", "VALOR_BRUTO", "VALOR_JUROS", "VALOR_TARIFA",
                      "RECOMPRA", "OUTRAS_TAXAS", "VALOR_LIQUIDO"},
                 QStringLiteral("##,###,##0.00"));
+        for (const auto& [texto, campo] : *caixasBordero)
+            if (const db::Field* f = ds.isEmpty() ? nullptr : ds.findField(campo))
+                texto->setCaption(f->displayText());
         rbBanco->setChecked(false);
         rbFactoring->setChecked(false);
         if (ds.isEmpty() || !db::isNull(ds.fieldByName(QStringLiteral("CODIGO_EMPRESA_COLIGADA")).value()))
@@ -113,6 +118,7 @@ void TF_Titulo_Receber_Novo_Detalhe::criaAbasNegociacao()
         t->setDataSource(DS_Bordero);
         t->setDataField(QLatin1String(campo));
         t->setWidth(largura);
+        caixasBordero->emplace_back(t, QLatin1String(campo));
     };
     caixa("Borderô", "SEQUENCIAL_BORDERO", 90);
     caixa("Data ", "DATA", 90);

@@ -768,6 +768,12 @@ void TF_Titulo_Receber_Novo_Detalhe::VencimentoOriginalExit()
         fldIndice->edit()->setFocus();
 }
 
+void TF_Titulo_Receber_Novo_Detalhe::VencimentoExit()
+{
+    if (inserindo() && valor("DATA_VENCIMENTO_ORIGINAL").isNull() && !valor("DATA_VENCIMENTO").isNull())
+        grava("DATA_VENCIMENTO_ORIGINAL", valor("DATA_VENCIMENTO"));
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::IndiceLucroPerdaExit()
 {
     auto q = consulta({

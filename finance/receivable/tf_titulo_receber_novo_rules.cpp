@@ -138,9 +138,12 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::Dataset& DataSet)
     const bool inserindo = DataSet.state() == db::DatasetState::Insert;
     const QString origem = campo("ORIGEM").asString();
 
-    // 2. manual title
-    if (inserindo)
+    // 2. manual title; a new title typed with its due date only has that date as its first one
+    if (inserindo) {
         campo("MANUAL").setValue(qint64(origem == QLatin1String("D") ? 1 : 0));
+        if (campo("DATA_VENCIMENTO_ORIGINAL").isNull())
+            campo("DATA_VENCIMENTO_ORIGINAL").setValue(campo("DATA_VENCIMENTO").value());
+    }
     // 3. the species' key by its code (text)
     campo("SEQUENCIAL_ESPECIE_TITULO")
         .setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ESPECIE_TITULO"),

@@ -1,5 +1,4 @@
 #include "frame/print/form_impressao.h"
-#include "platform/ui/desktop_dialogs.h"
 #include "frame/bases/enter_as_tab.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
@@ -11,15 +10,22 @@ namespace frame {
 
 bool DialogoImpressora::Execute()
 {
-    QString printer = Impressora;
-    int copias = Copias;
-    // the desktop's dialog also asks for the copies; other dialogs keep the copies set
-    auto* desktop = dynamic_cast<ui::DesktopDialogs*>(&ui::Application::instance().dialogs());
-    if (!(desktop ? desktop->choosePrinterCopies(printer, copias) : ui::choosePrinter(printer)))
+    sys::PrinterChoice escolha = Escolha();
+    if (!ui::choosePrinter(escolha))
         return false;
-    Impressora = printer;
-    Copias = copias;
+    Impressora = escolha.printer;
+    Copias = escolha.copies;
+    ArquivoSaida = escolha.outputFile;
     return true;
+}
+
+sys::PrinterChoice DialogoImpressora::Escolha() const
+{
+    sys::PrinterChoice escolha;
+    escolha.printer = Impressora;
+    escolha.copies = Copias;
+    escolha.outputFile = ArquivoSaida;
+    return escolha;
 }
 
 FormImpressao::FormImpressao(ui::Form* owner, const QString& name)

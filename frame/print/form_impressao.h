@@ -1,5 +1,6 @@
 #pragma once
 #include "frame/bases/tool_bar_frame.h"
+#include "platform/sys/printers.h"
 #include "platform/ui/form.h"
 #include <functional>
 
@@ -15,9 +16,11 @@ namespace frame {
 // The printer set-up of the print dialogs: the printer chosen for the next print (empty: the default).
 struct DialogoImpressora {
     QString Impressora;
-    int Copias = 1; // the copies chosen with the printer (0 counts as 1)
-    // Asks for the printer and the copies; false when the user cancels.
+    int Copias = 1;       // the copies chosen with the printer (0 counts as 1)
+    QString ArquivoSaida; // "print to file": the PDF to write instead of printing
+    // Asks for the printer, the copies or the file; false when the user cancels.
     bool Execute();
+    sys::PrinterChoice Escolha() const;
 };
 
 // What the two print dialog bases share: the tool bar "&Visualiza", "&Imprime", "&Sair", the printer

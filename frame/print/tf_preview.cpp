@@ -168,12 +168,10 @@ void TF_Preview::B_ImprimeClick()
 {
     if (document_.isEmpty())
         return;
-    QString printer;
-    if (!ui::choosePrinter(printer))
+    sys::PrinterChoice escolha;
+    if (!ui::choosePrinter(escolha))
         return;
-    report::DocumentOutput::PrintOptions options;
-    options.printerName = printer;
-    report::DocumentOutput::print(document_, options);
+    report::DocumentOutput::print(document_, report::DocumentOutput::optionsFor(escolha));
 }
 
 void TF_Preview::AdrockComboBox1Change()

@@ -3,6 +3,7 @@
 #include "platform/report/page_painter.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/printer_forms.h"
+#include "platform/sys/printers.h"
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryFile>
@@ -31,14 +32,14 @@ QPageLayout layoutFor(const Page& page)
 void paintPdf(QPdfWriter& writer, const Document& doc)
 {
     if (doc.pages.empty())
-        throw std::runtime_error("the document has no pages");
+        throw std::runtime_error("O documento não tem páginas.");
     writer.setResolution(720);
     writer.setTitle(doc.title);
     writer.setCreator(QStringLiteral("report"));
     writer.setPageLayout(layoutFor(doc.pages.front()));
     QPainter p;
     if (!p.begin(&writer))
-        throw std::runtime_error("cannot write the PDF file");
+        throw std::runtime_error("Não foi possível gravar o arquivo PDF.");
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) {
             writer.setPageLayout(layoutFor(doc.pages[i]));
@@ -55,7 +56,7 @@ void DocumentOutput::savePdf(const Document& doc, const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QString("cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
+        throw std::runtime_error(QString("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()).toStdString());
     QPdfWriter writer(&file);
     paintPdf(writer, doc);
     file.close();
@@ -73,36 +74,49 @@ QByteArray DocumentOutput::pdfBytes(const Document& doc)
     return bytes;
 }
 
+DocumentOutput::PrintOptions DocumentOutput::optionsFor(const sys::PrinterChoice& choice)
+{
+    PrintOptions o;
+    o.printerName = choice.printer;
+    o.copies = std::max(1, choice.copies);
+    o.outputFileName = choice.outputFile;
+    return o;
+}
+
 void DocumentOutput::print(const Document& doc, const PrintOptions& o)
 {
     if (doc.pages.empty())
-        throw std::runtime_error("the document has no pages");
-    // On a paper form the pages take its size and the job goes to the print command with the form's media.
-    if (o.outputFileName.isEmpty()) {
-        if (const auto form = sys::PrinterForms::current(o.printerName)) {
-            Document onForm = doc;
-            for (Page& page : onForm.pages)
-                page.size = QSizeF(form->widthMm, form->heightMm);
-            QTemporaryFile file(QDir::tempPath() + QStringLiteral("/cte-print-XXXXXX.pdf"));
-            if (!file.open())
-                throw std::runtime_error("cannot create the print file");
-            file.write(pdfBytes(onForm));
-            file.flush();
-            QStringList arguments = sys::Desktop::printCommand();
-            const QString program = arguments.takeFirst();
-            if (!o.printerName.isEmpty())
-                arguments << QStringLiteral("-d") << o.printerName;
-            if (o.copies > 1)
-                arguments << QStringLiteral("-n") << QString::number(o.copies);
-            arguments << sys::PrinterForms::mediaArguments(o.printerName) << QFileInfo(file.fileName()).absoluteFilePath();
-            sys::RunOptions run;
-            run.timeoutMs = 120000;
-            run.keepEventsRunning = true;
-            const sys::ProcessResult r = sys::runProcess(program, arguments, run);
-            if (!r.succeeded())
-                throw std::runtime_error(QString("the print job failed: %1").arg(r.describe()).toStdString());
-            return;
-        }
+        throw std::runtime_error("O documento não tem páginas.");
+    // On a paper form the pages take its size and a job to a printer goes to the print command with the
+    // form's media; a job to a file is the PDF of those pages.
+    const auto form = sys::PrinterForms::current(o.printerName);
+    Document onForm;
+    if (form) {
+        onForm = doc;
+        for (Page& page : onForm.pages)
+            page.size = QSizeF(form->widthMm, form->heightMm);
+    }
+    const Document& pages = form ? onForm : doc;
+    if (form && o.outputFileName.isEmpty()) {
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/cte-print-XXXXXX.pdf"));
+        if (!file.open())
+            throw std::runtime_error("Não foi possível criar o arquivo de impressão.");
+        file.write(pdfBytes(pages));
+        file.flush();
+        QStringList arguments = sys::Desktop::printCommand();
+        const QString program = arguments.takeFirst();
+        if (!o.printerName.isEmpty())
+            arguments << QStringLiteral("-d") << o.printerName;
+        if (o.copies > 1)
+            arguments << QStringLiteral("-n") << QString::number(o.copies);
+        arguments << sys::PrinterForms::mediaArguments(o.printerName) << QFileInfo(file.fileName()).absoluteFilePath();
+        sys::RunOptions run;
+        run.timeoutMs = 120000;
+        run.keepEventsRunning = true;
+        const sys::ProcessResult r = sys::runProcess(program, arguments, run);
+        if (!r.succeeded())
+            throw std::runtime_error(QString("A impressão falhou: %1").arg(r.describe()).toStdString());
+        return;
     }
     QPrinter printer(QPrinter::HighResolution);
     if (!o.outputFileName.isEmpty()) {
@@ -112,8 +126,9 @@ void DocumentOutput::print(const Document& doc, const PrintOptions& o)
         const QPrinterInfo info =
             o.printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(o.printerName);
         if (info.isNull())
-            throw std::runtime_error(QString("printer not found: %1")
-                                         .arg(o.printerName.isEmpty() ? "(default)" : o.printerName)
+            throw std::runtime_error(QString("Impressora não encontrada: %1")
+                                         .arg(o.printerName.isEmpty() ? QStringLiteral("não há impressora padrão neste computador.")
+                                                                      : o.printerName)
                                          .toStdString());
         printer.setPrinterName(info.printerName());
     }
@@ -122,22 +137,25 @@ void DocumentOutput::print(const Document& doc, const PrintOptions& o)
     printer.setDuplex(o.duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
     printer.setFullPage(true);
     const int first = std::max(1, o.fromPage);
-    const int last = o.toPage > 0 ? std::min(o.toPage, doc.pageCount()) : doc.pageCount();
+    const int last = o.toPage > 0 ? std::min(o.toPage, pages.pageCount()) : pages.pageCount();
     if (first > last)
-        throw std::runtime_error("no page in the range to print");
-    printer.setPageLayout(layoutFor(doc.pages[first - 1]));
+        throw std::runtime_error("Nenhuma página no intervalo a imprimir.");
+    printer.setPageLayout(layoutFor(pages.pages[first - 1]));
     QPainter p;
     if (!p.begin(&printer))
-        throw std::runtime_error("the printer refused the job");
+        throw std::runtime_error((o.outputFileName.isEmpty()
+                                      ? QStringLiteral("A impressora %1 recusou a impressão.").arg(printer.printerName())
+                                      : QStringLiteral("Não foi possível gravar o arquivo %1.").arg(o.outputFileName))
+                                     .toStdString());
     for (int i = first; i <= last; ++i) {
         if (i > first) {
-            printer.setPageLayout(layoutFor(doc.pages[i - 1]));
+            printer.setPageLayout(layoutFor(pages.pages[i - 1]));
             printer.newPage();
         }
-        PagePainter::paint(p, doc.pages[i - 1], printer.resolution() / kMmPerInch);
+        PagePainter::paint(p, pages.pages[i - 1], printer.resolution() / kMmPerInch);
     }
     if (!p.end())
-        throw std::runtime_error("the print job failed");
+        throw std::runtime_error("A impressão falhou.");
 }
 
 QImage DocumentOutput::pageImage(const Page& page, double dpi, bool monochrome)
@@ -167,7 +185,7 @@ QStringList DocumentOutput::savePngs(const Document& doc, const QString& fileNam
             name = fi.path() + '/' + fi.completeBaseName() + '-' + QString::number(i + 1) + '.' + suffix;
         }
         if (!pageImage(doc.pages[i], dpi).save(name, "PNG"))
-            throw std::runtime_error(QString("cannot write %1").arg(name).toStdString());
+            throw std::runtime_error(QString("Não foi possível gravar o arquivo %1.").arg(name).toStdString());
         out << name;
     }
     return out;

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace sys {
+struct PrinterChoice;
+}
+
 namespace report {
 
 struct Document;
@@ -19,11 +23,14 @@ public:
         bool duplex = false;
         QString outputFileName; // set: the printer writes a PDF file instead (no device needed)
     };
+    // The options of a print dialog's choice: its printer and copies, or its file.
+    static PrintOptions optionsFor(const sys::PrinterChoice& choice);
 
     // Throws std::runtime_error when the file cannot be written.
     static void savePdf(const Document& doc, const QString& fileName);
     static QByteArray pdfBytes(const Document& doc);
-    // Prints without a dialog. Throws std::runtime_error for an unknown printer or a failed job.
+    // Prints without a dialog (on a paper form of the printer, the pages take the form's size). Throws
+    // std::runtime_error, with a text for the user, for an unknown printer or a failed job.
     static void print(const Document& doc, const PrintOptions& options);
     // A page as a picture at dpi (white background), optionally as a 1-bit image.
     static QImage pageImage(const Page& page, double dpi, bool monochrome = false);

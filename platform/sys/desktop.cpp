@@ -1,5 +1,6 @@
 #include "platform/sys/desktop.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtGlobal>
@@ -74,6 +75,21 @@ ProcessResult Desktop::printFile(const QString& path, const QString& printer, in
     options.keepEventsRunning = true;
     options.timeoutMs = 120000;
     return runProcess(program, arguments, options);
+}
+
+ProcessResult Desktop::printFile(const QString& path, const PrinterChoice& choice)
+{
+    if (!choice.toFile())
+        return printFile(path, choice.printer, choice.copies);
+    // a failed copy reads as a command that could not start: describe() gives the reason
+    ProcessResult r;
+    QFile::remove(choice.outputFile);
+    r.started = r.finished = QFile::copy(path, choice.outputFile);
+    if (r.started)
+        r.exitCode = 0;
+    else
+        r.errorString = QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QFileInfo(choice.outputFile).absoluteFilePath());
+    return r;
 }
 
 } // namespace sys

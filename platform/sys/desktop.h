@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/sys/printers.h"
 #include "platform/sys/process_runner.h"
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ public:
     // Prints the file (on the default printer, or "-d PRINTER"; "-n COPIES" for more than one) and waits for
     // the command's answer.
     static ProcessResult printFile(const QString& path, const QString& printer = {}, int copies = 1);
+    // The same on the printer of a print dialog's choice; with "print to file" the PDF at path is copied onto
+    // the chosen file instead (replacing it) and no command runs.
+    static ProcessResult printFile(const QString& path, const PrinterChoice& choice);
 };
 
 } // namespace sys

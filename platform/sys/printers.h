@@ -4,6 +4,15 @@
 
 namespace sys {
 
+// Where the print dialog sends a job: a printer (empty: the default) with its copies, or, with "print to
+// file", the PDF file to write instead of any printer.
+struct PrinterChoice {
+    QString printer;
+    int copies = 1;
+    QString outputFile;
+    bool toFile() const { return !outputFile.isEmpty(); }
+};
+
 // Names of the installed printers, in the system's order.
 QStringList printerNames();
 // Replaces the system's printer list (tests); an empty function restores it.

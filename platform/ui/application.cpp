@@ -7,9 +7,13 @@
 #include "platform/ui/menu_item.h"
 #include "platform/ui/modal_driver.h"
 #include "platform/ui/popup_menu.h"
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcutEvent>
+#include <QToolButton>
 
 namespace ui {
 
@@ -71,6 +75,23 @@ Button* findButton(Form* form, bool isDefault)
     return nullptr;
 }
 
+// The one push or tool button of the window whose caption's accelerator is the key, when another control
+// (a radio button, a check box) shares the letter: as in VCL, the button wins. Null when none or several.
+QAbstractButton* buttonForAccelerator(QWidget* window, const QKeySequence& key)
+{
+    QAbstractButton* found = nullptr;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b))
+            continue;
+        if (!b->isVisible() || !b->isEnabled() || QKeySequence::mnemonic(b->text()) != key)
+            continue;
+        if (found)
+            return nullptr;
+        found = b;
+    }
+    return found;
+}
+
 } // namespace
 
 bool EventRouter::eventFilter(QObject* watched, QEvent* event)
@@ -78,6 +99,14 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* event)
     if (resending_ || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->isAmbiguous()
+        && qobject_cast<QAbstractButton*>(w)) {
+        if (QAbstractButton* b = buttonForAccelerator(w->window(), static_cast<QShortcutEvent*>(event)->key())) {
+            b->click();
+            return true;
+        }
+        return false;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // A kit menu shortcut wins over the widget's own use of the key (VCL gives menus the first say).
         auto* ke = static_cast<QKeyEvent*>(event);

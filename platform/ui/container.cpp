@@ -28,8 +28,8 @@ bool stretches(const Control* c)
 }
 
 // The rows of a container: at each layout pass a row of controls stretches while one of its stretching
-// controls is shown, so a row whose controls are all hidden takes no height (an empty row layout keeps
-// the share its stretch gives it).
+// controls is shown, so a row whose controls are all hidden takes no height; nor does a row left empty by
+// controls that were destroyed (its share would push the rows after it down).
 class RowsLayout : public QVBoxLayout {
 public:
     using QVBoxLayout::QVBoxLayout;
@@ -39,13 +39,11 @@ public:
             auto* row = qobject_cast<QHBoxLayout*>(itemAt(i)->layout());
             if (!row)
                 continue;
-            bool controls = false, stretch = false;
+            bool stretch = false;
             for (int j = 0; j < row->count(); ++j)
-                if (auto* c = dynamic_cast<Control*>(row->itemAt(j)->widget())) {
-                    controls = true;
+                if (auto* c = dynamic_cast<Control*>(row->itemAt(j)->widget()))
                     stretch = stretch || stretches(c);
-                }
-            if (controls && this->stretch(i) != (stretch ? 1 : 0))
+            if (this->stretch(i) != (stretch ? 1 : 0))
                 setStretch(i, stretch ? 1 : 0);
         }
         QVBoxLayout::setGeometry(r);

@@ -1,6 +1,8 @@
 #include "platform/ui/desktop_dialogs.h"
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -32,6 +34,16 @@ private:
 };
 
 } // namespace
+
+int captionRoom(const QString& caption)
+{
+    // the title bar's font is the window manager's: the application's, bold, with a margin; then the room of
+    // the window menu icon and the three title buttons
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(caption);
+    return text + text / 5 + 150;
+}
 
 QString wrappedAtBlanksOnly(const QString& text)
 {
@@ -79,6 +91,10 @@ int DesktopDialogs::message(const MessageRequest& request)
         box.setDefaultButton(first);
     if (escape)
         box.setEscapeButton(escape);
+    // a narrow box would cut its caption: a spacer under the buttons keeps it wide enough
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionRoom(request.caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     return clicked ? clicked->property("modalResult").toInt() : int(mrCancel);
@@ -125,24 +141,23 @@ QString DesktopDialogs::chooseFolder(const QString& caption, const QString& dire
     return QFileDialog::getExistingDirectory(active.window(), caption, directory);
 }
 
-bool DesktopDialogs::choosePrinter(QString& printer)
-{
-    int copies = 1;
-    return choosePrinterCopies(printer, copies);
-}
-
-bool DesktopDialogs::choosePrinterCopies(QString& printer, int& copies)
+bool DesktopDialogs::choosePrinter(sys::PrinterChoice& choice)
 {
     QPrinter p;
-    if (!printer.isEmpty())
-        p.setPrinterName(printer);
+    if (!choice.printer.isEmpty())
+        p.setPrinterName(choice.printer);
+    if (choice.toFile())
+        p.setOutputFileName(choice.outputFile);
+    p.setCopyCount(std::max(1, choice.copies));
     ReactivateOnClose active;
-    p.setCopyCount(std::max(1, copies));
     QPrintDialog dlg(&p, active.window());
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    printer = p.printerName();
-    copies = p.copyCount();
+    // "print to file" leaves the printer's name as it was: the file is what counts
+    const bool toFile = p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
+    choice.outputFile = toFile ? p.outputFileName() : QString();
+    choice.printer = toFile ? QString() : p.printerName();
+    choice.copies = p.copyCount();
     return true;
 }
 

@@ -11,10 +11,11 @@ public:
     QStringList openFiles(const FileRequest& request) override;
     QString saveFile(const FileRequest& request) override;
     QString chooseFolder(const QString& caption, const QString& directory) override;
-    bool choosePrinter(QString& printer) override;
-    // The printer with the number of copies (copies holds the proposal and receives the answer).
-    bool choosePrinterCopies(QString& printer, int& copies);
+    bool choosePrinter(sys::PrinterChoice& choice) override;
 };
+
+// The width a window needs for its caption to show whole in the title bar, with the title bar's buttons.
+int captionRoom(const QString& caption);
 
 // A message's text as the box lays it out: lines wrap at blanks only, never inside "->" or a hyphenated
 // word (a word joiner after each hyphen).

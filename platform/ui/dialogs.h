@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/sys/printers.h"
 #include <QString>
 #include <QStringList>
 
@@ -73,8 +74,9 @@ public:
     virtual QStringList openFiles(const FileRequest& request) = 0;
     virtual QString saveFile(const FileRequest& request) = 0;
     virtual QString chooseFolder(const QString& caption, const QString& directory) = 0;
-    // Returns false when cancelled; printer holds the proposal and receives the chosen printer's name.
-    virtual bool choosePrinter(QString& printer) = 0;
+    // Returns false when cancelled; choice holds the proposal and receives the printer, the copies and, when
+    // the user prints to a file, that file.
+    virtual bool choosePrinter(sys::PrinterChoice& choice) = 0;
 };
 
 // Caption of a message box of a kind in the active language ("Advertência", "Erro", …).

@@ -82,6 +82,6 @@ QString chooseFolder(const QString& caption, const QString& directory)
     return Application::instance().dialogs().chooseFolder(caption, directory);
 }
 
-bool choosePrinter(QString& printer) { return Application::instance().dialogs().choosePrinter(printer); }
+bool choosePrinter(sys::PrinterChoice& choice) { return Application::instance().dialogs().choosePrinter(choice); }
 
 } // namespace ui

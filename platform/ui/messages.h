@@ -20,6 +20,6 @@ QString openFile(const QString& caption, const QString& directory = {}, const QS
 QStringList openFiles(const QString& caption, const QString& directory = {}, const QString& filter = {});
 QString saveFile(const QString& caption, const QString& fileName = {}, const QString& filter = {});
 QString chooseFolder(const QString& caption, const QString& directory = {});
-bool choosePrinter(QString& printer);
+bool choosePrinter(sys::PrinterChoice& choice);
 
 } // namespace ui

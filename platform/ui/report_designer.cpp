@@ -57,6 +57,32 @@ QString legendaBanda(const report::Band& b)
     return b.kind == report::BandKind::SubDetail ? QStringLiteral("Subdetalhe") : QStringLiteral("Banda");
 }
 
+// The item kinds a user adds, by their stored names, with the names the designer shows.
+struct TipoItem {
+    const char* nome;
+    const char* legenda;
+};
+const TipoItem kItens[] = {
+    {"label", "Rótulo"},  {"text", "Texto de dados"},         {"memo", "Memo"},          {"shape", "Forma"},
+    {"image", "Imagem"}, {"sysvar", "Variável do sistema"}, {"aggregate", "Totalizador"},
+};
+
+QString legendaItem(const QString& tipo)
+{
+    for (const TipoItem& t : kItens)
+        if (tipo == QLatin1String(t.nome))
+            return QString::fromUtf8(t.legenda);
+    if (tipo == QLatin1String("barcode"))
+        return QStringLiteral("Código de barras");
+    if (tipo == QLatin1String("qrcode"))
+        return QStringLiteral("Código QR");
+    return tipo;
+}
+
+// The text alignments, stored by name, shown in Portuguese.
+const TipoItem kAlinhamentos[] = {
+    {"left", "Esquerda"}, {"center", "Centro"}, {"right", "Direita"}, {"justify", "Justificado"}};
+
 bool temCampo(const QString& tipo)
 {
     return tipo == QLatin1String("text") || tipo == QLatin1String("memo") || tipo == QLatin1String("aggregate")
@@ -102,9 +128,10 @@ ReportDesigner::ReportDesigner(Form* owner, std::unique_ptr<report::Report> repo
     cbxTipoBanda->setItemIndex(3);
     btnNovaBanda = new Button(barra, QStringLiteral("btnNovaBanda"), QStringLiteral("Nova &Banda"));
     cbxTipoItem = new ComboBox(barra, QStringLiteral("cbxTipoItem"));
-    cbxTipoItem->setItems({QStringLiteral("Rótulo"), QStringLiteral("Texto de dados"), QStringLiteral("Memo"),
-                           QStringLiteral("Forma"), QStringLiteral("Imagem"), QStringLiteral("Variável do sistema"),
-                           QStringLiteral("Totalizador")});
+    QStringList tiposItem;
+    for (const TipoItem& t : kItens)
+        tiposItem << QString::fromUtf8(t.legenda);
+    cbxTipoItem->setItems(tiposItem);
     cbxTipoItem->setItemIndex(1);
     btnNovoItem = new Button(barra, QStringLiteral("btnNovoItem"), QStringLiteral("Novo &Item"));
     btnExcluir = new Button(barra, QStringLiteral("btnExcluir"), QStringLiteral("E&xcluir"));
@@ -138,7 +165,8 @@ ReportDesigner::ReportDesigner(Form* owner, std::unique_ptr<report::Report> repo
     edtTamanhoFonte->setRange(4, 72);
     chkNegrito = new QCheckBox(QStringLiteral("Negrito"));
     cbxAlinhamento = new QComboBox;
-    cbxAlinhamento->addItems({QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right"), QStringLiteral("justify")});
+    for (const TipoItem& a : kAlinhamentos)
+        cbxAlinhamento->addItem(QString::fromUtf8(a.legenda), QString::fromLatin1(a.nome));
     edtFormato = new QLineEdit;
     edtAlturaBanda = milimetros(1000);
     cbxPipelineBanda = new QComboBox;
@@ -171,8 +199,7 @@ ReportDesigner::ReportDesigner(Form* owner, std::unique_ptr<report::Report> repo
 
     btnNovaBanda->onClick = [this] { novaBanda(QString::fromUtf8(kBandas[std::max(0, cbxTipoBanda->itemIndex())].nome)); };
     btnNovoItem->onClick = [this] {
-        static const char* const tipos[] = {"label", "text", "memo", "shape", "image", "sysvar", "aggregate"};
-        novoItem(QString::fromLatin1(tipos[std::clamp(cbxTipoItem->itemIndex(), 0, 6)]));
+        novoItem(QString::fromLatin1(kItens[std::clamp(cbxTipoItem->itemIndex(), 0, int(std::size(kItens)) - 1)].nome));
     };
     btnExcluir->onClick = [this] { exclui(); };
     btnSalvarArquivo->onClick = [this] {
@@ -234,7 +261,7 @@ void ReportDesigner::montaArvore()
         if (b == antes)
             atual = nb;
         for (const auto& i : b->items()) {
-            auto* ni = new QTreeWidgetItem(nb, {i->name + QStringLiteral(" [") + i->type() + QLatin1Char(']')});
+            auto* ni = new QTreeWidgetItem(nb, {i->name + QStringLiteral(" [") + legendaItem(i->type()) + QLatin1Char(']')});
             ni->setData(0, kPonteiro, QVariant::fromValue(quintptr(i.get())));
             ni->setData(0, kEhItem, true);
             if (i.get() == antes)
@@ -424,7 +451,7 @@ void ReportDesigner::mostraPropriedades()
     cbxFonte->setCurrentText(f.value(QStringLiteral("family")).toString());
     edtTamanhoFonte->setValue(int(f.value(QStringLiteral("size")).toDouble(10)));
     chkNegrito->setChecked(f.value(QStringLiteral("bold")).toBool());
-    cbxAlinhamento->setCurrentText(o.value(QStringLiteral("align")).toString(QStringLiteral("left")));
+    cbxAlinhamento->setCurrentIndex(std::max(0, cbxAlinhamento->findData(o.value(QStringLiteral("align")).toString(QStringLiteral("left")))));
     edtFormato->setEnabled(tipo == QLatin1String("text") || tipo == QLatin1String("aggregate"));
     edtFormato->setText(o.value(QStringLiteral("displayFormat")).toString());
     edtAlturaBanda->setEnabled(band != nullptr);
@@ -464,11 +491,14 @@ void ReportDesigner::aplicaPropriedades()
             f[QStringLiteral("size")] = edtTamanhoFonte->value();
             f[QStringLiteral("bold")] = chkNegrito->isChecked();
             o[QStringLiteral("font")] = f;
-            o[QStringLiteral("align")] = cbxAlinhamento->currentText();
+            o[QStringLiteral("align")] = cbxAlinhamento->currentData().toString();
         }
         if (tipo == QLatin1String("text") || tipo == QLatin1String("aggregate"))
             o[QStringLiteral("displayFormat")] = edtFormato->text();
         item->load(o, resolve_);
+        // the item's band shows its height beside the item's properties: a typed height is the band's
+        if (report::Band* band = item->band())
+            band->height = edtAlturaBanda->value();
     } else if (report::Band* band = bandaSelecionada()) {
         band->height = edtAlturaBanda->value();
         if (band->kind == report::BandKind::Detail || band->kind == report::BandKind::SubDetail) {

@@ -6,6 +6,7 @@
 #include "platform/report/report.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/printer_forms.h"
+#include "platform/sys/printers.h"
 #include "tests/sys/test_files.h"
 #include <QDir>
 #include <QPdfDocument>
@@ -69,6 +70,53 @@ TEST(PrinterForms, AFormIsReplacedByNameAndItsMediaReachesThePrintCommands)
     report::RawPrinter::send(QStringLiteral("Matricial"), "ESC", 3);
     EXPECT_EQ(QString::fromUtf8(tests::readFile(dir.filePath(QStringLiteral("args")))).section(QLatin1Char('|'), 0, 7),
               QStringLiteral("-d|Matricial|-o|raw|-n|3|-o|media=Custom.80x300mm"));
+}
+
+// "Print to file" in the print dialog: the PDF lands at the chosen path, on a form's size too, and the print
+// command is never called; an unknown printer is told in the user's language.
+TEST(PrinterForms, APrintToAFileWritesThePdfAtItsPathAndAMissingPrinterIsToldInPortuguese)
+{
+    sys::PrinterForms::clear();
+    const auto limpa = qScopeGuard([] {
+        sys::PrinterForms::clear();
+        sys::Desktop::setPrintCommand({});
+    });
+    QTemporaryDir dir;
+    sys::Desktop::setPrintCommand({impressora(dir)});
+    report::Report r(QStringLiteral("Listagem"));
+    r.titleBand().height = 10;
+    r.titleBand().add<report::LabelItem>(QStringLiteral("lbl"), QStringLiteral("LISTAGEM")).setGeometry(0, 0, 60, 6);
+    const report::Document doc = r.render();
+
+    sys::PrinterChoice arquivo;
+    arquivo.printer = QStringLiteral("Matricial");
+    arquivo.copies = 2;
+    arquivo.outputFile = dir.filePath(QStringLiteral("saida.pdf"));
+    const report::DocumentOutput::PrintOptions o = report::DocumentOutput::optionsFor(arquivo);
+    EXPECT_EQ(o.copies, 2);
+    report::DocumentOutput::print(doc, o);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(arquivo.outputFile), QPdfDocument::Error::None);
+    EXPECT_EQ(pdf.pageCount(), 1);
+
+    // on a form the file has the form's pages, and still no job goes to the print command
+    sys::PrinterForms::define(QStringLiteral("Custom"), 18, 18);
+    sys::PrinterForms::setDefault(QStringLiteral("Matricial"), QStringLiteral("Custom"));
+    arquivo.outputFile = dir.filePath(QStringLiteral("formulario.pdf"));
+    report::DocumentOutput::print(doc, report::DocumentOutput::optionsFor(arquivo));
+    QPdfDocument form;
+    ASSERT_EQ(form.load(arquivo.outputFile), QPdfDocument::Error::None);
+    EXPECT_NEAR(form.pagePointSize(0).width() / 72 * 25.4, 180, 0.5);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("args"))));
+
+    report::DocumentOutput::PrintOptions semFila;
+    semFila.printerName = QStringLiteral("Fila Que Nao Existe");
+    try {
+        report::DocumentOutput::print(doc, semFila);
+        ADD_FAILURE() << "printed on a printer that does not exist";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Impressora não encontrada: Fila Que Nao Existe"));
+    }
 }
 
 } // namespace

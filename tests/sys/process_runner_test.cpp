@@ -4,6 +4,7 @@
 #include "tests/sys/test_files.h"
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,27 @@ TEST(Desktop, PrintCommandGetsPrinterAndAbsoluteFile)
     EXPECT_EQ(recordedArguments(dir, "print"),
               QStringList({"-o", "media=A4", "-d", "Fila 2", dir.filePath("-d x.pdf")}));
     EXPECT_EQ(sys::Desktop::printCommand(), QStringList({qEnvironmentVariable("CTE_PRINT_COMMAND", "lp")}));
+}
+
+TEST(Desktop, APrintToAFileCopiesThePdfThereInsteadOfCallingThePrintCommand)
+{
+    QTemporaryDir dir;
+    sys::Desktop::setPrintCommand({recordingScript(dir, "print")});
+    tests::writeFile(dir.filePath("job.pdf"), "%PDF-1.4 job");
+    tests::writeFile(dir.filePath("saida.pdf"), "old");
+    sys::PrinterChoice choice;
+    choice.printer = "Fila 2";
+    choice.outputFile = dir.filePath("saida.pdf");
+    const sys::ProcessResult r = sys::Desktop::printFile(dir.filePath("job.pdf"), choice);
+    EXPECT_TRUE(r.succeeded());
+    EXPECT_EQ(tests::readFile(dir.filePath("saida.pdf")), QByteArray("%PDF-1.4 job"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("print.record")));
+    // a folder that does not exist: told, not called done
+    choice.outputFile = dir.filePath("nao/existe/saida.pdf");
+    const sys::ProcessResult falha = sys::Desktop::printFile(dir.filePath("job.pdf"), choice);
+    sys::Desktop::setPrintCommand({});
+    EXPECT_FALSE(falha.succeeded());
+    EXPECT_TRUE(falha.describe().startsWith("Não foi possível gravar o arquivo ")) << falha.describe().toStdString();
 }
 
 TEST(Elevation, ToolReceivesTheProgramsFullPath)

@@ -50,4 +50,32 @@ TEST(ContainerRows, AHiddenClientPanelLeavesItsHeightToTheOneShown)
     }
 }
 
+// A panel rebuilt in its place (destroyed, then made anew) stands where the first one stood: the row the
+// destroyed one leaves behind takes no share of the height.
+TEST(ContainerRows, AClientPanelMadeAgainStandsWhereTheDestroyedOneStood)
+{
+    UiSession session;
+    auto form = ui::makeForm<ui::Form>(nullptr, QStringLiteral("F_Refeito"));
+    form->setSize(400, 300);
+    auto* topo = new ui::Panel(form.get(), QStringLiteral("pnlTopo"));
+    topo->setAlign(ui::Align::Top);
+    topo->setHeight(30);
+    auto* grupo = new ui::Panel(form.get(), QStringLiteral("pnlGrupo"));
+    grupo->setAlign(ui::Align::Client);
+    auto* primeiro = new ui::Panel(grupo, QStringLiteral("pnlParametros"));
+    primeiro->setAlign(ui::Align::Client);
+    activate(*form);
+    processEvents();
+    const int y = primeiro->y();
+    for (int vez = 0; vez < 2; ++vez) {
+        delete grupo->findChild<ui::Panel*>(QStringLiteral("pnlParametros"));
+        auto* outro = new ui::Panel(grupo, QStringLiteral("pnlParametros"));
+        outro->setAlign(ui::Align::Client);
+        outro->setVisible(true);
+        processEvents();
+        EXPECT_EQ(outro->y(), y);
+        EXPECT_GE(outro->height(), grupo->height() - 20);
+    }
+}
+
 } // namespace

@@ -9,8 +9,14 @@
 #include "platform/ui/testing/user_actions.h"
 #include "ui_session.h"
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QTextLayout>
+#include <functional>
 
 using namespace ui::testing;
 
@@ -165,6 +171,53 @@ TEST(MessageText, ABoxWrapsAtBlanksOnly)
     }
     // the plain text does break inside "->" or "CT-e" at some width: the joiners are what keeps it whole
     EXPECT_TRUE(rawBreaksAtAHyphen);
+}
+
+// Runs the step on the first modal dialog of type D that shows, then accepts it as a user would.
+template<class D>
+void whenShown(std::function<void(D&)> step = {})
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            timer->deleteLater();
+            if (step)
+                step(*d);
+            d->accept();
+        }
+    });
+    timer->start(20);
+}
+
+TEST(MessageBoxCaption, ANarrowMessageIsShownInABoxWideEnoughForItsCaption)
+{
+    ui::DesktopDialogs dialogs;
+    for (const QString& caption : {QStringLiteral(".:: Aviso ::."), QStringLiteral("Informação"),
+                                   QStringLiteral("Limite da Faixa de Nosso Número atingido ...")}) {
+        SCOPED_TRACE(caption.toStdString());
+        int largura = 0;
+        whenShown<QMessageBox>([&](QMessageBox& box) { largura = box.width(); });
+        ui::MessageRequest r;
+        r.caption = caption;
+        r.text = QStringLiteral("OK!");
+        dialogs.message(r);
+        EXPECT_GE(largura, ui::captionRoom(caption));
+        EXPECT_GT(ui::captionRoom(caption), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
+    }
+}
+
+TEST(PrintChoice, ThePrintDialogsFileTravelsWithTheChoice)
+{
+    QTemporaryDir dir;
+    ui::DesktopDialogs dialogs;
+    sys::PrinterChoice choice;
+    choice.printer = QStringLiteral("Fila Antiga");
+    choice.outputFile = dir.filePath(QStringLiteral("escolhido.pdf"));
+    whenShown<QPrintDialog>();
+    ASSERT_TRUE(dialogs.choosePrinter(choice));
+    EXPECT_EQ(choice.outputFile, dir.filePath(QStringLiteral("escolhido.pdf")));
+    EXPECT_TRUE(choice.toFile());
+    EXPECT_TRUE(choice.printer.isEmpty());
 }
 
 } // namespace

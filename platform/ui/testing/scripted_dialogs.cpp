@@ -55,6 +55,12 @@ ScriptedDialogs& ScriptedDialogs::answerPrinter(const QString& printer, bool ok)
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::answerPrintToFile(const QString& path)
+{
+    script_.push_back({Type::Printer, mrNone, {}, {QString(), path}, true});
+    return *this;
+}
+
 QStringList ScriptedDialogs::messages() const
 {
     QStringList out;
@@ -168,15 +174,17 @@ QString ScriptedDialogs::saveFile(const FileRequest& request) { return askPath(T
 
 QString ScriptedDialogs::chooseFolder(const QString& caption, const QString&) { return askPath(Type::Folder, caption); }
 
-bool ScriptedDialogs::choosePrinter(QString& printer)
+bool ScriptedDialogs::choosePrinter(sys::PrinterChoice& choice)
 {
     Shown s;
     s.type = Type::Printer;
     Step step;
-    const bool ok = take(Type::Printer, printer, step) && step.ok;
-    if (ok)
-        printer = step.values.value(0);
-    s.answer = ok ? printer : QString();
+    const bool ok = take(Type::Printer, choice.printer, step) && step.ok;
+    if (ok) {
+        choice.printer = step.values.value(0);
+        choice.outputFile = step.values.value(1);
+    }
+    s.answer = ok ? (choice.toFile() ? choice.outputFile : choice.printer) : QString();
     s.result = ok ? mrOk : mrCancel;
     shown_.push_back(s);
     return ok;

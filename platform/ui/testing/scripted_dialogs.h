@@ -32,6 +32,8 @@ public:
     ScriptedDialogs& answerSaveFile(const QString& path);
     ScriptedDialogs& answerFolder(const QString& path);
     ScriptedDialogs& answerPrinter(const QString& printer, bool ok = true);
+    // The print dialog answered with "print to file" at path.
+    ScriptedDialogs& answerPrintToFile(const QString& path);
 
     const std::vector<Shown>& shown() const { return shown_; }
     // Texts of the message boxes shown so far.
@@ -46,7 +48,7 @@ public:
     QStringList openFiles(const FileRequest& request) override;
     QString saveFile(const FileRequest& request) override;
     QString chooseFolder(const QString& caption, const QString& directory) override;
-    bool choosePrinter(QString& printer) override;
+    bool choosePrinter(sys::PrinterChoice& choice) override;
 
 private:
     struct Step {

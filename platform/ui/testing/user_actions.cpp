@@ -18,6 +18,10 @@
 #include <QToolButton>
 #include <stdexcept>
 
+// Qt's own way of offering a key to the shortcuts (what QTest uses; exported by QtGui).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 namespace ui::testing {
 
 namespace {
@@ -167,6 +171,19 @@ void pressKey(int virtualKey, int shift, Control* target)
     QWidget* w = target ? focusTarget(target) : focusedWidget();
     if (w)
         sendKey(w, qtKey(virtualKey), modifiers(shift), keyText(virtualKey, shift));
+}
+
+void pressAccelerator(QChar letter)
+{
+    QWidget* w = focusedWidget();
+    if (!w)
+        return;
+    const int key = letter.toUpper().unicode();
+    if (qt_sendShortcutOverrideEvent(w, 0, key, Qt::AltModifier, QString(letter), false, 1)) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    sendKey(w, key, Qt::AltModifier, QString(letter));
 }
 
 void click(Control* control)

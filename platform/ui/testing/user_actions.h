@@ -30,6 +30,8 @@ void typeAndLeave(Control* control, const QString& text);
 // Presses and releases a key (a virtual key: VK_RETURN, VK_ESCAPE, VK_F3, 'A'…) on the focused widget
 // of the active window, or on the control given.
 void pressKey(int virtualKey, int shift = 0, Control* target = nullptr);
+// Alt+letter as the desktop delivers it: through the window's accelerators (captions with "&") first.
+void pressAccelerator(QChar letter);
 // A left click in the middle of a control (buttons, check boxes…).
 void click(Control* control);
 void doubleClick(Control* control);

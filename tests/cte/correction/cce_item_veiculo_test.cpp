@@ -551,6 +551,21 @@ TEST_F(CceVeiculoTest, InsuranceControlsUnlockForACurrentRowAndGiveItsRows)
                                      {"nApol/seg", "APOL-2", "APOL-1", 1, 95601, 0}}));
 }
 
+// Only what is typed on the new side is corrected: an insurer, policy or cargo value left empty keeps the
+// current one and gives no row.
+TEST_F(CceVeiculoTest, InsuranceFieldsLeftEmptyAreNotCorrected)
+{
+    std::vector<Linha> l;
+    noItem(kCte, [&](Editor& e, Item& i) {
+        grupo(i, QStringLiteral("Seguro"));
+        codigo(i.edtValorAtual, QStringLiteral("95601"));
+        typeAndLeave(i.edtNovoSeguroApolice, QStringLiteral("apol-3"));
+        grava(i);
+        l = linhas(e);
+    });
+    EXPECT_EQ(l, (std::vector<Linha>{{"nApol/seg", "APOL-3", "APOL-1", 1, 95601, 0}}));
+}
+
 TEST_F(CceVeiculoTest, TheCurrentDocumentIsCopiedIntoTheNewOneAndGivesItsRows)
 {
     std::vector<Linha> l;

@@ -793,7 +793,7 @@ public:
     QStringList openFiles(const ui::FileRequest& r) override { return inner_.openFiles(r); }
     QString saveFile(const ui::FileRequest& r) override { return inner_.saveFile(r); }
     QString chooseFolder(const QString& c, const QString& d) override { return inner_.chooseFolder(c, d); }
-    bool choosePrinter(QString& p) override { return inner_.choosePrinter(p); }
+    bool choosePrinter(sys::PrinterChoice& p) override { return inner_.choosePrinter(p); }
 
 private:
     ui::Dialogs& inner_;

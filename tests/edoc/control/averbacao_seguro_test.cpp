@@ -329,6 +329,21 @@ TEST_P(PassagemAverbacao, ACteNotAuthorisedIsNotSentToTheInsurer)
     EXPECT_EQ(seguro(digitacao, "situacao_averbacao || coalesce(numero_averbacao, '-')"), QStringLiteral("P-"));
 }
 
+// Nothing to endorse (a CTe in typing ticked, no cancellation pending): the log says so after its first line.
+TEST_P(PassagemAverbacao, APassWithNothingToEndorseSaysSo)
+{
+    const int digitacao = copia();
+    exec(QStringLiteral("UPDATE talmo_fis.cte_seguro SET situacao_averbacao = 'A' WHERE situacao_averbacao = 'P'"));
+    naJanela({digitacao}, [&](TF_eDoc_Base& w) {
+        averbar(w);
+        const QStringList l = w.RichProgresso_->lines();
+        ASSERT_EQ(l.size(), 2) << todas(w).toStdString();
+        EXPECT_EQ(l[0], QStringLiteral("Iniciando processo de Averbação Seguro CTe..."));
+        EXPECT_TRUE(l[1].startsWith(QStringLiteral("Nenhum CTe a averbar"))) << l[1].toStdString();
+    });
+    EXPECT_EQ(insurer.requests().size(), 0u);
+}
+
 TEST_P(PassagemAverbacao, WithoutControlTheButtonsRefuse)
 {
     const int id = autorizado();

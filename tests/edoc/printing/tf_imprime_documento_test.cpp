@@ -305,6 +305,28 @@ TEST_F(ImprimeDocumentoTest, ThePanelFollowsTheTemplatesParameterRows)
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Atenção! Documento não localizado. Por favor verifique.")});
 }
 
+// A template of one row chosen after one of many rows: the window shrinks to it and the row shows whole.
+TEST_F(ImprimeDocumentoTest, AShorterPanelAfterALongerOneShowsItsRowsWhole)
+{
+    modeloComParametros();
+    parametro(kLayout, {"NUMERO", "Numérico", 1, 80});
+    mostrada([&](TF_ImprimeDocumento& w) {
+        const int alturaVazia = w.height();
+        ui::testing::typeAndLeave(w.edtDocumento, QString::number(kModelo));
+        ui::testing::processEvents();
+        ui::testing::typeAndLeave(w.edtDocumento, QString::number(kLayout));
+        ui::testing::processEvents();
+        ASSERT_EQ(w.linhasParametros().size(), 1u);
+        EXPECT_EQ(w.gbParametros->height(), 25 + 25);
+        EXPECT_EQ(w.height(), alturaVazia + 25);
+        for (ui::Control* c : {w.linhasParametros()[0].controle, static_cast<ui::Control*>(w.linhasParametros()[0].rotulo)}) {
+            const QRect noGrupo(c->mapTo(w.gbParametros, QPoint(0, 0)), c->size());
+            EXPECT_TRUE(w.gbParametros->rect().contains(noGrupo)) << c->objectName().toStdString() << " at "
+                                                                   << noGrupo.y() << "+" << noGrupo.height();
+        }
+    });
+}
+
 TEST_F(ImprimeDocumentoTest, TheSearchesFillTheEditAndAddLinesToTheList)
 {
     modeloComParametros();
@@ -484,6 +506,24 @@ TEST_F(ImprimeDocumentoTest, PrintingConvertsToPdfAndHandsItToThePrinterWithTheC
     EXPECT_TRUE(chamadas[1].endsWith(QStringLiteral("termo-1.pdf|")));
     QProcess texto;
     texto.start(QStringLiteral("pdftotext"), {QDir(abertos).filePath(QStringLiteral("termo-1.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(texto.readAllStandardOutput()).contains(QStringLiteral("Termo de Maria da Silva assinado")));
+}
+
+// "Print to file" in the print dialog: the converted PDF lands at the chosen path and no print command runs.
+TEST_F(ImprimeDocumentoTest, PrintedToAFileTheConvertedPdfIsWrittenAtTheChosenPath)
+{
+    if (!sys::OfficeConverter::available())
+        GTEST_SKIP() << "soffice is not installed";
+    gravarModelo(kModelo, tests::docxFile(paragrafo({QStringLiteral("Termo de <<"), QStringLiteral("NOME"), QStringLiteral(">> assinado")})));
+    consulta(97901, kModelo, QStringLiteral("DADOS"), QStringLiteral("SELECT 'Maria da Silva' NOME"));
+    const QString destino = QDir(tmp.path()).filePath(QStringLiteral("escolhido.pdf"));
+    session->dialogs.answerPrintToFile(destino).answer(ui::mrOk, kConcluido);
+    naJanela([&](TF_ImprimeDocumento& w) { w.ImprimeDocumentoSemTela(kModelo, db::Params(), nullptr); });
+    EXPECT_EQ(mensagens(), QStringList{kConcluido});
+    EXPECT_TRUE(impressoes().isEmpty());
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {destino, QStringLiteral("-")});
     ASSERT_TRUE(texto.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(texto.readAllStandardOutput()).contains(QStringLiteral("Termo de Maria da Silva assinado")));
 }

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDoubleSpinBox>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QTreeWidget>
 
@@ -124,6 +125,22 @@ TEST_F(LayoutNotaFiscalTest, TheDesignerBindsAnItemToTheInvoiceAndSavesWhatItSho
                                           << g.lblSituacao->text().toStdString();
                 // at the typed place: the page's margin plus the item's left
                 EXPECT_NEAR(ncm[0]->rect.left(), 8 + 140, 0.01);
+                // the demo layout's amounts in the country's format
+                EXPECT_FALSE(doc.pages[0].findText(QStringLiteral("15.250,00")).empty())
+                    << doc.pages[0].texts().join(QLatin1Char('|')).toStdString();
+                // with the item selected, the band's height typed beside it is the band's; kinds and alignments
+                // are shown in Portuguese
+                g.edtAlturaBanda->setValue(12);
+                g.aplicaPropriedades();
+                EXPECT_EQ(g.report().detail().height, 12);
+                EXPECT_EQ(g.edtAlturaBanda->value(), 12);
+                ASSERT_NE(g.arvore->currentItem(), nullptr);
+                EXPECT_EQ(g.arvore->currentItem()->text(0), QStringLiteral("text1 [Texto de dados]"));
+                EXPECT_EQ(g.cbxAlinhamento->currentText(), QStringLiteral("Esquerda"));
+                g.cbxAlinhamento->setCurrentText(QStringLiteral("Direita"));
+                QJsonObject gravado;
+                g.itemSelecionado()->save(gravado);
+                EXPECT_EQ(gravado.value(QStringLiteral("align")).toString(), QStringLiteral("right"));
                 ui::testing::processEvents();
                 ui::testing::grab(&g, QStringLiteral(CTE_BINARY_DIR "/layout_nota_fiscal_designer.png"));
                 // closing with changes: Cancel keeps it open, Yes saves

@@ -209,6 +209,20 @@ TEST_F(ServidorCTeTest, ACteFailingItsTagsIsNeitherPostedNorConsultedAndTheNextG
     EXPECT_EQ(pedidos("consulta", chave(ruim)), 0);
 }
 
+// A CTe whose text cannot be built (no access key yet, as a fresh copy) is told and stays in typing: nothing
+// was sent, so nothing is left to resolve.
+TEST_F(ServidorCTeTest, ACteWhoseTextCannotBeBuiltStaysInTypingAndIsNotPosted)
+{
+    const int semChave = copia();
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET chave_acesso = NULL WHERE id_cte = %1").arg(semChave));
+    naJanela({semChave}, [&](TF_eDoc& w) {
+        envia(w);
+        EXPECT_TRUE(todas(w).contains(QStringLiteral("A Chave de acesso não foi gerada corretamente!"))) << todas(w).toStdString();
+    });
+    EXPECT_EQ(situacao(semChave), QStringLiteral("D"));
+    EXPECT_EQ(pedidos("envia"), 0);
+}
+
 // ---- one batch (other layouts)
 
 TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreAppliedByKey)

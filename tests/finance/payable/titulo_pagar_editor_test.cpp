@@ -293,14 +293,20 @@ TEST_F(TituloPagarEditorTest, HeaderExitsRefuseWhatTheUserMayNotUseAndFillTheNam
         e.DBEdit15->setText(QStringLiteral("TIT"));
         e.DBEdit15Exit();
         EXPECT_EQ(t.fieldByName(QStringLiteral("DESCRICAO_ESPECIE_TITULO")).asString(), QStringLiteral("TITULO"));
-        // Supplier: not active clears the name silently; an inactive entity and a blocked supplier refuse.
+        // Supplier: not active clears the name and the document of the one typed before silently; an inactive
+        // entity and a blocked supplier refuse.
         const auto fornecedor = [&](int codigo) {
             set(t, "CODIGO_FORNECEDOR", codigo);
             e.DBEdit2->setText(QString::number(codigo));
         };
+        fornecedor(pag::kFornecedor);
+        e.DBEdit2Exit();
+        ASSERT_FALSE(t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).isNull());
         fornecedor(pag::kFornecedorSituacaoInativa);
         e.DBEdit2Exit();
         EXPECT_TRUE(t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).isNull());
+        EXPECT_TRUE(t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).isNull());
+        EXPECT_TRUE(t.fieldByName(QStringLiteral("TIPO_PESSOA_FORNECEDOR")).isNull());
         fornecedor(pag::kFornecedorEntidadeInativa);
         session->dialogs.answer(ui::mrOk, QStringLiteral("Esse Fornecedor encontra-se inativado"));
         EXPECT_THROW(e.DBEdit2Exit(), ui::Abort);

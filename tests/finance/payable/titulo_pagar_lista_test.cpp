@@ -267,6 +267,8 @@ INSERT INTO talmo_fin.pagamento_titulo (sequencial_titulo_pagar, linha, sequenci
     // The dollar title: its rate of today, the customer's name; an electronic payment with its return.
     ASSERT_TRUE(t.locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 62));
     EXPECT_EQ(t.fieldByName(QStringLiteral("COTACAO_HOJE")).asDecimal(), db::Decimal::fromUnits(5, 0));
+    // the day's rate with the decimal comma ("5.000" would read as five thousand)
+    EXPECT_TRUE(texto("COTACAO_DIA").endsWith(QStringLiteral(" - 5,000"))) << texto("COTACAO_DIA").toStdString();
     EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_TITULO")).asDecimal(), db::Decimal::fromUnits(50, 0));
     EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_ATUALIZADO")).asDecimal(), db::Decimal::fromUnits(30, 0));
     EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_ATUALIZADO_DOLAR")).asDecimal(), db::Decimal::fromUnits(6, 0));

@@ -10,6 +10,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
+#include "platform/ui/db_text.h"
 #include "tests/finance/finance_fixture.h"
 
 namespace {
@@ -117,6 +118,10 @@ TEST_F(NegociacaoTest, TheBordereauTabShowsOnlyForATitleInOne)
         EXPECT_EQ(b.fieldByName(QStringLiteral("QTD_TITULOS")).asString(), QStringLiteral("1"));
         EXPECT_EQ(b.fieldByName(QStringLiteral("VALOR_LIQUIDO")).displayText(), QStringLiteral("950,00"));
         EXPECT_EQ(b.fieldByName(QStringLiteral("RECOMPRA")).displayText(), QStringLiteral("0,00"));
+        // and the box shows it so
+        auto* liquido = e.tsNegociacao->findChild<ui::DBText*>(QStringLiteral("txtVALOR_LIQUIDO"));
+        ASSERT_NE(liquido, nullptr);
+        EXPECT_EQ(liquido->caption(), QStringLiteral("950,00"));
         EXPECT_TRUE(e.rbBanco->checked()) << "a bank is named: the bank option, though a factoring is too";
         EXPECT_FALSE(e.rbFactoring->checked());
         EXPECT_TRUE(e.cbRetornadoCarteira->checked());

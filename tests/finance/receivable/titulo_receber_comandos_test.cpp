@@ -124,6 +124,32 @@ TEST_F(TituloComandosTest, PrintedListPreviewsTheTitlesAndTotals)
     EXPECT_TRUE(textos.contains(QStringLiteral("Abertos")));
 }
 
+// Alt+N and Alt+I reach "&Novo" and "&Imprime" although the search panel's "Mi&núsculas" and "&Idêntico"
+// take the same letters.
+TEST_F(TituloComandosTest, AltNAndAltIReachNovoAndImprimeOverTheSearchPanelsRadioButtons)
+{
+    addTitulo(41);
+    auto w = novoRegistro();
+    abre(*w, 1, 0, "S", "S", "S");
+    ui::testing::activate(*w);
+    bool previa = false, editor = false;
+    session->modal.once<frame::TF_Preview>([&](frame::TF_Preview& p) {
+        previa = true;
+        p.close();
+    });
+    ui::testing::pressAccelerator(u'i');
+    ui::testing::activate(*w); // the register active again once the preview closed, as the desktop leaves it
+    noEditor([&](finance::TF_Titulo_Receber_Novo_Detalhe& e) {
+        editor = e.MainTable->state() == db::DatasetState::Insert;
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+        e.close();
+    });
+    ui::testing::pressAccelerator(u'n');
+    EXPECT_TRUE(previa);
+    EXPECT_TRUE(editor);
+    EXPECT_EQ(session->modal.pending(), 0);
+}
+
 TEST_F(TituloComandosTest, ApprovalReportIsStoredOncePerTitle)
 {
     addTitulo(51);
@@ -288,6 +314,46 @@ TEST_F(ParcelasTest, FixedDateAndANumberWithoutInstalment)
             e.close();
         });
         EXPECT_EQ(titulos(), QLatin1String(c.esperado));
+    }
+}
+
+// Instalments are dated from the first due date, else from the due date; a title with neither gets none and
+// is told so before anything is asked or written.
+TEST_F(ParcelasTest, WithoutAFirstDueDateTheDueDateIsTheBaseAndWithoutAnyNothingIsWritten)
+{
+    const struct {
+        const char* vencimento;
+        const char* esperado;
+    } casos[] = {
+        {"'2026-07-01'", "500-2 2026-07-31 2026-07-31 100.00"},
+        {"NULL", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.vencimento);
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_receber"));
+        addTitulo(81, {{QStringLiteral("numero_titulo"), QStringLiteral("'500-1'")},
+                       {QStringLiteral("data_vencimento"), QLatin1String(c.vencimento)},
+                       {QStringLiteral("data_vencimento_original"), QStringLiteral("NULL")}});
+        const bool semData = QLatin1String(c.vencimento) == QLatin1String("NULL");
+        noEditorDoTitulo(81, [&](finance::TF_Titulo_Receber_Novo_Detalhe& e) {
+            if (semData) {
+                session->modal.once<TF_GerarParcelasContasReceber>([this](TF_GerarParcelasContasReceber& p) {
+                    ui::testing::typeAndLeave(p.Edit1, QStringLiteral("3"));
+                    session->dialogs.answer(ui::mrOk, QStringLiteral("o título não tem vencimento"));
+                    p.B_OK->click();
+                    p.close();
+                });
+            } else {
+                gera(QStringLiteral("1"), 1, QStringLiteral("30"), {QStringLiteral("Parcelas geradas com sucesso !")});
+            }
+            e.b_parcelaClick();
+            e.MainTable->cancel();
+            e.close();
+        });
+        EXPECT_EQ(titulos(), QLatin1String(c.esperado));
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_receber WHERE data_vencimento IS NULL"
+                                       " AND sequencial_titulo_receber <> 81")),
+                  QStringLiteral("0"));
     }
 }
 

@@ -129,6 +129,31 @@ TEST_F(TituloRegrasTest, ANewTitleGetsItsDefaultsInOrder)
     }
 }
 
+TEST_F(TituloRegrasTest, ANewTitleTypedWithItsDueDateOnlyTakesItAsItsFirstDueDate)
+{
+    auto w = novoRegistro();
+    abre(*w, 1, -1, "N", "N", "N");
+    const QDate vencimento = diaUtil();
+    noEditor([&](TF_Titulo_Receber_Novo_Detalhe& e) {
+        preenche(*e.MainTable, vencimento);
+        set(*e.MainTable, "DATA_VENCIMENTO_ORIGINAL", QVariant());
+        e.VencimentoExit(); // leaving "Vencimento" shows it at once
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).asDate(), vencimento);
+        // typed with the field left by a click elsewhere: the save still stores it
+        set(*e.MainTable, "DATA_VENCIMENTO_ORIGINAL", QVariant());
+        set(*e.MainTable, "NUMERO_TITULO", QStringLiteral("ORIG-1"));
+        grava(e);
+        if (!fechou(e)) {
+            session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+            e.close();
+        }
+    });
+    w->B_Novo->click();
+    EXPECT_EQ(value(QStringLiteral("SELECT to_char(data_vencimento_original, 'YYYY-MM-DD') || ' '"
+                                   " || to_char(data_vencimento, 'YYYY-MM-DD') FROM talmo_fin.titulo_receber")),
+              vencimento.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + vencimento.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 TEST_F(TituloRegrasTest, TheCteSavesItsTitleOnceLinkedAndChangesItWithoutASecondLink)
 {
     auto w = registroDoCte();

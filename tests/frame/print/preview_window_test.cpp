@@ -8,6 +8,8 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/ui/ui_session.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using frame::TF_Preview;
@@ -91,6 +93,32 @@ TEST(Preview, PrintsTheReportOnTheChosenPrinter)
     w->Execute(r);
     EXPECT_EQ(session.dialogs.shown().size(), 1u);
     EXPECT_EQ(session.dialogs.shown()[0].type, ui::testing::ScriptedDialogs::Type::Printer);
+}
+
+TEST(Preview, PrintedToAFileThePdfIsWrittenAtTheChosenPathAndAMissingPrinterIsToldInPortuguese)
+{
+    UiSession session;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("listagem.pdf"));
+    report::Report r;
+    r.titleBand().add<report::LabelItem>(QStringLiteral("Texto"), QStringLiteral("impresso")).setGeometry(0, 0, 50, 6);
+    session.dialogs.answerPrintToFile(pdf).answerPrinter(QStringLiteral("Fila Que Nao Existe"));
+    QString erro;
+    session.modal.once<TF_Preview>([&](TF_Preview& w) {
+        w.B_ImprimeClick();
+        try {
+            w.B_ImprimeClick();
+        } catch (const std::runtime_error& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        w.B_SairClick();
+    });
+    ui::FormPtr<TF_Preview> w(ui::createForm<TF_Preview>());
+    w->Execute(r);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    EXPECT_EQ(erro, QStringLiteral("Impressora não encontrada: Fila Que Nao Existe"));
 }
 
 } // namespace
