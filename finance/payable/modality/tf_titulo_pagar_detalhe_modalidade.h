@@ -62,9 +62,8 @@ public:
     double NovoCodBanco = 0;
 
     // --- what later rules add (each runs when set) ---
-    // The launch-form display dispatcher and the Banco do Brasil launch-form step.
+    // The display rules of the banks other than Banco do Brasil (the dispatcher runs them, then its common tail).
     std::function<void()> despachaFormaLancamento;
-    std::function<void()> formaLancamentoBB;
     // Show step 8: the PagFor favoured-bank exit; step 10: the PagFor and HSBC sub-tab rules; step 16: the
     // serial reader's set-up.
     std::function<void()> saidaBancoFavorecidoPagFor;
@@ -178,6 +177,8 @@ private:
     // The favoured party's fields of one tab: bank (with its search button), agency and digit, account and
     // digit, name, CNPJ/CPF and person type.
     ui::DBEdit* criaFavorecido(ui::Container* pai, const QString& sufixo, const char* editBanco, const char* botaoBanco);
+    // The favoured party's person type ("F"/"J").
+    ui::DBRadioGroup* grupoPessoaFavorecido(ui::Control* pai, const QString& nome);
     // A slip entry of a tab (names from the slip-tab table): code box, layout choice, caption, bar-code type with
     // its search and description, clear button, favoured bank, the field grid and its value edit.
     void criaBoleto(ui::Container* pai, const char* aba);
@@ -201,6 +202,12 @@ private:
     void ligaPix();
     // The launch-form items of the tabs that hold them in code; a pick writes the code.
     void ligaFormasLancamento();
+    void ligaFormaLancamentoBB();
+    // Display rules of Banco do Brasil and the dispatcher's common tail.
+    void regrasBrasil();
+    void finalComumFormaLancamento();
+    // A control's own visible flag in the model (false for a name the window does not have).
+    bool visivelNoModelo(const char* nome) const;
     // Show steps, in order.
     void travaFavorecido();
     void preencheContaFornecedor();

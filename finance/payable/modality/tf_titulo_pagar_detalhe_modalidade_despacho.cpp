@@ -1,0 +1,299 @@
+// The launch-form display dispatcher: the frame, the Banco do Brasil launch-form step and rules, and the
+// common tail that fills the favoured party of a new line from the title.
+#include "finance/payable/modality/linhas_modalidade.h"
+#include "finance/payable/modality/formas_lancamento.h"
+#include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
+#include "finance/payable/tf_titulo_pagar.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/ui/db_combo_box.h"
+
+namespace finance {
+
+namespace {
+
+// Banco do Brasil's launch-form items: caption and code.
+const std::pair<const char*, const char*> kFormasBrasil[] = {
+    {"Crédito em Conta Corrente", "01"},
+    {"Crédito Administrativo", "02"},
+    {"DOC/TED - Documento de Crédito", "03"},
+    {"Cartão Salário", "04"},
+    {"Crédito em Conta Poupança", "05"},
+    {"OP à disposição", "10"},
+    {"Liquidação de Títulos do próprio Banco", "30"},
+    {"Pagamento de Títulos de outros Bancos", "31"},
+    {"Pagamento de Contas e Tributos com Código de Barras", "11"},
+    {"Tributo - DARF Normal", "16"},
+    {"Tributo - GPS (Guia da Previdência Social)", "17"},
+    {"Tributo - DARF Simples", "18"},
+    {"Tributo - DARJ", "21"},
+    {"Tributo - GARE-SP ICMS", "22"},
+    {"Tributo - GARE-SP DR", "23"},
+    {"Tributo - GARE-SP ITCMD", "24"},
+};
+
+bool vazioDespacho(const db::Field& f) { return f.asString().isEmpty(); }
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ligaFormaLancamentoBB()
+{
+    auto* cb = find<ui::DBComboBox>(QStringLiteral("dbFormaLancamento"));
+    QStringList itens;
+    for (const auto& [legenda, codigo] : kFormasBrasil)
+        itens << QString::fromUtf8(legenda);
+    cb->setItems(itens);
+    cb->onChange = [this] { dbFormaLancamentoChange(); };
+}
+
+bool TF_Titulo_Pagar_Detalhe_Modalidade::visivelNoModelo(const char* nome) const
+{
+    const QString n = QLatin1String(nome);
+    return estado.conhece(n) && estado.visivel(n);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
+{
+    ++execucoesDespachante;
+    estado.setVisivel(QStringLiteral("TabPix"), false);
+    estado.setVisivel(QStringLiteral("pnlObservacao"), false);
+    if (MainTable && MainTable->active()) {
+        if (linha().fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger() == 1)
+            regrasBrasil();
+        else if (despachaFormaLancamento)
+            despachaFormaLancamento();
+        finalComumFormaLancamento();
+    }
+    aplicaEstado();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaFormaLancamentoBB()
+{
+    db::Query& q = linha();
+    if (!q.active() || q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger() != 1)
+        return;
+    if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+        return;
+    const auto campo = [&q](const char* nome) -> db::Field& { return q.fieldByName(QLatin1String(nome)); };
+    const bool nova = q.state() == db::DatasetState::Insert;
+    campo("CODIGO_PARAMETRO_PAG_INSS").clear();
+    campo("ID_PARAMETRO_PAGAMENTO_INSS").clear();
+    if (nova) {
+        campo("TIPO_PESSOA_FAVORECIDO").setAsString(QStringLiteral("F"));
+        campo("FINALIDADE_DOC").setAsString(QStringLiteral("20"));
+    }
+    const QString descricao = campo("DESCRICAO_MODALIDADE").asString();
+    int item = -1;
+    for (int i = 0; i < int(std::size(kFormasBrasil)); ++i)
+        if (descricao == QString::fromUtf8(kFormasBrasil[i].first))
+            item = i;
+    if (item < 0)
+        return;
+    campo("MODALIDADE_PAGAMENTO").setAsString(QLatin1String(kFormasBrasil[item].second));
+    const auto limpaContribuinte = [&] {
+        campo("TIPO_CONTRIBUINTE").clear();
+        campo("ID_CONTRIBUINTE").clear();
+    };
+    switch (item) {
+    case 0:
+        campo("CODIGO_BANCO_FORNECEDOR").setValue(1);
+        limpaContribuinte();
+        break;
+    case 1:
+        campo("CONTA_CORRENTE_FORNECEDOR").clear();
+        campo("DIGITO_CONTA_FORNECEDOR").clear();
+        limpaContribuinte();
+        break;
+    case 2:
+        limpaContribuinte();
+        break;
+    case 3:
+        campo("FINALIDADE_DOC").setAsString(QStringLiteral("30"));
+        limpaContribuinte();
+        break;
+    case 4:
+        if (nova)
+            campo("FINALIDADE_DOC").setAsString(QStringLiteral("20"));
+        break;
+    case 5:
+        for (const char* c : {"CODIGO_BANCO_FORNECEDOR", "BANCO_CREDITO", "CODIGO_AGENCIA_FORNECEDOR",
+                              "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR"})
+            campo(c).clear();
+        break;
+    default:
+        if (nova)
+            campo("FINALIDADE_DOC").setAsString(QStringLiteral("98"));
+        if (item == 11 && nova) {
+            campo("CODIGO_RECEITA_TRIBUTO").setAsString(QStringLiteral("6106"));
+            campo("VALOR_RECEITA_BRUTA_ACUMULADA").setValue(0);
+        }
+        break;
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::regrasBrasil()
+{
+    db::Query& q = linha();
+    const QString mp = campoLinha("MODALIDADE_PAGAMENTO");
+    const bool fgts = q.fieldByName(QStringLiteral("PAGAMENTO_FGTS")).asInteger() == 1;
+    const auto subAba = [this](const char* ativa, bool tributoTambem) {
+        for (const char* s : {"TabCreditoCCBB", "TabDupBancariaBB", "TabTributoBB"})
+            estado.setVisivel(QLatin1String(s), QLatin1String(s) == QLatin1String(ativa)
+                                                   || (tributoTambem && QLatin1String(s) == QLatin1String("TabTributoBB")));
+        estado.setPaginaAtiva(QStringLiteral("pgFormaLancBB"), QLatin1String(ativa));
+    };
+    const auto blocos = [this](bool favorecido, bool identificacao) {
+        estado.setVisivel(QStringLiteral("pnlFavorecidoBB"), favorecido);
+        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoBB"), identificacao);
+    };
+    // Period, Instalment, Gross revenue, Other entities, State registration, Active debt.
+    const auto paineis = [this](bool periodo, bool parcela, bool receita, bool outras, bool ie, bool divida) {
+        estado.setVisivel(QStringLiteral("pnlDataExercicioBB"), periodo);
+        estado.setVisivel(QStringLiteral("pnlParcelaTributoBB"), parcela);
+        estado.setVisivel(QStringLiteral("pnlReceitaTributoBB"), receita);
+        estado.setVisivel(QStringLiteral("pnlValorOutrasEntidadesBB"), outras);
+        estado.setVisivel(QStringLiteral("pnlIeTributoBB"), ie);
+        estado.setVisivel(QStringLiteral("pnlDividaAtivaTributoBB"), divida);
+    };
+    if (pertenceListaFormas(QStringLiteral("01, 02, 03, 04, 05, 10"), mp)) {
+        subAba("TabCreditoCCBB", false);
+        blocos(true, true);
+    } else if (mp == QLatin1String("30") || mp == QLatin1String("31")) {
+        subAba("TabDupBancariaBB", false);
+        blocos(true, true);
+        MontaGridCamposBoleto();
+    } else if (mp == QLatin1String("11")) {
+        subAba("TabDupBancariaBB", fgts);
+        blocos(true, false);
+        estado.setVisivel(QStringLiteral("pnlFGTSBB"), fgts);
+        paineis(false, false, false, false, false, false);
+        estado.setVisivel(QStringLiteral("pnlTipoServicoTributoBB"), false);
+        if (!fgts) {
+            if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+                q.edit();
+            q.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(QStringLiteral("98"));
+        }
+        MontaGridCamposBoleto();
+    } else if (pertenceListaFormas(QStringLiteral("16, 17, 18, 21, 22, 23, 24"), mp)) {
+        subAba("TabTributoBB", false);
+        blocos(false, false);
+        estado.setVisivel(QStringLiteral("pnlFGTSBB"), false);
+        estado.setVisivel(QStringLiteral("pnlTipoServicoTributoBB"), false);
+        QString rotulo = QStringLiteral("Exercício (MMAAAA)");
+        if (mp == QLatin1String("16")) {
+            paineis(true, false, false, true, false, false);
+            rotulo = QStringLiteral("Exercício (DDMMAAAA)");
+        } else if (mp == QLatin1String("17")) {
+            paineis(true, false, false, true, false, false);
+        } else if (mp == QLatin1String("18")) {
+            paineis(true, false, true, true, false, false);
+        } else if (mp == QLatin1String("21")) {
+            paineis(true, false, false, false, true, false);
+            rotulo = QStringLiteral("Exercício (MMAAAA) / N° Parcela");
+        } else {
+            paineis(true, true, false, true, true, true);
+        }
+        estado.setLegenda(QStringLiteral("lblExercicioBB"), rotulo);
+    }
+    estado.setHabilitado(QStringLiteral("dbeCodBancoForn"), mp != QLatin1String("10"));
+    const bool conta = mp != QLatin1String("02") && mp != QLatin1String("10");
+    for (const char* c : {"dbAgFornBB", "dbDigAgFornBB", "dbCcFornBB", "dbDigCcFornBB"})
+        estado.setHabilitado(QLatin1String(c), conta);
+    estado.setItemHabilitado(QStringLiteral("rgTipoServicoBB"), 0, mp != QLatin1String("05"));
+    estado.setHabilitado(QStringLiteral("rgTipoServicoDupBB"), mp != QLatin1String("30") && mp != QLatin1String("31"));
+    estado.setVisivel(QStringLiteral("pnlTipoServPagBB"), mp != QLatin1String("04"));
+    estado.setVisivel(QStringLiteral("ckPagFGTSBB"), mp == QLatin1String("11"));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::finalComumFormaLancamento()
+{
+    db::Query& q = linha();
+    db::Query& t = *Registro->Q_TituloPagar;
+    const bool nova = q.state() == db::DatasetState::Insert;
+    const auto campo = [&q](const char* nome) -> db::Field& { return q.fieldByName(QLatin1String(nome)); };
+    const auto titulo = [&t](const char* nome) { return t.fieldByName(QLatin1String(nome)).value(); };
+    const auto algum = [this](std::initializer_list<const char*> nomes) {
+        for (const char* n : nomes)
+            if (visivelNoModelo(n))
+                return true;
+        return false;
+    };
+    if (nova && vazioDespacho(campo("RAZAO_SOCIAL_FAVORECIDO"))
+        && algum({"pnlFavorecidoBradesco", "pnlFavorecidoBB", "pnlFavorecidoReal", "pnlFavorecidoSantander",
+                  "pnlFavorecidoUnb", "pnlFavorecidoCtb", "PnlFavorecidoSicoob", "TabBradesco", "TabBradescoCNAB240",
+                  "TabHSBC"}))
+        campo("RAZAO_SOCIAL_FAVORECIDO").setValue(titulo("RAZAO_SOCIAL_FORNECEDOR"));
+    const bool itau = visivelNoModelo("pnlFavorecidoItau");
+    if (itau) {
+        Q_EmpresaLocal->close();
+        Q_EmpresaLocal->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(titulo("CODIGO_EMPRESA_LOCAL"));
+        Q_EmpresaLocal->open();
+        if (vazioDespacho(campo("RAZAO_SOCIAL_SACADOR")))
+            campo("RAZAO_SOCIAL_SACADOR").setValue(campo("RAZAO_SOCIAL_FAVORECIDO").value());
+        if (!Q_EmpresaLocal->eof() && vazioDespacho(campo("RAZAO_SOCIAL_PAGADOR"))) {
+            campo("RAZAO_SOCIAL_PAGADOR").setValue(Q_EmpresaLocal->fieldByName(QStringLiteral("RAZAO_SOCIAL")).value());
+            campo("TIPO_PESSOA_PAGADOR").setValue(Q_EmpresaLocal->fieldByName(QStringLiteral("TIPO_PESSOA")).value());
+            campo("CNPJ_CPF_PAGADOR").setValue(Q_EmpresaLocal->fieldByName(QStringLiteral("CGC")).value());
+        }
+    }
+    if (nova && vazioDespacho(campo("CNPJ_CPF_FAVORECIDO"))
+        && algum({"TabHSBC", "TabBradesco", "pnlDadosFavorecidoBB", "pnlDadosFavorecidoReal", "pnlDadosFavorecidoUnb",
+                  "pnlDadosFavorecidoCtb", "pnlFavorecidoSantander", "pnlFavorecidoBradesco", "PnlFavorecidoSicoob"})) {
+        campo("TIPO_PESSOA_FAVORECIDO").setValue(titulo("TIPO_PESSOA_FORNECEDOR"));
+        campo("CNPJ_CPF_FAVORECIDO").setValue(titulo("CGC_FORNECEDOR"));
+    }
+    if (itau && vazioDespacho(campo("CNPJ_CPF_SACADOR"))) {
+        campo("TIPO_PESSOA_SACADOR").setValue(campo("TIPO_PESSOA_FAVORECIDO").value());
+        campo("CNPJ_CPF_SACADOR").setValue(campo("CNPJ_CPF_FAVORECIDO").value());
+    }
+    if (nova && t.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).asInteger() != 0) {
+        campo("TIPO_PESSOA_FAVORECIDO").setValue(titulo("TIPO_PESSOA_FORNECEDOR"));
+        campo("CNPJ_CPF_FAVORECIDO").setAsString(t.fieldByName(QStringLiteral("CGC_FAVORECIDO")).asString());
+        campo("CODIGO_BANCO_FORNECEDOR").setValue(titulo("CODIGO_BANCO_FAVORECIDO_CCE"));
+        campo("CODIGO_AGENCIA_FORNECEDOR").setValue(titulo("AGENCIA_FAVORECIDO_CCE"));
+        campo("CONTA_CORRENTE_FORNECEDOR").setValue(titulo("CONTA_FAVORECIDO_CCE"));
+        campo("DIGITO_AGENCIA_FORNECEDOR").setValue(titulo("DIGITO_AGENCIA_CCE"));
+        campo("DIGITO_CONTA_FORNECEDOR").setValue(titulo("DIGITO_CONTA_FAVORECIDO_CCE"));
+        campo("RAZAO_SOCIAL_FAVORECIDO").setValue(titulo("RAZAO_FAVORECIDO"));
+    }
+    if (!nova)
+        return;
+    // The controls that show the favoured party's name and identification, by paying bank.
+    struct Mostra {
+        int banco;
+        int leiaute; // 237: 1 "CNAB 240", 0 other; -1 the rest
+        const char* nome;
+        const char* identificacao;
+    };
+    const Mostra mostras[] = {
+        {1, -1, "pnlFavorecidoBB", "pnlDadosFavorecidoBB"},
+        {33, -1, "pnlFavorecidoSantander", "pnlDadosFavorecidoSantander"},
+        {41, -1, "PnlBanrisulFavorecido", "PnlBanrisulFavorecido"},
+        {237, 0, "TabBradesco", "TabBradesco"},
+        {237, 1, "pnlDadosFavorecidoBradesco", "pnlDadosFavorecidoBradesco"},
+        {341, -1, "pnlFavorecidoItau", "pnlDadosFavorecidoItau"},
+        {356, -1, "pnlFavorecidoReal", "pnlDadosFavorecidoReal"},
+        {399, -1, "TabHSBC", "TabHSBC"},
+        {409, -1, "pnlFavorecidoUnb", "pnlDadosFavorecidoUnb"},
+        {422, -1, "PnlSafraFavorecido", "PnlSafraFavorecido"},
+        {637, -1, "pnlSofisaFavorecido", "pnlSofisaFavorecido"},
+        {745, -1, "pnlFavorecidoCtb", "pnlDadosFavorecidoCtb"},
+        {756, -1, "PnlFavorecidoCPF_CNPJSicoob", "PnlFavorecidoCPF_CNPJSicoob"},
+    };
+    const int banco = int(campo("CODIGO_BANCO_MODALIDADE").asInteger());
+    const int cnab240 = leiaute_pagfor == QLatin1String("CNAB 240") ? 1 : 0;
+    for (const Mostra& m : mostras) {
+        if (m.banco != banco || (m.leiaute >= 0 && m.leiaute != cnab240))
+            continue;
+        // A control the window does not have yet counts as showing (its tab's rules come later).
+        const auto mostra = [this](const char* n) { return !estado.conhece(QLatin1String(n)) || visivelNoModelo(n); };
+        if (!campo("RAZAO_SOCIAL_FAVORECIDO").isNull() && !mostra(m.nome))
+            campo("RAZAO_SOCIAL_FAVORECIDO").clear();
+        if (!campo("CNPJ_CPF_FAVORECIDO").isNull() && !mostra(m.identificacao)) {
+            campo("TIPO_PESSOA_FAVORECIDO").clear();
+            campo("CNPJ_CPF_FAVORECIDO").clear();
+        }
+    }
+}
+
+} // namespace finance
