@@ -202,7 +202,6 @@ ui::DBEdit* TF_Titulo_Pagar_Detalhe_Modalidade::criaFavorecido(ui::Container* pa
                                                               const char* editBanco, const char* botaoBanco)
 {
     const auto nome = [&sufixo](const char* base) { return (QByteArray(base) + sufixo.toLatin1()); };
-    ui::DBEdit* banco = nullptr;
     rotuloCampo(pai, nome("lblFavorecido").constData(), QStringLiteral("Favorecido"), 130);
     campoEdit(pai, nome("edtRazaoFavorecido").constData(), "RAZAO_SOCIAL_FAVORECIDO", DS_Titulo_Modalidade, 300);
     rotuloCampo(pai, nome("lblCnpjFavorecido").constData(), QStringLiteral("CNPJ/CPF"), 70);
@@ -210,22 +209,8 @@ ui::DBEdit* TF_Titulo_Pagar_Detalhe_Modalidade::criaFavorecido(ui::Container* pa
     grupoPessoaFavorecido(pai, QString::fromLatin1(nome("rgPessoaFavorecido")));
     pai->addSpace();
     pai->newRow();
-    rotuloCampo(pai, nome("lblBancoFornecedor").constData(), QStringLiteral("Banco do Fornecedor"), 130);
-    banco = campoEdit(pai, editBanco, "CODIGO_BANCO_FORNECEDOR", DS_Titulo_Modalidade, 60);
-    auto* b = new ui::SpeedButton(pai, QLatin1String(botaoBanco), QStringLiteral("..."));
-    b->setWidth(24);
-    b->setHint(kNaoDisponivelModalidade);
-    b->onClick = [] { ui::messageBox(kNaoDisponivelModalidade, kCaptionOpcaoNaoDisponivel, ui::mtInformation, ui::mbOK); };
-    campoTexto(pai, nome("txtBancoCredito").constData(), "BANCO_CREDITO", DS_Titulo_Modalidade, 220);
-    rotuloCampo(pai, nome("lblAgencia").constData(), QStringLiteral("Agência"), 55);
-    campoEdit(pai, nome("edtAgencia").constData(), "CODIGO_AGENCIA_FORNECEDOR", DS_Titulo_Modalidade, 60);
-    campoEdit(pai, nome("edtDigitoAgencia").constData(), "DIGITO_AGENCIA_FORNECEDOR", DS_Titulo_Modalidade, 30);
-    rotuloCampo(pai, nome("lblConta").constData(), QStringLiteral("Conta"), 45);
-    campoEdit(pai, nome("edtConta").constData(), "CONTA_CORRENTE_FORNECEDOR", DS_Titulo_Modalidade, 90);
-    campoEdit(pai, nome("edtDigitoConta").constData(), "DIGITO_CONTA_FORNECEDOR", DS_Titulo_Modalidade, 30);
-    pai->addSpace();
-    pai->newRow();
-    return banco;
+    criaContaFavorecido(pai, sufixo, editBanco, botaoBanco);
+    return find<ui::DBEdit>(QLatin1String(editBanco));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ligaFormasLancamento()

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace db {
@@ -70,6 +71,8 @@ public:
     std::function<void()> regrasSubAbasPagFor;
     std::function<void()> regrasSubAbasHSBC;
     std::function<void()> configuraLeitor;
+    // The exit of the Citibank branch field (run by the Citibank rules when the credit sub-tab shows).
+    std::function<void()> saidaFilialCitibank;
     // The key check of the Bradesco CNAB 240 PIX sub-tab; false stops the save.
     std::function<bool()> verificaChavePix;
     int execucoesDespachante = 0;
@@ -177,6 +180,13 @@ private:
     // The favoured party's fields of one tab: bank (with its search button), agency and digit, account and
     // digit, name, CNPJ/CPF and person type.
     ui::DBEdit* criaFavorecido(ui::Container* pai, const QString& sufixo, const char* editBanco, const char* botaoBanco);
+    // A tax sub-tab's panels (FGTS, period, instalment, gross revenue, other entities, state registration, active
+    // debt, service type), named with the bank's suffix.
+    void criaPaineisTributo(ui::Container* tributo, const QString& sufixo);
+    // pnlFavorecido<sufixo> (name) holding pnlDadosFavorecido<sufixo> (CNPJ/CPF and person type).
+    void criaBlocosFavorecido(ui::Container* pai, const QString& sufixo);
+    // The favoured bank (with its search) and account of a credit sub-tab.
+    void criaContaFavorecido(ui::Container* pai, const QString& sufixo, const char* banco, const char* pesquisa);
     // The favoured party's person type ("F"/"J").
     ui::DBRadioGroup* grupoPessoaFavorecido(ui::Control* pai, const QString& nome);
     // A slip entry of a tab (names from the slip-tab table): code box, layout choice, caption, bar-code type with
@@ -205,6 +215,11 @@ private:
     void ligaFormaLancamentoBB();
     // Display rules of Banco do Brasil and the dispatcher's common tail.
     void regrasBrasil();
+    void regrasUnibanco();
+    // A rule's sub-tab: shown and active, the others of the list hidden (`tambem` also shown).
+    void mostraSubAba(const QString& pageControl, std::initializer_list<const char*> abas, const char* ativa,
+                      const char* tambem = nullptr);
+    void regrasCitibank();
     void finalComumFormaLancamento();
     // A control's own visible flag in the model (false for a name the window does not have).
     bool visivelNoModelo(const char* nome) const;

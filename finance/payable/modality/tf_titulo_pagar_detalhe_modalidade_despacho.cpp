@@ -58,8 +58,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     estado.setVisivel(QStringLiteral("TabPix"), false);
     estado.setVisivel(QStringLiteral("pnlObservacao"), false);
     if (MainTable && MainTable->active()) {
-        if (linha().fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger() == 1)
+        const qint64 banco = linha().fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
+        if (banco == 1)
             regrasBrasil();
+        else if (banco == 409)
+            regrasUnibanco();
+        else if (banco == 745)
+            regrasCitibank();
         else if (despachaFormaLancamento)
             despachaFormaLancamento();
         finalComumFormaLancamento();
@@ -137,10 +142,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasBrasil()
     const QString mp = campoLinha("MODALIDADE_PAGAMENTO");
     const bool fgts = q.fieldByName(QStringLiteral("PAGAMENTO_FGTS")).asInteger() == 1;
     const auto subAba = [this](const char* ativa, bool tributoTambem) {
-        for (const char* s : {"TabCreditoCCBB", "TabDupBancariaBB", "TabTributoBB"})
-            estado.setVisivel(QLatin1String(s), QLatin1String(s) == QLatin1String(ativa)
-                                                   || (tributoTambem && QLatin1String(s) == QLatin1String("TabTributoBB")));
-        estado.setPaginaAtiva(QStringLiteral("pgFormaLancBB"), QLatin1String(ativa));
+        mostraSubAba(QStringLiteral("pgFormaLancBB"), {"TabCreditoCCBB", "TabDupBancariaBB", "TabTributoBB"}, ativa,
+                     tributoTambem ? "TabTributoBB" : nullptr);
     };
     const auto blocos = [this](bool favorecido, bool identificacao) {
         estado.setVisivel(QStringLiteral("pnlFavorecidoBB"), favorecido);
@@ -203,6 +206,72 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasBrasil()
     estado.setHabilitado(QStringLiteral("rgTipoServicoDupBB"), mp != QLatin1String("30") && mp != QLatin1String("31"));
     estado.setVisivel(QStringLiteral("pnlTipoServPagBB"), mp != QLatin1String("04"));
     estado.setVisivel(QStringLiteral("ckPagFGTSBB"), mp == QLatin1String("11"));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::mostraSubAba(const QString& pageControl, std::initializer_list<const char*> abas,
+                                                      const char* ativa, const char* tambem)
+{
+    for (const char* a : abas) {
+        const QLatin1String nome(a);
+        estado.setVisivel(nome, nome == QLatin1String(ativa) || (tambem && nome == QLatin1String(tambem)));
+    }
+    estado.setPaginaAtiva(pageControl, QLatin1String(ativa));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::regrasUnibanco()
+{
+    const QString mp = campoLinha("MODALIDADE_PAGAMENTO");
+    const auto blocos = [this](bool favorecido, bool identificacao) {
+        estado.setVisivel(QStringLiteral("pnlFavorecidoUnb"), favorecido);
+        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoUnb"), identificacao);
+    };
+    const std::initializer_list<const char*> abas = {"TabCreditoCCUnb", "TabDupBancariaUnb", "TabTributoUnb"};
+    if (pertenceListaFormas(QStringLiteral("01, 02, 03, 04"), mp)) {
+        mostraSubAba(QStringLiteral("pgFormaLancUnb"), abas, "TabCreditoCCUnb");
+        blocos(true, true);
+    } else if (mp == QLatin1String("30") || mp == QLatin1String("31")) {
+        mostraSubAba(QStringLiteral("pgFormaLancUnb"), abas, "TabDupBancariaUnb");
+        blocos(true, true);
+        MontaGridCamposBoleto();
+    } else if (mp == QLatin1String("05") || mp == QLatin1String("06") || mp == QLatin1String("07")) {
+        mostraSubAba(QStringLiteral("pgFormaLancUnb"), abas, "TabTributoUnb");
+        blocos(true, false);
+        for (const char* p : {"pnlFGTSUnb", "pnlParcelaTributoUnb", "pnlIeTributoUnb", "pnlDividaAtivaTributoUnb"})
+            estado.setVisivel(QLatin1String(p), false);
+        for (const char* p : {"pnlDataExercicioUnb", "pnlValorOutrasEntidadesUnb", "pnlTipoServicoTributoUnb"})
+            estado.setVisivel(QLatin1String(p), true);
+        estado.setVisivel(QStringLiteral("pnlTipoDocumentoTribUnb"), mp == QLatin1String("07"));
+        estado.setLegenda(QStringLiteral("lblExercicioUnb"), mp == QLatin1String("07") ? QStringLiteral("Exercício (AAAAMM)")
+                                                                                      : QStringLiteral("Exercício (AAAAMMDD)"));
+        for (const char* r : {"dbeReferenciaTributoUnb", "lblReferenciaTributoUnb"})
+            estado.setHabilitado(QLatin1String(r), mp != QLatin1String("05"));
+    }
+    estado.setVisivel(QStringLiteral("pnlReceitaTributoUnb"), mp == QLatin1String("05"));
+    estado.setVisivel(QStringLiteral("psqCodPagGPSUnb"), mp == QLatin1String("07"));
+    estado.setItemHabilitado(QStringLiteral("rgCamaraCompensacaoUnb"), 2, mp == QLatin1String("01"));
+    for (int i = 0; i < 4; ++i)
+        estado.setItemHabilitado(QStringLiteral("rgTipoServicoUnb"), i, mp == QLatin1String("01") || mp == QLatin1String("02"));
+    for (int i = 4; i < 6; ++i)
+        estado.setItemHabilitado(QStringLiteral("rgTipoServicoUnb"), i, mp == QLatin1String("04") || mp.isEmpty());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::regrasCitibank()
+{
+    const QString mp = campoLinha("MODALIDADE_PAGAMENTO");
+    const std::initializer_list<const char*> abas = {"TabCreditoCCCtb", "TabDupBancariaCtb"};
+    if (pertenceListaFormas(QStringLiteral("071, 072, 073, 083"), mp)) {
+        mostraSubAba(QStringLiteral("pgFormaLancCtb"), abas, "TabCreditoCCCtb");
+        estado.setVisivel(QStringLiteral("pnlFavorecidoCtb"), true);
+        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoCtb"), true);
+    } else if (mp == QLatin1String("081")) {
+        mostraSubAba(QStringLiteral("pgFormaLancCtb"), abas, "TabDupBancariaCtb");
+        estado.setVisivel(QStringLiteral("pnlFavorecidoCtb"), true);
+        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoCtb"), true);
+        MontaGridCamposBoleto();
+    }
+    estado.setVisivel(QStringLiteral("pnlFilialCCCtb"), mp == QLatin1String("073"));
+    if (estado.visivel(QStringLiteral("TabCreditoCCCtb")) && saidaFilialCitibank)
+        saidaFilialCitibank();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::finalComumFormaLancamento()

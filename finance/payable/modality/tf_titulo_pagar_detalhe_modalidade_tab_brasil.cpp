@@ -7,6 +7,7 @@
 #include "platform/ui/db_combo_box.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_radio_group.h"
+#include "platform/ui/db_text.h"
 #include "platform/ui/label.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/page_control.h"
@@ -48,26 +49,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBrasil()
     auto* boleto = new ui::TabSheet(pg, QStringLiteral("TabDupBancariaBB"), QStringLiteral("Boleto"));
     auto* tributo = new ui::TabSheet(pg, QStringLiteral("TabTributoBB"), QStringLiteral("Tributo"));
 
-    rotuloCampo(credito, "lblBancoFornBB", QStringLiteral("Banco do Fornecedor"), 130);
-    campoEdit(credito, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", ds, 60);
-    auto* psq = new ui::SpeedButton(credito, QStringLiteral("psqBancoBB1"), QStringLiteral("..."));
-    psq->setWidth(24);
-    psq->setHint(QStringLiteral("Operação ainda não disponível"));
-    psq->onClick = [] {
-        ui::messageBox(QStringLiteral("Operação ainda não disponível"), QStringLiteral(".:: Opção Não Disponível ::."),
-                       ui::mtInformation, ui::mbOK);
-    };
-    campoTexto(credito, "txtBancoCreditoBB", "BANCO_CREDITO", ds, 220);
-    credito->addSpace();
-    credito->newRow();
-    rotuloCampo(credito, "lblAgenciaBB", QStringLiteral("Agência"), 130);
-    campoEdit(credito, "dbAgFornBB", "CODIGO_AGENCIA_FORNECEDOR", ds, 60);
-    campoEdit(credito, "dbDigAgFornBB", "DIGITO_AGENCIA_FORNECEDOR", ds, 30);
-    rotuloCampo(credito, "lblContaBB", QStringLiteral("Conta"), 45);
-    campoEdit(credito, "dbCcFornBB", "CONTA_CORRENTE_FORNECEDOR", ds, 90);
-    campoEdit(credito, "dbDigCcFornBB", "DIGITO_CONTA_FORNECEDOR", ds, 30);
-    credito->addSpace();
-    credito->newRow();
+    criaContaFavorecido(credito, QStringLiteral("BB"), "dbeCodBancoForn", "psqBancoBB1");
     auto* servico = new ui::Panel(credito, QStringLiteral("pnlTipoServPagBB"));
     servico->setBevelOuter(ui::Bevel::None);
     auto* rgServico = new ui::DBRadioGroup(servico, QStringLiteral("rgTipoServicoBB"), QStringLiteral("Tipo de Serviço"));
@@ -88,6 +70,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBrasil()
     rgServicoDup->setDataField(QStringLiteral("FINALIDADE_DOC"));
     boleto->addSpace();
 
+    criaPaineisTributo(tributo, QStringLiteral("BB"));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaPaineisTributo(ui::Container* tributo, const QString& sufixo)
+{
     // The tax panels, each with its column.
     const struct {
         const char* painel;
@@ -95,23 +82,68 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBrasil()
         const char* legenda;
         const char* campo;
     } paineis[] = {
-        {"pnlFGTSBB", "lblFGTSBB", "Identificador FGTS", "ID_FGTS"},
-        {"pnlDataExercicioBB", "lblExercicioBB", "Exercício (MMAAAA)", "EXERCICIO"},
-        {"pnlParcelaTributoBB", "lblParcelaTributoBB", "Nº Parcela / Notificação", "NUMERO_PARCELA_NOTIFICACAO"},
-        {"pnlReceitaTributoBB", "lblReceitaTributoBB", "Receita Bruta Acumulada", "VALOR_RECEITA_BRUTA_ACUMULADA"},
-        {"pnlValorOutrasEntidadesBB", "lblOutrasEntidadesBB", "Valor Outras Entidades", "VALOR_OUTRAS_ENTIDADES"},
-        {"pnlIeTributoBB", "lblIeTributoBB", "Inscrição Estadual", "INSCRICAO_ESTADUAL"},
-        {"pnlDividaAtivaTributoBB", "lblDividaAtivaBB", "Dívida Ativa / Nº Etiqueta", "CODIGO_DIVIDA_ATIVA"},
-        {"pnlTipoServicoTributoBB", "lblTipoServicoTributoBB", "Tipo de Serviço", "FINALIDADE_DOC"},
+        {"pnlFGTS", "lblFGTS", "Identificador FGTS", "ID_FGTS"},
+        {"pnlDataExercicio", "lblExercicio", "Exercício (MMAAAA)", "EXERCICIO"},
+        {"pnlParcelaTributo", "lblParcelaTributo", "Nº Parcela / Notificação", "NUMERO_PARCELA_NOTIFICACAO"},
+        {"pnlReceitaTributo", "lblReceitaTributo", "Receita Bruta Acumulada", "VALOR_RECEITA_BRUTA_ACUMULADA"},
+        {"pnlValorOutrasEntidades", "lblOutrasEntidades", "Valor Outras Entidades", "VALOR_OUTRAS_ENTIDADES"},
+        {"pnlIeTributo", "lblIeTributo", "Inscrição Estadual", "INSCRICAO_ESTADUAL"},
+        {"pnlDividaAtivaTributo", "lblDividaAtiva", "Dívida Ativa / Nº Etiqueta", "CODIGO_DIVIDA_ATIVA"},
+        {"pnlTipoServicoTributo", "lblTipoServicoTributo", "Tipo de Serviço", "FINALIDADE_DOC"},
     };
     for (const auto& p : paineis) {
-        auto* painel = new ui::Panel(tributo, QLatin1String(p.painel));
+        const QString nome = QLatin1String(p.painel) + sufixo;
+        auto* painel = new ui::Panel(tributo, nome);
         painel->setBevelOuter(ui::Bevel::None);
-        rotuloCampo(painel, p.rotulo, QString::fromUtf8(p.legenda), 180);
-        campoEdit(painel, (QByteArray("db") + p.painel).constData(), p.campo, ds, 160);
+        rotuloCampo(painel, (QLatin1String(p.rotulo) + sufixo).toLatin1().constData(), QString::fromUtf8(p.legenda), 180);
+        campoEdit(painel, (QStringLiteral("db") + nome).toLatin1().constData(), p.campo, DS_Titulo_Modalidade, 160);
         painel->addSpace();
         tributo->newRow();
     }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaBlocosFavorecido(ui::Container* pai, const QString& sufixo)
+{
+    auto* favorecido = new ui::Panel(pai, QStringLiteral("pnlFavorecido") + sufixo);
+    favorecido->setBevelOuter(ui::Bevel::None);
+    rotuloCampo(favorecido, (QStringLiteral("lblFavorecido") + sufixo).toLatin1().constData(), QStringLiteral("Favorecido"), 130);
+    campoEdit(favorecido, (QStringLiteral("dbRazaoFavorecido") + sufixo).toLatin1().constData(), "RAZAO_SOCIAL_FAVORECIDO",
+              DS_Titulo_Modalidade, 300);
+    auto* dados = new ui::Panel(favorecido, QStringLiteral("pnlDadosFavorecido") + sufixo);
+    dados->setBevelOuter(ui::Bevel::None);
+    rotuloCampo(dados, (QStringLiteral("lblCnpjFavorecido") + sufixo).toLatin1().constData(), QStringLiteral("CNPJ/CPF"), 70);
+    campoEdit(dados, (QStringLiteral("dbCnpjFavorecido") + sufixo).toLatin1().constData(), "CNPJ_CPF_FAVORECIDO",
+              DS_Titulo_Modalidade, 140);
+    grupoPessoaFavorecido(dados, QStringLiteral("rgPessoaFavorecido") + sufixo);
+    dados->addSpace();
+    favorecido->addSpace();
+    pai->newRow();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaContaFavorecido(ui::Container* pai, const QString& sufixo, const char* banco,
+                                                            const char* pesquisa)
+{
+    const auto nome = [&sufixo](const char* base) { return (QLatin1String(base) + sufixo).toLatin1(); };
+    rotuloCampo(pai, nome("lblBancoForn").constData(), QStringLiteral("Banco do Fornecedor"), 130);
+    campoEdit(pai, banco, "CODIGO_BANCO_FORNECEDOR", DS_Titulo_Modalidade, 60);
+    auto* psq = new ui::SpeedButton(pai, QLatin1String(pesquisa), QStringLiteral("..."));
+    psq->setWidth(24);
+    psq->setHint(QStringLiteral("Operação ainda não disponível"));
+    psq->onClick = [] {
+        ui::messageBox(QStringLiteral("Operação ainda não disponível"), QStringLiteral(".:: Opção Não Disponível ::."),
+                       ui::mtInformation, ui::mbOK);
+    };
+    campoTexto(pai, nome("txtBancoCredito").constData(), "BANCO_CREDITO", DS_Titulo_Modalidade, 220);
+    pai->addSpace();
+    pai->newRow();
+    rotuloCampo(pai, nome("lblAgencia").constData(), QStringLiteral("Agência"), 130);
+    campoEdit(pai, nome("dbAgForn").constData(), "CODIGO_AGENCIA_FORNECEDOR", DS_Titulo_Modalidade, 60);
+    campoEdit(pai, nome("dbDigAgForn").constData(), "DIGITO_AGENCIA_FORNECEDOR", DS_Titulo_Modalidade, 30);
+    rotuloCampo(pai, nome("lblConta").constData(), QStringLiteral("Conta"), 45);
+    campoEdit(pai, nome("dbCcForn").constData(), "CONTA_CORRENTE_FORNECEDOR", DS_Titulo_Modalidade, 90);
+    campoEdit(pai, nome("dbDigCcForn").constData(), "DIGITO_CONTA_FORNECEDOR", DS_Titulo_Modalidade, 30);
+    pai->addSpace();
+    pai->newRow();
 }
 
 } // namespace finance

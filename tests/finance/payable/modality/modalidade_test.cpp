@@ -344,7 +344,7 @@ TEST_F(ModalidadeTest, AFavouredPartyLocksTheFavouredFieldsAndTheNextTitleIsEdit
     const QStringList travados = {QStringLiteral("dbtCodBancoFornBB"), QStringLiteral("dbAgFornBB"),
                                   QStringLiteral("dbDigCcFornBB"), QStringLiteral("dbRazaoFavorecidoBB"),
                                   QStringLiteral("dbCnpjFavorecidoBB"), QStringLiteral("DBEdit19"),
-                                  QStringLiteral("edtContaSicoob")};
+                                  QStringLiteral("dbCcFornSicoob")};
     altera(linhas(1), [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
         for (const QString& n : travados) {
             EXPECT_TRUE(m.estado.somenteLeitura(n)) << n.toStdString();
@@ -868,7 +868,7 @@ TEST_F(ModalidadeTest, BanrisulKeyTypeLocksOrOpensTheFavouredBankFields)
         q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("01"));
         m.chavePixBanrisulClick();
         EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("edtBanrisulBancoFornecedor"))->readOnly());
-        EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("edtContaBanrisul"))->readOnly());
+        EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("dbCcFornBanrisul"))->readOnly());
         EXPECT_FALSE(m.find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"))->enabled());
     });
 }
@@ -1023,6 +1023,63 @@ TEST_F(ModalidadeTest, TheCommonTailFillsANewLinesFavouredPartyFromTheTitle)
                       + campo(q2, "TIPO_PESSOA_FAVORECIDO"),
                   QStringLiteral("341|4321|55443|2|J"));
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, UnibancoAndCitibankRulesShowTheSubTabOfTheLaunchForm)
+{
+    addTitulo(1);
+    const struct {
+        int banco;
+        const char* mp;
+        const char* ativa;
+    } casos[] = {
+        {409, "02", "TabCreditoCCUnb"}, {409, "31", "TabDupBancariaUnb"}, {409, "05", "TabTributoUnb"},
+        {409, "07", "TabTributoUnb"},   {409, "", "TabCreditoCCUnb"}, // no rule: the design page stays                     {745, "073", "TabCreditoCCCtb"},
+        {745, "081", "TabDupBancariaCtb"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.banco) + " " + c.mp);
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"),
+                 QStringLiteral("%1, %2").arg(c.banco).arg(*c.mp ? QStringLiteral("'%1'").arg(QLatin1String(c.mp))
+                                                                 : QStringLiteral("NULL")));
+        db::Query& q = linhas(1);
+        int filiais = 0;
+        janela->saidaFilialCitibank = [&filiais] { ++filiais; };
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            const QString mp = QLatin1String(c.mp);
+            const QString pc = c.banco == 409 ? QStringLiteral("pgFormaLancUnb") : QStringLiteral("pgFormaLancCtb");
+            EXPECT_EQ(m.estado.paginaAtiva(pc), QLatin1String(c.ativa));
+            if (*c.ativa)
+                EXPECT_TRUE(m.find<ui::TabSheet>(QLatin1String(c.ativa))->tabVisible());
+            if (c.banco == 409) {
+                EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlReceitaTributoUnb")), mp == QLatin1String("05"));
+                EXPECT_EQ(m.estado.visivel(QStringLiteral("psqCodPagGPSUnb")), mp == QLatin1String("07"));
+                EXPECT_EQ(m.estado.itemHabilitado(QStringLiteral("rgCamaraCompensacaoUnb"), 2), false);
+                EXPECT_EQ(m.estado.itemHabilitado(QStringLiteral("rgTipoServicoUnb"), 0), mp == QLatin1String("02"));
+                EXPECT_EQ(m.estado.itemHabilitado(QStringLiteral("rgTipoServicoUnb"), 5), mp.isEmpty());
+                if (mp == QLatin1String("05")) {
+                    EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioUnb")), QStringLiteral("Exercício (AAAAMMDD)"));
+                    EXPECT_FALSE(m.estado.habilitado(QStringLiteral("dbeReferenciaTributoUnb")));
+                    EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoUnb")));
+                }
+                if (mp == QLatin1String("07")) {
+                    EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioUnb")), QStringLiteral("Exercício (AAAAMM)"));
+                    EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlTipoDocumentoTribUnb")));
+                    EXPECT_TRUE(m.estado.habilitado(QStringLiteral("dbeReferenciaTributoUnb")));
+                }
+            } else {
+                EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlFilialCCCtb")), mp == QLatin1String("073"));
+            }
+        });
+        // The branch exit runs with each dispatch while the Citibank credit sub-tab shows (twice per opening).
+        EXPECT_EQ(filiais, QLatin1String(c.mp) == QLatin1String("073") ? 2 : 0);
+        janela->saidaFilialCitibank = nullptr;
+    }
 }
 
 } // namespace
