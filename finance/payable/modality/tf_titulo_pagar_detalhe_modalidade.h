@@ -215,6 +215,7 @@ private:
     void ligaFormaLancamentoBB();
     // Display rules of Banco do Brasil and the dispatcher's common tail.
     void regrasBrasil();
+    void regrasReal();
     void regrasUnibanco();
     // A rule's sub-tab: shown and active, the others of the list hidden (`tambem` also shown).
     void mostraSubAba(const QString& pageControl, std::initializer_list<const char*> abas, const char* ativa,

@@ -61,6 +61,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         const qint64 banco = linha().fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
         if (banco == 1)
             regrasBrasil();
+        else if (banco == 356)
+            regrasReal();
         else if (banco == 409)
             regrasUnibanco();
         else if (banco == 745)
@@ -216,6 +218,90 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::mostraSubAba(const QString& pageControl
         estado.setVisivel(nome, nome == QLatin1String(ativa) || (tambem && nome == QLatin1String(tambem)));
     }
     estado.setPaginaAtiva(pageControl, QLatin1String(ativa));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::regrasReal()
+{
+    db::Query& q = linha();
+    const QString mp = campoLinha("MODALIDADE_PAGAMENTO");
+    const bool fgts = q.fieldByName(QStringLiteral("PAGAMENTO_FGTS")).asInteger() == 1;
+    const std::initializer_list<const char*> abas = {"TabCreditoCCReal", "TabDupBancariaReal", "TabTributoReal",
+                                                     "TabIpvaReal"};
+    const auto blocos = [this](bool favorecido, bool identificacao) {
+        estado.setVisivel(QStringLiteral("pnlFavorecidoReal"), favorecido);
+        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoReal"), identificacao);
+    };
+    // Period, Instalment, Gross revenue, Other entities, State registration, Active debt, Service type.
+    const auto paineis = [this](bool periodo, bool parcela, bool receita, bool outras, bool ie, bool divida, bool servico) {
+        estado.setVisivel(QStringLiteral("pnlDataExercicio"), periodo);
+        estado.setVisivel(QStringLiteral("pnlParcelaTributoReal"), parcela);
+        estado.setVisivel(QStringLiteral("pnlReceitaTributoReal"), receita);
+        estado.setVisivel(QStringLiteral("pnlValorOutrasEntidadesReal"), outras);
+        estado.setVisivel(QStringLiteral("pnlIeTributoReal"), ie);
+        estado.setVisivel(QStringLiteral("pnlDividaAtivaTributoReal"), divida);
+        estado.setVisivel(QStringLiteral("pnlTipoServicoTributoReal"), servico);
+    };
+    const auto referencia = [this](bool on) {
+        for (const char* r : {"dbeReferenciaTributo", "lblReferenciaTributo"})
+            estado.setHabilitado(QLatin1String(r), on);
+    };
+    if (pertenceListaFormas(QStringLiteral("01, 02, 03, 10"), mp)) {
+        mostraSubAba(QStringLiteral("pgFormaLancReal"), abas, "TabCreditoCCReal");
+        blocos(true, true);
+        estado.setVisivel(QStringLiteral("pnlDataExercicio"), false);
+        estado.setVisivel(QStringLiteral("pnlFGTSReal"), false);
+    } else if (pertenceListaFormas(QStringLiteral("20, 41, 43"), mp)) {
+        mostraSubAba(QStringLiteral("pgFormaLancReal"), abas, "TabCreditoCCReal");
+        blocos(true, true);
+    } else if (mp == QLatin1String("11")) {
+        mostraSubAba(QStringLiteral("pgFormaLancReal"), abas, "TabDupBancariaReal", fgts ? "TabTributoReal" : nullptr);
+        blocos(true, false);
+        estado.setVisivel(QStringLiteral("pnlFGTSReal"), fgts);
+        paineis(false, false, false, false, false, false, false);
+        if (!fgts) {
+            if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+                q.edit();
+            q.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(QStringLiteral("98"));
+        }
+        MontaGridCamposBoleto();
+    } else if (pertenceListaFormas(QStringLiteral("16, 17, 18, 19, 22, 23, 24"), mp)) {
+        mostraSubAba(QStringLiteral("pgFormaLancReal"), abas, "TabTributoReal");
+        blocos(false, false);
+        estado.setVisivel(QStringLiteral("pnlFGTSReal"), false);
+        const QString ddmmaaaa = QStringLiteral("Exercício (\"DDMMAAAA\")");
+        const QString mmaaaa = QStringLiteral("Exercício (\"MMAAAA\")");
+        if (mp == QLatin1String("16")) {
+            paineis(true, false, false, true, false, false, true);
+            estado.setLegenda(QStringLiteral("lblExercicio"), ddmmaaaa);
+            referencia(true);
+        } else if (mp == QLatin1String("17")) {
+            paineis(true, false, false, true, false, false, true);
+            estado.setLegenda(QStringLiteral("lblExercicio"), mmaaaa);
+            referencia(false);
+        } else if (mp == QLatin1String("18")) {
+            paineis(true, false, true, true, false, false, true);
+            estado.setLegenda(QStringLiteral("lblExercicio"), ddmmaaaa);
+        } else if (mp == QLatin1String("19")) {
+            paineis(false, false, false, false, false, false, true);
+        } else {
+            paineis(true, true, false, false, true, true, true);
+            estado.setLegenda(QStringLiteral("lblExercicio"), mmaaaa);
+        }
+    } else if (pertenceListaFormas(QStringLiteral("25, 26, 27"), mp)) {
+        mostraSubAba(QStringLiteral("pgFormaLancReal"), abas, "TabIpvaReal");
+        blocos(false, false);
+    } else if (mp == QLatin1String("30") || mp == QLatin1String("31")) {
+        mostraSubAba(QStringLiteral("pgFormaLancReal"), abas, "TabDupBancariaReal");
+        blocos(true, true);
+        MontaGridCamposBoleto();
+    }
+    estado.setVisivel(QStringLiteral("pnlParcelaIpvaReal"), mp != QLatin1String("27"));
+    for (const char* c : {"dbeCodBancoFornReal", "psqBancoReal1"})
+        estado.setHabilitado(QLatin1String(c), mp != QLatin1String("01"));
+    for (const char* c : {"dbCcFornReal", "dbDigCcFornReal"})
+        estado.setHabilitado(QLatin1String(c), mp != QLatin1String("02") && mp != QLatin1String("10"));
+    estado.setHabilitado(QStringLiteral("rgTipoServicoDupReal"), mp != QLatin1String("30") && mp != QLatin1String("31"));
+    estado.setVisivel(QStringLiteral("ckPagFGTSReal"), mp == QLatin1String("11"));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::regrasUnibanco()

@@ -1083,3 +1083,48 @@ TEST_F(ModalidadeTest, UnibancoAndCitibankRulesShowTheSubTabOfTheLaunchForm)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, RealRulesShowTheSubTabAndTaxPanelsOfTheLaunchForm)
+{
+    addTitulo(1);
+    const struct {
+        const char* mp;
+        int fgts;
+        QStringList abas;
+    } casos[] = {
+        {"01", 0, {"TabCreditoCCReal"}},
+        {"11", 1, {"TabDupBancariaReal", "TabTributoReal"}},
+        {"17", 0, {"TabTributoReal"}},
+        {"27", 0, {"TabIpvaReal"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mp);
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, pagamento_fgts"),
+                 QStringLiteral("356, '%1', %2").arg(QLatin1String(c.mp)).arg(c.fgts));
+        db::Query& q = linhas(1);
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            const QString mp = QLatin1String(c.mp);
+            QStringList abas;
+            for (const char* s : {"TabCreditoCCReal", "TabDupBancariaReal", "TabTributoReal", "TabIpvaReal"})
+                if (m.estado.visivel(QLatin1String(s)))
+                    abas << QLatin1String(s);
+            EXPECT_EQ(abas, c.abas);
+            EXPECT_EQ(m.estado.habilitado(QStringLiteral("dbeCodBancoFornReal")), mp != QLatin1String("01"));
+            EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlParcelaIpvaReal")), mp != QLatin1String("27"));
+            EXPECT_EQ(m.estado.visivel(QStringLiteral("ckPagFGTSReal")), mp == QLatin1String("11"));
+            if (mp == QLatin1String("11"))
+                EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlFGTSReal")));
+            if (mp == QLatin1String("17")) {
+                EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicio")), QStringLiteral("Exercício (\"MMAAAA\")"));
+                EXPECT_FALSE(m.estado.habilitado(QStringLiteral("dbeReferenciaTributo")));
+                EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlValorOutrasEntidadesReal")));
+                EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlReceitaTributoReal")));
+            }
+        });
+    }
+}
+
+} // namespace
