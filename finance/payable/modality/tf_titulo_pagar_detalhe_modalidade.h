@@ -187,6 +187,16 @@ private:
     void criaBlocosFavorecido(ui::Container* pai, const QString& sufixo);
     // The favoured bank (with its search) and account of a credit sub-tab.
     void criaContaFavorecido(ui::Container* pai, const QString& sufixo, const char* banco, const char* pesquisa);
+    // The FGTS check box of a tab (PAGAMENTO_FGTS 1/0; a click runs the dispatcher).
+    void criaPagamentoFgts(ui::Container* pai, const char* nome);
+    // The service type of a slip sub-tab ("20" supplier, "98" other).
+    void criaServicoBoleto(ui::Container* boleto, const char* nome);
+    // The favoured block and identification block of a tab shown or hidden.
+    void mostraBlocosFavorecido(const QString& sufixo, bool favorecido, bool identificacao);
+    // The tax panels period, instalment, gross revenue, other entities, state registration, active debt.
+    void mostraPaineisTributo(const QString& sufixo, const QString& periodo, std::initializer_list<bool> visiveis);
+    // A column of the line written, the line put in edit first.
+    void gravaCampoLinha(const char* campo, const QString& valor);
     // The favoured party's person type ("F"/"J").
     ui::DBRadioGroup* grupoPessoaFavorecido(ui::Control* pai, const QString& nome);
     // A slip entry of a tab (names from the slip-tab table): code box, layout choice, caption, bar-code type with

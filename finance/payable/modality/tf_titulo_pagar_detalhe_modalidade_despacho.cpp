@@ -148,17 +148,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasBrasil()
                      tributoTambem ? "TabTributoBB" : nullptr);
     };
     const auto blocos = [this](bool favorecido, bool identificacao) {
-        estado.setVisivel(QStringLiteral("pnlFavorecidoBB"), favorecido);
-        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoBB"), identificacao);
+        mostraBlocosFavorecido(QStringLiteral("BB"), favorecido, identificacao);
     };
-    // Period, Instalment, Gross revenue, Other entities, State registration, Active debt.
     const auto paineis = [this](bool periodo, bool parcela, bool receita, bool outras, bool ie, bool divida) {
-        estado.setVisivel(QStringLiteral("pnlDataExercicioBB"), periodo);
-        estado.setVisivel(QStringLiteral("pnlParcelaTributoBB"), parcela);
-        estado.setVisivel(QStringLiteral("pnlReceitaTributoBB"), receita);
-        estado.setVisivel(QStringLiteral("pnlValorOutrasEntidadesBB"), outras);
-        estado.setVisivel(QStringLiteral("pnlIeTributoBB"), ie);
-        estado.setVisivel(QStringLiteral("pnlDividaAtivaTributoBB"), divida);
+        mostraPaineisTributo(QStringLiteral("BB"), QStringLiteral("pnlDataExercicioBB"),
+                             {periodo, parcela, receita, outras, ie, divida});
     };
     if (pertenceListaFormas(QStringLiteral("01, 02, 03, 04, 05, 10"), mp)) {
         subAba("TabCreditoCCBB", false);
@@ -173,11 +167,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasBrasil()
         estado.setVisivel(QStringLiteral("pnlFGTSBB"), fgts);
         paineis(false, false, false, false, false, false);
         estado.setVisivel(QStringLiteral("pnlTipoServicoTributoBB"), false);
-        if (!fgts) {
-            if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
-                q.edit();
-            q.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(QStringLiteral("98"));
-        }
+        if (!fgts)
+            gravaCampoLinha("FINALIDADE_DOC", QStringLiteral("98"));
         MontaGridCamposBoleto();
     } else if (pertenceListaFormas(QStringLiteral("16, 17, 18, 21, 22, 23, 24"), mp)) {
         subAba("TabTributoBB", false);
@@ -210,6 +201,31 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasBrasil()
     estado.setVisivel(QStringLiteral("ckPagFGTSBB"), mp == QLatin1String("11"));
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::mostraBlocosFavorecido(const QString& sufixo, bool favorecido, bool identificacao)
+{
+    estado.setVisivel(QStringLiteral("pnlFavorecido") + sufixo, favorecido);
+    estado.setVisivel(QStringLiteral("pnlDadosFavorecido") + sufixo, identificacao);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::mostraPaineisTributo(const QString& sufixo, const QString& periodo,
+                                                              std::initializer_list<bool> visiveis)
+{
+    const QString paineis[] = {periodo, QStringLiteral("pnlParcelaTributo") + sufixo,
+                               QStringLiteral("pnlReceitaTributo") + sufixo, QStringLiteral("pnlValorOutrasEntidades") + sufixo,
+                               QStringLiteral("pnlIeTributo") + sufixo, QStringLiteral("pnlDividaAtivaTributo") + sufixo};
+    int i = 0;
+    for (bool v : visiveis)
+        estado.setVisivel(paineis[i++], v);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::gravaCampoLinha(const char* campo, const QString& valor)
+{
+    db::Query& q = linha();
+    if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+        q.edit();
+    q.fieldByName(QLatin1String(campo)).setAsString(valor);
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::mostraSubAba(const QString& pageControl, std::initializer_list<const char*> abas,
                                                       const char* ativa, const char* tambem)
 {
@@ -228,17 +244,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasReal()
     const std::initializer_list<const char*> abas = {"TabCreditoCCReal", "TabDupBancariaReal", "TabTributoReal",
                                                      "TabIpvaReal"};
     const auto blocos = [this](bool favorecido, bool identificacao) {
-        estado.setVisivel(QStringLiteral("pnlFavorecidoReal"), favorecido);
-        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoReal"), identificacao);
+        mostraBlocosFavorecido(QStringLiteral("Real"), favorecido, identificacao);
     };
-    // Period, Instalment, Gross revenue, Other entities, State registration, Active debt, Service type.
+    // Real's period panel carries no suffix.
     const auto paineis = [this](bool periodo, bool parcela, bool receita, bool outras, bool ie, bool divida, bool servico) {
-        estado.setVisivel(QStringLiteral("pnlDataExercicio"), periodo);
-        estado.setVisivel(QStringLiteral("pnlParcelaTributoReal"), parcela);
-        estado.setVisivel(QStringLiteral("pnlReceitaTributoReal"), receita);
-        estado.setVisivel(QStringLiteral("pnlValorOutrasEntidadesReal"), outras);
-        estado.setVisivel(QStringLiteral("pnlIeTributoReal"), ie);
-        estado.setVisivel(QStringLiteral("pnlDividaAtivaTributoReal"), divida);
+        mostraPaineisTributo(QStringLiteral("Real"), QStringLiteral("pnlDataExercicio"),
+                             {periodo, parcela, receita, outras, ie, divida});
         estado.setVisivel(QStringLiteral("pnlTipoServicoTributoReal"), servico);
     };
     const auto referencia = [this](bool on) {
@@ -258,11 +269,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasReal()
         blocos(true, false);
         estado.setVisivel(QStringLiteral("pnlFGTSReal"), fgts);
         paineis(false, false, false, false, false, false, false);
-        if (!fgts) {
-            if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
-                q.edit();
-            q.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(QStringLiteral("98"));
-        }
+        if (!fgts)
+            gravaCampoLinha("FINALIDADE_DOC", QStringLiteral("98"));
         MontaGridCamposBoleto();
     } else if (pertenceListaFormas(QStringLiteral("16, 17, 18, 19, 22, 23, 24"), mp)) {
         mostraSubAba(QStringLiteral("pgFormaLancReal"), abas, "TabTributoReal");
@@ -308,8 +316,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasUnibanco()
 {
     const QString mp = campoLinha("MODALIDADE_PAGAMENTO");
     const auto blocos = [this](bool favorecido, bool identificacao) {
-        estado.setVisivel(QStringLiteral("pnlFavorecidoUnb"), favorecido);
-        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoUnb"), identificacao);
+        mostraBlocosFavorecido(QStringLiteral("Unb"), favorecido, identificacao);
     };
     const std::initializer_list<const char*> abas = {"TabCreditoCCUnb", "TabDupBancariaUnb", "TabTributoUnb"};
     if (pertenceListaFormas(QStringLiteral("01, 02, 03, 04"), mp)) {
@@ -347,12 +354,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasCitibank()
     const std::initializer_list<const char*> abas = {"TabCreditoCCCtb", "TabDupBancariaCtb"};
     if (pertenceListaFormas(QStringLiteral("071, 072, 073, 083"), mp)) {
         mostraSubAba(QStringLiteral("pgFormaLancCtb"), abas, "TabCreditoCCCtb");
-        estado.setVisivel(QStringLiteral("pnlFavorecidoCtb"), true);
-        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoCtb"), true);
+        mostraBlocosFavorecido(QStringLiteral("Ctb"), true, true);
     } else if (mp == QLatin1String("081")) {
         mostraSubAba(QStringLiteral("pgFormaLancCtb"), abas, "TabDupBancariaCtb");
-        estado.setVisivel(QStringLiteral("pnlFavorecidoCtb"), true);
-        estado.setVisivel(QStringLiteral("pnlDadosFavorecidoCtb"), true);
+        mostraBlocosFavorecido(QStringLiteral("Ctb"), true, true);
         MontaGridCamposBoleto();
     }
     estado.setVisivel(QStringLiteral("pnlFilialCCCtb"), mp == QLatin1String("073"));

@@ -22,12 +22,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBrasil()
     ui::TabSheet* t = TabBrasil = criaAba("TabBrasil", "Banco do Brasil");
     criaFormaLancamento(t, "dbFormaLancamento");
     auto* ds = DS_Titulo_Modalidade;
-    auto* fgts = new ui::DBCheckBox(t, QStringLiteral("ckPagFGTSBB"), QStringLiteral("Pagamento FGTS"));
-    fgts->setDataSource(ds);
-    fgts->setDataField(QStringLiteral("PAGAMENTO_FGTS"));
-    fgts->valueChecked = QStringLiteral("1");
-    fgts->valueUnchecked = QStringLiteral("0");
-    fgts->onClick = [this] { MostraFormaLancamento(); };
+    criaPagamentoFgts(t, "ckPagFGTSBB");
     t->addSpace();
     t->newRow();
     auto* favorecido = new ui::Panel(t, QStringLiteral("pnlFavorecidoBB"));
@@ -62,15 +57,30 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBrasil()
     servico->addSpace();
 
     criaBoleto(boleto, "TabBrasil");
-    auto* rgServicoDup = new ui::DBRadioGroup(boleto, QStringLiteral("rgTipoServicoDupBB"), QStringLiteral("Tipo de Serviço"));
-    rgServicoDup->setItems({QStringLiteral("Pagamento Fornecedor"), QStringLiteral("Pagamento Diversos")});
-    rgServicoDup->values = {QStringLiteral("20"), QStringLiteral("98")};
-    rgServicoDup->setColumns(2);
-    rgServicoDup->setDataSource(ds);
-    rgServicoDup->setDataField(QStringLiteral("FINALIDADE_DOC"));
-    boleto->addSpace();
+    criaServicoBoleto(boleto, "rgTipoServicoDupBB");
 
     criaPaineisTributo(tributo, QStringLiteral("BB"));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaPagamentoFgts(ui::Container* pai, const char* nome)
+{
+    auto* fgts = new ui::DBCheckBox(pai, QLatin1String(nome), QStringLiteral("Pagamento FGTS"));
+    fgts->setDataSource(DS_Titulo_Modalidade);
+    fgts->setDataField(QStringLiteral("PAGAMENTO_FGTS"));
+    fgts->valueChecked = QStringLiteral("1");
+    fgts->valueUnchecked = QStringLiteral("0");
+    fgts->onClick = [this] { MostraFormaLancamento(); };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaServicoBoleto(ui::Container* boleto, const char* nome)
+{
+    auto* servico = new ui::DBRadioGroup(boleto, QLatin1String(nome), QStringLiteral("Tipo de Serviço"));
+    servico->setItems({QStringLiteral("Pagamento Fornecedor"), QStringLiteral("Pagamento Diversos")});
+    servico->values = {QStringLiteral("20"), QStringLiteral("98")};
+    servico->setColumns(2);
+    servico->setDataSource(DS_Titulo_Modalidade);
+    servico->setDataField(QStringLiteral("FINALIDADE_DOC"));
+    boleto->addSpace();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::criaPaineisTributo(ui::Container* tributo, const QString& sufixo)

@@ -16,12 +16,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabReal()
 {
     ui::TabSheet* t = TabReal = criaAba("TabReal", "Banco Real");
     criaFormaLancamento(t, "cbFormaLancReal");
-    auto* fgts = new ui::DBCheckBox(t, QStringLiteral("ckPagFGTSReal"), QStringLiteral("Pagamento FGTS"));
-    fgts->setDataSource(DS_Titulo_Modalidade);
-    fgts->setDataField(QStringLiteral("PAGAMENTO_FGTS"));
-    fgts->valueChecked = QStringLiteral("1");
-    fgts->valueUnchecked = QStringLiteral("0");
-    fgts->onClick = [this] { MostraFormaLancamento(); };
+    criaPagamentoFgts(t, "ckPagFGTSReal");
     t->addSpace();
     t->newRow();
     criaBlocosFavorecido(t, QStringLiteral("Real"));
@@ -33,13 +28,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabReal()
     auto* ipva = new ui::TabSheet(pg, QStringLiteral("TabIpvaReal"), QStringLiteral("IPVA / DPVAT / Licenciamento"));
     criaContaFavorecido(credito, QStringLiteral("Real"), "dbeCodBancoFornReal", "psqBancoReal1");
     criaBoleto(boleto, "TabReal");
-    auto* servicoDup = new ui::DBRadioGroup(boleto, QStringLiteral("rgTipoServicoDupReal"), QStringLiteral("Tipo de Serviço"));
-    servicoDup->setItems({QStringLiteral("Pagamento Fornecedor"), QStringLiteral("Pagamento Diversos")});
-    servicoDup->values = {QStringLiteral("20"), QStringLiteral("98")};
-    servicoDup->setColumns(2);
-    servicoDup->setDataSource(DS_Titulo_Modalidade);
-    servicoDup->setDataField(QStringLiteral("FINALIDADE_DOC"));
-    boleto->addSpace();
+    criaServicoBoleto(boleto, "rgTipoServicoDupReal");
     criaPaineisTributo(tributo, QStringLiteral("Real"));
     // Real's period panel and label carry no suffix.
     find<ui::Panel>(QStringLiteral("pnlDataExercicioReal"))->setName(QStringLiteral("pnlDataExercicio"));
