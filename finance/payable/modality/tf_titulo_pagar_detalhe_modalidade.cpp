@@ -156,6 +156,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     criaTabCitibank();
     criaTabSicoob();
     ligaFormasLancamento();
+    ligaFormaLancamentoBB();
     ligaPix();
     setSize(886, 629);
     estado.registraProjeto(*this);
@@ -186,39 +187,30 @@ ui::DBComboBox* TF_Titulo_Pagar_Detalhe_Modalidade::criaFormaLancamento(ui::Cont
     return cb;
 }
 
-ui::DBEdit* TF_Titulo_Pagar_Detalhe_Modalidade::criaFavorecido(ui::Container* pai, const QString& sufixo,
-                                                              const char* editBanco, const char* botaoBanco)
+ui::DBRadioGroup* TF_Titulo_Pagar_Detalhe_Modalidade::grupoPessoaFavorecido(ui::Control* pai, const QString& nome)
 {
-    const auto nome = [&sufixo](const char* base) { return (QByteArray(base) + sufixo.toLatin1()); };
-    ui::DBEdit* banco = nullptr;
-    rotuloCampo(pai, nome("lblFavorecido").constData(), QStringLiteral("Favorecido"), 130);
-    campoEdit(pai, nome("edtRazaoFavorecido").constData(), "RAZAO_SOCIAL_FAVORECIDO", DS_Titulo_Modalidade, 300);
-    rotuloCampo(pai, nome("lblCnpjFavorecido").constData(), QStringLiteral("CNPJ/CPF"), 70);
-    campoEdit(pai, nome("edtCnpjFavorecido").constData(), "CNPJ_CPF_FAVORECIDO", DS_Titulo_Modalidade, 140);
-    auto* pessoa = new ui::DBRadioGroup(pai, QString::fromLatin1(nome("rgPessoaFavorecido")), QStringLiteral("Pessoa"));
+    auto* pessoa = new ui::DBRadioGroup(pai, nome, QStringLiteral("Pessoa"));
     pessoa->setItems({QStringLiteral("Física"), QStringLiteral("Jurídica")});
     pessoa->values = {QStringLiteral("F"), QStringLiteral("J")};
     pessoa->setColumns(2);
     pessoa->setDataSource(DS_Titulo_Modalidade);
     pessoa->setDataField(QStringLiteral("TIPO_PESSOA_FAVORECIDO"));
+    return pessoa;
+}
+
+ui::DBEdit* TF_Titulo_Pagar_Detalhe_Modalidade::criaFavorecido(ui::Container* pai, const QString& sufixo,
+                                                              const char* editBanco, const char* botaoBanco)
+{
+    const auto nome = [&sufixo](const char* base) { return (QByteArray(base) + sufixo.toLatin1()); };
+    rotuloCampo(pai, nome("lblFavorecido").constData(), QStringLiteral("Favorecido"), 130);
+    campoEdit(pai, nome("edtRazaoFavorecido").constData(), "RAZAO_SOCIAL_FAVORECIDO", DS_Titulo_Modalidade, 300);
+    rotuloCampo(pai, nome("lblCnpjFavorecido").constData(), QStringLiteral("CNPJ/CPF"), 70);
+    campoEdit(pai, nome("edtCnpjFavorecido").constData(), "CNPJ_CPF_FAVORECIDO", DS_Titulo_Modalidade, 140);
+    grupoPessoaFavorecido(pai, QString::fromLatin1(nome("rgPessoaFavorecido")));
     pai->addSpace();
     pai->newRow();
-    rotuloCampo(pai, nome("lblBancoFornecedor").constData(), QStringLiteral("Banco do Fornecedor"), 130);
-    banco = campoEdit(pai, editBanco, "CODIGO_BANCO_FORNECEDOR", DS_Titulo_Modalidade, 60);
-    auto* b = new ui::SpeedButton(pai, QLatin1String(botaoBanco), QStringLiteral("..."));
-    b->setWidth(24);
-    b->setHint(kNaoDisponivelModalidade);
-    b->onClick = [] { ui::messageBox(kNaoDisponivelModalidade, kCaptionOpcaoNaoDisponivel, ui::mtInformation, ui::mbOK); };
-    campoTexto(pai, nome("txtBancoCredito").constData(), "BANCO_CREDITO", DS_Titulo_Modalidade, 220);
-    rotuloCampo(pai, nome("lblAgencia").constData(), QStringLiteral("Agência"), 55);
-    campoEdit(pai, nome("edtAgencia").constData(), "CODIGO_AGENCIA_FORNECEDOR", DS_Titulo_Modalidade, 60);
-    campoEdit(pai, nome("edtDigitoAgencia").constData(), "DIGITO_AGENCIA_FORNECEDOR", DS_Titulo_Modalidade, 30);
-    rotuloCampo(pai, nome("lblConta").constData(), QStringLiteral("Conta"), 45);
-    campoEdit(pai, nome("edtConta").constData(), "CONTA_CORRENTE_FORNECEDOR", DS_Titulo_Modalidade, 90);
-    campoEdit(pai, nome("edtDigitoConta").constData(), "DIGITO_CONTA_FORNECEDOR", DS_Titulo_Modalidade, 30);
-    pai->addSpace();
-    pai->newRow();
-    return banco;
+    criaContaFavorecido(pai, sufixo, editBanco, botaoBanco);
+    return find<ui::DBEdit>(QLatin1String(editBanco));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ligaFormasLancamento()
@@ -231,7 +223,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaFormasLancamento()
         int banco;
     };
     const ComboForma combos[] = {
-        {"dbFormaLancamento", "BB", 0},     {"cbFormaLancSantander", "SA", 33}, {"cbFormaLancPagFor", "", 237},
+        {"cbFormaLancSantander", "SA", 33}, {"cbFormaLancPagFor", "", 237},
         {"cbFormaLancBradesco", "B2", 0},  {"cbFormaLancItau", "IT", 341},     {"cbFormaLancReal", "RE", 0},
         {"cbFormaLancHSBC", "", 399},      {"cbFormaLancUnb", "", 409},        {"cbFormaLancCtb", "", 745},
     };
@@ -248,15 +240,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaFormasLancamento()
         for (const FormaLancamento& f : formas)
             itens << f.descricao;
         cb->setItems(itens);
-        const bool bb = QLatin1String(c.combo) == QLatin1String("dbFormaLancamento");
-        cb->onChange = [this, cb, formas, bb] {
+        cb->onChange = [this, cb, formas] {
             const int i = cb->itemIndex();
             if (i >= 0 && i < int(formas.size()))
                 linha().fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(formas[std::size_t(i)].codigo);
-            if (bb)
-                dbFormaLancamentoChange();
-            else
-                MostraFormaLancamento();
+            MostraFormaLancamento();
         };
     }
 }
@@ -364,20 +352,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AbreListasBanco()
         q->paramByName(QStringLiteral("CODIGO_BANCO")).setValue(banco);
         q->open();
     }
-}
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
-{
-    ++execucoesDespachante;
-    if (despachaFormaLancamento)
-        despachaFormaLancamento();
-    aplicaEstado();
-}
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaFormaLancamentoBB()
-{
-    if (formaLancamentoBB)
-        formaLancamentoBB();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange()

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace db {
@@ -62,15 +63,16 @@ public:
     double NovoCodBanco = 0;
 
     // --- what later rules add (each runs when set) ---
-    // The launch-form display dispatcher and the Banco do Brasil launch-form step.
+    // The display rules of the banks other than Banco do Brasil (the dispatcher runs them, then its common tail).
     std::function<void()> despachaFormaLancamento;
-    std::function<void()> formaLancamentoBB;
     // Show step 8: the PagFor favoured-bank exit; step 10: the PagFor and HSBC sub-tab rules; step 16: the
     // serial reader's set-up.
     std::function<void()> saidaBancoFavorecidoPagFor;
     std::function<void()> regrasSubAbasPagFor;
     std::function<void()> regrasSubAbasHSBC;
     std::function<void()> configuraLeitor;
+    // The exit of the Citibank branch field (run by the Citibank rules when the credit sub-tab shows).
+    std::function<void()> saidaFilialCitibank;
     // The key check of the Bradesco CNAB 240 PIX sub-tab; false stops the save.
     std::function<bool()> verificaChavePix;
     int execucoesDespachante = 0;
@@ -178,6 +180,25 @@ private:
     // The favoured party's fields of one tab: bank (with its search button), agency and digit, account and
     // digit, name, CNPJ/CPF and person type.
     ui::DBEdit* criaFavorecido(ui::Container* pai, const QString& sufixo, const char* editBanco, const char* botaoBanco);
+    // A tax sub-tab's panels (FGTS, period, instalment, gross revenue, other entities, state registration, active
+    // debt, service type), named with the bank's suffix.
+    void criaPaineisTributo(ui::Container* tributo, const QString& sufixo);
+    // pnlFavorecido<sufixo> (name) holding pnlDadosFavorecido<sufixo> (CNPJ/CPF and person type).
+    void criaBlocosFavorecido(ui::Container* pai, const QString& sufixo);
+    // The favoured bank (with its search) and account of a credit sub-tab.
+    void criaContaFavorecido(ui::Container* pai, const QString& sufixo, const char* banco, const char* pesquisa);
+    // The FGTS check box of a tab (PAGAMENTO_FGTS 1/0; a click runs the dispatcher).
+    void criaPagamentoFgts(ui::Container* pai, const char* nome);
+    // The service type of a slip sub-tab ("20" supplier, "98" other).
+    void criaServicoBoleto(ui::Container* boleto, const char* nome);
+    // The favoured block and identification block of a tab shown or hidden.
+    void mostraBlocosFavorecido(const QString& sufixo, bool favorecido, bool identificacao);
+    // The tax panels period, instalment, gross revenue, other entities, state registration, active debt.
+    void mostraPaineisTributo(const QString& sufixo, const QString& periodo, std::initializer_list<bool> visiveis);
+    // A column of the line written, the line put in edit first.
+    void gravaCampoLinha(const char* campo, const QString& valor);
+    // The favoured party's person type ("F"/"J").
+    ui::DBRadioGroup* grupoPessoaFavorecido(ui::Control* pai, const QString& nome);
     // A slip entry of a tab (names from the slip-tab table): code box, layout choice, caption, bar-code type with
     // its search and description, clear button, favoured bank, the field grid and its value edit.
     void criaBoleto(ui::Container* pai, const char* aba);
@@ -201,6 +222,18 @@ private:
     void ligaPix();
     // The launch-form items of the tabs that hold them in code; a pick writes the code.
     void ligaFormasLancamento();
+    void ligaFormaLancamentoBB();
+    // Display rules of Banco do Brasil and the dispatcher's common tail.
+    void regrasBrasil();
+    void regrasReal();
+    void regrasUnibanco();
+    // A rule's sub-tab: shown and active, the others of the list hidden (`tambem` also shown).
+    void mostraSubAba(const QString& pageControl, std::initializer_list<const char*> abas, const char* ativa,
+                      const char* tambem = nullptr);
+    void regrasCitibank();
+    void finalComumFormaLancamento();
+    // A control's own visible flag in the model (false for a name the window does not have).
+    bool visivelNoModelo(const char* nome) const;
     // Show steps, in order.
     void travaFavorecido();
     void preencheContaFornecedor();

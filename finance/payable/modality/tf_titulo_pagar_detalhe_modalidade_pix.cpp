@@ -110,8 +110,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::chavePixBanrisulClick()
 {
     const int i = ckb_Banrisul_tipo_chave_pix->itemIndex();
     const bool trava = ckb_Banrisul_tipo_chave_pix->enabled() && i >= 0 && i <= 3;
-    for (const char* nome : {"edtBanrisulBancoFornecedor", "edtAgenciaBanrisul", "edtDigitoAgenciaBanrisul",
-                             "edtContaBanrisul", "edtDigitoContaBanrisul"})
+    for (const char* nome : {"edtBanrisulBancoFornecedor", "dbAgFornBanrisul", "dbDigAgFornBanrisul",
+                             "dbCcFornBanrisul", "dbDigCcFornBanrisul"})
         frame::HabilitaEdicao(find<ui::DBEdit>(QLatin1String(nome)), !trava);
     find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"))->setEnabled(!trava);
 }

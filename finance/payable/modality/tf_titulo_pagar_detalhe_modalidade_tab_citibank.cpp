@@ -1,17 +1,10 @@
-// The CitiBank tab (bank 745): launch form, value, favoured party and account, slip entry.
+// The CitiBank tab (bank 745): launch form and value, the favoured party, the sub-tabs credit (account and
+// branch) and slip (slip entry).
 #include "finance/common/campos_editor.h"
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
-#include "platform/db/data_source.h"
-#include "platform/ui/db_combo_box.h"
-#include "platform/ui/db_edit.h"
-#include "platform/ui/db_memo.h"
-#include "platform/ui/db_radio_group.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
-#include "platform/ui/radio_group.h"
-#include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
-#include <utility>
 
 namespace finance {
 
@@ -19,8 +12,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabCitibank()
 {
     ui::TabSheet* t = TabCitibank = criaAba("TabCitibank", "CitiBank");
     criaFormaLancamento(t, "cbFormaLancCtb");
-    criaFavorecido(t, QStringLiteral("Ctb"), "dbtCodBancoFornCtb", "psqBancoCtb1");
-    criaBoleto(t, "TabCitibank");
+    criaBlocosFavorecido(t, QStringLiteral("Ctb"));
+    auto* pg = new ui::PageControl(t, QStringLiteral("pgFormaLancCtb"));
+    pg->setAlign(ui::Align::Client);
+    auto* credito = new ui::TabSheet(pg, QStringLiteral("TabCreditoCCCtb"), QStringLiteral("Crédito"));
+    auto* boleto = new ui::TabSheet(pg, QStringLiteral("TabDupBancariaCtb"), QStringLiteral("Boleto"));
+    criaContaFavorecido(credito, QStringLiteral("Ctb"), "dbeCodBancoFornCtb", "psqBancoCtb1");
+    auto* filial = new ui::Panel(credito, QStringLiteral("pnlFilialCCCtb"));
+    filial->setBevelOuter(ui::Bevel::None);
+    rotuloCampo(filial, "lblFilialCtb", QStringLiteral("Filial"), 130);
+    campoEdit(filial, "dbeFilialCtb", "CODIGO_FILIAL", DS_Titulo_Modalidade, 80);
+    filial->addSpace();
+    criaBoleto(boleto, "TabCitibank");
 }
 
 } // namespace finance

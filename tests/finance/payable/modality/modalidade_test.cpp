@@ -341,10 +341,10 @@ TEST_F(ModalidadeTest, AFavouredPartyLocksTheFavouredFieldsAndTheNextTitleIsEdit
     addTitulo(2);
     addLinha(11, 1, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("1"));
     addLinha(21, 2, QStringLiteral("codigo_banco_modalidade"), QStringLiteral("1"));
-    const QStringList travados = {QStringLiteral("dbtCodBancoFornBB"), QStringLiteral("edtAgenciaBB"),
-                                  QStringLiteral("edtDigitoContaBB"), QStringLiteral("edtRazaoFavorecidoBB"),
-                                  QStringLiteral("edtCnpjFavorecidoBB"), QStringLiteral("DBEdit19"),
-                                  QStringLiteral("edtContaSicoob")};
+    const QStringList travados = {QStringLiteral("dbtCodBancoFornBB"), QStringLiteral("dbAgFornBB"),
+                                  QStringLiteral("dbDigCcFornBB"), QStringLiteral("dbRazaoFavorecidoBB"),
+                                  QStringLiteral("dbCnpjFavorecidoBB"), QStringLiteral("DBEdit19"),
+                                  QStringLiteral("dbCcFornSicoob")};
     altera(linhas(1), [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
         for (const QString& n : travados) {
             EXPECT_TRUE(m.estado.somenteLeitura(n)) << n.toStdString();
@@ -868,7 +868,7 @@ TEST_F(ModalidadeTest, BanrisulKeyTypeLocksOrOpensTheFavouredBankFields)
         q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("01"));
         m.chavePixBanrisulClick();
         EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("edtBanrisulBancoFornecedor"))->readOnly());
-        EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("edtContaBanrisul"))->readOnly());
+        EXPECT_TRUE(m.find<ui::DBEdit>(QStringLiteral("dbCcFornBanrisul"))->readOnly());
         EXPECT_FALSE(m.find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"))->enabled());
     });
 }
@@ -905,6 +905,225 @@ TEST_F(ModalidadeTest, AQrCodeLineIsSavedOnlyWithABrCodeAndExactlyAsTyped)
         });
         EXPECT_EQ(value(QStringLiteral("SELECT coalesce(pix_qrcode, '') FROM talmo_fin.titulo_pagar_modalidade")),
                   c.grava ? c.qr : QString());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, BancoDoBrasilItemsWriteTheirCodeAndTheRulesShowTheirSubTab)
+{
+    addTitulo(1);
+    const struct {
+        const char* descricao;
+        int fgts;
+        const char* mp;
+        QStringList abas; // the BB sub-tabs visible
+        const char* ativa;
+    } casos[] = {
+        {"Crédito em Conta Corrente", 0, "01", {"TabCreditoCCBB"}, "TabCreditoCCBB"},
+        {"OP à disposição", 0, "10", {"TabCreditoCCBB"}, "TabCreditoCCBB"},
+        {"Pagamento de Títulos de outros Bancos", 0, "31", {"TabDupBancariaBB"}, "TabDupBancariaBB"},
+        {"Pagamento de Contas e Tributos com Código de Barras", 0, "11", {"TabDupBancariaBB"}, "TabDupBancariaBB"},
+        {"Pagamento de Contas e Tributos com Código de Barras", 1, "11", {"TabDupBancariaBB", "TabTributoBB"},
+         "TabDupBancariaBB"},
+        {"Tributo - DARF Normal", 0, "16", {"TabTributoBB"}, "TabTributoBB"},
+        {"Tributo - DARJ", 0, "21", {"TabTributoBB"}, "TabTributoBB"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.descricao) + " fgts " + std::to_string(c.fgts));
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, descricao_modalidade, pagamento_fgts, codigo_banco_fornecedor, "
+                                       "conta_corrente_fornecedor, finalidade_doc"),
+                 QStringLiteral("1, '%1', %2, 341, 777, '20'").arg(QString::fromUtf8(c.descricao)).arg(c.fgts));
+        db::Query& q = linhas(1);
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            EXPECT_EQ(campo(q, "MODALIDADE_PAGAMENTO"), QLatin1String(c.mp));
+            QStringList abas;
+            for (const char* s : {"TabCreditoCCBB", "TabDupBancariaBB", "TabTributoBB"})
+                if (m.estado.visivel(QLatin1String(s)))
+                    abas << QLatin1String(s);
+            EXPECT_EQ(abas, c.abas);
+            EXPECT_EQ(m.estado.paginaAtiva(QStringLiteral("pgFormaLancBB")), QLatin1String(c.ativa));
+            const QString mp = QLatin1String(c.mp);
+            if (mp == QLatin1String("01"))
+                EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("1"));
+            if (mp == QLatin1String("10")) {
+                EXPECT_TRUE(campo(q, "CODIGO_BANCO_FORNECEDOR").isEmpty());
+                EXPECT_TRUE(campo(q, "CONTA_CORRENTE_FORNECEDOR").isEmpty());
+                EXPECT_FALSE(m.estado.habilitado(QStringLiteral("dbeCodBancoForn")));
+                EXPECT_FALSE(m.estado.habilitado(QStringLiteral("dbCcFornBB")));
+            } else {
+                EXPECT_TRUE(m.estado.habilitado(QStringLiteral("dbeCodBancoForn")));
+            }
+            if (mp == QLatin1String("11")) {
+                EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlFGTSBB")), c.fgts == 1);
+                EXPECT_EQ(campo(q, "FINALIDADE_DOC"), c.fgts == 1 ? QStringLiteral("20") : QStringLiteral("98"));
+                EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoBB")));
+                EXPECT_TRUE(m.estado.visivel(QStringLiteral("ckPagFGTSBB")));
+            } else {
+                EXPECT_FALSE(m.estado.visivel(QStringLiteral("ckPagFGTSBB")));
+            }
+            if (mp == QLatin1String("16")) {
+                EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioBB")), QStringLiteral("Exercício (DDMMAAAA)"));
+                EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlValorOutrasEntidadesBB")));
+                EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlIeTributoBB")));
+                EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlFavorecidoBB")));
+            }
+            if (mp == QLatin1String("21")) {
+                EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioBB")), QStringLiteral("Exercício (MMAAAA) / N° Parcela"));
+                EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlIeTributoBB")));
+                EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlValorOutrasEntidadesBB")));
+            }
+        });
+    }
+}
+
+TEST_F(ModalidadeTest, TheCommonTailFillsANewLinesFavouredPartyFromTheTitle)
+{
+    addTitulo(1);
+    addTitulo(2, {{QStringLiteral("codigo_favorecido"), QString::number(pag::kFavorecido)},
+                  {QStringLiteral("id_conta_corrente_entidade"), QString::number(pag::kContaFavorecido)}});
+    const auto novaLinhaBB = [](const char* descricao) {
+        return [descricao](db::Dataset& d) {
+            d.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).setValue(qint64(99));
+            d.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(1);
+            d.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).setAsString(QString::fromUtf8(descricao));
+        };
+    };
+    db::Query& q = linhas(1);
+    q.afterInsert = novaLinhaBB("Crédito em Conta Corrente");
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        EXPECT_EQ(campo(q, "MODALIDADE_PAGAMENTO"), QStringLiteral("01"));
+        EXPECT_EQ(campo(q, "RAZAO_SOCIAL_FAVORECIDO"), QStringLiteral("TRANSPORTES ALFA LTDA"));
+        EXPECT_EQ(campo(q, "CNPJ_CPF_FAVORECIDO"), QStringLiteral("11.111.111/0001-91"));
+        // The BB step of the opening comes after the first dispatch and sets the person type of a new line.
+        EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("F"));
+        EXPECT_EQ(campo(q, "FINALIDADE_DOC"), QStringLiteral("20"));
+    });
+    // A tax launch form hides the favoured blocks: the name and identification are emptied.
+    q.afterInsert = novaLinhaBB("Tributo - DARF Simples");
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        EXPECT_EQ(campo(q, "MODALIDADE_PAGAMENTO"), QStringLiteral("18"));
+        EXPECT_TRUE(campo(q, "RAZAO_SOCIAL_FAVORECIDO").isEmpty());
+        EXPECT_TRUE(campo(q, "CNPJ_CPF_FAVORECIDO").isEmpty());
+        EXPECT_EQ(campo(q, "CODIGO_RECEITA_TRIBUTO"), QStringLiteral("6106"));
+        EXPECT_EQ(campo(q, "FINALIDADE_DOC"), QStringLiteral("98"));
+    });
+    // A title with a favoured party: the party, its bank and account come from the title.
+    db::Query& q2 = linhas(2);
+    q2.afterInsert = novaLinhaBB("DOC/TED - Documento de Crédito");
+    novo(q2, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        const db::Query& t = *w->Q_TituloPagar;
+        EXPECT_EQ(campo(q2, "RAZAO_SOCIAL_FAVORECIDO"), t.fieldByName(QStringLiteral("RAZAO_FAVORECIDO")).asString());
+        EXPECT_EQ(campo(q2, "CNPJ_CPF_FAVORECIDO"), QStringLiteral("22.222.222/0001-00"));
+        EXPECT_EQ(campo(q2, "CODIGO_BANCO_FORNECEDOR") + "|" + campo(q2, "CODIGO_AGENCIA_FORNECEDOR") + "|"
+                      + campo(q2, "CONTA_CORRENTE_FORNECEDOR") + "|" + campo(q2, "DIGITO_CONTA_FORNECEDOR") + "|"
+                      + campo(q2, "TIPO_PESSOA_FAVORECIDO"),
+                  QStringLiteral("341|4321|55443|2|J"));
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, UnibancoAndCitibankRulesShowTheSubTabOfTheLaunchForm)
+{
+    addTitulo(1);
+    const struct {
+        int banco;
+        const char* mp;
+        const char* ativa;
+    } casos[] = {
+        {409, "02", "TabCreditoCCUnb"}, {409, "31", "TabDupBancariaUnb"}, {409, "05", "TabTributoUnb"},
+        {409, "07", "TabTributoUnb"},   {409, "", "TabCreditoCCUnb"}, // no rule: the design page stays                     {745, "073", "TabCreditoCCCtb"},
+        {745, "081", "TabDupBancariaCtb"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.banco) + " " + c.mp);
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"),
+                 QStringLiteral("%1, %2").arg(c.banco).arg(*c.mp ? QStringLiteral("'%1'").arg(QLatin1String(c.mp))
+                                                                 : QStringLiteral("NULL")));
+        db::Query& q = linhas(1);
+        int filiais = 0;
+        janela->saidaFilialCitibank = [&filiais] { ++filiais; };
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            const QString mp = QLatin1String(c.mp);
+            const QString pc = c.banco == 409 ? QStringLiteral("pgFormaLancUnb") : QStringLiteral("pgFormaLancCtb");
+            EXPECT_EQ(m.estado.paginaAtiva(pc), QLatin1String(c.ativa));
+            if (*c.ativa)
+                EXPECT_TRUE(m.find<ui::TabSheet>(QLatin1String(c.ativa))->tabVisible());
+            if (c.banco == 409) {
+                EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlReceitaTributoUnb")), mp == QLatin1String("05"));
+                EXPECT_EQ(m.estado.visivel(QStringLiteral("psqCodPagGPSUnb")), mp == QLatin1String("07"));
+                EXPECT_EQ(m.estado.itemHabilitado(QStringLiteral("rgCamaraCompensacaoUnb"), 2), false);
+                EXPECT_EQ(m.estado.itemHabilitado(QStringLiteral("rgTipoServicoUnb"), 0), mp == QLatin1String("02"));
+                EXPECT_EQ(m.estado.itemHabilitado(QStringLiteral("rgTipoServicoUnb"), 5), mp.isEmpty());
+                if (mp == QLatin1String("05")) {
+                    EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioUnb")), QStringLiteral("Exercício (AAAAMMDD)"));
+                    EXPECT_FALSE(m.estado.habilitado(QStringLiteral("dbeReferenciaTributoUnb")));
+                    EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoUnb")));
+                }
+                if (mp == QLatin1String("07")) {
+                    EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioUnb")), QStringLiteral("Exercício (AAAAMM)"));
+                    EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlTipoDocumentoTribUnb")));
+                    EXPECT_TRUE(m.estado.habilitado(QStringLiteral("dbeReferenciaTributoUnb")));
+                }
+            } else {
+                EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlFilialCCCtb")), mp == QLatin1String("073"));
+            }
+        });
+        // The branch exit runs with each dispatch while the Citibank credit sub-tab shows (twice per opening).
+        EXPECT_EQ(filiais, QLatin1String(c.mp) == QLatin1String("073") ? 2 : 0);
+        janela->saidaFilialCitibank = nullptr;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, RealRulesShowTheSubTabAndTaxPanelsOfTheLaunchForm)
+{
+    addTitulo(1);
+    const struct {
+        const char* mp;
+        int fgts;
+        QStringList abas;
+    } casos[] = {
+        {"01", 0, {"TabCreditoCCReal"}},
+        {"11", 1, {"TabDupBancariaReal", "TabTributoReal"}},
+        {"17", 0, {"TabTributoReal"}},
+        {"27", 0, {"TabIpvaReal"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mp);
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, pagamento_fgts"),
+                 QStringLiteral("356, '%1', %2").arg(QLatin1String(c.mp)).arg(c.fgts));
+        db::Query& q = linhas(1);
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            const QString mp = QLatin1String(c.mp);
+            QStringList abas;
+            for (const char* s : {"TabCreditoCCReal", "TabDupBancariaReal", "TabTributoReal", "TabIpvaReal"})
+                if (m.estado.visivel(QLatin1String(s)))
+                    abas << QLatin1String(s);
+            EXPECT_EQ(abas, c.abas);
+            EXPECT_EQ(m.estado.habilitado(QStringLiteral("dbeCodBancoFornReal")), mp != QLatin1String("01"));
+            EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlParcelaIpvaReal")), mp != QLatin1String("27"));
+            EXPECT_EQ(m.estado.visivel(QStringLiteral("ckPagFGTSReal")), mp == QLatin1String("11"));
+            if (mp == QLatin1String("11"))
+                EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlFGTSReal")));
+            if (mp == QLatin1String("17")) {
+                EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicio")), QStringLiteral("Exercício (\"MMAAAA\")"));
+                EXPECT_FALSE(m.estado.habilitado(QStringLiteral("dbeReferenciaTributo")));
+                EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlValorOutrasEntidadesReal")));
+                EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlReceitaTributoReal")));
+            }
+        });
     }
 }
 
