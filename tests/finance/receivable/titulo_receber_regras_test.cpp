@@ -143,7 +143,7 @@ TEST_F(TituloRegrasTest, ANewTitleTypedWithItsDueDateOnlyTakesItAsItsFirstDueDat
         set(*e.MainTable, "DATA_VENCIMENTO_ORIGINAL", QVariant());
         set(*e.MainTable, "NUMERO_TITULO", QStringLiteral("ORIG-1"));
         grava(e);
-        if (!fechou(e)) {
+        if (!fechouRegra(e)) {
             session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
             e.close();
         }
