@@ -241,7 +241,11 @@ void TF_ImprimeDocumento::ImprimeRelatorio(double ID)
     report::Report& r = modelo_->carregaLayout(Q_Reports->fieldByName(QStringLiteral("MODELO")).asBytes(),
                                                Q_Reports->fieldByName(QStringLiteral("DESCRICAO")).asString());
     const auto destroi = qScopeGuard([this] { modelo_->DestroiFonteDados(); });
-    report::DocumentOutput::print(r.render(), report::DocumentOutput::optionsFor(PrintDialog1.Escolha()));
+    // the report is printed as the report engine does: its print dialog first (printer, copies or a PDF file)
+    const report::Document documento = r.render();
+    if (!PrintDialog1.Execute())
+        return;
+    report::DocumentOutput::print(documento, report::DocumentOutput::optionsFor(PrintDialog1.Escolha()));
 }
 
 // ---- without the window

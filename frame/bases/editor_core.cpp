@@ -12,6 +12,7 @@
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
+#include <QAbstractButton>
 #include <QScopeGuard>
 
 namespace frame {
@@ -190,8 +191,18 @@ void EditorCore::askSaveOnClose(const QString& question, ui::CloseAction& Action
 
 void EditorCore::focusFirstField()
 {
-    if (FirstTabField && FirstTabField->enabled() && FirstTabField->canFocus())
+    if (!FirstTabField || !FirstTabField->enabled())
+        return;
+    if (FirstTabField->canFocus()) {
         FirstTabField->setFocus();
+        return;
+    }
+    // a radio group takes the focus on its checked item (otherwise the field focused last time would keep it)
+    for (QAbstractButton* b : FirstTabField->findChildren<QAbstractButton*>())
+        if (b->isChecked() && b->isEnabled() && b->isVisible()) {
+            b->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 } // namespace frame

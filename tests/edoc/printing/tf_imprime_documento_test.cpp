@@ -11,6 +11,9 @@
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/report/label_item.h"
+#include "platform/report/report.h"
+#include "platform/report/report_json.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/office_converter.h"
 #include "platform/sys/zip_archive.h"
@@ -31,6 +34,12 @@
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 #include <functional>
+
+#include "platform/report/label_item.h"
+
+#include "platform/report/report.h"
+
+#include "platform/report/report_json.h"
 
 namespace imprimedocumentotest {
 
@@ -508,6 +517,26 @@ TEST_F(ImprimeDocumentoTest, PrintingConvertsToPdfAndHandsItToThePrinterWithTheC
     texto.start(QStringLiteral("pdftotext"), {QDir(abertos).filePath(QStringLiteral("termo-1.pdf")), QStringLiteral("-")});
     ASSERT_TRUE(texto.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(texto.readAllStandardOutput()).contains(QStringLiteral("Termo de Maria da Silva assinado")));
+}
+
+// A layout template prints through the print dialog: "print to file" writes its PDF at the chosen path.
+TEST_F(ImprimeDocumentoTest, ALayoutTemplateAsksThePrinterAndPrintsToTheChosenFile)
+{
+    report::Report layout(QStringLiteral("RELACAO"));
+    layout.titleBand().height = 10;
+    layout.titleBand().add<report::LabelItem>(QStringLiteral("lbl"), QStringLiteral("RELACAO DE TESTE")).setGeometry(0, 0, 80, 6);
+    gravarModelo(kLayout, report::ReportJson::toBytes(layout));
+    const QString destino = QDir(tmp.path()).filePath(QStringLiteral("relacao.pdf"));
+    session->dialogs.answerPrintToFile(destino).answerPrinter(QString(), false);
+    naJanela([&](TF_ImprimeDocumento& w) {
+        w.ImprimeDocumentoSemTela(kLayout, db::Params(), nullptr);
+        w.ImprimeDocumentoSemTela(kLayout, db::Params(), nullptr); // cancelled: nothing printed, nothing said
+    });
+    EXPECT_TRUE(mensagens().isEmpty());
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {destino, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(texto.readAllStandardOutput()).contains(QStringLiteral("RELACAO DE TESTE")));
 }
 
 // "Print to file" in the print dialog: the converted PDF lands at the chosen path and no print command runs.

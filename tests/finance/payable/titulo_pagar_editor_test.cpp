@@ -111,6 +111,7 @@ TEST_F(TituloPagarEditorTest, ANewTitleIsTypedAndSavedThroughTheEditor)
             EXPECT_TRUE(c->enabled()) << c->name().toStdString();
         EXPECT_TRUE(e.b_parcela->enabled());
         EXPECT_EQ(e.RG_Origem->itemIndex(), e.posicaoOrigem(QStringLiteral("D")));
+        EXPECT_TRUE(e.RG_Origem->focused()) << "the origin's checked item takes the focus on opening";
         EXPECT_FALSE(e.tsNotaEntrada->tabVisible()); // "D": no invoices
         // Saving without a number is refused and the window stays.
         preenche(*e.MainTable);
