@@ -223,7 +223,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaFormasLancamento()
         int banco;
     };
     const ComboForma combos[] = {
-        {"cbFormaLancSantander", "SA", 33}, {"cbFormaLancPagFor", "", 237},
+        {"dbFormaLancamentoSantander", "SA", 33}, {"cbFormaLancPagFor", "", 237},
         {"cbFormaLancBradesco", "B2", 0},  {"cbFormaLancItau", "IT", 341},     {"cbFormaLancReal", "RE", 0},
         {"cbFormaLancHSBC", "", 399},      {"cbFormaLancUnb", "", 409},        {"cbFormaLancCtb", "", 745},
     };

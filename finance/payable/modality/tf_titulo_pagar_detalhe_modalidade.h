@@ -225,6 +225,7 @@ private:
     void ligaFormaLancamentoBB();
     // Display rules of Banco do Brasil and the dispatcher's common tail.
     void regrasBrasil();
+    void regrasSantander();
     void regrasReal();
     void regrasUnibanco();
     // A rule's sub-tab: shown and active, the others of the list hidden (`tambem` also shown).

@@ -7,6 +7,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_combo_box.h"
+#include "platform/ui/tab_sheet.h"
 
 namespace finance {
 
@@ -61,6 +62,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         const qint64 banco = linha().fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
         if (banco == 1)
             regrasBrasil();
+        else if (banco == 33)
+            regrasSantander();
         else if (banco == 356)
             regrasReal();
         else if (banco == 409)
@@ -234,6 +237,86 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::mostraSubAba(const QString& pageControl
         estado.setVisivel(nome, nome == QLatin1String(ativa) || (tambem && nome == QLatin1String(tambem)));
     }
     estado.setPaginaAtiva(pageControl, QLatin1String(ativa));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::regrasSantander()
+{
+    const QString mp = campoLinha("MODALIDADE_PAGAMENTO");
+    const QString combo = find<ui::DBComboBox>(QStringLiteral("dbFormaLancamentoSantander"))->text();
+    const QString legenda = combo.isEmpty() ? campoLinha("DESCRICAO_MODALIDADE") : combo;
+    estado.setPaginaAtiva(QStringLiteral("PageControl1"), QStringLiteral("TabSantander"));
+    const std::initializer_list<const char*> abas = {"TabCreditoCCSantander", "TabDupBancariaSantander",
+                                                     "TabTributoSantander", "TabIpvaSantander",
+                                                     "TabContasTributosComCodigoBarrasSantander"};
+    const auto aba = [&](const char* nome, bool tributo) {
+        mostraSubAba(QStringLiteral("pgFormaLancSantander"), abas, nome);
+        estado.setLegenda(QLatin1String(nome),
+                          tributo ? QStringLiteral("Tributos e Impostos SEM código de barras - ") + legenda : legenda);
+    };
+    const auto paineisCredito = [this](bool conta, bool camara, bool servico) {
+        estado.setVisivel(QStringLiteral("pnlTipoContaSantander"), conta);
+        estado.setVisivel(QStringLiteral("pnlCamaraCompensacaoSantander"), camara);
+        estado.setVisivel(QStringLiteral("pnlTipoServicoSantander"), servico);
+    };
+    const auto referencia = [this](bool on) {
+        for (const char* r : {"dbeReferenciaTributoSantander", "lblReferenciaTributoSantander"})
+            estado.setHabilitado(QLatin1String(r), on);
+    };
+    const auto blocos = [this](bool sim) { mostraBlocosFavorecido(QStringLiteral("Santander"), sim, sim); };
+    if (pertenceListaFormas(QStringLiteral("01, 05, 10"), mp)) {
+        aba("TabCreditoCCSantander", false);
+        blocos(true);
+        estado.setVisivel(QStringLiteral("pnlFGTSSantander"), false);
+        paineisCredito(false, false, true);
+    } else if (mp == QLatin1String("03")) {
+        aba("TabCreditoCCSantander", false);
+        blocos(true);
+        estado.setVisivel(QStringLiteral("pnlFGTSSantander"), false);
+        paineisCredito(true, true, true);
+    } else if (mp == QLatin1String("20") || mp == QLatin1String("35")) {
+        aba("TabCreditoCCSantander", false);
+        blocos(true);
+        paineisCredito(false, false, true);
+    } else if (mp == QLatin1String("11")) {
+        aba("TabContasTributosComCodigoBarrasSantander", false);
+        blocos(true);
+        AlternaLayoutCodBar(QStringLiteral("B"));
+        gravaCampoLinha("FINALIDADE_DOC", QStringLiteral("98"));
+        MontaGridCamposBoleto();
+    } else if (pertenceListaFormas(QStringLiteral("16, 17, 18, 22, 23, 24"), mp)) {
+        aba("TabTributoSantander", true);
+        blocos(false);
+        estado.setVisivel(QStringLiteral("pnlFGTSSantander"), false);
+        estado.setVisivel(QStringLiteral("pnlTipoServicoTributoSantander"), true);
+        const QString p = QStringLiteral("pnlDataExercicioSantander");
+        if (mp == QLatin1String("16")) {
+            mostraPaineisTributo(QStringLiteral("Santander"), p, {true, false, false, true, false, false});
+            estado.setLegenda(QStringLiteral("lblExercicioSantander"), QStringLiteral("Exercício (\"DDMMAAAA\")"));
+            referencia(true);
+        } else if (mp == QLatin1String("17")) {
+            mostraPaineisTributo(QStringLiteral("Santander"), p, {true, false, false, true, false, false});
+            estado.setLegenda(QStringLiteral("lblExercicioSantander"), QStringLiteral("Exercício (\"MMAAAA\")"));
+            referencia(false);
+        } else if (mp == QLatin1String("18")) {
+            mostraPaineisTributo(QStringLiteral("Santander"), p, {true, false, true, true, false, false});
+            estado.setLegenda(QStringLiteral("lblExercicioSantander"), QStringLiteral("Exercício (\"DDMMAAAA\")"));
+        } else {
+            mostraPaineisTributo(QStringLiteral("Santander"), p, {true, true, false, false, true, true});
+            estado.setLegenda(QStringLiteral("lblExercicioSantander"), QStringLiteral("Exercício (\"MMAAAA\")"));
+        }
+    } else if (pertenceListaFormas(QStringLiteral("25, 26, 27"), mp)) {
+        aba("TabIpvaSantander", true);
+        blocos(false);
+    } else if (mp == QLatin1String("30") || mp == QLatin1String("31")) {
+        aba("TabDupBancariaSantander", false);
+        blocos(true);
+        MontaGridCamposBoleto();
+    }
+    const bool banco = mp != QLatin1String("01")
+                       && Registro->Q_TituloPagar->fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).asInteger() == 0;
+    for (const char* c : {"dbeCodBancoFornSantander", "psqBancoSantander1"})
+        estado.setHabilitado(QLatin1String(c), banco);
+    estado.setVisivel(QStringLiteral("pnlObservacao"), pertenceListaFormas(QStringLiteral("01, 03, 05, 10, 20"), mp));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::regrasReal()

@@ -947,8 +947,9 @@ TEST_F(ModalidadeTest, BancoDoBrasilItemsWriteTheirCodeAndTheRulesShowTheirSubTa
             EXPECT_EQ(abas, c.abas);
             EXPECT_EQ(m.estado.paginaAtiva(QStringLiteral("pgFormaLancBB")), QLatin1String(c.ativa));
             const QString mp = QLatin1String(c.mp);
-            if (mp == QLatin1String("01"))
+            if (mp == QLatin1String("01")) {
                 EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("1"));
+            }
             if (mp == QLatin1String("10")) {
                 EXPECT_TRUE(campo(q, "CODIGO_BANCO_FORNECEDOR").isEmpty());
                 EXPECT_TRUE(campo(q, "CONTA_CORRENTE_FORNECEDOR").isEmpty());
@@ -1054,8 +1055,9 @@ TEST_F(ModalidadeTest, UnibancoAndCitibankRulesShowTheSubTabOfTheLaunchForm)
             const QString mp = QLatin1String(c.mp);
             const QString pc = c.banco == 409 ? QStringLiteral("pgFormaLancUnb") : QStringLiteral("pgFormaLancCtb");
             EXPECT_EQ(m.estado.paginaAtiva(pc), QLatin1String(c.ativa));
-            if (*c.ativa)
+            if (*c.ativa) {
                 EXPECT_TRUE(m.find<ui::TabSheet>(QLatin1String(c.ativa))->tabVisible());
+            }
             if (c.banco == 409) {
                 EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlReceitaTributoUnb")), mp == QLatin1String("05"));
                 EXPECT_EQ(m.estado.visivel(QStringLiteral("psqCodPagGPSUnb")), mp == QLatin1String("07"));
@@ -1115,13 +1117,63 @@ TEST_F(ModalidadeTest, RealRulesShowTheSubTabAndTaxPanelsOfTheLaunchForm)
             EXPECT_EQ(m.estado.habilitado(QStringLiteral("dbeCodBancoFornReal")), mp != QLatin1String("01"));
             EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlParcelaIpvaReal")), mp != QLatin1String("27"));
             EXPECT_EQ(m.estado.visivel(QStringLiteral("ckPagFGTSReal")), mp == QLatin1String("11"));
-            if (mp == QLatin1String("11"))
+            if (mp == QLatin1String("11")) {
                 EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlFGTSReal")));
+            }
             if (mp == QLatin1String("17")) {
                 EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicio")), QStringLiteral("Exercício (\"MMAAAA\")"));
                 EXPECT_FALSE(m.estado.habilitado(QStringLiteral("dbeReferenciaTributo")));
                 EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlValorOutrasEntidadesReal")));
                 EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlReceitaTributoReal")));
+            }
+        });
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, SantanderRulesNameTheSubTabAfterTheLaunchFormAndShowTheRemark)
+{
+    addTitulo(1);
+    const struct {
+        const char* mp;
+        const char* descricao;
+        const char* aba;
+        const char* legenda;
+        bool observacao;
+    } casos[] = {
+        {"01", "Crédito em Conta Corrente", "TabCreditoCCSantander", "Crédito em Conta Corrente", true},
+        {"35", "Ordem de Crédito por Teleprocessamento - OCT", "TabCreditoCCSantander",
+         "Ordem de Crédito por Teleprocessamento - OCT", false},
+        {"17", "Tributo - GPS (Guia da Previdência Social)", "TabTributoSantander",
+         "Tributos e Impostos SEM código de barras - Tributo - GPS (Guia da Previdência Social)", false},
+        {"11", "Pagamento de Contas e Tributos com Código de Barras", "TabContasTributosComCodigoBarrasSantander",
+         "Pagamento de Contas e Tributos com Código de Barras", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mp);
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, descricao_modalidade, finalidade_doc"),
+                 QStringLiteral("33, '%1', '%2', '20'").arg(QLatin1String(c.mp), QString::fromUtf8(c.descricao)));
+        db::Query& q = linhas(1);
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            const QString mp = QLatin1String(c.mp);
+            EXPECT_EQ(m.estado.paginaAtiva(QStringLiteral("pgFormaLancSantander")), QLatin1String(c.aba));
+            EXPECT_EQ(m.estado.legenda(QLatin1String(c.aba)), QString::fromUtf8(c.legenda));
+            EXPECT_EQ(m.find<ui::TabSheet>(QLatin1String(c.aba))->caption(), QString::fromUtf8(c.legenda));
+            EXPECT_EQ(m.estado.visivel(QStringLiteral("pnlObservacao")), c.observacao);
+            EXPECT_EQ(m.estado.habilitado(QStringLiteral("dbeCodBancoFornSantander")), mp != QLatin1String("01"));
+            if (mp == QLatin1String("17")) {
+                EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioSantander")), QStringLiteral("Exercício (\"MMAAAA\")"));
+                EXPECT_FALSE(m.estado.habilitado(QStringLiteral("dbeReferenciaTributoSantander")));
+                EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlFavorecidoSantander")));
+            }
+            if (mp == QLatin1String("11")) {
+                EXPECT_EQ(campo(q, "FINALIDADE_DOC"), QStringLiteral("98"));
+                EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtCodBarraSantanderCtaTriComCodigoBarra")));
+                EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtLinDig1SantanderCtaTriComCodigoBarra")));
             }
         });
     }
