@@ -246,7 +246,7 @@ TEST_F(HistoricoPagamentoPagarTest, ADollarTitleShowsItsPanelsAndTheDaysQuotatio
             if (estrangeira1 != 2)
                 EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("COTACAO_DIA")).asString(),
                           QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
-                              + value(QStringLiteral("SELECT TO_CHAR(5, 'FM9990D000')"))); // the server's separator
+                              + QStringLiteral("5,000")); // the decimal comma, as the list shows it
             EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("DESCRICAO_INDICE")).asString(), QStringLiteral("DOLAR"));
             EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("VALOR_FECHAMENTO_CAMBIO")).asDecimal(),
                       db::Decimal::fromUnits(510, 2));

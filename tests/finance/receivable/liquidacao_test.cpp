@@ -394,8 +394,18 @@ TEST_F(LiquidacaoTest, RefusalsBeforeAnythingIsWritten)
     for (int r = 0; r < w->DBGrid1->rowCount(); ++r)
         w->DBGrid1->selectRow(r);
     session->dialogs.answer(ui::mrOk, QStringLiteral("ATENÇÃO: Os titulos devem ser do mesmo cliente !"));
-    ui::testing::click(w->b_baixar);
-    EXPECT_FALSE(finance::conversaoCreation().installed());
+    {
+        // another suite of the executable may have installed the real dialog: count creations instead
+        const auto instalado = finance::conversaoCreation().creator();
+        int criados = 0;
+        finance::conversaoCreation().install([&](finance::TF_Recebimento_Titulo*) -> ui::Form* {
+            ++criados;
+            throw std::runtime_error("conversão criada");
+        });
+        ui::testing::click(w->b_baixar);
+        finance::conversaoCreation().install(instalado);
+        EXPECT_EQ(criados, 0);
+    }
 
     // without financial parameters of the local company
     exec(QStringLiteral("DELETE FROM talmo_fin.parametros WHERE codigo_empresa = 2"));
