@@ -220,6 +220,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     ligaCabecalho();
     ligaValores();
     criaHistoricoPagamento();
+    criaDistribuicao();
     ajustaPainelFechamentoCambio = [this] { AjustaPainelFechamentoCambio(); };
     setSize(980, 640);
 }
@@ -292,8 +293,6 @@ void TF_Titulo_Pagar_Detalhe::mostraModal()
 }
 
 void TF_Titulo_Pagar_Detalhe::ExcluiRegistro(db::Query& tabela) { TF_DetailGrid2::ExcluiRegistro(&tabela); }
-
-void TF_Titulo_Pagar_Detalhe::reabreTotal(const QVariant&) { }
 
 void TF_Titulo_Pagar_Detalhe::mostraOrdemVenda(const QString&) { }
 

@@ -188,6 +188,25 @@ public:
     int alturaResumo() const { return alturaResumo_; }
     int larguraMoedaNacional() const { return larguraMoedaNacional_; }
 
+    // --- "Distribuição Financeira" ---
+    db::Query* Q_Custo_Titulo_Pagar;
+    db::DataSource* DS_Custo_Titulo_Pagar;
+    db::Query* Q_Total_Custo;
+    ui::DBGrid* dbgCusto;
+    ui::Panel* pnlTotalCusto;
+    ui::Label* txtDistribuido;
+    ui::Label* txtADistribuir;
+    void criaDistribuicao();
+    void AbreDistribuicao();
+    void Q_Total_CustoAfterOpen();
+    // What is still to distribute: the stored totals' rest, the title's value when nothing is stored.
+    db::Decimal aDistribuir() const;
+    // Aborts, after its message, while the stored distribution differs from the title's value (species that
+    // require it).
+    void Verifica_Rateio();
+    // 0 add, 1 alter, 2 delete: true, or aborts after its message.
+    bool VerificaPermissaoDistribuicao(int operacao);
+
     // --- what the register asks of its editor ---
     void setAtivaOuDesativa(bool ativa) override { AtivaOuDesativa = ativa; }
     void habilitaParcela(bool habilita) override;
