@@ -53,3 +53,11 @@ CREATE TABLE IF NOT EXISTS talmo_fis.historico (
   codigo_historico bigint       NOT NULL UNIQUE,
   descricao        varchar(200) NOT NULL
 );
+
+-- A commitment's own minimum days from issue to due date under a company's parameters.
+CREATE TABLE IF NOT EXISTS talmo_fin.parametros_empenho (
+  codigo_empresa         integer NOT NULL,
+  codigo_empenho         bigint  NOT NULL,
+  dias_minimo_vencimento integer,
+  CONSTRAINT pk_parametros_empenho PRIMARY KEY (codigo_empresa, codigo_empenho)
+);

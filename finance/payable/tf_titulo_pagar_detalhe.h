@@ -14,6 +14,7 @@ class Dataset;
 class Decimal;
 class Field;
 class Query;
+class UpdateSql;
 } // namespace db
 
 namespace frame {
@@ -196,7 +197,15 @@ public:
     ui::Panel* pnlTotalCusto;
     ui::Label* txtDistribuido;
     ui::Label* txtADistribuir;
+    db::UpdateSql* Upd_Custo_Titulo_Pagar;
     void criaDistribuicao();
+    void criaRegrasCusto();
+    void Q_Custo_Titulo_PagarAfterInsert();
+    // The checks of a cost row, in order; a refusal aborts after its message.
+    void Q_Custo_Titulo_PagarBeforePost();
+    // A purchase invoice entered on or after the configuration's date keeps its rows' commitments and objects.
+    bool custoBloqueadoPelaNota() const;
+    static const QString kBloqueioNotaCusto;
     void AbreDistribuicao();
     void Q_Total_CustoAfterOpen();
     // What is still to distribute: the stored totals' rest, the title's value when nothing is stored.

@@ -100,6 +100,7 @@ void TF_Titulo_Pagar_Detalhe::criaDistribuicao()
     new ui::Label(pnlTotalCusto, QStringLiteral("lblADistribuir"), QStringLiteral("A Distribuir"));
     txtADistribuir = new ui::Label(pnlTotalCusto, QStringLiteral("txtADistribuir"), QString());
 
+    criaRegrasCusto();
     listasAbertura.push_back([this] { AbreDistribuicao(); });
     verificaRateio = [this] { Verifica_Rateio(); };
 }
@@ -161,8 +162,8 @@ void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
     q.open();
     const db::Decimal total = valorCampoCusto(q.fieldByName(QStringLiteral("VALOR")));
     // compared as the texts shown: less than half a cent passes
-    const QString textoTotal = db::formatFloat(kFormatoRateio, total.toDouble());
-    const QString textoValor = db::formatFloat(kFormatoRateio, valor.toDouble());
+    const QString textoTotal = db::formatDecimal(kFormatoRateio, total);
+    const QString textoValor = db::formatDecimal(kFormatoRateio, valor);
     if (textoTotal == textoValor)
         return;
     if (F_GerarParcelas)

@@ -202,3 +202,174 @@ TEST_F(CustoTituloPagarTest, PermissionToChangeTheDistributionByEmployeeAndAppro
         exec(QStringLiteral("UPDATE talmo_rh.funcionario SET username = '%1' WHERE codigo_funcionario = 990101").arg(usuario));
     }
 }
+
+namespace {
+
+// Commitments, objects and links of the row checks: the user may use object 9451 only.
+void regrasCustoPagar()
+{
+    tests::execSql(QStringLiteral(
+        "INSERT INTO talmo_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) VALUES (9402, 'RECEITAS', 'R')"
+        " ON CONFLICT DO NOTHING;"
+        "INSERT INTO talmo_ger.empenho (codigo_empenho, descricao, codigo_grupo_empenho, ativo) VALUES"
+        " (9443, 'RECEITA', 9402, 1), (9444, 'INATIVO', 9401, 0) ON CONFLICT DO NOTHING;"
+        "INSERT INTO talmo_ger.objeto_custo (codigo_objeto_custo, descricao) VALUES (9452, 'ALHEIO') ON CONFLICT DO NOTHING;"
+        "DELETE FROM talmo_ger.empenho_conta; DELETE FROM talmo_ger.objeto_custo_funcionario;"
+        "DELETE FROM talmo_fin.parametros_empenho;"
+        "INSERT INTO talmo_ger.empenho_conta VALUES (9441, 1, 9451), (9441, 1, 0), (9441, 1, 9452), (9443, 1, 9451),"
+        " (9444, 1, 9451), (9442, 2, 9451);"
+        "INSERT INTO talmo_ger.objeto_custo_funcionario VALUES (9451, 990101);"));
+}
+
+} // namespace
+
+TEST_F(CustoTituloPagarTest, NewRowProposesWhatIsLeftAndPostsThroughTheChecks)
+{
+    regrasCustoPagar();
+    addTitulo(990, {{QStringLiteral("valor"), QStringLiteral("500.00")}});
+    noEditor(990, [&](TF_Titulo_Pagar_Detalhe& e) {
+        db::Query& q = *e.Q_Custo_Titulo_Pagar;
+        q.append();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).asDecimal().toDouble(), 500.0); // nothing stored yet
+        EXPECT_EQ(q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asInteger(), 990);
+        EXPECT_GT(q.fieldByName(QStringLiteral("ID_CUSTO_TITULO_PAGAR")).asInteger(), 0);
+        q.fieldByName(QStringLiteral("VALOR")).setValue(QStringLiteral("320"));
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(9441);
+        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(9451);
+        q.fieldByName(QStringLiteral("CODIGO_HISTORICO")).setValue(77);
+        q.post();
+        q.applyUpdates();
+        q.commitUpdates();
+        EXPECT_EQ(tests::queryColumn(QStringLiteral("SELECT concat_ws(' ', codigo_empenho, codigo_objeto_custo, valor,"
+                                                    " id_historico) FROM talmo_fin.custo_titulo_pagar")),
+                  QStringList({QStringLiteral("9441 9451 320.00 9461")}));
+        q.append();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).asDecimal().toDouble(), 180.0);
+        q.cancel();
+    });
+}
+
+TEST_F(CustoTituloPagarTest, RowChecksInOrderWithAndWithoutTheBillingMethodThatSkipsAccess)
+{
+    regrasCustoPagar();
+    const struct {
+        qint64 empenho;
+        const char* objeto; // "" none
+        bool metodoC;
+        const char* mensagem; // "" accepted
+    } casos[] = {
+        {9441, "9451", false, ""},
+        {9441, "", false, ""},
+        {9442, "", false, "Empenho Inexistente ou não permitido para o usuário!"},
+        {9442, "", true, "Empenho não cadastrado ou não permitido para o objeto de custo!"},
+        {9441, "9452", false, "Objeto Custo Inexistente ou não permitido para o usuário!"},
+        {9441, "9452", true, "Objeto Custo não cadastrado ou não permitido para o usuário!"},
+        {9444, "9451", false, "Empenho não cadastrado ou não permitido para o objeto de custo!"},
+        {9443, "9451", false, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"},
+    };
+    addTitulo(991);
+    noEditor(991, [&](TF_Titulo_Pagar_Detalhe& e) {
+        db::Query& q = *e.Q_Custo_Titulo_Pagar;
+        for (const auto& c : casos) {
+            exec(QStringLiteral("UPDATE talmo.config_talmo SET calculo_faturamento = %1")
+                     .arg(c.metodoC ? QStringLiteral("'METODO_C'") : QStringLiteral("NULL")));
+            q.append();
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(c.empenho);
+            if (*c.objeto)
+                q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(QString::fromUtf8(c.objeto).toLongLong());
+            const QString esperado = QString::fromUtf8(c.mensagem);
+            if (esperado.isEmpty()) {
+                EXPECT_NO_THROW(q.post()) << c.empenho << " " << c.objeto;
+                q.cancelUpdates();
+                continue;
+            }
+            session->dialogs.answer(ui::mrOk, esperado);
+            EXPECT_THROW(q.post(), ui::Abort) << c.empenho << " " << c.objeto << " " << c.metodoC;
+            EXPECT_EQ(q.state(), db::DatasetState::Insert); // left for the user to correct
+            q.cancel();
+        }
+        EXPECT_EQ(session->dialogs.pending(), 0);
+    });
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET calculo_faturamento = NULL"));
+}
+
+TEST_F(CustoTituloPagarTest, MinimumTermOfTheCommitmentOverridesTheCompanys)
+{
+    regrasCustoPagar();
+    addTitulo(992); // due ten days after its issue
+    exec(QStringLiteral("UPDATE talmo_fin.parametros SET dias_minimo_vencimento = 30 WHERE codigo_empresa = 1"));
+    noEditor(992, [&](TF_Titulo_Pagar_Detalhe& e) {
+        db::Query& q = *e.Q_Custo_Titulo_Pagar;
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(9441);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("O prazo de vencimento deve ser maior que 30 dias!"));
+        EXPECT_THROW(q.post(), ui::Abort);
+        exec(QStringLiteral("INSERT INTO talmo_fin.parametros_empenho VALUES (1, 9441, 0)"));
+        EXPECT_NO_THROW(q.post());
+        q.cancelUpdates();
+        exec(QStringLiteral("UPDATE talmo_fin.parametros_empenho SET dias_minimo_vencimento = 12"));
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(9441);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("O prazo de vencimento deve ser maior que 12 dias!"));
+        EXPECT_THROW(q.post(), ui::Abort);
+        q.cancel();
+        EXPECT_EQ(session->dialogs.pending(), 0);
+    });
+    exec(QStringLiteral("UPDATE talmo_fin.parametros SET dias_minimo_vencimento = NULL"));
+}
+
+TEST_F(CustoTituloPagarTest, PurchaseInvoiceEnteredFromTheConfiguredDateKeepsCommitmentsAndObjects)
+{
+    regrasCustoPagar();
+    const QString bloqueio = TF_Titulo_Pagar_Detalhe::kBloqueioNotaCusto;
+    const struct {
+        const char* desde; // data_sistema_custo_ne
+        bool bloqueia;
+    } casos[] = {{"DATE '2026-12-01'", true}, {"DATE '2026-12-10'", true}, {"DATE '2026-12-11'", false}, {"NULL", false}};
+    exec(QStringLiteral("INSERT INTO talmo_mat.nota_entrada (sequencial_nota_entrada, nota_entrada, origem, data_entrada)"
+                        " VALUES (9701, 9701, 'M', TIMESTAMP '2026-12-10 00:00:00')"));
+    int n = 0;
+    for (const auto& c : casos) {
+        const qint64 chave = 993 + n++;
+        addTitulo(chave, {{QStringLiteral("sequencial_nota_entrada"), QStringLiteral("9701")},
+                          {QStringLiteral("origem"), QStringLiteral("'M'")},
+                          {QStringLiteral("numero_titulo"), QStringLiteral("'NE-%1'").arg(chave)}});
+        custo(chave * 10, chave, 9441, "100.00", "9451");
+        exec(QStringLiteral("UPDATE talmo.config_talmo SET data_sistema_custo_ne = %1").arg(QLatin1String(c.desde)));
+        noEditor(chave, [&](TF_Titulo_Pagar_Detalhe& e) {
+            db::Query& q = *e.Q_Custo_Titulo_Pagar;
+            ASSERT_EQ(q.recordCount(), 1);
+            // the value, note and history stay editable
+            q.edit();
+            q.fieldByName(QStringLiteral("VALOR")).setValue(QStringLiteral("90"));
+            q.fieldByName(QStringLiteral("OBSERVACAO")).setValue(QStringLiteral("ajuste"));
+            EXPECT_NO_THROW(q.post()) << c.desde;
+            const auto recusa = [&](const std::function<void()>& f, const char* o) {
+                if (!c.bloqueia) {
+                    EXPECT_NO_THROW(f()) << c.desde << " " << o;
+                    return;
+                }
+                session->dialogs.answer(ui::mrOk, bloqueio);
+                EXPECT_THROW(f(), ui::Abort) << c.desde << " " << o;
+                EXPECT_EQ(session->dialogs.shown().back().kind, ui::mtError);
+            };
+            q.edit();
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(9441);
+            q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(QVariant());
+            recusa([&] { q.post(); }, "objeto");
+            if (q.state() != db::DatasetState::Browse)
+                q.cancel();
+            q.append();
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(9441);
+            recusa([&] { q.post(); }, "novo");
+            if (q.state() != db::DatasetState::Browse)
+                q.cancel();
+            q.first();
+            recusa([&] { q.del(); }, "exclui");
+            q.cancelUpdates();
+            EXPECT_EQ(session->dialogs.pending(), 0);
+        });
+    }
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET data_sistema_custo_ne = NULL;"
+                        "DELETE FROM talmo_mat.nota_entrada WHERE sequencial_nota_entrada = 9701"));
+}
