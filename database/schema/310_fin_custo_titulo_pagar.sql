@@ -61,3 +61,12 @@ CREATE TABLE IF NOT EXISTS talmo_fin.parametros_empenho (
   dias_minimo_vencimento integer,
   CONSTRAINT pk_parametros_empenho PRIMARY KEY (codigo_empresa, codigo_empenho)
 );
+
+-- A purchase invoice's own distribution, which the titles of the invoice follow.
+CREATE TABLE IF NOT EXISTS talmo_mat.custo_nota_entrada (
+  id_custo_nota_entrada   bigint NOT NULL PRIMARY KEY,
+  sequencial_nota_entrada bigint NOT NULL,
+  codigo_empenho          bigint NOT NULL,
+  codigo_objeto_custo     bigint,
+  valor                   numeric(15,2) NOT NULL
+);

@@ -355,12 +355,14 @@ void TF_Titulo_Pagar_Detalhe::DBEdit1Exit()
 
 // ---- saving
 
-void TF_Titulo_Pagar_Detalhe::Gravar(db::Query& Titulo)
+void TF_Titulo_Pagar_Detalhe::Gravar(db::Query& Titulo, const std::function<void()>& juntoAoSalvamento)
 {
     try {
         Titulo.post();
         Titulo.applyUpdates();
         desanexaNotas(Titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+        if (juntoAoSalvamento)
+            juntoAoSalvamento();
         Titulo.commitUpdates();
         Titulo.edit();
     } catch (...) {

@@ -10,7 +10,15 @@
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "frame/bases/lookup_field.h"
+#include "frame/search/tf_pesquisa_global2.h"
+#include "platform/db/types.h"
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/speed_button.h"
+#include <optional>
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/label.h"
@@ -100,9 +108,103 @@ void TF_Titulo_Pagar_Detalhe::criaDistribuicao()
     new ui::Label(pnlTotalCusto, QStringLiteral("lblADistribuir"), QStringLiteral("A Distribuir"));
     txtADistribuir = new ui::Label(pnlTotalCusto, QStringLiteral("txtADistribuir"), QString());
 
+    // the template strip, in unified mode only
+    pnlTabela = new ui::Panel(t, QStringLiteral("pnlTabela"));
+    pnlTabela->setAlign(ui::Align::Top);
+    pnlTabela->setFlow(ui::Flow::Horizontal);
+    pnlTabela->setBevelOuter(ui::Bevel::None);
+    new ui::Label(pnlTabela, QStringLiteral("lblTabela"), QStringLiteral("Tabela"));
+    edtTabela = new ui::Edit(pnlTabela, QStringLiteral("edtTabela"));
+    b_tabela = new ui::SpeedButton(pnlTabela, QStringLiteral("b_tabela"), QStringLiteral("..."));
+    b_tabela->setHint(QStringLiteral("Pesquisa as tabelas de rateio"));
+    b_tabela->onClick = [this] { b_tabelaClick(); };
+    edtTabela->onExit = [this] { edtTabelaExit(); };
+    edtTabela->onKeyDown = [this](int& key, ui::ShiftState) { frame::runSearchOnF3(key, b_tabela); };
+    b_aplicaTabela = new ui::SpeedButton(pnlTabela, QStringLiteral("b_aplicaTabela"), QStringLiteral("Aplicar"));
+    b_aplicaTabela->setHint(QStringLiteral("Inclui a Distribuição Financeira com base na Tabela"));
+    b_aplicaTabela->onClick = [this] { b_aplicaTabelaClick(); };
+    lblDescricaoTabela = new ui::Label(pnlTabela, QStringLiteral("lblDescricaoTabela"), QString());
+    lblDescricaoTabela->setFontColor(QColor(0, 0, 128));
+    lblDescricaoTabela->setFontBold(true);
+    ajustaAbaDistribuicao = [this] { pnlTabela->setVisible(plano_contas_unificado == 1); };
+
     criaRegrasCusto();
     listasAbertura.push_back([this] { AbreDistribuicao(); });
     verificaRateio = [this] { Verifica_Rateio(); };
+}
+
+void TF_Titulo_Pagar_Detalhe::b_tabelaClick()
+{
+    if (!frame::F_PesquisaGlobal2)
+        frame::F_PesquisaGlobal2 = ui::createForm<frame::TF_PesquisaGlobal2>();
+    const QVariant codigo = frame::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT T.ID_TABELA_RATEIO \"Tabela\", T.DESCRICAO \"Descrição\" FROM TALMO_GER.TABELA_RATEIO T"),
+        1, 2, 1, frame::pgWordSearch);
+    if (db::isNull(codigo))
+        return;
+    edtTabela->setText(codigo.toString());
+    edtTabelaExit();
+}
+
+void TF_Titulo_Pagar_Detalhe::edtTabelaExit()
+{
+    // the chosen template's description beside the box, so that the question names it
+    const QString numero = edtTabela->text().trimmed();
+    lblDescricaoTabela->setCaption(
+        numero.isEmpty() ? QString()
+                         : frame::BuscaValorCampo(QStringLiteral("TALMO_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
+                                                  QStringLiteral("ID_TABELA_RATEIO"), QString(), numero)
+                               .toString());
+}
+
+void TF_Titulo_Pagar_Detalhe::b_aplicaTabelaClick()
+{
+    db::Query& t = *MainTable;
+    // 1. the title saved first unless it is stored as it is
+    const db::Field& valor = campoTitulo("VALOR");
+    db::Decimal atual, guardado;
+    const bool mesmoValor = db::toDecimal(valor.value(), atual) == db::toDecimal(valor.oldValue(), guardado) && atual == guardado;
+    if (t.state() == db::DatasetState::Insert || !mesmoValor
+        || (t.state() == db::DatasetState::Edit && campoTitulo("DATA_BAIXA").isNull())) {
+        if (refundMode())
+            Gravar(t);
+        else
+            Grava();
+        if (t.state() != db::DatasetState::Edit && t.state() != db::DatasetState::Insert)
+            t.edit();
+    }
+    // 2.
+    const QString numero = edtTabela->text().trimmed();
+    if (numero.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 tabela = numero.toLongLong(&ok);
+    if (!ok) {
+        ui::messageDlg(QStringLiteral("'%1' não é um número de tabela válido!").arg(numero), ui::mtError, ui::mbOK);
+        edtTabela->setFocus();
+        ui::abort();
+    }
+    edtTabelaExit();
+    // 3.
+    if (ui::messageDlg(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela ")
+                           + lblDescricaoTabela->caption() + QStringLiteral("?"),
+                       ui::mtConfirmation, ui::mbYesNo)
+        != ui::mrYes)
+        return;
+    // 4. in one transaction of its own (the procedure does not commit)
+    db::Connection& c = db::Database::byName(QStringLiteral("Data_Base")).connection();
+    std::optional<db::Transaction> transacao;
+    if (!c.inTransaction())
+        transacao.emplace(c);
+    db::Query p(QStringLiteral("Q_TabelaRateio"));
+    p.setSql(QStringLiteral("CALL pkg_tabela_rateio_item.incluir_custo_titulo_pagar(:p_id_tabela_rateio,"
+                            " :p_sequencial_titulo_pagar)"));
+    p.paramByName(QStringLiteral("p_id_tabela_rateio")).setValue(tabela);
+    p.paramByName(QStringLiteral("p_sequencial_titulo_pagar")).setValue(campoTitulo("SEQUENCIAL_TITULO_PAGAR").value());
+    p.execSql();
+    if (transacao)
+        transacao->commit();
+    AbreDistribuicao();
 }
 
 void TF_Titulo_Pagar_Detalhe::AbreDistribuicao()

@@ -8,9 +8,13 @@
 #include "platform/db/field.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/db/connection.h"
+#include "platform/ui/db_edit.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/dialogs.h"
+#include <optional>
 
 namespace finance {
 
@@ -195,6 +199,75 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost()
         .setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_FIS.HISTORICO"), QStringLiteral("ID_HISTORICO"),
                                          QStringLiteral("Codigo_Historico"), QString(),
                                          QString::number(historico.isNull() ? 0 : historico.asInteger())));
+}
+
+} // namespace finance
+
+namespace finance {
+
+namespace {
+
+bool mesmoValorCusto(const QVariant& a, const QVariant& b)
+{
+    db::Decimal x, y;
+    const bool temX = db::toDecimal(a, x), temY = db::toDecimal(b, y);
+    return temX == temY && (!temX || x == y);
+}
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
+{
+    // 1. a typed value reaches the row
+    if (edtValor->focused() && edtJurosMulta->canFocus())
+        edtJurosMulta->setFocus();
+    // 2. (the title's own save below posts it again: not twice)
+    if (geraCustoEmCurso_ || !MainTable || !MainTable->active() || campoTitulo("SEQUENCIAL_NOTA_ENTRADA").isNull())
+        return;
+    // a posted title not yet applied: the server would read the value before the change
+    if (MainTable->state() == db::DatasetState::Browse && MainTable->updatesPending())
+        return;
+    // 3. the value changed, or no rows yet
+    const db::Field& valor = campoTitulo("VALOR");
+    const bool semLinhas = !Q_Custo_Titulo_Pagar->active() || Q_Custo_Titulo_Pagar->isEmpty();
+    if (!semLinhas && mesmoValorCusto(valor.value(), valor.oldValue()))
+        return;
+    // 4. titles issued from the configured date on
+    const QVariant desde = frame::ValorConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
+    if (desde.isNull() || !desde.toDateTime().isValid()
+        || desde.toDateTime() > campoTitulo("DATA_EMISSAO").asDateTime())
+        return;
+    const QVariant nota = campoTitulo("SEQUENCIAL_NOTA_ENTRADA").value();
+    const QVariant chave = campoTitulo("SEQUENCIAL_TITULO_PAGAR").value();
+    const auto distribui = [&] {
+        db::Query p(QStringLiteral("Q_GeraCustoTituloPagar"));
+        p.setSql(QStringLiteral("CALL pkg_nota_entrada_custo.gera_custo_titulo_pagar(:SEQUENCIAL_NOTA_ENTRADA,"
+                                " :SEQUENCIAL_TITULO_PAGAR, :DATA_VENCIMENTO)"));
+        p.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(nota);
+        p.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setValue(chave);
+        p.paramByName(QStringLiteral("DATA_VENCIMENTO")).setValue(campoTitulo("DATA_VENCIMENTO").asDateTime());
+        p.execSql();
+    };
+    // the value only through the title's checked save, in one transaction with the rows (the caller's, when
+    // one is open)
+    db::Connection& c = db::Database::byName(QStringLiteral("Data_Base")).connection();
+    std::optional<db::Transaction> transacao;
+    if (!c.inTransaction())
+        transacao.emplace(c);
+    geraCustoEmCurso_ = true;
+    try {
+        if (MainTable->state() == db::DatasetState::Edit)
+            Gravar(*MainTable, distribui);
+        else
+            distribui();
+    } catch (...) {
+        geraCustoEmCurso_ = false;
+        throw;
+    }
+    geraCustoEmCurso_ = false;
+    if (transacao)
+        transacao->commit();
+    AbreDistribuicao();
 }
 
 } // namespace finance

@@ -3,9 +3,12 @@
 #include "finance/api/install_windows.h"
 #include "finance/payable/tf_gerar_parcelas_contas_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "frame/routines/control_routines.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/label.h"
+#include "platform/ui/panel.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include "tests/support/test_database.h"
 
@@ -372,4 +375,107 @@ TEST_F(CustoTituloPagarTest, PurchaseInvoiceEnteredFromTheConfiguredDateKeepsCom
     }
     exec(QStringLiteral("UPDATE talmo.config_talmo SET data_sistema_custo_ne = NULL;"
                         "DELETE FROM talmo_mat.nota_entrada WHERE sequencial_nota_entrada = 9701"));
+}
+
+TEST_F(CustoTituloPagarTest, InvoiceTitleTakesTheInvoicesDistributionWithItsSavedValueOrNothingAtAll)
+{
+    exec(QStringLiteral(
+        "INSERT INTO talmo_mat.nota_entrada (sequencial_nota_entrada, nota_entrada, origem, data_entrada)"
+        " VALUES (9702, 9702, 'M', current_date);"
+        "DELETE FROM talmo_mat.custo_nota_entrada;"
+        "INSERT INTO talmo_mat.custo_nota_entrada VALUES (1, 9702, 9441, 9451, 60.00), (2, 9702, 9442, NULL, 30.00),"
+        " (3, 9702, 9442, 9451, 10.00);"
+        "UPDATE talmo.config_talmo SET data_sistema_custo_ne = current_date - 1;"));
+    addTitulo(996, {{QStringLiteral("sequencial_nota_entrada"), QStringLiteral("9702")},
+                    {QStringLiteral("origem"), QStringLiteral("'M'")}});
+    const auto linhas = [] {
+        return tests::queryColumn(QStringLiteral("SELECT concat_ws(' ', codigo_empenho, codigo_objeto_custo, valor, origem)"
+                                                 " FROM talmo_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = 996"
+                                                 " ORDER BY id_custo_titulo_pagar"));
+    };
+    noEditor(996, [&](TF_Titulo_Pagar_Detalhe& e) {
+        // opened without rows: the value typed reaches the table with the rows scaled to it
+        ASSERT_EQ(e.MainTable->state(), db::DatasetState::Edit);
+        e.MainTable->fieldByName(QStringLiteral("VALOR")).setValue(QStringLiteral("250,01"));
+        e.GeraCustoTituloPagar();
+        EXPECT_EQ(coluna(996, "valor"), QStringLiteral("250.01"));
+        EXPECT_EQ(linhas(), QStringList({QStringLiteral("9441 9451 150.01 M"), QStringLiteral("9442 75.00 M"),
+                                         QStringLiteral("9442 9451 25.00 M")}));
+        EXPECT_EQ(e.Q_Custo_Titulo_Pagar->recordCount(), 3);
+        EXPECT_EQ(e.MainTable->state(), db::DatasetState::Edit);
+        // the same value again: nothing to rebuild
+        exec(QStringLiteral("UPDATE talmo_fin.custo_titulo_pagar SET observacao = 'mantida' WHERE sequencial_titulo_pagar = 996"));
+        e.GeraCustoTituloPagar();
+        EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_fin.custo_titulo_pagar WHERE observacao = 'mantida'")),
+                  QStringLiteral("3"));
+        // the rows fail: neither the title's new value nor any row is kept, the change stays pending
+        exec(QStringLiteral(
+            "CREATE FUNCTION talmo_fin.falha_custo_teste() RETURNS trigger LANGUAGE plpgsql AS"
+            " $$ BEGIN RAISE EXCEPTION 'custo recusado'; END $$;"
+            "CREATE TRIGGER tg_falha_custo_teste BEFORE INSERT ON talmo_fin.custo_titulo_pagar"
+            " FOR EACH ROW EXECUTE FUNCTION talmo_fin.falha_custo_teste();"));
+        e.MainTable->fieldByName(QStringLiteral("VALOR")).setValue(QStringLiteral("400"));
+        EXPECT_ANY_THROW(e.GeraCustoTituloPagar());
+        exec(QStringLiteral("DROP TRIGGER tg_falha_custo_teste ON talmo_fin.custo_titulo_pagar;"
+                            "DROP FUNCTION talmo_fin.falha_custo_teste();"));
+        EXPECT_EQ(coluna(996, "valor"), QStringLiteral("250.01"));
+        EXPECT_EQ(linhas().size(), 3);
+        EXPECT_EQ(e.MainTable->state(), db::DatasetState::Edit);
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("VALOR")).asDecimal().toDouble(), 400.0);
+        EXPECT_TRUE(e.MainTable->updatesPending() || frame::RegistroAlterado(e.MainTable));
+        // once the rows may be written, the pending value goes with them
+        e.GeraCustoTituloPagar();
+        EXPECT_EQ(coluna(996, "valor"), QStringLiteral("400.00"));
+        EXPECT_EQ(linhas(), QStringList({QStringLiteral("9441 9451 240.00 M"), QStringLiteral("9442 120.00 M"),
+                                         QStringLiteral("9442 9451 40.00 M")}));
+    });
+    // issued before the configured date: the rows stay as they are
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET data_sistema_custo_ne = current_date + 1;"
+                        "UPDATE talmo_fin.custo_titulo_pagar SET observacao = 'antiga'"));
+    noEditor(996, [&](TF_Titulo_Pagar_Detalhe& e) {
+        e.MainTable->fieldByName(QStringLiteral("VALOR")).setValue(QStringLiteral("10"));
+        e.GeraCustoTituloPagar();
+        EXPECT_EQ(coluna(996, "valor"), QStringLiteral("400.00"));
+        EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_fin.custo_titulo_pagar WHERE observacao = 'antiga'")),
+                  QStringLiteral("3"));
+    });
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET data_sistema_custo_ne = NULL;"
+                        "DELETE FROM talmo_mat.custo_nota_entrada;"
+                        "DELETE FROM talmo_mat.nota_entrada WHERE sequencial_nota_entrada = 9702"));
+}
+
+TEST_F(CustoTituloPagarTest, TemplateStripInUnifiedModeAddsTheTemplatesSharesAfterNamingIt)
+{
+    exec(QStringLiteral(
+        "DELETE FROM talmo_ger.tabela_rateio_item; DELETE FROM talmo_ger.tabela_rateio;"
+        "INSERT INTO talmo_ger.tabela_rateio VALUES (71, 'FROTA 70/30');"
+        "INSERT INTO talmo_ger.tabela_rateio_item VALUES (1, 71, 9441, 9451, 70), (2, 71, 9442, NULL, 30);"));
+    addTitulo(997, {{QStringLiteral("valor"), QStringLiteral("100.01")}});
+    noEditor(997, [&](TF_Titulo_Pagar_Detalhe& e) {
+        EXPECT_FALSE(e.pnlTabela->visible()); // not unified
+    });
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET plano_contas_unificado = 1"));
+    noEditor(997, [&](TF_Titulo_Pagar_Detalhe& e) {
+        EXPECT_TRUE(e.pnlTabela->visible());
+        // an empty box: nothing asked, nothing added
+        e.b_aplicaTabelaClick();
+        EXPECT_EQ(session->dialogs.shown().size(), 0u);
+        e.edtTabela->setText(QStringLiteral("71"));
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela FROTA 70/30?"));
+        e.b_aplicaTabelaClick();
+        EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_fin.custo_titulo_pagar")), QStringLiteral("0"));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("FROTA 70/30?"));
+        e.b_aplicaTabelaClick();
+        EXPECT_EQ(tests::queryColumn(QStringLiteral("SELECT concat_ws(' ', codigo_empenho, codigo_objeto_custo, valor)"
+                                                    " FROM talmo_fin.custo_titulo_pagar ORDER BY id_custo_titulo_pagar")),
+                  QStringList({QStringLiteral("9441 9451 70.01"), QStringLiteral("9442 30.00")}));
+        EXPECT_EQ(e.Q_Custo_Titulo_Pagar->recordCount(), 2);
+        EXPECT_EQ(e.txtADistribuir->caption(), QStringLiteral("0,00"));
+        e.edtTabela->setText(QStringLiteral("7x"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("não é um número de tabela válido"));
+        EXPECT_THROW(e.b_aplicaTabelaClick(), ui::Abort);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+    });
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET plano_contas_unificado = NULL;"
+                        "DELETE FROM talmo_ger.tabela_rateio_item; DELETE FROM talmo_ger.tabela_rateio"));
 }
