@@ -220,6 +220,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     ligaCabecalho();
     ligaValores();
     criaHistoricoPagamento();
+    criaDistribuicao();
     ajustaPainelFechamentoCambio = [this] { AjustaPainelFechamentoCambio(); };
     setSize(980, 640);
 }
@@ -293,8 +294,6 @@ void TF_Titulo_Pagar_Detalhe::mostraModal()
 
 void TF_Titulo_Pagar_Detalhe::ExcluiRegistro(db::Query& tabela) { TF_DetailGrid2::ExcluiRegistro(&tabela); }
 
-void TF_Titulo_Pagar_Detalhe::reabreTotal(const QVariant&) { }
-
 void TF_Titulo_Pagar_Detalhe::mostraOrdemVenda(const QString&) { }
 
 void TF_Titulo_Pagar_Detalhe::focaDataDesconto()
@@ -356,12 +355,14 @@ void TF_Titulo_Pagar_Detalhe::DBEdit1Exit()
 
 // ---- saving
 
-void TF_Titulo_Pagar_Detalhe::Gravar(db::Query& Titulo)
+void TF_Titulo_Pagar_Detalhe::Gravar(db::Query& Titulo, const std::function<void()>& juntoAoSalvamento)
 {
     try {
         Titulo.post();
         Titulo.applyUpdates();
         desanexaNotas(Titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+        if (juntoAoSalvamento)
+            juntoAoSalvamento();
         Titulo.commitUpdates();
         Titulo.edit();
     } catch (...) {

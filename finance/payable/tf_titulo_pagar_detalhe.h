@@ -14,6 +14,7 @@ class Dataset;
 class Decimal;
 class Field;
 class Query;
+class UpdateSql;
 } // namespace db
 
 namespace frame {
@@ -27,6 +28,7 @@ class DBComboBox;
 class DBDateEdit;
 class DBGrid;
 class DBEdit;
+class Edit;
 class DBMemo;
 class DBRadioGroup;
 class DBText;
@@ -188,6 +190,42 @@ public:
     int alturaResumo() const { return alturaResumo_; }
     int larguraMoedaNacional() const { return larguraMoedaNacional_; }
 
+    // --- "Distribuição Financeira" ---
+    db::Query* Q_Custo_Titulo_Pagar;
+    db::DataSource* DS_Custo_Titulo_Pagar;
+    db::Query* Q_Total_Custo;
+    ui::DBGrid* dbgCusto;
+    ui::Panel* pnlTotalCusto;
+    ui::Label* txtDistribuido;
+    ui::Label* txtADistribuir;
+    db::UpdateSql* Upd_Custo_Titulo_Pagar;
+    void criaDistribuicao();
+    // The template strip "Tabela" (unified mode): search, apply.
+    ui::Panel* pnlTabela;
+    ui::Edit* edtTabela;
+    ui::SpeedButton* b_tabela;
+    ui::SpeedButton* b_aplicaTabela;
+    ui::Label* lblDescricaoTabela;
+    void b_tabelaClick();
+    void edtTabelaExit();
+    void b_aplicaTabelaClick();
+    void criaRegrasCusto();
+    void Q_Custo_Titulo_PagarAfterInsert();
+    // The checks of a cost row, in order; a refusal aborts after its message.
+    void Q_Custo_Titulo_PagarBeforePost();
+    // A purchase invoice entered on or after the configuration's date keeps its rows' commitments and objects.
+    bool custoBloqueadoPelaNota() const;
+    static const QString kBloqueioNotaCusto;
+    void AbreDistribuicao();
+    void Q_Total_CustoAfterOpen();
+    // What is still to distribute: the stored totals' rest, the title's value when nothing is stored.
+    db::Decimal aDistribuir() const;
+    // Aborts, after its message, while the stored distribution differs from the title's value (species that
+    // require it).
+    void Verifica_Rateio();
+    // 0 add, 1 alter, 2 delete: true, or aborts after its message.
+    bool VerificaPermissaoDistribuicao(int operacao);
+
     // --- what the register asks of its editor ---
     void setAtivaOuDesativa(bool ativa) override { AtivaOuDesativa = ativa; }
     void habilitaParcela(bool habilita) override;
@@ -198,7 +236,9 @@ public:
     void ExcluiRegistro(db::Query& tabela) override;
     void reabreTotal(const QVariant& chave) override;
     bool possuiRateio() const override { return false; }
-    void GeraCustoTituloPagar() override { }
+    // A purchase invoice's title takes the invoice's distribution when its value changed or it has no rows.
+    void GeraCustoTituloPagar() override;
+    bool geraCustoEmCurso_ = false;
     void mostraOrdemVenda(const QString& descricao) override;
     void focaDataDesconto() override;
     void focaEspecie() override;
@@ -267,7 +307,9 @@ public:
     // --- operations ---
     // Posts the row, applies and commits the cache, back to edit; no transaction of its own. On any error
     // the row goes back to edit and the error is raised again.
-    void Gravar(db::Query& Titulo);
+    // juntoAoSalvamento runs after the title's apply, before its cache is cleared: in the caller's transaction
+    // both stand or fall together, and a failure leaves the title's change pending.
+    void Gravar(db::Query& Titulo, const std::function<void()>& juntoAoSalvamento = {});
     void AtivaDesativaControle();
     void habilita_origem_previsao();
     void AjustaDataEmissao();

@@ -1,5 +1,6 @@
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include "frame/bases/editor_saving.h"
+#include "finance/receivable/tf_recebimento_titulo_dialogos.h"
 #include "frame/routines/control_routines.h"
 #include "platform/ui/testing/user_actions.h"
 #include "platform/db/decimal.h"
@@ -63,6 +64,8 @@ void TitulosPagarTest::SetUp()
 void TitulosPagarTest::TearDown()
 {
     finance::editorTituloPagarCreation().install({});
+    // what installWindows put in place for the editor's tests is not left to the receivable tests
+    finance::conversaoCreation().install({});
     TitulosTest::TearDown();
     exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar; DELETE FROM talmo_fin.especie_titulo_usuario;"
                         "DELETE FROM talmo_fin.especie_titulo WHERE sequencial_especie_titulo BETWEEN 11 AND 14"));

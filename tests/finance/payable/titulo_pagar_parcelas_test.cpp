@@ -9,6 +9,7 @@
 #include "platform/ui/date_edit.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/radio_group.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include "tests/support/test_database.h"
