@@ -112,7 +112,13 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
 
 void TF_PesquisaGlobal5::Localizar1Click()
 {
-    B_LocalizaClick();
+    try {
+        B_LocalizaClick();
+    } catch (const ui::Abort&) {
+        // several rows: the next Enter confirms the row the grid is on
+        DBGrid1->setFocus();
+        throw;
+    }
     DBGrid1->setFocus();
 }
 

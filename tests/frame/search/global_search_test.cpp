@@ -479,6 +479,23 @@ TEST_F(GlobalSearchTest, TheSecondWindowSearchesWithItsOwnOperatorsAndKeepsTheWi
     EXPECT_EQ(w->Open(kSql, 3, 2, 1, pgWordSearch), QVariant(QStringLiteral("Campo Grande")));
 }
 
+// Several hits end the search silently; the grid takes the focus, so Enter on the row chosen confirms it.
+TEST_F(GlobalSearchTest, AfterASearchWithSeveralHitsEnterConfirmsTheRowOfTheGrid)
+{
+    auto w = ui::makeForm<TF_PesquisaGlobal5>();
+    session->modal.once<TF_PesquisaGlobal5>([](TF_PesquisaGlobal5& f) {
+        typeText(f.Word_Search, QStringLiteral("campo"));
+        f.ComboBox1->setItemIndex(int(f.ComboBox1->items().indexOf(QStringLiteral("Cidade"))));
+        pressKey(ui::VK_RETURN); // Enter in the search text: two hits, the window stays
+        EXPECT_EQ(codes(f), ints({1, 3}));
+        EXPECT_EQ(f.modalResult(), ui::mrNone);
+        EXPECT_TRUE(f.DBGrid1->focused());
+        pressKey(ui::VK_DOWN);
+        pressKey(ui::VK_RETURN);
+    });
+    EXPECT_EQ(w->Open(kSql, 2, 2, 1, pgWordSearch, QStringLiteral("Nome")), QVariant(QStringLiteral("GAMA CARGAS")));
+}
+
 TEST_F(GlobalSearchTest, WordSearchBindsThePatternOfTheModeAndReturnsTheWholeRow)
 {
     auto w = ui::makeForm<TF_PesquisaGlobal>();
