@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/speed_button.h"
 #include <stdexcept>
+#include <utility>
 
 namespace cte {
 
@@ -43,6 +44,13 @@ void TF_CteImportarArquivoXMLDetalhe::ligaViagem()
     B_Viagem->onClick = [this] { B_ViagemClick(); };
     edtPedido->onExit = [this] { edtPedidoExit(); };
     edtViagem->onExit = [this] { edtViagemExit(); };
+    // F3 searches as "..." does, and not while the button is off (a trip given by the order)
+    for (auto [edit, botao] : {std::pair{edtPedido, B_Pedido}, std::pair{edtViagem, B_Viagem}}) {
+        edit->onKeyDown = [botao](int& key, ui::ShiftState) {
+            if (botao->enabled())
+                frame::runSearchOnF3(key, botao);
+        };
+    }
 }
 
 void TF_CteImportarArquivoXMLDetalhe::liberaViagem(bool livre)

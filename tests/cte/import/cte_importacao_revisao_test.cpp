@@ -533,9 +533,15 @@ VALUES (8012, 802, 501, 100), (8011, 801, 501, 100), (8040, 801, 504, 1000);
     });
 }
 
-// F3 in each of the four code edits opens its search; a pick goes into the row through the edit's exit.
+// F3 in each of the code edits, the order and the trip opens its search; a pick goes into the row.
 TEST_F(CteImportacaoRevisaoTest, F3InTheCodeEditsSearchesAndAPickIsWrittenBack)
 {
+    exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fis.cte_viagem (id_cte_viagem, codigo_empresa, situacao, id_emitente, data_emissao)
+VALUES (801, 1, 'P', 101, current_date);
+INSERT INTO talmo_fis.cte_pedido (id_cte_pedido, situacao, data_emissao, id_remetente, valor_pedido)
+VALUES (502, 'A', current_date, 111, 1000);
+)SQL"));
     CteXml x; // nothing of the taxes settled by the file
     x.antesDeAssinar = {{QStringLiteral("<CST>00</CST>"), QStringLiteral("<CST>70</CST>")},
                         {QStringLiteral("<CFOP>6352</CFOP>"), QStringLiteral("<CFOP>6999</CFOP>")}};
@@ -551,10 +557,13 @@ TEST_F(CteImportacaoRevisaoTest, F3InTheCodeEditsSearchesAndAPickIsWrittenBack)
             {w.edtImpCfop, 5352, "cfop", "5352"},
             {w.edtImpSituacaoTributaria, 0, "icms_cst", "40"},
             {w.edtCodigoSituacaoPisCofins, 0, "situacao_tributaria_pis_cofins", "02"},
+            {w.edtPedido, 502, "id_cte_pedido", "502"}, // an order without a trip leaves the trip open
+            {w.edtViagem, 801, "id_cte_viagem", "801"},
         };
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.coluna);
-            if (c.edit != w.edtCodigoCategoria)
+            const bool cabecalho = c.edit == w.edtCodigoCategoria || c.edit == w.edtPedido || c.edit == w.edtViagem;
+            if (!cabecalho)
                 selectPage(w.tbsImpostos);
             bool aberta = false;
             session->modal.once<frame::TF_PesquisaGlobal5>([&](frame::TF_PesquisaGlobal5& s) {
