@@ -318,6 +318,7 @@ frame::LookupEntity category()
         SELECT CCT.ID_CATEGORIA_CTE "Código",
                CCT.DESCRICAO "Descrição"
           FROM TALMO_FIS.CATEGORIA_CTE CCT
+         ORDER BY CCT.DESCRICAO
         )sql");
     return e;
 }

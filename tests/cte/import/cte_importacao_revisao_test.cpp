@@ -566,8 +566,11 @@ VALUES (502, 'A', current_date, 111, 1000);
             if (!cabecalho)
                 selectPage(w.tbsImpostos);
             bool aberta = false;
+            QStringList descricoes; // as listed
             session->modal.once<frame::TF_PesquisaGlobal5>([&](frame::TF_PesquisaGlobal5& s) {
                 aberta = true;
+                for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                    descricoes << s.Query->field(1).asString();
                 const QString chave = s.Query->field(0).fieldName();
                 if (c.escolha)
                     EXPECT_TRUE(s.Query->locate(chave, c.escolha));
@@ -579,6 +582,10 @@ VALUES (502, 'A', current_date, 111, 1000);
             pressKey(ui::VK_F3);
             EXPECT_TRUE(aberta);
             EXPECT_EQ(gravado(c.coluna), QLatin1String(c.gravadoEsperado));
+            if (c.edit == w.edtCodigoCategoria) { // by description, not by code
+                EXPECT_LT(descricoes.indexOf(QStringLiteral("FRETE DE RETORNO IMPORTADO")),
+                          descricoes.indexOf(QStringLiteral("FRETE IMPORTADO")));
+            }
         }
         EXPECT_EQ(campo(w, "DESC_CATEGORIA_CTE").asString(), QStringLiteral("FRETE DE RETORNO IMPORTADO"));
         EXPECT_EQ(campo(w, "DESCRICAO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("ISENTA"));
