@@ -284,6 +284,11 @@ void TF_CteImportarArquivoXMLDetalhe::B_GravaClick()
     }
     v_ProcessoFinalizado = true;
     id_cte = idCTeGravacao;
+    // the clerk learns which CTe the file became before the windows close
+    ui::messageDlg(QStringLiteral("CTe %1 série %2 gravado com sucesso (código %3).")
+                       .arg(campo("NUMERO_DOCUMENTO").asString(), campo("SERIE").asString())
+                       .arg(qint64(idCTeGravacao)),
+                   ui::mtInformation, ui::mbOK);
     close();
 }
 

@@ -230,13 +230,17 @@ TEST_F(CteImportacaoGravacaoTest, EachVariationSavesTheCteItsRowsTheLinkAndTheXm
                 x.antesDeAssinar << Troca{t.first.replace(QStringLiteral("{V}"), x.versao), t.second};
             const QString arquivo = QString::fromUtf8(importfx::cteProc(x));
             QMap<QString, QString> daJanela;
+            ui::testing::ScriptedDialogs::Shown salvo;
             const Importado i = importaArquivo(
                 x,
                 [&](Detalhe& w) {
                     completa(w, c.pedidoDaViagem ? 0 : 901);
                     daJanela = linhaDaJanela(w);
+                    session->dialogs.answer(ui::mrOk, QStringLiteral("gravado com sucesso"));
                     click(w.B_Grava);
                     EXPECT_NE(w.modalResult(), ui::mrNone) << "the window closes after the save";
+                    EXPECT_EQ(session->dialogs.pending(), 0);
+                    salvo = session->dialogs.shown().back();
                 },
                 [&](Lancador& l) {
                     if (c.pedidoDaViagem) {
@@ -251,6 +255,11 @@ TEST_F(CteImportacaoGravacaoTest, EachVariationSavesTheCteItsRowsTheLinkAndTheXm
             EXPECT_TRUE(i.finalizado);
             EXPECT_TRUE(i.r.fechou) << "the launcher closes after a save";
             ASSERT_GT(i.idCte, 0);
+            // the clerk is told which CTe was saved
+            EXPECT_EQ(salvo.text, QStringLiteral("CTe %1 série 1 gravado com sucesso (código %2).")
+                                      .arg(x.numero)
+                                      .arg(qint64(i.idCte)));
+            EXPECT_EQ(salvo.kind, ui::mtInformation);
             const QMap<QString, QString> cte = linhaDoCte(i.idCte);
             // The save's own values.
             EXPECT_EQ(cte.value("SITUACAO"), QStringLiteral("A"));
@@ -374,6 +383,7 @@ TEST_F(CteImportacaoGravacaoTest, ADuplicateIsRefusedAndACancelledTwinDoesNotCou
     CteXml x;
     const Importado primeiro = importaArquivo(x, [&](Detalhe& w) {
         completa(w);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("gravado com sucesso"));
         click(w.B_Grava);
     });
     ASSERT_GT(primeiro.idCte, 0);
@@ -398,6 +408,7 @@ TEST_F(CteImportacaoGravacaoTest, ADuplicateIsRefusedAndACancelledTwinDoesNotCou
     exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'C'"));
     const Importado terceiro = importaArquivo(x, [&](Detalhe& w) {
         completa(w);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("gravado com sucesso"));
         click(w.B_Grava);
     });
     EXPECT_GT(terceiro.idCte, primeiro.idCte);
@@ -483,6 +494,7 @@ TEST_F(CteImportacaoGravacaoTest, AFailureAtAnyWriteUndoesTheWholeSave)
                 EXPECT_EQ(session->dialogs.shown().back().kind, ui::mtError);
                 EXPECT_EQ(contagens(), antes);
                 exec(QStringLiteral("DROP TRIGGER tg_falha ON %1").arg(tabela));
+                session->dialogs.answer(ui::mrOk, QStringLiteral("gravado com sucesso"));
                 click(w.B_Grava);
                 EXPECT_NE(w.modalResult(), ui::mrNone);
             },
