@@ -715,6 +715,18 @@ public:
     // The cancellation dialog while the cancellation command runs; null otherwise.
     ui::Form* dialogoCancelamentoAberto() const { return dialogoCancelamento_; }
 
+    // The point-of-sale coupon's cancellation (both windows' NFCe roads, the native consumer-note
+    // cancellation). setarCupomCancelado: on "Data_Base" (inside the caller's transaction when one is open,
+    // else in one of its own) the coupon "C" with the date text read as 'DD/MM/YYYY HH24:MI:ss', the reason,
+    // the user and SITUACAO_WS_OFFLINE 'P', and its receipts' RECEBIMENTO_ENVIADO 0 when an active payment
+    // form of code 05 exists; a failure raises the database's message.
+    static void setarCupomCancelado(const QString& data, const QString& justificativa, const QString& usuario,
+                                    double id_cupom);
+    // The database's date and time as setarCupomCancelado reads it, whatever the desktop's locale.
+    static QString dataHoraCancelamentoCupom();
+    // A cash closing of the coupon's point of sale on or after the coupon's creation.
+    static bool existeFechamentoCaixa(double id_cupom, const QString& conexao = QStringLiteral("Data_Base"));
+
 private:
     ui::Form* dialogoCancelamento_ = nullptr;
 };

@@ -15,6 +15,11 @@ struct PrintSettings;
 // homologation a CTe without protocol is refused (FiscalError).
 report::Document dacteDocument(const QByteArray& xml, const PrintSettings& settings);
 
+// The DANFCE (80 mm roll) of an NFCe 4.00: an nfeProc, or an NFe with its protNFe. A registered cancellation
+// (procEventoNFe 110111 of the key) in the file marks it "CANCELADA". Outside homologation and offline
+// contingency (tpEmis 9) a note without the authorising protNFe of its key is refused (FiscalError).
+report::Document danfceDocument(const QByteArray& xml, const PrintSettings& settings);
+
 // The printed correction letter of a procEventoCTe of type 110110.
 report::Document cceDocument(const QByteArray& xml);
 

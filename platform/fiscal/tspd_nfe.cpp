@@ -121,14 +121,7 @@ QString TspdNFe::authoriserFor(const QString& uf)
 QByteArray TspdNFe::call(const QString& service, const QString& method, const QString& reply, const QString& uf,
                          const QByteArray& message, const QString& authoriser)
 {
-    ServiceCall c;
-    c.kind = QStringLiteral("nfe");
-    c.service = service;
-    c.method = method;
-    c.replyElement = reply;
-    c.url = servers().address(authoriser.isEmpty() ? authoriserFor(uf) : authoriser, tpAmb(), service);
-    c.message = message;
-    return callAuthority(c, config_, certificate());
+    return callNfe(service, method, reply, authoriser.isEmpty() ? authoriserFor(uf) : authoriser, message);
 }
 
 void TspdNFe::checkXmlFolder() const { FiscalComponent::checkXmlFolder("DiretorioXmlDestinatario"); }
@@ -480,21 +473,6 @@ QByteArray TspdNFe::registerEpec(const std::vector<Note>& notes, const QString& 
            + "</nRec><tMed>1</tMed></infRec></retEnviNFe>";
 }
 
-QString TspdNFe::StatusDoServico()
-{
-    const QString code = ufCode(UF());
-    if (code.isEmpty())
-        throw FiscalError(QStringLiteral("UF do componente inválida: \"%1\"").arg(UF()));
-    const QByteArray message = "<consStatServ xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"4.00\"><tpAmb>"
-                               + QByteArray::number(tpAmb()) + "</tpAmb><cUF>" + code.toLatin1()
-                               + "</cUF><xServ>STATUS</xServ></consStatServ>";
-    const QString schema = schemaFile(QStringLiteral("consStatServ_v4.00.xsd"));
-    asFiscalError([&] {
-        xml::Schemas::validate(message, schema, QStringLiteral("consulta do status do serviço"));
-        return 0;
-    });
-    return QString::fromUtf8(call(QStringLiteral("NFeStatusServico4"), QStringLiteral("nfeStatusServicoNF"),
-                                  QStringLiteral("retConsStatServ"), UF(), message));
-}
+QString TspdNFe::StatusDoServico() { return statusAt(authoriserFor(UF())); }
 
 } // namespace fiscal

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/fiscal/fiscal_component.h"
+#include "platform/fiscal/nfe_core.h"
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -17,16 +17,14 @@ enum TTipoLayout { lkTXTDataSet };
 
 // The NFe component: converts a TX2 batch into NFe 4.00, signs it, checks it against the schemas and
 // exchanges it with the authority's web services (batch reception, receipt, consultation, status).
-class TspdNFe : public FiscalComponent {
+class TspdNFe : public NfeCore {
 public:
     TspdNFe();
     ~TspdNFe() override;
 
     PrintSettings& DanfeSettings() { return danfe_; }
-    // Folder of the authorised files (key + "-nfe.xml") and of the signed notes kept while their answer is
-    // awaited (key + "-nfe-assinado.xml").
-    QString DiretorioXmlDestinatario() const { return config_.diretorioXml; }
-    void setDiretorioXmlDestinatario(const QString& dir) { config_.diretorioXml = dir; }
+    // DiretorioXmlDestinatario (NfeCore) also keeps the signed notes while their answer is awaited
+    // (key + "-nfe-assinado.xml").
 
     // The batch's notes (one "INCLUIR" … "SALVAR" each, at most 50) as one enviNFe 4.00 (idLote 1, indSinc 0),
     // unsigned. Only the layout lkTXTDataSet and the schema package "pl_009o" are read. Each note's setting

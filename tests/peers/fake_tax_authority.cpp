@@ -1110,7 +1110,9 @@ QByteArray FakeTaxAuthority::State::nfe(const ServiceDef& def, const QByteArray&
     } catch (const std::exception&) {
     }
     const QByteArray head = "<tpAmb>" + tpAmb.toUtf8() + "</tpAmb>";
-    const QByteArray verAplic = "<verAplic>SP_NFE_PL009_V4</verAplic>";
+    // the NFCe services of a state answer at its "<authoriser>-NFCe" paths
+    const bool nfce = authoriserOf(path).endsWith(QLatin1String("-NFCe"));
+    const QByteArray verAplic = nfce ? "<verAplic>SP_NFCE_PL009_V4</verAplic>" : "<verAplic>SP_NFE_PL009_V4</verAplic>";
     const QString service = QString::fromLatin1(def.service);
     if (service == QLatin1String("NFeAutorizacao4"))
         return nfeReception(message, path, head, verAplic);

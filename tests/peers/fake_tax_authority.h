@@ -82,6 +82,9 @@ public:
     // "[nRec:…]"), a number authorised under another key (539 "[chNFe:…]"); the others are authorised (100,
     // signed protocol when asked). A receipt it never gave: 106; setReceiptProcessing(n): the next n queries
     // of a receipt answer 105. The consultation answers from memory: 100 with the same protNFe, 217 otherwise.
+    // The NFCe (model 65) answers at the state's "<authoriser>-NFCe-<tpAmb>" paths ("/MS-NFCe-2/…", verAplic
+    // SP_NFCE_PL009_V4): the status there is that authoriser's own (setStatusService("MS-NFCe", 108)), 252 for
+    // a request of the other environment.
     void setReceiptProcessing(int queries);
     // The answer of the next reception of a key that passes the checks: 150 (authorised late, remembered as
     // authorised), 110, 301, 302, 303 (denied, with protocol and digVal, answered so to a consultation) or

@@ -282,6 +282,40 @@ TEST_F(ModosTest, AStateWithoutContingencyServerAndTheOtherComponents)
     });
 }
 
+// A consumer note opened through gerenciarNFe: the NFCe component asks its state's NFCe authoriser at the
+// entry and its answer is the label's; the NFe sections are not asked.
+TEST_F(ModosTest, AConsumerNoteShowsTheNfceAuthoritysStatus)
+{
+    QByteArray servers = tests::readFile(dir.filePath(QStringLiteral("servidores.ini")));
+    for (const char* section : {"SP-NFCe.2", "SP.2"}) {
+        const QByteArray base = fake.baseUrl().toUtf8() + '/' + QByteArray(section).replace('.', '-');
+        servers += "[" + QByteArray(section) + "]\r\nNFeStatusServico4=" + base + "/NFeStatusServico4.asmx\r\n";
+    }
+    tests::writeFile(dir.filePath(QStringLiteral("servidores-nfce.ini")), servers);
+    config(QStringLiteral("nfceConfig.ini"),
+           "Ambiente=1\r\nArquivoServidores=" + dir.filePath(QStringLiteral("servidores-nfce.ini")).toUtf8()
+               + "\r\nArquivoCertificadosAC=" + dir.filePath(QStringLiteral("ca.pem")).toUtf8()
+               + "\r\nDiretorioEsquemas=" + tests::nfeSchemaDir().toUtf8()
+               + "\r\nTempoLimiteConexao=1\r\nTempoLimiteResposta=1\r\n");
+    nota(97611, 901, QStringLiteral(", modelo"), QStringLiteral(", '65'"));
+    fake.setStatusService(QStringLiteral("SP-NFCe"), 108);
+    QString sefaz, ambiente;
+    whileShown([&](TF_eDoc_Nativo& w) {
+        sefaz = w.lblSefaz->caption();
+        ambiente = w.lblAmbiente->caption();
+        fake.setStatusService(QStringLiteral("SP-NFCe"), 107);
+        w.consultarStatusNFCeComponente();
+        EXPECT_EQ(w.lblSefaz->caption(), QStringLiteral("Serviço em operação"));
+        ui::testing::grab(&w, png(QStringLiteral("gerenciador_nfce_status.png")));
+    });
+    manager()->gerenciarNFe(97611);
+    EXPECT_EQ(sefaz, QStringLiteral("Serviço Paralisado Momentaneamente (curto prazo)"));
+    EXPECT_EQ(ambiente, QStringLiteral("Homologação"));
+    EXPECT_EQ(fake.requestsAt(QStringLiteral("SP-NFCe")), 2);
+    EXPECT_EQ(fake.lastPath(), QStringLiteral("/SP-NFCe-2/NFeStatusServico4.asmx"));
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
 TEST_F(ModosTest, TheButtonAndTimerCycleAndAbroadNothingIsAsked)
 {
     naJanela([&](TF_eDoc_Nativo& w) {
