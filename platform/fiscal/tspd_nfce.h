@@ -15,6 +15,14 @@ public:
     // The section of the state's NFCe addresses ("SP-NFCe"); FiscalError when the list has no authoriser.
     QString autorizadorNFCe();
 
+    // The cancellation event (110111) of an NFCe at the state's NFCe authoriser (NfeCore::cancelamentoAt);
+    // key + "-caneve.xml" for a registered one.
+    QString CancelarNF(const QString& aChave, const QString& aNumProtocolo, const QString& aIdLote,
+                       const QString& aFusoHorario, int aSequenciaEvento, const QString& aDataHoraEvento,
+                       const QString& aJustificativa);
+    // The authority's retConsSitNFe of an NFCe; a registered cancellation it lists writes "-caneve.xml".
+    QString ConsultarNF(const QString& aChave);
+
     // The DANFCE (80 mm roll) of an NFCe 4.00 file (nfeProc, or NFe with its protNFe): on a printer (empty: the
     // system's default) or as a PDF file (format 1). aLote is kept for the callers ("1"). The template is
     // empty or names the built-in layout (ending in "Danfce\retrato.rtm" or "Danfce/retrato.rtm"); any other

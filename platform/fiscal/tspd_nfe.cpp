@@ -24,15 +24,6 @@ namespace fiscal {
 
 namespace {
 
-QString checkedNfeKey(const QString& chave)
-{
-    static const QRegularExpression keyPattern(QStringLiteral("^[0-9]{44}$"));
-    const QString key = chave.trimmed();
-    if (!keyPattern.match(key).hasMatch())
-        throw FiscalError(QStringLiteral("Chave de acesso da NFe inválida: \"%1\" (44 dígitos)").arg(chave));
-    return key;
-}
-
 // Protocol answers that give a note its file: authorised (100, 150 out of time) or denied.
 bool withFile(const QString& cStat)
 {
@@ -294,17 +285,8 @@ QString TspdNFe::ConsultarRecibo(const QString& recibo)
 
 QString TspdNFe::ConsultarNF(const QString& chave)
 {
-    const QString key = checkedNfeKey(chave);
-    const QByteArray message = "<consSitNFe xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"4.00\"><tpAmb>"
-                               + QByteArray::number(tpAmb()) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>"
-                               + key.toLatin1() + "</chNFe></consSitNFe>";
-    const QString schema = schemaFile(QStringLiteral("consSitNFe_v4.00.xsd"));
-    asFiscalError([&] {
-        xml::Schemas::validate(message, schema, QStringLiteral("consulta da NFe"));
-        return 0;
-    });
-    const QByteArray reply = call(QStringLiteral("NFeConsultaProtocolo4"), QStringLiteral("nfeConsultaNF"),
-                                  QStringLiteral("retConsSitNFe"), ufSigla(key.left(2)), message);
+    const QString key = checkedKey(chave);
+    const QByteArray reply = consultaAt(authoriserFor(ufSigla(key.left(2))), key);
     asFiscalError([&] {
         xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da consulta da NFe"));
         if (const xml::Node p = doc.root().child(QStringLiteral("protNFe")))
@@ -315,6 +297,23 @@ QString TspdNFe::ConsultarNF(const QString& chave)
         return 0;
     });
     return QString::fromUtf8(reply);
+}
+
+QString TspdNFe::CancelarNFeEvento(const QString& aNotaID, const QString& aNumProtocolo, const QString& aJustificativa,
+                                   const QString& aDataHoraEvento, int aSequenciaEvento, const QString& aFusoHorario,
+                                   const QString& aIdLote)
+{
+    const QString key = checkedKey(aNotaID);
+    return cancelamentoAt(authoriserFor(ufSigla(key.left(2))), key, aNumProtocolo, aJustificativa, aDataHoraEvento,
+                          aSequenciaEvento, aFusoHorario, aIdLote);
+}
+
+QString TspdNFe::InutilizarNF(const QString&, const QString& aAno, const QString& aCNPJ, const QString& aModelo,
+                              const QString& aSerie, const QString& aNumeroInicial, const QString& aNumeroFinal,
+                              const QString& aJustificativa)
+{
+    return inutilizacaoAt(authoriserFor(UF()), aAno, aCNPJ, aModelo, aSerie, aNumeroInicial, aNumeroFinal,
+                          aJustificativa);
 }
 
 bool TspdNFe::goesToAuthoriser(const Note& note) const

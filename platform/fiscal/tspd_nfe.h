@@ -53,6 +53,16 @@ public:
     // The authority's retConsSitNFe for an access key, its protNFe paired with a kept copy the same way (a
     // receipt's answer lost); 217 (never received) drops the kept copy.
     QString ConsultarNF(const QString& chave);
+    // The cancellation event (110111) of an authorised note at its key's authoriser (SVC-AN or SVC-RS in those
+    // modes), see NfeCore::cancelamentoAt; key + "-caneve.xml" for a registered one. ConsultarNF writes the same
+    // file from a registered cancellation its reply lists.
+    QString CancelarNFeEvento(const QString& aNotaID, const QString& aNumProtocolo, const QString& aJustificativa,
+                              const QString& aDataHoraEvento, int aSequenciaEvento, const QString& aFusoHorario,
+                              const QString& aIdLote);
+    // Voids a number range of the component's UF (aNotaID is not used); the authority's retInutNFe.
+    QString InutilizarNF(const QString& aNotaID, const QString& aAno, const QString& aCNPJ, const QString& aModelo,
+                         const QString& aSerie, const QString& aNumeroInicial, const QString& aNumeroFinal,
+                         const QString& aJustificativa);
     // The authority's retConsStatServ for the component's UF (SVC-AN or SVC-RS in those modes).
     QString StatusDoServico() override;
 

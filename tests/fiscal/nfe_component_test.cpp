@@ -49,7 +49,7 @@ protected:
             const QByteArray base = fake.baseUrl().toUtf8() + '/' + QByteArray(section).replace('.', '-');
             servers += "[" + QByteArray(section) + "]\r\n";
             for (const char* s : {"NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4",
-                                  "NFeRecepcaoEvento4"})
+                                  "NFeRecepcaoEvento4", "NFeInutilizacao4"})
                 servers += QByteArray(s) + "=" + base + "/" + s + ".asmx\r\n";
         }
         tests::writeFile(dir.filePath("servidores.ini"), servers);
@@ -505,4 +505,141 @@ TEST_F(NfeAgainstTheAuthority, ThePrivateKeyIsNotLeftInMemoryBySends)
     EXPECT_FALSE(search.finds()) << search.where();
 }
 
+// ---- cancellation by the 110111 event and number voiding
+
+// The event's local time now in the note's zone (-04:00), as the manager passes it, and that zone.
+QString agoraNoFuso() { return QDateTime::currentDateTimeUtc().toOffsetFromUtc(-4 * 3600).toString("yyyy-MM-ddTHH:mm:ss"); }
+const QString fusoMS = QStringLiteral("-04:00");
+
+class NfeCancelamento : public NfeAgainstTheAuthority {
+protected:
+    // A note of that number authorised at the fake; its protocol number.
+    QString autorizada(const Nota& n)
+    {
+        const QString recepcao = nfe.EnviarNF(QStringLiteral("1"), assinado({n}));
+        nfe.ConsultarRecibo(nRec(recepcao));
+        return xml::Document::parse(tests::readFile(xml(n.chave() + "-nfe.xml")), QStringLiteral("p"))
+            .root()
+            .child(QStringLiteral("protNFe"))
+            .findText(QStringLiteral("nProt"));
+    }
+    static QString eventStat(const QString& reply)
+    {
+        return xml::Document::parse(reply.toUtf8(), QStringLiteral("r")).root().child(QStringLiteral("retEvento")).findText(QStringLiteral("cStat"));
+    }
+};
+
+TEST_F(NfeCancelamento, AnAuthorisedNoteIsCancelledAndItsEventFileWritten)
+{
+    Nota n;
+    n.numero = 8101;
+    const QString nProt = autorizada(n);
+    ASSERT_FALSE(nProt.isEmpty());
+    const QString r = nfe.CancelarNFeEvento(n.chave(), nProt, QStringLiteral("Erro na Digitação da Nota Fiscal"), agoraNoFuso(),
+                                            1, fusoMS, QStringLiteral("1"));
+    EXPECT_EQ(eventStat(r), QStringLiteral("135"));
+    EXPECT_NO_THROW(xml::Schemas::validate(r.toUtf8(), schema("retEnvEventoCancNFe_v1.00.xsd"), QStringLiteral("r")));
+    EXPECT_EQ(fake.requests(QStringLiteral("NFeRecepcaoEvento4")), 1);
+    EXPECT_EQ(fake.lastPath(), QStringLiteral("/MS-2/NFeRecepcaoEvento4.asmx"));
+    const QByteArray pedido = fake.lastMessage(QStringLiteral("NFeRecepcaoEvento4"));
+    EXPECT_NO_THROW(xml::Schemas::validate(pedido, schema("envEventoCancNFe_v1.00.xsd"), QStringLiteral("envEvento")));
+    QString why;
+    EXPECT_TRUE(xml::verifySignatures(pedido, &why)) << why.toStdString();
+    EXPECT_TRUE(pedido.contains("Id=\"ID110111" + n.chave().toLatin1() + "01\"")) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains("<dhEvento>" + agoraNoFuso().left(13).toLatin1())) << pedido.toStdString();
+    const QByteArray caneve = tests::readFile(xml(n.chave() + "-caneve.xml"));
+    ASSERT_FALSE(caneve.isEmpty());
+    EXPECT_NO_THROW(xml::Schemas::validate(caneve, schema("procEventoCancNFe_v1.00.xsd"), QStringLiteral("procEventoNFe")));
+    EXPECT_TRUE(xml::verifySignatures(caneve, &why)) << why.toStdString();
+    EXPECT_EQ(nfe.UltimoArquivoCancelamento(n.chave()).arquivo, xml(n.chave() + "-caneve.xml"));
+    // the consultation now answers 101 with the event
+    const QString c = nfe.ConsultarNF(n.chave());
+    EXPECT_EQ(cStat(c), QStringLiteral("101"));
+    EXPECT_NO_THROW(xml::Schemas::validate(c.toUtf8(), schema("retConsSitNFe_v4.00.xsd"), QStringLiteral("r")));
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+// The authority's refusals of an event, each naming its rule; a justification the layout refuses is stopped here.
+TEST_F(NfeCancelamento, RefusalsOfTheEventAndWhatIsStoppedBeforeTheCall)
+{
+    Nota n;
+    n.numero = 8201;
+    const QString nProt = autorizada(n);
+    Nota nunca;
+    nunca.numero = 8202;
+    const QString just = QStringLiteral("Erro na Digitação da Nota Fiscal");
+    const struct {
+        const char* nome;
+        QString chave, protocolo;
+        const char* codigo;
+    } casos[] = {
+        {"another protocol", n.chave(), QStringLiteral("150260000000001"), "222"},
+        {"never authorised", nunca.chave(), nProt, "217"},
+        {"cancelled", n.chave(), nProt, "135"},
+        {"a second cancellation", n.chave(), nProt, "573"},
+    };
+    for (const auto& c : casos) {
+        const QString r = nfe.CancelarNFeEvento(c.chave, c.protocolo, just, agoraNoFuso(), 1, fusoMS, QStringLiteral("1"));
+        EXPECT_EQ(eventStat(r), QString::fromLatin1(c.codigo)) << c.nome << r.toStdString();
+        EXPECT_EQ(QFileInfo::exists(xml(c.chave + "-caneve.xml")), QLatin1String(c.codigo) == QLatin1String("135")
+                                                                        || QLatin1String(c.nome).startsWith(QLatin1String("a second")))
+            << c.nome;
+    }
+    const int antes = fake.requests();
+    EXPECT_THROW(nfe.CancelarNFeEvento(n.chave(), nProt, QStringLiteral("curta"), agoraNoFuso(), 1, fusoMS, "1"),
+                 fiscal::FiscalError);
+    EXPECT_THROW(nfe.CancelarNFeEvento(n.chave(), nProt, just, agoraNoFuso(), 1, QStringLiteral("BRT"), "1"),
+                 fiscal::FiscalError);
+    EXPECT_EQ(fake.requests(), antes);
+}
+
+// A lost answer after the registration: the call fails, no file; the consultation finds the event and writes it.
+TEST_F(NfeCancelamento, ALostAnswerIsSettledByTheConsultation)
+{
+    Nota n;
+    n.numero = 8301;
+    const QString nProt = autorizada(n);
+    fake.setEventReplyLoss(Fake::ReplyLoss::Drop);
+    EXPECT_THROW(nfe.CancelarNFeEvento(n.chave(), nProt, QStringLiteral("Erro na Digitação da Nota Fiscal"), agoraNoFuso(), 1,
+                                       fusoMS, "1"),
+                 fiscal::FiscalError);
+    fake.setEventReplyLoss(Fake::ReplyLoss::None);
+    EXPECT_EQ(fake.events(n.chave()).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(xml(n.chave() + "-caneve.xml")));
+    EXPECT_EQ(cStat(nfe.ConsultarNF(n.chave())), QStringLiteral("101"));
+    const QByteArray caneve = tests::readFile(xml(n.chave() + "-caneve.xml"));
+    EXPECT_NO_THROW(xml::Schemas::validate(caneve, schema("procEventoCancNFe_v1.00.xsd"), QStringLiteral("procEventoNFe")));
+    EXPECT_EQ(caneve.count("<tpEvento>110111</tpEvento>"), 2); // the event and its answer
+}
+
+TEST_F(NfeCancelamento, VoidingARangeAndTheRangesTheAuthorityRefuses)
+{
+    Nota n;
+    n.numero = 8401;
+    autorizada(n);
+    const auto inutiliza = [&](const char* ini, const char* fim) {
+        const QString r = nfe.InutilizarNF({}, QStringLiteral("2026"), QStringLiteral("11.222.333/0001-81"),
+                                           QStringLiteral("55"), QStringLiteral("1"), QLatin1String(ini), QLatin1String(fim),
+                                           QStringLiteral("Numeração pulada por falha do sistema"));
+        EXPECT_NO_THROW(xml::Schemas::validate(r.toUtf8(), schema("retInutNFe_v4.00.xsd"), QStringLiteral("r"))) << r.toStdString();
+        return xml::Document::parse(r.toUtf8(), QStringLiteral("r")).root().findText(QStringLiteral("cStat"));
+    };
+    EXPECT_EQ(inutiliza("8410", "8412"), QStringLiteral("102"));
+    const QByteArray pedido = fake.lastMessage(QStringLiteral("NFeInutilizacao4"));
+    EXPECT_NO_THROW(xml::Schemas::validate(pedido, schema("inutNFe_v4.00.xsd"), QStringLiteral("inutNFe")));
+    QString why;
+    EXPECT_TRUE(xml::verifySignatures(pedido, &why)) << why.toStdString();
+    const QString id = xml::Document::parse(pedido, QStringLiteral("p")).root().child(QStringLiteral("infInut")).attribute(QStringLiteral("Id"));
+    EXPECT_EQ(id, QStringLiteral("ID50261122233300018155001000008410000008412"));
+    EXPECT_EQ(id.size(), 2 + 41);
+    EXPECT_EQ(inutiliza("8400", "8402"), QStringLiteral("241")); // 8401 was authorised
+    EXPECT_EQ(inutiliza("8412", "8415"), QStringLiteral("256")); // 8412 is voided
+    EXPECT_EQ(fake.lastPath(), QStringLiteral("/MS-2/NFeInutilizacao4.asmx"));
+    const int antes = fake.requests();
+    EXPECT_THROW(inutiliza("9", "3"), fiscal::FiscalError);
+    EXPECT_EQ(fake.requests(), antes);
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
 } // namespace
+

@@ -44,6 +44,7 @@ const ServiceDef services[] = {
     {"NFeConsultaProtocolo4", "nfeConsultaNF", "retConsSitNFe", "nfe"},
     {"NFeStatusServico4", "nfeStatusServicoNF", "retConsStatServ", "nfe"},
     {"NFeRecepcaoEvento4", "nfeRecepcaoEvento", "retEnvEvento", "nfe"},
+    {"NFeInutilizacao4", "nfeInutilizacaoNF", "retInutNFe", "nfe"},
 };
 
 QByteArray gunzip(const QByteArray& data, bool* ok)
@@ -250,6 +251,12 @@ struct FakeTaxAuthority::State {
                              const QByteArray& verAplic);
     QMap<QString, QByteArray> nfeEpec;
     bool epecShared = true;
+    // The NFe's cancellation events (110111), kept in `events`; the voided ranges by tpAmb | cUF | CNPJ | model |
+    // series (first, last).
+    QByteArray nfeCancelEvents(const QByteArray& message, const QString& path, const QByteArray& head,
+                               const QByteArray& verAplic);
+    QByteArray nfeVoiding(const QByteArray& message, const QByteArray& head, const QByteArray& verAplic);
+    QMap<QString, QList<QPair<qlonglong, qlonglong>>> nfeVoided;
 };
 
 FakeTaxAuthority::FakeTaxAuthority()
@@ -1093,6 +1100,35 @@ namespace {
 const char* const nfeHomologationName = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 const QByteArray nfeNs = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
+// An NFe event lot: its idLote ("1" when unusable), the schema's refusal text (empty: valid) and its events.
+struct NfeEventLot {
+    QString idLote;
+    QByteArray motivo;
+    std::vector<QByteArray> events;
+};
+
+NfeEventLot nfeEventLot(const QByteArray& message, const char* schema, const char* what)
+{
+    NfeEventLot lot{QStringLiteral("1"), {}, {}};
+    try {
+        xml::Document doc = xml::Document::parse(message, QStringLiteral("envEvento"));
+        lot.idLote = doc.root().child(QStringLiteral("idLote")).text();
+        try {
+            xml::Schemas::validate(doc, tests::nfeSchemaDir() + '/' + QLatin1String(schema), QStringLiteral("envEvento"));
+        } catch (const std::exception& e) {
+            lot.motivo = "Rejeição: Falha no Schema XML do lote de eventos " + QByteArray(what) + " [" + QByteArray(e.what()) + "]";
+        }
+        for (const xml::Node& n : doc.root().children(QStringLiteral("evento")))
+            lot.events.push_back(xml::Document::elementInScope(message, n));
+    } catch (const std::exception& e) {
+        lot.motivo = "Rejeição: Falha no Schema XML [" + QByteArray(e.what()) + "]";
+    }
+    if (lot.idLote.isEmpty() || lot.idLote.size() > 15)
+        lot.idLote = QStringLiteral("1");
+    return lot;
+}
+
+
 } // namespace
 
 QByteArray FakeTaxAuthority::State::nfe(const ServiceDef& def, const QByteArray& message, const QString& path)
@@ -1117,7 +1153,10 @@ QByteArray FakeTaxAuthority::State::nfe(const ServiceDef& def, const QByteArray&
     if (service == QLatin1String("NFeAutorizacao4"))
         return nfeReception(message, path, head, verAplic);
     if (service == QLatin1String("NFeRecepcaoEvento4"))
-        return nfeEpecEvents(message, path, head, verAplic);
+        return message.contains("<tpEvento>110111</tpEvento>") ? nfeCancelEvents(message, path, head, verAplic)
+                                                                : nfeEpecEvents(message, path, head, verAplic);
+    if (service == QLatin1String("NFeInutilizacao4"))
+        return nfeVoiding(message, head, verAplic);
     if (service == QLatin1String("NFeStatusServico4")) {
         static const QMap<int, QByteArray> reasons = {{107, "Serviço em Operação"},
                                                       {108, "Serviço Paralisado Momentaneamente (curto prazo)"},
@@ -1162,10 +1201,20 @@ QByteArray FakeTaxAuthority::State::nfe(const ServiceDef& def, const QByteArray&
         return r + prefix("<cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ</xMotivo>"
                           "<cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto><chNFe>"
                           + key.toUtf8() + "</chNFe></retConsSitNFe>");
+    // A registered cancellation makes the note's answer 101; every registered event follows its protocol.
+    QByteArray eventos;
+    bool cancelada = false;
+    for (const RegisteredEvent& e : events.value(tpAmb + '|' + key)) {
+        cancelada = cancelada || e.tpEvento == QLatin1String("110111");
+        eventos += prefix("<procEventoNFe versao=\"1.00\"" + nfeNs + ">") + e.evento + prefix(e.retEvento)
+                   + prefix("</procEventoNFe>");
+    }
     return r
-           + prefix("<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>"
-                    + now().toUtf8() + "</dhRecbto><chNFe>" + key.toUtf8() + "</chNFe>")
-           + found->protocol + prefix("</retConsSitNFe>");
+           + prefix((cancelada ? QByteArray("<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>")
+                               : QByteArray("<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"))
+                    + "<cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8() + "</dhRecbto><chNFe>" + key.toUtf8()
+                    + "</chNFe>")
+           + found->protocol + eventos + prefix("</retConsSitNFe>");
 }
 
 QByteArray FakeTaxAuthority::State::nfeReception(const QByteArray& message, const QString& path,
@@ -1338,25 +1387,7 @@ QByteArray FakeTaxAuthority::State::nfeEpecEvents(const QByteArray& message, con
                                                   const QByteArray& head, const QByteArray& verAplic)
 {
     const QByteArray top = "<retEnvEvento versao=\"1.00\"" + nfeNs + ">";
-    QString idLote = QStringLiteral("1");
-    QByteArray motivo;
-    std::vector<QByteArray> events;
-    try {
-        xml::Document doc = xml::Document::parse(message, QStringLiteral("envEvento"));
-        idLote = doc.root().child(QStringLiteral("idLote")).text();
-        const std::vector<xml::Node> nodes = doc.root().children(QStringLiteral("evento"));
-        try {
-            xml::Schemas::validate(doc, tests::nfeSchemaDir() + QStringLiteral("/envEPEC_v1.00.xsd"), QStringLiteral("envEvento"));
-        } catch (const std::exception& e) {
-            motivo = "Rejeição: Falha no Schema XML do lote de eventos EPEC [" + QByteArray(e.what()) + "]";
-        }
-        for (const xml::Node& n : nodes)
-            events.push_back(xml::Document::elementInScope(message, n));
-    } catch (const std::exception& e) {
-        motivo = "Rejeição: Falha no Schema XML [" + QByteArray(e.what()) + "]";
-    }
-    if (idLote.isEmpty() || idLote.size() > 15)
-        idLote = QStringLiteral("1");
+    auto [idLote, motivo, events] = nfeEventLot(message, "envEPEC_v1.00.xsd", "EPEC");
     if (!motivo.isEmpty())
         return prefix(top + "<idLote>" + xml::escape(idLote) + "</idLote>" + head + verAplic
                       + "<cOrgao>91</cOrgao><cStat>215</cStat><xMotivo>" + xml::escape(QString::fromUtf8(motivo))
@@ -1411,6 +1442,176 @@ QByteArray FakeTaxAuthority::State::nfeEpecEvents(const QByteArray& message, con
         r += prefix(e + "</infEvento></retEvento>");
     }
     return r + prefix("</retEnvEvento>");
+}
+
+QByteArray FakeTaxAuthority::State::nfeCancelEvents(const QByteArray& message, const QString& path,
+                                                    const QByteArray& head, const QByteArray& verAplic)
+{
+    const QByteArray top = "<retEnvEvento versao=\"1.00\"" + nfeNs + ">";
+    auto [idLote, motivo, received] = nfeEventLot(message, "envEventoCancNFe_v1.00.xsd", "de cancelamento");
+    if (!motivo.isEmpty() || received.empty())
+        return prefix(top + "<idLote>" + xml::escape(idLote) + "</idLote>" + head + verAplic
+                      + "<cOrgao>35</cOrgao><cStat>215</cStat><xMotivo>"
+                      + xml::escape(QString::fromUtf8(motivo.isEmpty() ? QByteArray("Rejeição: Falha no Schema XML (nenhum evento)") : motivo))
+                      + "</xMotivo></retEnvEvento>");
+    QByteArray rets;
+    QString orgao = QStringLiteral("35");
+    for (const QByteArray& evento : received) {
+        int cStat = 0;
+        QByteArray reason;
+        QString key, tpAmb = QStringLiteral("2"), nProt, dhRegEvento = now();
+        int nSeq = 1;
+        try {
+            xml::Document doc = xml::Document::parse(evento, QStringLiteral("evento"));
+            const xml::Node inf = doc.root().child(QStringLiteral("infEvento"));
+            key = inf.child(QStringLiteral("chNFe")).text();
+            tpAmb = inf.child(QStringLiteral("tpAmb")).text();
+            orgao = inf.child(QStringLiteral("cOrgao")).text();
+            nSeq = inf.child(QStringLiteral("nSeqEvento")).text().toInt();
+            const QString memoryKey = tpAmb + '|' + key;
+            const QString id = QStringLiteral("ID110111") + key + QString::number(nSeq).rightJustified(2, u'0');
+            const auto authorisedNote = nfeAuthorised.constFind(memoryKey);
+            QString authorisedProtocol;
+            if (authorisedNote != nfeAuthorised.constEnd())
+                authorisedProtocol = xml::Document::parse(authorisedNote->protocol, QStringLiteral("protNFe"))
+                                         .root().findText(QStringLiteral("nProt"));
+            const QString informedProtocol = inf.child(QStringLiteral("detEvento")).child(QStringLiteral("nProt")).text();
+            QString why;
+            const int scripted = eventStatusByType.value(QStringLiteral("110111"), eventStatus);
+            const QList<RegisteredEvent> kept = events.value(memoryKey);
+            const auto sameEvent = std::find_if(kept.begin(), kept.end(), [&](const RegisteredEvent& e) {
+                return e.tpEvento == QLatin1String("110111") && e.nSeqEvento == nSeq;
+            });
+            const auto cancelled = std::find_if(kept.begin(), kept.end(),
+                                                [](const RegisteredEvent& e) { return e.tpEvento == QLatin1String("110111"); });
+            if (!xml::verifySignatures(xml::declaration + evento, &why)) {
+                fault(QStringLiteral("NFeRecepcaoEvento4: assinatura do cancelamento %1: %2").arg(key, why));
+                cStat = 297;
+                reason = "Rejeição: Assinatura difere do calculado";
+            } else if (const int served = servedEnvironment(); served != 0 && tpAmb != QString::number(served)) {
+                cStat = 252;
+                reason = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+            } else if (inf.attribute(QStringLiteral("Id")) != id) {
+                cStat = 628;
+                reason = "Rejeição: Id do evento difere da composição ID + tpEvento + chNFe + nSeqEvento (" + id.toUtf8() + ")";
+            } else if (orgao != key.left(2)) {
+                cStat = 677;
+                reason = "Rejeição: Órgão de recepção do evento (cOrgao) difere da UF da chave de acesso";
+            } else if (authorisedNote == nfeAuthorised.constEnd()) {
+                cStat = 217;
+                reason = "Rejeição: NF-e não consta na base de dados da SEFAZ (nunca autorizada)";
+            } else if (informedProtocol != authorisedProtocol) {
+                cStat = 222;
+                reason = "Rejeição: Protocolo de Autorização de Uso difere do cadastrado (nProt da autorização da chave)";
+            } else if (scripted != 135) {
+                cStat = scripted;
+                reason = "Rejeição: recusa do evento roteirizada no teste";
+            } else if (sameEvent != kept.end()) {
+                cStat = 573;
+                reason = "Rejeição: Duplicidade de Evento [nProt:" + sameEvent->nProt.toUtf8() + "][dhRegEvento:"
+                         + sameEvent->dhRegEvento.toUtf8() + "]";
+            } else if (cancelled != kept.end()) {
+                cStat = 218;
+                reason = "Rejeição: NF-e já está cancelada na base de dados da SEFAZ [nProt:" + cancelled->nProt.toUtf8() + "]";
+            }
+        } catch (const std::exception& e) {
+            cStat = 215;
+            reason = "Rejeição: Falha no Schema XML [" + QByteArray(e.what()) + "]";
+        }
+        if (cStat == 0) {
+            cStat = 135;
+            reason = "Evento registrado e vinculado a NF-e";
+            nProt = QString::number(qlonglong(++protocol));
+        }
+        QByteArray ret = "<retEvento versao=\"1.00\"" + nfeNs + "><infEvento>" + head + verAplic + "<cOrgao>"
+                         + xml::escape(orgao) + "</cOrgao><cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>"
+                         + xml::escape(QString::fromUtf8(reason)) + "</xMotivo><chNFe>" + key.toUtf8()
+                         + "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>"
+                         + QByteArray::number(nSeq) + "</nSeqEvento><dhRegEvento>" + dhRegEvento.toUtf8() + "</dhRegEvento>";
+        if (!nProt.isEmpty())
+            ret += "<nProt>" + nProt.toUtf8() + "</nProt>";
+        ret += "</infEvento></retEvento>";
+        if (cStat == 135)
+            events[tpAmb + '|' + key].append({QStringLiteral("110111"), nSeq, nProt, dhRegEvento, evento, ret});
+        rets += prefix(ret);
+    }
+    return prefix(top + "<idLote>" + xml::escape(idLote) + "</idLote>" + head + verAplic + "<cOrgao>"
+                  + xml::escape(orgao) + "</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>")
+           + rets + prefix("</retEnvEvento>");
+}
+
+QByteArray FakeTaxAuthority::State::nfeVoiding(const QByteArray& message, const QByteArray& head, const QByteArray& verAplic)
+{
+    int cStat = 0;
+    QByteArray reason;
+    QString cUF = QStringLiteral("35"), ano, cnpj, mod, serie, ini, fim, tpAmb = QStringLiteral("2");
+    try {
+        xml::Document doc = xml::Document::parse(message, QStringLiteral("inutNFe"));
+        const xml::Node inf = doc.root().child(QStringLiteral("infInut"));
+        tpAmb = inf.child(QStringLiteral("tpAmb")).text();
+        cUF = inf.child(QStringLiteral("cUF")).text();
+        ano = inf.child(QStringLiteral("ano")).text();
+        cnpj = inf.child(QStringLiteral("CNPJ")).text();
+        mod = inf.child(QStringLiteral("mod")).text();
+        serie = inf.child(QStringLiteral("serie")).text();
+        ini = inf.child(QStringLiteral("nNFIni")).text();
+        fim = inf.child(QStringLiteral("nNFFin")).text();
+        const QString id = QStringLiteral("ID") + cUF + ano + cnpj + mod + serie.rightJustified(3, u'0')
+                           + ini.rightJustified(9, u'0') + fim.rightJustified(9, u'0');
+        QString why;
+        try {
+            xml::Schemas::validate(doc, tests::nfeSchemaDir() + QStringLiteral("/inutNFe_v4.00.xsd"), QStringLiteral("inutNFe"));
+        } catch (const std::exception& e) {
+            cStat = 215;
+            reason = "Rejeição: Falha no Schema XML [" + QByteArray(e.what()) + "]";
+        }
+        const QString range = tpAmb + '|' + cUF + '|' + cnpj + '|' + mod + '|' + QString::number(serie.toInt());
+        const qlonglong first = ini.toLongLong(), last = fim.toLongLong();
+        QString used;
+        for (auto it = nfeAuthorised.constBegin(); it != nfeAuthorised.constEnd() && used.isEmpty(); ++it) {
+            const QString k = it.key().section(QLatin1Char('|'), 1);
+            const qlonglong number = k.mid(25, 9).toLongLong();
+            if (it.key().section(QLatin1Char('|'), 0, 0) == tpAmb && k.left(2) == cUF && k.mid(6, 14) == cnpj
+                && k.mid(20, 2) == mod && k.mid(22, 3).toInt() == serie.toInt() && number >= first && number <= last)
+                used = k;
+        }
+        const QList<QPair<qlonglong, qlonglong>> ranges = nfeVoided.value(range);
+        const bool voided = std::any_of(ranges.begin(), ranges.end(),
+                                        [&](const QPair<qlonglong, qlonglong>& r) { return r.first <= last && first <= r.second; });
+        if (cStat != 0) {
+        } else if (!xml::verifySignatures(xml::declaration + message, &why)) {
+            fault(QStringLiteral("NFeInutilizacao4: assinatura: %1").arg(why));
+            cStat = 297;
+            reason = "Rejeição: Assinatura difere do calculado";
+        } else if (const int served = servedEnvironment(); served != 0 && tpAmb != QString::number(served)) {
+            cStat = 252;
+            reason = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+        } else if (inf.attribute(QStringLiteral("Id")) != id) {
+            cStat = 242;
+            reason = "Rejeição: Id da inutilização difere da composição ID + cUF + ano + CNPJ + mod + serie + nNFIni + nNFFin";
+        } else if (!used.isEmpty()) {
+            cStat = 241;
+            reason = "Rejeição: Um número da faixa já foi utilizado [chNFe:" + used.toUtf8() + "]";
+        } else if (voided) {
+            cStat = 256;
+            reason = "Rejeição: Uma NF-e da faixa já está inutilizada na Base de dados da SEFAZ";
+        } else {
+            nfeVoided[range].append({first, last});
+        }
+    } catch (const std::exception& e) {
+        cStat = 215;
+        reason = "Rejeição: Falha no Schema XML [" + QByteArray(e.what()) + "]";
+    }
+    QByteArray r = "<retInutNFe versao=\"4.00\"" + nfeNs + "><infInut>" + head + verAplic;
+    if (cStat != 0)
+        return prefix(r + "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + xml::escape(QString::fromUtf8(reason))
+                      + "</xMotivo><cUF>" + cUF.toUtf8() + "</cUF><dhRecbto>" + now().toUtf8()
+                      + "</dhRecbto></infInut></retInutNFe>");
+    return prefix(r + "<cStat>102</cStat><xMotivo>Inutilização de número homologado</xMotivo><cUF>" + cUF.toUtf8()
+                  + "</cUF><ano>" + ano.toUtf8() + "</ano><CNPJ>" + cnpj.toUtf8() + "</CNPJ><mod>" + mod.toUtf8()
+                  + "</mod><serie>" + serie.toUtf8() + "</serie><nNFIni>" + ini.toUtf8() + "</nNFIni><nNFFin>"
+                  + fim.toUtf8() + "</nNFFin><dhRecbto>" + now().toUtf8() + "</dhRecbto><nProt>"
+                  + QByteArray::number(qlonglong(++protocol)) + "</nProt></infInut></retInutNFe>");
 }
 
 } // namespace peers

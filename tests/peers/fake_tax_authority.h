@@ -85,6 +85,16 @@ public:
     // The NFCe (model 65) answers at the state's "<authoriser>-NFCe-<tpAmb>" paths ("/MS-NFCe-2/…", verAplic
     // SP_NFCE_PL009_V4): the status there is that authoriser's own (setStatusService("MS-NFCe", 108)), 252 for
     // a request of the other environment.
+    // NFe cancellation (110111 at NFeRecepcaoEvento4 of the authoriser): the lot against
+    // envEventoCancNFe_v1.00.xsd (215), then each event: signature (297), environment (252), Id composition
+    // (628), cOrgao the key's state (677), a key never authorised (217), a protocol other than the key's (222),
+    // the scripted refusal (setEventStatus), a repeated type and sequence (573 "Duplicidade de Evento"), a note
+    // already cancelled (218); the others are registered (135, kept in events()) and the consultation answers
+    // 101 with each registered event as a procEventoNFe. setEventReplyLoss applies. Voiding
+    // (NFeInutilizacao4): schema (215), signature (297), environment (252), Id composition (242), a range
+    // holding an authorised number (241 naming its key) or overlapping a voided one (256); otherwise 102 with
+    // the range kept. These codes follow the NFe manual as known here (the reference folder holds no code list):
+    // each reason names its rule.
     void setReceiptProcessing(int queries);
     // The answer of the next reception of a key that passes the checks: 150 (authorised late, remembered as
     // authorised), 110, 301, 302, 303 (denied, with protocol and digVal, answered so to a consultation) or
