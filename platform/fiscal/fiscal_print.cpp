@@ -1,6 +1,7 @@
 #include "platform/fiscal/fiscal_print.h"
 #include "platform/fiscal/fiscal_component.h"
 #include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/print_canvas.h"
 #include "platform/report/code128.h"
 #include "platform/report/document.h"
 #include "platform/report/document_output.h"
@@ -16,17 +17,9 @@
 
 namespace fiscal {
 
-using report::FontSpec;
-using report::Primitive;
-using report::TextMetrics;
+namespace printing {
 
-namespace {
-
-constexpr double kPageW = 210, kPageH = 297, kMargin = 7, kLeft = kMargin, kRight = kPageW - kMargin;
-constexpr double kWidth = kRight - kLeft;
-const QColor kShade(235, 235, 235);
-
-FontSpec font(double size, bool bold = false)
+FontSpec font(double size, bool bold)
 {
     FontSpec f;
     f.family = QStringLiteral("Arial");
@@ -34,132 +27,6 @@ FontSpec font(double size, bool bold = false)
     f.bold = bold;
     return f;
 }
-
-// Draws boxes, labels and fitted text on one page.
-class Canvas {
-public:
-    explicit Canvas(report::Page& page)
-        : page_(page)
-    {
-    }
-
-    void rect(const QRectF& r, double pen = 0.2) { page_.primitives.push_back(Primitive::makeRect(r, QColor(), pen)); }
-    void fill(const QRectF& r, const QColor& c) { page_.primitives.push_back(Primitive::makeRect(r, c)); }
-    void line(double x1, double y1, double x2, double y2, double pen = 0.2)
-    {
-        page_.primitives.push_back(Primitive::makeLine(QLineF(x1, y1, x2, y2), pen));
-    }
-    void text(const QRectF& r, const QString& t, const FontSpec& f, int align = Qt::AlignLeft | Qt::AlignTop,
-              const QColor& color = Qt::black)
-    {
-        if (!t.isEmpty())
-            page_.primitives.push_back(Primitive::makeText(r, t, f, align, color));
-    }
-    void image(const QRectF& r, const QImage& img) { page_.primitives.push_back(Primitive::makeImage(r, img)); }
-
-    // Text kept inside its box: the font shrinks down to minSize so that the text fits on the lines the box
-    // holds (one line unless wrap); below that the last line that fits ends with "...".
-    void fitted(const QRectF& box, const QString& value, double size, bool bold = false, bool wrap = false,
-                int align = Qt::AlignLeft, double minSize = 4.5)
-    {
-        if (value.isEmpty() || box.width() <= 0)
-            return;
-        FontSpec f = font(size, bold);
-        QStringList lines;
-        for (;;) {
-            const int fits = std::max(1, int(box.height() / TextMetrics::lineHeight(f)));
-            lines = wrap ? TextMetrics::wrap(value, f, box.width()) : QStringList{value};
-            const bool wide = std::any_of(lines.begin(), lines.end(),
-                                          [&](const QString& l) { return TextMetrics::width(l, f) > box.width(); });
-            if ((lines.size() <= fits && !wide) || f.size <= minSize) {
-                if (lines.size() > fits)
-                    lines = lines.mid(0, fits);
-                for (QString& l : lines)
-                    if (TextMetrics::width(l, f) > box.width()) {
-                        while (l.size() > 1 && TextMetrics::width(l + "...", f) > box.width())
-                            l.chop(1);
-                        l += "...";
-                    }
-                break;
-            }
-            f.size = std::max(minSize, f.size - 0.5);
-        }
-        const double lh = TextMetrics::lineHeight(f);
-        double y = box.top();
-        for (const QString& l : lines) {
-            text(QRectF(box.left(), y, box.width(), lh), l, f, align | Qt::AlignTop);
-            y += lh;
-        }
-    }
-
-    // A framed field: the caption at the top, the value below it.
-    void field(const QRectF& box, const QString& caption, const QString& value, double size = 7, bool wrap = false,
-               int align = Qt::AlignLeft)
-    {
-        rect(box);
-        const FontSpec cf = font(4.5);
-        const double ch = TextMetrics::lineHeight(cf);
-        fitted(QRectF(box.left() + 0.6, box.top() + 0.3, box.width() - 1.2, ch), caption, 4.5, false, false,
-               Qt::AlignLeft, 3.5);
-        fitted(QRectF(box.left() + 0.6, box.top() + 0.3 + ch, box.width() - 1.2, box.height() - ch - 0.5), value, size,
-               false, wrap, align);
-    }
-
-    // A shaded title bar across the width.
-    void title(double y, double h, const QString& caption, double x = kLeft, double w = kWidth)
-    {
-        fill(QRectF(x, y, w, h), kShade);
-        rect(QRectF(x, y, w, h));
-        fitted(QRectF(x, y + (h - TextMetrics::lineHeight(font(5.5, true))) / 2, w, h), caption, 5.5, true, false,
-               Qt::AlignHCenter);
-    }
-
-    void barcode128(const QRectF& box, const QString& code)
-    {
-        const std::vector<int> widths = report::Code128::widths(code);
-        int units = 0;
-        for (int w : widths)
-            units += w;
-        if (units == 0)
-            return;
-        // The published area is 3 x 9 cm: with its quiet zones the symbol is 297 modules of at most 0.30 mm.
-        const double quiet = 10;
-        const double unit = std::min(0.30, box.width() / (units + 2 * quiet));
-        double x = box.left() + (box.width() - units * unit) / 2;
-        for (size_t i = 0; i < widths.size(); ++i) {
-            if (i % 2 == 0)
-                fill(QRectF(x, box.top(), widths[i] * unit, box.height()), Qt::black);
-            x += widths[i] * unit;
-        }
-    }
-
-    void qr(const QRectF& box, const QString& code)
-    {
-        const report::QrCode q = report::QrCode::encode(code, report::QrCode::Level::M);
-        if (q.isEmpty())
-            return;
-        // 10 % of the side is quiet zone.
-        const double side = std::min(box.width(), box.height());
-        const double module = side * 0.8 / q.size;
-        const double x0 = box.left() + (box.width() - q.size * module) / 2;
-        const double y0 = box.top() + (box.height() - q.size * module) / 2;
-        for (int y = 0; y < q.size; ++y)
-            for (int x = 0; x < q.size;) {
-                if (!q.dark(x, y)) {
-                    ++x;
-                    continue;
-                }
-                int end = x;
-                while (end < q.size && q.dark(end, y))
-                    ++end;
-                fill(QRectF(x0 + x * module, y0 + y * module, (end - x) * module, module), Qt::black);
-                x = end;
-            }
-    }
-
-private:
-    report::Page& page_;
-};
 
 QString digits(const QString& s)
 {
@@ -186,7 +53,7 @@ QString cep(const QString& value)
     return d.size() == 8 ? d.left(5) + "-" + d.mid(5) : value;
 }
 
-QString money(const QString& value, int decimals = 2)
+QString money(const QString& value, int decimals)
 {
     if (value.isEmpty())
         return {};
@@ -195,7 +62,6 @@ QString money(const QString& value, int decimals = 2)
     return ok ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', decimals) : value;
 }
 
-// "2024-01-15T10:20:30-03:00" as "15/01/2024 10:20:30".
 QString dateTime(const QString& iso)
 {
     if (iso.size() < 19 || iso[10] != QLatin1Char('T'))
@@ -218,11 +84,6 @@ QString pick(const QString& code, std::initializer_list<std::pair<const char*, c
             return QString::fromUtf8(n);
     return code;
 }
-
-struct Party {
-    QString nome, endereco, municipio, cep, doc, ie, uf, pais, fone;
-    bool isEmpty() const { return nome.isEmpty() && doc.isEmpty(); }
-};
 
 Party party(const xml::Node& n, const QString& addressName)
 {
@@ -251,7 +112,6 @@ Party party(const xml::Node& n, const QString& addressName)
     return p;
 }
 
-// Five lines: name, address, town and CEP, CNPJ/CPF and IE, state, country and phone.
 void drawParty(Canvas& c, const QRectF& box, const QString& caption, const Party& p)
 {
     c.rect(box);
@@ -274,6 +134,57 @@ void drawParty(Canvas& c, const QRectF& box, const QString& caption, const Party
     row(4, x + w * 0.15, w * 0.45, QStringLiteral("PAÍS:"), p.pais);
     row(4, x + w * 0.6, w * 0.4, QStringLiteral("FONE:"), p.fone);
 }
+
+void drawMark(Canvas& c, const QString& mark, const QString& detail)
+{
+    const FontSpec big = font(40, true);
+    const QColor colour(200, 40, 40, 70);
+    c.text(QRectF(kLeft, 200, kWidth, report::TextMetrics::lineHeight(big)), mark, big, Qt::AlignHCenter | Qt::AlignTop,
+           colour);
+    if (!detail.isEmpty()) {
+        const FontSpec small = font(12, true);
+        c.text(
+            QRectF(kLeft, 200 + report::TextMetrics::lineHeight(big), kWidth, report::TextMetrics::lineHeight(small)),
+            detail, small, Qt::AlignHCenter | Qt::AlignTop, colour);
+    }
+}
+
+xml::Document parseXml(const QByteArray& xml, const QString& what)
+{
+    try {
+        return xml::Document::parse(xml, what);
+    } catch (const xml::XmlError& e) {
+        throw FiscalError(
+            QStringLiteral("O XML informado não pôde ser lido (%1): %2").arg(what, QString::fromUtf8(e.what())));
+    }
+}
+
+
+QString cancellation(const xml::Node& root, const QString& key, const EventNames& names)
+{
+    std::vector<xml::Node> pending{root};
+    while (!pending.empty()) {
+        xml::Node n = pending.back();
+        pending.pop_back();
+        if (n.name() == QLatin1String(names.proc) && n.findText("tpEvento") == QLatin1String("110111")) {
+            const xml::Node ret = n.find(names.reply);
+            const QString cStat = ret.findText("cStat");
+            const bool sameKey = n.find(names.event).findText(names.key) == key && ret.findText(names.key) == key;
+            if (sameKey && (cStat == "135" || cStat == "136" || cStat == "134"))
+                return ret.findText("nProt") + " " + dateTime(ret.findText("dhRegEvento"));
+        }
+        for (xml::Node ch = n.firstChild(); ch; ch = ch.next())
+            pending.push_back(ch);
+    }
+    return {};
+}
+
+
+} // namespace printing
+
+using namespace printing;
+
+namespace {
 
 struct OriginDoc {
     QString tipo, emitente, numero, chave;
@@ -298,15 +209,7 @@ void drawHeader(Canvas& c, const Dacte& d, double top, int page, int pages, cons
     // Emitter block.
     const QRectF emitter(kLeft, top, 78, 30);
     c.rect(emitter);
-    double textLeft = emitter.left() + 1;
-    if (!logo.isNull()) {
-        const QRectF logoBox(emitter.left() + 1, emitter.top() + 1, 22, 22);
-        const QSizeF s = QSizeF(logo.size()).scaled(logoBox.size(), Qt::KeepAspectRatio);
-        c.image(QRectF(logoBox.left() + (logoBox.width() - s.width()) / 2,
-                       logoBox.top() + (logoBox.height() - s.height()) / 2, s.width(), s.height()),
-                logo);
-        textLeft = logoBox.right() + 1;
-    }
+    const double textLeft = c.logo(QRectF(emitter.left() + 1, emitter.top() + 1, 22, 22), logo);
     const double tw = emitter.right() - textLeft - 1;
     c.fitted(QRectF(textLeft, emitter.top() + 1, tw, 7), d.emitente.child("xNome").text(), 8, true, true,
              Qt::AlignHCenter);
@@ -617,51 +520,6 @@ void drawFooter(Canvas& c, const Dacte& d, double y)
     c.rect(QRectF(kLeft + kWidth * 0.62, y + 3.5, kWidth * 0.38, h - 3.5));
 }
 
-// "SEM VALOR FISCAL" or "CANCELADO" in large light letters over the middle of the page.
-void drawMark(Canvas& c, const QString& mark, const QString& detail)
-{
-    const FontSpec big = font(40, true);
-    const QColor colour(200, 40, 40, 70);
-    c.text(QRectF(kLeft, 200, kWidth, report::TextMetrics::lineHeight(big)), mark, big, Qt::AlignHCenter | Qt::AlignTop,
-           colour);
-    if (!detail.isEmpty()) {
-        const FontSpec small = font(12, true);
-        c.text(
-            QRectF(kLeft, 200 + report::TextMetrics::lineHeight(big), kWidth, report::TextMetrics::lineHeight(small)),
-            detail, small, Qt::AlignHCenter | Qt::AlignTop, colour);
-    }
-}
-
-xml::Document parseXml(const QByteArray& xml, const QString& what)
-{
-    try {
-        return xml::Document::parse(xml, what);
-    } catch (const xml::XmlError& e) {
-        throw FiscalError(
-            QStringLiteral("O XML informado não pôde ser lido (%1): %2").arg(what, QString::fromUtf8(e.what())));
-    }
-}
-
-// A registered cancellation event (type 110111) of the printed key anywhere in the file.
-QString cancellation(const xml::Node& root, const QString& key)
-{
-    std::vector<xml::Node> pending{root};
-    while (!pending.empty()) {
-        xml::Node n = pending.back();
-        pending.pop_back();
-        if (n.name() == QLatin1String("procEventoCTe") && n.findText("tpEvento") == QLatin1String("110111")) {
-            const xml::Node ret = n.find("retEventoCTe");
-            const QString cStat = ret.findText("cStat");
-            const bool sameKey = n.find("eventoCTe").findText("chCTe") == key && ret.findText("chCTe") == key;
-            if (sameKey && (cStat == "135" || cStat == "136" || cStat == "134"))
-                return ret.findText("nProt") + " " + dateTime(ret.findText("dhRegEvento"));
-        }
-        for (xml::Node ch = n.firstChild(); ch; ch = ch.next())
-            pending.push_back(ch);
-    }
-    return {};
-}
-
 } // namespace
 
 report::Document dacteDocument(const QByteArray& bytes, const PrintSettings& settings)
@@ -687,7 +545,7 @@ report::Document dacteDocument(const QByteArray& bytes, const PrintSettings& set
         throw FiscalError(QStringLiteral("O CT-e %1 não tem protocolo de autorização de uso (protCTe com cStat 100): "
                                          "o DACTE só é impresso de um CT-e autorizado.")
                               .arg(d.key));
-    d.cancelProtocol = cancellation(d.root, d.key);
+    d.cancelProtocol = cancellation(d.root, d.key, {"procEventoCTe", "eventoCTe", "retEventoCTe", "chCTe"});
 
     const xml::Node infDoc = d.inf.child("infCTeNorm").child("infDoc");
     const QString remDoc = cnpjCpf(d.inf.child("rem").child("CNPJ").text() + d.inf.child("rem").child("CPF").text());
