@@ -416,6 +416,13 @@ public:
     virtual void gerenciaReenvioemailsNFSe(db::Query& selecao);
     virtual void verificaSelecaoReenviarEmail(db::Query& selecao, bool pEnviandoAposAutorizacao);
     virtual void gerenciaReenvioemails(db::Query& selecao, bool pEnviandoAposAutorizacao);
+    // One stored XML into the export folder as nome + ".xml" (nome an access key): "Recuperando XML", the
+    // document server's "EXCEPTION" raised; an error gets its box, the buttons back, and goes on up.
+    void salvarXMLExportado(const QString& nome, const QString& diretorio, const QString& xml);
+    // An access key names files: 44 digits, else refused before anything is written.
+    static QString chaveParaArquivo(const QString& chave);
+    // A file written whole or not at all.
+    static void gravarArquivo(const QString& caminho, const QByteArray& conteudo);
     virtual void gerarEnviarBoletos(db::Query& selecao, bool reenviar);
 
     // --- common steps ---

@@ -17,6 +17,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/messages.h"
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include "frame/routines/log_routines.h"
@@ -40,15 +41,18 @@ void executarCancelamento(const QString& sql, const std::function<void(db::Query
     q.execSql();
 }
 
-// The numbers of the rows outside the situations given; aborts with the warnings of a refused or an empty
-// selection.
-void verificarSituacoes(db::Query& selecao, const QStringList& permitidas, const QString& inicio, const QString& fim)
+// The numbers of the rows whose situation begins with none of the letters given; aborts with the warnings
+// of a refused or an empty selection.
+void verificarSituacoes(db::Query& selecao, const QStringList& permitidas, const QString& inicio, const QString& fim,
+                        const QString& vazia = QStringLiteral("Atenção! Selecione uma CTe para prosseguir! "))
 {
     QStringList recusadas;
     int linhas = 0;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         ++linhas;
-        if (!permitidas.contains(selecao.fieldByName(QStringLiteral("SITUACAO")).asString()))
+        const QString situacao = selecao.fieldByName(QStringLiteral("SITUACAO")).asString();
+        if (std::none_of(permitidas.begin(), permitidas.end(),
+                         [&](const QString& p) { return situacao.startsWith(p); }))
             recusadas << selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
     }
     if (!recusadas.isEmpty()) {
@@ -56,7 +60,7 @@ void verificarSituacoes(db::Query& selecao, const QStringList& permitidas, const
         ui::abort();
     }
     if (linhas == 0) {
-        aviso(QStringLiteral("Atenção! Selecione uma CTe para prosseguir! "));
+        aviso(vazia);
         ui::abort();
     }
 }
@@ -327,6 +331,24 @@ void TF_eDoc_Base::verificaSelecaoExportaXMLCTe(db::Query& selecao)
     verificarSituacoes(selecao, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral("A(s) CTe(s) "),
                        QStringLiteral(" selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes "
                                       "Autorizadas ou Canceladas! "));
+}
+
+void TF_eDoc_Base::verificaSelecaoReenviarEmail(db::Query& selecao, bool pEnviandoAposAutorizacao)
+{
+    if (pEnviandoAposAutorizacao)
+        return;
+    verificarSituacoes(selecao, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral("Para a(s) nota(s) "),
+                       QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail "
+                                      "de notas fiscais Autorizadas ou Canceladas! "),
+                       QStringLiteral("Atenção! Selecione uma nota para prosseguir! "));
+}
+
+void TF_eDoc_Base::verificaSelecaoExportaXml(db::Query& selecao)
+{
+    verificarSituacoes(selecao, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral("A(s) nota(s) "),
+                       QStringLiteral(" selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de "
+                                      "notas fiscais Autorizadas ou Canceladas! "),
+                       QStringLiteral("Atenção! Selecione uma nota para prosseguir! "));
 }
 
 // ---- the trip CTe's invoicing undone

@@ -554,8 +554,6 @@ void TF_eDoc_Base::cancelarIntegracaoViagem() { operacaoIndisponivel(btnCancela,
 void TF_eDoc_Base::remarcarSelecaoNFe() { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::exportarDFe() { operacaoIndisponivel(btnExporta, QStringLiteral("DFe")); }
 void TF_eDoc_Base::verificaSelecaoExportaXMLMDFe(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::verificaSelecaoExportaXml(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("NFe")); }
-void TF_eDoc_Base::gerenciaExportacao(const QString&) { operacaoIndisponivel(btnExporta, tipoAbaAtiva()); }
 void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool)
 {
     operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe"));
@@ -567,7 +565,6 @@ void TF_eDoc_Base::gerenciaReenvioEmailsCte(db::Query&, bool pEnviandoAposAutori
         operacaoIndisponivel(btnReenvia, QStringLiteral("CTe"));
 }
 void TF_eDoc_Base::gerenciaReenvioemailsNFSe(db::Query&) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFSe")); }
-void TF_eDoc_Base::verificaSelecaoReenviarEmail(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerarEnviarBoletos(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
 

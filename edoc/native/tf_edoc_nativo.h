@@ -92,6 +92,22 @@ public:
     void gerenciaExportacao(const QString& pasta) override;
 
     db::Query* Q_email;
+    // A component's e-mail settings for the current address of Q_email: its company's SMTP account, no
+    // copies, the subject and body given.
+    fiscal::TEmailSettings emailDoEndereco(const fiscal::TEmailSettings& componente, const QString& assunto,
+                                           const QString& mensagem) const;
+
+    // --- NFe after-send services ---
+    // The DANFE template: the parameters' arquivo_rtm, else the component's template folder +
+    // "Danfe/retrato.rtm" (completarCaminhoRTM, whenever it is still empty).
+    QString Caminho_RTM;
+    void Q_ParametrosAfterOpen(db::Dataset& DataSet) override;
+    void completarCaminhoRTM();
+    // E-mail of the XML and DANFE to the recipient's "FA" addresses; after a send only the notes now "A",
+    // without log lines (a failure still red).
+    void gerenciaReenvioemails(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
+    void enviarEmailNFe(const QString& chave, bool comLog, const QStringList& xml, int empresa, const QString& nome,
+                        const QString& numero, double entidade);
 
     // --- NativeManager ---
     fiscal::TspdNFe& spdNFe() override { return spdNFe_; }

@@ -16,8 +16,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/tab_sheet.h"
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <optional>
 #include <stdexcept>
@@ -31,25 +29,6 @@ using namespace servicos;
 
 using frame::mensagemDe;
 
-
-// A file written whole or not at all.
-void gravarArquivo(const QString& caminho, const QByteArray& conteudo)
-{
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()).toStdString());
-}
-
-// An access key names files: 44 digits only.
-QString chaveParaArquivo(const QString& chave)
-{
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
-    if (!digitos.match(chave).hasMatch())
-        throw std::runtime_error(
-            QStringLiteral("A chave de acesso \"%1\" não é válida para nomear o arquivo do CTe.").arg(chave).toStdString());
-    return chave;
-}
 
 // The rows of the selection (from the first) that a service walks: read before the work changes anything.
 struct LinhaCTe {
@@ -127,6 +106,24 @@ void TF_eDoc_Nativo::prepararServicosCTe()
 
 // ---- e-mail to the service taker
 
+fiscal::TEmailSettings TF_eDoc_Nativo::emailDoEndereco(const fiscal::TEmailSettings& componente, const QString& assunto,
+                                                       const QString& mensagem) const
+{
+    fiscal::TEmailSettings e = componente;
+    const auto campo = [this](const char* n) { return Q_email->fieldByName(QLatin1String(n)).asString(); };
+    e.ServidorSmtp = campo("SERVIDOR_SMTP");
+    e.Porta = int(Q_email->fieldByName(QStringLiteral("PORTA_SMTP")).asInteger());
+    e.EmailRemetente = campo("EMAIL_REMETENTE");
+    e.Usuario = campo("USUARIO_AUT_SMTP");
+    e.Senha = campo("SENHA_EMAIL");
+    e.EmailDestinatario = campo("EMAIL");
+    e.CC.clear();
+    e.CCo.clear();
+    e.Assunto = assunto;
+    e.Mensagem = mensagem;
+    return e;
+}
+
 void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao)
 {
     for (const LinhaCTe& l : linhasDe(selecao)) {
@@ -171,21 +168,8 @@ void TF_eDoc_Nativo::enviarEmailCTeTomador(const QString& chave, double id_entid
         gravarArquivo(arquivoXml, texto.toUtf8());
         spdCTe_.ExportarDACTEParaPDF(texto, QString(), 1, arquivoPdf);
         QList<fiscal::TEmailSettings> enderecos;
-        for (Q_email->first(); !Q_email->eof(); Q_email->next()) {
-            fiscal::TEmailSettings e = spdCTe_.EmailSettings();
-            const auto campo = [this](const char* n) { return Q_email->fieldByName(QLatin1String(n)).asString(); };
-            e.ServidorSmtp = campo("SERVIDOR_SMTP");
-            e.Porta = int(Q_email->fieldByName(QStringLiteral("PORTA_SMTP")).asInteger());
-            e.EmailRemetente = campo("EMAIL_REMETENTE");
-            e.Usuario = campo("USUARIO_AUT_SMTP");
-            e.Senha = campo("SENHA_EMAIL");
-            e.EmailDestinatario = campo("EMAIL");
-            e.CC.clear();
-            e.CCo.clear();
-            e.Assunto = assunto;
-            e.Mensagem = mensagem;
-            enderecos << e;
-        }
+        for (Q_email->first(); !Q_email->eof(); Q_email->next())
+            enderecos << emailDoEndereco(spdCTe_.EmailSettings(), assunto, mensagem);
         // One message per address: a refused address leaves the others theirs.
         for (const fiscal::TEmailSettings& e : enderecos) {
             try {
@@ -220,18 +204,7 @@ void TF_eDoc_Nativo::enviarEmailCTeTomador(const QString& chave, double id_entid
 
 void TF_eDoc_Nativo::exportarXMLCTe(const QString& chave, const QString& pasta, const QString& xml)
 {
-    try {
-        exibirLog(QStringLiteral("Recuperando XML"), preto());
-        if (xml.toUpper().contains(QLatin1String("EXCEPTION")))
-            validaException(xml);
-        gravarArquivo(pasta + QStringLiteral("/") + chaveParaArquivo(chave) + QStringLiteral(".xml"), xml.toUtf8());
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::messageDlg(QStringLiteral("Problemas ao exportar XML!\r") + mensagemDe(e), ui::mtError, ui::mbOK);
-        habilitarBotoes(true, true);
-        throw std::runtime_error(e.what());
-    }
+    salvarXMLExportado(chave, pasta, xml);
 }
 
 void TF_eDoc_Nativo::gerenciaExportacao(const QString& pasta)

@@ -2,6 +2,7 @@
 #include "platform/fiscal/component_config.h"
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace fiscal {
@@ -74,6 +75,10 @@ protected:
     // The component's printing settings (DanfeSettings, DacteSettings …); none in the base.
     virtual PrintSettings* printSettings() { return nullptr; }
     virtual TEmailSettings* emailSettings() { return nullptr; }
+    // One message with the e-mail settings' body and the files attached in their order (empty names
+    // skipped), through the settings' SMTP server with the component's time-outs. Throws FiscalError: the
+    // failure's text after the given one, naming the server and its answer, never the password.
+    void enviarEmail(const QStringList& anexos, const QString& falha);
     // The certificate, read at first use and kept until the path or the password changes.
     const Certificate& certificate();
     const ServerList& servers();

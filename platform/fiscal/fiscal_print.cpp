@@ -107,15 +107,6 @@ QString registeredCancellation(const xml::Node& root, const QString& key, const 
     return {};
 }
 
-} // namespace printing
-
-using namespace printing;
-
-namespace {
-
-constexpr double kPageW = 210, kPageH = 297, kMargin = 7, kLeft = kMargin, kRight = kPageW - kMargin;
-constexpr double kWidth = kRight - kLeft;
-
 QString pick(const QString& code, std::initializer_list<std::pair<const char*, const char*>> names)
 {
     for (const auto& [c, n] : names)
@@ -123,11 +114,6 @@ QString pick(const QString& code, std::initializer_list<std::pair<const char*, c
             return QString::fromUtf8(n);
     return code;
 }
-
-struct Party {
-    QString nome, endereco, municipio, cep, doc, ie, uf, pais, fone;
-    bool isEmpty() const { return nome.isEmpty() && doc.isEmpty(); }
-};
 
 Party party(const xml::Node& n, const QString& addressName)
 {
@@ -156,7 +142,6 @@ Party party(const xml::Node& n, const QString& addressName)
     return p;
 }
 
-// Five lines: name, address, town and CEP, CNPJ/CPF and IE, state, country and phone.
 void drawParty(Canvas& c, const QRectF& box, const QString& caption, const Party& p)
 {
     c.rect(box);
@@ -179,6 +164,26 @@ void drawParty(Canvas& c, const QRectF& box, const QString& caption, const Party
     row(4, x + w * 0.15, w * 0.45, QStringLiteral("PAÍS:"), p.pais);
     row(4, x + w * 0.6, w * 0.4, QStringLiteral("FONE:"), p.fone);
 }
+
+void drawMark(Canvas& c, const QString& mark, const QString& detail)
+{
+    const FontSpec big = font(40, true);
+    const QColor colour(200, 40, 40, 70);
+    c.text(QRectF(kLeft, 200, kWidth, report::TextMetrics::lineHeight(big)), mark, big, Qt::AlignHCenter | Qt::AlignTop,
+           colour);
+    if (!detail.isEmpty()) {
+        const FontSpec small = font(12, true);
+        c.text(
+            QRectF(kLeft, 200 + report::TextMetrics::lineHeight(big), kWidth, report::TextMetrics::lineHeight(small)),
+            detail, small, Qt::AlignHCenter | Qt::AlignTop, colour);
+    }
+}
+
+} // namespace printing
+
+using namespace printing;
+
+namespace {
 
 struct OriginDoc {
     QString tipo, emitente, numero, chave;
@@ -520,21 +525,6 @@ void drawFooter(Canvas& c, const Dacte& d, double y)
     c.rect(QRectF(kLeft, y + 3.5, kWidth * 0.62, h - 3.5));
     c.title(y, 3.5, QStringLiteral("RESERVADO AO FISCO"), kLeft + kWidth * 0.62, kWidth * 0.38);
     c.rect(QRectF(kLeft + kWidth * 0.62, y + 3.5, kWidth * 0.38, h - 3.5));
-}
-
-// "SEM VALOR FISCAL" or "CANCELADO" in large light letters over the middle of the page.
-void drawMark(Canvas& c, const QString& mark, const QString& detail)
-{
-    const FontSpec big = font(40, true);
-    const QColor colour(200, 40, 40, 70);
-    c.text(QRectF(kLeft, 200, kWidth, report::TextMetrics::lineHeight(big)), mark, big, Qt::AlignHCenter | Qt::AlignTop,
-           colour);
-    if (!detail.isEmpty()) {
-        const FontSpec small = font(12, true);
-        c.text(
-            QRectF(kLeft, 200 + report::TextMetrics::lineHeight(big), kWidth, report::TextMetrics::lineHeight(small)),
-            detail, small, Qt::AlignHCenter | Qt::AlignTop, colour);
-    }
 }
 
 } // namespace

@@ -20,6 +20,12 @@ report::Document dacteDocument(const QByteArray& xml, const PrintSettings& setti
 // contingency (tpEmis 9) a note without the authorising protNFe of its key is refused (FiscalError).
 report::Document danfceDocument(const QByteArray& xml, const PrintSettings& settings);
 
+// The DANFE (portrait A4) of an NFe 4.00: an nfeProc, or an NFe with its protNFe. Its items continue on further
+// sheets under the same header; a registered cancellation event (110111) of the key in the file prints
+// "CANCELADA", homologation "SEM VALOR FISCAL". Outside homologation a note without its authorising protocol is
+// refused (FiscalError).
+report::Document danfeDocument(const QByteArray& xml, const PrintSettings& settings);
+
 // The printed correction letter of a procEventoCTe of type 110110.
 report::Document cceDocument(const QByteArray& xml);
 

@@ -1,6 +1,6 @@
 #pragma once
-// The drawing helpers of the component's prints (DACTE, correction letter, DANFCE): boxes, fitted text, bar
-// codes and the value formats they print.
+// The drawing helpers of the component's prints (DACTE, DANFE, correction letter, DANFCE): boxes, fitted text,
+// bar codes, the value formats they print and the readers of the XML values they show.
 #include "platform/report/code128.h"
 #include "platform/report/page.h"
 #include "platform/report/qr_code.h"
@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QStringList>
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace xml {
 class Document;
@@ -20,6 +22,10 @@ namespace fiscal::printing {
 using report::FontSpec;
 using report::Primitive;
 using report::TextMetrics;
+
+// The A4 page of the DACTE, the DANFE and the letter, in millimetres.
+constexpr double kPageW = 210, kPageH = 297, kMargin = 7, kLeft = kMargin, kRight = kPageW - kMargin;
+constexpr double kWidth = kRight - kLeft;
 
 inline QColor shade() { return QColor(235, 235, 235); }
 
@@ -33,6 +39,11 @@ public:
         : page_(page)
         , left_(left)
         , width_(width)
+    {
+    }
+    // The band of an A4 page within its margins.
+    explicit Canvas(report::Page& page)
+        : Canvas(page, kLeft, kWidth)
     {
     }
 
@@ -108,6 +119,19 @@ public:
                Qt::AlignHCenter);
     }
 
+    // The image scaled into the box, its aspect kept and centred; returns where text beside it may begin (the
+    // box's left edge when there is no image).
+    double logo(const QRectF& box, const QImage& img)
+    {
+        if (img.isNull())
+            return box.left();
+        const QSizeF s = QSizeF(img.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        image(QRectF(box.left() + (box.width() - s.width()) / 2, box.top() + (box.height() - s.height()) / 2, s.width(),
+                     s.height()),
+              img);
+        return box.right() + 1;
+    }
+
     void barcode128(const QRectF& box, const QString& code)
     {
         const std::vector<int> widths = report::Code128::widths(code);
@@ -156,7 +180,6 @@ private:
     double left_, width_;
 };
 
-
 QString digits(const QString& s);
 QString cnpjCpf(const QString& value);
 QString cep(const QString& value);
@@ -168,6 +191,20 @@ QString dateTime(const QString& iso);
 QString keyGroups(const QString& key);
 // The XML of a print; FiscalError naming what for a text that is no XML.
 xml::Document parseXml(const QByteArray& xml, const QString& what);
+
+// The caption of a code ("0" → "0 - Emitente"), or the code itself when it has none.
+QString pick(const QString& code, std::initializer_list<std::pair<const char*, const char*>> names);
+
+struct Party {
+    QString nome, endereco, municipio, cep, doc, ie, uf, pais, fone;
+    bool isEmpty() const { return nome.isEmpty() && doc.isEmpty(); }
+};
+Party party(const xml::Node& n, const QString& addressName);
+// Five lines: name, address, town and CEP, CNPJ/CPF and IE, state, country and phone.
+void drawParty(Canvas& c, const QRectF& box, const QString& caption, const Party& p);
+
+// "SEM VALOR FISCAL" or "CANCELADO" in large light letters over the middle of an A4 page.
+void drawMark(Canvas& c, const QString& mark, const QString& detail);
 
 // The elements of a kind's cancellation: procEventoCTe / eventoCTe / retEventoCTe / chCTe, procEventoNFe /
 // evento / retEvento / chNFe.

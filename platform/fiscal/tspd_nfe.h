@@ -1,8 +1,10 @@
 #pragma once
+#include "platform/fiscal/email_settings.h"
 #include "platform/fiscal/nfe_core.h"
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@ public:
     ~TspdNFe() override;
 
     PrintSettings& DanfeSettings() { return danfe_; }
+    TEmailSettings& EmailSettings() { return email_; }
     // DiretorioXmlDestinatario (NfeCore) also keeps the signed notes while their answer is awaited
     // (key + "-nfe-assinado.xml").
 
@@ -78,12 +81,27 @@ public:
         return configuracoes_.value(chave);
     }
 
+    // The DANFE of an nfeProc (or an NFe with its protNFe), drawn with the component's own layout: the
+    // template a caller passes is accepted and not read. Outside homologation a note without its
+    // authorising protocol is refused, as is any export format but 1 (PDF). aNumLote and aCnpjDeTerceiro are
+    // kept for the callers.
+    void ExportarDanfe(const QString& aNumLote, const QString& aLoteNotas, const QString& aArquivoModelo, int aFormato,
+                       const QString& aExportarParaArquivo, bool aCnpjDeTerceiro = false);
+    // The same DANFE to a printer (empty: the default one).
+    void ImprimirDanfe(const QString& aNumLote, const QString& aLoteNotas, const QString& aArquivoModelo,
+                       const QString& aImpressora);
+    // One message with EmailSettings' body and the files attached (PDF, XML, then the others; empty names
+    // skipped). Throws FiscalError naming the server and its answer.
+    void EnviarNotaDestinatarioAnexos(const QString& aArquivoPDF, const QString& aArquivoXML,
+                                      const QStringList& aOutros = {});
+
     void validarLote(const QByteArray& lote);
     // The version the component writes in the events' verAplic.
     static const char* const versaoAplicativo;
 
 protected:
     PrintSettings* printSettings() override { return &danfe_; }
+    TEmailSettings* emailSettings() override { return &email_; }
 
 private:
     QString authoriserFor(const QString& uf);
@@ -103,6 +121,7 @@ private:
     QByteArray epecEvent(const Note& note, QString* digest);
 
     PrintSettings danfe_;
+    TEmailSettings email_;
     QHash<QString, ArquivoAutorizado> arquivos_;
     QHash<QString, std::vector<std::pair<QString, QString>>> configuracoes_;
     QHash<QString, QString> recibos_; // receipt -> UF of its batch

@@ -7,6 +7,7 @@
 #include "platform/report/text_metrics.h"
 #include "platform/xml/document.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/print_output.h"
 #include "tests/peers/a1_certificate.h"
 #include "tests/peers/fake_tax_authority.h"
 #include "tests/sys/test_files.h"
@@ -39,24 +40,8 @@ std::vector<Decoded> readBarcodes(const QImage& image)
     return out;
 }
 
-QString outputDir()
-{
-    const QString dir = QStringLiteral(CTE_BINARY_DIR) + "/test-output/fiscal";
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// The text of every page of a PDF file, page by page.
-QStringList pdfText(const QString& file)
-{
-    QPdfDocument pdf;
-    if (pdf.load(file) != QPdfDocument::Error::None)
-        return {};
-    QStringList pages;
-    for (int i = 0; i < pdf.pageCount(); ++i)
-        pages << pdf.getAllText(i).text();
-    return pages;
-}
+using fiscaltest::outputDir;
+using fiscaltest::pdfText;
 
 // The test certificate's CNPJ as printed.
 QString emitterCnpj()
@@ -205,18 +190,12 @@ TEST_F(Dacte, KeyQrProtocolPartiesAndValuesAreOnTheFirstPage)
 
     // The key's Code 128: modules of at most 0.30 mm, so that with its quiet zones of 10 modules the
     // symbol fits the published 9 cm; bars 15 to 25 mm high.
-    double left = 1e9, right = -1e9, narrowest = 1e9;
-    for (const report::Primitive& p : page.primitives)
-        if (p.kind == report::Primitive::Kind::Rect && p.fill == QColor(Qt::black) && p.rect.height() >= 10) {
-            left = std::min(left, p.rect.left());
-            right = std::max(right, p.rect.right());
-            narrowest = std::min(narrowest, p.rect.width());
-            EXPECT_GE(p.rect.height(), 15 - 0.01);
-            EXPECT_LE(p.rect.height(), 25 + 0.01);
-        }
-    ASSERT_LT(narrowest, 1e9);
-    EXPECT_LE(narrowest, 0.30 + 1e-9);
-    EXPECT_LE(right - left + 20 * narrowest, 90 + 1e-9);
+    const fiscaltest::Bars b = fiscaltest::bars(page);
+    ASSERT_LT(b.narrowest, 1e9);
+    EXPECT_GE(b.lowest, 15 - 0.01);
+    EXPECT_LE(b.highest, 25 + 0.01);
+    EXPECT_LE(b.narrowest, 0.30 + 1e-9);
+    EXPECT_LE(b.right - b.left + 20 * b.narrowest, 90 + 1e-9);
 
     const QImage image = report::DocumentOutput::pageImage(page, 300);
     image.save(outputDir() + "/dacte-homologacao.png");

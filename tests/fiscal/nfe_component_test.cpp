@@ -9,6 +9,7 @@
 #include "platform/xml/signature.h"
 #include "platform/xml/xml_error.h"
 #include "tests/fiscal/key_memory.h"
+#include "tests/fiscal/nfe_component_fixture.h"
 #include "tests/fiscal/nfe_nota.h"
 #include "tests/peers/a1_certificate.h"
 #include "tests/peers/fake_tax_authority.h"
@@ -26,9 +27,8 @@ namespace {
 using Fake = peers::FakeTaxAuthority;
 using fiscaltest::lote;
 using fiscaltest::Nota;
+using fiscaltest::schema;
 const char* const senha = "teste-nfe";
-
-QString schema(const char* name) { return tests::nfeSchemaDir() + u'/' + QLatin1String(name); }
 
 std::vector<Nota> tres()
 {
@@ -38,38 +38,8 @@ std::vector<Nota> tres()
     return n;
 }
 
-class NfeAgainstTheAuthority : public ::testing::Test {
+class NfeAgainstTheAuthority : public fiscaltest::NfeComponentTest {
 protected:
-    NfeAgainstTheAuthority()
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("xml"));
-        tests::writeFile(dir.filePath("a1.pfx"), peers::pkcs12(peers::testClientCertificate(), QString::fromLatin1(senha)));
-        QByteArray servers = "[UF]\r\nMS=MS\r\nSP=SP\r\n[SVC]\r\nMS=SVC-RS\r\nSP=SVC-AN\r\n";
-        for (const char* section : {"MS.2", "SP.2", "SVC-AN.2", "SVC-RS.2", "AN.2"}) {
-            const QByteArray base = fake.baseUrl().toUtf8() + '/' + QByteArray(section).replace('.', '-');
-            servers += "[" + QByteArray(section) + "]\r\n";
-            for (const char* s : {"NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4",
-                                  "NFeRecepcaoEvento4", "NFeInutilizacao4"})
-                servers += QByteArray(s) + "=" + base + "/" + s + ".asmx\r\n";
-        }
-        tests::writeFile(dir.filePath("servidores.ini"), servers);
-        tests::writeFile(dir.filePath("ca.pem"), peers::testAuthority().certificatePem);
-        tests::writeFile(dir.filePath("nfeConfig.ini"),
-                         "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::nfeSchemaDir().toUtf8()
-                             + "\r\nDiretorioXmlDestinatario=xml\r\nArquivoServidores=servidores.ini\r\n"
-                               "ArquivoCertificadosAC=ca.pem\r\nTempoLimiteConexao=2\r\nTempoLimiteResposta=2\r\n");
-        nfe.LoadConfig(dir.filePath("nfeConfig.ini"));
-        nfe.setCNPJ(QStringLiteral("11222333000181"));
-        nfe.setUF(QStringLiteral("MS"));
-        nfe.setCaminhoCertificado(dir.filePath("a1.pfx"));
-        nfe.setSenhaCertificado(QString::fromLatin1(senha));
-    }
-    QString assinado(const std::vector<Nota>& notas, const QString& depois = {})
-    {
-        return nfe.AssinarNota(
-            nfe.ConverterLoteParaXml(lote(notas) + depois, fiscal::lkTXTDataSet, QStringLiteral("pl_009o")));
-    }
-    QString xml(const QString& name) const { return dir.filePath(QStringLiteral("xml/") + name); }
     QStringList written() const { return QDir(dir.filePath("xml")).entryList(QDir::Files); }
     static QString nRec(const QString& reply)
     {
@@ -98,10 +68,6 @@ protected:
         EXPECT_FALSE(QFileInfo::exists(xml(key + "-nfe-assinado.xml")));
         EXPECT_EQ(nfe.UltimoArquivoAutorizado(key).arquivo, xml(key + "-nfe.xml"));
     }
-
-    Fake fake;
-    QTemporaryDir dir;
-    fiscal::TspdNFe nfe;
 };
 
 // Three notes: one batch, 103, receipt 104, three nfeProc files valid and still verifying; every message and

@@ -1,0 +1,67 @@
+// What both managers share of the XML export: the stored XML of each selected note or MDFe written into
+// the chosen folder under its access key.
+#include "edoc/control/tf_edoc_base.h"
+#include "frame/routines/database_routines.h"
+#include "frame/routines/log_routines.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/messages.h"
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace edoc {
+
+QString TF_eDoc_Base::chaveParaArquivo(const QString& chave)
+{
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
+    if (!digitos.match(chave).hasMatch())
+        throw std::runtime_error(
+            QStringLiteral("A chave de acesso \"%1\" não é válida para nomear o arquivo.").arg(chave).toStdString());
+    return chave;
+}
+
+void TF_eDoc_Base::gravarArquivo(const QString& caminho, const QByteArray& conteudo)
+{
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()).toStdString());
+}
+
+void TF_eDoc_Base::salvarXMLExportado(const QString& nome, const QString& diretorio, const QString& xml)
+{
+    try {
+        exibirLog(QStringLiteral("Recuperando XML"), frame::preto());
+        if (validaExceptionSemRetornarExcecao(xml))
+            validaException(xml);
+        gravarArquivo(diretorio + QStringLiteral("/") + chaveParaArquivo(nome) + QStringLiteral(".xml"), xml.toUtf8());
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::messageDlg(QStringLiteral("Problemas ao exportar XML!\r") + frame::mensagemDe(e), ui::mtError, ui::mbOK);
+        habilitarBotoes(true, true);
+        throw std::runtime_error(e.what());
+    }
+}
+
+void TF_eDoc_Base::gerenciaExportacao(const QString& pasta)
+{
+    if (abaCTeAtiva() || abaNFSeAtiva()) {
+        operacaoIndisponivel(btnExporta, tipoAbaAtiva());
+        return;
+    }
+    const bool mdfe = abaMDFeAtiva();
+    db::Query& selecao = mdfe ? *selecionarMDFe() : *selecionarNFe();
+    // Read whole before the first file: the export's error box may run other work on the shared queries.
+    QList<QPair<QString, QString>> documentos;
+    const QString coluna = mdfe ? QStringLiteral("ARQUIVO_MDFE") : QStringLiteral("ARQUIVO_NFE");
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        documentos << qMakePair(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(),
+                                selecao.fieldByName(coluna).asString());
+    for (const auto& [chave, xml] : documentos)
+        salvarXMLExportado(chave, pasta, xml);
+}
+
+} // namespace edoc
