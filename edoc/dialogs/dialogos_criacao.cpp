@@ -1,4 +1,4 @@
-#include "edoc/dialogs/transferencia_expedicao.h"
+#include "edoc/api/transferencia_expedicao.h"
 
 namespace edoc {
 
