@@ -36,5 +36,7 @@ public:
 };
 
 frame::CreationPoint<TransferenciaExpedicao*, ui::Form*>& exportacaoProdutosExpedidosCreation();
+// The window opened by a user (normal mode), modally, and freed afterwards.
+void MostraExportacaoProdutosExpedidos();
 
 } // namespace edoc

@@ -111,7 +111,7 @@ ui::GridView* gradeCaixas(ui::Control* pai, const QString& nome, db::DataSource*
     g->setMultiSelect(true);
     g->setEditing(false);
     g->addColumn(QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Número Caixa"));
-    g->addColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"))->setWidth(260);
+    g->addColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"))->setWidth(200);
     g->addColumn(QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"));
     g->addColumn(QStringLiteral("PESO"), QStringLiteral("Peso"));
     g->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"));
@@ -170,6 +170,7 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::Form* owner)
                           ui::SpeedButton*& pesquisaPedido, ui::Label*& cliente, ui::Edit*& item,
                           ui::SpeedButton*& pesquisaItem, ui::Label*& descricao, ui::Panel*& pnl, const char* sufixo) {
         auto* g = new ui::GroupBox(corpo, QLatin1String(grupo), titulo);
+        g->setAlign(ui::Align::Client);
         pnl = new ui::Panel(g, QLatin1String(painel));
         pnl->setAlign(ui::Align::Top);
         pnl->setBevelOuter(ui::Bevel::None);
@@ -200,6 +201,7 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::Form* owner)
     botoes->setBevelOuter(ui::Bevel::None);
     botoes->setFlow(ui::Flow::Vertical);
     botoes->setWidth(50);
+    botoes->setAlign(ui::Align::Left);
     const auto botao = [botoes](const char* nome, const char* texto, const char* dica) {
         auto* b = new ui::SpeedButton(botoes, QLatin1String(nome), QLatin1String(texto));
         b->setHint(QString::fromUtf8(dica));

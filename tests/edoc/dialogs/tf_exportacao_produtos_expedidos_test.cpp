@@ -180,6 +180,24 @@ TEST_F(ExportacaoTest, ThreeSelectedBoxesMoveToTheDestinationItemAndOneMovedBack
               QStringLiteral("1.000"));
 }
 
+TEST_F(ExportacaoTest, TheWindowShowsBothOrdersWithTheirBoxes)
+{
+    TF_ExportacaoProdutosExpedidos* w = janela();
+    w->setPedidoOrigem(94821);
+    w->setPedidoDestino(94822);
+    ui::testing::activate(*w);
+    // the show ran both order exits and locked the edits
+    EXPECT_FALSE(w->nedtPedOrigem->enabled());
+    EXPECT_EQ(w->lblPedidoDestino->caption(), QStringLiteral("CLIENTE DAS CAIXAS LTDA"));
+    w->Edt_ItemOrigemExit();
+    w->Edt_ItemDestinoExit();
+    EXPECT_EQ(w->grdOrigem->rowText(0, w->grdOrigem->columnByField(QStringLiteral("PESO"))), QStringLiteral("20,5"));
+    EXPECT_EQ(w->grdOrigem->column(6)->caption(), QStringLiteral("Seq Item Lote"));
+    EXPECT_EQ(w->btnOrigemDestinoTodos->hint(), QStringLiteral("Insere todos registros"));
+    const QImage imagem = ui::testing::grab(w, png(QStringLiteral("tf_exportacao_produtos_expedidos.png")));
+    EXPECT_FALSE(ui::testing::isBlank(imagem));
+}
+
 TEST_F(ExportacaoTest, ABoxWithoutReceivingItemStaysNamedAndNoRecordIsWritten)
 {
     TF_ExportacaoProdutosExpedidos* w = abrir(94821, 94822);
