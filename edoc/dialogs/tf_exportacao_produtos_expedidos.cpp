@@ -593,6 +593,18 @@ bool TF_ExportacaoProdutosExpedidos::DesfazerTransferenciaPedidoOrigemDestino(do
     return true;
 }
 
+void TF_ExportacaoProdutosExpedidos::sairPedidoOrigem()
+{
+    nedtPedOrigemExit();
+    Edt_ItemOrigemExit();
+}
+
+void TF_ExportacaoProdutosExpedidos::sairPedidoDestino()
+{
+    nedtPedDestinoExit();
+    Edt_ItemDestinoExit();
+}
+
 void TF_ExportacaoProdutosExpedidos::mostrarEOcultar()
 {
     show();

@@ -77,8 +77,9 @@ public:
     void setExecutandoDevolucao(bool on) override { executandoDevolucao = on; }
     void setPedidoOrigem(double pedido) override;
     void setPedidoDestino(double pedido) override;
-    void sairPedidoOrigem() override { nedtPedOrigemExit(); }
-    void sairPedidoDestino() override { nedtPedDestinoExit(); }
+    // The order's exit and then its item's (all items): the order and its boxes are loaded.
+    void sairPedidoOrigem() override;
+    void sairPedidoDestino() override;
     void mostrarEOcultar() override;
     void transferirTodosOrigemDestino() override { btnOrigemDestinoTodosClick(); }
 

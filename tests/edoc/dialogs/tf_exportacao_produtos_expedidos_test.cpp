@@ -321,10 +321,10 @@ TEST_F(ExportacaoTest, AnInvoicedSourceIsRefusedInNormalModeAndMovesInCancellati
         w->executandoCancelamentoNFe = m.cancelamento;
         w->setExecutandoDevolucao(m.devolucao);
         w->setPedidoOrigem(94823);
-        w->sairPedidoOrigem();
+        w->nedtPedOrigemExit();
         w->Edt_ItemOrigemExit();
         w->setPedidoDestino(94822);
-        w->sairPedidoDestino();
+        w->nedtPedDestinoExit();
         w->Edt_ItemDestinoExit();
         if (!m.cancelamento)
             session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja transferir todas caixas"));
@@ -401,6 +401,75 @@ TEST_F(ExportacaoTest, TheUndoOfACompositeOriginWarnsWhileBoxesRemain)
     TF_ExportacaoProdutosExpedidos* vazio = janela();
     EXPECT_TRUE(vazio->DesfazerTransferenciaPedidoOrigemDestino(94826, 94822));
     EXPECT_TRUE(janela()->DesfazerTransferenciaPedidoOrigemDestino(0, 94822));
+}
+
+TEST_F(ExportacaoTest, TheReturnWizardsRoadMovesEveryBoxOfTheInvoicedOrder)
+{
+    // as the wizard drives it: both orders through the contract, the show set-up, then ">>"
+    tests::execSql(QStringLiteral("INSERT INTO talmo_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido,"
+                                  " numero_caixa, sequencial_produto, peso, quantidade)"
+                                  " VALUES (94839, 948231, 7094839, 94811, 19.0, 1)"));
+    edoc::TransferenciaExpedicao* t = janela();
+    t->setExecutandoDevolucao(true);
+    t->setPedidoOrigem(94823);
+    t->sairPedidoOrigem();
+    t->setPedidoDestino(94822);
+    t->sairPedidoDestino();
+    t->mostrarEOcultar();
+    auto* w = static_cast<TF_ExportacaoProdutosExpedidos*>(t->form());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->nedtPedOrigem->enabled());
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja transferir todas caixas"));
+    t->transferirTodosOrigemDestino();
+    EXPECT_EQ(itemDaCaixa(94836), QStringLiteral("948221"));
+    EXPECT_EQ(itemDaCaixa(94839), QStringLiteral("948221"));
+    EXPECT_EQ(registros(), QStringList({QStringLiteral("7094836:94823>94822"), QStringLiteral("7094839:94823>94822")}));
+    // the returned order's items are left as they were
+    EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT coalesce(quantidade_expedida::text, '-') FROM talmo_ven.item_pedido"
+                                               " WHERE sequencial_item_pedido = 948231")),
+              QStringLiteral("-"));
+}
+
+TEST_F(ExportacaoTest, ACompositeOriginInACancellationIsMovedItemByItemAndTheCloseTellsWhatIsLeft)
+{
+    tests::execSql(QStringLiteral("INSERT INTO talmo_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido,"
+                                  " numero_caixa, sequencial_produto, peso, quantidade) VALUES"
+                                  " (94840, 948262, 7094840, 94811, 19.0, 1), (94841, 948262, 7094841, 94811, 19.0, 1)"));
+    struct Caso {
+        int caixasMovidas;
+        bool finalizada;
+    };
+    for (const Caso c : {Caso{1, false}, Caso{2, true}}) {
+        TF_ExportacaoProdutosExpedidos* w = janela();
+        session->modal.once(QStringLiteral("TF_ExportacaoProdutosExpedidos"), [c](ui::Form& f) {
+            auto& t = static_cast<TF_ExportacaoProdutosExpedidos&>(f);
+            // nothing moved by itself; the item edits are open for the user
+            EXPECT_FALSE(t.Q_Origem->active());
+            ASSERT_TRUE(t.Edt_ItemOrigem->enabled());
+            t.Edt_ItemOrigem->setText(QStringLiteral("94811"));
+            t.Edt_ItemOrigemExit();
+            t.Edt_ItemDestino->setText(QStringLiteral("94811"));
+            t.Edt_ItemDestinoExit();
+            if (c.caixasMovidas == 2) {
+                t.btnOrigemDestinoTodos->click(); // unasked in a cancellation
+            } else {
+                t.grdOrigem->selectRow(0, false);
+                t.btnOrigemDestino->click();
+            }
+            t.B_Sair->click();
+        });
+        if (c.caixasMovidas == 1)
+            session->dialogs.answer(ui::mrYes, kPerguntaSelecionadas);
+        w->SetarPedidoOrigemDestino(94826, 94822);
+        EXPECT_TRUE(w->vSimilarComposicao);
+        EXPECT_EQ(w->vFinalizadaTransferencia(), c.finalizada) << c.caixasMovidas;
+        EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_ven.item_pedido_lote"
+                                                   " WHERE sequencial_item_pedido = 948221 AND id_item_pedido_lote IN (94840, 94841)")),
+                  QString::number(c.caixasMovidas));
+        tests::execSql(QStringLiteral("UPDATE talmo_ven.item_pedido_lote SET sequencial_item_pedido = 948262"
+                                      " WHERE id_item_pedido_lote IN (94840, 94841);"
+                                      "DELETE FROM talmo_ven.controle_etiqueta WHERE numero_caixa IN (7094840, 7094841)"));
+    }
 }
 
 // ---- the central database: a second database of the cluster behind the foreign server talmo_master
