@@ -5,6 +5,7 @@
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/dialogs/tf_edoc_contingencia_epec.h"
 #include "edoc/dialogs/tf_edoc_observacao.h"
+#include "edoc/dialogs/tf_exportacao_produtos_expedidos.h"
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "edoc/printing/tf_edoc_impressao_documentos.h"
@@ -32,6 +33,9 @@ void installWindows()
                                              std::function<void(ui::Component*)> retorno) -> DialogoCancelamentoNFe* {
         return ui::createForm<TF_eDocNFeCancelamento>(owner, notas, vendas, romaneio, std::move(retorno));
     });
+    // The shipped-box transfer: created per use, owned and released by its caller.
+    exportacaoProdutosExpedidosCreation().install(
+        [](ui::Form* owner) -> TransferenciaExpedicao* { return ui::createForm<TF_ExportacaoProdutosExpedidos>(owner); });
     eDocObservacaoCreation().install(
         [](ui::Form* owner) -> DialogoObservacao* { return ui::createForm<TF_eDocObservacao>(owner); });
     inutilizacaoEDocCreation().install(

@@ -32,6 +32,7 @@ struct Options {
     bool titulosReceber = false;
     bool imprimeDocumento = false;
     bool layoutNota = false;
+    bool exportacaoExpedicao = false;
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
     int romaneio = 0; // a shipment: its trip-monitoring window
     QString screenshot;
@@ -130,8 +131,11 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                               QStringLiteral("Shows the document templates' window \"Impressão de Documentos\"."));
     const QCommandLineOption layoutNota(QStringLiteral("layout-nota-fiscal"),
                                         QStringLiteral("Shows the register of pre-printed invoice layouts \"Layout Nota Fiscal\"."));
+    const QCommandLineOption exportacaoExpedicao(
+        QStringLiteral("exportacao-expedicao"),
+        QStringLiteral("Shows the shipped-box transfer between orders \"Exportação de Produtos Expedidos\"."));
     parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, monitoramento,
-                       titulosReceber, imprimeDocumento, layoutNota, pastaDemo});
+                       titulosReceber, imprimeDocumento, layoutNota, exportacaoExpedicao, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -166,6 +170,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
         o.modal = false;
     o.imprimeDocumento = parser.isSet(imprimeDocumento);
     o.layoutNota = parser.isSet(layoutNota);
+    o.exportacaoExpedicao = parser.isSet(exportacaoExpedicao);
     if (parser.isSet(gerenciarViagem) && ((o.viagem = parser.value(gerenciarViagem).toInt(&ok)), !ok || o.viagem <= 0)) {
         error = QStringLiteral("--gerenciar-viagem takes a trip id");
         return std::nullopt;
@@ -235,9 +240,11 @@ int runModule(const Options& options)
             if (!titulos)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_TitulosReceber");
             titulos(nullptr);
-        } else if (options.imprimeDocumento || options.layoutNota) {
+        } else if (options.imprimeDocumento || options.layoutNota || options.exportacaoExpedicao) {
             // the windows the suite's menus open
-            const char* entrada = options.layoutNota ? "Ex_F_LayoutNotaFiscal" : "Ex_F_ImprimeDocumento";
+            const char* entrada = options.layoutNota            ? "Ex_F_LayoutNotaFiscal"
+                                  : options.exportacaoExpedicao ? "Ex_F_ExportacaoProdutosExpedidos"
+                                                                : "Ex_F_ImprimeDocumento";
             using JanelaProc = void (*)(void*);
             auto mostra = reinterpret_cast<JanelaProc>(dlsym(module, entrada));
             if (!mostra)
@@ -247,6 +254,7 @@ int runModule(const Options& options)
             exFCte(nullptr, options.modal ? 1 : 0);
         }
         if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota
+            && !options.exportacaoExpedicao
             && options.viagem == 0 && options.romaneio == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {

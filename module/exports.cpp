@@ -4,6 +4,7 @@
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/integracoes_faturamento.h"
+#include "edoc/api/transferencia_expedicao.h"
 #include "frame/routines/database_routines.h"
 #include "frame/startup/entry_points.h"
 #include "module/windows.h"
@@ -52,6 +53,13 @@ __attribute__((visibility("default"))) void Ex_F_LayoutNotaFiscal(void*)
 {
     module::installWindows();
     edoc::MostraLayoutNotaFiscal();
+}
+
+// The shipped-box transfer between orders, shown modally (the host's --exportacao-expedicao).
+__attribute__((visibility("default"))) void Ex_F_ExportacaoProdutosExpedidos(void*)
+{
+    module::installWindows();
+    edoc::MostraExportacaoProdutosExpedidos();
 }
 
 // The e-document manager of a company on the trip tab of one CTe trip (the host's --gerenciar-viagem).

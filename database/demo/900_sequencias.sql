@@ -27,6 +27,7 @@ BEGIN
       ('talmo_fin.sq_agencia', 'talmo_fin.agencia', 'sequencial_agencia'),
       ('talmo_fin.sq_conta_corrente', 'talmo_fin.conta_corrente', 'sequencial_conta_corrente'),
       ('talmo_ven.sq_entidade', 'talmo_ven.entidade', 'id_entidade'),
+      ('talmo_ven.sq_item_pedido_lote', 'talmo_ven.item_pedido_lote', 'id_item_pedido_lote'),
       ('talmo_ven.sq_transportadora', 'talmo_ven.transportadora', 'sequencial_transportadora'),
       ('talmo_rh.sq_funcionario', 'talmo_rh.funcionario', 'codigo_funcionario'),
       ('talmo_pec.sq_propriedade_rural', 'talmo_pec.propriedade_rural', 'id_propriedade_rural'),

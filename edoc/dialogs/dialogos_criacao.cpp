@@ -1,4 +1,6 @@
-#include "edoc/dialogs/transferencia_expedicao.h"
+#include "edoc/api/transferencia_expedicao.h"
+#include "platform/ui/form.h"
+#include <QScopeGuard>
 
 namespace edoc {
 
@@ -6,6 +8,13 @@ frame::CreationPoint<TransferenciaExpedicao*, ui::Form*>& exportacaoProdutosExpe
 {
     static frame::CreationPoint<TransferenciaExpedicao*, ui::Form*> point(QStringLiteral("TF_ExportacaoProdutosExpedidos"));
     return point;
+}
+
+void MostraExportacaoProdutosExpedidos()
+{
+    TransferenciaExpedicao* t = exportacaoProdutosExpedidosCreation().create(nullptr);
+    const auto libera = qScopeGuard([t] { t->form()->free(); });
+    t->form()->showModal();
 }
 
 } // namespace edoc

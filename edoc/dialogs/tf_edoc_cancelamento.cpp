@@ -1,7 +1,8 @@
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/api/server_manager.h"
 #include "edoc/dialogs/dialogos_texto.h"
-#include "edoc/dialogs/transferencia_expedicao.h"
+#include "edoc/dialogs/pedido_expedicao.h"
+#include "edoc/api/transferencia_expedicao.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/data_source.h"
@@ -42,18 +43,7 @@ const QString kNovoFaturamento = QStringLiteral("Novo Faturamento");
     ui::abort();
 }
 
-// An edit's whole number; empty is 0, other text the platform's conversion error.
-int inteiro(const ui::Edit* edit)
-{
-    const QString t = edit->text().trimmed();
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(t).toStdString());
-    return v;
-}
+int inteiro(const ui::Edit* edit) { return int(numeroPedidoEdit(edit)); }
 
 int inteiro(const db::Query& q, const char* coluna) { return int(q.fieldByName(QLatin1String(coluna)).asInteger()); }
 
@@ -497,32 +487,11 @@ void TF_eDocCancelamentoBase::ValidaPedidoDestino()
         ui::abort();
     }
     // 2. similar products
-    db::Query similar(QStringLiteral("Q_VerificaSimilar"));
-    similar.setSql(db::sqlLines(uR"sql(
-        SELECT /*PRG #6174*/ COUNT(*) TOTAL
-          FROM TALMO_VEN.ITEM_PEDIDO IP
-         WHERE IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
-           AND EXISTS (SELECT 1 FROM TALMO_VEN.GRUPO_PRODUTO G
-                        WHERE IP.SEQUENCIAL_PRODUTO IN (G.SEQUENCIAL_PRODUTO, G.PRODUTO_SUBSTITUIDO))
-        )sql"));
-    similar.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(d);
-    similar.open();
-    if (inteiro(similar, "TOTAL") > 0)
+    if (pedidoPossuiSimilar(d))
         avisarEParar(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado "
                                     "a fazer a transferência de produtos Expedidos manualmente! "));
     // 3. compositions (the first item)
-    db::Query composicao(QStringLiteral("Q_VerificaComposto"));
-    composicao.setSql(db::sqlLines(uR"sql(
-        SELECT PR.ROMANEIO_COMPOSICAO, TALMO_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL
-          FROM TALMO_VEN.ITEM_PEDIDO IP
-          JOIN TALMO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO
-         WHERE IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
-         ORDER BY IP.SEQUENCIAL_ITEM_PEDIDO
-        )sql"));
-    composicao.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(d);
-    composicao.open();
-    if (!composicao.isEmpty()
-        && (inteiro(composicao, "ROMANEIO_COMPOSICAO") == 1 || inteiro(composicao, "COMPOSICAO_VIRTUAL") == 1))
+    if (pedidoPossuiComposto(d))
         avisarEParar(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado "
                                     "a fazer a transferência de produtos Expedidos manualmente!"));
 }

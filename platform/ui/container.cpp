@@ -157,7 +157,8 @@ void Container::childAlignChanged(Control* child)
     const bool stretchH = ownRow;
     row->setStretchFactor(child, stretchH ? 1 : 0);
     rows_->setStretchFactor(row, a == Align::Client || a == Align::Left || a == Align::Right ? 1 : 0);
-    if (ownRow && current_ == row)
+    // A horizontal flow keeps every control in its one row.
+    if (ownRow && current_ == row && flow_ != Flow::Horizontal)
         current_ = nullptr;
 }
 

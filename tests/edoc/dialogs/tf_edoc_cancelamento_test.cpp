@@ -2,7 +2,8 @@
 // hand-back to the native manager's callback and to the server manager, the transfers of shipped boxes
 // through a recording transfer window, and the checks of a destination order.
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
-#include "edoc/dialogs/transferencia_expedicao.h"
+#include "edoc/dialogs/tf_exportacao_produtos_expedidos.h"
+#include "edoc/api/transferencia_expedicao.h"
 #include "edoc/api/server_manager.h"
 #include "platform/db/field.h"
 #include "platform/ui/check_box.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "tests/edoc/dialogs/dialogos_fixture.h"
+#include <QScopeGuard>
 
 namespace edoctest {
 namespace {
@@ -51,6 +53,14 @@ public:
         return t_.desfazOk;
     }
     bool vFinalizadaTransferencia() const override { return finalizada_; }
+    // The return wizard's part: the dialog never calls it.
+    void setExecutandoDevolucao(bool) override { }
+    void setPedidoOrigem(double) override { }
+    void setPedidoDestino(double) override { }
+    void sairPedidoOrigem() override { }
+    void sairPedidoDestino() override { }
+    void mostrarEOcultar() override { }
+    void transferirTodosOrigemDestino() override { }
 
 private:
     Transferencias& t_;
@@ -320,6 +330,62 @@ TEST_F(CancelamentoTest, ATransferLeftIncompleteStopsOk)
     const int chamadas = transferencias.chamadas.size();
     w->free(); // confirmed: nothing is undone
     EXPECT_EQ(transferencias.chamadas.size(), chamadas);
+}
+
+TEST_F(CancelamentoTest, TransferirExpedicaoOpensTheTransferWindowAndItsUndoMovesTheBoxesBack)
+{
+    // the real window in place of the recording one
+    edoc::exportacaoProdutosExpedidosCreation().install([](ui::Form* owner) -> edoc::TransferenciaExpedicao* {
+        return ui::createForm<edoc::TF_ExportacaoProdutosExpedidos>(owner);
+    });
+    tests::execSql(QStringLiteral(
+        "DELETE FROM talmo_fin.cliente WHERE codigo_cliente = 94799;"
+        "INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, codigo_empresa, razao_social)"
+        " VALUES (94799, 94703, 901, 'CLIENTE QUALQUER');"
+        "INSERT INTO talmo_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (94790, 94790, 'COXA');"
+        "INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, id_entidade, situacao) VALUES"
+        " (94711, 901, 94703, 'F'), (94720, 901, 94703, 'A');"
+        "INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto) VALUES"
+        " (94781, 94711, 94790), (94782, 94720, 94790);"
+        "INSERT INTO talmo_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, numero_caixa,"
+        " sequencial_produto, peso, quantidade) VALUES (94791, 94781, 94791, 94790, 20, 1), (94792, 94781, 94792, 94790, 20, 1)"));
+    const auto limpa = qScopeGuard([] {
+        tests::execSql(QStringLiteral("DELETE FROM talmo_ven.controle_etiqueta WHERE numero_caixa IN (94791, 94792);"
+                                      "DELETE FROM talmo_fin.cliente WHERE codigo_cliente = 94799"));
+    });
+    const auto caixasNoItem = [](int item) {
+        return tests::queryValue(
+            QStringLiteral("SELECT count(*) FROM talmo_ven.item_pedido_lote WHERE sequencial_item_pedido = %1").arg(item));
+    };
+    parametros(0, 0);
+    notas({{501, 94701, 94711, 2}});
+    TF_eDocNFeCancelamento* w = criar(true);
+    ui::testing::activate(*w);
+    ui::testing::click(w->rdbNovoFaturamento);
+    w->edtPedidoDestino->setText(QStringLiteral("94720"));
+    // the invoiced origin's boxes all move when the window shows; the user closes it
+    session->modal.once(QStringLiteral("TF_ExportacaoProdutosExpedidos"), [](ui::Form& f) {
+        auto& t = dynamic_cast<edoc::TF_ExportacaoProdutosExpedidos&>(f);
+        EXPECT_EQ(t.caption(), QStringLiteral("Exportação de Produtos Expedidos"));
+        EXPECT_TRUE(t.Q_Origem->isEmpty());
+        EXPECT_EQ(t.Q_Destino->recordCount(), 2);
+        ui::testing::click(t.B_Sair);
+    });
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Transferência Concluída"));
+    ui::testing::click(w->btnTranferenciaExpedicao);
+    EXPECT_TRUE(w->ckbRealizaTransferencia->checked());
+    EXPECT_EQ(caixasNoItem(94782), QStringLiteral("2"));
+    // "Desistência da Venda" undoes it, without a window
+    ui::testing::click(w->rdbDesistenciaVenda);
+    EXPECT_TRUE(w->rdbDesistenciaVenda->checked());
+    EXPECT_EQ(caixasNoItem(94781), QStringLiteral("2"));
+    EXPECT_EQ(session->modal.shown(), QStringList{QStringLiteral("TF_ExportacaoProdutosExpedidos")});
+    ui::testing::click(w->B_Sair);
+    w->free();
+    ui::testing::processEvents();
+    edoc::exportacaoProdutosExpedidosCreation().install([this](ui::Form* owner) -> edoc::TransferenciaExpedicao* {
+        return new TransferenciaGravadora(owner, transferencias);
+    });
 }
 
 TEST_F(CancelamentoTest, ADestinationOrderIsCheckedAndTheOriginIsRefused)
