@@ -25,6 +25,9 @@
 using namespace Qt::StringLiterals;
 
 namespace finance::slips {
+
+TF_eDocImpressaoBoleto* F_eDocImpressaoBoleto = nullptr;
+
 namespace {
 
 using frame::ConexaoPrincipal;
@@ -68,6 +71,12 @@ SELECT CASE WHEN CC.UTILIZA_OBSERVACAO_BOLETO = 1 THEN CC.OBSERVACAO_BOLETO ELSE
   LEFT JOIN TALMO_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE
   LEFT JOIN TALMO_FIN.BANCO B ON B.CODIGO_BANCO = :BANCO
 )SQL";
+
+} // namespace
+
+QString SqlObservacaoBanco() { return QString::fromUtf8(kSqlObservacaoBanco); }
+
+namespace {
 
 // The account's half and the correspondent account's half, joined column by column.
 constexpr const char* kSqlAgenciaBoleto = R"SQL(

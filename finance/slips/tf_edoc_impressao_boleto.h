@@ -179,6 +179,21 @@ private:
 bool& avisoSemDestinatarioDado();
 inline void reiniciarAvisoDestinatario() { avisoSemDestinatarioDado() = false; }
 
+// The window of the slip dialog that owns one (null otherwise): the register and the editor reach it here.
+extern TF_eDocImpressaoBoleto* F_eDocImpressaoBoleto;
+
+// The title's own number by pkg_titulo_receber.geranossonumero, in a transaction of its own (a caller's open
+// transaction is left to the caller); the package's failure is raised.
+void GerarNossoNumeroTitulo(double SequencialTitulo);
+
+// The slip data query of one title (:TITULO_RECEBER, any species) as the web service's inclusion reads it,
+// with :OPCAO_VALOR and :DATA_BASE as the run's.
+QString SqlBoletoPlugBoletoTitulo();
+
+// The slip's bank observation: the account's (:SEQUENCIAL_CONTA_CORRENTE) when it uses its own, else the
+// bank's (:BANCO).
+QString SqlObservacaoBanco();
+
 // "Tit" + the title key as a plain number + the digits of the date and time + ".pdf".
 QString NomeArquivoBoletoTemporario(double SequencialTitulo, const QDateTime& agora);
 

@@ -56,7 +56,7 @@ void TF_eDocImpressaoBoleto::falhaRegra(const QString& mensagem)
     ui::abort();
 }
 
-void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
+void GerarNossoNumeroTitulo(double SequencialTitulo)
 {
     db::Connection& c = ConexaoPrincipal();
     std::optional<db::Transaction> transacao;
@@ -67,7 +67,12 @@ void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
     // A transaction of the caller's stays the caller's to end.
     if (transacao)
         transacao->commit();
-    const db::Result numero = c.exec(
+}
+
+void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
+{
+    GerarNossoNumeroTitulo(SequencialTitulo);
+    const db::Result numero = ConexaoPrincipal().exec(
         u"SELECT NUMERO_TITULO_BANCO FROM TALMO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = $1"_s,
         {qint64(SequencialTitulo)});
     NumeroBoletoTitulo = numero.rowCount() && !numero.isNull(0, 0) ? numero.value(0, 0).toString() : QString();

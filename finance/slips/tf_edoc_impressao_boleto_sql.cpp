@@ -1,8 +1,11 @@
 // The two texts of the slip data query: one row per open title of a collection species "CO". Both are one
 // template; the places where the invoice variant differs are filled from the two tables below.
 #include "finance/slips/tf_edoc_impressao_boleto.h"
+#include "frame/routines/database_routines.h"
 #include "platform/db/query.h"
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace finance::slips {
 namespace {
@@ -113,7 +116,7 @@ SELECT T.*,
                              ELSE CC.CPF_CNPJ_AVALISTA END, E.CGC) SACADOR_AVALISTA_CNPJ,
                CASE WHEN TR.SEQ_CONTA_CORRESPONDENTE IS NOT NULL THEN CR.BOLETO_RESPONSABILIDADE
                     ELSE COALESCE(CC.BOLETO_RESPONSABILIDADE, 'B') END BOLETO_RESPONSABILIDADE,
-               CCT.CODIGO_CONVENIO_PAGAMENTO,
+               CCT.CODIGO_CONVENIO_PAGAMENTO,%PLUGBOLETO%
 %DAYCOVAL%,
                B.NUMERO_DOCUMENTO_BOLETO
 %ORIGEM%
@@ -133,7 +136,7 @@ SELECT T.*,
           LEFT JOIN TALMO_FIN.CEP CPC ON CPC.CEP = C.CEP_COBRANCA
           LEFT JOIN TALMO_FIN.CIDADE CIDC ON CIDC.ID_CIDADE = CPC.CODIGO_CIDADE
 %LIGACOES%
-         WHERE EC.TIPO = 'CO'
+         WHERE %ESPECIE%
            AND TR.DATA_BAIXA IS NULL
            /*CRITERIO-00(I)*/ AND TR.SEQUENCIAL_TITULO_RECEBER IN (SELECT CI.NUMERO FROM TALMO.CLAUSULA_IN CI WHERE CI.CHAVE = 10) /*CRITERIO-00(F)*/
            %CRITERIO_NOTA%
@@ -184,7 +187,47 @@ const std::pair<const char*, const char*> kTitulo[] = {
                       ORDER BY R.SEQUENCIAL_TITULO_RECEBER, R.ID_RELACIONAMENTO_TITULO_RECEB) PRI
                  ON PRI.SEQUENCIAL_TITULO_RECEBER = TR.SEQUENCIAL_TITULO_RECEBER)SQL"},
     {"%CRITERIO_NOTA%", "/*CRITERIO-01(I)*/ AND NF.SEQUENCIAL_NOTA_SAIDA IS NOT NULL /*CRITERIO-01(F)*/"},
+    {"%ESPECIE%", "EC.TIPO = 'CO'"},
+    {"%PLUGBOLETO%", ""},
 };
+
+// The web-service variant of the title's: the one title :TITULO_RECEBER of any species, with the service's
+// columns; the outer select keeps what the service's field map reads.
+const std::pair<const char*, const char*> kPlugBoleto[] = {
+    {"%ESPECIE%", "TR.SEQUENCIAL_TITULO_RECEBER = :TITULO_RECEBER"},
+    {"%PLUGBOLETO%", R"SQL(
+               TR.ID_INTEGRACAO_PLUGBOLETO, CA.CODIGO_PROTESTO,
+               (SELECT HB.HOMOLOGADO
+                  FROM TALMO_FIN.HOMOLOGACAO_BOLETO HB
+                 WHERE HB.ID_ESPECIE_COBRANCA = TR.ID_ESPECIE_COBRANCA
+                   AND HB.SEQUENCIAL_CONTA_CORRENTE = COALESCE(TR.SEQ_CONTA_CORRESPONDENTE,
+                                                               TR.SEQUENCIAL_CONTA_CORRENTE)) CONTA_HOMOLOGADA,)SQL"},
+};
+
+constexpr const char* kColunasPlugBoleto = R"SQL(
+/*PRG# 9070*/
+SELECT P.SEQUENCIAL_TITULO_RECEBER, P.DATA_EMISSAO, P.NUMERO_TITULO_BANCO, P.DESCONTO, P.DATA_DESCONTO, P.MORA_DIARIA,
+       P.SEQ_CONTA_CORRESPONDENTE, P.BANCO_CORRESPONDENTE, P.EMPRESA_LOCAL, P.NOTA_SAIDA, P.NUMERO_TITULO,
+       P.NUMERO_DOCUMENTO, P.DATA_VENCIMENTO, P.DATA_VENCIMENTO_HSBC, P.VALOR, P.VALOR_MULTA, P.PARCELA,
+       P.RAZAO_SOCIAL, P.NOME_CLIENTE, P.CNPJ_CLIENTE, P.TIPO_INSCRICAO, P.ENDERECO, P.BAIRRO, P.CEP,
+       P.ENDERECO_BAIRRO_CLIENTE, P.CEP_CIDADE_CLIENTE, P.CIDADE, P.UF, P.CODIGO_CLIENTE, P.CODIGO_REPRESENTANTE,
+       P.CODIGO_CLIENTE_REPRESENTANTE, P.MORA, P.CODIGO_EMPRESA, P.CNPJ, P.NOME_EMPRESA, P.EMAIL_FINANCEIRO,
+       P.COMPLEMENTO_CEDENTE, P.ENDERECO_CEDENTE, P.VALOR_MINIMO_BOLETO, P.TAXA_ADICIONAL, P.MULTA,
+       P.ID_ESPECIE_COBRANCA, P.NAO_EMITE_BOLETO_FATURAMENTO, P.TIPO_IDENTIFICADOR_BOLETO, P.COBRANCA_REGISTRADA,
+       P.CARTEIRA, P.CARTEIRA_IMPRESSAO, P.ESPECIE_BOLETO, P.DIAS_PROTESTO, P.TIPO_COBRANCA_CARTEIRA, P.INSTRUCAO,
+       P.OBSERVACAO_ESPECIE, P.COMPLEMENTO, P.DESCONTO_ABATIMENTO,
+       LPAD(CAST(P.CODIGO_BANCO AS VARCHAR), 3, '0') CODIGO_BANCO,
+       P.LOCAL_PAGAMENTO, P.NOME_CEDENTE, P.IMPRIME_ENDERECO_CEDENTE, P.USO_BANCO_COBRANCA,
+       P.IMPRIME_DIGITO_VERIFICADOR, P.NOSSO_NUMERO_REGRA_PADRAO, P.ACEITE_COBRANCA, P.CODIGO_EMPRESA_BANCO,
+       P.IDENTIFICACAO_EMPRESA_COBRANCA, P.UTILIZA_COBREBEMX, P.LINHA_DIGITAVEL_RECIB_PAGADOR,
+       P.SEQ_CONTA_CORRENTE_DEFAULT, P.CONTA_CORRENTE_DEFAULT, P.DIGITO_CONTA_CORRENTE_DEFAULT, P.TIPO_CONTA, P.CIP,
+       P.CODIGO_CEDENTE, P.DIGITO_CEDENTE, P.IMPRIME_SACADOR_AVALISTA, P.SACADOR_AVALISTA,
+       P.BOLETO_RESPONSABILIDADE, P.CODIGO_CONVENIO_PAGAMENTO, P.TIPO_IMPRESSAO_PLUGBOLETO, P.VALOR_DESCONTO,
+       P.VENCIMENTO_JULIANO, P.CODIGO_CEDENTE_FORMATADO,
+       'Brasil' "SacadoEnderecoPais", P.ID_INTEGRACAO_PLUGBOLETO, P.CODIGO_PROTESTO, 'true' "hibrido",
+       CAST(P.CONTA_HOMOLOGADA AS VARCHAR) "conta_homologada"
+  FROM (%TITULO%) P
+)SQL";
 
 // The invoice variant: from the link rows with an invoice (a title linked only to an order is left out); the
 // order is the invoice's, the billing address counts whenever its street is set, the beneficiary data are the
@@ -216,18 +259,39 @@ const std::pair<const char*, const char*> kNota[] = {
                 AND PC.ID_ESPECIE_COBRANCA = TR.ID_ESPECIE_COBRANCA)SQL"},
     {"%CRITERIO_NOTA%", "/*CRITERIO-01(I)*/ AND NF.SEQUENCIAL_NOTA_SAIDA IN "
                         "(SELECT CI.NUMERO FROM TALMO.CLAUSULA_IN CI WHERE CI.CHAVE = 9) /*CRITERIO-01(F)*/"},
+    {"%ESPECIE%", "EC.TIPO = 'CO'"},
+    {"%PLUGBOLETO%", ""},
 };
+
+template <size_t N>
+void preencherMarcas(QString& sql, const std::pair<const char*, const char*> (&partes)[N])
+{
+    for (const auto& [marca, texto] : partes)
+        sql.replace(QString::fromUtf8(marca), QString::fromUtf8(texto));
+}
 
 template <size_t N>
 QString preencher(const std::pair<const char*, const char*> (&partes)[N])
 {
     QString sql = QString::fromUtf8(kModelo);
-    for (const auto& [marca, texto] : partes)
-        sql.replace(QString::fromUtf8(marca), QString::fromUtf8(texto));
+    preencherMarcas(sql, partes);
     return sql;
 }
 
 } // namespace
+
+QString SqlBoletoPlugBoletoTitulo()
+{
+    // The service's own markers first, then the title variant's; no selection-list blocks.
+    QString titulo = QString::fromUtf8(kModelo);
+    preencherMarcas(titulo, kPlugBoleto);
+    preencherMarcas(titulo, kTitulo);
+    titulo = frame::AlternaBlocos(titulo, {u"CRITERIO-00"_s, u"CRITERIO-01"_s}, false);
+    titulo.remove(u"/*PRG# 9070*/"_s);
+    QString sql = QString::fromUtf8(kColunasPlugBoleto);
+    sql.replace(u"%TITULO%"_s, titulo);
+    return sql;
+}
 
 void TF_eDocImpressaoBoleto::carregarSqlGeracao()
 {

@@ -3,16 +3,17 @@
 
 namespace ui {
 
-BevelLine::BevelLine(Control* parent, const QString& name)
+BevelLine::BevelLine(Control* parent, const QString& name, bool vertical)
     : Control(parent, name)
 {
     auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
+    line->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     setInner(line);
     line->setFocusPolicy(Qt::NoFocus);
     setFocusPolicy(Qt::NoFocus);
-    setAlign(Align::Top);
+    if (!vertical)
+        setAlign(Align::Top);
 }
 
 } // namespace ui

@@ -98,6 +98,15 @@ void Container::addSpace(int pixels)
         row->insertStretch(row->count() - 1, 1);
 }
 
+void Container::placeAfter(Control* child, Control* previous)
+{
+    QHBoxLayout* row = rowOf(child);
+    if (!row || child == previous || row != rowOf(previous))
+        return;
+    row->removeWidget(child);
+    row->insertWidget(row->indexOf(previous) + 1, child);
+}
+
 void Container::setMargins(int pixels)
 {
     margins_ = pixels;

@@ -12,4 +12,11 @@ ToolBar::ToolBar(Control* parent, const QString& name)
     setAlign(Align::Top);
 }
 
+ToolDivider::ToolDivider(Control* parent, const QString& name)
+    : BevelLine(parent, name, true)
+{
+    setTabStop(false);
+    setWidth(8);
+}
+
 } // namespace ui

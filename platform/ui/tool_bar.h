@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/bevel_line.h"
 #include "platform/ui/container.h"
 
 namespace ui {
@@ -8,6 +9,12 @@ class ToolBar : public Container {
 public:
     ToolBar(Control* parent, const QString& name);
     ControlKind kind() const override { return ControlKind::ToolBar; }
+};
+
+// The vertical line between groups of a tool bar's buttons.
+class ToolDivider : public BevelLine {
+public:
+    ToolDivider(Control* parent, const QString& name);
 };
 
 } // namespace ui

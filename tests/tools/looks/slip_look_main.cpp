@@ -5,11 +5,12 @@
 // --faixa shows the own-number range warning of the demo's Bradesco account, --gerar makes new slips of titles
 // 20001 and 20002 by hand and opens the merged file (the desktop's opener, $CTE_OPEN_COMMAND), --divergencia
 // runs title 20022 (an approved pair) after renaming the account's beneficiary, inside a transaction rolled back
-// at the end: the refusal and the divergence report.
+// at the end: the refusal and the divergence report. --dialogo TITULO shows "Impressão Boleto" for the title.
 #include "finance/slips/engine/bank_rules.h"
 #include "finance/slips/engine/boleto_objetos.h"
 #include "finance/slips/faixa_nosso_numero.h"
 #include "finance/slips/tf_edoc_impressao_boleto.h"
+#include "finance/slips/tf_titulo_receber_novo_detalhe_boleto.h"
 #include "frame/routines/database_routines.h"
 #include "frame/startup/entry_points.h"
 #include "platform/db/connection.h"
@@ -39,10 +40,13 @@ int main(int argc, char** argv)
     const QCommandLineOption faixa(QStringLiteral("faixa"), QStringLiteral("The range warning."));
     const QCommandLineOption gerar(QStringLiteral("gerar"), QStringLiteral("A run over two demo titles."));
     const QCommandLineOption divergencia(QStringLiteral("divergencia"), QStringLiteral("The homologation refusal."));
-    parser.addOptions({banco, operacao, valor, conexao, duplicatas, faixa, gerar, divergencia});
+    const QCommandLineOption dialogo(QStringLiteral("dialogo"), QStringLiteral("The slip dialog of a title."),
+                                     QStringLiteral("title"));
+    parser.addOptions({banco, operacao, valor, conexao, duplicatas, faixa, gerar, divergencia, dialogo});
     parser.process(app);
     finance::slips::registrarRegrasBanco();
-    if (parser.isSet(duplicatas) || parser.isSet(faixa) || parser.isSet(gerar) || parser.isSet(divergencia)) {
+    if (parser.isSet(duplicatas) || parser.isSet(faixa) || parser.isSet(gerar) || parser.isSet(divergencia)
+        || parser.isSet(dialogo)) {
         try {
             db::Connection c(parser.value(conexao));
             c.execScript(QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
@@ -54,6 +58,11 @@ int main(int argc, char** argv)
                 ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
                     ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());
                 w->imprimirDuplicatas();
+            } else if (parser.isSet(dialogo)) {
+                ui::FormPtr<finance::slips::TF_Titulo_Receber_Novo_Detalhe_Boleto> w(
+                    ui::createForm<finance::slips::TF_Titulo_Receber_Novo_Detalhe_Boleto>());
+                w->setSequencialTitulo(parser.value(dialogo).toDouble());
+                w->showModal();
             } else if (parser.isSet(divergencia)) {
                 c.execScript(QStringLiteral("BEGIN; UPDATE talmo_fin.conta_corrente SET nome = 'OUTRO NOME LTDA' "
                                             "WHERE sequencial_conta_corrente = 341"));
