@@ -1,43 +1,11 @@
 -- Payment modality lines of the payable titles: the line row with its 73 columns, the bank columns the
--- modality window reads, the bank's bar-code types with their slices (made here when the bank register has not
--- made them yet), the INSS payment parameters, and the four launch-form views over reference tables keyed by bank.
+-- modality window reads (the bank register's file makes them first), the INSS payment parameters, and the
+-- four launch-form views over reference tables keyed by bank.
 
 -- Bank columns of the electronic payment the modality window reads.
 ALTER TABLE talmo_fin.banco
   ADD COLUMN IF NOT EXISTS leiaute_pagfor               varchar(20) DEFAULT 'CNAB 240',
-  ADD COLUMN IF NOT EXISTS remessa_pagamento_eletronico varchar(255),
-  ADD COLUMN IF NOT EXISTS ispb                         varchar(8);
-
--- Bar-code types of a bank and their slices (one default type per bank).
-CREATE TABLE IF NOT EXISTS talmo_fin.tipo_codbar (
-  id_tipo_codbar      bigint       NOT NULL PRIMARY KEY,
-  codigo_banco        integer      NOT NULL REFERENCES talmo_fin.banco (codigo_banco),
-  descricao           varchar(100) NOT NULL,
-  codigo_barra_padrao numeric(1)   DEFAULT 0 NOT NULL
-);
-CREATE SEQUENCE IF NOT EXISTS talmo_fin.sq_tipo_codbar;
-CREATE UNIQUE INDEX IF NOT EXISTS ux_tipo_codbar_padrao ON talmo_fin.tipo_codbar (codigo_banco)
-  WHERE codigo_barra_padrao = 1;
-
-CREATE TABLE IF NOT EXISTS talmo_fin.config_boleto (
-  sequencial_config_boleto bigint       NOT NULL PRIMARY KEY,
-  id_tipo_codbar           bigint       NOT NULL REFERENCES talmo_fin.tipo_codbar (id_tipo_codbar),
-  codigo_banco             integer,
-  ordem                    integer      NOT NULL,
-  descricao                varchar(100),
-  nome_campo               varchar(60)  NOT NULL,
-  posicao                  integer      NOT NULL,
-  tamanho                  integer      NOT NULL,
-  tipo                     numeric(1)   DEFAULT 0 NOT NULL  -- 0 bar code, 1 typed line
-);
-CREATE SEQUENCE IF NOT EXISTS talmo_fin.sq_config_boleto;
-CREATE INDEX IF NOT EXISTS ix_config_boleto_tipo ON talmo_fin.config_boleto (id_tipo_codbar, tipo, ordem);
-
-CREATE OR REPLACE VIEW talmo_fin.v_config_boleto AS
-SELECT c.sequencial_config_boleto, c.id_tipo_codbar, c.codigo_banco, c.ordem, c.descricao, c.nome_campo,
-       c.posicao, c.tamanho, c.tipo,
-       CASE c.tipo WHEN 0 THEN 'Código Barra' WHEN 1 THEN 'Linha Digitável' END AS descricao_tipo
-  FROM talmo_fin.config_boleto c;
+  ADD COLUMN IF NOT EXISTS remessa_pagamento_eletronico varchar(255);
 
 -- INSS payment parameters (payroll), offered on the GPS launch forms.
 CREATE TABLE IF NOT EXISTS talmo_rh.parametro_pagamento_inss (

@@ -4,6 +4,7 @@
 //   janela-financeiro --connection "…" [--company N] modalidade TITULO LINHA
 // (the modality window of one line of a title, changed as the title editor would open it)
 // The session is prepared as cte-host prepares it; the window is shown modally and the program ends with it.
+#include "finance/banks/tf_banco.h"
 #include "finance/payable/modality/linhas_modalidade.h"
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar.h"
@@ -58,13 +59,14 @@ int main(int argc, char** argv)
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (default 1)."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({connection, company});
-    parser.addPositionalArgument(QStringLiteral("window"), QStringLiteral("titulo-pagar | liquidacao-titulos | modalidade TITULO LINHA"));
+    parser.addPositionalArgument(QStringLiteral("window"), QStringLiteral("titulo-pagar | liquidacao-titulos | bancos | modalidade TITULO LINHA"));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     const bool modalidade = args.size() == 3 && args.at(0) == QLatin1String("modalidade");
     const bool liquidacao = args == QStringList{QStringLiteral("liquidacao-titulos")};
-    if (args != QStringList{QStringLiteral("titulo-pagar")} && !modalidade && !liquidacao) {
-        fail(QStringLiteral("one window: titulo-pagar, liquidacao-titulos, or modalidade TITULO LINHA"));
+    const bool bancos = args == QStringList{QStringLiteral("bancos")};
+    if (args != QStringList{QStringLiteral("titulo-pagar")} && !modalidade && !liquidacao && !bancos) {
+        fail(QStringLiteral("one window: titulo-pagar, liquidacao-titulos, bancos, or modalidade TITULO LINHA"));
         return 2;
     }
     try {
@@ -73,7 +75,9 @@ int main(int argc, char** argv)
         db::Connection c(parser.value(connection));
         prepareSession(c, parser.value(company).toLongLong());
         frame::DBSync(&c);
-        if (liquidacao) {
+        if (bancos) {
+            finance::AbreCadastroBancos(nullptr);
+        } else if (liquidacao) {
             ui::FormPtr<finance::TF_Recebimento_Titulo> w(ui::createForm<finance::TF_Recebimento_Titulo>());
             finance::F_Recebimento_Titulo = w.get();
             w->showModal();

@@ -1,4 +1,5 @@
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
+#include "finance/banks/tf_banco.h"
 #include "finance/common/campos_editor.h"
 #include "finance/payable/modality/formas_lancamento.h"
 #include "finance/payable/modality/linhas_modalidade.h"
@@ -133,8 +134,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
                                              QStringLiteral("Cadastrar Bancos"));
     btnCadastrarBancos->setHint(QStringLiteral("Cadastrar Bancos"));
     pnlCabecalho->addSpace();
+    btnCadastrarBancos->onClick = [this] { AbreCadastroBancos(this); };
     // Their behaviour comes with the paying-bank field and the reader; until then they say so.
-    for (ui::SpeedButton* b : {B_AtualizaCadForn, B_Leitor, btnPesquisaBanco, btnCadastrarBancos}) {
+    for (ui::SpeedButton* b : {B_AtualizaCadForn, B_Leitor, btnPesquisaBanco}) {
         b->onClick = [] { ui::messageBox(kNaoDisponivelModalidade, kCaptionOpcaoNaoDisponivel, ui::mtInformation, ui::mbOK); };
     }
 

@@ -146,6 +146,8 @@ public:
     void codigoBoletoExit(const QString& aba);
     void codigoBoletoKeyDown(const QString& aba, int& key);
     void tipoCodBarExit(const QString& aba);
+    // The bank's types for the row's favoured bank; a choice runs the type field's exit.
+    void pesquisaTipoCodBarClick(const QString& aba);
     void leiauteBoletoClick(const QString& aba);
     void limpaCodigoBoletoClick(const QString& aba);
     // Banrisul's key type: items 1-4 lock the favoured bank fields, "Dados Bancários" or none opens them.

@@ -6,6 +6,7 @@
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/slips/engine/codigo_barras.h"
 #include "frame/routines/database_routines.h"
+#include "frame/search/tf_pesquisa_global.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
 #include "platform/db/mem_table.h"
@@ -14,12 +15,14 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/label.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include <set>
+#include <stdexcept>
 
 namespace finance {
 
@@ -126,10 +129,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaBoleto(ui::Container* pai, const ch
     auto* pesquisa = new ui::SpeedButton(pai, QLatin1String(a->pesquisaTipo), QStringLiteral("..."));
     pesquisa->setWidth(24);
     pesquisa->setHint(QStringLiteral("Pesquisa Banco"));
-    pesquisa->onClick = [] {
-        ui::messageBox(QStringLiteral("Operação ainda não disponível"), QStringLiteral(".:: Opção Não Disponível ::."),
-                       ui::mtInformation, ui::mbOK);
-    };
+    pesquisa->onClick = [this, aba] { pesquisaTipoCodBarClick(aba); };
+    // F3 clicks the search: on BB while the type field is enabled, on Banrisul, Safra and Sofisa while the
+    // button is visible, on the others while it is enabled; Sicoob's type field has no key handler.
+    if (aba == QLatin1String("TabBrasil"))
+        tipo->onKeyDown = [tipo, pesquisa](int& key, ui::ShiftState) {
+            if (key == ui::VK_F3 && tipo->enabled())
+                pesquisa->click();
+        };
+    else if (aba == QLatin1String("tabBanrisul") || aba == QLatin1String("tabSafra") || aba == QLatin1String("tabSofisa"))
+        tipo->onKeyDown = [pesquisa](int& key, ui::ShiftState) {
+            if (key == ui::VK_F3 && pesquisa->visible())
+                pesquisa->click();
+        };
+    else if (aba != QLatin1String("TbSSicoob"))
+        tipo->onKeyDown = [pesquisa](int& key, ui::ShiftState) {
+            if (key == ui::VK_F3 && pesquisa->enabled())
+                pesquisa->click();
+        };
     auto* descricao = new ui::Label(pai, QLatin1String(a->descricaoTipo), QString());
     descricao->setWidth(260);
     pai->addSpace();
@@ -316,6 +333,43 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::tipoCodBarExit(const QString& aba)
         }
     }
     MontaGridCamposBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaTipoCodBarClick(const QString& aba)
+{
+    const AbaBoleto* a = abaBoleto(aba);
+    auto* tipo = find<ui::DBEdit>(QLatin1String(a->tipo));
+    if (tipo->canFocus())
+        tipo->setFocus();
+    db::Query& q = linha();
+    const QVariant banco = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).value();
+    if (aba == QLatin1String("TabBrasil") && db::isNull(banco)) {
+        auto* favorecido = find<ui::DBEdit>(QLatin1String(a->bancoFavorecido));
+        if (favorecido->canFocus())
+            favorecido->setFocus();
+        ui::abort();
+    }
+    if (!frame::F_PesquisaGlobal)
+        throw std::runtime_error("A janela TF_PesquisaGlobal não está disponível.");
+    frame::TF_PesquisaGlobal& p = *frame::F_PesquisaGlobal;
+    p.Query->close();
+    p.Query->setSql(QStringLiteral(R"SQL(
+SELECT TC.DESCRICAO "Descrição", TC.ID_TIPO_CODBAR "Código"
+  FROM TALMO_FIN.TIPO_CODBAR TC
+ WHERE TC.CODIGO_BANCO = :CODIGO_BANCO
+   AND UPPER(TC.DESCRICAO) LIKE :WordSearch
+ ORDER BY 1
+)SQL"));
+    p.Query->params().setValue(QStringLiteral("CODIGO_BANCO"), db::isNull(banco) ? QVariant() : QVariant(banco.toLongLong()));
+    p.ResultField = 2;
+    p.WordSearch = true;
+    const QVariant escolhido = p.Open();
+    if (db::isNull(escolhido))
+        return;
+    if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+        q.edit();
+    q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(escolhido.toLongLong());
+    tipoCodBarExit(aba);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::leiauteBoletoClick(const QString& aba)

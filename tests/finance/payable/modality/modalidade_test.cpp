@@ -12,6 +12,7 @@
 #include "finance/payable/modality/linhas_modalidade.h"
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "frame/search/tf_pesquisa_global.h"
 #include "platform/db/decimal.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
@@ -23,6 +24,8 @@
 #include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_text.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/label.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/speed_button.h"
@@ -636,6 +639,50 @@ VALUES (90101, 901, 1, 'Banco', 'CODIGO_BANCO', 1, 3, 0), (90102, 901, 2, 'Valor
         session->dialogs.answer(ui::mrOk, QStringLiteral("vão até a posição 37 e o código de barras informado possui apenas 36"));
         EXPECT_THROW(m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter), ui::Abort);
         EXPECT_EQ(campo(q, "FATOR_VENCIMENTO"), QStringLiteral("4329"));
+    });
+}
+
+TEST_F(ModalidadeTest, TheTypeSearchListsTheFavouredBanksTypesAndF3FollowsEachTabsRule)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor"),
+             QStringLiteral("341, '31', 341"));
+    addLinha(12, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("1, '31'"));
+    db::Query& q = linhas(1);
+    ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), 11));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        QStringList descricoes;
+        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
+            EXPECT_EQ(f.ResultField, 2);
+            for (f.Query->first(); !f.Query->eof(); f.Query->next())
+                descricoes << f.Query->field(0).asString();
+            ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), 902));
+            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+            f.B_OK->click();
+        });
+        auto* tipo = m.find<ui::DBEdit>(QStringLiteral("dbtTipoCodBarItau"));
+        ui::testing::focus(tipo);
+        ui::testing::pressKey(ui::VK_F3, 0, tipo);
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(descricoes, QStringList({QStringLiteral("OUTRO ITAU"), QStringLiteral("PADRAO ITAU")})) << "only bank 341's";
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 902);
+        EXPECT_EQ(m.find<ui::Label>(QStringLiteral("lblTipoCodBarItau"))->caption(), QStringLiteral("OUTRO ITAU"));
+        // A cancelled search changes nothing.
+        session->modal.once<frame::TF_PesquisaGlobal>([](frame::TF_PesquisaGlobal& f) { f.B_Cancela->click(); });
+        m.pesquisaTipoCodBarClick(QStringLiteral("TabItau"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 902);
+        // Sicoob's type field has no F3.
+        auto* sicoob = m.find<ui::DBEdit>(QStringLiteral("DBEdTipoCodBarSicoob"));
+        EXPECT_FALSE(sicoob->onKeyDown);
+    });
+    ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), 12));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // BB without a favoured bank: no search; the focus leaves the type field for the favoured bank, and the
+        // type field's exit asks for the bank.
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).clear();
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"));
+        EXPECT_THROW(m.pesquisaTipoCodBarClick(QStringLiteral("TabBrasil")), ui::Abort);
+        EXPECT_EQ(session->dialogs.pending(), 0);
     });
 }
 
