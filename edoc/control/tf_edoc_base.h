@@ -488,6 +488,9 @@ public:
     void HabilitarControleContingenciaEPEC(bool Habilitar);
     void TimerStandByTimer();
     void TimerAtualizaStatusTimer();
+    // A status query takes "Atualiza" until TimerAtualizaStatus gives it back (one query per enabled period).
+    void tomarBotaoStatus();
+    bool botaoStatusLiberado() const;
     // The status query of an entry runs once the window is on screen, under a wait cursor; its failure
     // is a red line.
     void consultarStatusDepoisDeMostrar(std::function<void()> consulta);
@@ -568,6 +571,7 @@ private:
     // The observation dialog over Q_Observacoes, given its five values, shown and released.
     void mostrarObservacao(const QString& situacao);
     bool marcandoEmMassa_ = false;
+    bool statusConsultado_ = false;
     void aoMarcarCTe(ui::GridView* grid);
     QString chaveClicada_;
     int operacoes_ = 0;

@@ -251,6 +251,9 @@ void TF_eDoc_Base::habilitarBotoes(bool habilitar, bool extras)
                           btnInutiliza, btnEncerra, btnAtualizaStatus, btnObservacoesRomaneio, btnDocumentos,
                           btnTermoCompromisso, btnObservacoesCompraGado, btnComprovante})
         b->setEnabled(habilitar);
+    // A status query's button waits for its timer: enabling the operations does not give it back.
+    if (habilitar && !botaoStatusLiberado())
+        btnAtualizaStatus->setEnabled(false);
     if (extras)
         for (ui::Button* b :
              {btnObservacoesRomaneio, btnDocumentos, btnTermoCompromisso, btnObservacoesCompraGado, btnComprovante})
