@@ -228,7 +228,7 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::ajustaTelaCCe()
     const QString grupo = grupoAtual();
     int altura = 0;
     if (grupo == QStringLiteral("Documentos"))
-        altura = documentoNFe() ? 220 : 335;
+        altura = documentoNFe() ? 250 : 335;
     else if (grupo == QStringLiteral("Geral") || grupo == QStringLiteral("Impostos")
              || grupo == QStringLiteral("Transporte"))
         altura = 200;

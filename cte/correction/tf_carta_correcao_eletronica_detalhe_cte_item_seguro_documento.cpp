@@ -130,6 +130,10 @@ void TF_CartaCorrecaoEletronicaDetalheCTeItem::construirGruposSeguroDocumento()
     ui::place(edtNovoDocumentoNFeChave, kEsquerdaChave, 3, 265, 20);
     edtNovoDocumentoNFePIN = linhaEdicao<ui::Edit>(f, 1, QStringLiteral("PIN"), QStringLiteral("edtNovoDocumentoNFePIN"), 100);
     lblNovoDocumentoNFeNumero = linhaFicha(f, 2, QStringLiteral("Número NFe"), QStringLiteral("lblNovoDocumentoNFeNumero"));
+    // the PIN and the key's NFe number under the key
+    ui::place(edtNovoDocumentoNFePIN, kEsquerdaChave, edtNovoDocumentoNFePIN->y(), 100, 20);
+    ui::place(lblNovoDocumentoNFeNumero, kEsquerdaChave, lblNovoDocumentoNFeNumero->y(), 230,
+              lblNovoDocumentoNFeNumero->height());
     edtNovoDocumentoNFeChave->onExit = [this] { edtNovoDocumentoNFeChaveExit(); };
 
     // other documents

@@ -7,6 +7,7 @@
 #include "platform/db/decimal.h"
 #include "platform/xml/document.h"
 #include <QString>
+#include <optional>
 #include <QVariant>
 #include <vector>
 
@@ -136,6 +137,8 @@ public:
     // trip link, trip mark and XML in one transaction; closes the window with id_cte on success.
     virtual void B_GravaClick();
     // Whether a CTe of that company, emitter, number and key exists in a situation other than "C".
+    // The duplicate's text when the staged CTe is on file already (a cancelled one does not count).
+    std::optional<QString> chaveJaCadastrada();
     bool CTE_Existe(double P_Codigo_Empresa, double P_Emitente_Id_Entidade, double P_Numero_Documento,
                     const QString& P_chave_acesso);
     // The staged CTe recorded under the trip order v_codigoPedidoViagemCTE without review (its cargo, its

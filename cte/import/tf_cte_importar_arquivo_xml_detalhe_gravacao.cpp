@@ -232,6 +232,18 @@ bool TF_CteImportarArquivoXMLDetalhe::CTE_Existe(double P_Codigo_Empresa, double
     return !q.isEmpty();
 }
 
+std::optional<QString> TF_CteImportarArquivoXMLDetalhe::chaveJaCadastrada()
+{
+    const QString chave = campo("CHAVE_ACESSO").asString();
+    if (!CTE_Existe(campo("CODIGO_EMPRESA").asFloat(), campo("EMITENTE_ID_ENTIDADE").asFloat(),
+                    campo("NUMERO_DOCUMENTO").asFloat(), chave))
+        return std::nullopt;
+    return QStringLiteral("Já existe a Chave de Acesso ") + chave + QChar(13) + QStringLiteral("com o Número CTe ")
+           + campo("NUMERO_DOCUMENTO").asString() + QChar(13) + QStringLiteral("com a Data de Emissão ")
+           + campo("DATA_EMISSAO").asString() + QChar(13) + QStringLiteral("Cadastrado no sistema para o Emitente ")
+           + campo("EMITENTE_ID_ENTIDADE").asString() + QStringLiteral(". Por Favor verifique! ");
+}
+
 void TF_CteImportarArquivoXMLDetalhe::B_GravaClick()
 {
     // A value typed and not left is checked first; a refusal ends the click.
@@ -242,14 +254,8 @@ void TF_CteImportarArquivoXMLDetalhe::B_GravaClick()
     try {
         db::Transaction t(ConexaoPrincipal());
         travaChave(chave);
-        if (CTE_Existe(campo("CODIGO_EMPRESA").asFloat(), campo("EMITENTE_ID_ENTIDADE").asFloat(),
-                       campo("NUMERO_DOCUMENTO").asFloat(), chave)) {
-            duplicado = QStringLiteral("Já existe a Chave de Acesso ") + chave + QChar(13)
-                        + QStringLiteral("com o Número CTe ") + campo("NUMERO_DOCUMENTO").asString() + QChar(13)
-                        + QStringLiteral("com a Data de Emissão ") + campo("DATA_EMISSAO").asString() + QChar(13)
-                        + QStringLiteral("Cadastrado no sistema para o Emitente ")
-                        + campo("EMITENTE_ID_ENTIDADE").asString() + QStringLiteral(". Por Favor verifique! ");
-        } else {
+        duplicado = chaveJaCadastrada();
+        if (!duplicado) {
             idCTeGravacao = frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_cte"));
             GravaCTe();
             if (Q_Carga_TMP_Cte->active() && !Q_Carga_TMP_Cte->isEmpty())

@@ -8,6 +8,7 @@
 #include "platform/db/field.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
+#include "platform/ui/messages.h"
 #include <QDateTime>
 #include <functional>
 
@@ -94,8 +95,13 @@ void ImportaXMLCTe(const xml::Document& documento, int forma, double empresa)
                      ? QStringLiteral("Importação de XML CTe 4.00")
                      : QStringLiteral("Importação de XML CTe 3.00"));
     w.AbreTemporario();
-    // 10.
+    // 10. A CTe on file already is said at once: its save would be refused.
     if (forma == 1) {
+        if (const std::optional<QString> duplicado = w.chaveJaCadastrada()) {
+            ui::messageDlg(*duplicado, ui::mtError, ui::mbOK);
+            w.close();
+            return;
+        }
         w.showModal();
         w.close();
     } else {

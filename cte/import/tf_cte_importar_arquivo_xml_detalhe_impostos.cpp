@@ -73,7 +73,8 @@ void TF_CteImportarArquivoXMLDetalhe::montaAbaImpostos()
     edtImpCfop = static_cast<ui::DBEdit*>(cfopField->edit());
     edtImpCfop->setWidth(60);
     btnPesquisaCfop = cfopField->button();
-    cfopField->label()->setWidth(400);
+    // the operation-nature names run to some 80 characters
+    cfopField->label()->setWidth(590);
     cfopField->parameters = [this] { return QVariantMap{{QStringLiteral("tipo_cte"), campo("TIPO_CTE").value()}}; };
     cfopField->found = [this] { AtualizaCampo(QStringLiteral("CFOP")); };
     icms->addSpace();

@@ -495,6 +495,9 @@ public:
     void HabilitarControleContingenciaEPEC(bool Habilitar);
     void TimerStandByTimer();
     void TimerAtualizaStatusTimer();
+    // A status query takes "Atualiza" until TimerAtualizaStatus gives it back (one query per enabled period).
+    void tomarBotaoStatus();
+    bool botaoStatusLiberado() const;
     // The status query of an entry runs once the window is on screen, under a wait cursor; its failure
     // is a red line.
     void consultarStatusDepoisDeMostrar(std::function<void()> consulta);
@@ -575,6 +578,7 @@ private:
     // The observation dialog over Q_Observacoes, given its five values, shown and released.
     void mostrarObservacao(const QString& situacao);
     bool marcandoEmMassa_ = false;
+    bool statusConsultado_ = false;
     void aoMarcarCTe(ui::GridView* grid);
     QString chaveClicada_;
     int operacoes_ = 0;
@@ -645,12 +649,13 @@ public:
     // Setters of one CTe row: bound statements on "Data_Base", each committed alone outside a transaction
     // and part of the caller's inside one; a failure raises the setter's message.
     // "P" and the transmitting user; with somenteLiberado only a released "D" row (false when it was not).
-    bool setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberado = false);
+    // With a CTe, its emission form is set in the same statement.
+    bool setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberado = false, TCTe* comForma = nullptr);
     // A cancellation's "P": only from "A" (false when another station changed the row meanwhile); and back
     // to "A" when the authority refused the event.
     bool setarSituacaoCTeCancelamentoProcessamento(int id_cte);
     void setarSituacaoCTeVoltaAutorizado(int id_cte);
-    void setarSituacaoCTeAutorizado(const frame::TRetornoManager& retorno);
+    void setarSituacaoCTeAutorizado(const frame::TRetornoManager& retorno, const QStringList& xml = {});
     void setarSituacaoCTeDigitacao(int id_cte);
     // "G", then the database's cancellation as denied, in replication mode (switched off also on error).
     void setarSituacaoCTeDenegado(int id_cte);
@@ -659,6 +664,7 @@ public:
                                            const QStringList& xml, const QString& dataCancelamento);
     // The list's emission form (FS-DA: the date and the reason box), into cte.descricaoFormaEmissao too.
     void setarFormaEmissaoCTe(TCTe& cte);
+    void parametrosFormaEmissaoCTe(db::Query& q, const TFormaEmissao& forma) const;
     void setarXMLCTe(const QStringList& xml, int id_cte);
     // One interpreted reply by its letter; "D" only when resolving, other letters change nothing.
     void aplicarRetornoCTe(const frame::TRetornoManager& retorno, bool resolvendo);
@@ -704,7 +710,7 @@ public:
     EscreveLog escreveLog();
     // "P" for a CTe of a send, only while it is released and in typing: one another station sent meanwhile
     // is left alone with a red line (false).
-    bool marcarCTeEmProcessamento(const CTeSelecionado& cte);
+    bool marcarCTeEmProcessamento(const CTeSelecionado& cte, TCTe* comForma = nullptr);
     // The red line of a CTe left in processing without the answer to its send: for the resolve, never a
     // second send.
     void exibirCTeSemResposta(const QString& numero);

@@ -47,6 +47,11 @@ qint64 executarCte(const QString& sql, const std::function<void(db::Query&)>& pa
 
 void porId(db::Query& q, int id_cte) { q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(id_cte); }
 
+// The emission form's columns of a send (FS-DA with its date and reason).
+const QString kFormaEmissaoCTe = QStringLiteral(
+    "FORMA_EMISSAO = :FORMA_EMISSAO, CONTINGENCIA_DATA = CASE WHEN :FSDA = 1 THEN CAST(SYSDATE() AS TIMESTAMP(0)) END, "
+    "CONTINGENCIA_JUSTIFICATIVA = :CONTINGENCIA_JUSTIFICATIVA");
+
 // One state to another, only from that state (false when the row was not in it); a failure raises the
 // setter's message.
 bool trocarSituacaoCTe(int id_cte, char de, char para, const QString& falha)
@@ -167,13 +172,26 @@ void TF_eDoc_Base::restaurarSelecaoCTe(db::Query& selecao)
             return;
         lista->close();
         lista->open();
-        for (const QVariant& id : ids) {
-            if (!lista->locate(QStringLiteral("ID_CTE"), id))
-                continue;
-            lista->edit();
-            lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
-            lista->post();
+        // Ticked together, then the tick's handler once (the selection and the buttons of the last tick), not a
+        // selection rebuilt at every row.
+        bool marcou = false;
+        {
+            const bool antes = marcandoEmMassa_;
+            marcandoEmMassa_ = true;
+            const auto fim = qScopeGuard([this, antes] { marcandoEmMassa_ = antes; });
+            for (const QVariant& id : ids) {
+                if (!lista->locate(QStringLiteral("ID_CTE"), id))
+                    continue;
+                lista->edit();
+                lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+                lista->post();
+                marcou = true;
+            }
         }
+        if (marcou && !marcandoEmMassa_ && lista == Q_Viagem)
+            cxGridDBTViagemSelPropertiesEditValueChanged();
+        else if (marcou && !marcandoEmMassa_ && lista == Q_Cte)
+            cxGridDBTCTeAvulsoSELPropertiesEditValueChanged();
     } catch (const std::exception& e) {
         exibirLog(mensagemDe(e), cor("clBlack"));
     }
@@ -181,18 +199,30 @@ void TF_eDoc_Base::restaurarSelecaoCTe(db::Query& selecao)
 
 // ---- setters
 
-bool TF_eDoc_Base::setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberado)
+bool TF_eDoc_Base::setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberado, TCTe* comForma)
 {
+    QString sql = QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(SESSION_USER)");
+    // the send's emission form in the same statement
+    const std::optional<TFormaEmissao> forma = comForma ? std::optional(obterFormaEmissaoCTe()) : std::nullopt;
+    if (forma)
+        sql += QStringLiteral(", ") + kFormaEmissaoCTe;
+    sql += somenteLiberado ? QStringLiteral(" WHERE ID_CTE = :ID_CTE AND SITUACAO = 'D' AND FECHADO = 1")
+                           : QStringLiteral(" WHERE ID_CTE = :ID_CTE");
+    bool marcado = false;
     try {
-        const QString sql = somenteLiberado ? QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'P', "
-                                                             "USUARIO_TRANSMISSAO = TRIM(SESSION_USER) WHERE ID_CTE = :ID_CTE "
-                                                             "AND SITUACAO = 'D' AND FECHADO = 1")
-                                            : QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'P', "
-                                                             "USUARIO_TRANSMISSAO = TRIM(SESSION_USER) WHERE ID_CTE = :ID_CTE");
-        return executarCte(sql, [id_cte](db::Query& q) { porId(q, id_cte); }) > 0;
+        marcado = executarCte(sql,
+                              [&](db::Query& q) {
+                                  porId(q, id_cte);
+                                  if (forma)
+                                      parametrosFormaEmissaoCTe(q, *forma);
+                              })
+                  > 0;
     } catch (const std::exception& e) {
         falhaSetter(QStringLiteral("Problemas ao setar a CTe em processamento"), QStringLiteral("\r"), e);
     }
+    if (marcado && forma)
+        comForma->descricaoFormaEmissao = forma->descricao;
+    return marcado;
 }
 
 bool TF_eDoc_Base::setarSituacaoCTeCancelamentoProcessamento(int id_cte)
@@ -205,17 +235,24 @@ void TF_eDoc_Base::setarSituacaoCTeVoltaAutorizado(int id_cte)
     trocarSituacaoCTe(id_cte, 'P', 'A', QStringLiteral("Problemas ao setar a CTe para Autorizada"));
 }
 
-void TF_eDoc_Base::setarSituacaoCTeAutorizado(const frame::TRetornoManager& r)
+void TF_eDoc_Base::setarSituacaoCTeAutorizado(const frame::TRetornoManager& r, const QStringList& xml)
 {
     if (r.situacao != QLatin1String("A"))
         return;
+    // An empty file keeps the one stored.
+    const QString texto = xml.join(QLatin1Char('\n'));
     try {
         executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET SITUACAO = 'A', DATA_AUTORIZACAO = "
                                 "TO_TIMESTAMP(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = "
-                                ":NUMERO_PROTOCOLO WHERE ID_CTE = :ID_CTE"),
-                 [&r](db::Query& q) {
+                                ":NUMERO_PROTOCOLO, ARQUIVO_CTE = COALESCE(CAST(:ARQUIVO_CTE AS TEXT), ARQUIVO_CTE) "
+                                "WHERE ID_CTE = :ID_CTE"),
+                 [&](db::Query& q) {
                      q.paramByName(QStringLiteral("DATA_AUTORIZACAO")).setAsString(r.dataAutorizacao);
                      q.paramByName(QStringLiteral("NUMERO_PROTOCOLO")).setAsString(r.protocolo);
+                     if (texto.isEmpty())
+                         q.paramByName(QStringLiteral("ARQUIVO_CTE")).clear();
+                     else
+                         q.paramByName(QStringLiteral("ARQUIVO_CTE")).setAsString(texto);
                      porId(q, int(r.id_documento));
                  });
     } catch (const std::exception& e) {
@@ -277,23 +314,26 @@ void TF_eDoc_Base::setarSituacaoCTeCancelado(int id_cte, const QString&, const Q
     }
 }
 
+void TF_eDoc_Base::parametrosFormaEmissaoCTe(db::Query& q, const TFormaEmissao& forma) const
+{
+    const bool fsda = forma.codigo == 5;
+    q.paramByName(QStringLiteral("FORMA_EMISSAO")).setAsInteger(forma.codigo);
+    q.paramByName(QStringLiteral("FSDA")).setAsInteger(fsda ? 1 : 0);
+    if (fsda)
+        q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).setAsString(obterMotivoContingencia());
+    else
+        q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).clear();
+}
+
 void TF_eDoc_Base::setarFormaEmissaoCTe(TCTe& cte)
 {
     const TFormaEmissao forma = obterFormaEmissaoCTe();
-    const bool fsda = forma.codigo == 5;
     try {
-        executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET FORMA_EMISSAO = :FORMA_EMISSAO, CONTINGENCIA_DATA = CASE "
-                                "WHEN :FSDA = 1 THEN CAST(SYSDATE() AS TIMESTAMP(0)) END, CONTINGENCIA_JUSTIFICATIVA = "
-                                ":CONTINGENCIA_JUSTIFICATIVA WHERE ID_CTE = :ID_CTE"),
-                 [&](db::Query& q) {
-                     q.paramByName(QStringLiteral("FORMA_EMISSAO")).setAsInteger(forma.codigo);
-                     q.paramByName(QStringLiteral("FSDA")).setAsInteger(fsda ? 1 : 0);
-                     if (fsda)
-                         q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).setAsString(obterMotivoContingencia());
-                     else
-                         q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).clear();
-                     porId(q, cte.id_cte);
-                 });
+        executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET ") + kFormaEmissaoCTe + QStringLiteral(" WHERE ID_CTE = :ID_CTE"),
+                    [&](db::Query& q) {
+                        parametrosFormaEmissaoCTe(q, forma);
+                        porId(q, cte.id_cte);
+                    });
     } catch (const std::exception& e) {
         falhaSetter(QStringLiteral("Problemas ao setar a forma de Emissão do CTe! "), QString(), e);
     }
@@ -335,9 +375,12 @@ void TF_eDoc_Base::aplicarRetornoCTe(const frame::TRetornoManager& r, bool resol
 
 void TF_eDoc_Base::gravarRetornoCTe(const frame::TRetornoManager& r, bool resolvendo, const QStringList& xml)
 {
+    if (r.situacao == QLatin1String("A")) {
+        // the state, the protocol and the authorised file in one statement
+        setarSituacaoCTeAutorizado(r, xml);
+        return;
+    }
     db::Transaction transacao(db::Database::byName(QStringLiteral("Data_Base")).connection());
-    if (r.situacao == QLatin1String("A"))
-        setarXMLCTe(xml, int(r.id_documento));
     aplicarRetornoCTe(r, resolvendo);
     transacao.commit();
 }

@@ -88,9 +88,9 @@ EscreveLog TF_eDoc_Base::escreveLog()
     };
 }
 
-bool TF_eDoc_Base::marcarCTeEmProcessamento(const CTeSelecionado& cte)
+bool TF_eDoc_Base::marcarCTeEmProcessamento(const CTeSelecionado& cte, TCTe* comForma)
 {
-    if (setarSituacaoCTeProcessamento(cte.id_cte, true))
+    if (setarSituacaoCTeProcessamento(cte.id_cte, true, comForma))
         return true;
     exibirLog(QStringLiteral("CTe %1 não foi enviado: ele não está mais fechado e em Digitação.").arg(cte.numero),
               ui::colorFromName(QStringLiteral("clRed")));

@@ -206,7 +206,7 @@ void TF_eDoc_Base::atualizarStatusNFSe()
 {
     if (!btnAtualizaStatus->enabled())
         return;
-    btnAtualizaStatus->setEnabled(false);
+    tomarBotaoStatus();
     verificarCertificadoVencido(QString());
     lblAmbiente->setCaption(QStringLiteral("Produção"));
     comboModo->setItemIndex(0);
@@ -350,9 +350,18 @@ void TF_eDoc_Base::TimerStandByTimer() { TrataIndicadoresContingencia(obterForma
 
 void TF_eDoc_Base::TimerAtualizaStatusTimer()
 {
+    statusConsultado_ = false;
     btnAtualizaStatus->setEnabled(true);
     TimerAtualizaStatus->setEnabled(false);
 }
+
+void TF_eDoc_Base::tomarBotaoStatus()
+{
+    statusConsultado_ = true;
+    btnAtualizaStatus->setEnabled(false);
+}
+
+bool TF_eDoc_Base::botaoStatusLiberado() const { return !(statusConsultado_ && TimerAtualizaStatus->enabled()); }
 
 void TF_eDoc_Base::consultarStatusDepoisDeMostrar(std::function<void()> consulta)
 {

@@ -151,13 +151,15 @@ void TF_eDoc_Base::inverterMDFe()
 void TF_eDoc_Base::selecionarGrade(ui::GridView* grid, const QString& chave, const QString& reentrega, int lista)
 {
     // The rows as the grid shows them: a row a filter hides is never selected.
+    QList<qint64> ids;
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (grid->rowValue(r, kSel).toInt() != 1)
             continue;
-        frame::InsereClausulaIn(lista, QVariant(grid->rowValue(r, chave).toLongLong()));
+        ids << grid->rowValue(r, chave).toLongLong();
         if (!reentrega.isEmpty() && grid->rowValue(r, reentrega).toString() == QLatin1String("Sim"))
             ++V_QtdeReentradaSelecionado;
     }
+    frame::InsereClausulaIn(lista, ids);
 }
 
 void TF_eDoc_Base::selecionarNotasRomaneio()
@@ -249,6 +251,9 @@ void TF_eDoc_Base::habilitarBotoes(bool habilitar, bool extras)
                           btnInutiliza, btnEncerra, btnAtualizaStatus, btnObservacoesRomaneio, btnDocumentos,
                           btnTermoCompromisso, btnObservacoesCompraGado, btnComprovante})
         b->setEnabled(habilitar);
+    // A status query's button waits for its timer: enabling the operations does not give it back.
+    if (habilitar && !botaoStatusLiberado())
+        btnAtualizaStatus->setEnabled(false);
     if (extras)
         for (ui::Button* b :
              {btnObservacoesRomaneio, btnDocumentos, btnTermoCompromisso, btnObservacoesCompraGado, btnComprovante})

@@ -86,9 +86,8 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
         // A CTe failing its tag checks is left as it is, with the checks' lines; the others go on.
         if (!validarTagsCTe(s.chave, double(id), escreveLog()))
             continue;
-        if (!marcarCTeEmProcessamento(s))
+        if (!marcarCTeEmProcessamento(s, &cte))
             continue;
-        setarFormaEmissaoCTe(cte);
         // The lines of a send are written when the post starts, after every local check passed.
         bool postado = false;
         spdCTe_.setAoPostar([&](const QString&) {

@@ -143,7 +143,7 @@ void TF_eDoc_Nativo::atualizarStatusNFe()
     const QString forma = obterFormaEmissaoNFe().descricao.toUpper();
     if (forma == QLatin1String("FS-DA") || forma == QLatin1String("EPEC"))
         return;
-    btnAtualizaStatus->setEnabled(false);
+    tomarBotaoStatus();
     exibirLog(QStringLiteral("Consultando Status do Serviço..."), preto());
     consultarStatusNFeComponente();
     if (certificadoValido(spdNFe_)) {
@@ -156,7 +156,7 @@ void TF_eDoc_Nativo::atualizarStatusCTe()
 {
     if (!btnAtualizaStatus->enabled())
         return;
-    btnAtualizaStatus->setEnabled(false);
+    tomarBotaoStatus();
     exibirLog(QStringLiteral("Consultando Status do Serviço..."), preto());
     consultarStatusCTeComponente();
     if (certificadoValido(spdCTe_))
@@ -167,7 +167,7 @@ void TF_eDoc_Nativo::atualizarStatusMDFe()
 {
     if (!btnAtualizaStatus->enabled())
         return;
-    btnAtualizaStatus->setEnabled(false);
+    tomarBotaoStatus();
     exibirLog(QStringLiteral("Consultando Status do Serviço..."), preto());
     consultarStatusMDFeComponente();
     if (certificadoValido(spdMDFe_))

@@ -160,7 +160,7 @@ void TF_eDoc::atualizarStatusNFe()
     if (frame::ValorConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860 || !btnAtualizaStatus->enabled()
         || forma == 5 || forma == 4)
         return;
-    btnAtualizaStatus->setEnabled(false);
+    tomarBotaoStatus();
     exibirLog(QStringLiteral("Consultando Status do Serviço..."), preto());
     const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfe/status"));
     if (verificarCertificadoVencido(retorno))
@@ -179,7 +179,7 @@ void TF_eDoc::atualizarStatusCTe()
 {
     if (!btnAtualizaStatus->enabled())
         return;
-    btnAtualizaStatus->setEnabled(false);
+    tomarBotaoStatus();
     exibirLog(QStringLiteral("Consultando Status do Serviço..."), preto());
     const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/status"));
     if (verificarCertificadoVencido(retorno))

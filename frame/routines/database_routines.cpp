@@ -280,6 +280,21 @@ void InsereClausulaIn(int Chave, const QVariant& Valor)
     q->execSql();
 }
 
+void InsereClausulaIn(int Chave, const QList<qint64>& Numeros)
+{
+    if (Numeros.isEmpty())
+        return;
+    QStringList texto;
+    texto.reserve(Numeros.size());
+    for (qint64 n : Numeros)
+        texto << QString::number(n);
+    auto q = newQuery({QStringLiteral("INSERT INTO TALMO.CLAUSULA_IN ( CHAVE , NUMERO ) "),
+                       QStringLiteral("SELECT :CHAVE , UNNEST(CAST(:NUMEROS AS NUMERIC[]))")});
+    q->paramByName(QStringLiteral("CHAVE")).setAsInteger(Chave);
+    q->paramByName(QStringLiteral("NUMEROS")).setAsString(QLatin1Char('{') + texto.join(QLatin1Char(',')) + QLatin1Char('}'));
+    q->execSql();
+}
+
 db::Query* AbreConsulta(std::unique_ptr<db::Query>& Query, const QString& SQL)
 {
     Query = std::make_unique<db::Query>(QString(), QStringLiteral("data_base"));

@@ -49,6 +49,8 @@ double ProximoCodigo(const QString& Campo, const QString& Tabela);
 // Selection lists of talmo.clausula_in.
 void LimpaClausulaIn(int Chave);
 void InsereClausulaIn(int Chave, const QVariant& Valor);
+// Many numbers of one list in one statement.
+void InsereClausulaIn(int Chave, const QList<qint64>& Numeros);
 
 // SQL text.
 db::Query* AbreConsulta(std::unique_ptr<db::Query>& Query, const QString& SQL);

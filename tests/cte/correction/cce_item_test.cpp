@@ -273,7 +273,7 @@ TEST_F(CceItemTest, EachGroupShowsItsPanelsAndSizesTheWindow)
          {&Item::pnlDocumentoNFeAtual, &Item::pnlDocumentoNFeNovo},
          true,
          false,
-         220},
+         250},
         {"documents, other sender",
          kCte + 1,
          "Documentos",
@@ -345,6 +345,15 @@ TEST_F(CceItemTest, EachGroupShowsItsPanelsAndSizesTheWindow)
             }
             EXPECT_EQ(i.ckbInserirNovoVeiculo->visible(), grupo == QStringLiteral("Veículo"));
             EXPECT_EQ(i.height(), c.altura);
+            // what the group shows lies inside its box: no row cut at its foot
+            ui::testing::processEvents();
+            for (ui::Panel* Item::*p : c.paineis) {
+                QWidget* caixa = (i.*p)->parentWidget();
+                for (QWidget* w : (i.*p)->findChildren<QWidget*>())
+                    if (w->isVisibleTo(&i) && c.altura != kSem && !w->objectName().isEmpty())
+                        EXPECT_LE(w->mapTo(caixa, QPoint(0, w->height())).y(), caixa->contentsRect().bottom() + 1)
+                            << (i.*p)->name().toStdString() << " " << w->objectName().toStdString();
+            }
             if (grupo == QStringLiteral("Veículo")) {
                 EXPECT_EQ(i.lblValorAtual->caption(), grupo);
                 EXPECT_EQ(i.lblNovoValor->caption(), grupo);

@@ -377,8 +377,9 @@ TEST_F(CteImportacaoGravacaoTest, EachVariationSavesTheCteItsRowsTheLinkAndTheXm
     EXPECT_EQ(idSet(*registro), salvos);
 }
 
-// The same file saved again gives the duplicate text and writes nothing; a cancelled twin does not count.
-TEST_F(CteImportacaoGravacaoTest, ADuplicateIsRefusedAndACancelledTwinDoesNotCount)
+// The same file read again gives the duplicate text at once, opens no review and writes nothing; a cancelled
+// twin does not count.
+TEST_F(CteImportacaoGravacaoTest, ADuplicateIsRefusedWhenReadAndACancelledTwinDoesNotCount)
 {
     CteXml x;
     const Importado primeiro = importaArquivo(x, [&](Detalhe& w) {
@@ -388,18 +389,15 @@ TEST_F(CteImportacaoGravacaoTest, ADuplicateIsRefusedAndACancelledTwinDoesNotCou
     });
     ASSERT_GT(primeiro.idCte, 0);
     const QString antes = contagens();
-    QString texto;
-    const Importado segundo = importaArquivo(x, [&](Detalhe& w) {
-        completa(w);
-        session->dialogs.answer(ui::mrOk, QStringLiteral("Já existe a Chave de Acesso"));
-        click(w.B_Grava);
-        EXPECT_EQ(w.modalResult(), ui::mrNone);
-        texto = session->dialogs.shown().back().text;
-        EXPECT_EQ(session->dialogs.shown().back().kind, ui::mtError);
-    });
-    EXPECT_EQ(segundo.idCte, 0);
-    EXPECT_FALSE(segundo.finalizado);
-    EXPECT_FALSE(segundo.r.fechou);
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Já existe a Chave de Acesso"));
+    const Resultado segundo = importa(escreve(QStringLiteral("gravacao.xml"), importfx::cteProc(x)), 1);
+    EXPECT_FALSE(segundo.revisaoMostrada);
+    EXPECT_TRUE(segundo.detalheLiberado);
+    ASSERT_FALSE(session->dialogs.shown().empty());
+    const QString texto = session->dialogs.shown().back().text;
+    EXPECT_EQ(session->dialogs.shown().back().kind, ui::mtError);
+    EXPECT_FALSE(segundo.fechou);
+    EXPECT_TRUE(segundo.importarHabilitado);
     EXPECT_EQ(texto.toStdString(), QStringLiteral("Já existe a Chave de Acesso %1\rcom o Número CTe 1234\rcom a Data de Emissão "
                                     "05/03/2019\rCadastrado no sistema para o Emitente 101. Por Favor verifique! ")
                                      .arg(importfx::chave(x))

@@ -1,6 +1,7 @@
 // The native manager's CTe send and resolve, opened as the register's e&Doc press opens it, on a demo
 // database, against the fake tax authority on 127.0.0.1 (TLS, the test A1).
 #include "tests/edoc/native/envio_cte_fixture.h"
+#include "platform/db/traffic.h"
 
 namespace {
 
@@ -42,6 +43,36 @@ TEST_F(EnvioCTeTest, TheDemoCteIsSentOnceAndStoredAuthorisedWithItsDocument)
     EXPECT_EQ(campo(2, "forma_emissao"), QStringLiteral("1"));
     EXPECT_TRUE(campo(2, "arquivo_tx2").contains(k));
     expectFileStored(2);
+}
+
+// Each CTe more in a send costs the same statements: the selection ticked again after the send, the lists and
+// the services of the batch do not grow with every CTe sent before.
+TEST_F(EnvioCTeTest, EachCteMoreInASendCostsTheSameStatements)
+{
+    QList<quint64> idas;
+    for (int n : {2, 4, 6}) {
+        QList<int> ids;
+        for (int i = 0; i < n; ++i)
+            ids << copia();
+        frame::LimpaClausulaIn(15);
+        for (int id : ids)
+            frame::InsereClausulaIn(15, id);
+        session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
+            auto& w = static_cast<TF_eDoc_Nativo&>(f);
+            edoctest::esperaStatusDaEntrada(w);
+            w.b_SelecionarTodosClick();
+            const db::Traffic antes = db::traffic(*conn);
+            envia(w);
+            idas << db::traffic(*conn).roundTrips() - antes.roundTrips();
+            EXPECT_EQ(w.Q_CTeSelecionado->recordCount(), n) << "the sent CTe stay ticked";
+            w.B_SairClick();
+        });
+        edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
+        for (int id : ids)
+            EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A")) << id;
+    }
+    ASSERT_EQ(idas.size(), 3);
+    EXPECT_EQ(idas[2] - idas[1], idas[1] - idas[0]) << idas[0] << " " << idas[1] << " " << idas[2];
 }
 
 struct CasoRecepcao {

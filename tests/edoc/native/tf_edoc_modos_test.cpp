@@ -322,6 +322,10 @@ TEST_F(ModosTest, TheButtonAndTimerCycleAndAbroadNothingIsAsked)
         // The entry's query disabled the button and started the timer (valid certificate).
         EXPECT_FALSE(w.btnAtualizaStatus->enabled());
         EXPECT_TRUE(w.TimerAtualizaStatus->enabled());
+        // a CTe ticked or an operation's end enables the operation buttons, not the status button of a query
+        w.habilitarBotoes(true, true);
+        EXPECT_TRUE(w.btnEnvia->enabled());
+        EXPECT_FALSE(w.btnAtualizaStatus->enabled());
         const int antes = fake.requests();
         w.btnAtualizaStatusClick(); // disabled: nothing
         EXPECT_EQ(fake.requests(), antes);
@@ -332,10 +336,14 @@ TEST_F(ModosTest, TheButtonAndTimerCycleAndAbroadNothingIsAsked)
             ui::testing::processEvents();
         EXPECT_TRUE(w.btnAtualizaStatus->enabled());
         EXPECT_FALSE(w.TimerAtualizaStatus->enabled());
+        w.habilitarBotoes(true, true); // given back by the timer: the operations leave it enabled
+        EXPECT_TRUE(w.btnAtualizaStatus->enabled());
         ui::testing::click(w.btnAtualizaStatus);
         EXPECT_EQ(fake.requests(), antes + 2);
         EXPECT_FALSE(w.btnAtualizaStatus->enabled());
         EXPECT_TRUE(w.TimerAtualizaStatus->enabled());
+        w.habilitarBotoes(true, true);
+        EXPECT_FALSE(w.btnAtualizaStatus->enabled());
         // Abroad: nothing, no request.
         tests::execSql(QStringLiteral("UPDATE talmo.config_talmo SET codigo_pais_empresa = 5860"));
         w.btnAtualizaStatus->setEnabled(true);

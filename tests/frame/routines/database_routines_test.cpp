@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
+#include "platform/db/traffic.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/scripted_dialogs.h"
@@ -313,6 +314,21 @@ TEST_F(DatabaseRoutines, LimpaClausulaInEmptiesOnlyItsList)
     EXPECT_EQ(tests::queryValue(QStringLiteral("select count(*) from talmo.clausula_in where chave = 16")),
               QStringLiteral("0"));
     LimpaClausulaIn(16);
+}
+
+TEST_F(DatabaseRoutines, InsereClausulaInOfManyNumbersWritesEachOnceInOneStatement)
+{
+    LimpaClausulaIn(18);
+    InsereClausulaIn(18, 5);
+    const db::Traffic antes = db::traffic(*connection_);
+    InsereClausulaIn(18, QList<qint64>{9876543210, 7, 7, 12});
+    EXPECT_EQ(db::traffic(*connection_).roundTrips() - antes.roundTrips(), 1u);
+    InsereClausulaIn(18, QList<qint64>{});
+    EXPECT_EQ(db::traffic(*connection_).roundTrips() - antes.roundTrips(), 1u);
+    EXPECT_EQ(value(QStringLiteral("select string_agg(numero::text, ',' order by numero) from talmo.clausula_in"
+                                   " where chave = 18 and caracter is null and data is null")),
+              QVariant(QStringLiteral("5,7,7,12,9876543210")));
+    LimpaClausulaIn(18);
 }
 
 TEST_F(DatabaseRoutines, AbreConsultaOpensAQueryOnTheSharedDatabase)
