@@ -155,20 +155,22 @@ void TF_eDoc_Base::exibirRetornoCTe(const frame::TRetornoManager& r)
 
 void TF_eDoc_Base::restaurarSelecaoCTe() { restaurarSelecaoCTe(*Q_CTeSelecionado); }
 
-void TF_eDoc_Base::restaurarSelecaoCTe(db::Query& selecao)
+void TF_eDoc_Base::restaurarSelecaoCTe(db::Query& selecao) { remarcarSelecao(selecao, QStringLiteral("ID_CTE")); }
+
+void TF_eDoc_Base::remarcarSelecao(db::Query& selecao, const QString& chave)
 {
     try {
         QVariantList ids;
         if (selecao.active())
             for (selecao.first(); !selecao.eof(); selecao.next())
-                ids << selecao.fieldByName(QStringLiteral("ID_CTE")).value();
+                ids << selecao.fieldByName(chave).value();
         db::Query* lista = consultaAtiva();
         if (!lista)
             return;
         lista->close();
         lista->open();
         for (const QVariant& id : ids) {
-            if (!lista->locate(QStringLiteral("ID_CTE"), id))
+            if (!lista->locate(chave, id))
                 continue;
             lista->edit();
             lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
