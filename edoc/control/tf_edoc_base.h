@@ -741,6 +741,22 @@ public:
     // line.
     void remarcarSelecao(db::Query& selecao, const QString& chave);
 
+    // The invoicing hooks of the shipments (both windows), their lines through frame::exibirLogProgresso into
+    // RichProgresso; a failing shipment is its own red line and the next one follows. enviarXMLViagemMonitoramento
+    // sends the pending XML trips of list 1's shipments to the SOAP provider (the carrier's flag, no pending note,
+    // progress "P"); cancelarIntegracaoViagem (above) cancels the sent ones ("A" or "M") without an issued note;
+    // enviarIntegracaoViagem sends list 14's shipments through one unshown trip-monitoring window each (owned by
+    // the window; progress "P" or 0, any other text is not pending); enviarXMLSafeTrace exports the shipments of
+    // list 1's issued notes whose client is traced; BtnMonitoramentoClick asks and sends the XML trips.
+    void enviarXMLViagemMonitoramento();
+    void enviarIntegracaoViagem();
+    void enviarXMLSafeTrace();
+    void BtnMonitoramentoClick();
+    db::Query& consultaRomaneiosMonitoramento();
+    void logIntegracao(const QString& texto, const QColor& cor);
+    db::Query* Q_RomaneioEnvioXMLMonitoramento = nullptr;
+    db::Query* Q_RomaneioEnvioMonitoramentoViagem = nullptr;
+
     // The point-of-sale coupon's cancellation (both windows' NFCe roads, the native consumer-note
     // cancellation). setarCupomCancelado: on "Data_Base" (inside the caller's transaction when one is open,
     // else in one of its own) the coupon "C" with the date text read as 'DD/MM/YYYY HH24:MI:ss', the reason,
