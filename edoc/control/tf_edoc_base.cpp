@@ -341,6 +341,7 @@ void TF_eDoc_Base::ligarEventos()
     btnObservacoesViagem->onClick = [this] { btnObservacoesViagemClick(); };
     btnDocumentos->onClick = [this] { btnDocumentosClick(); };
     btnDocumentosPy->onClick = [this] { btnDocumentosClick(); };
+    BtnMonitoramento->onClick = [this] { BtnMonitoramentoClick(); };
     ligarEventosModos();
     // No close while an operation runs.
     onCloseQuery = [this](bool& canClose) {

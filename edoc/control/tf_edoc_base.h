@@ -728,6 +728,48 @@ public:
     // The cancellation dialog while the cancellation command runs; null otherwise.
     ui::Form* dialogoCancelamentoAberto() const { return dialogoCancelamento_; }
 
+    // NFe cancellation (both windows). verificaSelecaoCancelamento and gerenciaCancelamento are above; the
+    // note's cancellation query (Q_cancelamento) reopened for a note.
+    db::Query& consultaCancelamentoNFe(int id_nota_fiscal);
+    db::Query* Q_cancelamento = nullptr;
+    // The reprint type the cancellation dialog gets ("1" when an exit note is selected).
+    QString tipoReimpressaoNFe_ = QStringLiteral("0");
+    // The note's order has a return-occurrence item.
+    static bool VerificaBO(int AID_NFe);
+    // The database's cancellation package of the note (no commit: the caller's transaction decides); the
+    // justification defaults to the stored one, else "Erro na Digitação da Nota Fiscal"; an error translated.
+    void cancelarNotaFiscalBanco(int id_nota_fiscal, const QString& data_cancelamento);
+    // The cancelled row (XML, protocol, "C", date, justification, user) in replication mode, inside the open
+    // transaction: what the event road writes after its package ran in the same transaction.
+    void gravarCancelamentoNFe(const QString& protocoloCancelamento, const QString& dataCancelamento,
+                               const QString& xmlDestinatario, int id_nota_fiscal);
+    // The resolve's road: the package and the cancelled row in one transaction (the caller's when one is open).
+    void setarSituacaoNFeCancelada(const QString& protocoloCancelamento, const QString& dataCancelamento,
+                                   const QString& xmlDestinatario, int id_nota_fiscal);
+    // A printed note of a company without electronic invoices: the database's cancellation alone.
+    void cancelarNotaImpressa(int id_nota_fiscal);
+    // The Supplier Pay cancellation of a cancelled note; empty until the invoicing hooks fill it.
+    virtual void cancelarFaturamentoSupplierPay(int id_nota_fiscal);
+    // The active list reopened with the rows of a selection (by a key column) ticked again; a failure is a black
+    // line.
+    void remarcarSelecao(db::Query& selecao, const QString& chave);
+
+    // The invoicing hooks of the shipments (both windows), their lines through frame::exibirLogProgresso into
+    // RichProgresso; a failing shipment is its own red line and the next one follows. enviarXMLViagemMonitoramento
+    // sends the pending XML trips of list 1's shipments to the SOAP provider (the carrier's flag, no pending note,
+    // progress "P"); cancelarIntegracaoViagem (above) cancels the sent ones ("A" or "M") without an issued note;
+    // enviarIntegracaoViagem sends list 14's shipments through one unshown trip-monitoring window each (owned by
+    // the window; progress "P" or 0, any other text is not pending); enviarXMLSafeTrace exports the shipments of
+    // list 1's issued notes whose client is traced; BtnMonitoramentoClick asks and sends the XML trips.
+    void enviarXMLViagemMonitoramento();
+    void enviarIntegracaoViagem();
+    void enviarXMLSafeTrace();
+    void BtnMonitoramentoClick();
+    db::Query& consultaRomaneiosMonitoramento();
+    void logIntegracao(const QString& texto, const QColor& cor);
+    db::Query* Q_RomaneioEnvioXMLMonitoramento = nullptr;
+    db::Query* Q_RomaneioEnvioMonitoramentoViagem = nullptr;
+
     // The point-of-sale coupon's cancellation (both windows' NFCe roads, the native consumer-note
     // cancellation). setarCupomCancelado: on "Data_Base" (inside the caller's transaction when one is open,
     // else in one of its own) the coupon "C" with the date text read as 'DD/MM/YYYY HH24:MI:ss', the reason,

@@ -160,13 +160,15 @@ void TF_eDoc_Base::exibirRetornoCTe(const frame::TRetornoManager& r)
 
 void TF_eDoc_Base::restaurarSelecaoCTe() { restaurarSelecaoCTe(*Q_CTeSelecionado); }
 
-void TF_eDoc_Base::restaurarSelecaoCTe(db::Query& selecao)
+void TF_eDoc_Base::restaurarSelecaoCTe(db::Query& selecao) { remarcarSelecao(selecao, QStringLiteral("ID_CTE")); }
+
+void TF_eDoc_Base::remarcarSelecao(db::Query& selecao, const QString& chave)
 {
     try {
         QVariantList ids;
         if (selecao.active())
             for (selecao.first(); !selecao.eof(); selecao.next())
-                ids << selecao.fieldByName(QStringLiteral("ID_CTE")).value();
+                ids << selecao.fieldByName(chave).value();
         db::Query* lista = consultaAtiva();
         if (!lista)
             return;
@@ -180,7 +182,7 @@ void TF_eDoc_Base::restaurarSelecaoCTe(db::Query& selecao)
             marcandoEmMassa_ = true;
             const auto fim = qScopeGuard([this, antes] { marcandoEmMassa_ = antes; });
             for (const QVariant& id : ids) {
-                if (!lista->locate(QStringLiteral("ID_CTE"), id))
+                if (!lista->locate(chave, id))
                     continue;
                 lista->edit();
                 lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);

@@ -548,10 +548,7 @@ void TF_eDoc_Base::gerenciaCancelamentoMDFe(db::Query&) { operacaoIndisponivel(b
 void TF_eDoc_Base::remarcarSelecaoMDFe() { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
 // The document server's window has its own endorsement routines; until they come a send, resolve or
 // cancellation there ends without it.
-void TF_eDoc_Base::verificaSelecaoCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
-void TF_eDoc_Base::cancelarIntegracaoViagem() { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
-void TF_eDoc_Base::remarcarSelecaoNFe() { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::exportarDFe() { operacaoIndisponivel(btnExporta, QStringLiteral("DFe")); }
 void TF_eDoc_Base::verificaSelecaoExportaXMLMDFe(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool)

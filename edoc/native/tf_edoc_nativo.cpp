@@ -142,12 +142,6 @@ TF_eDoc_Base::DadosCancelamento& TF_eDoc_Nativo::cancelamento()
 
 void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas) { TF_eDoc_Base::resolverNFeFacade(Q_Notas); }
 
-frame::TRetornoManager TF_eDoc_Nativo::InutilizarNFe(const QString&, const QString&, const QString&, const QString&,
-                                                     const QString&, const QString&, const QString&)
-{
-    indisponivel(QStringLiteral("InutilizarNFe"));
-}
-
 void TF_eDoc_Nativo::imprimeCartaFrete(bool) { indisponivel(QStringLiteral("imprimeCartaFrete")); }
 
 void TF_eDoc_Nativo::previewAbastecimentoViagem(bool) { indisponivel(QStringLiteral("previewAbastecimentoViagem")); }

@@ -109,6 +109,14 @@ public:
     void enviarEmailNFe(const QString& chave, bool comLog, const QStringList& xml, int empresa, const QString& nome,
                         const QString& numero, double entidade);
 
+    // --- NFe cancellation through spdNFe (the consumer note's through spdNFCe) ---
+    // The dialog, then each selected note not held by a return occurrence: the event when the company uses
+    // NFe (UTILIZA_NFE), the printed note's cancellation otherwise; the selection ticked again.
+    void gerenciaCancelamento(db::Query& selecao) override;
+    // One note: authorised and not in a valid MDFe, "P" while its event is out, the package, the event and the
+    // cancelled row in one transaction; a lost answer leaves it "P" for the resolve.
+    void cancelarNFeNativo(int id_nota_fiscal);
+
     // --- NativeManager ---
     fiscal::TspdNFe& spdNFe() override { return spdNFe_; }
     fiscal::TspdCTe& spdCTe() override { return spdCTe_; }

@@ -2,6 +2,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/value_conversion.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/custom_check_box.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid_view.h"
+#include "platform/ui/rich_log.h"
 #include "platform/ui/speed_button.h"
 
 namespace frame {
@@ -140,6 +142,16 @@ void FechaConsultas(ui::Form* Form)
         if (auto* q = dynamic_cast<db::Query*>(c->dataset()); q && q->active())
             q->close();
     }
+}
+
+void exibirLogProgresso(ui::RichLog* Log, const QString& Texto, const QColor& Cor)
+{
+    if (!Log)
+        return;
+    Log->addLine(Texto, Cor, Cor != QColor(Qt::black));
+    if (Log->canFocus())
+        Log->setFocus();
+    ui::Application::instance().processMessages();
 }
 
 } // namespace frame

@@ -1,5 +1,8 @@
 #pragma once
-// Locking and unlocking groups of controls, the changed-row test and closing a window's queries.
+// Locking and unlocking groups of controls, the changed-row test, closing a window's queries and the
+// progress-log writer of the integrations.
+#include <QColor>
+#include <QString>
 
 namespace db {
 class Query;
@@ -8,6 +11,7 @@ class Query;
 namespace ui {
 class Control;
 class Form;
+class RichLog;
 } // namespace ui
 
 namespace frame {
@@ -35,5 +39,9 @@ bool RegistroAlterado(const db::Query* Query);
 
 // Closes every open query the window holds.
 void FechaConsultas(ui::Form* Form);
+
+// Appends a line in colour Cor to Log, bold unless black; focuses the log when it can take the focus and lets
+// pending window messages run (the line shows while the caller goes on). Nothing without a log.
+void exibirLogProgresso(ui::RichLog* Log, const QString& Texto, const QColor& Cor);
 
 } // namespace frame

@@ -506,7 +506,6 @@ TEST_F(NativeManagerTest, ContractOperationsNotBuiltYetSayWhichOne)
         const char* name;
         std::function<void()> call;
     } cases[] = {
-        {"InutilizarNFe", [native] { native->InutilizarNFe({}, {}, {}, {}, {}, {}, {}); }},
         {"imprimeCartaFrete", [native] { native->imprimeCartaFrete(true); }},
         {"previewAbastecimentoViagem", [native] { native->previewAbastecimentoViagem(false); }},
     };
