@@ -148,7 +148,7 @@ frame::TRetornoManager TF_eDoc_Nativo::InutilizarNFe(const QString&, const QStri
     indisponivel(QStringLiteral("InutilizarNFe"));
 }
 
-void TF_eDoc_Nativo::imprimeCartaFrete(bool) { indisponivel(QStringLiteral("imprimeCartaFrete")); }
+void TF_eDoc_Nativo::imprimeCartaFrete(bool p_imprimir) { imprimirCartasFrete(p_imprimir); }
 
 void TF_eDoc_Nativo::previewAbastecimentoViagem(bool) { indisponivel(QStringLiteral("previewAbastecimentoViagem")); }
 
