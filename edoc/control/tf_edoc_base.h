@@ -10,8 +10,10 @@
 #include <QVariant>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 class QColor;
+class QImage;
 
 namespace db {
 class DataSource;
@@ -36,8 +38,13 @@ class TabSheet;
 class Timer;
 } // namespace ui
 
+namespace report {
+struct Document;
+}
+
 namespace edoc {
 
+struct CartaFrete;
 class ImpressorViagem;
 struct TXMLAverbacao;
 struct TCTe;
@@ -346,6 +353,20 @@ public:
     // The entry notes of the freight letters of Q_CartaFrete, and of those of Q_CartaFreteImpressa that
     // have none yet.
     virtual void geraNotaEntradaCartaFrete();
+    // The freight letters of the selected CTe (the manager's imprimeCartaFrete): the not-authorised ones
+    // announced and skipped, the first prints recorded (one emission row each, committed with the print or
+    // preview, undone when it fails), then the reprint of those already printed.
+    void imprimirCartasFrete(bool p_imprimir);
+    // One emission row of a letter, its row locked; a first print (reimpressao false) of a letter another
+    // station has printed meanwhile is refused.
+    void registraEmissaoCartaFrete(double sequencial_carta_frete, const QString& numero, bool reimpressao);
+    // Users of parametros_usuario_2via are asked ("Modo Rascunho." ticked: drafts; unticked: valid, recorded);
+    // the others get drafts without asking.
+    void reimprimeCartaFrete(bool p_imprimir);
+    void imprimeRelatorioCartaFrete(const std::vector<CartaFrete>& cartas, bool semValor, bool p_imprimir);
+    QImage logotipoCartaFrete() const;
+    // To the default printer, no dialog; or the report viewer.
+    void saidaCartaFrete(const report::Document& documento, bool p_imprimir);
     // Where the printing dialog prints this window's freight letters and fuel report: the window itself.
     virtual ImpressorViagem& impressorViagem() = 0;
 

@@ -569,6 +569,7 @@ QStringList cteSelecionado()
                C.CHAVE_ACESSO,
                SUBSTR(PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO_NOTA,
                SUBSTR(PKG_CTE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO,
+               C.FORMA_EMISSAO,
                C.RECEBEDOR_ID_ENTIDADE,
                C.RECEBEDOR_RAZAO_SOCIAL,
                C.TOMADOR_ID_ENTIDADE,
@@ -594,7 +595,9 @@ QStringList cteSelecionado()
                S.ID_NOTA_FISCAL,
                F.SEQUENCIAL_CARTA_FRETE,
                CAT.DOCUMENTO_MANUAL,
-               CASE WHEN F.IMPRESSA = 1 THEN 1 ELSE 0 END IMPRESSA,
+               CASE WHEN EXISTS (SELECT 1
+                                   FROM TALMO_FIS.CTE_CARTA_FRETE_EMISSAO CE
+                                  WHERE CE.ID_CTE_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE) THEN 1 ELSE 0 END IMPRESSA,
                C.CTE_IMPORTADO_TERCEIRO,
                COALESCE(CAT.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA,
                C.ARQUIVO_CTE,
@@ -718,11 +721,75 @@ QStringList registraLog()
 
 QStringList cartaFrete(int lista)
 {
-    // A subcontractor whose tax number is a company's is the own fleet.
+    // One row per letter: the CTe's drivers, cargo lines and vehicles joined into it. A subcontractor whose
+    // tax number is a company's is the own fleet.
     return db::sqlLines(uR"sql(
         SELECT F.SEQUENCIAL_CARTA_FRETE,
                F.NUMERO_CARTA_FRETE,
-               F.ID_CTE
+               F.ID_CTE,
+               LPAD(CONCAT(COALESCE(C.SERIE, 0), C.NUMERO_DOCUMENTO), 13, '0') NUMERO_CARTA,
+               C.NUMERO_DOCUMENTO,
+               C.SERIE,
+               C.CHAVE_ACESSO,
+               C.REGISTRO_CIOT,
+               C.EMITENTE_ID_ENTIDADE,
+               C.EMITENTE_RAZAO_SOCIAL,
+               C.EMITENTE_CNPJ,
+               C.EMITENTE_INSCRICAO_ESTADUAL,
+               CONCAT(C.EMITENTE_LOGRADOURO, ', ', C.EMITENTE_NUMERO, ' - ', C.EMITENTE_BAIRRO, ' - ', C.EMITENTE_CIDADE,
+                      ' - ', C.EMITENTE_UF) EMITENTE_ENDERECO,
+               C.EMITENTE_CEP,
+               TO_CHAR(C.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO,
+               C.ID_CTE_VIAGEM,
+               CASE C.TOMADOR_PAPEL
+                 WHEN 0 THEN C.REMETENTE_RAZAO_SOCIAL
+                 WHEN 1 THEN C.EXPEDIDOR_RAZAO_SOCIAL
+                 WHEN 2 THEN C.RECEBEDOR_RAZAO_SOCIAL
+                 WHEN 3 THEN C.DESTINATARIO_RAZAO_SOCIAL
+                 WHEN 4 THEN C.TOMADOR_RAZAO_SOCIAL
+               END TOMADOR,
+               (SELECT STRING_AGG(CONCAT(M.NOME, ' - CPF ', M.CPF), ' / ' ORDER BY M.ID_CTE_MOTORISTA)
+                  FROM TALMO_FIS.CTE_MOTORISTA M
+                 WHERE M.ID_CTE = C.ID_CTE) MOTORISTAS,
+               SUB.NOME SUBCONTRATADO,
+               SUB.CPF_CNPJ SUBCONTRATADO_CPF_CNPJ,
+               SUB.RG_INSCRICAO SUBCONTRATADO_RG,
+               CONCAT_WS(' - ', SUB.ENDERECO, SUB.CIDADE, SUB.UF) SUBCONTRATADO_ENDERECO,
+               SUB.TELEFONE SUBCONTRATADO_FONE,
+               CONCAT_WS(' - ', C.EXPEDIDOR_RAZAO_SOCIAL, C.EXPEDIDOR_ENDERECO, C.EXPEDIDOR_CIDADE) LOCAL_COLETA,
+               CONCAT_WS(' - ', C.RECEBEDOR_RAZAO_SOCIAL, C.RECEBEDOR_ENDERECO, C.RECEBEDOR_CIDADE) LOCAL_ENTREGA,
+               C.PRODUTO_PREDOMINANTE,
+               C.VALOR_TOTAL_CARGA,
+               (SELECT STRING_AGG(CONCAT(TO_CHAR(Q.QUANTIDADE, 'FM999999990.0000'), ' ', Q.TIPO_MEDIDA), ' / '
+                                  ORDER BY Q.ID_CTE_CARGA)
+                  FROM TALMO_FIS.CTE_CARGA Q
+                 WHERE Q.ID_CTE = C.ID_CTE) QUANTIDADE_CARGA,
+               (SELECT STRING_AGG(CASE WHEN D.NFE_CHAVE_ACESSO IS NOT NULL
+                                       THEN CAST(CAST(SUBSTR(D.NFE_CHAVE_ACESSO, 26, 9) AS numeric) AS varchar)
+                                       ELSE D.NUMERO END, ',' ORDER BY D.ID_CTE_DOCUMENTO)
+                  FROM TALMO_FIS.CTE_DOCUMENTO D
+                 WHERE D.ID_CTE = C.ID_CTE) NOTAS_FISCAIS,
+               (SELECT STRING_AGG(CONCAT(V.PLACA_VEICULO, ' - ', V.UF), ' / ' ORDER BY V.ID_CTE_VEICULO)
+                  FROM TALMO_FIS.CTE_VEICULO V
+                 WHERE V.ID_CTE = C.ID_CTE) VEICULOS,
+               C.VALOR_PRESTACAO_SERVICO_TOTAL,
+               F.VALOR_CARTA_FRETE,
+               F.VALOR_FRETE_COMBINADO,
+               F.TOLERANCIA,
+               F.TIPO_TOLERANCIA,
+               COALESCE(C.SUBCONTRATADO_ADIANTAMENTO, 0) ADIANTAMENTO,
+               COALESCE(F.VALOR_SEGURO, 0) VALOR_SEGURO,
+               COALESCE(F.VALOR_PEDAGIO, 0) VALOR_PEDAGIO,
+               COALESCE(F.VALOR_INSS, 0) VALOR_INSS,
+               COALESCE(F.VALOR_SEST_SENAT, 0) VALOR_SEST_SENAT,
+               COALESCE(F.VALOR_IRRF, 0) VALOR_IRRF,
+               COALESCE(F.VALOR_OUTROS, 0) VALOR_OUTROS,
+               F.OBSERVACAO,
+               (SELECT MIN(FU.NOME) FROM TALMO_RH.FUNCIONARIO FU WHERE UPPER(FU.USERNAME) = UPPER(SESSION_USER)) FUNCINARIO,
+               CASE WHEN EXISTS (SELECT 1
+                                   FROM TALMO_VEN.PARAMETROS VP
+                                  WHERE VP.SEQUENCIAL_TRANSPORTADORA = C.EMITENTE_ID_ENTIDADE
+                                    AND VP.RETIRAR_CABECALHO_CARTA_FRETE = 1) THEN 1 ELSE 0 END RETIRAR_CABECALHO
           FROM TALMO_FIS.CTE_CARTA_FRETE F
           JOIN TALMO_FIS.CTE C ON C.ID_CTE = F.ID_CTE
           LEFT JOIN TALMO_VEN.ENTIDADE SUB ON SUB.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE

@@ -142,7 +142,7 @@ TF_eDoc_Base::DadosCancelamento& TF_eDoc_Nativo::cancelamento()
 
 void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas) { TF_eDoc_Base::resolverNFeFacade(Q_Notas); }
 
-void TF_eDoc_Nativo::imprimeCartaFrete(bool) { indisponivel(QStringLiteral("imprimeCartaFrete")); }
+void TF_eDoc_Nativo::imprimeCartaFrete(bool p_imprimir) { imprimirCartasFrete(p_imprimir); }
 
 void TF_eDoc_Nativo::previewAbastecimentoViagem(bool) { indisponivel(QStringLiteral("previewAbastecimentoViagem")); }
 

@@ -228,7 +228,7 @@ db::Query& TF_eDoc::Q_NotaFiscal() { indisponivel(QStringLiteral("Q_NotaFiscal")
 
 db::Query& TF_eDoc::Q_ItemNota() { indisponivel(QStringLiteral("Q_ItemNota")); }
 
-void TF_eDoc::imprimeCartaFrete(bool) { indisponivel(QStringLiteral("imprimeCartaFrete")); }
+void TF_eDoc::imprimeCartaFrete(bool p_imprimir) { imprimirCartasFrete(p_imprimir); }
 
 void TF_eDoc::previewAbastecimentoViagem(bool) { indisponivel(QStringLiteral("previewAbastecimentoViagem")); }
 
