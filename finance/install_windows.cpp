@@ -9,6 +9,7 @@
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_notify.h"
 #include "finance/receivable/tf_recebimento_titulo_banco.h"
+#include "finance/receivable/tf_recebimento_titulo_cheque.h"
 #include "finance/receivable/tf_recebimento_titulo_conversao.h"
 #include "finance/receivable/tf_rrelatorio_nota_promissoria.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
@@ -41,6 +42,10 @@ void installWindows()
     // The bank receipt of a settlement, shown modally and freed by the settlement window.
     bancoCreation().install([](TF_Recebimento_Titulo* liquidacao, const PreparoRecebimentoBanco& preparo) -> ui::Form* {
         return ui::createForm<TF_Recebimento_Titulo_Banco>(liquidacao, preparo);
+    });
+    // The pre-dated cheque receipt of a settlement (operation "N"), shown modally and freed by the settlement window.
+    chequeCreation().install([](TF_Recebimento_Titulo* liquidacao) -> ui::Form* {
+        return ui::createForm<TF_Recebimento_Titulo_Cheque>(liquidacao);
     });
     // The conversion of a settlement's titles into new titles, shown modally and freed by the settlement window.
     conversaoCreation().install([](TF_Recebimento_Titulo* liquidacao) -> ui::Form* {

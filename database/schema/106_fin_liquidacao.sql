@@ -102,7 +102,8 @@ ALTER TABLE talmo_fin.cheque_pre
   ADD COLUMN IF NOT EXISTS codigo_barra              varchar(60);
 CREATE SEQUENCE IF NOT EXISTS talmo_fin.sq_cheque_pre;
 
--- Pre-dated cheques with their species and what was settled with them (stand-in of the finance view).
+-- Pre-dated cheques with their species, what was settled with them, the bank's name, the client and the
+-- commitment (stand-in of the finance view).
 CREATE VIEW talmo_fin.v_cheque_pre AS
 SELECT ch.sequencial_cheque_pre, ch.sequencial_cobranca, ch.codigo_cliente, ch.codigo_empenho, ch.codigo_tipo_baixa,
        ch.codigo_banco, ch.codigo_agencia, ch.numero_conta, ch.numero_cheque, ch.tipo_pessoa, ch.cpf, ch.valor,
@@ -114,9 +115,13 @@ SELECT ch.sequencial_cheque_pre, ch.sequencial_cobranca, ch.codigo_cliente, ch.c
                    FROM talmo_fin.link_recebimento_cheque l
                    JOIN talmo_fin.recebimento_titulo_cheque r
                      ON r.sequencial_recebimento_cheque = l.sequencial_recebimento_cheque
-                  WHERE l.sequencial_cheque_pre = ch.sequencial_cheque_pre), 0) AS valor_baixado
+                  WHERE l.sequencial_cheque_pre = ch.sequencial_cheque_pre), 0) AS valor_baixado,
+       b.nome_banco AS banco, c.razao_social AS cliente, g.descricao AS empenho
   FROM talmo_fin.cheque_pre ch
-  LEFT JOIN talmo_fin.especie_titulo e ON e.sequencial_especie_titulo = ch.sequencial_especie_titulo;
+  LEFT JOIN talmo_fin.especie_titulo e ON e.sequencial_especie_titulo = ch.sequencial_especie_titulo
+  LEFT JOIN talmo_fin.banco b ON b.codigo_banco = ch.codigo_banco
+  LEFT JOIN talmo_fin.cliente c ON c.codigo_cliente = ch.codigo_cliente
+  LEFT JOIN talmo_ger.empenho g ON g.codigo_empenho = ch.codigo_empenho;
 
 -- Receipt parameters of a company: the four ledger accounts and what feeds each amount by default
 -- (_multa, _mora, _desconto_ate, _abatimento), and whether the receipt editor lets the user change the

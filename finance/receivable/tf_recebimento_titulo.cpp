@@ -1,5 +1,6 @@
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/receivable/conta_recebimento.h"
 #include "finance/receivable/tf_recebimento_titulo_banco_detalhe.h"
 #include "finance/receivable/tf_recebimento_titulo_dialogos.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
@@ -1172,7 +1173,7 @@ void TF_Recebimento_Titulo::Q_Cheque_PreAfterInsert(db::Dataset& DataSet)
             QStringLiteral("SELECT SEQUENCIAL_CONTA_CORRENTE FROM TALMO_FIN.CONTA_CORRENTE WHERE NUMERO_CONTA = $1"),
             {contaChequeDialogo()});
         if (r.rowCount() == 0) {
-            ui::messageDlg(QStringLiteral("Número de Conta Corrente Inválido !"), ui::mtError, ui::mbOK);
+            ui::messageDlg(kContaRecebimentoInvalida, ui::mtError, ui::mbOK);
             if (focaContaChequeDialogo)
                 focaContaChequeDialogo();
             Q_Cheque_Pre->cancelUpdates();

@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_recebimento_titulo_banco.h"
+#include "finance/receivable/conta_recebimento.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "finance/receivable/tf_recebimento_titulo_banco_detalhe.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
@@ -29,20 +30,7 @@ namespace finance {
 
 namespace {
 
-const QString kContaInvalidaBanco = QStringLiteral("Número de Conta Corrente Inválido !");
-
 db::Database& bancoBase() { return db::Database::byName(QStringLiteral("Data_Base")); }
-
-// Active accounts the type may move; with the installation's local-company setting, only those of the
-// local company or of a company that has it as branch ($3 the setting, $4 the local company).
-const QString kContasBanco = QStringLiteral(
-    "  FROM TALMO_FIN.CONTA_CORRENTE CC\n"
-    "  LEFT JOIN TALMO_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
-    "  LEFT JOIN TALMO_FIN.BANCO B ON B.CODIGO_BANCO = CC.CODIGO_BANCO\n"
-    " WHERE CC.ATIVA = 'S'\n"
-    "   AND PKG_TIPO_BAIXA.PERMISSAO_CONTA_CORRENTE(%1, CC.SEQUENCIAL_CONTA_CORRENTE) = 1\n"
-    "   AND (%2 <> 1 OR CC.CODIGO_EMPRESA = %3\n"
-    "        OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM TALMO_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = %3))");
 
 void travaBanco(ui::Control* c, bool editavel)
 {
@@ -241,56 +229,29 @@ void TF_Recebimento_Titulo_Banco::FormClose(ui::CloseAction&)
 
 void TF_Recebimento_Titulo_Banco::Edit3Exit()
 {
-    const qint64 local = F_Liquidacao->empresaLocal();
-    const int somenteLocal = frame::ValorConfiguracao(QStringLiteral("UTILIZA_EMPRESA_LOCAL")).toInt();
-    const db::Result r = bancoBase().connection().exec(
-        QStringLiteral("SELECT CC.SEQUENCIAL_CONTA_CORRENTE, COALESCE(CC.NOME_CONTA, CC.NOME), CC.CODIGO_BANCO,\n"
-                       "       AG.NUMERO_AGENCIA, B.NOME_BANCO, AG.NOME_AGENCIA, CC.CODIGO_EMPRESA\n")
-            + kContasBanco.arg(QStringLiteral("$2"), QStringLiteral("$3"), QStringLiteral("$4"))
-            + QStringLiteral("\n   AND CC.NUMERO_CONTA = $1"),
-        {Edit3->text().trimmed(), codigoTipo(), somenteLocal, local});
-    if (r.rowCount() == 0) {
+    const ContaRecebimento c = LeContaRecebimento(codigoTipo(), Edit3->text(), F_Liquidacao->empresaLocal());
+    if (!c.achou) {
         seq_conta = 0;
         empresaConta_ = 0;
         lblNomeConta->setCaption(QString());
         lblBanco->setCaption(QString());
         lblAgencia->setCaption(QString());
-        ui::messageDlg(kContaInvalidaBanco, ui::mtError, ui::mbOK);
+        ui::messageDlg(kContaRecebimentoInvalida, ui::mtError, ui::mbOK);
         if (Edit3->canFocus())
             Edit3->setFocus();
         ui::abort();
     }
-    seq_conta = r.value(0, 0).toDouble();
-    empresaConta_ = r.value(0, 6).toLongLong();
-    lblNomeConta->setCaption(r.value(0, 1).toString());
-    lblBanco->setCaption(r.value(0, 2).toString() + QStringLiteral(" - ") + r.value(0, 4).toString());
-    lblAgencia->setCaption(r.value(0, 3).toString() + QStringLiteral(" - ") + r.value(0, 5).toString());
+    seq_conta = double(c.sequencial);
+    empresaConta_ = c.empresa;
+    lblNomeConta->setCaption(c.nome);
+    lblBanco->setCaption(c.codigoBanco + QStringLiteral(" - ") + c.nomeBanco);
+    lblAgencia->setCaption(c.agencia + QStringLiteral(" - ") + c.nomeAgencia);
 }
 
 void TF_Recebimento_Titulo_Banco::b_contaClick()
 {
-    if (!frame::F_PesquisaGlobal)
-        throw std::runtime_error("A janela TF_PesquisaGlobal não está disponível.");
-    frame::TF_PesquisaGlobal& p = *frame::F_PesquisaGlobal;
-    p.Query->close();
-    p.Query->setSql(QStringLiteral("SELECT CC.NUMERO_CONTA \"Conta\", COALESCE(CC.NOME_CONTA, CC.NOME) \"Nome\",\n"
-                                   "       AG.NUMERO_AGENCIA \"Agência\"\n")
-                    + kContasBanco.arg(QStringLiteral(":TIPO"), QStringLiteral(":SOMENTE_LOCAL"), QStringLiteral(":LOCAL"))
-                    + QStringLiteral("\n   AND UPPER(COALESCE(CC.NOME_CONTA, CC.NOME, ' ')) LIKE :WordSearch\n"
-                                     " ORDER BY 2"));
-    p.Query->params().setValue(QStringLiteral("TIPO"), codigoTipo());
-    p.Query->params().setValue(QStringLiteral("SOMENTE_LOCAL"),
-                               frame::ValorConfiguracao(QStringLiteral("UTILIZA_EMPRESA_LOCAL")).toInt());
-    p.Query->params().setValue(QStringLiteral("LOCAL"), F_Liquidacao->empresaLocal());
-    p.ResultField = 1;
-    p.WordSearch = true;
-    const QVariant escolhido = p.Open();
-    if (Edit3->canFocus())
-        Edit3->setFocus();
-    if (db::isNull(escolhido))
-        return;
-    Edit3->setText(escolhido.toString());
-    Edit3Exit();
+    if (EscolheContaRecebimento(*Edit3, codigoTipo(), F_Liquidacao->empresaLocal(), false))
+        Edit3Exit();
 }
 
 void TF_Recebimento_Titulo_Banco::Edit5Exit() { historico(true); }

@@ -38,6 +38,9 @@ public:
     std::function<void(bool Excluindo)> OnCommit;
     // Called after a save committed (what OnCommit wrote is stored); none by default.
     std::function<void()> AfterCommit;
+    // true: a save or delete posts and applies into the transaction the caller holds open and commits
+    // nothing (the caller commits or rolls back the whole); false: each one commits.
+    bool SaveInOpenTransaction = false;
     // Never called by the bases; descendants may.
     std::function<void()> OnCancel;
     // The control focused when the window is shown.

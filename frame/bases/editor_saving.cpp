@@ -3,10 +3,12 @@
 #include "platform/db/field.h"
 #include "platform/db/types.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/sys/finally.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/form.h"
 #include <QScopeGuard>
+#include <stdexcept>
 
 namespace frame {
 
@@ -45,7 +47,40 @@ void inSavingTransaction(db::Query& table, const std::function<void()>& change, 
     table.commitUpdates();
 }
 
+// Runs change, applies the cache and calls onCommit under a savepoint of the caller's open transaction.
+void inOpenTransaction(db::Query& table, const std::function<void()>& change, bool excluindo,
+                       const std::function<void(bool)>& onCommit, const std::function<void()>& recover)
+{
+    db::Database& database = table.database();
+    if (!database.inTransaction())
+        throw std::logic_error("saving inside the caller's transaction, but none is open");
+    auto undo = sys::finally([&] { recover(); });
+    db::Savepoint savepoint(database.connection(), "editor_save");
+    change();
+    table.applyUpdates();
+    if (onCommit)
+        onCommit(excluindo);
+    savepoint.release();
+    undo.dismiss();
+    table.commitUpdates();
+}
+
 } // namespace
+
+void saveRowInOpenTransaction(db::Query& table, const std::function<void(bool)>& onCommit,
+                              const std::function<void()>& afterSave)
+{
+    inOpenTransaction(
+        table, [&] { table.post(); }, false, onCommit, [&] { table.edit(); });
+    if (afterSave)
+        afterSave();
+}
+
+void deleteRowInOpenTransaction(db::Query& table, const std::function<void(bool)>& onCommit)
+{
+    inOpenTransaction(
+        table, [&] { table.del(); }, true, onCommit, [&] { discardCache(table); });
+}
 
 void saveRow(db::Query& table, const std::function<void(bool)>& onCommit, const std::function<void()>& afterCommit)
 {

@@ -26,6 +26,13 @@ void saveRow(db::Query& table, const std::function<void(bool)>& onCommit,
 // The same for deleting the current row (onCommit(true)); on failure the whole cache is discarded.
 void deleteRow(db::Query& table, const std::function<void(bool)>& onCommit);
 
+// The same two inside the transaction the caller keeps open (refused when none is): the row is posted and
+// applied under a savepoint, onCommit runs, nothing is committed. On failure only the savepoint is rolled
+// back and the caller's transaction goes on.
+void saveRowInOpenTransaction(db::Query& table, const std::function<void(bool)>& onCommit,
+                              const std::function<void()>& afterSave = {});
+void deleteRowInOpenTransaction(db::Query& table, const std::function<void(bool)>& onCommit);
+
 // Discards the cache of the table (an unposted row included).
 void discardCache(db::Query& table);
 

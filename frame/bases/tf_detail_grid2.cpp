@@ -31,7 +31,10 @@ void TF_DetailGrid2::ExcluiRegistro(db::Query* MTable)
     if (ui::messageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
     MainTable = MTable;
-    deleteRow(table(), OnCommit);
+    if (SaveInOpenTransaction)
+        deleteRowInOpenTransaction(table(), OnCommit);
+    else
+        deleteRow(table(), OnCommit);
 }
 
 void TF_DetailGrid2::ConsultaRegistro(db::Query* MTable)
@@ -49,7 +52,10 @@ void TF_DetailGrid2::Novo() { table().insert(); }
 void TF_DetailGrid2::Grava()
 {
     ExecutaOnExit();
-    saveRow(table(), OnCommit, AfterCommit);
+    if (SaveInOpenTransaction)
+        saveRowInOpenTransaction(table(), OnCommit, AfterCommit);
+    else
+        saveRow(table(), OnCommit, AfterCommit);
 }
 
 void TF_DetailGrid2::Altera() { table().edit(); }

@@ -283,3 +283,53 @@ TEST_F(EditorWindowTest, ViewingDisablesNovoAndGravaAndEachBasePutsThemBackItsOw
     EXPECT_TRUE(ed2->B_Novo->enabled()); // the old base enables all four
     EXPECT_TRUE(ed2->Novo1->enabled());
 }
+
+TEST_F(EditorWindowTest, SavingInTheCallersTransactionCommitsNothingAndAFailureKeepsTheTransaction)
+{
+    addPessoa(1, QStringLiteral("Ana"), 1);
+    EditedTable t;
+    ui::FormPtr<TF_PessoaDetalhe2> ed(ui::createForm<TF_PessoaDetalhe2>(&t.ds));
+    ed->SaveInOpenTransaction = true;
+    // what this session sees, inside its transaction
+    const auto nestaSessao = [this](const char* sql) { return conn->exec(QString::fromLatin1(sql)).value(0, 0).toString(); };
+    // without the caller's transaction the save is refused and nothing is written
+    session->errorsExpected = true;
+    session->modal.once(QStringLiteral("TF_PessoaDetalhe2"), [&](ui::Form&) {
+        typeText(ed->edtNome, QStringLiteral("Bia"));
+        click(ed->B_Grava);
+        EXPECT_EQ(session->errors.size(), 1);
+        EXPECT_EQ(ed->modalResult(), ui::mrNone);
+        ed->close();
+    });
+    session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+    ed->AlteraRegistro(&t.q);
+    t.reopen();
+    EXPECT_EQ(t.nome(), QStringLiteral("Ana"));
+
+    database->startTransaction();
+    ed->OnCommit = writesItem(t.q, QStringLiteral("descrição longa demais"));
+    session->modal.once(QStringLiteral("TF_PessoaDetalhe2"), [&](ui::Form&) {
+        typeText(ed->edtNome, QStringLiteral("Bia"));
+        click(ed->B_Grava);
+        // the failing hook undid only this save: the caller's transaction goes on
+        EXPECT_EQ(session->errors.size(), 2);
+        EXPECT_TRUE(database->inTransaction());
+        EXPECT_EQ(t.q.state(), db::DatasetState::Edit);
+        ed->OnCommit = writesItem(t.q, QStringLiteral("curta"));
+        click(ed->B_Grava);
+    });
+    ed->AlteraRegistro(&t.q);
+    EXPECT_TRUE(database->inTransaction());
+    EXPECT_EQ(nestaSessao("SELECT nome FROM bt_pessoa WHERE id = 1"), QStringLiteral("Bia"));
+    EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT nome FROM bt_pessoa WHERE id = 1")), QStringLiteral("Ana"))
+        << "another session sees nothing committed";
+    // the delete goes the same way; the caller's rollback undoes both
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+    ed->ExcluiRegistro(&t.q);
+    EXPECT_EQ(nestaSessao("SELECT count(*) FROM bt_pessoa"), QStringLiteral("0"));
+    EXPECT_TRUE(database->inTransaction());
+    database->rollback();
+    EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT nome || ':' || (SELECT count(*) FROM bt_pessoa_item)"
+                                               " FROM bt_pessoa WHERE id = 1")),
+              QStringLiteral("Ana:0"));
+}
