@@ -1,9 +1,7 @@
 #include "finance/common/bank_lookup.h"
+#include "finance/common/pesquisa_palavra.h"
 #include "frame/routines/database_routines.h"
-#include "frame/search/tf_pesquisa_global.h"
-#include "platform/db/query.h"
 #include "platform/db/types.h"
-#include <stdexcept>
 
 namespace finance {
 
@@ -19,14 +17,7 @@ QStringList SqlPesquisaBanco(const QString& marca, const QString& rotuloNome, co
 
 QVariant PesquisaBanco(const QString& marca, const QString& rotuloNome, const QString& rotuloCodigo)
 {
-    if (!frame::F_PesquisaGlobal)
-        throw std::runtime_error("A janela TF_PesquisaGlobal não está disponível.");
-    frame::TF_PesquisaGlobal& p = *frame::F_PesquisaGlobal;
-    p.Query->close();
-    p.Query->setSql(SqlPesquisaBanco(marca, rotuloNome, rotuloCodigo));
-    p.ResultField = 2;
-    p.WordSearch = true;
-    return p.Open();
+    return PesquisaPalavra(SqlPesquisaBanco(marca, rotuloNome, rotuloCodigo), {}, 2);
 }
 
 QVariant NomeBanco(const QVariant& codigo)

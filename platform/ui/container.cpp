@@ -101,10 +101,10 @@ void Container::addSpace(int pixels)
 void Container::placeAfter(Control* child, Control* previous)
 {
     QHBoxLayout* row = rowOf(child);
-    if (!row || child == previous || row != rowOf(previous))
+    if (!row || child == previous || (previous && row != rowOf(previous)))
         return;
     row->removeWidget(child);
-    row->insertWidget(row->indexOf(previous) + 1, child);
+    row->insertWidget(previous ? row->indexOf(previous) + 1 : 0, child);
 }
 
 void Container::setMargins(int pixels)

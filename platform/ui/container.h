@@ -26,8 +26,8 @@ public:
     void addSpace(int pixels = 0);
     void setMargins(int pixels);
     void setSpacing(int pixels);
-    // Moves a child within its row to just after another child of the same row (a tool bar's order set at
-    // run time); nothing happens when they are not in one row.
+    // Moves a child within its row to just after another child of the same row, or to the row's start when
+    // previous is null (a tool bar's order set at run time); nothing happens when they are not in one row.
     void placeAfter(Control* child, Control* previous);
 
     void childAdded(Control* child) override;
