@@ -449,9 +449,9 @@ void TF_Recebimento_Titulo::criaPendentes()
     coluna("NUMERO_TITULO", "Título");
     coluna("DESCRICAO", "Favorecido");
     coluna("DATA_VENCIMENTO", "Vencimento");
-    for (const char* c : {"VALOR", "VALOR_ABERTO", "VALOR_ATUALIZADO"})
-        coluna(c, c[6] == 0 ? "Valor" : c[6] == 'A' && c[7] == 'B' ? "Valor Aberto" : "Valor Atualizado")
-            ->setAlign(ui::TextAlign::Right);
+    for (const auto& [campo, titulo] : {std::pair{"VALOR", "Valor"}, std::pair{"VALOR_ABERTO", "Valor Aberto"},
+                                        std::pair{"VALOR_ATUALIZADO", "Valor Atualizado"}})
+        coluna(campo, titulo)->setAlign(ui::TextAlign::Right);
     DBGrid1->onCustomDrawCell = [this](ui::CellDraw& cell) { DBGrid1CustomDrawCell(cell); };
     DBGrid1->onTitleClick = [this](ui::GridColumn& c) { DBGrid1TitleClick(c); };
     DBGrid1->onCellDblClick = [this](int, ui::GridColumn&) {

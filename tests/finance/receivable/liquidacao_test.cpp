@@ -223,6 +223,12 @@ UPDATE talmo_rh.funcionario SET cancelar_liquidacao = 1 WHERE codigo_funcionario
 TEST_F(LiquidacaoTest, CriteriaOfThePendingTab)
 {
     ui::FormPtr<Liquidacao> w = abreJanela();
+    for (const auto& [campo, titulo] : {std::pair{"VALOR", "Valor"}, std::pair{"VALOR_ABERTO", "Valor Aberto"},
+                                        std::pair{"VALOR_ATUALIZADO", "Valor Atualizado"}}) {
+        const ui::GridColumn* c = w->DBGrid1->columnByField(QLatin1String(campo));
+        ASSERT_TRUE(c) << campo;
+        EXPECT_EQ(c->caption(), QString::fromUtf8(titulo)) << campo;
+    }
 
     // customer 7001 (titles 101, 102 of company 1): month 0 lists every month, month 3 only March
     criterio(*w, QStringLiteral("Cliente"));
