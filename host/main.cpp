@@ -33,6 +33,7 @@ struct Options {
     bool imprimeDocumento = false;
     bool layoutNota = false;
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
+    int nfe = 0;    // an NFe: the e-document manager on it
     int romaneio = 0; // a shipment: its trip-monitoring window
     QString screenshot;
 };
@@ -117,6 +118,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                              QStringLiteral("Shows the e-document manager of the company on the trip "
                                                             "tab of the CTe trip ID."),
                                              QStringLiteral("ID"));
+    const QCommandLineOption gerenciarNfe(QStringLiteral("gerenciar-nfe"),
+                                          QStringLiteral("Shows the e-document manager of the company on the NFe ID."),
+                                          QStringLiteral("ID"));
     const QCommandLineOption monitoramento(QStringLiteral("monitoramento-viagem"),
                                            QStringLiteral("Shows the trip-monitoring window of the company's shipment ID."),
                                            QStringLiteral("ID"));
@@ -130,8 +134,8 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                               QStringLiteral("Shows the document templates' window \"Impressão de Documentos\"."));
     const QCommandLineOption layoutNota(QStringLiteral("layout-nota-fiscal"),
                                         QStringLiteral("Shows the register of pre-printed invoice layouts \"Layout Nota Fiscal\"."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, monitoramento,
-                       titulosReceber, imprimeDocumento, layoutNota, pastaDemo});
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarNfe,
+                       monitoramento, titulosReceber, imprimeDocumento, layoutNota, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -168,6 +172,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     o.layoutNota = parser.isSet(layoutNota);
     if (parser.isSet(gerenciarViagem) && ((o.viagem = parser.value(gerenciarViagem).toInt(&ok)), !ok || o.viagem <= 0)) {
         error = QStringLiteral("--gerenciar-viagem takes a trip id");
+        return std::nullopt;
+    }
+    if (parser.isSet(gerenciarNfe) && ((o.nfe = parser.value(gerenciarNfe).toInt(&ok)), !ok || o.nfe <= 0)) {
+        error = QStringLiteral("--gerenciar-nfe takes a note id");
         return std::nullopt;
     }
     if (parser.isSet(monitoramento)
@@ -229,6 +237,12 @@ int runModule(const Options& options)
             if (!viagem)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocViagem");
             viagem(nullptr, options.company, options.viagem);
+        } else if (options.nfe > 0) {
+            using NfeProc = void (*)(void*, int, int);
+            auto nfe = reinterpret_cast<NfeProc>(dlsym(module, "Ex_F_eDocNFe"));
+            if (!nfe)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocNFe");
+            nfe(nullptr, options.company, options.nfe);
         } else if (options.titulosReceber) {
             using TitulosReceberProc = void (*)(void*);
             auto titulos = reinterpret_cast<TitulosReceberProc>(dlsym(module, "Ex_F_TitulosReceber"));
@@ -247,7 +261,7 @@ int runModule(const Options& options)
             exFCte(nullptr, options.modal ? 1 : 0);
         }
         if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota
-            && options.viagem == 0 && options.romaneio == 0)
+            && options.viagem == 0 && options.nfe == 0 && options.romaneio == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
