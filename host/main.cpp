@@ -34,6 +34,7 @@ struct Options {
     bool layoutNota = false;
     bool exportacaoExpedicao = false;
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
+    int nfe = 0;    // an NFe: the e-document manager on it
     int romaneio = 0; // a shipment: its trip-monitoring window
     QString screenshot;
 };
@@ -118,6 +119,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                              QStringLiteral("Shows the e-document manager of the company on the trip "
                                                             "tab of the CTe trip ID."),
                                              QStringLiteral("ID"));
+    const QCommandLineOption gerenciarNfe(QStringLiteral("gerenciar-nfe"),
+                                          QStringLiteral("Shows the e-document manager of the company on the NFe ID."),
+                                          QStringLiteral("ID"));
     const QCommandLineOption monitoramento(QStringLiteral("monitoramento-viagem"),
                                            QStringLiteral("Shows the trip-monitoring window of the company's shipment ID."),
                                            QStringLiteral("ID"));
@@ -134,8 +138,8 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     const QCommandLineOption exportacaoExpedicao(
         QStringLiteral("exportacao-expedicao"),
         QStringLiteral("Shows the shipped-box transfer between orders \"Exportação de Produtos Expedidos\"."));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, monitoramento,
-                       titulosReceber, imprimeDocumento, layoutNota, exportacaoExpedicao, pastaDemo});
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarNfe,
+                       monitoramento, titulosReceber, imprimeDocumento, layoutNota, exportacaoExpedicao, pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -173,6 +177,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     o.exportacaoExpedicao = parser.isSet(exportacaoExpedicao);
     if (parser.isSet(gerenciarViagem) && ((o.viagem = parser.value(gerenciarViagem).toInt(&ok)), !ok || o.viagem <= 0)) {
         error = QStringLiteral("--gerenciar-viagem takes a trip id");
+        return std::nullopt;
+    }
+    if (parser.isSet(gerenciarNfe) && ((o.nfe = parser.value(gerenciarNfe).toInt(&ok)), !ok || o.nfe <= 0)) {
+        error = QStringLiteral("--gerenciar-nfe takes a note id");
         return std::nullopt;
     }
     if (parser.isSet(monitoramento)
@@ -234,6 +242,12 @@ int runModule(const Options& options)
             if (!viagem)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocViagem");
             viagem(nullptr, options.company, options.viagem);
+        } else if (options.nfe > 0) {
+            using NfeProc = void (*)(void*, int, int);
+            auto nfe = reinterpret_cast<NfeProc>(dlsym(module, "Ex_F_eDocNFe"));
+            if (!nfe)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocNFe");
+            nfe(nullptr, options.company, options.nfe);
         } else if (options.titulosReceber) {
             using TitulosReceberProc = void (*)(void*);
             auto titulos = reinterpret_cast<TitulosReceberProc>(dlsym(module, "Ex_F_TitulosReceber"));
@@ -255,7 +269,7 @@ int runModule(const Options& options)
         }
         if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota
             && !options.exportacaoExpedicao
-            && options.viagem == 0 && options.romaneio == 0)
+            && options.viagem == 0 && options.nfe == 0 && options.romaneio == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

@@ -71,6 +71,13 @@ __attribute__((visibility("default"))) void Ex_F_eDocViagem(void*, int Empresa, 
     edoc::criarGerenciadorEdoc(Empresa)->gerenciarViagem();
 }
 
+// The e-document manager of a company on one NFe (the host's --gerenciar-nfe).
+__attribute__((visibility("default"))) void Ex_F_eDocNFe(void*, int Empresa, int IdNota)
+{
+    module::installWindows();
+    edoc::criarGerenciadorEdoc(Empresa)->gerenciarNFe(IdNota);
+}
+
 // The trip-monitoring window of one shipment of a company, shown modally (the host's --monitoramento-viagem).
 __attribute__((visibility("default"))) void Ex_F_MonitoramentoViagem(void*, int Empresa, int Romaneio)
 {

@@ -214,9 +214,10 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
         const auto* falhaFiscal = dynamic_cast<const fiscal::FiscalError*>(&e);
         const bool talvezChegou = enviado && !respondido && (!falhaFiscal || falhaFiscal->mayHaveArrived());
         if (talvezChegou || jaNaSefaz)
-            exibirLog(QStringLiteral("A NFe ") + numero
-                          + QStringLiteral(" ficou em Processamento: utilize o botão Resolver para consultar a situação "
-                                           "do cancelamento; não a cancele novamente."),
+            exibirLog((consumidor ? QStringLiteral("A NFC-e ") + numero + QStringLiteral(" pode estar cancelada na SEFAZ")
+                                  : QStringLiteral("A NFe ") + numero + QStringLiteral(" ficou em Processamento"))
+                          + QStringLiteral(": utilize o botão Resolver para consultar a situação do cancelamento; não a "
+                                           "cancele novamente."),
                       vermelho());
         else
             voltarAutorizada();
