@@ -507,7 +507,6 @@ TEST_F(NativeManagerTest, ContractOperationsNotBuiltYetSayWhichOne)
         std::function<void()> call;
     } cases[] = {
         {"InutilizarNFe", [native] { native->InutilizarNFe({}, {}, {}, {}, {}, {}, {}); }},
-        {"imprimeCartaFrete", [native] { native->imprimeCartaFrete(true); }},
         {"previewAbastecimentoViagem", [native] { native->previewAbastecimentoViagem(false); }},
     };
     for (const auto& c : cases) {
