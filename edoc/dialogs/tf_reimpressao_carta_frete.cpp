@@ -12,6 +12,7 @@ TF_ReimpressaoCartaFrete::TF_ReimpressaoCartaFrete(const QString& numeros, ui::F
     lblMensagem = new ui::Label(this, QStringLiteral("lblMensagem"),
                                 QStringLiteral("Carta Frete  Nº [") + numeros + QStringLiteral("] já impressa.\r")
                                     + QStringLiteral("Deseja reimprimir?"));
+    newRow();
     chkRascunho = new ui::CheckBox(this, QStringLiteral("chkRascunho"), QStringLiteral("Modo Rascunho."));
     chkRascunho->setChecked(true);
     chkRascunho->setWidth(300);

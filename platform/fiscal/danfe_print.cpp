@@ -457,10 +457,7 @@ report::Document danfeDocument(const QByteArray& bytes, const PrintSettings& set
             drawDanfeHeader(c, d, kMargin, p, pages, logo);
             drawItems(c, d, from, to, nextItems, kPageH - kMargin);
         }
-        if (!d.cancelProtocol.isEmpty())
-            drawMark(c, QStringLiteral("CANCELADA"), "Protocolo de cancelamento: " + d.cancelProtocol);
-        else if (d.homologation)
-            drawMark(c, QStringLiteral("SEM VALOR FISCAL"), QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO"));
+        drawStateMark(c, d.cancelProtocol, d.homologation, true);
         out.pages.push_back(std::move(page));
     }
     return out;

@@ -179,6 +179,15 @@ void drawMark(Canvas& c, const QString& mark, const QString& detail)
     }
 }
 
+void drawStateMark(Canvas& c, const QString& cancelProtocol, bool homologation, bool feminine)
+{
+    const QString ending = feminine ? QStringLiteral("A") : QStringLiteral("O");
+    if (!cancelProtocol.isEmpty())
+        drawMark(c, "CANCELAD" + ending, "Protocolo de cancelamento: " + cancelProtocol);
+    else if (homologation)
+        drawMark(c, QStringLiteral("SEM VALOR FISCAL"), "EMITID" + ending + " EM AMBIENTE DE HOMOLOGAÇÃO");
+}
+
 } // namespace printing
 
 using namespace printing;
@@ -615,10 +624,7 @@ report::Document dacteDocument(const QByteArray& bytes, const PrintSettings& set
             drawHeader(c, d, kMargin, p, pages, logo);
             drawn += drawDocs(c, d.docs, drawn, kMargin + kHeaderHeight + 1, kPageH - kMargin);
         }
-        if (!d.cancelProtocol.isEmpty())
-            drawMark(c, QStringLiteral("CANCELADO"), "Protocolo de cancelamento: " + d.cancelProtocol);
-        else if (d.homologation)
-            drawMark(c, QStringLiteral("SEM VALOR FISCAL"), QStringLiteral("EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO"));
+        drawStateMark(c, d.cancelProtocol, d.homologation, false);
         out.pages.push_back(std::move(page));
     }
     return out;

@@ -205,6 +205,9 @@ void drawParty(Canvas& c, const QRectF& box, const QString& caption, const Party
 
 // "SEM VALOR FISCAL" or "CANCELADO" in large light letters over the middle of an A4 page.
 void drawMark(Canvas& c, const QString& mark, const QString& detail);
+// The mark of a document's state: CANCELADO/CANCELADA with its protocol when cancelled, else SEM VALOR FISCAL
+// when issued in homologation (EMITIDO/EMITIDA by the document's gender), else nothing.
+void drawStateMark(Canvas& c, const QString& cancelProtocol, bool homologation, bool feminine);
 
 // The elements of a kind's cancellation: procEventoCTe / eventoCTe / retEventoCTe / chCTe, procEventoNFe /
 // evento / retEvento / chNFe.

@@ -51,6 +51,7 @@ protected:
             if (mensagem)
                 *mensagem = d.lblMensagem->caption();
             EXPECT_TRUE(d.chkRascunho->checked());
+            ui::testing::grab(&d, QStringLiteral(CTE_BINARY_DIR "/reimpressao_carta_frete.png"));
             d.chkRascunho->setChecked(rascunho);
             ui::testing::click(sim ? d.SpeedButton2 : d.SpeedButton1);
         });

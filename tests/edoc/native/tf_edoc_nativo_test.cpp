@@ -506,7 +506,6 @@ TEST_F(NativeManagerTest, ContractOperationsNotBuiltYetSayWhichOne)
         const char* name;
         std::function<void()> call;
     } cases[] = {
-        {"imprimeCartaFrete", [native] { native->imprimeCartaFrete(true); }},
         {"previewAbastecimentoViagem", [native] { native->previewAbastecimentoViagem(false); }},
     };
     for (const auto& c : cases) {

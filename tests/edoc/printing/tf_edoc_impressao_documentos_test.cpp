@@ -696,9 +696,8 @@ TEST_F(ImpressaoTest, DocumentosHandsTheTickedCteToTheDialogThenMakesTheFreightL
     inserir({97813, 0, "A", 1, 0, kSemDeclaracao});
     cartaFrete(97811, 97811);
     lista(15, {97811, 97812, 97813});
-    QStringList lista16, vistos;
+    QStringList lista16, vistos, cartas;
     bool global = false, dono = false, abridorEhJanela = false, botoesDuranteDialogo = true, botoesDepois = false;
-    session->errorsExpected = true;
     whileShown([&](TF_eDoc_Nativo& w) {
         w.b_SelecionarTodosClick();
         ASSERT_TRUE(w.Q_Cte->locate(QStringLiteral("ID_CTE"), 97812));
@@ -717,7 +716,12 @@ TEST_F(ImpressaoTest, DocumentosHandsTheTickedCteToTheDialogThenMakesTheFreightL
         dono = gerenciador != nullptr;
         abridorEhJanela = gerenciador && d.gerenciador() == &gerenciador->impressorViagem();
         botoesDuranteDialogo = gerenciador && gerenciador->btnEnvia->isEnabled();
-        // The native manager's freight letters are not built yet: its error reaches the error window.
+        // The native manager previews the ticked CTe's freight letter, then the dialog says it is done.
+        session->modal.once(QStringLiteral("TF_Preview"), [&](ui::Form& p) {
+            cartas = static_cast<frame::TF_Preview&>(p).document().texts();
+            p.close();
+        });
+        session->dialogs.answer(ui::mrOk, kConcluido);
         ui::testing::click(d.B_Visualiza);
         // What the freight-letter print leaves behind: the CTe selected (list 1), its letter not printed yet (6).
         frame::LimpaClausulaIn(1);
@@ -733,7 +737,9 @@ TEST_F(ImpressaoTest, DocumentosHandsTheTickedCteToTheDialogThenMakesTheFreightL
     EXPECT_TRUE(abridorEhJanela);
     EXPECT_FALSE(botoesDuranteDialogo);
     EXPECT_TRUE(botoesDepois);
-    EXPECT_EQ(session->errors, QStringList{QStringLiteral("Operação ainda não disponível no gerenciador: imprimeCartaFrete")});
+    EXPECT_FALSE(cartas.isEmpty());
+    EXPECT_TRUE(session->errors.isEmpty());
+    EXPECT_EQ(mensagens(), QStringList{kConcluido});
     EXPECT_EQ(edoc::F_eDocImpressaoDocumentos(), nullptr);
     // The entry note of the letter, made once the dialog closed.
     EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_mat.nota_entrada WHERE sequencial_carta_frete = 97811")),
