@@ -89,3 +89,24 @@ BEGIN
   CALL talmo_fin.reparte_custo_titulo_pagar(p_sequencial_titulo_pagar, v_valor, v_empenhos, v_objetos, v_pesos, NULL);
 END;
 $$;
+
+-- The account a commitment's cost goes to in a company: the account numbered with the commitment, of the
+-- company or of a company it is a branch of; one that permits the object (or permits no object at all) first.
+CREATE OR REPLACE FUNCTION talmo_fin.procura_conta_empenho(p_codigo_empenho numeric, p_codigo_empresa numeric,
+                                                           p_codigo_objeto_custo numeric)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT cc.conta
+    FROM talmo_fis.conta_contabil cc
+   WHERE cc.conta = p_codigo_empenho
+     AND (cc.codigo_empresa = p_codigo_empresa
+          OR cc.codigo_empresa IN (SELECT f.codigo_empresa FROM talmo_fis.filial f
+                                    WHERE f.codigo_empresa_filial = p_codigo_empresa))
+   ORDER BY EXISTS (SELECT 1 FROM talmo_fis.conta_contabil_objeto_custo co
+                     WHERE co.codigo_conta_contabil = cc.codigo_conta_contabil
+                       AND co.codigo_objeto_custo = p_codigo_objeto_custo) DESC,
+            NOT EXISTS (SELECT 1 FROM talmo_fis.conta_contabil_objeto_custo co
+                         WHERE co.codigo_conta_contabil = cc.codigo_conta_contabil) DESC,
+            cc.codigo_conta_contabil
+   LIMIT 1
+$$;

@@ -507,6 +507,17 @@ QString dataTexto(const db::Field& f)
 
 } // namespace
 
+QString TF_Titulo_Pagar::textoLogAlteracao() const
+{
+    const db::Dataset& t = *Q_TituloPagar;
+    const auto campo = [&t](const char* nome) -> const db::Field& { return t.fieldByName(QLatin1String(nome)); };
+    return QStringLiteral("Chave: ") + campo("SEQUENCIAL_TITULO_PAGAR").asString() + QStringLiteral("; Emissao: ")
+           + dataTexto(campo("DATA_EMISSAO")) + QStringLiteral("; Vencimento: ") + dataTexto(campo("DATA_VENCIMENTO"))
+           + QStringLiteral("; Valor: ") + valorTexto(campo("VALOR")) + QStringLiteral("; Baixa: ")
+           + dataTexto(campo("DATA_BAIXA")) + QStringLiteral("; Valor Pago: ") + valorTexto(campo("VALOR_PAGO"))
+           + QStringLiteral("; Local de cobrança: ") + campo("CODIGO_EMPRESA_LOCAL").asString();
+}
+
 void TF_Titulo_Pagar::B_NovoClick()
 {
     if (!editor_) {
@@ -554,13 +565,7 @@ void TF_Titulo_Pagar::B_AlteraClick()
     const auto campo = [&t](const char* nome) -> const db::Field& { return t.fieldByName(QLatin1String(nome)); };
     if (podeAlterar()) {
         editor_->setAtivaOuDesativa(true);
-        Log_Talmo = QStringLiteral("Chave: ") + campo("SEQUENCIAL_TITULO_PAGAR").asString()
-                    + QStringLiteral("; Emissao: ") + dataTexto(campo("DATA_EMISSAO"))
-                    + QStringLiteral("; Vencimento: ") + dataTexto(campo("DATA_VENCIMENTO"))
-                    + QStringLiteral("; Valor: ") + valorTexto(campo("VALOR"))
-                    + QStringLiteral("; Baixa: ") + dataTexto(campo("DATA_BAIXA"))
-                    + QStringLiteral("; Valor Pago: ") + valorTexto(campo("VALOR_PAGO"))
-                    + QStringLiteral("; Local de cobrança: ") + campo("CODIGO_EMPRESA_LOCAL").asString();
+        Log_Talmo = textoLogAlteracao();
         editor_->habilitaParcela(false);
         editor_->AlteraRegistro(*Q_TituloPagar);
     } else {

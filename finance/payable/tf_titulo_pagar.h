@@ -52,6 +52,8 @@ public:
     QString v_origem = QStringLiteral("O"); // "O": deletion of any origin; "T" once shown
     QString sql_titulo_pagar;                // the list's SQL as loaded; every search starts from it
     QString Log_Talmo;                       // audit text of the change and delete actions
+    // The change action's audit text of the current title (key, dates, value, payment, place of payment).
+    QString textoLogAlteracao() const;
 
     // --- data ---
     db::Query* Q_TituloPagar;

@@ -2,6 +2,8 @@
 #include "finance/common/campos_editor.h"
 #include "finance/payable/tf_gerar_parcelas_contas_pagar.h"
 #include "finance/payable/tf_titulo_pagar.h"
+#include "finance/payable/tf_titulo_pagar_detalhe_custo.h"
+#include "finance/payable/tf_titulo_pagar_detalhe_ocorrencia.h"
 #include "finance/payable/titulo_pagar_texto.h"
 #include "frame/bases/editor_saving.h"
 #include "frame/bases/lookup_field.h"
@@ -221,6 +223,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     ligaValores();
     criaHistoricoPagamento();
     criaDistribuicao();
+    criaOcorrencias();
     ajustaPainelFechamentoCambio = [this] { AjustaPainelFechamentoCambio(); };
     setSize(980, 640);
 }
@@ -229,12 +232,18 @@ TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()
 {
     if (F_Titulo_Pagar_Detalhe == this)
         F_Titulo_Pagar_Detalhe = nullptr;
+    if (F_Titulo_Pagar_Detalhe_Custo && F_Titulo_Pagar_Detalhe_Custo->F_Detalhe == this)
+        F_Titulo_Pagar_Detalhe_Custo = nullptr;
+    if (F_Titulo_Pagar_Detalhe_Ocorrencia && F_Titulo_Pagar_Detalhe_Ocorrencia->F_Detalhe == this)
+        F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
 }
 
 void TF_Titulo_Pagar_Detalhe::FormCreate()
 {
     TF_DetailGrid2::FormCreate();
     criaModalidade();
+    F_Custo = F_Titulo_Pagar_Detalhe_Custo = ui::createForm<TF_Titulo_Pagar_Detalhe_Custo>(this);
+    F_Ocorrencia = F_Titulo_Pagar_Detalhe_Ocorrencia = ui::createForm<TF_Titulo_Pagar_Detalhe_Ocorrencia>(this);
     // The origin items, by whether the academic module is in use.
     const bool academico = frame::ValorConfiguracao(QStringLiteral("UTILIZA_ACADEMICO")).toString() == QLatin1String("1");
     QStringList itens{QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),
@@ -402,6 +411,8 @@ void TF_Titulo_Pagar_Detalhe::B_GravaClick()
 void TF_Titulo_Pagar_Detalhe::B_NovoClick()
 {
     db::Query& t = *MainTable;
+    GeraCustoTituloPagar();
+    Verifica_Rateio();
     if (t.state() != db::DatasetState::Edit && t.state() != db::DatasetState::Insert)
         t.edit();
     TF_DetailGrid2::B_NovoClick();

@@ -37,6 +37,7 @@ class Label;
 class MenuItem;
 class PageControl;
 class Panel;
+class PopupMenu;
 class SpeedButton;
 class TabSheet;
 } // namespace ui
@@ -45,6 +46,18 @@ namespace finance {
 
 class TF_GerarParcelasContasPagar;
 class TF_Titulo_Pagar;
+class TF_Titulo_Pagar_Detalhe_Custo;
+class TF_Titulo_Pagar_Detalhe_Ocorrencia;
+
+// An occurrence type as the occurrences' rules read it.
+struct TipoOcorrenciaPagar {
+    bool existe = false;
+    QString descricao;
+    QString tipoComplemento;  // "D" a date, "C" a text, "V" none, other: free
+    QString campoModificacao; // "U" the title number, "R" the bank number, "G" none
+    bool temComplemento = false;
+    bool permitido = false;   // the user may use the type
+};
 struct ValoresTitulo;
 
 // The editor of one payable title: the register's current row of Q_TituloPagar (its MainTable), its header
@@ -200,6 +213,22 @@ public:
     ui::Label* txtADistribuir;
     db::UpdateSql* Upd_Custo_Titulo_Pagar;
     void criaDistribuicao();
+    // The row dialog, created with the editor.
+    TF_Titulo_Pagar_Detalhe_Custo* F_Custo = nullptr;
+    ui::SpeedButton* b_adiciona;
+    ui::SpeedButton* b_modifica;
+    ui::SpeedButton* b_exclui;
+    ui::PopupMenu* pmCusto;
+    ui::MenuItem* Adiciona1;
+    ui::MenuItem* Modifica1;
+    ui::MenuItem* Exclui1;
+    void b_adicionaClick();
+    void b_modificaClick();
+    void b_excluiClick();
+    void habilitaBotoesCusto(bool adiciona, bool modifica, bool exclui);
+    // The title's row saved (post, apply, commit) before a cost row is written, in a transaction of its own
+    // when none is open.
+    void gravaTituloAntesDoCusto();
     // The template strip "Tabela" (unified mode): search, apply.
     ui::Panel* pnlTabela;
     ui::Edit* edtTabela;
@@ -225,6 +254,46 @@ public:
     void Verifica_Rateio();
     // 0 add, 1 alter, 2 delete: true, or aborts after its message.
     bool VerificaPermissaoDistribuicao(int operacao);
+
+    // --- "Ocorrências" and the cancellation histories ---
+    db::Query* Q_HistoricoOcorrencia;
+    db::DataSource* DS_HistoricoOcorrencia;
+    db::UpdateSql* Upd_HistoricoOcorrencia;
+    ui::DBGrid* dbgOcorrencia;
+    ui::SpeedButton* b_add_ocorrencia;
+    ui::SpeedButton* b_del_ocorrencia;
+    ui::PopupMenu* pmOcorrencia;
+    ui::MenuItem* AdicionaOcorrencia1;
+    ui::MenuItem* ExcluiOcorrencia1;
+    TF_Titulo_Pagar_Detalhe_Ocorrencia* F_Ocorrencia = nullptr; // the occurrence dialog, created with the editor
+    db::Query* Q_HistoricoCancelamento;
+    db::DataSource* DS_HistoricoCancelamento;
+    ui::DBGrid* dbgHistCancelamento;
+    db::Query* Q_HistoricoCancelamentoPagFor;
+    db::DataSource* DS_HistoricoCancelamentoPagFor;
+    ui::DBGrid* dbgHistCancelamentoPagFor;
+    void criaOcorrencias();
+    void AbreOcorrencias();
+    void AbreHistoricosCancelamento();
+    void b_add_ocorrenciaClick();
+    void b_del_ocorrenciaClick();
+    void Q_HistoricoOcorrenciaAfterInsert();
+    void Q_HistoricoOcorrenciaBeforePost();
+    void Q_HistoricoOcorrenciaBeforeDelete();
+    // The title read again after an occurrence changed it, without writing it back; the cost rows reopened
+    // and the header locked (also when the reading fails).
+    void AtualizaTituloOcorrencia();
+    // A click in the list's description column shows the occurrence's observation.
+    void dbgOcorrenciaClick();
+    TipoOcorrenciaPagar tipoOcorrencia(const QVariant& id) const;
+    QString textoPermissaoOcorrencia(const QString& descricao) const;
+    void gravaTituloAntesDaOcorrencia(bool mesmoBaixado);
+    // The title saved (in refund mode without the register's checks) and left in edit.
+    void gravaTituloEMantemEdicao();
+    // Runs work in a transaction of its own, committed when work returns, or in the one already open.
+    static void emTransacao(const std::function<void()>& work);
+    // Refund mode: the current row deleted and applied at once, so the deletion cannot be lost with the cache.
+    static void excluiJa(db::Query& q);
 
     // --- what the register asks of its editor ---
     void setAtivaOuDesativa(bool ativa) override { AtivaOuDesativa = ativa; }

@@ -62,6 +62,9 @@ void TF_Titulo_Pagar_Detalhe::replicacao()
 void TF_Titulo_Pagar_Detalhe::EstadoInicial()
 {
     desanexaNotas_ = false;
+    // a right read for an earlier title is not this title's
+    altera_distribuicao = false;
+    habilitaBotoesCusto(true, true, true);
     // What an earlier title may have left: read-only fields, disabled items, the hidden "&Novo".
     for (ui::Control* c : camposCabecalho()) {
         c->setEnabled(true);
@@ -205,8 +208,10 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
                                  QStringLiteral(" WHERE UPPER(USERNAME) = UPPER(:USUARIO)")});
             q.paramByName(QStringLiteral("USUARIO")).setValue(frame::UsuarioBanco());
             q.open();
-            if (!q.isEmpty())
+            if (!q.isEmpty()) {
                 altera_distribuicao = q.field(0).asInteger() != 0;
+                habilitaBotoesCusto(altera_distribuicao, altera_distribuicao, altera_distribuicao);
+            }
         }
     }
     // 13. a title integrated from the old system
@@ -309,11 +314,14 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
         frame::HabilitaControles(pnlCabecalho, false);
         frame::HabilitaControles(PageControl1, false);
         b_parcela->setEnabled(false);
+        habilitaBotoesCusto(false, true, false);
         for (ui::Control* c : std::initializer_list<ui::Control*>{mObservacao, mObservacaoPagFor}) {
             c->setEnabled(true);
             c->setReadOnly(false);
         }
         tsOcorrencias->setEnabled(true);
+        b_add_ocorrencia->setEnabled(true);
+        b_del_ocorrencia->setEnabled(true);
     }
     // 30.
     habilita_origem_previsao();
@@ -366,6 +374,9 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
         B_Novo->setVisible(true);
         Novo1->setEnabled(true);
         b_parcela->setEnabled(true);
+        habilitaBotoesCusto(true, true, true);
+        b_add_ocorrencia->setEnabled(true);
+        b_del_ocorrencia->setEnabled(true);
         for (ui::Control* c : valores)
             c->setEnabled(true);
         DBEdit1->setEnabled(true);
@@ -378,6 +389,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
     b_parcela->setEnabled(true);
     Novo1->setEnabled(false);
     B_Novo->setEnabled(false);
+    habilitaBotoesCusto(altera_distribuicao, altera_distribuicao, altera_distribuicao);
     for (ui::Control* c : valores)
         c->setEnabled(false);
     for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit15, DBEdit2, edtDataEmissao, edtVencimentoOriginal,
@@ -410,6 +422,8 @@ void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
 void TF_Titulo_Pagar_Detalhe::PageControl1Change()
 {
     // The tabs' own lists come with their tabs.
+    if (PageControl1->activePage() == tsDistribuicao)
+        GeraCustoTituloPagar();
     desabilita_origem_avulso();
     if (PageControl1->activePage() == tsHistoricoPagamento) {
         const QVariant indice = campoTitulo("CODIGO_INDICE").value();

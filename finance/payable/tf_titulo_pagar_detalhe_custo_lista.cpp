@@ -3,6 +3,10 @@
 #include "finance/payable/tf_gerar_parcelas_contas_pagar.h"
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "finance/payable/tf_titulo_pagar_detalhe_custo.h"
+#include "platform/db/value_conversion.h"
+#include "platform/ui/menu_item.h"
+#include "platform/ui/popup_menu.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
 #include "platform/db/decimal.h"
@@ -14,6 +18,8 @@
 #include "frame/search/tf_pesquisa_global2.h"
 #include "platform/db/types.h"
 #include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/ui/messages.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/edit.h"
@@ -81,6 +87,17 @@ void TF_Titulo_Pagar_Detalhe::criaDistribuicao()
     Q_Total_Custo->afterOpen = [this](db::Dataset&) { Q_Total_CustoAfterOpen(); };
 
     ui::TabSheet* t = tsDistribuicao;
+    auto* botoes = new ui::Panel(t, QStringLiteral("pnlBotoesCusto"));
+    botoes->setAlign(ui::Align::Top);
+    botoes->setFlow(ui::Flow::Horizontal);
+    botoes->setBevelOuter(ui::Bevel::None);
+    b_adiciona = new ui::SpeedButton(botoes, QStringLiteral("b_adiciona"), QStringLiteral("A&diciona"));
+    b_adiciona->onClick = [this] { b_adicionaClick(); };
+    b_modifica = new ui::SpeedButton(botoes, QStringLiteral("b_modifica"), QStringLiteral("M&odifica"));
+    b_modifica->onClick = [this] { b_modificaClick(); };
+    b_exclui = new ui::SpeedButton(botoes, QStringLiteral("b_exclui"), QStringLiteral("E&xclui"));
+    b_exclui->onClick = [this] { b_excluiClick(); };
+    botoes->addSpace();
     dbgCusto = new ui::DBGrid(t, QStringLiteral("dbgCusto"));
     dbgCusto->setAlign(ui::Align::Client);
     dbgCusto->setDataSource(DS_Custo_Titulo_Pagar);
@@ -98,6 +115,15 @@ void TF_Titulo_Pagar_Detalhe::criaDistribuicao()
     };
     for (const auto& c : colunas)
         dbgCusto->addColumn(QLatin1String(c.campo), QString::fromUtf8(c.titulo))->setWidth(c.largura);
+    dbgCusto->onDblClick = [this] { b_modificaClick(); };
+    pmCusto = new ui::PopupMenu(this, QStringLiteral("pmCusto"));
+    Adiciona1 = new ui::MenuItem(pmCusto, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"));
+    Adiciona1->onClick = [this] { b_adicionaClick(); };
+    Modifica1 = new ui::MenuItem(pmCusto, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"));
+    Modifica1->onClick = [this] { b_modificaClick(); };
+    Exclui1 = new ui::MenuItem(pmCusto, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"));
+    Exclui1->onClick = [this] { b_excluiClick(); };
+    dbgCusto->setPopupMenu(pmCusto);
 
     pnlTotalCusto = new ui::Panel(t, QStringLiteral("pnlTotalCusto"));
     pnlTotalCusto->setAlign(ui::Align::Bottom);
@@ -105,8 +131,10 @@ void TF_Titulo_Pagar_Detalhe::criaDistribuicao()
     pnlTotalCusto->setBevelOuter(ui::Bevel::None);
     new ui::Label(pnlTotalCusto, QStringLiteral("lblDistribuido"), QStringLiteral("Distribuído"));
     txtDistribuido = new ui::Label(pnlTotalCusto, QStringLiteral("txtDistribuido"), QString());
+    txtDistribuido->setWidth(120);
     new ui::Label(pnlTotalCusto, QStringLiteral("lblADistribuir"), QStringLiteral("A Distribuir"));
     txtADistribuir = new ui::Label(pnlTotalCusto, QStringLiteral("txtADistribuir"), QString());
+    txtADistribuir->setWidth(120);
 
     // the template strip, in unified mode only
     pnlTabela = new ui::Panel(t, QStringLiteral("pnlTabela"));
@@ -165,14 +193,8 @@ void TF_Titulo_Pagar_Detalhe::b_aplicaTabelaClick()
     db::Decimal atual, guardado;
     const bool mesmoValor = db::toDecimal(valor.value(), atual) == db::toDecimal(valor.oldValue(), guardado) && atual == guardado;
     if (t.state() == db::DatasetState::Insert || !mesmoValor
-        || (t.state() == db::DatasetState::Edit && campoTitulo("DATA_BAIXA").isNull())) {
-        if (refundMode())
-            Gravar(t);
-        else
-            Grava();
-        if (t.state() != db::DatasetState::Edit && t.state() != db::DatasetState::Insert)
-            t.edit();
-    }
+        || (t.state() == db::DatasetState::Edit && campoTitulo("DATA_BAIXA").isNull()))
+        gravaTituloEMantemEdicao();
     // 2.
     const QString numero = edtTabela->text().trimmed();
     if (numero.isEmpty())
@@ -192,18 +214,14 @@ void TF_Titulo_Pagar_Detalhe::b_aplicaTabelaClick()
         != ui::mrYes)
         return;
     // 4. in one transaction of its own (the procedure does not commit)
-    db::Connection& c = db::Database::byName(QStringLiteral("Data_Base")).connection();
-    std::optional<db::Transaction> transacao;
-    if (!c.inTransaction())
-        transacao.emplace(c);
-    db::Query p(QStringLiteral("Q_TabelaRateio"));
-    p.setSql(QStringLiteral("CALL pkg_tabela_rateio_item.incluir_custo_titulo_pagar(:p_id_tabela_rateio,"
-                            " :p_sequencial_titulo_pagar)"));
-    p.paramByName(QStringLiteral("p_id_tabela_rateio")).setValue(tabela);
-    p.paramByName(QStringLiteral("p_sequencial_titulo_pagar")).setValue(campoTitulo("SEQUENCIAL_TITULO_PAGAR").value());
-    p.execSql();
-    if (transacao)
-        transacao->commit();
+    emTransacao([&] {
+        db::Query p(QStringLiteral("Q_TabelaRateio"));
+        p.setSql(QStringLiteral("CALL pkg_tabela_rateio_item.incluir_custo_titulo_pagar(:p_id_tabela_rateio,"
+                                " :p_sequencial_titulo_pagar)"));
+        p.paramByName(QStringLiteral("p_id_tabela_rateio")).setValue(tabela);
+        p.paramByName(QStringLiteral("p_sequencial_titulo_pagar")).setValue(campoTitulo("SEQUENCIAL_TITULO_PAGAR").value());
+        p.execSql();
+    });
     AbreDistribuicao();
 }
 
@@ -243,6 +261,117 @@ void TF_Titulo_Pagar_Detalhe::Q_Total_CustoAfterOpen()
     Q_Total_Custo->fieldByName(QStringLiteral("A_DISTRIBUIR")).displayFormat = mascara;
     txtDistribuido->setCaption(temLinha ? db::formatFloat(mascara, distribuido.toDouble()) : QString());
     txtADistribuir->setCaption(db::formatFloat(mascara, aDistribuir().toDouble()));
+    if (F_Custo)
+        F_Custo->mostraTotais(txtDistribuido->caption(), txtADistribuir->caption());
+}
+
+void TF_Titulo_Pagar_Detalhe::habilitaBotoesCusto(bool adiciona, bool modifica, bool exclui)
+{
+    b_adiciona->setEnabled(adiciona);
+    Adiciona1->setEnabled(adiciona);
+    b_modifica->setEnabled(modifica);
+    Modifica1->setEnabled(modifica);
+    b_exclui->setEnabled(exclui);
+    Exclui1->setEnabled(exclui);
+}
+
+void TF_Titulo_Pagar_Detalhe::gravaTituloAntesDoCusto()
+{
+    emTransacao([this] { Gravar(*MainTable); });
+}
+
+void TF_Titulo_Pagar_Detalhe::emTransacao(const std::function<void()>& work)
+{
+    db::Connection& c = db::Database::byName(QStringLiteral("Data_Base")).connection();
+    std::optional<db::Transaction> transacao;
+    if (!c.inTransaction())
+        transacao.emplace(c);
+    work();
+    if (transacao)
+        transacao->commit();
+}
+
+void TF_Titulo_Pagar_Detalhe::excluiJa(db::Query& q)
+{
+    emTransacao([&q] {
+        q.del();
+        q.applyUpdates();
+    });
+    q.commitUpdates();
+}
+
+namespace {
+
+bool valorGuardadoCusto(const db::Field& valor)
+{
+    db::Decimal atual, guardado;
+    const bool temAtual = db::toDecimal(valor.value(), atual), temGuardado = db::toDecimal(valor.oldValue(), guardado);
+    return temAtual == temGuardado && (!temAtual || atual == guardado);
+}
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe::b_adicionaClick()
+{
+    db::Query& t = *MainTable;
+    VerificaPermissaoDistribuicao(0);
+    if (t.state() != db::DatasetState::Insert && valorGuardadoCusto(campoTitulo("VALOR"))
+        && t.state() != db::DatasetState::Edit) {
+        // a title only browsed goes into edit first; the next press opens the dialog
+        t.edit();
+        desabilita_origem_avulso();
+        return;
+    }
+    gravaTituloAntesDoCusto();
+    if (refundMode()) {
+        Q_Custo_Titulo_Pagar->append();
+        F_Custo->MainTable = Q_Custo_Titulo_Pagar;
+        F_Custo->showModal();
+    } else {
+        if (t.state() != db::DatasetState::Edit)
+            t.edit();
+        F_Custo->NovoRegistro(Q_Custo_Titulo_Pagar);
+    }
+    if (t.state() != db::DatasetState::Edit && t.state() != db::DatasetState::Insert)
+        t.edit();
+    desabilita_origem_avulso();
+}
+
+void TF_Titulo_Pagar_Detalhe::b_modificaClick()
+{
+    db::Query& t = *MainTable;
+    VerificaPermissaoDistribuicao(1);
+    if (!b_modifica->enabled())
+        return;
+    if (t.state() == db::DatasetState::Insert || !valorGuardadoCusto(campoTitulo("VALOR"))) {
+        gravaTituloAntesDoCusto();
+        Q_Custo_Titulo_Pagar->edit();
+    }
+    if (refundMode()) {
+        Q_Custo_Titulo_Pagar->edit();
+        F_Custo->MainTable = Q_Custo_Titulo_Pagar;
+        F_Custo->showModal();
+    } else {
+        F_Custo->AlteraRegistro(Q_Custo_Titulo_Pagar);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe::b_excluiClick()
+{
+    VerificaPermissaoDistribuicao(2);
+    db::Query& q = *Q_Custo_Titulo_Pagar;
+    if (refundMode()) {
+        excluiJa(q);
+    } else {
+        F_Custo->ExcluiRegistro(Q_Custo_Titulo_Pagar);
+    }
+    reabreTotal(campoTitulo("SEQUENCIAL_TITULO_PAGAR").value());
+    const bool temLinha = !Q_Total_Custo->isEmpty();
+    if (temLinha && !(aDistribuir() > db::Decimal()))
+        return;
+    ui::messageDlg(QStringLiteral("Atenção! Faltam ") + db::floatToString(aDistribuir().toDouble())
+                       + QStringLiteral(" a serem distribuídos na apuração dos custos!!!"),
+                   ui::mtWarning, ui::mbOK);
 }
 
 void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()

@@ -3,6 +3,8 @@
 // the lock on deleting a row a purchase invoice set.
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "finance/common/conta_contabil.h"
+#include "finance/payable/tf_titulo_pagar_detalhe_custo.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
@@ -11,6 +13,8 @@
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/dialogs.h"
@@ -36,6 +40,31 @@ const char* const kSqlEmpenhoObjeto =
     " WHERE EC.CODIGO_EMPENHO = :EMPENHO AND EC.CODIGO_EMPRESA = :EMPRESA\n"
     "   AND EC.CODIGO_OBJETO_CUSTO = COALESCE(CAST(:OBJETO AS BIGINT), 0)\n"
     "   AND EM.ATIVO = 1 AND EM.TIPO_EMPENHO_FINANCEIRO = 1";
+
+// Unified chart: active objects of the user whose account (if any) is numbered with the code (:OBJETO null:
+// any of them).
+const char* const kSqlObjetoUsuarioConta =
+    "SELECT COUNT(*) FROM TALMO_GER.OBJETO_CUSTO OC\n"
+    "  JOIN TALMO_GER.OBJETO_CUSTO_FUNCIONARIO OCF ON OCF.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO\n"
+    "  JOIN TALMO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = OCF.CODIGO_FUNCIONARIO\n"
+    "  LEFT JOIN TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO ON CO.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO\n"
+    "  LEFT JOIN TALMO_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = CO.CODIGO_CONTA_CONTABIL\n"
+    "  LEFT JOIN TALMO_GER.EMPENHO EM ON EM.CODIGO_EMPENHO = CC.CONTA\n"
+    " WHERE UPPER(F.USERNAME) = UPPER(:USUARIO) AND OC.ATIVO = 1\n"
+    "   AND COALESCE(EM.CODIGO_EMPENHO, :EMPENHO) = :EMPENHO\n"
+    "   AND (CAST(:OBJETO AS BIGINT) IS NULL OR OC.CODIGO_OBJETO_CUSTO = :OBJETO)";
+
+// Unified chart: the object (0 when empty) linked to an account numbered with the code.
+const char* const kSqlContaObjeto =
+    "SELECT COUNT(*) FROM TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO\n"
+    "  JOIN TALMO_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = CO.CODIGO_CONTA_CONTABIL\n"
+    " WHERE CC.CONTA = :EMPENHO AND CO.CODIGO_OBJETO_CUSTO = COALESCE(CAST(:OBJETO AS BIGINT), 0)";
+
+// An active object the account permits.
+const char* const kSqlObjetoDaConta =
+    "SELECT COUNT(*) FROM TALMO_GER.OBJETO_CUSTO OC\n"
+    "  JOIN TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO ON CO.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO\n"
+    " WHERE OC.ATIVO = 1 AND CO.CODIGO_CONTA_CONTABIL = :CONTA AND OC.CODIGO_OBJETO_CUSTO = :OBJETO";
 
 const char* const kSqlGrupoEmpenho =
     "SELECT COUNT(*) FROM TALMO_GER.EMPENHO EM\n"
@@ -144,21 +173,35 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost()
     };
     const bool metodoC = frame::ValorConfiguracao(QStringLiteral("calculo_faturamento")).toString()
                          == QLatin1String("METODO_C");
-    // 1 and 2: the commitment and the object among the user's
-    if (!metodoC) {
-        QMap<QString, QVariant> qualquer = p;
-        qualquer[QStringLiteral("OBJETO")] = semObjeto;
-        if (contaCustoPagar(kSqlEmpenhoUsuario, qualquer) == 0)
-            recusaCusto(QStringLiteral("Empenho Inexistente ou não permitido para o usuário!"));
+    QMap<QString, QVariant> qualquer = p;
+    qualquer[QStringLiteral("OBJETO")] = semObjeto;
+    if (plano_contas_unificado == 1) {
+        // the account's permitted objects decide: with one or none, checks 1 to 4 never refuse
+        const bool varios = LeFatosContaContabil(empenho.value(), campoTitulo("CODIGO_EMPRESA").value(), "/*PRG #4044*/").possui_objeto_custo > 1;
+        if (!metodoC && varios && contaCustoPagar(kSqlObjetoUsuarioConta, qualquer) == 0)
+            recusaCusto(QStringLiteral("Conta Contábil Inexistente ou não permitida para o usuário!"));
+        if (!metodoC && varios && !objeto.isNull() && contaCustoPagar(kSqlObjetoUsuarioConta, p) == 0)
+            recusaCusto(QStringLiteral("Objeto Custo não permitido para o usuário ou Objeto de Custo não configurado para "
+                                       "a conta, verifique no Plano de Contas Unificado, aba Objeto Custo!"));
+        if (varios && contaCustoPagar(kSqlContaObjeto, p) == 0)
+            recusaCusto(QStringLiteral("Conta Contábil não cadastrada ou não permitida para o objeto de custo!"));
+        if (varios && !objeto.isNull() && contaCustoPagar(kSqlObjetoUsuarioConta, p) == 0)
+            recusaCusto(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"));
+    } else {
+        // 1 and 2: the commitment and the object among the user's
+        if (!metodoC) {
+            if (contaCustoPagar(kSqlEmpenhoUsuario, qualquer) == 0)
+                recusaCusto(QStringLiteral("Empenho Inexistente ou não permitido para o usuário!"));
+            if (!objeto.isNull() && contaCustoPagar(kSqlEmpenhoUsuario, p) == 0)
+                recusaCusto(QStringLiteral("Objeto Custo Inexistente ou não permitido para o usuário!"));
+        }
+        // 3: the pair
+        if (contaCustoPagar(kSqlEmpenhoObjeto, p) == 0)
+            recusaCusto(QStringLiteral("Empenho não cadastrado ou não permitido para o objeto de custo!"));
+        // 4: the object once more, also under METODO_C
         if (!objeto.isNull() && contaCustoPagar(kSqlEmpenhoUsuario, p) == 0)
-            recusaCusto(QStringLiteral("Objeto Custo Inexistente ou não permitido para o usuário!"));
+            recusaCusto(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"));
     }
-    // 3: the pair
-    if (contaCustoPagar(kSqlEmpenhoObjeto, p) == 0)
-        recusaCusto(QStringLiteral("Empenho não cadastrado ou não permitido para o objeto de custo!"));
-    // 4: the object once more, also under METODO_C
-    if (!objeto.isNull() && contaCustoPagar(kSqlEmpenhoUsuario, p) == 0)
-        recusaCusto(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"));
     // 5
     if (contaCustoPagar(kSqlGrupoEmpenho, p) == 0)
         recusaCusto(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"),
@@ -187,6 +230,23 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost()
                    == 0)
             recusaCusto(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(minimo),
                         ui::mtInformation);
+    }
+    // 7: the unified chart's account of the row, which may force or clear its object
+    if (F_Custo && F_Custo->plano_contas_unificado == 1) {
+        F_Custo->verifica_conta_contabil(empenho.asFloat());
+        if (F_Custo->possui_objeto_custo >= 1
+            && (objeto.isNull()
+                || contaCustoPagar(kSqlObjetoDaConta, {{QStringLiteral("CONTA"), F_Custo->codigo_conta_contabil},
+                                                       {QStringLiteral("OBJETO"), objeto.value()}})
+                       == 0))
+            recusaCusto(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
+                        ui::mtError);
+        if (F_Custo->possui_centro_custo == 0 && !objeto.isNull())
+            q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
+        if (!empenho.isNull() && !ContaContabilFinanceira(empenho.value(), campoTitulo("CODIGO_EMPRESA").value(), "/*PRG #4044*/"))
+            recusaCusto(QStringLiteral("Conta Contábil inválida ou não visível no Módulo Financeiro! É necessário "
+                                       "configurá-la no cadastro de Plano de Contas! "),
+                        ui::mtError);
     }
     // 8: a purchase invoice's commitments and objects stay as the invoice set them
     if (custoBloqueadoPelaNota()
@@ -250,23 +310,19 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
     };
     // the value only through the title's checked save, in one transaction with the rows (the caller's, when
     // one is open)
-    db::Connection& c = db::Database::byName(QStringLiteral("Data_Base")).connection();
-    std::optional<db::Transaction> transacao;
-    if (!c.inTransaction())
-        transacao.emplace(c);
     geraCustoEmCurso_ = true;
     try {
-        if (MainTable->state() == db::DatasetState::Edit)
-            Gravar(*MainTable, distribui);
-        else
-            distribui();
+        emTransacao([&] {
+            if (MainTable->state() == db::DatasetState::Edit)
+                Gravar(*MainTable, distribui);
+            else
+                distribui();
+        });
     } catch (...) {
         geraCustoEmCurso_ = false;
         throw;
     }
     geraCustoEmCurso_ = false;
-    if (transacao)
-        transacao->commit();
     AbreDistribuicao();
 }
 

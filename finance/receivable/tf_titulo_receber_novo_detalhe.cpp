@@ -134,30 +134,6 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
         QStringLiteral("  FROM TALMO_FIN.V_RELACIONAMENTO_TITULO_RECEB V"),
         QStringLiteral(" WHERE V.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"),
     });
-    Q_ContaContabil = add(new db::Query(QStringLiteral("Q_ContaContabil")));
-    Q_ContaContabil->setSql(QStringList{
-        QStringLiteral("SELECT /*PRG #4050*/ E.CODIGO_EMPENHO, CC.POSSUI_CENTRO_CUSTO,"),
-        QStringLiteral("       (SELECT COUNT(*) FROM TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
-        QStringLiteral("         WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO,"),
-        QStringLiteral("       CASE WHEN (SELECT COUNT(*) FROM TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
-        QStringLiteral("                   WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) = 1"),
-        QStringLiteral(
-            "            THEN (SELECT MAX(CO.CODIGO_OBJETO_CUSTO) FROM TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
-        QStringLiteral(
-            "                   WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) END CODIGO_OBJETO_CUSTO,"),
-        QStringLiteral("       CC.CODIGO_CONTA_CONTABIL, CC.CONTA,"),
-        QStringLiteral("       (SELECT OC.DESCRICAO FROM TALMO_GER.OBJETO_CUSTO OC"),
-        QStringLiteral("         WHERE OC.CODIGO_OBJETO_CUSTO = (SELECT MAX(CO.CODIGO_OBJETO_CUSTO)"),
-        QStringLiteral("                                           FROM TALMO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
-        QStringLiteral(
-            "                                          WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL)) DESCRICAO"),
-        QStringLiteral("  FROM TALMO_GER.EMPENHO E"),
-        QStringLiteral("  JOIN TALMO_FIS.CONTA_CONTABIL CC ON CC.CONTA = E.CODIGO_EMPENHO"),
-        QStringLiteral(" WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO"),
-        QStringLiteral("   AND (CC.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-        QStringLiteral("        OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM TALMO_FIS.FILIAL F"),
-        QStringLiteral("                                  WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))"),
-    });
     Q_Cotacao = add(new db::Query(QStringLiteral("Q_Cotacao")));
     Q_Cotacao->setSql(QStringList{
         QStringLiteral("SELECT /*PRG #4050*/"),

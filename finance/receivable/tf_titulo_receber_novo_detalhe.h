@@ -95,7 +95,6 @@ public:
     db::Query* Q_Parametros;       // TALMO_FIN.PARAMETROS of the row's company
     db::Query* Q_ParametrosVendas; // TALMO_VEN.PARAMETROS of the row's company
     db::Query* Q_DocumentoOrigem;  // the origin document of the title
-    db::Query* Q_ContaContabil;    // the accounting accounts of a commitment
     db::Query* Q_Cotacao;          // the title's quotation
     db::Query* Q_Indice;           // the indexes of the profit-or-loss list
     db::DataSource* DS_Indice;

@@ -2,6 +2,7 @@
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
 #include "finance/common/bank_lookup.h"
+#include "finance/common/conta_contabil.h"
 #include "finance/common/currency.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
@@ -317,22 +318,16 @@ void TF_Titulo_Receber_Novo_Detalhe::ObjetoCustoExit()
 void TF_Titulo_Receber_Novo_Detalhe::verifica_conta_contabil(double codigo_empenho)
 {
     db::Query& t = *Registro->Q_Titulo_Receber;
-    Q_ContaContabil->close();
-    Q_ContaContabil->paramByName(QStringLiteral("CODIGO_EMPENHO")).setValue(qint64(codigo_empenho));
-    Q_ContaContabil->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(valor("CODIGO_EMPRESA").toLongLong());
-    Q_ContaContabil->open();
+    const FatosContaContabil conta = LeFatosContaContabil(qint64(codigo_empenho), valor("CODIGO_EMPRESA"), "/*PRG #4050*/");
     if (t.active() && t.state() == db::DatasetState::Browse)
         t.edit();
-    const bool achou = !Q_ContaContabil->isEmpty();
-    possui_centro_custo =
-        achou ? int(Q_ContaContabil->fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asInteger()) : 0;
-    possui_objeto_custo =
-        achou ? int(Q_ContaContabil->fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asInteger()) : 0;
-    codigo_conta_contabil = achou ? Q_ContaContabil->fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).asFloat() : 0;
+    possui_centro_custo = conta.possui_centro_custo;
+    possui_objeto_custo = conta.possui_objeto_custo;
+    codigo_conta_contabil = double(conta.codigo_conta_contabil);
     if (possui_centro_custo == 1 && possui_objeto_custo == 1) {
         if (editando()) {
-            grava("CODIGO_OBJETO_CUSTO", Q_ContaContabil->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value());
-            grava("DESCRICAO_OBJETO_CUSTO", Q_ContaContabil->fieldByName(QStringLiteral("DESCRICAO")).value());
+            grava("CODIGO_OBJETO_CUSTO", conta.codigo_objeto_custo);
+            grava("DESCRICAO_OBJETO_CUSTO", conta.descricao);
         }
         fldObjetoCusto->button()->setEnabled(false);
         fldObjetoCusto->edit()->setReadOnly(true);

@@ -984,6 +984,31 @@ void Dataset::setFieldValues(const QStringList& names, const QVariantList& value
         fieldByName(names[i]).setValue(i < values.size() ? values[i] : QVariant());
 }
 
+void Dataset::refreshCurrentRecord(const QStringList& names, const QVariantList& values)
+{
+    checkActive();
+    if (state_ == DatasetState::Insert)
+        throw DatabaseError(QStringLiteral("%1: A record being inserted cannot be read again").arg(name));
+    if (state_ == DatasetState::Edit)
+        cancel();
+    Record* r = currentRecord();
+    if (!r)
+        throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name));
+    if (r->status == UpdateStatus::Inserted)
+        throw DatabaseError(QStringLiteral("%1: A record not stored yet cannot be read again").arg(name));
+    std::vector<Field*> alvo;
+    for (const QString& n : names)
+        alvo.push_back(&fieldByName(n));
+    materialize(*r);
+    for (size_t i = 0; i < alvo.size(); ++i)
+        if (alvo[i]->kind_ == FieldKind::Data)
+            r->values[alvo[i]->index_] = i < size_t(values.size()) ? values[int(i)] : QVariant();
+    r->old.clear();
+    r->calc.clear();
+    r->status = UpdateStatus::Unmodified;
+    notifyDataSetChanged();
+}
+
 UpdateStatus Dataset::updateStatus() const
 {
     const Record* r = activeRecord();

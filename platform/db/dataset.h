@@ -89,6 +89,10 @@ public:
     void updateRecord();
     // Sets values of the current record in one call (edit/insert state required).
     void setFieldValues(const QStringList& names, const QVariantList& values);
+    // The current record takes these values as if it had just been read: new and old values alike, an edit in
+    // progress cancelled, a cached change of the record dropped; nothing is written and the fields not named
+    // keep their values. A record not stored yet (being inserted, or inserted in the cache) is refused.
+    void refreshCurrentRecord(const QStringList& names, const QVariantList& values);
 
     // Key fields separated by ';'. Moves to the first matching record; false leaves the position.
     bool locate(const QString& keyFields, const QVariant& keyValues, int options = 0);

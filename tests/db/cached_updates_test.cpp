@@ -390,3 +390,38 @@ TEST_F(ImmediateUpdates, WithoutCacheEveryPostAndDeleteIsWrittenAtOnce)
 }
 
 } // namespace
+
+TEST_F(CachedUpdates, RefreshedRecordTakesTheValuesAsReadAndWritesNothing)
+{
+    ASSERT_TRUE(q.locate(QStringLiteral("ID"), 2));
+    // a change typed and one posted to the cache: both give way to what was read
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Digitado"));
+    q.post();
+    ASSERT_TRUE(q.updatesPending());
+    q.edit();
+    q.fieldByName(QStringLiteral("VALOR")).setValue(99);
+    q.refreshCurrentRecord({QStringLiteral("NOME"), QStringLiteral("VALOR")}, {QStringLiteral("Lido"), 7.25});
+    EXPECT_EQ(q.state(), db::DatasetState::Browse);
+    EXPECT_FALSE(q.updatesPending());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Lido"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).oldValue().toString(), QStringLiteral("Lido"));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 7.25);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("ID")).asInteger(), 2); // not named: kept
+    q.applyUpdates();
+    EXPECT_EQ(committed(), QStringLiteral("1:Um:1.50 2:Dois:2.00 3:Tres:3.00"));
+    // a later change is keyed and written from the refreshed values
+    q.edit();
+    q.fieldByName(QStringLiteral("VALOR")).setValue(8);
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+    EXPECT_EQ(committed(), QStringLiteral("1:Um:1.50 2:Lido:8.00 3:Tres:3.00"));
+    // a record not stored yet is refused
+    q.append();
+    q.fieldByName(QStringLiteral("ID")).setValue(4);
+    EXPECT_THROW(q.refreshCurrentRecord({QStringLiteral("NOME")}, {QStringLiteral("x")}), db::DatabaseError);
+    q.post();
+    EXPECT_THROW(q.refreshCurrentRecord({QStringLiteral("NOME")}, {QStringLiteral("x")}), db::DatabaseError);
+    q.cancelUpdates();
+}
