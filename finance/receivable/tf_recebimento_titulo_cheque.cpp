@@ -101,15 +101,17 @@ TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque(TF_Recebimento_Titulo
     DBGrid1->setHeight(150);
     DBGrid1->setDataSource(liquidacao->DS_Recebimento_Titulo);
     DBGrid1->setEditing(false);
-    const auto coluna = [](ui::DBGrid* g, const char* campo, const char* titulo, bool valor) {
+    const auto coluna = [](ui::DBGrid* g, const char* campo, const char* titulo, bool valor, int largura = 0) {
         ui::GridColumn* c = g->addColumn(QLatin1String(campo), QString::fromUtf8(titulo));
         c->setReadOnly(true);
         if (valor)
             c->setAlign(ui::TextAlign::Right);
+        if (largura)
+            c->setWidth(largura);
     };
     coluna(DBGrid1, "CODIGO_ESPECIE", "Espécie", false);
     coluna(DBGrid1, "NUMERO_TITULO", "Título", false);
-    coluna(DBGrid1, "VALOR_BRUTO", "Valor", true);
+    coluna(DBGrid1, "VALOR_BRUTO", "Valor", true, 100);
     coluna(DBGrid1, "ACRESCIMOS", "Acréscimos", true);
     coluna(DBGrid1, "DESCONTOS", "Descontos", true);
     coluna(DBGrid1, "VALOR_LIQUIDO", "Líquido", true);
@@ -165,8 +167,8 @@ TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque(TF_Recebimento_Titulo
     coluna(DBGrid2, "CODIGO_AGENCIA", "Agência", false);
     coluna(DBGrid2, "NUMERO_CONTA", "Conta", false);
     coluna(DBGrid2, "NUMERO_CHEQUE", "Cheque", false);
-    coluna(DBGrid2, "CLIENTE", "Sacado", false);
-    coluna(DBGrid2, "VALOR", "Valor", true);
+    coluna(DBGrid2, "CLIENTE", "Sacado", false, 280);
+    coluna(DBGrid2, "VALOR", "Valor", true, 110);
     DBGrid2->onCellDblClick = [this](int, ui::GridColumn&) { SpeedButton2Click(); };
 
     PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
