@@ -188,6 +188,11 @@ public:
     // Records one slip inconsistency of a title in TALMO_FIN.TITULO_RECEB_INCONSISTENCIA. Comes with the
     // register's commands.
     void InsereInconsistencia(double sequencial_titulo_receber, const QString& msg);
+    // "&Boleto": the ticked titles' slips (new ones through the editor's batch, stored ones printed or viewed);
+    // every row's error recorded as its inconsistency; the list read again at the end, also on failure.
+    void b_BoletoClick();
+    // The homologation divergence report.
+    void ImprimeDivergenciaHomologacao();
 
 private:
     void criaComandos();

@@ -80,7 +80,7 @@ void TF_Titulo_Receber_Novo::criaComandos()
     b_exportar->onClick = [this] { b_exportarClick(); };
     b_Boleto = new ui::SpeedButton(ToolBar1, QStringLiteral("b_Boleto"), QStringLiteral("&Boleto"));
     b_Boleto->setHint(QStringLiteral("Gerar os boletos dos títulos marcados"));
-    b_Boleto->setEnabled(false);
+    b_Boleto->onClick = [this] { b_BoletoClick(); };
     b_reabertura = new ui::SpeedButton(ToolBar1, QStringLiteral("b_reabertura"), QStringLiteral("&Reabertura"));
     b_reabertura->onClick = [this] { b_reaberturaClick(); };
     b_reabertura->setVisible(false);

@@ -434,7 +434,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     gbCambio->setVisible(false);
     gbEstrangeiro->setVisible(false);
 
-    // "Boleto": the five buttons; their actions come with the slip tab
+    // "Boleto": the five buttons (their actions and the two slip tabs' lists: criaAbasBoleto)
     auto* botoesBoleto = new ui::Panel(tsBoleto, QStringLiteral("pnlBotoesBoleto"));
     botoesBoleto->setAlign(ui::Align::Top);
     btnVisualiza = new ui::SpeedButton(botoesBoleto, QStringLiteral("btnVisualiza"), QStringLiteral("Visualiza"));
@@ -581,6 +581,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     criaAbasRelacionadas();
     criaAbaRecebimentos();
     criaAbasNegociacao();
+    criaAbasBoleto();
     setSize(980, 680);
 }
 
@@ -920,12 +921,7 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes()
     Q_Observacao->open();
 }
 
-// The slips of the title.
-void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() { }
 // The follow-up window that edits the comments tab.
-
-// Only "Visualiza" and "Envia" of the slip buttons stay enabled for a supplier's authorisation.
-void TF_Titulo_Receber_Novo_Detalhe::RestringeBotoesBoletoSupplier() { }
 
 void TF_Titulo_Receber_Novo_Detalhe::AjustaEdicaoDataEmissao()
 {
@@ -1143,6 +1139,8 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change()
         AbreConversoes();
     if (PageControl1->activePage() == tsComissao)
         MostraComissaoTransferida();
+    if (PageControl1->activePage() == tsSerasa)
+        AbreSerasa();
     if (PageControl1->activePage() == tsNegociacao)
         cbRetornadoCarteira->setChecked(valor("RETORNADO_CARTEIRA_COBRANC").toInt() == 1);
     if (PageControl1->activePage() == tsBoleto) {

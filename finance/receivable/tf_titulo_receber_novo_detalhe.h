@@ -29,6 +29,7 @@ class DBLookupComboBox;
 class DBMemo;
 class DBRadioGroup;
 class DBText;
+class GridView;
 class GroupBox;
 class Label;
 class PageControl;
@@ -197,6 +198,21 @@ public:
     ui::SpeedButton* btnAtualizar;
     ui::SpeedButton* btnSubstituir;
     ui::SpeedButton* btnComplementar;
+    // the title's stored slips, newest first (read-only) and the checks' queries
+    db::Query* qryTituloReceberBoleto = nullptr;
+    db::DataSource* DS_TituloReceberBoleto = nullptr;
+    ui::GridView* dbgBoleto = nullptr;
+    db::Query* Q_InstrucaoValor = nullptr;   // instructions that changed the value (with a stored slip)
+    db::Query* Q_VerficaConversao = nullptr; // conversions with this title as destination, origin 'B'
+    db::Query* Q_RetiradaBanco = nullptr;    // POSSUI_RETIRADA_BANCO
+    // "Serasa/PEFIN": the titles of the title's PEFIN item and the item's slip
+    db::Query* Q_OrigemSerasa = nullptr;
+    db::DataSource* DS_OrigemSerasa = nullptr;
+    ui::GridView* dbgOrigemSerasa = nullptr;
+    db::Query* Q_BoletoSerasa = nullptr;
+    db::DataSource* DS_BoletoSerasa = nullptr;
+    ui::GridView* dbgBoletoSerasa = nullptr;
+    ui::SpeedButton* btnVisualizaBoletoSerasa = nullptr;
 
     // "Instruções"
     db::Query* Q_Instrucao;        // the title's instructions (cached)
@@ -289,6 +305,23 @@ public:
     void CriaAcompanhamento(); // the follow-up window of the comments tab
     void EscondeComissaoTransferida();
     void RestringeBotoesBoletoSupplier();
+    // --- slips ("Boleto", "Serasa/PEFIN") ---
+    // The invoice behind the title must be authorised: raised in a batch, shown and aborted otherwise.
+    void VerificaSituacaoNota(double p_sequencial_titulo_receber);
+    void btnVisualizaBoletoClick();
+    // "Atualizar": one title through the slip dialog, or the register's ticked titles in a batch.
+    void btnNovoBoletoClick();
+    void btnEnviaClick();
+    void btnComplementarClick();
+    void btnSubstituirBoletoClick();
+    // The PEFIN item's slip: a temporary title made on the server, its slip stored on the item, the title removed.
+    void btnVisualizaBoletoSerasaClick();
+    // The Serasa/PEFIN tab's lists of the title (by the tab change); the PEFIN button by the item's row.
+    void AbreSerasa();
+    // Whether a title has receipt history (Q_Recebimentos, reopened for another title).
+    bool PossuiHistoricoRecebimento(const QVariant& chave);
+    // Whether an instruction has changed the value of a title that has a stored slip.
+    bool ValorModificadoPorInstrucao(const QVariant& chave);
     void AjustaEdicaoDataEmissao();
     void BloqueiaComponentes();
     // Field states by mode (show step 17).
@@ -391,6 +424,7 @@ private:
     void criaAbasRelacionadas();
     void criaAbaRecebimentos();
     void criaAbasNegociacao();
+    void criaAbasBoleto();
     void AbreConversoes();
     void MostraComissaoTransferida();
     void abreMoedasRecebidas();
@@ -405,6 +439,18 @@ private:
     QVariant valor(const char* coluna) const;
     void grava(const char* coluna, const QVariant& v);
     QVariant moedaNacional() const;
+    // The batch of btnNovoBoletoClick over the register's ticked rows without a slip.
+    void loteNovosBoletos();
+    // The complementary ('C') or substitute ('S') window, then the refresh of the title.
+    void abreBoletoComplementar(const QString& origem);
+    void recarregaAposComplementar();
+    // Steps 1-4 shared by "Complementar" and "Substituir" (tipoBoleto names the slip in the conversion refusal);
+    // false when refused by a message.
+    bool verificaConversao(const QString& tipoBoleto);
+    // CODIGO_INSTRUCAO_CANCELAMENTO of the company's sales parameters.
+    QString instrucaoCancelamento() const;
+    // The slip account of a title row: the correspondent's when set.
+    static double contaBoleto(db::Dataset& linha);
 };
 
 // The editor's one instance, created by its register.

@@ -283,6 +283,19 @@ void TF_eDocImpressaoBoleto::abrirComParametros(db::Query& q,
     q.open();
 }
 
+QString GravaBoletoTemporario(double SequencialTitulo, const QString& NomeArquivo, const QByteArray& Conteudo)
+{
+    // Only the name's last part is kept: a stored "../x.pdf" or "a/b.pdf" never leaves the folder.
+    QString nome = QFileInfo(NomeArquivo.trimmed().replace(u'\\', u'/')).fileName();
+    if (nome.isEmpty() || nome == u"."_s || nome == u".."_s)
+        nome = NomeArquivoBoletoTemporario(SequencialTitulo, QDateTime::currentDateTime());
+    const QString caminho = QDir(sys::Machine::userTempFolder()).filePath(nome);
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(Conteudo) != Conteudo.size() || !arquivo.commit())
+        return {};
+    return caminho;
+}
+
 QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
 {
     try {
@@ -293,18 +306,10 @@ QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
             qryTituloReceberBoleto->close();
             return {};
         }
-        // Only the name's last part is kept: a stored "../x.pdf" or "a/b.pdf" never leaves the folder.
-        QString nome = qryTituloReceberBoleto->fieldByName(u"NOME_ARQUIVO"_s).asString().trimmed();
-        nome = QFileInfo(QString(nome).replace(u'\\', u'/')).fileName();
-        if (nome.isEmpty() || nome == u"."_s || nome == u".."_s)
-            nome = NomeArquivoBoletoTemporario(SequencialTitulo, QDateTime::currentDateTime());
+        const QString nome = qryTituloReceberBoleto->fieldByName(u"NOME_ARQUIVO"_s).asString();
         const QByteArray pdf = qryTituloReceberBoleto->fieldByName(u"BOLETO_IMPRESSO"_s).asBytes();
         qryTituloReceberBoleto->close();
-        const QString caminho = QDir(sys::Machine::userTempFolder()).filePath(nome);
-        QSaveFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(pdf) != pdf.size() || !arquivo.commit())
-            return {};
-        return caminho;
+        return GravaBoletoTemporario(SequencialTitulo, nome, pdf);
     } catch (const std::exception&) {
         return {};
     }

@@ -196,5 +196,8 @@ QString SqlObservacaoBanco();
 
 // "Tit" + the title key as a plain number + the digits of the date and time + ".pdf".
 QString NomeArquivoBoletoTemporario(double SequencialTitulo, const QDateTime& agora);
+// A slip's bytes written to the user's private temporary folder under the stored name's last component (a blank,
+// "." or ".." name takes the temporary name of the title); the path, empty when it cannot be written.
+QString GravaBoletoTemporario(double SequencialTitulo, const QString& NomeArquivo, const QByteArray& Conteudo);
 
 } // namespace finance::slips

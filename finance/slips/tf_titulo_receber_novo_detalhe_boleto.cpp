@@ -280,8 +280,9 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto::B_ImprimeClick(ui::Component* Sender
 
 void TF_Titulo_Receber_Novo_Detalhe_Boleto::terminarLote(bool visualiza)
 {
-    if (Editor)
-        Editor->vErroHomologacao = Boleto->VDivergenciaHomologacao;
+    // Only set, never cleared: an earlier title's refusal in the same batch still asks for the report.
+    if (Editor && Boleto->VDivergenciaHomologacao)
+        Editor->vErroHomologacao = true;
     if (visualiza)
         close();
     else

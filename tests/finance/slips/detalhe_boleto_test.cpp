@@ -367,7 +367,8 @@ TEST_F(DetalheBoletoTest, TheRegistersBatchKeepsTheChoicesAndRecordsFailures)
     d.B_VisualizaClick(d.B_Visualiza);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(inconsistencias(29107), u"A Data Base não pode ser menor que a data corrente!"_s);
-    EXPECT_FALSE(lista->F_Detalhe->vErroHomologacao);
+    // Still set by 20022's refusal earlier in the batch: a later title never clears it.
+    EXPECT_TRUE(lista->F_Detalhe->vErroHomologacao);
     EXPECT_EQ(slips(29107), 0);
 }
 
