@@ -1,5 +1,7 @@
 #include "finance/payable/modality/linhas_modalidade.h"
 #include "platform/db/data_source.h"
+#include "platform/db/decimal.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/update_sql.h"
@@ -74,6 +76,23 @@ SELECT /*PRG #6018 */
  ORDER BY M.ID_TITULO_PAGAR_MODALIDADE
 )SQL";
 
+// One row for a title with lines: all of them less the rejected ones, and those with a payment.
+const char16_t kSqlTotalModalidade[] = uR"SQL(
+SELECT /*PRG #6018 */
+       SUM(M.VALOR) - SUM(CASE WHEN EXISTS (SELECT 1
+                                              FROM TALMO_FIN.ITEM_PAGAMENTO_ELETRONICO IP
+                                             WHERE IP.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE
+                                               AND IP.RETORNO = 'R')
+                               THEN M.VALOR ELSE 0 END) VALOR_TOTAL,
+       SUM(CASE WHEN EXISTS (SELECT 1
+                               FROM TALMO_FIN.PAGAMENTO_TITULO P
+                              WHERE P.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE)
+                THEN M.VALOR ELSE 0 END) VALOR_MODALIDADE_BAIXADA
+  FROM TALMO_FIN.TITULO_PAGAR_MODALIDADE M
+ WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
+ GROUP BY M.SEQUENCIAL_TITULO_PAGAR
+)SQL";
+
 QStringList sqlInsertModalidade()
 {
     const QStringList& c = colunasTituloPagarModalidade();
@@ -133,6 +152,31 @@ LinhasModalidadeTitulo::LinhasModalidadeTitulo(ui::Form& dono)
                                         QStringLiteral(" WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE")};
     Q_Titulo_Modalidade->updateObject = Upd_Titulo_Modalidade;
     DS_Titulo_Modalidade = dono.add(new db::DataSource(QStringLiteral("DS_Titulo_Modalidade"), Q_Titulo_Modalidade));
+    Q_Total_Modalidade = dono.add(new db::Query(QStringLiteral("Q_Total_Modalidade")));
+    Q_Total_Modalidade->setSql(db::sqlLines(kSqlTotalModalidade));
+}
+
+void LinhasModalidadeTitulo::abreTotal(const QVariant& sequencialTitulo)
+{
+    Q_Total_Modalidade->close();
+    Q_Total_Modalidade->paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setValue(sequencialTitulo);
+    Q_Total_Modalidade->open();
+}
+
+namespace {
+db::Decimal totalOuZero(const db::Query& q, const char* campo)
+{
+    if (!q.active() || q.isEmpty() || q.fieldByName(QLatin1String(campo)).isNull())
+        return {};
+    return q.fieldByName(QLatin1String(campo)).asDecimal();
+}
+} // namespace
+
+db::Decimal LinhasModalidadeTitulo::valorTotal() const { return totalOuZero(*Q_Total_Modalidade, "VALOR_TOTAL"); }
+
+db::Decimal LinhasModalidadeTitulo::valorModalidadeBaixada() const
+{
+    return totalOuZero(*Q_Total_Modalidade, "VALOR_MODALIDADE_BAIXADA");
 }
 
 void LinhasModalidadeTitulo::abre(const QVariant& sequencialTitulo)

@@ -135,10 +135,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     btnCadastrarBancos->setHint(QStringLiteral("Cadastrar Bancos"));
     pnlCabecalho->addSpace();
     btnCadastrarBancos->onClick = [this] { AbreCadastroBancos(this); };
-    // Their behaviour comes with the paying-bank field and the reader; until then they say so.
-    for (ui::SpeedButton* b : {B_AtualizaCadForn, B_Leitor, btnPesquisaBanco}) {
-        b->onClick = [] { ui::messageBox(kNaoDisponivelModalidade, kCaptionOpcaoNaoDisponivel, ui::mtInformation, ui::mbOK); };
-    }
+    // The reader's behaviour comes with the serial reader; until then it says so.
+    B_Leitor->onClick = [] { ui::messageBox(kNaoDisponivelModalidade, kCaptionOpcaoNaoDisponivel, ui::mtInformation, ui::mbOK); };
+    ligaBancos();
 
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
     PageControl1->setAlign(ui::Align::Client);

@@ -239,6 +239,16 @@ private:
     bool visivelNoModelo(const char* nome) const;
     // Show steps, in order.
     void travaFavorecido();
+    // --- the paying bank and the supplier update (tf_titulo_pagar_detalhe_modalidade_bancos.cpp) ---
+public:
+    // Leaving the paying bank: the default favoured bank, the bank's name and layout, the tab.
+    void DBEdit2Exit();
+    void btnPesquisaBancoClick();
+    // "&Atualizar Fornecedor": the line's PIX key or favoured account into the title's supplier.
+    void B_AtualizaCadFornClick();
+
+private:
+    void ligaBancos();
     void preencheContaFornecedor();
     void limpaContaPix();
     // Banrisul's PIX checks of the save; false when one refused (message shown).

@@ -20,6 +20,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/grid_column.h"
+#include "platform/ui/menu_item.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/db_radio_group.h"
 #include "platform/ui/db_text.h"
@@ -98,6 +102,12 @@ DELETE FROM talmo_fin.banco WHERE nome_banco LIKE 'MOD %';
         auto& l = *finance::F_Titulo_Pagar_Detalhe->linhasModalidade;
         l.abre(titulo);
         return *l.Q_Titulo_Modalidade;
+    }
+    // The user leaves the paying bank (the first field) before anything else, as its exit decides the tab.
+    static void saiDoBanco(TF_Titulo_Pagar_Detalhe_Modalidade& m)
+    {
+        if (m.DBEdit2->focused())
+            ui::testing::leave();
     }
     // Runs the handler on the window shown for a change of the current line, then closes it without saving.
     void altera(db::Query& q, const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& handler)
@@ -678,7 +688,9 @@ TEST_F(ModalidadeTest, TheTypeSearchListsTheFavouredBanksTypesAndF3FollowsEachTa
     ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), 12));
     altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
         // BB without a favoured bank: no search; the focus leaves the type field for the favoured bank, and the
-        // type field's exit asks for the bank.
+        // type field's exit asks for the bank. (The paying bank is left first: its exit fills an empty favoured
+        // bank.)
+        saiDoBanco(m);
         q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).clear();
         session->dialogs.answer(ui::mrOk, QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"));
         EXPECT_THROW(m.pesquisaTipoCodBarClick(QStringLiteral("TabBrasil")), ui::Abort);
@@ -753,6 +765,7 @@ TEST_F(ModalidadeTest, TheSantanderBillsTabFillsTheRowFromTheBlocksAndSwitchesIt
     addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("33, '11'"));
     db::Query& q = linhas(1);
     altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        saiDoBanco(m); // its exit chooses the tab again
         m.AlternaLayoutCodBar(QStringLiteral("L"));
         EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtCodBarraSantanderCtaTriComCodigoBarra")));
         EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtLinDig1SantanderCtaTriComCodigoBarra")));
@@ -939,7 +952,9 @@ TEST_F(ModalidadeTest, AQrCodeLineIsSavedOnlyWithABrCodeAndExactlyAsTyped)
                  {comUrl, true}};
     for (const auto& c : casos) {
         exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
-        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("237, '47'"));
+        // account type and service type filled: the post's own checks of form 47 pass
+        addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, tipo_conta, finalidade_doc"),
+                 QStringLiteral("237, '47', '01', '01'"));
         db::Query& q = linhas(1);
         altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
             q.fieldByName(QStringLiteral("PIX_QRCODE")).setAsString(c.qr);
@@ -1224,6 +1239,286 @@ TEST_F(ModalidadeTest, SantanderRulesNameTheSubTabAfterTheLaunchFormAndShowTheRe
             }
         });
     }
+}
+
+} // namespace
+
+// ---- the editor's tab "Modalidade Pagamento": totals, opening, a new line's defaults, the post's checks, the
+// commands
+
+namespace {
+
+finance::LinhasModalidadeTitulo& linhasEditor() { return *finance::F_Titulo_Pagar_Detalhe->linhasModalidade; }
+
+TEST_F(ModalidadeTest, TheTabListsNineColumnsAndTheTotalsLeaveOutRejectedLinesAndCountPaidOnes)
+{
+    addTitulo(1);
+    auto& l = linhasEditor();
+    QStringList titulos;
+    for (int i = 0; i < l.dbgModalidade->columnCount(); ++i)
+        titulos << l.dbgModalidade->column(i)->caption();
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("Banco"), QStringLiteral("Modalidade"), QStringLiteral("Descrição"),
+                                    QStringLiteral("Valor"), QStringLiteral("Banco Fornecedor"),
+                                    QStringLiteral("Agencia Fornecedor"), QStringLiteral("Dígito"),
+                                    QStringLiteral("CC Fornecedor"), QStringLiteral("Dígito")}));
+    EXPECT_EQ(l.SpeedButton1->caption(), QStringLiteral("Ad&iciona"));
+    EXPECT_EQ(l.SpeedButton2->caption(), QStringLiteral("&Modifica"));
+    EXPECT_EQ(l.SpeedButton3->caption(), QStringLiteral("Excl&ui"));
+    // no lines: no row, both 0
+    l.abreTotal(1);
+    EXPECT_TRUE(l.Q_Total_Modalidade->isEmpty());
+    EXPECT_EQ(l.valorTotal(), db::Decimal());
+    EXPECT_EQ(l.valorModalidadeBaixada(), db::Decimal());
+    // 10 + 20 + 30: the 20 rejected, the 30 with a payment
+    addLinha(11, 1);
+    exec(QStringLiteral("INSERT INTO talmo_fin.titulo_pagar_modalidade (id_titulo_pagar_modalidade, sequencial_titulo_pagar,"
+                        " valor, codigo_indice) VALUES (12, 1, 20.00, 1), (13, 1, 30.00, 1);"
+                        "INSERT INTO talmo_fin.item_pagamento_eletronico (sequencial_titulo_pagar, linha,"
+                        " id_titulo_pagar_modalidade, retorno) VALUES (1, 1, 12, 'R');"
+                        "INSERT INTO talmo_fin.pagamento_titulo (sequencial_titulo_pagar, linha, id_titulo_pagar_modalidade)"
+                        " VALUES (1, 1, 13)"));
+    l.abreTotal(1);
+    EXPECT_EQ(l.valorTotal().toString(), QStringLiteral("40.00"));
+    EXPECT_EQ(l.valorModalidadeBaixada().toString(), QStringLiteral("30.00"));
+    EXPECT_EQ(l.totalAberto().toString(), QStringLiteral("10.00"));
+    exec(QStringLiteral("DELETE FROM talmo_fin.pagamento_titulo WHERE sequencial_titulo_pagar = 1;"
+                        "DELETE FROM talmo_fin.item_pagamento_eletronico WHERE sequencial_titulo_pagar = 1"));
+}
+
+TEST_F(ModalidadeTest, OpeningTheLinesOnlyShowsTheUnassignedValueAndAddIsOffWhenNothingIsLeft)
+{
+    addTitulo(1);
+    addLinha(11, 1); // 10.00 of 100.00
+    const QString antes = value(QStringLiteral("SELECT xmin::text FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 1"));
+    db::Query& q = linhas(1);
+    auto& l = linhasEditor();
+    EXPECT_EQ(w->Q_TituloPagar->state(), db::DatasetState::Browse);
+    EXPECT_EQ(l.txtValorCarteira->caption(), QStringLiteral("90,00"));
+    EXPECT_TRUE(l.SpeedButton1->enabled());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).displayText(), QStringLiteral("10,00"));
+    // a view opening writes nothing into the title
+    EXPECT_EQ(value(QStringLiteral("SELECT xmin::text FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 1")), antes);
+    EXPECT_EQ(value(QStringLiteral("SELECT valor_carteira FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 1")),
+              QStringLiteral("0.00"));
+    // lines for the whole value: nothing left, "Ad&iciona" off, the header 0
+    exec(QStringLiteral("UPDATE talmo_fin.titulo_pagar_modalidade SET valor = 100.00 WHERE id_titulo_pagar_modalidade = 11"));
+    l.abre(1);
+    EXPECT_FALSE(l.SpeedButton1->enabled());
+    EXPECT_EQ(l.txtValorCarteira->caption(), QStringLiteral("0,00"));
+    EXPECT_EQ(w->Q_TituloPagar->state(), db::DatasetState::Browse);
+}
+
+TEST_F(ModalidadeTest, TheTitlesOwnSaveWritesTheUnassignedValueTheOpeningComputed)
+{
+    addTitulo(1);
+    addLinha(11, 1);
+    exec(QStringLiteral("UPDATE talmo_fin.titulo_pagar_modalidade SET valor = 40.00"));
+    abre(*w, 0, 0, "S", "S", "S");
+    ASSERT_TRUE(w->Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 1));
+    w->Q_TituloPagar->edit();
+    linhasEditor().abre(1);
+    EXPECT_EQ(linhasEditor().txtValorCarteira->caption(), QStringLiteral("60,00"));
+    grava(*w);
+    EXPECT_EQ(value(QStringLiteral("SELECT valor_carteira FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 1")),
+              QStringLiteral("60.00"));
+}
+
+TEST_F(ModalidadeTest, ANewLineTakesItsDefaultsAndTheSuppliersAccountType)
+{
+    addTitulo(1);
+    addLinha(11, 1);
+    exec(QStringLiteral("UPDATE talmo_fin.titulo_pagar_modalidade SET valor = 30.00;"
+                        "UPDATE talmo_mat.fornecedor SET tipo_conta = '2' WHERE codigo_fornecedor = 5001"));
+    db::Query& q = linhas(1);
+    finance::F_Titulo_Pagar_Detalhe->DBEdit2->setText(QStringLiteral("5001"));
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+        EXPECT_FALSE(q.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).isNull());
+        EXPECT_EQ(campo(q, "SEQUENCIAL_TITULO_PAGAR"), QStringLiteral("1"));
+        EXPECT_EQ(campo(q, "MODALIDADE_PAGAMENTO"), QStringLiteral("01"));
+        EXPECT_EQ(campo(q, "DESCRICAO_MODALIDADE"), QStringLiteral("Crédito Conta Corrente"));
+        EXPECT_EQ(campo(q, "CODIGO_INDICE"), QStringLiteral("1"));
+        for (const char* c : {"VALOR_RECEITA_BRUTA_ACUMULADA", "PAGAMENTO_FGTS", "VALOR_OUTRAS_ENTIDADES"})
+            EXPECT_EQ(q.fieldByName(QLatin1String(c)).asInteger(), 0) << c;
+        // the updated value less the open line total
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).asDecimal().toString(), QStringLiteral("70.00"));
+        EXPECT_EQ(campo(q, "TIPO_CONTA"), QStringLiteral("2"));
+    });
+    exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET tipo_conta = NULL WHERE codigo_fornecedor = 5001"));
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) { EXPECT_EQ(campo(q, "TIPO_CONTA"), QStringLiteral("1")); });
+}
+
+TEST_F(ModalidadeTest, APostOverTheTitlesValueIsRefusedAndTheLineStaysAsTyped)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("756, '01'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q.fieldByName(QStringLiteral("VALOR")).setAsString(QStringLiteral("100.01"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
+        EXPECT_THROW(m.B_GravaClick(), ui::Abort);
+        EXPECT_EQ(q.state(), db::DatasetState::Edit);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).asDecimal().toString(), QStringLiteral("100.01"));
+        ASSERT_FALSE(session->dialogs.shown().empty());
+        EXPECT_EQ(session->dialogs.shown().back().kind, ui::mtWarning);
+        // the whole net value for the only line passes (its old value leaves the total first)
+        q.fieldByName(QStringLiteral("VALOR")).setAsString(QStringLiteral("100.00"));
+        m.B_GravaClick();
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT valor FROM talmo_fin.titulo_pagar_modalidade")), QStringLiteral("100.00"));
+    // C6 through the window: no paying bank
+    exec(QStringLiteral("UPDATE talmo_fin.titulo_pagar_modalidade SET codigo_banco_modalidade = NULL, valor = 1"));
+    db::Query& q2 = linhas(1);
+    altera(q2, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q2.fieldByName(QStringLiteral("VALOR")).setAsString(QStringLiteral("2.00"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("É necessário informar o Banco! "));
+        EXPECT_THROW(m.B_GravaClick(), ui::Abort);
+        EXPECT_EQ(session->dialogs.shown().back().kind, ui::mtError);
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT valor FROM talmo_fin.titulo_pagar_modalidade")), QStringLiteral("1.00"));
+}
+
+TEST_F(ModalidadeTest, TheTabsCommandsAddChangeAndDeleteLinesAndADisabledDeleteDoesNothing)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("756, '01'"));
+    db::Query& q = linhas(1);
+    auto& l = linhasEditor();
+    // "&Modifica" opens the window on the current line; the lines are read again afterwards
+    bool mostrou = false;
+    session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [&](ui::Form& f) {
+        mostrou = true;
+        EXPECT_EQ(q.state(), db::DatasetState::Edit);
+        EXPECT_EQ(campo(q, "ID_TITULO_PAGAR_MODALIDADE"), QStringLiteral("11"));
+        q.cancel();
+        f.close();
+    });
+    l.SpeedButton2->click();
+    EXPECT_TRUE(mostrou);
+    // a disabled "Excl&ui", also through its menu item, does nothing
+    l.SpeedButton3->setEnabled(false);
+    l.pmModalidade->items().at(2)->click();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_pagar_modalidade")), QStringLiteral("1"));
+    // enabled: the base's question, then the line is gone
+    l.SpeedButton3->setEnabled(true);
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+    l.SpeedButton3->click();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_pagar_modalidade")), QStringLiteral("0"));
+    EXPECT_TRUE(l.Q_Titulo_Modalidade->isEmpty());
+    // "Ad&iciona" through the menu while the button is off: no window, the title into edit, lines read again
+    l.SpeedButton1->setEnabled(false);
+    ASSERT_EQ(w->Q_TituloPagar->state(), db::DatasetState::Browse);
+    l.pmModalidade->items().at(0)->click();
+    EXPECT_EQ(w->Q_TituloPagar->state(), db::DatasetState::Edit);
+    EXPECT_TRUE(l.Q_Titulo_Modalidade->active());
+    w->Q_TituloPagar->cancel();
+}
+
+} // namespace
+
+// ---- the paying bank's exit and "&Atualizar Fornecedor"
+
+namespace {
+
+TEST_F(ModalidadeTest, ThePayingBankExitRefusesABankWithoutRemittanceAndHidesEveryTab)
+{
+    addTitulo(1);
+    exec(QStringLiteral("INSERT INTO talmo_fin.banco (codigo_banco, nome_banco) VALUES (998, 'MOD SEM REMESSA')"));
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("341, '01'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        for (const char* banco : {"999", "998"}) {
+            q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setAsString(QLatin1String(banco));
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Banco não Localizado! Por favor, verifique!"));
+            EXPECT_THROW(m.DBEdit2Exit(), ui::Abort) << banco;
+            EXPECT_TRUE(abasVisiveis(m).isEmpty()) << banco;
+            EXPECT_EQ(session->dialogs.shown().back().kind, ui::mtError);
+        }
+        // empty and 0: no look-up, no message, only the tab choice
+        for (const char* banco : {"", "0"}) {
+            q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setAsString(QLatin1String(banco));
+            m.DBEdit2Exit();
+            EXPECT_TRUE(abasVisiveis(m).isEmpty()) << banco;
+        }
+        // a bank with its remittance: its layout and its tab
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setAsString(QStringLiteral("341"));
+        m.DBEdit2Exit();
+        EXPECT_EQ(m.leiaute_pagfor, QStringLiteral("CNAB 240"));
+        EXPECT_EQ(abasVisiveis(m), QStringList{QStringLiteral("TabItau=Itaú")});
+    });
+}
+
+TEST_F(ModalidadeTest, ThePayingBankExitFillsOnlyAnEmptyFavouredBankSoAChangedOneIsKept)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor"),
+             QStringLiteral("341, '01', 237"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setAsString(QStringLiteral("341"));
+        m.DBEdit2Exit();
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("341"));
+        // emptied: the stored one comes back
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).clear();
+        m.DBEdit2Exit();
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("237"));
+    });
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).clear();
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setAsString(QStringLiteral("341"));
+        m.DBEdit2Exit();
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("104")); // the supplier's
+    });
+}
+
+TEST_F(ModalidadeTest, UpdatingTheSupplierWritesThePixKeyOrTheAccountAndALetterInTheAgencyFails)
+{
+    addTitulo(1);
+    exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET codigo_banco = NULL, codigo_agencia = '0999', digito_agencia = NULL,"
+                        " conta_corrente = '777', digito_conta = NULL WHERE codigo_fornecedor = 5001"));
+    const auto fornecedor = [] {
+        return value(QStringLiteral("SELECT concat_ws('|', codigo_banco, codigo_agencia, digito_agencia, conta_corrente,"
+                                    " digito_conta, tipo_chave, chave_pix) FROM talmo_mat.fornecedor WHERE codigo_fornecedor = 5001"));
+    };
+    const QString antes = fornecedor();
+    addLinha(11, 1,
+             QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, tipo_chave, chave_pix, codigo_banco_fornecedor,"
+                            " codigo_agencia_fornecedor, digito_agencia_fornecedor, conta_corrente_fornecedor,"
+                            " digito_conta_fornecedor"),
+             QStringLiteral("41, '45', '01', '51999990000', 341, 1234, '5', 67890, '1'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // "No" changes nothing
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Confirma a atualização dos dados referente"));
+        m.B_AtualizaCadFornClick();
+        EXPECT_EQ(fornecedor(), antes);
+        // PIX form: only the key, no message after the question
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("03"));
+        q.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("11144477735"));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Confirma a atualização dos dados referente"));
+        const auto vistos = session->dialogs.shown().size();
+        m.B_AtualizaCadFornClick();
+        EXPECT_EQ(session->dialogs.shown().size(), vistos + 1);
+        EXPECT_EQ(fornecedor(), QStringLiteral("0999|777|03|11144477735"));
+        // account form (the PIX line's account was cleared as the window opened)
+        q.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("01"));
+        q.setFieldValues({QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("CODIGO_AGENCIA_FORNECEDOR"),
+                          QStringLiteral("DIGITO_AGENCIA_FORNECEDOR"), QStringLiteral("CONTA_CORRENTE_FORNECEDOR"),
+                          QStringLiteral("DIGITO_CONTA_FORNECEDOR")},
+                         {341, QStringLiteral("1234"), QStringLiteral("5"), QStringLiteral("67890"), QStringLiteral("1")});
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Confirma a atualização"))
+            .answer(ui::mrOk, QStringLiteral("Dados atualizados!"));
+        m.B_AtualizaCadFornClick();
+        EXPECT_EQ(fornecedor(), QStringLiteral("341|1234|5|67890|1|03|11144477735"));
+        // a letter in the agency: the failure message, nothing written
+        q.fieldByName(QStringLiteral("CODIGO_AGENCIA_FORNECEDOR")).setAsString(QStringLiteral("12A4"));
+        q.fieldByName(QStringLiteral("DIGITO_CONTA_FORNECEDOR")).setAsString(QStringLiteral("9"));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Confirma a atualização"))
+            .answer(ui::mrOk, QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!"));
+        m.B_AtualizaCadFornClick();
+        EXPECT_EQ(fornecedor(), QStringLiteral("341|1234|5|67890|1|03|11144477735"));
+    });
+    exec(QStringLiteral("UPDATE talmo_mat.fornecedor SET codigo_banco = 104, codigo_agencia = '1234', digito_agencia = '5',"
+                        " conta_corrente = '99887', digito_conta = '1' WHERE codigo_fornecedor = 5001"));
 }
 
 } // namespace

@@ -1,0 +1,201 @@
+// The modality window's paying bank (its exit and search) and "&Atualizar Fornecedor", which writes the line's
+// PIX key or favoured account into the supplier of the title.
+#include "finance/common/bank_lookup.h"
+#include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
+#include "finance/payable/tf_titulo_pagar.h"
+#include "frame/bases/lookup_field.h"
+#include "frame/routines/database_routines.h"
+#include "frame/search/tf_pesquisa_global.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/sql_text.h"
+#include "platform/db/transaction.h"
+#include "platform/db/types.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/speed_button.h"
+#include <stdexcept>
+
+namespace finance {
+
+namespace {
+
+// The favoured bank a line starts from: the line's stored one, else the supplier's, else the bank of the
+// supplier entity's first active account.
+const char16_t kSqlBancoFavorecidoPadrao[] = uR"SQL(
+SELECT /*PRG #6018 */
+       COALESCE((SELECT M.CODIGO_BANCO_FORNECEDOR
+                   FROM TALMO_FIN.TITULO_PAGAR_MODALIDADE M
+                  WHERE M.ID_TITULO_PAGAR_MODALIDADE = :ID_TITULO_PAGAR_MODALIDADE
+                  LIMIT 1),
+                F.CODIGO_BANCO,
+                (SELECT C.CODIGO_BANCO
+                   FROM TALMO_FIN.CONTA_CORRENTE_ENTIDADE C
+                  WHERE C.ID_ENTIDADE = F.ID_ENTIDADE
+                    AND C.ATIVA = 1
+                  ORDER BY C.ID_CONTA_CORRENTE_ENTIDADE
+                  LIMIT 1)) CODIGO_BANCO_FORNECEDOR
+  FROM TALMO_FIN.TITULO_PAGAR TP
+  JOIN TALMO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = TP.CODIGO_FORNECEDOR
+ WHERE TP.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
+)SQL";
+
+const QString kRemessaPreenchida = QStringLiteral("TRIM(COALESCE(REMESSA_PAGAMENTO_ELETRONICO, '')) <> ''");
+
+const QString kFalhaAtualizaFornecedor = QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!");
+
+bool editando(const db::Query& q) { return q.state() == db::DatasetState::Edit || q.state() == db::DatasetState::Insert; }
+
+// The code of a bank field as a number; false when empty, 0 or not a number.
+bool bancoInformado(const QString& texto, qint64& banco)
+{
+    bool ok = false;
+    banco = texto.trimmed().toLongLong(&ok);
+    return ok && banco != 0;
+}
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ligaBancos()
+{
+    DBEdit2->onExit = [this] { DBEdit2Exit(); };
+    DBEdit2->onKeyDown = [this](int& key, ui::ShiftState) { frame::runSearchOnF3(key, btnPesquisaBanco); };
+    btnPesquisaBanco->onClick = [this] { btnPesquisaBancoClick(); };
+    B_AtualizaCadForn->onClick = [this] { B_AtualizaCadFornClick(); };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
+{
+    db::Query& q = linha();
+    qint64 banco = 0;
+    if (q.active() && bancoInformado(campoLinha("CODIGO_BANCO_MODALIDADE"), banco)) {
+        // a. the default favoured bank, only into an empty field (the old window replaced a favoured bank the
+        // user had just changed on a line being edited by the stored one)
+        if (editando(q)) {
+            db::Query d(QStringLiteral("Q_BancoFavorecidoPadrao"));
+            d.setSql(db::sqlLines(kSqlBancoFavorecidoPadrao));
+            d.paramByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"))
+                .setValue(q.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).value());
+            d.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))
+                .setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+            d.open();
+            if (!d.isEmpty()) {
+                db::Field& favorecido = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+                if (!favorecido.readOnly && favorecido.asString().trimmed().isEmpty())
+                    favorecido.setValue(d.field(0).value());
+                q.fieldByName(QStringLiteral("BANCO_CREDITO"))
+                    .setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.BANCO"), QStringLiteral("NOME"),
+                                                     QStringLiteral("CODIGO_BANCO"), QString(), favorecido.value()));
+            }
+        }
+        // b. the paying bank's name and layout, among the banks with an electronic remittance
+        const QVariant nome = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.BANCO"), QStringLiteral("NOME"),
+                                                     QStringLiteral("CODIGO_BANCO"), kRemessaPreenchida, banco);
+        if (editando(q))
+            q.fieldByName(QStringLiteral("BANCO_MODALIDADE")).setValue(nome);
+        leiaute_pagfor = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.BANCO"), QStringLiteral("LEIAUTE_PAGFOR"),
+                                                QStringLiteral("CODIGO_BANCO"), kRemessaPreenchida, banco)
+                             .toString();
+        // c.
+        if (leiaute_pagfor.trimmed().isEmpty()) {
+            ui::messageDlg(QStringLiteral("Banco não Localizado! Por favor, verifique!"), ui::mtError, ui::mbOK);
+            for (const AbaBanco& a : abasBancos())
+                estado.setVisivel(QLatin1String(a.aba), false);
+            aplicaEstado();
+            ui::abort();
+        }
+    }
+    MostraTabBanco();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::btnPesquisaBancoClick()
+{
+    if (!frame::F_PesquisaGlobal)
+        throw std::runtime_error("A janela TF_PesquisaGlobal não está disponível.");
+    frame::TF_PesquisaGlobal& p = *frame::F_PesquisaGlobal;
+    p.Query->close();
+    p.Query->setSql(QStringLiteral(R"SQL(
+SELECT /*PRG #6018 */ B.NOME "Nome", B.CODIGO_BANCO "Código"
+  FROM TALMO_FIN.BANCO B
+ WHERE TRIM(COALESCE(B.REMESSA_PAGAMENTO_ELETRONICO, '')) <> ''
+   AND UPPER(B.NOME) LIKE :WordSearch
+ ORDER BY 1
+)SQL"));
+    p.ResultField = 2;
+    p.WordSearch = true;
+    const QVariant escolhido = p.Open();
+    if (db::isNull(escolhido))
+        return;
+    db::Query& q = linha();
+    if (!editando(q))
+        q.edit();
+    q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(escolhido.toLongLong());
+    if (DBEdit2->canFocus())
+        DBEdit2->setFocus();
+    DBEdit2Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()
+{
+    // 1.
+    if (ui::messageDlg(QStringLiteral("Confirma a atualização dos dados referente \n a banco, agência e "
+                                      "conta-corrente no cadastro do fornecedor?"),
+                       ui::mtInformation, ui::mbYesNo)
+        != ui::mrYes)
+        return;
+    // 4. the supplier of the title the register shows
+    const QVariant fornecedor = Registro->Q_TituloPagar->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value();
+    qint64 banco = 0;
+    bancoInformado(campoLinha("CODIGO_BANCO_MODALIDADE"), banco);
+    const QString forma = campoLinha("MODALIDADE_PAGAMENTO").trimmed();
+    const bool pix = (banco == 341 || banco == 237 || banco == 41 || banco == 637)
+                     && (forma == QLatin1String("45") || forma == QLatin1String("47"));
+    // 2. the key checked as leaving the Bradesco CNAB 240 key field checks it
+    if (pix && verificaChavePix && !verificaChavePix())
+        return;
+    db::Query u(QStringLiteral("Q_AtualizaFornecedor"));
+    try {
+        db::Transaction transacao(frame::ConexaoPrincipal());
+        if (pix) {
+            u.setSql(QStringLiteral("UPDATE TALMO_MAT.FORNECEDOR /*PRG #6018 */ SET TIPO_CHAVE = :tipo_chave, "
+                                    "CHAVE_PIX = :chave_pix WHERE CODIGO_FORNECEDOR = :fornecedor"));
+            u.paramByName(QStringLiteral("tipo_chave")).setValue(linha().fieldByName(QStringLiteral("TIPO_CHAVE")).value());
+            u.paramByName(QStringLiteral("chave_pix")).setValue(linha().fieldByName(QStringLiteral("CHAVE_PIX")).value());
+        } else {
+            // 3. bank, agency and account must be numbers; the agency and account keep the digits as typed (their
+            // columns are text, so leading zeros stay)
+            const auto numero = [this](const char* campo) {
+                const QString t = campoLinha(campo).trimmed();
+                bool ok = false;
+                t.toLongLong(&ok);
+                if (!t.isEmpty() && !ok)
+                    throw std::runtime_error("not a number");
+                return t;
+            };
+            const QString bancoFavorecido = numero("CODIGO_BANCO_FORNECEDOR");
+            const QString agencia = numero("CODIGO_AGENCIA_FORNECEDOR");
+            const QString conta = numero("CONTA_CORRENTE_FORNECEDOR");
+            u.setSql(QStringLiteral("UPDATE TALMO_MAT.FORNECEDOR /*PRG #6018 */ SET CODIGO_BANCO = :banco, "
+                                    "CODIGO_AGENCIA = :agencia, DIGITO_AGENCIA = :digito_agencia, CONTA_CORRENTE = :conta, "
+                                    "DIGITO_CONTA = :digito_conta WHERE CODIGO_FORNECEDOR = :fornecedor"));
+            u.paramByName(QStringLiteral("banco")).setValue(bancoFavorecido.isEmpty() ? QVariant() : QVariant(bancoFavorecido.toLongLong()));
+            u.paramByName(QStringLiteral("agencia")).setValue(agencia.isEmpty() ? QVariant() : QVariant(agencia));
+            u.paramByName(QStringLiteral("digito_agencia"))
+                .setValue(linha().fieldByName(QStringLiteral("DIGITO_AGENCIA_FORNECEDOR")).value());
+            u.paramByName(QStringLiteral("conta")).setValue(conta.isEmpty() ? QVariant() : QVariant(conta));
+            u.paramByName(QStringLiteral("digito_conta"))
+                .setValue(linha().fieldByName(QStringLiteral("DIGITO_CONTA_FORNECEDOR")).value());
+        }
+        u.paramByName(QStringLiteral("fornecedor")).setValue(fornecedor);
+        u.execSql();
+        transacao.commit();
+    } catch (const std::exception&) {
+        ui::messageDlg(kFalhaAtualizaFornecedor, ui::mtWarning, ui::mbOK);
+        return;
+    }
+    if (!pix)
+        ui::messageDlg(QStringLiteral("Dados atualizados!"), ui::mtWarning, ui::mbOK);
+}
+
+} // namespace finance
