@@ -137,7 +137,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     btnCadastrarBancos->onClick = [this] { AbreCadastroBancos(this); };
     // The reader's behaviour comes with the serial reader; until then it says so.
     B_Leitor->onClick = [] { ui::messageBox(kNaoDisponivelModalidade, kCaptionOpcaoNaoDisponivel, ui::mtInformation, ui::mbOK); };
-    ligaBancos();
 
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
     PageControl1->setAlign(ui::Align::Client);
@@ -157,6 +156,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     criaTabCitibank();
     criaTabSicoob();
     ligaFormasLancamento();
+    ligaBancos();
     ligaFormaLancamentoBB();
     ligaPix();
     setSize(886, 629);

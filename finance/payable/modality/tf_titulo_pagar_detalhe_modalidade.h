@@ -246,6 +246,10 @@ public:
     void btnPesquisaBancoClick();
     // "&Atualizar Fornecedor": the line's PIX key or favoured account into the title's supplier.
     void B_AtualizaCadFornClick();
+    // The favoured-bank fields of the PagFor, HSBC, Banco do Brasil, Real, Unibanco and SICOOB credit sub-tabs
+    // (by the field's name): the bank's name on leaving, the search over every bank.
+    void bancoFavorecidoExit(const QString& campo);
+    void pesquisaBancoFavorecidoClick(const QString& campo);
 
 private:
     void ligaBancos();

@@ -1,5 +1,6 @@
-// The modality window's paying bank (its exit and search) and "&Atualizar Fornecedor", which writes the line's
-// PIX key or favoured account into the supplier of the title.
+// The modality window's paying bank (its exit and search), the favoured-bank fields of the credit sub-tabs (name
+// on leaving, search) and "&Atualizar Fornecedor", which writes the line's PIX key or favoured account into the
+// supplier of the title.
 #include "finance/common/bank_lookup.h"
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar.h"
@@ -55,10 +56,63 @@ bool bancoInformado(const QString& texto, qint64& banco)
     return ok && banco != 0;
 }
 
+// How leaving a favoured-bank field names the bank.
+enum class RegraBancoFavorecido {
+    Sempre,           // always; lookup errors ignored
+    PreenchidoNaoZero, // only a bank filled and not 0; errors ignored
+    Brasil,           // a filled bank; bank 1 empties the clearing code
+    RealUnibanco,     // a filled bank; an empty one clears the name
+    Sicoob,           // a bank not found is refused
+};
+
+struct CampoBancoFavorecido {
+    const char* campo;
+    const char* botao;
+    RegraBancoFavorecido regra;
+};
+
+const CampoBancoFavorecido kBancosFavorecido[] = {
+    {"DBEdit19", "SpeedButton29", RegraBancoFavorecido::Sempre},
+    {"dbtCodBancoFornHSBC", "SpeedButton2", RegraBancoFavorecido::PreenchidoNaoZero},
+    {"dbeCodBancoForn", "psqBancoBB1", RegraBancoFavorecido::Brasil},
+    {"dbeCodBancoFornReal", "psqBancoReal1", RegraBancoFavorecido::RealUnibanco},
+    {"dbeCodBancoFornUnb", "psqBancoUnb1", RegraBancoFavorecido::RealUnibanco},
+    {"DBEdit156", "btnSicoobBancoFornecedor", RegraBancoFavorecido::Sicoob},
+};
+
+const CampoBancoFavorecido* campoBancoFavorecido(const QString& campo)
+{
+    for (const CampoBancoFavorecido& c : kBancosFavorecido)
+        if (campo == QLatin1String(c.campo))
+            return &c;
+    return nullptr;
+}
+
+QVariant nomeBanco(const QVariant& banco)
+{
+    return frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.BANCO"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"),
+                                  QString(), banco);
+}
+
 } // namespace
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ligaBancos()
 {
+    for (const CampoBancoFavorecido& c : kBancosFavorecido) {
+        auto* campo = find<ui::DBEdit>(QLatin1String(c.campo));
+        auto* botao = find<ui::SpeedButton>(QLatin1String(c.botao));
+        const QString nome = QLatin1String(c.campo);
+        campo->onExit = [this, nome] { bancoFavorecidoExit(nome); };
+        botao->setHint(QStringLiteral("Pesquisa Banco"));
+        botao->onClick = [this, nome] { pesquisaBancoFavorecidoClick(nome); };
+        // F3 on the Real credit bank only while its search button is enabled
+        const bool real = nome == QLatin1String("dbeCodBancoFornReal");
+        campo->onKeyDown = [botao, real](int& key, ui::ShiftState) {
+            if (!real || botao->enabled())
+                frame::runSearchOnF3(key, botao);
+        };
+    }
+    saidaBancoFavorecidoPagFor = [this] { bancoFavorecidoExit(QStringLiteral("DBEdit19")); };
     DBEdit2->onExit = [this] { DBEdit2Exit(); };
     DBEdit2->onKeyDown = [this](int& key, ui::ShiftState) { frame::runSearchOnF3(key, btnPesquisaBanco); };
     btnPesquisaBanco->onClick = [this] { btnPesquisaBancoClick(); };
@@ -134,6 +188,70 @@ SELECT /*PRG #6018 */ B.NOME "Nome", B.CODIGO_BANCO "Código"
     if (DBEdit2->canFocus())
         DBEdit2->setFocus();
     DBEdit2Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& campo)
+{
+    const CampoBancoFavorecido* c = campoBancoFavorecido(campo);
+    db::Query& q = linha();
+    if (!c || !editando(q))
+        return;
+    const QString texto = find<ui::DBEdit>(campo)->text().trimmed();
+    const QVariant banco = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).value();
+    db::Field& nome = q.fieldByName(QStringLiteral("BANCO_CREDITO"));
+    qint64 numero = 0;
+    switch (c->regra) {
+    case RegraBancoFavorecido::Sempre:
+    case RegraBancoFavorecido::PreenchidoNaoZero:
+        if (c->regra == RegraBancoFavorecido::PreenchidoNaoZero && !bancoInformado(texto, numero))
+            return;
+        try {
+            nome.setValue(nomeBanco(banco));
+        } catch (const std::exception&) {
+            // the name stays as it was
+        }
+        return;
+    case RegraBancoFavorecido::Brasil:
+        if (texto.isEmpty())
+            return;
+        nome.setValue(nomeBanco(banco));
+        if (bancoInformado(texto, numero) && numero == 1)
+            q.fieldByName(QStringLiteral("CODIGO_COMPENSACAO")).clear();
+        return;
+    case RegraBancoFavorecido::RealUnibanco:
+        if (texto.isEmpty())
+            nome.clear();
+        else
+            nome.setValue(nomeBanco(banco));
+        return;
+    case RegraBancoFavorecido::Sicoob: {
+        if (texto.isEmpty())
+            return;
+        const QVariant encontrado = nomeBanco(banco);
+        if (db::isNull(encontrado)) {
+            ui::messageDlg(QStringLiteral("Banco do Fornecedor não Localizado! Por favor, verifique!"), ui::mtError, ui::mbOK);
+            nome.clear();
+            ui::abort();
+        }
+        nome.setValue(encontrado);
+        return;
+    }
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaBancoFavorecidoClick(const QString& campo)
+{
+    auto* edit = find<ui::DBEdit>(campo);
+    if (edit && edit->canFocus())
+        edit->setFocus();
+    const QVariant escolhido = PesquisaBanco(QStringLiteral("/*PRG #6018 */"), QStringLiteral("Nome"), QStringLiteral("Código"));
+    if (db::isNull(escolhido))
+        return;
+    db::Query& q = linha();
+    if (!editando(q))
+        q.edit();
+    q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(escolhido.toLongLong());
+    bancoFavorecidoExit(campo);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()

@@ -1522,3 +1522,56 @@ TEST_F(ModalidadeTest, UpdatingTheSupplierWritesThePixKeyOrTheAccountAndALetterI
 }
 
 } // namespace
+
+// ---- the favoured-bank fields of the credit sub-tabs
+
+namespace {
+
+TEST_F(ModalidadeTest, TheFavouredBankFieldsNameTheBankAndSicoobRefusesAnUnknownOne)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_compensacao"),
+             QStringLiteral("1, '03', '018'"));
+    db::Query& q = linhas(1);
+    const QString nome1 = value(QStringLiteral("SELECT nome FROM talmo_fin.banco WHERE codigo_banco = 1"));
+    const QString nome237 = value(QStringLiteral("SELECT nome FROM talmo_fin.banco WHERE codigo_banco = 237"));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        const auto favorecido = [&](const char* banco) {
+            q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setAsString(QLatin1String(banco));
+        };
+        // Banco do Brasil: the name, and bank 1 empties the clearing code
+        favorecido("237");
+        m.bancoFavorecidoExit(QStringLiteral("dbeCodBancoForn"));
+        EXPECT_EQ(campo(q, "BANCO_CREDITO"), nome237);
+        EXPECT_EQ(campo(q, "CODIGO_COMPENSACAO"), QStringLiteral("018"));
+        favorecido("1");
+        m.bancoFavorecidoExit(QStringLiteral("dbeCodBancoForn"));
+        EXPECT_EQ(campo(q, "BANCO_CREDITO"), nome1);
+        EXPECT_TRUE(campo(q, "CODIGO_COMPENSACAO").isEmpty());
+        // Real: an empty bank clears the name
+        favorecido("");
+        m.bancoFavorecidoExit(QStringLiteral("dbeCodBancoFornReal"));
+        EXPECT_TRUE(campo(q, "BANCO_CREDITO").isEmpty());
+        // SICOOB: an unknown bank is refused and its name cleared
+        favorecido("237");
+        m.bancoFavorecidoExit(QStringLiteral("DBEdit156"));
+        EXPECT_EQ(campo(q, "BANCO_CREDITO"), nome237);
+        favorecido("999");
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Banco do Fornecedor não Localizado! Por favor, verifique!"));
+        EXPECT_THROW(m.bancoFavorecidoExit(QStringLiteral("DBEdit156")), ui::Abort);
+        EXPECT_TRUE(campo(q, "BANCO_CREDITO").isEmpty());
+        // the search over every bank writes the code and names it
+        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
+            EXPECT_EQ(f.ResultField, 2);
+            ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), 237));
+            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+            f.B_OK->click();
+        });
+        m.find<ui::SpeedButton>(QStringLiteral("psqBancoBB1"))->click();
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("237"));
+        EXPECT_EQ(campo(q, "BANCO_CREDITO"), nome237);
+    });
+}
+
+} // namespace
