@@ -1,0 +1,25 @@
+#pragma once
+// The sanitary-certificate and transit-guide dialog TF_Rel_Nota_Avulsa_Certificado_Inspecao, which the
+// managers' "Certificados" button opens for each selected note.
+#include "frame/api/creation_point.h"
+#include <QString>
+
+namespace ui {
+class Form;
+}
+
+namespace edoc {
+
+// The outgoing invoice printed and the company data of the manager's selected note.
+struct NotaCertificado {
+    double SequencialNotaSaida = 0; // SEQUENCIAL_NOTA_SAIDA
+    double NotaSaida = 0;           // NOTA_SAIDA, the invoice's number
+    int CodigoEmpresa = 0;
+    QString Cidade;      // the selected note's CIDADE
+    QString NomeEmpresa; // the selected note's NOME_EMPRESA
+};
+
+// Created with its owner and the invoice; the caller shows it modally and releases it.
+frame::CreationPoint<ui::Form*, ui::Form*, const NotaCertificado&>& certificadoInspecaoCreation();
+
+} // namespace edoc
