@@ -21,5 +21,8 @@ struct NotaCertificado {
 
 // Created with its owner and the invoice; the caller shows it modally and releases it.
 frame::CreationPoint<ui::Form*, ui::Form*, const NotaCertificado&>& certificadoInspecaoCreation();
+// The dialog for an outgoing invoice by its SEQUENCIAL_NOTA_SAIDA with its company's city and name, shown
+// modally and released (the host's entry); an unknown invoice is an error.
+void MostraCertificadoInspecao(double SequencialNotaSaida);
 
 } // namespace edoc

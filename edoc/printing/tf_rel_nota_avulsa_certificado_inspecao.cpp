@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QWidget>
 #include <exception>
+#include <stdexcept>
 
 namespace edoc {
 
@@ -78,6 +79,29 @@ frame::CreationPoint<ui::Form*, ui::Form*, const NotaCertificado&>& certificadoI
     static frame::CreationPoint<ui::Form*, ui::Form*, const NotaCertificado&> point(
         QStringLiteral("TF_Rel_Nota_Avulsa_Certificado_Inspecao"));
     return point;
+}
+
+void MostraCertificadoInspecao(double SequencialNotaSaida)
+{
+    db::Query q(QStringLiteral("Q_NotaCertificado"));
+    q.setSql(QStringLiteral("SELECT NS.NOTA_SAIDA, NS.CODIGO_EMPRESA, CONCAT(E.CIDADE, ' - ', E.UF) CIDADE,\n"
+                            "       E.RAZAO_SOCIAL NOME_EMPRESA\n"
+                            "  FROM TALMO_MAT.NOTA_SAIDA NS\n"
+                            "  JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = NS.CODIGO_EMPRESA\n"
+                            " WHERE NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"));
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).setAsFloat(SequencialNotaSaida);
+    q.open();
+    if (q.isEmpty())
+        throw std::runtime_error(QStringLiteral("Nota de saída %1 não encontrada!").arg(qint64(SequencialNotaSaida)).toStdString());
+    NotaCertificado nota;
+    nota.SequencialNotaSaida = SequencialNotaSaida;
+    nota.NotaSaida = q.fieldByName(QStringLiteral("NOTA_SAIDA")).asFloat();
+    nota.CodigoEmpresa = int(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+    nota.Cidade = q.fieldByName(QStringLiteral("CIDADE")).asString();
+    nota.NomeEmpresa = q.fieldByName(QStringLiteral("NOME_EMPRESA")).asString();
+    ui::Form* dialogo = certificadoInspecaoCreation().create(nullptr, nota);
+    const auto libera = qScopeGuard([dialogo] { dialogo->release(); });
+    dialogo->showModal();
 }
 
 std::map<QString, RotinaImpressaoInspecao>& rotinasImpressaoInspecao()

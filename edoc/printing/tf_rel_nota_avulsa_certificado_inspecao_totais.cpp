@@ -15,7 +15,7 @@ namespace edoc {
 
 namespace {
 
-QString campo(const db::Query& q, const char* nome) { return q.fieldByName(QString::fromLatin1(nome)).asString(); }
+QString textoDaLinha(const db::Query& q, const char* nome) { return q.fieldByName(QString::fromLatin1(nome)).asString(); }
 
 } // namespace
 
@@ -67,7 +67,7 @@ QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::consignatario() const
 
 QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::destino() const
 {
-    return ImprimeDiversos ? QStringLiteral("DIVERSOS") : campo(*Q_Relatorio, "DESTINO");
+    return ImprimeDiversos ? QStringLiteral("DIVERSOS") : textoDaLinha(*Q_Relatorio, "DESTINO");
 }
 
 QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::transporte() const
@@ -77,7 +77,7 @@ QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::transporte() const
 
 QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::origem() const
 {
-    return campo(*Q_Relatorio, "ESTABELECIMENTO_ORIGEM") + QStringLiteral("- S.I.F ") + EdtSif->text();
+    return textoDaLinha(*Q_Relatorio, "ESTABELECIMENTO_ORIGEM") + QStringLiteral("- S.I.F ") + EdtSif->text();
 }
 
 QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::horaLacre() const { return AdrockDateTimeEdit3->shownText(); }
@@ -89,7 +89,7 @@ QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::vias() const
 
 QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::cidade() const
 {
-    return frame::EspacosEsquerda(campo(*Q_Relatorio, "CIDADE"), 24) + QLatin1Char(',');
+    return frame::EspacosEsquerda(textoDaLinha(*Q_Relatorio, "CIDADE"), 24) + QLatin1Char(',');
 }
 
 void TF_Rel_Nota_Avulsa_Certificado_Inspecao::imprimeData(int linha, int dia, int mes, int ano, const QDate& data,
@@ -108,15 +108,15 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario(
     const bool c = metodoC();
     const bool dados = imprimeDados();
     const int l = 23;
-    imprime(l, c ? 24 : 32, campo(q, "NOTAS"));
+    imprime(l, c ? 24 : 32, textoDaLinha(q, "NOTAS"));
     imprime(l, c ? 44 : 60, edSerie->text());
     imprime(l, c ? 66 : 76, peso());
     imprime(l, c ? 87 : 97, quantidade());
     imprime(l, c ? 103 : 113, graus());
     if (c) {
-        imprime(26, 31, campo(q, "PONTO_EMBARQUE"));
-        imprime(26, 95, campo(q, "REMETENTE"));
-        imprime(28, 97, campo(q, "EMBARCADOR"));
+        imprime(26, 31, textoDaLinha(q, "PONTO_EMBARQUE"));
+        imprime(26, 95, textoDaLinha(q, "REMETENTE"));
+        imprime(28, 97, textoDaLinha(q, "EMBARCADOR"));
     }
     if (dados) {
         imprime(26, 37, Nota.Cidade);
@@ -147,11 +147,11 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario(
 void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitarioPradomar()
 {
     const db::Query& q = *Q_Relatorio;
-    imprime(38, 25, campo(q, "NOTAS"));
+    imprime(38, 25, textoDaLinha(q, "NOTAS"));
     imprime(38, 83, edSerie->text());
     imprime(38, 135, graus());
-    imprime(41, 34, campo(q, "PONTO_EMBARQUE"));
-    imprime(41, 101, campo(q, "REMETENTE"));
+    imprime(41, 34, textoDaLinha(q, "PONTO_EMBARQUE"));
+    imprime(41, 101, textoDaLinha(q, "REMETENTE"));
     imprime(42, 103, consignatario());
     if (imprimeDados()) {
         imprime(43, 41, QStringLiteral("S.I.F. ") + registroInspecao(QStringLiteral("Pradomar")));
@@ -159,7 +159,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitarioP
     } else {
         imprime(43, 41, origem());
     }
-    imprime(43, 100, campo(q, "EMBARCADOR"));
+    imprime(43, 100, textoDaLinha(q, "EMBARCADOR"));
     imprime(44, 33, transporte());
     imprime(44, 98, destino());
     imprime(45, 48, horaLacre());
@@ -176,15 +176,15 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoMivaro()
     const db::Query& q = *Q_Relatorio;
     const bool c = metodoC();
     const bool dados = imprimeDados();
-    imprime(23, c ? 25 : 32, campo(q, "NOTAS"));
+    imprime(23, c ? 25 : 32, textoDaLinha(q, "NOTAS"));
     imprime(23, c ? 55 : 60, edSerie->text());
     imprime(23, c ? 71 : 76, peso());
     imprime(23, c ? 92 : 97, quantidade());
     imprime(23, c ? 107 : 113, graus());
     if (c) {
-        imprime(24, 31, campo(q, "PONTO_EMBARQUE"));
-        imprime(24, 95, campo(q, "REMETENTE"));
-        imprime(26, 97, campo(q, "EMBARCADOR"));
+        imprime(24, 31, textoDaLinha(q, "PONTO_EMBARQUE"));
+        imprime(24, 95, textoDaLinha(q, "REMETENTE"));
+        imprime(26, 97, textoDaLinha(q, "EMBARCADOR"));
         imprime(26, 41, origem());
     }
     if (dados) {
@@ -222,15 +222,15 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoMivaroDav
     const bool c = metodoC();
     const bool dados = imprimeDados();
     // Series, weight and quantity at the same columns in both modes.
-    imprime(24, 25, campo(q, "NOTAS"));
+    imprime(24, 25, textoDaLinha(q, "NOTAS"));
     imprime(24, 55, edSerie->text());
     imprime(24, 71, peso());
     imprime(24, 92, quantidade());
     imprime(24, 107, graus());
     if (c) {
-        imprime(26, 26, campo(q, "PONTO_EMBARQUE"));
-        imprime(26, 87, campo(q, "REMETENTE"));
-        imprime(28, 87, campo(q, "EMBARCADOR").left(35));
+        imprime(26, 26, textoDaLinha(q, "PONTO_EMBARQUE"));
+        imprime(26, 87, textoDaLinha(q, "REMETENTE"));
+        imprime(28, 87, textoDaLinha(q, "EMBARCADOR").left(35));
         imprime(28, 27, origem());
     }
     if (dados)
@@ -259,16 +259,16 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoLantevari
 {
     const db::Query& q = *Q_Relatorio;
     const bool dados = imprimeDados();
-    imprime(24, 25, campo(q, "NOTAS"));
+    imprime(24, 25, textoDaLinha(q, "NOTAS"));
     imprime(24, 55, edSerie->text());
     imprime(24, 71, peso());
     imprime(24, 89, quantidade());
     imprime(24, 107, graus());
-    imprime(27, 28, campo(q, "PONTO_EMBARQUE"));
-    imprime(27, 88, campo(q, "REMETENTE"));
+    imprime(27, 28, textoDaLinha(q, "PONTO_EMBARQUE"));
+    imprime(27, 88, textoDaLinha(q, "REMETENTE"));
     imprime(28, 26, QStringLiteral("LANTEVARI - S.I.F.: ") + registroInspecao(QStringLiteral("Lantevari")));
     imprime(28, 90, consignatario());
-    imprime(29, 90, campo(q, "EMBARCADOR"));
+    imprime(29, 90, textoDaLinha(q, "EMBARCADOR"));
     const QString estabelecimento = edtEstabelecimentoOrigem->text().trimmed();
     imprime(29, 36, estabelecimento.isEmpty() ? origem() : estabelecimento);
     if (dados) {

@@ -2,6 +2,7 @@
 // an inedible product): the forms' geometry, the totals blocks read back from the page, the messages, the
 // managers' button and the raw job through a print command.
 #include "edoc/printing/tf_rel_nota_avulsa_certificado_inspecao.h"
+#include "frame/print/tf_preview.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/report/raw_printer.h"
@@ -255,6 +256,7 @@ class TotaisTest : public CertificadoTest {
 protected:
     QStringList pagina;
     bool diversos = false;
+    int paginasPrevia = 0;
     void registra()
     {
         edoc::rotinasImpressaoInspecao()[QStringLiteral("teste_certificado")] = [this](TF_Rel_Nota_Avulsa_Certificado_Inspecao& d) {
@@ -277,12 +279,18 @@ protected:
     {
         configura(QString(), QStringLiteral("teste_certificado"), calculo);
         registra();
-        session->modal.on(QStringLiteral("F_Preview"), [](ui::Form& f) { f.close(); });
+        paginasPrevia = 0;
+        session->modal.on(QStringLiteral("F_Preview"), [this](ui::Form& f) {
+            paginasPrevia = dynamic_cast<frame::TF_Preview&>(f).document().pageCount();
+            ui::testing::grab(&f, QStringLiteral(CTE_BINARY_DIR "/certificado_inspecao_previa.png"));
+            f.close();
+        });
         noDialogo([&](TF_Rel_Nota_Avulsa_Certificado_Inspecao& w) {
             w.rgTipoDocumento->setItemIndex(1);
             w.edNumeroLacre->setText(QStringLiteral("LACRE 77"));
             w.AdrockDateTimeEdit3->setText(QStringLiteral("09:30"));
             w.edMeioTransporte->setText(QStringLiteral("CAMINHAO"));
+            ui::testing::grab(&w, QStringLiteral(CTE_BINARY_DIR "/certificado_inspecao.png"));
             ui::testing::click(w.B_Visualiza);
         });
     }
@@ -303,6 +311,7 @@ TEST_F(TotaisTest, TheCertificateTotalsGoToTheirLinesAndColumnsInBothBillingMode
         pagina.clear();
         imprime(QString::fromLatin1(c.calculo));
         ASSERT_FALSE(pagina.isEmpty()) << mensagens().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(paginasPrevia, 1) << "the preview shows the form's page";
         EXPECT_EQ(em(23, c.notas, 5), QStringLiteral("16001"));
         EXPECT_EQ(em(23, c.serie, 1), QStringLiteral("A"));
         EXPECT_EQ(em(23, c.peso, 15), QStringLiteral("      1.735,750"));
