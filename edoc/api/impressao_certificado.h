@@ -4,6 +4,9 @@
 #include "frame/api/creation_point.h"
 #include <QString>
 
+namespace db {
+class Dataset;
+}
 namespace ui {
 class Form;
 }
@@ -18,6 +21,10 @@ struct NotaCertificado {
     QString Cidade;      // the selected note's CIDADE
     QString NomeEmpresa; // the selected note's NOME_EMPRESA
 };
+
+// From the current row of a dataset with SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA, CIDADE and
+// NOME_EMPRESA (the managers' selected note).
+NotaCertificado notaCertificado(const db::Dataset& linha);
 
 // Created with its owner and the invoice; the caller shows it modally and releases it.
 frame::CreationPoint<ui::Form*, ui::Form*, const NotaCertificado&>& certificadoInspecaoCreation();

@@ -471,13 +471,7 @@ void TF_eDoc_Base::BtnCertificadosClick()
     db::Query& selecao = *selecionarNFe();
     verificaSelecaoAutorizada(selecao);
     for (selecao.first(); !selecao.eof(); selecao.next()) {
-        NotaCertificado nota;
-        nota.SequencialNotaSaida = selecao.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asFloat();
-        nota.NotaSaida = selecao.fieldByName(QStringLiteral("NOTA_SAIDA")).asFloat();
-        nota.CodigoEmpresa = int(selecao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
-        nota.Cidade = selecao.fieldByName(QStringLiteral("CIDADE")).asString();
-        nota.NomeEmpresa = selecao.fieldByName(QStringLiteral("NOME_EMPRESA")).asString();
-        ui::Form* dialogo = certificadoInspecaoCreation().create(this, nota);
+        ui::Form* dialogo = certificadoInspecaoCreation().create(this, notaCertificado(selecao));
         const auto libera = qScopeGuard([dialogo] { dialogo->release(); });
         dialogo->showModal();
     }

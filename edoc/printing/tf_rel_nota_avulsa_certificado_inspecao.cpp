@@ -81,10 +81,21 @@ frame::CreationPoint<ui::Form*, ui::Form*, const NotaCertificado&>& certificadoI
     return point;
 }
 
+NotaCertificado notaCertificado(const db::Dataset& linha)
+{
+    NotaCertificado nota;
+    nota.SequencialNotaSaida = linha.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asFloat();
+    nota.NotaSaida = linha.fieldByName(QStringLiteral("NOTA_SAIDA")).asFloat();
+    nota.CodigoEmpresa = int(linha.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+    nota.Cidade = linha.fieldByName(QStringLiteral("CIDADE")).asString();
+    nota.NomeEmpresa = linha.fieldByName(QStringLiteral("NOME_EMPRESA")).asString();
+    return nota;
+}
+
 void MostraCertificadoInspecao(double SequencialNotaSaida)
 {
     db::Query q(QStringLiteral("Q_NotaCertificado"));
-    q.setSql(QStringLiteral("SELECT NS.NOTA_SAIDA, NS.CODIGO_EMPRESA, CONCAT(E.CIDADE, ' - ', E.UF) CIDADE,\n"
+    q.setSql(QStringLiteral("SELECT NS.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA, NS.CODIGO_EMPRESA, CONCAT(E.CIDADE, ' - ', E.UF) CIDADE,\n"
                             "       E.RAZAO_SOCIAL NOME_EMPRESA\n"
                             "  FROM TALMO_MAT.NOTA_SAIDA NS\n"
                             "  JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = NS.CODIGO_EMPRESA\n"
@@ -93,13 +104,7 @@ void MostraCertificadoInspecao(double SequencialNotaSaida)
     q.open();
     if (q.isEmpty())
         throw std::runtime_error(QStringLiteral("Nota de saída %1 não encontrada!").arg(qint64(SequencialNotaSaida)).toStdString());
-    NotaCertificado nota;
-    nota.SequencialNotaSaida = SequencialNotaSaida;
-    nota.NotaSaida = q.fieldByName(QStringLiteral("NOTA_SAIDA")).asFloat();
-    nota.CodigoEmpresa = int(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
-    nota.Cidade = q.fieldByName(QStringLiteral("CIDADE")).asString();
-    nota.NomeEmpresa = q.fieldByName(QStringLiteral("NOME_EMPRESA")).asString();
-    ui::Form* dialogo = certificadoInspecaoCreation().create(nullptr, nota);
+    ui::Form* dialogo = certificadoInspecaoCreation().create(nullptr, notaCertificado(q));
     const auto libera = qScopeGuard([dialogo] { dialogo->release(); });
     dialogo->showModal();
 }
