@@ -1,5 +1,6 @@
 #include "edoc/api/install_windows.h"
 #include "edoc/api/document_manager_factory.h"
+#include "edoc/api/impressao_certificado.h"
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/manager_dialogs.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
@@ -9,6 +10,7 @@
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "edoc/printing/tf_edoc_impressao_documentos.h"
+#include "edoc/printing/tf_rel_nota_avulsa_certificado_inspecao.h"
 #include "edoc/printing/tf_imprime_documento.h"
 #include "edoc/server/tf_edoc.h"
 #include "platform/ui/application.h"
@@ -48,6 +50,10 @@ void installWindows()
         [](ui::Form* owner, ImpressorViagem* gerenciador) -> DialogoImpressaoDocumentos* {
             return ui::createForm<TF_eDocImpressaoDocumentos>(owner, gerenciador);
         });
+    // The certificate and transit guide of the managers' "Certificados" button.
+    certificadoInspecaoCreation().install([](ui::Form* owner, const NotaCertificado& nota) -> ui::Form* {
+        return ui::createForm<TF_Rel_Nota_Avulsa_Certificado_Inspecao>(owner, nota);
+    });
     // The document templates' window; the application owns it when the caller gives no owner.
     imprimeDocumentoCreation().install([](ui::Form* owner) -> ImpressaoModeloDocumento* {
         return owner ? ui::createForm<TF_ImprimeDocumento>(owner) : ui::Application::instance().createForm<TF_ImprimeDocumento>();

@@ -36,6 +36,7 @@ struct Options {
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
     int nfe = 0;    // an NFe: the e-document manager on it
     int romaneio = 0; // a shipment: its trip-monitoring window
+    qint64 notaCertificado = 0; // an outgoing invoice: its certificate and transit-guide dialog
     QString screenshot;
 };
 
@@ -138,8 +139,13 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     const QCommandLineOption exportacaoExpedicao(
         QStringLiteral("exportacao-expedicao"),
         QStringLiteral("Shows the shipped-box transfer between orders \"Exportação de Produtos Expedidos\"."));
+    const QCommandLineOption certificado(
+        QStringLiteral("certificado-inspecao"),
+        QStringLiteral("Shows the sanitary-certificate and transit-guide dialog of the outgoing invoice SEQ."),
+        QStringLiteral("SEQ"));
     parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarNfe,
-                       monitoramento, titulosReceber, imprimeDocumento, layoutNota, exportacaoExpedicao, pastaDemo});
+                       monitoramento, titulosReceber, imprimeDocumento, layoutNota, exportacaoExpedicao, certificado,
+                       pastaDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -186,6 +192,11 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     if (parser.isSet(monitoramento)
         && ((o.romaneio = parser.value(monitoramento).toInt(&ok)), !ok || o.romaneio <= 0)) {
         error = QStringLiteral("--monitoramento-viagem takes a shipment number");
+        return std::nullopt;
+    }
+    if (parser.isSet(certificado)
+        && ((o.notaCertificado = parser.value(certificado).toLongLong(&ok)), !ok || o.notaCertificado <= 0)) {
+        error = QStringLiteral("--certificado-inspecao takes an invoice's SEQUENCIAL_NOTA_SAIDA");
         return std::nullopt;
     }
     o.screenshot = parser.value(screenshot);
@@ -254,6 +265,12 @@ int runModule(const Options& options)
             if (!titulos)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_TitulosReceber");
             titulos(nullptr);
+        } else if (options.notaCertificado > 0) {
+            using CertificadoProc = void (*)(void*, double);
+            auto certificado = reinterpret_cast<CertificadoProc>(dlsym(module, "Ex_F_CertificadoInspecao"));
+            if (!certificado)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_CertificadoInspecao");
+            certificado(nullptr, double(options.notaCertificado));
         } else if (options.imprimeDocumento || options.layoutNota || options.exportacaoExpedicao) {
             // the windows the suite's menus open
             const char* entrada = options.layoutNota            ? "Ex_F_LayoutNotaFiscal"
@@ -268,7 +285,7 @@ int runModule(const Options& options)
             exFCte(nullptr, options.modal ? 1 : 0);
         }
         if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota
-            && !options.exportacaoExpedicao
+            && !options.exportacaoExpedicao && options.notaCertificado == 0
             && options.viagem == 0 && options.nfe == 0 && options.romaneio == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {

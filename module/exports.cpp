@@ -1,6 +1,7 @@
 // Entry points of the module, exported by name for the host (dlsym), and the start-up on load.
 #include "cte/api/importar_xml.h"
 #include "finance/api/titulos_receber.h"
+#include "edoc/api/impressao_certificado.h"
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/integracoes_faturamento.h"
@@ -55,6 +56,12 @@ __attribute__((visibility("default"))) void Ex_F_LayoutNotaFiscal(void*)
     edoc::MostraLayoutNotaFiscal();
 }
 
+// The sanitary certificate and transit guide of an outgoing invoice (the host's --certificado-inspecao).
+__attribute__((visibility("default"))) void Ex_F_CertificadoInspecao(void*, double SequencialNotaSaida)
+{
+    module::installWindows();
+    edoc::MostraCertificadoInspecao(SequencialNotaSaida);
+}
 // The shipped-box transfer between orders, shown modally (the host's --exportacao-expedicao).
 __attribute__((visibility("default"))) void Ex_F_ExportacaoProdutosExpedidos(void*)
 {

@@ -340,6 +340,7 @@ void TF_eDoc_Base::ligarEventos()
     btnObservacoesCompraGado->onClick = [this] { btnObservacoesCompraGadoClick(); };
     btnObservacoesViagem->onClick = [this] { btnObservacoesViagemClick(); };
     btnDocumentos->onClick = [this] { btnDocumentosClick(); };
+    BtnCertificados->onClick = [this] { BtnCertificadosClick(); };
     btnDocumentosPy->onClick = [this] { btnDocumentosClick(); };
     BtnMonitoramento->onClick = [this] { BtnMonitoramentoClick(); };
     ligarEventosModos();

@@ -341,6 +341,11 @@ public:
     void btnObservacoesCompraGadoClick();
     void btnObservacoesViagemClick();
     void verificaSelecaoObservacoes(db::Query& query);
+    // Refuses (warning, silent abort) an empty selection or one with a note neither authorised nor issued in
+    // contingency.
+    void verificaSelecaoAutorizada(db::Query& query);
+    // "Certificados": the certificate and transit-guide dialog for each selected note.
+    void BtnCertificadosClick();
     void verificaSelecaoObservacoesCTe(db::Query& query);
     // Whether an operation runs (the window then takes no input and refuses to close).
     bool emOperacao() const { return operacoes_ > 0; }

@@ -1,6 +1,7 @@
 // The operation buttons, their routing to the workers of the active tab's kind, the documents and observation
 // dialogs, the progress log and the small services the workers share.
 #include "edoc/api/document_server.h"
+#include "edoc/api/impressao_certificado.h"
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/manager_dialogs.h"
 #include "edoc/control/tf_edoc_base.h"
@@ -438,6 +439,41 @@ void TF_eDoc_Base::verificaSelecaoObservacoes(db::Query& query)
     if (naoDigitacao > 0 && canceladas == 0) {
         aviso(QStringLiteral("Somente é permitido alterar observações de notas fiscais em digitaçao!"));
         ui::abort();
+    }
+}
+
+void TF_eDoc_Base::verificaSelecaoAutorizada(db::Query& query)
+{
+    QStringList recusadas;
+    int linhas = 0;
+    for (query.first(); !query.eof(); query.next()) {
+        ++linhas;
+        const QString situacao = query.fieldByName(QStringLiteral("SITUACAO")).asString();
+        const bool digitacaoOuPendente = situacao == QLatin1String("D") || situacao == QLatin1String("P");
+        if (situacao != QLatin1String("A")
+            && (!digitacaoOuPendente || query.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() == 1))
+            recusadas << query.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+    }
+    if (linhas == 0) {
+        aviso(QStringLiteral("Atenção! Selecione uma nota para prosseguir! "));
+        ui::abort();
+    }
+    if (!recusadas.isEmpty()) {
+        aviso(QStringLiteral("Não é permitido a impressão dos Documentos da(s) nota(s) ") + recusadas.join(QLatin1Char(','))
+              + QStringLiteral(" pois somente é permitido a impressão de Documentos de notas fiscais Autorizadas ou "
+                               "Emitidas em Contingência! "));
+        ui::abort();
+    }
+}
+
+void TF_eDoc_Base::BtnCertificadosClick()
+{
+    db::Query& selecao = *selecionarNFe();
+    verificaSelecaoAutorizada(selecao);
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        ui::Form* dialogo = certificadoInspecaoCreation().create(this, notaCertificado(selecao));
+        const auto libera = qScopeGuard([dialogo] { dialogo->release(); });
+        dialogo->showModal();
     }
 }
 

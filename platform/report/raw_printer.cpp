@@ -1,4 +1,5 @@
 #include "platform/report/raw_printer.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/printer_forms.h"
 #include <QFile>
 #include <QProcess>
@@ -7,7 +8,7 @@
 
 namespace report {
 
-QString RawPrinter::program = QStringLiteral("lp");
+QString RawPrinter::program;
 
 void RawPrinter::send(const QString& queue, const QByteArray& data, int copies)
 {
@@ -25,20 +26,22 @@ void RawPrinter::sendFile(const QString& queue, const QString& fileName, int cop
     // option is refused.
     if (queue.trimmed().isEmpty() || queue.startsWith('-'))
         throw std::runtime_error(QString("invalid print queue name: %1").arg(queue).toStdString());
-    QStringList args{"-d", queue, "-o", "raw"};
+    QStringList args = program.isEmpty() ? sys::Desktop::printCommand() : QStringList{program};
+    const QString comando = args.takeFirst();
+    args << "-d" << queue << "-o" << "raw";
     if (copies > 1)
         args << "-n" << QString::number(copies);
     args << sys::PrinterForms::mediaArguments(queue);
     args << "--" << fileName;
     QProcess lp;
-    lp.start(program, args);
+    lp.start(comando, args);
     if (!lp.waitForStarted(10000))
-        throw std::runtime_error(QString("cannot run %1: %2").arg(program, lp.errorString()).toStdString());
+        throw std::runtime_error(QString("cannot run %1: %2").arg(comando, lp.errorString()).toStdString());
     lp.closeWriteChannel();
     if (!lp.waitForFinished(60000)) {
         lp.kill();
         lp.waitForFinished(1000);
-        throw std::runtime_error(QString("%1 did not finish").arg(program).toStdString());
+        throw std::runtime_error(QString("%1 did not finish").arg(comando).toStdString());
     }
     if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
         const QString msg = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();

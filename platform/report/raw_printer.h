@@ -12,7 +12,7 @@ public:
     static void sendFile(const QString& queue, const QString& fileName, int copies = 1);
     // Writes the bytes to a file (a printer port or a file to send later); throws std::runtime_error.
     static void writeFile(const QString& fileName, const QByteArray& data);
-    // The program run to queue jobs ("lp").
+    // The program run to queue jobs; empty (the default): the desktop's print command ($CTE_PRINT_COMMAND or "lp").
     static QString program;
 };
 

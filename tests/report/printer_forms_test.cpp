@@ -33,7 +33,7 @@ TEST(PrinterForms, AFormIsReplacedByNameAndItsMediaReachesThePrintCommands)
     const auto limpa = qScopeGuard([] {
         sys::PrinterForms::clear();
         sys::Desktop::setPrintCommand({});
-        report::RawPrinter::program = QStringLiteral("lp");
+        report::RawPrinter::program.clear();
     });
     QTemporaryDir dir;
     sys::Desktop::setPrintCommand({impressora(dir)});

@@ -1,6 +1,8 @@
 // Ticks, selections, the routing of the operation buttons, the facades' questions, the links between
 // shipments, trips and MDFe, the billing-date control and the progress log of the native manager.
+#include "edoc/api/impressao_certificado.h"
 #include "edoc/api/manager_dialogs.h"
+#include "edoc/printing/tf_rel_nota_avulsa_certificado_inspecao.h"
 #include "platform/db/data_source.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"
@@ -909,6 +911,41 @@ TEST_F(SelecaoTest, WhileAnOperationRunsTheWindowTakesNoInputAndStaysOpen)
     ASSERT_FALSE(janela.isNull());
     EXPECT_FALSE(ui::InputLock::locked(janela));
     EXPECT_FALSE(janela->isVisible()) << "Esc closed it after the run";
+}
+
+// "Certificados": only authorised (or contingency) notes, then the dialog once per note with its invoice and company.
+TEST_F(SelecaoTest, CertificatesOpenTheDialogPerAuthorisedNote)
+{
+    QStringList notas;
+    edoc::certificadoInspecaoCreation().install([&notas](ui::Form* owner, const edoc::NotaCertificado& n) -> ui::Form* {
+        notas << QStringLiteral("%1/%2/%3").arg(qint64(n.SequencialNotaSaida)).arg(qint64(n.NotaSaida)).arg(n.CodigoEmpresa);
+        return new DialogoDeTeste(owner);
+    });
+    const auto volta = qScopeGuard([] {
+        edoc::certificadoInspecaoCreation().install([](ui::Form* owner, const edoc::NotaCertificado& n) -> ui::Form* {
+            return ui::createForm<edoc::TF_Rel_Nota_Avulsa_Certificado_Inspecao>(owner, n);
+        });
+    });
+    session->modal.on("DialogoDeTeste", [](ui::Form& f) { f.setModalResult(ui::mrOk); });
+    romaneioComNotas(97560, 97560, 2, QStringLiteral("D"));
+    tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 97560"));
+    lista(14, {97560});
+    const QString recusa = QStringLiteral("Não é permitido a impressão dos Documentos da(s) nota(s) 97561 pois somente é "
+                                          "permitido a impressão de Documentos de notas fiscais Autorizadas ou Emitidas em "
+                                          "Contingência! ");
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Selecione uma nota")).answer(ui::mrOk, recusa);
+    enquantoMostrado([&](Gravador& w) {
+        ui::testing::click(w.b_DesmarcarTodos);
+        ui::testing::click(w.BtnCertificados);
+        ui::testing::click(w.b_SelecionarTodos);
+        ui::testing::click(w.BtnCertificados);
+        EXPECT_TRUE(notas.isEmpty());
+        tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'P', forma_emissao = 4 WHERE id_nota_fiscal = 97561"));
+        ui::testing::click(w.BtnCertificados);
+    });
+    gravador()->gerenciarRomaneio();
+    EXPECT_EQ(mensagens(), (QStringList{QStringLiteral("Atenção! Selecione uma nota para prosseguir! "), recusa}));
+    EXPECT_EQ(notas, (QStringList{QStringLiteral("97560/97560/901"), QStringLiteral("97561/97561/901")}));
 }
 
 } // namespace selecaotest
