@@ -405,6 +405,17 @@ TEST_F(BoletoTabTest, ThePefinSlipNeedsAClosedBatchAndLeavesNoTemporaryTitle)
     EXPECT_EQ(value(gerado), u"null"_s);
     EXPECT_EQ(value(u"SELECT count(*) FROM talmo_fin.serasa_pefin_item WHERE boleto_impresso IS NOT NULL"_s), u"0"_s);
     // A species under approval (warned): the slip is stored on the item and opened; the temporary title is gone.
+    // Its set-up snapshot and history rows are put back afterwards (the demo database is shared by the suites).
+    exec(u"CREATE TEMP TABLE IF NOT EXISTS h342 AS SELECT * FROM talmo_fin.homologacao_boleto WHERE "
+         "id_homologacao_boleto = 342;"
+         "CREATE TEMP TABLE IF NOT EXISTS hh342 AS SELECT id_historico_homologacao FROM talmo_fin.historico_homologacao"_s);
+    const auto restaura = qScopeGuard([this] {
+        exec(u"DELETE FROM talmo_fin.historico_homologacao WHERE id_historico_homologacao NOT IN "
+             "(SELECT id_historico_homologacao FROM hh342);"
+             "DELETE FROM talmo_fin.homologacao_boleto WHERE id_homologacao_boleto = 342;"
+             "INSERT INTO talmo_fin.homologacao_boleto SELECT * FROM h342;"
+             "DROP TABLE h342; DROP TABLE hh342"_s);
+    });
     exec(u"UPDATE talmo_fin.serasa_pefin_item SET id_especie_cobranca = 342 WHERE id_serasa_pefin_item = 29001"_s);
     e.AbreSerasa();
     session->dialogs.clear();
