@@ -711,8 +711,7 @@ report::Document cceDocument(const QByteArray& bytes)
     const double ch = TextMetrics::wrap(cond, font(7), kWidth - 2).size() * TextMetrics::lineHeight(font(7)) + 2;
     c.rect(QRectF(kLeft, y, kWidth, ch));
     c.fitted(QRectF(kLeft + 1, y + 1, kWidth - 2, ch), cond, 7, false, true);
-    if (homologation)
-        drawMark(c, QStringLiteral("SEM VALOR FISCAL"), QStringLiteral("EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO"));
+    drawStateMark(c, {}, homologation, false);
     out.pages.push_back(std::move(page));
     return out;
 }
