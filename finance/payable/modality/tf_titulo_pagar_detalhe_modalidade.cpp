@@ -311,6 +311,9 @@ SELECT /*PRG #6018 */ V.FINALIDADE_TED, V.DESCRICAO_FINALIDADE_TED, V.CODIGO_BAN
     Q_Grid->addField(QStringLiteral("VALOR_CAMPO"), db::FieldType::String, 100);
     Q_Grid->addField(QStringLiteral("NOME_CAMPO"), db::FieldType::String, 60);
     Q_Grid->beforeInsert = [](db::Dataset&) { ui::abort(); };
+    // Before and after each move the grid's current value reaches the line.
+    Q_Grid->beforeScroll = [this](db::Dataset&) { SetaValorCampoBoleto(false); };
+    Q_Grid->afterScroll = [this](db::Dataset&) { SetaValorCampoBoleto(false); };
     DS_Grid = add(new db::DataSource(QStringLiteral("DS_Grid"), Q_Grid));
 }
 

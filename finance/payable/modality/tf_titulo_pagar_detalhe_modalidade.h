@@ -36,6 +36,7 @@ namespace finance {
 
 class TF_Titulo_Pagar;
 struct LinhasModalidadeTitulo;
+struct AbaBoletoCampos;
 
 // A bank tab and the bank (and, for 237, the layout) that shows it.
 struct AbaBanco {
@@ -73,6 +74,8 @@ public:
     std::function<void()> configuraLeitor;
     // The exit of the Citibank branch field (run by the Citibank rules when the credit sub-tab shows).
     std::function<void()> saidaFilialCitibank;
+    // The slip-bank exit by slip tab name ("TabBradesco", "TabHSBC", ...).
+    std::function<void(const QString& aba)> saidaBancoBoleto;
     // The key check of the Bradesco CNAB 240 PIX sub-tab; false stops the save.
     std::function<bool()> verificaChavePix;
     int execucoesDespachante = 0;
@@ -150,6 +153,18 @@ public:
     void pesquisaTipoCodBarClick(const QString& aba);
     void leiauteBoletoClick(const QString& aba);
     void limpaCodigoBoletoClick(const QString& aba);
+    // The caption above each slip code box follows its layout choice (kept in the state model).
+    void legendasLeiauteBoleto();
+    // The slip bank of the PagFor, HSBC, Banco do Brasil, Real and Unibanco slip sub-tabs: its name, and the
+    // bank's default bar-code type when the bank changed or the line has none.
+    void bancoBoletoExit(const QString& aba);
+    void pesquisaBancoBoletoClick(const QString& aba);
+    // The INSS payment code of the HSBC credit sub-tab: its description and id; the search over the codes.
+    void codigoInssExit();
+    void pesquisaCodigoInssClick();
+    // The Unibanco tax sub-tab's searches over the GPS codes: the document type, the revenue code.
+    void pesquisaTipoDocumentoUnbClick();
+    void pesquisaCodigoReceitaUnbClick();
     // Banrisul's key type: items 1-4 lock the favoured bank fields, "Dados Bancários" or none opens them.
     void chavePixBanrisulClick();
     // --- utility and tax bills (banks 33, 237 CNAB 240, 41, 637, 756) ---
@@ -204,6 +219,10 @@ private:
     // A slip entry of a tab (names from the slip-tab table): code box, layout choice, caption, bar-code type with
     // its search and description, clear button, favoured bank, the field grid and its value edit.
     void criaBoleto(ui::Container* pai, const char* aba);
+    void legendaLeiauteBoleto(const AbaBoletoCampos& aba);
+    // A caption written into the model and the control, so that applying the model keeps it.
+    void mostraLegenda(const QString& nome, const QString& texto);
+    bool montandoGrade_ = false; // the grid is being rebuilt or copied: its moves copy nothing
     // The bills entry of a bank's tab.
     void criaContasTributos(ui::Container* pai, int banco);
     void criaTabBrasil();
@@ -255,6 +274,8 @@ private:
     void ligaBancos();
     void preencheContaFornecedor();
     void limpaContaPix();
+    // A GPS list's column (chosen in the global search) into a column of the line, as text.
+    void pesquisaGpsUnb(const char* edit, int coluna, const char* campo);
     // Banrisul's PIX checks of the save; false when one refused (message shown).
     bool verificaPixBanrisul();
     // A "47" line's QR-code text must be a PIX BR Code; false when refused (message shown). The text is kept.

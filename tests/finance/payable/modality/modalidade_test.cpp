@@ -1575,3 +1575,179 @@ TEST_F(ModalidadeTest, TheFavouredBankFieldsNameTheBankAndSicoobRefusesAnUnknown
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, TheSlipCaptionFollowsTheLayoutAfterARefusedSaveAndTheGridShowsCaptionedColumns)
+{
+    exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, ordem, descricao, nome_campo, posicao, tamanho, tipo)
+VALUES (90111, 901, 1, 'Nosso Número', 'CAMPO_LIVRE', 20, 5, 0), (90112, 901, 2, 'Carteira', 'CARTEIRA', 25, 3, 0);
+)SQL"));
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar"),
+             QStringLiteral("341, '31', 341, 901"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        auto* legenda = m.find<ui::Label>(QStringLiteral("lblCodBarItau"));
+        m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutItau"))->setItemIndex(1);
+        m.leiauteBoletoClick(QStringLiteral("TabItau"));
+        EXPECT_EQ(legenda->caption(), QStringLiteral("Linha Digitável"));
+        // a save refused by the line checks applies the model again: the caption stays with the choice
+        q.fieldByName(QStringLiteral("VALOR")).setAsString(QStringLiteral("100.01"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
+        EXPECT_THROW(m.B_GravaClick(), ui::Abort);
+        m.aplicaEstado();
+        EXPECT_EQ(m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutItau"))->itemIndex(), 1);
+        EXPECT_EQ(legenda->caption(), QStringLiteral("Linha Digitável"));
+        m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutItau"))->setItemIndex(0);
+        m.leiauteBoletoClick(QStringLiteral("TabItau"));
+        m.aplicaEstado();
+        EXPECT_EQ(legenda->caption(), QStringLiteral("Código de Barra"));
+        // the grid names each slice by its description; the column name stays out of sight
+        auto* grade = m.find<ui::DBGrid>(QStringLiteral("grdCamposBoletoTabItau"));
+        ASSERT_NE(grade, nullptr);
+        QStringList titulos;
+        for (int i = 0; i < grade->columnCount(); ++i)
+            if (grade->column(i)->visible())
+                titulos << grade->column(i)->caption() + QLatin1Char('=') + grade->column(i)->fieldName();
+        EXPECT_EQ(titulos, QStringList({QStringLiteral("Campo=DESCRICAO_CAMPO"), QStringLiteral("Valor=VALOR_CAMPO")}));
+        ASSERT_TRUE(m.Q_Grid->active());
+        QStringList descricoes;
+        for (m.Q_Grid->first(); !m.Q_Grid->eof(); m.Q_Grid->next())
+            descricoes << m.Q_Grid->fieldByName(QStringLiteral("DESCRICAO_CAMPO")).asString();
+        descricoes.sort();
+        EXPECT_EQ(descricoes, QStringList({QStringLiteral("Carteira"), QStringLiteral("Nosso Número")}));
+    });
+}
+
+TEST_F(ModalidadeTest, MovingInTheSlipGridCopiesTheRowLeftIntoTheLine)
+{
+    exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, ordem, descricao, nome_campo, posicao, tamanho, tipo)
+VALUES (90121, 901, 1, 'A Livre', 'CAMPO_LIVRE', 20, 5, 0), (90122, 901, 2, 'B Carteira', 'CARTEIRA', 25, 3, 0);
+)SQL"));
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar, carteira"),
+             QStringLiteral("341, '31', 341, 901, '109'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        m.MontaGridCamposBoleto();
+        // building the grid wrote nothing into the line
+        EXPECT_EQ(q.state(), db::DatasetState::Edit);
+        EXPECT_EQ(campo(q, "CARTEIRA"), QStringLiteral("109"));
+        EXPECT_TRUE(campo(q, "CAMPO_LIVRE").isEmpty());
+        ASSERT_TRUE(m.Q_Grid->locate(QStringLiteral("NOME_CAMPO"), QStringLiteral("CARTEIRA")));
+        m.Q_Grid->edit();
+        m.Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(QStringLiteral("175"));
+        if (m.Q_Grid->recNo() == 1)
+            m.Q_Grid->next();
+        else
+            m.Q_Grid->prior();
+        EXPECT_EQ(campo(q, "CARTEIRA"), QStringLiteral("175")) << "the row left";
+        // the row arrived at is copied too: its " " of an empty text column is written as a blank
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral(" "));
+    });
+}
+
+TEST_F(ModalidadeTest, TheSlipBankTakesItsDefaultTypeOnlyWhenItChangedAndNamesTheBank)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar"),
+             QStringLiteral("1, '31', 237, 903"));
+    db::Query& q = linhas(1);
+    const QString nome341 = value(QStringLiteral("SELECT nome_banco FROM talmo_fin.banco WHERE codigo_banco = 341"));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        saiDoBanco(m);
+        auto* banco = m.find<ui::DBEdit>(QStringLiteral("dbtCodBancoFornBB"));
+        auto* nome = m.find<ui::Label>(QStringLiteral("lblNomeBancoBoleto") + QStringLiteral("TabBrasil"));
+        ASSERT_NE(nome, nullptr);
+        // the bank as opened: the stored type stays
+        m.bancoBoletoExit(QStringLiteral("TabBrasil"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 903);
+        // 237 → 341: 341's default type
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(341);
+        ASSERT_EQ(banco->text(), QStringLiteral("341"));
+        m.bancoBoletoExit(QStringLiteral("TabBrasil"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 901);
+        EXPECT_EQ(m.NovoCodBanco, 341);
+        EXPECT_EQ(nome->caption(), nome341);
+        EXPECT_EQ(m.find<ui::Label>(QStringLiteral("lblTipoCodBarBB"))->caption(), QStringLiteral("PADRAO ITAU"));
+        m.aplicaEstado();
+        EXPECT_EQ(nome->caption(), nome341) << "the name survives the model";
+        // leaving again unchanged keeps a type the user chose
+        q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(902);
+        m.bancoBoletoExit(QStringLiteral("TabBrasil"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 902);
+        // the search over every bank writes the code and runs the exit
+        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
+            EXPECT_EQ(f.ResultField, 2);
+            ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), 237));
+            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+            f.B_OK->click();
+        });
+        ui::testing::focus(banco);
+        ui::testing::pressKey(ui::VK_F3, 0, banco);
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("237"));
+        EXPECT_EQ(m.NovoCodBanco, 237);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 902) << "237 has no default type";
+        // every slip entry opens the bank register
+        for (const char* aba : {"TabBrasil", "TabItau", "TbSSicoob", "tabSafra"})
+            EXPECT_NE(m.find<ui::SpeedButton>(QStringLiteral("btnCadastrarBancos") + QLatin1String(aba)), nullptr) << aba;
+    });
+}
+
+TEST_F(ModalidadeTest, TheInssCodeNamesItsParameterAndTheGpsSearchesWriteTheirColumn)
+{
+    exec(QStringLiteral("INSERT INTO talmo_rh.parametro_pagamento_inss (id_parametro_pagamento_inss, codigo, descricao) "
+                        "VALUES (9801, '2100', 'MOD EMPRESAS EM GERAL') ON CONFLICT DO NOTHING"));
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("409, '07'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setAsString(QStringLiteral("2100"));
+        m.codigoInssExit();
+        EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9801"));
+        EXPECT_EQ(campo(q, "DESCRICAO_PARAMETRO_PAG_INSS"), QStringLiteral("MOD EMPRESAS EM GERAL"));
+        // 0 looks nothing up
+        q.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setAsString(QStringLiteral("0"));
+        m.codigoInssExit();
+        EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9801"));
+        // the INSS search answers the code (first column) and runs the exit
+        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
+            EXPECT_EQ(f.ResultField, 1);
+            ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), QStringLiteral("2100")));
+            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+            f.B_OK->click();
+        });
+        q.fieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS")).clear();
+        m.pesquisaCodigoInssClick();
+        EXPECT_EQ(campo(q, "CODIGO_PARAMETRO_PAG_INSS"), QStringLiteral("2100"));
+        EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9801"));
+        // Unibanco's tax sub-tab: the GPS list gives the document type (third column) and the revenue code (first)
+        const auto escolhe = [&](int coluna) {
+            session->modal.once<frame::TF_PesquisaGlobal>([coluna](frame::TF_PesquisaGlobal& f) {
+                EXPECT_EQ(f.ResultField, coluna);
+                EXPECT_EQ(f.Query->recordCount(), int(finance::codigosGps().size()));
+                ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), 2208));
+                f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+                f.B_OK->click();
+            });
+        };
+        escolhe(3);
+        m.find<ui::SpeedButton>(QStringLiteral("psqTipoDocumentoTribUnb"))->click();
+        escolhe(1);
+        m.find<ui::SpeedButton>(QStringLiteral("psqCodPagGPSUnb"))->click();
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(campo(q, "CODIGO_RECEITA_TRIBUTO"), QStringLiteral("2208"));
+        QString tipo;
+        for (const finance::CodigoGps& g : finance::codigosGps())
+            if (g.codigo == 2208)
+                tipo = QLatin1String(g.tipoDocumento);
+        EXPECT_EQ(campo(q, "TIPO_DOCUMENTO"), tipo);
+    });
+    exec(QStringLiteral("DELETE FROM talmo_rh.parametro_pagamento_inss WHERE id_parametro_pagamento_inss = 9801"));
+}
+
+} // namespace
