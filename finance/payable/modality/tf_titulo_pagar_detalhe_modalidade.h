@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace db {
@@ -37,6 +38,9 @@ namespace finance {
 class TF_Titulo_Pagar;
 struct LinhasModalidadeTitulo;
 struct AbaBoletoCampos;
+struct RegraSubAba;
+struct OpcaoServico;
+struct ValorServico;
 
 // A bank tab and the bank (and, for 237, the layout) that shows it.
 struct AbaBanco {
@@ -253,6 +257,18 @@ private:
     void mostraSubAba(const QString& pageControl, std::initializer_list<const char*> abas, const char* ativa,
                       const char* tambem = nullptr);
     void regrasCitibank();
+    // Itaú, Bradesco CNAB 240 and the dispatcher's Bradesco PagFor rules.
+    void regrasItau();
+    void regrasBradescoCnab240();
+    void regrasPagForDespacho();
+    // A class of launch forms: its sub-tab, the favoured blocks, the slip grid, the bills layout or the tax panels.
+    void regrasSubAba(const char* pageControl, const QString& sufixo, std::span<const RegraSubAba> regras,
+                      const QString& mp);
+    // Whatever the launch form: the favoured account's fields and the options of the two service-type groups.
+    void regrasContaServico(const QString& sufixo, const QString& mp, std::span<const OpcaoServico> opcoes,
+                            std::span<const ValorServico> dup);
+    // A purpose group put on an item: the item's value into the group's column.
+    void escolheItemGrupo(const char* grupo, int item);
     void finalComumFormaLancamento();
     // A control's own visible flag in the model (false for a name the window does not have).
     bool visivelNoModelo(const char* nome) const;

@@ -905,8 +905,12 @@ TEST_F(ModalidadeTest, BradescoPixKeyAndQrCodeFieldsCheckWhatIsTyped)
         q.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("123e4567-e12b"));
         EXPECT_TRUE(m.verificaChavePix());
         EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("123E4567-E12B"));
-        // The QR-code field: a text with a wrong CRC is refused when left; the manual's text passes unchanged.
+        // The QR-code field (open on a QR-code line): a text with a wrong CRC is refused when left; the manual's
+        // text passes unchanged.
+        q.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("47"));
+        m.MostraFormaLancamento();
         auto* qr = m.find<ui::DBMemo>(QStringLiteral("DBM_pix_qrcode"));
+        ASSERT_TRUE(qr->enabled());
         session->dialogs.answer(ui::mrOk, QStringLiteral("O Pix QR-CODE informado é inválido: CRC não confere"));
         ui::testing::typeAndLeave(qr, QString(QLatin1String(kBrCodeManual)).replace(QStringLiteral("Fulano"), QStringLiteral("Fulana")));
         EXPECT_EQ(session->dialogs.pending(), 0);
@@ -1061,8 +1065,9 @@ TEST_F(ModalidadeTest, TheCommonTailFillsANewLinesFavouredPartyFromTheTitle)
         EXPECT_EQ(campo(q, "MODALIDADE_PAGAMENTO"), QStringLiteral("01"));
         EXPECT_EQ(campo(q, "RAZAO_SOCIAL_FAVORECIDO"), QStringLiteral("TRANSPORTES ALFA LTDA"));
         EXPECT_EQ(campo(q, "CNPJ_CPF_FAVORECIDO"), QStringLiteral("11.111.111/0001-91"));
-        // The BB step of the opening comes after the first dispatch and sets the person type of a new line.
-        EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("F"));
+        // The BB step of the opening comes after the first dispatch: the supplier's person type that dispatch
+        // took is kept (the step sets "F" only into an empty one).
+        EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("J"));
         EXPECT_EQ(campo(q, "FINALIDADE_DOC"), QStringLiteral("20"));
     });
     // A tax launch form hides the favoured blocks: the name and identification are emptied.
@@ -1101,8 +1106,8 @@ TEST_F(ModalidadeTest, UnibancoAndCitibankRulesShowTheSubTabOfTheLaunchForm)
         const char* ativa;
     } casos[] = {
         {409, "02", "TabCreditoCCUnb"}, {409, "31", "TabDupBancariaUnb"}, {409, "05", "TabTributoUnb"},
-        {409, "07", "TabTributoUnb"},   {409, "", "TabCreditoCCUnb"}, // no rule: the design page stays                     {745, "073", "TabCreditoCCCtb"},
-        {745, "081", "TabDupBancariaCtb"},
+        {409, "07", "TabTributoUnb"},   {409, "", "TabCreditoCCUnb"}, // no rule: the design page stays
+        {745, "073", "TabCreditoCCCtb"}, {745, "081", "TabDupBancariaCtb"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.banco) + " " + c.mp);
@@ -1748,6 +1753,284 @@ TEST_F(ModalidadeTest, TheInssCodeNamesItsParameterAndTheGpsSearchesWriteTheirCo
         EXPECT_EQ(campo(q, "TIPO_DOCUMENTO"), tipo);
     });
     exec(QStringLiteral("DELETE FROM talmo_rh.parametro_pagamento_inss WHERE id_parametro_pagamento_inss = 9801"));
+}
+
+} // namespace
+
+namespace {
+
+// The launch form of the line changed and the dispatcher run, as a pick in the tab's combo does.
+void formaLancamento(TF_Titulo_Pagar_Detalhe_Modalidade& m, db::Query& q, const char* mp)
+{
+    q.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QLatin1String(mp));
+    m.MostraFormaLancamento();
+}
+
+TEST_F(ModalidadeTest, ItauRulesShowTheSubTabOfEachClassAndPixAddsItsSubTab)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("341, '01'"));
+    db::Query& q = linhas(1);
+    const QStringList subAbas = {QStringLiteral("TabCreditoCCItau"), QStringLiteral("TabDupBancariaItau"),
+                                 QStringLiteral("TabTributoItau"), QStringLiteral("TabIpvaItau"), QStringLiteral("tbPIX")};
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        const auto visiveis = [&] {
+            QStringList v;
+            for (const QString& a : subAbas)
+                if (m.estado.visivel(a))
+                    v << a;
+            return v.join(QLatin1Char(' '));
+        };
+        const auto ativa = [&] { return m.estado.paginaAtiva(QStringLiteral("pgFormaLancItau")); };
+        formaLancamento(m, q, "01");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabCreditoCCItau"));
+        EXPECT_EQ(ativa(), QStringLiteral("TabCreditoCCItau"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoItau")));
+        // tax after credit: the credit sub-tab stays beside it, the identification block goes
+        formaLancamento(m, q, "16");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabCreditoCCItau TabTributoItau"));
+        EXPECT_EQ(ativa(), QStringLiteral("TabTributoItau"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlFavorecidoItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoItau")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlCodigoPagamento")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlNumReferenciaItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlHonorarioItau")));
+        EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioItau")), QStringLiteral("Exercício (DDMMAAAA)"));
+        formaLancamento(m, q, "22");
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlHonorarioItau")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlParcelaTributoItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlCodigoPagamento")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlValorOutrasEntidadesItau")));
+        EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioItau")), QStringLiteral("Exercício (MMAAAA)"));
+        // the slip class: the payer panel for 30 and 31 only
+        formaLancamento(m, q, "30");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabDupBancariaItau"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlPagadorItau")));
+        formaLancamento(m, q, "13");
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlPagadorItau")));
+        formaLancamento(m, q, "27");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabIpvaItau"));
+        // PIX: its sub-tab added, the credit sub-tab and the active page left as they were
+        formaLancamento(m, q, "01");
+        m.estado.setVisivel(QStringLiteral("pnlFavorecidoItau"), false);
+        formaLancamento(m, q, "45");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabCreditoCCItau tbPIX"));
+        EXPECT_EQ(ativa(), QStringLiteral("TabCreditoCCItau"));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlFavorecidoItau"))) << "the favoured block is left alone";
+        EXPECT_FALSE(m.estado.habilitado(QStringLiteral("memoQRCode")));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("cxTipoChave")));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("memoChave")));
+        formaLancamento(m, q, "47");
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("memoQRCode")));
+        EXPECT_FALSE(m.estado.habilitado(QStringLiteral("memoChave")));
+        // a code no class lists leaves the sub-tabs, blocks and payer as they were
+        formaLancamento(m, q, "30");
+        const QString antes = visiveis();
+        formaLancamento(m, q, "99");
+        EXPECT_EQ(visiveis(), antes);
+        EXPECT_EQ(ativa(), QStringLiteral("TabDupBancariaItau"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlPagadorItau")));
+        // the favoured account is closed for "02" and "10" only
+        for (const char* mp : {"02", "10", "03"}) {
+            formaLancamento(m, q, mp);
+            EXPECT_EQ(m.estado.habilitado(QStringLiteral("dbCcFornItau")), QLatin1String(mp) == QLatin1String("03")) << mp;
+            EXPECT_EQ(m.estado.habilitado(QStringLiteral("lblDigAgFornItau")), QLatin1String(mp) == QLatin1String("03")) << mp;
+        }
+    });
+}
+
+TEST_F(ModalidadeTest, TheServiceTypeOptionsOfItauAndBradescoFollowTheLaunchForm)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("341, '01'"));
+    addLinha(12, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("237, '01'"));
+    db::Query& q = linhas(1);
+    // Per launch form, the enabled options (0-8) of the service type and (by value) of the slip service type,
+    // read off the option columns of the two banks.
+    const struct {
+        const char* mp;
+        const char* itau;
+        const char* itauDup;
+        const char* bradesco;
+        const char* bradescoDup;
+    } casos[] = {
+        {"01", "01245678", "", "01245678", ""},
+        {"03", "01245678", "", "01245678", ""},
+        {"04", "", "", "4", ""},
+        {"05", "0258", "", "0258", ""},
+        {"06", "28", "", "8", ""},
+        {"07", "28", "", "", ""},
+        {"10", "01245678", "", "01245678", ""},
+        {"13", "28", "20 98", "", "98"},
+        {"16", "3", "", "3", ""},
+        {"19", "3", "22", "3", "22"},
+        {"28", "3", "22", "", "22"},
+        {"29", "3", "", "", ""},
+        {"30", "28", "20 98", "28", "20 98"},
+        {"43", "28", "", "28", ""},
+        {"60", "4", "", "", ""},
+        {"99", "", "", "", ""},
+    };
+    const auto opcoes = [](const TF_Titulo_Pagar_Detalhe_Modalidade& m, const QString& grupo) {
+        QString s;
+        for (int i = 0; i < 9; ++i)
+            if (m.estado.itemHabilitado(grupo, i))
+                s += QString::number(i);
+        return s;
+    };
+    const auto valores = [](const TF_Titulo_Pagar_Detalhe_Modalidade& m, const QString& grupo) {
+        // the slip groups of these tabs list "20", "98" and "22" in that order
+        QStringList v;
+        const char* const ordem[] = {"20", "98", "22"};
+        for (int i = 0; i < 3; ++i)
+            if (m.estado.itemHabilitado(grupo, i))
+                v << QLatin1String(ordem[i]);
+        return v.join(QLatin1Char(' '));
+    };
+    for (qint64 id : {11, 12}) {
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), id));
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            const bool itau = id == 11;
+            const QString sufixo = itau ? QStringLiteral("Itau") : QStringLiteral("Bradesco");
+            for (const auto& c : casos) {
+                SCOPED_TRACE((sufixo + QLatin1Char(0x20) + QLatin1String(c.mp)).toStdString());
+                formaLancamento(m, q, c.mp);
+                EXPECT_EQ(opcoes(m, QStringLiteral("rgTipoServico") + sufixo), QLatin1String(itau ? c.itau : c.bradesco));
+                EXPECT_EQ(valores(m, QStringLiteral("rgTipoServicoDup") + sufixo),
+                          QLatin1String(itau ? c.itauDup : c.bradescoDup));
+            }
+            // options from 9 on are never touched, whatever the launch form
+            for (int mp = 1; mp <= 99; ++mp) {
+                formaLancamento(m, q, QStringLiteral("%1").arg(mp, 2, 10, QLatin1Char('0')).toLatin1().constData());
+                for (int i = 9; i < 17; ++i)
+                    EXPECT_TRUE(m.estado.itemHabilitado(QStringLiteral("rgTipoServico") + sufixo, i)) << mp << " " << i;
+            }
+        });
+    }
+}
+
+TEST_F(ModalidadeTest, BradescoCnab240RulesShowTheSubTabAndPixSwapsTheKeyAndQrFields)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("237, '01'"));
+    db::Query& q = linhas(1);
+    const QStringList subAbas = {QStringLiteral("TabCreditoCCBradesco"), QStringLiteral("TabDupBancariaBradesco"),
+                                 QStringLiteral("TabTributoBradesco"), QStringLiteral("TabIpvaBradeco"),
+                                 QStringLiteral("TabContasTributosComCodigoBarras"), QStringLiteral("TabPix")};
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        ASSERT_EQ(m.leiaute_pagfor, QStringLiteral("CNAB 240"));
+        const auto visiveis = [&] {
+            QStringList v;
+            for (const QString& a : subAbas)
+                if (m.estado.visivel(a))
+                    v << a;
+            return v.join(QLatin1Char(' '));
+        };
+        formaLancamento(m, q, "25");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabIpvaBradeco"));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoBradesco")));
+        for (const char* mp : {"21", "23", "24", "26"}) {
+            formaLancamento(m, q, mp);
+            EXPECT_EQ(visiveis(), QStringLiteral("TabIpvaBradeco")) << mp << " leaves the sub-tabs";
+        }
+        // the bills sub-tab opens in the bar-code layout
+        formaLancamento(m, q, "11");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabContasTributosComCodigoBarras"));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtCodBarraBradescoCtaTriComCodigoBarra")));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtLinDig1BradescoCtaTriComCodigoBarra")));
+        formaLancamento(m, q, "18");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabTributoBradesco"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlReceitaTributoBradesco")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlCodigoPagamentoBradesco")));
+        // 45 then 47: PIX alone, the key fields and the QR field swap, the purpose back to its first item
+        auto* finalidade = m.find<ui::DBRadioGroup>(QStringLiteral("cxDBRG_tipo_do_pagamento"));
+        ASSERT_FALSE(finalidade->values.isEmpty());
+        q.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(finalidade->values.last());
+        formaLancamento(m, q, "45");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabPix"));
+        EXPECT_EQ(m.estado.paginaAtiva(QStringLiteral("pgFormaLancBradesco")), QStringLiteral("TabPix"));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("DBM_chave_pix")));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("cxDBRG_tipo_chave_pix")));
+        EXPECT_FALSE(m.estado.habilitado(QStringLiteral("DBM_pix_qrcode")));
+        EXPECT_EQ(campo(q, "FINALIDADE_DOC"), finalidade->values.first());
+        q.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(finalidade->values.last());
+        formaLancamento(m, q, "47");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabPix"));
+        EXPECT_FALSE(m.estado.habilitado(QStringLiteral("DBM_chave_pix")));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("DBM_pix_qrcode")));
+        EXPECT_EQ(campo(q, "FINALIDADE_DOC"), finalidade->values.first());
+        // the dispatcher's frame hides the PIX sub-tab again for another launch form
+        formaLancamento(m, q, "01");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabCreditoCCBradesco"));
+        EXPECT_TRUE(m.find<ui::TabSheet>(QStringLiteral("TabCreditoCCBradesco"))->tabVisible());
+        EXPECT_FALSE(m.find<ui::TabSheet>(QStringLiteral("TabPix"))->tabVisible());
+    });
+}
+
+TEST_F(ModalidadeTest, PagForRulesShowThePageOfTheLaunchFormAndANewLinesDefaults)
+{
+    addTitulo(1);
+    exec(QStringLiteral("UPDATE talmo_fin.banco SET leiaute_pagfor = 'PAGFOR' WHERE codigo_banco = 237"));
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, campo_livre"),
+             QStringLiteral("237, '01', 'X'"));
+    db::Query& q = linhas(1);
+    const char* const paginas[] = {"TabSheet_cc", "TabSheet_doc", "TabSheet_terceiro", "TabSheet_ChequeOp", "TabDDA"};
+    const auto mostradas = [&](const TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        QString s;
+        for (const char* p : paginas)
+            s += m.estado.visivel(QLatin1String(p)) ? QLatin1Char('+') : QLatin1Char('-');
+        return s;
+    };
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        ASSERT_EQ(m.leiaute_pagfor, QStringLiteral("PAGFOR"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("TabBradesco")));
+        formaLancamento(m, q, "05");
+        EXPECT_EQ(mostradas(m), QStringLiteral("+----"));
+        EXPECT_EQ(m.estado.legenda(QStringLiteral("TabSheet_cc")), QStringLiteral("Crédito em Conta Corrente Real Time"));
+        formaLancamento(m, q, "07");
+        EXPECT_EQ(mostradas(m), QStringLiteral("-+---"));
+        EXPECT_EQ(m.estado.legenda(QStringLiteral("TabSheet_doc")), QStringLiteral("TED CIP"));
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral("X")) << "an existing line keeps its DOC kind";
+        formaLancamento(m, q, "01");
+        EXPECT_TRUE(campo(q, "TIPO_DOCUMENTO").isEmpty());
+        // DDA: the tracking panel only for another bank's slip
+        for (const auto& [banco, painel] : {std::pair{"237", false}, std::pair{"", false}, std::pair{"341", true}}) {
+            q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setAsString(QLatin1String(banco));
+            formaLancamento(m, q, "30");
+            EXPECT_EQ(mostradas(m), QStringLiteral("----+"));
+            EXPECT_EQ(m.estado.paginaAtiva(QStringLiteral("PageControl2")), QStringLiteral("TabDDA"));
+            EXPECT_EQ(m.estado.visivel(QStringLiteral("Panel14")), painel) << banco;
+        }
+        // 31 shows the third party's page and leaves the DDA page and the active page
+        formaLancamento(m, q, "31");
+        EXPECT_EQ(mostradas(m), QStringLiteral("--+-+"));
+        EXPECT_EQ(m.estado.paginaAtiva(QStringLiteral("PageControl2")), QStringLiteral("TabDDA"));
+    });
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(237);
+        m.leiaute_pagfor = QStringLiteral("PAGFOR");
+        formaLancamento(m, q, "07");
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral("C"));
+        formaLancamento(m, q, "01");
+        EXPECT_EQ(campo(q, "TIPO_DOCUMENTO"), QStringLiteral("05"));
+    });
+}
+
+TEST_F(ModalidadeTest, BancoDoBrasilKeepsACompanyChosenBeforeAnotherLaunchForm)
+{
+    addTitulo(1);
+    db::Query& q = linhas(1);
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(1);
+        q.fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).clear();
+        m.AplicaFormaLancamentoBB();
+        EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("F")) << "an empty person type starts as a person";
+        q.fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).setAsString(QStringLiteral("J"));
+        q.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).setAsString(QStringLiteral("DOC/TED - Documento de Crédito"));
+        m.AplicaFormaLancamentoBB();
+        EXPECT_EQ(campo(q, "MODALIDADE_PAGAMENTO"), QStringLiteral("03"));
+        EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("J"));
+    });
 }
 
 } // namespace
