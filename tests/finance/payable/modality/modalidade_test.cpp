@@ -1583,16 +1583,26 @@ TEST_F(ModalidadeTest, TheFavouredBankFieldsNameTheBankAndSicoobRefusesAnUnknown
 
 namespace {
 
-TEST_F(ModalidadeTest, TheSlipCaptionFollowsTheLayoutAfterARefusedSaveAndTheGridShowsCaptionedColumns)
+// An Itaú slip line of type 901 whose two bar-code slices (free field, wallet) carry these descriptions.
+class ModalidadeFatiasTest : public ModalidadeTest {
+protected:
+    db::Query& linhaItau(const char* livre, const char* carteira)
+    {
+        exec(QStringLiteral("INSERT INTO talmo_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, ordem, "
+                            "descricao, nome_campo, posicao, tamanho, tipo) VALUES (90111, 901, 1, '%1', 'CAMPO_LIVRE', "
+                            "20, 5, 0), (90112, 901, 2, '%2', 'CARTEIRA', 25, 3, 0)")
+                 .arg(QString::fromUtf8(livre), QString::fromUtf8(carteira)));
+        addTitulo(1);
+        addLinha(11, 1,
+                 QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar, carteira"),
+                 QStringLiteral("341, '31', 341, 901, '109'"));
+        return linhas(1);
+    }
+};
+
+TEST_F(ModalidadeFatiasTest, TheSlipCaptionFollowsTheLayoutAfterARefusedSaveAndTheGridShowsCaptionedColumns)
 {
-    exec(QStringLiteral(R"SQL(
-INSERT INTO talmo_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, ordem, descricao, nome_campo, posicao, tamanho, tipo)
-VALUES (90111, 901, 1, 'Nosso Número', 'CAMPO_LIVRE', 20, 5, 0), (90112, 901, 2, 'Carteira', 'CARTEIRA', 25, 3, 0);
-)SQL"));
-    addTitulo(1);
-    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar"),
-             QStringLiteral("341, '31', 341, 901"));
-    db::Query& q = linhas(1);
+    db::Query& q = linhaItau("Nosso Número", "Carteira");
     altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
         auto* legenda = m.find<ui::Label>(QStringLiteral("lblCodBarItau"));
         m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutItau"))->setItemIndex(1);
@@ -1626,16 +1636,9 @@ VALUES (90111, 901, 1, 'Nosso Número', 'CAMPO_LIVRE', 20, 5, 0), (90112, 901, 2
     });
 }
 
-TEST_F(ModalidadeTest, MovingInTheSlipGridCopiesTheRowLeftIntoTheLine)
+TEST_F(ModalidadeFatiasTest, MovingInTheSlipGridCopiesTheRowLeftIntoTheLine)
 {
-    exec(QStringLiteral(R"SQL(
-INSERT INTO talmo_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, ordem, descricao, nome_campo, posicao, tamanho, tipo)
-VALUES (90121, 901, 1, 'A Livre', 'CAMPO_LIVRE', 20, 5, 0), (90122, 901, 2, 'B Carteira', 'CARTEIRA', 25, 3, 0);
-)SQL"));
-    addTitulo(1);
-    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar, carteira"),
-             QStringLiteral("341, '31', 341, 901, '109'"));
-    db::Query& q = linhas(1);
+    db::Query& q = linhaItau("A Livre", "B Carteira");
     altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
         m.MontaGridCamposBoleto();
         // building the grid wrote nothing into the line
