@@ -36,7 +36,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
 namespace {
 
 const QString kCaptionOpcaoNaoDisponivel = QStringLiteral(".:: Opção Não Disponível ::.");
-const QString kNaoDisponivelModalidade = QStringLiteral("Operação ainda não disponível");
 
 } // namespace
 
@@ -135,8 +134,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     btnCadastrarBancos->setHint(QStringLiteral("Cadastrar Bancos"));
     pnlCabecalho->addSpace();
     btnCadastrarBancos->onClick = [this] { AbreCadastroBancos(this); };
-    // The reader's behaviour comes with the serial reader; until then it says so.
-    B_Leitor->onClick = [] { ui::messageBox(kNaoDisponivelModalidade, kCaptionOpcaoNaoDisponivel, ui::mtInformation, ui::mbOK); };
 
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
     PageControl1->setAlign(ui::Align::Client);
@@ -159,6 +156,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     ligaBancos();
     ligaFormaLancamentoBB();
     ligaPix();
+    criaLeitorCodBar();
     setSize(886, 629);
     estado.registraProjeto(*this);
 }

@@ -17,6 +17,11 @@ class MemTable;
 class Query;
 } // namespace db
 
+namespace sys {
+class DataPacketSplitter;
+class SerialPort;
+} // namespace sys
+
 namespace ui {
 class Container;
 class Control;
@@ -171,6 +176,15 @@ public:
     void pesquisaCodigoReceitaUnbClick();
     // Banrisul's key type: items 1-4 lock the favoured bank fields, "Dados Bancários" or none opens them.
     void chavePixBanrisulClick();
+    // --- the serial bar-code reader (leitor_codbar.cpp) ---
+    sys::SerialPort* ComPortLeitor = nullptr;
+    sys::DataPacketSplitter* ComDataPacketLeitor = nullptr;
+    // Closes the port, reads the station's settings row, applies it and opens the port; no row leaves it closed.
+    void ConfiguraLeitorCodBar();
+    // A line read: into the bar-code field of the line's paying bank (nothing else runs).
+    void ComDataPacketLeitorPacket(const QString& Str);
+    // "&Leitor": the port's setup dialog, the port reopened; failures ignored.
+    void B_LeitorClick();
     // --- utility and tax bills (banks 33, 237 CNAB 240, 41, 637, 756) ---
     // "B": entry by bar code; any other mode: by the four typed-line blocks.
     void AlternaLayoutCodBar(const QString& Modo);
@@ -224,6 +238,10 @@ private:
     // its search and description, clear button, favoured bank, the field grid and its value edit.
     void criaBoleto(ui::Container* pai, const char* aba);
     void legendaLeiauteBoleto(const AbaBoletoCampos& aba);
+    // The reader's indicator and label of a slip tab (by name) or of a bills tab (by bank).
+    void criaIndicadorLeitor(ui::Container* pai, const QString& aba, int bancoContas);
+    void criaLeitorCodBar();
+    void indicadoresLeitorMudaram(bool aberta);
     // A caption written into the model and the control, so that applying the model keeps it.
     void mostraLegenda(const QString& nome, const QString& texto);
     bool montandoGrade_ = false; // the grid is being rebuilt or copied: its moves copy nothing

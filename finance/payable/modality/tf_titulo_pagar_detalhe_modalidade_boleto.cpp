@@ -161,6 +161,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaBoleto(ui::Container* pai, const ch
     auto* cadastro = new ui::SpeedButton(pai, QStringLiteral("btnCadastrarBancos") + aba, QStringLiteral("Cadastrar Bancos"));
     cadastro->setHint(QStringLiteral("Cadastrar Bancos"));
     cadastro->onClick = [this] { AbreCadastroBancos(this); };
+    criaIndicadorLeitor(pai, aba, 0);
     pai->addSpace();
     pai->newRow();
     rotuloCampo(pai, (QByteArray("lblTipoBoleto") + nomeAba).constData(), QStringLiteral("Tipo CodBar"), 80);

@@ -6,6 +6,7 @@
 #include "finance/payable/modality/codigo_barras_arrecadacao.h"
 #include "finance/payable/modality/codigo_barras_boleto.h"
 #include "finance/payable/modality/formas_lancamento.h"
+#include "finance/payable/modality/leitor_codbar.h"
 #include "finance/payable/modality/pix_brcode.h"
 #include "finance/payable/modality/pix_chave.h"
 #include "finance/slips/engine/codigo_barras.h"
@@ -36,6 +37,13 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
+#include "tests/support/pseudo_terminal.h"
+#include "frame/routines/database_routines.h"
+#include "frame/routines/file_routines.h"
+#include "platform/sys/serial_port.h"
+#include "platform/ui/lamp.h"
+#include "platform/ui/serial_port_dialog.h"
+#include "platform/ui/button.h"
 #include <QDir>
 
 namespace {
@@ -133,6 +141,16 @@ DELETE FROM talmo_fin.banco WHERE nome_banco LIKE 'MOD %';
         janela->NovoRegistro(&q);
     }
     static QString campo(const db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+    // The next global search: its result column checked, the row whose column holds the value chosen.
+    void escolhe(int resultado, const QString& coluna, const QVariant& valor)
+    {
+        session->modal.once<frame::TF_PesquisaGlobal>([resultado, coluna, valor](frame::TF_PesquisaGlobal& f) {
+            EXPECT_EQ(f.ResultField, resultado);
+            ASSERT_TRUE(f.Query->locate(coluna, valor));
+            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+            f.B_OK->click();
+        });
+    }
     static QStringList abasVisiveis(const TF_Titulo_Pagar_Detalhe_Modalidade& m)
     {
         QStringList abas;
@@ -1688,12 +1706,7 @@ TEST_F(ModalidadeTest, TheSlipBankTakesItsDefaultTypeOnlyWhenItChangedAndNamesTh
         m.bancoBoletoExit(QStringLiteral("TabBrasil"));
         EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 902);
         // the search over every bank writes the code and runs the exit
-        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
-            EXPECT_EQ(f.ResultField, 2);
-            ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), 237));
-            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
-            f.B_OK->click();
-        });
+        escolhe(2, QStringLiteral("Código"), 237);
         ui::testing::focus(banco);
         ui::testing::pressKey(ui::VK_F3, 0, banco);
         EXPECT_EQ(session->modal.pending(), 0);
@@ -1723,12 +1736,7 @@ TEST_F(ModalidadeTest, TheInssCodeNamesItsParameterAndTheGpsSearchesWriteTheirCo
         m.codigoInssExit();
         EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9801"));
         // the INSS search answers the code (first column) and runs the exit
-        session->modal.once<frame::TF_PesquisaGlobal>([&](frame::TF_PesquisaGlobal& f) {
-            EXPECT_EQ(f.ResultField, 1);
-            ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), QStringLiteral("2100")));
-            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
-            f.B_OK->click();
-        });
+        escolhe(1, QStringLiteral("Código"), QStringLiteral("2100"));
         q.fieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS")).clear();
         m.pesquisaCodigoInssClick();
         EXPECT_EQ(campo(q, "CODIGO_PARAMETRO_PAG_INSS"), QStringLiteral("2100"));
@@ -2033,6 +2041,174 @@ TEST_F(ModalidadeTest, BancoDoBrasilKeepsACompanyChosenBeforeAnotherLaunchForm)
         m.AplicaFormaLancamentoBB();
         EXPECT_EQ(campo(q, "MODALIDADE_PAGAMENTO"), QStringLiteral("03"));
         EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("J"));
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST(LeitorCodBar, TheFieldALineGoesIntoByBankAndLaunchForm)
+{
+    const struct {
+        int banco;
+        const char* forma;
+        const char* leiaute;
+        const char* campo;
+    } casos[] = {
+        {1, "11", "", "edtCodBarBB"},
+        {33, "11", "", "edtCodBarraSantanderCtaTriComCodigoBarra"},
+        {33, "30", "", "edtCodBarSantander"},
+        {33, " 11", "", "edtCodBarSantander"}, // "11" compared exactly
+        {41, "11", "", "EdtCodBarraBanrisulCtaTriComCodigoBarra"},
+        {41, "31", "", "edtBanrisulCodBarraTT"},
+        {237, "11", "CNAB 240", "edtCodBarraBradescoCtaTriComCodigoBarra"},
+        {237, "30", "CNAB 240", "edtCodBarBradesco"},
+        {237, "11", "PAGFOR", "ed_Codigo_Barra"},
+        {237, "31", "cnab 240", "ed_Codigo_Barra"},
+        {341, "30", "", "edtCodBarItau"},
+        {399, "31", "", "edtCodBarHSBC"},
+        {422, "11", "", "edtSafraCodBarraTT"},
+        {637, "11", "", "EdtCodBarraSofisaCtaTriComCodigoBarra"},
+        {637, "30", "", "edtSofisaCodBarraTT"},
+        {745, "081", "", "edtCodBarCtb"},
+        {756, "11", "", "EdtCodBarraSicoobCtaTriComCodigoBarra"},
+        {756, "01", "", "EdtCodBarraSicoob"},
+        {999, "11", "", ""},
+        {0, "", "", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(finance::campoLeitorCodBar(c.banco, QLatin1String(c.forma), QLatin1String(c.leiaute)), QLatin1String(c.campo))
+            << c.banco << " " << c.forma << " " << c.leiaute;
+    EXPECT_EQ(finance::textoLeitorCodBar(QStringLiteral("  \t34191\x02 ")), QStringLiteral("34191"));
+    EXPECT_EQ(finance::textoLeitorCodBar(QStringLiteral("a b")), QStringLiteral("a b"));
+    EXPECT_EQ(finance::indicadoresLeitor().size(), 16u);
+}
+
+// The modality window with the station's reader on a pseudo-terminal.
+class LeitorCodBarTest : public ModalidadeTest {
+protected:
+    void TearDown() override
+    {
+        exec(QStringLiteral("DELETE FROM talmo_pcp.parametro_balanca"));
+        ModalidadeTest::TearDown();
+    }
+    static void estacao(const QString& porta)
+    {
+        db::Connection c(tests::conninfo());
+        c.exec(QStringLiteral("INSERT INTO talmo_pcp.parametro_balanca (codigo_empresa, estacao, porta_leitor,"
+                              " bits_segundos_leitor, bits_dados_leitor, bits_parada_leitor, paridade_leitor,"
+                              " controle_fluxo_leitor) VALUES ($1, $2, $3, 4800, 8, 1, 'Nenhum', 'Nenhum')"),
+               {frame::EmpresaAtual(), frame::NomeEstacao().toUpper(), porta});
+    }
+    static QStringList rotulos(const TF_Titulo_Pagar_Detalhe_Modalidade& m)
+    {
+        QStringList r;
+        for (const finance::IndicadorLeitor& i : finance::indicadoresLeitor()) {
+            auto* l = m.find<ui::Label>(QLatin1String(i.rotulo));
+            auto* lampada = m.find<ui::Lamp>(QLatin1String(i.lampada));
+            EXPECT_NE(l, nullptr) << i.rotulo;
+            EXPECT_NE(lampada, nullptr) << i.lampada;
+            if (l && lampada)
+                r << (lampada->lit() ? QStringLiteral("+") : QStringLiteral("-")) + l->caption();
+        }
+        r.removeDuplicates();
+        return r;
+    }
+};
+
+TEST_F(LeitorCodBarTest, ALineReadGoesIntoTheFieldOfTheLinesBankAndTheLampsShowThePort)
+{
+    tests::PseudoTerminal leitor;
+    ASSERT_TRUE(leitor.ok());
+    estacao(leitor.slavePath());
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("33, '30'"));
+    addLinha(12, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("999, '30'"));
+    db::Query& q = linhas(1);
+    const QString codigo = QStringLiteral("34191432900000000001751234567840810536789000");
+    ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), 11));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        ASSERT_TRUE(m.ComPortLeitor->isOpen());
+        EXPECT_EQ(m.ComPortLeitor->settings().baudRate, 4800);
+        const termios t = leitor.settings();
+        EXPECT_EQ(cfgetispeed(&t), speed_t(B4800));
+        EXPECT_EQ(rotulos(m), QStringList({QStringLiteral("+Leitor CodBar ativado")}));
+        EXPECT_EQ(m.find<ui::Label>(QStringLiteral("lblLeitorContas41"))->caption(), QStringLiteral("Leitor CodBar"));
+        auto* slip = m.find<ui::Edit>(QStringLiteral("edtCodBarSantander"));
+        // blanks and the terminator go; nothing is split until Enter or leaving
+        ASSERT_TRUE(leitor.send("  " + codigo.toLatin1() + "  \r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return !slip->text().isEmpty(); }));
+        EXPECT_EQ(slip->text(), codigo);
+        EXPECT_TRUE(campo(q, "CODIGO_BARRA_BOLETO").isEmpty());
+        // a line split across two writes; then two lines in one write: the second replaces the first
+        ASSERT_TRUE(leitor.send("11111"));
+        tests::runEventsFor(100);
+        EXPECT_EQ(slip->text(), codigo);
+        ASSERT_TRUE(leitor.send("22222\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return slip->text() == QLatin1String("1111122222"); }));
+        ASSERT_TRUE(leitor.send("333\r\n444\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return slip->text() == QLatin1String("444"); }));
+        // 2 000 characters without a terminator are dropped, the next line is read
+        ASSERT_TRUE(leitor.send(QByteArray(2000, '9')));
+        tests::runEventsFor(150);
+        ASSERT_TRUE(leitor.send("\r\n555\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return slip->text() == QLatin1String("555"); }));
+        // the bills launch form: the bills bar code, an edit of the line's column
+        q.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("11"));
+        ASSERT_TRUE(leitor.send(QByteArray(kContaAgua) + "\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return !campo(q, "CODIGO_BARRA_BOLETO").isEmpty(); }));
+        EXPECT_EQ(campo(q, "CODIGO_BARRA_BOLETO"), QLatin1String(kContaAgua));
+        EXPECT_EQ(slip->text(), QStringLiteral("555"));
+        EXPECT_TRUE(campo(q, "VALOR_DOCUMENTO").isEmpty()) << "nothing else runs";
+        // the setup dialog closes the port: every lamp off; confirmed, the port opens again
+        session->modal.once<ui::SerialPortDialog>([&](ui::SerialPortDialog& d) {
+            EXPECT_EQ(rotulos(m), QStringList({QStringLiteral("-Leitor CodBar desativado")}));
+            d.btOk->click();
+        });
+        m.B_Leitor->click();
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_TRUE(m.ComPortLeitor->isOpen());
+        EXPECT_EQ(rotulos(m), QStringList({QStringLiteral("+Leitor CodBar ativado")}));
+    });
+    // hidden, the window lets the device go and takes no line
+    tests::runEventsFor(50);
+    EXPECT_FALSE(janela->ComPortLeitor->isOpen());
+    // a bank without a bar-code tab: the message, nothing written
+    ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), 12));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Informe o Banco da Modalidade para Ler o Codbar!"));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        ASSERT_TRUE(m.ComPortLeitor->isOpen()) << "opened again at the next showing";
+        ASSERT_TRUE(leitor.send(codigo.toLatin1() + "\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return session->dialogs.pending() == 0; }));
+        EXPECT_TRUE(campo(q, "CODIGO_BARRA_BOLETO").isEmpty());
+    });
+}
+
+TEST_F(LeitorCodBarTest, WithoutARowThePortStaysClosedSilentlyAndAMissingDeviceIsReported)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("341, '30'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        EXPECT_FALSE(m.ComPortLeitor->isOpen());
+        EXPECT_TRUE(session->dialogs.shown().empty());
+        EXPECT_EQ(m.find<ui::Label>(QStringLiteral("lblCodBarBrd"))->caption(), QStringLiteral("Leitor CodBar desativado"));
+        EXPECT_EQ(m.find<ui::Label>(QStringLiteral("lblCodBarraItau"))->caption(), QStringLiteral("Leitor CodBar"));
+    });
+    estacao(QStringLiteral("/dev/modal-a-sem-leitor"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!"));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_FALSE(m.ComPortLeitor->isOpen());
+        EXPECT_TRUE(m.isVisible()) << "the window opens all the same";
+    });
+    // a port outside /dev is refused as not opening
+    exec(QStringLiteral("UPDATE talmo_pcp.parametro_balanca SET porta_leitor = '../etc/passwd'"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!"));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_FALSE(m.ComPortLeitor->isOpen());
     });
 }
 
