@@ -9,6 +9,7 @@
 #include "platform/xml/document.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "tests/support/lock_wait.h"
+#include <thread>
 
 namespace envio_nfe_test {
 
@@ -39,6 +40,7 @@ protected:
             "DELETE FROM talmo_ven.entidade_email WHERE id_entidade = 2 AND tipo_mail = 'FA';"
             "DELETE FROM pkg_nota_fiscal.chamada_regra_transportadora;"
             "DROP TRIGGER IF EXISTS tg_teste_envio_nfe ON talmo_nfe.nota_fiscal;"
+            "DELETE FROM pkg_nota_fiscal.chamada_cancelar_nfe WHERE id_nota_fiscal BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_mat.nota_saida WHERE sequencial_nota_saida BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_nfe.nota_fiscal_duplicata WHERE id_nota_fiscal BETWEEN 97000 AND 97999;"
             "DELETE FROM talmo_nfe.item_nota WHERE id_nota_fiscal BETWEEN 97000 AND 97999;"
@@ -143,6 +145,388 @@ TEST_F(EnvioNFeTest, EnviaAuthorisesTheDemoSaleWithOneReceptionAndOneReceiptQuer
               QStringLiteral("1"));
     exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'D', numero_protocolo = NULL, data_autorizacao = NULL,"
                         " arquivo_nfe = NULL, numero_recibo = NULL WHERE id_nota_fiscal = 2001"));
+}
+
+// ---- the selection's checks
+
+// Each refusal warns and leaves every note as it was; nothing reaches the authority.
+TEST_F(EnvioNFeTest, TheSelectionChecksRefuseBeforeAnyNoteChanges)
+{
+    const int d = copia(1);
+    const int p = copia(2);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = %1").arg(p));
+    QList<int> muitas;
+    for (int n = 10; n < 61; ++n)
+        muitas << copia(n);
+    struct Caso {
+        const char* nome;
+        QList<int> ids;
+        bool resolve;
+        const char* modo;
+        QStringList avisos;
+    };
+    const Caso casos[] = {
+        {"empty", {}, false, "Normal", {QStringLiteral("Atenção! Selecione uma nota para prosseguir! ")}},
+        {"51 notes", muitas, false, "Normal", {QStringLiteral("Atenção! Envio não permitido, selecione no máximo 50 NFe´s")}},
+        {"a note in processing", {d, p}, false, "Normal", {kFora}},
+        {"a note in typing resolved", {d, p}, true, "Normal", {kForaResolve}},
+        {"contingency without its reason", {d}, false, "EPEC", {QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! ")}},
+        {"empty in contingency", {}, false, "EPEC",
+         {QStringLiteral("Atenção! Selecione uma nota para prosseguir! "), QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! ")}},
+        {"resolve outside Normal", {p}, true, "EPEC", {QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!")}},
+    };
+    naJanelaNFe({d}, [&](TF_eDoc_Nativo& w) {
+        for (const Caso& c : casos) {
+            w.comboModo->setText(QLatin1String(c.modo));
+            w.ComboBoxMotivoContingencia->setItemIndex(-1);
+            for (const QString& a : c.avisos)
+                session->dialogs.answer(ui::mrOk, a);
+            c.resolve ? resolveNotas(w, c.ids) : enviaNotas(w, c.ids);
+            EXPECT_EQ(session->dialogs.pending(), 0) << c.nome;
+        }
+        w.comboModo->setText(QStringLiteral("Normal"));
+    });
+    EXPECT_EQ(recepcoes() + recibos() + consultasNFe(), 0);
+    EXPECT_EQ(nota(d, "situacao"), QStringLiteral("D"));
+    EXPECT_EQ(nota(p, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal BETWEEN 97010 AND 97060"
+                                   " AND situacao = 'D' AND numero_recibo IS NULL AND forma_emissao = 1")),
+              QStringLiteral("51"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM pkg_nota_fiscal.chamada_regra_transportadora")), QStringLiteral("0"));
+}
+
+// At most 50 notes go in one batch: one conversion, one reception, one receipt, every note authorised with its file.
+TEST_F(EnvioNFeTest, FiftyNotesGoInOneBatch)
+{
+    QList<int> ids;
+    for (int n = 100; n < 150; ++n)
+        ids << copia(n);
+    naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, ids); });
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_EQ(recibos(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(DISTINCT numero_recibo) || '/' || count(*) FROM talmo_nfe.nota_fiscal"
+                                   " WHERE id_nota_fiscal BETWEEN 97100 AND 97149 AND situacao = 'A'")),
+              QStringLiteral("1/50"));
+    expectAutorizada(ids.first());
+    expectAutorizada(ids.last());
+}
+
+// The remittance on account and order without the acquirer's sale key is refused in red before any note changes.
+TEST_F(EnvioNFeTest, ARemittanceOnAccountAndOrderWithoutTheAcquirersKeyIsNotSent)
+{
+    exec(QStringLiteral("INSERT INTO talmo_ven.categoria_pedido (sequencial_categoria_pedido, descricao, exigir_chave_adiquirente_roman)"
+                        " VALUES (97001, 'REMESSA CONTA E ORDEM', 1);"
+                        "UPDATE talmo_ven.pedido SET categoria = 97001 WHERE sequencial_pedido = 2001;"
+                        "INSERT INTO talmo_ven.nota_venda_adquirente VALUES (97001, 2001, NULL);"
+                        "UPDATE talmo_ven.romaneio SET data_fechamento_remessa = localtimestamp(0) WHERE sequencial_romaneio = 2001"));
+    const auto desfaz = qScopeGuard([&] {
+        exec(QStringLiteral("DELETE FROM talmo_ven.nota_venda_adquirente WHERE id_nota_venda_adquirente = 97001;"
+                            "UPDATE talmo_ven.pedido SET categoria = NULL WHERE sequencial_pedido = 2001;"
+                            "DELETE FROM talmo_ven.categoria_pedido WHERE sequencial_categoria_pedido = 97001;"
+                            "UPDATE talmo_ven.romaneio SET data_fechamento_remessa = NULL WHERE sequencial_romaneio = 2001"));
+    });
+    naJanelaNFe({2001}, [&](TF_eDoc_Nativo& w) {
+        EXPECT_FALSE(w.remessaContaOrdemPendente(97999));
+        EXPECT_TRUE(w.remessaContaOrdemPendente(2001));
+        // the key given: ready
+        exec(QStringLiteral("UPDATE talmo_ven.nota_venda_adquirente SET chave_acesso_nota_venda = '%1' WHERE id_nota_venda_adquirente = 97001")
+                 .arg(nota(2001, "chave_acesso")));
+        EXPECT_FALSE(w.remessaContaOrdemPendente(2001));
+        // the remittance not closed: not ready
+        exec(QStringLiteral("UPDATE talmo_ven.romaneio SET data_fechamento_remessa = NULL WHERE sequencial_romaneio = 2001"));
+        EXPECT_TRUE(w.remessaContaOrdemPendente(2001));
+        // on the shipment tab the send stops there
+        w.TabSheetRomaneio_->setTabVisible(true);
+        w.Q_Romaneio->close();
+        frame::LimpaClausulaIn(14);
+        frame::InsereClausulaIn(14, QVariant(2001));
+        w.Q_Romaneio->open();
+        enviaNotas(w, {2001});
+        const auto l = linha(w, QStringLiteral("Remessa por Conta e Ordem"));
+        EXPECT_EQ(l.second, vermelho) << linhas(w).join('\n').toStdString();
+        w.TabSheetRomaneio_->setTabVisible(false);
+    });
+    EXPECT_EQ(recepcoes() + recibos() + consultasNFe(), 0);
+    EXPECT_EQ(nota(2001, "situacao"), QStringLiteral("D"));
+}
+
+// ---- the receipt
+
+TEST_F(EnvioNFeTest, TheReceiptIsConsultedUntilProcessedAtMostTheTriesAfterTheFirst)
+{
+    struct Caso {
+        const char* nome;
+        int processando; // receipt queries the fake answers 105
+        int tentativas;
+        bool receiptDown;
+        int consultas;
+        const char* situacao;
+    };
+    const Caso casos[] = {
+        {"105, 105, 104", 2, 2, false, 3, "A"},
+        {"no further try", 1, 0, false, 1, "P"},
+        {"tries used up", 5, 2, false, 3, "P"},
+        {"receipt query failing, no further try", 0, 0, true, 1, "P"},
+        {"receipt query failing once, then answered", 0, 2, true, 2, "A"},
+    };
+    int n = 200;
+    for (const Caso& c : casos) {
+        const int id = copia(n++);
+        fake.setReceiptProcessing(c.processando);
+        fake.setServiceDownAfter(QStringLiteral("NFeRetAutorizacao4"), c.receiptDown ? 0 : -1);
+        const int antes = recibos();
+        naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+            w.FNumeroTentativas = c.tentativas;
+            enviaNotas(w, {id});
+            if (c.processando > 0 && QLatin1String(c.situacao) == QLatin1String("P")) {
+                // the receipt's reason, in black
+                const auto l = linha(w, QStringLiteral("processamento"));
+                EXPECT_EQ(l.second, preto) << c.nome << "\n" << linhas(w).join('\n').toStdString();
+            }
+            EXPECT_TRUE(linha(w, QStringLiteral("Problemas")).first.isEmpty()) << c.nome;
+        });
+        EXPECT_EQ(recibos() - antes, c.consultas) << c.nome;
+        EXPECT_EQ(nota(id, "situacao"), QLatin1String(c.situacao)) << c.nome;
+        EXPECT_FALSE(nota(id, "numero_recibo").isEmpty()) << c.nome;
+    }
+    fake.setServiceDownAfter(QStringLiteral("NFeRetAutorizacao4"), -1);
+    EXPECT_EQ(recepcoes(), 5);
+}
+
+// ---- the outcomes
+
+TEST_F(EnvioNFeTest, EachNoteTakesTheOutcomeOfItsProtocolCode)
+{
+    struct Caso {
+        int codigo;
+        const char* situacao;
+        bool xml;
+    };
+    const Caso casos[] = {{100, "A", true}, {150, "A", true}, {110, "G", true}, {301, "G", true}, {207, "D", false}};
+    QList<int> ids;
+    int n = 300;
+    for (const Caso& c : casos) {
+        const int id = copia(n++);
+        ids << id;
+        if (c.codigo != 100)
+            fake.setNfeAnswer(nota(id, "chave_acesso"), c.codigo);
+    }
+    // the rejected one went in EPEC form before: back to normal emission
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET contingencia_justificativa = 'X' WHERE id_nota_fiscal = %1").arg(ids.last()));
+    naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, ids);
+        EXPECT_EQ(linha(w, QStringLiteral(": Código 207")).second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral(": Código 110")).second, vermelho);
+    });
+    EXPECT_EQ(recepcoes(), 1);
+    for (int i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(nota(ids[i], "situacao"), QLatin1String(casos[i].situacao)) << casos[i].codigo;
+        EXPECT_EQ(!nota(ids[i], "arquivo_nfe").isEmpty(), casos[i].xml) << casos[i].codigo;
+        EXPECT_FALSE(nota(ids[i], "numero_recibo").isEmpty()) << casos[i].codigo;
+    }
+    expectAutorizada(ids[1]);
+    EXPECT_EQ(nota(ids.last(), "forma_emissao"), QStringLiteral("1"));
+    EXPECT_TRUE(nota(ids.last(), "contingencia_justificativa").isEmpty());
+}
+
+// The authority holds the key already (204): consulted at once and authorised, never received again.
+TEST_F(EnvioNFeTest, ADuplicateKeyIsConsultedAndAppliedNotSentAgain)
+{
+    const int id = copia(400);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    const QString protocolo = nota(id, "numero_protocolo");
+    ASSERT_FALSE(protocolo.isEmpty());
+    // the row lost its answer (as an older station would leave it) and goes again
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'D', numero_protocolo = NULL, data_autorizacao = NULL,"
+                        " arquivo_nfe = NULL WHERE id_nota_fiscal = %1").arg(id));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, {id});
+        EXPECT_FALSE(linha(w, QStringLiteral("Código 204")).first.isEmpty()) << linhas(w).join('\n').toStdString();
+        EXPECT_FALSE(linha(w, QStringLiteral("Consultando NFe ...")).first.isEmpty());
+    });
+    EXPECT_EQ(consultasNFe(), 1);
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+    EXPECT_EQ(nota(id, "numero_protocolo"), protocolo);
+}
+
+// The number is authorised under another key (539): the note stays in processing, the other key and its state in red.
+TEST_F(EnvioNFeTest, ANumberHeldUnderAnotherKeyStaysInProcessingNamingThatKey)
+{
+    const int primeira = copia(500);
+    naJanelaNFe({primeira}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {primeira}); });
+    ASSERT_EQ(nota(primeira, "situacao"), QStringLiteral("A"));
+    const int segunda = copia(501);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET numero_documento = 5500, senha_chave_acesso = 40000000, chave_acesso = demonstracao.chave_acesso(50,"
+                        " data_emissao::date, '11.222.333/0001-81', 55, 1, 5500, 1, 40000000) WHERE id_nota_fiscal = %1")
+             .arg(segunda));
+    naJanelaNFe({segunda}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, {segunda});
+        const auto l = linha(w, nota(primeira, "chave_acesso"));
+        EXPECT_EQ(l.second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_TRUE(l.first.contains(QStringLiteral("100"))) << l.first.toStdString();
+    });
+    EXPECT_EQ(nota(segunda, "situacao"), QStringLiteral("P"));
+    EXPECT_TRUE(nota(segunda, "numero_protocolo").isEmpty());
+    EXPECT_FALSE(nota(segunda, "numero_recibo").isEmpty());
+}
+
+// ---- never lost, never sent twice
+
+// Two stations send the same note at once: the second waits for the first's row and then leaves it out.
+TEST_F(EnvioNFeTest, TwoStationsSendingOneNoteSendItOnce)
+{
+    const int id = copia(600);
+    const QString banco = QStringLiteral("dbname=") + edoctest::bancoDemo(nomeBanco());
+    db::Connection outra(banco);
+    outra.execScript(QStringLiteral("BEGIN; UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = %1").arg(id));
+    std::thread libera([&] {
+        tests::esperaUmaSessaoBloqueada(banco);
+        outra.execScript(QStringLiteral("COMMIT"));
+    });
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, {id});
+        EXPECT_EQ(linha(w, QStringLiteral("não entrou no lote")).second, vermelho) << linhas(w).join('\n').toStdString();
+    });
+    libera.join();
+    EXPECT_EQ(recepcoes(), 0);
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_TRUE(nota(id, "numero_recibo").isEmpty());
+}
+
+// The reception's reply is lost after the authority took the batch: the notes stay in processing without a receipt;
+// the resolve consults each key and stores the authorisation with its file; one reception in all.
+TEST_F(EnvioNFeTest, ALostReceptionReplyIsResolvedByConsultingEachKey)
+{
+    const QList<int> ids = {copia(700), copia(701)};
+    fake.setReplyLoss(Fake::ReplyLoss::Drop);
+    naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, ids);
+        EXPECT_EQ(linha(w, QStringLiteral("ficaram em Processamento")).second, vermelho) << linhas(w).join('\n').toStdString();
+    });
+    fake.setReplyLoss(Fake::ReplyLoss::None);
+    for (int id : ids) {
+        EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+        EXPECT_TRUE(nota(id, "numero_recibo").isEmpty());
+    }
+    // a second press does not send them again
+    naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, kFora);
+        enviaNotas(w, ids);
+    });
+    naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) {
+        resolveNotas(w, ids);
+        EXPECT_EQ(linhas(w).count(QStringLiteral("Consultando NFe ...")), 2) << linhas(w).join('\n').toStdString();
+    });
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_EQ(consultasNFe(), 2);
+    for (int id : ids)
+        expectAutorizada(id);
+}
+
+// The receipt's reply is lost: both notes keep the receipt; the resolve asks about the whole receipt: Yes applies its
+// answers, No consults the notes one by one. Either way each ends authorised with its file.
+TEST_F(EnvioNFeTest, ALostReceiptIsResolvedWholeOrNoteByNote)
+{
+    int n = 800;
+    for (const bool todos : {true, false}) {
+        const QList<int> ids = {copia(n), copia(n + 1)};
+        n += 2;
+        fake.setServiceDownAfter(QStringLiteral("NFeRetAutorizacao4"), 0);
+        naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) {
+            w.FNumeroTentativas = 0;
+            enviaNotas(w, ids);
+        });
+        fake.setServiceDownAfter(QStringLiteral("NFeRetAutorizacao4"), -1);
+        ASSERT_EQ(nota(ids[0], "numero_recibo"), nota(ids[1], "numero_recibo"));
+        ASSERT_EQ(nota(ids[0], "situacao"), QStringLiteral("P"));
+        const int consultas = consultasNFe();
+        naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) {
+            session->dialogs.answer(todos ? ui::mrYes : ui::mrNo, kTodoRecibo);
+            resolveNotas(w, ids);
+        });
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_EQ(consultasNFe() - consultas, todos ? 0 : 2) << todos;
+        for (int id : ids)
+            expectAutorizada(id);
+    }
+    EXPECT_EQ(recepcoes(), 2);
+}
+
+// A note in processing that never got its key goes back to typing.
+TEST_F(EnvioNFeTest, ResolvingANoteWithoutKeyPutsItBackInTyping)
+{
+    const int id = copia(900);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'P', chave_acesso = NULL WHERE id_nota_fiscal = %1").arg(id));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        resolveNotas(w, {id});
+        EXPECT_FALSE(linha(w, QStringLiteral("NFe Resolvida!!")).first.isEmpty()) << linhas(w).join('\n').toStdString();
+    });
+    EXPECT_EQ(recepcoes() + recibos() + consultasNFe(), 0);
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("D"));
+}
+
+// A note's store fails (a trigger refuses its authorisation): that note keeps processing without protocol, the batch
+// ends in red, the notes before it are applied, those after it stay in processing until a resolve applies them.
+TEST_F(EnvioNFeTest, AFailingStoreUndoesThatNoteAndTheResolveAppliesTheRest)
+{
+    const QList<int> ids = {copia(950), copia(951), copia(952)};
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION public.recusa_nfe_teste() RETURNS trigger LANGUAGE plpgsql AS $$"
+                        " BEGIN RAISE EXCEPTION 'gravacao recusada'; END $$;"
+                        "CREATE TRIGGER tg_teste_envio_nfe BEFORE UPDATE OF numero_protocolo ON talmo_nfe.nota_fiscal"
+                        " FOR EACH ROW WHEN (NEW.id_nota_fiscal = %1 AND NEW.numero_protocolo IS NOT NULL)"
+                        " EXECUTE FUNCTION public.recusa_nfe_teste()")
+             .arg(ids[1]));
+    naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, ids);
+        EXPECT_EQ(linha(w, QStringLiteral("gravacao recusada")).second, vermelho) << linhas(w).join('\n').toStdString();
+    });
+    EXPECT_EQ(nota(ids[0], "situacao"), QStringLiteral("A"));
+    EXPECT_EQ(nota(ids[1], "situacao"), QStringLiteral("P"));
+    EXPECT_TRUE(nota(ids[1], "numero_protocolo").isEmpty());
+    EXPECT_TRUE(nota(ids[1], "arquivo_nfe").isEmpty());
+    EXPECT_TRUE(nota(ids[1], "numero_recibo").isEmpty());
+    EXPECT_EQ(nota(ids[2], "situacao"), QStringLiteral("P"));
+    exec(QStringLiteral("DROP TRIGGER tg_teste_envio_nfe ON talmo_nfe.nota_fiscal; DROP FUNCTION public.recusa_nfe_teste()"));
+    naJanelaNFe({ids[1]}, [&](TF_eDoc_Nativo& w) { resolveNotas(w, {ids[1], ids[2]}); });
+    expectAutorizada(ids[1]);
+    expectAutorizada(ids[2]);
+    EXPECT_EQ(recepcoes(), 1);
+}
+
+// A cancellation whose answer was lost left the note in processing: the resolve's consultation lists the registered
+// event and the note is cancelled with the event's file, through the note package.
+TEST_F(EnvioNFeTest, ALostCancellationIsResolvedAsCancelled)
+{
+    const int id = copia(990);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    ASSERT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+    const QString chave = nota(id, "chave_acesso");
+    fiscal::TspdNFe emissor;
+    emissor.LoadConfig(ambiente->caminho("nfeConfig.ini"));
+    emissor.setCNPJ(QStringLiteral("11222333000181"));
+    emissor.setUF(QStringLiteral("MS"));
+    emissor.setCaminhoCertificado(ambiente->certificado());
+    emissor.setSenhaCertificado(QString::fromLatin1(edoctest::senhaA1Envio));
+    // the event went and its answer did not come back
+    fake.setEventReplyLoss(Fake::ReplyLoss::Drop);
+    EXPECT_ANY_THROW(emissor.CancelarNFeEvento(chave, nota(id, "numero_protocolo"), QStringLiteral("Nota emitida com erro de digitacao"),
+                                               QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), 1,
+                                               QStringLiteral("-04:00"), QStringLiteral("1")));
+    fake.setEventReplyLoss(Fake::ReplyLoss::None);
+    ASSERT_EQ(fake.events(chave).size(), 1);
+    exec(QStringLiteral("DELETE FROM pkg_nota_fiscal.chamada_cancelar_nfe WHERE id_nota_fiscal = %1;"
+                        "UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = %1").arg(id));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        resolveNotas(w, {id});
+        EXPECT_EQ(linha(w, QStringLiteral("NFe: 000005990")).second, verde) << linhas(w).join('\n').toStdString();
+    });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("C"));
+    EXPECT_EQ(nota(id, "numero_protocolo_cancelamento"), fake.events(chave).value(0).nProt);
+    const QByteArray guardado = nota(id, "xml_cancelamento").toUtf8();
+    EXPECT_EQ(guardado, tests::readFile(QDir(ambiente->pastaXml()).filePath(chave + "-caneve.xml")));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM pkg_nota_fiscal.chamada_cancelar_nfe WHERE id_nota_fiscal = %1").arg(id)),
+              QStringLiteral("1"));
+    EXPECT_EQ(fake.events(chave).size(), 1);
 }
 
 } // namespace envio_nfe_test
