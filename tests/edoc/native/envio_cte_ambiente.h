@@ -64,13 +64,13 @@ public:
     }
     // The trusted roots of the import's signers in cteConfig.ini (then configurar again).
     void setPastaConfiaveis(const QString& pasta) { confiaveis_ = pasta; }
-    // The NFe and NFCe components at the authority of baseUrl: the state's services, its NFCe ones and the
-    // contingency servers of NFe ("/SVC-AN-2/…", "/SVC-RS-2/…"), the published schemas, the folder of the
-    // authorised files.
+    // The NFe and NFCe components at the authority of baseUrl: the state's services, its NFCe ones, the
+    // contingency servers of NFe ("/SVC-AN-2/…", "/SVC-RS-2/…", MS at SVC-RS) and the national event service
+    // ("/AN-2/…"), the published schemas, the folder of the authorised files.
     void configurarNFe(const QString& baseUrl)
     {
-        QByteArray servers = "[UF]\r\nMS=MS\r\n";
-        for (const char* section : {"MS.2", "MS-NFCe.2", "SVC-AN.2", "SVC-RS.2"}) {
+        QByteArray servers = "[UF]\r\nMS=MS\r\n[SVC]\r\nMS=SVC-RS\r\n";
+        for (const char* section : {"MS.2", "MS-NFCe.2", "SVC-AN.2", "SVC-RS.2", "AN.2"}) {
             const QByteArray base = baseUrl.toUtf8() + '/' + QByteArray(section).replace('.', '-');
             servers += "[" + QByteArray(section) + "]\r\n";
             for (const char* s : {"NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4",

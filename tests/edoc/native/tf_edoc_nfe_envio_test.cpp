@@ -529,4 +529,99 @@ TEST_F(EnvioNFeTest, ALostCancellationIsResolvedAsCancelled)
     EXPECT_EQ(fake.events(chave).size(), 1);
 }
 
+// ---- contingency
+
+// In EPEC a note of normal emission takes form 4 and the reason; its EPEC answer (124) leaves it in processing and
+// it goes exactly once more to the authoriser with "ignorarmodo=true", whose answer is applied. A note of form 5
+// keeps it and goes to the authoriser.
+TEST_F(EnvioNFeTest, EpecSendsTheEventThenResendsTheNoteOnceAndFormFiveKeepsItsForm)
+{
+    const QString motivo = QStringLiteral("Falha de comunicação com a SEFAZ do estado");
+    const int epec = copia(1100);
+    const int fsda = copia(1101);
+    edoc::setarFormaEmissaoNFe(fsda, 5, motivo);
+    fake.setEpecShared(true);
+    naJanelaNFe({epec}, [&](TF_eDoc_Nativo& w) {
+        w.comboModo->setText(QStringLiteral("EPEC"));
+        w.spdNFe_.setModoOperacao(fiscal::moEPEC);
+        w.ComboBoxMotivoContingencia->addItem(motivo);
+        w.ComboBoxMotivoContingencia->setItemIndex(w.ComboBoxMotivoContingencia->items().size() - 1);
+        enviaNotas(w, {epec});
+        EXPECT_EQ(linhas(w).count(QStringLiteral("Envio NFe...")), 1) << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral("NFe emitida em Contingência EPEC")).second, verde);
+        enviaNotas(w, {fsda});
+        w.spdNFe_.setModoOperacao(fiscal::moNormal);
+        w.comboModo->setText(QStringLiteral("Normal"));
+    });
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+    EXPECT_EQ(fake.requests(QStringLiteral("NFeRecepcaoEvento4")), 1);
+    EXPECT_FALSE(fake.registeredEpec(nota(epec, "chave_acesso")).isEmpty());
+    EXPECT_EQ(recepcoes(), 2); // the resend and the form-5 note
+    EXPECT_EQ(nota(epec, "forma_emissao"), QStringLiteral("4"));
+    EXPECT_EQ(nota(epec, "chave_acesso").mid(34, 1), QStringLiteral("4"));
+    EXPECT_EQ(nota(epec, "contingencia_justificativa"), motivo);
+    expectAutorizada(epec);
+    EXPECT_EQ(nota(fsda, "forma_emissao"), QStringLiteral("5"));
+    expectAutorizada(fsda);
+}
+
+// The EPEC batch of stored signed notes: sent as they are stored, without a new conversion or signature.
+TEST_F(EnvioNFeTest, TheEpecBatchSendsTheStoredSignedNotesUnchanged)
+{
+    const int id = copia(1200);
+    edoc::setarFormaEmissaoNFe(id, 4, QStringLiteral("Falha de comunicação"));
+    const QString chave = nota(id, "chave_acesso");
+    QByteArray assinada;
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        // the EPEC registered by an earlier send: the signed note left in the folder and stored
+        edoc::TNFe nfe;
+        nfe.id_nota = id;
+        edoc::gerarTX2NFe(nfe, {});
+        w.spdNFe_.setModoOperacao(fiscal::moEPEC);
+        w.spdNFe_.EnviarNF(QStringLiteral("1"), w.spdNFe_.AssinarNota(w.spdNFe_.ConverterLoteParaXml(
+                                                      nfe.NFe.join(QStringLiteral("\r\n")), fiscal::lkTXTDataSet, QStringLiteral("pl_009o"))));
+        w.spdNFe_.setModoOperacao(fiscal::moNormal);
+        assinada = tests::readFile(QDir(ambiente->pastaXml()).filePath(chave + "-nfe.xml"));
+        ASSERT_FALSE(assinada.isEmpty());
+        edoc::setarXMLNFe(id, {QString::fromUtf8(assinada)});
+        exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = %1").arg(id));
+        fake.setEpecShared(true);
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT id_nota_fiscal, chave_acesso, arquivo_nfe FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = %1").arg(id));
+        q.open();
+        w.enviar_nfeEpec_completo(q);
+    });
+    EXPECT_EQ(recepcoes(), 1);
+    expectAutorizada(id);
+    // the authority holds the very signed note that was stored
+    const xml::Document enviada = xml::Document::parse(fake.authorisedNfe(chave), QStringLiteral("NFe"));
+    const xml::Document guardada = xml::Document::parse(assinada, QStringLiteral("NFe"));
+    EXPECT_EQ(enviada.root().findText(QStringLiteral("SignatureValue")), guardada.root().findText(QStringLiteral("SignatureValue")));
+}
+
+// A note sent through SVC-RS is consulted there by the resolve, the component's mode put back.
+TEST_F(EnvioNFeTest, ANoteSentThroughSvcIsConsultedAtItsSvc)
+{
+    const int id = copia(1300);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        w.comboModo->setText(QStringLiteral("SVC-RS"));
+        w.spdNFe_.setModoOperacao(fiscal::moSVCRS);
+        w.ComboBoxMotivoContingencia->addItem(QStringLiteral("SEFAZ fora do ar"));
+        w.ComboBoxMotivoContingencia->setItemIndex(w.ComboBoxMotivoContingencia->items().size() - 1);
+        fake.setReplyLoss(Fake::ReplyLoss::Drop);
+        enviaNotas(w, {id});
+        fake.setReplyLoss(Fake::ReplyLoss::None);
+        w.spdNFe_.setModoOperacao(fiscal::moNormal);
+        w.comboModo->setText(QStringLiteral("Normal"));
+        ASSERT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+        const int svc = fake.requestsAt(QStringLiteral("SVC-RS"));
+        resolveNotas(w, {id});
+        EXPECT_EQ(fake.requestsAt(QStringLiteral("SVC-RS")), svc + 1);
+        EXPECT_EQ(fake.lastPath(), QStringLiteral("/SVC-RS-2/NFeConsultaProtocolo4.asmx"));
+        EXPECT_EQ(w.spdNFe_.ModoOperacao(), fiscal::moNormal);
+    });
+    EXPECT_EQ(nota(id, "forma_emissao"), QStringLiteral("7"));
+    expectAutorizada(id);
+}
+
 } // namespace envio_nfe_test
