@@ -82,7 +82,9 @@ public:
                                   + "\r\nArquivoCertificadosAC=" + caminho("ca.pem").toUtf8()
                                   + "\r\nDiretorioEsquemas=" + tests::nfeSchemaDir().toUtf8()
                                   + "\r\nDiretorioXmlDestinatario=" + pastaXml().toUtf8()
-                                  + "\r\nTempoLimiteConexao=3\r\nTempoLimiteResposta=3\r\n";
+                                  + "\r\nTempoLimiteConexao=3\r\nTempoLimiteResposta=3\r\n"
+                                  + (caEmail_.isEmpty() ? QByteArray()
+                                                        : "ArquivoCertificadosACEmail=" + caEmail_.toUtf8() + "\r\n");
         tests::writeFile(caminho("nfeConfig.ini"), config);
         tests::writeFile(caminho("nfceConfig.ini"), config);
     }
