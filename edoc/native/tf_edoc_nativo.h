@@ -9,6 +9,7 @@
 #include "platform/fiscal/tspd_mdfe.h"
 #include "platform/fiscal/tspd_nfce.h"
 #include "platform/fiscal/tspd_nfe.h"
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -160,8 +161,11 @@ private:
     QStringList arquivoAutorizadoCTe(const QString& chave, const QString& protocolo) const;
     // A reply's outcome stored and shown; false (a red line, nothing stored) when it names another key.
     bool aplicarResultadoCTe(frame::TRetornoManager& r, const QString& chave, bool resolvendo);
-    // The number the authority holds under another key (539): that key and its state, in red.
-    void informarDuplicidadeCTe(const QString& numero, const QString& motivo, double id_cte);
+    // The number the authority holds under another key (539): that key (after "marcador:" in the reason) and its
+    // state from consultar, in red, then complemento.
+    void informarDuplicidade(const QString& tipo, const QString& numero, const QString& motivo, const QString& marcador,
+                             const std::function<frame::TRetornoManager(const QString&)>& consultar,
+                             const QString& complemento = {});
     // The component's mode by the description's word (NORMAL clears the reason), then the messages.
     void alterarModo(fiscal::FiscalComponent& componente, const QString& descricao,
                      std::initializer_list<std::pair<const char*, fiscal::TModoOperacao>> modos);
@@ -177,8 +181,6 @@ private:
     // The whole receipt of the current note, when it carried several: true when it was resolved (or failed
     // while applying), false to go note by note.
     bool resolverReciboNFe(db::Query& Q_Notas);
-    // The number the authority holds under another key (539): that key and its state, in red.
-    void informarDuplicidadeNFe(const QString& numero, const QString& motivo, int id_nota);
 };
 
 } // namespace edoc

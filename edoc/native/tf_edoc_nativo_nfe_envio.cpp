@@ -20,7 +20,6 @@
 #include "platform/ui/tab_sheet.h"
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <optional>
@@ -230,7 +229,11 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
                     exibirLog(QStringLiteral("Consultando NFe ..."), preto());
                     R = resolverNFeDocumento(nota->id, nota->chave, consultarNFe(nota->chave, nota->id));
                 } else {
-                    informarDuplicidadeNFe(nota->numero, elemento.descricaoSituacao, nota->id);
+                    const int id = nota->id;
+                    informarDuplicidade(QStringLiteral("NFe"), nota->numero, elemento.descricaoSituacao,
+                                        QStringLiteral("chNFe"),
+                                        [&](const QString& outra) { return consultarNFe(outra, id); },
+                                        QStringLiteral(" A NFe ficou em Processamento."));
                 }
                 ultimo = R;
                 continue;
@@ -283,31 +286,6 @@ void TF_eDoc_Nativo::gravarRespostaNFe(frame::TRetornoManager& R, const QString&
     // An EPEC answer that leaves the note in processing: once more to the authoriser, after its store.
     if (R.situacao == QLatin1String("P") && R.EPEC && reenvio)
         enviarNFeUnica(QString::number(id), R.chaveAcesso);
-}
-
-void TF_eDoc_Nativo::informarDuplicidadeNFe(const QString& numero, const QString& motivo, int id_nota)
-{
-    static const QRegularExpression chaveCitada(QStringLiteral("chNFe:\\s*([0-9]{44})"));
-    const QString outra = chaveCitada.match(motivo).captured(1);
-    if (outra.isEmpty()) {
-        exibirLog(QStringLiteral("NFe %1: a SEFAZ já tem este número com outra chave de acesso, que ela não informou.")
-                      .arg(numero),
-                  vermelho());
-        return;
-    }
-    QString estado;
-    try {
-        const frame::TRetornoManager r = consultarNFe(outra, id_nota);
-        estado = r.codigoRetorno.trimmed() + QStringLiteral(" ") + r.descricaoRetorno;
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        estado = QStringLiteral("não consultada: ") + mensagemDe(e);
-    }
-    exibirLog(QStringLiteral("NFe %1: a SEFAZ já tem este número com a chave %2 (situação: %3). A NFe ficou em "
-                             "Processamento.")
-                  .arg(numero, outra, estado),
-              vermelho());
 }
 
 // ---- the single resend and the EPEC batch
