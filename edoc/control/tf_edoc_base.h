@@ -780,6 +780,37 @@ public:
     // line.
     void remarcarSelecao(db::Query& selecao, const QString& chave);
 
+    // NFe send and resolve (both windows). The send command's NFe work: the checks, the hooks around the batch,
+    // the bank slips, the pallet voucher, the selection ticked again and the trip integrations; an error ends it
+    // as an empty red line and its message (orquestrarEnvioNFe, above).
+    // The send's ("E") or the resolve's ("R") checks of list 1: each failure warns; true when none failed.
+    bool validarOperacaoNFe(const QString& operacao);
+    // The batch of the selection and its answers; the last outcome. The base has none (not available).
+    virtual frame::TRetornoManager enviarLoteNFe(db::Query& selecao);
+    // One outcome written by its letter; a "P" answer to an EPEC goes once more when reenvio allows it.
+    void aplicarRetornoNFe(const frame::TRetornoManager& retorno, bool reenvio);
+    // The single resend of a note after an EPEC answer; the base has none (not available).
+    virtual frame::TRetornoManager enviarNFeUnica(const QString& id_nota, const QString& chave);
+    // A note of normal emission takes the window's mode and contingency reason.
+    void aplicarFormaEmissaoAtualNFe(TNFe& nfe);
+    // Number, series and key of the selection's current note from its row into the active list and the selection.
+    void atualizarNumeracaoNFe(db::Query& selecao);
+    // A shipment of remittance on account and order without the acquirer's sale key or its remittance closing;
+    // a database error is a red line and false.
+    bool remessaContaOrdemPendente(int sequencial_romaneio);
+    // The invoicing hooks around an NFe send and after a resolve, empty until their integrations fill them.
+    virtual void verificarPreAutorizacaoSupplierPay(db::Query& selecao);
+    virtual void verificarPreAutorizacaoCartao(db::Query& selecao);
+    virtual void faturarSupplierPay(db::Query& selecao);
+    virtual void solicitarBoletoSupplierPay(db::Query& selecao);
+    virtual void capturarCartao(db::Query& selecao);
+    // The bank slips of an invoicing after the send (the slips fill it).
+    virtual void gerarBoletosFaturamento(db::Query& selecao);
+    // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
+    virtual void gerarValePallet(db::Query& selecao);
+    // Trip monitoring of the shipments when the active list's company uses it with layout "T".
+    void enviarMonitoramentoViagemNFe();
+
     // The invoicing hooks of the shipments (both windows), their lines through frame::exibirLogProgresso into
     // RichProgresso; a failing shipment is its own red line and the next one follows. enviarXMLViagemMonitoramento
     // sends the pending XML trips of list 1's shipments to the SOAP provider (the carrier's flag, no pending note,

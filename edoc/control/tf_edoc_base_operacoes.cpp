@@ -571,7 +571,6 @@ void TF_eDoc_Base::operacaoIndisponivel(ui::Button* botao, const QString& tipo)
 
 void TF_eDoc_Base::enviarCTeSelecionados(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("CTe")); }
 void TF_eDoc_Base::resolverCTeSelecionados(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("CTe")); }
-void TF_eDoc_Base::orquestrarEnvioNFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFe")); }
 void TF_eDoc_Base::resolverNFeFacade(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFe")); }
 void TF_eDoc_Base::enviarMDFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::resolverMDFe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("MDFe")); }
