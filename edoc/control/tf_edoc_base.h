@@ -596,6 +596,9 @@ private:
     void criarConsultasAverbacao();
     // The CTe cancellation's queries.
     void criarConsultasCancelamentoCTe();
+    // The invoicing undo's queries.
+    void criarConsultasFaturamento();
+    void reabrirRomaneio();
     void ligarEventosModos();
     // Each grid row the user sees, by its id in the list: SEL set to valor, or toggled (valor < 0).
     void marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite = -1);
@@ -657,6 +660,21 @@ public:
     // The trip CTe's invoicing undone ("Desfazer Manifestação").
     void btnDesfazerFaturamentoCTeClick();
     void desfazerFaturamentoCTe(int id_viagem, int id_cte);
+    // The shipment tab's invoicing undone ("Desfazer Faturamento"): each ticked invoice in a transaction of
+    // its own; the shipment's reclassification posted once, after its first undo and before its commit.
+    void btnDesfazerClick();
+    // Raises "Erro ao comunicar com o WebHooks " + CR + the cause; nothing without reclassified items or
+    // without the integration resource.
+    void enviarWebhookReclassificacao(const QString& id_romaneio, const QString& operacao);
+    static bool romaneioPossuiReclassificacao(double sequencial_romaneio);
+    // For each entry note and material the output note used: the entry quantity less the units the other
+    // output notes used becomes the available units of the first of their rows, when above 0. Part of the
+    // caller's transaction; each change committed alone without one.
+    static void restaurarUnidadesICMSSTRetido(const QString& sequencial_nota_saida);
+    static void excluirControleICMSSTRetido(double sequencial_nota_saida);
+    // P_NOTA_SAIDA from the shipment row Q_Romaneio stands on.
+    void Q_VerificaControleBeforeOpen(db::Dataset& DataSet);
+    db::Query* Q_VerificaControle;
     db::Query* Q_cancelamentoCTe;
     db::Query* Q_MDFeDocumentos;
     // The reprint type the cancellation dialog gets ("0" for CTe).
