@@ -2,6 +2,8 @@
 // ticked invoice in a transaction of its own, the reclassification webhook through its slot and the
 // retained ICMS-ST units given back.
 #include "edoc/api/reclassificacao.h"
+#include "integrations/webhooks/reclassificacao.h"
+#include "tests/peers/fake_webhook_service.h"
 #include "platform/db/field.h"
 #include "platform/ui/button.h"
 #include "tests/edoc/native/native_manager_fixture.h"
@@ -429,6 +431,69 @@ TEST_F(DesfazerFaturamentoTest, RetainedIcmsStUnitsComeBackInTheInvoicesTransact
     desfazer({97670});
     EXPECT_EQ(estado(), QStringLiteral("97670=0,97671=0,97672=0"));
     EXPECT_EQ(chamadas(), QStringLiteral("97670/97670"));
+}
+
+} // namespace desfazertest
+
+namespace desfazertest {
+
+// The same undo with the integrations' reclassification module in the slot, publishing to the fake
+// webhook service.
+class DesfazerComWebhookTest : public DesfazerFaturamentoTest {
+protected:
+    void SetUp() override
+    {
+        DesfazerFaturamentoTest::SetUp();
+        parametrosDaBaseParaPDV(); // the module's own connection opens with "Data_Base"'s parameters
+        integrations::instalarReclassificacao();
+        fake_ = std::make_unique<peers::FakeWebhookService>(QStringLiteral("usuario.webhook"), QStringLiteral("S3nha-webhook"));
+        fake_->addPath(QStringLiteral("/reclassificacao"));
+        tests::execSql(QStringLiteral(
+            "DELETE FROM talmo_mat.integracao_log;"
+            "INSERT INTO talmo_mat.integracao_api (id_integracao_api, nome, url, usuario, senha)"
+            " VALUES (97601, 'BrevantoWebhooks', '%1/', 'usuario.webhook', 'S3nha-webhook');"
+            "INSERT INTO talmo_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)"
+            " VALUES (97601, 97601, 'Reclassificacao', 'reclassificacao')")
+                           .arg(fake_->address()));
+        fatura(97680, 97680, 97680);
+        fatura(97680, 97681, 97681);
+        itemDeConta(97680, 97680);
+        itemDeConta(97681, 97681);
+    }
+    void TearDown() override
+    {
+        fake_.reset();
+        tests::execSql(QStringLiteral("DELETE FROM talmo_mat.integracao_log"));
+        DesfazerFaturamentoTest::TearDown();
+    }
+    std::unique_ptr<peers::FakeWebhookService> fake_;
+};
+
+TEST_F(DesfazerComWebhookTest, ARefusalRollsTheUndoBackWithTheServicesTextAndTheCallStaysLogged)
+{
+    fake_->setAnswers(QStringLiteral("/reclassificacao"), QStringLiteral("97680"), {peers::FakeWebhookService::Answer::Erro});
+    session->errorsExpected = true;
+    session->dialogs.answer(ui::mrYes, kConfirma);
+    desfazer({97680});
+    EXPECT_EQ(chamadas(), QString());
+    EXPECT_EQ(session->errors, QStringList{QStringLiteral("Erro ao comunicar com o WebHooks \rDocumento recusado: 97680")});
+    EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_mat.integracao_log WHERE chave = '97680'")),
+              QStringLiteral("2"));
+}
+
+TEST_F(DesfazerComWebhookTest, AcceptedTheUndoCommitsWithOneDeleteDocumentPerShipment)
+{
+    session->dialogs.answer(ui::mrYes, kConfirma).answer(ui::mrOk, kConcluido);
+    desfazer({97680});
+    EXPECT_EQ(chamadas(), QStringLiteral("97680/97680,97680/97681"));
+    const auto pedidos = fake_->requests();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].method, QStringLiteral("POST"));
+    EXPECT_TRUE(pedidos[0].body.startsWith(R"({"documento":"Reclassificacao","operacao":"delete","id_integracao":97680,)"))
+        << pedidos[0].body.constData();
+    // both orders' boxes: the unlabelled cut into the reclassified material's account
+    EXPECT_TRUE(pedidos[0].body.contains(R"("codigo_produto_origem":"97602")")) << pedidos[0].body.constData();
+    EXPECT_TRUE(pedidos[0].body.contains(R"("quantidade":2,"peso":25.000)")) << pedidos[0].body.constData();
 }
 
 } // namespace desfazertest
