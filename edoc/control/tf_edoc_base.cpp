@@ -333,6 +333,8 @@ void TF_eDoc_Base::ligarEventos()
     btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
     btnDesfazerFaturamentoCTe->onClick = [this] { btnDesfazerFaturamentoCTeClick(); };
     btnDesfazer->onClick = [this] { btnDesfazerClick(); };
+    btnComprovante->onClick = [this] { btnComprovanteClick(); };
+    btnComprovantePy->onClick = [this] { btnComprovanteClick(); };
     btnResolve->onClick = [this] { btnResolveClick(); };
     btnCancela->onClick = [this] { btnCancelaClick(); };
     btnExporta->onClick = [this] { btnExportaClick(); };

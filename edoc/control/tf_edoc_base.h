@@ -375,6 +375,17 @@ public:
     // Where the printing dialog prints this window's freight letters and fuel report: the window itself.
     virtual ImpressorViagem& impressorViagem() = 0;
 
+    // --- delivery receipts and the stub list ---
+    // "Comprovantes" / "Comprovante": the refused notes named (neither authorised nor cancelled, normal form,
+    // a category with fiscal value), the others go on to the receipt dialog; failures reach the error window.
+    void btnComprovanteClick();
+    // The receipts of the notes of list 1, `linhas` item lines a block; their orders into list 13.
+    void imprimeComprovante(int linhas, bool Visualiza);
+    // The stub list of the notes of Q_NFeSelecionada (through list 13); nothing without rows.
+    void imprimeRelacaoCanhotos(bool Visualiza);
+    // gera_doc_sem_validade_fiscal of the note's order category; 0 without one.
+    static int geraDocSemValidadeFiscal(double id_nota_fiscal);
+
     // --- progress log and shared services ---
     // One line in the colour given (bold unless black); abroad (5860) a non-empty line is also shown in a box.
     void exibirLog(const QString& texto, const QColor& cor);
