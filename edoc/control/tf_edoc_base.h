@@ -375,6 +375,17 @@ public:
     // Where the printing dialog prints this window's freight letters and fuel report: the window itself.
     virtual ImpressorViagem& impressorViagem() = 0;
 
+    // --- delivery receipts and the stub list ---
+    // "Comprovantes" / "Comprovante": the refused notes named (neither authorised nor cancelled, normal form,
+    // a category with fiscal value), the others go on to the receipt dialog; failures reach the error window.
+    void btnComprovanteClick();
+    // The receipts of the notes of list 1, `linhas` item lines a block; their orders into list 13.
+    void imprimeComprovante(int linhas, bool Visualiza);
+    // The stub list of the notes of Q_NFeSelecionada (through list 13); nothing without rows.
+    void imprimeRelacaoCanhotos(bool Visualiza);
+    // gera_doc_sem_validade_fiscal of the note's order category; 0 without one.
+    static int geraDocSemValidadeFiscal(double id_nota_fiscal);
+
     // --- progress log and shared services ---
     // One line in the colour given (bold unless black); abroad (5860) a non-empty line is also shown in a box.
     void exibirLog(const QString& texto, const QColor& cor);
@@ -596,6 +607,9 @@ private:
     void criarConsultasAverbacao();
     // The CTe cancellation's queries.
     void criarConsultasCancelamentoCTe();
+    // The invoicing undo's queries.
+    void criarConsultasFaturamento();
+    void reabrirRomaneio();
     void ligarEventosModos();
     // Each grid row the user sees, by its id in the list: SEL set to valor, or toggled (valor < 0).
     void marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite = -1);
@@ -657,6 +671,21 @@ public:
     // The trip CTe's invoicing undone ("Desfazer Manifestação").
     void btnDesfazerFaturamentoCTeClick();
     void desfazerFaturamentoCTe(int id_viagem, int id_cte);
+    // The shipment tab's invoicing undone ("Desfazer Faturamento"): each ticked invoice in a transaction of
+    // its own; the shipment's reclassification posted once, after its first undo and before its commit.
+    void btnDesfazerClick();
+    // Raises "Erro ao comunicar com o WebHooks " + CR + the cause; nothing without reclassified items or
+    // without the integration resource.
+    void enviarWebhookReclassificacao(const QString& id_romaneio, const QString& operacao);
+    static bool romaneioPossuiReclassificacao(double sequencial_romaneio);
+    // For each entry note and material the output note used: the entry quantity less the units the other
+    // output notes used becomes the available units of the first of their rows, when above 0. Part of the
+    // caller's transaction; each change committed alone without one.
+    static void restaurarUnidadesICMSSTRetido(const QString& sequencial_nota_saida);
+    static void excluirControleICMSSTRetido(double sequencial_nota_saida);
+    // P_NOTA_SAIDA from the shipment row Q_Romaneio stands on.
+    void Q_VerificaControleBeforeOpen(db::Dataset& DataSet);
+    db::Query* Q_VerificaControle;
     db::Query* Q_cancelamentoCTe;
     db::Query* Q_MDFeDocumentos;
     // The reprint type the cancellation dialog gets ("0" for CTe).
