@@ -188,7 +188,11 @@ TEST_F(Roteirizador, AnOrderRegisteredWholeOnlyWritesItsIntegrationRow)
 {
     frame::InsereClausulaIn(1, QList<qint64>{95001});
     auto w = janela();
-    w->btnEnviaPedidosClick();
+    // The window keeps the route planner's buttons hidden; shown here, pressed by mouse.
+    EXPECT_FALSE(w->btnEnviaPedidos->visible());
+    EXPECT_FALSE(w->btnProcessaRetorno->visible());
+    w->btnEnviaPedidos->setVisible(true);
+    ui::testing::click(w->btnEnviaPedidos);
     EXPECT_EQ(linhas(*w), (QStringList{QStringLiteral("Executando Autenticação"), QStringLiteral("Integrando Pedido 95001..."),
                                        QStringLiteral("Cidade e Estado já parametrizados..."),
                                        QStringLiteral("Pedido 95001 integrado com sucesso..."), QString(36, u'.')}));
@@ -305,7 +309,8 @@ TEST_F(Roteirizador, ARouteBecomesAShipmentWithItsValidOrders)
     itensRota(QStringLiteral("3101"), QStringLiteral(R"({"success":true,"data":[{"pedido":{"numero":95011,"ordemCarregamento":2}},)"
                                                      R"({"pedido":{"numero":95012,"ordemCarregamento":null}}]})"));
     auto w = janela();
-    w->btnProcessaRetornoClick();
+    w->btnProcessaRetorno->setVisible(true);
+    ui::testing::click(w->btnProcessaRetorno);
     EXPECT_EQ(cor(*w, QStringLiteral("Roteirização id: 3101 concluída...")), kVerdeRoteirizador) << w->memoRetorno().toStdString();
     EXPECT_EQ(cor(*w, QStringLiteral("O Pedido 95011 está cancelado e não será vinculado ao Romaneio")), kVermelhoRoteirizador);
     const QString romaneio = valor(QStringLiteral("select sequencial_romaneio from talmo_ven.romaneio where id_integracao_ravex = '3101'"));
