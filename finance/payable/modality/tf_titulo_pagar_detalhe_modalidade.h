@@ -174,6 +174,9 @@ public:
     // The Unibanco tax sub-tab's searches over the GPS codes: the document type, the revenue code.
     void pesquisaTipoDocumentoUnbClick();
     void pesquisaCodigoReceitaUnbClick();
+    // A PIX place's key type changed (by its choice's name): the longest key; on Itaú a change the user made
+    // also empties the key.
+    void tipoChavePixMudou(const QString& tipo, bool doUsuario);
     // Banrisul's key type: items 1-4 lock the favoured bank fields, "Dados Bancários" or none opens them.
     void chavePixBanrisulClick();
     // --- the serial bar-code reader (leitor_codbar.cpp) ---

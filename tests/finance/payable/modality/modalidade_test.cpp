@@ -2213,3 +2213,47 @@ TEST_F(LeitorCodBarTest, WithoutARowThePortStaysClosedSilentlyAndAMissingDeviceI
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, ItauEmptiesTheKeyWhenTheUserChangesItsTypeAndTheOtherPlacesKeepIt)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, tipo_chave, chave_pix"),
+             QStringLiteral("341, '45', '02', 'FULANO@EXEMPLO.COM'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // the Itaú place as its tab makes it: key type and key bound to the line
+        auto* tipo = new ui::DBRadioGroup(m.TabItau, QStringLiteral("cxTipoChave"), QString());
+        tipo->setItems({QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
+                        QStringLiteral("Chave Aleatória")});
+        tipo->values = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")};
+        tipo->setDataSource(m.DS_Titulo_Modalidade);
+        tipo->setDataField(QStringLiteral("TIPO_CHAVE"));
+        auto* chave = new ui::DBEdit(m.TabItau, QStringLiteral("memoChave"));
+        chave->setDataSource(m.DS_Titulo_Modalidade);
+        chave->setDataField(QStringLiteral("CHAVE_PIX"));
+        // a change that comes from showing the line keeps its key
+        m.tipoChavePixMudou(QStringLiteral("cxTipoChave"), false);
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("FULANO@EXEMPLO.COM"));
+        // the user's change to "Telefone" empties it and the field takes 14 characters
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("01"));
+        m.tipoChavePixMudou(QStringLiteral("cxTipoChave"), true);
+        EXPECT_TRUE(campo(q, "CHAVE_PIX").isEmpty());
+        EXPECT_EQ(chave->maxLength(), 14);
+        // Bradesco CNAB 240 keeps the key through the user's change; its longest key follows the type
+        q.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("FULANO@EXEMPLO.COM"));
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("02"));
+        m.tipoChavePixMudou(QStringLiteral("cxDBRG_tipo_chave_pix"), true);
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("FULANO@EXEMPLO.COM"));
+        EXPECT_EQ(m.DBM_chave_pix->maxLength(), 77);
+        // the Bradesco purpose list: 17 items, the first with its blank, no 14 or 15
+        auto* finalidade = m.find<ui::DBRadioGroup>(QStringLiteral("cxDBRG_tipo_do_pagamento"));
+        EXPECT_EQ(finalidade->items().size(), 17);
+        EXPECT_EQ(finalidade->items().first(), QStringLiteral(" Crédito em Conta"));
+        EXPECT_FALSE(finalidade->values.contains(QStringLiteral("14")));
+        EXPECT_FALSE(finalidade->values.contains(QStringLiteral("15")));
+    });
+}
+
+} // namespace
