@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcutEvent>
+#include <QTimer>
+#include <QEventLoop>
 #include <QToolButton>
 
 namespace ui {
@@ -248,6 +250,13 @@ void Application::handleException(std::exception_ptr error)
 }
 
 void Application::processMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void Application::waitProcessingMessages(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 QString Application::title() const
 {

@@ -35,6 +35,8 @@ public:
 
     // Lets pending window messages run.
     void processMessages();
+    // Waits for ms milliseconds while the windows keep painting and answering.
+    void waitProcessingMessages(int ms);
 
     QString title() const;
     void setTitle(const QString& title);
