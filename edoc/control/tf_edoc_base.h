@@ -863,8 +863,6 @@ public:
     virtual void faturarSupplierPay(db::Query& selecao);
     virtual void solicitarBoletoSupplierPay(db::Query& selecao);
     virtual void capturarCartao(db::Query& selecao);
-    // The bank slips of an invoicing after the send (the slips fill it).
-    virtual void gerarBoletosFaturamento(db::Query& selecao);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
     // Trip monitoring of the shipments when the active list's company uses it with layout "T".
