@@ -321,6 +321,7 @@ void TF_eDoc_Base::buildQueries()
     Q_CartaFreteImpressa = consulta("Q_CartaFreteImpressa", manager_sql::cartaFrete(5));
     criarConsultasAverbacao();
     criarConsultasCancelamentoCTe();
+    criarConsultasFaturamento();
 }
 
 void TF_eDoc_Base::ligarEventos()
@@ -332,6 +333,9 @@ void TF_eDoc_Base::ligarEventos()
     btnAverbarSeguroManual->onClick = [this] { btnAverbarSeguroClick(); };
     btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
     btnDesfazerFaturamentoCTe->onClick = [this] { btnDesfazerFaturamentoCTeClick(); };
+    btnDesfazer->onClick = [this] { btnDesfazerClick(); };
+    btnComprovante->onClick = [this] { btnComprovanteClick(); };
+    btnComprovantePy->onClick = [this] { btnComprovanteClick(); };
     btnResolve->onClick = [this] { btnResolveClick(); };
     btnCancela->onClick = [this] { btnCancelaClick(); };
     btnExporta->onClick = [this] { btnExportaClick(); };

@@ -13,9 +13,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcutEvent>
-#include <QTimer>
-#include <QEventLoop>
 #include <QToolButton>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace ui {
 
@@ -253,9 +253,13 @@ void Application::processMessages() { QCoreApplication::processEvents(QEventLoop
 
 void Application::waitProcessingMessages(int ms)
 {
+    if (ms <= 0) {
+        processMessages();
+        return;
+    }
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
 }
 
 QString Application::title() const

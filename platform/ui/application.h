@@ -35,7 +35,7 @@ public:
 
     // Lets pending window messages run.
     void processMessages();
-    // Waits for ms milliseconds while the windows keep painting and answering.
+    // Waits that long while window messages run (the windows paint; input follows their locks).
     void waitProcessingMessages(int ms);
 
     QString title() const;
