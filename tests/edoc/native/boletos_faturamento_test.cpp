@@ -326,7 +326,6 @@ TEST_F(BoletosFaturamentoTest, TheSlipDataAndItsSelectionBlocks)
 
         // The shipment tab: the authorised notes of the selection only (list 9), "CRITERIO-01" on.
         w.TabSheetRomaneio_->setTabVisible(true);
-        w.PageControl1->setActivePage(w.TabSheetRomaneio_);
         auto sel = selecao(QStringLiteral("('A', 2251, NULL::varchar), ('D', 2001, NULL::varchar)"));
         w.selecaoBoletos_ = sel.get();
         w.abrirNotasPlugBoleto();
@@ -336,7 +335,7 @@ TEST_F(BoletosFaturamentoTest, TheSlipDataAndItsSelectionBlocks)
         EXPECT_EQ(lista(9), QList<qint64>{2251});
         EXPECT_EQ(q.recordCount(), 3);
         w.fecharConsultasPlugBoleto();
-        w.PageControl1->setActivePage(w.TabSheetNFe);
+        w.TabSheetRomaneio_->setTabVisible(false);
         for (int l : {9, 10, 13})
             frame::LimpaClausulaIn(l);
     });
