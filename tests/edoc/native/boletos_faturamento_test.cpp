@@ -130,6 +130,14 @@ protected:
         fecharBanco();
     }
     void executa(const char* sql) { exec(QString::fromUtf8(sql)); }
+    // A case of a table from the demo's state, then its own preparation.
+    void recomeca(const char* preparo)
+    {
+        TearDown();
+        SetUp();
+        if (*preparo)
+            executa(preparo);
+    }
     // The manager on NFe 2251 while acao runs (the test A1 is not installed: its box answered first).
     void naNota(const std::function<void(TF_eDoc_Nativo&)>& acao, bool respondeCertificado = true)
     {
@@ -199,10 +207,7 @@ TEST_F(BoletosFaturamentoTest, TheAccountsRemittanceTypeChoosesTheEngine)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        TearDown();
-        SetUp();
-        if (*c.preparo)
-            executa(c.preparo);
+        recomeca(c.preparo);
         QStringList linhas;
         naNota([&](TF_eDoc_Nativo& w) {
             w.RichProgresso_->clear();
@@ -425,10 +430,7 @@ TEST_F(BoletosFaturamentoTest, TheSlipDataRulesForOneTitle)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        TearDown();
-        SetUp();
-        if (*c.preparo)
-            executa(c.preparo);
+        recomeca(c.preparo);
         frame::LimpaClausulaIn(10);
         frame::InsereClausulaIn(10, c.titulo);
         db::Query q;
