@@ -368,6 +368,25 @@ TEST_F(BoletosFaturamentoTest, EveryTitleWithoutABankNumberGetsOneAndAFailedIncl
         EXPECT_FALSE(numeroBanco(t).isEmpty()) << t;
     EXPECT_EQ(registro.incluidos[1], QStringLiteral("22512=") + numeroBanco(22512));
 
+    // A number that cannot be made: rolled back, a red line naming the title, the others go on.
+    executa("UPDATE talmo_fin.titulo_receber SET numero_titulo_banco = NULL WHERE sequencial_titulo_receber IN (22512, 22513);"
+            "UPDATE talmo_fin.titulo_receber SET codigo_banco = 999 WHERE sequencial_titulo_receber = 22512");
+    registro.incluidos.clear();
+    QStringList linhas;
+    naNota([&](TF_eDoc_Nativo& w) {
+        w.RichProgresso_->clear();
+        auto sel = selecao(QStringLiteral("('A', 2251, NULL::varchar)"));
+        w.gerarBoletosFaturamento(*sel);
+        linhas = log(w);
+    });
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_TRUE(linhas[0].startsWith(kVermelho + QStringLiteral(" Título 22512: "))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral("não tem banco"))) << linhas[0].toStdString();
+    EXPECT_EQ(registro.incluidos.size(), 3);
+    EXPECT_TRUE(numeroBanco(22512).isEmpty());
+    EXPECT_FALSE(numeroBanco(22513).isEmpty());
+    executa("UPDATE talmo_fin.titulo_receber SET codigo_banco = 341 WHERE sequencial_titulo_receber = 22512");
+
     registro.inclusaoFalha = true;
     naNota([&](TF_eDoc_Nativo& w) {
         auto sel = selecao(QStringLiteral("('A', 2251, NULL::varchar)"));
