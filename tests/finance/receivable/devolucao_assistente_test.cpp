@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
+#include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/receivable/tf_instrucao_titulo.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "platform/db/database.h"
@@ -430,6 +431,60 @@ TEST_F(DevolucaoAssistenteTest, CancelUndoesEverythingAndConcludeCommitsIt)
         EXPECT_EQ(itensDevolvidos(), c.conclui ? QStringLiteral("501:3.000:1.50,502:1.000:0.00")
                                                : QStringLiteral("501:-:-,502:-:-"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DevolucaoAssistenteTest, TheRefundTitleIsLinkedToTheReturnAndItsButtonsFollowTheOutcome)
+{
+    // the payable register's entry answers the saved title's key, or 0 when left without saving
+    auto& entrada = finance::tituloPagarDevolucaoCreation();
+    const auto anterior = entrada.creator();
+    struct Caso {
+        double chave;
+        const char* botao;
+        bool voltar;
+    };
+    for (const Caso& c : {Caso{4242, "&Concluir", false}, Caso{0, "&Avançar", true}}) {
+        SCOPED_TRACE(c.chave);
+        QList<double> pedidos;
+        entrada.install([&](ui::Form*, double empresa, double fornecedor, double valor) {
+            pedidos << empresa << fornecedor << valor;
+            return c.chave;
+        });
+        host.tipo_ = 7;
+        host.fornecedor = 9077;
+        host.valorPagar = 45.5;
+        host.itens.emptyTable();
+        host.adicionaItem(501, 3, 1.5);
+        ui::FormPtr<Assistente> w = abre();
+        motivo(*w);
+        atualiza(*w);
+        ui::testing::click(w->paginas[0].proximo);
+        EXPECT_EQ(pedidos, (QList<double>{1, 9077, 45.5}));
+        EXPECT_EQ(w->paginaAtual(), 0);
+        EXPECT_EQ(w->paginas[0].proximo->caption(), QString::fromUtf8(c.botao));
+        EXPECT_TRUE(w->paginas[0].proximo->enabled());
+        EXPECT_EQ(w->paginas[0].voltar->enabled(), c.voltar);
+        EXPECT_EQ(w->paginas[0].cancelar->enabled(), c.voltar);
+        EXPECT_EQ(w->btnAtualizaPedido->enabled(), c.voltar);
+        if (c.chave != 0) {
+            ui::testing::click(w->paginas[0].proximo); // "&Concluir"
+            EXPECT_TRUE(host.concluido);
+            EXPECT_EQ(value(QStringLiteral("SELECT string_agg((id_devolucao_pedido = %1) || ':' || sequencial_titulo_pagar, ',')"
+                                           " FROM talmo_ven.devolucao_pedido_pagar")
+                                .arg(qint64(host.idDevolucao))),
+                      QStringLiteral("true:4242"));
+        } else {
+            session->dialogs.answer(ui::mrYes, QStringLiteral("Todo processo já realizado será desfeito!"));
+            ui::testing::click(w->paginas[0].cancelar);
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_ven.devolucao_pedido_pagar")), QStringLiteral("0"));
+        }
+        exec(QStringLiteral("DELETE FROM talmo_ven.devolucao_pedido_pagar; DELETE FROM talmo_ven.devolucao_pedido"));
+    }
+    entrada.install(anterior);
 }
 
 } // namespace
