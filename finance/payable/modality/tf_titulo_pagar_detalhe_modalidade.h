@@ -2,6 +2,7 @@
 // "Modalidade de Pagamento": one payment modality line of a payable title, the current row of the editor's
 // Q_Titulo_Modalidade. One tab per paying bank, of which the line's bank shows one; what the rules set on
 // the controls is kept in the state model `estado` and applied to the controls.
+#include "finance/payable/modality/listas_abas.h"
 #include "finance/payable/modality/modalidade_estado.h"
 #include "frame/bases/tf_detail_grid2.h"
 #include <QDate>
@@ -73,6 +74,8 @@ public:
     std::function<void()> configuraLeitor;
     // The exit of the Citibank branch field (run by the Citibank rules when the credit sub-tab shows).
     std::function<void()> saidaFilialCitibank;
+    // The slip-bank exit of a slip tab (by the tab's name, "TabBradesco", "TabHSBC"...).
+    std::function<void(const QString& aba)> saidaBancoBoleto;
     // The key check of the Bradesco CNAB 240 PIX sub-tab; false stops the save.
     std::function<bool()> verificaChavePix;
     int execucoesDespachante = 0;
@@ -184,9 +187,22 @@ private:
     ui::DBEdit* criaFavorecido(ui::Container* pai, const QString& sufixo, const char* editBanco, const char* botaoBanco);
     // A tax sub-tab's panels (FGTS, period, instalment, gross revenue, other entities, state registration, active
     // debt, service type), named with the bank's suffix.
-    void criaPaineisTributo(ui::Container* tributo, const QString& sufixo);
+    void criaPaineisTributo(ui::Container* tributo, const QString& sufixo, std::span<const ValorLista> contribuintes = {},
+                            std::span<const ValorLista> servicos = {});
+    // Every data edit inside a control in upper case.
+    static void maiusculas(ui::Control* pai);
     // pnlFavorecido<sufixo> (name) holding pnlDadosFavorecido<sufixo> (CNPJ/CPF and person type).
     void criaBlocosFavorecido(ui::Container* pai, const QString& sufixo);
+    // The agency and its digit, and (when `conta` is named) the account and its digit, of the favoured party on
+    // one row; the captions' labels take the suffix.
+    struct NomesConta {
+        const char* agencia;
+        const char* digitoAgencia;
+        const char* conta = nullptr;
+        const char* digitoConta = nullptr;
+    };
+    void criaLinhaConta(ui::Container* pai, const QString& sufixo, const NomesConta& nomes, const QString& agencia,
+                        const QString& conta);
     // The favoured bank (with its search) and account of a credit sub-tab.
     void criaContaFavorecido(ui::Container* pai, const QString& sufixo, const char* banco, const char* pesquisa);
     // The FGTS check box of a tab (PAGAMENTO_FGTS 1/0; a click runs the dispatcher).
@@ -251,7 +267,46 @@ public:
     void bancoFavorecidoExit(const QString& campo);
     void pesquisaBancoFavorecidoClick(const QString& campo);
 
+    // --- the bank tabs' own handlers (the tab files) ---
+    // Leaving a favoured name (PagFor, HSBC, Sofisa, Banrisul, Safra): an empty person type becomes "F".
+    void nomeFavorecidoExit();
+    // Bradesco PagFor: the modality chosen; the table of a modality (also the opening's rules).
+    void formaLancamentoPagForChange();
+    void regrasPagFor(const QString& mp);
+    void tipoDocTedPagForClick();
+    void tipoDocTedPagForExit();
+    void finalidadePagForExit();
+    void horaSaldoTransferenciaPagForExit();
+    void tipoContaDdaPagForExit();
+    // The DDA page's other-bank panel: shown for a favoured bank filled and not 237.
+    void mostraOutroBancoDdaPagFor();
+    // The focus to a control of the window when it shows and is enabled (also inside an exit).
+    void focaControle(const QString& nome);
+    // A line column in edit or insert that is empty (or holds one of `vazios`) takes the value; true when written.
+    bool preencheVazio(const char* campo, std::initializer_list<const char*> vazios, const QString& valor);
+    // HSBC: the launch form chosen; the table of a form (`escolha` false: the opening's rules, nothing written).
+    void formaLancamentoHsbcChange();
+    void regrasHsbc(const QString& mp, bool escolha);
+    void finalidadeVaziaHsbcExit();
+    // Real and Unibanco: the launch form chosen (its defaults, then the dispatcher).
+    void formaLancamentoRealChange();
+    void formaLancamentoUnibancoChange();
+    // The FGTS boxes: on a new line a checked box makes the contributor a CPF (2); then the dispatcher.
+    void pagamentoFgtsClick();
+
 private:
+    // The header of a tab whose drop-down ignores the keyboard: caption, drop-down, value, favoured name (upper
+    // case), CNPJ/CPF and person type, named with the suffix.
+    void criaCabecalhoSemTeclado(ui::Container* t, const char* sufixo, const QString& rotulo, const char* combo,
+                                 const char* valor, int largura);
+    // The launch form picked in a tab's drop-down: its code written, the INSS payment code cleared and a new
+    // line's empty person type "F"; nullptr when no item is picked.
+    const FormaAba* escolheFormaAba(const char* combo, std::span<const FormaAba> formas);
+    void ligaAbasBancos();
+    void ligaAbaBradesco();
+    void ligaAbaHsbc();
+    void ligaAbaReal();
+    void ligaAbaUnibanco();
     void ligaBancos();
     void preencheContaFornecedor();
     void limpaContaPix();

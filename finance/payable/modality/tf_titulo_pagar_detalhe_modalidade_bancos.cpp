@@ -59,6 +59,7 @@ bool bancoInformado(const QString& texto, qint64& banco)
 // How leaving a favoured-bank field names the bank.
 enum class RegraBancoFavorecido {
     Sempre,           // always; lookup errors ignored
+    PagForDDA,        // as Sempre, then the PagFor other-bank slip panel shown for a bank other than 237
     PreenchidoNaoZero, // only a bank filled and not 0; errors ignored
     Brasil,           // a filled bank; bank 1 empties the clearing code
     RealUnibanco,     // a filled bank; an empty one clears the name
@@ -73,6 +74,7 @@ struct CampoBancoFavorecido {
 
 const CampoBancoFavorecido kBancosFavorecido[] = {
     {"DBEdit19", "SpeedButton29", RegraBancoFavorecido::Sempre},
+    {"edtBancoDDAPagFor", "btnBancoDDAPagFor", RegraBancoFavorecido::PagForDDA},
     {"dbtCodBancoFornHSBC", "SpeedButton2", RegraBancoFavorecido::PreenchidoNaoZero},
     {"dbeCodBancoForn", "psqBancoBB1", RegraBancoFavorecido::Brasil},
     {"dbeCodBancoFornReal", "psqBancoReal1", RegraBancoFavorecido::RealUnibanco},
@@ -202,6 +204,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& camp
     qint64 numero = 0;
     switch (c->regra) {
     case RegraBancoFavorecido::Sempre:
+    case RegraBancoFavorecido::PagForDDA:
     case RegraBancoFavorecido::PreenchidoNaoZero:
         if (c->regra == RegraBancoFavorecido::PreenchidoNaoZero && !bancoInformado(texto, numero))
             return;
@@ -210,6 +213,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& camp
         } catch (const std::exception&) {
             // the name stays as it was
         }
+        if (c->regra == RegraBancoFavorecido::PagForDDA)
+            mostraOutroBancoDdaPagFor();
         return;
     case RegraBancoFavorecido::Brasil:
         if (texto.isEmpty())
