@@ -294,7 +294,45 @@ public:
     // The FGTS boxes: on a new line a checked box makes the contributor a CPF (2); then the dispatcher.
     void pagamentoFgtsClick();
 
+    // Banrisul, Safra, Sofisa and SICOOB: the display routine and the new-line routine the dispatcher runs for
+    // a line of the bank, in this order; the new-line routine acts only on a line being inserted.
+    void MostraFormaLancamentoBanrisul();
+    void MostraFormaLancamentoSafra();
+    void MostraFormaLancamentoSofisa();
+    void MostraFormaLancamentoSicoob();
+    void AjustaCamposBanrisul();
+    void AjustaCamposSafra();
+    void AjustaCamposSofisa();
+    void AjustaCamposSicoob();
+    // Their handlers: a launch form picked (the caption into DESCRICAO_MODALIDADE, then the dispatcher); the
+    // bank of the title to settle (its name, the bank's default bar-code type once per bank) and its search (by
+    // the tab's name); the tribute payment code (by its field's name) and its search; the clearing house.
+    void formaLancamentoListaChange(const QString& combo);
+    void bancoTituloExit(const QString& aba);
+    void pesquisaBancoTituloClick(const QString& aba);
+    void codigoPagamentoExit(const QString& campo);
+    void pesquisaCodigoPagamentoClick(const QString& campo);
+    void rgpBanrisulCamaraCompensacaoClick();
+
 private:
+    ui::TabSheet* criaAbaLista(int banco);
+    void ligaAbasLista();
+    void escondeSubAbasLista(int banco);
+    void mostraSubAbaLista(int banco, const char* sub);
+    // An edit opened or locked in the model; a favoured column stays locked on a title with a favoured party.
+    void editavelLista(const QString& controle, bool editavel, bool favorecido = true);
+    void bancoFavorecidoLista(int banco);
+    void tituloLista(int banco);
+    void contasLista(int banco);
+    void tributoLista(int banco, const QString& mp);
+    void creditoFixoLista(int banco, const QString& mp, const QString& fixas);
+    bool inicioAjustaCampos(int banco);
+    void limpaTipoTituloLista(int banco);
+    void legendaLista(const QString& rotulo, const QString& texto);
+    void creditoAjustaCampos(int banco, const QString& mp, const QString& anteriores, const QString& fixas,
+                             bool soVazios);
+    void tituloAjustaCampos(const QString& mp);
+    void tributoAjustaCampos(int banco, const QString& mp);
     // The header of a tab whose drop-down ignores the keyboard: caption, drop-down, value, favoured name (upper
     // case), CNPJ/CPF and person type, named with the suffix.
     void criaCabecalhoSemTeclado(ui::Container* t, const char* sufixo, const QString& rotulo, const char* combo,

@@ -80,6 +80,9 @@ const CampoBancoFavorecido kBancosFavorecido[] = {
     {"dbeCodBancoFornReal", "psqBancoReal1", RegraBancoFavorecido::RealUnibanco},
     {"dbeCodBancoFornUnb", "psqBancoUnb1", RegraBancoFavorecido::RealUnibanco},
     {"DBEdit156", "btnSicoobBancoFornecedor", RegraBancoFavorecido::Sicoob},
+    {"edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", RegraBancoFavorecido::Sicoob},
+    {"edtSafraBancoFornecedor", "btnSafraBancoFornecedor", RegraBancoFavorecido::Sicoob},
+    {"edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", RegraBancoFavorecido::Sicoob},
 };
 
 const CampoBancoFavorecido* campoBancoFavorecido(const QString& campo)
@@ -107,10 +110,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaBancos()
         campo->onExit = [this, nome] { bancoFavorecidoExit(nome); };
         botao->setHint(QStringLiteral("Pesquisa Banco"));
         botao->onClick = [this, nome] { pesquisaBancoFavorecidoClick(nome); };
-        // F3 on the Real credit bank only while its search button is enabled
-        const bool real = nome == QLatin1String("dbeCodBancoFornReal");
-        campo->onKeyDown = [botao, real](int& key, ui::ShiftState) {
-            if (!real || botao->enabled())
+        // F3 on the Real, Banrisul, Safra, Sofisa and SICOOB banks only while the search button is enabled (a
+        // Banrisul PIX key type locks both)
+        const bool soHabilitado = c.regra == RegraBancoFavorecido::Sicoob || nome == QLatin1String("dbeCodBancoFornReal");
+        campo->onKeyDown = [botao, soHabilitado](int& key, ui::ShiftState) {
+            if (!soHabilitado || botao->enabled())
                 frame::runSearchOnF3(key, botao);
         };
     }
@@ -236,6 +240,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& camp
         if (db::isNull(encontrado)) {
             ui::messageDlg(QStringLiteral("Banco do Fornecedor não Localizado! Por favor, verifique!"), ui::mtError, ui::mbOK);
             nome.clear();
+            // the focus stays in the field
+            if (auto* e = find<ui::DBEdit>(campo); e && e->canFocus())
+                e->setFocus();
             ui::abort();
         }
         nome.setValue(encontrado);

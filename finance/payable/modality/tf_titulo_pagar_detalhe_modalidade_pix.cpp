@@ -58,6 +58,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPix()
     const LugarPix lugares[] = {
         {"cxDBRG_tipo_chave_pix", DBM_chave_pix, "DBM_pix_qrcode"},
         {"ckb_Banrisul_tipo_chave_pix", edt_Banrisul_chave_pix, nullptr},
+        {"ckb_Sofisa_tipo_chave_pix", find<ui::DBEdit>(QStringLiteral("edt_Sofisa_chave_pix")), "edt_sofisa_pix_qrcode"},
     };
     for (const LugarPix& l : lugares) {
         auto* tipo = find<ui::DBRadioGroup>(QLatin1String(l.tipo));
@@ -80,14 +81,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPix()
         }
     }
     ckb_Banrisul_tipo_chave_pix->onClick = [this] { chavePixBanrisulClick(); };
-    auto* finalidade = find<ui::DBRadioGroup>(QStringLiteral("cxDBRG_tipo_do_pagamento"));
     QStringList itens, valores;
     for (const auto& [legenda, valor] : kFinalidadesPix) {
         itens << QString::fromUtf8(legenda);
         valores << QLatin1String(valor);
     }
-    finalidade->setItems(itens);
-    finalidade->values = valores;
+    for (const char* nome : {"cxDBRG_tipo_do_pagamento", "ckb_sofisa_tipo_do_pagamento"}) {
+        auto* finalidade = find<ui::DBRadioGroup>(QLatin1String(nome));
+        finalidade->setItems(itens);
+        finalidade->values = valores;
+    }
     // The save's key check: the line's key as the Bradesco CNAB 240 key field shows it.
     verificaChavePix = [this] {
         db::Query& q = linha();
@@ -108,12 +111,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPix()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::chavePixBanrisulClick()
 {
-    const int i = ckb_Banrisul_tipo_chave_pix->itemIndex();
-    const bool trava = ckb_Banrisul_tipo_chave_pix->enabled() && i >= 0 && i <= 3;
+    // Through the model, so that the dispatcher's final apply keeps the lock.
+    const int i = ckb_Banrisul_tipo_chave_pix->values.indexOf(campoLinha("TIPO_CHAVE"));
+    const bool trava = estado.habilitado(QStringLiteral("ckb_Banrisul_tipo_chave_pix")) && i >= 0 && i <= 3;
     for (const char* nome : {"edtBanrisulBancoFornecedor", "dbAgFornBanrisul", "dbDigAgFornBanrisul",
                              "dbCcFornBanrisul", "dbDigCcFornBanrisul"})
-        frame::HabilitaEdicao(find<ui::DBEdit>(QLatin1String(nome)), !trava);
-    find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"))->setEnabled(!trava);
+        editavelLista(QLatin1String(nome), !trava);
+    estado.setHabilitado(QStringLiteral("btnBanrisulBancoFornecedor"), !trava);
+    aplicaEstado();
 }
 
 } // namespace finance

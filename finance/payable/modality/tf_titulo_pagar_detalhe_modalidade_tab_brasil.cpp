@@ -172,10 +172,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaPaineisTributo(ui::Container* tribu
         auto* painel = new ui::Panel(tributo, n);
         painel->setBevelOuter(ui::Bevel::None);
         const bool servico = QLatin1String(p.campo) == QLatin1String("FINALIDADE_DOC") && !servicos.empty();
+        if (!servico)
+            painel->setHeight(30);
         if (servico) {
             grupoValores(painel, (QStringLiteral("rg") + n).toLatin1().constData(), p.legenda, servicos, ds, p.campo, 4);
         } else {
-            rotuloCampo(painel, (QLatin1String(p.rotulo) + sufixo).toLatin1().constData(), QString::fromUtf8(p.legenda), 180);
+            rotuloCampo(painel, (QLatin1String(p.rotulo) + sufixo).toLatin1().constData(), QString::fromUtf8(p.legenda), 240);
             campoEdit(painel, (QStringLiteral("db") + n).toLatin1().constData(), p.campo, ds, 160);
         }
         if (QLatin1String(p.painel) == QLatin1String("pnlFGTS")) {
@@ -286,6 +288,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaAbasBancos()
     ligaAbaHsbc();
     ligaAbaReal();
     ligaAbaUnibanco();
+    ligaAbasLista();
     // The person type of these tabs reads "Física " with its blank.
     for (const char* nome : {"rgPessoaFavorecidoBB", "rgPessoaFavorecidoReal", "rgPessoaFavorecidoUnb",
                              "rgPessoaFavorecidoHSBC"})

@@ -30,32 +30,7 @@ protected:
         exec(QStringLiteral("UPDATE talmo_fin.banco SET leiaute_pagfor = 'CNAB 400' WHERE codigo_banco = 237"));
         addTitulo(1);
     }
-    // A new line whose paying bank the user types first.
-    void novaLinha(int banco, const std::function<void(Janela&, db::Query&)>& handler)
-    {
-        db::Query& q = linhas(1);
-        novo(q, [&](Janela& m) {
-            ui::testing::typeAndLeave(m.DBEdit2, QString::number(banco));
-            handler(m, q);
-        });
-    }
-    // A saved line with these columns, changed in the window.
-    void linhaSalva(const QString& colunas, const QString& valores, const std::function<void(Janela&, db::Query&)>& handler)
-    {
-        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
-        addLinha(11, 1, colunas, valores);
-        db::Query& q = linhas(1);
-        altera(q, [&](Janela& m) { handler(m, q); });
-    }
     static ui::DBComboBox* combo(Janela& m, const char* nome) { return m.find<ui::DBComboBox>(QLatin1String(nome)); }
-    // A user's click on an item of a radio group.
-    static void clicaItem(Janela& m, const char* grupo, int item)
-    {
-        auto* g = m.find<ui::DBRadioGroup>(QLatin1String(grupo));
-        ui::testing::focus(g);
-        g->findChildren<QRadioButton*>().at(item)->click();
-        ui::testing::processEvents();
-    }
     // The visible pages of a page control, by the state model and on screen.
     static QStringList paginasVisiveis(Janela& m, const char* pageControl)
     {

@@ -7,9 +7,11 @@
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "platform/db/query.h"
+#include "platform/ui/db_radio_group.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
+#include <QRadioButton>
 #include <functional>
 
 namespace modalidade_teste {
@@ -105,6 +107,32 @@ DELETE FROM talmo_fin.banco WHERE nome_banco LIKE 'MOD %';
             m.close();
         });
         janela->NovoRegistro(&q);
+    }
+    // A new line of title 1 whose paying bank the user types first.
+    void novaLinha(int banco, const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&, db::Query&)>& handler)
+    {
+        db::Query& q = linhas(1);
+        novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            ui::testing::typeAndLeave(m.DBEdit2, QString::number(banco));
+            handler(m, q);
+        });
+    }
+    // The only line of title 1, saved with these columns, changed in the window.
+    void linhaSalva(const QString& colunas, const QString& valores,
+                    const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&, db::Query&)>& handler)
+    {
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        addLinha(11, 1, colunas, valores);
+        db::Query& q = linhas(1);
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) { handler(m, q); });
+    }
+    // A user's click on an item of a radio group.
+    static void clicaItem(TF_Titulo_Pagar_Detalhe_Modalidade& m, const char* grupo, int item)
+    {
+        auto* g = m.find<ui::DBRadioGroup>(QLatin1String(grupo));
+        ui::testing::focus(g);
+        g->findChildren<QRadioButton*>().at(item)->click();
+        ui::testing::processEvents();
     }
     static QString campo(const db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
     static QStringList abasVisiveis(const TF_Titulo_Pagar_Detalhe_Modalidade& m)
