@@ -63,6 +63,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabUnibanco()
                  "FINALIDADE_DOC", 3);
     criaBoleto(boleto, "TabUnibanco");
     criaPaineisTributo(tributo, QStringLiteral("Unb"), kContribuintesCpf1, kServicosBoleto);
+    // the revenue code is typed in the GPS field below, beside its search
+    for (const char* n : {"lblCodReceitaUnb", "dbeCodReceitaUnb"})
+        find<ui::Control>(QLatin1String(n))->setVisible(false);
+    rotuloCampo(tributo, "lblCodPagGPSUnb", QStringLiteral("Código Receita"), 180);
+    campoEdit(tributo, "dbeCodPagGPSUnb", "CODIGO_RECEITA_TRIBUTO", ds, 70)->setCharCase(ui::CharCase::Upper);
     auto* gps = new ui::SpeedButton(tributo, QStringLiteral("psqCodPagGPSUnb"), QStringLiteral("..."));
     gps->setWidth(24);
     gps->setHint(QStringLiteral("Pesquisa Código de Pagamento GPS"));

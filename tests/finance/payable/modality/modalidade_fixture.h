@@ -6,8 +6,11 @@
 #include "finance/payable/modality/linhas_modalidade.h"
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "frame/search/tf_pesquisa_global.h"
 #include "platform/db/query.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/db_radio_group.h"
+#include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
@@ -107,6 +110,16 @@ DELETE FROM talmo_fin.banco WHERE nome_banco LIKE 'MOD %';
             m.close();
         });
         janela->NovoRegistro(&q);
+    }
+    // The next global search: its result column checked, the row whose column holds the value chosen.
+    void escolhe(int resultado, const QString& coluna, const QVariant& valor)
+    {
+        session->modal.once<frame::TF_PesquisaGlobal>([resultado, coluna, valor](frame::TF_PesquisaGlobal& f) {
+            EXPECT_EQ(f.ResultField, resultado);
+            ASSERT_TRUE(f.Query->locate(coluna, valor));
+            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+            f.B_OK->click();
+        });
     }
     // A new line of title 1 whose paying bank the user types first.
     void novaLinha(int banco, const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&, db::Query&)>& handler)
