@@ -422,7 +422,8 @@ TEST_F(AbasListaTest, BanrisulPixTakesTheSupplierKeyOnceAndKeepsWhatTheUserTypes
         auto* busca = m.find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"));
         EXPECT_FALSE(busca->enabled());
         const int janelas = int(session->modal.shown().size());
-        ui::testing::pressKey(ui::VK_F3, 0, m.find<ui::DBEdit>(QStringLiteral("edtBanrisulBancoFornecedor")));
+        ui::testing::focus(m.find<ui::DBEdit>(QStringLiteral("edtBanrisulBancoFornecedor")));
+        ui::testing::pressKey(ui::VK_F3);
         EXPECT_EQ(int(session->modal.shown().size()), janelas);
         // the user's own key survives a page change and the FGTS box
         clicaItem(m, "ckb_Banrisul_tipo_chave_pix", 1);
@@ -517,6 +518,28 @@ TEST_F(AbasListaTest, PaymentCodeExitLooksTheCodeUp)
                    exec(QStringLiteral("ALTER TABLE talmo_rh.parametro_pagamento_inss_x RENAME TO parametro_pagamento_inss"));
                    EXPECT_EQ(session->dialogs.shown().size(), mostrados);
                    EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9801"));
+               });
+}
+
+TEST_F(AbasListaTest, TheSearchesOfTheBankOfTheTitleAndOfThePaymentCodeWriteTheirPick)
+{
+    linhaSalva(QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("756, '30'"),
+               [&](Janela& m, db::Query& q) {
+                   escolhe(2, QStringLiteral("Código"), 341);
+                   ui::testing::click(m.find<ui::SpeedButton>(QStringLiteral("SpBBancoFornSicoob")));
+                   EXPECT_EQ(session->modal.pending(), 0);
+                   EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("341"));
+                   EXPECT_EQ(campo(q, "ID_TIPO_CODBAR"), QStringLiteral("901"));
+               });
+    linhaSalva(QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("637, '16'"),
+               [&](Janela& m, db::Query& q) {
+                   auto* cod = m.find<ui::DBEdit>(QStringLiteral("edtSofisaTributoCodPagamento"));
+                   escolhe(1, QStringLiteral("Código"), QStringLiteral("2100"));
+                   ui::testing::focus(cod);
+                   ui::testing::pressKey(ui::VK_F3);
+                   EXPECT_EQ(session->modal.pending(), 0);
+                   EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9801"));
+                   EXPECT_EQ(campo(q, "DESCRICAO_PARAMETRO_PAG_INSS"), QStringLiteral("EMPRESAS EM GERAL - CNPJ"));
                });
 }
 
