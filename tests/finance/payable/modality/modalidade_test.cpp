@@ -14,6 +14,7 @@
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "frame/search/tf_pesquisa_global.h"
+#include "platform/db/data_source.h"
 #include "platform/db/decimal.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
@@ -1331,6 +1332,38 @@ TEST_F(ModalidadeTest, OpeningTheLinesOnlyShowsTheUnassignedValueAndAddIsOffWhen
     EXPECT_EQ(w->Q_TituloPagar->state(), db::DatasetState::Browse);
 }
 
+TEST_F(ModalidadeTest, TheFavouredPartyOfTheTitleIsChosenOnlyWhileItHasNoLines)
+{
+    addTitulo(1);
+    linhas(1);
+    auto& e = *finance::F_Titulo_Pagar_Detalhe;
+    auto& l = linhasEditor();
+    // the favoured-party controls as the favoured tab makes them: the field bound to the title, its search
+    auto* ds = e.add(new db::DataSource(QStringLiteral("DS_TituloFavorecido"), w->Q_TituloPagar));
+    const auto campoTitulo = [&](const char* nome, const char* coluna) {
+        auto* c = new ui::DBEdit(e.tsFavorecido, QLatin1String(nome));
+        c->setDataSource(ds);
+        c->setDataField(QLatin1String(coluna));
+        return c;
+    };
+    auto* favorecido = campoTitulo("dbeFavorecido", "CODIGO_FAVORECIDO");
+    auto* fornecedor = campoTitulo("dbeFornecedorTitulo", "CODIGO_FORNECEDOR");
+    auto* busca = new ui::SpeedButton(e.tsFavorecido, QStringLiteral("btnFavorecido"), QStringLiteral("..."));
+    struct Caso {
+        bool comLinha;
+        bool escolhe;
+    };
+    for (const Caso c : {Caso{false, true}, Caso{true, false}, Caso{false, true}}) {
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade WHERE sequencial_titulo_pagar = 1"));
+        if (c.comLinha)
+            addLinha(11, 1);
+        l.abre(1);
+        EXPECT_EQ(favorecido->enabled(), c.escolhe) << c.comLinha;
+        EXPECT_EQ(busca->enabled(), c.escolhe) << c.comLinha;
+        EXPECT_TRUE(fornecedor->enabled()) << "another field of the title stays as it was";
+    }
+}
+
 TEST_F(ModalidadeTest, TheTitlesOwnSaveWritesTheUnassignedValueTheOpeningComputed)
 {
     addTitulo(1);
@@ -1673,6 +1706,35 @@ TEST_F(ModalidadeFatiasTest, MovingInTheSlipGridCopiesTheRowLeftIntoTheLine)
         EXPECT_EQ(campo(q, "CARTEIRA"), QStringLiteral("175")) << "the row left";
         // the row arrived at is copied too: its " " of an empty text column is written as a blank
         EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral(" "));
+    });
+}
+
+TEST_F(ModalidadeFatiasTest, TheSlipClearButtonEmptiesOnlyTheCodeFieldAndFocusesIt)
+{
+    db::Query& q = linhaItau("Livre", "Carteira");
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        auto* codigo = m.find<ui::Edit>(QStringLiteral("edtCodBarItau"));
+        codigo->setText(QStringLiteral("34191432900000000001751234567840810536789000"));
+        int enter = 13;
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        const QString livre = campo(q, "CAMPO_LIVRE");
+        const QString carteira = campo(q, "CARTEIRA");
+        ASSERT_EQ(livre, QStringLiteral("17512"));
+        ASSERT_EQ(m.Q_Grid->recordCount(), 2);
+        m.find<ui::DBEdit>(QStringLiteral("edtValorcbFormaLancItau"))->setFocus();
+        m.find<ui::SpeedButton>(QStringLiteral("SpeedButton22"))->click();
+        EXPECT_TRUE(codigo->text().isEmpty());
+        EXPECT_TRUE(codigo->focused());
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), livre);
+        EXPECT_EQ(campo(q, "CARTEIRA"), carteira);
+        EXPECT_EQ(m.Q_Grid->recordCount(), 2);
+        QStringList valores;
+        for (m.Q_Grid->first(); !m.Q_Grid->eof(); m.Q_Grid->next())
+            valores << m.Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).asString();
+        valores.sort();
+        QStringList esperados{livre, carteira};
+        esperados.sort();
+        EXPECT_EQ(valores, esperados);
     });
 }
 
