@@ -1912,6 +1912,66 @@ TEST_F(ModalidadeTest, ItauRulesShowTheSubTabOfEachClassAndPixAddsItsSubTab)
     });
 }
 
+TEST_F(ModalidadeTest, TheCommonTailFillsItauPayerAndDrawerOfAChangedLineOnlyWhereEmpty)
+{
+    addTitulo(1);
+    const QString colunas = QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, razao_social_favorecido, "
+                                           "tipo_pessoa_favorecido, cnpj_cpf_favorecido, razao_social_sacador, "
+                                           "cnpj_cpf_sacador, razao_social_pagador");
+    addLinha(11, 1, colunas, QStringLiteral("341, '01', 'FULANO LTDA', 'J', '11.222.333/0001-81', NULL, NULL, NULL"));
+    addLinha(12, 1, colunas,
+             QStringLiteral("341, '01', 'FULANO LTDA', 'J', '11.222.333/0001-81', 'OUTRO SACADOR', '22.333.444/0001-81', "
+                            "'OUTRO PAGADOR'"));
+    const QString empresa = value(QStringLiteral(
+        "SELECT e.razao_social || '|' || e.tipo_pessoa || '|' || e.cgc FROM talmo_fis.empresa e "
+        "JOIN talmo_fin.titulo_pagar t ON t.codigo_empresa_local = e.codigo_empresa WHERE t.sequencial_titulo_pagar = 1"));
+    ASSERT_FALSE(empresa.isEmpty());
+    struct Caso {
+        qint64 linha;
+        const char* sacador;
+        const char* pagador;
+    };
+    for (const Caso c : {Caso{11, "FULANO LTDA|J|11.222.333/0001-81", nullptr},
+                         Caso{12, "OUTRO SACADOR||22.333.444/0001-81", "OUTRO PAGADOR||"}}) {
+        db::Query& q = linhas(1);
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), c.linha));
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+            EXPECT_EQ(campo(q, "RAZAO_SOCIAL_SACADOR") + "|" + campo(q, "TIPO_PESSOA_SACADOR") + "|"
+                          + campo(q, "CNPJ_CPF_SACADOR"),
+                      QLatin1String(c.sacador))
+                << c.linha;
+            EXPECT_EQ(campo(q, "RAZAO_SOCIAL_PAGADOR") + "|" + campo(q, "TIPO_PESSOA_PAGADOR") + "|"
+                          + campo(q, "CNPJ_CPF_PAGADOR"),
+                      c.pagador ? QLatin1String(c.pagador) : empresa)
+                << c.linha;
+        });
+    }
+}
+
+TEST_F(ModalidadeTest, APanelInsideAHiddenBankTabStillCountsAsVisibleForTheCommonTail)
+{
+    addTitulo(1);
+    db::Query& q = linhas(1);
+    q.afterInsert = [](db::Dataset& d) {
+        d.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).setValue(qint64(99));
+        d.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(341);
+        d.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("01"));
+    };
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // the Itaú tab shown, the Banco do Brasil tab hidden with its favoured panels still flagged visible
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("TabItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("TabBrasil")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlFavorecidoBB")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoBB")));
+        // so the new Itaú line takes the supplier's name and identification like the listed tabs
+        const db::Query& t = *w->Q_TituloPagar;
+        EXPECT_EQ(campo(q, "RAZAO_SOCIAL_FAVORECIDO"), t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).asString());
+        EXPECT_FALSE(campo(q, "RAZAO_SOCIAL_FAVORECIDO").isEmpty());
+        EXPECT_EQ(campo(q, "CNPJ_CPF_FAVORECIDO"), t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).asString());
+        EXPECT_FALSE(campo(q, "CNPJ_CPF_FAVORECIDO").isEmpty());
+    });
+}
+
 TEST_F(ModalidadeTest, TheServiceTypeOptionsOfItauAndBradescoFollowTheLaunchForm)
 {
     addTitulo(1);
