@@ -22,16 +22,16 @@ INSERT INTO talmo_mat.integracao_recurso (id_integracao_recurso, id_integracao_a
 
 INSERT INTO talmo_fin.tipo_cliente (sequencial_tipo_cliente, descricao, id_integracao_ravex) VALUES (4301, 'FOOD SERVICE', NULL);
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, telefone, email) VALUES
-  (4301, 4301, 'MERCADO CENTRAL CG', '43.010.000/0001-01', '(67) 3321-0001', 'compras@central.demo'),
-  (4302, 4302, 'EMPORIO SAO JOSE', '43.020.000/0001-02', NULL, NULL),
-  (4303, 4303, 'RESTAURANTE PAULISTA', '43.030.000/0001-03', NULL, NULL);
+  (4301, 4301, 'MERCADO CENTRAL CG', '43.010.000/0001-85', '(67) 3321-0001', 'compras@central.demo'),
+  (4302, 4302, 'EMPORIO SAO JOSE', '43.020.000/0001-66', NULL, NULL),
+  (4303, 4303, 'RESTAURANTE PAULISTA', '43.030.000/0001-47', NULL, NULL);
 INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, codigo_empresa, razao_social, cgc, endereco, numero, bairro, cep,
                                uf, cidade, sequencial_tipo_cliente, id_integracao_ravex, id_uf_ravex, id_cidade_ravex) VALUES
-  (4301, 4301, 4, 'MERCADO CENTRAL CG', '43.010.000/0001-01', 'RUA 14 DE JULHO', '100', 'CENTRO', '79002-000', 'MS',
+  (4301, 4301, 4, 'MERCADO CENTRAL CG', '43.010.000/0001-85', 'RUA 14 DE JULHO', '100', 'CENTRO', '79002-000', 'MS',
    'CAMPO GRANDE', 1, '7301', '12', '5002'),
-  (4302, 4302, 4, 'EMPORIO SAO JOSE', '43.020.000/0001-02', 'RUA DAS FLORES', '5', 'CENTRO', '79000-000', 'MS',
+  (4302, 4302, 4, 'EMPORIO SAO JOSE', '43.020.000/0001-66', 'RUA DAS FLORES', '5', 'CENTRO', '79000-000', 'MS',
    'CAMPO GRANDE', 1, NULL, NULL, NULL),
-  (4303, 4303, 4, 'RESTAURANTE PAULISTA', '43.030.000/0001-03', 'RUA AUGUSTA', '900', 'CONSOLACAO', '01304-000', 'SP',
+  (4303, 4303, 4, 'RESTAURANTE PAULISTA', '43.030.000/0001-47', 'RUA AUGUSTA', '900', 'CONSOLACAO', '01304-000', 'SP',
    'SAO PAULO', 4301, NULL, NULL, NULL);
 INSERT INTO talmo_fin.local_entrega (sequencial_local_entrega, codigo_cliente, endereco, numero, bairro, cidade, uf, cep,
                                      id_uf_ravex) VALUES
@@ -53,7 +53,7 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
   (430201, 4302, 4302, 4, 410.5, NULL),
   (430301, 4303, 4301, 80, 33.5, NULL),
   (430302, 4303, 4302, 2, 410.5, NULL);
-INSERT INTO talmo_fro.proprietario (codigo_proprietario, descricao, cnpj_cpf) VALUES (4301, 'TRANSPORTES RTZ', '43.100.000/0001-10');
+INSERT INTO talmo_fro.proprietario (codigo_proprietario, descricao, cnpj_cpf) VALUES (4301, 'TRANSPORTES RTZ', '43.100.000/0001-76');
 INSERT INTO talmo_fro.tipo_frota (codigo_tipo, descricao, capacidade_m3, capacidade_kg) VALUES (4301, 'BAU FRIGORIFICO', 48, 14000);
 INSERT INTO talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, uf_placa, tipo_rodado, codigo_proprietario,
                                    codigo_tipo_frota, numero_patrimonio, tara_kg, ativo_inativo) VALUES

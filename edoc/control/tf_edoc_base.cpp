@@ -291,6 +291,7 @@ void TF_eDoc_Base::buildQueries()
     Q_ParametrosVendas_ = add(new db::Query(QStringLiteral("Q_ParametrosVendas")));
     Q_ParametrosVendas_->setSql(manager_sql::parametrosVendas());
     Q_ParametrosPlugBoleto = add(new db::Query(QStringLiteral("Q_ParametrosPlugBoleto")));
+    criarConsultasBoletos();
     Q_UsuarioPreferencias = add(new db::Query(QStringLiteral("Q_UsuarioPreferencias")));
     Q_UsuarioPreferencias->setSql(db::sqlLines(uR"sql(
         SELECT up.id_entidade, up.sq_usuario_preferencias, up.utiliza_impressao_edoc, up.impressora

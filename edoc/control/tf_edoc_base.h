@@ -17,6 +17,7 @@ class QImage;
 
 namespace db {
 class DataSource;
+class Dataset;
 class Query;
 } // namespace db
 
@@ -53,6 +54,7 @@ using EscreveLog = std::function<void(const QString& linha, CorLog cor)>;
 
 // The kinds whose emission modes and service status a manager sets up.
 enum class TipoDocumento { NFe, CTe, MDFe, NFCe };
+enum class TOperacaoBoleto;
 
 // The emission form of the mode list's selection, which the send operations read.
 struct TFormaEmissao {
@@ -227,8 +229,13 @@ public:
     db::DataSource* DS_NotasDestinadas;
     db::Query* Q_Parametros;
     db::Query* Q_ParametrosVendas_;
-    // The bank-slip settings; its statement comes with the bank slips at invoicing.
+    // The slip data of an invoicing (the slip window's text, sqlBoletosFaturamentoSlot) and what gathers it.
     db::Query* Q_ParametrosPlugBoleto;
+    db::Query* Q_Documentos_Financeiros; // the output notes of the NFe of list 7
+    db::Query* Q_NotasPlugBoleto;        // the authorised notes of the selection (list 13)
+    db::Query* Q_NotaSaidaPlugBoleto;    // the titles of the current NFe's output note
+    db::Query* Q_Obs_Bancos;
+    db::Query* Q_SolicitaPlugBoleto;     // the titles of list 12
     // The user's printing preferences (utiliza_impressao_edoc, impressora), opened by abreUsuarioPreferencias.
     db::Query* Q_UsuarioPreferencias;
     // The selections of an operation (list 1).
@@ -461,6 +468,29 @@ public:
     // A file written whole or not at all.
     static void gravarArquivo(const QString& caminho, const QByteArray& conteudo);
     virtual void gerarEnviarBoletos(db::Query& selecao, bool reenviar);
+
+    // --- bank slips of an invoicing (tf_edoc_base_boletos.cpp) ---
+    // The slips of the invoicing of selecao (SITUACAO, id_nota_fiscal, linha_digitavel) by the engine of the
+    // titles' account: the slip window ("SM") or the bank-slip web service ("PM", "PA", "PG"). The send calls
+    // it after the invoicing; the slip window's errors are red lines, the web service's reach the caller.
+    void gerarBoletosFaturamento(db::Query& selecao);
+    // True when every species and account pair of the titles of list 7 may issue slips (false without one).
+    bool validarHomologacaoBoletos();
+    // "PG" for an account of the web service, else its TIPO_REMESSA; "SM" when empty.
+    QString tipoRemessaContaBoleto();
+    void enviarBoletosPlugBoleto();
+    // A title's own number in a transaction of its own; a failure is rolled back and written in red.
+    void gerarNossoNumero(double sequencialTituloReceber);
+    void abrirNotasPlugBoleto();
+    void reabrirParametrosPlugBoleto();
+    void imprimirBoletosPlugBoleto();
+    void fecharConsultasPlugBoleto();
+
+    // The selection the slips of an invoicing are read from (Q_NFeSelecionada_ when none was handed over).
+    db::Query* selecaoBoletos_ = nullptr;
+    void gerarEnviarBoletosOperacao(db::Query& selecao, TOperacaoBoleto operacao);
+    void Q_ParametrosPlugBoletoBeforeOpen(db::Dataset& ds); // Visi
+    void criarConsultasBoletos();
 
     // --- common steps ---
     // The first list with a current row (then the imported note of the entry-note editor); none otherwise.
@@ -833,8 +863,6 @@ public:
     virtual void faturarSupplierPay(db::Query& selecao);
     virtual void solicitarBoletoSupplierPay(db::Query& selecao);
     virtual void capturarCartao(db::Query& selecao);
-    // The bank slips of an invoicing after the send (the slips fill it).
-    virtual void gerarBoletosFaturamento(db::Query& selecao);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
     // Trip monitoring of the shipments when the active list's company uses it with layout "T".

@@ -211,6 +211,20 @@ void TF_eDoc_Base::restaurarUnidadesICMSSTRetido(const QString& sequencial_nota_
     if (usados.isEmpty() || usados.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger() == 0)
         return;
     for (usados.first(); !usados.eof(); usados.next()) {
+        // The entry item locked: a station giving back another note's units of it waits, then counts what
+        // this one left (each statement below reads what was committed before it).
+        db::Query trava(QStringLiteral("Q_TravaItemEntrada"));
+        trava.setSql(db::sqlLines(uR"sql(
+            SELECT 1
+              FROM TALMO_MAT.ITEM_ENTRADA I
+             WHERE I.SEQUENCIAL_NOTA_ENTRADA = CAST(:SEQUENCIAL_NOTA_ENTRADA AS NUMERIC)
+               AND I.CODIGO_MATERIAL = CAST(:CODIGO_MATERIAL AS NUMERIC)
+               FOR UPDATE
+            )sql"));
+        trava.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
+            .setAsString(usados.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asString());
+        trava.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsString(usados.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asString());
+        trava.open();
         db::Query outros(QStringLiteral("Q_ControleICMSSTOutras"));
         outros.setSql(db::sqlLines(uR"sql(
             SELECT MIN(C.ID_CONTROLE_ICMSST_RETIDO) ID_CONTROLE_ICMSST_RETIDO,

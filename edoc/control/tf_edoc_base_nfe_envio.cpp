@@ -202,7 +202,6 @@ void TF_eDoc_Base::verificarPreAutorizacaoCartao(db::Query&) {}
 void TF_eDoc_Base::faturarSupplierPay(db::Query&) {}
 void TF_eDoc_Base::solicitarBoletoSupplierPay(db::Query&) {}
 void TF_eDoc_Base::capturarCartao(db::Query&) {}
-void TF_eDoc_Base::gerarBoletosFaturamento(db::Query&) {}
 void TF_eDoc_Base::gerarValePallet(db::Query&) {}
 
 void TF_eDoc_Base::enviarMonitoramentoViagemNFe()

@@ -599,6 +599,5 @@ void TF_eDoc_Base::gerenciaReenvioEmailsCte(db::Query&, bool pEnviandoAposAutori
 }
 void TF_eDoc_Base::gerenciaReenvioemailsNFSe(db::Query&) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFSe")); }
 void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
-void TF_eDoc_Base::gerarEnviarBoletos(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
 
 } // namespace edoc

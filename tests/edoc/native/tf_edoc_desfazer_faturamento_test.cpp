@@ -4,6 +4,9 @@
 #include "edoc/api/reclassificacao.h"
 #include "integrations/webhooks/reclassificacao.h"
 #include "tests/peers/fake_webhook_service.h"
+#include "tests/support/lock_wait.h"
+#include "platform/db/connection.h"
+#include <thread>
 #include "platform/db/field.h"
 #include "platform/ui/button.h"
 #include "tests/edoc/native/native_manager_fixture.h"
@@ -431,6 +434,36 @@ TEST_F(DesfazerFaturamentoTest, RetainedIcmsStUnitsComeBackInTheInvoicesTransact
     desfazer({97670});
     EXPECT_EQ(estado(), QStringLiteral("97670=0,97671=0,97672=0"));
     EXPECT_EQ(chamadas(), QStringLiteral("97670/97670"));
+}
+
+// Two stations undo two notes that used one entry item at once: the second waits for the first's lock and
+// counts without the first's rows, so the note left gets the units both gave back.
+TEST_F(DesfazerFaturamentoTest, TwoStationsGivingBackUnitsOfOneEntryItemWaitForEachOther)
+{
+    fatura(97675, 97675, 97675);
+    tests::execSql(QStringLiteral(
+        "INSERT INTO talmo_mat.item_entrada VALUES (97675, 97601, 100);"
+        // this station undoes 97675 (used 30); the other station 97676 (used 50); 97677 (used 15) stays
+        "INSERT INTO talmo_ven.controle_icmsst_retido VALUES (97675, 97675, 97675, 97601, 30, 0),"
+        " (97676, 97675, 97676, 97601, 50, 0), (97677, 97675, 97677, 97601, 15, 0)"));
+    db::Connection outra(tests::conninfo());
+    outra.execScript(QStringLiteral(
+        "BEGIN;"
+        "SELECT 1 FROM talmo_mat.item_entrada WHERE sequencial_nota_entrada = 97675 AND codigo_material = 97601 FOR UPDATE;"
+        "UPDATE talmo_ven.controle_icmsst_retido SET unidades_disponiveis = 100 - 45 WHERE id_controle_icmsst_retido = 97675;"
+        "DELETE FROM talmo_ven.controle_icmsst_retido WHERE sequencial_nota_saida = 97676"));
+    std::thread libera([&] {
+        tests::esperaUmaSessaoBloqueada(tests::conninfo());
+        outra.execScript(QStringLiteral("COMMIT"));
+    });
+    session->dialogs.answer(ui::mrYes, kConfirma).answer(ui::mrOk, kConcluido);
+    desfazer({97675});
+    libera.join();
+    EXPECT_EQ(tests::queryValue(QStringLiteral(
+                  "SELECT string_agg(id_controle_icmsst_retido || '=' || unidades_disponiveis::numeric(15,0), ','"
+                  " ORDER BY id_controle_icmsst_retido) FROM talmo_ven.controle_icmsst_retido"
+                  " WHERE id_controle_icmsst_retido BETWEEN 97600 AND 97699")),
+              QStringLiteral("97677=85"));
 }
 
 } // namespace desfazertest
