@@ -34,6 +34,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/tool_bar.h"
+#include "platform/report/report.h"
 
 namespace finance {
 
@@ -215,17 +216,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     mObservacaoPagFor->setMaxLength(40);
     mObservacaoPagFor->setAlign(ui::Align::Client);
 
-    // The contract and enrolment searches come with those origins' rules; until then their buttons say so.
-    for (ui::SpeedButton* b : {B_Contrato, b_Matricula}) {
-        b->setHint(QStringLiteral("Operação ainda não disponível"));
-        b->setEnabled(false);
-    }
     ligaCabecalho();
     ligaValores();
     criaHistoricoPagamento();
     criaDistribuicao();
     criaOcorrencias();
     criaAnexos();
+    criaVinculos();
+    criaOutrosVinculos();
+    criaRelatorioHistorico();
     ajustaPainelFechamentoCambio = [this] { AjustaPainelFechamentoCambio(); };
     setSize(980, 640);
 }
