@@ -200,6 +200,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     edtValorFechamentoCambio = campoEdit(pnlFechamentoCambio, "edtValorFechamentoCambio", "VALOR_FECHAMENTO_CAMBIO", ds);
     pnlFechamentoCambio->addSpace();
     d->newRow();
+    criaOrdemVenda(d);
+    d->newRow();
     pcObservacoes = new ui::PageControl(d, QStringLiteral("pcObservacoes"));
     pcObservacoes->setHeight(120);
     tsObservacao = new ui::TabSheet(pcObservacoes, QStringLiteral("tsObservacao"), QStringLiteral("Observação"));
@@ -307,7 +309,6 @@ void TF_Titulo_Pagar_Detalhe::mostraModal()
 
 void TF_Titulo_Pagar_Detalhe::ExcluiRegistro(db::Query& tabela) { TF_DetailGrid2::ExcluiRegistro(&tabela); }
 
-void TF_Titulo_Pagar_Detalhe::mostraOrdemVenda(const QString&) { }
 
 void TF_Titulo_Pagar_Detalhe::focaDataDesconto()
 {

@@ -367,6 +367,17 @@ public:
     void btnFavorecidoClick();
     // The CNPJ/CPF caption and mask of the favoured party by its account's person type.
     void ajustaDocumentoFavorecido(const QString& tipoPessoa);
+
+    // --- the sale-order panel of "Documento"
+    ui::Panel* pnlOrdemVenda;
+    ui::DBEdit* edtOrdemExp;
+    ui::SpeedButton* btnOrdemVenda;
+    ui::Label* lblOrdemVenda;
+    void criaOrdemVenda(ui::TabSheet* documento);
+    void btnOrdemVendaClick();
+    void edtOrdemExpExit();
+    // Opening step 35: the panel shown only for a title settled by a compensation ("CD") with receivables.
+    void ExibeOrdemVenda();
     void B_ContratoClick();
     void DBEdit18Exit();
     void b_MatriculaClick();

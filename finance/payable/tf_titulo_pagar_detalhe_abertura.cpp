@@ -360,6 +360,7 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
         c->setColor(c->enabled() ? branco() : cinza());
     // 35.
     AjustaDataEmissao();
+    ExibeOrdemVenda();
 }
 
 void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()

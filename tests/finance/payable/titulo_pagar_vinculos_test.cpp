@@ -18,6 +18,7 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/grid_column.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
@@ -72,7 +73,13 @@ protected:
             "DELETE FROM talmo_fin.adiantamento_fornecedor WHERE id_adiantamento_fornecedor BETWEEN 9300 AND 9399;"
             "DELETE FROM talmo_fin.custo_titulo_pagar WHERE id_custo_titulo_pagar BETWEEN 9300 AND 9399;"
             "DELETE FROM talmo_fin.item_conversao_pagar; DELETE FROM talmo_fin.conversao_titulo_pagar;"
-            "DELETE FROM talmo_fin.pagamento_titulo;"));
+            "DELETE FROM talmo_fin.pagamento_titulo;"
+            "DELETE FROM talmo_fin.transacao_receber_pagar; DELETE FROM talmo_fin.transacao_titulo_pagar;"
+            "DELETE FROM talmo_fin.transacao_liquidacao;"
+            "DELETE FROM talmo_fin.transacao_tipo_baixa WHERE id_transacao_tipo_baixa BETWEEN 9390 AND 9399;"
+            "DELETE FROM talmo_fin.recebimento_fatura WHERE id_recebimento_fatura BETWEEN 9390 AND 9399;"
+            "DELETE FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber BETWEEN 9390 AND 9399;"
+            "DELETE FROM talmo_ven.ordem_venda WHERE id_ordem_venda BETWEEN 9390 AND 9399;"));
     }
     void noEditor(qint64 chave, const std::function<void(TF_Titulo_Pagar_Detalhe&)>& olha)
     {
@@ -503,5 +510,60 @@ TEST_F(VinculosPagarTest, ThePrintedHistoryHasTheScreensSummaryLines)
         EXPECT_DOUBLE_EQ(e.ppTxtLiquidadoE->top, 17.727);
         EXPECT_DOUBLE_EQ(e.ppTxtEmAberto->top, 21.96);
         EXPECT_EQ(e.ppLblLiquidadoE->text, e.lblLiquidado1->caption());
+    });
+}
+
+TEST_F(VinculosPagarTest, TheSaleOrderPanelShowsForACompensationWithReceivablesAndNamesTheOrder)
+{
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fin.tipo_baixa (codigo_tipo_baixa, descricao, tipo) VALUES ('C9', 'COMPENSACAO', 'CD'),"
+        " ('F9', 'FATURA', 'F') ON CONFLICT DO NOTHING;"
+        "INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente) VALUES (9391, 7001);"
+        "INSERT INTO talmo_fin.recebimento_fatura (id_recebimento_fatura, sequencial_titulo_receber) VALUES (9391, 9391);"
+        "INSERT INTO talmo_fin.transacao_tipo_baixa (id_transacao_tipo_baixa, codigo_transacao) VALUES (9391, 'T1'), (9392, 'T2');"
+        "INSERT INTO talmo_fin.transacao_liquidacao (id_transacao_liquidacao, id_transacao_tipo_baixa, codigo_tipo_baixa)"
+        " VALUES (9391, 9391, 'C9'), (9392, 9392, 'F9'), (9393, 9391, 'C9');"
+        "INSERT INTO talmo_fin.transacao_receber_pagar (id_transacao_receber_pagar, id_transacao_liquidacao,"
+        " id_recebimento_fatura) VALUES (1, 9391, 9391), (2, 9392, 9391);"
+        // 3391: a compensation with a receivable payment; 3392: an invoice settlement; 3393: a compensation
+        // without receivable payments; 3394: nothing
+        "INSERT INTO talmo_fin.transacao_titulo_pagar (id_transacao_titulo_pagar, id_transacao_liquidacao,"
+        " sequencial_titulo_pagar) VALUES (1, 9391, 3391), (2, 9392, 3392), (3, 9393, 3393);"
+        "INSERT INTO talmo_ven.ordem_venda (id_ordem_venda, numero_ordem_venda, descricao) VALUES"
+        " (9391, 9391, 'EXPORTACAO LOTE 1'), (9392, 9392, 'EXPORTACAO LOTE 2');"));
+    addTitulo(3391, {{QStringLiteral("id_ordem_venda"), QStringLiteral("9391")}});
+    addTitulo(3392);
+    addTitulo(3393);
+    addTitulo(3394);
+    auto w = registroAberto();
+    for (const qint64 chave : {3392, 3393, 3394})
+        noTitulo(*w, chave, [&](TF_Titulo_Pagar_Detalhe& e) { EXPECT_FALSE(e.pnlOrdemVenda->visible()) << chave; });
+    noTitulo(*w, 3391, [&](TF_Titulo_Pagar_Detalhe& e) {
+        EXPECT_TRUE(e.pnlOrdemVenda->visible());
+        // the register's scroll named the title's order
+        EXPECT_EQ(e.lblOrdemVenda->caption(), QStringLiteral("EXPORTACAO LOTE 1"));
+        // F3 searches every order; the choice is written and named
+        QStringList colunas, ordens;
+        session->modal.once<frame::TF_PesquisaGlobal5>([&](frame::TF_PesquisaGlobal5& s) {
+            for (int i = 0; i < s.Query->fieldCount(); ++i)
+                colunas << s.Query->field(i).fieldName();
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                ordens << s.Query->field(1).asString();
+            ASSERT_TRUE(s.Query->locate(s.Query->field(1).fieldName(), 9392));
+            s.B_OKClick();
+        });
+        ui::testing::focus(e.edtOrdemExp);
+        ui::testing::pressKey(ui::VK_F3, 0, e.edtOrdemExp);
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(colunas, QStringList({QStringLiteral("Descrição"), QStringLiteral("Nº Orden de Venda"),
+                                        QStringLiteral("N° Ref. Frigorífico"), QStringLiteral("N° Ref. Cliente")}));
+        EXPECT_TRUE(ordens.contains(QStringLiteral("9391")) && ordens.contains(QStringLiteral("9392")));
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("ID_ORDEM_VENDA")).asLargeInt(), 9392);
+        EXPECT_EQ(e.lblOrdemVenda->caption(), QStringLiteral("EXPORTACAO LOTE 2"));
+        ui::testing::selectPage(e.tsDocumento);
+        EXPECT_FALSE(ui::testing::isBlank(ui::testing::grab(&e, imagem("titulo_pagar_ordem_venda.png"))));
+        // a typed order that does not exist: the description emptied
+        ui::testing::typeAndLeave(e.edtOrdemExp, QStringLiteral("9399"));
+        EXPECT_TRUE(e.lblOrdemVenda->caption().isEmpty());
     });
 }
