@@ -5,7 +5,9 @@
 #include "finance/api/install_windows.h"
 #include "finance/payable/favorecido_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "finance/payable/tf_titulo_pagar_detalhe_anexos_nota_entrada.h"
 #include "finance/payable/tf_titulo_pagar_vencimentos_notas_entrada.h"
+#include "frame/print/tf_preview.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
@@ -566,4 +568,115 @@ TEST_F(VinculosPagarTest, TheSaleOrderPanelShowsForACompensationWithReceivablesA
         ui::testing::typeAndLeave(e.edtOrdemExp, QStringLiteral("9399"));
         EXPECT_TRUE(e.lblOrdemVenda->caption().isEmpty());
     });
+}
+
+TEST_F(VinculosPagarTest, TheFavouredSearchListsTheSuppliersFavouredPartiesAndNeedsASupplier)
+{
+    addTitulo(3342);
+    auto w = registroAberto();
+    noTitulo(*w, 3342, [&](TF_Titulo_Pagar_Detalhe& e) {
+        QStringList colunas, codigos;
+        session->modal.once<frame::TF_PesquisaGlobal5>([&](frame::TF_PesquisaGlobal5& s) {
+            for (int i = 0; i < s.Query->fieldCount(); ++i)
+                colunas << s.Query->field(i).fieldName();
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                codigos << s.Query->field(0).asString();
+            ASSERT_TRUE(s.Query->locate(s.Query->field(0).fieldName(), pag::kFavorecido));
+            s.B_OKClick();
+        });
+        ui::testing::selectPage(e.tsFavorecido);
+        ui::testing::focus(e.edtFavorecido);
+        ui::testing::pressKey(ui::VK_F3, 0, e.edtFavorecido);
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(colunas, QStringList({QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("Conta"),
+                                        QStringLiteral("Agência"), QStringLiteral("CNPJ")}));
+        EXPECT_EQ(codigos, QStringList{QString::number(pag::kFavorecido)});
+        // the choice ran the exit
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).asLargeInt(), pag::kFavorecido);
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("RAZAO_FAVORECIDO")).asString(), QStringLiteral("POSTO BETA S/A"));
+        // without a supplier the search is refused before it opens
+        e.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).clear();
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Informe o Fornecedor!"));
+        EXPECT_THROW(e.btnFavorecidoClick(), ui::Abort);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_EQ(session->modal.pending(), 0);
+    });
+}
+
+TEST_F(VinculosPagarTest, TheEnrolmentSearchListsTheCompanysEnrolmentsAndWritesTheNumber)
+{
+    exec(QStringLiteral("INSERT INTO talmo_acad.pessoa (id_pessoa, nome) VALUES (9381, 'ANA ALUNA');"
+                        "INSERT INTO talmo_acad.matricula (id_matricula, id_serie, id_pessoa_contratante, ano,"
+                        " id_pessoa_matriculada, situacao) VALUES (9381, 1, 201, 2027, 9381, 'ATIVA')"));
+    addTitulo(3343, {{QStringLiteral("documento"), QStringLiteral("'DOC-ANTIGO'")}});
+    auto w = registroAberto();
+    noTitulo(*w, 3343, [&](TF_Titulo_Pagar_Detalhe& e) {
+        QStringList linhasPesquisa;
+        session->modal.once<frame::TF_PesquisaGlobal5>([&](frame::TF_PesquisaGlobal5& s) {
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                linhasPesquisa << s.Query->field(0).asString() + QLatin1Char('|') + s.Query->field(3).asString();
+            ASSERT_TRUE(s.Query->locate(s.Query->field(0).fieldName(), 9381));
+            s.B_OKClick();
+        });
+        e.b_MatriculaClick();
+        EXPECT_EQ(session->modal.pending(), 0);
+        // company 1's enrolments by the student's name; 802 is company 2's
+        EXPECT_EQ(linhasPesquisa, QStringList({QStringLiteral("9381|ANA ALUNA"), QStringLiteral("801|")}));
+        EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("DOCUMENTO")).asString(), QStringLiteral("9381"));
+    });
+    exec(QStringLiteral("DELETE FROM talmo_acad.matricula WHERE id_matricula = 9381;"
+                        "DELETE FROM talmo_acad.pessoa WHERE id_pessoa = 9381"));
+}
+
+TEST_F(VinculosPagarTest, ThePrintButtonAndCtrlPShowTheHistoryInThePreview)
+{
+    addTitulo(3384, {{QStringLiteral("numero_titulo"), QStringLiteral("'IMPRIME'")}});
+    exec(QStringLiteral("INSERT INTO talmo_fin.pagamento_titulo (sequencial_titulo_pagar, linha, valor, data,"
+                        " moeda_pagamento, valor_bruto, valor_liquido, data_criacao)"
+                        " VALUES (3384, 1, 60, current_date, %1, 60, 60, localtimestamp(0))")
+             .arg(fin::kIndiceReal));
+    auto w = registroAberto();
+    noTitulo(*w, 3384, [&](TF_Titulo_Pagar_Detalhe& e) {
+        int vezes = 0;
+        const auto olha = [&](frame::TF_Preview& p) {
+            ++vezes;
+            EXPECT_EQ(p.document().pageCount(), 1);
+            EXPECT_TRUE(p.document().texts().contains(QStringLiteral("IMPRIME")));
+            p.B_SairClick();
+        };
+        session->modal.once<frame::TF_Preview>(olha);
+        ui::testing::selectPage(e.tsHistoricoPagamento);
+        ui::testing::click(e.b_imprimir);
+        EXPECT_EQ(session->modal.pending(), 0);
+        session->modal.once<frame::TF_Preview>(olha);
+        ui::testing::focus(e.dbgBaixa);
+        ui::testing::pressKey('P', ui::ssCtrl, e.dbgBaixa);
+        ui::testing::processEvents();
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(vezes, 2);
+    });
+}
+
+TEST_F(VinculosPagarTest, TheInvoiceTabsAttachmentsButtonOpensTheInvoicesAttachments)
+{
+    addTitulo(3315, {{QStringLiteral("sequencial_nota_entrada"), QStringLiteral("9301")},
+                     {QStringLiteral("origem"), QStringLiteral("'M'")}});
+    exec(QStringLiteral("INSERT INTO talmo_mat.nota_entrada_anexos VALUES (9315, 9301, 'XML', 'nota.xml',"
+                        " convert_to('x', 'UTF8'))"));
+    auto w = registroAberto();
+    noTitulo(*w, 3315, [&](TF_Titulo_Pagar_Detalhe& e) {
+        QStringList nomes;
+        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada"), [&](ui::Form& f) {
+            auto& j = dynamic_cast<finance::TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada&>(f);
+            for (j.Q_NotaEntradaAnexos->first(); !j.Q_NotaEntradaAnexos->eof(); j.Q_NotaEntradaAnexos->next())
+                nomes << j.Q_NotaEntradaAnexos->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString();
+            j.close();
+        });
+        ui::testing::selectPage(e.tsNotaEntrada);
+        ASSERT_TRUE(e.B_AnexosNotaEntrada->enabled());
+        ui::testing::click(e.B_AnexosNotaEntrada);
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(nomes, QStringList{QStringLiteral("nota.xml")});
+    });
+    exec(QStringLiteral("DELETE FROM talmo_mat.nota_entrada_anexos WHERE id_nota_entrada_anexos = 9315"));
 }
