@@ -427,6 +427,27 @@ TEST_F(VinculosPagarTest, TheConversionShowsItsTitlesWithTheEditedOneInNavyBold)
         EXPECT_FALSE(e.dbgConversaoDestino->cellStyle(0, e.dbgConversaoDestino->column(4)).bold);
         EXPECT_FALSE(ui::testing::isBlank(ui::testing::grab(&e, imagem("titulo_pagar_conversao.png"))));
     });
+    // the destination, converted again later: the first conversion is shown, its own row navy and bold there;
+    // the selected row of the focused grid is white
+    exec(QStringLiteral(
+        "INSERT INTO talmo_fin.conversao_titulo_pagar (sequencial_conversao, codigo_empresa, data)"
+        " VALUES (9362, 1, '2027-03-03');"
+        "INSERT INTO talmo_fin.item_conversao_pagar (id_item_conversao_pagar, sequencial_conversao,"
+        " sequencial_titulo_origem, sequencial_titulo_destino, valor) VALUES (3, 9362, 3363, 3364, 150)"));
+    noTitulo(*w, 3363, [&](TF_Titulo_Pagar_Detalhe& e) {
+        EXPECT_EQ(e.txtConversao->caption(), QStringLiteral("9361"));
+        ui::DBGrid* d = e.dbgConversaoDestino;
+        EXPECT_EQ(d->cellStyle(0, d->column(2)).textColor, QColor(0, 0, 128));
+        EXPECT_TRUE(d->cellStyle(0, d->column(2)).bold);
+        EXPECT_FALSE(e.dbgConversaoOrigem->cellStyle(0, e.dbgConversaoOrigem->column(2)).bold);
+        ui::testing::selectPage(e.tsConversao);
+        ui::testing::focus(d);
+        ASSERT_TRUE(d->focused());
+        EXPECT_EQ(d->cellStyle(0, d->column(2)).textColor, QColor(Qt::white));
+        EXPECT_FALSE(d->cellStyle(0, d->column(2)).bold);
+    });
+    exec(QStringLiteral("DELETE FROM talmo_fin.item_conversao_pagar WHERE id_item_conversao_pagar = 3;"
+                        "DELETE FROM talmo_fin.conversao_titulo_pagar WHERE sequencial_conversao = 9362"));
     noTitulo(*w, 3364, [&](TF_Titulo_Pagar_Detalhe& e) {
         EXPECT_FALSE(e.tsConversao->tabVisible());
         EXPECT_EQ(e.Q_ConversaoOrigem->recordCount(), 0);
