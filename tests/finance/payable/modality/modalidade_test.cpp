@@ -14,6 +14,7 @@
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "frame/search/tf_pesquisa_global.h"
+#include "platform/db/data_source.h"
 #include "platform/db/decimal.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
@@ -1217,6 +1218,38 @@ TEST_F(ModalidadeTest, OpeningTheLinesOnlyShowsTheUnassignedValueAndAddIsOffWhen
     EXPECT_EQ(w->Q_TituloPagar->state(), db::DatasetState::Browse);
 }
 
+TEST_F(ModalidadeTest, TheFavouredPartyOfTheTitleIsChosenOnlyWhileItHasNoLines)
+{
+    addTitulo(1);
+    linhas(1);
+    auto& e = *finance::F_Titulo_Pagar_Detalhe;
+    auto& l = linhasEditor();
+    // the favoured-party controls as the favoured tab makes them: the field bound to the title, its search
+    auto* ds = e.add(new db::DataSource(QStringLiteral("DS_TituloFavorecido"), w->Q_TituloPagar));
+    const auto campoTitulo = [&](const char* nome, const char* coluna) {
+        auto* c = new ui::DBEdit(e.tsFavorecido, QLatin1String(nome));
+        c->setDataSource(ds);
+        c->setDataField(QLatin1String(coluna));
+        return c;
+    };
+    auto* favorecido = campoTitulo("dbeFavorecido", "CODIGO_FAVORECIDO");
+    auto* fornecedor = campoTitulo("dbeFornecedorTitulo", "CODIGO_FORNECEDOR");
+    auto* busca = new ui::SpeedButton(e.tsFavorecido, QStringLiteral("btnFavorecido"), QStringLiteral("..."));
+    struct Caso {
+        bool comLinha;
+        bool escolhe;
+    };
+    for (const Caso c : {Caso{false, true}, Caso{true, false}, Caso{false, true}}) {
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade WHERE sequencial_titulo_pagar = 1"));
+        if (c.comLinha)
+            addLinha(11, 1);
+        l.abre(1);
+        EXPECT_EQ(favorecido->enabled(), c.escolhe) << c.comLinha;
+        EXPECT_EQ(busca->enabled(), c.escolhe) << c.comLinha;
+        EXPECT_TRUE(fornecedor->enabled()) << "another field of the title stays as it was";
+    }
+}
+
 TEST_F(ModalidadeTest, TheTitlesOwnSaveWritesTheUnassignedValueTheOpeningComputed)
 {
     addTitulo(1);
@@ -1562,6 +1595,35 @@ TEST_F(ModalidadeFatiasTest, MovingInTheSlipGridCopiesTheRowLeftIntoTheLine)
     });
 }
 
+TEST_F(ModalidadeFatiasTest, TheSlipClearButtonEmptiesOnlyTheCodeFieldAndFocusesIt)
+{
+    db::Query& q = linhaItau("Livre", "Carteira");
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        auto* codigo = m.find<ui::Edit>(QStringLiteral("edtCodBarItau"));
+        codigo->setText(QStringLiteral("34191432900000000001751234567840810536789000"));
+        int enter = 13;
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        const QString livre = campo(q, "CAMPO_LIVRE");
+        const QString carteira = campo(q, "CARTEIRA");
+        ASSERT_EQ(livre, QStringLiteral("17512"));
+        ASSERT_EQ(m.Q_Grid->recordCount(), 2);
+        m.find<ui::DBEdit>(QStringLiteral("edtValorcbFormaLancItau"))->setFocus();
+        m.find<ui::SpeedButton>(QStringLiteral("SpeedButton22"))->click();
+        EXPECT_TRUE(codigo->text().isEmpty());
+        EXPECT_TRUE(codigo->focused());
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), livre);
+        EXPECT_EQ(campo(q, "CARTEIRA"), carteira);
+        EXPECT_EQ(m.Q_Grid->recordCount(), 2);
+        QStringList valores;
+        for (m.Q_Grid->first(); !m.Q_Grid->eof(); m.Q_Grid->next())
+            valores << m.Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).asString();
+        valores.sort();
+        QStringList esperados{livre, carteira};
+        esperados.sort();
+        EXPECT_EQ(valores, esperados);
+    });
+}
+
 TEST_F(ModalidadeTest, TheSlipBankTakesItsDefaultTypeOnlyWhenItChangedAndNamesTheBank)
 {
     addTitulo(1);
@@ -1733,6 +1795,66 @@ TEST_F(ModalidadeTest, ItauRulesShowTheSubTabOfEachClassAndPixAddsItsSubTab)
             EXPECT_EQ(m.estado.habilitado(QStringLiteral("dbCcFornItau")), QLatin1String(mp) == QLatin1String("03")) << mp;
             EXPECT_EQ(m.estado.habilitado(QStringLiteral("lblDigAgFornItau")), QLatin1String(mp) == QLatin1String("03")) << mp;
         }
+    });
+}
+
+TEST_F(ModalidadeTest, TheCommonTailFillsItauPayerAndDrawerOfAChangedLineOnlyWhereEmpty)
+{
+    addTitulo(1);
+    const QString colunas = QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, razao_social_favorecido, "
+                                           "tipo_pessoa_favorecido, cnpj_cpf_favorecido, razao_social_sacador, "
+                                           "cnpj_cpf_sacador, razao_social_pagador");
+    addLinha(11, 1, colunas, QStringLiteral("341, '01', 'FULANO LTDA', 'J', '11.222.333/0001-81', NULL, NULL, NULL"));
+    addLinha(12, 1, colunas,
+             QStringLiteral("341, '01', 'FULANO LTDA', 'J', '11.222.333/0001-81', 'OUTRO SACADOR', '22.333.444/0001-81', "
+                            "'OUTRO PAGADOR'"));
+    const QString empresa = value(QStringLiteral(
+        "SELECT e.razao_social || '|' || e.tipo_pessoa || '|' || e.cgc FROM talmo_fis.empresa e "
+        "JOIN talmo_fin.titulo_pagar t ON t.codigo_empresa_local = e.codigo_empresa WHERE t.sequencial_titulo_pagar = 1"));
+    ASSERT_FALSE(empresa.isEmpty());
+    struct Caso {
+        qint64 linha;
+        const char* sacador;
+        const char* pagador;
+    };
+    for (const Caso c : {Caso{11, "FULANO LTDA|J|11.222.333/0001-81", nullptr},
+                         Caso{12, "OUTRO SACADOR||22.333.444/0001-81", "OUTRO PAGADOR||"}}) {
+        db::Query& q = linhas(1);
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), c.linha));
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+            EXPECT_EQ(campo(q, "RAZAO_SOCIAL_SACADOR") + "|" + campo(q, "TIPO_PESSOA_SACADOR") + "|"
+                          + campo(q, "CNPJ_CPF_SACADOR"),
+                      QLatin1String(c.sacador))
+                << c.linha;
+            EXPECT_EQ(campo(q, "RAZAO_SOCIAL_PAGADOR") + "|" + campo(q, "TIPO_PESSOA_PAGADOR") + "|"
+                          + campo(q, "CNPJ_CPF_PAGADOR"),
+                      c.pagador ? QLatin1String(c.pagador) : empresa)
+                << c.linha;
+        });
+    }
+}
+
+TEST_F(ModalidadeTest, APanelInsideAHiddenBankTabStillCountsAsVisibleForTheCommonTail)
+{
+    addTitulo(1);
+    db::Query& q = linhas(1);
+    q.afterInsert = [](db::Dataset& d) {
+        d.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).setValue(qint64(99));
+        d.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(341);
+        d.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("01"));
+    };
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // the Itaú tab shown, the Banco do Brasil tab hidden with its favoured panels still flagged visible
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("TabItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("TabBrasil")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlFavorecidoBB")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoBB")));
+        // so the new Itaú line takes the supplier's name and identification like the listed tabs
+        const db::Query& t = *w->Q_TituloPagar;
+        EXPECT_EQ(campo(q, "RAZAO_SOCIAL_FAVORECIDO"), t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).asString());
+        EXPECT_FALSE(campo(q, "RAZAO_SOCIAL_FAVORECIDO").isEmpty());
+        EXPECT_EQ(campo(q, "CNPJ_CPF_FAVORECIDO"), t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).asString());
+        EXPECT_FALSE(campo(q, "CNPJ_CPF_FAVORECIDO").isEmpty());
     });
 }
 
