@@ -305,7 +305,7 @@ public:
     void inverterCTe();
     void inverterRomaneio();
     void inverterViagem();
-    // The MDFe list's; come with the MDFe transmission (nothing until then).
+    // The MDFe list's.
     virtual void marcarMDFe(int valor);
     virtual void inverterMDFe();
 
@@ -314,7 +314,8 @@ public:
     void selecionarNotasOrdemCompra();
     void selecionarCTeAvulso();
     void selecionarCTeViagem();
-    // The MDFe and service-note selections (list 1); come with their workers (the query unopened until then).
+    // The ticked MDFe of their grid into list 1, Q_MDFeSelecionado reopened; the service-note selection comes
+    // with its worker (the query unopened until then).
     virtual db::Query* selecionarMDFe();
     virtual db::Query* selecionarNFSe();
     // Enabled of the operation buttons; extras enables the five extra buttons afterwards.

@@ -2,12 +2,15 @@
 // A1; copies of the demo sale 2001), against the fake tax authority on 127.0.0.1 (TLS), the waits shortened.
 #include "edoc/control/nfe_setters.h"
 #include "frame/routines/database_routines.h"
+#include "frame/print/tf_preview.h"
 #include "platform/db/query.h"
 #include "platform/fiscal/tspd_nfe.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/memo.h"
 #include "platform/xml/document.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
+#include "tests/peers/fake_smtp_server.h"
+#include "tests/peers/test_ca.h"
 #include "tests/support/lock_wait.h"
 #include <thread>
 
@@ -622,6 +625,79 @@ TEST_F(EnvioNFeTest, ANoteSentThroughSvcIsConsultedAtItsSvc)
     });
     EXPECT_EQ(nota(id, "forma_emissao"), QStringLiteral("7"));
     expectAutorizada(id);
+}
+
+// ---- the DANFE
+
+// "Preview" on the notes' tab: the DANFE of an authorised note drawn from its stored file (its key in groups, number,
+// series, protocol, recipient, homologation mark); a note in typing has none and is named in the refusal.
+TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndNamesANoteWithout)
+{
+    const int id = copia(1400);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    ASSERT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+    const QString chave = nota(id, "chave_acesso");
+    QStringList textos;
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        session->modal.once("F_Preview", [&](ui::Form& f) {
+            textos = static_cast<frame::TF_Preview&>(f).document().texts();
+            ui::testing::grab(&f, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_danfe_nfe.png")));
+            f.close();
+        });
+        ui::testing::click(w.btnPreview);
+    });
+    const QString todos = textos.join(QLatin1Char('\n'));
+    QStringList grupos;
+    for (int i = 0; i < 44; i += 4)
+        grupos << chave.mid(i, 4);
+    EXPECT_TRUE(todos.contains(grupos.join(QLatin1Char(' ')))) << todos.toStdString();
+    EXPECT_TRUE(todos.contains(nota(id, "numero_protocolo"))) << todos.toStdString();
+    EXPECT_TRUE(todos.contains(QStringLiteral("SEM VALOR FISCAL"))) << todos.toStdString();
+    EXPECT_TRUE(todos.contains(QStringLiteral("DANFE")));
+
+    const int digitacao = copia(1401);
+    naJanelaNFe({digitacao}, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 6401 não serão impressos pois não se encontram "
+                                                         "Autorizados, Cancelados ou Denegados!"));
+        ui::testing::click(w.btnPreview);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+}
+
+// ---- the mail after the send
+
+// After the batch only the notes now authorised are e-mailed to their recipient, with no log line; a rejected note
+// of the same batch gets none.
+TEST_F(EnvioNFeTest, AfterTheBatchOnlyTheAuthorisedNotesAreMailedSilently)
+{
+    peers::TestCa ca;
+    peers::FakeSmtpServer smtp(ca, QStringLiteral("nfe@transdemo.example"), QStringLiteral("Smtp-envio-nfe!"));
+    ca.writeCertificate(tmp.filePath(QStringLiteral("smtp-ca.pem")));
+    exec(QStringLiteral("INSERT INTO talmo_ven.entidade_email (id_entidade, tipo_mail, email) VALUES (2, 'FA', 'compras@boacarne.example');"
+                        "UPDATE talmo_nfe.parametros SET servidor_smtp = '127.0.0.1', porta_smtp = %1, email_remetente ="
+                        " 'nfe@transdemo.example', usuario_aut_smtp = 'nfe@transdemo.example', senha_email = 'Smtp-envio-nfe!'"
+                        " WHERE codigo_empresa = 1")
+             .arg(smtp.port()));
+    const auto desfaz = qScopeGuard([&] {
+        exec(QStringLiteral("DELETE FROM talmo_ven.entidade_email WHERE id_entidade = 2 AND tipo_mail = 'FA';"
+                            "UPDATE talmo_nfe.parametros SET porta_smtp = 18025 WHERE codigo_empresa = 1"));
+    });
+    const int autorizada = copia(1500);
+    const int rejeitada = copia(1501);
+    fake.setNfeAnswer(nota(rejeitada, "chave_acesso"), 207);
+    naJanelaNFe({autorizada}, [&](TF_eDoc_Nativo& w) {
+        w.spdNFe_.EmailSettings().ArquivoCertificadosAC = tmp.filePath(QStringLiteral("smtp-ca.pem"));
+        enviaNotas(w, {autorizada, rejeitada});
+        for (const QString& l : linhas(w))
+            EXPECT_FALSE(l.contains(QStringLiteral("mail"), Qt::CaseInsensitive)) << l.toStdString();
+    });
+    ASSERT_EQ(smtp.messages().size(), 1u);
+    const peers::ReceivedMail m = smtp.messages().front();
+    EXPECT_EQ(m.recipients, QStringList{QStringLiteral("compras@boacarne.example")});
+    EXPECT_TRUE(m.tls);
+    EXPECT_TRUE(m.data.contains((nota(autorizada, "chave_acesso") + ".xml").toUtf8()));
+    EXPECT_FALSE(m.data.contains(nota(rejeitada, "chave_acesso").toUtf8()));
+    EXPECT_EQ(nota(rejeitada, "situacao"), QStringLiteral("D"));
 }
 
 } // namespace envio_nfe_test
