@@ -775,7 +775,9 @@ public:
                                    const QString& xmlDestinatario, int id_nota_fiscal);
     // A printed note of a company without electronic invoices: the database's cancellation alone.
     void cancelarNotaImpressa(int id_nota_fiscal);
-    // The Supplier Pay cancellation of a cancelled note; empty until the invoicing hooks fill it.
+    // The Supplier Pay cancellation of a cancelled note (its order's transaction, not cancelled there yet, a
+    // Supplier Pay client), in the open transaction or one of its own; a failure marks the note "P" and raises
+    // the package's translated message.
     virtual void cancelarFaturamentoSupplierPay(int id_nota_fiscal);
     // The active list reopened with the rows of a selection (by a key column) ticked again; a failure is a black
     // line.
@@ -799,12 +801,18 @@ public:
     // A shipment of remittance on account and order without the acquirer's sale key or its remittance closing;
     // a database error is a red line and false.
     bool remessaContaOrdemPendente(int sequencial_romaneio);
-    // The invoicing hooks around an NFe send and after a resolve, empty until their integrations fill them.
-    virtual void verificarPreAutorizacaoSupplierPay(db::Query& selecao);
-    virtual void verificarPreAutorizacaoCartao(db::Query& selecao);
-    virtual void faturarSupplierPay(db::Query& selecao);
-    virtual void solicitarBoletoSupplierPay(db::Query& selecao);
-    virtual void capturarCartao(db::Query& selecao);
+    // The Supplier Pay and card hooks around an NFe send and after a resolve, over the notes of list 1 (the
+    // selection passed is not read). The pre-authorisation raises the package's translated message at the first
+    // failing note (the send stops before its batch); invoicing, the card check and the capture mark a failing
+    // note "P" and write its error in red; the slip request only writes it. The card module (its slot) is made
+    // per pass.
+    void validarPreAutorizacoesSupplierPay(db::Query& selecao);
+    void consultarPreAutorizacaoCartao(db::Query& selecao);
+    void enviarFaturamentoSupplierPay(db::Query& selecao);
+    void solicitarBoletosSupplierPay(db::Query& selecao);
+    void capturarTransacaoCartao(db::Query& selecao);
+    void chamarSupplierPayAutorizadas(const char* procedimento, const QString& inicio, const QString& ok,
+                                      bool emProcessamento);
     // The bank slips of an invoicing after the send (the slips fill it).
     virtual void gerarBoletosFaturamento(db::Query& selecao);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.

@@ -451,9 +451,10 @@ TEST_F(NFeServicosTest, TheMdfeExportChecksTheTickedMdfeAndWritesTheirStoredXml)
         EXPECT_EQ(session->dialogs.pending(), 0);
         const QStringList arquivos = QDir(pasta.path()).entryList(QDir::Files);
         EXPECT_EQ(arquivos.size(), c.arquivos);
-        if (c.arquivos == 2)
+        if (c.arquivos == 2) {
             EXPECT_EQ(tests::readFile(QDir(pasta.path()).filePath(QStringLiteral("50261211222333000181580010000000121100000000.xml"))),
                       QByteArray("<mdfeProc>97892</mdfeProc>"));
+        }
     }
 }
 
