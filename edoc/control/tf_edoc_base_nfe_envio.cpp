@@ -453,7 +453,6 @@ void TF_eDoc_Base::capturarTransacaoCartao(db::Query&)
         }
     }
 }
-void TF_eDoc_Base::gerarBoletosFaturamento(db::Query&) {}
 void TF_eDoc_Base::gerarValePallet(db::Query&) {}
 
 void TF_eDoc_Base::enviarMonitoramentoViagemNFe()

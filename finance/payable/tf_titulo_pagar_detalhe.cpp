@@ -2,6 +2,7 @@
 #include "finance/common/campos_editor.h"
 #include "finance/payable/tf_gerar_parcelas_contas_pagar.h"
 #include "finance/payable/tf_titulo_pagar.h"
+#include "finance/payable/tf_titulo_pagar_detalhe_anexos.h"
 #include "finance/payable/tf_titulo_pagar_detalhe_custo.h"
 #include "finance/payable/tf_titulo_pagar_detalhe_ocorrencia.h"
 #include "finance/payable/titulo_pagar_texto.h"
@@ -224,6 +225,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     criaHistoricoPagamento();
     criaDistribuicao();
     criaOcorrencias();
+    criaAnexos();
     ajustaPainelFechamentoCambio = [this] { AjustaPainelFechamentoCambio(); };
     setSize(980, 640);
 }
@@ -236,6 +238,8 @@ TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()
         F_Titulo_Pagar_Detalhe_Custo = nullptr;
     if (F_Titulo_Pagar_Detalhe_Ocorrencia && F_Titulo_Pagar_Detalhe_Ocorrencia->F_Detalhe == this)
         F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
+    if (F_Titulo_Pagar_Detalhe_Anexos && F_Titulo_Pagar_Detalhe_Anexos->F_Detalhe == this)
+        F_Titulo_Pagar_Detalhe_Anexos = nullptr;
 }
 
 void TF_Titulo_Pagar_Detalhe::FormCreate()
@@ -244,6 +248,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate()
     criaModalidade();
     F_Custo = F_Titulo_Pagar_Detalhe_Custo = ui::createForm<TF_Titulo_Pagar_Detalhe_Custo>(this);
     F_Ocorrencia = F_Titulo_Pagar_Detalhe_Ocorrencia = ui::createForm<TF_Titulo_Pagar_Detalhe_Ocorrencia>(this);
+    F_Anexos = F_Titulo_Pagar_Detalhe_Anexos = ui::createForm<TF_Titulo_Pagar_Detalhe_Anexos>(this);
     // The origin items, by whether the academic module is in use.
     const bool academico = frame::ValorConfiguracao(QStringLiteral("UTILIZA_ACADEMICO")).toString() == QLatin1String("1");
     QStringList itens{QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),

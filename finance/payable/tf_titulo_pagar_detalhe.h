@@ -48,6 +48,7 @@ class TF_GerarParcelasContasPagar;
 class TF_Titulo_Pagar;
 class TF_Titulo_Pagar_Detalhe_Custo;
 class TF_Titulo_Pagar_Detalhe_Ocorrencia;
+class TF_Titulo_Pagar_Detalhe_Anexos;
 
 // An occurrence type as the occurrences' rules read it.
 struct TipoOcorrenciaPagar {
@@ -294,6 +295,33 @@ public:
     static void emTransacao(const std::function<void()>& work);
     // Refund mode: the current row deleted and applied at once, so the deletion cannot be lost with the cache.
     static void excluiJa(db::Query& q);
+
+    // --- "Anexos": the title's files, and the attachments of a purchase invoice ---
+    db::Query* Q_TituloPagarAnexos;
+    db::DataSource* DS_TituloPagarAnexos;
+    db::UpdateSql* Upd_TituloPagarAnexos;
+    ui::DBGrid* dbgAnexos;
+    ui::SpeedButton* B_AdicionaAnexos;
+    ui::SpeedButton* B_ModificaAnexos;
+    ui::SpeedButton* B_ExcluiAnexos;
+    ui::PopupMenu* pmAnexos;
+    ui::MenuItem* AdicionaAnexos1;
+    ui::MenuItem* ModificaAnexos1;
+    ui::MenuItem* ExcluiAnexos1;
+    TF_Titulo_Pagar_Detalhe_Anexos* F_Anexos = nullptr; // the attachment dialog, created with the editor
+    void criaAnexos();
+    void AbreAnexos();
+    void tabAnexosShow();
+    void B_AdicionaAnexosClick();
+    void B_ModificaAnexosClick();
+    void B_ExcluiAnexosClick();
+    void Q_TituloPagarAnexosAfterOpen();
+    void Q_TituloPagarAnexosAfterInsert();
+    void Q_TituloPagarAnexosBeforePost();
+    // The current attachment's stored file written to the temporary folder and opened.
+    void dbgAnexosArquivoClick();
+    // The invoice's attachment window for the invoice key; the warning when it has none.
+    void AbreAnexosNotaEntrada(const QVariant& sequencialNotaEntrada);
 
     // --- what the register asks of its editor ---
     void setAtivaOuDesativa(bool ativa) override { AtivaOuDesativa = ativa; }

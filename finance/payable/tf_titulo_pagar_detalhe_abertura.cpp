@@ -425,6 +425,8 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
     if (PageControl1->activePage() == tsDistribuicao)
         GeraCustoTituloPagar();
     desabilita_origem_avulso();
+    if (PageControl1->activePage() == tsAnexos)
+        tabAnexosShow();
     if (PageControl1->activePage() == tsHistoricoPagamento) {
         const QVariant indice = campoTitulo("CODIGO_INDICE").value();
         const QVariant nacional = frame::ValorConfiguracao(QStringLiteral("MOEDA_NACIONAL"));

@@ -124,4 +124,16 @@ bool GravarLogIntegracaoMonitoramento(const LinhaLogMonitoramento& linha)
     return grava.fieldByName(QStringLiteral("GRAVADAS")).asInteger() > 0;
 }
 
+bool sucessoRavex(int status, const QString& resposta)
+{
+    return status == 200 && getCamposJsonString(resposta, QStringLiteral("success")) == QLatin1String("true");
+}
+
+QString dataRavex(const QDateTime& t)
+{
+    if (!t.isValid())
+        return {};
+    return QDateTime(t.date(), t.time(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
 } // namespace integrations

@@ -1,6 +1,7 @@
 #pragma once
 // What every operation of the trip-monitoring window shares: the member search its replies are read with
 // and the writer of its integration-log rows.
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -11,6 +12,11 @@ namespace integrations {
 // first element is not an object, met before the match, ends the search empty. Empty for a text that is not
 // a JSON object. The literal true reads "true", numbers as written.
 QString getCamposJsonString(const QString& json, const QString& value);
+
+// The route planner's success: status 200 and "success", found anywhere, "true".
+bool sucessoRavex(int status, const QString& resposta);
+// The route planner's dates: ISO 8601 with milliseconds, the date and time taken as UTC; empty for none.
+QString dataRavex(const QDateTime& t);
 
 // The providers' client errors as the user reads them: raises integrations::FalhaIntegracao for 400 to 499
 // ("Falha de Comunicação, verifique a URL no Cadastro de API" for 400 and 404, the credentials for 401, the

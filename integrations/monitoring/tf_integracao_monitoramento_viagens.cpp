@@ -201,6 +201,9 @@ void TF_IntegracaoMonitoramentoViagens::tratarFalhaBotao(const std::exception& e
     // called with, so that the failure is in the log.
     if (!recursoEmCurso_.isEmpty() && !recursoRegistrado(recurso))
         recurso = recursoEmCurso_;
+    // A failed route-planner return leaves its period where it was: the same routes are asked again.
+    if (recurso.compare(QLatin1String("obterRotas"), Qt::CaseInsensitive) == 0)
+        recurso = QStringLiteral("obterRotas");
     GravarLogIntegracao(recurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, chaveRomaneio(), vStatusCode, vIdApi);
 }
 
@@ -317,21 +320,6 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QSt
     else if (AIntegracao == QLatin1String("X"))
         cancelarViagemFaturada(AIdAPI, QStringLiteral("cancelarViagemFaturada"));
 }
-
-// The route planner's sequences come with that provider; they pass the gates here.
-void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI, const QString& AIntegracao)
-{
-    if (ValidaParametrizacao(AIdAPI, AIntegracao))
-        Autenticacao(AIdAPI, QStringLiteral("Authenticate"));
-}
-
-void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(double AIdAPI, const QString& AIntegracao)
-{
-    if (ValidaParametrizacao(AIdAPI, AIntegracao))
-        Autenticacao(AIdAPI, QStringLiteral("Authenticate"));
-}
-
-void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaPedidos(double, const QString&) {}
 
 // ---- shared services
 

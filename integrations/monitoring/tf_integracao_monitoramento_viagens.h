@@ -99,6 +99,22 @@ public:
     bool cancelarRota(double AIdAPI, const QString& ARecurso);
     bool cancelarPedido(double AIdAPI, const QString& ARecurso);
 
+    // --- Ravex, the orders and the route planner's return ---
+    bool ObterEstado(double AIdAPI, const QString& ARecurso);
+    bool ObterCidade(double AIdAPI, const QString& ARecurso);
+    bool enviarGrupoReferencia(double AIdAPI, const QString& ARecurso);
+    bool enviarPontoReferencia(double AIdAPI, const QString& ARecurso);
+    bool alterarPontoReferencia(double AIdAPI, const QString& ARecurso);
+    bool enviarProdutos(double AIdAPI, const QString& ARecurso);
+    bool enviarPedido(double AIdAPI, const QString& ARecurso);
+    bool enviarItensPedido(double AIdAPI, const QString& ARecurso);
+    bool obterRotas(double AIdAPI, const QString& ARecurso);
+    bool obterItensRota(double AIdAPI, const QString& ARecurso, const QString& APlaca, double idRetornoRoterizador);
+    qint64 BuscarVeiculoPlaca(const QString& placa, double empresa, double romaneio);
+    bool PedidoNaoPertenceEmpresa(const QString& placa, double empresa, double pedido);
+    bool PedidoVinculadoRomaneio(const QString& placa, double empresa, double pedido);
+    bool PedidoCancelado(const QString& placa, double empresa, double pedido, double romaneio);
+
     // --- Trafegus ---
     bool BuscarVeiculoTrafegus(double AIdAPI, const QString& ARecurso);
     bool BuscarMotorista(double AIdAPI, const QString& ARecurso);
@@ -137,6 +153,7 @@ public:
         *Q_ClienteUltimaEntregaTrafegus, *Q_ConhecimentoUltimaEntregaTrafegus;
     db::Query *Q_ViagemFaturada, *Q_Entregas, *Q_NotasFiscais, *Q_ItensNotasFiscais;
     db::Query *Q_TipoVeiculo, *Q_Veiculo;
+    db::Query *Q_Pedido, *Q_ValidaClienteRavex, *Q_ItemPedido, *Q_Peso, *Q_PedidoIntegracao, *qryVerificaRomaneio;
     db::DataSource* dsRomaneio;
 
     // --- fields, in the original's order ---
@@ -156,6 +173,7 @@ public:
     // One REST operation of the common pattern, described by its values.
     struct OperacaoRest {
         QString linhaProgresso;           // black, before anything; empty: none
+        bool progressoAposConfiguracao = false; // … written only once the resource is found configured
         QString rotuloConfiguracao;       // vRecurso of a configuration failure
         QString url;                      // placeholders ":name" replaced by `valores` (each value encoded)
         std::vector<std::pair<QString, QString>> valores;
@@ -184,6 +202,7 @@ public:
         bool msgFalha = false;            // vMsgRetorno "Falha" on a failure
         bool configuracaoFalsoErro = false; // a configuration failure: both lines, vErro, false (no abort)
         bool identificadorEhCodigo = false; // the log row's identifier is codigoRetornado()
+        bool chaveEhCodigo = false;         // … and its key
         // The failure line's text after textoFalha; empty function: the reply.
         std::function<QString(const QString& resposta)> detalheFalha;
         enum class Fim { Abortar, Falso, FalsoErro, Relancar } fim = Fim::Abortar;
@@ -220,6 +239,11 @@ private:
                         const QString& codigo);
     bool recursoRegistrado(const QString& recurso) const;
     void veiculoRoteirizador(OperacaoRest& op, const QString& equipamento);
+    void corpoClienteRavex(sys::json::Value& corpo);
+    bool localRavex(double AIdAPI, const QString& ARecurso, bool estado);
+    void gravarPedidoIntegracao();
+    void abrirPedidoRavex(db::Query& q); // for the company and vSequencialPedido
+    bool importarRota(double AIdAPI, const sys::json::Value& rota, const QString& resposta);
 
     std::unique_ptr<net::HttpTransport> transport_;
     QString recursoEmCurso_;   // the resource the running operation was called with

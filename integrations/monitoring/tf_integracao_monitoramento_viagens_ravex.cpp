@@ -35,18 +35,6 @@ void abrirRavex(db::Query& q, double empresa, double romaneio)
     q.open();
 }
 
-// The service's dates: ISO 8601, the date and time taken as UTC.
-QString dataRavex(const QDateTime& t)
-{
-    return QDateTime(t.date(), t.time(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-}
-
-// Ravex's success: status 200 and "success", found anywhere, "true".
-bool sucessoRavex(int status, const QString& resposta)
-{
-    return status == 200 && getCamposJsonString(resposta, QStringLiteral("success")) == QLatin1String("true");
-}
-
 void idRavex(const char* tabela, const char* coluna, const char* chave, const QVariant& valor, const QVariant& id)
 {
     db::Query q(QStringLiteral("Q_IdRavex"));
@@ -64,6 +52,17 @@ void idRavex(const char* tabela, const char* coluna, const char* chave, const QV
 
 void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& vProcesso)
 {
+    if (vProcesso == QLatin1String("EnviaPedidoRavex")) {
+        // The order, then its customer with the customer's type.
+        abrirPedidoRavex(*Q_Pedido);
+        Q_ValidaClienteRavex->close();
+        Q_ValidaClienteRavex->paramByName(QStringLiteral("CODIGO_CLIENTE"))
+            .setAsInteger(Q_Pedido->isEmpty() ? 0 : Q_Pedido->fieldByName(QStringLiteral("CODIGO_CLIENTE")).asInteger());
+        Q_ValidaClienteRavex->open();
+        vCodigoCliente = campoRavex(*Q_ValidaClienteRavex, "CODIGO_CLIENTE").toDouble();
+        vSequencialTipoCliente = campoRavex(*Q_ValidaClienteRavex, "SEQUENCIAL_TIPO_CLIENTE").toDouble();
+        return;
+    }
     if (vProcesso != QLatin1String("MonitoramentoRavex"))
         return;
     for (db::Query* q : {Q_ViagemFaturada, Q_Entregas, Q_NotasFiscais})

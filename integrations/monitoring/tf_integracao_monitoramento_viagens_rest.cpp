@@ -309,7 +309,7 @@ void TF_IntegracaoMonitoramentoViagens::gravarStatus(int status)
 
 bool TF_IntegracaoMonitoramentoViagens::executarOperacao(double AIdAPI, const QString& ARecurso, const OperacaoRest& op)
 {
-    if (!op.linhaProgresso.isEmpty())
+    if (!op.linhaProgresso.isEmpty() && !op.progressoAposConfiguracao)
         exibirLog(op.linhaProgresso, preto());
     recursoEmCurso_ = ARecurso;
     if (!recursoConfigurado(AIdAPI, ARecurso, op.rotuloConfiguracao)) {
@@ -317,6 +317,8 @@ bool TF_IntegracaoMonitoramentoViagens::executarOperacao(double AIdAPI, const QS
             return false;
         ui::abort();
     }
+    if (!op.linhaProgresso.isEmpty() && op.progressoAposConfiguracao)
+        exibirLog(op.linhaProgresso, preto());
     QString url = campo(*Q_ParametrosIntegracao, "RECURSO");
     for (const auto& [nome, valor] : op.valores)
         url.replace(nome, net::encodePathSegment(valor));
@@ -324,7 +326,7 @@ bool TF_IntegracaoMonitoramentoViagens::executarOperacao(double AIdAPI, const QS
         url += net::encodePathSegment(op.sufixoUrl);
     const QByteArray corpo = op.corpo.isEmpty() ? QByteArray("{}") : op.corpo;
     const QString envio = op.envioLog ? *op.envioLog : op.envioEhUrl ? url : QString::fromUtf8(corpo);
-    const QString chave = op.chave ? *op.chave : chaveRomaneio();
+    QString chave = op.chave ? *op.chave : chaveRomaneio();
     Resposta resposta;
     try {
         resposta = enviar(op.metodo, url, corpo, "application/json");
@@ -356,6 +358,8 @@ bool TF_IntegracaoMonitoramentoViagens::executarOperacao(double AIdAPI, const QS
                 op.gravar();
             const bool registrar = !op.logAntesDoTeste;
             const QString identificadorLog = op.identificadorEhCodigo ? codigoRetornado_ : op.identificadorLog;
+            if (op.chaveEhCodigo)
+                chave = codigoRetornado_;
             if (registrar && op.logAntesDaLinha)
                 GravarLogIntegracao(ARecurso, op.codigoOperacao, identificadorLog, resposta.texto, envio, chave,
                                     resposta.status, AIdAPI);

@@ -451,6 +451,119 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w)
                V.CODIGO_EQUIPAMENTO,
                V.ID_INTEGRACAO_RAVEX EQUIPAMENTOID
         )sql") + kVeiculoDoRomaneio);
+    // An order of the company for its registration: the customer (the remittance customer when set), the place
+    // the state and city come from (the delivery place when it has a state, else the customer), the Ravex ids.
+    w.Q_Pedido = consulta(w, "Q_Pedido", db::sqlLines(uR"sql(
+        SELECT CL.CODIGO_CLIENTE,
+               CL.CGC,
+               CL.INSCRICAO_ESTADUAL,
+               CL.RAZAO_SOCIAL,
+               SUBSTR(REGEXP_REPLACE(COALESCE(CE.TELEFONE, ''), '[^0-9]', '', 'g'), 1, 20) TELEFONE,
+               CE.EMAIL E_MAIL,
+               CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL
+                    THEN LE.ENDERECO || CASE WHEN COALESCE(LE.NUMERO, '') <> '' THEN ', ' || LE.NUMERO ELSE '' END
+                    ELSE CL.ENDERECO || CASE WHEN COALESCE(CL.NUMERO, '') <> '' THEN ', ' || CL.NUMERO ELSE '' END
+               END ENDERECO,
+               COALESCE(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.BAIRRO ELSE CL.BAIRRO END, ' ') BAIRRO,
+               SUBSTR(REGEXP_REPLACE(COALESCE(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.CEP ELSE CL.CEP END, ''),
+                                     '[^0-9]', '', 'g'), 1, 10) CEP,
+               CASE WHEN COALESCE(LE.LATITUDE, CL.LATITUDE) IS NULL AND COALESCE(LE.LONGITUDE, CL.LONGITUDE) IS NULL THEN '0'
+                    ELSE COALESCE(LE.LATITUDE, CL.LATITUDE) END LATITUDE,
+               CASE WHEN COALESCE(LE.LATITUDE, CL.LATITUDE) IS NULL AND COALESCE(LE.LONGITUDE, CL.LONGITUDE) IS NULL THEN '0'
+                    ELSE COALESCE(LE.LONGITUDE, CL.LONGITUDE) END LONGITUDE,
+               CASE WHEN COALESCE(LE.UF, '') <> '' THEN LE.UF ELSE CL.UF END UF,
+               CASE WHEN COALESCE(LE.UF, '') <> '' THEN LE.CIDADE ELSE CL.CIDADE END CIDADE,
+               CASE WHEN COALESCE(LE.UF, '') <> '' THEN 'localEntrega' ELSE 'cliente' END IDENTIFICAUF,
+               CASE WHEN COALESCE(LE.UF, '') <> '' THEN LE.ID_UF_RAVEX ELSE CL.ID_UF_RAVEX END ID_UF_RAVEX,
+               CASE WHEN COALESCE(LE.UF, '') <> '' THEN LE.ID_CIDADE_RAVEX ELSE CL.ID_CIDADE_RAVEX END ID_CIDADE_RAVEX,
+               TC.ID_INTEGRACAO_RAVEX GRUPOREFERENCIAID,
+               CL.ID_INTEGRACAO_RAVEX PONTOREFERENCIAID,
+               P.SEQUENCIAL_PEDIDO,
+               P.NUMERO_PEDIDO,
+               P.DATA_ENTREGA,
+               P.DATA_EMISSAO,
+               (SELECT TRIM_SCALE(COALESCE(SUM(I.QUANTIDADE * I.VALOR_UNITARIO), 0))::TEXT FROM TALMO_VEN.ITEM_PEDIDO I
+                 WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) VALOR,
+               P.OBSERVACAO,
+               P.ID_INTEGRACAO_RAVEX PED_INTEGRACAO_RAVEX,
+               P.SEQUENCIAL_LOCAL_ENTREGA
+          FROM TALMO_VEN.PEDIDO P
+          LEFT JOIN TALMO_FIN.CLIENTE CL
+            ON CL.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA,
+                                            (SELECT C2.CODIGO_CLIENTE FROM TALMO_FIN.CLIENTE C2
+                                              WHERE C2.ID_ENTIDADE = P.ID_ENTIDADE
+                                              ORDER BY (C2.CODIGO_EMPRESA = P.CODIGO_EMPRESA) DESC, C2.CODIGO_CLIENTE
+                                              LIMIT 1))
+          LEFT JOIN TALMO_VEN.ENTIDADE CE ON CE.ID_ENTIDADE = CL.ID_ENTIDADE
+          LEFT JOIN TALMO_FIN.TIPO_CLIENTE TC ON TC.SEQUENCIAL_TIPO_CLIENTE = CL.SEQUENCIAL_TIPO_CLIENTE
+          LEFT JOIN TALMO_FIN.LOCAL_ENTREGA LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA
+         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+        )sql"));
+    // The order's customer with its type.
+    w.Q_ValidaClienteRavex = consulta(w, "Q_ValidaClienteRavex", db::sqlLines(uR"sql(
+        SELECT CL.CODIGO_CLIENTE,
+               CL.SEQUENCIAL_TIPO_CLIENTE,
+               TC.DESCRICAO TIPO_CLIENTE_DESCRICAO,
+               TC.ID_INTEGRACAO_RAVEX TIPO_CLIENTE_INTEGRACAO_RAVEX,
+               CL.ID_INTEGRACAO_RAVEX CLIENTE_INTEGRACAO_RAVEX
+          FROM TALMO_FIN.CLIENTE CL
+          LEFT JOIN TALMO_FIN.TIPO_CLIENTE TC ON TC.SEQUENCIAL_TIPO_CLIENTE = CL.SEQUENCIAL_TIPO_CLIENTE
+         WHERE CL.CODIGO_CLIENTE = :CODIGO_CLIENTE
+        )sql"));
+    // The order's items with their products; quantities and weights as the system writes them.
+    w.Q_ItemPedido = consulta(w, "Q_ItemPedido", db::sqlLines(uR"sql(
+        SELECT I.QUANTIDADE,
+               TRIM_SCALE(COALESCE(I.VALOR_UNITARIO, 0))::TEXT VALOR_UNITARIO,
+               I.SEQUENCIAL_ITEM_PEDIDO,
+               I.ID_INTEGRACAO_RAVEX ITEM_INTEGRACAO_RAVEX,
+               P.ID_INTEGRACAO_RAVEX PED_INTEGRACAO_RAVEX,
+               PR.ID_INTEGRACAO_RAVEX PROD_INTEGRACAO_RAVEX,
+               PR.SEQUENCIAL_PRODUTO,
+               PR.CODIGO_PRODUTO,
+               PR.DESCRICAO,
+               PR.UNIDADE_MEDIDA_INDEA,
+               PR.PESO_LIQUIDO,
+               PR.PESO_BRUTO,
+               COUNT(*) OVER () TOTAL_REGISTRO
+          FROM TALMO_VEN.ITEM_PEDIDO I
+          JOIN TALMO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO
+          LEFT JOIN TALMO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+         ORDER BY I.SEQUENCIAL_ITEM_PEDIDO
+        )sql"));
+    // The order's gross weight per product: what was weighed when shipped, else the units by their weight.
+    w.Q_Peso = consulta(w, "Q_Peso", db::sqlLines(uR"sql(
+        SELECT TO_CHAR(SUM(CASE WHEN COALESCE(I.EXPEDIDO, 0) = 1 AND COALESCE(I.MODO_EXPEDICAO, ' ') <> 'b'
+                                THEN COALESCE(NULLIF(I.QUANTIDADE_PESO, 0), I.QUANTIDADE)
+                                WHEN LOWER(TRIM(PR.UNIDADE_MEDIDA_INDEA)) = 'u'
+                                THEN I.QUANTIDADE * COALESCE(PR.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO)
+                                ELSE I.QUANTIDADE END), 'FM999999999990.00') PESO_BRUTO,
+               PR.CODIGO_PRODUTO
+          FROM TALMO_VEN.ITEM_PEDIDO I
+          JOIN TALMO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO
+          LEFT JOIN TALMO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+         GROUP BY PR.CODIGO_PRODUTO
+         ORDER BY PR.CODIGO_PRODUTO
+        )sql"));
+    w.Q_PedidoIntegracao = consulta(w, "Q_PedidoIntegracao", db::sqlLines(uR"sql(
+        SELECT PI.ID_PEDIDO_INTEGRACAO, PI.SITUACAO_INTEGRACAO
+          FROM TALMO_VEN.PEDIDO_INTEGRACAO PI
+          JOIN TALMO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = PI.SEQUENCIAL_PEDIDO
+         WHERE PI.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+           AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+        )sql"));
+    // A route's order checks: the company's order of that number and the shipment it is linked to.
+    w.qryVerificaRomaneio = consulta(w, "qryVerificaRomaneio", db::sqlLines(uR"sql(
+        SELECT P.SEQUENCIAL_PEDIDO, P.SITUACAO, R.SEQUENCIAL_ROMANEIO
+          FROM TALMO_VEN.PEDIDO P
+          LEFT JOIN TALMO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO
+         WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+           AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+        )sql"));
 }
 
 } // namespace integrations

@@ -364,6 +364,110 @@ struct FakeTripMonitoring::State : HttpListener {
             resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(viagem);
             return true;
         }
+        // The orders' registration: states and cities by name, customer types, reference points, products,
+        // orders and their items; the routes planned for a period and a route's orders.
+        static const char* const kCliente =
+            "codigo:s tipoPessoa:s cnPjCpf:s numeroIdentificacao:s nome:s telefone:s email:s contato:s endereco:s "
+            "complemento:s bairro:s cep:s latitude:s longitude:s grupoReferenciaId:s";
+        static const char* const kPedido =
+            "numero:s estimativaEntrega:s dataPedido:s pesoBruto:d pesoLiquido:d valorPedido:d observacoes:s unidadeId:s "
+            "pontoReferenciaId:s";
+        const auto segmento = [&partes](int i) { return QUrl::fromPercentEncoding(partes.value(i).toUtf8()); };
+        const auto aceito = [&](const QString& id) { resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(id); };
+        if (recurso == QLatin1String("estado") && partes.size() == 4 && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("estado");
+            r.route = segmento(3);
+            static const std::map<QString, QString> estados{{QStringLiteral("SP"), QStringLiteral("25")},
+                                                            {QStringLiteral("MS"), QStringLiteral("12")},
+                                                            {QStringLiteral("SC"), QStringLiteral("24")}};
+            const auto achado = segmento(2) == QLatin1String("Brasil") ? estados.find(r.route) : estados.end();
+            resposta = achado == estados.end() ? QStringLiteral(R"({"success":false,"message":"Estado não encontrado"})")
+                                               : QStringLiteral(R"({"success":true,"data":{"id":%1,"sigla":"%2"}})")
+                                                     .arg(achado->second, r.route);
+            return true;
+        }
+        if (recurso == QLatin1String("estado") && partes.size() == 5 && partes.at(3) == QLatin1String("cidade")
+            && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("cidade");
+            r.route = segmento(4);
+            static const std::map<std::pair<QString, QString>, QString> cidades{
+                {{QStringLiteral("25"), QStringLiteral("SAO PAULO")}, QStringLiteral("3550")},
+                {{QStringLiteral("24"), QStringLiteral("São José")}, QStringLiteral("4216")},
+                {{QStringLiteral("12"), QStringLiteral("CAMPO GRANDE")}, QStringLiteral("5002")}};
+            const auto achada = cidades.find({segmento(2), r.route});
+            resposta = achada == cidades.end() ? QStringLiteral(R"({"success":false,"message":"Cidade não encontrada"})")
+                                               : QStringLiteral(R"({"success":true,"data":{"id":%1}})").arg(achada->second);
+            return true;
+        }
+        if (recurso == QLatin1String("grupo-referencia") && partes.size() == 2 && r.method == QLatin1String("POST")) {
+            r.operation = recurso;
+            if (!corpo("nome:s"))
+                return false;
+            aceito(novo());
+            return true;
+        }
+        if (recurso == QLatin1String("ponto-referencia") && partes.size() == 2 && r.method == QLatin1String("POST")) {
+            r.operation = recurso;
+            if (!corpo((QByteArray(kCliente) + " cidadeId:s").constData()))
+                return false;
+            aceito(novo());
+            return true;
+        }
+        if (recurso == QLatin1String("ponto-referencia") && partes.size() == 3 && r.method == QLatin1String("PUT")) {
+            r.operation = QStringLiteral("altera-ponto-referencia");
+            if (!corpo(kCliente))
+                return false;
+            resposta = QStringLiteral(R"({"success":true,"id":%1})").arg(segmento(2));
+            return true;
+        }
+        if (recurso == QLatin1String("produto") && partes.size() == 2 && r.method == QLatin1String("POST")) {
+            r.operation = recurso;
+            if (!corpo("codigo:s descricao:s unidade:s pesoLiquido:s pesoBruto:s"))
+                return false;
+            r.route = sys::json::parse(r.body).find(QStringLiteral("codigo"))->text();
+            aceito(novo());
+            return true;
+        }
+        if (recurso == QLatin1String("pedido") && partes.size() == 2 && r.method == QLatin1String("POST")) {
+            r.operation = recurso;
+            if (!corpo(kPedido))
+                return false;
+            r.route = sys::json::parse(r.body).find(QStringLiteral("numero"))->text();
+            aceito(novo());
+            return true;
+        }
+        if (recurso == QLatin1String("pedido") && partes.size() == 4 && partes.at(3) == QLatin1String("item")
+            && r.method == QLatin1String("POST")) {
+            r.operation = QStringLiteral("item-pedido");
+            r.route = segmento(2);
+            if (r.route.isEmpty() || !corpo("quantidade:s valorUnitario:d produtoId:s"))
+                return false;
+            aceito(novo());
+            return true;
+        }
+        if (recurso == QLatin1String("roteirizacao") && partes.size() == 2 && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("rotas");
+            const QUrlQuery periodo(r.query);
+            const QString de = periodo.queryItemValue(QStringLiteral("pDataInicial"), QUrl::FullyDecoded);
+            const QString ate = periodo.queryItemValue(QStringLiteral("pDataFinal"), QUrl::FullyDecoded);
+            static const QRegularExpression forma(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000Z$)"));
+            const QDateTime inicio = QDateTime::fromString(de, Qt::ISODateWithMs);
+            if (!forma.match(de).hasMatch() || !forma.match(ate).hasMatch() || !inicio.isValid()
+                || QDateTime::fromString(ate, Qt::ISODateWithMs) != inicio.addDays(1)) {
+                erro = QStringLiteral("Período inválido: %1 a %2").arg(de, ate);
+                status = 400;
+                return false;
+            }
+            r.route = de;
+            resposta = QStringLiteral(R"({"success":true,"data":[]})");
+            return true;
+        }
+        if (recurso == QLatin1String("roteirizacao") && partes.size() == 4 && partes.at(3) == QLatin1String("pedidos")
+            && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("itens-rota");
+            resposta = QStringLiteral(R"({"success":true,"data":[]})");
+            return true;
+        }
         if (partes.value(1) != QLatin1String("viagem")) {
             erro = QStringLiteral("Recurso não encontrado: %1").arg(r.path);
             status = 404;
@@ -452,6 +556,7 @@ struct FakeTripMonitoring::State : HttpListener {
         r.method = QString::fromStdString(req.method);
         // The path as sent, each segment still encoded (an encoded "/" stays inside its segment).
         r.path = req.target.empty() ? QString::fromStdString(req.path) : QString::fromStdString(req.target).section(u'?', 0, 0);
+        r.query = QString::fromStdString(req.target).section(u'?', 1);
         r.contentType = QString::fromStdString(req.get_header_value("Content-Type"));
         r.authorization = QString::fromStdString(req.get_header_value("Authorization"));
         r.body = QByteArray::fromStdString(req.body);

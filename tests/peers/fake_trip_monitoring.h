@@ -28,6 +28,13 @@
 //   /ravex/tipoveiculo, /ravex/veiculo (POST; PUT veiculo/ID), GET /ravex/transportadora/CNPJ ({"success", "id"}),
 //     PUT /ravex/roteirizacao/ID/cancelar and …/ID/pedidos/cancelar (404 for route 0): the cargo and the routes;
 //     operations tipoveiculo, busca-transportadora, veiculo, altera-veiculo, cancelar-rota, cancelar-pedidos
+//   /ravex/estado/PAIS/UF and …/estado/ID/cidade/NOME (GET; the states SP 25, MS 12, SC 24 of "Brasil", the
+//     cities SAO PAULO 3550, São José 4216, CAMPO GRANDE 5002), POST grupo-referencia, ponto-referencia (PUT
+//     ponto-referencia/ID without cidadeId), produto, pedido, pedido/ID/item (members in order and type);
+//     GET roteirizacao?pDataInicial=…&pDataFinal=… (both "yyyy-mm-ddThh:mm:ss.000Z", one day apart; else 400)
+//     and roteirizacao/ID/pedidos → {"success": true, "data": []} unless scripted; operations estado, cidade,
+//     grupo-referencia, ponto-referencia, altera-ponto-referencia, produto (route: code), pedido (route: number),
+//     item-pedido (route: order id), rotas (route: the period's start), itens-rota (route: the route id)
 // Every path but the token paths wants "Authorization: Bearer" with a token it issued (401 otherwise). Answers
 // are scripted per operation ("confirmar", "liberar", "consultar", "reverter", "token") and route id (the
 // first route of a confirmation), one after the other, the last repeating. Every request is recorded.
@@ -42,7 +49,7 @@ namespace peers {
 class TestCa;
 
 struct MonitoringRequest {
-    QString method, path, operation, route, contentType, authorization, appCode;
+    QString method, path, query, operation, route, contentType, authorization, appCode;
     QByteArray body;
     int status = 0; // what the fake answered (0: none, dropped or stalled)
     std::chrono::nanoseconds served{0}; // from its arrival to its answer, the latency included
