@@ -347,6 +347,8 @@ void TF_eDoc_Base::ligarEventos()
     btnDocumentos->onClick = [this] { btnDocumentosClick(); };
     BtnCertificados->onClick = [this] { BtnCertificadosClick(); };
     btnDocumentosPy->onClick = [this] { btnDocumentosClick(); };
+    btnTermoCompromisso->onClick = [this] { btnTermoCompromissoClick(); };
+    btnExportaRomaneioExcel->onClick = [this] { btnExportaRomaneioExcelClick(); };
     BtnMonitoramento->onClick = [this] { BtnMonitoramentoClick(); };
     ligarEventosModos();
     // No close while an operation runs.

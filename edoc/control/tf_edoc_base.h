@@ -363,6 +363,12 @@ public:
     // CTe grid into list 16, the transport-document printing dialog (owned by this window, in its global
     // while shown, released however it ends), then the freight letters' entry notes.
     void btnDocumentosClick();
+    // "Termo Compromisso" (shipment tab): the commitment-term template of the sales parameters printed without
+    // the template window for the shipments of the ticked notes (one "SEQUENCIAL_ROMANEIO" parameter, the
+    // numbers one per line); without a template the warning and a silent abort.
+    void btnTermoCompromissoClick();
+    // "Exportar para Excel" (shipment tab): the shipments grid to a spreadsheet when it has rows.
+    void btnExportaRomaneioExcelClick();
     // The entry notes of the freight letters of Q_CartaFrete, and of those of Q_CartaFreteImpressa that
     // have none yet.
     virtual void geraNotaEntradaCartaFrete();
