@@ -1,6 +1,7 @@
 #include "integrations/api/install_windows.h"
 #include "integrations/insurance/averbacao_seguro.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
+#include "integrations/trips/integracao_monitoramento.h"
 
 namespace integrations {
 
@@ -10,6 +11,7 @@ void installWindows()
     // through its creation point.
     instalarAverbacaoSeguro();
     instalarMonitoramentoViagens();
+    instalarViagemRavex();
 }
 
 } // namespace integrations
