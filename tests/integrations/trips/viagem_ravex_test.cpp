@@ -4,7 +4,9 @@
 #include "platform/xml/document.h"
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_ravex_soap.h"
+#include "tests/peers/test_ca.h"
 #include <QElapsedTimer>
+#include <QLocale>
 
 using namespace integrations;
 using RespostaSoap = peers::FakeRavexSoap::Answer;
@@ -333,4 +335,48 @@ TEST_F(ViagemSoap, TheManagersSlotsReachTheService)
     EXPECT_EQ(romaneio(kViagem, "status_monitoramento"), QStringLiteral("C"));
     edoc::servicoEnvioViagemRavex() = {};
     edoc::servicoCancelamentoViagemRavex() = {};
+}
+
+TEST_F(ViagemSoap, OverTlsWithTheIntegrationsCaFile)
+{
+    peers::TestCa ca;
+    const QString caFile = ajustes_.caminho(QStringLiteral("ca.pem"));
+    ca.writeCertificate(caFile);
+    peers::FakeRavexSoap tls(QStringLiteral("usuario.sv"), QStringLiteral("senha-sv-secreta"), &ca);
+    tests::execSql(QStringLiteral("update talmo_ven.parametros set web_service_url = '%1/sivirafull/Service.asmx'"
+                                  " where codigo_empresa = 431")
+                       .arg(tls.address()));
+    // Without the CA the server is not trusted: an ordinary failure, nothing stored.
+    const edoc::EnvioViagemRavex semCa = EnviarViagemRavex(431, kViagem, true);
+    EXPECT_EQ(semCa.codigo, -1);
+    EXPECT_TRUE(semCa.mensagem.startsWith(QStringLiteral("Falha no envio do XML. Erro: "))) << semCa.mensagem.toStdString();
+    EXPECT_EQ(romaneio(kViagem, "status_monitoramento"), QStringLiteral("P"));
+
+    ajustes_.escrever("CaFile=" + caFile.toUtf8() + "\n");
+    const edoc::EnvioViagemRavex r = EnviarViagemRavex(431, kViagem, true);
+    EXPECT_GT(r.codigo, 0) << r.mensagem.toStdString();
+    ASSERT_EQ(tls.requests().size(), 1u);
+    EXPECT_EQ(tls.requests().front().soapAction, QLatin1Char('"') + tls.namespaceUri() + QStringLiteral("/ImportarViagem\""));
+    EXPECT_EQ(romaneio(kViagem, "status_monitoramento"), QStringLiteral("A"));
+}
+
+TEST_F(ViagemSoap, TheProcessNumberFormatIsNeitherUsedNorChanged)
+{
+    // A comma as the process's decimal separator: the message keeps its points and the format stays a comma.
+    const QLocale anterior;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const edoc::EnvioViagemRavex r = EnviarViagemRavex(431, kViagem, false);
+    const QLocale depois;
+    QLocale::setDefault(anterior);
+    ASSERT_GT(r.codigo, 0) << r.mensagem.toStdString();
+    EXPECT_EQ(depois.decimalPoint(), QStringLiteral(","));
+    const xml::Document doc = ultimaViagem();
+    const xml::Node v = doc.root();
+    EXPECT_EQ(v.child(QStringLiteral("Peso")).text(), QStringLiteral("18500.5"));
+    EXPECT_EQ(v.child(QStringLiteral("Valor")).text(), QStringLiteral("1384.6"));
+    // and a point before stays a point
+    QLocale::setDefault(QLocale::c());
+    EnviarViagemRavex(431, kViagem, false);
+    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
+    QLocale::setDefault(anterior);
 }
