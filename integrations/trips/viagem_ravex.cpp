@@ -326,7 +326,8 @@ void CarregarViagem(Mensagem& viagem, double sequencialRomaneio)
          WHERE NS.SITUACAO = 'I'
            AND NS.SEQUENCIAL_ROMANEIO IN (SELECT SEQUENCIAL_ROMANEIO FROM VIAGENS)
            AND (P.SEQUENCIAL_LOCAL_ENTREGA = :SEQUENCIAL_LOCAL_ENTREGA
-                OR (P.SEQUENCIAL_LOCAL_ENTREGA IS NULL AND CL.CODIGO_CLIENTE = :CODIGO_CLIENTE))
+                OR (:SEQUENCIAL_LOCAL_ENTREGA = 0 AND P.SEQUENCIAL_LOCAL_ENTREGA IS NULL
+                    AND CL.CODIGO_CLIENTE = :CODIGO_CLIENTE))
         )sql"});
     db::Query d(QStringLiteral("Q_ItensRavex"));
     const QStringList sqlItens = db::sqlLines(uR"sql(

@@ -80,7 +80,9 @@ protected:
             " (431012, 431, 2, 43103, 43101, 1, null, 43101, '2026-12-18 09:30:00'),"
             " (431013, 431, 3, 43104, 43101, 2, 43102, null, null),"
             " (431021, 431, 4, 43106, 43102, 3, null, null, null),"
-            " (431041, 431, 5, 43106, 43104, 1, null, null, null);"
+            " (431041, 431, 5, 43106, 43104, 1, null, null, null),"
+            // the place's owner without place, in the transshipped trip: a delivery of its own
+            " (431022, 431, 6, 43104, 43102, 4, null, null, null);"
             "insert into talmo_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, sequencial_romaneio,"
             " sequencial_pedido, situacao, peso_bruto, peso_liquido, valor_total, data_saida, observacoes_corpo) values"
             " (431011, 431, 5011, '1', 43101, 431011, 'I', 520.25, 500, 1000.50, '2026-12-17 07:00:00', 'OBS'),"
@@ -88,7 +90,8 @@ protected:
             " (431013, 431, 5013, '2', 43101, 431013, 'I', 80, 78, 99.99, '2026-12-17 07:00:00', null),"
             " (431019, 431, 5019, '1', 43101, 431013, 'G', 1, 1, 1, null, null),"
             " (431021, 431, 5021, '1', 43102, 431021, 'I', 10, 9, 50, '2026-12-17 07:00:00', null),"
-            " (431041, 431, 5041, '1', 43104, 431041, 'I', 10, 9, 50, '2026-12-17 07:00:00', null);"
+            " (431041, 431, 5041, '1', 43104, 431041, 'I', 10, 9, 50, '2026-12-17 07:00:00', null),"
+            " (431022, 431, 5022, '1', 43102, 431022, 'I', 2, 2, 5, '2026-12-17 07:00:00', null);"
             "insert into talmo_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, quantidade,"
             " valor_unitario, peso) values (431011, 431011, 43101, 10, 50.025, 500), (431012, 431011, 43102, 2, 250, 20);"
             "insert into talmo_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, quantidade,"
@@ -148,20 +151,26 @@ TEST_F(ViagemSoap, TheTripMessageAsTheServiceReceivesIt)
     EXPECT_TRUE(v.child(QStringLiteral("NumeroOrdemCarregamento")).isNull());
     EXPECT_TRUE(v.child(QStringLiteral("InicioCarregamento")).isNull());
     // Two orders of one customer without place: one delivery by its CNPJ; the place's delivery by its code;
-    // the transshipped trip's invoice under its own customer.
+    // the transshipped trip's invoices under their own customers (the place's owner without place apart from it).
     const std::vector<xml::Node> entregas = v.child(QStringLiteral("Entregas")).children(QStringLiteral("Entrega"));
-    ASSERT_EQ(entregas.size(), 3u);
+    ASSERT_EQ(entregas.size(), 4u);
     QStringList codigos, valores, pesos;
     for (const xml::Node& e : entregas) {
         codigos << e.child(QStringLiteral("Codigo")).text();
         valores << e.child(QStringLiteral("Valor")).text();
         pesos << e.child(QStringLiteral("Peso")).text();
     }
-    EXPECT_EQ(codigos, (QStringList{QStringLiteral("11.111.111/0001-91"), QStringLiteral("7"), QStringLiteral("44")}));
+    EXPECT_EQ(codigos, (QStringList{QStringLiteral("11.111.111/0001-91"), QStringLiteral("7"), QStringLiteral("44"),
+                                    QStringLiteral("22")}));
     // 1000.50 + 234.06 = 1234.56 at one place; the pending note of the place does not count.
-    EXPECT_EQ(valores, (QStringList{QStringLiteral("1234.6"), QStringLiteral("100"), QStringLiteral("50")}));
-    EXPECT_EQ(pesos, (QStringList{QStringLiteral("620.3"), QStringLiteral("80"), QStringLiteral("10")}));
-    EXPECT_EQ(v.child(QStringLiteral("Valor")).text(), QStringLiteral("1384.6"));
+    EXPECT_EQ(valores, (QStringList{QStringLiteral("1234.6"), QStringLiteral("100"), QStringLiteral("50"), QStringLiteral("5")}));
+    EXPECT_EQ(pesos, (QStringList{QStringLiteral("620.3"), QStringLiteral("80"), QStringLiteral("10"), QStringLiteral("2")}));
+    EXPECT_EQ(v.child(QStringLiteral("Valor")).text(), QStringLiteral("1389.6"));
+    // Each invoice once: the place's delivery holds only the place's.
+    EXPECT_EQ(entregas[1].child(QStringLiteral("NotasFiscais")).children(QStringLiteral("NotaFiscal")).size(), 1u);
+    EXPECT_EQ(entregas[3].child(QStringLiteral("NotasFiscais")).child(QStringLiteral("NotaFiscal"))
+                  .child(QStringLiteral("Numero")).text(),
+              QStringLiteral("5022"));
     // The latest delivery date of the trip, marked UTC as the database holds it.
     EXPECT_EQ(entregas[0].child(QStringLiteral("EstimativaInicio")).text(), QStringLiteral("2026-12-18T09:30:00Z"));
     EXPECT_EQ(v.child(QStringLiteral("EstimativaFim")).text(), QStringLiteral("2026-12-18T09:30:00Z"));
@@ -373,7 +382,7 @@ TEST_F(ViagemSoap, TheProcessNumberFormatIsNeitherUsedNorChanged)
     const xml::Document doc = ultimaViagem();
     const xml::Node v = doc.root();
     EXPECT_EQ(v.child(QStringLiteral("Peso")).text(), QStringLiteral("18500.5"));
-    EXPECT_EQ(v.child(QStringLiteral("Valor")).text(), QStringLiteral("1384.6"));
+    EXPECT_EQ(v.child(QStringLiteral("Valor")).text(), QStringLiteral("1389.6"));
     // and a point before stays a point
     QLocale::setDefault(QLocale::c());
     EnviarViagemRavex(431, kViagem, false);
