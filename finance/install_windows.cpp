@@ -16,6 +16,7 @@
 #include "finance/slips/engine/bank_rules.h"
 #include "finance/slips/plugboleto/plug_boleto.h"
 #include "finance/slips/tf_edoc_impressao_boleto.h"
+#include <stdexcept>
 
 namespace finance {
 
@@ -60,6 +61,14 @@ void installWindows()
     // The bank-slip web service's inclusion and consultation, as the managers call them.
     edoc::incluirBoletosPlugBoletoSlot().install(&slips::IncluirBoletosPlugBoleto);
     edoc::consultarBoletoPlugBoletoSlot().install(&slips::ConsultarBoletoPlugBoleto);
+    // The slip data and bank observation texts of the managers' invoicing: the slip window's own.
+    edoc::sqlBoletosFaturamentoSlot().install([](const QString& consulta) -> QString {
+        if (consulta == QLatin1String("Q_ParametrosPlugBoleto"))
+            return slips::SqlBoletoPlugBoletoFaturamento();
+        if (consulta == QLatin1String("Q_Obs_Bancos"))
+            return slips::SqlObservacaoBanco();
+        throw std::invalid_argument("unknown slip query " + consulta.toStdString());
+    });
 }
 
 void MostraTitulosReceber()

@@ -34,6 +34,7 @@ struct Options {
     bool layoutNota = false;
     bool exportacaoExpedicao = false;
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
+    int romaneioManager = 0; // a shipment: the e-document manager on its shipment tab
     int nfe = 0;    // an NFe: the e-document manager on it
     int romaneio = 0; // a shipment: its trip-monitoring window
     qint64 notaCertificado = 0; // an outgoing invoice: its certificate and transit-guide dialog
@@ -120,6 +121,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                              QStringLiteral("Shows the e-document manager of the company on the trip "
                                                             "tab of the CTe trip ID."),
                                              QStringLiteral("ID"));
+    const QCommandLineOption gerenciarRomaneio(QStringLiteral("gerenciar-romaneio"),
+                                               QStringLiteral("Shows the e-document manager of the company on the "
+                                                              "shipment tab of the shipment ID."),
+                                               QStringLiteral("ID"));
     const QCommandLineOption gerenciarNfe(QStringLiteral("gerenciar-nfe"),
                                           QStringLiteral("Shows the e-document manager of the company on the NFe ID."),
                                           QStringLiteral("ID"));
@@ -143,7 +148,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
         QStringLiteral("certificado-inspecao"),
         QStringLiteral("Shows the sanitary-certificate and transit-guide dialog of the outgoing invoice SEQ."),
         QStringLiteral("SEQ"));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarNfe,
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarRomaneio, gerenciarNfe,
                        monitoramento, titulosReceber, imprimeDocumento, layoutNota, exportacaoExpedicao, certificado,
                        pastaDemo});
     if (!parser.parse(arguments)) {
@@ -183,6 +188,11 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     o.exportacaoExpedicao = parser.isSet(exportacaoExpedicao);
     if (parser.isSet(gerenciarViagem) && ((o.viagem = parser.value(gerenciarViagem).toInt(&ok)), !ok || o.viagem <= 0)) {
         error = QStringLiteral("--gerenciar-viagem takes a trip id");
+        return std::nullopt;
+    }
+    if (parser.isSet(gerenciarRomaneio)
+        && ((o.romaneioManager = parser.value(gerenciarRomaneio).toInt(&ok)), !ok || o.romaneioManager <= 0)) {
+        error = QStringLiteral("--gerenciar-romaneio takes a shipment id");
         return std::nullopt;
     }
     if (parser.isSet(gerenciarNfe) && ((o.nfe = parser.value(gerenciarNfe).toInt(&ok)), !ok || o.nfe <= 0)) {
@@ -253,6 +263,12 @@ int runModule(const Options& options)
             if (!viagem)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocViagem");
             viagem(nullptr, options.company, options.viagem);
+        } else if (options.romaneioManager > 0) {
+            using RomaneioProc = void (*)(void*, int, int);
+            auto romaneio = reinterpret_cast<RomaneioProc>(dlsym(module, "Ex_F_eDocRomaneio"));
+            if (!romaneio)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocRomaneio");
+            romaneio(nullptr, options.company, options.romaneioManager);
         } else if (options.nfe > 0) {
             using NfeProc = void (*)(void*, int, int);
             auto nfe = reinterpret_cast<NfeProc>(dlsym(module, "Ex_F_eDocNFe"));

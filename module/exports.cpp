@@ -78,6 +78,15 @@ __attribute__((visibility("default"))) void Ex_F_eDocViagem(void*, int Empresa, 
     edoc::criarGerenciadorEdoc(Empresa)->gerenciarViagem();
 }
 
+// The e-document manager of a company on the shipment tab of one shipment (the host's --gerenciar-romaneio).
+__attribute__((visibility("default"))) void Ex_F_eDocRomaneio(void*, int Empresa, int Romaneio)
+{
+    module::installWindows();
+    frame::LimpaClausulaIn(14);
+    frame::InsereClausulaIn(14, Romaneio);
+    edoc::criarGerenciadorEdoc(Empresa)->gerenciarRomaneio();
+}
+
 // The e-document manager of a company on one NFe (the host's --gerenciar-nfe).
 __attribute__((visibility("default"))) void Ex_F_eDocNFe(void*, int Empresa, int IdNota)
 {

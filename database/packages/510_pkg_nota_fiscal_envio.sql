@@ -17,11 +17,34 @@ BEGIN
   END IF;
 END $$;
 
--- The emission form; for a contingency form (other than 1) its justification and time, cleared for 1.
+-- The check digit of an access key's first 43 digits (modulus 11, weights 2 to 9 from the right).
+CREATE OR REPLACE FUNCTION pkg_nota_fiscal.digito_chave(p_chave43 varchar) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  v_soma integer := 0;
+  v_peso integer := 2;
+BEGIN
+  FOR i IN REVERSE length(p_chave43)..1 LOOP
+    v_soma := v_soma + substr(p_chave43, i, 1)::integer * v_peso;
+    v_peso := CASE WHEN v_peso = 9 THEN 2 ELSE v_peso + 1 END;
+  END LOOP;
+  RETURN CASE WHEN v_soma % 11 < 2 THEN 0 ELSE 11 - v_soma % 11 END;
+END $$;
+
+-- The emission form; for a contingency form (other than 1) its justification and time, cleared for 1. The key
+-- carries the form: a 44-digit key takes the new one and its check digit.
 CREATE OR REPLACE PROCEDURE pkg_nota_fiscal.setarformaemissao(p_id_nota numeric, p_forma_emissao numeric,
   p_justificativa varchar)
 LANGUAGE plpgsql AS $$
 BEGIN
+  UPDATE talmo_nfe.nota_fiscal
+     SET chave_acesso = CASE WHEN chave_acesso ~ '^[0-9]{44}$'
+                             THEN overlay(chave_acesso PLACING p_forma_emissao::integer::text FROM 35 FOR 1)
+                             ELSE chave_acesso END
+   WHERE id_nota_fiscal = p_id_nota;
+  UPDATE talmo_nfe.nota_fiscal
+     SET chave_acesso = left(chave_acesso, 43) || pkg_nota_fiscal.digito_chave(left(chave_acesso, 43))
+   WHERE id_nota_fiscal = p_id_nota AND chave_acesso ~ '^[0-9]{44}$';
   UPDATE talmo_nfe.nota_fiscal
      SET forma_emissao = p_forma_emissao,
          contingencia_justificativa = CASE WHEN p_forma_emissao = 1 THEN NULL ELSE p_justificativa END,

@@ -47,4 +47,10 @@ frame::CreationPoint<BoletosFaturamento*, ui::Form*>& boletosFaturamentoCreation
 frame::CreationPoint<void, db::Dataset&, db::Dataset&, ui::RichLog*>& incluirBoletosPlugBoletoSlot();
 frame::CreationPoint<void, db::Dataset&, const QString&, const QString&, const QString&>& consultarBoletoPlugBoletoSlot();
 
+// The SQL texts of the slip window's own rules that the managers' invoicing reads (filled by
+// finance::installWindows()): "Q_ParametrosPlugBoleto", the slip data of the titles of list 10 ("CRITERIO-00")
+// or of the invoices of list 9 ("CRITERIO-01"), :OPCAO_VALOR and :DATA_BASE, outer alias T; "Q_Obs_Bancos",
+// the bank observation (:BANCO, :SEQUENCIAL_CONTA_CORRENTE).
+frame::CreationPoint<QString, const QString&>& sqlBoletosFaturamentoSlot();
+
 } // namespace edoc

@@ -85,6 +85,7 @@ void aplicarRetornoManager(const frame::TRetornoManager& m, const QString& modo,
     r.serie_documento = m.serie_documento;
     r.numero_documento = m.numero_documento;
     r.xmlDestinatario = m.xmlDestinatario;
+    r.EPEC = m.EPEC;
     if (m.EPEC && r.codigoRetorno == QLatin1String("468"))
         r.descricaoRetorno += QStringLiteral("\rPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz "
                                              "Nacional e Realize a Trasmissão da NFe Novamente.");

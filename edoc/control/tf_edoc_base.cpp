@@ -291,6 +291,7 @@ void TF_eDoc_Base::buildQueries()
     Q_ParametrosVendas_ = add(new db::Query(QStringLiteral("Q_ParametrosVendas")));
     Q_ParametrosVendas_->setSql(manager_sql::parametrosVendas());
     Q_ParametrosPlugBoleto = add(new db::Query(QStringLiteral("Q_ParametrosPlugBoleto")));
+    criarConsultasBoletos();
     Q_UsuarioPreferencias = add(new db::Query(QStringLiteral("Q_UsuarioPreferencias")));
     Q_UsuarioPreferencias->setSql(db::sqlLines(uR"sql(
         SELECT up.id_entidade, up.sq_usuario_preferencias, up.utiliza_impressao_edoc, up.impressora
@@ -320,6 +321,7 @@ void TF_eDoc_Base::buildQueries()
     Q_CartaFreteImpressa = consulta("Q_CartaFreteImpressa", manager_sql::cartaFrete(5));
     criarConsultasAverbacao();
     criarConsultasCancelamentoCTe();
+    criarConsultasFaturamento();
 }
 
 void TF_eDoc_Base::ligarEventos()
@@ -331,6 +333,9 @@ void TF_eDoc_Base::ligarEventos()
     btnAverbarSeguroManual->onClick = [this] { btnAverbarSeguroClick(); };
     btnAverbarSeguro->onClick = [this] { btnAverbarSeguroClick(); };
     btnDesfazerFaturamentoCTe->onClick = [this] { btnDesfazerFaturamentoCTeClick(); };
+    btnDesfazer->onClick = [this] { btnDesfazerClick(); };
+    btnComprovante->onClick = [this] { btnComprovanteClick(); };
+    btnComprovantePy->onClick = [this] { btnComprovanteClick(); };
     btnResolve->onClick = [this] { btnResolveClick(); };
     btnCancela->onClick = [this] { btnCancelaClick(); };
     btnExporta->onClick = [this] { btnExportaClick(); };

@@ -17,6 +17,7 @@ class QImage;
 
 namespace db {
 class DataSource;
+class Dataset;
 class Query;
 } // namespace db
 
@@ -53,6 +54,7 @@ using EscreveLog = std::function<void(const QString& linha, CorLog cor)>;
 
 // The kinds whose emission modes and service status a manager sets up.
 enum class TipoDocumento { NFe, CTe, MDFe, NFCe };
+enum class TOperacaoBoleto;
 
 // The emission form of the mode list's selection, which the send operations read.
 struct TFormaEmissao {
@@ -227,8 +229,13 @@ public:
     db::DataSource* DS_NotasDestinadas;
     db::Query* Q_Parametros;
     db::Query* Q_ParametrosVendas_;
-    // The bank-slip settings; its statement comes with the bank slips at invoicing.
+    // The slip data of an invoicing (the slip window's text, sqlBoletosFaturamentoSlot) and what gathers it.
     db::Query* Q_ParametrosPlugBoleto;
+    db::Query* Q_Documentos_Financeiros; // the output notes of the NFe of list 7
+    db::Query* Q_NotasPlugBoleto;        // the authorised notes of the selection (list 13)
+    db::Query* Q_NotaSaidaPlugBoleto;    // the titles of the current NFe's output note
+    db::Query* Q_Obs_Bancos;
+    db::Query* Q_SolicitaPlugBoleto;     // the titles of list 12
     // The user's printing preferences (utiliza_impressao_edoc, impressora), opened by abreUsuarioPreferencias.
     db::Query* Q_UsuarioPreferencias;
     // The selections of an operation (list 1).
@@ -375,6 +382,17 @@ public:
     // Where the printing dialog prints this window's freight letters and fuel report: the window itself.
     virtual ImpressorViagem& impressorViagem() = 0;
 
+    // --- delivery receipts and the stub list ---
+    // "Comprovantes" / "Comprovante": the refused notes named (neither authorised nor cancelled, normal form,
+    // a category with fiscal value), the others go on to the receipt dialog; failures reach the error window.
+    void btnComprovanteClick();
+    // The receipts of the notes of list 1, `linhas` item lines a block; their orders into list 13.
+    void imprimeComprovante(int linhas, bool Visualiza);
+    // The stub list of the notes of Q_NFeSelecionada (through list 13); nothing without rows.
+    void imprimeRelacaoCanhotos(bool Visualiza);
+    // gera_doc_sem_validade_fiscal of the note's order category; 0 without one.
+    static int geraDocSemValidadeFiscal(double id_nota_fiscal);
+
     // --- progress log and shared services ---
     // One line in the colour given (bold unless black); abroad (5860) a non-empty line is also shown in a box.
     void exibirLog(const QString& texto, const QColor& cor);
@@ -450,6 +468,29 @@ public:
     // A file written whole or not at all.
     static void gravarArquivo(const QString& caminho, const QByteArray& conteudo);
     virtual void gerarEnviarBoletos(db::Query& selecao, bool reenviar);
+
+    // --- bank slips of an invoicing (tf_edoc_base_boletos.cpp) ---
+    // The slips of the invoicing of selecao (SITUACAO, id_nota_fiscal, linha_digitavel) by the engine of the
+    // titles' account: the slip window ("SM") or the bank-slip web service ("PM", "PA", "PG"). The send calls
+    // it after the invoicing; the slip window's errors are red lines, the web service's reach the caller.
+    void gerarBoletosFaturamento(db::Query& selecao);
+    // True when every species and account pair of the titles of list 7 may issue slips (false without one).
+    bool validarHomologacaoBoletos();
+    // "PG" for an account of the web service, else its TIPO_REMESSA; "SM" when empty.
+    QString tipoRemessaContaBoleto();
+    void enviarBoletosPlugBoleto();
+    // A title's own number in a transaction of its own; a failure is rolled back and written in red.
+    void gerarNossoNumero(double sequencialTituloReceber);
+    void abrirNotasPlugBoleto();
+    void reabrirParametrosPlugBoleto();
+    void imprimirBoletosPlugBoleto();
+    void fecharConsultasPlugBoleto();
+
+    // The selection the slips of an invoicing are read from (Q_NFeSelecionada_ when none was handed over).
+    db::Query* selecaoBoletos_ = nullptr;
+    void gerarEnviarBoletosOperacao(db::Query& selecao, TOperacaoBoleto operacao);
+    void Q_ParametrosPlugBoletoBeforeOpen(db::Dataset& ds); // Visi
+    void criarConsultasBoletos();
 
     // --- common steps ---
     // The first list with a current row (then the imported note of the entry-note editor); none otherwise.
@@ -596,6 +637,9 @@ private:
     void criarConsultasAverbacao();
     // The CTe cancellation's queries.
     void criarConsultasCancelamentoCTe();
+    // The invoicing undo's queries.
+    void criarConsultasFaturamento();
+    void reabrirRomaneio();
     void ligarEventosModos();
     // Each grid row the user sees, by its id in the list: SEL set to valor, or toggled (valor < 0).
     void marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite = -1);
@@ -657,6 +701,21 @@ public:
     // The trip CTe's invoicing undone ("Desfazer Manifestação").
     void btnDesfazerFaturamentoCTeClick();
     void desfazerFaturamentoCTe(int id_viagem, int id_cte);
+    // The shipment tab's invoicing undone ("Desfazer Faturamento"): each ticked invoice in a transaction of
+    // its own; the shipment's reclassification posted once, after its first undo and before its commit.
+    void btnDesfazerClick();
+    // Raises "Erro ao comunicar com o WebHooks " + CR + the cause; nothing without reclassified items or
+    // without the integration resource.
+    void enviarWebhookReclassificacao(const QString& id_romaneio, const QString& operacao);
+    static bool romaneioPossuiReclassificacao(double sequencial_romaneio);
+    // For each entry note and material the output note used: the entry quantity less the units the other
+    // output notes used becomes the available units of the first of their rows, when above 0. Part of the
+    // caller's transaction; each change committed alone without one.
+    static void restaurarUnidadesICMSSTRetido(const QString& sequencial_nota_saida);
+    static void excluirControleICMSSTRetido(double sequencial_nota_saida);
+    // P_NOTA_SAIDA from the shipment row Q_Romaneio stands on.
+    void Q_VerificaControleBeforeOpen(db::Dataset& DataSet);
+    db::Query* Q_VerificaControle;
     db::Query* Q_cancelamentoCTe;
     db::Query* Q_MDFeDocumentos;
     // The reprint type the cancellation dialog gets ("0" for CTe).
@@ -779,6 +838,35 @@ public:
     // The active list reopened with the rows of a selection (by a key column) ticked again; a failure is a black
     // line.
     void remarcarSelecao(db::Query& selecao, const QString& chave);
+
+    // NFe send and resolve (both windows). The send command's NFe work: the checks, the hooks around the batch,
+    // the bank slips, the pallet voucher, the selection ticked again and the trip integrations; an error ends it
+    // as an empty red line and its message (orquestrarEnvioNFe, above).
+    // The send's ("E") or the resolve's ("R") checks of list 1: each failure warns; true when none failed.
+    bool validarOperacaoNFe(const QString& operacao);
+    // The batch of the selection and its answers; the last outcome. The base has none (not available).
+    virtual frame::TRetornoManager enviarLoteNFe(db::Query& selecao);
+    // One outcome written by its letter; a "P" answer to an EPEC goes once more when reenvio allows it.
+    void aplicarRetornoNFe(const frame::TRetornoManager& retorno, bool reenvio);
+    // The single resend of a note after an EPEC answer; the base has none (not available).
+    virtual frame::TRetornoManager enviarNFeUnica(const QString& id_nota, const QString& chave);
+    // A note of normal emission takes the window's mode and contingency reason.
+    void aplicarFormaEmissaoAtualNFe(TNFe& nfe);
+    // Number, series and key of the selection's current note from its row into the active list and the selection.
+    void atualizarNumeracaoNFe(db::Query& selecao);
+    // A shipment of remittance on account and order without the acquirer's sale key or its remittance closing;
+    // a database error is a red line and false.
+    bool remessaContaOrdemPendente(int sequencial_romaneio);
+    // The invoicing hooks around an NFe send and after a resolve, empty until their integrations fill them.
+    virtual void verificarPreAutorizacaoSupplierPay(db::Query& selecao);
+    virtual void verificarPreAutorizacaoCartao(db::Query& selecao);
+    virtual void faturarSupplierPay(db::Query& selecao);
+    virtual void solicitarBoletoSupplierPay(db::Query& selecao);
+    virtual void capturarCartao(db::Query& selecao);
+    // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
+    virtual void gerarValePallet(db::Query& selecao);
+    // Trip monitoring of the shipments when the active list's company uses it with layout "T".
+    void enviarMonitoramentoViagemNFe();
 
     // The invoicing hooks of the shipments (both windows), their lines through frame::exibirLogProgresso into
     // RichProgresso; a failing shipment is its own red line and the next one follows. enviarXMLViagemMonitoramento

@@ -336,7 +336,8 @@ void TF_eDoc_Base::btnDocumentosClick()
     habilitarBotoes(false, false);
     try {
         frame::LimpaClausulaIn(16);
-        selecionarGrade(cxGridDBTCTeAvulso, QStringLiteral("ID_CTE"), {}, 16);
+        // The ticks of the grid the user sees: the trip tab's own, else the CTe tab's.
+        selecionarGrade(abaAtiva() == TabSheetViagem ? cxGridDBTViagem : cxGridDBTCTeAvulso, QStringLiteral("ID_CTE"), {}, 16);
     } catch (const std::exception&) {
         // the dialog then lists what it finds
     }
@@ -571,7 +572,6 @@ void TF_eDoc_Base::operacaoIndisponivel(ui::Button* botao, const QString& tipo)
 
 void TF_eDoc_Base::enviarCTeSelecionados(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("CTe")); }
 void TF_eDoc_Base::resolverCTeSelecionados(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("CTe")); }
-void TF_eDoc_Base::orquestrarEnvioNFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFe")); }
 void TF_eDoc_Base::resolverNFeFacade(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFe")); }
 void TF_eDoc_Base::enviarMDFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::resolverMDFe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("MDFe")); }
@@ -599,6 +599,5 @@ void TF_eDoc_Base::gerenciaReenvioEmailsCte(db::Query&, bool pEnviandoAposAutori
 }
 void TF_eDoc_Base::gerenciaReenvioemailsNFSe(db::Query&) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFSe")); }
 void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
-void TF_eDoc_Base::gerarEnviarBoletos(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
 
 } // namespace edoc

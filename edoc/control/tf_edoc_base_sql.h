@@ -28,6 +28,12 @@ QStringList guiasRecolhimento(); // the guides of a cattle purchase order
 QStringList lotesApuracaoFechada(); // an order's slaughter batches in a closed inspection tally
 QStringList observacoes();       // Q_Observacoes: the observation of a note, a CTe or an MDFe
 QStringList registraLog();       // one row of talmo.log_talmo
+QStringList documentosFinanceiros(); // Q_Documentos_Financeiros: the output notes of the NFe of list 7
+QStringList notasPlugBoleto();   // Q_NotasPlugBoleto: the authorised output notes of the NFe of list 13
+QStringList notaSaidaPlugBoleto(); // Q_NotaSaidaPlugBoleto: the titles of one NFe's output note (:ID_NOTA_FISCAL)
+QStringList solicitaPlugBoleto(); // Q_SolicitaPlugBoleto: the titles of list 12 with their company's CNPJ
+QStringList homologacaoBoletos(); // the species and account pairs of the titles of the NFe of list 7
+QStringList tipoRemessaConta();  // an account's remittance type, "PG" for the web service (:SEQUENCIAL_CONTA_CORRENTE)
 // Q_CartaFrete (list 6) and Q_CartaFreteImpressa (list 5): the freight letters of the CTe of list 1 also in
 // that print list, but the own fleet's
 QStringList cartaFrete(int lista);

@@ -140,7 +140,6 @@ TF_eDoc_Base::DadosCancelamento& TF_eDoc_Nativo::cancelamento()
     return dados;
 }
 
-void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas) { TF_eDoc_Base::resolverNFeFacade(Q_Notas); }
 
 void TF_eDoc_Nativo::imprimeCartaFrete(bool p_imprimir) { imprimirCartasFrete(p_imprimir); }
 

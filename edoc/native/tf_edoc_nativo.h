@@ -4,10 +4,12 @@
 #include "edoc/api/native_manager.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/native/cte_tx2_builder.h"
+#include "edoc/native/nfe_tx2_builder.h"
 #include "platform/fiscal/tspd_cte.h"
 #include "platform/fiscal/tspd_mdfe.h"
 #include "platform/fiscal/tspd_nfce.h"
 #include "platform/fiscal/tspd_nfe.h"
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -97,6 +99,22 @@ public:
     fiscal::TEmailSettings emailDoEndereco(const fiscal::TEmailSettings& componente, const QString& assunto,
                                            const QString& mensagem) const;
 
+    // --- NFe transmission through spdNFe ---
+    // The wait before the first receipt consultation (tests shorten it).
+    int FEsperaPrimeiraConsultaNFe = 5000;
+    // Each ticked note still in typing taken for the batch ("P"; a note another station took meanwhile is left
+    // out with a red line), its TX2 text, one conversion, signature and reception, the receipt consulted, then
+    // per note its receipt, XML and outcome in one transaction; the e-mail of the notes now authorised.
+    frame::TRetornoManager enviarLoteNFe(db::Query& selecao) override;
+    // One note again with "ignorarmodo=true" (after an EPEC answer); its answer never sends it again.
+    frame::TRetornoManager enviarNFeUnica(const QString& id_nota, const QString& chave) override;
+    // The stored signed notes of the query, from its current row, in one batch, unchanged.
+    void enviar_nfeEpec_completo(db::Query& notas);
+    // One consultation's outcome applied (a still pending one as processing), with the key's file; errors red.
+    frame::TRetornoManager resolverNFeDocumento(int id_nota, const QString& chave, const frame::TRetornoManager& C);
+    // The authority's view of one note, asked where it was sent (SVC-AN or SVC-RS for tpEmis 6 or 7).
+    frame::TRetornoManager consultarNFe(const QString& chave, int id_nota);
+
     // --- NFe after-send services ---
     // The DANFE template: the parameters' arquivo_rtm, else the component's template folder +
     // "Danfe/retrato.rtm" (completarCaminhoRTM, whenever it is still empty).
@@ -143,13 +161,26 @@ private:
     QStringList arquivoAutorizadoCTe(const QString& chave, const QString& protocolo) const;
     // A reply's outcome stored and shown; false (a red line, nothing stored) when it names another key.
     bool aplicarResultadoCTe(frame::TRetornoManager& r, const QString& chave, bool resolvendo);
-    // The number the authority holds under another key (539): that key and its state, in red.
-    void informarDuplicidadeCTe(const QString& numero, const QString& motivo, double id_cte);
+    // The number the authority holds under another key (539): that key (after "marcador:" in the reason) and its
+    // state from consultar, in red, then complemento.
+    void informarDuplicidade(const QString& tipo, const QString& numero, const QString& motivo, const QString& marcador,
+                             const std::function<frame::TRetornoManager(const QString&)>& consultar,
+                             const QString& complemento = {});
     // The component's mode by the description's word (NORMAL clears the reason), then the messages.
     void alterarModo(fiscal::FiscalComponent& componente, const QString& descricao,
                      std::initializer_list<std::pair<const char*, fiscal::TModoOperacao>> modos);
     // The queries and buttons of the CTe cancellation and after-send services.
     void prepararServicosCTe();
+    // What the NFe TX2 builder gets from this window.
+    ContextoTX2NFe contextoTX2NFe();
+    // The key's "-nfe.xml" of the component's folder (UTF-8); empty when there is none.
+    QStringList arquivoNFeDaPasta(const QString& chave) const;
+    // One note's answer stored as a whole (receipt, XML of the folder, outcome) and shown; a "P" answer to an
+    // EPEC then goes once more when reenvio allows it.
+    void gravarRespostaNFe(frame::TRetornoManager& R, const QString& recibo, bool reenvio);
+    // The whole receipt of the current note, when it carried several: true when it was resolved (or failed
+    // while applying), false to go note by note.
+    bool resolverReciboNFe(db::Query& Q_Notas);
 };
 
 } // namespace edoc

@@ -140,7 +140,8 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
                 exibirLog(QString(), preto());
                 R = resolverCTe(cte.id_cte, s.chave);
             } else if (codigo == QLatin1String("539")) {
-                informarDuplicidadeCTe(s.numero, I.descricaoSituacao, double(id));
+                informarDuplicidade(QStringLiteral("CTe"), s.numero, I.descricaoSituacao, QStringLiteral("chCTe"),
+                                    [&](const QString& outra) { return consultarCTe(outra, double(id)); });
             }
             exibirLog(QString(), preto());
         } catch (const ui::Abort&) {
@@ -202,24 +203,30 @@ bool TF_eDoc_Nativo::aplicarResultadoCTe(frame::TRetornoManager& r, const QStrin
     return true;
 }
 
-void TF_eDoc_Nativo::informarDuplicidadeCTe(const QString& numero, const QString& motivo, double id_cte)
+void TF_eDoc_Nativo::informarDuplicidade(const QString& tipo, const QString& numero, const QString& motivo,
+                                         const QString& marcador,
+                                         const std::function<frame::TRetornoManager(const QString&)>& consultar,
+                                         const QString& complemento)
 {
-    static const QRegularExpression chaveCitada(QStringLiteral("chCTe:\\s*([0-9]{44})"));
+    const QRegularExpression chaveCitada(marcador + QStringLiteral(":\\s*([0-9]{44})"));
     const QString outra = chaveCitada.match(motivo).captured(1);
     if (outra.isEmpty()) {
-        exibirLog(QStringLiteral("CTe %1: a SEFAZ já tem este número com outra chave de acesso, que ela não informou.")
-                      .arg(numero),
+        exibirLog(QStringLiteral("%1 %2: a SEFAZ já tem este número com outra chave de acesso, que ela não informou.%3")
+                      .arg(tipo, numero, complemento),
                   vermelho());
         return;
     }
     QString estado;
     try {
-        const frame::TRetornoManager r = consultarCTe(outra, id_cte);
+        const frame::TRetornoManager r = consultar(outra);
         estado = r.codigoRetorno.trimmed() + QStringLiteral(" ") + r.descricaoRetorno;
+    } catch (const ui::Abort&) {
+        throw;
     } catch (const std::exception& e) {
         estado = QStringLiteral("não consultada: ") + mensagemDe(e);
     }
-    exibirLog(QStringLiteral("CTe %1: a SEFAZ já tem este número com a chave %2 (situação: %3).").arg(numero, outra, estado),
+    exibirLog(QStringLiteral("%1 %2: a SEFAZ já tem este número com a chave %3 (situação: %4).%5")
+                  .arg(tipo, numero, outra, estado, complemento),
               vermelho());
 }
 

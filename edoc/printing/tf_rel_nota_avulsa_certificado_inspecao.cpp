@@ -1,6 +1,7 @@
 #include "edoc/printing/tf_rel_nota_avulsa_certificado_inspecao.h"
 #include "frame/print/tf_preview.h"
 #include "frame/routines/database_routines.h"
+#include "frame/routines/installation_settings.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/report/raw_printer.h"
@@ -113,6 +114,18 @@ std::map<QString, RotinaImpressaoInspecao>& rotinasImpressaoInspecao()
 {
     static std::map<QString, RotinaImpressaoInspecao> rotinas;
     return rotinas;
+}
+
+void carregaRotinasInspecaoInstalacao()
+{
+    struct Registro : RegistroRotinasInspecao {
+        void registra(const QString& nome, RotinaImpressaoInspecao rotina) override
+        {
+            if (!nome.isEmpty() && rotina)
+                rotinasImpressaoInspecao()[nome] = std::move(rotina);
+        }
+    } registro;
+    frame::loadInstallationPlugins(QStringLiteral("InspectionPrintRoutines"), kEntradaRotinasInspecao, &registro);
 }
 
 bool rotinaDependeComestivel(const QString& rotina) { return rotina == kGuiaZkwDune || rotina == kGuiaWqxProvendas; }
@@ -378,6 +391,13 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::executa(bool visualiza)
 
 bool TF_Rel_Nota_Avulsa_Certificado_Inspecao::executaRotina(int tipo, const QString& rotina)
 {
+    try {
+        carregaRotinasInspecaoInstalacao();
+    } catch (const std::exception& e) {
+        ui::messageDlg(QStringLiteral("Não foi possível carregar as rotinas de impressão da instalação: %1")
+                           .arg(QString::fromLocal8Bit(e.what())),
+                       ui::mtError, ui::mbOK);
+    }
     const auto& rotinas = rotinasImpressaoInspecao();
     const auto it = rotina.isEmpty() ? rotinas.end() : rotinas.find(rotina);
     if (it == rotinas.end() || !it->second) {

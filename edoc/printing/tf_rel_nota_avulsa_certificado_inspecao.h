@@ -29,6 +29,19 @@ using RotinaImpressaoInspecao = std::function<void(TF_Rel_Nota_Avulsa_Certificad
 // module itself. A name that is not here is never run.
 std::map<QString, RotinaImpressaoInspecao>& rotinasImpressaoInspecao();
 
+// How an installation's plug-in library adds routines: the files listed under Libraries in the
+// [InspectionPrintRoutines] section of the installation's settings file export
+//   extern "C" void cte_registra_rotinas_inspecao(void* registro); // an edoc::RegistroRotinasInspecao*
+// and register their routines by name through it when they are loaded.
+class RegistroRotinasInspecao {
+public:
+    virtual ~RegistroRotinasInspecao() = default;
+    virtual void registra(const QString& nome, RotinaImpressaoInspecao rotina) = 0;
+};
+inline constexpr const char* kEntradaRotinasInspecao = "cte_registra_rotinas_inspecao";
+// Loads the listed libraries not loaded yet. Raises std::runtime_error naming a library that cannot be loaded.
+void carregaRotinasInspecaoInstalacao();
+
 // The page of a form: lines, columns, lines per inch and pitch (0: the setting is kept).
 struct GeometriaFormulario {
     int linhas = 0;

@@ -1,4 +1,5 @@
 #include "edoc/server/consultas_servidor.h"
+#include "edoc/control/tf_edoc_base.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
@@ -64,48 +65,7 @@ QString retornarFormatoLayoutArquivo(double id_layout)
 
 void estornarControleICMSSTRetido(const QString& sequencial_nota_saida)
 {
-    const qint64 saida = sequencial_nota_saida.trimmed().toLongLong();
-    db::Query usados(QStringLiteral("Q_ControleICMSSTNota"));
-    usados.setSql(db::sqlLines(uR"sql(
-        SELECT C.SEQUENCIAL_NOTA_ENTRADA, C.CODIGO_MATERIAL
-          FROM TALMO_VEN.CONTROLE_ICMSST_RETIDO C
-          JOIN TALMO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_NOTA_ENTRADA = C.SEQUENCIAL_NOTA_ENTRADA
-                                       AND I.CODIGO_MATERIAL = C.CODIGO_MATERIAL
-         WHERE C.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
-         ORDER BY C.ID_CONTROLE_ICMSST_RETIDO
-        )sql"));
-    usados.paramByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).setValue(saida);
-    usados.open();
-    if (usados.isEmpty() || usados.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger() == 0)
-        return;
-    for (usados.first(); !usados.eof(); usados.next()) {
-        db::Query outros(QStringLiteral("Q_ControleICMSSTOutras"));
-        outros.setSql(db::sqlLines(uR"sql(
-            SELECT MIN(C.ID_CONTROLE_ICMSST_RETIDO) ID_CONTROLE_ICMSST_RETIDO,
-                   MAX(I.QUANTIDADE) - SUM(COALESCE(C.UNIDADES_UTILIZADAS, 0)) DISPONIVEIS
-              FROM TALMO_VEN.CONTROLE_ICMSST_RETIDO C
-              JOIN TALMO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_NOTA_ENTRADA = C.SEQUENCIAL_NOTA_ENTRADA
-                                           AND I.CODIGO_MATERIAL = C.CODIGO_MATERIAL
-             WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-               AND C.CODIGO_MATERIAL = :CODIGO_MATERIAL
-               AND C.SEQUENCIAL_NOTA_SAIDA <> :SEQUENCIAL_NOTA_SAIDA
-            HAVING COUNT(*) > 0
-            )sql"));
-        outros.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
-            .setValue(usados.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
-        outros.paramByName(QStringLiteral("CODIGO_MATERIAL")).setValue(usados.fieldByName(QStringLiteral("CODIGO_MATERIAL")).value());
-        outros.paramByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).setValue(saida);
-        outros.open();
-        if (outros.isEmpty() || outros.fieldByName(QStringLiteral("DISPONIVEIS")).asFloat() <= 0)
-            continue;
-        db::Query grava(QStringLiteral("Q_EstornaICMSST"));
-        grava.setSql(QStringList{QStringLiteral("UPDATE TALMO_VEN.CONTROLE_ICMSST_RETIDO SET UNIDADES_DISPONIVEIS = :DISPONIVEIS"),
-                                 QStringLiteral(" WHERE ID_CONTROLE_ICMSST_RETIDO = :ID_CONTROLE_ICMSST_RETIDO")});
-        grava.paramByName(QStringLiteral("DISPONIVEIS")).setValue(outros.fieldByName(QStringLiteral("DISPONIVEIS")).value());
-        grava.paramByName(QStringLiteral("ID_CONTROLE_ICMSST_RETIDO"))
-            .setValue(outros.fieldByName(QStringLiteral("ID_CONTROLE_ICMSST_RETIDO")).value());
-        grava.execSql();
-    }
+    TF_eDoc_Base::restaurarUnidadesICMSSTRetido(sequencial_nota_saida);
 }
 
 } // namespace edoc

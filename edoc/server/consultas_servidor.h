@@ -15,9 +15,8 @@ QString retornarCNPJIntermediadorNFe(double id_nota_fiscal);
 QString retornarPerfilCategoriaNFe(double id_nota_fiscal);
 // FORMATO of an expedition-file layout.
 QString retornarFormatoLayoutArquivo(double id_layout_arquivo_exp_rec);
-// After an outgoing note's invoicing was undone: for each incoming note and material it used, the units
-// the other outgoing notes left (the item's quantity less their units used) become the available units
-// of the first of their control rows, when more than 0; each change committed alone.
+// After an outgoing note's invoicing was undone: the managers' TF_eDoc_Base::restaurarUnidadesICMSSTRetido
+// under this window's name (each change committed alone outside a transaction).
 void estornarControleICMSSTRetido(const QString& sequencial_nota_saida);
 
 } // namespace edoc

@@ -2,6 +2,7 @@
 #include "finance/common/campos_editor.h"
 #include "finance/payable/tf_gerar_parcelas_contas_pagar.h"
 #include "finance/payable/tf_titulo_pagar.h"
+#include "finance/payable/tf_titulo_pagar_detalhe_anexos.h"
 #include "finance/payable/tf_titulo_pagar_detalhe_custo.h"
 #include "finance/payable/tf_titulo_pagar_detalhe_ocorrencia.h"
 #include "finance/payable/titulo_pagar_texto.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/tool_bar.h"
+#include "platform/report/report.h"
 
 namespace finance {
 
@@ -198,6 +200,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     edtValorFechamentoCambio = campoEdit(pnlFechamentoCambio, "edtValorFechamentoCambio", "VALOR_FECHAMENTO_CAMBIO", ds);
     pnlFechamentoCambio->addSpace();
     d->newRow();
+    criaOrdemVenda(d);
+    d->newRow();
     pcObservacoes = new ui::PageControl(d, QStringLiteral("pcObservacoes"));
     pcObservacoes->setHeight(120);
     tsObservacao = new ui::TabSheet(pcObservacoes, QStringLiteral("tsObservacao"), QStringLiteral("Observação"));
@@ -214,16 +218,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     mObservacaoPagFor->setMaxLength(40);
     mObservacaoPagFor->setAlign(ui::Align::Client);
 
-    // The contract and enrolment searches come with those origins' rules; until then their buttons say so.
-    for (ui::SpeedButton* b : {B_Contrato, b_Matricula}) {
-        b->setHint(QStringLiteral("Operação ainda não disponível"));
-        b->setEnabled(false);
-    }
     ligaCabecalho();
     ligaValores();
     criaHistoricoPagamento();
     criaDistribuicao();
     criaOcorrencias();
+    criaAnexos();
+    criaVinculos();
+    criaOutrosVinculos();
+    criaRelatorioHistorico();
     ajustaPainelFechamentoCambio = [this] { AjustaPainelFechamentoCambio(); };
     setSize(980, 640);
 }
@@ -236,6 +239,8 @@ TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()
         F_Titulo_Pagar_Detalhe_Custo = nullptr;
     if (F_Titulo_Pagar_Detalhe_Ocorrencia && F_Titulo_Pagar_Detalhe_Ocorrencia->F_Detalhe == this)
         F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
+    if (F_Titulo_Pagar_Detalhe_Anexos && F_Titulo_Pagar_Detalhe_Anexos->F_Detalhe == this)
+        F_Titulo_Pagar_Detalhe_Anexos = nullptr;
 }
 
 void TF_Titulo_Pagar_Detalhe::FormCreate()
@@ -244,6 +249,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate()
     criaModalidade();
     F_Custo = F_Titulo_Pagar_Detalhe_Custo = ui::createForm<TF_Titulo_Pagar_Detalhe_Custo>(this);
     F_Ocorrencia = F_Titulo_Pagar_Detalhe_Ocorrencia = ui::createForm<TF_Titulo_Pagar_Detalhe_Ocorrencia>(this);
+    F_Anexos = F_Titulo_Pagar_Detalhe_Anexos = ui::createForm<TF_Titulo_Pagar_Detalhe_Anexos>(this);
     // The origin items, by whether the academic module is in use.
     const bool academico = frame::ValorConfiguracao(QStringLiteral("UTILIZA_ACADEMICO")).toString() == QLatin1String("1");
     QStringList itens{QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),
@@ -303,7 +309,6 @@ void TF_Titulo_Pagar_Detalhe::mostraModal()
 
 void TF_Titulo_Pagar_Detalhe::ExcluiRegistro(db::Query& tabela) { TF_DetailGrid2::ExcluiRegistro(&tabela); }
 
-void TF_Titulo_Pagar_Detalhe::mostraOrdemVenda(const QString&) { }
 
 void TF_Titulo_Pagar_Detalhe::focaDataDesconto()
 {

@@ -4,6 +4,7 @@
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "frame/bases/lookup_field.h"
+#include "frame/routines/control_routines.h"
 #include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/db/data_source.h"

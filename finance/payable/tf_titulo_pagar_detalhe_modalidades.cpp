@@ -103,7 +103,7 @@ void linhasAbertas(TF_Titulo_Pagar_Detalhe& e)
             && campo->dataSet() == &t)
             controle->setEnabled(semLinhas);
     }
-    if (auto* b = e.find<ui::SpeedButton>(QStringLiteral("b_Favorecido")))
+    if (auto* b = e.find<ui::SpeedButton>(QStringLiteral("btnFavorecido")))
         b->setEnabled(semLinhas);
 }
 

@@ -37,6 +37,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using frame::ConexaoPrincipal;
 
 namespace finance {
 namespace {

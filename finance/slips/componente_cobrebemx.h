@@ -3,7 +3,7 @@
 // its defaults, one collection document per slip and the print without preview. On the original platform it
 // is a COM automation class; here it is this contract, created through the creation point below, which no
 // code of the module fills (an installation's plug-in may). Until then creating it raises the creation
-// point's error naming "CobreBemX.ContaCorrente".
+// point's error naming "CobreBemX.ContaCorrente". tests/peers/cobrebemx is a stand-in built that way.
 #include "frame/api/creation_point.h"
 #include <QString>
 #include <deque>
@@ -119,5 +119,13 @@ public:
 };
 
 frame::CreationPoint<std::unique_ptr<CobreBemXContaCorrente>>& cobreBemXCreation();
+
+// An installation provides the component as a plug-in library listed under Libraries in the [CobreBemX]
+// section of its settings file; the library exports
+//   extern "C" void cte_instala_cobrebemx(void* ponto); // the creation point above
+// and installs its creator there.
+inline constexpr const char* kEntradaCobreBemX = "cte_instala_cobrebemx";
+// Loads the listed libraries not loaded yet; raises std::runtime_error naming one that cannot be loaded.
+void carregaComponenteCobreBemX();
 
 } // namespace finance::slips

@@ -182,13 +182,14 @@ inline void reiniciarAvisoDestinatario() { avisoSemDestinatarioDado() = false; }
 // The window of the slip dialog that owns one (null otherwise): the register and the editor reach it here.
 extern TF_eDocImpressaoBoleto* F_eDocImpressaoBoleto;
 
-// The title's own number by pkg_titulo_receber.geranossonumero, in a transaction of its own (a caller's open
-// transaction is left to the caller); the package's failure is raised.
-void GerarNossoNumeroTitulo(double SequencialTitulo);
 
 // The slip data query of one title (:TITULO_RECEBER, any species) as the web service's inclusion reads it,
 // with :OPCAO_VALOR and :DATA_BASE as the run's.
 QString SqlBoletoPlugBoletoTitulo();
+// The same slip data of the managers' invoicing: every open title of a species "CO", with both selection
+// blocks ("CRITERIO-00" the titles of list 10, "CRITERIO-01" those of the invoices of list 9) and the service's
+// columns; the outer alias is T (the managers append " ORDER BY T.NOTA_SAIDA, T.SEQUENCIAL_TITULO_RECEBER ").
+QString SqlBoletoPlugBoletoFaturamento();
 
 // The slip's bank observation: the account's (:SEQUENCIAL_CONTA_CORRENTE) when it uses its own, else the
 // bank's (:BANCO).

@@ -25,8 +25,14 @@ frame::CreationPoint<std::unique_ptr<CobreBemXContaCorrente>>& cobreBemXCreation
     return point;
 }
 
+void carregaComponenteCobreBemX()
+{
+    frame::loadInstallationPlugins(u"CobreBemX"_s, kEntradaCobreBemX, &cobreBemXCreation());
+}
+
 void TF_eDocImpressaoBoleto::ImprimirBoletoCobreBemX()
 {
+    carregaComponenteCobreBemX();
     CobreBemX = cobreBemXCreation().create();
     PreencherContaCobreBemX();
     PreencherDocumentoCobreBemX();

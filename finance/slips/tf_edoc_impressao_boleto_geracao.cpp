@@ -56,22 +56,9 @@ void TF_eDocImpressaoBoleto::falhaRegra(const QString& mensagem)
     ui::abort();
 }
 
-void GerarNossoNumeroTitulo(double SequencialTitulo)
-{
-    db::Connection& c = ConexaoPrincipal();
-    std::optional<db::Transaction> transacao;
-    if (!c.inTransaction())
-        transacao.emplace(c);
-    // Rolled back by the transaction's end when the package fails.
-    c.exec(u"CALL PKG_TITULO_RECEBER.GERANOSSONUMERO(P_SEQUENCIAL_TITULO_RECEBER => $1)"_s, {qint64(SequencialTitulo)});
-    // A transaction of the caller's stays the caller's to end.
-    if (transacao)
-        transacao->commit();
-}
-
 void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
 {
-    GerarNossoNumeroTitulo(SequencialTitulo);
+    frame::GerarNossoNumeroTitulo(SequencialTitulo);
     const db::Result numero = ConexaoPrincipal().exec(
         u"SELECT NUMERO_TITULO_BANCO FROM TALMO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = $1"_s,
         {qint64(SequencialTitulo)});

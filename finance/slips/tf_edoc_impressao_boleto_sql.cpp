@@ -23,7 +23,7 @@ SELECT T.*,
                TR.MORA_DIARIA, TR.SEQ_CONTA_CORRESPONDENTE, TR.BANCO_CORRESPONDENTE, TR.SUPPLIER_CODIGO_AUTORIZACAO,
                TR.CODIGO_EMPRESA_LOCAL EMPRESA_LOCAL,
                COALESCE(TR.SITUACAO_APROVACAO, 'A') SITUACAO_APROVACAO,
-               %NOTA%.NOTA_SAIDA,
+               %NOTA%.NOTA_SAIDA, %NOTA%.SEQUENCIAL_NOTA_SAIDA,
                CASE B.NUMERO_DOCUMENTO_BOLETO
                     WHEN 'P' THEN COALESCE(CAST(%PEDIDO%.NUMERO_PEDIDO AS VARCHAR), TR.NUMERO_TITULO)
                     WHEN 'N' THEN COALESCE(CAST(%NOTA%.NOTA_SAIDA AS VARCHAR), TR.NUMERO_TITULO)
@@ -229,6 +229,31 @@ SELECT P.SEQUENCIAL_TITULO_RECEBER, P.DATA_EMISSAO, P.NUMERO_TITULO_BANCO, P.DES
   FROM (%TITULO%) P
 )SQL";
 
+// The managers' invoicing: the service's columns in the order the managers' slip data has them, outer alias T.
+constexpr const char* kColunasFaturamento = R"SQL(
+/*PRG# 9070*/
+SELECT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_EMISSAO, T.NUMERO_TITULO, T.NUMERO_TITULO_BANCO, T.DATA_VENCIMENTO,
+       T.DATA_VENCIMENTO_HSBC, T.VALOR, T.DESCONTO, T.DATA_DESCONTO, T.MORA_DIARIA, T.EMPRESA_LOCAL, T.RAZAO_SOCIAL,
+       T.CNPJ_CLIENTE, T.ENDERECO_BAIRRO_CLIENTE, T.CEP_CIDADE_CLIENTE, T.COMPLEMENTO_CEDENTE, T.ENDERECO, T.BAIRRO,
+       T.CEP, T.TIPO_INSCRICAO, T.NOME_CLIENTE, T.CODIGO_CLIENTE_REPRESENTANTE, T.UF, T.CODIGO_EMPRESA, T.CNPJ,
+       T.NOME_EMPRESA, T.CODIGO_REPRESENTANTE, T.CODIGO_CLIENTE, T.CIDADE, T.VALOR_MINIMO_BOLETO,
+       T.NAO_EMITE_BOLETO_FATURAMENTO, T.TAXA_ADICIONAL, T.INSTRUCAO, T.OBSERVACAO_ESPECIE, T.MORA,
+       LPAD(CAST(T.CODIGO_BANCO AS VARCHAR), 3, '0') CODIGO_BANCO, T.LOCAL_PAGAMENTO, T.CARTEIRA,
+       T.CARTEIRA_IMPRESSAO, T.ESPECIE_BOLETO, T.NOME_CEDENTE, T.IMPRIME_ENDERECO_CEDENTE, T.ENDERECO_CEDENTE,
+       T.IMPRIME_SACADOR_AVALISTA, T.SACADOR_AVALISTA, T.USO_BANCO_COBRANCA, T.IMPRIME_DIGITO_VERIFICADOR,
+       T.NOSSO_NUMERO_REGRA_PADRAO, T.ACEITE_COBRANCA, T.CODIGO_CEDENTE, T.DIGITO_CEDENTE, T.CODIGO_EMPRESA_BANCO,
+       T.IDENTIFICACAO_EMPRESA_COBRANCA, T.SEQ_CONTA_CORRENTE_DEFAULT, T.CONTA_CORRENTE_DEFAULT,
+       T.DIGITO_CONTA_CORRENTE_DEFAULT, T.TIPO_CONTA, T.TIPO_IMPRESSAO_PLUGBOLETO, T.MULTA, T.NOTA_SAIDA,
+       T.SEQUENCIAL_NOTA_SAIDA, T.SEQ_CONTA_CORRESPONDENTE, T.BANCO_CORRESPONDENTE, T.COMPLEMENTO,
+       'Brasil' "SacadoEnderecoPais", T.ID_INTEGRACAO_PLUGBOLETO, T.DESCONTO_ABATIMENTO, T.TIPO_IDENTIFICADOR_BOLETO,
+       T.COBRANCA_REGISTRADA, T.PARCELA, T.TIPO_COBRANCA_CARTEIRA, T.UTILIZA_COBREBEMX, T.ID_ESPECIE_COBRANCA,
+       T.EMAIL_FINANCEIRO, T.CIP, T.NUMERO_DOCUMENTO, T.VALOR_MULTA, T.BOLETO_RESPONSABILIDADE, T.DIAS_PROTESTO,
+       T.CODIGO_PROTESTO "codigo_protesto", T.CODIGO_CONVENIO_PAGAMENTO, T.LINHA_DIGITAVEL_RECIB_PAGADOR,
+       'true' "hibrido", CAST(T.CONTA_HOMOLOGADA AS VARCHAR) "conta_homologada", T.VALOR_DESCONTO,
+       T.VENCIMENTO_JULIANO, T.CODIGO_CEDENTE_FORMATADO
+  FROM (%TITULO%) T
+)SQL";
+
 // The invoice variant: from the link rows with an invoice (a title linked only to an order is left out); the
 // order is the invoice's, the billing address counts whenever its street is set, the beneficiary data are the
 // collection parameters of the account and species, and the bank's "do not send" marks are not looked at.
@@ -289,6 +314,18 @@ QString SqlBoletoPlugBoletoTitulo()
     titulo = frame::AlternaBlocos(titulo, {u"CRITERIO-00"_s, u"CRITERIO-01"_s}, false);
     titulo.remove(u"/*PRG# 9070*/"_s);
     QString sql = QString::fromUtf8(kColunasPlugBoleto);
+    sql.replace(u"%TITULO%"_s, titulo);
+    return sql;
+}
+
+QString SqlBoletoPlugBoletoFaturamento()
+{
+    // The service's columns with the species rule of the run and the title variant's blocks kept.
+    QString titulo = QString::fromUtf8(kModelo);
+    titulo.replace(u"%PLUGBOLETO%"_s, QString::fromUtf8(kPlugBoleto[1].second));
+    preencherMarcas(titulo, kTitulo);
+    titulo.remove(u"/*PRG# 9070*/"_s);
+    QString sql = QString::fromUtf8(kColunasFaturamento).trimmed();
     sql.replace(u"%TITULO%"_s, titulo);
     return sql;
 }

@@ -259,7 +259,7 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto::RecarregarDadosPlugBoleto()
     Q_ParametrosPlugBoleto->open();
 }
 
-void TF_Titulo_Receber_Novo_Detalhe_Boleto::GerarNossoNumero() { GerarNossoNumeroTitulo(SequencialTitulo); }
+void TF_Titulo_Receber_Novo_Detalhe_Boleto::GerarNossoNumero() { frame::GerarNossoNumeroTitulo(SequencialTitulo); }
 
 bool TF_Titulo_Receber_Novo_Detalhe_Boleto::baseDataVazia() const
 {

@@ -21,9 +21,9 @@ struct CampoVisualiza {
 // Caption, column and width, in reading order; a new row where linhaNova says.
 const CampoVisualiza kCamposVisualiza[] = {
     {"lblChave", "txtChave", "SEQUENCIAL_TITULO_RECEBER", "Chave", 90, true},
-    {"lblLocal", "txtLocal", "RAZAO_SOCIAL_EMPRESA_ORIGEM", "Local", 240, false},
-    {"lblEmpresa", "txtEmpresa", "RAZAO_SOCIAL_EMPRESA", "Empresa", 240, true},
-    {"lblEspecie", "txtEspecie", "DESCRICAO_ESPECIE_TITULO", "Espécie", 160, false},
+    {"lblLocal", "txtLocal", "RAZAO_SOCIAL_EMPRESA_ORIGEM", "Local", 300, false},
+    {"lblEmpresa", "txtEmpresa", "RAZAO_SOCIAL_EMPRESA", "Empresa", 300, true},
+    {"lblEspecie", "txtEspecie", "DESCRICAO_ESPECIE_TITULO", "Espécie", 240, true},
     {"lblNumero", "txtNumero", "NUMERO_TITULO", "Número", 120, false},
     {"lblCliente", "txtCliente", "RAZAO_SOCIAL_CLIENTE", "Cliente", 240, true},
     {"lblEmitente", "txtEmitente", "EMITENTE", "Emitente", 240, false},
@@ -65,7 +65,10 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Visualiza::TF_Titulo_Receber_Novo_Detalhe_
             newRow();
         }
         primeira = false;
-        ui::Label* l = rotuloCampo(this, c.rotulo, QString::fromUtf8(c.legenda), 110);
+        // the first caption of a row keeps the column; the others take the width of their text
+        if (!c.linhaNova)
+            addSpace(12);
+        ui::Label* l = rotuloCampo(this, c.rotulo, QString::fromUtf8(c.legenda), c.linhaNova ? 110 : 0);
         ui::DBText* t = campoTexto(this, c.texto, c.campo, DS_TituloReceberGerado, c.largura);
         if (QByteArrayView(c.campo) == "DESCRICAO_OBJETO_CUSTO") {
             l->setVisible(false);
@@ -73,7 +76,7 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Visualiza::TF_Titulo_Receber_Novo_Detalhe_
         }
     }
     addSpace();
-    setSize(900, 420);
+    setSize(980, 420);
 }
 
 } // namespace finance::slips

@@ -1,6 +1,7 @@
 #include "frame/routines/installation_settings.h"
 #include "platform/db/value_conversion.h"
 #include "platform/sys/ini_file.h"
+#include "platform/sys/plugin_library.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +70,33 @@ PostalCodeServiceSettings PostalCodeServiceSettings::fromFile(const QString& pat
     settings.caFile = caFileOf(file, path, kSection);
     settings.timeouts = timeoutsOf(file, kSection, settings.timeouts);
     return settings;
+}
+
+QStringList pluginLibrariesOf(const QString& path, const QString& section)
+{
+    QStringList libraries;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return libraries;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QString text = sys::IniFile(path).readString(section, QStringLiteral("Libraries"));
+    for (const QString& name : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (const QString file = name.trimmed(); !file.isEmpty())
+            libraries << QDir::cleanPath(folder.absoluteFilePath(file));
+    return libraries;
+}
+
+void loadInstallationPlugins(const QString& section, const char* entry, void* context)
+{
+    QStringList errors;
+    for (const QString& library : pluginLibrariesOf(installationSettingsFile(), section)) {
+        try {
+            sys::loadPlugin(library, entry, context);
+        } catch (const std::exception& e) {
+            errors << QString::fromLocal8Bit(e.what());
+        }
+    }
+    if (!errors.isEmpty())
+        throw std::runtime_error(errors.join(QStringLiteral("; ")).toStdString());
 }
 
 PostalCodeServiceSettings PostalCodeServiceSettings::installation() { return fromFile(installationSettingsFile()); }

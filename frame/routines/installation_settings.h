@@ -1,15 +1,25 @@
 #pragma once
 // The installation's own settings file (installation.ini): what an installation sets that the database
 // does not hold. Sections: [TextScrambler] (text_scrambler.h), [PostalCodeService], [DocumentServer],
-// [Integrations], [InsuranceEndorsement], [PlugBoleto], [Trafegus] and [CobreBemX] (below).
+// [Integrations], [InsuranceEndorsement], [PlugBoleto], [Trafegus] and [CobreBemX] (below); plug-in
+// libraries under [InspectionPrintRoutines] and [CobreBemX] (pluginLibrariesOf).
 #include "platform/net/http_transport.h"
 #include <QString>
+#include <QStringList>
 
 namespace frame {
 
 // $CTE_INSTALLATION_SETTINGS when set, else "installation.ini" in the host program's folder; empty when
 // there is neither (no application object).
 QString installationSettingsFile();
+
+// The plug-in libraries a section names (key Libraries: files separated by ';', relative to the settings
+// file's folder), in order; empty when the file, the section or the key is missing.
+QStringList pluginLibrariesOf(const QString& path, const QString& section);
+// Loads the plug-ins a section of the installation's settings file names, each once for the process
+// (sys::loadPlugin), calling their entry with the context. A file that cannot be loaded does not stop the
+// others; afterwards std::runtime_error names every such file.
+void loadInstallationPlugins(const QString& section, const char* entry, void* context);
 
 // Section [PostalCodeService]: Address (scheme, host and port of the postal-code service; the service's
 // path is appended), HashAut (the authorisation value: a secret, never logged, shown or put in a message),

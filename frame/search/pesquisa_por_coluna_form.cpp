@@ -1,6 +1,7 @@
 #include "frame/search/pesquisa_por_coluna_form.h"
 #include "frame/search/title_sort.h"
 #include "platform/db/field.h"
+#include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/db_grid.h"
@@ -230,6 +231,23 @@ void PesquisaPorColunaForm::DBGrid1TitleClick(const ui::GridColumn& Column)
         sortedSqlLines(Query->sql(), QStringLiteral("ORDER BY ") + quotedField(campo), WhereMarker::WhenNoOrderMarker);
     Query->setSql(lines);
     reopen();
+}
+
+void PesquisaPorColunaForm::setCallerParams(const db::Params* Parametros)
+{
+    callerParams_ = Parametros ? std::make_shared<db::Params>(*Parametros) : nullptr;
+}
+
+void PesquisaPorColunaForm::bindCallerParams()
+{
+    if (!callerParams_)
+        return;
+    for (db::Param& p : Query->params().items()) {
+        if (const db::Param* valor = callerParams_->findParam(p.name)) {
+            p.dataType = valor->dataType;
+            p.setValue(valor->value());
+        }
+    }
 }
 
 } // namespace frame

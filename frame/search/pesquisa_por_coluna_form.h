@@ -1,6 +1,11 @@
 #pragma once
 #include "frame/search/pesquisa_global_form.h"
 #include <QStringList>
+#include <memory>
+
+namespace db {
+class Params;
+}
 
 namespace ui {
 class RadioButton;
@@ -47,8 +52,10 @@ protected:
     void runSearch();
     // Opens the query, binding the search value and the caller's parameters.
     void reopen();
+    // Values the caller gives the parameters of its SQL by name (nullptr: none), kept for every opening.
+    void setCallerParams(const db::Params* Parametros);
     // Binds the caller's parameters before each opening.
-    virtual void bindCallerParams() { }
+    virtual void bindCallerParams();
 
 private:
     // The column as the condition compares it, for the case rule chosen and the operator.
@@ -57,6 +64,7 @@ private:
 
     QStringList operators_;
     QVariant searchValue_;
+    std::shared_ptr<db::Params> callerParams_;
 };
 
 } // namespace frame

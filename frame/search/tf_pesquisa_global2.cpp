@@ -31,9 +31,10 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(ui::Form* owner)
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                  pgStyle Style)
+                                  pgStyle Style, const db::Params* Parametros)
 {
     this->ResultField = ResultField;
+    setCallerParams(Parametros);
     openSubquery(SQL, {});
     applyStyle(Style, DefaultField, DefaultOperator);
     return showAndRead([this] { return currentValue(this->ResultField); });

@@ -14,7 +14,9 @@ public:
     ui::MenuItem* Localizar1;
 
     // Shows the list and returns column ResultField (1-based) of the chosen row, null when cancelled.
-    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+    // Parametros gives values to the parameters of SQL by name.
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const db::Params* Parametros = nullptr);
 
     void B_PesquisaClick();
     void Localizar1Click();

@@ -48,7 +48,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
                                   pgStyle Style, const QString& OrderField, const db::Params* Parametros)
 {
     this->ResultField = ResultField;
-    callerParams_ = Parametros ? std::make_unique<db::Params>(*Parametros) : nullptr;
+    setCallerParams(Parametros);
     QStringList ordem;
     if (!OrderField.trimmed().isEmpty())
         ordem << QStringLiteral("ORDER BY ") + quotedField(OrderField.trimmed());
@@ -56,18 +56,6 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     applyStyle(Style, DefaultField, DefaultOperator, QLatin1String(kRowid));
     tag = Style == pgWordSearch ? 1 : 0;
     return showAndRead([this] { return currentValue(this->ResultField); });
-}
-
-void TF_PesquisaGlobal5::bindCallerParams()
-{
-    if (!callerParams_)
-        return;
-    for (db::Param& p : Query->params().items()) {
-        if (const db::Param* valor = callerParams_->findParam(p.name)) {
-            p.dataType = valor->dataType;
-            p.setValue(valor->value());
-        }
-    }
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen()

@@ -31,12 +31,6 @@ public:
     void FormShow();
     void Word_SearchChange();
     void QueryAfterOpen();
-
-protected:
-    void bindCallerParams() override;
-
-private:
-    std::unique_ptr<db::Params> callerParams_;
 };
 
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;

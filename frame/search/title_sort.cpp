@@ -40,14 +40,14 @@ QStringList sortedSqlLines(const QStringList& sql, const QString& orderLine, Whe
     return lines;
 }
 
-QStringList sortedSqlText(const QString& sql, const QString& orderLine)
+QStringList sortedSqlText(const QString& sql, const QString& orderLine, const QString& marker)
 {
-    const int at = sql.indexOf(kClausulaOrderBy);
+    const int at = sql.indexOf(marker);
     QString head = at >= 0 ? sql.left(at) : QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") X");
     if (head.endsWith(QLatin1Char('\n')))
         head.chop(1);
     QStringList lines = head.split(QLatin1Char('\n'));
-    lines << kClausulaOrderBy << orderLine;
+    lines << marker << orderLine;
     return lines;
 }
 

@@ -34,8 +34,9 @@ enum class WhereMarker {
 QStringList sortedSqlLines(const QStringList& sql, const QString& orderLine, WhereMarker rule);
 
 // Text-wise rewrite: keeps the text before the first ORDER BY marker, or wraps the whole text as
-// "SELECT * FROM (" + text + ") X" when it has none; then the ORDER BY marker and orderLine.
-QStringList sortedSqlText(const QString& sql, const QString& orderLine);
+// "SELECT * FROM (" + text + ") X" when it has none; then the ORDER BY marker and orderLine. A window may
+// name a marker of its own.
+QStringList sortedSqlText(const QString& sql, const QString& orderLine, const QString& marker = kClausulaOrderBy);
 
 // The query the column's field belongs to, when it is one.
 db::Query* queryOfColumn(const ui::GridColumn* column);

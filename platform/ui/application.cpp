@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QShortcutEvent>
 #include <QToolButton>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace ui {
 
@@ -248,6 +250,17 @@ void Application::handleException(std::exception_ptr error)
 }
 
 void Application::processMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void Application::waitProcessingMessages(int ms)
+{
+    if (ms <= 0) {
+        processMessages();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 QString Application::title() const
 {

@@ -35,6 +35,8 @@ public:
 
     // Lets pending window messages run.
     void processMessages();
+    // Waits that long while window messages run (the windows paint; input follows their locks).
+    void waitProcessingMessages(int ms);
 
     QString title() const;
     void setTitle(const QString& title);

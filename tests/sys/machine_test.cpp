@@ -1,6 +1,7 @@
 #include "platform/sys/dynamic_library.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/pdf_merger.h"
+#include "platform/sys/plugin_library.h"
 #include "platform/sys/system_error.h"
 #include "tests/sys/test_files.h"
 #include <QFile>
@@ -43,6 +44,29 @@ TEST(DynamicLibrary, LoadsAndFindsSymbols)
     QString error;
     EXPECT_FALSE(sys::DynamicLibrary::available("libno-such-library.so.1", &error));
     EXPECT_TRUE(error.contains("libno-such-library.so.1"));
+}
+
+TEST(PluginLibrary, RefusalsNameTheFileAndKeepNothing)
+{
+    const QString plugin = QStringLiteral(CTE_ROTINAS_INSPECAO_TESTE);
+    struct Caso {
+        QString path;
+        const char* entry;
+        QString named;
+    };
+    for (const Caso& c : {Caso{QStringLiteral("/no/such/plugin.so"), "x", QStringLiteral("/no/such/plugin.so")},
+                          Caso{QStringLiteral("relative/plugin.so"), "x", QStringLiteral("not an absolute path")},
+                          Caso{plugin, "no_such_entry", QStringLiteral("no entry no_such_entry")}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            sys::loadPlugin(c.path, c.entry, nullptr);
+            FAIL() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromLocal8Bit(e.what()).contains(c.path)) << e.what();
+            EXPECT_TRUE(QString::fromLocal8Bit(e.what()).contains(c.named)) << e.what();
+        }
+        EXPECT_FALSE(sys::pluginLoaded(c.path));
+    }
 }
 
 TEST(PdfMerger, UnreadableInputNamesTheFileAndLeavesTheOutput)

@@ -36,7 +36,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
 namespace {
 
 const QString kCaptionOpcaoNaoDisponivel = QStringLiteral(".:: Opção Não Disponível ::.");
-const QString kNaoDisponivelModalidade = QStringLiteral("Operação ainda não disponível");
 
 } // namespace
 
@@ -135,8 +134,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     btnCadastrarBancos->setHint(QStringLiteral("Cadastrar Bancos"));
     pnlCabecalho->addSpace();
     btnCadastrarBancos->onClick = [this] { AbreCadastroBancos(this); };
-    // The reader's behaviour comes with the serial reader; until then it says so.
-    B_Leitor->onClick = [] { ui::messageBox(kNaoDisponivelModalidade, kCaptionOpcaoNaoDisponivel, ui::mtInformation, ui::mbOK); };
 
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
     PageControl1->setAlign(ui::Align::Client);
@@ -159,6 +156,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     ligaBancos();
     ligaFormaLancamentoBB();
     ligaPix();
+    criaLeitorCodBar();
     setSize(886, 629);
     estado.registraProjeto(*this);
 }
@@ -311,6 +309,9 @@ SELECT /*PRG #6018 */ V.FINALIDADE_TED, V.DESCRICAO_FINALIDADE_TED, V.CODIGO_BAN
     Q_Grid->addField(QStringLiteral("VALOR_CAMPO"), db::FieldType::String, 100);
     Q_Grid->addField(QStringLiteral("NOME_CAMPO"), db::FieldType::String, 60);
     Q_Grid->beforeInsert = [](db::Dataset&) { ui::abort(); };
+    // Before and after each move the grid's current value reaches the line.
+    Q_Grid->beforeScroll = [this](db::Dataset&) { SetaValorCampoBoleto(false); };
+    Q_Grid->afterScroll = [this](db::Dataset&) { SetaValorCampoBoleto(false); };
     DS_Grid = add(new db::DataSource(QStringLiteral("DS_Grid"), Q_Grid));
 }
 

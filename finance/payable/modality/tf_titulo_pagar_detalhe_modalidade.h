@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace db {
@@ -15,6 +16,11 @@ class DataSource;
 class MemTable;
 class Query;
 } // namespace db
+
+namespace sys {
+class DataPacketSplitter;
+class SerialPort;
+} // namespace sys
 
 namespace ui {
 class Container;
@@ -36,6 +42,10 @@ namespace finance {
 
 class TF_Titulo_Pagar;
 struct LinhasModalidadeTitulo;
+struct AbaBoletoCampos;
+struct RegraSubAba;
+struct OpcaoServico;
+struct ValorServico;
 
 // A bank tab and the bank (and, for 237, the layout) that shows it.
 struct AbaBanco {
@@ -73,6 +83,8 @@ public:
     std::function<void()> configuraLeitor;
     // The exit of the Citibank branch field (run by the Citibank rules when the credit sub-tab shows).
     std::function<void()> saidaFilialCitibank;
+    // The slip-bank exit by slip tab name ("TabBradesco", "TabHSBC", ...).
+    std::function<void(const QString& aba)> saidaBancoBoleto;
     // The key check of the Bradesco CNAB 240 PIX sub-tab; false stops the save.
     std::function<bool()> verificaChavePix;
     int execucoesDespachante = 0;
@@ -150,8 +162,32 @@ public:
     void pesquisaTipoCodBarClick(const QString& aba);
     void leiauteBoletoClick(const QString& aba);
     void limpaCodigoBoletoClick(const QString& aba);
+    // The caption above each slip code box follows its layout choice (kept in the state model).
+    void legendasLeiauteBoleto();
+    // The slip bank of the PagFor, HSBC, Banco do Brasil, Real and Unibanco slip sub-tabs: its name, and the
+    // bank's default bar-code type when the bank changed or the line has none.
+    void bancoBoletoExit(const QString& aba);
+    void pesquisaBancoBoletoClick(const QString& aba);
+    // The INSS payment code of the HSBC credit sub-tab: its description and id; the search over the codes.
+    void codigoInssExit();
+    void pesquisaCodigoInssClick();
+    // The Unibanco tax sub-tab's searches over the GPS codes: the document type, the revenue code.
+    void pesquisaTipoDocumentoUnbClick();
+    void pesquisaCodigoReceitaUnbClick();
+    // A PIX place's key type changed (by its choice's name): the longest key; on Itaú a change the user made
+    // also empties the key.
+    void tipoChavePixMudou(const QString& tipo, bool doUsuario);
     // Banrisul's key type: items 1-4 lock the favoured bank fields, "Dados Bancários" or none opens them.
     void chavePixBanrisulClick();
+    // --- the serial bar-code reader (leitor_codbar.cpp) ---
+    sys::SerialPort* ComPortLeitor = nullptr;
+    sys::DataPacketSplitter* ComDataPacketLeitor = nullptr;
+    // Closes the port, reads the station's settings row, applies it and opens the port; no row leaves it closed.
+    void ConfiguraLeitorCodBar();
+    // A line read: into the bar-code field of the line's paying bank (nothing else runs).
+    void ComDataPacketLeitorPacket(const QString& Str);
+    // "&Leitor": the port's setup dialog, the port reopened; failures ignored.
+    void B_LeitorClick();
     // --- utility and tax bills (banks 33, 237 CNAB 240, 41, 637, 756) ---
     // "B": entry by bar code; any other mode: by the four typed-line blocks.
     void AlternaLayoutCodBar(const QString& Modo);
@@ -204,6 +240,14 @@ private:
     // A slip entry of a tab (names from the slip-tab table): code box, layout choice, caption, bar-code type with
     // its search and description, clear button, favoured bank, the field grid and its value edit.
     void criaBoleto(ui::Container* pai, const char* aba);
+    void legendaLeiauteBoleto(const AbaBoletoCampos& aba);
+    // The reader's indicator and label of a slip tab (by name) or of a bills tab (by bank).
+    void criaIndicadorLeitor(ui::Container* pai, const QString& aba, int bancoContas);
+    void criaLeitorCodBar();
+    void indicadoresLeitorMudaram(bool aberta);
+    // A caption written into the model and the control, so that applying the model keeps it.
+    void mostraLegenda(const QString& nome, const QString& texto);
+    bool montandoGrade_ = false; // the grid is being rebuilt or copied: its moves copy nothing
     // The bills entry of a bank's tab.
     void criaContasTributos(ui::Container* pai, int banco);
     void criaTabBrasil();
@@ -234,6 +278,18 @@ private:
     void mostraSubAba(const QString& pageControl, std::initializer_list<const char*> abas, const char* ativa,
                       const char* tambem = nullptr);
     void regrasCitibank();
+    // Itaú, Bradesco CNAB 240 and the dispatcher's Bradesco PagFor rules.
+    void regrasItau();
+    void regrasBradescoCnab240();
+    void regrasPagForDespacho();
+    // A class of launch forms: its sub-tab, the favoured blocks, the slip grid, the bills layout or the tax panels.
+    void regrasSubAba(const char* pageControl, const QString& sufixo, std::span<const RegraSubAba> regras,
+                      const QString& mp);
+    // Whatever the launch form: the favoured account's fields and the options of the two service-type groups.
+    void regrasContaServico(const QString& sufixo, const QString& mp, std::span<const OpcaoServico> opcoes,
+                            std::span<const ValorServico> dup);
+    // A purpose group put on an item: the item's value into the group's column.
+    void escolheItemGrupo(const char* grupo, int item);
     void finalComumFormaLancamento();
     // A control's own visible flag in the model (false for a name the window does not have).
     bool visivelNoModelo(const char* nome) const;
@@ -255,6 +311,8 @@ private:
     void ligaBancos();
     void preencheContaFornecedor();
     void limpaContaPix();
+    // A GPS list's column (chosen in the global search) into a column of the line, as text.
+    void pesquisaGpsUnb(const char* edit, int coluna, const char* campo);
     // Banrisul's PIX checks of the save; false when one refused (message shown).
     bool verificaPixBanrisul();
     // A "47" line's QR-code text must be a PIX BR Code; false when refused (message shown). The text is kept.

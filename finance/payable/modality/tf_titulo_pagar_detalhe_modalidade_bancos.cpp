@@ -113,6 +113,31 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaBancos()
         };
     }
     saidaBancoFavorecidoPagFor = [this] { bancoFavorecidoExit(QStringLiteral("DBEdit19")); };
+    saidaBancoBoleto = [this](const QString& aba) { bancoBoletoExit(aba); };
+    // The HSBC credit sub-tab's INSS payment code, when its tab has the controls.
+    if (auto* inss = find<ui::DBEdit>(QStringLiteral("DBEdit11"))) {
+        inss->onExit = [this] { codigoInssExit(); };
+        if (auto* botao = find<ui::SpeedButton>(QStringLiteral("SpeedButton9"))) {
+            botao->onClick = [this] { pesquisaCodigoInssClick(); };
+            inss->onKeyDown = [botao](int& key, ui::ShiftState) { frame::runSearchOnF3(key, botao); };
+        }
+    }
+    // The Unibanco tax sub-tab: F3 on the document type only while its search button shows.
+    if (auto* botao = find<ui::SpeedButton>(QStringLiteral("psqTipoDocumentoTribUnb"))) {
+        botao->setHint(QStringLiteral("Pesquisa Tipo Documento"));
+        botao->onClick = [this] { pesquisaTipoDocumentoUnbClick(); };
+        find<ui::DBEdit>(QStringLiteral("dbeTipoDocumentoTribUnb"))->onKeyDown = [botao](int& key, ui::ShiftState) {
+            if (botao->visible())
+                frame::runSearchOnF3(key, botao);
+        };
+    }
+    if (auto* botao = find<ui::SpeedButton>(QStringLiteral("psqCodPagGPSUnb"))) {
+        botao->setHint(QStringLiteral("Pesquisa Código Receita"));
+        botao->onClick = [this] { pesquisaCodigoReceitaUnbClick(); };
+        find<ui::DBEdit>(QStringLiteral("dbeCodPagGPSUnb"))->onKeyDown = [botao](int& key, ui::ShiftState) {
+            frame::runSearchOnF3(key, botao);
+        };
+    }
     DBEdit2->onExit = [this] { DBEdit2Exit(); };
     DBEdit2->onKeyDown = [this](int& key, ui::ShiftState) { frame::runSearchOnF3(key, btnPesquisaBanco); };
     btnPesquisaBanco->onClick = [this] { btnPesquisaBancoClick(); };
@@ -252,6 +277,88 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaBancoFavorecidoClick(const QStr
         q.edit();
     q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(escolhido.toLongLong());
     bancoFavorecidoExit(campo);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::codigoInssExit()
+{
+    db::Query& q = linha();
+    qint64 codigo = 0;
+    if (!editando(q) || !bancoInformado(campoLinha("CODIGO_PARAMETRO_PAG_INSS"), codigo))
+        return;
+    try {
+        db::Query p(QStringLiteral("Q_ParametroInss"));
+        p.setSql(QStringLiteral("SELECT /*PRG #6018 */ P.ID_PARAMETRO_PAGAMENTO_INSS, P.DESCRICAO "
+                                "FROM TALMO_RH.PARAMETRO_PAGAMENTO_INSS P WHERE P.CODIGO = :CODIGO"));
+        p.paramByName(QStringLiteral("CODIGO")).setValue(QString::number(codigo));
+        p.open();
+        const bool achou = !p.isEmpty();
+        q.fieldByName(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"))
+            .setValue(achou ? p.fieldByName(QStringLiteral("DESCRICAO")).value() : QVariant());
+        q.fieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS"))
+            .setValue(achou ? p.fieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS")).value() : QVariant());
+    } catch (const std::exception&) {
+        // look-up errors leave the line as it was
+    }
+}
+
+namespace {
+
+// The global search over a list; the chosen row's column, null when cancelled.
+QVariant pesquisaLista(const QString& sql, int coluna, bool palavra)
+{
+    if (!frame::F_PesquisaGlobal)
+        throw std::runtime_error("A janela TF_PesquisaGlobal não está disponível.");
+    frame::TF_PesquisaGlobal& p = *frame::F_PesquisaGlobal;
+    p.Query->close();
+    p.Query->setSql(sql);
+    p.ResultField = coluna;
+    p.WordSearch = palavra;
+    return p.Open();
+}
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaCodigoInssClick()
+{
+    if (auto* e = find<ui::DBEdit>(QStringLiteral("DBEdit11")); e && e->canFocus())
+        e->setFocus();
+    const QVariant escolhido = pesquisaLista(QStringLiteral(R"SQL(
+SELECT /*PRG #6018 */ P.CODIGO "Código", SUBSTR(P.DESCRICAO, 1, 250) "Descrição"
+  FROM TALMO_RH.PARAMETRO_PAGAMENTO_INSS P
+ WHERE UPPER(P.DESCRICAO) LIKE :WordSearch
+ ORDER BY 2
+)SQL"),
+                                             1, true);
+    if (db::isNull(escolhido))
+        return;
+    db::Query& q = linha();
+    if (!editando(q))
+        q.edit();
+    q.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setValue(escolhido);
+    codigoInssExit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaTipoDocumentoUnbClick()
+{
+    pesquisaGpsUnb("dbeTipoDocumentoTribUnb", 3, "TIPO_DOCUMENTO");
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaCodigoReceitaUnbClick()
+{
+    pesquisaGpsUnb("dbeCodPagGPSUnb", 1, "CODIGO_RECEITA_TRIBUTO");
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaGpsUnb(const char* edit, int coluna, const char* campo)
+{
+    if (auto* e = find<ui::DBEdit>(QLatin1String(edit)); e && e->canFocus())
+        e->setFocus();
+    const QVariant escolhido = pesquisaLista(SQL_TipoDocUnb, coluna, false);
+    if (db::isNull(escolhido))
+        return;
+    db::Query& q = linha();
+    if (!editando(q))
+        q.edit();
+    q.fieldByName(QLatin1String(campo)).setAsString(escolhido.toString());
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()

@@ -1,10 +1,14 @@
 // The slip tabs of the modality window: one family of handlers over the table of the tabs' controls.
+#include "finance/banks/tf_banco.h"
+#include "finance/banks/tipo_codbar.h"
+#include "finance/common/bank_lookup.h"
 #include "finance/common/campos_editor.h"
 #include "finance/payable/modality/codigo_barras_boleto.h"
 #include "finance/payable/modality/formas_lancamento.h"
 #include "finance/payable/modality/linhas_modalidade.h"
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/slips/engine/codigo_barras.h"
+#include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global.h"
 #include "platform/db/data_source.h"
@@ -26,10 +30,8 @@
 
 namespace finance {
 
-namespace {
-
 // The controls of one slip tab and what it checks.
-struct AbaBoleto {
+struct AbaBoletoCampos {
     const char* aba;
     const char* codigo;
     const char* leiaute;
@@ -44,6 +46,10 @@ struct AbaBoleto {
     bool exigeBanco;   // Banrisul, Safra, Sofisa, Sicoob: the favoured bank comes before a code
     bool reportaTipo;  // a failing type look-up is reported (else ignored)
 };
+
+namespace {
+
+using AbaBoleto = AbaBoletoCampos;
 
 const AbaBoleto kAbasBoleto[] = {
     {"TabBrasil", "edtCodBarBB", "rgTipoLayoutBB", "lblCodBarBB", "dbtTipoCodBarBB", "psqTipoCodBarBB",
@@ -89,6 +95,16 @@ const AbaBoleto* abaBoleto(const QString& aba)
     return nullptr;
 }
 
+// The slip tabs whose favoured-bank field is this entry's own: the bank's name beside it, a search, and on
+// leaving the bank's default bar-code type (the other tabs' bank fields belong to their tabs' rules).
+bool bancoBoletoProprio(const QString& aba)
+{
+    for (const char* a : {"TabBradesco", "TabHSBC", "TabBrasil", "TabReal", "TabUnibanco"})
+        if (aba == QLatin1String(a))
+            return true;
+    return false;
+}
+
 const QString kAdvertenciaBoleto = QStringLiteral(".:: Advertência ::.");
 const QString kInformeBancoBoleto = QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!");
 
@@ -121,8 +137,33 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaBoleto(ui::Container* pai, const ch
     pai->addSpace();
     pai->newRow();
     rotuloCampo(pai, (QByteArray("lblBancoBoleto") + nomeAba).constData(), QStringLiteral("Banco"), 130);
-    if (!find<ui::DBEdit>(QLatin1String(a->bancoFavorecido)))
-        campoEdit(pai, a->bancoFavorecido, "CODIGO_BANCO_FORNECEDOR", DS_Titulo_Modalidade, 60);
+    auto* banco = find<ui::DBEdit>(QLatin1String(a->bancoFavorecido));
+    const bool bancoCriado = !banco;
+    if (bancoCriado)
+        banco = campoEdit(pai, a->bancoFavorecido, "CODIGO_BANCO_FORNECEDOR", DS_Titulo_Modalidade, 60);
+    if (bancoBoletoProprio(aba)) {
+        auto* pesquisaBanco = new ui::SpeedButton(pai, QStringLiteral("psqBancoBoleto") + aba, QStringLiteral("..."));
+        pesquisaBanco->setWidth(24);
+        pesquisaBanco->setHint(QStringLiteral("Pesquisa Banco"));
+        pesquisaBanco->onClick = [this, aba] { pesquisaBancoBoletoClick(aba); };
+        (new ui::Label(pai, QStringLiteral("lblNomeBancoBoleto") + aba, QString()))->setWidth(200);
+        if (bancoCriado) {
+            banco->onExit = [this, aba] { bancoBoletoExit(aba); };
+            // F3 on the slip bank of Banco do Brasil, Real and Unibanco only while the field is enabled.
+            const bool soHabilitado = aba == QLatin1String("TabBrasil") || aba == QLatin1String("TabReal")
+                                      || aba == QLatin1String("TabUnibanco");
+            banco->onKeyDown = [banco, pesquisaBanco, soHabilitado](int& key, ui::ShiftState) {
+                if (!soHabilitado || banco->enabled())
+                    frame::runSearchOnF3(key, pesquisaBanco);
+            };
+        }
+    }
+    auto* cadastro = new ui::SpeedButton(pai, QStringLiteral("btnCadastrarBancos") + aba, QStringLiteral("Cadastrar Bancos"));
+    cadastro->setHint(QStringLiteral("Cadastrar Bancos"));
+    cadastro->onClick = [this] { AbreCadastroBancos(this); };
+    criaIndicadorLeitor(pai, aba, 0);
+    pai->addSpace();
+    pai->newRow();
     rotuloCampo(pai, (QByteArray("lblTipoBoleto") + nomeAba).constData(), QStringLiteral("Tipo CodBar"), 80);
     auto* tipo = campoEdit(pai, a->tipo, "ID_TIPO_CODBAR", DS_Titulo_Modalidade, 60);
     tipo->onExit = [this, aba] { tipoCodBarExit(aba); };
@@ -154,6 +195,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaBoleto(ui::Container* pai, const ch
     auto* grade = new ui::DBGrid(pai, QStringLiteral("grdCamposBoleto") + aba);
     grade->setDataSource(DS_Grid);
     grade->setEditing(false);
+    grade->addColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"))->setWidth(300);
+    grade->addColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"))->setWidth(200);
     grade->setHeight(120);
     grade->setWidth(520);
     auto* valor = new ui::DBEdit(pai, QLatin1String(a->valorGrade));
@@ -212,6 +255,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGridCamposBoleto()
     for (const FatiaCodBar& f : fatiasTipoCodBar(tipo.value(), leiaute))
         if (vistos.insert({f.descricao, f.nomeCampo}).second)
             pares.push_back({f.descricao, f.nomeCampo});
+    montandoGrade_ = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{montandoGrade_};
     Q_Grid->close();
     if (pares.empty())
         return;
@@ -237,7 +285,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
     db::Query& q = linha();
     if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
         return;
-    if (!Q_Grid->active() || Q_Grid->recordCount() == 0)
+    if (montandoGrade_ || !Q_Grid->active() || Q_Grid->recordCount() == 0)
         return;
     if (Q_Grid->state() == db::DatasetState::Edit)
         Q_Grid->post();
@@ -256,8 +304,67 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
         copia();
         return;
     }
+    // The moves below would copy each row again through the grid's scroll events.
+    montandoGrade_ = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{montandoGrade_};
     for (Q_Grid->first(); !Q_Grid->eof(); Q_Grid->next())
         copia();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::bancoBoletoExit(const QString& aba)
+{
+    const AbaBoleto* a = abaBoleto(aba);
+    db::Query& q = linha();
+    if (!a || !q.active())
+        return;
+    const QVariant banco = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).value();
+    // 1. the name beside the field, look-up errors ignored
+    try {
+        mostraLegenda(QStringLiteral("lblNomeBancoBoleto") + aba, NomeBanco(banco).toString());
+    } catch (const std::exception&) {
+    }
+    // 2.-3. an unchanged bank with a type only shows the type again
+    const bool mudou = !find<ui::DBEdit>(QLatin1String(a->bancoFavorecido))->text().isEmpty()
+                       && q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat() != NovoCodBanco;
+    if (!mudou && !q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asString().isEmpty()) {
+        tipoCodBarExit(aba);
+        return;
+    }
+    // 4. the bank's default type
+    const qint64 tipo = TipoCodBarPadraoBanco(banco);
+    NovoCodBanco = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat();
+    if (tipo > 0) {
+        if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+            q.edit();
+        q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(tipo);
+    }
+    tipoCodBarExit(aba);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaBancoBoletoClick(const QString& aba)
+{
+    const AbaBoleto* a = abaBoleto(aba);
+    auto* campo = find<ui::DBEdit>(QLatin1String(a->bancoFavorecido));
+    if (campo->canFocus())
+        campo->setFocus();
+    const QVariant escolhido = PesquisaBanco(QStringLiteral("/*PRG #6018 */"), QStringLiteral("Nome"), QStringLiteral("Código"));
+    if (db::isNull(escolhido))
+        return;
+    db::Query& q = linha();
+    if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+        q.edit();
+    q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(escolhido.toLongLong());
+    bancoBoletoExit(aba);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::mostraLegenda(const QString& nome, const QString& texto)
+{
+    estado.setLegenda(nome, texto);
+    if (auto* c = find<ui::Control>(nome))
+        c->setCaption(texto);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::codigoBoletoExit(const QString& aba)
@@ -320,7 +427,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::tipoCodBarExit(const QString& aba)
             QStringLiteral("TALMO_FIN.TIPO_CODBAR"), QStringLiteral("DESCRICAO"), QStringLiteral("ID_TIPO_CODBAR"),
             QStringLiteral("CODIGO_BANCO = :codigo_banco"), q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value(),
             {{QStringLiteral("codigo_banco"), q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).value()}});
-        descricao->setCaption(d.toString());
+        mostraLegenda(descricao->name(), d.toString());
     };
     if (a->reportaTipo) {
         busca();
@@ -375,9 +482,8 @@ SELECT TC.DESCRICAO "Descrição", TC.ID_TIPO_CODBAR "Código"
 void TF_Titulo_Pagar_Detalhe_Modalidade::leiauteBoletoClick(const QString& aba)
 {
     const AbaBoleto* a = abaBoleto(aba);
-    auto* leiaute = find<ui::RadioGroup>(QLatin1String(a->leiaute));
-    if (leiaute->itemIndex() >= 0)
-        find<ui::Label>(QLatin1String(a->legenda))->setCaption(leiaute->items().value(leiaute->itemIndex()));
+    legendaLeiauteBoleto(*a);
+    aplicaEstado();
     if (aba == QLatin1String("TabBradesco") && !linha().fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).isNull()
         && saidaBancoFavorecidoPagFor) {
         saidaBancoFavorecidoPagFor();
@@ -385,6 +491,20 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::leiauteBoletoClick(const QString& aba)
     }
     if (linha().active())
         MontaGridCamposBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::legendaLeiauteBoleto(const AbaBoletoCampos& a)
+{
+    // The caption lives in the state model, so that applying the model later keeps it.
+    auto* leiaute = find<ui::RadioGroup>(QLatin1String(a.leiaute));
+    if (leiaute && leiaute->itemIndex() >= 0)
+        estado.setLegenda(QLatin1String(a.legenda), leiaute->items().value(leiaute->itemIndex()));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::legendasLeiauteBoleto()
+{
+    for (const AbaBoleto& a : kAbasBoleto)
+        legendaLeiauteBoleto(a);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::limpaCodigoBoletoClick(const QString& aba)

@@ -94,6 +94,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaContasTributos(ui::Container* pai, 
     auto* limpa = new ui::SpeedButton(pai, QLatin1String(a->limpaCodigo), QStringLiteral("X"));
     limpa->setWidth(24);
     limpa->onClick = [this, banco] { limpaCodigoContasClick(banco); };
+    criaIndicadorLeitor(pai, QString(), banco);
     pai->addSpace();
     pai->newRow();
     rotuloCampo(pai, (QByteArray("lblLinDigContas") + a->codigo).constData(), QStringLiteral("Linha Digitável"), 130);

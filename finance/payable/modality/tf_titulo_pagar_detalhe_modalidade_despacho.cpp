@@ -64,10 +64,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
             regrasBrasil();
         else if (banco == 33)
             regrasSantander();
+        else if (banco == 341)
+            regrasItau();
         else if (banco == 356)
             regrasReal();
         else if (banco == 409)
             regrasUnibanco();
+        else if (banco == 237 && leiaute_pagfor != QLatin1String("CNAB 240"))
+            regrasPagForDespacho();
+        else if (banco == 237)
+            regrasBradescoCnab240();
         else if (banco == 745)
             regrasCitibank();
         else if (despachaFormaLancamento)
@@ -89,7 +95,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaFormaLancamentoBB()
     campo("CODIGO_PARAMETRO_PAG_INSS").clear();
     campo("ID_PARAMETRO_PAGAMENTO_INSS").clear();
     if (nova) {
-        campo("TIPO_PESSOA_FAVORECIDO").setAsString(QStringLiteral("F"));
+        // only an empty person type (the old step made a company chosen before a person at every run)
+        if (campo("TIPO_PESSOA_FAVORECIDO").asString().trimmed().isEmpty())
+            campo("TIPO_PESSOA_FAVORECIDO").setAsString(QStringLiteral("F"));
         campo("FINALIDADE_DOC").setAsString(QStringLiteral("20"));
     }
     const QString descricao = campo("DESCRICAO_MODALIDADE").asString();

@@ -46,26 +46,94 @@ const std::pair<const char*, const char*> kFinalidadesPix[] = {
     {"Pagamento de prebenda (Remuneração a padres e sacerdotes)", "19"},
 };
 
+// Purposes of the Itaú PIX sub-tab.
+const std::pair<const char*, const char*> kFinalidadesPixItau[] = {
+    {"Dividendos", "10"},
+    {"Debêntures ", "15"},
+    {"Fornecedores", "20"},
+    {"Tributos", "22"},
+    {"Salários", "30"},
+    {"Fundos De Investimentos", "40"},
+    {"Sinistros De Seguros", "50"},
+    {"Despesas Viajante Em Trânsito", "60"},
+    {"Representantes Autorizados", "80"},
+    {"Benefícios", "90"},
+    {"Diversos", "98"},
+};
+
+// The four PIX places: key type, key, QR code, purpose group (each by name; a place whose tab does not make
+// its controls is left out).
+struct LugarPix {
+    const char* tipo;
+    const char* chave;
+    const char* qr;         // nullptr: none
+    const char* finalidade; // nullptr: none
+    bool itau;
+};
+
+const LugarPix kLugaresPix[] = {
+    {"cxTipoChave", "memoChave", "memoQRCode", "cxDBRG_itau_pix", true},
+    {"cxDBRG_tipo_chave_pix", "DBM_chave_pix", "DBM_pix_qrcode", "cxDBRG_tipo_do_pagamento", false},
+    {"ckb_Sofisa_tipo_chave_pix", "edt_Sofisa_chave_pix", "edt_sofisa_pix_qrcode", "ckb_sofisa_tipo_do_pagamento", false},
+    {"ckb_Banrisul_tipo_chave_pix", "edt_Banrisul_chave_pix", nullptr, nullptr, false},
+};
+
+template <std::size_t N>
+void itensFinalidade(ui::DBRadioGroup* grupo, const std::pair<const char*, const char*> (&lista)[N])
+{
+    QStringList itens, valores;
+    for (const auto& [legenda, valor] : lista) {
+        itens << QString::fromUtf8(legenda);
+        valores << QLatin1String(valor);
+    }
+    grupo->setItems(itens);
+    grupo->values = valores;
+}
+
 } // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::tipoChavePixMudou(const QString& tipoNome, bool doUsuario)
+{
+    for (const LugarPix& l : kLugaresPix) {
+        if (tipoNome != QLatin1String(l.tipo))
+            continue;
+        auto* tipo = find<ui::DBRadioGroup>(QLatin1String(l.tipo));
+        auto* chave = find<ui::Control>(QLatin1String(l.chave));
+        if (!tipo || !chave)
+            return;
+        // Itaú empties the key when the user changes its type (showing another line keeps that line's key).
+        if (l.itau && doUsuario) {
+            db::Query& q = linha();
+            if (q.active() && !q.fieldByName(QStringLiteral("CHAVE_PIX")).asString().isEmpty()) {
+                if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+                    q.edit();
+                q.fieldByName(QStringLiteral("CHAVE_PIX")).clear();
+            }
+        }
+        tamanhoCampoChavePix(chave, tipoEscolhidoPix(tipo));
+        return;
+    }
+}
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPix()
 {
-    struct LugarPix {
-        const char* tipo;
-        ui::Control* chave;
-        const char* qr; // nullptr: none
-    };
-    const LugarPix lugares[] = {
-        {"cxDBRG_tipo_chave_pix", DBM_chave_pix, "DBM_pix_qrcode"},
-        {"ckb_Banrisul_tipo_chave_pix", edt_Banrisul_chave_pix, nullptr},
-    };
-    for (const LugarPix& l : lugares) {
+    for (const LugarPix& l : kLugaresPix) {
         auto* tipo = find<ui::DBRadioGroup>(QLatin1String(l.tipo));
-        ui::Control* chave = l.chave;
+        ui::Control* chave = find<ui::Control>(QLatin1String(l.chave));
+        if (!tipo || !chave)
+            continue;
         ligaChavePix(chave, [tipo] { return tipoEscolhidoPix(tipo); });
-        tipo->onChange = [tipo, chave] { tamanhoCampoChavePix(chave, tipoEscolhidoPix(tipo)); };
-        if (l.qr) {
-            auto* qr = find<ui::DBMemo>(QLatin1String(l.qr));
+        const QString nome = QLatin1String(l.tipo);
+        // a change the user makes has the focus in the choice; one from showing another line does not
+        tipo->onChange = [this, tipo, nome] { tipoChavePixMudou(nome, tipo->focused()); };
+        if (l.finalidade)
+            if (auto* finalidade = find<ui::DBRadioGroup>(QLatin1String(l.finalidade))) {
+                if (l.itau)
+                    itensFinalidade(finalidade, kFinalidadesPixItau);
+                else
+                    itensFinalidade(finalidade, kFinalidadesPix);
+            }
+        if (auto* qr = l.qr ? find<ui::Control>(QLatin1String(l.qr)) : nullptr) {
             qr->onExit = [qr] {
                 const QString texto = qr->text();
                 if (texto.isEmpty())
@@ -80,14 +148,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPix()
         }
     }
     ckb_Banrisul_tipo_chave_pix->onClick = [this] { chavePixBanrisulClick(); };
-    auto* finalidade = find<ui::DBRadioGroup>(QStringLiteral("cxDBRG_tipo_do_pagamento"));
-    QStringList itens, valores;
-    for (const auto& [legenda, valor] : kFinalidadesPix) {
-        itens << QString::fromUtf8(legenda);
-        valores << QLatin1String(valor);
-    }
-    finalidade->setItems(itens);
-    finalidade->values = valores;
     // The save's key check: the line's key as the Bradesco CNAB 240 key field shows it.
     verificaChavePix = [this] {
         db::Query& q = linha();

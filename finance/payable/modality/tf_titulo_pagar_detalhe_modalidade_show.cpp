@@ -43,6 +43,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     for (const QString& nome : gruposLeiaute())
         if (auto* rg = find<ui::CustomRadioGroup>(nome))
             rg->setItemIndex(0);
+    legendasLeiauteBoleto();
     if (estado.visivel(QStringLiteral("TabBradesco")) && leiaute_pagfor != QLatin1String("CNAB 240")) {
         if (regrasSubAbasPagFor)
             regrasSubAbasPagFor();

@@ -44,6 +44,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabUnibanco()
     documento->setBevelOuter(ui::Bevel::None);
     rotuloCampo(documento, "lblTipoDocumentoTribUnb", QStringLiteral("Tipo Documento"), 180);
     campoEdit(documento, "dbeTipoDocumentoTribUnb", "TIPO_DOCUMENTO", DS_Titulo_Modalidade, 60);
+    (new ui::SpeedButton(documento, QStringLiteral("psqTipoDocumentoTribUnb"), QStringLiteral("...")))->setWidth(24);
     documento->addSpace();
     tributo->newRow();
     rotuloCampo(tributo, "lblReferenciaTributoUnb", QStringLiteral("Nº Referência"), 180);
@@ -52,11 +53,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabUnibanco()
     campoEdit(tributo, "dbeCodPagGPSUnb", "CODIGO_RECEITA_TRIBUTO", DS_Titulo_Modalidade, 70);
     auto* gps = new ui::SpeedButton(tributo, QStringLiteral("psqCodPagGPSUnb"), QStringLiteral("..."));
     gps->setWidth(24);
-    gps->setHint(QStringLiteral("Operação ainda não disponível"));
-    gps->onClick = [] {
-        ui::messageBox(QStringLiteral("Operação ainda não disponível"), QStringLiteral(".:: Opção Não Disponível ::."),
-                       ui::mtInformation, ui::mbOK);
-    };
     tributo->addSpace();
 }
 

@@ -93,6 +93,8 @@ TEST_F(RetornoSefaz, InterpretationByMode)
         EXPECT_EQ(r.situacao, QLatin1String(c.situacao));
         EXPECT_EQ(r.descricaoRetorno, c.descricao);
         EXPECT_EQ(r.descricaoFormaEmissao, QLatin1String(c.formaDescrita));
+        // the interpretation hands the EPEC mark on: the send resends by it
+        EXPECT_EQ(r.EPEC, c.epec);
         EXPECT_EQ(edoc::converterRetornoSefaz(leitor(chave(c.modelo, c.forma), QLatin1String(c.cStat),
                                                      QString::fromUtf8(c.xMotivo)), 7).EPEC, c.epec);
     }

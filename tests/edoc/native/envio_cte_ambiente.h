@@ -64,6 +64,30 @@ public:
     }
     // The trusted roots of the import's signers in cteConfig.ini (then configurar again).
     void setPastaConfiaveis(const QString& pasta) { confiaveis_ = pasta; }
+    // The NFe and NFCe components at the authority of baseUrl: the state's services, its NFCe ones, the
+    // contingency servers of NFe ("/SVC-AN-2/…", "/SVC-RS-2/…", MS at SVC-RS) and the national event service
+    // ("/AN-2/…"), the published schemas, the folder of the authorised files.
+    void configurarNFe(const QString& baseUrl)
+    {
+        QByteArray servers = "[UF]\r\nMS=MS\r\n[SVC]\r\nMS=SVC-RS\r\n";
+        for (const char* section : {"MS.2", "MS-NFCe.2", "SVC-AN.2", "SVC-RS.2", "AN.2"}) {
+            const QByteArray base = baseUrl.toUtf8() + '/' + QByteArray(section).replace('.', '-');
+            servers += "[" + QByteArray(section) + "]\r\n";
+            for (const char* s : {"NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4",
+                                  "NFeRecepcaoEvento4", "NFeInutilizacao4"})
+                servers += QByteArray(s) + "=" + base + "/" + s + ".asmx\r\n";
+        }
+        tests::writeFile(caminho("servidores-nfe.ini"), servers);
+        const QByteArray config = "[Componente]\r\nAmbiente=1\r\nArquivoServidores=" + caminho("servidores-nfe.ini").toUtf8()
+                                  + "\r\nArquivoCertificadosAC=" + caminho("ca.pem").toUtf8()
+                                  + "\r\nDiretorioEsquemas=" + tests::nfeSchemaDir().toUtf8()
+                                  + "\r\nDiretorioXmlDestinatario=" + pastaXml().toUtf8()
+                                  + "\r\nTempoLimiteConexao=3\r\nTempoLimiteResposta=3\r\n"
+                                  + (caEmail_.isEmpty() ? QByteArray()
+                                                        : "ArquivoCertificadosACEmail=" + caEmail_.toUtf8() + "\r\n");
+        tests::writeFile(caminho("nfeConfig.ini"), config);
+        tests::writeFile(caminho("nfceConfig.ini"), config);
+    }
     // Replaces the A1 file (the same password).
     void escreverA1(const peers::TestCertificate& a1) { tests::writeFile(certificado(), peers::pkcs12(a1, senha_)); }
     // The CA bundle of the mail server in cteConfig.ini (then configurar again).

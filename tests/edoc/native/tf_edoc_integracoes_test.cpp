@@ -4,6 +4,7 @@
 #include "edoc/api/integracoes_faturamento.h"
 #include "frame/routines/control_routines.h"
 #include "platform/ui/button.h"
+#include "platform/ui/color_names.h"
 #include "platform/ui/form.h"
 #include "platform/ui/rich_log.h"
 #include "tests/edoc/native/native_manager_fixture.h"

@@ -29,22 +29,7 @@ protected:
     void SetUp() override
     {
         EnvioCTeTest::SetUp();
-        QByteArray servers = "[UF]\r\nMS=MS\r\n";
-        for (const char* section : {"MS.2", "MS-NFCe.2"}) {
-            const QByteArray base = fake.baseUrl().toUtf8() + '/' + QByteArray(section).replace('.', '-');
-            servers += "[" + QByteArray(section) + "]\r\n";
-            for (const char* s : {"NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4",
-                                  "NFeRecepcaoEvento4", "NFeInutilizacao4"})
-                servers += QByteArray(s) + "=" + base + "/" + s + ".asmx\r\n";
-        }
-        tests::writeFile(ambiente->caminho("servidores-nfe.ini"), servers);
-        const QByteArray config = "[Componente]\r\nAmbiente=1\r\nArquivoServidores=" + ambiente->caminho("servidores-nfe.ini").toUtf8()
-                                  + "\r\nArquivoCertificadosAC=" + ambiente->caminho("ca.pem").toUtf8()
-                                  + "\r\nDiretorioEsquemas=" + tests::nfeSchemaDir().toUtf8()
-                                  + "\r\nDiretorioXmlDestinatario=" + ambiente->pastaXml().toUtf8()
-                                  + "\r\nTempoLimiteConexao=3\r\nTempoLimiteResposta=3\r\n";
-        tests::writeFile(ambiente->caminho("nfeConfig.ini"), config);
-        tests::writeFile(ambiente->caminho("nfceConfig.ini"), config);
+        ambiente->configurarNFe(fake.baseUrl());
         emissor.LoadConfig(ambiente->caminho("nfeConfig.ini"));
         emissor.setCNPJ(QStringLiteral("11222333000181"));
         emissor.setUF(QStringLiteral("MS"));

@@ -746,6 +746,32 @@ TEST_F(ImpressaoTest, DocumentosHandsTheTickedCteToTheDialogThenMakesTheFreightL
               QStringLiteral("1"));
 }
 
+TEST_F(ImpressaoTest, DocumentosOnTheTripTabHandsTheTickedTripCte)
+{
+    inserir({97821, 0, "A", 1, 0, kSemDeclaracao});
+    inserir({97822, 0, "A", 1, 0, kSemDeclaracao});
+    inserir({97823, 0, "A", 1, 0, kSemDeclaracao});
+    viagem(97821, {97821, 97822});
+    lista(15, {97823}); // a CTe of the CTe tab, ticked there: not the trip's
+    lista(14, {97821});
+    QStringList lista16;
+    whileShown([&](TF_eDoc_Nativo& w) {
+        ASSERT_EQ(w.PageControl1->activePage(), w.TabSheetViagem);
+        ui::testing::click(w.b_SelecionarTodos);
+        ASSERT_TRUE(w.Q_Viagem->locate(QStringLiteral("ID_CTE"), 97822));
+        w.Q_Viagem->edit();
+        w.Q_Viagem->fieldByName(QStringLiteral("SEL")).setAsInteger(0);
+        w.Q_Viagem->post();
+        session->modal.once(QStringLiteral("F_eDocImpressaoDocumentos"), [&](ui::Form& f) {
+            lista16 = listaSelecao(16);
+            f.close();
+        });
+        ui::testing::click(w.btnDocumentos);
+    });
+    manager()->gerenciarViagem();
+    EXPECT_EQ(lista16, QStringList{QStringLiteral("97821")});
+}
+
 TEST_F(ImpressaoTest, DocumentosOnTheNotesTabIsNotAvailableYet)
 {
     nota(97891, 901);

@@ -368,4 +368,36 @@ TEST_F(CertificadoTest, PrintingSendsTheRawFormWithTheDialogsCopiesThroughThePri
     EXPECT_TRUE(job.startsWith("\x1b@"));
 }
 
+// An installation's plug-in library listed in the settings file registers its routine when first needed, once;
+// a listed file that cannot be loaded is named in an error and does not keep the others from loading.
+TEST_F(CertificadoTest, RoutinesOfTheInstallationsPlugInLibrariesAreLoadedOnceByTheSettingsFile)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("plugins"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CTE_ROTINAS_INSPECAO_TESTE), dir.filePath(QStringLiteral("plugins/rotinas.so"))));
+    tests::writeFile(dir.filePath(QStringLiteral("installation.ini")),
+                     "[InspectionPrintRoutines]\nLibraries=ausente.so; plugins/rotinas.so\n");
+    const QByteArray antes = qgetenv("CTE_INSTALLATION_SETTINGS");
+    qputenv("CTE_INSTALLATION_SETTINGS", dir.filePath(QStringLiteral("installation.ini")).toLocal8Bit());
+    const auto volta = qScopeGuard([antes] { qputenv("CTE_INSTALLATION_SETTINGS", antes); });
+    configura(QString(), QStringLiteral("plugin_certificado"), QStringLiteral("METODO_A"));
+    session->modal.on(QStringLiteral("F_Preview"), [](ui::Form& f) { f.close(); });
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        session->dialogs.clear();
+        session->dialogs.answer(ui::mrOk);
+        QStringList pagina;
+        noDialogo([&](TF_Rel_Nota_Avulsa_Certificado_Inspecao& w) {
+            w.rgTipoDocumento->setItemIndex(1);
+            ui::testing::click(w.B_Visualiza);
+            pagina = w.RDprint1.pageLines(1);
+        });
+        ASSERT_EQ(mensagens().size(), 1) << mensagens().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(mensagens()[0].startsWith(QStringLiteral("Não foi possível carregar as rotinas de impressão da instalação: ")));
+        EXPECT_TRUE(mensagens()[0].contains(dir.filePath(QStringLiteral("ausente.so")))) << mensagens()[0].toStdString();
+        ASSERT_GE(pagina.size(), 3);
+        EXPECT_EQ(pagina[2].mid(4, 18), QStringLiteral("NOTA 16001 CARGA 1"));
+    }
+}
+
 } // namespace certificadotest

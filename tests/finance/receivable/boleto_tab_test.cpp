@@ -77,6 +77,8 @@ protected:
     {
         ImpressaoBoletoTest::SetUp();
         registroDesktop = gravarComandosDaAreaDeTrabalho();
+        cancelamentoAntes = value(u"SELECT coalesce(codigo_instrucao_cancelamento::text, 'NULL') FROM "
+                                  "talmo_ven.parametros WHERE codigo_empresa = 1"_s);
         exec(u"INSERT INTO talmo_fin.homologacao_boleto (id_homologacao_boleto, sequencial_conta_corrente, "
              "id_especie_cobranca, homologado) SELECT 29290, 341, 341, 1 WHERE NOT EXISTS (SELECT 1 FROM "
              "talmo_fin.homologacao_boleto WHERE sequencial_conta_corrente = 341 AND id_especie_cobranca = 341);"
@@ -100,7 +102,8 @@ protected:
              "DELETE FROM talmo_fin.instrucao_titulo WHERE codigo_instrucao_cobranca IN (29290, 29291);"
              "UPDATE talmo_fin.instrucao_cobranca SET atualiza_titulo = 0 WHERE codigo_instrucao_cobranca = 29291;"
              "DELETE FROM talmo_fin.homologacao_boleto WHERE id_homologacao_boleto = 29290;"
-             "UPDATE talmo_ven.parametros SET codigo_instrucao_cancelamento = NULL WHERE codigo_empresa = 1"_s);
+             "UPDATE talmo_ven.parametros SET codigo_instrucao_cancelamento = "_s
+             + cancelamentoAntes + u" WHERE codigo_empresa = 1"_s);
         ImpressaoBoletoTest::TearDown();
     }
 
@@ -188,6 +191,7 @@ protected:
     QString aberta;
     ui::FormPtr<finance::TF_Titulo_Receber_Novo> lista;
     QString registroDesktop;
+    QString cancelamentoAntes; // company 1's withdrawal instruction before the run (the demo names one)
     std::function<finance::NotifyWindow*(ui::Form*)> antigoNotify;
 };
 

@@ -315,3 +315,202 @@ TEST_F(ImpressaoLaserTest, NothingSelected)
     EXPECT_THROW(w->B_ImpressaoLaserClick(), ui::Abort);
     EXPECT_TRUE(impressos().isEmpty());
 }
+
+namespace {
+
+// The component's stand-in (tests/peers/cobrebemx), loaded as an installation's plug-in library; its prints
+// written as PDF files into a folder of the test's.
+class CobreBemXDemo {
+public:
+    CobreBemXDemo()
+    {
+        oldSettings_ = qgetenv("CTE_INSTALLATION_SETTINGS");
+        oldSaida_ = qgetenv("COBREBEMX_DEMO_SAIDA");
+        ajustes = pasta_.filePath(u"installation.ini"_s);
+        escreveAjustes(u"Libraries=%1\n"_s.arg(QStringLiteral(CTE_COBREBEMX_DEMO)));
+        qputenv("CTE_INSTALLATION_SETTINGS", ajustes.toLocal8Bit());
+        qputenv("COBREBEMX_DEMO_SAIDA", saida().toLocal8Bit());
+        imagens = pasta_.filePath(u"imagens"_s);
+        QDir().mkpath(imagens);
+        // Loaded once for the process: its creator is kept for the tests after the first.
+        static frame::CreationPoint<std::unique_ptr<CobreBemXContaCorrente>>::Creator demo;
+        cobreBemXCreation().install({});
+        carregaComponenteCobreBemX();
+        if (cobreBemXCreation().installed())
+            demo = cobreBemXCreation().creator();
+        else
+            cobreBemXCreation().install(demo);
+    }
+    ~CobreBemXDemo()
+    {
+        cobreBemXCreation().install({});
+        qputenv("CTE_INSTALLATION_SETTINGS", oldSettings_);
+        qputenv("COBREBEMX_DEMO_SAIDA", oldSaida_);
+    }
+    void escreveAjustes(const QString& bibliotecas)
+    {
+        QFile f(ajustes);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray("[CobreBemX]\nSmtpSenha=") + kSenhaDemo + "\n" + bibliotecas.toUtf8());
+    }
+    QString saida() const { return pasta_.filePath(u"saida"_s); }
+    QStringList impressos() const { return QDir(saida()).entryList({u"*.pdf"_s}, QDir::Files, QDir::Name); }
+    QStringList paginas(const QString& nome) const
+    {
+        QPdfDocument pdf;
+        pdf.load(QDir(saida()).filePath(nome));
+        QStringList textos;
+        for (int i = 0; i < pdf.pageCount(); ++i)
+            textos << pdf.getAllText(i).text();
+        return textos;
+    }
+
+    static constexpr const char* kSenhaDemo = "SENHA-DEMO-4410";
+    QString ajustes, imagens;
+
+private:
+    QTemporaryDir pasta_;
+    QByteArray oldSettings_, oldSaida_;
+};
+
+// A complete account and document, as the slip window fills them.
+void preenche(CobreBemXContaCorrente& c, const QString& imagens)
+{
+    c.setCodigoAgencia(u"0810"_s);
+    c.setNumeroContaCorrente(u"53678-9"_s);
+    c.setCodigoCedente(u"536789"_s);
+    c.setInicioNossoNumero(u"1"_s);
+    c.setFimNossoNumero(u"4"_s);
+    c.setProximoNossoNumero(u"2"_s);
+    c.PadroesBoleto().PadroesBoletoEmail.SMTP.Senha = QString::fromLatin1(CobreBemXDemo::kSenhaDemo);
+    c.PadroesBoleto().PadroesBoletoImpresso.LayoutBoleto = u"CarnetReciboTopo"_s;
+    c.PadroesBoleto().PadroesBoletoImpresso.CaminhoImagensCodigoBarras = imagens + u'/';
+    c.PadroesBoleto().PadroesBoletoImpresso.ArquivoLogotipo = imagens + u"/BannerCBX.gif"_s;
+    c.PadroesBoleto().PadroesBoletoImpresso.MargemSuperior = 3;
+    c.DocumentosCobranca().Clear();
+    CobreBemXDocumento& d = c.DocumentosCobranca().Add();
+    d.NumeroDocumento = u"NF-5001-1"_s;
+    d.NomeSacado = u"CLIENTE DEMONSTRACAO"_s;
+    d.CNPJSacado = u"11222333000181"_s;
+    d.DataDocumento = d.DataProcessamento = u"14/02/2025"_s;
+    d.DataVencimento = u"14/03/2025"_s;
+    d.ValorDocumento = 1500;
+    d.PercentualMultaAtraso = 2;
+    d.PadroesBoleto.InstrucoesCaixa = u"NÃO RECEBER APÓS 30 DIAS"_s;
+    d.NossoNumero = u"12345678"_s;
+    d.CalculaDacNossoNumero = true;
+}
+
+} // namespace
+
+TEST(CobreBemXDemoTest, PrintsOnePagePerDocumentAndRefusesWhatTheComponentRefuses)
+{
+    CobreBemXDemo demo;
+    ASSERT_TRUE(cobreBemXCreation().installed());
+    {
+        auto c = cobreBemXCreation().create();
+        preenche(*c, demo.imagens);
+        EXPECT_EQ(c->MascaraNossoNumero(), 17);
+        c->ImprimeBoletosSemPreview();
+        ASSERT_EQ(demo.impressos(), QStringList{u"cobrebemx-1.pdf"_s});
+        const QStringList paginas = demo.paginas(u"cobrebemx-1.pdf"_s);
+        ASSERT_EQ(paginas.size(), 1);
+        // The check digit the component computes: modulo 11 of 12345678 is 9.
+        for (const QString& texto : {u"Nosso Número: 12345678-9"_s, u"Vencimento: 14/03/2025"_s, u"1.500,00"_s,
+                                     u"CLIENTE DEMONSTRACAO"_s, u"Multa: 2,00%"_s, u"NÃO RECEBER APÓS 30 DIAS"_s,
+                                     u"0810 / 53678-9"_s})
+            EXPECT_TRUE(paginas[0].contains(texto)) << texto.toStdString() << "\n" << paginas[0].toStdString();
+        EXPECT_FALSE(paginas[0].contains(QLatin1String(CobreBemXDemo::kSenhaDemo)));
+    }
+    struct Caso {
+        const char* quebra;
+        std::function<void(CobreBemXContaCorrente&)> altera;
+        QString erro;
+    };
+    const auto doc = [](CobreBemXContaCorrente& c) -> CobreBemXDocumento& { return c.DocumentosCobranca().itens.front(); };
+    const Caso casos[] = {
+        {"no agency", [](CobreBemXContaCorrente& c) { c.setCodigoAgencia({}); }, u"agência, conta corrente"_s},
+        {"no beneficiary code", [](CobreBemXContaCorrente& c) { c.setCodigoCedente(u" "_s); }, u"código do cedente"_s},
+        {"next outside the range", [](CobreBemXContaCorrente& c) { c.setProximoNossoNumero(u"5"_s); }, u"faixa de Nosso Número"_s},
+        {"unknown layout", [](CobreBemXContaCorrente& c) { c.PadroesBoleto().PadroesBoletoImpresso.LayoutBoleto = u"Outro"_s; },
+         u"layout de boleto desconhecido (\"Outro\")"_s},
+        {"personalised without HTML",
+         [](CobreBemXContaCorrente& c) { c.PadroesBoleto().PadroesBoletoImpresso.LayoutBoleto = u"PadraoReciboPersonalizado"_s; },
+         u"exige o HTML"_s},
+        {"missing image folder",
+         [](CobreBemXContaCorrente& c) { c.PadroesBoleto().PadroesBoletoImpresso.CaminhoImagensCodigoBarras = u"/no/such/dir/"_s; },
+         u"pasta de imagens inexistente"_s},
+        {"no documents", [](CobreBemXContaCorrente& c) { c.DocumentosCobranca().Clear(); }, u"nenhum documento"_s},
+        {"own number with letters", [&](CobreBemXContaCorrente& c) { doc(c).NossoNumero = u"12A4"_s; }, u"Nosso Número inválido (\"12A4\")"_s},
+        {"own number above the mask", [&](CobreBemXContaCorrente& c) { doc(c).NossoNumero = QString(18, u'1'); },
+         u"maior que a máscara"_s},
+        {"zero value", [&](CobreBemXContaCorrente& c) { doc(c).ValorDocumento = 0; }, u"maior que zero"_s},
+        {"no due date", [&](CobreBemXContaCorrente& c) { doc(c).DataVencimento.clear(); }, u"Data de vencimento inválida"_s},
+        {"payer without CPF or CNPJ", [&](CobreBemXContaCorrente& c) { doc(c).CNPJSacado.clear(); }, u"sem CPF ou CNPJ"_s},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.quebra);
+        auto c = cobreBemXCreation().create();
+        preenche(*c, demo.imagens);
+        caso.altera(*c);
+        try {
+            c->ImprimeBoletosSemPreview();
+            ADD_FAILURE() << "printed";
+        } catch (const std::runtime_error& e) {
+            const QString texto = QString::fromStdString(e.what());
+            EXPECT_TRUE(texto.startsWith(u"CobreBemX: "_s)) << e.what();
+            EXPECT_TRUE(texto.contains(caso.erro)) << e.what();
+            EXPECT_FALSE(texto.contains(QLatin1String(CobreBemXDemo::kSenhaDemo)));
+        }
+    }
+    EXPECT_EQ(demo.impressos().size(), 1);
+}
+
+// The slip window with the stand-in listed in the installation's settings: the title's slip printed by it, the
+// run ended silently, nothing stored; an error of the component ends the run with it.
+TEST_F(CobreBemXTest, TheStandInListedInTheSettingsPrintsTheTitlesSlip)
+{
+    cobreBemXCreation().install({});
+    CobreBemXDemo demo;
+    exec(u"UPDATE talmo_fin.parametros SET caminho_imagens_cobrebemx = '%1' WHERE codigo_empresa = 1"_s.arg(demo.imagens));
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    const int antes = guardados();
+    EXPECT_THROW(gerar(*w, {20001}), ui::Abort);
+    ASSERT_EQ(demo.impressos().size(), 1);
+    const QStringList paginas = demo.paginas(demo.impressos()[0]);
+    ASSERT_EQ(paginas.size(), 1);
+    EXPECT_TRUE(paginas[0].contains(u"Nosso Número: 12345678-9"_s)) << paginas[0].toStdString();
+    EXPECT_TRUE(paginas[0].contains(u"Agência/Conta: 0810 / 53678-9"_s)) << paginas[0].toStdString();
+    EXPECT_FALSE(paginas[0].contains(QLatin1String(CobreBemXDemo::kSenhaDemo)));
+    EXPECT_EQ(guardados(), antes);
+
+    // A bank layout of blanks: the window hands it over, the component refuses it.
+    exec(u"UPDATE talmo_fin.banco SET html_boleto_cobrebemx = '   ' WHERE codigo_banco = 341"_s);
+    try {
+        gerar(*w, {20001});
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(u"exige o HTML"_s)) << e.what();
+    }
+    EXPECT_EQ(demo.impressos().size(), 1);
+    EXPECT_EQ(guardados(), antes);
+}
+
+TEST_F(CobreBemXTest, AListedLibraryThatCannotBeLoadedEndsTheRunNamingIt)
+{
+    cobreBemXCreation().install({});
+    CobreBemXDemo demo;
+    cobreBemXCreation().install({});
+    demo.escreveAjustes(u"Libraries=componentes/ausente.so\n"_s);
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    const int antes = guardados();
+    try {
+        gerar(*w, {20001});
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QFileInfo(demo.ajustes).absolutePath() + u"/componentes/ausente.so"_s))
+            << e.what();
+        EXPECT_FALSE(QString::fromStdString(e.what()).contains(QLatin1String(CobreBemXDemo::kSenhaDemo)));
+    }
+    EXPECT_EQ(guardados(), antes);
+}

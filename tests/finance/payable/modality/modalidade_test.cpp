@@ -6,6 +6,7 @@
 #include "finance/payable/modality/codigo_barras_arrecadacao.h"
 #include "finance/payable/modality/codigo_barras_boleto.h"
 #include "finance/payable/modality/formas_lancamento.h"
+#include "finance/payable/modality/leitor_codbar.h"
 #include "finance/payable/modality/pix_brcode.h"
 #include "finance/payable/modality/pix_chave.h"
 #include "finance/slips/engine/codigo_barras.h"
@@ -13,6 +14,7 @@
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "frame/search/tf_pesquisa_global.h"
+#include "platform/db/data_source.h"
 #include "platform/db/decimal.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
@@ -36,6 +38,13 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
+#include "tests/support/pseudo_terminal.h"
+#include "frame/routines/database_routines.h"
+#include "frame/routines/file_routines.h"
+#include "platform/sys/serial_port.h"
+#include "platform/ui/lamp.h"
+#include "platform/ui/serial_port_dialog.h"
+#include "platform/ui/button.h"
 #include <QDir>
 
 namespace {
@@ -133,6 +142,16 @@ DELETE FROM talmo_fin.banco WHERE nome_banco LIKE 'MOD %';
         janela->NovoRegistro(&q);
     }
     static QString campo(const db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+    // The next global search: its result column checked, the row whose column holds the value chosen.
+    void escolhe(int resultado, const QString& coluna, const QVariant& valor)
+    {
+        session->modal.once<frame::TF_PesquisaGlobal>([resultado, coluna, valor](frame::TF_PesquisaGlobal& f) {
+            EXPECT_EQ(f.ResultField, resultado);
+            ASSERT_TRUE(f.Query->locate(coluna, valor));
+            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+            f.B_OK->click();
+        });
+    }
     static QStringList abasVisiveis(const TF_Titulo_Pagar_Detalhe_Modalidade& m)
     {
         QStringList abas;
@@ -905,8 +924,12 @@ TEST_F(ModalidadeTest, BradescoPixKeyAndQrCodeFieldsCheckWhatIsTyped)
         q.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("123e4567-e12b"));
         EXPECT_TRUE(m.verificaChavePix());
         EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("123E4567-E12B"));
-        // The QR-code field: a text with a wrong CRC is refused when left; the manual's text passes unchanged.
+        // The QR-code field (open on a QR-code line): a text with a wrong CRC is refused when left; the manual's
+        // text passes unchanged.
+        q.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("47"));
+        m.MostraFormaLancamento();
         auto* qr = m.find<ui::DBMemo>(QStringLiteral("DBM_pix_qrcode"));
+        ASSERT_TRUE(qr->enabled());
         session->dialogs.answer(ui::mrOk, QStringLiteral("O Pix QR-CODE informado é inválido: CRC não confere"));
         ui::testing::typeAndLeave(qr, QString(QLatin1String(kBrCodeManual)).replace(QStringLiteral("Fulano"), QStringLiteral("Fulana")));
         EXPECT_EQ(session->dialogs.pending(), 0);
@@ -1061,8 +1084,9 @@ TEST_F(ModalidadeTest, TheCommonTailFillsANewLinesFavouredPartyFromTheTitle)
         EXPECT_EQ(campo(q, "MODALIDADE_PAGAMENTO"), QStringLiteral("01"));
         EXPECT_EQ(campo(q, "RAZAO_SOCIAL_FAVORECIDO"), QStringLiteral("TRANSPORTES ALFA LTDA"));
         EXPECT_EQ(campo(q, "CNPJ_CPF_FAVORECIDO"), QStringLiteral("11.111.111/0001-91"));
-        // The BB step of the opening comes after the first dispatch and sets the person type of a new line.
-        EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("F"));
+        // The BB step of the opening comes after the first dispatch: the supplier's person type that dispatch
+        // took is kept (the step sets "F" only into an empty one).
+        EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("J"));
         EXPECT_EQ(campo(q, "FINALIDADE_DOC"), QStringLiteral("20"));
     });
     // A tax launch form hides the favoured blocks: the name and identification are emptied.
@@ -1101,8 +1125,8 @@ TEST_F(ModalidadeTest, UnibancoAndCitibankRulesShowTheSubTabOfTheLaunchForm)
         const char* ativa;
     } casos[] = {
         {409, "02", "TabCreditoCCUnb"}, {409, "31", "TabDupBancariaUnb"}, {409, "05", "TabTributoUnb"},
-        {409, "07", "TabTributoUnb"},   {409, "", "TabCreditoCCUnb"}, // no rule: the design page stays                     {745, "073", "TabCreditoCCCtb"},
-        {745, "081", "TabDupBancariaCtb"},
+        {409, "07", "TabTributoUnb"},   {409, "", "TabCreditoCCUnb"}, // no rule: the design page stays
+        {745, "073", "TabCreditoCCCtb"}, {745, "081", "TabDupBancariaCtb"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.banco) + " " + c.mp);
@@ -1306,6 +1330,38 @@ TEST_F(ModalidadeTest, OpeningTheLinesOnlyShowsTheUnassignedValueAndAddIsOffWhen
     EXPECT_FALSE(l.SpeedButton1->enabled());
     EXPECT_EQ(l.txtValorCarteira->caption(), QStringLiteral("0,00"));
     EXPECT_EQ(w->Q_TituloPagar->state(), db::DatasetState::Browse);
+}
+
+TEST_F(ModalidadeTest, TheFavouredPartyOfTheTitleIsChosenOnlyWhileItHasNoLines)
+{
+    addTitulo(1);
+    linhas(1);
+    auto& e = *finance::F_Titulo_Pagar_Detalhe;
+    auto& l = linhasEditor();
+    // the favoured-party controls as the favoured tab makes them: the field bound to the title, its search
+    auto* ds = e.add(new db::DataSource(QStringLiteral("DS_TituloFavorecido"), w->Q_TituloPagar));
+    const auto campoTitulo = [&](const char* nome, const char* coluna) {
+        auto* c = new ui::DBEdit(e.tsFavorecido, QLatin1String(nome));
+        c->setDataSource(ds);
+        c->setDataField(QLatin1String(coluna));
+        return c;
+    };
+    auto* favorecido = campoTitulo("dbeFavorecido", "CODIGO_FAVORECIDO");
+    auto* fornecedor = campoTitulo("dbeFornecedorTitulo", "CODIGO_FORNECEDOR");
+    auto* busca = new ui::SpeedButton(e.tsFavorecido, QStringLiteral("btnFavorecido"), QStringLiteral("..."));
+    struct Caso {
+        bool comLinha;
+        bool escolhe;
+    };
+    for (const Caso c : {Caso{false, true}, Caso{true, false}, Caso{false, true}}) {
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade WHERE sequencial_titulo_pagar = 1"));
+        if (c.comLinha)
+            addLinha(11, 1);
+        l.abre(1);
+        EXPECT_EQ(favorecido->enabled(), c.escolhe) << c.comLinha;
+        EXPECT_EQ(busca->enabled(), c.escolhe) << c.comLinha;
+        EXPECT_TRUE(fornecedor->enabled()) << "another field of the title stays as it was";
+    }
 }
 
 TEST_F(ModalidadeTest, TheTitlesOwnSaveWritesTheUnassignedValueTheOpeningComputed)
@@ -1571,6 +1627,754 @@ TEST_F(ModalidadeTest, TheFavouredBankFieldsNameTheBankAndSicoobRefusesAnUnknown
         EXPECT_EQ(session->modal.pending(), 0);
         EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("237"));
         EXPECT_EQ(campo(q, "BANCO_CREDITO"), nome237);
+    });
+}
+
+} // namespace
+
+namespace {
+
+// An Itaú slip line of type 901 whose two bar-code slices (free field, wallet) carry these descriptions.
+class ModalidadeFatiasTest : public ModalidadeTest {
+protected:
+    db::Query& linhaItau(const char* livre, const char* carteira)
+    {
+        exec(QStringLiteral("INSERT INTO talmo_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, ordem, "
+                            "descricao, nome_campo, posicao, tamanho, tipo) VALUES (90111, 901, 1, '%1', 'CAMPO_LIVRE', "
+                            "20, 5, 0), (90112, 901, 2, '%2', 'CARTEIRA', 25, 3, 0)")
+                 .arg(QString::fromUtf8(livre), QString::fromUtf8(carteira)));
+        addTitulo(1);
+        addLinha(11, 1,
+                 QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar, carteira"),
+                 QStringLiteral("341, '31', 341, 901, '109'"));
+        return linhas(1);
+    }
+};
+
+TEST_F(ModalidadeFatiasTest, TheSlipCaptionFollowsTheLayoutAfterARefusedSaveAndTheGridShowsCaptionedColumns)
+{
+    db::Query& q = linhaItau("Nosso Número", "Carteira");
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        auto* legenda = m.find<ui::Label>(QStringLiteral("lblCodBarItau"));
+        m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutItau"))->setItemIndex(1);
+        m.leiauteBoletoClick(QStringLiteral("TabItau"));
+        EXPECT_EQ(legenda->caption(), QStringLiteral("Linha Digitável"));
+        // a save refused by the line checks applies the model again: the caption stays with the choice
+        q.fieldByName(QStringLiteral("VALOR")).setAsString(QStringLiteral("100.01"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
+        EXPECT_THROW(m.B_GravaClick(), ui::Abort);
+        m.aplicaEstado();
+        EXPECT_EQ(m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutItau"))->itemIndex(), 1);
+        EXPECT_EQ(legenda->caption(), QStringLiteral("Linha Digitável"));
+        m.find<ui::RadioGroup>(QStringLiteral("rgTipoLayoutItau"))->setItemIndex(0);
+        m.leiauteBoletoClick(QStringLiteral("TabItau"));
+        m.aplicaEstado();
+        EXPECT_EQ(legenda->caption(), QStringLiteral("Código de Barra"));
+        // the grid names each slice by its description; the column name stays out of sight
+        auto* grade = m.find<ui::DBGrid>(QStringLiteral("grdCamposBoletoTabItau"));
+        ASSERT_NE(grade, nullptr);
+        QStringList titulos;
+        for (int i = 0; i < grade->columnCount(); ++i)
+            if (grade->column(i)->visible())
+                titulos << grade->column(i)->caption() + QLatin1Char('=') + grade->column(i)->fieldName();
+        EXPECT_EQ(titulos, QStringList({QStringLiteral("Campo=DESCRICAO_CAMPO"), QStringLiteral("Valor=VALOR_CAMPO")}));
+        ASSERT_TRUE(m.Q_Grid->active());
+        QStringList descricoes;
+        for (m.Q_Grid->first(); !m.Q_Grid->eof(); m.Q_Grid->next())
+            descricoes << m.Q_Grid->fieldByName(QStringLiteral("DESCRICAO_CAMPO")).asString();
+        descricoes.sort();
+        EXPECT_EQ(descricoes, QStringList({QStringLiteral("Carteira"), QStringLiteral("Nosso Número")}));
+    });
+}
+
+TEST_F(ModalidadeFatiasTest, MovingInTheSlipGridCopiesTheRowLeftIntoTheLine)
+{
+    db::Query& q = linhaItau("A Livre", "B Carteira");
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        m.MontaGridCamposBoleto();
+        // building the grid wrote nothing into the line
+        EXPECT_EQ(q.state(), db::DatasetState::Edit);
+        EXPECT_EQ(campo(q, "CARTEIRA"), QStringLiteral("109"));
+        EXPECT_TRUE(campo(q, "CAMPO_LIVRE").isEmpty());
+        ASSERT_TRUE(m.Q_Grid->locate(QStringLiteral("NOME_CAMPO"), QStringLiteral("CARTEIRA")));
+        m.Q_Grid->edit();
+        m.Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(QStringLiteral("175"));
+        if (m.Q_Grid->recNo() == 1)
+            m.Q_Grid->next();
+        else
+            m.Q_Grid->prior();
+        EXPECT_EQ(campo(q, "CARTEIRA"), QStringLiteral("175")) << "the row left";
+        // the row arrived at is copied too: its " " of an empty text column is written as a blank
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral(" "));
+    });
+}
+
+TEST_F(ModalidadeFatiasTest, TheSlipClearButtonEmptiesOnlyTheCodeFieldAndFocusesIt)
+{
+    db::Query& q = linhaItau("Livre", "Carteira");
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        auto* codigo = m.find<ui::Edit>(QStringLiteral("edtCodBarItau"));
+        codigo->setText(QStringLiteral("34191432900000000001751234567840810536789000"));
+        int enter = 13;
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        const QString livre = campo(q, "CAMPO_LIVRE");
+        const QString carteira = campo(q, "CARTEIRA");
+        ASSERT_EQ(livre, QStringLiteral("17512"));
+        ASSERT_EQ(m.Q_Grid->recordCount(), 2);
+        m.find<ui::DBEdit>(QStringLiteral("edtValorcbFormaLancItau"))->setFocus();
+        m.find<ui::SpeedButton>(QStringLiteral("SpeedButton22"))->click();
+        EXPECT_TRUE(codigo->text().isEmpty());
+        EXPECT_TRUE(codigo->focused());
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), livre);
+        EXPECT_EQ(campo(q, "CARTEIRA"), carteira);
+        EXPECT_EQ(m.Q_Grid->recordCount(), 2);
+        QStringList valores;
+        for (m.Q_Grid->first(); !m.Q_Grid->eof(); m.Q_Grid->next())
+            valores << m.Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).asString();
+        valores.sort();
+        QStringList esperados{livre, carteira};
+        esperados.sort();
+        EXPECT_EQ(valores, esperados);
+    });
+}
+
+TEST_F(ModalidadeTest, TheSlipBankTakesItsDefaultTypeOnlyWhenItChangedAndNamesTheBank)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar"),
+             QStringLiteral("1, '31', 237, 903"));
+    db::Query& q = linhas(1);
+    const QString nome341 = value(QStringLiteral("SELECT nome_banco FROM talmo_fin.banco WHERE codigo_banco = 341"));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        saiDoBanco(m);
+        auto* banco = m.find<ui::DBEdit>(QStringLiteral("dbtCodBancoFornBB"));
+        auto* nome = m.find<ui::Label>(QStringLiteral("lblNomeBancoBoleto") + QStringLiteral("TabBrasil"));
+        ASSERT_NE(nome, nullptr);
+        // the bank as opened: the stored type stays
+        m.bancoBoletoExit(QStringLiteral("TabBrasil"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 903);
+        // 237 → 341: 341's default type
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(341);
+        ASSERT_EQ(banco->text(), QStringLiteral("341"));
+        m.bancoBoletoExit(QStringLiteral("TabBrasil"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 901);
+        EXPECT_EQ(m.NovoCodBanco, 341);
+        EXPECT_EQ(nome->caption(), nome341);
+        EXPECT_EQ(m.find<ui::Label>(QStringLiteral("lblTipoCodBarBB"))->caption(), QStringLiteral("PADRAO ITAU"));
+        m.aplicaEstado();
+        EXPECT_EQ(nome->caption(), nome341) << "the name survives the model";
+        // leaving again unchanged keeps a type the user chose
+        q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(902);
+        m.bancoBoletoExit(QStringLiteral("TabBrasil"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 902);
+        // the search over every bank writes the code and runs the exit
+        escolhe(2, QStringLiteral("Código"), 237);
+        ui::testing::focus(banco);
+        ui::testing::pressKey(ui::VK_F3, 0, banco);
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(campo(q, "CODIGO_BANCO_FORNECEDOR"), QStringLiteral("237"));
+        EXPECT_EQ(m.NovoCodBanco, 237);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asInteger(), 902) << "237 has no default type";
+        // every slip entry opens the bank register
+        for (const char* aba : {"TabBrasil", "TabItau", "TbSSicoob", "tabSafra"})
+            EXPECT_NE(m.find<ui::SpeedButton>(QStringLiteral("btnCadastrarBancos") + QLatin1String(aba)), nullptr) << aba;
+    });
+}
+
+TEST_F(ModalidadeTest, TheInssCodeNamesItsParameterAndTheGpsSearchesWriteTheirColumn)
+{
+    exec(QStringLiteral("INSERT INTO talmo_rh.parametro_pagamento_inss (id_parametro_pagamento_inss, codigo, descricao) "
+                        "VALUES (9801, '2100', 'MOD EMPRESAS EM GERAL') ON CONFLICT DO NOTHING"));
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("409, '07'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setAsString(QStringLiteral("2100"));
+        m.codigoInssExit();
+        EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9801"));
+        EXPECT_EQ(campo(q, "DESCRICAO_PARAMETRO_PAG_INSS"), QStringLiteral("MOD EMPRESAS EM GERAL"));
+        // 0 looks nothing up
+        q.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setAsString(QStringLiteral("0"));
+        m.codigoInssExit();
+        EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9801"));
+        // the INSS search answers the code (first column) and runs the exit
+        escolhe(1, QStringLiteral("Código"), QStringLiteral("2100"));
+        q.fieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS")).clear();
+        m.pesquisaCodigoInssClick();
+        EXPECT_EQ(campo(q, "CODIGO_PARAMETRO_PAG_INSS"), QStringLiteral("2100"));
+        EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9801"));
+        // Unibanco's tax sub-tab: the GPS list gives the document type (third column) and the revenue code (first)
+        const auto escolhe = [&](int coluna) {
+            session->modal.once<frame::TF_PesquisaGlobal>([coluna](frame::TF_PesquisaGlobal& f) {
+                EXPECT_EQ(f.ResultField, coluna);
+                EXPECT_EQ(f.Query->recordCount(), int(finance::codigosGps().size()));
+                ASSERT_TRUE(f.Query->locate(QStringLiteral("Código"), 2208));
+                f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
+                f.B_OK->click();
+            });
+        };
+        escolhe(3);
+        m.find<ui::SpeedButton>(QStringLiteral("psqTipoDocumentoTribUnb"))->click();
+        escolhe(1);
+        m.find<ui::SpeedButton>(QStringLiteral("psqCodPagGPSUnb"))->click();
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_EQ(campo(q, "CODIGO_RECEITA_TRIBUTO"), QStringLiteral("2208"));
+        QString tipo;
+        for (const finance::CodigoGps& g : finance::codigosGps())
+            if (g.codigo == 2208)
+                tipo = QLatin1String(g.tipoDocumento);
+        EXPECT_EQ(campo(q, "TIPO_DOCUMENTO"), tipo);
+    });
+    exec(QStringLiteral("DELETE FROM talmo_rh.parametro_pagamento_inss WHERE id_parametro_pagamento_inss = 9801"));
+}
+
+} // namespace
+
+namespace {
+
+// The launch form of the line changed and the dispatcher run, as a pick in the tab's combo does.
+void formaLancamento(TF_Titulo_Pagar_Detalhe_Modalidade& m, db::Query& q, const char* mp)
+{
+    q.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QLatin1String(mp));
+    m.MostraFormaLancamento();
+}
+
+TEST_F(ModalidadeTest, ItauRulesShowTheSubTabOfEachClassAndPixAddsItsSubTab)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("341, '01'"));
+    db::Query& q = linhas(1);
+    const QStringList subAbas = {QStringLiteral("TabCreditoCCItau"), QStringLiteral("TabDupBancariaItau"),
+                                 QStringLiteral("TabTributoItau"), QStringLiteral("TabIpvaItau"), QStringLiteral("tbPIX")};
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        const auto visiveis = [&] {
+            QStringList v;
+            for (const QString& a : subAbas)
+                if (m.estado.visivel(a))
+                    v << a;
+            return v.join(QLatin1Char(' '));
+        };
+        const auto ativa = [&] { return m.estado.paginaAtiva(QStringLiteral("pgFormaLancItau")); };
+        formaLancamento(m, q, "01");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabCreditoCCItau"));
+        EXPECT_EQ(ativa(), QStringLiteral("TabCreditoCCItau"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoItau")));
+        // tax after credit: the credit sub-tab stays beside it, the identification block goes
+        formaLancamento(m, q, "16");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabCreditoCCItau TabTributoItau"));
+        EXPECT_EQ(ativa(), QStringLiteral("TabTributoItau"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlFavorecidoItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoItau")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlCodigoPagamento")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlNumReferenciaItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlHonorarioItau")));
+        EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioItau")), QStringLiteral("Exercício (DDMMAAAA)"));
+        formaLancamento(m, q, "22");
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlHonorarioItau")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlParcelaTributoItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlCodigoPagamento")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlValorOutrasEntidadesItau")));
+        EXPECT_EQ(m.estado.legenda(QStringLiteral("lblExercicioItau")), QStringLiteral("Exercício (MMAAAA)"));
+        // the slip class: the payer panel for 30 and 31 only
+        formaLancamento(m, q, "30");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabDupBancariaItau"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlPagadorItau")));
+        formaLancamento(m, q, "13");
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlPagadorItau")));
+        formaLancamento(m, q, "27");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabIpvaItau"));
+        // PIX: its sub-tab added, the credit sub-tab and the active page left as they were
+        formaLancamento(m, q, "01");
+        m.estado.setVisivel(QStringLiteral("pnlFavorecidoItau"), false);
+        formaLancamento(m, q, "45");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabCreditoCCItau tbPIX"));
+        EXPECT_EQ(ativa(), QStringLiteral("TabCreditoCCItau"));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlFavorecidoItau"))) << "the favoured block is left alone";
+        EXPECT_FALSE(m.estado.habilitado(QStringLiteral("memoQRCode")));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("cxTipoChave")));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("memoChave")));
+        formaLancamento(m, q, "47");
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("memoQRCode")));
+        EXPECT_FALSE(m.estado.habilitado(QStringLiteral("memoChave")));
+        // a code no class lists leaves the sub-tabs, blocks and payer as they were
+        formaLancamento(m, q, "30");
+        const QString antes = visiveis();
+        formaLancamento(m, q, "99");
+        EXPECT_EQ(visiveis(), antes);
+        EXPECT_EQ(ativa(), QStringLiteral("TabDupBancariaItau"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlPagadorItau")));
+        // the favoured account is closed for "02" and "10" only
+        for (const char* mp : {"02", "10", "03"}) {
+            formaLancamento(m, q, mp);
+            EXPECT_EQ(m.estado.habilitado(QStringLiteral("dbCcFornItau")), QLatin1String(mp) == QLatin1String("03")) << mp;
+            EXPECT_EQ(m.estado.habilitado(QStringLiteral("lblDigAgFornItau")), QLatin1String(mp) == QLatin1String("03")) << mp;
+        }
+    });
+}
+
+TEST_F(ModalidadeTest, TheCommonTailFillsItauPayerAndDrawerOfAChangedLineOnlyWhereEmpty)
+{
+    addTitulo(1);
+    const QString colunas = QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, razao_social_favorecido, "
+                                           "tipo_pessoa_favorecido, cnpj_cpf_favorecido, razao_social_sacador, "
+                                           "cnpj_cpf_sacador, razao_social_pagador");
+    addLinha(11, 1, colunas, QStringLiteral("341, '01', 'FULANO LTDA', 'J', '11.222.333/0001-81', NULL, NULL, NULL"));
+    addLinha(12, 1, colunas,
+             QStringLiteral("341, '01', 'FULANO LTDA', 'J', '11.222.333/0001-81', 'OUTRO SACADOR', '22.333.444/0001-81', "
+                            "'OUTRO PAGADOR'"));
+    const QString empresa = value(QStringLiteral(
+        "SELECT e.razao_social || '|' || e.tipo_pessoa || '|' || e.cgc FROM talmo_fis.empresa e "
+        "JOIN talmo_fin.titulo_pagar t ON t.codigo_empresa_local = e.codigo_empresa WHERE t.sequencial_titulo_pagar = 1"));
+    ASSERT_FALSE(empresa.isEmpty());
+    struct Caso {
+        qint64 linha;
+        const char* sacador;
+        const char* pagador;
+    };
+    for (const Caso c : {Caso{11, "FULANO LTDA|J|11.222.333/0001-81", nullptr},
+                         Caso{12, "OUTRO SACADOR||22.333.444/0001-81", "OUTRO PAGADOR||"}}) {
+        db::Query& q = linhas(1);
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), c.linha));
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+            EXPECT_EQ(campo(q, "RAZAO_SOCIAL_SACADOR") + "|" + campo(q, "TIPO_PESSOA_SACADOR") + "|"
+                          + campo(q, "CNPJ_CPF_SACADOR"),
+                      QLatin1String(c.sacador))
+                << c.linha;
+            EXPECT_EQ(campo(q, "RAZAO_SOCIAL_PAGADOR") + "|" + campo(q, "TIPO_PESSOA_PAGADOR") + "|"
+                          + campo(q, "CNPJ_CPF_PAGADOR"),
+                      c.pagador ? QLatin1String(c.pagador) : empresa)
+                << c.linha;
+        });
+    }
+}
+
+TEST_F(ModalidadeTest, APanelInsideAHiddenBankTabStillCountsAsVisibleForTheCommonTail)
+{
+    addTitulo(1);
+    db::Query& q = linhas(1);
+    q.afterInsert = [](db::Dataset& d) {
+        d.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).setValue(qint64(99));
+        d.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(341);
+        d.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("01"));
+    };
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // the Itaú tab shown, the Banco do Brasil tab hidden with its favoured panels still flagged visible
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("TabItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("TabBrasil")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlFavorecidoBB")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoBB")));
+        // so the new Itaú line takes the supplier's name and identification like the listed tabs
+        const db::Query& t = *w->Q_TituloPagar;
+        EXPECT_EQ(campo(q, "RAZAO_SOCIAL_FAVORECIDO"), t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).asString());
+        EXPECT_FALSE(campo(q, "RAZAO_SOCIAL_FAVORECIDO").isEmpty());
+        EXPECT_EQ(campo(q, "CNPJ_CPF_FAVORECIDO"), t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).asString());
+        EXPECT_FALSE(campo(q, "CNPJ_CPF_FAVORECIDO").isEmpty());
+    });
+}
+
+TEST_F(ModalidadeTest, TheServiceTypeOptionsOfItauAndBradescoFollowTheLaunchForm)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("341, '01'"));
+    addLinha(12, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("237, '01'"));
+    db::Query& q = linhas(1);
+    // Per launch form, the enabled options (0-8) of the service type and (by value) of the slip service type,
+    // read off the option columns of the two banks.
+    const struct {
+        const char* mp;
+        const char* itau;
+        const char* itauDup;
+        const char* bradesco;
+        const char* bradescoDup;
+    } casos[] = {
+        {"01", "01245678", "", "01245678", ""},
+        {"03", "01245678", "", "01245678", ""},
+        {"04", "", "", "4", ""},
+        {"05", "0258", "", "0258", ""},
+        {"06", "28", "", "8", ""},
+        {"07", "28", "", "", ""},
+        {"10", "01245678", "", "01245678", ""},
+        {"13", "28", "20 98", "", "98"},
+        {"16", "3", "", "3", ""},
+        {"19", "3", "22", "3", "22"},
+        {"28", "3", "22", "", "22"},
+        {"29", "3", "", "", ""},
+        {"30", "28", "20 98", "28", "20 98"},
+        {"43", "28", "", "28", ""},
+        {"60", "4", "", "", ""},
+        {"99", "", "", "", ""},
+    };
+    const auto opcoes = [](const TF_Titulo_Pagar_Detalhe_Modalidade& m, const QString& grupo) {
+        QString s;
+        for (int i = 0; i < 9; ++i)
+            if (m.estado.itemHabilitado(grupo, i))
+                s += QString::number(i);
+        return s;
+    };
+    const auto valores = [](const TF_Titulo_Pagar_Detalhe_Modalidade& m, const QString& grupo) {
+        // the slip groups of these tabs list "20", "98" and "22" in that order
+        QStringList v;
+        const char* const ordem[] = {"20", "98", "22"};
+        for (int i = 0; i < 3; ++i)
+            if (m.estado.itemHabilitado(grupo, i))
+                v << QLatin1String(ordem[i]);
+        return v.join(QLatin1Char(' '));
+    };
+    for (qint64 id : {11, 12}) {
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), id));
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+            const bool itau = id == 11;
+            const QString sufixo = itau ? QStringLiteral("Itau") : QStringLiteral("Bradesco");
+            for (const auto& c : casos) {
+                SCOPED_TRACE((sufixo + QLatin1Char(0x20) + QLatin1String(c.mp)).toStdString());
+                formaLancamento(m, q, c.mp);
+                EXPECT_EQ(opcoes(m, QStringLiteral("rgTipoServico") + sufixo), QLatin1String(itau ? c.itau : c.bradesco));
+                EXPECT_EQ(valores(m, QStringLiteral("rgTipoServicoDup") + sufixo),
+                          QLatin1String(itau ? c.itauDup : c.bradescoDup));
+            }
+            // options from 9 on are never touched, whatever the launch form
+            for (int mp = 1; mp <= 99; ++mp) {
+                formaLancamento(m, q, QStringLiteral("%1").arg(mp, 2, 10, QLatin1Char('0')).toLatin1().constData());
+                for (int i = 9; i < 17; ++i)
+                    EXPECT_TRUE(m.estado.itemHabilitado(QStringLiteral("rgTipoServico") + sufixo, i)) << mp << " " << i;
+            }
+        });
+    }
+}
+
+TEST_F(ModalidadeTest, BradescoCnab240RulesShowTheSubTabAndPixSwapsTheKeyAndQrFields)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("237, '01'"));
+    db::Query& q = linhas(1);
+    const QStringList subAbas = {QStringLiteral("TabCreditoCCBradesco"), QStringLiteral("TabDupBancariaBradesco"),
+                                 QStringLiteral("TabTributoBradesco"), QStringLiteral("TabIpvaBradeco"),
+                                 QStringLiteral("TabContasTributosComCodigoBarras"), QStringLiteral("TabPix")};
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        ASSERT_EQ(m.leiaute_pagfor, QStringLiteral("CNAB 240"));
+        const auto visiveis = [&] {
+            QStringList v;
+            for (const QString& a : subAbas)
+                if (m.estado.visivel(a))
+                    v << a;
+            return v.join(QLatin1Char(' '));
+        };
+        formaLancamento(m, q, "25");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabIpvaBradeco"));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoBradesco")));
+        for (const char* mp : {"21", "23", "24", "26"}) {
+            formaLancamento(m, q, mp);
+            EXPECT_EQ(visiveis(), QStringLiteral("TabIpvaBradeco")) << mp << " leaves the sub-tabs";
+        }
+        // the bills sub-tab opens in the bar-code layout
+        formaLancamento(m, q, "11");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabContasTributosComCodigoBarras"));
+        EXPECT_FALSE(m.estado.somenteLeitura(QStringLiteral("edtCodBarraBradescoCtaTriComCodigoBarra")));
+        EXPECT_TRUE(m.estado.somenteLeitura(QStringLiteral("edtLinDig1BradescoCtaTriComCodigoBarra")));
+        formaLancamento(m, q, "18");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabTributoBradesco"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlReceitaTributoBradesco")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("pnlCodigoPagamentoBradesco")));
+        // 45 then 47: PIX alone, the key fields and the QR field swap, the purpose back to its first item
+        auto* finalidade = m.find<ui::DBRadioGroup>(QStringLiteral("cxDBRG_tipo_do_pagamento"));
+        ASSERT_FALSE(finalidade->values.isEmpty());
+        q.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(finalidade->values.last());
+        formaLancamento(m, q, "45");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabPix"));
+        EXPECT_EQ(m.estado.paginaAtiva(QStringLiteral("pgFormaLancBradesco")), QStringLiteral("TabPix"));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("DBM_chave_pix")));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("cxDBRG_tipo_chave_pix")));
+        EXPECT_FALSE(m.estado.habilitado(QStringLiteral("DBM_pix_qrcode")));
+        EXPECT_EQ(campo(q, "FINALIDADE_DOC"), finalidade->values.first());
+        q.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(finalidade->values.last());
+        formaLancamento(m, q, "47");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabPix"));
+        EXPECT_FALSE(m.estado.habilitado(QStringLiteral("DBM_chave_pix")));
+        EXPECT_TRUE(m.estado.habilitado(QStringLiteral("DBM_pix_qrcode")));
+        EXPECT_EQ(campo(q, "FINALIDADE_DOC"), finalidade->values.first());
+        // the dispatcher's frame hides the PIX sub-tab again for another launch form
+        formaLancamento(m, q, "01");
+        EXPECT_EQ(visiveis(), QStringLiteral("TabCreditoCCBradesco"));
+        EXPECT_TRUE(m.find<ui::TabSheet>(QStringLiteral("TabCreditoCCBradesco"))->tabVisible());
+        EXPECT_FALSE(m.find<ui::TabSheet>(QStringLiteral("TabPix"))->tabVisible());
+    });
+}
+
+TEST_F(ModalidadeTest, PagForRulesShowThePageOfTheLaunchFormAndANewLinesDefaults)
+{
+    addTitulo(1);
+    exec(QStringLiteral("UPDATE talmo_fin.banco SET leiaute_pagfor = 'PAGFOR' WHERE codigo_banco = 237"));
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, campo_livre"),
+             QStringLiteral("237, '01', 'X'"));
+    db::Query& q = linhas(1);
+    const char* const paginas[] = {"TabSheet_cc", "TabSheet_doc", "TabSheet_terceiro", "TabSheet_ChequeOp", "TabDDA"};
+    const auto mostradas = [&](const TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        QString s;
+        for (const char* p : paginas)
+            s += m.estado.visivel(QLatin1String(p)) ? QLatin1Char('+') : QLatin1Char('-');
+        return s;
+    };
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        ASSERT_EQ(m.leiaute_pagfor, QStringLiteral("PAGFOR"));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("TabBradesco")));
+        formaLancamento(m, q, "05");
+        EXPECT_EQ(mostradas(m), QStringLiteral("+----"));
+        EXPECT_EQ(m.estado.legenda(QStringLiteral("TabSheet_cc")), QStringLiteral("Crédito em Conta Corrente Real Time"));
+        formaLancamento(m, q, "07");
+        EXPECT_EQ(mostradas(m), QStringLiteral("-+---"));
+        EXPECT_EQ(m.estado.legenda(QStringLiteral("TabSheet_doc")), QStringLiteral("TED CIP"));
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral("X")) << "an existing line keeps its DOC kind";
+        formaLancamento(m, q, "01");
+        EXPECT_TRUE(campo(q, "TIPO_DOCUMENTO").isEmpty());
+        // DDA: the tracking panel only for another bank's slip
+        for (const auto& [banco, painel] : {std::pair{"237", false}, std::pair{"", false}, std::pair{"341", true}}) {
+            q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setAsString(QLatin1String(banco));
+            formaLancamento(m, q, "30");
+            EXPECT_EQ(mostradas(m), QStringLiteral("----+"));
+            EXPECT_EQ(m.estado.paginaAtiva(QStringLiteral("PageControl2")), QStringLiteral("TabDDA"));
+            EXPECT_EQ(m.estado.visivel(QStringLiteral("Panel14")), painel) << banco;
+        }
+        // 31 shows the third party's page and leaves the DDA page and the active page
+        formaLancamento(m, q, "31");
+        EXPECT_EQ(mostradas(m), QStringLiteral("--+-+"));
+        EXPECT_EQ(m.estado.paginaAtiva(QStringLiteral("PageControl2")), QStringLiteral("TabDDA"));
+    });
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(237);
+        m.leiaute_pagfor = QStringLiteral("PAGFOR");
+        formaLancamento(m, q, "07");
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral("C"));
+        formaLancamento(m, q, "01");
+        EXPECT_EQ(campo(q, "TIPO_DOCUMENTO"), QStringLiteral("05"));
+    });
+}
+
+TEST_F(ModalidadeTest, BancoDoBrasilKeepsACompanyChosenBeforeAnotherLaunchForm)
+{
+    addTitulo(1);
+    db::Query& q = linhas(1);
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(1);
+        q.fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).clear();
+        m.AplicaFormaLancamentoBB();
+        EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("F")) << "an empty person type starts as a person";
+        q.fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).setAsString(QStringLiteral("J"));
+        q.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).setAsString(QStringLiteral("DOC/TED - Documento de Crédito"));
+        m.AplicaFormaLancamentoBB();
+        EXPECT_EQ(campo(q, "MODALIDADE_PAGAMENTO"), QStringLiteral("03"));
+        EXPECT_EQ(campo(q, "TIPO_PESSOA_FAVORECIDO"), QStringLiteral("J"));
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST(LeitorCodBar, TheFieldALineGoesIntoByBankAndLaunchForm)
+{
+    const struct {
+        int banco;
+        const char* forma;
+        const char* leiaute;
+        const char* campo;
+    } casos[] = {
+        {1, "11", "", "edtCodBarBB"},
+        {33, "11", "", "edtCodBarraSantanderCtaTriComCodigoBarra"},
+        {33, "30", "", "edtCodBarSantander"},
+        {33, " 11", "", "edtCodBarSantander"}, // "11" compared exactly
+        {41, "11", "", "EdtCodBarraBanrisulCtaTriComCodigoBarra"},
+        {41, "31", "", "edtBanrisulCodBarraTT"},
+        {237, "11", "CNAB 240", "edtCodBarraBradescoCtaTriComCodigoBarra"},
+        {237, "30", "CNAB 240", "edtCodBarBradesco"},
+        {237, "11", "PAGFOR", "ed_Codigo_Barra"},
+        {237, "31", "cnab 240", "ed_Codigo_Barra"},
+        {341, "30", "", "edtCodBarItau"},
+        {399, "31", "", "edtCodBarHSBC"},
+        {422, "11", "", "edtSafraCodBarraTT"},
+        {637, "11", "", "EdtCodBarraSofisaCtaTriComCodigoBarra"},
+        {637, "30", "", "edtSofisaCodBarraTT"},
+        {745, "081", "", "edtCodBarCtb"},
+        {756, "11", "", "EdtCodBarraSicoobCtaTriComCodigoBarra"},
+        {756, "01", "", "EdtCodBarraSicoob"},
+        {999, "11", "", ""},
+        {0, "", "", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(finance::campoLeitorCodBar(c.banco, QLatin1String(c.forma), QLatin1String(c.leiaute)), QLatin1String(c.campo))
+            << c.banco << " " << c.forma << " " << c.leiaute;
+    EXPECT_EQ(finance::textoLeitorCodBar(QStringLiteral("  \t34191\x02 ")), QStringLiteral("34191"));
+    EXPECT_EQ(finance::textoLeitorCodBar(QStringLiteral("a b")), QStringLiteral("a b"));
+    EXPECT_EQ(finance::indicadoresLeitor().size(), 16u);
+}
+
+// The modality window with the station's reader on a pseudo-terminal.
+class LeitorCodBarTest : public ModalidadeTest {
+protected:
+    void TearDown() override
+    {
+        exec(QStringLiteral("DELETE FROM talmo_pcp.parametro_balanca"));
+        ModalidadeTest::TearDown();
+    }
+    static void estacao(const QString& porta)
+    {
+        db::Connection c(tests::conninfo());
+        c.exec(QStringLiteral("INSERT INTO talmo_pcp.parametro_balanca (codigo_empresa, estacao, porta_leitor,"
+                              " bits_segundos_leitor, bits_dados_leitor, bits_parada_leitor, paridade_leitor,"
+                              " controle_fluxo_leitor) VALUES ($1, $2, $3, 4800, 8, 1, 'Nenhum', 'Nenhum')"),
+               {frame::EmpresaAtual(), frame::NomeEstacao().toUpper(), porta});
+    }
+    static QStringList rotulos(const TF_Titulo_Pagar_Detalhe_Modalidade& m)
+    {
+        QStringList r;
+        for (const finance::IndicadorLeitor& i : finance::indicadoresLeitor()) {
+            auto* l = m.find<ui::Label>(QLatin1String(i.rotulo));
+            auto* lampada = m.find<ui::Lamp>(QLatin1String(i.lampada));
+            EXPECT_NE(l, nullptr) << i.rotulo;
+            EXPECT_NE(lampada, nullptr) << i.lampada;
+            if (l && lampada)
+                r << (lampada->lit() ? QStringLiteral("+") : QStringLiteral("-")) + l->caption();
+        }
+        r.removeDuplicates();
+        return r;
+    }
+};
+
+TEST_F(LeitorCodBarTest, ALineReadGoesIntoTheFieldOfTheLinesBankAndTheLampsShowThePort)
+{
+    tests::PseudoTerminal leitor;
+    ASSERT_TRUE(leitor.ok());
+    estacao(leitor.slavePath());
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("33, '30'"));
+    addLinha(12, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("999, '30'"));
+    db::Query& q = linhas(1);
+    const QString codigo = QStringLiteral("34191432900000000001751234567840810536789000");
+    ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), 11));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        ASSERT_TRUE(m.ComPortLeitor->isOpen());
+        EXPECT_EQ(m.ComPortLeitor->settings().baudRate, 4800);
+        const termios t = leitor.settings();
+        EXPECT_EQ(cfgetispeed(&t), speed_t(B4800));
+        EXPECT_EQ(rotulos(m), QStringList({QStringLiteral("+Leitor CodBar ativado")}));
+        EXPECT_EQ(m.find<ui::Label>(QStringLiteral("lblLeitorContas41"))->caption(), QStringLiteral("Leitor CodBar"));
+        auto* slip = m.find<ui::Edit>(QStringLiteral("edtCodBarSantander"));
+        // blanks and the terminator go; nothing is split until Enter or leaving
+        ASSERT_TRUE(leitor.send("  " + codigo.toLatin1() + "  \r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return !slip->text().isEmpty(); }));
+        EXPECT_EQ(slip->text(), codigo);
+        EXPECT_TRUE(campo(q, "CODIGO_BARRA_BOLETO").isEmpty());
+        // a line split across two writes; then two lines in one write: the second replaces the first
+        ASSERT_TRUE(leitor.send("11111"));
+        tests::runEventsFor(100);
+        EXPECT_EQ(slip->text(), codigo);
+        ASSERT_TRUE(leitor.send("22222\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return slip->text() == QLatin1String("1111122222"); }));
+        ASSERT_TRUE(leitor.send("333\r\n444\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return slip->text() == QLatin1String("444"); }));
+        // 2 000 characters without a terminator are dropped, the next line is read
+        ASSERT_TRUE(leitor.send(QByteArray(2000, '9')));
+        tests::runEventsFor(150);
+        ASSERT_TRUE(leitor.send("\r\n555\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return slip->text() == QLatin1String("555"); }));
+        // the bills launch form: the bills bar code, an edit of the line's column
+        q.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("11"));
+        ASSERT_TRUE(leitor.send(QByteArray(kContaAgua) + "\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return !campo(q, "CODIGO_BARRA_BOLETO").isEmpty(); }));
+        EXPECT_EQ(campo(q, "CODIGO_BARRA_BOLETO"), QLatin1String(kContaAgua));
+        EXPECT_EQ(slip->text(), QStringLiteral("555"));
+        EXPECT_TRUE(campo(q, "VALOR_DOCUMENTO").isEmpty()) << "nothing else runs";
+        // the setup dialog closes the port: every lamp off; confirmed, the port opens again
+        session->modal.once<ui::SerialPortDialog>([&](ui::SerialPortDialog& d) {
+            EXPECT_EQ(rotulos(m), QStringList({QStringLiteral("-Leitor CodBar desativado")}));
+            d.btOk->click();
+        });
+        m.B_Leitor->click();
+        EXPECT_EQ(session->modal.pending(), 0);
+        EXPECT_TRUE(m.ComPortLeitor->isOpen());
+        EXPECT_EQ(rotulos(m), QStringList({QStringLiteral("+Leitor CodBar ativado")}));
+    });
+    // hidden, the window lets the device go and takes no line
+    tests::runEventsFor(50);
+    EXPECT_FALSE(janela->ComPortLeitor->isOpen());
+    // a bank without a bar-code tab: the message, nothing written
+    ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), 12));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Informe o Banco da Modalidade para Ler o Codbar!"));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        ASSERT_TRUE(m.ComPortLeitor->isOpen()) << "opened again at the next showing";
+        ASSERT_TRUE(leitor.send(codigo.toLatin1() + "\r\n"));
+        ASSERT_TRUE(tests::runEventsUntil([&] { return session->dialogs.pending() == 0; }));
+        EXPECT_TRUE(campo(q, "CODIGO_BARRA_BOLETO").isEmpty());
+    });
+}
+
+TEST_F(LeitorCodBarTest, WithoutARowThePortStaysClosedSilentlyAndAMissingDeviceIsReported)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("341, '30'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        EXPECT_FALSE(m.ComPortLeitor->isOpen());
+        EXPECT_TRUE(session->dialogs.shown().empty());
+        EXPECT_EQ(m.find<ui::Label>(QStringLiteral("lblCodBarBrd"))->caption(), QStringLiteral("Leitor CodBar desativado"));
+        EXPECT_EQ(m.find<ui::Label>(QStringLiteral("lblCodBarraItau"))->caption(), QStringLiteral("Leitor CodBar"));
+    });
+    estacao(QStringLiteral("/dev/modal-a-sem-leitor"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!"));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_FALSE(m.ComPortLeitor->isOpen());
+        EXPECT_TRUE(m.isVisible()) << "the window opens all the same";
+    });
+    // a port outside /dev is refused as not opening
+    exec(QStringLiteral("UPDATE talmo_pcp.parametro_balanca SET porta_leitor = '../etc/passwd'"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!"));
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_FALSE(m.ComPortLeitor->isOpen());
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalidadeTest, ItauEmptiesTheKeyWhenTheUserChangesItsTypeAndTheOtherPlacesKeepIt)
+{
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, tipo_chave, chave_pix"),
+             QStringLiteral("341, '45', '02', 'FULANO@EXEMPLO.COM'"));
+    db::Query& q = linhas(1);
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // the Itaú place as its tab makes it: key type and key bound to the line
+        auto* tipo = new ui::DBRadioGroup(m.TabItau, QStringLiteral("cxTipoChave"), QString());
+        tipo->setItems({QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
+                        QStringLiteral("Chave Aleatória")});
+        tipo->values = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")};
+        tipo->setDataSource(m.DS_Titulo_Modalidade);
+        tipo->setDataField(QStringLiteral("TIPO_CHAVE"));
+        auto* chave = new ui::DBEdit(m.TabItau, QStringLiteral("memoChave"));
+        chave->setDataSource(m.DS_Titulo_Modalidade);
+        chave->setDataField(QStringLiteral("CHAVE_PIX"));
+        // a change that comes from showing the line keeps its key
+        m.tipoChavePixMudou(QStringLiteral("cxTipoChave"), false);
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("FULANO@EXEMPLO.COM"));
+        // the user's change to "Telefone" empties it and the field takes 14 characters
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("01"));
+        m.tipoChavePixMudou(QStringLiteral("cxTipoChave"), true);
+        EXPECT_TRUE(campo(q, "CHAVE_PIX").isEmpty());
+        EXPECT_EQ(chave->maxLength(), 14);
+        // Bradesco CNAB 240 keeps the key through the user's change; its longest key follows the type
+        q.fieldByName(QStringLiteral("CHAVE_PIX")).setAsString(QStringLiteral("FULANO@EXEMPLO.COM"));
+        q.fieldByName(QStringLiteral("TIPO_CHAVE")).setAsString(QStringLiteral("02"));
+        m.tipoChavePixMudou(QStringLiteral("cxDBRG_tipo_chave_pix"), true);
+        EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("FULANO@EXEMPLO.COM"));
+        EXPECT_EQ(m.DBM_chave_pix->maxLength(), 77);
+        // the Bradesco purpose list: 17 items, the first with its blank, no 14 or 15
+        auto* finalidade = m.find<ui::DBRadioGroup>(QStringLiteral("cxDBRG_tipo_do_pagamento"));
+        EXPECT_EQ(finalidade->items().size(), 17);
+        EXPECT_EQ(finalidade->items().first(), QStringLiteral(" Crédito em Conta"));
+        EXPECT_FALSE(finalidade->values.contains(QStringLiteral("14")));
+        EXPECT_FALSE(finalidade->values.contains(QStringLiteral("15")));
     });
 }
 
