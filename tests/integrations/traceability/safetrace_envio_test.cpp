@@ -49,7 +49,7 @@ protected:
         ui::Application::instance().setDialogs(nullptr);
         pastaBibliotecaSafeTrace().clear();
         fake_.reset();
-        tests::execSql(QStringLiteral("UPDATE talmo_ven.parametros SET url_safe_trace = 'http://127.0.0.1:8099/LeitorCarnesWS',"
+        tests::execSql(QStringLiteral("UPDATE talmo_ven.parametros SET url_safe_trace = 'http://127.0.0.1:8093/LeitorCarnesWS',"
                                       " usuario_safe_trace = 'safetrace.demo', senha_safe_trace = 'Rastro-Demo-47'"
                                       " WHERE codigo_empresa = 1"));
     }
