@@ -152,11 +152,11 @@ void TF_eDoc_Base::Q_ParametrosPlugBoletoBeforeOpen(db::Dataset&)
             frame::InsereClausulaIn(lista, origem.fieldByName(QString::fromLatin1(coluna)).value());
         origem.first();
     };
-    if (abaAtiva() == TabSheetRomaneio_) {
+    if (TabSheetRomaneio_->tabVisible()) {
         preenche(9, *Q_NotasPlugBoleto, "SEQUENCIAL_NOTA_SAIDA");
         frame::AlternaBlocosSQL(q, blocos, false);
         frame::AlternaBlocosSQL(q, {QStringLiteral("CRITERIO-01")}, true);
-    } else if (abaAtiva() == TabSheetNFe) {
+    } else if (abaNFeVisivel()) {
         preenche(10, *Q_NotaSaidaPlugBoleto, "SEQUENCIAL_TITULO_RECEBER");
         frame::AlternaBlocosSQL(q, blocos, false);
         frame::AlternaBlocosSQL(q, {QStringLiteral("CRITERIO-00")}, true);
@@ -168,9 +168,9 @@ void TF_eDoc_Base::Q_ParametrosPlugBoletoBeforeOpen(db::Dataset&)
 
 void TF_eDoc_Base::abrirNotasPlugBoleto()
 {
-    if (abaAtiva() == TabSheetRomaneio_)
+    if (TabSheetRomaneio_->tabVisible())
         reabrir(*Q_NotasPlugBoleto);
-    else if (abaAtiva() == TabSheetNFe)
+    else if (abaNFeVisivel())
         reabrir(*Q_NotaSaidaPlugBoleto);
 }
 

@@ -1,6 +1,7 @@
 // janela-financeiro: opens one finance window of the module on a database, as the return wizard or a
 // register of the suite would, for trying it by hand (a display, a window manager, mouse and keys).
 //   janela-financeiro --connection "host=… dbname=…" [--company N] titulo-pagar | liquidacao-titulos | instrucoes-titulos
+//     | motivos-devolucao
 //   janela-financeiro --connection "…" [--company N] modalidade TITULO LINHA
 // (the modality window of one line of a title, changed as the title editor would open it)
 // The session is prepared as cte-host prepares it; the window is shown modally and the program ends with it.
@@ -10,6 +11,7 @@
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_instrucao_titulo.h"
+#include "finance/receivable/tf_motivo_devolucao.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "platform/db/query.h"
 #include "frame/startup/entry_points.h"
@@ -60,15 +62,18 @@ int main(int argc, char** argv)
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (default 1)."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({connection, company});
-    parser.addPositionalArgument(QStringLiteral("window"), QStringLiteral("titulo-pagar | liquidacao-titulos | instrucoes-titulos | bancos | modalidade TITULO LINHA"));
+    parser.addPositionalArgument(QStringLiteral("window"), QStringLiteral("titulo-pagar | liquidacao-titulos | instrucoes-titulos | motivos-devolucao | bancos | modalidade TITULO LINHA"));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     const bool modalidade = args.size() == 3 && args.at(0) == QLatin1String("modalidade");
     const bool liquidacao = args == QStringList{QStringLiteral("liquidacao-titulos")};
     const bool bancos = args == QStringList{QStringLiteral("bancos")};
     const bool instrucoes = args == QStringList{QStringLiteral("instrucoes-titulos")};
-    if (args != QStringList{QStringLiteral("titulo-pagar")} && !modalidade && !liquidacao && !bancos && !instrucoes) {
-        fail(QStringLiteral("one window: titulo-pagar, liquidacao-titulos, instrucoes-titulos, bancos, or modalidade TITULO LINHA"));
+    const bool motivos = args == QStringList{QStringLiteral("motivos-devolucao")};
+    if (args != QStringList{QStringLiteral("titulo-pagar")} && !modalidade && !liquidacao && !bancos && !instrucoes
+        && !motivos) {
+        fail(QStringLiteral("one window: titulo-pagar, liquidacao-titulos, instrucoes-titulos, motivos-devolucao, bancos, "
+                            "or modalidade TITULO LINHA"));
         return 2;
     }
     try {
@@ -81,6 +86,9 @@ int main(int argc, char** argv)
             finance::AbreCadastroBancos(nullptr);
         } else if (instrucoes) {
             ui::FormPtr<finance::TF_Instrucao_Titulo> w(ui::createForm<finance::TF_Instrucao_Titulo>());
+            w->showModal();
+        } else if (motivos) {
+            ui::FormPtr<finance::TF_MotivoDevolucao> w(ui::createForm<finance::TF_MotivoDevolucao>());
             w->showModal();
         } else if (liquidacao) {
             ui::FormPtr<finance::TF_Recebimento_Titulo> w(ui::createForm<finance::TF_Recebimento_Titulo>());

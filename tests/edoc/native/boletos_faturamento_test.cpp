@@ -10,6 +10,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/page_control.h"
 #include "tests/edoc/demo_cte_fixture.h"
+#include <QMap>
 #include <stdexcept>
 
 namespace boletosfaturamentotest {
@@ -114,6 +115,13 @@ protected:
         executa("UPDATE talmo_fin.titulo_receber SET numero_titulo_banco = NULL, sequencial_conta_corrente = 2251,"
                 " data_vencimento = current_date + (sequencial_titulo_receber - 22510) * 30"
                 " WHERE sequencial_titulo_receber BETWEEN 22511 AND 22513;"
+                "UPDATE talmo_fin.titulo_receber SET valor_recebido = 0, codigo_banco = 341"
+                " WHERE sequencial_titulo_receber BETWEEN 22511 AND 22513;"
+                "DELETE FROM talmo_fin.instrucao_titulo WHERE sequencial_titulo_receber BETWEEN 22511 AND 22513;"
+                "DELETE FROM talmo_fin.instrucao_banco WHERE id_instrucao_banco = 2259;"
+                "DELETE FROM talmo_fin.instrucao_cobranca WHERE codigo_instrucao_cobranca BETWEEN 2259 AND 2261;"
+                "UPDATE talmo_fin.cliente SET endereco_cobranca = NULL, numero_cobranca = NULL, bairro_cobranca = NULL,"
+                " cep_cobranca = NULL WHERE codigo_cliente = 2;"
                 "UPDATE talmo_fin.conta_corrente SET tipo_remessa = 'SM' WHERE sequencial_conta_corrente IN (2251, 2252);"
                 "UPDATE talmo_mat.nota_saida SET id_especie_cobranca = 341 WHERE sequencial_nota_saida = 2251;"
                 "INSERT INTO talmo_fin.homologacao_boleto (id_homologacao_boleto, sequencial_conta_corrente,"
@@ -122,6 +130,14 @@ protected:
         fecharBanco();
     }
     void executa(const char* sql) { exec(QString::fromUtf8(sql)); }
+    // A case of a table from the demo's state, then its own preparation.
+    void recomeca(const char* preparo)
+    {
+        TearDown();
+        SetUp();
+        if (*preparo)
+            executa(preparo);
+    }
     // The manager on NFe 2251 while acao runs (the test A1 is not installed: its box answered first).
     void naNota(const std::function<void(TF_eDoc_Nativo&)>& acao, bool respondeCertificado = true)
     {
@@ -191,10 +207,7 @@ TEST_F(BoletosFaturamentoTest, TheAccountsRemittanceTypeChoosesTheEngine)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        TearDown();
-        SetUp();
-        if (*c.preparo)
-            executa(c.preparo);
+        recomeca(c.preparo);
         QStringList linhas;
         naNota([&](TF_eDoc_Nativo& w) {
             w.RichProgresso_->clear();
@@ -326,7 +339,6 @@ TEST_F(BoletosFaturamentoTest, TheSlipDataAndItsSelectionBlocks)
 
         // The shipment tab: the authorised notes of the selection only (list 9), "CRITERIO-01" on.
         w.TabSheetRomaneio_->setTabVisible(true);
-        w.PageControl1->setActivePage(w.TabSheetRomaneio_);
         auto sel = selecao(QStringLiteral("('A', 2251, NULL::varchar), ('D', 2001, NULL::varchar)"));
         w.selecaoBoletos_ = sel.get();
         w.abrirNotasPlugBoleto();
@@ -336,7 +348,7 @@ TEST_F(BoletosFaturamentoTest, TheSlipDataAndItsSelectionBlocks)
         EXPECT_EQ(lista(9), QList<qint64>{2251});
         EXPECT_EQ(q.recordCount(), 3);
         w.fecharConsultasPlugBoleto();
-        w.PageControl1->setActivePage(w.TabSheetNFe);
+        w.TabSheetRomaneio_->setTabVisible(false);
         for (int l : {9, 10, 13})
             frame::LimpaClausulaIn(l);
     });
@@ -356,6 +368,25 @@ TEST_F(BoletosFaturamentoTest, EveryTitleWithoutABankNumberGetsOneAndAFailedIncl
         EXPECT_FALSE(numeroBanco(t).isEmpty()) << t;
     EXPECT_EQ(registro.incluidos[1], QStringLiteral("22512=") + numeroBanco(22512));
 
+    // A number that cannot be made: rolled back, a red line naming the title, the others go on.
+    executa("UPDATE talmo_fin.titulo_receber SET numero_titulo_banco = NULL WHERE sequencial_titulo_receber IN (22512, 22513);"
+            "UPDATE talmo_fin.titulo_receber SET codigo_banco = 999 WHERE sequencial_titulo_receber = 22512");
+    registro.incluidos.clear();
+    QStringList linhas;
+    naNota([&](TF_eDoc_Nativo& w) {
+        w.RichProgresso_->clear();
+        auto sel = selecao(QStringLiteral("('A', 2251, NULL::varchar)"));
+        w.gerarBoletosFaturamento(*sel);
+        linhas = log(w);
+    });
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_TRUE(linhas[0].startsWith(kVermelho + QStringLiteral(" Título 22512: "))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral("não tem banco"))) << linhas[0].toStdString();
+    EXPECT_EQ(registro.incluidos.size(), 3);
+    EXPECT_TRUE(numeroBanco(22512).isEmpty());
+    EXPECT_FALSE(numeroBanco(22513).isEmpty());
+    executa("UPDATE talmo_fin.titulo_receber SET codigo_banco = 341 WHERE sequencial_titulo_receber = 22512");
+
     registro.inclusaoFalha = true;
     naNota([&](TF_eDoc_Nativo& w) {
         auto sel = selecao(QStringLiteral("('A', 2251, NULL::varchar)"));
@@ -369,6 +400,75 @@ TEST_F(BoletosFaturamentoTest, EveryTitleWithoutABankNumberGetsOneAndAFailedIncl
     });
     for (int l : {9, 10, 12, 13})
         EXPECT_TRUE(lista(l).isEmpty()) << "list " << l;
+}
+
+// The managers' slip data of one title (list 10) at a value option and a base date, against values worked out by
+// hand: title 22511 of 1000.00, fine 2 % ("METODO_A"), daily interest 0.40 % of the value ("METODO_C").
+TEST_F(BoletosFaturamentoTest, TheSlipDataRulesForOneTitle)
+{
+    const QDate vencimento = QDate::currentDate().addDays(30);
+    const QDateTime hoje(QDate::currentDate(), QTime(0, 0));
+    struct Caso {
+        const char* nome;
+        const char* preparo;
+        int titulo;
+        int opcao;
+        QDateTime base;
+        QMap<QString, QString> esperado;
+    };
+    const Caso casos[] = {
+        {"option 0: the title's value", "UPDATE talmo_fin.titulo_receber SET valor_recebido = 250 WHERE sequencial_titulo_receber = 22511",
+         22511, 0, hoje, {{"VALOR", "1000"}, {"DATA_VENCIMENTO", vencimento.toString(Qt::ISODate)}}},
+        {"option 1: the open value", "UPDATE talmo_fin.titulo_receber SET valor_recebido = 250 WHERE sequencial_titulo_receber = 22511",
+         22511, 1, hoje, {{"VALOR", "750"}}},
+        // 750 open + 20.00 fine + 10 days x 4.00 interest, due on the base date.
+        {"option 2: the updated value at the base date",
+         "UPDATE talmo_fin.titulo_receber SET valor_recebido = 250 WHERE sequencial_titulo_receber = 22511", 22511, 2,
+         QDateTime(vencimento.addDays(10), QTime(0, 0)),
+         {{"VALOR", "810"}, {"DATA_VENCIMENTO", vencimento.addDays(10).toString(Qt::ISODate)}, {"VALOR_MULTA", "20"}}},
+        {"the second instalment of bank 341", "", 22512, 0, hoje, {{"PARCELA", "002"}, {"CODIGO_BANCO", "341"}}},
+        {"bank 756: instalment 001", "UPDATE talmo_fin.titulo_receber SET codigo_banco = 756 WHERE sequencial_titulo_receber = 22512",
+         22512, 0, hoje, {{"PARCELA", "001"}, {"CODIGO_BANCO", "756"}}},
+        // -12.50 ("S") + 5 ("D"); the instruction the bank does not take is left out.
+        {"discount and abatement instructions",
+         "INSERT INTO talmo_fin.instrucao_cobranca (codigo_instrucao_cobranca, descricao, campo_modificacao, tipo_complemento,"
+         " tipo_modificacao) VALUES (2259, 'ABATIMENTO', 'A', 'N', 'S'), (2260, 'ACRESCIMO', 'A', 'N', 'D'),"
+         " (2261, 'NAO ENVIADA', 'A', 'N', 'D');"
+         "INSERT INTO talmo_fin.instrucao_banco (id_instrucao_banco, codigo_banco, codigo_instrucao_cobranca, nao_enviar)"
+         " VALUES (2259, 341, 2261, 1);"
+         "INSERT INTO talmo_fin.instrucao_titulo (sequencial_instrucao_receber, sequencial_titulo_receber,"
+         " codigo_instrucao_cobranca, complemento) VALUES (22591, 22511, 2259, ' 12.50 '), (22592, 22511, 2260, '5'),"
+         " (22593, 22511, 2261, '100')",
+         22511, 0, hoje, {{"DESCONTO_ABATIMENTO", "-7.5"}}},
+        {"the main address", "", 22511, 0, hoje,
+         {{"ENDERECO", "AVENIDA AFONSO PENA, 2200"}, {"BAIRRO", "CENTRO"}, {"CEP", "79002000"}}},
+        {"the billing address when street and number are set",
+         "UPDATE talmo_fin.cliente SET endereco_cobranca = 'RUA DA COBRANCA', numero_cobranca = '10',"
+         " bairro_cobranca = 'JARDIM', cep_cobranca = '79000-100' WHERE codigo_cliente = 2",
+         22511, 0, hoje, {{"ENDERECO", "RUA DA COBRANCA, 10"}, {"BAIRRO", "JARDIM"}, {"CEP", "79000100"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        recomeca(c.preparo);
+        frame::LimpaClausulaIn(10);
+        frame::InsereClausulaIn(10, c.titulo);
+        db::Query q;
+        q.setSql(frame::AlternaBlocos(edoc::sqlBoletosFaturamentoSlot().create(QStringLiteral("Q_ParametrosPlugBoleto")),
+                                      {QStringLiteral("CRITERIO-01")}, false));
+        q.paramByName(QStringLiteral("OPCAO_VALOR")).setAsInteger(c.opcao);
+        q.paramByName(QStringLiteral("DATA_BASE")).setAsDateTime(c.base);
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        for (auto it = c.esperado.begin(); it != c.esperado.end(); ++it) {
+            const db::Field& f = q.fieldByName(it.key());
+            const QString valor = f.value().typeId() == QMetaType::QDate || f.value().typeId() == QMetaType::QDateTime
+                                      ? f.asDate().toString(Qt::ISODate)
+                                      : f.value().typeId() == QMetaType::QString ? f.asString()
+                                                                                 : QString::number(f.asFloat());
+            EXPECT_EQ(valor, it.value()) << it.key().toStdString();
+        }
+        frame::LimpaClausulaIn(10);
+    }
 }
 
 } // namespace boletosfaturamentotest

@@ -6,6 +6,7 @@
 // 20001 and 20002 by hand and opens the merged file (the desktop's opener, $CTE_OPEN_COMMAND), --divergencia
 // runs title 20022 (an approved pair) after renaming the account's beneficiary, inside a transaction rolled back
 // at the end: the refusal and the divergence report. --dialogo TITULO shows "Impressão Boleto" for the title.
+// --laser previews the slips of invoice 5001 as the window's hidden "&Impressão" prints them.
 #include "finance/slips/engine/bank_rules.h"
 #include "finance/slips/engine/boleto_objetos.h"
 #include "finance/slips/faixa_nosso_numero.h"
@@ -42,11 +43,12 @@ int main(int argc, char** argv)
     const QCommandLineOption divergencia(QStringLiteral("divergencia"), QStringLiteral("The homologation refusal."));
     const QCommandLineOption dialogo(QStringLiteral("dialogo"), QStringLiteral("The slip dialog of a title."),
                                      QStringLiteral("title"));
-    parser.addOptions({banco, operacao, valor, conexao, duplicatas, faixa, gerar, divergencia, dialogo});
+    const QCommandLineOption laser(QStringLiteral("laser"), QStringLiteral("The laser print of invoice 5001, previewed."));
+    parser.addOptions({banco, operacao, valor, conexao, duplicatas, faixa, gerar, divergencia, dialogo, laser});
     parser.process(app);
     finance::slips::registrarRegrasBanco();
     if (parser.isSet(duplicatas) || parser.isSet(faixa) || parser.isSet(gerar) || parser.isSet(divergencia)
-        || parser.isSet(dialogo)) {
+        || parser.isSet(dialogo) || parser.isSet(laser)) {
         try {
             db::Connection c(parser.value(conexao));
             c.execScript(QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
@@ -58,6 +60,13 @@ int main(int argc, char** argv)
                 ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
                     ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());
                 w->imprimirDuplicatas();
+            } else if (parser.isSet(laser)) {
+                frame::LimpaClausulaIn(9);
+                frame::InsereClausulaIn(9, 5001.0);
+                ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
+                    ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());
+                w->Imprimir = 0;
+                w->B_ImpressaoLaserClick();
             } else if (parser.isSet(dialogo)) {
                 ui::FormPtr<finance::slips::TF_Titulo_Receber_Novo_Detalhe_Boleto> w(
                     ui::createForm<finance::slips::TF_Titulo_Receber_Novo_Detalhe_Boleto>());
