@@ -1224,7 +1224,7 @@ TEST_F(ModalidadeTest, TheFavouredPartyOfTheTitleIsChosenOnlyWhileItHasNoLines)
     linhas(1);
     auto& e = *finance::F_Titulo_Pagar_Detalhe;
     auto& l = linhasEditor();
-    // the favoured-party controls as the favoured tab makes them: the field bound to the title, its search
+    // the favoured tab's own field and search; another field bound to the title beside them
     auto* ds = e.add(new db::DataSource(QStringLiteral("DS_TituloFavorecido"), w->Q_TituloPagar));
     const auto campoTitulo = [&](const char* nome, const char* coluna) {
         auto* c = new ui::DBEdit(e.tsFavorecido, QLatin1String(nome));
@@ -1232,9 +1232,9 @@ TEST_F(ModalidadeTest, TheFavouredPartyOfTheTitleIsChosenOnlyWhileItHasNoLines)
         c->setDataField(QLatin1String(coluna));
         return c;
     };
-    auto* favorecido = campoTitulo("dbeFavorecido", "CODIGO_FAVORECIDO");
+    ui::Control* favorecido = e.edtFavorecido;
     auto* fornecedor = campoTitulo("dbeFornecedorTitulo", "CODIGO_FORNECEDOR");
-    auto* busca = new ui::SpeedButton(e.tsFavorecido, QStringLiteral("btnFavorecido"), QStringLiteral("..."));
+    ui::SpeedButton* busca = e.btnFavorecido;
     struct Caso {
         bool comLinha;
         bool escolhe;
