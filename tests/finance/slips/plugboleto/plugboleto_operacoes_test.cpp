@@ -4,6 +4,7 @@
 #include "finance/api/install_windows.h"
 #include "finance/slips/plugboleto/plug_boleto.h"
 #include "tests/finance/slips/plugboleto/plugboleto_fixture.h"
+#include "platform/net/service_error.h"
 #include "platform/sys/json.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/rich_log.h"
