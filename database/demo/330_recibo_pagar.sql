@@ -13,13 +13,13 @@ ON CONFLICT (sequencial_movimento) DO NOTHING;
 
 INSERT INTO talmo_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local, codigo_fornecedor,
        codigo_cliente, numero_titulo, sequencial_especie_titulo, origem, data_emissao, data_vencimento,
-       data_vencimento_original, valor, valor_pago, data_baixa, codigo_indice, observacao, usuario_criacao)
-VALUES (33001, 1, 1, 3001, NULL, 'REC-33001', 301, 'D', current_date - 20, current_date, current_date, 1500.00,
-        1500.00, current_date, 1, 'Combustível da frota', 'DEMO'),
-       (33002, 1, 1, 3001, NULL, 'REC-33002', 301, 'D', current_date - 20, current_date + 10, current_date + 10,
-        2000.00, 1200.00, NULL, 1, NULL, 'DEMO'),
+       data_vencimento_original, valor, valor_pago, data_baixa, codigo_indice, observacao, usuario_criacao, situacao_aprovacao)
+VALUES (33001, 1, 1, 3001, NULL, 'REC-33001', 302, 'D', current_date - 20, current_date, current_date, 1500.00,
+        1500.00, current_date, 1, 'Combustível da frota', 'DEMO', 'N'),
+       (33002, 1, 1, 3001, NULL, 'REC-33002', 302, 'D', current_date - 20, current_date + 10, current_date + 10,
+        2000.00, 1200.00, NULL, 1, NULL, 'DEMO', 'N'),
        (33003, 1, 1, 3001, 2, 'REC-33003', 302, 'D', current_date - 5, current_date + 5, current_date + 5,
-        800.00, 300.00, NULL, 1, 'Devolução ao cliente', 'DEMO');
+        800.00, 300.00, NULL, 1, 'Devolução ao cliente', 'DEMO', 'N');
 
 INSERT INTO talmo_fin.pagamento_titulo (sequencial_titulo_pagar, linha, sequencial_movimento, valor, data,
        moeda_pagamento, valor_bruto, valor_liquido, codigo_tipo_baixa, observacao, usuario, data_criacao)
