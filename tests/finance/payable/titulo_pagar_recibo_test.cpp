@@ -14,6 +14,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
+#include "tests/support/test_database.h"
 #include <QDir>
 
 namespace {
@@ -36,6 +37,11 @@ protected:
     {
         TitulosPagarTest::SetUp();
         registraJanelas();
+        // the company's and the customer's rows as the other tests know them, put back afterwards
+        empresa_ = tests::queryValue(QStringLiteral(
+            "SELECT row_to_json(e)::text FROM talmo_fis.empresa e WHERE codigo_empresa = 1"));
+        cliente_ = tests::queryValue(QStringLiteral(
+            "SELECT row_to_json(c)::text FROM talmo_fin.cliente c WHERE codigo_cliente = 7001"));
         exec(QStringLiteral(R"SQL(
 DELETE FROM talmo_fin.pagamento_titulo; DELETE FROM talmo_fin.pagamento_fatura;
 DELETE FROM talmo_fin.estorno_pagamento_titulo; DELETE FROM talmo_fin.estorno_pagamento;
@@ -56,6 +62,15 @@ UPDATE talmo_fis.empresa SET endereco = 'AV. AFONSO PENA', numero = '500', cidad
     void TearDown() override
     {
         exec(QStringLiteral("UPDATE talmo.config_talmo SET imprime_recibo_pagar = NULL"));
+        exec(QStringLiteral("UPDATE talmo_fis.empresa e SET (endereco, numero, cidade, cep, telefone, inscricao_estadual,"
+                            " tipo_pessoa) = (SELECT r.endereco, r.numero, r.cidade, r.cep, r.telefone,"
+                            " r.inscricao_estadual, r.tipo_pessoa FROM json_populate_record(NULL::talmo_fis.empresa,"
+                            " '%1'::json) r) WHERE e.codigo_empresa = 1")
+                 .arg(QString(empresa_).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        exec(QStringLiteral("UPDATE talmo_fin.cliente c SET (endereco, numero, cidade, uf, tipo_pessoa, cgc) ="
+                            " (SELECT r.endereco, r.numero, r.cidade, r.uf, r.tipo_pessoa, r.cgc"
+                            " FROM json_populate_record(NULL::talmo_fin.cliente, '%1'::json) r) WHERE c.codigo_cliente = 7001")
+                 .arg(QString(cliente_).replace(QLatin1Char('\''), QStringLiteral("''"))));
         TitulosPagarTest::TearDown();
     }
     // A payment of a title: value (net), days before today, settlement type.
@@ -123,6 +138,7 @@ UPDATE talmo_fis.empresa SET endereco = 'AV. AFONSO PENA', numero = '500', cidad
     // The pages' texts in one line (wrapped texts joined again).
     static QString junto(const report::Document& d) { return d.texts().join(QLatin1Char(' ')); }
     static QString imagem(const char* nome) { return QDir(QDir::tempPath()).filePath(QLatin1String(nome)); }
+    QString empresa_, cliente_;
     report::Document documento_;
     std::function<void(finance::TF_Titulo_Pagar_DataPagamento&)> prompt_;
 };
@@ -399,7 +415,7 @@ TEST_F(RecibosPagarTest, LayoutAChargesTheFineAndTheDiscountOnce)
 TEST_F(RecibosPagarTest, ACustomerPayeePrintsTheCustomersNameTaxNumberAndAddress)
 {
     exec(QStringLiteral("UPDATE talmo_fin.cliente SET endereco = 'RODOVIA BR 163', numero = 'KM 5', cidade = 'DOURADOS',"
-                        " uf = 'MS', tipo_pessoa = 'J', cgc = '24567890000186' WHERE codigo_cliente = 7001"));
+                        " uf = 'MS', tipo_pessoa = 'J' WHERE codigo_cliente = 7001"));
     addTitulo(971, {{QStringLiteral("codigo_cliente"), QStringLiteral("7001")}});
     pagamento(971, 1, "80");
     auto w = registroAberto();
