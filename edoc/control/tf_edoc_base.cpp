@@ -309,7 +309,7 @@ void TF_eDoc_Base::buildQueries()
     // the cancellation dialog keeps its receipt and destination choices in these rows, never applied
     Q_NFeSelecionada_->setCachedUpdates(true);
     Q_CTeSelecionado = consulta("Q_CTeSelecionado", manager_sql::cteSelecionado());
-    Q_MDFeSelecionado = add(new db::Query(QStringLiteral("Q_MDFeSelecionado")));
+    Q_MDFeSelecionado = consulta("Q_MDFeSelecionado", manager_sql::mdfeSelecionado());
     Q_VerificaFat_NFe_CTe = consulta("Q_VerificaFat_NFe_CTe", manager_sql::verificaFatNfeCte());
     Q_ViagemCteNfe = consulta("Q_ViagemCteNfe", manager_sql::viagemCteNfe());
     Q_VerificaFatVia_MDFe = consulta("Q_VerificaFatVia_MDFe", manager_sql::verificaFatViaMdfe());
@@ -347,6 +347,8 @@ void TF_eDoc_Base::ligarEventos()
     btnDocumentos->onClick = [this] { btnDocumentosClick(); };
     BtnCertificados->onClick = [this] { BtnCertificadosClick(); };
     btnDocumentosPy->onClick = [this] { btnDocumentosClick(); };
+    btnTermoCompromisso->onClick = [this] { btnTermoCompromissoClick(); };
+    btnExportaRomaneioExcel->onClick = [this] { btnExportaRomaneioExcelClick(); };
     BtnMonitoramento->onClick = [this] { BtnMonitoramentoClick(); };
     ligarEventosModos();
     // No close while an operation runs.

@@ -312,7 +312,7 @@ public:
     void inverterCTe();
     void inverterRomaneio();
     void inverterViagem();
-    // The MDFe list's; come with the MDFe transmission (nothing until then).
+    // The MDFe list's.
     virtual void marcarMDFe(int valor);
     virtual void inverterMDFe();
 
@@ -321,7 +321,8 @@ public:
     void selecionarNotasOrdemCompra();
     void selecionarCTeAvulso();
     void selecionarCTeViagem();
-    // The MDFe and service-note selections (list 1); come with their workers (the query unopened until then).
+    // The ticked MDFe of their grid into list 1, Q_MDFeSelecionado reopened; the service-note selection comes
+    // with its worker (the query unopened until then).
     virtual db::Query* selecionarMDFe();
     virtual db::Query* selecionarNFSe();
     // Enabled of the operation buttons; extras enables the five extra buttons afterwards.
@@ -362,6 +363,12 @@ public:
     // CTe grid into list 16, the transport-document printing dialog (owned by this window, in its global
     // while shown, released however it ends), then the freight letters' entry notes.
     void btnDocumentosClick();
+    // "Termo Compromisso" (shipment tab): the commitment-term template of the sales parameters printed without
+    // the template window for the shipments of the ticked notes (one "SEQUENCIAL_ROMANEIO" parameter, the
+    // numbers one per line); without a template the warning and a silent abort.
+    void btnTermoCompromissoClick();
+    // "Exportar para Excel" (shipment tab): the shipments grid to a spreadsheet when it has rows.
+    void btnExportaRomaneioExcelClick();
     // The entry notes of the freight letters of Q_CartaFrete, and of those of Q_CartaFreteImpressa that
     // have none yet.
     virtual void geraNotaEntradaCartaFrete();
@@ -833,7 +840,9 @@ public:
                                    const QString& xmlDestinatario, int id_nota_fiscal);
     // A printed note of a company without electronic invoices: the database's cancellation alone.
     void cancelarNotaImpressa(int id_nota_fiscal);
-    // The Supplier Pay cancellation of a cancelled note; empty until the invoicing hooks fill it.
+    // The Supplier Pay cancellation of a cancelled note (its order's transaction, not cancelled there yet, a
+    // Supplier Pay client), in the open transaction or one of its own; a failure marks the note "P" and raises
+    // the package's translated message.
     virtual void cancelarFaturamentoSupplierPay(int id_nota_fiscal);
     // The active list reopened with the rows of a selection (by a key column) ticked again; a failure is a black
     // line.
@@ -857,12 +866,18 @@ public:
     // A shipment of remittance on account and order without the acquirer's sale key or its remittance closing;
     // a database error is a red line and false.
     bool remessaContaOrdemPendente(int sequencial_romaneio);
-    // The invoicing hooks around an NFe send and after a resolve, empty until their integrations fill them.
-    virtual void verificarPreAutorizacaoSupplierPay(db::Query& selecao);
-    virtual void verificarPreAutorizacaoCartao(db::Query& selecao);
-    virtual void faturarSupplierPay(db::Query& selecao);
-    virtual void solicitarBoletoSupplierPay(db::Query& selecao);
-    virtual void capturarCartao(db::Query& selecao);
+    // The Supplier Pay and card hooks around an NFe send and after a resolve, over the notes of list 1 (the
+    // selection passed is not read). The pre-authorisation raises the package's translated message at the first
+    // failing note (the send stops before its batch); invoicing, the card check and the capture mark a failing
+    // note "P" and write its error in red; the slip request only writes it. The card module (its slot) is made
+    // per pass.
+    void validarPreAutorizacoesSupplierPay(db::Query& selecao);
+    void consultarPreAutorizacaoCartao(db::Query& selecao);
+    void enviarFaturamentoSupplierPay(db::Query& selecao);
+    void solicitarBoletosSupplierPay(db::Query& selecao);
+    void capturarTransacaoCartao(db::Query& selecao);
+    void chamarSupplierPayAutorizadas(const char* procedimento, const QString& inicio, const QString& ok,
+                                      bool emProcessamento);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
     // Trip monitoring of the shipments when the active list's company uses it with layout "T".

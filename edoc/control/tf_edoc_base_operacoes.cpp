@@ -586,7 +586,6 @@ void TF_eDoc_Base::remarcarSelecaoMDFe() { operacaoIndisponivel(btnCancela, QStr
 // cancellation there ends without it.
 void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::exportarDFe() { operacaoIndisponivel(btnExporta, QStringLiteral("DFe")); }
-void TF_eDoc_Base::verificaSelecaoExportaXMLMDFe(db::Query&) { operacaoIndisponivel(btnExporta, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool)
 {
     operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe"));

@@ -402,6 +402,22 @@ QStringList mdfe()
     return sql;
 }
 
+QStringList mdfeSelecionado()
+{
+    return db::sqlLines(uR"sql(
+        SELECT M.ID_MDFE,
+               M.CODIGO_EMPRESA,
+               M.SERIE,
+               M.NUMERO_MDFE,
+               M.SITUACAO SITUACAO_MDFE,
+               M.CHAVE_ACESSO,
+               M.ARQUIVO_MDFE
+          FROM TALMO_FIS.MDFE M
+         WHERE M.ID_MDFE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
+         ORDER BY M.NUMERO_MDFE
+        )sql");
+}
+
 QStringList mdfeRomaneioViagem()
 {
     QStringList sql = colunasMDFe(QStringLiteral("0"));
