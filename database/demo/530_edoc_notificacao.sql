@@ -23,7 +23,7 @@ SELECT demonstracao.copiar_nfe(2001, 5301, 5301);
 SELECT demonstracao.copiar_nfe(2001, 5302, 5302);
 INSERT INTO talmo_ven.romaneio (sequencial_romaneio, codigo_empresa, id_transportadora, codigo_veiculo, data_romaneio)
   VALUES (5301, 1, 10, 101, TIMESTAMP '2026-12-01 08:00:00');
-UPDATE talmo_mat.nota_saida SET sequencial_romaneio = 5301, id_transportadora = 10, peso_bruto = 1250.5
+UPDATE talmo_mat.nota_saida SET sequencial_romaneio = 5301, id_transportadora = 10, peso_bruto = 1250.5, valor_total = 10000
  WHERE id_nota_fiscal IN (5301, 5302);
 UPDATE talmo_nfe.nota_fiscal N
    SET situacao = 'A', numero_protocolo = '150260000005301', data_autorizacao = N.data_emissao,
