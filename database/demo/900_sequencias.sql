@@ -23,6 +23,7 @@ BEGIN
       ('talmo_fis.sq_rota_transportadora', 'talmo_fis.rota_transportadora', 'id_rota_transportadora'),
       ('talmo_fin.sq_cidade', 'talmo_fin.cidade', 'id_cidade'),
       ('talmo_fin.sq_local_entrega', 'talmo_fin.local_entrega', 'sequencial_local_entrega'),
+      ('talmo_fin.sq_titulo_receber', 'talmo_fin.titulo_receber', 'sequencial_titulo_receber'),
       ('talmo_fin.sq_especie_titulo', 'talmo_fin.especie_titulo', 'sequencial_especie_titulo'),
       ('talmo_fin.sq_agencia', 'talmo_fin.agencia', 'sequencial_agencia'),
       ('talmo_fin.sq_conta_corrente', 'talmo_fin.conta_corrente', 'sequencial_conta_corrente'),

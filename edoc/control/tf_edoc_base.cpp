@@ -150,14 +150,15 @@ void TF_eDoc_Base::buildLayout()
     btnInutiliza = operationButton(Panel1, "btnInutiliza", "Inutiliza", 194, 74);
     btnDocumentos = operationButton(Panel1, "btnDocumentos", "Documentos", 273, 74, 80);
     BtnCertificados = operationButton(Panel1, "BtnCertificados", "Certificados", 357, 74, 80);
-    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 441, 74, 95);
     btnEncerra = operationButton(Panel1, "btnEncerra", "Encerra", 11, 103);
     btnEncerra->setVisible(false);
     BtnMonitoramento = operationButton(Panel1, "BtnMonitoramento", "Monitoramento", 90, 103, 95);
     btnTermoCompromisso = operationButton(Panel1, "btnTermoCompromisso", "Termo Compromisso", 189, 103, 120);
+    // the second row is full up to the manager's boxes
+    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 313, 103, 95);
     // Tab walks the buttons as they stand, row by row
     ui::setTabOrder({btnEnvia, btnResolve, btnCancela, btnPreview, btnImprime, btnReenvia, btnExporta, btnInutiliza,
-                     btnDocumentos, BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso});
+                     btnDocumentos, BtnCertificados, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnComprovante});
 
     pnlGerenciador = placed(new ui::Panel(Panel1, QStringLiteral("pnlGerenciador")), 495, 0, 510, 232);
     pnlGerenciador->setBevelOuter(ui::Bevel::None);
@@ -309,7 +310,7 @@ void TF_eDoc_Base::buildQueries()
     // the cancellation dialog keeps its receipt and destination choices in these rows, never applied
     Q_NFeSelecionada_->setCachedUpdates(true);
     Q_CTeSelecionado = consulta("Q_CTeSelecionado", manager_sql::cteSelecionado());
-    Q_MDFeSelecionado = add(new db::Query(QStringLiteral("Q_MDFeSelecionado")));
+    Q_MDFeSelecionado = consulta("Q_MDFeSelecionado", manager_sql::mdfeSelecionado());
     Q_VerificaFat_NFe_CTe = consulta("Q_VerificaFat_NFe_CTe", manager_sql::verificaFatNfeCte());
     Q_ViagemCteNfe = consulta("Q_ViagemCteNfe", manager_sql::viagemCteNfe());
     Q_VerificaFatVia_MDFe = consulta("Q_VerificaFatVia_MDFe", manager_sql::verificaFatViaMdfe());
@@ -347,6 +348,8 @@ void TF_eDoc_Base::ligarEventos()
     btnDocumentos->onClick = [this] { btnDocumentosClick(); };
     BtnCertificados->onClick = [this] { BtnCertificadosClick(); };
     btnDocumentosPy->onClick = [this] { btnDocumentosClick(); };
+    btnTermoCompromisso->onClick = [this] { btnTermoCompromissoClick(); };
+    btnExportaRomaneioExcel->onClick = [this] { btnExportaRomaneioExcelClick(); };
     BtnMonitoramento->onClick = [this] { BtnMonitoramentoClick(); };
     ligarEventosModos();
     // No close while an operation runs.

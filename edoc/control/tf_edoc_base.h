@@ -312,7 +312,7 @@ public:
     void inverterCTe();
     void inverterRomaneio();
     void inverterViagem();
-    // The MDFe list's; come with the MDFe transmission (nothing until then).
+    // The MDFe list's.
     virtual void marcarMDFe(int valor);
     virtual void inverterMDFe();
 
@@ -321,7 +321,8 @@ public:
     void selecionarNotasOrdemCompra();
     void selecionarCTeAvulso();
     void selecionarCTeViagem();
-    // The MDFe and service-note selections (list 1); come with their workers (the query unopened until then).
+    // The ticked MDFe of their grid into list 1, Q_MDFeSelecionado reopened; the service-note selection comes
+    // with its worker (the query unopened until then).
     virtual db::Query* selecionarMDFe();
     virtual db::Query* selecionarNFSe();
     // Enabled of the operation buttons; extras enables the five extra buttons afterwards.
@@ -362,6 +363,12 @@ public:
     // CTe grid into list 16, the transport-document printing dialog (owned by this window, in its global
     // while shown, released however it ends), then the freight letters' entry notes.
     void btnDocumentosClick();
+    // "Termo Compromisso" (shipment tab): the commitment-term template of the sales parameters printed without
+    // the template window for the shipments of the ticked notes (one "SEQUENCIAL_ROMANEIO" parameter, the
+    // numbers one per line); without a template the warning and a silent abort.
+    void btnTermoCompromissoClick();
+    // "Exportar para Excel" (shipment tab): the shipments grid to a spreadsheet when it has rows.
+    void btnExportaRomaneioExcelClick();
     // The entry notes of the freight letters of Q_CartaFrete, and of those of Q_CartaFreteImpressa that
     // have none yet.
     virtual void geraNotaEntradaCartaFrete();
@@ -467,6 +474,8 @@ public:
     static QString chaveParaArquivo(const QString& chave);
     // A file written whole or not at all.
     static void gravarArquivo(const QString& caminho, const QByteArray& conteudo);
+    // The user's temporary folder (ending with a separator); empty when it cannot be had.
+    QString GetNomeDiretorioTemp() const;
     virtual void gerarEnviarBoletos(db::Query& selecao, bool reenviar);
 
     // --- bank slips of an invoicing (tf_edoc_base_boletos.cpp) ---
@@ -833,7 +842,9 @@ public:
                                    const QString& xmlDestinatario, int id_nota_fiscal);
     // A printed note of a company without electronic invoices: the database's cancellation alone.
     void cancelarNotaImpressa(int id_nota_fiscal);
-    // The Supplier Pay cancellation of a cancelled note; empty until the invoicing hooks fill it.
+    // The Supplier Pay cancellation of a cancelled note (its order's transaction, not cancelled there yet, a
+    // Supplier Pay client), in the open transaction or one of its own; a failure marks the note "P" and raises
+    // the package's translated message.
     virtual void cancelarFaturamentoSupplierPay(int id_nota_fiscal);
     // The active list reopened with the rows of a selection (by a key column) ticked again; a failure is a black
     // line.
@@ -857,12 +868,18 @@ public:
     // A shipment of remittance on account and order without the acquirer's sale key or its remittance closing;
     // a database error is a red line and false.
     bool remessaContaOrdemPendente(int sequencial_romaneio);
-    // The invoicing hooks around an NFe send and after a resolve, empty until their integrations fill them.
-    virtual void verificarPreAutorizacaoSupplierPay(db::Query& selecao);
-    virtual void verificarPreAutorizacaoCartao(db::Query& selecao);
-    virtual void faturarSupplierPay(db::Query& selecao);
-    virtual void solicitarBoletoSupplierPay(db::Query& selecao);
-    virtual void capturarCartao(db::Query& selecao);
+    // The Supplier Pay and card hooks around an NFe send and after a resolve, over the notes of list 1 (the
+    // selection passed is not read). The pre-authorisation raises the package's translated message at the first
+    // failing note (the send stops before its batch); invoicing, the card check and the capture mark a failing
+    // note "P" and write its error in red; the slip request only writes it. The card module (its slot) is made
+    // per pass.
+    void validarPreAutorizacoesSupplierPay(db::Query& selecao);
+    void consultarPreAutorizacaoCartao(db::Query& selecao);
+    void enviarFaturamentoSupplierPay(db::Query& selecao);
+    void solicitarBoletosSupplierPay(db::Query& selecao);
+    void capturarTransacaoCartao(db::Query& selecao);
+    void chamarSupplierPayAutorizadas(const char* procedimento, const QString& inicio, const QString& ok,
+                                      bool emProcessamento);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
     // Trip monitoring of the shipments when the active list's company uses it with layout "T".
@@ -896,7 +913,32 @@ public:
     // A cash closing of the coupon's point of sale on or after the coupon's creation.
     static bool existeFechamentoCaixa(double id_cupom, const QString& conexao = QStringLiteral("Data_Base"));
 
+    // --- queued e-mails of a shipment's notes (another process sends the queue) ---
+    // The carrier's notification per address for every 10 notes of each shipment of the selection's
+    // authorised notes, with the located notes' XML and DANFE attached.
+    // (EnviarEmailTransportadora and enviarArquivoExpedicaoEmail are declared with the workers.)
+    // The DANFE PDF of an authorised XML into arquivoPdf for an attachment; false: this window attaches none.
+    virtual bool exportarDanfeAnexo(const QString& xml, const QString& arquivoPdf);
+    // The expedition file of one invoice in its customer's layout, queued once per "FA" address.
+    void gerarArquivoExpedicao(db::Dataset& campos, const QString& numero_documento, double codigo_empresa,
+                               double id_layout, double id_nota_fiscal, double id_entidade_dest);
+    // Kinds "F", "P", "I" and "T" of the rows of dados into arquivo.
+    void gravarArquivoLayoutTexto(db::Query& dados, const QString& tipo, double id_layout, const QString& arquivo);
+    void formatoLayoutExpedicao(QString& formato, double id_layout);
+    // The formatting of one value, each on the database.
+    void aplicarMascaraData(const QString& valor, const QString& mascara, QString& resultado);
+    void aplicarMascaraNumero(const QString& mascara, QString& resultado, double valor);
+    void completarADireita(const QString& formato, const QVariant& valor, QString& resultado);
+    // One notification of process 7 with the file attached (its bytes and its name without folder).
+    void notificarArquivoExpedicao(const QString& arquivo, const QString& destinatario, double codigo_empresa,
+                                   const QString& chave);
+    int FcontrolaExibicaoMSGExpedicao = 0;
+    bool vExisteAutoTexto = false;
+
 private:
+    // One column of a data row of the expedition file by the full or the separated rules of its kind.
+    QString formatarColunaExpedicao(db::Query& dados, int coluna, double id_layout, const QString& tipo, bool completa);
+    QString colunaExpedicao_; // "position - name" of the column being formatted, for the error line
     ui::Form* dialogoCancelamento_ = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include "frame/routines/log_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/sys/machine.h"
+#include "platform/sys/system_error.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/messages.h"
 #include <QRegularExpression>
@@ -20,6 +22,15 @@ QString TF_eDoc_Base::chaveParaArquivo(const QString& chave)
         throw std::runtime_error(
             QStringLiteral("A chave de acesso \"%1\" não é válida para nomear o arquivo.").arg(chave).toStdString());
     return chave;
+}
+
+QString TF_eDoc_Base::GetNomeDiretorioTemp() const
+{
+    try {
+        return sys::Machine::userTempFolder();
+    } catch (const sys::SystemError&) {
+        return {};
+    }
 }
 
 void TF_eDoc_Base::gravarArquivo(const QString& caminho, const QByteArray& conteudo)
@@ -43,6 +54,29 @@ void TF_eDoc_Base::salvarXMLExportado(const QString& nome, const QString& direto
         ui::messageDlg(QStringLiteral("Problemas ao exportar XML!\r") + frame::mensagemDe(e), ui::mtError, ui::mbOK);
         habilitarBotoes(true, true);
         throw std::runtime_error(e.what());
+    }
+}
+
+void TF_eDoc_Base::verificaSelecaoExportaXMLMDFe(db::Query& selecao)
+{
+    QStringList recusados;
+    int linhas = 0;
+    for (; selecao.active() && !selecao.eof(); selecao.next()) {
+        ++linhas;
+        const QString situacao = selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
+        if (!situacao.startsWith(QLatin1Char('A')) && !situacao.startsWith(QLatin1Char('C')))
+            recusados << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
+    }
+    if (!recusados.isEmpty()) {
+        ui::messageDlg(QStringLiteral("O(s) MDFe(s) ") + recusados.join(QLatin1Char(','))
+                           + QStringLiteral(" selecionado(s) não podem ser exportados! Somente é permitido exportar XML "
+                                            "de MDFes Autorizados ou Cancelados! "),
+                       ui::mtWarning, ui::mbOK);
+        ui::abort();
+    }
+    if (linhas == 0) {
+        ui::messageDlg(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), ui::mtWarning, ui::mbOK);
+        ui::abort();
     }
 }
 

@@ -232,8 +232,6 @@ void TF_eDoc_Base::cancelarNotaImpressa(int id_nota_fiscal)
     }
 }
 
-void TF_eDoc_Base::cancelarFaturamentoSupplierPay(int) {}
-
 void TF_eDoc_Base::remarcarSelecaoNFe() { remarcarSelecao(*Q_NFeSelecionada_, QStringLiteral("ID_NOTA_FISCAL")); }
 
 } // namespace edoc

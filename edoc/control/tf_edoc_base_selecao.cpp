@@ -136,15 +136,13 @@ void TF_eDoc_Base::inverterRomaneio()
     marcarLinhas(DBTVRomaneio, Q_Romaneio, kIdNota, -1);
 }
 
-void TF_eDoc_Base::marcarMDFe(int)
+void TF_eDoc_Base::marcarMDFe(int valor)
 {
-    // The MDFe list's ticks come with the MDFe transmission.
+    reabrirSelecao(Q_MDFe);
+    marcarLinhas(cxGridDBTVMDFe, Q_MDFe, QStringLiteral("ID_MDFE"), valor);
 }
 
-void TF_eDoc_Base::inverterMDFe()
-{
-    // As marcarMDFe.
-}
+void TF_eDoc_Base::inverterMDFe() { marcarLinhas(cxGridDBTVMDFe, Q_MDFe, QStringLiteral("ID_MDFE"), -1); }
 
 // ---- selections
 
@@ -210,7 +208,13 @@ db::Query* TF_eDoc_Base::selecionarCTe()
     return Q_CTeSelecionado;
 }
 
-db::Query* TF_eDoc_Base::selecionarMDFe() { return Q_MDFeSelecionado; }
+db::Query* TF_eDoc_Base::selecionarMDFe()
+{
+    frame::LimpaClausulaIn(1);
+    selecionarGrade(cxGridDBTVMDFe, QStringLiteral("ID_MDFE"));
+    reabrirSelecao(Q_MDFeSelecionado);
+    return Q_MDFeSelecionado;
+}
 
 db::Query* TF_eDoc_Base::selecionarNFSe() { return Q_NFeSelecionada_; }
 

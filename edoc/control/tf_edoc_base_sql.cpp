@@ -201,7 +201,7 @@ QStringList cte()
     sql += db::sqlLines(uR"sql(
          WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 15)
            AND C.FECHADO = 1
-         ORDER BY C.NUMERO_DOCUMENTO
+         ORDER BY C.NUMERO_DOCUMENTO, C.ID_CTE
         )sql");
     return sql;
 }
@@ -400,6 +400,22 @@ QStringList mdfe()
          ORDER BY M.NUMERO_MDFE
         )sql");
     return sql;
+}
+
+QStringList mdfeSelecionado()
+{
+    return db::sqlLines(uR"sql(
+        SELECT M.ID_MDFE,
+               M.CODIGO_EMPRESA,
+               M.SERIE,
+               M.NUMERO_MDFE,
+               M.SITUACAO SITUACAO_MDFE,
+               M.CHAVE_ACESSO,
+               M.ARQUIVO_MDFE
+          FROM TALMO_FIS.MDFE M
+         WHERE M.ID_MDFE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
+         ORDER BY M.NUMERO_MDFE
+        )sql");
 }
 
 QStringList mdfeRomaneioViagem()

@@ -11,6 +11,7 @@ QStringList romaneio();          // Q_Romaneio: the invoices of the shipments of
 QStringList ordemCompra();       // Q_OrdemCompra: the notes of one cattle purchase order
 QStringList viagem();            // Q_Viagem: the CTe of the trips of list 14
 QStringList mdfe();              // Q_MDFe: the closed MDFe of list 16
+QStringList mdfeSelecionado();   // Q_MDFeSelecionado: the MDFe of list 1 with their stored XML
 QStringList viagemCteNfe();      // Q_ViagemCteNfe: the trip CTe of a shipment's invoices (:sequencial_romaneio)
 QStringList mdfeRomaneioViagem(); // Q_MDFeRomaneioViagem: the closed MDFe of a master shipment or a trip
 QStringList notasDestinadas();   // Q_NotasDestinadas: one imported entry note

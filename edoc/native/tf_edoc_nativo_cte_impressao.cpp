@@ -35,25 +35,54 @@ report::Document dactesDaSelecao(TF_eDoc_Nativo& w, db::Query& selecao, QStringL
     return todos;
 }
 
+// The DANFE of every selected NFe that has one (authorised, cancelled or denied, with its stored file, read from
+// its row); the numbers of the others.
+report::Document danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& selecao, QStringList& semDanfe)
+{
+    report::Document todos;
+    todos.title = QStringLiteral("DANFE");
+    db::Query nota(QStringLiteral("Q_ArquivoNFeImpressao"));
+    nota.setSql(QStringLiteral("SELECT SITUACAO, ARQUIVO_NFE FROM TALMO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"));
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        nota.close();
+        nota.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsInteger(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
+        nota.open();
+        const QString situacao = nota.isEmpty() ? QString() : campo(nota, "SITUACAO").trimmed();
+        const QString xml = nota.isEmpty() ? QString() : campo(nota, "ARQUIVO_NFE");
+        if ((situacao != QLatin1String("A") && situacao != QLatin1String("C") && situacao != QLatin1String("G"))
+            || xml.trimmed().isEmpty()) {
+            semDanfe << campo(selecao, "NUMERO_DOCUMENTO");
+            continue;
+        }
+        todos.append(fiscal::danfeDocument(xml.toUtf8(), w.spdNFe_.DanfeSettings()));
+    }
+    return todos;
+}
+
 } // namespace
 
 void imprimirDocumentosSelecionados(TF_eDoc_Nativo& w, bool visualizar)
 {
     const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
-    if (!w.abaCTeAtiva() && w.abaAtiva() != w.TabSheetViagem) {
+    const bool cte = w.abaCTeAtiva() || w.abaAtiva() == w.TabSheetViagem;
+    const bool nfe = !cte && !w.FIs_NFCe
+                     && (w.abaAtiva() == w.TabSheetNFe || w.abaAtiva() == w.TabSheetRomaneio_
+                         || w.abaAtiva() == w.TabSheetOrdemCompra);
+    if (!cte && !nfe) {
         ui::messageDlg(QStringLiteral("Operação ainda não disponível: %1 deste tipo de documento pelo gerenciador.")
                            .arg(visualizar ? QStringLiteral("a visualização") : QStringLiteral("a impressão")),
                        ui::mtInformation, ui::mbOK);
         return;
     }
     try {
-        db::Query* selecao = w.selecionarCTe();
+        db::Query* selecao = cte ? w.selecionarCTe() : w.selecionarNFe();
         if (!selecao || !selecao->active() || selecao->isEmpty()) {
             ui::messageDlg(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning, ui::mbOK);
             return;
         }
         QStringList semDacte;
-        const report::Document dactes = dactesDaSelecao(w, *selecao, semDacte);
+        const report::Document dactes =
+            cte ? dactesDaSelecao(w, *selecao, semDacte) : danfesDaSelecao(w, *selecao, semDacte);
         const QString naoImpressos =
             QStringLiteral("Os Documentos %1 não serão impressos pois não se encontram Autorizados, Cancelados ou "
                            "Denegados!")

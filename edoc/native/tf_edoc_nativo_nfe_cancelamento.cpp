@@ -144,6 +144,7 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
     bool enviado = false;
     bool respondido = false;
     bool jaNaSefaz = false;
+    bool cancelada = false;
     try {
         cancelarNotaFiscalBanco(id, dataCancelamento);
         // The event's time in the state's zone: its local part and its offset.
@@ -196,6 +197,7 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
             xml = resposta;
         gravarCancelamentoNFe(R.protocoloCancelamento, R.dataCancelamento, xml, id);
         confirmar();
+        cancelada = true;
         cancelarFaturamentoSupplierPay(id);
         exibirLog(QString(), verde());
         exibirLog(codigo + QStringLiteral(" - ") + motivo, verde());
@@ -204,6 +206,10 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
         voltarAutorizada();
         throw;
     } catch (const std::exception& e) {
+        // The note is cancelled at the authority and here; only its Supplier Pay cancellation failed (the note is
+        // in processing for the resolve, which runs it again).
+        if (cancelada)
+            throw;
         ui::messageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em "
                                       "vermelho no campo \"Progresso\" !"),
                        ui::mtError, ui::mbOK);

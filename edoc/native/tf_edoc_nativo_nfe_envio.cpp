@@ -411,9 +411,9 @@ void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas)
     }
     remarcarSelecaoNFe();
     try {
-        faturarSupplierPay(Q_Notas);
-        solicitarBoletoSupplierPay(Q_Notas);
-        capturarCartao(Q_Notas);
+        enviarFaturamentoSupplierPay(Q_Notas);
+        solicitarBoletosSupplierPay(Q_Notas);
+        capturarTransacaoCartao(Q_Notas);
         for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next())
             cancelarFaturamentoSupplierPay(int(Q_Notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()));
     } catch (const ui::Abort&) {

@@ -34,6 +34,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/tool_bar.h"
+#include "platform/report/report.h"
 
 namespace finance {
 
@@ -199,6 +200,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     edtValorFechamentoCambio = campoEdit(pnlFechamentoCambio, "edtValorFechamentoCambio", "VALOR_FECHAMENTO_CAMBIO", ds);
     pnlFechamentoCambio->addSpace();
     d->newRow();
+    criaOrdemVenda(d);
+    d->newRow();
     pcObservacoes = new ui::PageControl(d, QStringLiteral("pcObservacoes"));
     pcObservacoes->setHeight(120);
     tsObservacao = new ui::TabSheet(pcObservacoes, QStringLiteral("tsObservacao"), QStringLiteral("Observação"));
@@ -215,17 +218,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar* Registro)
     mObservacaoPagFor->setMaxLength(40);
     mObservacaoPagFor->setAlign(ui::Align::Client);
 
-    // The contract and enrolment searches come with those origins' rules; until then their buttons say so.
-    for (ui::SpeedButton* b : {B_Contrato, b_Matricula}) {
-        b->setHint(QStringLiteral("Operação ainda não disponível"));
-        b->setEnabled(false);
-    }
     ligaCabecalho();
     ligaValores();
     criaHistoricoPagamento();
     criaDistribuicao();
     criaOcorrencias();
     criaAnexos();
+    criaVinculos();
+    criaOutrosVinculos();
+    criaRelatorioHistorico();
     ajustaPainelFechamentoCambio = [this] { AjustaPainelFechamentoCambio(); };
     setSize(980, 640);
 }
@@ -308,7 +309,6 @@ void TF_Titulo_Pagar_Detalhe::mostraModal()
 
 void TF_Titulo_Pagar_Detalhe::ExcluiRegistro(db::Query& tabela) { TF_DetailGrid2::ExcluiRegistro(&tabela); }
 
-void TF_Titulo_Pagar_Detalhe::mostraOrdemVenda(const QString&) { }
 
 void TF_Titulo_Pagar_Detalhe::focaDataDesconto()
 {

@@ -22,6 +22,13 @@ class LookupField;
 struct LookupEntity;
 } // namespace frame
 
+namespace report {
+class ImageItem;
+class LabelItem;
+class Report;
+struct Document;
+} // namespace report
+
 namespace ui {
 class Control;
 class DBComboBox;
@@ -322,6 +329,94 @@ public:
     void dbgAnexosArquivoClick();
     // The invoice's attachment window for the invoice key; the warning when it has none.
     void AbreAnexosNotaEntrada(const QVariant& sequencialNotaEntrada);
+
+    // --- "Nota Entrada" / "Compensação" and "Títulos de Adiantamento" ---
+    db::Query* Q_NotaEntrada;
+    db::DataSource* DS_NotaEntrada;
+    ui::Panel* pnlNotaEntrada;
+    ui::DBGrid* dbgNotaEntrada;
+    ui::SpeedButton* B_Vencimentos;
+    ui::SpeedButton* B_AnexosNotaEntrada;
+    ui::PopupMenu* pmNotaEntrada;
+    ui::MenuItem* Vencimentos1;
+    ui::Panel* pnlCompensacao;
+    db::Query* Q_Total;
+    db::DataSource* DS_Total;
+    ui::DBGrid* dbgTotal;
+    db::Query* Q_TipoBaixa;
+    db::DataSource* DS_TipoBaixa;
+    ui::DBGrid* dbgTipoBaixa;
+    db::Query* Q_TitulosAdiantamento;
+    db::DataSource* DS_TitulosAdiantamento;
+    ui::DBGrid* dbgTitulosAdiantamento;
+    ui::Label* txtTotalPago;
+    void criaVinculos();
+    // Opening step 2 (the tab's caption and layout by origin) and the invoice and advance lists.
+    void AbreVinculos();
+    void Q_NotaEntradaAfterOpen();
+    void B_VencimentosClick();
+    void B_AnexosNotaEntradaClick();
+
+    // --- "Favorecido", the contract box, the enrolment search, "Conversão", "Histórico Aprovação" ---
+    ui::DBEdit* edtFavorecido;
+    ui::SpeedButton* btnFavorecido;
+    ui::Label* lblCgcFavorecido;
+    ui::DBEdit* edtCgcFavorecido;
+    void criaOutrosVinculos();
+    void edtFavorecidoExit();
+    void btnFavorecidoClick();
+    // The CNPJ/CPF caption and mask of the favoured party by its account's person type.
+    void ajustaDocumentoFavorecido(const QString& tipoPessoa);
+
+    // --- the sale-order panel of "Documento"
+    ui::Panel* pnlOrdemVenda;
+    ui::DBEdit* edtOrdemExp;
+    ui::SpeedButton* btnOrdemVenda;
+    ui::Label* lblOrdemVenda;
+    void criaOrdemVenda(ui::TabSheet* documento);
+    void btnOrdemVendaClick();
+    void edtOrdemExpExit();
+    // Opening step 35: the panel shown only for a title settled by a compensation ("CD") with receivables.
+    void ExibeOrdemVenda();
+    void B_ContratoClick();
+    void DBEdit18Exit();
+    void b_MatriculaClick();
+    db::Query* Q_ConversaoOrigem;
+    db::DataSource* DS_ConversaoOrigem;
+    ui::DBGrid* dbgConversaoOrigem;
+    db::Query* Q_ConversaoDestino;
+    db::DataSource* DS_ConversaoDestino;
+    ui::DBGrid* dbgConversaoDestino;
+    ui::Label* txtConversao;
+    ui::Label* txtDataConversao;
+    ui::Label* txtValorConversao;
+    db::Query* Q_HistoricoAprovacao;
+    db::DataSource* DS_HistoricoAprovacao;
+    ui::DBGrid* dbgHistoricoAprovacao;
+    // Opening step 31: the conversion views (the tab shown with destination rows) and the approval history.
+    void AbreConversao();
+    void AbreHistoricoAprovacao();
+
+    // --- the payment-history print "Histórico Pagamento" ---
+    ui::SpeedButton* b_imprimir;
+    ui::PopupMenu* pmBaixa;
+    ui::MenuItem* Imprime1;
+    std::unique_ptr<report::Report> RB_Relatorio;
+    report::ImageItem* ppImgLogo = nullptr;
+    int ppImgLogoTag = 0; // 1 once the company logo was loaded (or failed)
+    report::LabelItem* ppLblLiquidadoN = nullptr;
+    report::LabelItem* ppTxtLiquidadoN = nullptr;
+    report::LabelItem* ppLblLiquidadoE = nullptr;
+    report::LabelItem* ppTxtLiquidadoE = nullptr;
+    report::LabelItem* ppLblEmAberto = nullptr;
+    report::LabelItem* ppTxtEmAberto = nullptr;
+    void criaRelatorioHistorico();
+    // Steps 1 to 3 of the print: false (after the message) without payments; the summary lines hidden and moved
+    // as the screen's captions are; the header, lines and figures of this title.
+    bool preparaRelatorioHistorico();
+    // The report laid out for this title (what the preview shows).
+    report::Document documentoHistorico();
+    void b_imprimirClick();
 
     // --- what the register asks of its editor ---
     void setAtivaOuDesativa(bool ativa) override { AtivaOuDesativa = ativa; }

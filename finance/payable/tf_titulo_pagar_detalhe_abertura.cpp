@@ -360,6 +360,7 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
         c->setColor(c->enabled() ? branco() : cinza());
     // 35.
     AjustaDataEmissao();
+    ExibeOrdemVenda();
 }
 
 void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
@@ -427,6 +428,8 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
     desabilita_origem_avulso();
     if (PageControl1->activePage() == tsAnexos)
         tabAnexosShow();
+    if (PageControl1->activePage() == tsFavorecido)
+        ajustaDocumentoFavorecido(campoTitulo("TIPO_PESSOA_FAVORECIDO_CCE").asString());
     if (PageControl1->activePage() == tsHistoricoPagamento) {
         const QVariant indice = campoTitulo("CODIGO_INDICE").value();
         const QVariant nacional = frame::ValorConfiguracao(QStringLiteral("MOEDA_NACIONAL"));

@@ -6,10 +6,11 @@
 
 namespace integrations {
 
-ConexaoIntegracao::ConexaoIntegracao(bool definirEmpresa)
+ConexaoIntegracao::ConexaoIntegracao(bool definirEmpresa, const QString& nome)
 {
     static std::atomic<int> contador{0};
-    database_ = std::make_unique<db::Database>(QStringLiteral("ConexaoIntegracao%1").arg(++contador));
+    database_ = std::make_unique<db::Database>(nome.isEmpty() ? QStringLiteral("ConexaoIntegracao%1").arg(++contador)
+                                                              : nome);
     database_->afterConnect = [definirEmpresa](db::Database& d) {
         db::Query q(QString(), d.databaseName());
         q.setSql(QStringLiteral("SET ROLE talmo_user"));

@@ -14,8 +14,8 @@ namespace integrations {
 
 class ConexaoIntegracao {
 public:
-    // Raises the database's failure to connect.
-    explicit ConexaoIntegracao(bool definirEmpresa = false);
+    // Raises the database's failure to connect. A name given is the database's own (one at a time).
+    explicit ConexaoIntegracao(bool definirEmpresa = false, const QString& nome = {});
     ~ConexaoIntegracao();
     ConexaoIntegracao(const ConexaoIntegracao&) = delete;
     ConexaoIntegracao& operator=(const ConexaoIntegracao&) = delete;

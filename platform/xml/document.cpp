@@ -280,7 +280,11 @@ qsizetype elementEnd(const QByteArray& bytes, const QByteArray& qname, qsizetype
     qsizetype i = tagEnd + 1;
     while (depth > 0) {
         qsizetype nextOpen = startTag(bytes, qname, i);
+        // The close tag of this very name: "</Viagem" is not the start of "</ViagemPrioritaria>".
         qsizetype nextClose = bytes.indexOf(close, i);
+        while (nextClose >= 0 && nextClose + close.size() < bytes.size()
+               && !std::strchr(">/ \t\r\n", bytes.at(nextClose + close.size())))
+            nextClose = bytes.indexOf(close, nextClose + close.size());
         if (nextClose < 0)
             return -1;
         if (nextOpen >= 0 && nextOpen < nextClose) {

@@ -32,6 +32,16 @@ protected:
     static inline db::Database* database_ = nullptr;
 };
 
+// Runs a demo file (database/demo/…) on the test database unless the probe query already counts its rows.
+inline void carregarDemo(const char* arquivo, const QString& sondagem)
+{
+    if (tests::queryValue(sondagem) != QLatin1String("0"))
+        return;
+    QFile demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo/") + QLatin1String(arquivo));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << arquivo;
+    tests::execSql(QString::fromUtf8(demo.readAll()));
+}
+
 // The installation's settings file of one test: [Integrations] with short time-outs and what the test adds;
 // the file named before is named again when the test ends.
 class AjustesInstalacao {

@@ -111,6 +111,13 @@ TEST(XmlDocument, ElementBytesAreTheTextAsSent)
     xml::Node last = first.next();
     EXPECT_EQ(xml::Document::elementBytes(text, last), "<retCTe/>");
     EXPECT_EQ(xml::Document::elementBytes(text, doc.root().find("Body")).left(8), "<s:Body>");
+
+    // A child whose name begins with the element's own: its close tag does not end the element.
+    const QByteArray viagem = "<Body><Viagem><ViagemPrioritaria>1</ViagemPrioritaria><Viagem/><Entregas/></Viagem>"
+                              "<ViagemX/></Body>";
+    xml::Document outro = xml::Document::parse(viagem, "viagem");
+    EXPECT_EQ(xml::Document::elementBytes(viagem, outro.root().child("Viagem")),
+              "<Viagem><ViagemPrioritaria>1</ViagemPrioritaria><Viagem/><Entregas/></Viagem>");
 }
 
 TEST(XmlDocument, MalformedTextNamesTheLine)

@@ -156,6 +156,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     ligaBancos();
     ligaFormaLancamentoBB();
     ligaPix();
+    ligaAbasBancos();
     criaLeitorCodBar();
     setSize(886, 629);
     estado.registraProjeto(*this);
@@ -222,9 +223,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaFormasLancamento()
         int banco;
     };
     const ComboForma combos[] = {
-        {"dbFormaLancamentoSantander", "SA", 33}, {"cbFormaLancPagFor", "", 237},
-        {"cbFormaLancBradesco", "B2", 0},  {"cbFormaLancItau", "IT", 341},     {"cbFormaLancReal", "RE", 0},
-        {"cbFormaLancHSBC", "", 399},      {"cbFormaLancUnb", "", 409},        {"cbFormaLancCtb", "", 745},
+        {"dbFormaLancamentoSantander", "SA", 33}, {"cbFormaLancBradesco", "B2", 0}, {"cbFormaLancItau", "IT", 341},
+        {"cbFormaLancCtb", "", 745},
     };
     for (const ComboForma& c : combos) {
         auto* cb = find<ui::DBComboBox>(QLatin1String(c.combo));

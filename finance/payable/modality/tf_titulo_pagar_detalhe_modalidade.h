@@ -2,6 +2,7 @@
 // "Modalidade de Pagamento": one payment modality line of a payable title, the current row of the editor's
 // Q_Titulo_Modalidade. One tab per paying bank, of which the line's bank shows one; what the rules set on
 // the controls is kept in the state model `estado` and applied to the controls.
+#include "finance/payable/modality/listas_abas.h"
 #include "finance/payable/modality/modalidade_estado.h"
 #include "frame/bases/tf_detail_grid2.h"
 #include <QDate>
@@ -220,9 +221,22 @@ private:
     ui::DBEdit* criaFavorecido(ui::Container* pai, const QString& sufixo, const char* editBanco, const char* botaoBanco);
     // A tax sub-tab's panels (FGTS, period, instalment, gross revenue, other entities, state registration, active
     // debt, service type), named with the bank's suffix.
-    void criaPaineisTributo(ui::Container* tributo, const QString& sufixo);
+    void criaPaineisTributo(ui::Container* tributo, const QString& sufixo, std::span<const ValorLista> contribuintes = {},
+                            std::span<const ValorLista> servicos = {});
+    // Every data edit inside a control in upper case.
+    static void maiusculas(ui::Control* pai);
     // pnlFavorecido<sufixo> (name) holding pnlDadosFavorecido<sufixo> (CNPJ/CPF and person type).
     void criaBlocosFavorecido(ui::Container* pai, const QString& sufixo);
+    // The agency and its digit, and (when `conta` is named) the account and its digit, of the favoured party on
+    // one row; the captions' labels take the suffix.
+    struct NomesConta {
+        const char* agencia;
+        const char* digitoAgencia;
+        const char* conta = nullptr;
+        const char* digitoConta = nullptr;
+    };
+    void criaLinhaConta(ui::Container* pai, const QString& sufixo, const NomesConta& nomes, const QString& agencia,
+                        const QString& conta);
     // The favoured bank (with its search) and account of a credit sub-tab.
     void criaContaFavorecido(ui::Container* pai, const QString& sufixo, const char* banco, const char* pesquisa);
     // The FGTS check box of a tab (PAGAMENTO_FGTS 1/0; a click runs the dispatcher).
@@ -307,7 +321,84 @@ public:
     void bancoFavorecidoExit(const QString& campo);
     void pesquisaBancoFavorecidoClick(const QString& campo);
 
+    // --- the bank tabs' own handlers (the tab files) ---
+    // Leaving a favoured name (PagFor, HSBC, Sofisa, Banrisul, Safra): an empty person type becomes "F".
+    void nomeFavorecidoExit();
+    // Bradesco PagFor: the modality chosen; the table of a modality (also the opening's rules).
+    void formaLancamentoPagForChange();
+    void regrasPagFor(const QString& mp);
+    void tipoDocTedPagForClick();
+    void tipoDocTedPagForExit();
+    void finalidadePagForExit();
+    void horaSaldoTransferenciaPagForExit();
+    void tipoContaDdaPagForExit();
+    // The DDA page's other-bank panel: shown for a favoured bank filled and not 237.
+    void mostraOutroBancoDdaPagFor();
+    // The focus to a control of the window when it shows and is enabled (also inside an exit).
+    void focaControle(const QString& nome);
+    // A line column in edit or insert that is empty (or holds one of `vazios`) takes the value; true when written.
+    bool preencheVazio(const char* campo, std::initializer_list<const char*> vazios, const QString& valor);
+    // HSBC: the launch form chosen; the table of a form (`escolha` false: the opening's rules, nothing written).
+    void formaLancamentoHsbcChange();
+    void regrasHsbc(const QString& mp, bool escolha);
+    void finalidadeVaziaHsbcExit();
+    // Real and Unibanco: the launch form chosen (its defaults, then the dispatcher).
+    void formaLancamentoRealChange();
+    void formaLancamentoUnibancoChange();
+    // The FGTS boxes: on a new line a checked box makes the contributor a CPF (2); then the dispatcher.
+    void pagamentoFgtsClick();
+
+    // Banrisul, Safra, Sofisa and SICOOB: the display routine and the new-line routine the dispatcher runs for
+    // a line of the bank, in this order; the new-line routine acts only on a line being inserted.
+    void MostraFormaLancamentoBanrisul();
+    void MostraFormaLancamentoSafra();
+    void MostraFormaLancamentoSofisa();
+    void MostraFormaLancamentoSicoob();
+    void AjustaCamposBanrisul();
+    void AjustaCamposSafra();
+    void AjustaCamposSofisa();
+    void AjustaCamposSicoob();
+    // Their handlers: a launch form picked (the caption into DESCRICAO_MODALIDADE, then the dispatcher); the
+    // bank of the title to settle (its name, the bank's default bar-code type once per bank) and its search (by
+    // the tab's name); the tribute payment code (by its field's name) and its search; the clearing house.
+    void formaLancamentoListaChange(const QString& combo);
+    void bancoTituloExit(const QString& aba);
+    void pesquisaBancoTituloClick(const QString& aba);
+    void codigoPagamentoExit(const QString& campo);
+    void pesquisaCodigoPagamentoClick(const QString& campo);
+    void rgpBanrisulCamaraCompensacaoClick();
+
 private:
+    ui::TabSheet* criaAbaLista(int banco);
+    void ligaAbasLista();
+    void escondeSubAbasLista(int banco);
+    void mostraSubAbaLista(int banco, const char* sub);
+    // An edit opened or locked in the model; a favoured column stays locked on a title with a favoured party.
+    void editavelLista(const QString& controle, bool editavel, bool favorecido = true);
+    void bancoFavorecidoLista(int banco);
+    void tituloLista(int banco);
+    void contasLista(int banco);
+    void tributoLista(int banco, const QString& mp);
+    void creditoFixoLista(int banco, const QString& mp, const QString& fixas);
+    bool inicioAjustaCampos(int banco);
+    void limpaTipoTituloLista(int banco);
+    void legendaLista(const QString& rotulo, const QString& texto);
+    void creditoAjustaCampos(int banco, const QString& mp, const QString& anteriores, const QString& fixas,
+                             bool soVazios);
+    void tituloAjustaCampos(const QString& mp);
+    void tributoAjustaCampos(int banco, const QString& mp);
+    // The header of a tab whose drop-down ignores the keyboard: caption, drop-down, value, favoured name (upper
+    // case), CNPJ/CPF and person type, named with the suffix.
+    void criaCabecalhoSemTeclado(ui::Container* t, const char* sufixo, const QString& rotulo, const char* combo,
+                                 const char* valor, int largura);
+    // The launch form picked in a tab's drop-down: its code written, the INSS payment code cleared and a new
+    // line's empty person type "F"; nullptr when no item is picked.
+    const FormaAba* escolheFormaAba(const char* combo, std::span<const FormaAba> formas);
+    void ligaAbasBancos();
+    void ligaAbaBradesco();
+    void ligaAbaHsbc();
+    void ligaAbaReal();
+    void ligaAbaUnibanco();
     void ligaBancos();
     void preencheContaFornecedor();
     void limpaContaPix();

@@ -59,6 +59,7 @@ bool bancoInformado(const QString& texto, qint64& banco)
 // How leaving a favoured-bank field names the bank.
 enum class RegraBancoFavorecido {
     Sempre,           // always; lookup errors ignored
+    PagForDDA,        // as Sempre, then the PagFor other-bank slip panel shown for a bank other than 237
     PreenchidoNaoZero, // only a bank filled and not 0; errors ignored
     Brasil,           // a filled bank; bank 1 empties the clearing code
     RealUnibanco,     // a filled bank; an empty one clears the name
@@ -73,11 +74,15 @@ struct CampoBancoFavorecido {
 
 const CampoBancoFavorecido kBancosFavorecido[] = {
     {"DBEdit19", "SpeedButton29", RegraBancoFavorecido::Sempre},
+    {"edtBancoDDAPagFor", "btnBancoDDAPagFor", RegraBancoFavorecido::PagForDDA},
     {"dbtCodBancoFornHSBC", "SpeedButton2", RegraBancoFavorecido::PreenchidoNaoZero},
     {"dbeCodBancoForn", "psqBancoBB1", RegraBancoFavorecido::Brasil},
     {"dbeCodBancoFornReal", "psqBancoReal1", RegraBancoFavorecido::RealUnibanco},
     {"dbeCodBancoFornUnb", "psqBancoUnb1", RegraBancoFavorecido::RealUnibanco},
     {"DBEdit156", "btnSicoobBancoFornecedor", RegraBancoFavorecido::Sicoob},
+    {"edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", RegraBancoFavorecido::Sicoob},
+    {"edtSafraBancoFornecedor", "btnSafraBancoFornecedor", RegraBancoFavorecido::Sicoob},
+    {"edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", RegraBancoFavorecido::Sicoob},
 };
 
 const CampoBancoFavorecido* campoBancoFavorecido(const QString& campo)
@@ -105,10 +110,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaBancos()
         campo->onExit = [this, nome] { bancoFavorecidoExit(nome); };
         botao->setHint(QStringLiteral("Pesquisa Banco"));
         botao->onClick = [this, nome] { pesquisaBancoFavorecidoClick(nome); };
-        // F3 on the Real credit bank only while its search button is enabled
-        const bool real = nome == QLatin1String("dbeCodBancoFornReal");
-        campo->onKeyDown = [botao, real](int& key, ui::ShiftState) {
-            if (!real || botao->enabled())
+        // F3 on the Real, Banrisul, Safra, Sofisa and SICOOB banks only while the search button is enabled (a
+        // Banrisul PIX key type locks both)
+        const bool soHabilitado = c.regra == RegraBancoFavorecido::Sicoob || nome == QLatin1String("dbeCodBancoFornReal");
+        campo->onKeyDown = [botao, soHabilitado](int& key, ui::ShiftState) {
+            if (!soHabilitado || botao->enabled())
                 frame::runSearchOnF3(key, botao);
         };
     }
@@ -227,6 +233,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& camp
     qint64 numero = 0;
     switch (c->regra) {
     case RegraBancoFavorecido::Sempre:
+    case RegraBancoFavorecido::PagForDDA:
     case RegraBancoFavorecido::PreenchidoNaoZero:
         if (c->regra == RegraBancoFavorecido::PreenchidoNaoZero && !bancoInformado(texto, numero))
             return;
@@ -235,6 +242,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& camp
         } catch (const std::exception&) {
             // the name stays as it was
         }
+        if (c->regra == RegraBancoFavorecido::PagForDDA)
+            mostraOutroBancoDdaPagFor();
         return;
     case RegraBancoFavorecido::Brasil:
         if (texto.isEmpty())
@@ -256,6 +265,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& camp
         if (db::isNull(encontrado)) {
             ui::messageDlg(QStringLiteral("Banco do Fornecedor não Localizado! Por favor, verifique!"), ui::mtError, ui::mbOK);
             nome.clear();
+            // the focus stays in the field
+            if (auto* e = find<ui::DBEdit>(campo); e && e->canFocus())
+                e->setFocus();
             ui::abort();
         }
         nome.setValue(encontrado);

@@ -168,12 +168,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPix()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::chavePixBanrisulClick()
 {
-    const int i = ckb_Banrisul_tipo_chave_pix->itemIndex();
-    const bool trava = ckb_Banrisul_tipo_chave_pix->enabled() && i >= 0 && i <= 3;
+    // Through the model, so that the dispatcher's final apply keeps the lock.
+    const int i = ckb_Banrisul_tipo_chave_pix->values.indexOf(campoLinha("TIPO_CHAVE"));
+    const bool trava = estado.habilitado(QStringLiteral("ckb_Banrisul_tipo_chave_pix")) && i >= 0 && i <= 3;
     for (const char* nome : {"edtBanrisulBancoFornecedor", "dbAgFornBanrisul", "dbDigAgFornBanrisul",
                              "dbCcFornBanrisul", "dbDigCcFornBanrisul"})
-        frame::HabilitaEdicao(find<ui::DBEdit>(QLatin1String(nome)), !trava);
-    find<ui::SpeedButton>(QStringLiteral("btnBanrisulBancoFornecedor"))->setEnabled(!trava);
+        editavelLista(QLatin1String(nome), !trava);
+    estado.setHabilitado(QStringLiteral("btnBanrisulBancoFornecedor"), !trava);
+    aplicaEstado();
 }
 
 } // namespace finance

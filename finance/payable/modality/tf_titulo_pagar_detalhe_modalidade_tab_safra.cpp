@@ -1,26 +1,9 @@
 // The Safra tab (bank 422): launch form, value, favoured party and account.
-#include "finance/common/campos_editor.h"
+// The tab is built from the table of the four tabs that read their launch forms from the bank's view.
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
-#include "platform/db/data_source.h"
-#include "platform/ui/db_combo_box.h"
-#include "platform/ui/db_edit.h"
-#include "platform/ui/db_memo.h"
-#include "platform/ui/db_radio_group.h"
-#include "platform/ui/page_control.h"
-#include "platform/ui/panel.h"
-#include "platform/ui/radio_group.h"
-#include "platform/ui/speed_button.h"
-#include "platform/ui/tab_sheet.h"
-#include <utility>
 
 namespace finance {
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabSafra()
-{
-    ui::TabSheet* t = tabSafra = criaAba("tabSafra", "Safra");
-    criaFormaLancamento(t, "cbFormaLancSafra");
-    criaFavorecido(t, QStringLiteral("Safra"), "edtSafraBancoFornecedor", "btnSafraBancoFornecedor");
-    criaBoleto(t, "tabSafra");
-}
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabSafra() { tabSafra = criaAbaLista(422); }
 
 } // namespace finance

@@ -3,11 +3,15 @@
 // button), each outside service's slot filled by a recording stand-in; the progress writer's lines.
 #include "edoc/api/integracoes_faturamento.h"
 #include "frame/routines/control_routines.h"
+#include "integrations/traceability/safetrace_envio.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/form.h"
 #include "platform/ui/rich_log.h"
 #include "tests/edoc/native/native_manager_fixture.h"
+#include "tests/peers/fake_safetrace_service.h"
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace integracoes_faturamento_test {
 
@@ -341,6 +345,56 @@ TEST(IntegracoesFaturamento, AnEmptySlotNamesItsService)
     EXPECT_EQ(edoc::criarCheckoutCartao()->CapturarTransacao(QStringLiteral("77"), json), QStringLiteral("OK"));
     EXPECT_EQ(json, QStringLiteral("{}"));
     edoc::criacaoCheckoutCartao() = {};
+}
+
+// The export itself behind the slot, with the library's stand-in and the fake service, on the demo's shipments
+// 4701 (its first order refused by the service) and 4702: the failed shipment's red line, the next one sent.
+TEST_F(IntegracoesTest, TheTraceabilityExportThroughTheLibraryAndTheFakeService)
+{
+    if (tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = 4701")) == QLatin1String("0")) {
+        QFile demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo/470_integracao_rastreabilidade.sql"));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        tests::execSql(QString::fromUtf8(demo.readAll()));
+    }
+    // the send's own connection copies the module database's parameters: they name the test database here
+    parametrosDaBaseParaPDV();
+    peers::FakeSafeTraceService fake(QStringLiteral("safetrace.demo"), QStringLiteral("Rastro-Demo-47"));
+    fake.setAnswers(QStringLiteral("4701"), {peers::FakeSafeTraceService::Answer::Falha});
+    QTemporaryDir pasta;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CTE_DLL_SAFETRACE), pasta.filePath(QStringLiteral("DLLSafeTrace.so"))));
+    integrations::safetrace::pastaBibliotecaSafeTrace() = pasta.path();
+    integrations::safetrace::instalarSafeTrace();
+    tests::execSql(QStringLiteral("DELETE FROM talmo_ven.safetrace; DELETE FROM talmo_ven.safetrace_pedido;"
+                                  "UPDATE talmo_ven.parametros SET integra_safe_trace = 1, url_safe_trace = '%1',"
+                                  " usuario_safe_trace = 'safetrace.demo', senha_safe_trace = 'Rastro-Demo-47',"
+                                  " destinatario_safe_trace = 'qualidade@frigorifico.demo', id_auto_texto_safe_trace = 4701"
+                                  " WHERE codigo_empresa = 901")
+                       .arg(fake.address()));
+    notaDoRomaneio(97801, 4701, "I");
+    notaDoRomaneio(97802, 4702, "I");
+    QStringList linhas;
+    naJanela([&](TF_eDoc_Nativo& w) {
+        w.RichProgresso_->clear();
+        w.enviarXMLSafeTrace();
+        linhas = log(w);
+    });
+    integrations::safetrace::pastaBibliotecaSafeTrace().clear();
+    tests::execSql(QStringLiteral("UPDATE talmo_ven.parametros SET integra_safe_trace = 0 WHERE codigo_empresa = 901;"
+                                  "DELETE FROM talmo.notificacao WHERE tabela = 'TALMO_VEN.SAFETRACE'"));
+
+    EXPECT_TRUE(linhas.contains(QStringLiteral(
+        "r* Falha ao enviar o XML da Safe Trace do Romaneio: 4701. Erro: Falha no envio do XML. Erro: falha no "
+        "processamento do pedido 4701: lote de abate não cadastrado Pedido: 4701")))
+        << linhas.join('\n').toStdString();
+    EXPECT_EQ(linhas.count(QStringLiteral("v* Envio do XML Concluído!")), 1) << linhas.join('\n').toStdString();
+    QStringList pedidos;
+    for (const peers::SafeTraceRequest& r : fake.requests())
+        pedidos << r.numeroPedido;
+    pedidos.sort();
+    EXPECT_EQ(pedidos, (QStringList{"4701", "4703", "4704"}));
+    EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT string_agg(sequencial_romaneio || situacao, ',' ORDER BY 1)"
+                                               " FROM talmo_ven.safetrace")),
+              QStringLiteral("4701P,4702E"));
 }
 
 } // namespace integracoes_faturamento_test

@@ -1,13 +1,17 @@
 // The native manager's NFe send and resolve through its NFe component, on a demo database (company 1, MS, the test
 // A1; copies of the demo sale 2001), against the fake tax authority on 127.0.0.1 (TLS), the waits shortened.
+#include "edoc/api/integracoes_faturamento.h"
 #include "edoc/control/nfe_setters.h"
 #include "frame/routines/database_routines.h"
+#include "frame/print/tf_preview.h"
 #include "platform/db/query.h"
 #include "platform/fiscal/tspd_nfe.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/memo.h"
 #include "platform/xml/document.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
+#include "tests/peers/fake_smtp_server.h"
+#include "tests/peers/test_ca.h"
 #include "tests/support/lock_wait.h"
 #include <thread>
 
@@ -27,6 +31,13 @@ const QString kForaResolve = QStringLiteral("Atenção! Somente é permitido res
 const QString kTodoRecibo =
     QStringLiteral("Deseja resolver todos os documentos em \"Processamento\" deste mesmo Lote/Recibo?");
 
+// The demo sale is paid by card: its capture after a resolve answers "OK" here, as the checkout does when the
+// order's integration does not enable the capture.
+struct CheckoutDesligado : edoc::ICheckoutCartao {
+    QString CapturarTransacao(const QString&, QString&) override { return QStringLiteral("OK"); }
+    QString ConsultarPagamentoCheckoutOrderNumber(const QString&, QString&) override { return QStringLiteral("OK"); }
+};
+
 class EnvioNFeTest : public EnvioCTeTest {
 protected:
     QString nomeBanco() const override { return QStringLiteral("edoc_envio_nfe"); }
@@ -34,6 +45,7 @@ protected:
     {
         EnvioCTeTest::SetUp();
         ambiente->configurarNFe(fake.baseUrl());
+        edoc::criacaoCheckoutCartao() = [] { return std::make_unique<CheckoutDesligado>(); };
         exec(QStringLiteral(
             "UPDATE talmo_ven.parametros SET utiliza_nfe = 1 WHERE codigo_empresa = 1;"
             // the recipient gets no e-mail here (the mail after a send has its own tests)
@@ -49,6 +61,7 @@ protected:
     void TearDown() override
     {
         exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_envio_nfe ON talmo_nfe.nota_fiscal"));
+        edoc::criacaoCheckoutCartao() = {};
         EnvioCTeTest::TearDown();
     }
 
@@ -622,6 +635,356 @@ TEST_F(EnvioNFeTest, ANoteSentThroughSvcIsConsultedAtItsSvc)
     });
     EXPECT_EQ(nota(id, "forma_emissao"), QStringLiteral("7"));
     expectAutorizada(id);
+}
+
+// ---- the DANFE
+
+// "Preview" on the notes' tab: the DANFE of an authorised note drawn from its stored file (its key in groups, number,
+// series, protocol, recipient, homologation mark); a note in typing has none and is named in the refusal.
+TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndNamesANoteWithout)
+{
+    const int id = copia(1400);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    ASSERT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+    const QString chave = nota(id, "chave_acesso");
+    QStringList textos;
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        session->modal.once("F_Preview", [&](ui::Form& f) {
+            textos = static_cast<frame::TF_Preview&>(f).document().texts();
+            ui::testing::grab(&f, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_danfe_nfe.png")));
+            f.close();
+        });
+        ui::testing::click(w.btnPreview);
+    });
+    const QString todos = textos.join(QLatin1Char('\n'));
+    QStringList grupos;
+    for (int i = 0; i < 44; i += 4)
+        grupos << chave.mid(i, 4);
+    EXPECT_TRUE(todos.contains(grupos.join(QLatin1Char(' ')))) << todos.toStdString();
+    EXPECT_TRUE(todos.contains(nota(id, "numero_protocolo"))) << todos.toStdString();
+    EXPECT_TRUE(todos.contains(QStringLiteral("SEM VALOR FISCAL"))) << todos.toStdString();
+    EXPECT_TRUE(todos.contains(QStringLiteral("DANFE")));
+
+    const int digitacao = copia(1401);
+    naJanelaNFe({digitacao}, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 6401 não serão impressos pois não se encontram "
+                                                         "Autorizados, Cancelados ou Denegados!"));
+        ui::testing::click(w.btnPreview);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+}
+
+// ---- the mail after the send
+
+// After the batch only the notes now authorised are e-mailed to their recipient, with no log line; a rejected note
+// of the same batch gets none.
+TEST_F(EnvioNFeTest, AfterTheBatchOnlyTheAuthorisedNotesAreMailedSilently)
+{
+    peers::TestCa ca;
+    peers::FakeSmtpServer smtp(ca, QStringLiteral("nfe@transdemo.example"), QStringLiteral("Smtp-envio-nfe!"));
+    ca.writeCertificate(tmp.filePath(QStringLiteral("smtp-ca.pem")));
+    exec(QStringLiteral("INSERT INTO talmo_ven.entidade_email (id_entidade, tipo_mail, email) VALUES (2, 'FA', 'compras@boacarne.example');"
+                        "UPDATE talmo_nfe.parametros SET servidor_smtp = '127.0.0.1', porta_smtp = %1, email_remetente ="
+                        " 'nfe@transdemo.example', usuario_aut_smtp = 'nfe@transdemo.example', senha_email = 'Smtp-envio-nfe!'"
+                        " WHERE codigo_empresa = 1")
+             .arg(smtp.port()));
+    const auto desfaz = qScopeGuard([&] {
+        exec(QStringLiteral("DELETE FROM talmo_ven.entidade_email WHERE id_entidade = 2 AND tipo_mail = 'FA';"
+                            "UPDATE talmo_nfe.parametros SET porta_smtp = 18025 WHERE codigo_empresa = 1"));
+    });
+    const int autorizada = copia(1500);
+    const int rejeitada = copia(1501);
+    fake.setNfeAnswer(nota(rejeitada, "chave_acesso"), 207);
+    naJanelaNFe({autorizada}, [&](TF_eDoc_Nativo& w) {
+        w.spdNFe_.EmailSettings().ArquivoCertificadosAC = tmp.filePath(QStringLiteral("smtp-ca.pem"));
+        enviaNotas(w, {autorizada, rejeitada});
+        for (const QString& l : linhas(w))
+            EXPECT_FALSE(l.contains(QStringLiteral("mail"), Qt::CaseInsensitive)) << l.toStdString();
+    });
+    ASSERT_EQ(smtp.messages().size(), 1u);
+    const peers::ReceivedMail m = smtp.messages().front();
+    EXPECT_EQ(m.recipients, QStringList{QStringLiteral("compras@boacarne.example")});
+    EXPECT_TRUE(m.tls);
+    EXPECT_TRUE(m.data.contains((nota(autorizada, "chave_acesso") + ".xml").toUtf8()));
+    EXPECT_FALSE(m.data.contains(nota(rejeitada, "chave_acesso").toUtf8()));
+    EXPECT_EQ(nota(rejeitada, "situacao"), QStringLiteral("D"));
+}
+
+// ---- the Supplier Pay and card hooks
+
+// The card checkout's slot filled by a recorder: each call ("consultar <order>", "capturar <order>") and its answer.
+struct CheckoutGravador : edoc::ICheckoutCartao {
+    QStringList* chamadas;
+    QString resposta;
+    CheckoutGravador(QStringList* c, QString r)
+        : chamadas(c)
+        , resposta(std::move(r))
+    {
+    }
+    QString CapturarTransacao(const QString& pedido, QString&) override
+    {
+        *chamadas << QStringLiteral("capturar ") + pedido;
+        return resposta;
+    }
+    QString ConsultarPagamentoCheckoutOrderNumber(const QString& pedido, QString&) override
+    {
+        *chamadas << QStringLiteral("consultar ") + pedido;
+        return resposta;
+    }
+};
+
+class IntegracoesNFeTest : public EnvioNFeTest {
+protected:
+    void SetUp() override
+    {
+        EnvioNFeTest::SetUp();
+        exec(QStringLiteral("DELETE FROM pkg_supplier_pay.chamada;"
+                            "UPDATE talmo_fin.cliente SET forma_analise_credito = 2 WHERE id_entidade = 2;"
+                            "DELETE FROM talmo_fin.tipo_analise_credito;"
+                            "INSERT INTO talmo_fin.tipo_analise_credito VALUES (2, 'SUPPLIER PAY', 0);"
+                            "UPDATE talmo_ven.historico_transacao_cartao SET status = 7, valor = 15250.00,"
+                            " vigencia_autorizacao = localtimestamp(0) + interval '5 days' WHERE sequencial_pedido = 2001"));
+        edoc::criacaoCheckoutCartao() = [this] { return std::make_unique<CheckoutGravador>(&cartao, respostaCartao); };
+    }
+    void TearDown() override
+    {
+        edoc::criacaoCheckoutCartao() = {};
+        exec(QStringLiteral("UPDATE talmo_fin.cliente SET forma_analise_credito = NULL WHERE id_entidade = 2;"
+                            "CALL pkg_nota_fiscal.validaregratransportadora(0);"));
+        exec(QString::fromUtf8(tests::readFile(QStringLiteral(CTE_SOURCE_DIR "/database/packages/523_pkg_supplier_pay.sql"))));
+        EnvioNFeTest::TearDown();
+    }
+    QStringList chamadasSupplier()
+    {
+        QStringList l;
+        const QString t = value(QStringLiteral("SELECT string_agg(procedimento || ' ' || id_nota_fiscal, ',' ORDER BY data)"
+                                               " FROM pkg_supplier_pay.chamada"));
+        return t.isEmpty() ? l : t.split(QLatin1Char(','));
+    }
+    // The send of the shipment tab (its hooks) over those notes.
+    static void enviaRomaneio(TF_eDoc_Nativo& w, const QList<int>& ids)
+    {
+        w.TabSheetRomaneio_->setTabVisible(true);
+        enviaNotas(w, ids);
+        w.TabSheetRomaneio_->setTabVisible(false);
+    }
+    QStringList cartao;
+    QString respostaCartao = QStringLiteral("OK");
+};
+
+// The hooks keep their order around the batch on the shipment tab: pre-authorisation, the batch, invoicing, slips,
+// the card capture, the empty line; the card check before the batch finds no authorised note yet.
+TEST_F(IntegracoesNFeTest, TheShipmentSendRunsTheHooksInTheirOrderAroundTheBatch)
+{
+    const int id = copia(1600);
+    QStringList l;
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        enviaRomaneio(w, {id});
+        l = linhas(w);
+    });
+    const QString doc = QStringLiteral("NFE 6600");
+    const QStringList ordem = {QStringLiteral("Supplier Pay - Validando Pré-Autorizações...") + doc,
+                               QStringLiteral("Supplier Pay - Pré-Autorizações - Ok"),
+                               QStringLiteral("Montando lote de envio NFe..."),
+                               QStringLiteral("NFe: 000006600 : Autorizado o uso da NF-e"),
+                               QStringLiteral("Supplier Pay - Enviando Faturamento ...") + doc,
+                               QStringLiteral("Supplier Pay - Faturamento OK"),
+                               QStringLiteral("Supplier Pay - Solicitando Boletos ...") + doc,
+                               QStringLiteral("Supplier Pay - Boletos Ok"),
+                               QStringLiteral("Integração Vendas Cartão - Atualizando valor da transação ...") + doc,
+                               QStringLiteral("Integração Vendas Cartão - Transação OK")};
+    int antes = -1;
+    for (const QString& e : ordem) {
+        const int i = int(l.indexOf(e));
+        EXPECT_GT(i, antes) << e.toStdString() << "\n" << l.join('\n').toStdString();
+        antes = i;
+    }
+    EXPECT_EQ(l.value(antes + 1), QString()); // the empty line before the bank slips
+    EXPECT_EQ(chamadasSupplier(), (QStringList{QStringLiteral("revalidarpreautorizacao %1").arg(id),
+                                               QStringLiteral("enviarfaturamento %1").arg(id),
+                                               QStringLiteral("solicitarboletos %1").arg(id)}));
+    EXPECT_EQ(cartao, QStringList{QStringLiteral("capturar 2001")});
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+}
+
+// A failing pre-authorisation stops the send before its batch: its translated message in red, nothing sent, the
+// note untouched.
+TEST_F(IntegracoesNFeTest, AFailingPreAuthorisationStopsTheSendBeforeTheBatch)
+{
+    const int id = copia(1700);
+    exec(QStringLiteral("CREATE OR REPLACE PROCEDURE pkg_supplier_pay.revalidarpreautorizacao(p_id_nota_fiscal numeric)"
+                        " LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Pré-autorização do cliente vencida'; END $$"));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        enviaRomaneio(w, {id});
+        EXPECT_EQ(linha(w, QStringLiteral("Pré-autorização do cliente vencida")).second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_TRUE(linha(w, QStringLiteral("Montando lote")).first.isEmpty());
+    });
+    EXPECT_EQ(recepcoes(), 0);
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("D"));
+    EXPECT_TRUE(cartao.isEmpty());
+}
+
+// Which notes reach Supplier Pay's invoicing: a Supplier Pay client's notes authorised, an FS-DA note by its credit
+// type; a client analysed otherwise never.
+TEST_F(IntegracoesNFeTest, SupplierPayInvoicingTakesTheNotesItsRulesAllow)
+{
+    struct Caso {
+        const char* nome;
+        const char* situacao;
+        int forma;
+        int fsda;
+        int analise;
+        bool enviada;
+    };
+    const Caso casos[] = {
+        {"authorised", "A", 1, 0, 2, true},       {"in typing", "D", 1, 0, 2, false},
+        {"FS-DA authorised", "A", 5, 0, 2, true}, {"FS-DA in processing", "P", 5, 0, 2, false},
+        {"FS-DA authorised, FS-DA first", "A", 5, 1, 2, true},
+        {"FS-DA in processing, FS-DA first", "P", 5, 1, 2, true},
+        {"another analysis", "A", 1, 0, 1, false},
+    };
+    const int id = copia(1800);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        for (const Caso& c : casos) {
+            exec(QStringLiteral("DELETE FROM pkg_supplier_pay.chamada;"
+                                "UPDATE talmo_nfe.nota_fiscal SET situacao = '%1', forma_emissao = %2 WHERE id_nota_fiscal = %3;"
+                                "UPDATE talmo_fin.tipo_analise_credito SET supplier_envio_nfe_fsda = %4;"
+                                "UPDATE talmo_fin.cliente SET forma_analise_credito = %5 WHERE id_entidade = 2")
+                     .arg(QLatin1String(c.situacao))
+                     .arg(c.forma)
+                     .arg(id)
+                     .arg(c.fsda)
+                     .arg(c.analise));
+            selecao(w, {id});
+            w.enviarFaturamentoSupplierPay(*w.Q_NFeSelecionada_);
+            EXPECT_EQ(chamadasSupplier().size(), c.enviada ? 1 : 0) << c.nome;
+        }
+    });
+}
+
+// A failing invoicing marks the note in processing with its red line; a failing slip request only writes it.
+TEST_F(IntegracoesNFeTest, AFailingInvoicingMarksTheNoteAFailingSlipRequestOnlyTellsIt)
+{
+    const int id = copia(1900);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = %1;"
+                        "CREATE OR REPLACE PROCEDURE pkg_supplier_pay.enviarfaturamento(p_id_nota_fiscal numeric)"
+                        " LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Faturamento recusado'; END $$;"
+                        "CREATE OR REPLACE PROCEDURE pkg_supplier_pay.solicitarboletos(p_id_nota_fiscal numeric)"
+                        " LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Boletos recusados'; END $$")
+             .arg(id));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        selecao(w, {id});
+        w.solicitarBoletosSupplierPay(*w.Q_NFeSelecionada_);
+        EXPECT_EQ(linha(w, QStringLiteral("Boletos recusados")).second, vermelho);
+        EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+        w.enviarFaturamentoSupplierPay(*w.Q_NFeSelecionada_);
+        EXPECT_EQ(linha(w, QStringLiteral("Faturamento recusado")).second, vermelho);
+    });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+}
+
+// The card pre-authorisation of an authorised note: expired, refused by status, a total above it (both amounts with
+// Brazilian separators), a module answer other than "OK" each mark the note in processing with its red line; an
+// authorised one of the same total passes silently.
+TEST_F(IntegracoesNFeTest, TheCardCheckMarksEachRefusedPreAuthorisation)
+{
+    struct Caso {
+        const char* nome;
+        const char* historico; // the order's pre-authorisation, SQL; empty: none
+        double total;
+        const char* resposta;
+        const char* linha; // empty: silent
+    };
+    const Caso casos[] = {
+        {"no pre-authorisation", "", 15250.00, "OK", "A Pré Autorização do Cartão de Crédito do Pedido 2001 expirou!"},
+        {"expired", "localtimestamp(0) - interval '1 minute', 15250.00, 7", 15250.00, "OK",
+         "A Pré Autorização do Cartão de Crédito do Pedido 2001 expirou!"},
+        {"refused", "localtimestamp(0) + interval '1 day', 15250.00, 3", 15250.00, "OK",
+         "A Pré Autorização do Cartão de Crédito do Pedido 2001 está com status (Negado)"},
+        {"authorised, same total", "localtimestamp(0) + interval '1 day', 15250.00, 7", 15250.00, "OK", ""},
+        {"paid, one cent more", "localtimestamp(0) + interval '1 day', 15250.00, 2", 15250.01, "OK",
+         "O Valor da Nota Fiscal (15.250,01) ultrapassa o valor Pré Autorizado no Cartão de Crédito (15.250,00)"},
+        {"the module refuses", "localtimestamp(0) + interval '1 day', 15250.00, 7", 15250.00, "Pedido não encontrado",
+         "Pedido não encontrado"},
+    };
+    const int id = copia(2000);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        for (const Caso& c : casos) {
+            respostaCartao = QString::fromUtf8(c.resposta);
+            exec(QStringLiteral("DELETE FROM talmo_ven.historico_transacao_cartao WHERE sequencial_pedido = 2001;"
+                                "UPDATE talmo_nfe.nota_fiscal SET situacao = 'A', valor_total = %1 WHERE id_nota_fiscal = %2")
+                     .arg(c.total, 0, 'f', 2)
+                     .arg(id));
+            if (*c.historico)
+                exec(QStringLiteral("INSERT INTO talmo_ven.historico_transacao_cartao (id_historico_transacao_cartao,"
+                                    " sequencial_pedido, operacao, data, vigencia_autorizacao, valor, status)"
+                                    " VALUES (2001, 2001, 'F', localtimestamp(0), %1)")
+                         .arg(QLatin1String(c.historico)));
+            w.RichProgresso_->clear();
+            selecao(w, {id});
+            w.consultarPreAutorizacaoCartao(*w.Q_NFeSelecionada_);
+            const QStringList l = linhas(w);
+            EXPECT_EQ(l.value(0), QStringLiteral("Integração Vendas Cartão - Consultando Pagamento ...NFE 7000")) << c.nome;
+            if (*c.linha) {
+                EXPECT_EQ(linha(w, QString::fromUtf8(c.linha)).second, vermelho) << c.nome << "\n" << l.join('\n').toStdString();
+                EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P")) << c.nome;
+            } else {
+                EXPECT_EQ(l.size(), 1) << c.nome << "\n" << l.join('\n').toStdString();
+                EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A")) << c.nome;
+            }
+        }
+    });
+    exec(QStringLiteral("DELETE FROM talmo_ven.historico_transacao_cartao WHERE sequencial_pedido = 2001;"
+                        "INSERT INTO talmo_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido,"
+                        " operacao, data, valor, status, bandeira, codigo_autorizacao) VALUES (2001, 2001, 'F',"
+                        " TIMESTAMP '2026-12-01 09:00:00', 15250.00, 2, 'MASTERCARD', '123456')"));
+    EXPECT_EQ(cartao.size(), 6);
+}
+
+// Without a card module the capture of each card note fails as that note's, with the slot's message.
+TEST_F(IntegracoesNFeTest, WithoutTheCardModuleTheCaptureFailsPerNote)
+{
+    edoc::criacaoCheckoutCartao() = {};
+    const int id = copia(2100);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = %1").arg(id));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        selecao(w, {id});
+        w.capturarTransacaoCartao(*w.Q_NFeSelecionada_);
+        EXPECT_EQ(linha(w, QStringLiteral("O serviço de checkout do cartão não está disponível.")).second, vermelho)
+            << linhas(w).join('\n').toStdString();
+    });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+}
+
+// The Supplier Pay cancellation of a cancelled note of a Supplier Pay transaction: once, in its transaction; a
+// failure marks the note in processing and raises the message; a note without a transaction is left alone.
+TEST_F(IntegracoesNFeTest, TheSupplierPayCancellationRunsOnceForACancelledNote)
+{
+    const int id = copia(2200);
+    exec(QStringLiteral("UPDATE talmo_ven.pedido SET supplier_codigo_transacao = 'SP-2001' WHERE sequencial_pedido = 2001;"
+                        "UPDATE talmo_nfe.nota_fiscal SET situacao = 'C', data_cancelamento = localtimestamp(0)"
+                        " WHERE id_nota_fiscal = %1")
+             .arg(id));
+    const auto desfaz = qScopeGuard([&] {
+        exec(QStringLiteral("UPDATE talmo_ven.pedido SET supplier_codigo_transacao = NULL WHERE sequencial_pedido = 2001"));
+    });
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        w.cancelarFaturamentoSupplierPay(id);
+        EXPECT_EQ(linha(w, QStringLiteral("Supplier Pay - Cancelamento Ok")).second, verde);
+        w.cancelarFaturamentoSupplierPay(id); // already cancelled there: nothing
+        EXPECT_EQ(chamadasSupplier(), QStringList{QStringLiteral("cancelarfaturamento %1").arg(id)});
+        exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET supplier_pay_data_cancelada = NULL WHERE id_nota_fiscal = %1;"
+                            "CREATE OR REPLACE PROCEDURE pkg_supplier_pay.cancelarfaturamento(p_id_nota_fiscal numeric)"
+                            " LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Cancelamento recusado'; END $$")
+                 .arg(id));
+        try {
+            w.cancelarFaturamentoSupplierPay(id);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Cancelamento recusado"))) << e.what();
+        }
+    });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
 }
 
 } // namespace envio_nfe_test

@@ -397,6 +397,67 @@ TEST_F(NFeServicosTest, AnMdfeIsSavedUnderItsKeyAsTheNotesAre)
     EXPECT_EQ(linhas, QStringList{QStringLiteral("Recuperando XML")});
 }
 
+// The MDFe tab's export: the ticked MDFe's situation checked (authorised or cancelled only, the others named;
+// none ticked refused), then each stored XML under its key.
+TEST_F(NFeServicosTest, TheMdfeExportChecksTheTickedMdfeAndWritesTheirStoredXml)
+{
+    const auto mdfe = [](int id, const char* situacao, int numero) {
+        tests::execSql(QStringLiteral("INSERT INTO talmo_fis.mdfe (id_mdfe, codigo_empresa, numero_mdfe, serie, situacao,"
+                                      " situacao_fechamento, chave_acesso, arquivo_mdfe) VALUES (%1, 901, %2, 1, '%3', 'F',"
+                                      " '%4', '<mdfeProc>%1</mdfeProc>')")
+                           .arg(id)
+                           .arg(numero)
+                           .arg(QLatin1String(situacao),
+                                QStringLiteral("5026121122233300018158001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0'))
+                                    + QStringLiteral("1100000000")));
+    };
+    mdfe(97891, "A", 11);
+    mdfe(97892, "C", 12);
+    mdfe(97893, "D", 13);
+    const auto fim = qScopeGuard([] {
+        tests::execSql(QStringLiteral("DELETE FROM talmo_fis.mdfe WHERE id_mdfe BETWEEN 97891 AND 97893"));
+        limpaListas();
+    });
+    struct Caso {
+        const char* nome;
+        std::initializer_list<int> ids;
+        bool desmarcar;
+        QString aviso;
+        int arquivos;
+    };
+    const Caso casos[] = {
+        {"one in typing", {97891, 97893}, false,
+         QStringLiteral("O(s) MDFe(s) 13 selecionado(s) não podem ser exportados! Somente é permitido exportar XML de MDFes "
+                        "Autorizados ou Cancelados! "),
+         0},
+        {"none ticked", {97891}, true, QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), 0},
+        {"authorised and cancelled", {97891, 97892}, false, {}, 2},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir pasta;
+        limpaListas();
+        lista(16, c.ids);
+        if (c.aviso.isEmpty())
+            session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente Exportar o XML?")).answerFolder(pasta.path());
+        else
+            session->dialogs.answer(ui::mrOk, c.aviso);
+        whileShown([&](TF_eDoc_Nativo& w) {
+            if (c.desmarcar)
+                ui::testing::click(w.b_DesmarcarTodos);
+            ui::testing::click(w.btnExporta);
+        });
+        manager()->gerenciarMDFe();
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        const QStringList arquivos = QDir(pasta.path()).entryList(QDir::Files);
+        EXPECT_EQ(arquivos.size(), c.arquivos);
+        if (c.arquivos == 2) {
+            EXPECT_EQ(tests::readFile(QDir(pasta.path()).filePath(QStringLiteral("50261211222333000181580010000000121100000000.xml"))),
+                      QByteArray("<mdfeProc>97892</mdfeProc>"));
+        }
+    }
+}
+
 TEST_F(NFeServicosTest, TheDanfeTemplateIsTheParametersOrTheComponentsDefault)
 {
     notaAutorizada(97895);

@@ -185,6 +185,14 @@ protected:
             out << grid->rowValue(r, QStringLiteral("SEL")).toInt();
         return out;
     }
+    // The ticks in the order of the rows' key (rows of one number in two series come in either order).
+    static QList<int> marcasPorChave(ui::GridView* grid, const QString& chave)
+    {
+        QMap<qint64, int> porChave;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            porChave.insert(grid->rowValue(r, chave).toLongLong(), grid->rowValue(r, QStringLiteral("SEL")).toInt());
+        return porChave.values();
+    }
     QStringList mensagens() const { return session->dialogs.messages(); }
 };
 
@@ -201,18 +209,18 @@ TEST_F(SelecaoTest, BulkTicksSetEveryShownRowOnceByItsId)
     QList<int> todos, nenhum, invertido, duasVezes, inicio;
     QString selecao;
     enquantoMostrado([&](Gravador& w) {
-        inicio = marcas(w.cxGridDBTCTeAvulso);
+        inicio = marcasPorChave(w.cxGridDBTCTeAvulso, QStringLiteral("ID_CTE"));
         ui::testing::click(w.b_SelecionarTodos);
-        todos = marcas(w.cxGridDBTCTeAvulso);
+        todos = marcasPorChave(w.cxGridDBTCTeAvulso, QStringLiteral("ID_CTE"));
         selecao = ids(*w.selecionarCTe(), "id_cte");
         ui::testing::click(w.b_DesmarcarTodos);
-        nenhum = marcas(w.cxGridDBTCTeAvulso);
+        nenhum = marcasPorChave(w.cxGridDBTCTeAvulso, QStringLiteral("ID_CTE"));
         w.Q_Cte->locate(QStringLiteral("ID_CTE"), 97002);
         w.cxGridDBTCTeAvulso->toggleCheck(w.Q_Cte->recNo() - 1, w.cxGridDBTCTeAvulso->columnByField(QStringLiteral("SEL")));
         ui::testing::click(w.b_InverterSelecao);
-        invertido = marcas(w.cxGridDBTCTeAvulso);
+        invertido = marcasPorChave(w.cxGridDBTCTeAvulso, QStringLiteral("ID_CTE"));
         ui::testing::click(w.b_InverterSelecao);
-        duasVezes = marcas(w.cxGridDBTCTeAvulso);
+        duasVezes = marcasPorChave(w.cxGridDBTCTeAvulso, QStringLiteral("ID_CTE"));
     });
     gravador()->gerenciarCTe();
     EXPECT_EQ(inicio, (QList<int>{1, 0, 0}));

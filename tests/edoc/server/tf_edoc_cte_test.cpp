@@ -272,6 +272,40 @@ TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreApp
 
 // ---- the server numbering CTe itself
 
+// The numbering setting of each kind, asked at the company's server by its upper-case name only.
+TEST_F(ServidorCTeTest, TheAutomaticNumberingIsAskedPerKindAndOnlyByItsUpperCaseName)
+{
+    fake->setAutomaticNumbering(QStringLiteral("nfe"), QStringLiteral("1"));
+    fake->setAutomaticNumbering(QStringLiteral("nfce"), QStringLiteral("0"));
+    fake->setAutomaticNumbering(QStringLiteral("mdfe"), QString());
+    fake->setAutomaticNumbering(QStringLiteral("cte"), QStringLiteral("1"));
+    struct Caso {
+        const char* tipo;
+        const char* valor;
+        const char* pedido; // the kind of the settings request, none when empty
+    };
+    const Caso casos[] = {
+        {"NFE", "1", "nfe"}, {"NFCE", "0", "nfce"}, {"MDFE", "", "mdfe"}, {"CTE", "1", "cte"},
+        {"nfe", "", ""},     {"NFSE", "", ""},      {"", "", ""},
+    };
+    naJanela({copia()}, [&](TF_eDoc& w) {
+        for (const Caso& c : casos) {
+            const size_t antes = fake->requests().size();
+            QString valor = QStringLiteral("antigo");
+            w.consultarNumeroAutomaticoManager(QLatin1String(c.tipo), valor);
+            EXPECT_EQ(valor, QLatin1String(c.valor)) << c.tipo;
+            const std::vector<peers::ManagerRequest> r = fake->requests();
+            ASSERT_EQ(r.size() - antes, *c.pedido ? 1u : 0u) << c.tipo;
+            if (*c.pedido) {
+                EXPECT_EQ(r.back().kind, QLatin1String(c.pedido));
+                EXPECT_EQ(r.back().operation, QStringLiteral("modo"));
+                EXPECT_EQ(r.back().param(QStringLiteral("GetConfig")), QStringLiteral("1"));
+                EXPECT_EQ(r.back().header(QStringLiteral("Cookie")), fake->account().cookie());
+            }
+        }
+    });
+}
+
 TEST_F(ServidorCTeTest, AServerNumberingCteItselfRefusesBeforeAnythingIsBuilt)
 {
     for (const char* numeracao : {"1", "0", ""}) {

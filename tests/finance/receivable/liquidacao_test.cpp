@@ -525,7 +525,7 @@ TEST_F(LiquidacaoTest, EachConnectionSeesOnlyItsOwnWorkRows)
                {titulo});
     };
     const auto titulos = [](db::Connection& c) {
-        return c.exec(QStringLiteral("SELECT string_agg(sequencial_titulo_receber::text, ',' ORDER BY 1)"
+        return c.exec(QStringLiteral("SELECT string_agg(sequencial_titulo_receber::text, ',' ORDER BY sequencial_titulo_receber)"
                                      " FROM talmo_fin.work_recebimento"))
             .value(0, 0)
             .toString();
@@ -618,7 +618,7 @@ TEST_F(RecebimentoBancoTest, OneMovementForTheNetTotalOfTheTitles)
     // the titles follow their receipts and leave the open list
     EXPECT_EQ(value(QStringLiteral("SELECT string_agg(sequencial_titulo_receber || ':' || valor_recebido || ':'"
                                    " || codigo_tipo_baixa || ':' || (data_baixa::date - current_date), ','"
-                                   " ORDER BY 1) FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber > 110")),
+                                   " ORDER BY sequencial_titulo_receber) FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber > 110")),
               QStringLiteral("111:100.00:LB:-1,112:250.50:LB:-1,113:0.00:LB:-1"));
     EXPECT_EQ(listados(*w), QList<qint64>{});
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.work_recebimento_conexao")), QStringLiteral("3"))

@@ -22,11 +22,8 @@ protected:
     {
         DataBaseSuite::SetUpTestSuite();
         // the demo's documents, as the demo database holds them (its dates not moved)
-        if (tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo_pcp.tabela_pcp WHERE id_tabela_pcp = 4101")) == QLatin1String("0")) {
-            QFile demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo/410_integracao_reclassificacao.sql"));
-            ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
-            tests::execSql(QString::fromUtf8(demo.readAll()));
-        }
+        integrationstest::carregarDemo("410_integracao_reclassificacao.sql",
+                                       QStringLiteral("SELECT count(*) FROM talmo_pcp.tabela_pcp WHERE id_tabela_pcp = 4101"));
     }
     void SetUp() override
     {

@@ -14,6 +14,7 @@
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "frame/search/tf_pesquisa_global.h"
+#include "platform/db/data_source.h"
 #include "platform/db/decimal.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
@@ -36,6 +37,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/finance/payable/modality/modalidade_fixture.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include "tests/support/pseudo_terminal.h"
 #include "frame/routines/database_routines.h"
@@ -51,122 +53,7 @@ namespace {
 using finance::TF_Titulo_Pagar;
 using finance::TF_Titulo_Pagar_Detalhe_Modalidade;
 
-class ModalidadeTest : public TitulosPagarTest {
-protected:
-    void SetUp() override
-    {
-        TitulosPagarTest::SetUp();
-        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
-        // The banks of the tabs, only those the database does not hold yet (other suites add some of them).
-        exec(QStringLiteral(R"SQL(
-INSERT INTO talmo_fin.banco (codigo_banco, nome_banco) VALUES
-  (1, 'MOD BANCO DO BRASIL'), (33, 'MOD SANTANDER'), (41, 'MOD BANRISUL'), (237, 'MOD BRADESCO'), (341, 'MOD ITAU'),
-  (356, 'MOD REAL'), (399, 'MOD HSBC'), (409, 'MOD UNIBANCO'), (422, 'MOD SAFRA'), (637, 'MOD SOFISA'),
-  (745, 'MOD CITIBANK'), (756, 'MOD SICOOB')
-ON CONFLICT DO NOTHING;
-UPDATE talmo_fin.banco SET remessa_pagamento_eletronico = 'remessa', leiaute_pagfor = 'CNAB 240'
- WHERE codigo_banco IN (1, 33, 41, 237, 341, 356, 399, 409, 422, 637, 745, 756);
-INSERT INTO talmo_fin.tipo_codbar (id_tipo_codbar, codigo_banco, descricao, codigo_barra_padrao) VALUES
-  (901, 341, 'PADRAO ITAU', 1), (902, 341, 'OUTRO ITAU', 0), (903, 237, 'SEM PADRAO', 0);
-INSERT INTO talmo_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, codigo_banco, codigo_agencia,
-                                               digito_agencia, conta_corrente, digito_conta, ativa)
-VALUES (9062, 202, 756, '0001', '9', '70001', '3', 0), (9063, 202, 1, '3344', '1', '80002', '4', 1);
-UPDATE talmo_mat.fornecedor SET tipo_chave = '03', chave_pix = '11111111000191' WHERE codigo_fornecedor = 5001;
-)SQL"));
-        finance::installWindows();
-        w = ui::FormPtr<TF_Titulo_Pagar>(ui::createForm<TF_Titulo_Pagar>());
-        ASSERT_NE(finance::F_Titulo_Pagar_Detalhe_Modalidade, nullptr);
-        janela = finance::F_Titulo_Pagar_Detalhe_Modalidade;
-    }
-    void TearDown() override
-    {
-        w.reset();
-        exec(QStringLiteral(R"SQL(
-DELETE FROM talmo_fin.titulo_pagar_modalidade;
-DELETE FROM talmo_fin.config_boleto WHERE id_tipo_codbar BETWEEN 901 AND 903;
-DELETE FROM talmo_fin.tipo_codbar WHERE id_tipo_codbar BETWEEN 901 AND 903;
-DELETE FROM talmo_fin.conta_corrente_entidade WHERE id_conta_corrente_entidade IN (9062, 9063);
-UPDATE talmo_mat.fornecedor SET tipo_chave = NULL, chave_pix = NULL WHERE codigo_fornecedor = 5001;
-UPDATE talmo_fin.banco SET remessa_pagamento_eletronico = NULL;
-DELETE FROM talmo_fin.banco WHERE nome_banco LIKE 'MOD %';
-)SQL"));
-        TitulosPagarTest::TearDown();
-    }
-
-    static void addLinha(qint64 id, qint64 titulo, const QString& colunas = {}, const QString& valores = {})
-    {
-        exec(QStringLiteral("INSERT INTO talmo_fin.titulo_pagar_modalidade (id_titulo_pagar_modalidade, "
-                            "sequencial_titulo_pagar, valor, codigo_indice%1) VALUES (%2, %3, 10.00, 1%4)")
-                 .arg(colunas.isEmpty() ? QString() : QStringLiteral(", ") + colunas)
-                 .arg(id)
-                 .arg(titulo)
-                 .arg(valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
-    }
-    // The register on the title, the editor's lines of it open.
-    db::Query& linhas(qint64 titulo)
-    {
-        abre(*w, 0, 0, "S", "S", "S");
-        EXPECT_TRUE(w->Q_TituloPagar->locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), titulo));
-        auto& l = *finance::F_Titulo_Pagar_Detalhe->linhasModalidade;
-        l.abre(titulo);
-        return *l.Q_Titulo_Modalidade;
-    }
-    // The user leaves the paying bank (the first field) before anything else, as its exit decides the tab.
-    static void saiDoBanco(TF_Titulo_Pagar_Detalhe_Modalidade& m)
-    {
-        if (m.DBEdit2->focused())
-            ui::testing::leave();
-    }
-    // Runs the handler on the window shown for a change of the current line, then closes it without saving.
-    void altera(db::Query& q, const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& handler)
-    {
-        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [this, handler](ui::Form& f) {
-            auto& m = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f);
-            handler(m);
-            if (m.MainTable->state() != db::DatasetState::Browse)
-                m.MainTable->cancel();
-            m.close();
-        });
-        janela->AlteraRegistro(&q);
-    }
-    void novo(db::Query& q, const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& handler)
-    {
-        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [handler](ui::Form& f) {
-            auto& m = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f);
-            handler(m);
-            if (m.MainTable->state() != db::DatasetState::Browse)
-                m.MainTable->cancel();
-            m.close();
-        });
-        janela->NovoRegistro(&q);
-    }
-    static QString campo(const db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
-    // The next global search: its result column checked, the row whose column holds the value chosen.
-    void escolhe(int resultado, const QString& coluna, const QVariant& valor)
-    {
-        session->modal.once<frame::TF_PesquisaGlobal>([resultado, coluna, valor](frame::TF_PesquisaGlobal& f) {
-            EXPECT_EQ(f.ResultField, resultado);
-            ASSERT_TRUE(f.Query->locate(coluna, valor));
-            f.DBGrid1->setFocusedRow(f.Query->recNo() - 1);
-            f.B_OK->click();
-        });
-    }
-    static QStringList abasVisiveis(const TF_Titulo_Pagar_Detalhe_Modalidade& m)
-    {
-        QStringList abas;
-        for (const finance::AbaBanco& a : finance::abasBancos())
-            if (m.estado.visivel(QLatin1String(a.aba))) {
-                abas << QLatin1String(a.aba) + QLatin1Char('=') + m.find<ui::TabSheet>(QLatin1String(a.aba))->caption();
-                EXPECT_TRUE(m.find<ui::TabSheet>(QLatin1String(a.aba))->tabVisible()) << a.aba;
-            } else {
-                EXPECT_FALSE(m.find<ui::TabSheet>(QLatin1String(a.aba))->tabVisible()) << a.aba;
-            }
-        return abas;
-    }
-
-    ui::FormPtr<TF_Titulo_Pagar> w;
-    TF_Titulo_Pagar_Detalhe_Modalidade* janela = nullptr;
-};
+using modalidade_teste::ModalidadeTest;
 
 TEST(FormasLancamento, ACodeBelongsToAListThatContainsItAndAnEmptyCodeToNone)
 {
@@ -1331,6 +1218,38 @@ TEST_F(ModalidadeTest, OpeningTheLinesOnlyShowsTheUnassignedValueAndAddIsOffWhen
     EXPECT_EQ(w->Q_TituloPagar->state(), db::DatasetState::Browse);
 }
 
+TEST_F(ModalidadeTest, TheFavouredPartyOfTheTitleIsChosenOnlyWhileItHasNoLines)
+{
+    addTitulo(1);
+    linhas(1);
+    auto& e = *finance::F_Titulo_Pagar_Detalhe;
+    auto& l = linhasEditor();
+    // the favoured tab's own field and search; another field bound to the title beside them
+    auto* ds = e.add(new db::DataSource(QStringLiteral("DS_TituloFavorecido"), w->Q_TituloPagar));
+    const auto campoTitulo = [&](const char* nome, const char* coluna) {
+        auto* c = new ui::DBEdit(e.tsFavorecido, QLatin1String(nome));
+        c->setDataSource(ds);
+        c->setDataField(QLatin1String(coluna));
+        return c;
+    };
+    ui::Control* favorecido = e.edtFavorecido;
+    auto* fornecedor = campoTitulo("dbeFornecedorTitulo", "CODIGO_FORNECEDOR");
+    ui::SpeedButton* busca = e.btnFavorecido;
+    struct Caso {
+        bool comLinha;
+        bool escolhe;
+    };
+    for (const Caso c : {Caso{false, true}, Caso{true, false}, Caso{false, true}}) {
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade WHERE sequencial_titulo_pagar = 1"));
+        if (c.comLinha)
+            addLinha(11, 1);
+        l.abre(1);
+        EXPECT_EQ(favorecido->enabled(), c.escolhe) << c.comLinha;
+        EXPECT_EQ(busca->enabled(), c.escolhe) << c.comLinha;
+        EXPECT_TRUE(fornecedor->enabled()) << "another field of the title stays as it was";
+    }
+}
+
 TEST_F(ModalidadeTest, TheTitlesOwnSaveWritesTheUnassignedValueTheOpeningComputed)
 {
     addTitulo(1);
@@ -1676,6 +1595,35 @@ TEST_F(ModalidadeFatiasTest, MovingInTheSlipGridCopiesTheRowLeftIntoTheLine)
     });
 }
 
+TEST_F(ModalidadeFatiasTest, TheSlipClearButtonEmptiesOnlyTheCodeFieldAndFocusesIt)
+{
+    db::Query& q = linhaItau("Livre", "Carteira");
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        auto* codigo = m.find<ui::Edit>(QStringLiteral("edtCodBarItau"));
+        codigo->setText(QStringLiteral("34191432900000000001751234567840810536789000"));
+        int enter = 13;
+        m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter);
+        const QString livre = campo(q, "CAMPO_LIVRE");
+        const QString carteira = campo(q, "CARTEIRA");
+        ASSERT_EQ(livre, QStringLiteral("17512"));
+        ASSERT_EQ(m.Q_Grid->recordCount(), 2);
+        m.find<ui::DBEdit>(QStringLiteral("edtValorcbFormaLancItau"))->setFocus();
+        m.find<ui::SpeedButton>(QStringLiteral("SpeedButton22"))->click();
+        EXPECT_TRUE(codigo->text().isEmpty());
+        EXPECT_TRUE(codigo->focused());
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), livre);
+        EXPECT_EQ(campo(q, "CARTEIRA"), carteira);
+        EXPECT_EQ(m.Q_Grid->recordCount(), 2);
+        QStringList valores;
+        for (m.Q_Grid->first(); !m.Q_Grid->eof(); m.Q_Grid->next())
+            valores << m.Q_Grid->fieldByName(QStringLiteral("VALOR_CAMPO")).asString();
+        valores.sort();
+        QStringList esperados{livre, carteira};
+        esperados.sort();
+        EXPECT_EQ(valores, esperados);
+    });
+}
+
 TEST_F(ModalidadeTest, TheSlipBankTakesItsDefaultTypeOnlyWhenItChangedAndNamesTheBank)
 {
     addTitulo(1);
@@ -1847,6 +1795,66 @@ TEST_F(ModalidadeTest, ItauRulesShowTheSubTabOfEachClassAndPixAddsItsSubTab)
             EXPECT_EQ(m.estado.habilitado(QStringLiteral("dbCcFornItau")), QLatin1String(mp) == QLatin1String("03")) << mp;
             EXPECT_EQ(m.estado.habilitado(QStringLiteral("lblDigAgFornItau")), QLatin1String(mp) == QLatin1String("03")) << mp;
         }
+    });
+}
+
+TEST_F(ModalidadeTest, TheCommonTailFillsItauPayerAndDrawerOfAChangedLineOnlyWhereEmpty)
+{
+    addTitulo(1);
+    const QString colunas = QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, razao_social_favorecido, "
+                                           "tipo_pessoa_favorecido, cnpj_cpf_favorecido, razao_social_sacador, "
+                                           "cnpj_cpf_sacador, razao_social_pagador");
+    addLinha(11, 1, colunas, QStringLiteral("341, '01', 'FULANO LTDA', 'J', '11.222.333/0001-81', NULL, NULL, NULL"));
+    addLinha(12, 1, colunas,
+             QStringLiteral("341, '01', 'FULANO LTDA', 'J', '11.222.333/0001-81', 'OUTRO SACADOR', '22.333.444/0001-81', "
+                            "'OUTRO PAGADOR'"));
+    const QString empresa = value(QStringLiteral(
+        "SELECT e.razao_social || '|' || e.tipo_pessoa || '|' || e.cgc FROM talmo_fis.empresa e "
+        "JOIN talmo_fin.titulo_pagar t ON t.codigo_empresa_local = e.codigo_empresa WHERE t.sequencial_titulo_pagar = 1"));
+    ASSERT_FALSE(empresa.isEmpty());
+    struct Caso {
+        qint64 linha;
+        const char* sacador;
+        const char* pagador;
+    };
+    for (const Caso c : {Caso{11, "FULANO LTDA|J|11.222.333/0001-81", nullptr},
+                         Caso{12, "OUTRO SACADOR||22.333.444/0001-81", "OUTRO PAGADOR||"}}) {
+        db::Query& q = linhas(1);
+        ASSERT_TRUE(q.locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), c.linha));
+        altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade&) {
+            EXPECT_EQ(campo(q, "RAZAO_SOCIAL_SACADOR") + "|" + campo(q, "TIPO_PESSOA_SACADOR") + "|"
+                          + campo(q, "CNPJ_CPF_SACADOR"),
+                      QLatin1String(c.sacador))
+                << c.linha;
+            EXPECT_EQ(campo(q, "RAZAO_SOCIAL_PAGADOR") + "|" + campo(q, "TIPO_PESSOA_PAGADOR") + "|"
+                          + campo(q, "CNPJ_CPF_PAGADOR"),
+                      c.pagador ? QLatin1String(c.pagador) : empresa)
+                << c.linha;
+        });
+    }
+}
+
+TEST_F(ModalidadeTest, APanelInsideAHiddenBankTabStillCountsAsVisibleForTheCommonTail)
+{
+    addTitulo(1);
+    db::Query& q = linhas(1);
+    q.afterInsert = [](db::Dataset& d) {
+        d.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).setValue(qint64(99));
+        d.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(341);
+        d.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(QStringLiteral("01"));
+    };
+    novo(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        // the Itaú tab shown, the Banco do Brasil tab hidden with its favoured panels still flagged visible
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("TabItau")));
+        EXPECT_FALSE(m.estado.visivel(QStringLiteral("TabBrasil")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlFavorecidoBB")));
+        EXPECT_TRUE(m.estado.visivel(QStringLiteral("pnlDadosFavorecidoBB")));
+        // so the new Itaú line takes the supplier's name and identification like the listed tabs
+        const db::Query& t = *w->Q_TituloPagar;
+        EXPECT_EQ(campo(q, "RAZAO_SOCIAL_FAVORECIDO"), t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).asString());
+        EXPECT_FALSE(campo(q, "RAZAO_SOCIAL_FAVORECIDO").isEmpty());
+        EXPECT_EQ(campo(q, "CNPJ_CPF_FAVORECIDO"), t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).asString());
+        EXPECT_FALSE(campo(q, "CNPJ_CPF_FAVORECIDO").isEmpty());
     });
 }
 
