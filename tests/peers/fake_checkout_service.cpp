@@ -186,6 +186,9 @@ struct FakeCheckoutService::State : HttpListener {
         case Special::None: return false;
         case Special::NotFoundEmpty: res.status = 404; break;
         case Special::ServerError: erro(res, 500, QStringLiteral("Internal server error")); break;
+        case Special::EchoAuthorization:
+            erro(res, 500, QStringLiteral("Falha com a credencial %1").arg(r.authorization));
+            break;
         case Special::Stall:
             r.status = 0;
             requests.push_back(r);

@@ -6,7 +6,7 @@
 // GET by link id, GET id + "/payments" lists the orders paid through it. Orders under kOrderPath: GET by
 // order number, PUT number + "/capture" or "/void" with an optional "amount" of digits (400 otherwise).
 // Unknown ids and numbers are 404. Answers are scripted per order number (a status word in any case, a
-// status code 1–8, a 404 with an empty body, a 500, a stall). Every request is recorded.
+// status code 1–8, a 404 with an empty body, a 500, a stall, a 500 echoing the credentials). Every request is recorded.
 #include <QByteArray>
 #include <QString>
 #include <chrono>
@@ -29,7 +29,8 @@ public:
     static constexpr const char* kLinkPath = "/api/public/v1/products";
     static constexpr const char* kOrderPath = "/api/public/v2/orders";
 
-    enum class Special { None, NotFoundEmpty, ServerError, Stall };
+    // EchoAuthorization: a 500 whose text repeats the request's Authorization header.
+    enum class Special { None, NotFoundEmpty, ServerError, Stall, EchoAuthorization };
 
     // What an order number answers: GET by number its payment; the link's payments list it when linkId is
     // set; capture and void answer captureStatus / voidStatus.

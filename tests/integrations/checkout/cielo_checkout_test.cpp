@@ -7,6 +7,7 @@
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_checkout_service.h"
 #include "tests/peers/http_peer.h"
+#include "tests/peers/test_ca.h"
 #include "tests/support/test_database.h"
 #include <gtest/gtest.h>
 #include <ostream>
@@ -618,6 +619,41 @@ TEST_F(Checkout, ServerErrorAndTimeOutAreLoggedFailures)
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM talmo_mat.integracao_log WHERE strpos(json_envio || json_retorno "
                                    "|| mensagem_retorno, '%1') > 0").arg(token)),
               QLatin1String("0"));
+}
+
+TEST_F(Checkout, AnEchoedTokenIsBlankedAndTlsIsChecked)
+{
+    pedido(45185, QStringLiteral("lnk"), QStringLiteral("ORD-45185"), QStringLiteral("A"));
+    Fake::Order o = ordem(QStringLiteral("ORD-45185"));
+    o.special = Fake::Special::EchoAuthorization;
+    fake_->addOrder(o);
+    QString json;
+    const QString r = checkout_.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("45185"), json);
+    const QString token = valor(QStringLiteral("SELECT token FROM talmo_mat.integracao_api WHERE id_integracao_api = 450"));
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_TRUE(r.contains(QLatin1String("Falha com a credencial"))) << r.toStdString();
+    EXPECT_FALSE(r.contains(token));
+    EXPECT_FALSE(json.contains(token));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM talmo_mat.integracao_log WHERE strpos(json_envio || json_retorno "
+                                   "|| mensagem_retorno, '%1') > 0").arg(token)),
+              QLatin1String("0"));
+
+    // Over TLS: a service of the installation's CA answers; without that CA nothing is trusted.
+    peers::TestCa ca;
+    Fake seguro(kCliente, kSegredo, &ca);
+    Fake::Order pago = ordem(QStringLiteral("ORD-45185"), QStringLiteral("PAID"));
+    seguro.addOrder(pago);
+    tests::execSql(QStringLiteral("UPDATE talmo_mat.integracao_api SET url = '%1', validade_token = NULL "
+                                  "WHERE id_integracao_api = 450").arg(seguro.address()));
+    EXPECT_TRUE(seguro.address().startsWith(QLatin1String("https://")));
+    EXPECT_EQ(checkout_.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("45185"), json),
+              QLatin1String("Falha ao gerar novo token."));
+    EXPECT_TRUE(seguro.requests().empty());
+    ca.writeCertificate(ajustes_.caminho(QStringLiteral("ca.pem")));
+    ajustes_.escrever("CaFile=ca.pem\n");
+    ASSERT_EQ(checkout_.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("45185"), json), QLatin1String("OK"));
+    EXPECT_EQ(seguro.requests().size(), 2u);
+    EXPECT_EQ(linhas(45185), QStringList{QStringLiteral("F 2 100.00")});
 }
 
 TEST_F(Checkout, ReplicationModeOffAfterAFailedBlock)
