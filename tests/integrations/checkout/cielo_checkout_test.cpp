@@ -8,7 +8,10 @@
 #include "tests/peers/fake_checkout_service.h"
 #include "tests/peers/http_peer.h"
 #include "tests/peers/test_ca.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/test_database.h"
+#include "platform/db/connection.h"
+#include <thread>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -654,6 +657,32 @@ TEST_F(Checkout, AnEchoedTokenIsBlankedAndTlsIsChecked)
     ASSERT_EQ(checkout_.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("45185"), json), QLatin1String("OK"));
     EXPECT_EQ(seguro.requests().size(), 2u);
     EXPECT_EQ(linhas(45185), QStringList{QStringLiteral("F 2 100.00")});
+}
+
+// Two stations renew the token at once: the second station's update waits for the first's, then writes its own
+// token, the one its call is sent with; the row ends with one token and its validity.
+TEST_F(Checkout, TwoStationsRenewingTheTokenAtOnce)
+{
+    pedido(45195, QStringLiteral("lnk"), QStringLiteral("ORD-45195"), QStringLiteral("A"));
+    fake_->addOrder(ordem(QStringLiteral("ORD-45195")));
+    db::Connection outra(tests::conninfo());
+    outra.exec(QStringLiteral("BEGIN"));
+    outra.exec(QStringLiteral("UPDATE talmo_mat.integracao_api SET token = 'da-outra-estacao', "
+                              "validade_token = localtimestamp(0) + interval '1 hour' WHERE id_integracao_api = 450"));
+    QString resultado;
+    std::thread estacao([&] {
+        QString json;
+        resultado = TCieloCheckout().ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("45195"), json);
+    });
+    tests::esperaUmaSessaoBloqueada(tests::conninfo());
+    outra.exec(QStringLiteral("COMMIT"));
+    estacao.join();
+    EXPECT_EQ(resultado, QLatin1String("OK"));
+    EXPECT_EQ(fake_->tokenRequests(), 1);
+    const QString token = valor(QStringLiteral("SELECT token FROM talmo_mat.integracao_api WHERE id_integracao_api = 450"));
+    EXPECT_NE(token, QLatin1String("da-outra-estacao"));
+    EXPECT_EQ(fake_->requests().back().authorization, QStringLiteral("Bearer ") + token);
+    EXPECT_EQ(linhas(45195), QStringList{QStringLiteral("F 7 100.00")});
 }
 
 TEST_F(Checkout, ReplicationModeOffAfterAFailedBlock)
