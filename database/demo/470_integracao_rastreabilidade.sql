@@ -1,4 +1,4 @@
--- Meat traceability of company 1 (its URL_SAFE_TRACE the fake SafeTrace service on port 8099): shipment 4701
+-- Meat traceability of company 1 (its URL_SAFE_TRACE the fake SafeTrace service on port 8093): shipment 4701
 -- with the orders of an active customer (4701) and of a branch active only through its head office (4702);
 -- shipment 4702 with an order whose boxes come from quarters received from "unidade2" (4703, its slaughter side
 -- in the schemas unidade2_talmo_*) and an order of a deboning of smaller cuts (4704); shipment 4703 with an order
@@ -18,7 +18,7 @@ VALUES (4701, 'Safe Trace: falha no romaneio',
 
 INSERT INTO talmo_ven.parametros (codigo_empresa) VALUES (1) ON CONFLICT DO NOTHING;
 UPDATE talmo_ven.parametros
-   SET integra_safe_trace = 1, url_safe_trace = 'http://127.0.0.1:8099/LeitorCarnesWS',
+   SET integra_safe_trace = 1, url_safe_trace = 'http://127.0.0.1:8093/LeitorCarnesWS',
        usuario_safe_trace = 'safetrace.demo', senha_safe_trace = 'Rastro-Demo-47',
        destinatario_safe_trace = 'qualidade@frigorifico.demo', id_auto_texto_safe_trace = 4701,
        host_safe_trace = '127.0.0.1'

@@ -26,7 +26,8 @@ CREATE TABLE talmo_ven.safetrace (
   CONSTRAINT pk_safetrace PRIMARY KEY (id_safetrace)
 );
 CREATE SEQUENCE talmo_ven.sq_safetrace;
-CREATE INDEX ix_safetrace_romaneio ON talmo_ven.safetrace (sequencial_romaneio);
+-- one row per shipment also when two stations store it at once
+CREATE UNIQUE INDEX uk_safetrace_romaneio ON talmo_ven.safetrace (sequencial_romaneio);
 
 -- One row per order: the order's message, the text that is sent.
 CREATE TABLE talmo_ven.safetrace_pedido (

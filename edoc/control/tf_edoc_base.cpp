@@ -150,14 +150,15 @@ void TF_eDoc_Base::buildLayout()
     btnInutiliza = operationButton(Panel1, "btnInutiliza", "Inutiliza", 194, 74);
     btnDocumentos = operationButton(Panel1, "btnDocumentos", "Documentos", 273, 74, 80);
     BtnCertificados = operationButton(Panel1, "BtnCertificados", "Certificados", 357, 74, 80);
-    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 441, 74, 95);
     btnEncerra = operationButton(Panel1, "btnEncerra", "Encerra", 11, 103);
     btnEncerra->setVisible(false);
     BtnMonitoramento = operationButton(Panel1, "BtnMonitoramento", "Monitoramento", 90, 103, 95);
     btnTermoCompromisso = operationButton(Panel1, "btnTermoCompromisso", "Termo Compromisso", 189, 103, 120);
+    // the second row is full up to the manager's boxes
+    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 313, 103, 95);
     // Tab walks the buttons as they stand, row by row
     ui::setTabOrder({btnEnvia, btnResolve, btnCancela, btnPreview, btnImprime, btnReenvia, btnExporta, btnInutiliza,
-                     btnDocumentos, BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso});
+                     btnDocumentos, BtnCertificados, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnComprovante});
 
     pnlGerenciador = placed(new ui::Panel(Panel1, QStringLiteral("pnlGerenciador")), 495, 0, 510, 232);
     pnlGerenciador->setBevelOuter(ui::Bevel::None);

@@ -474,6 +474,8 @@ public:
     static QString chaveParaArquivo(const QString& chave);
     // A file written whole or not at all.
     static void gravarArquivo(const QString& caminho, const QByteArray& conteudo);
+    // The user's temporary folder (ending with a separator); empty when it cannot be had.
+    QString GetNomeDiretorioTemp() const;
     virtual void gerarEnviarBoletos(db::Query& selecao, bool reenviar);
 
     // --- bank slips of an invoicing (tf_edoc_base_boletos.cpp) ---
@@ -911,7 +913,32 @@ public:
     // A cash closing of the coupon's point of sale on or after the coupon's creation.
     static bool existeFechamentoCaixa(double id_cupom, const QString& conexao = QStringLiteral("Data_Base"));
 
+    // --- queued e-mails of a shipment's notes (another process sends the queue) ---
+    // The carrier's notification per address for every 10 notes of each shipment of the selection's
+    // authorised notes, with the located notes' XML and DANFE attached.
+    // (EnviarEmailTransportadora and enviarArquivoExpedicaoEmail are declared with the workers.)
+    // The DANFE PDF of an authorised XML into arquivoPdf for an attachment; false: this window attaches none.
+    virtual bool exportarDanfeAnexo(const QString& xml, const QString& arquivoPdf);
+    // The expedition file of one invoice in its customer's layout, queued once per "FA" address.
+    void gerarArquivoExpedicao(db::Dataset& campos, const QString& numero_documento, double codigo_empresa,
+                               double id_layout, double id_nota_fiscal, double id_entidade_dest);
+    // Kinds "F", "P", "I" and "T" of the rows of dados into arquivo.
+    void gravarArquivoLayoutTexto(db::Query& dados, const QString& tipo, double id_layout, const QString& arquivo);
+    void formatoLayoutExpedicao(QString& formato, double id_layout);
+    // The formatting of one value, each on the database.
+    void aplicarMascaraData(const QString& valor, const QString& mascara, QString& resultado);
+    void aplicarMascaraNumero(const QString& mascara, QString& resultado, double valor);
+    void completarADireita(const QString& formato, const QVariant& valor, QString& resultado);
+    // One notification of process 7 with the file attached (its bytes and its name without folder).
+    void notificarArquivoExpedicao(const QString& arquivo, const QString& destinatario, double codigo_empresa,
+                                   const QString& chave);
+    int FcontrolaExibicaoMSGExpedicao = 0;
+    bool vExisteAutoTexto = false;
+
 private:
+    // One column of a data row of the expedition file by the full or the separated rules of its kind.
+    QString formatarColunaExpedicao(db::Query& dados, int coluna, double id_layout, const QString& tipo, bool completa);
+    QString colunaExpedicao_; // "position - name" of the column being formatted, for the error line
     ui::Form* dialogoCancelamento_ = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include "frame/routines/log_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/sys/machine.h"
+#include "platform/sys/system_error.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/messages.h"
 #include <QRegularExpression>
@@ -20,6 +22,15 @@ QString TF_eDoc_Base::chaveParaArquivo(const QString& chave)
         throw std::runtime_error(
             QStringLiteral("A chave de acesso \"%1\" não é válida para nomear o arquivo.").arg(chave).toStdString());
     return chave;
+}
+
+QString TF_eDoc_Base::GetNomeDiretorioTemp() const
+{
+    try {
+        return sys::Machine::userTempFolder();
+    } catch (const sys::SystemError&) {
+        return {};
+    }
 }
 
 void TF_eDoc_Base::gravarArquivo(const QString& caminho, const QByteArray& conteudo)

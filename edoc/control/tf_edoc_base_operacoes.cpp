@@ -577,8 +577,6 @@ void TF_eDoc_Base::enviarMDFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStri
 void TF_eDoc_Base::resolverMDFe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::enviarNFSe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFSe")); }
 void TF_eDoc_Base::resolverNFSe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFSe")); }
-void TF_eDoc_Base::EnviarEmailTransportadora(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFe")); }
-void TF_eDoc_Base::enviarArquivoExpedicaoEmail(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFe")); }
 void TF_eDoc_Base::verificaSelecaoCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::gerenciaCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::remarcarSelecaoMDFe() { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }

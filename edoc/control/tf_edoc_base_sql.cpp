@@ -201,7 +201,7 @@ QStringList cte()
     sql += db::sqlLines(uR"sql(
          WHERE C.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 15)
            AND C.FECHADO = 1
-         ORDER BY C.NUMERO_DOCUMENTO
+         ORDER BY C.NUMERO_DOCUMENTO, C.ID_CTE
         )sql");
     return sql;
 }

@@ -69,15 +69,6 @@ void TF_eDoc_Nativo::FormClose(ui::CloseAction& Action)
     Action = ui::CloseAction::Free;
 }
 
-QString TF_eDoc_Nativo::GetNomeDiretorioTemp() const
-{
-    try {
-        return sys::Machine::userTempFolder();
-    } catch (const sys::SystemError&) {
-        return {};
-    }
-}
-
 void TF_eDoc_Nativo::selecionarImpressoraSalva()
 {
     cmbImpressoras->setItemIndex(-1);

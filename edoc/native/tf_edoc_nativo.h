@@ -35,8 +35,6 @@ public:
 
     void FormCreate() override;
     void FormClose(ui::CloseAction& Action) override;
-    // The user's temporary folder; empty when it cannot be had.
-    QString GetNomeDiretorioTemp() const;
     void selecionarImpressoraSalva();
 
     void configurarTipo(TipoDocumento tipo, bool entrada) override;
@@ -121,6 +119,8 @@ public:
     QString Caminho_RTM;
     void Q_ParametrosAfterOpen(db::Dataset& DataSet) override;
     void completarCaminhoRTM();
+    // The component's DANFE (format 1, the window's template) of a note's XML into the attachment file.
+    bool exportarDanfeAnexo(const QString& xml, const QString& arquivoPdf) override;
     // E-mail of the XML and DANFE to the recipient's "FA" addresses; after a send only the notes now "A",
     // without log lines (a failure still red).
     void gerenciaReenvioemails(db::Query& selecao, bool pEnviandoAposAutorizacao) override;

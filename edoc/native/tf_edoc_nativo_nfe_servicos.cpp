@@ -18,6 +18,13 @@ void TF_eDoc_Nativo::Q_ParametrosAfterOpen(db::Dataset& DataSet)
     completarCaminhoRTM();
 }
 
+bool TF_eDoc_Nativo::exportarDanfeAnexo(const QString& xml, const QString& arquivoPdf)
+{
+    completarCaminhoRTM();
+    spdNFe_.ExportarDanfe(QStringLiteral("1"), xml, Caminho_RTM, 1, arquivoPdf, false);
+    return true;
+}
+
 void TF_eDoc_Nativo::completarCaminhoRTM()
 {
     if (!Caminho_RTM.trimmed().isEmpty())

@@ -1,6 +1,7 @@
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/common/pesquisa_titulos.h"
 #include "finance/common/registro_titulos.h"
+#include "finance/payable/tf_titulo_pagar_data_pagamento.h"
 #include "finance/payable/titulo_pagar_editor.h"
 #include "frame/bases/editor_saving.h"
 #include "frame/routines/database_routines.h"
@@ -268,6 +269,7 @@ void TF_Titulo_Pagar::FormCreate()
     // The editor, once its home installs it; the receipt window comes with the receipts.
     if (editorTituloPagarCreation().installed())
         editor_ = editorTituloPagarCreation().create(this);
+    F_DataPagamento = ui::createForm<TF_Titulo_Pagar_DataPagamento>(this);
     MainTable = Q_TituloPagar;
     v_origem = QStringLiteral("O");
     sql_titulo_pagar = Q_TituloPagar->sqlText();
@@ -639,6 +641,5 @@ double TF_Titulo_Pagar::EntradaDevolucao(ui::Form* owner, double empresa, double
     return gravado.isEmpty() ? 0 : double(nova);
 }
 
-void TF_Titulo_Pagar::B_ReciboClick() { ui::showMessage(QStringLiteral("Operação ainda não disponível: Recibo.")); }
 
 } // namespace finance

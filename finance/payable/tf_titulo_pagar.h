@@ -35,6 +35,7 @@ class RadioButton;
 namespace finance {
 
 class EditorTituloPagar;
+class TF_Titulo_Pagar_DataPagamento;
 
 // The payable-title register: the titles of TALMO_FIN.TITULO_PAGAR with their computed values, searched by
 // one field at a time and by status. Its list Q_TituloPagar is the dataset through which a title is
@@ -78,6 +79,7 @@ public:
     ui::CheckBox* CheckBox3; // "Vencidos"
     ui::CheckBox* CheckBox4; // "PagFor"
     ui::SpeedButton* B_Recibo;
+    TF_Titulo_Pagar_DataPagamento* F_DataPagamento = nullptr; // the receipts, owned by the register
     ui::MenuItem* Pesquisar1; // F9
 
     // --- list ---
@@ -96,7 +98,8 @@ public:
     void B_AlteraClick() override;
     void B_ExcluiClick() override;
     void B_PrintClick() override;
-    void B_ReciboClick();
+    // The receipts of the selected titles; on the screen from the button, to the printer from any other sender.
+    void B_ReciboClick(bool tela = true);
     void B_PesquisaClick();
     // The search back to its defaults and run: all companies, "Abertos" only, the first field and
     // operator, no text, no key.

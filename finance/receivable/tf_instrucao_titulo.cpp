@@ -1217,13 +1217,9 @@ void TF_Instrucao_Titulo::b_confirmarClick()
 {
     if (!Q_Instrucao->active() || Q_Instrucao->isEmpty())
         return;
-    if (devolucao) {
-        // inside the return's transaction: a failure undoes this confirmation only
-        db::Savepoint sp(conexao(), "instrucao_titulo");
-        gravaInstrucoes();
-        sp.release();
-    } else {
-        db::Transaction t(conexao());
+    {
+        // inside the return's transaction a failure undoes this confirmation only, and nothing is committed
+        db::NestedTransaction t(conexao(), "instrucao_titulo");
         gravaInstrucoes();
         t.commit();
     }

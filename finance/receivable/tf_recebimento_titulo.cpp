@@ -1052,9 +1052,7 @@ void TF_Recebimento_Titulo::baixaTituloUnico(const QString& codigoTipo, const QS
         };
         const auto dec = [&w](const char* c) { return QVariant::fromValue(liquidacaoDecimal(w, c)); };
         db::Connection& con = liquidacaoConexao();
-        std::unique_ptr<db::Transaction> tr;
-        if (!con.inTransaction())
-            tr = std::make_unique<db::Transaction>(con);
+        db::NestedTransaction tr(con, "recebimento_fatura");
         con.exec(QStringLiteral(
                      "INSERT INTO TALMO_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CONTA_ACRESCIMO1, CODIGO_TIPO_BAIXA,\n"
                      "  VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, DATA_RECEBIMENTO,\n"
@@ -1065,8 +1063,7 @@ void TF_Recebimento_Titulo::baixaTituloUnico(const QString& codigoTipo, const QS
                   dec("DESCONTO1"), dec("DESCONTO2"), w.fieldByName(QStringLiteral("DATA")).value(),
                   numero("CONTA_ACRESCIMO2"), numero("CONTA_DESCONTO1"), numero("CONTA_DESCONTO2"),
                   w.fieldByName(QStringLiteral("OBSERVACAO")).value()});
-        if (tr)
-            tr->commit();
+        tr.commit();
     }
     Q_Recebimento_Titulo->close();
     Q_Recebimento_Titulo->setSql(sql_anterior);

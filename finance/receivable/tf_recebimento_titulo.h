@@ -213,8 +213,9 @@ private:
     void entraLiquidados();
     void fechaTitulosLiquidados();
     db::Query* titulosLiquidados() const;
-    // The end of a cancellation: committed, except in return mode (the return's own transaction).
-    void terminaCancelamento();
+    // A cancellation commits only a transaction it began; in return mode it begins none (the return's own
+    // transaction is opened here when missing and left to the return).
+    void abreCancelamento();
     qint64 localLiquidados() const;
     void abreTitulos(const QString& condicao);
     void adicionaChave(qint64 chave);

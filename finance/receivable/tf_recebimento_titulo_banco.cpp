@@ -13,6 +13,7 @@
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/date_edit.h"
@@ -166,7 +167,6 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(TF_Recebimento_Titulo* 
     onCreate = [this] { FormCreate(); };
     onDestroy = [this] { FormDestroy(); };
     onShow = [this] { FormShow(); };
-    onClose = [this](ui::CloseAction& a) { FormClose(a); };
     setSize(720, 520);
 }
 
@@ -216,13 +216,6 @@ void TF_Recebimento_Titulo_Banco::FormShow()
     b_historico->setEnabled(alteraHistorico);
     b_conta->setEnabled(novo && alteraConta);
     mostraTotal();
-}
-
-void TF_Recebimento_Titulo_Banco::FormClose(ui::CloseAction&)
-{
-    db::Database& base = bancoBase();
-    if (base.inTransaction())
-        base.rollback();
 }
 
 // ---- header fields
@@ -406,8 +399,8 @@ void TF_Recebimento_Titulo_Banco::B_OKClick()
 
     db::Database& base = bancoBase();
     db::Connection& con = base.connection();
-    if (!base.inTransaction())
-        base.startTransaction();
+    // inside the caller's transaction (the merchandise return) the receipt is a part of it
+    db::NestedTransaction gravacao(con, "recebimento_banco");
     db::Query& m = *F_Liquidacao->Q_Movimento;
     qint64 chave = 0;
     const QDateTime dia(Data->date(), QTime(0, 0));
@@ -457,11 +450,9 @@ void TF_Recebimento_Titulo_Banco::B_OKClick()
                       valor("DESCONTO1"), valor("DESCONTO2"), w.fieldByName(QStringLiteral("DATA")).value(),
                       numero("CONTA_ACRESCIMO2"), numero("CONTA_DESCONTO1"), numero("CONTA_DESCONTO2")});
         w.close();
-        base.commit();
+        gravacao.commit();
     } catch (...) {
         m.cancelUpdates();
-        if (base.inTransaction())
-            base.rollback();
         throw;
     }
     seq_movimento_bancario = double(chave);

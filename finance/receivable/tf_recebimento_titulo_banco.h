@@ -63,7 +63,6 @@ public:
     void FormCreate();
     void FormDestroy();
     void FormShow();
-    void FormClose(ui::CloseAction& Action);
     void Edit3Exit();
     void b_contaClick();
     void Edit5Exit();

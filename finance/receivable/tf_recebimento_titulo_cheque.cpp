@@ -233,8 +233,8 @@ void TF_Recebimento_Titulo_Cheque::FormShow()
     for (ui::Control* c : std::initializer_list<ui::Control*>{SpeedButton1, SpeedButton3, b_exclui})
         c->setEnabled(novo);
     db::Database& base = chequeBase();
-    if (!base.inTransaction())
-        base.startTransaction();
+    if (!operacao_)
+        operacao_.emplace(base.connection(), "recebimento_cheque_operacao");
     mostraTotal();
     Valor_Total_Cheque();
     const db::Result t = base.connection().exec(
@@ -319,9 +319,8 @@ bool TF_Recebimento_Titulo_Cheque::emOperacao(const db::Query* lista)
 {
     if (lista && (!lista->active() || lista->isEmpty()))
         return false;
-    db::Database& base = chequeBase();
-    if (!base.inTransaction())
-        base.startTransaction();
+    if (!operacao_)
+        operacao_.emplace(chequeBase().connection(), "recebimento_cheque_operacao");
     return true;
 }
 
@@ -393,8 +392,8 @@ void TF_Recebimento_Titulo_Cheque::B_OKClick()
     }
     db::Database& base = chequeBase();
     db::Connection& con = base.connection();
-    if (!base.inTransaction())
-        base.startTransaction();
+    if (!operacao_)
+        operacao_.emplace(con, "recebimento_cheque_operacao");
     db::Query& w = *F_Liquidacao->Q_Recebimento_Titulo;
     db::Query& c = *F_Liquidacao->Q_Cheque_Pre;
     if (operacao_cheque == QLatin1String("N") && w.active() && !w.isEmpty()) {
@@ -464,7 +463,8 @@ void TF_Recebimento_Titulo_Cheque::B_OKClick()
         }
         gravacao.release();
     }
-    base.commit();
+    operacao_->commit();
+    operacao_.reset();
     w.commitUpdates();
     confirmado = true;
     saindo_ = true;
@@ -478,9 +478,11 @@ void TF_Recebimento_Titulo_Cheque::Cancelar_Operacao()
         return;
     desfeito_ = true;
     db::Database& base = chequeBase();
-    if (base.inTransaction())
-        base.rollback();
-    // the cheques went with the transaction; the work rows go now
+    if (operacao_) {
+        operacao_->rollback();
+        operacao_.reset();
+    }
+    // the cheques went with the receipt's transaction; the work rows go now
     db::Query& w = *F_Liquidacao->Q_Recebimento_Titulo;
     if (w.active())
         w.cancelUpdates();

@@ -2,11 +2,13 @@
 // "Detalhes Recebimento": the receipt of the settlement window's work rows with pre-dated cheques. The work
 // rows with their net total, the deposit account, and the cheques typed or read in the cheque editor. The
 // whole receipt (cheques, receipt rows and their links) lives in one transaction opened when the dialog is
-// shown: "&OK" checks that the cheques add up to the net total, writes one cheque receipt per work row and
+// shown (a savepoint when the caller has one open, as the merchandise return does): "&OK" checks that the cheques add up to the net total, writes one cheque receipt per work row and
 // one link per work row and cheque, and commits; "&Cancela" (or any other close) rolls it all back and
 // empties the work rows. Only "&OK" and "&Cancela" leave it. A receipt of several titles takes one cheque.
 #include "finance/receivable/tf_recebimento_titulo_dialogos.h"
 #include "frame/bases/tfilter.h"
+#include "platform/db/transaction.h"
+#include <optional>
 
 namespace db {
 class Decimal;
@@ -91,12 +93,13 @@ private:
     db::Decimal totalCheques() const;
     void mostraTotal();
     QString codigoTipo() const;
-    // The receipt's transaction, opened when none is; false (nothing opened) for a list without rows.
+    // The receipt's transaction, begun when it is not; false (nothing opened) for a list without rows.
     bool emOperacao(const db::Query* lista);
     // Rolls the receipt back and empties the work rows and the cheque list (once).
     void Cancelar_Operacao();
     bool saindo_ = false;
     bool desfeito_ = false;
+    std::optional<db::NestedTransaction> operacao_;
 };
 
 } // namespace finance

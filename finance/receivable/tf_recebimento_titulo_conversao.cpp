@@ -271,19 +271,11 @@ void TF_Recebimento_Titulo_Conversao::b_exclui_origemClick()
     if (ui::messageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
     // the work rows are this connection's own: the removal is written at once
-    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
-    const bool propria = !base.inTransaction();
-    if (propria)
-        base.startTransaction();
-    try {
+    {
+        db::NestedTransaction exclusao(conexaoConversao(), "exclui_origem");
         w.del();
         w.applyUpdates();
-        if (propria)
-            base.commit();
-    } catch (...) {
-        if (propria && base.inTransaction())
-            base.rollback();
-        throw;
+        exclusao.commit();
     }
     w.commitUpdates();
     mostraTotais();
@@ -394,8 +386,9 @@ void TF_Recebimento_Titulo_Conversao::B_OKClick()
     }
     db::Connection& con = conexaoConversao();
     {
-        // the destination titles, the conversion and its items: all or nothing
-        db::Transaction tr(con);
+        // the destination titles, the conversion and its items: all or nothing (a part of the caller's
+        // transaction when one is open)
+        db::NestedTransaction tr(con, "conversao_titulo");
         d.applyUpdates();
         const qint64 conversao = qint64(frame::ProximoValorSequencia(QStringLiteral("talmo_fin.sq_conversao_titulo_receber")));
         con.exec(QStringLiteral("INSERT /*PRG# 8003*/ INTO TALMO_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA,"
@@ -432,10 +425,8 @@ void TF_Recebimento_Titulo_Conversao::B_CancelaClick()
 
 void TF_Recebimento_Titulo_Conversao::Cancelar_Operacao()
 {
-    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
-    if (base.inTransaction())
-        base.rollback();
-    // the work rows go; the destination titles were never written
+    // nothing of this window is left open (the caller's transaction is the caller's); the work rows go, the
+    // destination titles were never written
     conexaoConversao().exec(QStringLiteral("DELETE FROM TALMO_FIN.WORK_RECEBIMENTO"));
     if (F_Liquidacao->Q_Recebimento_Titulo->active())
         F_Liquidacao->Q_Recebimento_Titulo->cancelUpdates();

@@ -13,6 +13,7 @@
 #include "platform/db/field.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/combo_box.h"
@@ -489,11 +490,12 @@ void TF_Recebimento_Titulo::Q_BaixaAfterScroll(db::Dataset& DataSet)
     b_imprime_liquidados->setVisible(tipo == TipoLinhaBaixa::Conversao);
 }
 
-void TF_Recebimento_Titulo::terminaCancelamento()
+void TF_Recebimento_Titulo::abreCancelamento()
 {
     // in return mode the merchandise return ends the transaction, with everything else it did
-    if (!devolucao)
-        liquidadosBase().commit();
+    db::Database& base = liquidadosBase();
+    if (devolucao && !base.inTransaction())
+        base.startTransaction();
 }
 
 void TF_Recebimento_Titulo::b_cancelarClick()
@@ -505,9 +507,9 @@ void TF_Recebimento_Titulo::b_cancelarClick()
         return;
     db::Database& base = liquidadosBase();
     db::Connection& con = base.connection();
-    if (!base.inTransaction())
-        base.startTransaction();
-    try {
+    abreCancelamento();
+    db::NestedTransaction cancelamento(con, "cancela_baixa");
+    {
         const qint64 fatura = inteiroLiquidados(*Q_Baixa, "SEQUENCIAL_RECEBIMENTO_FATURA");
         switch (tipo) {
         case TipoLinhaBaixa::Fatura:
@@ -533,11 +535,7 @@ void TF_Recebimento_Titulo::b_cancelarClick()
         case TipoLinhaBaixa::Nenhuma:
             break;
         }
-        terminaCancelamento();
-    } catch (...) {
-        if (base.inTransaction())
-            base.rollback();
-        throw;
+        cancelamento.commit();
     }
     Reativa_Sql();
     Q_Baixa->close();
@@ -552,10 +550,10 @@ void TF_Recebimento_Titulo::SpeedButton2Click()
     db::Connection& con = base.connection();
     const qint64 movimento = inteiroLiquidados(*Q_Recebimento, "SEQUENCIAL_MOVIMENTO_BANCARIO");
     const qint64 titulo = inteiroLiquidados(*Q_Recebimento, "SEQUENCIAL_TITULO_RECEBER");
-    if (!base.inTransaction())
-        base.startTransaction();
+    abreCancelamento();
+    db::NestedTransaction cancelamento(con, "cancela_baixa");
     bool semTitulos = false;
-    try {
+    {
         // the title's settlement columns follow its remaining receipts (a part paid otherwise stays paid)
         con.exec(QStringLiteral("DELETE FROM TALMO_FIN.RECEBIMENTO_TITULO\n"
                                 " WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = $1 AND SEQUENCIAL_TITULO_RECEBER = $2"),
@@ -570,11 +568,7 @@ void TF_Recebimento_Titulo::SpeedButton2Click()
         else
             con.exec(QStringLiteral("UPDATE TALMO_FIN.MOVIMENTO_BANCARIO SET VALOR = $2 WHERE SEQUENCIAL_MOVIMENTO = $1"),
                      {movimento, soma.value(0, 1)});
-        terminaCancelamento();
-    } catch (...) {
-        if (base.inTransaction())
-            base.rollback();
-        throw;
+        cancelamento.commit();
     }
     // the movement list again (the line's value changed), back on the movement when it is left
     Q_Baixa->close();

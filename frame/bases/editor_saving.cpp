@@ -14,55 +14,34 @@ namespace frame {
 
 namespace {
 
-void rollbackIfOpen(db::Database& database)
-{
-    try {
-        if (database.inTransaction())
-            database.rollback();
-    } catch (...) {
-        // the failure that brought us here is the one to report
-    }
-}
-
-// Runs change, applies the cache and calls onCommit in the table's transaction (started when none is
-// open), then commits; on failure rolls back, runs recover (its own failure is dropped) and rethrows.
+// Runs change, applies the cache and calls onCommit in a transaction of its own, or under a savepoint when the
+// caller keeps one open (that transaction is neither committed nor undone here); on failure undoes only its own
+// part, runs recover (its own failure is dropped) and rethrows.
 void inSavingTransaction(db::Query& table, const std::function<void()>& change, bool excluindo,
                          const std::function<void(bool)>& onCommit, const std::function<void()>& recover)
 {
     db::Database& database = table.database();
-    // Runs only while the save's failure leaves: a failure of recover is dropped then.
-    auto undo = sys::finally([&] {
-        rollbackIfOpen(database);
-        recover();
-    });
-    if (!database.inTransaction())
-        database.startTransaction();
-    change();
-    table.applyUpdates();
-    if (onCommit)
-        onCommit(excluindo);
-    if (database.inTransaction())
-        database.commit();
+    // Runs only while the save's failure leaves (after its own part is undone): a failure of recover is dropped.
+    auto undo = sys::finally([&] { recover(); });
+    {
+        db::NestedTransaction gravacao(database.connection(), "editor_save");
+        change();
+        table.applyUpdates();
+        if (onCommit)
+            onCommit(excluindo);
+        gravacao.commit();
+    }
     undo.dismiss();
     table.commitUpdates();
 }
 
-// Runs change, applies the cache and calls onCommit under a savepoint of the caller's open transaction.
+// The same, refused when the caller keeps no transaction open.
 void inOpenTransaction(db::Query& table, const std::function<void()>& change, bool excluindo,
                        const std::function<void(bool)>& onCommit, const std::function<void()>& recover)
 {
-    db::Database& database = table.database();
-    if (!database.inTransaction())
+    if (!table.database().inTransaction())
         throw std::logic_error("saving inside the caller's transaction, but none is open");
-    auto undo = sys::finally([&] { recover(); });
-    db::Savepoint savepoint(database.connection(), "editor_save");
-    change();
-    table.applyUpdates();
-    if (onCommit)
-        onCommit(excluindo);
-    savepoint.release();
-    undo.dismiss();
-    table.commitUpdates();
+    inSavingTransaction(table, change, excluindo, onCommit, recover);
 }
 
 } // namespace

@@ -16,8 +16,9 @@ class Form;
 
 namespace frame {
 
-// Starts a transaction when none is open, posts the row, applies the cached updates, calls onCommit(false)
-// and commits. On any failure: rolls back, puts the row back into edit state (the typed values stay) and
+// Posts the row, applies the cached updates and calls onCommit(false) in a transaction of its own, committed;
+// when the caller keeps a transaction open, under a savepoint of it instead, which is neither committed nor
+// ended. On any failure: undoes only its own part, puts the row back into edit state (the typed values stay) and
 // rethrows. After success the cache is marked committed and afterCommit runs (datasets that onCommit
 // applied commit their caches there).
 void saveRow(db::Query& table, const std::function<void(bool)>& onCommit,

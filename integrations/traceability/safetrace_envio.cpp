@@ -62,9 +62,10 @@ bool possuiMensagemGravada(double sequencialPedido)
     return !q.eof();
 }
 
-// Updates the row by its key column, or inserts it with the next key of the sequence.
+// Updates the row by its key column, or inserts it with the next key of the sequence. With unica the key column is
+// unique: a row another station inserted meanwhile is updated instead.
 void gravarLinha(const QString& tabela, const QString& colunaChave, const QString& sequencia, const QString& colunaId,
-                 double chave, const QString& xml)
+                 double chave, const QString& xml, bool unica)
 {
     db::Query q(QStringLiteral("Q_GravarSafeTrace"));
     q.setSql(QStringLiteral("UPDATE %1 SET XML_REMESSA = :XML_REMESSA, DATA_GERACAO = LOCALTIMESTAMP(0),"
@@ -80,8 +81,13 @@ void gravarLinha(const QString& tabela, const QString& colunaChave, const QStrin
     const double id = frame::ProximoValorSequencia(sequencia);
     db::Query i(QStringLiteral("Q_InserirSafeTrace"));
     i.setSql(QStringLiteral("INSERT INTO %1 (%2, %3, XML_REMESSA, DATA_GERACAO, USUARIO_GERACAO, SITUACAO, ENVIADO_MANUAL)"
-                            " VALUES (:ID, :CHAVE, :XML_REMESSA, LOCALTIMESTAMP(0), SESSION_USER, 'E', 0)")
-                 .arg(tabela, colunaId, colunaChave));
+                            " VALUES (:ID, :CHAVE, :XML_REMESSA, LOCALTIMESTAMP(0), SESSION_USER, 'E', 0)%4")
+                 .arg(tabela, colunaId, colunaChave,
+                      unica ? QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET XML_REMESSA = EXCLUDED.XML_REMESSA,"
+                                             " DATA_GERACAO = EXCLUDED.DATA_GERACAO,"
+                                             " USUARIO_GERACAO = EXCLUDED.USUARIO_GERACAO")
+                                  .arg(colunaChave)
+                            : QString()));
     i.paramByName(QStringLiteral("ID")).setAsFloat(id);
     i.paramByName(QStringLiteral("CHAVE")).setAsFloat(chave);
     db::Param& x = i.paramByName(QStringLiteral("XML_REMESSA"));
@@ -162,11 +168,12 @@ void GravarXMLSafeTrace(const romaneio& mensagem, double SequencialRomaneio)
     }
     try {
         gravarLinha(QStringLiteral("TALMO_VEN.SAFETRACE"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
-                    QStringLiteral("TALMO_VEN.SQ_SAFETRACE"), QStringLiteral("ID_SAFETRACE"), SequencialRomaneio, xml);
+                    QStringLiteral("TALMO_VEN.SQ_SAFETRACE"), QStringLiteral("ID_SAFETRACE"), SequencialRomaneio, xml,
+                    true);
         for (const pedido& p : mensagem.pedidos)
             gravarLinha(QStringLiteral("TALMO_VEN.SAFETRACE_PEDIDO"), QStringLiteral("SEQUENCIAL_PEDIDO"),
                         QStringLiteral("TALMO_VEN.SQ_SAFETRACE_PEDIDO"), QStringLiteral("ID_SAFETRACE_PEDIDO"),
-                        p.numeroPedido.toDouble(), GerarXMLSafeTrace(p));
+                        p.numeroPedido.toDouble(), GerarXMLSafeTrace(p), false);
     } catch (const db::DatabaseError& e) {
         falhar(QStringLiteral("Erro na gravação do XML de Integração Safe Trace ") + mensagemDe(e));
     }

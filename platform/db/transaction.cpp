@@ -73,4 +73,28 @@ void Savepoint::rollback()
     }
 }
 
+NestedTransaction::NestedTransaction(Connection& connection, const char* name)
+{
+    if (connection.inTransaction())
+        savepoint_.emplace(connection, name);
+    else
+        transaction_.emplace(connection);
+}
+
+void NestedTransaction::commit()
+{
+    if (transaction_)
+        transaction_->commit();
+    else
+        savepoint_->release();
+}
+
+void NestedTransaction::rollback()
+{
+    if (transaction_)
+        transaction_->rollback();
+    else
+        savepoint_->rollback();
+}
+
 } // namespace db

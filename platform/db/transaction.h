@@ -3,6 +3,7 @@
 // work, also when an exception leaves the scope; undoing never throws (a lost connection has nothing left
 // to undo).
 #include <QByteArray>
+#include <optional>
 
 namespace db {
 
@@ -48,6 +49,25 @@ private:
     Connection& connection_;
     QByteArray name_;
     bool active_ = false;
+};
+
+// A block that ends only what it began: a transaction of its own when none is open, else a savepoint in the
+// caller's transaction, which goes on. commit() commits or releases; rollback(), or leaving the scope without
+// commit, undoes this block alone.
+class NestedTransaction {
+public:
+    explicit NestedTransaction(Connection& connection, const char* name = "nested_transaction");
+    NestedTransaction(const NestedTransaction&) = delete;
+    NestedTransaction& operator=(const NestedTransaction&) = delete;
+
+    void commit();
+    void rollback();
+    // true when this block began the transaction (and so commit() ends it)
+    bool own() const { return transaction_.has_value(); }
+
+private:
+    std::optional<Transaction> transaction_;
+    std::optional<Savepoint> savepoint_;
 };
 
 } // namespace db

@@ -75,4 +75,42 @@ TEST_F(TransactionTest, SavepointOnlyInTransactionDoesNothingInAutocommit)
     EXPECT_THROW(db::Savepoint{*conn}, db::DatabaseError); // SAVEPOINT outside a transaction block
 }
 
+TEST_F(TransactionTest, NestedTransactionEndsOnlyWhatItBegan)
+{
+    // alone: a transaction of its own, committed or undone
+    {
+        db::NestedTransaction alone(*conn);
+        EXPECT_TRUE(alone.own());
+        exec("insert into tx_rows values (1)");
+        alone.commit();
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    {
+        db::NestedTransaction alone(*conn);
+        exec("insert into tx_rows values (2)");
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(rows(), "1");
+
+    // inside the caller's: commit leaves the caller's transaction open, failure undoes only the block
+    db::Transaction outer(*conn);
+    exec("insert into tx_rows values (3)");
+    {
+        db::NestedTransaction kept(*conn);
+        EXPECT_FALSE(kept.own());
+        exec("insert into tx_rows values (4)");
+        kept.commit();
+    }
+    EXPECT_TRUE(conn->inTransaction());
+    {
+        db::NestedTransaction failed(*conn);
+        exec("insert into tx_rows values (5)");
+        EXPECT_THROW(exec("insert into tx_rows values (1)"), db::DatabaseError);
+    }
+    EXPECT_TRUE(conn->inTransaction());
+    exec("insert into tx_rows values (6)");
+    outer.rollback();
+    EXPECT_EQ(rows(), "1") << "the caller undoes the committed block with its own";
+}
+
 } // namespace

@@ -135,16 +135,20 @@ TEST_F(NativeManagerTest, TheShipmentEntryEmptiesList14AlsoWhenItsQueryFails)
     lista(14, {97101});
     QList<QPair<qint64, int>> seen;
     bool excel = false, comprovante = false;
+    int comprovanteDireita = 0, gerenciadorEsquerda = 0;
     whileShown([&](TF_eDoc_Nativo& w) {
         seen = rows(w.DBTVRomaneio, "ID_NOTA_FISCAL");
         excel = w.btnExportaRomaneioExcel->isVisibleTo(&w);
         comprovante = w.btnComprovante->isVisibleTo(&w);
+        comprovanteDireita = ui::leftOf(w.btnComprovante) + w.btnComprovante->qtWidget()->width();
+        gerenciadorEsquerda = ui::leftOf(w.pnlGerenciador);
         ui::testing::grab(&w, png(QStringLiteral("gerenciador_romaneio.png")));
     });
     manager()->gerenciarRomaneio();
     EXPECT_EQ(seen, (QList<QPair<qint64, int>>{{97101, 1}}));
     EXPECT_TRUE(excel);
     EXPECT_TRUE(comprovante);
+    EXPECT_LE(comprovanteDireita, gerenciadorEsquerda) << "the button stands clear of the progress box";
     EXPECT_EQ(contaLista(14), 0);
 
     lista(14, {97101});

@@ -369,6 +369,44 @@ TEST_F(ChequeTest, CancelLeavesNoChequeAndNoWorkRow)
               QStringLiteral("0"));
 }
 
+TEST_F(ChequeTest, InsideTheCallersTransactionTheReceiptIsOnlyAPartOfIt)
+{
+    // the merchandise return keeps one transaction open over everything it hands over
+    struct Caso {
+        bool confirma;
+        const char* recebimentos;
+    };
+    for (const Caso& c : {Caso{true, "121:100.00:QC:000011"}, Caso{false, ""}}) {
+        SCOPED_TRACE(c.confirma ? "OK" : "Cancela");
+        exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET numero_titulo = 'CHQ-122' WHERE sequencial_titulo_receber = 122"));
+        ui::FormPtr<LiquidacaoCheque> w = abreJanela();
+        marca(*w, {121});
+        db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
+        base.startTransaction();
+        conn->exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET numero_titulo = 'DEV-122' WHERE sequencial_titulo_receber = 122"));
+        session->modal.once<DialogoCheque>([&](DialogoCheque& d) {
+            session->modal.once<EditorCheque>([&](EditorCheque& e) {
+                preencheCheque(e, "000011", nullptr);
+                ui::testing::click(e.B_Grava);
+            });
+            ui::testing::click(d.SpeedButton1);
+            ui::testing::click(c.confirma ? d.B_OK : d.B_Cancela);
+        });
+        ui::testing::click(w->b_baixar);
+        ASSERT_TRUE(base.inTransaction()) << "the caller's transaction is not ended by the receipt";
+        EXPECT_EQ(recebimentosCheque(), QString()) << "nothing committed before the caller commits";
+        EXPECT_EQ(conn->exec(QStringLiteral("SELECT count(*) FROM talmo_fin.cheque_pre")).value(0, 0).toInt(), c.confirma ? 1 : 0);
+        base.commit();
+        EXPECT_EQ(recebimentosCheque(), QLatin1String(c.recebimentos));
+        EXPECT_EQ(value(QStringLiteral("SELECT numero_titulo FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 122")),
+                  QStringLiteral("DEV-122"))
+            << "the caller's own work before the receipt is kept";
+        exec(QStringLiteral("DELETE FROM talmo_fin.link_recebimento_cheque; DELETE FROM talmo_fin.recebimento_titulo_cheque;"
+                            "DELETE FROM talmo_fin.cheque_pre; UPDATE talmo_fin.titulo_receber SET data_baixa = NULL,"
+                            " valor_recebido = 0 WHERE sequencial_titulo_receber = 121"));
+    }
+}
+
 TEST_F(ChequeTest, ATitleSettledMeanwhileByAnotherStationIsRefused)
 {
     ui::FormPtr<LiquidacaoCheque> w = abreJanela();

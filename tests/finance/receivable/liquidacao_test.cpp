@@ -709,6 +709,48 @@ TEST_F(RecebimentoBancoTest, AFailingReceiptLeavesNoMovement)
     EXPECT_EQ(listados(*w).size(), 2);
 }
 
+TEST_F(RecebimentoBancoTest, InsideTheCallersTransactionTheReceiptIsOnlyAPartOfIt)
+{
+    // the merchandise return keeps one transaction open over everything it hands over
+    struct Caso {
+        bool falha;
+        const char* movimentos;
+    };
+    for (const Caso& c : {Caso{false, "350.50:DIVERSOS:R:1:971:97:1:0"}, Caso{true, ""}}) {
+        SCOPED_TRACE(c.falha ? "failing receipt" : "receipt");
+        exec(QStringLiteral("DELETE FROM talmo_fin.recebimento_titulo; DELETE FROM talmo_fin.movimento_bancario;"
+                            "UPDATE talmo_fin.titulo_receber SET numero_titulo = 'T-113' WHERE sequencial_titulo_receber = 113"));
+        if (c.falha)
+            exec(QStringLiteral("ALTER TABLE talmo_fin.recebimento_titulo ADD CONSTRAINT ck_recebimento_teste CHECK (valor_liquido < 200)"));
+        ui::FormPtr<Liquidacao> w = abreJanela();
+        marca(*w, {111, 112}, QStringLiteral("LB"));
+        db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
+        base.startTransaction();
+        conn->exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET numero_titulo = 'DEV-113' WHERE sequencial_titulo_receber = 113"));
+        session->modal.once<RecebimentoBanco>([&](RecebimentoBanco& d) {
+            if (c.falha) {
+                EXPECT_ANY_THROW(d.B_OKClick());
+                ui::testing::click(d.B_Cancela);
+            } else {
+                ui::testing::click(d.B_OK);
+            }
+            EXPECT_EQ(d.confirmado, !c.falha);
+        });
+        ui::testing::click(w->b_baixar);
+        ASSERT_TRUE(base.inTransaction()) << "the caller's transaction is not ended by the receipt or its window";
+        EXPECT_EQ(movimentos(), QString()) << "nothing committed before the caller commits";
+        base.commit();
+        if (c.falha)
+            exec(QStringLiteral("ALTER TABLE talmo_fin.recebimento_titulo DROP CONSTRAINT ck_recebimento_teste"));
+        EXPECT_EQ(movimentos(), QLatin1String(c.movimentos));
+        EXPECT_EQ(value(QStringLiteral("SELECT numero_titulo FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 113")),
+                  QStringLiteral("DEV-113"))
+            << "the caller's own work before the receipt is kept";
+        exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET data_baixa = NULL, valor_recebido = 0"
+                            " WHERE sequencial_titulo_receber IN (111, 112)"));
+    }
+}
+
 // ---- settled tab
 
 class LiquidadosTest : public RecebimentoBancoTest {
@@ -914,6 +956,27 @@ TEST_F(LiquidadosTest, ReturnModeLeavesTheTransactionToTheReturn)
     EXPECT_EQ(value(QStringLiteral("SELECT (SELECT count(*) FROM talmo_fin.recebimento_titulo) || ':'"
                                    " || (SELECT count(*) FROM talmo_fin.recebimento_fatura)")),
               QStringLiteral("3:2"));
+}
+
+TEST_F(LiquidadosTest, OutsideReturnModeACancellationCommitsOnlyWhatItBegan)
+{
+    ui::FormPtr<Liquidacao> w = abreLiquidados();
+    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
+    base.startTransaction();
+    linha(*w, QStringLiteral("T I T"));
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+    ui::testing::click(w->b_cancelar);
+    ASSERT_TRUE(base.inTransaction());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.recebimento_fatura")), QStringLiteral("2"))
+        << "the caller's transaction holds the cancellation";
+    base.rollback();
+    w->Q_Baixa->close();
+    w->Q_Baixa->open();
+    linha(*w, QStringLiteral("T I T"));
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+    ui::testing::click(w->b_cancelar);
+    EXPECT_FALSE(base.inTransaction());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.recebimento_fatura")), QStringLiteral("1"));
 }
 
 TEST_F(LiquidadosTest, AccountsOfAStoredReceiptChangeAlone)

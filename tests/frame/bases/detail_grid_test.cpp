@@ -333,3 +333,48 @@ TEST_F(EditorWindowTest, SavingInTheCallersTransactionCommitsNothingAndAFailureK
                                                " FROM bt_pessoa WHERE id = 1")),
               QStringLiteral("Ana:0"));
 }
+
+TEST_F(EditorWindowTest, AnOrdinarySaveInsideTheCallersTransactionEndsOnlyItsOwnPart)
+{
+    // a window handed over by another that keeps its transaction open saves as usual: nothing is committed
+    // (and a failure undoes only that save) unless the save began the transaction itself
+    struct Caso {
+        bool transacaoDoChamador;
+        bool falha;
+        const char* outraSessao; // what another session sees after the save
+    };
+    for (const Caso& c : {Caso{false, false, "Bia"}, Caso{true, false, "Ana"}, Caso{true, true, "Ana"}}) {
+        SCOPED_TRACE(testing::Message() << c.transacaoDoChamador << c.falha);
+        tests::execSql(QStringLiteral("DELETE FROM bt_pessoa_item; DELETE FROM bt_pessoa"));
+        addPessoa(1, QStringLiteral("Ana"), 1);
+        EditedTable t;
+        ui::FormPtr<TF_PessoaDetalhe2> ed(ui::createForm<TF_PessoaDetalhe2>(&t.ds));
+        if (c.transacaoDoChamador) {
+            database->startTransaction();
+            conn->exec(QStringLiteral("INSERT INTO bt_pessoa (id, nome, valor) VALUES (2, 'Caio', 2)"));
+        }
+        ed->OnCommit = writesItem(t.q, c.falha ? QStringLiteral("descrição longa demais") : QStringLiteral("curta"));
+        session->errorsExpected = c.falha;
+        session->modal.once(QStringLiteral("TF_PessoaDetalhe2"), [&](ui::Form&) {
+            typeText(ed->edtNome, QStringLiteral("Bia"));
+            click(ed->B_Grava);
+            if (c.falha) {
+                EXPECT_EQ(t.q.state(), db::DatasetState::Edit);
+                ed->close();
+            }
+        });
+        if (c.falha)
+            session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+        ed->AlteraRegistro(&t.q);
+        EXPECT_EQ(database->inTransaction(), c.transacaoDoChamador);
+        EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT nome FROM bt_pessoa WHERE id = 1")), QLatin1String(c.outraSessao));
+        if (c.transacaoDoChamador) {
+            EXPECT_EQ(conn->exec(QStringLiteral("SELECT nome FROM bt_pessoa WHERE id = 1")).value(0, 0).toString(),
+                      c.falha ? QStringLiteral("Ana") : QStringLiteral("Bia"));
+            database->commit();
+            EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT string_agg(nome, ',' ORDER BY id) FROM bt_pessoa")),
+                      c.falha ? QStringLiteral("Ana,Caio") : QStringLiteral("Bia,Caio"))
+                << "the caller's own work is kept";
+        }
+    }
+}

@@ -2,12 +2,14 @@
 // tests/peers/safetrace_library) and the fake SafeTrace service: what is stored, sent and answered, the
 // shipment's state, the failure notice, and the library's own failures.
 #include "integrations/traceability/safetrace_envio.h"
+#include "integrations/traceability/safetrace_mensagem.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/scripted_dialogs.h"
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_safetrace_service.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace safetraceenviotest {
@@ -49,7 +51,7 @@ protected:
         ui::Application::instance().setDialogs(nullptr);
         pastaBibliotecaSafeTrace().clear();
         fake_.reset();
-        tests::execSql(QStringLiteral("UPDATE talmo_ven.parametros SET url_safe_trace = 'http://127.0.0.1:8099/LeitorCarnesWS',"
+        tests::execSql(QStringLiteral("UPDATE talmo_ven.parametros SET url_safe_trace = 'http://127.0.0.1:8093/LeitorCarnesWS',"
                                       " usuario_safe_trace = 'safetrace.demo', senha_safe_trace = 'Rastro-Demo-47'"
                                       " WHERE codigo_empresa = 1"));
     }
@@ -296,6 +298,30 @@ TEST_F(SafeTraceEnvio, TextsGoAsLatin1WithCharacterReferencesBeyondIt)
     const QByteArray corpo = fake_->requests()[0].body;
     EXPECT_TRUE(corpo.contains("<nomePropriedade>FAZENDA SANTA CONCEI\xC7\xC3O &#8364;</nomePropriedade>")) << corpo.left(400).toStdString();
     EXPECT_EQ(fake_->requests()[0].status, 200);
+}
+
+// Another station stores the same shipment first (its insert not yet committed): this one waits for it and
+// updates that row, the shipment keeping one row.
+TEST_F(SafeTraceEnvio, TwoStationsStoringOneShipmentKeepOneRow)
+{
+    tests::execSql(QStringLiteral("BEGIN; INSERT INTO talmo_ven.safetrace (id_safetrace, sequencial_romaneio, xml_remessa, situacao,"
+                                  " enviado_manual) VALUES (-1, 4703, '<outra estacao/>', 'E', 0)"));
+    const auto mensagem = GerarRomaneioSafeTrace(4703, 0);
+    QString falha;
+    std::thread estacao([&] {
+        try {
+            GravarXMLSafeTrace(*mensagem, 4703);
+        } catch (const std::exception& e) {
+            falha = QString::fromUtf8(e.what());
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tests::execSql(QStringLiteral("COMMIT"));
+    estacao.join();
+    EXPECT_TRUE(falha.isEmpty()) << falha.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) || ' ' || min(id_safetrace) || ' ' || (min(xml_remessa) LIKE '%<numeroPedido>4705<%')"
+                                   " FROM talmo_ven.safetrace WHERE sequencial_romaneio = 4703")),
+              QStringLiteral("1 -1 true"));
 }
 
 } // namespace safetraceenviotest

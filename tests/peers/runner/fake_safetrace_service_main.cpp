@@ -1,5 +1,5 @@
-// Starts the fake SafeTrace service for tries by hand (the demo company's URL_SAFE_TRACE points at port 8099):
-//   fake_safetrace_service [--port 8099] [--usuario safetrace.demo] [--respostas FILE]
+// Starts the fake SafeTrace service for tries by hand (the demo company's URL_SAFE_TRACE points at port 8093):
+//   fake_safetrace_service [--port 8093] [--usuario safetrace.demo] [--respostas FILE]
 // The password comes from the environment variable FAKE_SAFETRACE_SENHA (never on the command line).
 // --respostas: one script a line, the order number and its answers separated by tabs ("4702\tfalha\tok"; ok,
 // falha, parado, queda). Runs until SIGINT or SIGTERM, then prints the requests it answered.
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Fake SafeTrace service"));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."), QStringLiteral("port"),
-                                  QStringLiteral("8099"));
+                                  QStringLiteral("8093"));
     const QCommandLineOption usuario(QStringLiteral("usuario"), QStringLiteral("Basic user."), QStringLiteral("usuario"),
                                      QStringLiteral("safetrace.demo"));
     const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers."),

@@ -1224,7 +1224,7 @@ TEST_F(ModalidadeTest, TheFavouredPartyOfTheTitleIsChosenOnlyWhileItHasNoLines)
     linhas(1);
     auto& e = *finance::F_Titulo_Pagar_Detalhe;
     auto& l = linhasEditor();
-    // the favoured tab's field and search, and another field bound to the title
+    // the favoured tab's own field and search; another field bound to the title beside them
     auto* ds = e.add(new db::DataSource(QStringLiteral("DS_TituloFavorecido"), w->Q_TituloPagar));
     const auto campoTitulo = [&](const char* nome, const char* coluna) {
         auto* c = new ui::DBEdit(e.tsFavorecido, QLatin1String(nome));
