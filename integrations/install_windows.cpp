@@ -1,4 +1,5 @@
 #include "integrations/api/install_windows.h"
+#include "integrations/checkout/cielo_checkout.h"
 #include "integrations/insurance/averbacao_seguro.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
 #include "integrations/traceability/safetrace_envio.h"
@@ -9,13 +10,15 @@ namespace integrations {
 
 void installWindows()
 {
-    // The managers reach the insurance endorsement, the reclassification webhook, the SOAP trip provider and the
-    // traceability export through their slots and make the trip-monitoring window through its creation point.
+    // The managers reach the insurance endorsement, the reclassification webhook, the SOAP trip provider, the
+    // traceability export and the card checkout through their slots and make the trip-monitoring window through
+    // its creation point.
     instalarAverbacaoSeguro();
     instalarMonitoramentoViagens();
     instalarReclassificacao();
     instalarViagemRavex();
     safetrace::instalarSafeTrace();
+    instalarCheckoutCartao();
 }
 
 } // namespace integrations

@@ -15,8 +15,9 @@ SELECT n.codigo, n.versao, '55', a.ambiente, n.data_inicio
 -- The card operator of the card charging species, and that species.
 INSERT INTO talmo_fin.operadora_cartao (tipo_integracao_api, nome, cnpj)
 VALUES ('CIELO', 'OPERADORA DE CARTOES DEMONSTRACAO', '01.027.058/0001-91');
-INSERT INTO talmo_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, tipo_integracao_api)
-VALUES (2001, 'CARTAO DE CREDITO', 'CT', 'CIELO');
+-- It charges through the card checkout's API (demo/450).
+INSERT INTO talmo_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, tipo_integracao_api, id_integracao_api)
+VALUES (2001, 'CARTAO DE CREDITO', 'CT', 'CIELO', 450);
 
 -- The carrier's billing address.
 INSERT INTO talmo_ven.entidade_email (id_entidade, tipo_mail, email)
@@ -25,8 +26,8 @@ ON CONFLICT DO NOTHING;
 
 -- The sale's order, paid by card, in a shipment with two trailers.
 INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, id_entidade, situacao,
-  id_especie_cobranca, obs_cont)
-VALUES (2001, 1, 2001, 2, 'F', 2001, 'FILIAL DOURADOS');
+  id_especie_cobranca, obs_cont, id_link, order_number_link, cartao_situacao)
+VALUES (2001, 1, 2001, 2, 'F', 2001, 'FILIAL DOURADOS', 'lnk-2001', 'ORD-2001', 'A');
 INSERT INTO talmo_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido, operacao, data,
   valor, status, bandeira, codigo_autorizacao)
 VALUES (2001, 2001, 'F', TIMESTAMP '2026-12-01 09:00:00', 15250.00, 2, 'MASTERCARD', '123456');

@@ -1,4 +1,6 @@
 #include "integrations/registry/registro_integracoes.h"
+#include "platform/db/query.h"
+#include "platform/db/sql_text.h"
 #include "platform/sys/json.h"
 
 namespace integrations {
@@ -54,6 +56,22 @@ SituacaoIntegracao situacaoIntegracao(int status, EscritorLog escritor)
     if (status == 999 && escritor == EscritorLog::MonitoramentoViagens)
         return {QStringLiteral("Integração Pendente (Falha)"), pendencias, true};
     return {QStringLiteral("ERRO DESCONHECIDO"), pendencias, true};
+}
+
+void GravarPonteiroRecurso(const QString& banco, qint64 idRecurso, const QString& momento,
+                           const QString& ultimaMensagem)
+{
+    db::Query ponteiro(QString(), banco);
+    ponteiro.setSql(db::sqlLines(uR"sql(
+        update talmo_mat.integracao_recurso
+           set ponteiro_integracao = :ponteiro,
+               ultima_mensagem = :ultima_mensagem
+         where id_integracao_recurso = :id_recurso
+        )sql"));
+    ponteiro.paramByName(QStringLiteral("ponteiro")).setAsString(momento);
+    ponteiro.paramByName(QStringLiteral("ultima_mensagem")).setAsString(ultimaMensagem);
+    ponteiro.paramByName(QStringLiteral("id_recurso")).setAsInteger(idRecurso);
+    ponteiro.execSql();
 }
 
 QString MontarJsonErro(const QString& mensagem)

@@ -29,6 +29,10 @@ struct SituacaoIntegracao {
 };
 SituacaoIntegracao situacaoIntegracao(int status, EscritorLog escritor);
 
+// The resource's pointer ("dd/mm/yyyy hh:nn:ss" text of the call) and last message, on the database named.
+void GravarPonteiroRecurso(const QString& banco, qint64 idRecurso, const QString& momento,
+                           const QString& ultimaMensagem);
+
 // {"errorCode":"404","status":"Erro","message":mensagem}, compact.
 QString MontarJsonErro(const QString& mensagem);
 

@@ -267,18 +267,8 @@ void TConexao::GravarLogIntegracao(const QString& ANomeApi, const QString& AServ
         insere->paramByName(QStringLiteral("resolve_integracao")).setAsInteger(situacao.pendente ? 1 : 0);
         insere->execSql();
 
-        if (resolvidas == 0) {
-            auto ponteiro = consulta(conexao_.nome(), db::sqlLines(uR"sql(
-                update talmo_mat.integracao_recurso
-                   set ponteiro_integracao = :ponteiro,
-                       ultima_mensagem = :ultima_mensagem
-                 where id_integracao_recurso = :id_recurso
-                )sql"));
-            ponteiro->paramByName(QStringLiteral("ponteiro")).setAsString(momento);
-            ponteiro->paramByName(QStringLiteral("ultima_mensagem")).setAsString(situacao.ultimaMensagem);
-            ponteiro->paramByName(QStringLiteral("id_recurso")).setAsInteger(idRecurso);
-            ponteiro->execSql();
-        }
+        if (resolvidas == 0)
+            GravarPonteiroRecurso(conexao_.nome(), idRecurso, momento, situacao.ultimaMensagem);
         banco.commit();
     } catch (...) {
         if (banco.inTransaction())

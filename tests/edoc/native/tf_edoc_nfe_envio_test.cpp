@@ -10,6 +10,8 @@
 #include "platform/ui/memo.h"
 #include "platform/xml/document.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
+#include "integrations/checkout/cielo_checkout.h"
+#include "tests/peers/fake_checkout_service.h"
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/test_ca.h"
 #include "tests/support/lock_wait.h"
@@ -954,6 +956,61 @@ TEST_F(IntegracoesNFeTest, WithoutTheCardModuleTheCaptureFailsPerNote)
             << linhas(w).join('\n').toStdString();
     });
     EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+}
+
+// The card module itself behind the slot, against the fake checkout service: the demo sale's order captured
+// for the note ("OK", green, the capture in the order's history), then a capture the service does not authorise
+// written red as the note's failure, the note in processing.
+TEST_F(IntegracoesNFeTest, TheCardCaptureOfTheDemoOrderAtTheCheckoutService)
+{
+    peers::FakeCheckoutService servico(QStringLiteral("cielo.demo"), QStringLiteral("demo-checkout-2026"));
+    peers::FakeCheckoutService::Order ordem;
+    ordem.orderNumber = QStringLiteral("ORD-2001");
+    ordem.unitPrice = QStringLiteral("1525000");
+    servico.addOrder(ordem);
+    exec(QStringLiteral("UPDATE talmo_mat.integracao_api SET url = '%1', token = NULL, validade_token = NULL"
+                        " WHERE id_integracao_api = 450").arg(servico.address()));
+    integrations::instalarCheckoutCartao();
+    // The module opens a connection of its own from "Data_Base"'s parameters: this demo database.
+    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
+    db::Connection* handle = base.handle();
+    const QStringList parametros = base.params();
+    base.bindHandle(nullptr);
+    base.setParams({QStringLiteral("SERVER NAME=") + tests::conninfo() + QStringLiteral(" dbname=")
+                    + value(QStringLiteral("SELECT current_database()"))});
+    base.bindHandle(handle);
+    const int id = copia(2150);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = %1").arg(id));
+    const QString historico = QStringLiteral("SELECT string_agg(operacao || ' ' || status || ' ' || valor, ',' ORDER BY"
+                                             " id_historico_transacao_cartao) FROM talmo_ven.historico_transacao_cartao"
+                                             " WHERE sequencial_pedido = 2001");
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        selecao(w, {id});
+        w.capturarTransacaoCartao(*w.Q_NFeSelecionada_);
+        EXPECT_EQ(linha(w, QStringLiteral("Integração Vendas Cartão - Transação OK")).second, verde)
+            << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(value(historico), QStringLiteral("F 7 15250.00,V 2 15250.00"));
+        EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+
+        ordem.captureStatus = 3;
+        servico.addOrder(ordem);
+        w.RichProgresso_->clear();
+        w.capturarTransacaoCartao(*w.Q_NFeSelecionada_);
+        EXPECT_EQ(linha(w, QStringLiteral("Erro ao capturar a transação: Transação não autorizada")).second, vermelho)
+            << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(value(historico), QStringLiteral("F 7 15250.00,V 2 15250.00"));
+    });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    const std::vector<peers::CheckoutRequest> r = servico.requests();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r.at(1).path, QStringLiteral("/api/public/v2/orders/ORD-2001/capture"));
+    EXPECT_TRUE(r.at(1).query.isEmpty());
+    base.bindHandle(nullptr);
+    base.setParams(parametros);
+    base.bindHandle(handle);
+    exec(QStringLiteral("DELETE FROM talmo_ven.historico_transacao_cartao WHERE sequencial_pedido = 2001 AND operacao = 'V';"
+                        "UPDATE talmo_mat.integracao_api SET url = 'http://127.0.0.1:8102/', token = NULL,"
+                        " validade_token = NULL WHERE id_integracao_api = 450"));
 }
 
 // The Supplier Pay cancellation of a cancelled note of a Supplier Pay transaction: once, in its transaction; a
