@@ -105,6 +105,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabItau()
         rotuloCampo(p, ("lbl" + s + "Itau").constData(), QString::fromUtf8(legenda), 130);
         campoEdit(p, ("edtRazao" + s + "Itau").constData(), ("RAZAO_SOCIAL_" + s.toUpper()).constData(), ds, 300)
             ->setCharCase(ui::CharCase::Upper);
+        rotuloCampo(p, ("lblCnpj" + s + "Itau").constData(), QStringLiteral("CNPJ/CPF"), 70);
         campoEdit(p, ("edtCnpj" + s + "Itau").constData(), ("CNPJ_CPF_" + s.toUpper()).constData(), ds, 140);
         auto* g = grupoPessoaFavorecido(p, QLatin1String("rgPessoa" + s + "Itau"));
         g->setItems({QStringLiteral("Física "), QStringLiteral("Jurídica")});

@@ -318,4 +318,118 @@ TEST_F(Abas240Test, BankAndBranchLookUps)
     });
 }
 
+
+TEST_F(Abas240Test, TheSubPagesOfferTheirValueLists)
+{
+    const struct {
+        const char* grupo;
+        const char* lista;
+    } casos[] = {
+        {"rgTipoServicoItau", "10=Dividendos|15=Debêntures |20=Fornecedores|22=Tributos|30=Salários|40=Fundos De "
+                              "Investimentos|50=Sinistros De Seguros|60=Despesas Viajante Em Trânsito|80=Representantes "
+                              "Autorizados|90=Benefícios|98=Diversos"},
+        {"cxDBRG_itau_pix", "10=Dividendos|15=Debêntures |20=Fornecedores|22=Tributos|30=Salários|40=Fundos De "
+                            "Investimentos|50=Sinistros De Seguros|60=Despesas Viajante Em Trânsito|80=Representantes "
+                            "Autorizados|90=Benefícios|98=Diversos"},
+        {"rgTipoServicoDupItau", "20=Pagamento Fornecedores|98=Pagamentos Diversos|22=Tributos"},
+        {"rgTipoServicoDupBradesco", "20=Pagamento Fornecedores|98=Pagamentos Diversos|22=Tributos"},
+        {"rgpnlTipoServicoTributoItau", "22=Pagamento de Tributos|90=Pagamento Benefícios|98=Pagamentos Diversos"},
+        {"rgpnlTipoServicoTributoBradesco", "22=Pagamento de Tributos|90=Pagamento Benefícios|98=Pagamentos Diversos"},
+        {"rgTipoServicoSantander", "03=Bloqueto Eletrônico|10=Pagamento Dividendos|14=Consulta de Tributos a Pagar|20=Pagamento "
+                                   "Fornecedor|22=Pagamento de Contas, Tributos e Impostos|29=Alegação do Sacado|50=Pagamento "
+                                   "Sinistros Segurados|60=Pagamento Despesas Viajante em Trânsito|70=Pagamento "
+                                   "Autorizado|75=Pagamento Credenciados|80=Pagamento Representantes/Vendedores |90=Pagamento "
+                                   "Benefícios|98=Pagamentos Diversos"},
+        {"rgpnlTipoServicoTributoSantander", "14=Consulta de Tributos a pagar|22=Pagamento de Contas, Tributos e "
+                                             "Impostos|90=Pagamento Benefícios|98=Pagamentos Diversos"},
+        {"rgTipoServicoBradesco", "01= Crédito em Conta|02=Pagamento de Aluguel/Condomínio|03=Pagamento de "
+                                  "Duplicata/Títulos|04=Pagamento de Dividendos|05=Pagamento de Mensalidade "
+                                  "Escolar|06=Pagamento de Salários|07=Pagamento a Fornecedores|08=Operações de "
+                                  "Câmbios/Fundos/Bolsa de Valores|09=Repasse de Arrecadação/Pagamento de "
+                                  "Tributos|10=Transferência Internacional em Real|11=DOC para Poupança|12=DOC para Depósito "
+                                  "Judicial|13=Outros|16=Pagamento de bolsa auxílio|17=Remuneração à "
+                                  "cooperado|18=Pagamento de honorários|19=Pagamento de prebenda (Remuneração a padres e "
+                                  "sacerdotes)"},
+        {"rgTipoContaSantander", "CC=1 - Conta Corrente|PP=2 - Poupança"},
+        {"rgCamaraCompensacaoSantander", "018=TED CIP|810=TED STR|700=DOC|888=TED CIP ou STR"},
+        {"rgTipoContribuinteItau", "1=CPF|2=CNPJ|3=NIT / PIS / PASEP|4=CEI|6=NB|7=Nº do Título|8=DEBCAD|9=REFERÊNCIA"},
+        {"rgTipoContribuinteSantander", "1=CPF|2=CNPJ|3=NIT / PIS / PASEP|4=CEI|6=NB|7=Nº do Título|8=DEBCAD|9=REFERÊNCIA"},
+        {"rgTipoContribuinteBradesco", "1=CNPJ|2=CPF|3=NIT / PIS / PASEP|4=CEI|6=NB|7=Nº do Título|8=DEBCAD|9=REFERÊNCIA"},
+        {"rgTipoContribuinteIpvaItau", "1=CNPJ|2=CPF|3=NIT / PIS / PASEP|4=CEI|6=NB|7=Nº do Título|8=DEBCAD|9=REFERÊNCIA"},
+        {"rgTipoContribuinteIpvaSantander", "1=CNPJ|2=CPF|3=NIT / PIS / PASEP|4=CEI|6=NB|7=Nº do Título|8=DEBCAD|9=REFERÊNCIA"},
+        {"rgTipoContribuinteIpvaBradesco", "1=CNPJ|2=CPF|3=NIT / PIS / PASEP|4=CEI|6=NB|7=Nº do Título|8=DEBCAD|9=REFERÊNCIA"},
+        {"rgParcelaIpvaItau", "0=Pagamento de DPVAT|1=Parcela Única com Desconto|2=Parcela Única sem Desconto|3=Parcela Nº "
+                              "1|4=Parcela Nº 2|5=Parcela Nº 3|6=Parcela Nº 4|7=Parcela Nº 5|8=Parcela Nº 6"},
+        {"rgParcelaIpvaBradesco", "0=Pagamento de DPVAT|1=Parcela Única com Desconto|2=Parcela Única sem Desconto|3=Parcela "
+                                  "Nº 1|4=Parcela Nº 2|5=Parcela Nº 3|6=Parcela Nº 4|7=Parcela Nº 5|8=Parcela Nº 6"},
+        {"rgPessoaFavorecidoItau", "F=Física |J=Jurídica"},
+        {"rgPessoaFavorecidoBradesco", "F=Física |J=Jurídica"},
+    };
+    novaLinha(341, [&](Janela& m, db::Query&) {
+        for (const auto& c : casos) {
+            const auto* g = m.find<ui::DBRadioGroup>(QLatin1String(c.grupo));
+            ASSERT_NE(g, nullptr) << c.grupo;
+            QStringList l;
+            for (int i = 0; i < g->items().size(); ++i)
+                l << g->values.value(i) + QLatin1Char('=') + g->items().at(i);
+            EXPECT_EQ(l.join(QLatin1Char('|')), QString::fromUtf8(c.lista)) << c.grupo;
+        }
+        // Santander's new Renavam on its vehicle-levy page only; the tax texts in upper case
+        EXPECT_NE(m.find<ui::DBEdit>(QStringLiteral("dbeNovoRenavamIpvaSantander")), nullptr);
+        EXPECT_EQ(m.find<ui::DBEdit>(QStringLiteral("dbeNovoRenavamIpvaItau")), nullptr);
+        EXPECT_EQ(m.find<ui::DBEdit>(QStringLiteral("dbeNomeContribuinteItau"))->charCase(), ui::CharCase::Upper);
+        EXPECT_EQ(m.find<ui::DBEdit>(QStringLiteral("dbePlacaIpvaBradesco"))->charCase(), ui::CharCase::Upper);
+    });
+}
+
+TEST_F(Abas240Test, PaymentCodeAndTheSearchKeysOfTheSlipBank)
+{
+    exec(QStringLiteral("INSERT INTO talmo_rh.parametro_pagamento_inss (id_parametro_pagamento_inss, codigo, descricao) "
+                        "VALUES (9802, '2100', 'EMPRESAS EM GERAL - CNPJ') ON CONFLICT DO NOTHING"));
+    for (const char* campoCodigo : {"dbtCodigoPagamentoItau", "dbtCodigoPagamentoBradesco"}) {
+        SCOPED_TRACE(campoCodigo);
+        const int banco = QLatin1String(campoCodigo).endsWith(QLatin1String("Itau")) ? 341 : 237;
+        novaLinha(banco, [&](Janela& m, db::Query& q) {
+            escolhe(m, banco, posicao(banco, "16"));
+            auto* e = m.find<ui::DBEdit>(QLatin1String(campoCodigo));
+            ASSERT_TRUE(m.estado.visivel(QLatin1String(banco == 341 ? "pnlCodigoPagamento" : "pnlCodigoPagamentoBradesco")));
+            const int antes = int(session->dialogs.shown().size());
+            ui::testing::typeAndLeave(e, QStringLiteral("0"));
+            EXPECT_EQ(int(session->dialogs.shown().size()), antes);
+            e->setText(QString());
+            ui::testing::typeAndLeave(e, QStringLiteral("2100"));
+            EXPECT_EQ(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("9802"));
+            EXPECT_EQ(campo(q, "DESCRICAO_PARAMETRO_PAG_INSS"), QStringLiteral("EMPRESAS EM GERAL - CNPJ"));
+            e->setText(QString());
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Atenção! \rCódigo de Pagamento não localizado!"));
+            ui::testing::typeAndLeave(e, QStringLiteral("7777"));
+            EXPECT_EQ(session->dialogs.pending(), 0);
+            EXPECT_TRUE(campo(q, "ID_PARAMETRO_PAGAMENTO_INSS").isEmpty());
+            EXPECT_TRUE(campo(q, "DESCRICAO_PARAMETRO_PAG_INSS").isEmpty());
+            // a form other than "16" empties the payment code
+            q.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setAsString(QStringLiteral("2100"));
+            escolhe(m, banco, posicao(banco, "17"));
+            EXPECT_TRUE(campo(q, "CODIGO_PARAMETRO_PAG_INSS").isEmpty());
+        });
+    }
+    exec(QStringLiteral("DELETE FROM talmo_rh.parametro_pagamento_inss WHERE id_parametro_pagamento_inss = 9802"));
+    // F3 in a disabled slip-bank field opens nothing; enabled, it opens the bank search
+    novaLinha(341, [&](Janela& m, db::Query&) {
+        escolhe(m, 341, posicao(341, "31"));
+        auto* banco = m.find<ui::DBEdit>(QStringLiteral("dbtCodBancoFornItau"));
+        ASSERT_TRUE(m.estado.visivel(QStringLiteral("TabDupBancariaItau")));
+        const int janelas = int(session->modal.shown().size());
+        banco->setEnabled(false);
+        ui::testing::focus(banco);
+        int f3 = ui::VK_F3;
+        banco->onKeyDown(f3, {});
+        EXPECT_EQ(int(session->modal.shown().size()), janelas);
+        banco->setEnabled(true);
+        session->modal.once<frame::TF_PesquisaGlobal>([](frame::TF_PesquisaGlobal& f) { f.B_Cancela->click(); });
+        ui::testing::focus(banco);
+        ui::testing::pressKey(ui::VK_F3);
+        EXPECT_EQ(int(session->modal.shown().size()), janelas + 1);
+    });
+}
+
 } // namespace
