@@ -8,6 +8,7 @@
 #include "platform/db/field.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
+#include "platform/ui/db_date_edit.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/date_edit.h"
