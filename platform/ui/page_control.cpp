@@ -158,6 +158,8 @@ void TabSheet::setPageIndex(int index) { pageControl_->movePage(this, index); }
 
 namespace ui {
 
+void PageControl::setTabsShown(bool on) { tabs_->tabBar()->setVisible(on); }
+
 int PageControl::tabsWidth() const
 {
     return tabs_->tabBar()->sizeHint().width() + 2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;

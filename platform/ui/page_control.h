@@ -25,6 +25,8 @@ public:
     void setActivePageIndex(int index);
 
     // A user's change of page: onChanging may refuse it, onChange follows it.
+    // Without the tab row the pages are changed from code only (a notebook).
+    void setTabsShown(bool on);
     // The width that shows every visible tab without scroll arrows.
     int tabsWidth() const;
 

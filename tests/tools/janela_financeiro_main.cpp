@@ -3,6 +3,8 @@
 //   janela-financeiro --connection "host=… dbname=…" [--company N] titulo-pagar | liquidacao-titulos | instrucoes-titulos
 //     | motivos-devolucao
 //   janela-financeiro --connection "…" [--company N] modalidade TITULO LINHA
+//   janela-financeiro --connection "…" [--company N] devolucao-mercadoria PEDIDO TIPO EXTENSAO
+// (the return wizard on a returned order through the tests' host: kind 0-8, extent 0 partial or 1 integral)
 // (the modality window of one line of a title, changed as the title editor would open it)
 // The session is prepared as cte-host prepares it; the window is shown modally and the program ends with it.
 #include "finance/banks/tf_banco.h"
@@ -12,7 +14,9 @@
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_instrucao_titulo.h"
 #include "finance/receivable/tf_motivo_devolucao.h"
+#include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
+#include "tests/finance/support/devolucao_host_teste.h"
 #include "platform/db/query.h"
 #include "frame/startup/entry_points.h"
 #include "module/windows.h"
@@ -70,8 +74,9 @@ int main(int argc, char** argv)
     const bool bancos = args == QStringList{QStringLiteral("bancos")};
     const bool instrucoes = args == QStringList{QStringLiteral("instrucoes-titulos")};
     const bool motivos = args == QStringList{QStringLiteral("motivos-devolucao")};
+    const bool devolucao = args.size() == 4 && args.at(0) == QLatin1String("devolucao-mercadoria");
     if (args != QStringList{QStringLiteral("titulo-pagar")} && !modalidade && !liquidacao && !bancos && !instrucoes
-        && !motivos) {
+        && !motivos && !devolucao) {
         fail(QStringLiteral("one window: titulo-pagar, liquidacao-titulos, instrucoes-titulos, motivos-devolucao, bancos, "
                             "or modalidade TITULO LINHA"));
         return 2;
@@ -87,6 +92,47 @@ int main(int argc, char** argv)
         } else if (instrucoes) {
             ui::FormPtr<finance::TF_Instrucao_Titulo> w(ui::createForm<finance::TF_Instrucao_Titulo>());
             w->showModal();
+        } else if (devolucao) {
+            // the merchandise-return window's state as it would hand it over: every item of the order, one unit each
+            tests::DevolucaoHostTeste host;
+            const qint64 pedido = args.at(1).toLongLong();
+            host.tipo_ = args.at(2).toInt();
+            host.extensao_ = args.at(3).toInt();
+            host.empresa_ = parser.value(company).toLongLong();
+            host.pedidoDevolvido = double(pedido);
+            const db::Result p = c.exec(QStringLiteral(
+                "SELECT (SELECT MIN(SEQUENCIAL_NOTA_SAIDA) FROM TALMO_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO),"
+                "       (SELECT MIN(CODIGO_CLIENTE) FROM TALMO_FIN.CLIENTE C WHERE C.ID_ENTIDADE = P.ID_ENTIDADE)"
+                "  FROM TALMO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = $1"), {pedido});
+            if (p.rowCount() == 0) {
+                fail(QStringLiteral("order not found"));
+                return 1;
+            }
+            host.notaDevolvida = p.value(0, 0).toDouble();
+            host.cliente = p.value(0, 1).toDouble();
+            const db::Result itens = c.exec(QStringLiteral("SELECT SEQUENCIAL_PRODUTO FROM TALMO_VEN.ITEM_PEDIDO"
+                                                           " WHERE SEQUENCIAL_PEDIDO = $1 ORDER BY 1"), {pedido});
+            for (int i = 0; i < itens.rowCount(); ++i)
+                host.adicionaItem(itens.value(i, 0).toLongLong(), 1, 0);
+            const db::Result par = c.exec(QStringLiteral(
+                "SELECT COALESCE(CODIGO_INSTRUCAO_PARCIAL, 0), COALESCE(CODIGO_INSTRUCAO_INTEGRAL, 0), 0,"
+                "       COALESCE(CLASSIFICACAO_SEM_ENVIO, 0), COALESCE(DEVOLUCAO_OUTRA_VENDA_S_ENVIO, 0)"
+                "  FROM TALMO_FIN.PARAMETROS WHERE CODIGO_EMPRESA = $1"), {host.empresa_});
+            if (par.rowCount())
+                host.defineParametros(par.value(0, 0).toLongLong(), par.value(0, 1).toLongLong(), 0,
+                                      par.value(0, 3).toLongLong(), par.value(0, 4).toLongLong());
+            host.sqlTitulos = QStringLiteral(
+                "SELECT T.SEQUENCIAL_TITULO_RECEBER \"Chave\", T.NUMERO_TITULO \"Numero\", T.CODIGO_EMPRESA \"Codigo Empresa\",\n"
+                "       '10' \"Especie\", C.RAZAO_SOCIAL \"Favorecido\", T.DATA_VENCIMENTO \"Vencimento\", T.VALOR \"Valor\",\n"
+                "       T.ABATIMENTO, T.NUMERO_TITULO_BANCO, PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO\n"
+                "  FROM TALMO_FIN.TITULO_RECEBER T\n"
+                "  JOIN TALMO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
+                "  JOIN TALMO_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+                " WHERE R.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND T.DATA_BAIXA IS NULL");
+            ui::FormPtr<ui::Form> w(finance::devolucaoAssistenteCreation().create(nullptr, host));
+            w->showModal();
+            std::fprintf(stdout, "assistente_concluido=%d id_devolucao_pedido=%.0f itens=%d\n", host.concluido ? 1 : 0,
+                         host.idDevolucao, host.itens.recordCount());
         } else if (motivos) {
             ui::FormPtr<finance::TF_MotivoDevolucao> w(ui::createForm<finance::TF_MotivoDevolucao>());
             w->showModal();

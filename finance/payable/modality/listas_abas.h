@@ -29,6 +29,36 @@ extern const ValorLista kServicosBoleto[4];
 extern const ValorLista kContribuintesCnpj1[8];
 extern const ValorLista kContribuintesCpf1[8];
 
+// The service types of the Itaú credit and PIX pages and of the Bradesco CNAB 240 (and Sofisa) credit and PIX
+// pages.
+extern const ValorLista kServicosItau[11];
+extern const ValorLista kServicosBradesco[17];
+// The slip and tax service types of Itaú and Bradesco CNAB 240; the PIX key and account types.
+extern const ValorLista kServicosBoletoItauBradesco[3];
+extern const ValorLista kServicosTributoItauBradesco[3];
+extern const ValorLista kTiposChavePix[4];
+extern const ValorLista kTiposContaPix[3];
+
+// A launch form of the CitiBank, Itaú, Santander and Bradesco CNAB 240 lists: the item text (stored as is, TAB
+// endings included), its code, the favoured agency and account with their digits emptied, the CitiBank branch
+// kept, the clearing code written (nullptr: left).
+struct FormaLista240 {
+    const char* item;
+    const char* codigo;
+    bool limpaConta = false;
+    bool mantemFilial = false;
+    const char* compensacao = nullptr;
+};
+std::span<const FormaLista240> formasCitibank();
+std::span<const FormaLista240> formasItau();
+std::span<const FormaLista240> formasSantander();
+std::span<const FormaLista240> formasBradescoCnab240();
+// The list of a bank (745, 341, 33, 237); empty for another.
+std::span<const FormaLista240> formasLista240(int banco);
+// The CitiBank branches ("Código", "Filial") as the global search reads them; a branch's name ("" none).
+QString sqlFiliaisCitibank();
+QString nomeFilialCitibank(const QString& codigo);
+
 // The group named `nome`, captioned, bound to `campo`, one button per item (value and caption as given).
 ui::DBRadioGroup* grupoValores(ui::Container* pai, const char* nome, const char* legenda, std::span<const ValorLista> itens,
                                db::DataSource* ds, const char* campo, int colunas);

@@ -152,7 +152,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Form*
     criaTabSofisa();
     criaTabCitibank();
     criaTabSicoob();
-    ligaFormasLancamento();
     ligaBancos();
     ligaFormaLancamentoBB();
     ligaPix();
@@ -213,41 +212,6 @@ ui::DBEdit* TF_Titulo_Pagar_Detalhe_Modalidade::criaFavorecido(ui::Container* pa
     return find<ui::DBEdit>(QLatin1String(editBanco));
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::ligaFormasLancamento()
-{
-    // Combo, tab initials of the common table ("" none), bank of the own codes (0 none). Banrisul, Safra, Sofisa
-    // and Sicoob take theirs from the database views.
-    struct ComboForma {
-        const char* combo;
-        const char* tab;
-        int banco;
-    };
-    const ComboForma combos[] = {
-        {"dbFormaLancamentoSantander", "SA", 33}, {"cbFormaLancBradesco", "B2", 0}, {"cbFormaLancItau", "IT", 341},
-        {"cbFormaLancCtb", "", 745},
-    };
-    for (const ComboForma& c : combos) {
-        auto* cb = find<ui::DBComboBox>(QLatin1String(c.combo));
-        std::vector<FormaLancamento> formas;
-        const QStringList oferecidas = formasOferecidas(QLatin1String(c.tab));
-        for (const FormaLancamento& f : formasLancamentoCnab240())
-            if (oferecidas.contains(f.codigo))
-                formas.push_back(f);
-        for (const FormaLancamento& f : formasLancamentoProprias(c.banco))
-            formas.push_back(f);
-        QStringList itens;
-        for (const FormaLancamento& f : formas)
-            itens << f.descricao;
-        cb->setItems(itens);
-        cb->onChange = [this, cb, formas] {
-            const int i = cb->itemIndex();
-            if (i >= 0 && i < int(formas.size()))
-                linha().fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(formas[std::size_t(i)].codigo);
-            MostraFormaLancamento();
-        };
-    }
-}
-
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate()
 {
     TF_DetailGrid2::FormCreate();
@@ -261,9 +225,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate()
     }();
     SQL_TipoDocUnb = QStringLiteral("SELECT /*PRG #6018 */ * FROM (\n") + linhasGps.join(QStringLiteral("\nUNION ALL\n"))
                      + QStringLiteral("\n) GPS ORDER BY \"Tipo documento\", \"Código\"");
-    SQL_FilialCitiBank = QStringLiteral(
-        "SELECT /*PRG #6018 */ E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Filial\" FROM TALMO_FIS.EMPRESA E "
-        "ORDER BY E.CODIGO_EMPRESA");
+    SQL_FilialCitiBank = sqlFiliaisCitibank();
     SQL_Boleto = QStringLiteral("SELECT /*PRG #6018 */ CAST(NULL AS VARCHAR(100)) DESCRICAO_CAMPO, "
                                 "CAST(NULL AS VARCHAR(100)) VALOR_CAMPO, CAST(NULL AS VARCHAR(60)) NOME_CAMPO "
                                 "WHERE 1 = 0");

@@ -169,6 +169,11 @@ public:
     // bank's default bar-code type when the bank changed or the line has none.
     void bancoBoletoExit(const QString& aba);
     void pesquisaBancoBoletoClick(const QString& aba);
+    // The slip bank of a tab in field `campo`: its name into `rotulo`, then the bank's default bar-code type when
+    // the bank changed or the line has none (every slip tab's bank exit; Bradesco CNAB 240 refuses an unknown bank).
+    void saiBancoBoleto(const QString& aba, const QString& campo, const QString& rotulo);
+    // The bank search of a field: focus to it, a chosen code into CODIGO_BANCO_FORNECEDOR; false when cancelled.
+    bool escolheBancoFornecedor(const QString& campo);
     // The INSS payment code of the HSBC credit sub-tab: its description and id; the search over the codes.
     void codigoInssExit();
     void pesquisaCodigoInssClick();
@@ -280,8 +285,6 @@ private:
     void criaConsultas();
     // The PIX places: key typing and exit checks, longest key by type, the QR-code check, Banrisul's bank lock.
     void ligaPix();
-    // The launch-form items of the tabs that hold them in code; a pick writes the code.
-    void ligaFormasLancamento();
     void ligaFormaLancamentoBB();
     // Display rules of Banco do Brasil and the dispatcher's common tail.
     void regrasBrasil();
@@ -368,6 +371,18 @@ public:
     void pesquisaCodigoPagamentoClick(const QString& campo);
     void rgpBanrisulCamaraCompensacaoClick();
 
+    // CitiBank, Itaú, Santander and Bradesco CNAB 240 (745, 341, 33, 237): a launch form picked (its code and
+    // the table's extras, the bank's steps before and after, then the dispatcher); the PIX transfer (key from
+    // the supplier into empty fields) and QR-code steps; Santander's steps; the CitiBank branch search and exit.
+    void formaLancamento240Change(int banco);
+    void formaPix240(int banco, bool transferencia);
+    void antesFormaSantander(int item);
+    void depoisFormaSantander(int item, const QString& mp);
+    void pesquisaFilialCitibankClick();
+    void filialCitibankExit();
+    // The line's favoured bank when empty: the stored line's, the supplier's or its entity account's; its name.
+    void preencheBancoFavorecidoPadrao();
+
 private:
     ui::TabSheet* criaAbaLista(int banco);
     void ligaAbasLista();
@@ -395,6 +410,36 @@ private:
     // line's empty person type "F"; nullptr when no item is picked.
     const FormaAba* escolheFormaAba(const char* combo, std::span<const FormaAba> formas);
     void ligaAbasBancos();
+    void ligaAbas240();
+    // A tax page's reference, fees and payment code (with its search and description) panels.
+    void criaExtrasTributo(ui::Container* tributo, const QString& sufixo, const char* painelPagamento, const char* codigo,
+                           const char* pesquisa);
+    // The credit, slip, tax and vehicle-levy pages of Itaú and Bradesco CNAB 240, named with the suffix.
+    struct PaginasItauBradesco {
+        const char* sufixo;
+        const char* aba;  // the slip table's tab
+        const char* ipva; // the vehicle-levy page
+        const char* bancoCredito;
+        const char* pesquisaCredito;
+        std::span<const ValorLista> servicos; // the credit page's service types
+        int colunasServicos;
+        std::span<const ValorLista> contribuintes; // the tax page's contributor types
+        const char* painelPagamento;
+        const char* codigoPagamento;
+        const char* pesquisaPagamento;
+    };
+    void criaPaginasItauBradesco(ui::PageControl* pg, const PaginasItauBradesco& paginas);
+    // A PIX page: key type, key (returned), account type, service type (its list from the PIX binder), QR code.
+    struct NomesPix {
+        const char* tipo;
+        const char* chave;
+        const char* conta;
+        const char* finalidade;
+        const char* qr;
+    };
+    ui::DBEdit* criaPaginaPix(ui::Container* pix, const char* sufixo, const NomesPix& nomes);
+    // A vehicle-levy page: contributor type, codes, year, vehicle, instalment and new Renavam as asked.
+    void criaPaginaIpva(ui::Container* ipva, const QString& sufixo, bool parcela, bool novoRenavam);
     void ligaAbaBradesco();
     void ligaAbaHsbc();
     void ligaAbaReal();

@@ -64,6 +64,7 @@ enum class RegraBancoFavorecido {
     Brasil,           // a filled bank; bank 1 empties the clearing code
     RealUnibanco,     // a filled bank; an empty one clears the name
     Sicoob,           // a bank not found is refused
+    Bradesco240,      // as RealUnibanco; a bank not found is reported and the focus goes back to the field
 };
 
 struct CampoBancoFavorecido {
@@ -83,6 +84,10 @@ const CampoBancoFavorecido kBancosFavorecido[] = {
     {"edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", RegraBancoFavorecido::Sicoob},
     {"edtSafraBancoFornecedor", "btnSafraBancoFornecedor", RegraBancoFavorecido::Sicoob},
     {"edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", RegraBancoFavorecido::Sicoob},
+    {"dbeCodBancoFornCtb", "psqBancoCtb1", RegraBancoFavorecido::RealUnibanco},
+    {"dbeCodBancoFornItau", "psqBancoItau1", RegraBancoFavorecido::RealUnibanco},
+    {"dbeCodBancoFornSantander", "psqBancoSantander1", RegraBancoFavorecido::RealUnibanco},
+    {"dbeCodBancoFornBradesco", "psqBancoBradesco", RegraBancoFavorecido::Bradesco240},
 };
 
 const CampoBancoFavorecido* campoBancoFavorecido(const QString& campo)
@@ -157,23 +162,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
     if (q.active() && bancoInformado(campoLinha("CODIGO_BANCO_MODALIDADE"), banco)) {
         // a. the default favoured bank, only into an empty field (the old window replaced a favoured bank the
         // user had just changed on a line being edited by the stored one)
-        if (editando(q)) {
-            db::Query d(QStringLiteral("Q_BancoFavorecidoPadrao"));
-            d.setSql(db::sqlLines(kSqlBancoFavorecidoPadrao));
-            d.paramByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"))
-                .setValue(q.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).value());
-            d.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))
-                .setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
-            d.open();
-            if (!d.isEmpty()) {
-                db::Field& favorecido = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
-                if (!favorecido.readOnly && favorecido.asString().trimmed().isEmpty())
-                    favorecido.setValue(d.field(0).value());
-                q.fieldByName(QStringLiteral("BANCO_CREDITO"))
-                    .setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.BANCO"), QStringLiteral("NOME"),
-                                                     QStringLiteral("CODIGO_BANCO"), QString(), favorecido.value()));
-            }
-        }
+        if (editando(q))
+            preencheBancoFavorecidoPadrao();
         // b. the paying bank's name and layout, among the banks with an electronic remittance
         const QVariant nome = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.BANCO"), QStringLiteral("NOME"),
                                                      QStringLiteral("CODIGO_BANCO"), kRemessaPreenchida, banco);
@@ -192,6 +182,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
         }
     }
     MostraTabBanco();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::preencheBancoFavorecidoPadrao()
+{
+    db::Query& q = linha();
+    db::Query d(QStringLiteral("Q_BancoFavorecidoPadrao"));
+    d.setSql(db::sqlLines(kSqlBancoFavorecidoPadrao));
+    d.paramByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"))
+        .setValue(q.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).value());
+    d.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+    d.open();
+    if (d.isEmpty())
+        return;
+    db::Field& favorecido = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    if (!favorecido.readOnly && favorecido.asString().trimmed().isEmpty())
+        favorecido.setValue(d.field(0).value());
+    q.fieldByName(QStringLiteral("BANCO_CREDITO")).setValue(nomeBanco(favorecido.value()));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::btnPesquisaBancoClick()
@@ -253,10 +260,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& camp
             q.fieldByName(QStringLiteral("CODIGO_COMPENSACAO")).clear();
         return;
     case RegraBancoFavorecido::RealUnibanco:
-        if (texto.isEmpty())
+    case RegraBancoFavorecido::Bradesco240:
+        if (texto.isEmpty()) {
             nome.clear();
-        else
-            nome.setValue(nomeBanco(banco));
+            return;
+        }
+        nome.setValue(nomeBanco(banco));
+        if (c->regra == RegraBancoFavorecido::Bradesco240 && nome.asString().isEmpty()) {
+            ui::messageDlg(QStringLiteral("Banco não encontrado. Verifique!"), ui::mtError, ui::mbOK);
+            focaControle(campo);
+        }
         return;
     case RegraBancoFavorecido::Sicoob: {
         if (texto.isEmpty())
@@ -278,17 +291,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& camp
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaBancoFavorecidoClick(const QString& campo)
 {
-    auto* edit = find<ui::DBEdit>(campo);
-    if (edit && edit->canFocus())
-        edit->setFocus();
-    const QVariant escolhido = PesquisaBanco(QStringLiteral("/*PRG #6018 */"), QStringLiteral("Nome"), QStringLiteral("Código"));
-    if (db::isNull(escolhido))
-        return;
-    db::Query& q = linha();
-    if (!editando(q))
-        q.edit();
-    q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(escolhido.toLongLong());
-    bancoFavorecidoExit(campo);
+    if (escolheBancoFornecedor(campo))
+        bancoFavorecidoExit(campo);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::codigoInssExit()

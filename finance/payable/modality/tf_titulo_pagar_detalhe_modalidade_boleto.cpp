@@ -95,14 +95,21 @@ const AbaBoleto* abaBoleto(const QString& aba)
     return nullptr;
 }
 
-// The slip tabs whose favoured-bank field is this entry's own: the bank's name beside it, a search, and on
-// leaving the bank's default bar-code type (the other tabs' bank fields belong to their tabs' rules).
-bool bancoBoletoProprio(const QString& aba)
+// The slip tabs whose favoured-bank field is this entry's own: the bank's name beside it, a search (named by
+// the tab's own name where it has one), and on leaving the bank's default bar-code type (the other tabs' bank
+// fields belong to their tabs' rules). "" for another tab.
+QString pesquisaBancoBoletoProprio(const QString& aba)
 {
-    for (const char* a : {"TabBradesco", "TabHSBC", "TabBrasil", "TabReal", "TabUnibanco"})
-        if (aba == QLatin1String(a))
-            return true;
-    return false;
+    const std::pair<const char*, const char*> proprias[] = {
+        {"TabBradesco", nullptr},      {"TabHSBC", nullptr},          {"TabBrasil", nullptr},
+        {"TabReal", nullptr},          {"TabUnibanco", nullptr},      {"TabCitibank", "psqBancoCtb"},
+        {"TabItau", "psqBancoItau"},   {"TabSantander", "psqBancoSantander"},
+        {"TabBradescoCNAB240", "psqBancoBradesco1"},
+    };
+    for (const auto& [nome, pesquisa] : proprias)
+        if (aba == QLatin1String(nome))
+            return pesquisa ? QLatin1String(pesquisa) : QStringLiteral("psqBancoBoleto") + aba;
+    return {};
 }
 
 const QString kAdvertenciaBoleto = QStringLiteral(".:: Advertência ::.");
@@ -141,17 +148,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaBoleto(ui::Container* pai, const ch
     const bool bancoCriado = !banco;
     if (bancoCriado)
         banco = campoEdit(pai, a->bancoFavorecido, "CODIGO_BANCO_FORNECEDOR", DS_Titulo_Modalidade, 60);
-    if (bancoBoletoProprio(aba)) {
-        auto* pesquisaBanco = new ui::SpeedButton(pai, QStringLiteral("psqBancoBoleto") + aba, QStringLiteral("..."));
+    if (const QString nomePesquisa = pesquisaBancoBoletoProprio(aba); !nomePesquisa.isEmpty()) {
+        auto* pesquisaBanco = new ui::SpeedButton(pai, nomePesquisa, QStringLiteral("..."));
         pesquisaBanco->setWidth(24);
         pesquisaBanco->setHint(QStringLiteral("Pesquisa Banco"));
         pesquisaBanco->onClick = [this, aba] { pesquisaBancoBoletoClick(aba); };
         (new ui::Label(pai, QStringLiteral("lblNomeBancoBoleto") + aba, QString()))->setWidth(200);
         if (bancoCriado) {
             banco->onExit = [this, aba] { bancoBoletoExit(aba); };
-            // F3 on the slip bank of Banco do Brasil, Real and Unibanco only while the field is enabled.
-            const bool soHabilitado = aba == QLatin1String("TabBrasil") || aba == QLatin1String("TabReal")
-                                      || aba == QLatin1String("TabUnibanco");
+            // F3 on the slip bank of Banco do Brasil, Real, Unibanco, CitiBank, Itaú, Santander and Bradesco
+            // CNAB 240 only while the field is enabled.
+            const bool soHabilitado = aba != QLatin1String("TabBradesco") && aba != QLatin1String("TabHSBC");
             banco->onKeyDown = [banco, pesquisaBanco, soHabilitado](int& key, ui::ShiftState) {
                 if (!soHabilitado || banco->enabled())
                     frame::runSearchOnF3(key, pesquisaBanco);
@@ -316,19 +323,31 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::bancoBoletoExit(const QString& aba)
 {
-    const AbaBoleto* a = abaBoleto(aba);
+    if (const AbaBoleto* a = abaBoleto(aba))
+        saiBancoBoleto(aba, QLatin1String(a->bancoFavorecido), QStringLiteral("lblNomeBancoBoleto") + aba);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::saiBancoBoleto(const QString& aba, const QString& campo, const QString& rotulo)
+{
     db::Query& q = linha();
-    if (!a || !q.active())
+    if (!q.active())
         return;
     const QVariant banco = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).value();
-    // 1. the name beside the field, look-up errors ignored
+    const QString texto = find<ui::DBEdit>(campo)->text().trimmed();
+    // 1. the name beside the field, look-up errors ignored; Bradesco CNAB 240 refuses a bank it does not know
+    QString nome;
     try {
-        mostraLegenda(QStringLiteral("lblNomeBancoBoleto") + aba, NomeBanco(banco).toString());
+        nome = NomeBanco(banco).toString();
     } catch (const std::exception&) {
     }
+    mostraLegenda(rotulo, nome);
+    if (aba == QLatin1String("TabBradescoCNAB240") && !texto.isEmpty() && nome.isEmpty()) {
+        ui::messageDlg(QStringLiteral("Banco não encontrado. Verifique!"), ui::mtError, ui::mbOK);
+        focaControle(campo);
+        return;
+    }
     // 2.-3. an unchanged bank with a type only shows the type again
-    const bool mudou = !find<ui::DBEdit>(QLatin1String(a->bancoFavorecido))->text().isEmpty()
-                       && q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat() != NovoCodBanco;
+    const bool mudou = !texto.isEmpty() && q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat() != NovoCodBanco;
     if (!mudou && !q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asString().isEmpty()) {
         tipoCodBarExit(aba);
         return;
@@ -346,18 +365,22 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoBoletoExit(const QString& aba)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaBancoBoletoClick(const QString& aba)
 {
-    const AbaBoleto* a = abaBoleto(aba);
-    auto* campo = find<ui::DBEdit>(QLatin1String(a->bancoFavorecido));
-    if (campo->canFocus())
-        campo->setFocus();
+    if (const AbaBoleto* a = abaBoleto(aba); a && escolheBancoFornecedor(QLatin1String(a->bancoFavorecido)))
+        bancoBoletoExit(aba);
+}
+
+bool TF_Titulo_Pagar_Detalhe_Modalidade::escolheBancoFornecedor(const QString& campo)
+{
+    if (auto* e = find<ui::DBEdit>(campo); e && e->canFocus())
+        e->setFocus();
     const QVariant escolhido = PesquisaBanco(QStringLiteral("/*PRG #6018 */"), QStringLiteral("Nome"), QStringLiteral("Código"));
     if (db::isNull(escolhido))
-        return;
+        return false;
     db::Query& q = linha();
     if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
         q.edit();
     q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(escolhido.toLongLong());
-    bancoBoletoExit(aba);
+    return true;
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::mostraLegenda(const QString& nome, const QString& texto)

@@ -96,8 +96,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaFormaLancamentoBB()
     campo("ID_PARAMETRO_PAGAMENTO_INSS").clear();
     if (nova) {
         // only an empty person type (the old step made a company chosen before a person at every run)
-        if (campo("TIPO_PESSOA_FAVORECIDO").asString().trimmed().isEmpty())
-            campo("TIPO_PESSOA_FAVORECIDO").setAsString(QStringLiteral("F"));
+        pessoaFisicaSeVazia(q);
         campo("FINALIDADE_DOC").setAsString(QStringLiteral("20"));
     }
     const QString descricao = campo("DESCRICAO_MODALIDADE").asString();

@@ -25,42 +25,6 @@ QString tipoEscolhidoPix(const ui::DBRadioGroup* g)
     return i >= 0 && i < g->values.size() ? g->values.at(i) : QString();
 }
 
-// Purposes of the Bradesco CNAB 240 and Sofisa PIX sub-tabs (caption, FINALIDADE_DOC).
-const std::pair<const char*, const char*> kFinalidadesPix[] = {
-    {" Crédito em Conta", "01"},
-    {"Pagamento de Aluguel/Condomínio", "02"},
-    {"Pagamento de Duplicata/Títulos", "03"},
-    {"Pagamento de Dividendos", "04"},
-    {"Pagamento de Mensalidade Escolar", "05"},
-    {"Pagamento de Salários", "06"},
-    {"Pagamento a Fornecedores", "07"},
-    {"Operações de Câmbios/Fundos/Bolsa de Valores", "08"},
-    {"Repasse de Arrecadação/Pagamento de Tributos", "09"},
-    {"Transferência Internacional em Real", "10"},
-    {"DOC para Poupança", "11"},
-    {"DOC para Depósito Judicial", "12"},
-    {"Outros", "13"},
-    {"Pagamento de bolsa auxílio", "16"},
-    {"Remuneração à cooperado", "17"},
-    {"Pagamento de honorários", "18"},
-    {"Pagamento de prebenda (Remuneração a padres e sacerdotes)", "19"},
-};
-
-// Purposes of the Itaú PIX sub-tab.
-const std::pair<const char*, const char*> kFinalidadesPixItau[] = {
-    {"Dividendos", "10"},
-    {"Debêntures ", "15"},
-    {"Fornecedores", "20"},
-    {"Tributos", "22"},
-    {"Salários", "30"},
-    {"Fundos De Investimentos", "40"},
-    {"Sinistros De Seguros", "50"},
-    {"Despesas Viajante Em Trânsito", "60"},
-    {"Representantes Autorizados", "80"},
-    {"Benefícios", "90"},
-    {"Diversos", "98"},
-};
-
 // The four PIX places: key type, key, QR code, purpose group (each by name; a place whose tab does not make
 // its controls is left out).
 struct LugarPix {
@@ -78,13 +42,12 @@ const LugarPix kLugaresPix[] = {
     {"ckb_Banrisul_tipo_chave_pix", "edt_Banrisul_chave_pix", nullptr, nullptr, false},
 };
 
-template <std::size_t N>
-void itensFinalidade(ui::DBRadioGroup* grupo, const std::pair<const char*, const char*> (&lista)[N])
+void itensFinalidade(ui::DBRadioGroup* grupo, std::span<const ValorLista> lista)
 {
     QStringList itens, valores;
-    for (const auto& [legenda, valor] : lista) {
-        itens << QString::fromUtf8(legenda);
-        valores << QLatin1String(valor);
+    for (const ValorLista& v : lista) {
+        itens << QString::fromUtf8(v.legenda);
+        valores << QLatin1String(v.valor);
     }
     grupo->setItems(itens);
     grupo->values = valores;
@@ -129,9 +92,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPix()
         if (l.finalidade)
             if (auto* finalidade = find<ui::DBRadioGroup>(QLatin1String(l.finalidade))) {
                 if (l.itau)
-                    itensFinalidade(finalidade, kFinalidadesPixItau);
+                    itensFinalidade(finalidade, kServicosItau);
                 else
-                    itensFinalidade(finalidade, kFinalidadesPix);
+                    itensFinalidade(finalidade, kServicosBradesco);
             }
         if (auto* qr = l.qr ? find<ui::Control>(QLatin1String(l.qr)) : nullptr) {
             qr->onExit = [qr] {

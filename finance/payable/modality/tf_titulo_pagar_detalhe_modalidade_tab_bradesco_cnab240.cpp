@@ -1,72 +1,92 @@
-// The Bradesco tab (bank 237 (CNAB 240)): launch form, value, favoured party and account, slip entry.
-#include "finance/common/campos_editor.h"
+// The Bradesco tab for bank 237 with the "CNAB 240" layout: launch form and value, favoured party; the sub-tabs
+// credit, slip, tax, vehicle levy, bills and PIX.
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
-#include "platform/db/data_source.h"
-#include "platform/ui/db_combo_box.h"
-#include "platform/ui/db_edit.h"
-#include "platform/ui/db_memo.h"
-#include "platform/ui/db_radio_group.h"
 #include "platform/ui/page_control.h"
-#include "platform/ui/panel.h"
-#include "platform/ui/radio_group.h"
-#include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
-#include <utility>
 
 namespace finance {
+
+const ValorLista kServicosBradesco[17] = {
+    {"01", " Crédito em Conta"},
+    {"02", "Pagamento de Aluguel/Condomínio"},
+    {"03", "Pagamento de Duplicata/Títulos"},
+    {"04", "Pagamento de Dividendos"},
+    {"05", "Pagamento de Mensalidade Escolar"},
+    {"06", "Pagamento de Salários"},
+    {"07", "Pagamento a Fornecedores"},
+    {"08", "Operações de Câmbios/Fundos/Bolsa de Valores"},
+    {"09", "Repasse de Arrecadação/Pagamento de Tributos"},
+    {"10", "Transferência Internacional em Real"},
+    {"11", "DOC para Poupança"},
+    {"12", "DOC para Depósito Judicial"},
+    {"13", "Outros"},
+    {"16", "Pagamento de bolsa auxílio"},
+    {"17", "Remuneração à cooperado"},
+    {"18", "Pagamento de honorários"},
+    {"19", "Pagamento de prebenda (Remuneração a padres e sacerdotes)"},
+};
+
+namespace {
+
+// Items end in a TAB or a blank and a TAB as the bank's list has always stored them.
+const FormaLista240 kFormasBradesco[] = {
+    {"Cadastro de favorecidos \t", "99"},
+    {"Cartão Salário\t", "04"},
+    {"Cheque Pagamento / Administrativo\t", "02", true},
+    {"Crédito em Conta Corrente\t", "01"},
+    {"Crédito em Conta Poupança\t", "05"},
+    {"Débito em Conta Corrente\t", "50"},
+    {"Depósito Judicial em Conta Corrente\t", "71"},
+    {"Depósito Judicial em Poupança\t", "72"},
+    {"DOC/TED\t", "03"},
+    {"Extrato de Conta Corrente\t", "40"},
+    {"Extrato de Conta Investimento\t", "73"},
+    {"Extrato para Gestão de Caixa\t", "70"},
+    {"Liquidação de Títulos do Próprio Banco", "30"},
+    {"OP à Disposição\t", "10"},
+    {"Pagamento com Autenticação\t", "20"},
+    {"Pagamento de Contas e Tributos com Código de Barras\t", "11"},
+    {"Pagamento de Títulos de Outros Bancos", "31"},
+    {"Pix QR-CODE", "47"},
+    {"Pix Transferência", "45"},
+    {"TED - Mesma Titularidade \t", "43"},
+    {"TED - Outra Titularidade \t", "41"},
+    {"TED para Transferência de Conta Investimento\t", "44"},
+    {"Tributo - DARF Normal\t", "16"},
+    {"Tributo - DARF Simples\t", "18"},
+    {"Tributo - DARJ\t", "21"},
+    {"Tributo - DPVAT\t", "27"},
+    {"Tributo - GARE-SP DR\t", "23"},
+    {"Tributo - GARE-SP ICMS\t", "22"},
+    {"Tributo - GARE-SP ITCMD\t", "24"},
+    {"Tributo - GPS (Guia da Previdência Social)\t", "17"},
+    {"Tributo - IPTU - Prefeituras\t", "19"},
+    {"Tributo - IPVA\t", "25"},
+    {"Tributo - Licenciamento\t", "26"},
+};
+
+} // namespace
+
+std::span<const FormaLista240> formasBradescoCnab240() { return kFormasBradesco; }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::criaTabBradescoCnab240()
 {
     ui::TabSheet* t = TabBradescoCNAB240 = criaAba("TabBradescoCNAB240", "Bradesco");
     criaFormaLancamento(t, "cbFormaLancBradesco");
-    criaFavorecido(t, QStringLiteral("Bradesco"), "dbtCodBancoFornBradesco", "psqBancoBradesco");
-    criaBoleto(t, "TabBradescoCNAB240");
+    criaBlocosFavorecido(t, QStringLiteral("Bradesco"));
     pgFormaLancBradesco = new ui::PageControl(t, QStringLiteral("pgFormaLancBradesco"));
     pgFormaLancBradesco->setAlign(ui::Align::Client);
-    for (const auto& [nome, legenda] : {std::pair{"TabCreditoCCBradesco", "Crédito"},
-                                        std::pair{"TabDupBancariaBradesco", "Boleto"},
-                                        std::pair{"TabTributoBradesco", "Tributo"},
-                                        std::pair{"TabIpvaBradeco", "IPVA / DPVAT / Licenciamento"},
-                                        std::pair{"TabContasTributosComCodigoBarras", "Contas e Tributos com Código de Barras"}})
-        new ui::TabSheet(pgFormaLancBradesco, QLatin1String(nome), QString::fromUtf8(legenda));
-    criaContasTributos(find<ui::TabSheet>(QStringLiteral("TabContasTributosComCodigoBarras")), 237);
+    criaPaginasItauBradesco(pgFormaLancBradesco,
+                            {"Bradesco", "TabBradescoCNAB240", "TabIpvaBradeco", "dbeCodBancoFornBradesco",
+                             "psqBancoBradesco", kServicosBradesco, 3, kContribuintesCnpj1, "pnlCodigoPagamentoBradesco",
+                             "dbtCodigoPagamentoBradesco", "psqCodigoPagamentoBradesco"});
+    auto* contas = new ui::TabSheet(pgFormaLancBradesco, QStringLiteral("TabContasTributosComCodigoBarras"),
+                                    QStringLiteral("Contas e Tributos com Código de Barras"));
+    criaContasTributos(contas, 237);
     TabPix = new ui::TabSheet(pgFormaLancBradesco, QStringLiteral("TabPix"), QStringLiteral("Pix"));
-    auto* pix = TabPix;
-    rotuloCampo(pix, "lblTipoChaveBradesco", QStringLiteral("Tipo Chave"), 130);
-    auto* tipoChave = new ui::DBRadioGroup(pix, QStringLiteral("cxDBRG_tipo_chave_pix"), QString());
-    tipoChave->setItems({QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
-                         QStringLiteral("Chave Aleatória")});
-    tipoChave->values = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")};
-    tipoChave->setColumns(4);
-    tipoChave->setDataSource(DS_Titulo_Modalidade);
-    tipoChave->setDataField(QStringLiteral("TIPO_CHAVE"));
-    pix->addSpace();
-    pix->newRow();
-    rotuloCampo(pix, "lblChavePixBradesco", QStringLiteral("Chave Pix"), 130);
-    DBM_chave_pix = campoEdit(pix, "DBM_chave_pix", "CHAVE_PIX", DS_Titulo_Modalidade, 380);
-    pix->addSpace();
-    pix->newRow();
-    rotuloCampo(pix, "lblTipoContaBradesco", QStringLiteral("Tipo Conta"), 130);
-    auto* conta = new ui::DBRadioGroup(pix, QStringLiteral("cxDBRG_tipo_conta"), QString());
-    conta->setItems({QStringLiteral("Conta Corrente"), QStringLiteral("Conta Pagamento"), QStringLiteral("Conta Poupança")});
-    conta->values = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")};
-    conta->setColumns(3);
-    conta->setDataSource(DS_Titulo_Modalidade);
-    conta->setDataField(QStringLiteral("TIPO_CONTA"));
-    pix->addSpace();
-    pix->newRow();
-    rotuloCampo(pix, "lblTipoPagamentoBradesco", QStringLiteral("Tipo do Serviço / Tipo do Pagamento"), 230);
-    auto* finalidade = new ui::DBRadioGroup(pix, QStringLiteral("cxDBRG_tipo_do_pagamento"), QString());
-    finalidade->setColumns(3);
-    finalidade->setDataSource(DS_Titulo_Modalidade);
-    finalidade->setDataField(QStringLiteral("FINALIDADE_DOC"));
-    pix->addSpace();
-    pix->newRow();
-    rotuloCampo(pix, "lblQrCodeBradesco", QStringLiteral("Pix QRCode"), 130);
-    auto* qr = new ui::DBMemo(pix, QStringLiteral("DBM_pix_qrcode"));
-    qr->setDataSource(DS_Titulo_Modalidade);
-    qr->setDataField(QStringLiteral("PIX_QRCODE"));
-    qr->setSize(520, 80);
+    // the service types come from the PIX binder
+    DBM_chave_pix = criaPaginaPix(TabPix, "Bradesco", {"cxDBRG_tipo_chave_pix", "DBM_chave_pix", "cxDBRG_tipo_conta",
+                                                       "cxDBRG_tipo_do_pagamento", "DBM_pix_qrcode"});
 }
 
 } // namespace finance

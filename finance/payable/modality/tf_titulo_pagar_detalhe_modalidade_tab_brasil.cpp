@@ -289,9 +289,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaAbasBancos()
     ligaAbaReal();
     ligaAbaUnibanco();
     ligaAbasLista();
+    ligaAbas240();
     // The person type of these tabs reads "Física " with its blank.
     for (const char* nome : {"rgPessoaFavorecidoBB", "rgPessoaFavorecidoReal", "rgPessoaFavorecidoUnb",
-                             "rgPessoaFavorecidoHSBC"})
+                             "rgPessoaFavorecidoHSBC", "rgPessoaFavorecidoCtb", "rgPessoaFavorecidoItau",
+                             "rgPessoaFavorecidoSantander", "rgPessoaFavorecidoBradesco"})
         find<ui::DBRadioGroup>(QLatin1String(nome))->setItems({QStringLiteral("Física "), QStringLiteral("Jurídica")});
 }
 

@@ -865,42 +865,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::formaLancamentoListaChange(const QStrin
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::bancoTituloExit(const QString& aba)
 {
-    const AbaLista* a = abaListaDoCampo(aba);
-    db::Query& q = linha();
-    if (!a || !q.active())
-        return;
-    const QVariant banco = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).value();
-    legendaLista(nome(*a, "lblNomeBancoTT"), NomeBanco(banco).toString());
-    const bool mudou = !find<ui::DBEdit>(QLatin1String(a->bancoTitulo))->text().trimmed().isEmpty()
-                       && q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat() != NovoCodBanco;
-    if (mudou || q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asString().isEmpty()) {
-        const qint64 tipo = TipoCodBarPadraoBanco(banco);
-        NovoCodBanco = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat();
-        if (tipo > 0) {
-            if (!editando(q))
-                q.edit();
-            q.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(tipo);
-        }
-    }
-    tipoCodBarExit(aba);
+    if (const AbaLista* a = abaListaDoCampo(aba); a && linha().active())
+        saiBancoBoleto(aba, QLatin1String(a->bancoTitulo), nome(*a, "lblNomeBancoTT"));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaBancoTituloClick(const QString& aba)
 {
-    const AbaLista* a = abaListaDoCampo(aba);
-    if (!a)
-        return;
-    auto* campo = find<ui::DBEdit>(QLatin1String(a->bancoTitulo));
-    if (campo->canFocus())
-        campo->setFocus();
-    const QVariant escolhido = PesquisaBanco(QStringLiteral("/*PRG #6018 */"), QStringLiteral("Nome"), QStringLiteral("Código"));
-    if (db::isNull(escolhido))
-        return;
-    db::Query& q = linha();
-    if (!editando(q))
-        q.edit();
-    q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(escolhido.toLongLong());
-    bancoTituloExit(aba);
+    if (const AbaLista* a = abaListaDoCampo(aba); a && escolheBancoFornecedor(QLatin1String(a->bancoTitulo)))
+        bancoTituloExit(aba);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::codigoPagamentoExit(const QString& campo)

@@ -282,8 +282,8 @@ TEST_F(NFeServicosTest, ResendAndExportAcceptAuthorisedAndCancelledNotesOnly)
         romaneioDe({97861, 97862, 97863});
         session->dialogs.clear();
         if (c.recusadas.isEmpty()) {
+            // the carrier e-mail and the expedition file that follow the resend ask nothing
             session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"))
-                .answer(ui::mrOk, QStringLiteral("Operação ainda não disponível"))
                 .answer(ui::mrNo, QStringLiteral("Deseja realmente Exportar o XML?"));
         } else {
             session->dialogs

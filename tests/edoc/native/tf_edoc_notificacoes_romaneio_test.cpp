@@ -1,9 +1,10 @@
 // The queued e-mails of a shipment's notes: the carrier's notifications (blocks of 10 notes, the located notes'
 // XML and DANFE attached, one transaction per address) and the customer's expedition file in each layout kind.
+#include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/ui/rich_log.h"
 #include "tests/edoc/native/native_manager_fixture.h"
-#include "tests/sys/test_files.h"
+#include <set>
 
 namespace notificacoesromaneiotest {
 
@@ -483,6 +484,32 @@ TEST_F(ExpedicaoTest, FixedTextsCutValuesAndQuotedNames)
         tests::execSql(QStringLiteral("DELETE FROM talmo.notificacao WHERE codigo_empresa = 901"));
     }
     tests::execSql(QStringLiteral("UPDATE talmo_ven.exp_expedicao_campos SET descricao = 'Lote' WHERE campo = 'LOTE'"));
+}
+
+} // namespace notificacoesromaneiotest
+
+namespace notificacoesromaneiotest {
+
+// Another station queues at the same time, its transaction still open: both keep their own ids and rows, and
+// the other connection sees the window's notifications only whole (each with its four files).
+TEST_F(NotificacoesRomaneioTest, TwoStationsQueueAtOnceEachWithItsOwnRows)
+{
+    notas(2);
+    db::Connection outra(tests::conninfo());
+    outra.execScript(QStringLiteral(
+        "BEGIN;"
+        "INSERT INTO talmo.notificacao (id_notificacao, data_criacao, destinatario, tabela, chave, codigo_empresa)"
+        " VALUES (nextval('talmo.sq_notificacao'), localtimestamp(0), 'outra@estacao.example', 'TALMO_NFE.NOTA_FISCAL',"
+        " '1', 901)"));
+    naJanela([&](TF_eDoc_Nativo& w) { w.EnviarEmailTransportadora(*selecao({97960, 97961})); });
+    const auto vistas = outra.exec(QStringLiteral(
+        "SELECT COUNT(*) FROM talmo.notificacao N WHERE N.codigo_empresa = 901 AND N.destinatario LIKE '%@transp.example'"
+        " AND (SELECT COUNT(*) FROM talmo.notificacao_anexo A WHERE A.id_notificacao = N.id_notificacao) = 4"));
+    EXPECT_EQ(vistas.value(0, 0).toInt(), 2);
+    outra.execScript(QStringLiteral("COMMIT"));
+    const auto n = fila();
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_EQ(std::set<qint64>({n[0].id, n[1].id, n[2].id}).size(), 3u);
 }
 
 } // namespace notificacoesromaneiotest

@@ -2231,16 +2231,12 @@ TEST_F(ModalidadeTest, ItauEmptiesTheKeyWhenTheUserChangesItsTypeAndTheOtherPlac
              QStringLiteral("341, '45', '02', 'FULANO@EXEMPLO.COM'"));
     db::Query& q = linhas(1);
     altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
-        // the Itaú place as its tab makes it: key type and key bound to the line
-        auto* tipo = new ui::DBRadioGroup(m.TabItau, QStringLiteral("cxTipoChave"), QString());
-        tipo->setItems({QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
-                        QStringLiteral("Chave Aleatória")});
-        tipo->values = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")};
-        tipo->setDataSource(m.DS_Titulo_Modalidade);
-        tipo->setDataField(QStringLiteral("TIPO_CHAVE"));
-        auto* chave = new ui::DBEdit(m.TabItau, QStringLiteral("memoChave"));
-        chave->setDataSource(m.DS_Titulo_Modalidade);
-        chave->setDataField(QStringLiteral("CHAVE_PIX"));
+        // the Itaú place the tab makes: key type and key bound to the line
+        auto* tipo = m.find<ui::DBRadioGroup>(QStringLiteral("cxTipoChave"));
+        auto* chave = m.find<ui::DBEdit>(QStringLiteral("memoChave"));
+        ASSERT_NE(tipo, nullptr);
+        ASSERT_NE(chave, nullptr);
+        EXPECT_EQ(tipo->values, (QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")}));
         // a change that comes from showing the line keeps its key
         m.tipoChavePixMudou(QStringLiteral("cxTipoChave"), false);
         EXPECT_EQ(campo(q, "CHAVE_PIX"), QStringLiteral("FULANO@EXEMPLO.COM"));
