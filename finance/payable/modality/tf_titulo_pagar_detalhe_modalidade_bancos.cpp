@@ -145,8 +145,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaBancos()
     if (auto* botao = find<ui::SpeedButton>(QStringLiteral("psqCodPagGPSUnb"))) {
         botao->setHint(QStringLiteral("Pesquisa Código Receita"));
         botao->onClick = [this] { pesquisaCodigoReceitaUnbClick(); };
+        // F3 on the revenue code only while its GPS search shows
         find<ui::DBEdit>(QStringLiteral("dbeCodPagGPSUnb"))->onKeyDown = [botao](int& key, ui::ShiftState) {
-            frame::runSearchOnF3(key, botao);
+            if (botao->visible())
+                frame::runSearchOnF3(key, botao);
         };
     }
     DBEdit2->onExit = [this] { DBEdit2Exit(); };

@@ -123,9 +123,6 @@ const ValorLista kTipoDocumentoSafra[] = {{"DUP", "Duplicata"}, {"NF", "Nota Fis
 const ValorLista kContribuintesCnpj2[] = {{"2", "CNPJ"}, {"1", "CPF"}, {"3", "NIT / PIS / PASEP"}, {"4", "CEI"},
                                           {"6", "NB"},   {"7", "Nº do Título"}, {"8", "DEBCAD"}, {"9", "REFERÊNCIA"}};
 const ValorLista kTipoContaPix[] = {{"01", "Conta Corrente"}, {"02", "Conta Pagamento"}, {"03", "Conta Poupança"}};
-const ValorLista kTipoChavePix[] = {
-    {"01", "Telefone"}, {"02", "E-mail"}, {"03", "CPF/CNPJ"}, {"04", "Chave Aleatória"}};
-
 const char* const kDadosBoleto[] = {"CODIGO_BARRA_BOLETO",    "LINHA_DIGITAVEL_BLOCO1", "LINHA_DIGITAVEL_BLOCO2",
                                     "LINHA_DIGITAVEL_BLOCO3", "LINHA_DIGITAVEL_BLOCO4", "DATA_VENCIMENTO_BOLETO",
                                     "DATA_PAGAMENTO_BOLETO"};
@@ -390,7 +387,7 @@ ui::TabSheet* TF_Titulo_Pagar_Detalhe_Modalidade::criaAbaLista(int banco)
         grupoValores(pix, "cxDBRadioGroup34", "Tipo de Conta", kTipoContaPix, ds, "TIPO_CONTA", 3);
         pix->addSpace();
         pix->newRow();
-        grupoValores(pix, "ckb_Sofisa_tipo_chave_pix", "Tipo PIX", kTipoChavePix, ds, "TIPO_CHAVE", 4);
+        grupoValores(pix, "ckb_Sofisa_tipo_chave_pix", "Tipo PIX", kTiposChavePix, ds, "TIPO_CHAVE", 4);
         pix->addSpace();
         pix->newRow();
         rotuloCampo(pix, "lblSofisaChavePix", QStringLiteral("CHAVE PIX"), 130);

@@ -322,6 +322,8 @@ TEST(IntegracoesFaturamento, AnEmptySlotNamesItsService)
         return QString();
     };
     QString xml;
+    // The program's start (test_main) filled the card module's slot.
+    edoc::criacaoCheckoutCartao() = {};
     EXPECT_EQ(mensagem([] { edoc::criarCheckoutCartao(); }), QStringLiteral("O serviço de checkout do cartão não está disponível."));
     EXPECT_EQ(mensagem([] { edoc::EnviarViagemRavex(true, 1, 1); }),
               QStringLiteral("O serviço de envio da viagem ao monitoramento não está disponível."));

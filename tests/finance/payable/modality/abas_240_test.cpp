@@ -432,4 +432,23 @@ TEST_F(Abas240Test, PaymentCodeAndTheSearchKeysOfTheSlipBank)
     });
 }
 
+
+TEST_F(Abas240Test, UnibancoRevenueCodeF3OnlyWhileItsGpsSearchShows)
+{
+    for (const char* mp : {"05", "07"}) {
+        SCOPED_TRACE(mp);
+        linhaSalva(QStringLiteral("codigo_banco_modalidade, modalidade_pagamento"), QStringLiteral("409, '%1'").arg(QLatin1String(mp)),
+                   [&](Janela& m, db::Query&) {
+                       const bool mostra = QLatin1String(mp) == QLatin1String("07");
+                       ASSERT_EQ(m.find<ui::SpeedButton>(QStringLiteral("psqCodPagGPSUnb"))->visible(), mostra);
+                       const int janelas = int(session->modal.shown().size());
+                       if (mostra)
+                           session->modal.once<frame::TF_PesquisaGlobal>([](frame::TF_PesquisaGlobal& f) { f.B_Cancela->click(); });
+                       int f3 = ui::VK_F3;
+                       m.find<ui::DBEdit>(QStringLiteral("dbeCodPagGPSUnb"))->onKeyDown(f3, {});
+                       EXPECT_EQ(int(session->modal.shown().size()), janelas + (mostra ? 1 : 0));
+                   });
+    }
+}
+
 } // namespace
