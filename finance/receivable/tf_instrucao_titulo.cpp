@@ -104,8 +104,6 @@ const QString kSqlContas = db::sqlText(uR"sql(
      ORDER BY B.CODIGO_BANCO, CC.NUMERO_CONTA
     )sql");
 
-db::Connection& conexao() { return frame::ConexaoPrincipal(); }
-
 db::Decimal decimalDe(const QVariant& v)
 {
     db::Decimal d;
@@ -459,7 +457,7 @@ void TF_Instrucao_Titulo::FormClose(ui::CloseAction& Action)
     if (d.pedidoAgrupado != 0 || (d.tipo != 0 && d.tipo != 1) || d.extensao != 1 || d.composicao == QLatin1String("O"))
         return;
     // the complements of the order's integral-return instructions, as the window wrote them
-    const db::Result r = conexao().exec(QStringLiteral(R"SQL(SELECT /* Q_VerificaInstrucao */ I.COMPLEMENTO
+    const db::Result r = frame::ConexaoPrincipal().exec(QStringLiteral(R"SQL(SELECT /* Q_VerificaInstrucao */ I.COMPLEMENTO
   FROM TALMO_FIN.INSTRUCAO_TITULO I
   JOIN TALMO_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER
  WHERE I.CODIGO_INSTRUCAO_COBRANCA = $1
@@ -477,7 +475,7 @@ void TF_Instrucao_Titulo::FormClose(ui::CloseAction& Action)
     if (ui::messageDlg(texto, ui::mtInformation, ui::mbYesNo) == ui::mrYes)
         return;
     // "No": the instructions this return recorded are withdrawn (in the return's transaction)
-    conexao().exec(QStringLiteral(R"SQL(DELETE FROM TALMO_FIN.INSTRUCAO_TITULO I
+    frame::ConexaoPrincipal().exec(QStringLiteral(R"SQL(DELETE FROM TALMO_FIN.INSTRUCAO_TITULO I
  WHERE I.SEQUENCIAL_INSTRUCAO_RECEBER IN (SELECT L.SEQUENCIAL_INSTRUCAO_RECEBER
                                             FROM TALMO_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO L
                                            WHERE L.ID_DEVOLUCAO_PEDIDO = $1))SQL"),
@@ -543,7 +541,7 @@ void TF_Instrucao_Titulo::b_instrucaoClick()
 
 TF_Instrucao_Titulo::Instrucao TF_Instrucao_Titulo::leInstrucao()
 {
-    const db::Result r = conexao().exec(QStringLiteral(R"SQL(SELECT IC.GERA_REMESSA, IC.DESCRICAO, IC.TIPO_COMPLEMENTO,
+    const db::Result r = frame::ConexaoPrincipal().exec(QStringLiteral(R"SQL(SELECT IC.GERA_REMESSA, IC.DESCRICAO, IC.TIPO_COMPLEMENTO,
        IC.COMPLEMENTO, PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(IC.CODIGO_INSTRUCAO_COBRANCA) PERMISSAO_USUARIO,
        IC.CAMPO_MODIFICACAO
   FROM TALMO_FIN.INSTRUCAO_COBRANCA IC
@@ -615,7 +613,7 @@ void TF_Instrucao_Titulo::ExibeMoraMulta(bool Mostrar, double IdEspecieCobranca)
         lblMulta->setCaption(QString());
         return;
     }
-    const db::Result r = conexao().exec(
+    const db::Result r = frame::ConexaoPrincipal().exec(
         QStringLiteral("SELECT PERCENTUAL_MORA_DIARIA, MULTA FROM TALMO_FIN.ESPECIE_COBRANCA WHERE ID_ESPECIE_COBRANCA = $1"),
         {qint64(IdEspecieCobranca)});
     pnlMoraMulta->setVisible(true);
@@ -641,7 +639,7 @@ void TF_Instrucao_Titulo::Edit_EspecieExit()
     }
     const qint64 especie = Edit_Especie->text().trimmed().toLongLong();
     ExibeMoraMulta(InstrucaoAlteraEspecie(), double(especie));
-    const db::Result r = conexao().exec(
+    const db::Result r = frame::ConexaoPrincipal().exec(
         QStringLiteral("SELECT DESCRICAO, TIPO, COBRANCA_ELETRONICA FROM TALMO_FIN.ESPECIE_COBRANCA WHERE ID_ESPECIE_COBRANCA = $1"),
         {especie});
     lblEspecie->setCaption(r.rowCount() ? r.value(0, 0).toString() : QString());
@@ -685,7 +683,7 @@ void TF_Instrucao_Titulo::ValidaEmpresaLocal(bool Pesquisar)
     }
     if (EdtEmpresaLocal->text().trimmed().isEmpty())
         return;
-    const db::Result r = conexao().exec(QStringLiteral("SELECT RAZAO_SOCIAL FROM TALMO_FIS.EMPRESA WHERE CODIGO_EMPRESA = $1"),
+    const db::Result r = frame::ConexaoPrincipal().exec(QStringLiteral("SELECT RAZAO_SOCIAL FROM TALMO_FIS.EMPRESA WHERE CODIGO_EMPRESA = $1"),
                                         {EdtEmpresaLocal->text().trimmed().toLongLong()});
     if (r.rowCount() == 0) {
         ui::messageBox(QStringLiteral("Empresa Local não cadastrada!"), kAtencao, ui::mtWarning);
@@ -728,7 +726,7 @@ bool TF_Instrucao_Titulo::SelecionaContaCorrente(bool Pesquisar)
     // 1, 2: the species and its bank
     if (Edit_Especie->text().trimmed().isEmpty())
         return aviso(QStringLiteral("Informe a Epécie de Cobrança!"), ui::mtWarning, Edit_Especie);
-    const db::Result especie = conexao().exec(
+    const db::Result especie = frame::ConexaoPrincipal().exec(
         QStringLiteral("SELECT CODIGO_BANCO FROM TALMO_FIN.ESPECIE_COBRANCA WHERE ID_ESPECIE_COBRANCA = $1"),
         {Edit_Especie->text().trimmed().toLongLong()});
     if (especie.rowCount() == 0)
@@ -1159,10 +1157,10 @@ void TF_Instrucao_Titulo::Remove1Click()
 
 void TF_Instrucao_Titulo::atualizaMoraMulta(qint64 titulo, qint64 especie)
 {
-    const db::Result e = conexao().exec(QStringLiteral("SELECT TIPO, CODIGO_BANCO, PERCENTUAL_MORA_DIARIA, MULTA\n"
+    const db::Result e = frame::ConexaoPrincipal().exec(QStringLiteral("SELECT TIPO, CODIGO_BANCO, PERCENTUAL_MORA_DIARIA, MULTA\n"
                                                        "  FROM TALMO_FIN.ESPECIE_COBRANCA WHERE ID_ESPECIE_COBRANCA = $1"),
                                         {especie});
-    const db::Result t = conexao().exec(QStringLiteral("SELECT /* Q_Titulo_Altera */ ORIGEM, CODIGO_BANCO, VALOR\n"
+    const db::Result t = frame::ConexaoPrincipal().exec(QStringLiteral("SELECT /* Q_Titulo_Altera */ ORIGEM, CODIGO_BANCO, VALOR\n"
                                                        "  FROM TALMO_FIN.V_TITULO_RECEBER\n"
                                                        " WHERE SEQUENCIAL_TITULO_RECEBER = $1 AND DATA_BAIXA IS NULL"),
                                         {titulo});
@@ -1181,7 +1179,7 @@ void TF_Instrucao_Titulo::atualizaMoraMulta(qint64 titulo, qint64 especie)
                                               configuracao("CALCULO_MULTA"));
     if (!m.altera)
         return;
-    conexao().exec(QStringLiteral("UPDATE /* Q_Atualiza_Titulo */ TALMO_FIN.TITULO_RECEBER\n"
+    frame::ConexaoPrincipal().exec(QStringLiteral("UPDATE /* Q_Atualiza_Titulo */ TALMO_FIN.TITULO_RECEBER\n"
                                   "   SET MULTA = $1, MORA_DIARIA = $2\n"
                                   " WHERE SEQUENCIAL_TITULO_RECEBER = $3"),
                    {m.multa.toString(), m.moraDiaria.toString(), titulo});
@@ -1196,7 +1194,7 @@ void TF_Instrucao_Titulo::gravaInstrucoes()
     for (int r = 1; r <= Q_Instrucao->recordCount(); ++r) {
         const qint64 chave = qint64(frame::ProximoValorSequencia(QStringLiteral("talmo_fin.sq_instrucao_titulo")));
         const QVariant conta = valor(r, "SEQUENCIAL_CONTA_CORRENTE");
-        conexao().exec(QStringLiteral(R"SQL(INSERT INTO TALMO_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER,
+        frame::ConexaoPrincipal().exec(QStringLiteral(R"SQL(INSERT INTO TALMO_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER,
        CODIGO_INSTRUCAO_COBRANCA, SEQUENCIAL_TITULO_RECEBER, DATA, USUARIO, COMPLEMENTO, OBSERVACAO, SEQ_CONTA_CORRENTE)
 VALUES ($1, $2, $3, CAST(CAST($4 AS TIMESTAMP) AS DATE), $5, $6, $7, $8))SQL"),
                        {chave, valor(r, "CODIGO_INSTRUCAO_COBRANCA"), valor(r, "SEQUENCIAL_TITULO_RECEBER"),
@@ -1204,7 +1202,7 @@ VALUES ($1, $2, $3, CAST(CAST($4 AS TIMESTAMP) AS DATE), $5, $6, $7, $8))SQL"),
                         valor(r, "OBSERVACAO"),
                         conta.isNull() || conta.toLongLong() == 0 ? QVariant() : QVariant(conta.toLongLong())});
         if (devolucao) {
-            conexao().exec(QStringLiteral("CALL PKG_DEVOLUCAO_PEDIDO.RELACIONA_INSTRUCAO($1, $2)"),
+            frame::ConexaoPrincipal().exec(QStringLiteral("CALL PKG_DEVOLUCAO_PEDIDO.RELACIONA_INSTRUCAO($1, $2)"),
                            {devolucaoEstado.idDevolucaoPedido, chave});
             frame::InsereClausulaIn(kListaConfirmados, valor(r, "SEQUENCIAL_TITULO_RECEBER"));
         } else if (!valor(r, "ID_ESPECIE_COBRANCA").isNull()) {
@@ -1219,7 +1217,7 @@ void TF_Instrucao_Titulo::b_confirmarClick()
         return;
     {
         // inside the return's transaction a failure undoes this confirmation only, and nothing is committed
-        db::NestedTransaction t(conexao(), "instrucao_titulo");
+        db::NestedTransaction t(frame::ConexaoPrincipal(), "instrucao_titulo");
         gravaInstrucoes();
         t.commit();
     }

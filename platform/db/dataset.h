@@ -41,6 +41,8 @@ public:
 
     DatasetState state() const { return state_; }
     bool active() const { return state_ != DatasetState::Inactive; }
+    // The current record is being changed (Edit or Insert).
+    bool editing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
     void setActive(bool on) { on ? open() : close(); }
     void open();
     void close();

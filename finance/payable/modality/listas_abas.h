@@ -22,6 +22,10 @@ struct ValorLista {
     const char* legenda;
 };
 
+// The PagFor sub-tabs of PageControl2 in page order (0-4).
+inline constexpr const char* kPaginasPagFor[] = {"TabSheet_cc", "TabSheet_doc", "TabSheet_terceiro", "TabSheet_ChequeOp",
+                                                 "TabDDA"};
+
 // Lists several tabs share: DOC 700 / TED 018; the slip and tax service types of Banco do Brasil and Real; the
 // contributor types numbered 1 CNPJ / 2 CPF and 1 CPF / 2 CNPJ.
 extern const ValorLista kCamaraDocTed[2];

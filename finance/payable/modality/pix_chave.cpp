@@ -11,7 +11,7 @@ namespace finance {
 
 namespace {
 
-const TipoChavePix kTiposChavePix[] = {
+const TipoChavePix kTiposChavePixComTamanho[] = {
     {"01", "Telefone", 14}, {"02", "E-mail", 77}, {"03", "CPF/CNPJ", 14}, {"04", "Chave Aleatória", 40},
     {"05", "Dados Bancários", 40},
 };
@@ -20,12 +20,12 @@ bool digitoChavePix(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char(
 
 } // namespace
 
-const TipoChavePix* tiposChavePix() { return kTiposChavePix; }
-int quantidadeTiposChavePix() { return int(std::size(kTiposChavePix)); }
+const TipoChavePix* tiposChavePix() { return kTiposChavePixComTamanho; }
+int quantidadeTiposChavePix() { return int(std::size(kTiposChavePixComTamanho)); }
 
 int tamanhoChavePix(const QString& tipo)
 {
-    for (const TipoChavePix& t : kTiposChavePix)
+    for (const TipoChavePix& t : kTiposChavePixComTamanho)
         if (tipo == QLatin1String(t.valor))
             return t.tamanho;
     return 40;

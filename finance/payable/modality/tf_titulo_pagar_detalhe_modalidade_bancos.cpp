@@ -46,7 +46,6 @@ const QString kRemessaPreenchida = QStringLiteral("TRIM(COALESCE(REMESSA_PAGAMEN
 
 const QString kFalhaAtualizaFornecedor = QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!");
 
-bool editando(const db::Query& q) { return q.state() == db::DatasetState::Edit || q.state() == db::DatasetState::Insert; }
 
 // The code of a bank field as a number; false when empty, 0 or not a number.
 bool bancoInformado(const QString& texto, qint64& banco)
@@ -164,12 +163,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
     if (q.active() && bancoInformado(campoLinha("CODIGO_BANCO_MODALIDADE"), banco)) {
         // a. the default favoured bank, only into an empty field (the old window replaced a favoured bank the
         // user had just changed on a line being edited by the stored one)
-        if (editando(q))
+        if (q.editing())
             preencheBancoFavorecidoPadrao();
         // b. the paying bank's name and layout, among the banks with an electronic remittance
         const QVariant nome = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.BANCO"), QStringLiteral("NOME"),
                                                      QStringLiteral("CODIGO_BANCO"), kRemessaPreenchida, banco);
-        if (editando(q))
+        if (q.editing())
             q.fieldByName(QStringLiteral("BANCO_MODALIDADE")).setValue(nome);
         leiaute_pagfor = frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.BANCO"), QStringLiteral("LEIAUTE_PAGFOR"),
                                                 QStringLiteral("CODIGO_BANCO"), kRemessaPreenchida, banco)
@@ -222,7 +221,7 @@ SELECT /*PRG #6018 */ B.NOME "Nome", B.CODIGO_BANCO "Código"
     if (db::isNull(escolhido))
         return;
     db::Query& q = linha();
-    if (!editando(q))
+    if (!q.editing())
         q.edit();
     q.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).setValue(escolhido.toLongLong());
     if (DBEdit2->canFocus())
@@ -234,7 +233,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bancoFavorecidoExit(const QString& camp
 {
     const CampoBancoFavorecido* c = campoBancoFavorecido(campo);
     db::Query& q = linha();
-    if (!c || !editando(q))
+    if (!c || !q.editing())
         return;
     const QString texto = find<ui::DBEdit>(campo)->text().trimmed();
     const QVariant banco = q.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).value();
@@ -301,7 +300,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::codigoInssExit()
 {
     db::Query& q = linha();
     qint64 codigo = 0;
-    if (!editando(q) || !bancoInformado(campoLinha("CODIGO_PARAMETRO_PAG_INSS"), codigo))
+    if (!q.editing() || !bancoInformado(campoLinha("CODIGO_PARAMETRO_PAG_INSS"), codigo))
         return;
     try {
         db::Query p(QStringLiteral("Q_ParametroInss"));
@@ -350,7 +349,7 @@ SELECT /*PRG #6018 */ P.CODIGO "Código", SUBSTR(P.DESCRICAO, 1, 250) "Descriç�
     if (db::isNull(escolhido))
         return;
     db::Query& q = linha();
-    if (!editando(q))
+    if (!q.editing())
         q.edit();
     q.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setValue(escolhido);
     codigoInssExit();
@@ -374,7 +373,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaGpsUnb(const char* edit, int co
     if (db::isNull(escolhido))
         return;
     db::Query& q = linha();
-    if (!editando(q))
+    if (!q.editing())
         q.edit();
     q.fieldByName(QLatin1String(campo)).setAsString(escolhido.toString());
 }

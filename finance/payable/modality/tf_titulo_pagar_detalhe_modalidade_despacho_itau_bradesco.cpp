@@ -2,6 +2,7 @@
 // small interpreters that write the state model (and, for a new PagFor line, two defaults of the line).
 #include "finance/payable/modality/formas_lancamento.h"
 #include "finance/payable/modality/linhas_modalidade.h"
+#include "finance/payable/modality/listas_abas.h"
 #include "finance/payable/modality/tf_titulo_pagar_detalhe_modalidade.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -108,8 +109,6 @@ const RegraSubAba kSubAbasBradesco[] = {
     {"25, 27", "TabIpvaBradeco", kOutrasBradesco, Bloco::Mostra, Bloco::Esconde, RegraSubAba::Nada},
 };
 
-// The PagFor pages 0-4 of PageControl2.
-const char* const kPaginasPagFor[] = {"TabSheet_cc", "TabSheet_doc", "TabSheet_terceiro", "TabSheet_ChequeOp", "TabDDA"};
 
 struct RegraPagFor {
     const char* forma;

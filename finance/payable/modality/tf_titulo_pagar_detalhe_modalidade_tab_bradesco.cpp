@@ -23,8 +23,6 @@ namespace finance {
 
 namespace {
 
-// The sub-tabs in page order.
-const char* const kPaginasPagFor[] = {"TabSheet_cc", "TabSheet_doc", "TabSheet_terceiro", "TabSheet_ChequeOp", "TabDDA"};
 
 enum class Valor { Editavel, SomenteLeitura, Inalterado };
 
@@ -91,10 +89,6 @@ const ValorLista kTipoContaTransferenciaPagFor[] = {
     {"13", "Conta depósito judicial/Dep. consignação conjunta"},
 };
 
-bool editandoLinha(const db::Query& q)
-{
-    return q.state() == db::DatasetState::Edit || q.state() == db::DatasetState::Insert;
-}
 
 } // namespace
 
@@ -308,7 +302,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasPagFor(const QString& mp)
         tipoDocTedPagForClick();
     }
     if (mp == QLatin1String("01")) {
-        if (editandoLinha(q))
+        if (q.editing())
             q.fieldByName(QStringLiteral("INSTRUCAO")).clear();
         if (nova)
             q.fieldByName(QStringLiteral("TIPO_DOCUMENTO")).setAsString(QStringLiteral("05"));
@@ -334,7 +328,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::mostraOutroBancoDdaPagFor()
 void TF_Titulo_Pagar_Detalhe_Modalidade::nomeFavorecidoExit()
 {
     db::Query& q = linha();
-    if (!editandoLinha(q) || q.fieldByName(QStringLiteral("RAZAO_SOCIAL_FAVORECIDO")).asString().trimmed().isEmpty())
+    if (!q.editing() || q.fieldByName(QStringLiteral("RAZAO_SOCIAL_FAVORECIDO")).asString().trimmed().isEmpty())
         return;
     // Only an empty person type: the old exit turned a company chosen as "Jurídica" into a person.
     pessoaFisicaSeVazia(q);
@@ -360,7 +354,7 @@ bool TF_Titulo_Pagar_Detalhe_Modalidade::preencheVazio(const char* campo, std::i
                                                        const QString& valor)
 {
     db::Query& q = linha();
-    if (!editandoLinha(q))
+    if (!q.editing())
         return false;
     db::Field& f = q.fieldByName(QLatin1String(campo));
     const QString atual = f.asString().trimmed();
@@ -392,7 +386,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::horaSaldoTransferenciaPagForExit()
 {
     db::Query& q = linha();
     const QString tipo = campoLinha("CAMPO_LIVRE");
-    if (!editandoLinha(q) || tipo == QLatin1String("C") || tipo == QLatin1String("D"))
+    if (!q.editing() || tipo == QLatin1String("C") || tipo == QLatin1String("D"))
         return;
     q.fieldByName(QStringLiteral("CAMPO_LIVRE")).setAsString(QStringLiteral("C"));
     tipoDocTedPagForClick();

@@ -72,10 +72,6 @@ const ValorLista kParcelasIpva[] = {
     {"6", "Parcela Nº 4"},       {"7", "Parcela Nº 5"},               {"8", "Parcela Nº 6"},
 };
 
-bool editandoLinha(const db::Query& q)
-{
-    return q.state() == db::DatasetState::Edit || q.state() == db::DatasetState::Insert;
-}
 
 } // namespace
 
@@ -288,7 +284,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::formaLancamento240Change(int banco)
     db::Query& q = linha();
     if (!q.active())
         return;
-    if (!editandoLinha(q))
+    if (!q.editing())
         q.edit();
     const auto campo = [&q](const char* nome) -> db::Field& { return q.fieldByName(QLatin1String(nome)); };
     const bool nova = q.state() == db::DatasetState::Insert;

@@ -139,7 +139,6 @@ const char* const kDadosBancoFavorecido[] = {"CODIGO_BANCO_FORNECEDOR",   "BANCO
                                              "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR",
                                              "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR"};
 
-bool editando(const db::Query& q) { return q.state() == db::DatasetState::Edit || q.state() == db::DatasetState::Insert; }
 
 template <std::size_t N>
 void limpa(db::Query& q, const char* const (&campos)[N])
@@ -531,9 +530,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamentoBanrisul()
         bancoFavorecidoLista(41);
         estado.setHabilitado(camara, !pertenceListaFormas(QStringLiteral("03, 05, 41, 43, 45"), mp));
         if (pertenceListaFormas(QStringLiteral("01, 03, 05, 41, 43"), mp)) {
-            if (editando(q) && pertenceListaFormas(QStringLiteral("03, 05"), mp))
+            if (q.editing() && pertenceListaFormas(QStringLiteral("03, 05"), mp))
                 grava(q, "CODIGO_COMPENSACAO", "700");
-            else if (editando(q) && pertenceListaFormas(QStringLiteral("41, 43"), mp))
+            else if (q.editing() && pertenceListaFormas(QStringLiteral("41, 43"), mp))
                 grava(q, "CODIGO_COMPENSACAO", "018");
         } else if (mp == QLatin1String("45")) {
             for (const char* c : {"pnlBanrisulPix", "ckb_Banrisul_tipo_chave_pix", "ckb_Banrisul_tipo_conta_pix",
@@ -541,7 +540,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamentoBanrisul()
                 estado.setHabilitado(QLatin1String(c), true);
             editavelLista(QStringLiteral("edt_Banrisul_chave_pix"), true, false);
             estado.setHabilitado(camara, false);
-            if (editando(q))
+            if (q.editing())
                 grava(q, "CODIGO_COMPENSACAO", "009");
         }
         chavePixBanrisulClick();
@@ -564,7 +563,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamentoSafra()
     if (q.state() == db::DatasetState::Insert)
         limpa(q, {"CODIGO_COMPENSACAO", "TIPO_CHAVE"});
     const auto seleciona = [&q](const char* campo, const char* valor, bool soVazio) {
-        if (!editando(q) || (soVazio && !vazio(q, campo)))
+        if (!q.editing() || (soVazio && !vazio(q, campo)))
             return;
         grava(q, campo, valor);
     };
@@ -615,7 +614,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamentoSofisa()
         estado.setHabilitado(QStringLiteral("ckb_Sofisa_tipo_chave_pix"), chave);
         estado.setHabilitado(QStringLiteral("edt_Sofisa_chave_pix"), chave);
         estado.setHabilitado(QStringLiteral("edt_sofisa_pix_qrcode"), !chave);
-        if (editando(q))
+        if (q.editing())
             grava(q, "FINALIDADE_DOC", "01");
     }
 }
@@ -632,7 +631,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::creditoFixoLista(int banco, const QStri
         estado.setHabilitado(camara, false);
         if (q.state() == db::DatasetState::Edit)
             grava(q, "CODIGO_COMPENSACAO", mp == QLatin1String("03") ? "700" : "018");
-    } else if (editando(q)) {
+    } else if (q.editing()) {
         q.fieldByName(QStringLiteral("CODIGO_COMPENSACAO")).clear();
     }
 }
@@ -848,7 +847,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AjustaCamposSicoob()
 void TF_Titulo_Pagar_Detalhe_Modalidade::formaLancamentoListaChange(const QString& combo)
 {
     db::Query& q = linha();
-    if (editando(q))
+    if (q.editing())
         q.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).setAsString(find<ui::DBLookupComboBox>(combo)->text());
     MostraFormaLancamento();
 }
@@ -878,7 +877,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::codigoPagamentoExit(const QString& camp
                                 "FROM TALMO_RH.PARAMETRO_PAGAMENTO_INSS P WHERE P.CODIGO = :CODIGO"));
         p.paramByName(QStringLiteral("CODIGO")).setValue(QString::number(codigo.asInteger()));
         p.open();
-        if (!editando(q))
+        if (!q.editing())
             q.edit();
         if (!p.isEmpty()) {
             q.fieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS")).setValue(p.fieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS")).value());
@@ -915,7 +914,7 @@ SELECT /*PRG #6018 */ P.CODIGO "Código", SUBSTR(P.DESCRICAO, 1, 250) "Descriç�
     if (db::isNull(escolhido))
         return;
     db::Query& q = linha();
-    if (!editando(q))
+    if (!q.editing())
         q.edit();
     q.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setValue(escolhido);
     codigoPagamentoExit(campo);
@@ -934,7 +933,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::rgpBanrisulCamaraCompensacaoClick()
         aplicaEstado();
     }
     const bool formaPix = campoLinha("MODALIDADE_PAGAMENTO") == QLatin1String("45");
-    if (!formaPix && editando(q))
+    if (!formaPix && q.editing())
         limpa(q, {"CHAVE_PIX", "TIPO_CHAVE"});
     if (pix && !formaPix) {
         ui::messageBox(kAtencaoPix, QStringLiteral(".:: Opção Não Disponível ::."), ui::mtInformation, ui::mbOK);
