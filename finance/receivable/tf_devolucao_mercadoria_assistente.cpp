@@ -46,7 +46,7 @@ const bool kInstalado = (devolucaoAssistenteCreation().install([](ui::Form* owne
                          }),
                          true);
 
-db::Connection& conexao() { return frame::ConexaoPrincipal(); }
+db::Connection& conexaoDevolucao() { return frame::ConexaoPrincipal(); }
 
 // Page texts, joined as the pages show them.
 const std::array<QString, TF_DevolucaoMercadoriaAssistente::kPaginas> kTextos = {
@@ -270,7 +270,7 @@ void TF_DevolucaoMercadoriaAssistente::FormShow()
     terminado_ = false;
     // everything the return does from here on is one transaction
     if (!transacao_)
-        transacao_.emplace(conexao(), "devolucao_mercadoria");
+        transacao_.emplace(conexaoDevolucao(), "devolucao_mercadoria");
     sequencial_pedido_abatimento = 0;
     atualiza_item = false;
     if (tipo() == 2) {
@@ -579,7 +579,7 @@ void TF_DevolucaoMercadoriaAssistente::btnAtualizaPedidoClick()
 {
     Pagina& p0 = paginas[0];
     if (ui::messageDlg(QStringLiteral("Confirma atualização do pedido? "), ui::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
-        db::Savepoint gravacao(conexao(), "atualiza_pedido_devolvido", db::Savepoint::When::InTransaction);
+        db::Savepoint gravacao(conexaoDevolucao(), "atualiza_pedido_devolvido", db::Savepoint::When::InTransaction);
         try {
             const int k = tipo();
             tipo_devolucao = host_.quebraPeso()       ? QStringLiteral("Q")
@@ -593,7 +593,7 @@ void TF_DevolucaoMercadoriaAssistente::btnAtualizaPedidoClick()
                 if (const auto agrupado = pedidoAgrupadoDoDevolvido())
                     nota = agrupado->second;
             const QVariant abatimento = nuloSeZero(sequencial_pedido_abatimento);
-            const db::Result r = conexao().exec(
+            const db::Result r = conexaoDevolucao().exec(
                 QStringLiteral("CALL PKG_DEVOLUCAO_PEDIDO.INCLUI_DEVOLUCAO($1, $2, $3, $4, $5, NULL)"),
                 {devolvido, nota, motivo(), tipo_devolucao, abatimento});
             const double id = r.value(0, 0).toDouble();
@@ -601,7 +601,7 @@ void TF_DevolucaoMercadoriaAssistente::btnAtualizaPedidoClick()
             host_.setIdDevolucaoPedido(id);
             db::Dataset& itens = host_.itensDevolvidos();
             for (itens.first(); !itens.eof(); itens.next())
-                conexao().exec(QStringLiteral("CALL PKG_DEVOLUCAO_PEDIDO.ATUALIZA_PEDIDO($1, $2, $3, $4, $5, $6, $7, $8)"),
+                conexaoDevolucao().exec(QStringLiteral("CALL PKG_DEVOLUCAO_PEDIDO.ATUALIZA_PEDIDO($1, $2, $3, $4, $5, $6, $7, $8)"),
                                {qint64(id), devolvido, motivo(), itens.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).value(),
                                 tipo_devolucao, itens.fieldByName(QStringLiteral("DESCONTO")).value(),
                                 itens.fieldByName(QStringLiteral("QUANTIDADE")).value(), abatimento});
@@ -823,7 +823,7 @@ void TF_DevolucaoMercadoriaAssistente::tituloPagar(int pagina)
         gerou_titulo = tituloPagarDevolucaoCreation().create(this, double(host_.empresa()), host_.fornecedorTituloPagar(),
                                                              host_.valorTituloPagar());
     if (gerou_titulo != 0)
-        conexao().exec(QStringLiteral("INSERT INTO TALMO_VEN.DEVOLUCAO_PEDIDO_PAGAR (ID_DEVOLUCAO_PEDIDO_PAGAR,"
+        conexaoDevolucao().exec(QStringLiteral("INSERT INTO TALMO_VEN.DEVOLUCAO_PEDIDO_PAGAR (ID_DEVOLUCAO_PEDIDO_PAGAR,"
                                       " ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_TITULO_PAGAR)"
                                       " VALUES (NEXTVAL('TALMO_VEN.SQ_DEVOLUCAO_PEDIDO_PAGAR'), $1, $2)"),
                        {qint64(idDevolucao_), qint64(gerou_titulo)});

@@ -1,0 +1,56 @@
+-- The replacement order of a merchandise return: the order columns its header writes, the numbering settings,
+-- the order occurrences, and what the header's checks read (customer blocks, sales regions, commercial sections).
+ALTER TABLE talmo_ven.pedido
+  ADD COLUMN IF NOT EXISTS codigo_cliente          bigint,          -- talmo_fin.cliente
+  ADD COLUMN IF NOT EXISTS data_emissao            timestamp(0),
+  ADD COLUMN IF NOT EXISTS data_chegada            timestamp(0),
+  ADD COLUMN IF NOT EXISTS usuario_digitacao       varchar(30),
+  ADD COLUMN IF NOT EXISTS mercado                 varchar(1),      -- I internal
+  ADD COLUMN IF NOT EXISTS forma_pedido            varchar(1),
+  ADD COLUMN IF NOT EXISTS sequencial_regiao_venda bigint,          -- talmo_fin.regiao_venda
+  ADD COLUMN IF NOT EXISTS id_secao_comercial      bigint,          -- talmo_ven.secao_comercial
+  ADD COLUMN IF NOT EXISTS id_equipe_venda         bigint;
+ALTER TABLE talmo_ven.parametros
+  ADD COLUMN IF NOT EXISTS sq_pedido varchar(61);                   -- the order keys' sequence; null: talmo_ven.sq_pedido
+ALTER TABLE talmo_fin.cliente ADD COLUMN IF NOT EXISTS sequencial_regiao_venda bigint;
+ALTER TABLE talmo_fin.representante ADD COLUMN IF NOT EXISTS venda_padrao varchar(1);  -- the form of its orders
+
+CREATE SEQUENCE IF NOT EXISTS talmo_ven.sq_pedido START 900000;
+
+CREATE TABLE IF NOT EXISTS talmo_fin.regiao_venda (
+  sequencial_regiao_venda bigint NOT NULL,
+  nome                    varchar(60),
+  CONSTRAINT pk_fin_regiao_venda PRIMARY KEY (sequencial_regiao_venda)
+);
+
+-- Blocks and releases of a customer; the latest row (greatest data) tells its state (tipo B: blocked).
+CREATE TABLE IF NOT EXISTS talmo_fin.historico_bloqueio_cliente (
+  codigo_cliente bigint       NOT NULL,
+  data           timestamp(0) NOT NULL,
+  tipo           varchar(1)   NOT NULL,
+  CONSTRAINT pk_historico_bloqueio_cliente PRIMARY KEY (codigo_cliente, data)
+);
+
+CREATE TABLE IF NOT EXISTS talmo_ven.secao_comercial (
+  id_secao_comercial bigint NOT NULL,
+  descricao          varchar(60),
+  CONSTRAINT pk_secao_comercial PRIMARY KEY (id_secao_comercial)
+);
+CREATE TABLE IF NOT EXISTS talmo_ven.secao_comercial_cliente (
+  id_secao_comercial bigint NOT NULL REFERENCES talmo_ven.secao_comercial (id_secao_comercial),
+  codigo_cliente     bigint NOT NULL,
+  CONSTRAINT pk_secao_comercial_cliente PRIMARY KEY (id_secao_comercial, codigo_cliente)
+);
+
+CREATE SEQUENCE IF NOT EXISTS talmo_ven.sq_ocorrencia_pedido;
+CREATE TABLE IF NOT EXISTS talmo_ven.ocorrencia_pedido (
+  id_ocorrencia_pedido   bigint       NOT NULL,
+  sequencial_pedido      bigint       NOT NULL,
+  codigo_empresa         integer,
+  data_ult_alteracao     timestamp(0),
+  status_pedido          integer,
+  usuario_ult_alt_pedido varchar(30),
+  status_faturamento     integer,
+  data_pedido            timestamp(0),
+  CONSTRAINT pk_ocorrencia_pedido PRIMARY KEY (id_ocorrencia_pedido)
+);

@@ -1,0 +1,29 @@
+#pragma once
+// The replacement order of a merchandise return (a talmo_ven.pedido row): the defaults of a new one and the
+// checks that run before its header is posted.
+#include <QString>
+#include <QVariantMap>
+
+namespace finance {
+
+// The header values the checks read and the ones they fill in.
+struct PedidoDevolucao {
+    qint64 pedido = 0;
+    qint64 empresa = 0;
+    qint64 codigoCliente = 0;  // talmo_fin.cliente
+    qint64 representante = 0;  // talmo_fin.representante
+    qint64 regiaoVenda = 0;    // 0: none; filled from the customer
+    qint64 secaoComercial = 0; // 0: none; cleared when the customer has no sections
+    QString formaPedido;       // filled from the representative
+};
+
+// A new order of the company: its key from the configured sequence (talmo_ven.parametros.sq_pedido, else
+// talmo_ven.sq_pedido) and its defaults by column name. With controlled order numbering its occurrence row is
+// written at once. A configured name that is no sequence throws before anything is written.
+QVariantMap NovoPedidoDevolucao(qint64 empresa);
+
+// The checks before a post, in order. A refusal shows its message and answers false; the values stay as typed.
+// A passed post adds the order to selection list 0.
+bool ValidaPedidoDevolucao(PedidoDevolucao& p, bool novo);
+
+} // namespace finance

@@ -1,0 +1,157 @@
+#include "finance/receivable/pedido_devolucao.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/ui/dialogs.h"
+#include "tests/finance/finance_fixture.h"
+
+namespace {
+
+using finance::PedidoDevolucao;
+
+constexpr qint64 kRep = 8001, kComRegiao = 11401, kBloqueado = 11402, kSemRegiao = 11403, kDeOutroRep = 11404,
+                 kSemSecoes = 11405, kRegiao = 1141, kSecao = 1141, kOutraSecao = 1142;
+
+const QString kRegiaoTexto = QStringLiteral(" Este cliente não tem uma região de venda cadastrada.\n"
+                                            " Cadastre uma região para o cliente ou informe uma região \n"
+                                            " na tela de seleção de pedidos.");
+const QString kMesmaData = QStringLiteral("Já existe pedido para este Cliente nesta mesma data! Deseja continuar?");
+
+class PedidoDevolucaoTest : public TitulosTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool pronto = false;
+        TitulosTest::SetUpTestSuite(pronto, QStringLiteral(R"SQL(
+UPDATE talmo_fin.representante SET venda_padrao = 'V' WHERE codigo_representante = 8001;
+INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, ativa)
+  SELECT n, n, 'CLIENTE ' || n, 1 FROM generate_series(11401, 11405) n;
+INSERT INTO talmo_fin.regiao_venda (sequencial_regiao_venda, nome) VALUES (1141, 'CENTRO-OESTE'), (1142, 'SUL');
+INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, razao_social, sequencial_regiao_venda) VALUES
+  (11401, 11401, 'COM REGIAO', 1141), (11402, 11402, 'BLOQUEADO', 1141), (11403, 11403, 'SEM REGIAO', NULL),
+  (11404, 11404, 'DE OUTRO AGENTE', 1141), (11405, 11405, 'SEM SECOES', 1142);
+INSERT INTO talmo_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES
+  (11401, 8001), (11402, 8001), (11403, 8001), (11404, 8002), (11405, 8001);
+INSERT INTO talmo_fin.historico_bloqueio_cliente (codigo_cliente, data, tipo) VALUES
+  (11402, '2026-01-01', 'L'), (11402, '2026-02-01', 'B'), (11405, '2026-01-01', 'B'), (11405, '2026-02-01', 'L');
+INSERT INTO talmo_ven.secao_comercial (id_secao_comercial, descricao) VALUES (1141, 'ATACADO'), (1142, 'VAREJO');
+INSERT INTO talmo_ven.secao_comercial_cliente (id_secao_comercial, codigo_cliente) VALUES (1141, 11401);
+)SQL"));
+    }
+
+    void SetUp() override
+    {
+        TitulosTest::SetUp();
+        exec(QStringLiteral("DELETE FROM talmo_ven.ocorrencia_pedido;"
+                            "DELETE FROM talmo_ven.pedido WHERE sequencial_pedido BETWEEN 11400 AND 11499;"
+                            "UPDATE talmo.config_talmo SET controla_numeracao_pedido = 0;"
+                            "INSERT INTO talmo_ven.parametros (codigo_empresa) VALUES (1) ON CONFLICT DO NOTHING;"
+                            "UPDATE talmo_ven.parametros SET sq_pedido = NULL WHERE codigo_empresa = 1"));
+        frame::LimpaClausulaIn(0);
+    }
+
+    static QString lista0()
+    {
+        const db::Result r = frame::ConexaoPrincipal().exec(
+            QStringLiteral("SELECT coalesce(string_agg(numero::text, ',' ORDER BY numero), '') FROM talmo.clausula_in WHERE chave = 0"));
+        return r.value(0, 0).toString();
+    }
+};
+
+TEST_F(PedidoDevolucaoTest, PostChecksInOrder)
+{
+    // an order of kComRegiao emitted today (another one than the order being posted)
+    exec(QStringLiteral("INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, data_emissao)"
+                        " VALUES (11490, 1, 11401, current_date + time '10:30')"));
+    struct Caso {
+        const char* nome;
+        qint64 cliente;
+        bool novo;
+        qint64 regiao, secao;
+        int resposta;       // to the same-day question; 0: none asked
+        const char* erro;   // the refusal; nullptr: passes
+        qint64 regiaoFinal, secaoFinal;
+    };
+    const QString regiaoTexto = kRegiaoTexto;
+    const Caso casos[] = {
+        {"same day, Yes goes on", kComRegiao, true, 0, kSecao, ui::mrYes, nullptr, kRegiao, kSecao},
+        {"same day, No refuses", kComRegiao, true, 0, kSecao, ui::mrNo, "", 0, kSecao},
+        {"an edit is not asked", kComRegiao, false, 0, kSecao, 0, nullptr, kRegiao, kSecao},
+        {"blocked at its latest row", kBloqueado, true, 0, 0, 0, "Não é possível realizar esta operação com um Cliente Bloqueado!", 0, 0},
+        {"released after a block", kSemSecoes, true, 0, 0, 0, nullptr, 1142, 0},
+        {"another representative's", kDeOutroRep, true, 0, 0, 0, "Esse Cliente não é desse Representante!", 0, 0},
+        {"no region anywhere", kSemRegiao, true, 0, 0, 0, "R", 0, 0},
+        {"the typed region stays", kSemRegiao, true, 1142, 0, 0, nullptr, 1142, 0},
+        {"a section of another customer", kComRegiao, false, 0, kOutraSecao, 0, "Seção inválida para o cliente informado !", kRegiao, kOutraSecao},
+        {"customer without sections clears it", kSemSecoes, false, 0, kOutraSecao, 0, nullptr, 1142, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        frame::LimpaClausulaIn(0);
+        PedidoDevolucao p;
+        p.pedido = 11401;
+        p.empresa = 1;
+        p.codigoCliente = c.cliente;
+        p.representante = kRep;
+        p.regiaoVenda = c.regiao;
+        p.secaoComercial = c.secao;
+        if (c.resposta != 0)
+            session->dialogs.answer(c.resposta, kMesmaData);
+        const QString erro = c.erro == nullptr ? QString()
+                             : QLatin1String(c.erro) == QLatin1String("R") ? regiaoTexto
+                                                                           : QString::fromUtf8(c.erro);
+        if (!erro.isEmpty())
+            session->dialogs.answer(ui::mrOk, erro);
+        const bool passou = finance::ValidaPedidoDevolucao(p, c.novo);
+        EXPECT_EQ(passou, c.erro == nullptr);
+        EXPECT_EQ(p.formaPedido, QStringLiteral("V"));
+        if (c.erro == nullptr || !erro.isEmpty()) {
+            EXPECT_EQ(p.regiaoVenda, c.regiaoFinal);
+            EXPECT_EQ(p.secaoComercial, c.secaoFinal);
+        }
+        // list 0 holds the order once the region is settled, whatever comes after
+        const bool listado = passou || QLatin1String(c.erro ? c.erro : "") == QLatin1String("Seção inválida para o cliente informado !");
+        EXPECT_EQ(lista0(), listado ? QStringLiteral("11401") : QString());
+    }
+}
+
+TEST_F(PedidoDevolucaoTest, NewOrderKeyDefaultsAndOccurrence)
+{
+    exec(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS talmo_ven.sq_pedido_teste START 11450;"
+                        "ALTER SEQUENCE talmo_ven.sq_pedido_teste RESTART 11450"));
+    // the default sequence
+    const QVariantMap padrao = finance::NovoPedidoDevolucao(1);
+    EXPECT_EQ(padrao.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong(),
+              value(QStringLiteral("SELECT last_value FROM talmo_ven.sq_pedido")).toLongLong());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_ven.ocorrencia_pedido")), QStringLiteral("0"))
+        << "numbering not controlled";
+
+    exec(QStringLiteral("UPDATE talmo_ven.parametros SET sq_pedido = 'talmo_ven.sq_pedido_teste' WHERE codigo_empresa = 1;"
+                        "UPDATE talmo.config_talmo SET controla_numeracao_pedido = 1"));
+    const QVariantMap m = finance::NovoPedidoDevolucao(1);
+    EXPECT_EQ(m.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong(), 11450);
+    EXPECT_EQ(m.value(QStringLiteral("NUMERO_PEDIDO")).toString(), QStringLiteral("11450"));
+    EXPECT_EQ(m.value(QStringLiteral("CODIGO_EMPRESA")).toLongLong(), 1);
+    EXPECT_EQ(m.value(QStringLiteral("MERCADO")).toString(), QStringLiteral("I"));
+    EXPECT_EQ(m.value(QStringLiteral("SITUACAO")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(m.value(QStringLiteral("ORDEM_CARREGAMENTO")).toInt(), 0);
+    const QString hoje = value(QStringLiteral("SELECT current_date::text"));
+    EXPECT_EQ(m.value(QStringLiteral("DATA_EMISSAO")).toDate().toString(Qt::ISODate), hoje);
+    EXPECT_EQ(m.value(QStringLiteral("DATA_CHEGADA")).toDate().toString(Qt::ISODate), hoje);
+    EXPECT_EQ(m.value(QStringLiteral("USUARIO_DIGITACAO")).toString(), frame::UsuarioBanco());
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(sequencial_pedido || ':' || codigo_empresa || ':' || status_pedido || ':'"
+                                   " || status_faturamento || ':' || (usuario_ult_alt_pedido = session_user), ',')"
+                                   " FROM talmo_ven.ocorrencia_pedido")),
+              QStringLiteral("11450:1:0:0:true"))
+        << "the occurrence row exists before any post";
+
+    // names that are no sequence: refused, nothing written, nothing pasted into SQL
+    for (const char* nome : {"talmo_ven.pedido", "talmo_ven.nao_existe", "talmo_ven.sq_pedido_teste; DELETE FROM talmo_ven.pedido"}) {
+        SCOPED_TRACE(nome);
+        exec(QStringLiteral("UPDATE talmo_ven.parametros SET sq_pedido = '%1' WHERE codigo_empresa = 1").arg(QLatin1String(nome)));
+        EXPECT_THROW(finance::NovoPedidoDevolucao(1), std::exception);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_ven.ocorrencia_pedido")), QStringLiteral("1"));
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT last_value FROM talmo_ven.sq_pedido_teste")), QStringLiteral("11450"));
+}
+
+} // namespace
