@@ -54,3 +54,36 @@ CREATE TABLE IF NOT EXISTS talmo_ven.ocorrencia_pedido (
   data_pedido            timestamp(0),
   CONSTRAINT pk_ocorrencia_pedido PRIMARY KEY (id_ocorrencia_pedido)
 );
+
+-- Sales teams and the users who may type orders in them.
+CREATE TABLE IF NOT EXISTS talmo_ven.equipe_venda (
+  id_equipe_venda     bigint NOT NULL,
+  codigo_equipe_venda bigint NOT NULL,
+  descricao           varchar(60),
+  CONSTRAINT pk_equipe_venda PRIMARY KEY (id_equipe_venda)
+);
+CREATE TABLE IF NOT EXISTS talmo_ven.equipe_venda_usuario (
+  id_equipe_venda bigint      NOT NULL REFERENCES talmo_ven.equipe_venda (id_equipe_venda),
+  username        varchar(30) NOT NULL,
+  CONSTRAINT pk_equipe_venda_usuario PRIMARY KEY (id_equipe_venda, username)
+);
+
+-- Which order categories an order may take: by its representative, its customer (filtro_categoria_pedido 0, 1,
+-- 2 or 3: either) and, with permissao_empresa 1, only in the companies listed.
+ALTER TABLE talmo_ven.parametros ADD COLUMN IF NOT EXISTS filtro_categoria_pedido integer DEFAULT 0;
+ALTER TABLE talmo_ven.categoria_pedido ADD COLUMN IF NOT EXISTS permissao_empresa numeric(1) DEFAULT 0;
+CREATE TABLE IF NOT EXISTS talmo_ven.categoria_pedido_representante (
+  sequencial_categoria_pedido bigint NOT NULL,
+  codigo_representante        bigint NOT NULL,
+  CONSTRAINT pk_categoria_pedido_representante PRIMARY KEY (sequencial_categoria_pedido, codigo_representante)
+);
+CREATE TABLE IF NOT EXISTS talmo_ven.categoria_pedido_cliente (
+  sequencial_categoria_pedido bigint NOT NULL,
+  codigo_cliente              bigint NOT NULL,
+  CONSTRAINT pk_categoria_pedido_cliente PRIMARY KEY (sequencial_categoria_pedido, codigo_cliente)
+);
+CREATE TABLE IF NOT EXISTS talmo_ven.categoria_pedido_empresa (
+  sequencial_categoria_pedido bigint  NOT NULL,
+  codigo_empresa              integer NOT NULL,
+  CONSTRAINT pk_categoria_pedido_empresa PRIMARY KEY (sequencial_categoria_pedido, codigo_empresa)
+);

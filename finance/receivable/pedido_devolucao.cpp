@@ -24,6 +24,78 @@ bool pdRecusa(const QString& texto, ui::MsgKind tipo)
     return false;
 }
 
+// The sales team of the order, by the entry filter; false after the refusal's message.
+bool pdEquipeVenda(PedidoDevolucao& p)
+{
+    if (p.filtroDigitacao != QLatin1String("E")) {
+        p.idEquipeVenda = 0;
+        return true;
+    }
+    const QString usuario = frame::UsuarioBanco();
+    const QString quem = QStringLiteral("O usuário \"") + usuario + QStringLiteral("\"");
+    if (p.codigoEquipeVenda != 0) {
+        const db::Result r = pdConexao().exec(
+            QStringLiteral("SELECT e.id_equipe_venda, e.descricao FROM talmo_ven.equipe_venda e"
+                           " JOIN talmo_ven.equipe_venda_usuario u ON u.id_equipe_venda = e.id_equipe_venda"
+                           " WHERE e.codigo_equipe_venda = $1 AND u.username = $2"),
+            {p.codigoEquipeVenda, usuario});
+        if (r.rowCount() == 0)
+            return pdRecusa(quem + QStringLiteral(" não possui permissão de cadastro de pedidos\n"
+                                                  "na Equipe de Venda informada ou a equipe de venda não existe.\n\n"
+                                                  "Informe uma Equipe de Venda válida!"),
+                            ui::mtInformation);
+        p.idEquipeVenda = r.value(0, 0).toLongLong();
+        p.descricaoEquipeVenda = r.value(0, 1).toString();
+        return true;
+    }
+    const db::Result r = pdConexao().exec(
+        QStringLiteral("SELECT DISTINCT e.id_equipe_venda, e.codigo_equipe_venda, e.descricao FROM talmo_ven.equipe_venda e"
+                       " JOIN talmo_ven.equipe_venda_usuario u ON u.id_equipe_venda = e.id_equipe_venda"
+                       " WHERE u.username = $1"),
+        {usuario});
+    if (r.rowCount() == 0)
+        return pdRecusa(quem + QStringLiteral(" não possui permissão de cadastro de pedidos\n"
+                                              "em nenhuma Equipe de Venda. Complemente o cadastro de Equipe de Vendas por usuários."),
+                        ui::mtInformation);
+    if (r.rowCount() > 1)
+        return pdRecusa(quem + QStringLiteral(" possui permissão de cadastro de pedidos \n"
+                                              "em várias Equipes de Vendas. Informe a Equipe de Vendas para continuar."),
+                        ui::mtInformation);
+    p.idEquipeVenda = r.value(0, 0).toLongLong();
+    p.codigoEquipeVenda = r.value(0, 1).toLongLong();
+    p.descricaoEquipeVenda = r.value(0, 2).toString();
+    return true;
+}
+
+// The order's category against the company's category filter; false after the refusal's message.
+bool pdCategoria(const PedidoDevolucao& p)
+{
+    const int filtro = pdPrimeiro(QStringLiteral("SELECT filtro_categoria_pedido FROM talmo_ven.parametros WHERE codigo_empresa = $1"),
+                                  {p.empresa})
+                           .toInt();
+    if (filtro < 0 || filtro > 3)
+        return true;
+    const QString porRep = QStringLiteral("EXISTS (SELECT 1 FROM talmo_ven.categoria_pedido_representante r"
+                                          " WHERE r.sequencial_categoria_pedido = c.sequencial_categoria_pedido"
+                                          " AND r.codigo_representante = $3)");
+    const QString porCliente = QStringLiteral("EXISTS (SELECT 1 FROM talmo_ven.categoria_pedido_cliente k"
+                                              " WHERE k.sequencial_categoria_pedido = c.sequencial_categoria_pedido"
+                                              " AND k.codigo_cliente = $4)");
+    const QString vinculo = filtro == 0 ? porRep : filtro == 1 ? porCliente : QStringLiteral("(%1 OR %2)").arg(porRep, porCliente);
+    const bool valida = pdExiste(
+        QStringLiteral("SELECT 1 FROM talmo_ven.categoria_pedido c WHERE c.sequencial_categoria_pedido = $1 AND ") + vinculo
+            + QStringLiteral(" AND (coalesce(c.permissao_empresa, 0) = 0 OR EXISTS (SELECT 1 FROM talmo_ven.categoria_pedido_empresa e"
+                             " WHERE e.sequencial_categoria_pedido = c.sequencial_categoria_pedido AND e.codigo_empresa = $2))"
+                             " AND $3::bigint IS NOT NULL AND $4::bigint IS NOT NULL"),
+        {p.categoria, p.empresa, p.representante, p.codigoCliente});
+    if (valida)
+        return true;
+    const QString quem = filtro == 0 ? QStringLiteral("Agente, ou não permitida para a Empresa do Pedido!")
+                         : filtro == 1 ? QStringLiteral("Cliente, ou não permitida para a Empresa do Pedido!!")
+                                       : QStringLiteral("Agente/Cliente, ou não permitida para a Empresa do Pedido!!");
+    return pdRecusa(QStringLiteral("Esta não é uma Categoria válida para o ") + quem, ui::mtInformation);
+}
+
 } // namespace
 
 QVariantMap NovoPedidoDevolucao(qint64 empresa)
@@ -93,6 +165,9 @@ bool ValidaPedidoDevolucao(PedidoDevolucao& p, bool novo)
                                          " na tela de seleção de pedidos."),
                           ui::mtInformation);
     }
+
+    if (!pdEquipeVenda(p) || !pdCategoria(p))
+        return false;
 
     frame::InsereClausulaIn(0, p.pedido);
 

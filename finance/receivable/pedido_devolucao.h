@@ -15,6 +15,12 @@ struct PedidoDevolucao {
     qint64 regiaoVenda = 0;    // 0: none; filled from the customer
     qint64 secaoComercial = 0; // 0: none; cleared when the customer has no sections
     QString formaPedido;       // filled from the representative
+    qint64 categoria = 0;      // talmo_ven.categoria_pedido
+    // the sales team: by code as typed; the key and the description are filled
+    QString filtroDigitacao;   // the entry window's order filter; "E": by the user's sales teams
+    qint64 codigoEquipeVenda = 0;
+    qint64 idEquipeVenda = 0;
+    QString descricaoEquipeVenda;
 };
 
 // A new order of the company: its key from the configured sequence (talmo_ven.parametros.sq_pedido, else

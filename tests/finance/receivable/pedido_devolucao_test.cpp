@@ -9,7 +9,8 @@ namespace {
 using finance::PedidoDevolucao;
 
 constexpr qint64 kRep = 8001, kComRegiao = 11401, kBloqueado = 11402, kSemRegiao = 11403, kDeOutroRep = 11404,
-                 kSemSecoes = 11405, kRegiao = 1141, kSecao = 1141, kOutraSecao = 1142;
+                 kSemSecoes = 11405, kRegiao = 1141, kSecao = 1141, kOutraSecao = 1142,
+                 kCategoriaDoAgente = 1141;
 
 const QString kRegiaoTexto = QStringLiteral(" Este cliente não tem uma região de venda cadastrada.\n"
                                             " Cadastre uma região para o cliente ou informe uma região \n"
@@ -35,6 +36,16 @@ INSERT INTO talmo_fin.historico_bloqueio_cliente (codigo_cliente, data, tipo) VA
   (11402, '2026-01-01', 'L'), (11402, '2026-02-01', 'B'), (11405, '2026-01-01', 'B'), (11405, '2026-02-01', 'L');
 INSERT INTO talmo_ven.secao_comercial (id_secao_comercial, descricao) VALUES (1141, 'ATACADO'), (1142, 'VAREJO');
 INSERT INTO talmo_ven.secao_comercial_cliente (id_secao_comercial, codigo_cliente) VALUES (1141, 11401);
+INSERT INTO talmo_ven.categoria_pedido (sequencial_categoria_pedido, descricao, permissao_empresa) VALUES
+  (1141, 'DO AGENTE', 0), (1142, 'DO CLIENTE', 0), (1143, 'DO AGENTE SO NA EMPRESA 2', 1), (1144, 'DE NINGUEM', 0);
+INSERT INTO talmo_ven.categoria_pedido_representante (sequencial_categoria_pedido, codigo_representante) VALUES
+  (1141, 8001), (1143, 8001), (1144, 8002);
+INSERT INTO talmo_ven.categoria_pedido_cliente (sequencial_categoria_pedido, codigo_cliente) VALUES (1142, 11401);
+INSERT INTO talmo_ven.categoria_pedido_empresa (sequencial_categoria_pedido, codigo_empresa) VALUES (1143, 2);
+INSERT INTO talmo_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES
+  (11411, 1, 'EQUIPE NORTE'), (11412, 2, 'EQUIPE SUL'), (11413, 3, 'EQUIPE DE OUTRO');
+INSERT INTO talmo_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES
+  (11411, session_user), (11413, 'outro_usuario');
 )SQL"));
     }
 
@@ -45,7 +56,8 @@ INSERT INTO talmo_ven.secao_comercial_cliente (id_secao_comercial, codigo_client
                             "DELETE FROM talmo_ven.pedido WHERE sequencial_pedido BETWEEN 11400 AND 11499;"
                             "UPDATE talmo.config_talmo SET controla_numeracao_pedido = 0;"
                             "INSERT INTO talmo_ven.parametros (codigo_empresa) VALUES (1) ON CONFLICT DO NOTHING;"
-                            "UPDATE talmo_ven.parametros SET sq_pedido = NULL WHERE codigo_empresa = 1"));
+                            "UPDATE talmo_ven.parametros SET sq_pedido = NULL, filtro_categoria_pedido = 0 WHERE codigo_empresa = 1;"
+                            "DELETE FROM talmo_ven.equipe_venda_usuario WHERE id_equipe_venda = 11412"));
         frame::LimpaClausulaIn(0);
     }
 
@@ -94,6 +106,7 @@ TEST_F(PedidoDevolucaoTest, PostChecksInOrder)
         p.representante = kRep;
         p.regiaoVenda = c.regiao;
         p.secaoComercial = c.secao;
+        p.categoria = kCategoriaDoAgente;
         if (c.resposta != 0)
             session->dialogs.answer(c.resposta, kMesmaData);
         const QString erro = c.erro == nullptr ? QString()
@@ -111,6 +124,78 @@ TEST_F(PedidoDevolucaoTest, PostChecksInOrder)
         // list 0 holds the order once the region is settled, whatever comes after
         const bool listado = passou || QLatin1String(c.erro ? c.erro : "") == QLatin1String("Seção inválida para o cliente informado !");
         EXPECT_EQ(lista0(), listado ? QStringLiteral("11401") : QString());
+    }
+}
+
+TEST_F(PedidoDevolucaoTest, SalesTeamAndCategoryChecks)
+{
+    const QString usuario = frame::UsuarioBanco();
+    const QString quem = QStringLiteral("O usuário \"") + usuario + QStringLiteral("\"");
+    const QString nenhuma = quem + QStringLiteral(" não possui permissão de cadastro de pedidos\n"
+                                                  "em nenhuma Equipe de Venda. Complemente o cadastro de Equipe de Vendas por usuários.");
+    const QString varias = quem + QStringLiteral(" possui permissão de cadastro de pedidos \n"
+                                                 "em várias Equipes de Vendas. Informe a Equipe de Vendas para continuar.");
+    const QString invalida = quem + QStringLiteral(" não possui permissão de cadastro de pedidos\n"
+                                                   "na Equipe de Venda informada ou a equipe de venda não existe.\n\n"
+                                                   "Informe uma Equipe de Venda válida!");
+    const QString catAgente = QStringLiteral("Esta não é uma Categoria válida para o Agente, ou não permitida para a Empresa do Pedido!");
+    const QString catCliente = QStringLiteral("Esta não é uma Categoria válida para o Cliente, ou não permitida para a Empresa do Pedido!!");
+    const QString catAmbos = QStringLiteral("Esta não é uma Categoria válida para o Agente/Cliente, ou não permitida para a Empresa do Pedido!!");
+    struct Caso {
+        const char* nome;
+        const char* filtro;
+        qint64 codigoEquipe;
+        bool segundaEquipe;  // the user is also in team 2
+        qint64 empresa;
+        int filtroCategoria;
+        qint64 categoria;
+        QString erro;        // empty: passes
+        qint64 idEquipe;     // after a pass
+    };
+    const Caso casos[] = {
+        {"not by team: the team is dropped", "R", 2, false, 1, 0, 1141, {}, 0},
+        {"one team: filled in", "E", 0, false, 1, 0, 1141, {}, 11411},
+        {"two teams: refused until typed", "E", 0, true, 1, 0, 1141, varias, 0},
+        {"two teams, one typed", "E", 2, true, 1, 0, 1141, {}, 11412},
+        {"another user's team", "E", 3, false, 1, 0, 1141, invalida, 0},
+        {"a team that does not exist", "E", 9, false, 1, 0, 1141, invalida, 0},
+        {"filter 0: the customer's category is not the agent's", "", 0, false, 1, 0, 1142, catAgente, 0},
+        {"filter 1: the customer's", "", 0, false, 1, 1, 1142, {}, 0},
+        {"filter 1: the agent's is not the customer's", "", 0, false, 1, 1, 1141, catCliente, 0},
+        {"filter 2: either", "", 0, false, 1, 2, 1141, {}, 0},
+        {"filter 3: either", "", 0, false, 1, 3, 1142, {}, 0},
+        {"filter 2: another agent's", "", 0, false, 1, 2, 1144, catAmbos, 0},
+        {"allowed only in company 2: refused in 1", "", 0, false, 1, 0, 1143, catAgente, 0},
+        {"allowed only in company 2: there it passes", "", 0, false, 2, 0, 1143, {}, 0},
+        {"filter outside 0 to 3: no category check", "", 0, false, 1, 7, 1144, {}, 0},
+    };
+    exec(QStringLiteral("INSERT INTO talmo_ven.parametros (codigo_empresa) VALUES (2) ON CONFLICT DO NOTHING"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("UPDATE talmo_ven.parametros SET filtro_categoria_pedido = %1; DELETE FROM talmo_ven.equipe_venda_usuario"
+                            " WHERE id_equipe_venda = 11412")
+                 .arg(c.filtroCategoria));
+        if (c.segundaEquipe)
+            exec(QStringLiteral("INSERT INTO talmo_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES (11412, session_user)"));
+        PedidoDevolucao p;
+        p.pedido = 11402;
+        p.empresa = c.empresa;
+        p.codigoCliente = kComRegiao;
+        p.representante = kRep;
+        p.categoria = c.categoria;
+        p.filtroDigitacao = QLatin1String(c.filtro);
+        p.codigoEquipeVenda = c.codigoEquipe;
+        p.idEquipeVenda = 99;
+        if (!c.erro.isEmpty())
+            session->dialogs.answer(ui::mrOk, c.erro);
+        EXPECT_EQ(finance::ValidaPedidoDevolucao(p, false), c.erro.isEmpty());
+        if (c.erro.isEmpty()) {
+            EXPECT_EQ(p.idEquipeVenda, c.idEquipe);
+            if (c.idEquipe == 11411)
+                EXPECT_EQ(p.codigoEquipeVenda, 1);
+            if (c.idEquipe != 0)
+                EXPECT_EQ(p.descricaoEquipeVenda, c.idEquipe == 11411 ? QStringLiteral("EQUIPE NORTE") : QStringLiteral("EQUIPE SUL"));
+        }
     }
 }
 
