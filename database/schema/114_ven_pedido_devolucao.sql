@@ -87,3 +87,47 @@ CREATE TABLE IF NOT EXISTS talmo_ven.categoria_pedido_empresa (
   codigo_empresa              integer NOT NULL,
   CONSTRAINT pk_categoria_pedido_empresa PRIMARY KEY (sequencial_categoria_pedido, codigo_empresa)
 );
+
+-- Price tables (per company when talmo_ven.parametros.tabela_preco_descentralizada is 1) and their representatives.
+ALTER TABLE talmo_ven.parametros ADD COLUMN IF NOT EXISTS tabela_preco_descentralizada numeric(1) DEFAULT 0;
+CREATE TABLE IF NOT EXISTS talmo_ven.tabela_preco (
+  sequencial_tabela_preco bigint  NOT NULL,
+  numero_tabela           bigint  NOT NULL,
+  codigo_empresa          integer,
+  descricao               varchar(60),
+  cancelado               numeric(1) DEFAULT 0,
+  CONSTRAINT pk_tabela_preco PRIMARY KEY (sequencial_tabela_preco)
+);
+CREATE TABLE IF NOT EXISTS talmo_ven.tabela_preco_representante (
+  sequencial_tabela_preco bigint NOT NULL,
+  codigo_representante    bigint NOT NULL,
+  CONSTRAINT pk_tabela_preco_representante PRIMARY KEY (sequencial_tabela_preco, codigo_representante)
+);
+
+-- Payment terms, and which of them each credit situation of a customer allows.
+ALTER TABLE talmo_fin.cliente ADD COLUMN IF NOT EXISTS sequencial_situacao_cliente bigint;
+CREATE TABLE IF NOT EXISTS talmo_ven.condicao_pagamento (
+  sequencial_condicao_pagamento bigint NOT NULL,
+  codigo_condicao_pagamento     bigint NOT NULL,
+  descricao                     varchar(60),
+  CONSTRAINT pk_condicao_pagamento PRIMARY KEY (sequencial_condicao_pagamento)
+);
+CREATE TABLE IF NOT EXISTS talmo_fin.condicao_situacao (
+  sequencial_condicao_pagamento bigint NOT NULL,
+  sequencial_situacao_cliente   bigint NOT NULL,
+  CONSTRAINT pk_condicao_situacao PRIMARY KEY (sequencial_condicao_pagamento, sequencial_situacao_cliente)
+);
+
+-- The payment species a customer (padrao 1: its default) or a representative (with its minimum order) may use.
+CREATE TABLE IF NOT EXISTS talmo_fin.especie_cobranca_cliente (
+  codigo_cliente      bigint NOT NULL,
+  id_especie_cobranca bigint NOT NULL,
+  padrao              numeric(1) DEFAULT 0,
+  CONSTRAINT pk_especie_cobranca_cliente PRIMARY KEY (codigo_cliente, id_especie_cobranca)
+);
+CREATE TABLE IF NOT EXISTS talmo_fin.especie_cobranca_repres (
+  codigo_representante bigint NOT NULL,
+  id_especie_cobranca  bigint NOT NULL,
+  pedido_minimo        numeric(15,2) DEFAULT 0,
+  CONSTRAINT pk_especie_cobranca_repres PRIMARY KEY (codigo_representante, id_especie_cobranca)
+);

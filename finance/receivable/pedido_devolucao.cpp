@@ -96,6 +96,49 @@ bool pdCategoria(const PedidoDevolucao& p)
     return pdRecusa(QStringLiteral("Esta não é uma Categoria válida para o ") + quem, ui::mtInformation);
 }
 
+// Price table, payment terms and payment species; false after the refusal's message.
+bool pdTabelaCondicaoEspecie(PedidoDevolucao& p)
+{
+    const bool descentralizada =
+        pdPrimeiro(QStringLiteral("SELECT tabela_preco_descentralizada FROM talmo_ven.parametros WHERE codigo_empresa = $1"),
+                   {p.empresa})
+            .toInt()
+        == 1;
+    p.tabelaPreco = pdPrimeiro(QStringLiteral("SELECT sequencial_tabela_preco FROM talmo_ven.tabela_preco WHERE numero_tabela = $1"
+                                              " AND ($2 = 0 OR codigo_empresa = $3) ORDER BY sequencial_tabela_preco LIMIT 1"),
+                               {p.numeroTabela, descentralizada ? 1 : 0, p.empresa})
+                        .toLongLong();
+    if (p.tabelaPrecoPesquisavel
+        && !pdExiste(QStringLiteral("SELECT 1 FROM talmo_ven.tabela_preco_representante r JOIN talmo_ven.tabela_preco t"
+                                    " ON t.sequencial_tabela_preco = r.sequencial_tabela_preco"
+                                    " WHERE r.sequencial_tabela_preco = $1 AND r.codigo_representante = $2"
+                                    " AND ($3 = 0 OR t.codigo_empresa = $4)"),
+                     {p.tabelaPreco, p.representante, descentralizada ? 1 : 0, p.empresa}))
+        return pdRecusa(QStringLiteral("Essa Tabela de Preço não pertence a este Representante!"), ui::mtError);
+
+    p.condicaoPagamento = pdPrimeiro(QStringLiteral("SELECT sequencial_condicao_pagamento FROM talmo_ven.condicao_pagamento"
+                                                    " WHERE codigo_condicao_pagamento = $1 ORDER BY 1 LIMIT 1"),
+                                     {p.codigoCondicaoPagamento})
+                              .toLongLong();
+    if (!pdExiste(QStringLiteral("SELECT 1 FROM talmo_fin.condicao_situacao s JOIN talmo_fin.cliente c"
+                                 " ON c.sequencial_situacao_cliente = s.sequencial_situacao_cliente"
+                                 " WHERE c.codigo_cliente = $1 AND s.sequencial_condicao_pagamento = $2"),
+                  {p.codigoCliente, p.condicaoPagamento}))
+        return pdRecusa(QStringLiteral("Esta Condição de Pagamento não é autorizada para este Cliente!"), ui::mtError);
+
+    if (p.especiePagamentoCliente) {
+        if (!pdExiste(QStringLiteral("SELECT 1 FROM talmo_fin.especie_cobranca_cliente WHERE codigo_cliente = $1"
+                                     " AND id_especie_cobranca = $2"),
+                      {p.codigoCliente, p.especieCobranca}))
+            return pdRecusa(QStringLiteral("Essa Espécie de Pagamento não é autorizada para este Cliente!"), ui::mtError);
+    } else if (!pdExiste(QStringLiteral("SELECT 1 FROM talmo_fin.especie_cobranca_repres WHERE codigo_representante = $1"
+                                        " AND id_especie_cobranca = $2"),
+                         {p.representante, p.especieCobranca})) {
+        return pdRecusa(QStringLiteral("Essa Espécie de Pagamento não é desse Representante!"), ui::mtError);
+    }
+    return true;
+}
+
 } // namespace
 
 QVariantMap NovoPedidoDevolucao(qint64 empresa)
@@ -166,7 +209,7 @@ bool ValidaPedidoDevolucao(PedidoDevolucao& p, bool novo)
                           ui::mtInformation);
     }
 
-    if (!pdEquipeVenda(p) || !pdCategoria(p))
+    if (!pdEquipeVenda(p) || !pdCategoria(p) || !pdTabelaCondicaoEspecie(p))
         return false;
 
     frame::InsereClausulaIn(0, p.pedido);

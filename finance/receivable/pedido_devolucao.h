@@ -21,6 +21,13 @@ struct PedidoDevolucao {
     qint64 codigoEquipeVenda = 0;
     qint64 idEquipeVenda = 0;
     QString descricaoEquipeVenda;
+    qint64 numeroTabela = 0;             // typed; the key is filled
+    qint64 tabelaPreco = 0;
+    bool tabelaPrecoPesquisavel = false; // the entry window's price-table search is enabled
+    qint64 codigoCondicaoPagamento = 0;  // typed; the key is filled
+    qint64 condicaoPagamento = 0;
+    qint64 especieCobranca = 0;
+    bool especiePagamentoCliente = false; // the species come from the customer, not the representative
 };
 
 // A new order of the company: its key from the configured sequence (talmo_ven.parametros.sq_pedido, else

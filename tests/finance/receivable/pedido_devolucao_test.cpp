@@ -46,6 +46,18 @@ INSERT INTO talmo_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descri
   (11411, 1, 'EQUIPE NORTE'), (11412, 2, 'EQUIPE SUL'), (11413, 3, 'EQUIPE DE OUTRO');
 INSERT INTO talmo_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES
   (11411, session_user), (11413, 'outro_usuario');
+UPDATE talmo_fin.cliente SET sequencial_situacao_cliente = 1 WHERE codigo_cliente BETWEEN 11401 AND 11405;
+UPDATE talmo_fin.cliente SET sequencial_situacao_cliente = 2 WHERE codigo_cliente = 11405;
+INSERT INTO talmo_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, codigo_empresa) VALUES
+  (11401, 10, 2), (11402, 10, 1), (11403, 20, 1);
+INSERT INTO talmo_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante) VALUES
+  (11401, 8001), (11402, 8001), (11403, 8002);
+INSERT INTO talmo_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao) VALUES
+  (11401, 5, 'A VISTA'), (11402, 30, '30 DIAS');
+INSERT INTO talmo_fin.condicao_situacao (sequencial_condicao_pagamento, sequencial_situacao_cliente) VALUES
+  (11401, 1), (11401, 2), (11402, 2);
+INSERT INTO talmo_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo) VALUES (8001, 11401, 0);
+INSERT INTO talmo_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca, padrao) VALUES (11401, 11402, 1);
 )SQL"));
     }
 
@@ -59,6 +71,22 @@ INSERT INTO talmo_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES
                             "UPDATE talmo_ven.parametros SET sq_pedido = NULL, filtro_categoria_pedido = 0 WHERE codigo_empresa = 1;"
                             "DELETE FROM talmo_ven.equipe_venda_usuario WHERE id_equipe_venda = 11412"));
         frame::LimpaClausulaIn(0);
+    }
+
+    // An order of the customer that every check passes (with the customer's own region and sections).
+    static PedidoDevolucao pedido(qint64 cliente)
+    {
+        PedidoDevolucao p;
+        p.pedido = 11401;
+        p.empresa = 1;
+        p.codigoCliente = cliente;
+        p.representante = kRep;
+        p.categoria = kCategoriaDoAgente;
+        p.numeroTabela = 10;
+        p.tabelaPrecoPesquisavel = true;
+        p.codigoCondicaoPagamento = 5;
+        p.especieCobranca = 11401;
+        return p;
     }
 
     static QString lista0()
@@ -99,14 +127,9 @@ TEST_F(PedidoDevolucaoTest, PostChecksInOrder)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         frame::LimpaClausulaIn(0);
-        PedidoDevolucao p;
-        p.pedido = 11401;
-        p.empresa = 1;
-        p.codigoCliente = c.cliente;
-        p.representante = kRep;
+        PedidoDevolucao p = pedido(c.cliente);
         p.regiaoVenda = c.regiao;
         p.secaoComercial = c.secao;
-        p.categoria = kCategoriaDoAgente;
         if (c.resposta != 0)
             session->dialogs.answer(c.resposta, kMesmaData);
         const QString erro = c.erro == nullptr ? QString()
@@ -177,11 +200,10 @@ TEST_F(PedidoDevolucaoTest, SalesTeamAndCategoryChecks)
                  .arg(c.filtroCategoria));
         if (c.segundaEquipe)
             exec(QStringLiteral("INSERT INTO talmo_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES (11412, session_user)"));
-        PedidoDevolucao p;
+        PedidoDevolucao p = pedido(kComRegiao);
         p.pedido = 11402;
         p.empresa = c.empresa;
-        p.codigoCliente = kComRegiao;
-        p.representante = kRep;
+        p.tabelaPrecoPesquisavel = false;
         p.categoria = c.categoria;
         p.filtroDigitacao = QLatin1String(c.filtro);
         p.codigoEquipeVenda = c.codigoEquipe;
@@ -197,6 +219,53 @@ TEST_F(PedidoDevolucaoTest, SalesTeamAndCategoryChecks)
                 EXPECT_EQ(p.descricaoEquipeVenda, c.idEquipe == 11411 ? QStringLiteral("EQUIPE NORTE") : QStringLiteral("EQUIPE SUL"));
         }
     }
+}
+
+TEST_F(PedidoDevolucaoTest, PriceTableTermsAndSpeciesChecks)
+{
+    const QString tabela = QStringLiteral("Essa Tabela de Preço não pertence a este Representante!");
+    const QString condicao = QStringLiteral("Esta Condição de Pagamento não é autorizada para este Cliente!");
+    const QString especieCliente = QStringLiteral("Essa Espécie de Pagamento não é autorizada para este Cliente!");
+    const QString especieRep = QStringLiteral("Essa Espécie de Pagamento não é desse Representante!");
+    struct Caso {
+        const char* nome;
+        qint64 cliente;
+        int descentralizada;
+        qint64 numeroTabela;
+        bool pesquisavel;
+        qint64 codigoCondicao;
+        bool especieDoCliente;
+        qint64 especie;
+        QString erro;
+        qint64 tabelaFinal, condicaoFinal;
+    };
+    const Caso casos[] = {
+        {"all valid, the first table of that number", kComRegiao, 0, 10, true, 5, false, 11401, {}, 11401, 11401},
+        {"decentralised: the company's own table", kComRegiao, 1, 10, true, 5, false, 11401, {}, 11402, 11401},
+        {"another representative's table", kComRegiao, 0, 20, true, 5, false, 11401, tabela, 11403, 0},
+        {"not checked while its search is disabled", kComRegiao, 0, 20, false, 5, false, 11401, {}, 11403, 11401},
+        {"terms not allowed for the situation", kComRegiao, 0, 10, true, 30, false, 11401, condicao, 11401, 11402},
+        {"terms allowed in another situation", kSemSecoes, 0, 10, true, 30, false, 11401, {}, 11401, 11402},
+        {"species of the customer", kComRegiao, 0, 10, true, 5, true, 11402, {}, 11401, 11401},
+        {"the representative's species is not the customer's", kComRegiao, 0, 10, true, 5, true, 11401, especieCliente, 11401, 11401},
+        {"the customer's species is not the representative's", kComRegiao, 0, 10, true, 5, false, 11402, especieRep, 11401, 11401},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("UPDATE talmo_ven.parametros SET tabela_preco_descentralizada = %1").arg(c.descentralizada));
+        PedidoDevolucao p = pedido(c.cliente);
+        p.numeroTabela = c.numeroTabela;
+        p.tabelaPrecoPesquisavel = c.pesquisavel;
+        p.codigoCondicaoPagamento = c.codigoCondicao;
+        p.especiePagamentoCliente = c.especieDoCliente;
+        p.especieCobranca = c.especie;
+        if (!c.erro.isEmpty())
+            session->dialogs.answer(ui::mrOk, c.erro);
+        EXPECT_EQ(finance::ValidaPedidoDevolucao(p, false), c.erro.isEmpty());
+        EXPECT_EQ(p.tabelaPreco, c.tabelaFinal);
+        EXPECT_EQ(p.condicaoPagamento, c.condicaoFinal);
+    }
+    exec(QStringLiteral("UPDATE talmo_ven.parametros SET tabela_preco_descentralizada = 0"));
 }
 
 TEST_F(PedidoDevolucaoTest, NewOrderKeyDefaultsAndOccurrence)
