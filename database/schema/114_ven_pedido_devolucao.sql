@@ -131,3 +131,15 @@ CREATE TABLE IF NOT EXISTS talmo_fin.especie_cobranca_repres (
   pedido_minimo        numeric(15,2) DEFAULT 0,
   CONSTRAINT pk_especie_cobranca_repres PRIMARY KEY (codigo_representante, id_especie_cobranca)
 );
+
+-- The representatives of each sales region and the users who see its orders.
+CREATE TABLE IF NOT EXISTS talmo_fin.regiao_representante (
+  sequencial_regiao_venda bigint NOT NULL,
+  codigo_representante    bigint NOT NULL,
+  CONSTRAINT pk_regiao_representante PRIMARY KEY (sequencial_regiao_venda, codigo_representante)
+);
+CREATE TABLE IF NOT EXISTS talmo_fin.regiao_usuario (
+  sequencial_regiao_venda bigint      NOT NULL,
+  username                varchar(30) NOT NULL,
+  CONSTRAINT pk_regiao_usuario PRIMARY KEY (sequencial_regiao_venda, username)
+);

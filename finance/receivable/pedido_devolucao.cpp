@@ -212,6 +212,14 @@ bool ValidaPedidoDevolucao(PedidoDevolucao& p, bool novo)
     if (!pdEquipeVenda(p) || !pdCategoria(p) || !pdTabelaCondicaoEspecie(p))
         return false;
 
+    // by region: the agent must be one of the order's region, a region users see (this user's, unless all)
+    if (p.filtroDigitacao == QLatin1String("R")
+        && !pdExiste(QStringLiteral("SELECT 1 FROM talmo_fin.regiao_representante r WHERE r.sequencial_regiao_venda = $1"
+                                    " AND r.codigo_representante = $2 AND EXISTS (SELECT 1 FROM talmo_fin.regiao_usuario u"
+                                    " WHERE u.sequencial_regiao_venda = r.sequencial_regiao_venda AND ($3 = 1 OR u.username = $4))"),
+                     {p.regiaoVenda, p.representante, p.visualizarPedidos ? 1 : 0, frame::UsuarioBanco()}))
+        return pdRecusa(QStringLiteral("Este não é um agente válido! "), ui::mtInformation);
+
     frame::InsereClausulaIn(0, p.pedido);
 
     if (p.secaoComercial != 0

@@ -28,6 +28,7 @@ struct PedidoDevolucao {
     qint64 condicaoPagamento = 0;
     qint64 especieCobranca = 0;
     bool especiePagamentoCliente = false; // the species come from the customer, not the representative
+    bool visualizarPedidos = false;       // the user sees every region's orders (filter "R")
 };
 
 // A new order of the company: its key from the configured sequence (talmo_ven.parametros.sq_pedido, else

@@ -57,6 +57,8 @@ INSERT INTO talmo_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_
 INSERT INTO talmo_fin.condicao_situacao (sequencial_condicao_pagamento, sequencial_situacao_cliente) VALUES
   (11401, 1), (11401, 2), (11402, 2);
 INSERT INTO talmo_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca, pedido_minimo) VALUES (8001, 11401, 0);
+INSERT INTO talmo_fin.regiao_representante (sequencial_regiao_venda, codigo_representante) VALUES (1141, 8001), (1142, 8001);
+INSERT INTO talmo_fin.regiao_usuario (sequencial_regiao_venda, username) VALUES (1141, session_user), (1142, 'outro_usuario');
 INSERT INTO talmo_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca, padrao) VALUES (11401, 11402, 1);
 )SQL"));
     }
@@ -266,6 +268,28 @@ TEST_F(PedidoDevolucaoTest, PriceTableTermsAndSpeciesChecks)
         EXPECT_EQ(p.condicaoPagamento, c.condicaoFinal);
     }
     exec(QStringLiteral("UPDATE talmo_ven.parametros SET tabela_preco_descentralizada = 0"));
+}
+
+TEST_F(PedidoDevolucaoTest, ByRegionTheAgentMustBeOfTheOrdersRegion)
+{
+    struct Caso {
+        const char* nome;
+        qint64 regiao;
+        bool visualizar;
+        bool passa;
+    };
+    for (const Caso& c : {Caso{"the user's own region", 1141, false, true}, Caso{"another user's region", 1142, false, false},
+                          Caso{"another user's region, seeing all", 1142, true, true},
+                          Caso{"a region without the agent", 1199, true, false}}) {
+        SCOPED_TRACE(c.nome);
+        PedidoDevolucao p = pedido(kComRegiao);
+        p.filtroDigitacao = QStringLiteral("R");
+        p.regiaoVenda = c.regiao;
+        p.visualizarPedidos = c.visualizar;
+        if (!c.passa)
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Este não é um agente válido! "));
+        EXPECT_EQ(finance::ValidaPedidoDevolucao(p, false), c.passa);
+    }
 }
 
 TEST_F(PedidoDevolucaoTest, NewOrderKeyDefaultsAndOccurrence)
