@@ -397,7 +397,6 @@ private:
     void creditoFixoLista(int banco, const QString& mp, const QString& fixas);
     bool inicioAjustaCampos(int banco);
     void limpaTipoTituloLista(int banco);
-    void legendaLista(const QString& rotulo, const QString& texto);
     void creditoAjustaCampos(int banco, const QString& mp, const QString& anteriores, const QString& fixas,
                              bool soVazios);
     void tituloAjustaCampos(const QString& mp);

@@ -678,15 +678,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::limpaTipoTituloLista(int banco)
 {
     const AbaLista& a = abaLista(banco);
     linha().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).clear();
-    legendaLista(nome(a, "lblNomeBancoTT"), QString());
-    legendaLista(QLatin1String(a.tipoTitulo), QString());
-}
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::legendaLista(const QString& rotulo, const QString& texto)
-{
-    estado.setLegenda(rotulo, texto);
-    if (auto* l = find<ui::Label>(rotulo))
-        l->setCaption(texto);
+    mostraLegenda(nome(a, "lblNomeBancoTT"), QString());
+    mostraLegenda(QLatin1String(a.tipoTitulo), QString());
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::creditoAjustaCampos(int banco, const QString& mp, const QString& anteriores,
