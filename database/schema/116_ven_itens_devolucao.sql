@@ -1,8 +1,7 @@
 -- The items of a return's replacement order: the item columns the order entry reads and writes, the prices of
--- a product in a price table (with the table's base table and price type), the link between a return and its
--- replacement order, and the agents' commission account with the commission types and species it reads.
+-- a product in a price table (with the table's base table and price type), and the agents' commission account
+-- with the commission types and species it reads.
 ALTER TABLE talmo_ven.item_pedido
-  ADD COLUMN IF NOT EXISTS tipo_unidade_medida           varchar(1),     -- U by unit (boxes), P by weight
   ADD COLUMN IF NOT EXISTS valor_unitario_tabela         numeric(15,4),
   ADD COLUMN IF NOT EXISTS valor_unitario_us             numeric(15,4),
   ADD COLUMN IF NOT EXISTS acrescimo_financeiro          numeric(15,4),
@@ -52,14 +51,6 @@ CREATE TABLE IF NOT EXISTS talmo_ven.item_preco (
 CREATE UNIQUE INDEX IF NOT EXISTS ux_item_preco
   ON talmo_ven.item_preco (sequencial_tabela_preco, sequencial_produto, coalesce(sequencial_condicao_pagamento, 0));
 
--- The replacement order a return raised.
-CREATE SEQUENCE IF NOT EXISTS talmo_ven.sq_devolucao_pedido_refaturado;
-CREATE TABLE IF NOT EXISTS talmo_ven.devolucao_pedido_refaturado (
-  id_devolucao_pedido_refaturado bigint NOT NULL,
-  id_devolucao_pedido            bigint NOT NULL REFERENCES talmo_ven.devolucao_pedido (id_devolucao_pedido),
-  sequencial_pedido              bigint NOT NULL,
-  CONSTRAINT pk_devolucao_pedido_refaturado PRIMARY KEY (id_devolucao_pedido_refaturado)
-);
 CREATE INDEX IF NOT EXISTS ix_devolucao_pedido_refaturado ON talmo_ven.devolucao_pedido_refaturado (sequencial_pedido);
 
 -- Commission types of the representatives (composicao O: the table value of an item follows the setting
