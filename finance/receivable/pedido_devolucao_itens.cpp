@@ -220,10 +220,13 @@ QString UnidadePorTecla(QChar tecla)
 
 void VinculaPedidoRefaturado(qint64 idDevolucaoPedido, qint64 pedido)
 {
+    // once per return and order: the header is posted again each time items are added
     piConexao().exec(QStringLiteral("INSERT INTO talmo_ven.devolucao_pedido_refaturado (id_devolucao_pedido_refaturado,"
-                                  " id_devolucao_pedido, sequencial_pedido)"
-                                  " VALUES (nextval('talmo_ven.sq_devolucao_pedido_refaturado'), $1, $2)"),
-                   {idDevolucaoPedido, pedido});
+                                    " id_devolucao_pedido, sequencial_pedido)"
+                                    " SELECT nextval('talmo_ven.sq_devolucao_pedido_refaturado'), $1::bigint, $2::bigint"
+                                    " WHERE NOT EXISTS (SELECT 1 FROM talmo_ven.devolucao_pedido_refaturado"
+                                    " WHERE id_devolucao_pedido = $1 AND sequencial_pedido = $2)"),
+                     {idDevolucaoPedido, pedido});
 }
 
 int AdicionaItensDevolvidos(qint64 pedido, db::Dataset& devolvidos, int tipoDevolucao)

@@ -50,7 +50,7 @@ db::Decimal ValorTotalItem(const QString& unidade, const db::Decimal& quantidade
 // The unit a key of the "Und" column gives: G, K, P "KG"; N, U "UN" (either case); empty for other keys.
 QString UnidadePorTecla(QChar tecla);
 
-// The link from the return to its replacement order.
+// The link from the return to its replacement order, written once.
 void VinculaPedidoRefaturado(qint64 idDevolucaoPedido, qint64 pedido);
 
 // One insert per returned item (Q_WorkItemPedido, read from its first row) whose product the order does not

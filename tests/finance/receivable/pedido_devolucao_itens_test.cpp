@@ -423,6 +423,7 @@ TEST_F(PedidoDevolucaoItensTest, ReturnedItemsEnterOnce)
               QStringLiteral("CX:25:5,KG:9.75:12.5,CX:50:1,"));
 
     finance::VinculaPedidoRefaturado(11601, kPedido);
+    finance::VinculaPedidoRefaturado(11601, kPedido);
     EXPECT_EQ(value(QStringLiteral("SELECT id_devolucao_pedido || ':' || sequencial_pedido FROM talmo_ven.devolucao_pedido_refaturado")),
               QStringLiteral("11601:11601"));
 }
