@@ -19,7 +19,7 @@
 
 namespace {
 
-using Manual = finance::TF_DevolucaoExportacaoProdutosManual;
+using ExportacaoManual = finance::TF_DevolucaoExportacaoProdutosManual;
 
 // Orders 9801 (customer 7001, two items) and 9802 (customer 7003, one item); product codes put PEITO first.
 class DevolucaoExportacaoManualTest : public TitulosTest {
@@ -46,14 +46,14 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
         frame::LimpaClausulaIn(1);
     }
 
-    ui::FormPtr<Manual> abre()
+    ui::FormPtr<ExportacaoManual> abre()
     {
-        ui::FormPtr<Manual> w(ui::createForm<Manual>());
+        ui::FormPtr<ExportacaoManual> w(ui::createForm<ExportacaoManual>());
         w->show();
         return w;
     }
 
-    static QStringList linhas(Manual& w)
+    static QStringList linhas(ExportacaoManual& w)
     {
         QStringList r;
         for (int i = 0; i < w.DBGrid1->rowCount(); ++i)
@@ -68,7 +68,7 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
                                     " ',' ORDER BY sequencial_item_pedido) FROM talmo_ven.item_pedido WHERE sequencial_pedido = %1")
                          .arg(pedido));
     }
-    static void digita(Manual& w, double quantidade, double peso)
+    static void digita(ExportacaoManual& w, double quantidade, double peso)
     {
         w.Q_Item_Pedido->edit();
         w.Q_Item_Pedido->fieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).setValue(quantidade);
@@ -93,7 +93,7 @@ TEST_F(DevolucaoExportacaoManualTest, OpensOnTheFirstNewOrderOfListZero)
         frame::LimpaClausulaIn(1);
         frame::InsereClausulaIn(0, c.lista0);
         frame::InsereClausulaIn(1, c.lista1);
-        ui::FormPtr<Manual> w = abre();
+        ui::FormPtr<ExportacaoManual> w = abre();
         EXPECT_EQ(w->caption(), QStringLiteral("Exportação dos Produtos Expedidos - Manual"));
         EXPECT_EQ(w->EditPedido->text(), QLatin1String(c.pedido));
         EXPECT_EQ(w->lblCliente->caption(), QString::fromUtf8(c.cliente));
@@ -105,7 +105,7 @@ TEST_F(DevolucaoExportacaoManualTest, OpensOnTheFirstNewOrderOfListZero)
 TEST_F(DevolucaoExportacaoManualTest, ColumnsFormatsAndWhatCanBeTyped)
 {
     frame::InsereClausulaIn(0, QList<qint64>{9801});
-    ui::FormPtr<Manual> w = abre();
+    ui::FormPtr<ExportacaoManual> w = abre();
     QStringList titulos;
     for (ui::GridColumn* col : w->DBGrid1->visibleColumns())
         titulos << col->caption();
@@ -123,7 +123,7 @@ TEST_F(DevolucaoExportacaoManualTest, ColumnsFormatsAndWhatCanBeTyped)
 TEST_F(DevolucaoExportacaoManualTest, AnUnknownOrderKeepsThePreviousOneAndASearchedOneReplacesIt)
 {
     frame::InsereClausulaIn(0, QList<qint64>{9801, 9802});
-    ui::FormPtr<Manual> w = abre();
+    ui::FormPtr<ExportacaoManual> w = abre();
     ui::testing::typeAndLeave(w->EditPedido, QStringLiteral("9999"));
     EXPECT_EQ(linhas(*w), (QStringList{"98012", "98011"}));
     EXPECT_EQ(w->lblCliente->caption(), QStringLiteral("FRIGORIFICO BOA CARNE S/A"));
@@ -149,7 +149,7 @@ TEST_F(DevolucaoExportacaoManualTest, AnUnknownOrderKeepsThePreviousOneAndASearc
 TEST_F(DevolucaoExportacaoManualTest, ItemsCannotBeAddedNorRemoved)
 {
     frame::InsereClausulaIn(0, QList<qint64>{9801});
-    ui::FormPtr<Manual> w = abre();
+    ui::FormPtr<ExportacaoManual> w = abre();
     w->Q_Item_Pedido->append();
     EXPECT_FALSE(w->Q_Item_Pedido->editing());
     EXPECT_EQ(w->Q_Item_Pedido->recordCount(), 2);
@@ -163,7 +163,7 @@ TEST_F(DevolucaoExportacaoManualTest, ItemsCannotBeAddedNorRemoved)
 TEST_F(DevolucaoExportacaoManualTest, EachPostedRowIsWrittenAndAChangeClosedAtOnceToo)
 {
     frame::InsereClausulaIn(0, QList<qint64>{9801});
-    ui::FormPtr<Manual> w = abre();
+    ui::FormPtr<ExportacaoManual> w = abre();
     digita(*w, 3, 12.75); // PEITO, item 98012
     w->Q_Item_Pedido->next();
     EXPECT_EQ(gravados(9801), QStringLiteral("98011:-:-:-,98012:3.000:12.750:3.000")) << "billed follows shipped";
@@ -176,7 +176,7 @@ TEST_F(DevolucaoExportacaoManualTest, EachPostedRowIsWrittenAndAChangeClosedAtOn
 TEST_F(DevolucaoExportacaoManualTest, ALeavingOrderPostsItsRowFirst)
 {
     frame::InsereClausulaIn(0, QList<qint64>{9801, 9802});
-    ui::FormPtr<Manual> w = abre();
+    ui::FormPtr<ExportacaoManual> w = abre();
     digita(*w, 2, 8);
     ui::testing::typeAndLeave(w->EditPedido, QStringLiteral("9802"));
     EXPECT_EQ(gravados(9801), QStringLiteral("98011:-:-:-,98012:2.000:8.000:2.000"));
@@ -186,7 +186,7 @@ TEST_F(DevolucaoExportacaoManualTest, ALeavingOrderPostsItsRowFirst)
 TEST_F(DevolucaoExportacaoManualTest, AnItemRemovedByAnotherStationFailsItsPostAndKeepsTheTypedValues)
 {
     frame::InsereClausulaIn(0, QList<qint64>{9801});
-    ui::FormPtr<Manual> w = abre();
+    ui::FormPtr<ExportacaoManual> w = abre();
     // another station moves item 98012 to order 9802 and removes it from this one
     exec(QStringLiteral("INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
                         " quantidade) VALUES (98013, 9801, 9811, 1)"));
@@ -224,7 +224,7 @@ TEST_F(DevolucaoExportacaoManualTest, TheWizardsButtonOpensItInsideTheReturnsTra
         ASSERT_EQ(a->paginaAtual(), 8);
         ASSERT_TRUE(a->btnExportacaoManual->visible()) << "METODO_E";
         bool aberta = false;
-        session->modal.once<Manual>([&](Manual& m) {
+        session->modal.once<ExportacaoManual>([&](ExportacaoManual& m) {
             aberta = true;
             EXPECT_EQ(m.EditPedido->text(), QStringLiteral("9801"));
             digita(m, 1, 2.5);
