@@ -27,7 +27,8 @@ const QString kValor = QStringLiteral("##,###,##0.00");
 
 ui::DBText* campo(ui::Panel* p, const char* nome, const QString& rotulo, db::DataSource* ds, const char* coluna, int largura)
 {
-    new ui::Label(p, QLatin1String(nome) + QStringLiteral("_rotulo"), rotulo);
+    auto* l = new ui::Label(p, QLatin1String(nome) + QStringLiteral("_rotulo"), rotulo);
+    l->setWidth(110);
     auto* t = new ui::DBText(p, QLatin1String(nome));
     t->setDataSource(ds);
     t->setDataField(QString::fromUtf8(coluna));
@@ -166,16 +167,20 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe(ui::Form* owner)
                          {{"DATA", "Data"}, {"USERNAME", "Usuário"}, {"DESCRICAO", "Descrição"},
                           {"COMPLEMENTO", "Complemento"}, {"OBSERVACAO_MOSTRAR", "Observação"}});
 
+    dbgItens = grade(tsItens, "dbgItens", DS_Comissao,
+                     {{"Produto", "Produto"}, {"Qtd Devolvida", "Qtde Devolvida"}, {"Desconto", "Desconto"},
+                      {"Motivo", "Motivo"}, {"tipo_devolução", "Tipo"}});
     auto* totalItens = new ui::Panel(tsItens, QStringLiteral("pnlTotalItens"));
     totalItens->setAlign(ui::Align::Bottom);
     totalItens->setBevelOuter(ui::Bevel::None);
     totalItens->addSpace();
     txtDescontoTotal = campo(totalItens, "txtDescontoTotal", QStringLiteral("Total Desconto"), DS_Comissao, "DESCONTO_TOTAL", 100);
     txtDescComissao = campo(totalItens, "txtDescComissao", QStringLiteral("Desc. Comissão"), DS_Comissao, "Desc. Comissão", 100);
-    dbgItens = grade(tsItens, "dbgItens", DS_Comissao,
-                     {{"Produto", "Produto"}, {"Qtd Devolvida", "Qtde Devolvida"}, {"Desconto", "Desconto"},
-                      {"Motivo", "Motivo"}, {"tipo_devolução", "Tipo"}});
 
+    dbgContaCorrente = grade(tsContaCorrente, "dbgContaCorrente", DS_ContaCorrente,
+                             {{"TIPO", "Tipo"}, {"DATA_CRIACAO", "Data Criação"}, {"USUARIO", "Usuário"},
+                              {"DATA", "Liberação"}, {"DOCUMENTO", "Documento"}, {"VALOR", "Comissão"},
+                              {"VALOR_BASE", "Valor Base"}, {"ALIQUOTA_COMISSAO", "Alíquota"}});
     auto* totais = new ui::Panel(tsContaCorrente, QStringLiteral("pnlTotais"));
     totais->setAlign(ui::Align::Bottom);
     totais->setBevelOuter(ui::Bevel::None);
@@ -184,10 +189,6 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe(ui::Form* owner)
     txtValorComissao = campo(totais, "txtValorComissao", QStringLiteral("Comissão"), DS_ContaCorrente, "VALOR_COMISSAO", 100);
     txtExtornoComissao =
         campo(totais, "txtExtornoComissao", QStringLiteral("Extorno Comissão"), DS_ContaCorrente, "EXTORNO_COMISSAO", 100);
-    dbgContaCorrente = grade(tsContaCorrente, "dbgContaCorrente", DS_ContaCorrente,
-                             {{"TIPO", "Tipo"}, {"DATA_CRIACAO", "Data Criação"}, {"USUARIO", "Usuário"},
-                              {"DATA", "Liberação"}, {"DOCUMENTO", "Documento"}, {"VALOR", "Comissão"},
-                              {"VALOR_BASE", "Valor Base"}, {"ALIQUOTA_COMISSAO", "Alíquota"}});
 
     PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
     TituloReceber1 = new ui::MenuItem(PopupMenu1, QStringLiteral("TituloReceber1"), QStringLiteral("Título Receber"));
