@@ -141,6 +141,29 @@ bool pdTabelaCondicaoEspecie(PedidoDevolucao& p)
 
 } // namespace
 
+bool PedidoClienteMesmaData(qint64 codigoCliente, qint64 pedido)
+{
+    return pdExiste(QStringLiteral("SELECT 1 FROM talmo_ven.pedido WHERE codigo_cliente = $1 AND sequencial_pedido <> $2"
+                                   " AND data_emissao >= current_date AND data_emissao < current_date + 1 LIMIT 1"),
+                    {codigoCliente, pedido});
+}
+
+bool ClienteBloqueado(qint64 codigoCliente)
+{
+    return pdPrimeiro(QStringLiteral("SELECT tipo FROM talmo_fin.historico_bloqueio_cliente WHERE codigo_cliente = $1"
+                                     " ORDER BY data DESC LIMIT 1"),
+                      {codigoCliente})
+               .toString()
+           == QLatin1String("B");
+}
+
+bool ClienteDoRepresentante(qint64 codigoCliente, qint64 representante)
+{
+    return pdExiste(QStringLiteral("SELECT 1 FROM talmo_fin.cliente_representante WHERE codigo_cliente = $1"
+                                   " AND codigo_representante = $2"),
+                    {codigoCliente, representante});
+}
+
 QVariantMap NovoPedidoDevolucao(qint64 empresa)
 {
     QString sequencia = pdPrimeiro(QStringLiteral("SELECT sq_pedido FROM talmo_ven.parametros WHERE codigo_empresa = $1"),
@@ -177,25 +200,16 @@ bool ValidaPedidoDevolucao(PedidoDevolucao& p, bool novo)
                              {p.representante})
                         .toString();
 
-    if (novo
-        && pdExiste(QStringLiteral("SELECT 1 FROM talmo_ven.pedido WHERE codigo_cliente = $1 AND sequencial_pedido <> $2"
-                                 " AND data_emissao >= current_date AND data_emissao < current_date + 1 LIMIT 1"),
-                  {p.codigoCliente, p.pedido})
+    if (novo && PedidoClienteMesmaData(p.codigoCliente, p.pedido)
         && ui::messageDlg(QStringLiteral("Já existe pedido para este Cliente nesta mesma data! Deseja continuar?"),
                           ui::mtConfirmation, ui::mbYesNo)
                != ui::mrYes)
         return false;
 
-    if (pdPrimeiro(QStringLiteral("SELECT tipo FROM talmo_fin.historico_bloqueio_cliente WHERE codigo_cliente = $1"
-                                " ORDER BY data DESC LIMIT 1"),
-                 {p.codigoCliente})
-            .toString()
-        == QLatin1String("B"))
+    if (ClienteBloqueado(p.codigoCliente))
         return pdRecusa(QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!"), ui::mtError);
 
-    if (!pdExiste(QStringLiteral("SELECT 1 FROM talmo_fin.cliente_representante WHERE codigo_cliente = $1"
-                               " AND codigo_representante = $2"),
-                {p.codigoCliente, p.representante}))
+    if (!ClienteDoRepresentante(p.codigoCliente, p.representante))
         return pdRecusa(QStringLiteral("Esse Cliente não é desse Representante!"), ui::mtError);
 
     if (p.regiaoVenda == 0) {

@@ -31,6 +31,13 @@ struct PedidoDevolucao {
     bool visualizarPedidos = false;       // the user sees every region's orders (filter "R")
 };
 
+// The customer checks the header's customer field and the post share: another order of the customer (not this
+// one) emitted on the server's current day; the latest block row says blocked; the customer is one of the
+// representative's.
+bool PedidoClienteMesmaData(qint64 codigoCliente, qint64 pedido);
+bool ClienteBloqueado(qint64 codigoCliente);
+bool ClienteDoRepresentante(qint64 codigoCliente, qint64 representante);
+
 // A new order of the company: its key from the configured sequence (talmo_ven.parametros.sq_pedido, else
 // talmo_ven.sq_pedido) and its defaults by column name. With controlled order numbering its occurrence row is
 // written at once. A configured name that is no sequence throws before anything is written.

@@ -1,5 +1,7 @@
 #include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
 #include "finance/api/devolucao_mercadoria.h"
+#include "finance/receivable/pedido_devolucao.h"
+#include "finance/receivable/tf_devolucao_digitacao_pedido.h"
 #include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/api/titulo_receber_novo_window.h"
 #include "finance/receivable/tf_devolucao_exportacao_produtos_manual.h"
@@ -9,11 +11,14 @@
 #include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global2.h"
 #include "platform/db/connection.h"
+#include "platform/db/data_source.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/types.h"
+#include "platform/db/update_sql.h"
+#include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/check_box.h"
@@ -114,6 +119,106 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(ui::Form* own
   FROM TALMO_VEN.PEDIDO P
   JOIN TALMO_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = P.CATEGORIA
  WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)SQL"));
+
+    Q_Pedido = add(new db::Query(QStringLiteral("Q_Pedido")));
+    Q_Pedido->setSql(QStringLiteral(R"SQL(WITH B AS (
+SELECT /* PRG #5123 */ P.*, P.CATEGORIA SEQUENCIAL_CATEGORIA_PEDIDO, DATE_TRUNC('day', P.DATA_EMISSAO) EMISSAO, RV.NOME REGIAO_VENDA,
+       EC.CODIGO_ENTIDADE CODIGO_ENTIDADE_CLIENTE, EC.CPF_CNPJ CGC_CLIENTE, EC.FANTASIA NOME_FANTASIA_CLIENTE,
+       EC.NOME RAZAO_SOCIAL_CLIENTE, SC.SEQUENCIAL_SITUACAO_CLIENTE, SC.DESCRICAO DESCRICAO_SITUACAO_CLIENTE,
+       C.SEQUENCIAL_TABELA_PRECO TABELA_CLIENTE, TP.NUMERO_TABELA, TP.DESCRICAO DESCRICAO_TABELA_PRECO,
+       CP.CODIGO_CONDICAO_PAGAMENTO, CP.DESCRICAO DESCRICAO_CONDICAO_PAGAMENTO,
+       ER.CODIGO_ENTIDADE CODIGO_ENTIDADE_REPRESENTANTE, ER.NOME RAZAO_SOCIAL_REPRESENTANTE,
+       ER.FANTASIA NOME_FANTASIA_REPRESENTANTE, ESP.DESCRICAO DESCRICAO_ESPECIE_COBRANCA, CAT.DESCRICAO DESCRICAO_CATEGORIA,
+       COALESCE(I.VALOR_TOTAL, 0) VALOR_TOTAL,
+       COALESCE((SELECT ECR.PEDIDO_MINIMO FROM TALMO_FIN.ESPECIE_COBRANCA_REPRES ECR
+                  WHERE ECR.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE
+                    AND ECR.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA), 0) PEDIDO_MINIMO,
+       COALESCE(I.QUANTIA_ITENS, 0) QUANTIA_ITENS,
+       (SELECT COUNT(*) FROM TALMO_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) NOTA_SAIDA,
+       COALESCE(I.PESO, 0) PESO, RO.NUMERO_LACRE, EMP.RAZAO_SOCIAL, SCO.DESCRICAO DESCRICAO_SECAO_COMERCIAL,
+       R.PERCENTUAL_LIMITE_PEDIDO
+  FROM TALMO_VEN.PEDIDO P
+  JOIN TALMO_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE
+  JOIN TALMO_VEN.ENTIDADE ER ON ER.ID_ENTIDADE = R.ID_ENTIDADE
+  JOIN TALMO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE
+  JOIN TALMO_VEN.ENTIDADE EC ON EC.ID_ENTIDADE = C.ID_ENTIDADE
+  JOIN TALMO_FIN.SITUACAO_CLIENTE SC ON SC.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE
+  JOIN TALMO_VEN.TABELA_PRECO TP ON TP.SEQUENCIAL_TABELA_PRECO = P.SEQUENCIAL_TABELA_PRECO
+  JOIN TALMO_VEN.CONDICAO_PAGAMENTO CP ON CP.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO
+  JOIN TALMO_VEN.CATEGORIA_PEDIDO CAT ON CAT.SEQUENCIAL_CATEGORIA_PEDIDO = P.CATEGORIA
+  JOIN TALMO_FIN.ESPECIE_COBRANCA ESP ON ESP.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA
+  JOIN TALMO_FIN.REGIAO_VENDA RV ON RV.SEQUENCIAL_REGIAO_VENDA = P.SEQUENCIAL_REGIAO_VENDA
+  JOIN TALMO_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+  LEFT JOIN TALMO_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO
+  LEFT JOIN TALMO_VEN.SECAO_COMERCIAL SCO ON SCO.ID_SECAO_COMERCIAL = P.ID_SECAO_COMERCIAL
+  LEFT JOIN (SELECT IP.SEQUENCIAL_PEDIDO, COUNT(*) QUANTIA_ITENS,
+                    SUM(CASE WHEN IP.TIPO_UNIDADE_MEDIDA = 'U' THEN IP.QUANTIDADE * PR.PESO_LIQUIDO * IP.VALOR_UNITARIO
+                             ELSE IP.QUANTIDADE * IP.VALOR_UNITARIO END) VALOR_TOTAL,
+                    SUM(CASE WHEN IP.TIPO_UNIDADE_MEDIDA = 'P' THEN IP.QUANTIDADE ELSE PR.PESO_LIQUIDO * IP.QUANTIDADE END) PESO
+               FROM TALMO_VEN.ITEM_PEDIDO IP
+               LEFT JOIN TALMO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO
+              GROUP BY IP.SEQUENCIAL_PEDIDO) I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+ WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)
+SELECT X.*,
+       CASE WHEN X.QUANTIA_ITENS > 0 AND X.VALOR_TOTAL >= X.PEDIDO_MINIMO THEN 'C' ELSE 'E' END SITUACAO_PEDIDO,
+       CASE WHEN X.NOTA_SAIDA > 0 THEN 'FATURADO' WHEN X.SEQUENCIAL_ROMANEIO IS NULL THEN 'ABERTO' ELSE 'EXPEDIDO' END CONDICAO_PEDIDO,
+       SUM(X.VALOR_TOTAL) OVER () VALOR_TOTAL_GERAL, SUM(X.PESO) OVER () TOTAL_PESO, COUNT(*) OVER () TOTAL_PEDIDO
+  FROM (/* orders without a sales team */
+        SELECT B.*, NULL::bigint CODIGO_EQUIPE_VENDA, NULL::varchar DESCRICAO_EQUIPE_VENDA
+          FROM B WHERE B.ID_EQUIPE_VENDA IS NULL
+        UNION ALL
+        /* orders with a sales team */
+        SELECT B.*, EQ.CODIGO_EQUIPE_VENDA, EQ.DESCRICAO
+          FROM B JOIN TALMO_VEN.EQUIPE_VENDA EQ ON EQ.ID_EQUIPE_VENDA = B.ID_EQUIPE_VENDA) X
+ WHERE X.SITUACAO <> 'C')SQL"));
+    updPedido_ = std::make_unique<db::UpdateSql>(QStringLiteral("UPD_Pedido"));
+    UPD_Pedido = updPedido_.get();
+    UPD_Pedido->insertSql = db::sqlLines(uR"SQL(
+        INSERT /* PRG #5123 */ INTO TALMO_VEN.PEDIDO
+          (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, DATA_EMISSAO, CATEGORIA, CODIGO_CLIENTE, ID_ENTIDADE,
+           SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_CONDICAO_PAGAMENTO, CODIGO_REPRESENTANTE, DATA_CHEGADA,
+           DESCONTO_PROMOCIONAL, DESCONTO_CONCEDIDO, DESCONTO_DUPLICATA, DESCONTO_ESPECIAL, PEDIDO_CLIENTE,
+           OBSERVACAO, OBSERVACAO_NOTA, USUARIO_DIGITACAO, FORMA_PEDIDO, ID_ESPECIE_COBRANCA, SITUACAO, MERCADO,
+           ORDEM_CARREGAMENTO, SEQUENCIAL_REGIAO_VENDA, DATA_CANCELAMENTO, DATA_ENTREGA, ID_SECAO_COMERCIAL,
+           ID_EQUIPE_VENDA)
+        VALUES
+          (:SEQUENCIAL_PEDIDO, CAST(:NUMERO_PEDIDO AS bigint), :CODIGO_EMPRESA, :DATA_EMISSAO, :SEQUENCIAL_CATEGORIA_PEDIDO,
+           :CODIGO_CLIENTE, (SELECT C.ID_ENTIDADE FROM TALMO_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE),
+           :SEQUENCIAL_TABELA_PRECO, :SEQUENCIAL_CONDICAO_PAGAMENTO, :CODIGO_REPRESENTANTE, :DATA_CHEGADA,
+           COALESCE(CAST(:DESCONTO_PROMOCIONAL AS numeric), 0), COALESCE(CAST(:DESCONTO_CONCEDIDO AS numeric), 0),
+           COALESCE(CAST(:DESCONTO_DUPLICATA AS numeric), 0), COALESCE(CAST(:DESCONTO_ESPECIAL AS numeric), 0),
+           COALESCE(CAST(:PEDIDO_CLIENTE AS varchar), 'S/N'), :OBSERVACAO, :OBSERVACAO_NOTA, :USUARIO_DIGITACAO,
+           :FORMA_PEDIDO, :ID_ESPECIE_COBRANCA, :SITUACAO, :MERCADO, :ORDEM_CARREGAMENTO, :SEQUENCIAL_REGIAO_VENDA,
+           :DATA_CANCELAMENTO, :DATA_ENTREGA, :ID_SECAO_COMERCIAL, :ID_EQUIPE_VENDA)
+        )SQL");
+    UPD_Pedido->modifySql = db::sqlLines(uR"SQL(
+        UPDATE /* PRG #5123 */ TALMO_VEN.PEDIDO
+           SET DATA_EMISSAO = :DATA_EMISSAO, CATEGORIA = :SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_CLIENTE = :CODIGO_CLIENTE,
+               ID_ENTIDADE = (SELECT C.ID_ENTIDADE FROM TALMO_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE),
+               SEQUENCIAL_TABELA_PRECO = :SEQUENCIAL_TABELA_PRECO,
+               SEQUENCIAL_CONDICAO_PAGAMENTO = :SEQUENCIAL_CONDICAO_PAGAMENTO, CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE,
+               COMISSAO = COALESCE(CAST(:COMISSAO AS numeric), 0), DATA_CHEGADA = :DATA_CHEGADA,
+               SEQUENCIAL_COTA = :SEQUENCIAL_COTA, SEQUENCIAL_REDESPACHO = :SEQUENCIAL_REDESPACHO,
+               DESCONTO_PROMOCIONAL = COALESCE(CAST(:DESCONTO_PROMOCIONAL AS numeric), 0),
+               DESCONTO_CONCEDIDO = COALESCE(CAST(:DESCONTO_CONCEDIDO AS numeric), 0),
+               DESCONTO_DUPLICATA = COALESCE(CAST(:DESCONTO_DUPLICATA AS numeric), 0),
+               DESCONTO_ESPECIAL = COALESCE(CAST(:DESCONTO_ESPECIAL AS numeric), 0),
+               PEDIDO_CLIENTE = COALESCE(CAST(:PEDIDO_CLIENTE AS varchar), 'S/N'),
+               PREFERENCIA_FATURAMENTO = :PREFERENCIA_FATURAMENTO, MERCADO = COALESCE(CAST(:MERCADO AS varchar), 'I'),
+               OBSERVACAO = :OBSERVACAO, OBSERVACAO_NOTA = :OBSERVACAO_NOTA, VALOR_FRETE = :VALOR_FRETE,
+               CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO, CODIGO_NATUREZA_REMESSA = :CODIGO_NATUREZA_REMESSA,
+               USUARIO_DIGITACAO = :USUARIO_DIGITACAO, FORMA_PEDIDO = :FORMA_PEDIDO, ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA,
+               SEQUENCIAL_REGIAO_VENDA = :SEQUENCIAL_REGIAO_VENDA, DATA_CANCELAMENTO = :DATA_CANCELAMENTO,
+               DATA_ENTREGA = :DATA_ENTREGA, ID_SECAO_COMERCIAL = :ID_SECAO_COMERCIAL, ID_EQUIPE_VENDA = :ID_EQUIPE_VENDA
+         WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO
+        )SQL");
+    UPD_Pedido->deleteSql = {QStringLiteral("DELETE /* PRG #5123 */ FROM TALMO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO")};
+    Q_Pedido->setCachedUpdates(true);
+    Q_Pedido->updateObject = UPD_Pedido;
+    Q_Pedido->afterOpen = [this](db::Dataset&) { Q_PedidoAfterOpen(); };
+    Q_Pedido->afterInsert = [this](db::Dataset&) { Q_PedidoAfterInsert(); };
+    Q_Pedido->beforePost = [this](db::Dataset&) { Q_PedidoBeforePost(); };
+    DS_Pedido = add(new db::DataSource(QStringLiteral("DS_Pedido"), Q_Pedido));
 
     Notebook1 = new ui::PageControl(this, QStringLiteral("Notebook1"));
     Notebook1->setAlign(ui::Align::Client);
@@ -765,9 +870,84 @@ void TF_DevolucaoMercadoriaAssistente::btnBaixaTituloClick()
 
 void TF_DevolucaoMercadoriaAssistente::btnGerarPedidoClick()
 {
-    ui::messageDlg(kNaoDisponivel.arg(QStringLiteral("Pedido de Devolução")), ui::mtInformation, ui::mbOK);
-    paginas[4].voltar->setEnabled(false);
-    paginas[4].proximo->setEnabled(true);
+    const auto depois = [this] {
+        paginas[4].voltar->setEnabled(false);
+        paginas[4].proximo->setEnabled(true);
+    };
+    try {
+        Q_Pedido->close();
+        Q_Pedido->paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(qint64(host_.sequencialPedidoDevolvido()));
+        Q_Pedido->open();
+        frame::LimpaClausulaIn(0);
+        ui::FormPtr<TF_DevolucaoDigitacaoPedido> entrada(ui::createForm<TF_DevolucaoDigitacaoPedido>(this));
+        entrada->NovoRegistro(Q_Pedido);
+    } catch (...) {
+        depois();
+        throw;
+    }
+    depois();
+}
+
+// ---- the replacement order's record
+
+void TF_DevolucaoMercadoriaAssistente::Q_PedidoAfterOpen()
+{
+    for (const char* c : {"VALOR_TOTAL", "VALOR_TOTAL_GERAL"})
+        Q_Pedido->fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00");
+    Q_Pedido->fieldByName(QStringLiteral("TOTAL_PESO")).displayFormat = QStringLiteral(",0.0");
+}
+
+void TF_DevolucaoMercadoriaAssistente::Q_PedidoAfterInsert()
+{
+    const QVariantMap valores = NovoPedidoDevolucao(host_.empresa());
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        Q_Pedido->fieldByName(it.key()).setValue(it.value());
+    pedido = valores.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+}
+
+void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost()
+{
+    db::Query& q = *Q_Pedido;
+    const auto num = [&q](const char* c) { return q.fieldByName(QLatin1String(c)).value().toLongLong(); };
+    const auto escreve = [&q](const char* c, qint64 v) {
+        db::Field& f = q.fieldByName(QLatin1String(c));
+        if (v == 0)
+            f.clear();
+        else if (f.value().toLongLong() != v)
+            f.setValue(v);
+    };
+    TF_DevolucaoDigitacaoPedido* entrada = F_DevolucaoDigitacaoPedido;
+    PedidoDevolucao p;
+    p.pedido = num("SEQUENCIAL_PEDIDO");
+    p.empresa = num("CODIGO_EMPRESA");
+    p.codigoCliente = num("CODIGO_CLIENTE");
+    p.representante = num("CODIGO_REPRESENTANTE");
+    p.regiaoVenda = num("SEQUENCIAL_REGIAO_VENDA");
+    p.secaoComercial = num("ID_SECAO_COMERCIAL");
+    p.categoria = num("SEQUENCIAL_CATEGORIA_PEDIDO");
+    p.codigoEquipeVenda = num("CODIGO_EQUIPE_VENDA");
+    p.numeroTabela = num("NUMERO_TABELA");
+    p.codigoCondicaoPagamento = num("CODIGO_CONDICAO_PAGAMENTO");
+    p.especieCobranca = num("ID_ESPECIE_COBRANCA");
+    if (entrada) {
+        p.filtroDigitacao = entrada->vFiltro_digitacao_pedido;
+        p.especiePagamentoCliente = entrada->especie_pagamento_cliente == 1;
+        p.tabelaPrecoPesquisavel = entrada->tabelaPrecoPesquisavel();
+        p.visualizarPedidos = entrada->visualizarPedidos();
+    }
+    const bool ok = ValidaPedidoDevolucao(p, q.state() == db::DatasetState::Insert);
+    q.fieldByName(QStringLiteral("FORMA_PEDIDO")).setValue(p.formaPedido.isEmpty() ? QVariant() : QVariant(p.formaPedido));
+    escreve("SEQUENCIAL_REGIAO_VENDA", p.regiaoVenda);
+    escreve("ID_EQUIPE_VENDA", p.idEquipeVenda);
+    if (p.idEquipeVenda != 0) {
+        escreve("CODIGO_EQUIPE_VENDA", p.codigoEquipeVenda);
+        q.fieldByName(QStringLiteral("DESCRICAO_EQUIPE_VENDA")).setValue(p.descricaoEquipeVenda);
+    }
+    escreve("SEQUENCIAL_TABELA_PRECO", p.tabelaPreco);
+    escreve("SEQUENCIAL_CONDICAO_PAGAMENTO", p.condicaoPagamento);
+    escreve("ID_SECAO_COMERCIAL", p.secaoComercial);
+    if (!ok)
+        ui::abort();
 }
 
 void TF_DevolucaoMercadoriaAssistente::btnExportacaoClick()

@@ -9,11 +9,14 @@
 #include "platform/ui/form.h"
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace db {
+class DataSource;
 class Query;
-}
+class UpdateSql;
+} // namespace db
 
 namespace ui {
 class Button;
@@ -49,6 +52,14 @@ public:
     db::Query* Q_PedidoAgrupado;
     db::Query* Q_ValidaPedido;
     db::Query* Q_Verifica_Categoria;
+    // The replacement order's header (parameter SEQUENCIAL_PEDIDO; cached updates through UPD_Pedido), edited in
+    // the order entry window: a new row takes its key and defaults, every post runs the order's checks.
+    db::Query* Q_Pedido;
+    db::DataSource* DS_Pedido;
+    db::UpdateSql* UPD_Pedido;
+    void Q_PedidoAfterInsert();
+    void Q_PedidoBeforePost();
+    void Q_PedidoAfterOpen();
 
     // --- controls: the notebook, each page's own buttons (nullptr where the page has none) ---
     struct Pagina {
@@ -81,6 +92,8 @@ public:
 
     int paginaAtual() const;
     DevolucaoMercadoriaHost& host() { return host_; }
+    // The return recorded on page 0 (the host's id_devolucao_pedido); 0 before.
+    double idDevolucao() const { return idDevolucao_; }
 
     // --- handlers ---
     void FormShow();
@@ -119,6 +132,7 @@ private:
     DevolucaoMercadoriaHost& host_;
     double idDevolucao_ = 0; // the return recorded on page 0
     std::optional<db::NestedTransaction> transacao_;
+    std::unique_ptr<db::UpdateSql> updPedido_;
     bool terminado_ = false;
 };
 

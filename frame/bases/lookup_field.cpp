@@ -167,7 +167,7 @@ QVariant LookupField::choose()
             params.add(db::Param(name));
     if (parameters)
         assign(params, parameters());
-    return F_PesquisaGlobal5->Open(entity_.searchSql, 1, entity_.searchField, entity_.searchOperator, pgWordSearch,
+    return F_PesquisaGlobal5->Open(entity_.searchSql, entity_.resultField, entity_.searchField, entity_.searchOperator, pgWordSearch,
                                    QString(), params.count() ? &params : nullptr);
 }
 

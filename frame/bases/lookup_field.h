@@ -22,7 +22,7 @@ namespace frame {
 
 // What a code field looks up. The look-up of a typed code runs
 //     SELECT <descriptionColumn> FROM <entity> WHERE <codeColumn> = :lookup_code [AND (<condition>)] [ORDER BY <order>]
-// and shows the first row's first column; the search window lists searchSql, whose first column is the code.
+// and shows the first row's first column; the search window lists searchSql, whose resultField column is the code.
 // Texts are program constants; values reach the server as bound parameters.
 struct LookupEntity {
     QString entity; // a table, or tables with their joins
@@ -31,6 +31,7 @@ struct LookupEntity {
     QString condition;         // may name parameters of its own (see LookupField::parameters)
     QString order;             // where one code may match several rows
     QString searchSql;         // may name parameters of its own
+    int resultField = 1;       // column of the search window's list that gives the code (1-based)
     int searchField = 2;       // column preselected in the search window (1-based)
     int searchOperator = 3;    // operator preselected there (1-based; 3 is "Contendo")
     QString notFound;          // warning for an unknown code; empty: the description is only cleared

@@ -818,7 +818,18 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
     {
         QTableView::currentChanged(current, previous);
-        if (syncing > 0 || !current.isValid() || current.row() == previous.row())
+        if (syncing > 0 || !current.isValid())
+            return;
+        if (previous.isValid() && current.column() != previous.column()) {
+            // the cell left has written its text already
+            GridColumn* left = grid_->column(previous.column());
+            GridColumn* entered = grid_->column(current.column());
+            if (grid_->onColExit)
+                Application::instance().dispatch([this, left] { grid_->onColExit(*left); });
+            if (grid_->onColEnter)
+                Application::instance().dispatch([this, entered] { grid_->onColEnter(*entered); });
+        }
+        if (current.row() == previous.row())
             return;
         const int row = current.row();
         const bool ok = Application::instance().dispatch([this, row] { grid_->setFocusedRow(row); });

@@ -1,5 +1,6 @@
 #include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
 #include "finance/api/titulo_pagar_devolucao.h"
+#include "finance/receivable/tf_devolucao_digitacao_pedido.h"
 #include "finance/receivable/tf_instrucao_titulo.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "platform/db/database.h"
@@ -222,8 +223,15 @@ TEST_F(DevolucaoAssistenteTest, RefeituringGoesThroughTheOrderAndTheBoxesToTheCh
     atualiza(*w);
     ui::testing::click(w->paginas[0].proximo);
     ASSERT_EQ(w->paginaAtual(), 4);
-    session->dialogs.answer(ui::mrOk, QStringLiteral("Operação ainda não disponível"));
+    // the order entry opens on a new order of the wizard's; left without saving
+    bool entrada = false;
+    session->modal.once<finance::TF_DevolucaoDigitacaoPedido>([&](finance::TF_DevolucaoDigitacaoPedido& f) {
+        entrada = f.MainTable == w->Q_Pedido && w->Q_Pedido->state() == db::DatasetState::Insert;
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+        f.close();
+    });
     ui::testing::click(w->btnGerarPedido);
+    EXPECT_TRUE(entrada);
     EXPECT_FALSE(w->paginas[4].voltar->enabled());
     ui::testing::click(w->paginas[4].proximo);
     EXPECT_EQ(w->paginaAtual(), 8);
