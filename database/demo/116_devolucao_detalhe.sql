@@ -30,10 +30,11 @@ INSERT INTO talmo_fin.instrucao_titulo (sequencial_instrucao_receber, codigo_ins
   (nextval('talmo_fin.sq_instrucao_titulo'), 1, 11601, current_date - 2, current_date - 2, '69,60',
    'Abatimento dos produtos devolvidos na nota 11601.'),
   (nextval('talmo_fin.sq_instrucao_titulo'), 2, 11601, current_date - 1, current_date - 1, NULL, 'Desconto comercial.');
-INSERT INTO talmo_fin.conta_corrente_agente (sequencial_pedido, codigo_representante, sequencial_especie_comissao,
-  tipo_liberacao, data_criacao, data, documento, valor, valor_base, aliquota_comissao) VALUES
-  (11601, 1160, 1161, 'L', localtimestamp(0) - interval '5 days', localtimestamp(0) - interval '4 days', 'NF 11601',
+INSERT INTO talmo_fin.conta_corrente_agente (sequencial_pedido, sequencial_produto, codigo_representante,
+  sequencial_especie_comissao, tipo_liberacao, data_criacao, data, documento, valor, valor_base, aliquota_comissao)
+VALUES
+  (11601, NULL, 1160, 1161, 'L', localtimestamp(0) - interval '5 days', localtimestamp(0) - interval '4 days', 'NF 11601',
    41.40, 1380.00, 3),
-  (11601, 1160, 1161, 'L', localtimestamp(0) - interval '4 days', localtimestamp(0) - interval '3 days', 'NF 11602',
+  (11601, NULL, 1160, 1161, 'L', localtimestamp(0) - interval '4 days', localtimestamp(0) - interval '3 days', 'NF 11602',
    6.00, 200.00, 3),
-  (11601, 1160, 1162, 'D', localtimestamp(0) - interval '1 day', localtimestamp(0), 'DEV 11601', 2.09, 69.60, 3);
+  (11601, 1031, 1160, 1162, 'D', localtimestamp(0) - interval '1 day', localtimestamp(0), 'DEV 11601', 2.09, 69.60, 3);

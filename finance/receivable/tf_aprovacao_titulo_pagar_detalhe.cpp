@@ -87,19 +87,23 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe(ui::Form* owner)
          WHERE IT.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER
          ORDER BY IT.DATA, IT.SEQUENCIAL_INSTRUCAO_RECEBER
         )sql"));
-    // Each returned item once: the commission discount of the order (its account rows whose species works on
-    // returns, or has no operation) is one value per order, not joined to the items.
+    // Each returned item once. Its commission discount comes from the order's account rows of its product; the
+    // order's (rows of the whole order included) is one value per order. Only species that work on returns, or
+    // have no operation, count.
     Q_Comissao = add(new db::Query(QStringLiteral("Q_Comissao")));
     Q_Comissao->setSql(db::sqlLines(uR"sql(
+        WITH COMISSAO_DEVOLUCAO AS (
+          SELECT C.SEQUENCIAL_PRODUTO, C.VALOR
+            FROM TALMO_FIN.CONTA_CORRENTE_AGENTE C
+            LEFT JOIN TALMO_FIN.ESPECIE_COMISSAO E ON E.SEQUENCIAL_ESPECIE_COMISSAO = C.SEQUENCIAL_ESPECIE_COMISSAO
+           WHERE C.SEQUENCIAL_PEDIDO = :sequencial_pedido
+             AND (E.OPERACAO = 'D' OR E.OPERACAO IS NULL))
         SELECT /* PRG #5125 */ PR.DESCRICAO "Produto", I.QUANTIDADE_DEVOLVIDA "Qtd Devolvida",
                I.DESCONTO_DEVOLUCAO "Desconto", SUM(I.DESCONTO_DEVOLUCAO) OVER () DESCONTO_TOTAL,
                M.DESCRICAO "Motivo",
-               COALESCE((SELECT SUM(C.VALOR)
-                           FROM TALMO_FIN.CONTA_CORRENTE_AGENTE C
-                           LEFT JOIN TALMO_FIN.ESPECIE_COMISSAO E
-                             ON E.SEQUENCIAL_ESPECIE_COMISSAO = C.SEQUENCIAL_ESPECIE_COMISSAO
-                          WHERE C.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO
-                            AND (E.OPERACAO = 'D' OR E.OPERACAO IS NULL)), 0) "Desc. Comissão",
+               COALESCE((SELECT SUM(C.VALOR) FROM COMISSAO_DEVOLUCAO C
+                          WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO), 0) "Desc. Comissão",
+               COALESCE((SELECT SUM(C.VALOR) FROM COMISSAO_DEVOLUCAO C), 0) DESC_COMISSAO_PEDIDO,
                CASE D.TIPO_DEVOLUCAO WHEN 'D' THEN 'Devolução' WHEN 'B' THEN 'Bonificação'
                                      WHEN 'Q' THEN 'Quebra de Peso' WHEN 'R' THEN 'Refaturamento' END "tipo_devolução"
           FROM TALMO_VEN.ITEM_PEDIDO I
@@ -125,7 +129,7 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe(ui::Form* owner)
          WHERE C.SEQUENCIAL_PEDIDO = :sequencial_pedido
          ORDER BY C.DATA_CRIACAO, C.SEQUENCIAL_CONTA_CORRENTE_AGENTE
         )sql"));
-    Q_Comissao->afterOpen = [](db::Dataset& ds) { formata(ds, {"Qtd Devolvida", "Desconto", "DESCONTO_TOTAL", "Desc. Comissão"}); };
+    Q_Comissao->afterOpen = [](db::Dataset& ds) { formata(ds, {"Qtd Devolvida", "Desconto", "DESCONTO_TOTAL", "Desc. Comissão", "DESC_COMISSAO_PEDIDO"}); };
     Q_ContaCorrente->afterOpen = [](db::Dataset& ds) {
         formata(ds, {"VALOR", "VALOR_BASE", "ALIQUOTA_COMISSAO", "VALOR_PEDIDO", "VALOR_COMISSAO", "EXTORNO_COMISSAO"});
     };
@@ -175,7 +179,7 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe(ui::Form* owner)
     totalItens->setBevelOuter(ui::Bevel::None);
     totalItens->addSpace();
     txtDescontoTotal = campo(totalItens, "txtDescontoTotal", QStringLiteral("Total Desconto"), DS_Comissao, "DESCONTO_TOTAL", 100);
-    txtDescComissao = campo(totalItens, "txtDescComissao", QStringLiteral("Desc. Comissão"), DS_Comissao, "Desc. Comissão", 100);
+    txtDescComissao = campo(totalItens, "txtDescComissao", QStringLiteral("Desc. Comissão"), DS_Comissao, "DESC_COMISSAO_PEDIDO", 100);
 
     dbgContaCorrente = grade(tsContaCorrente, "dbgContaCorrente", DS_ContaCorrente,
                              {{"TIPO", "Tipo"}, {"DATA_CRIACAO", "Data Criação"}, {"USUARIO", "Usuário"},

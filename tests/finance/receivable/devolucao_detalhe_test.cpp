@@ -44,12 +44,12 @@ INSERT INTO talmo_ven.devolucao_pedido (id_devolucao_pedido, sequencial_pedido, 
   VALUES (98500, 9850, 98, 'D');
 INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome, operacao) VALUES
   (981, 'COMISSAO DEVOLUCAO', 'D'), (982, 'COMISSAO VENDA', 'V');
-INSERT INTO talmo_fin.conta_corrente_agente (sequencial_pedido, codigo_representante, sequencial_especie_comissao,
-  tipo_liberacao, data_criacao, data, documento, valor, valor_base, aliquota_comissao) VALUES
-  (9850, 8001, 982, 'L', current_date - 3, current_date - 2, 'NF 5001', 30.00, 1000.00, 3),
-  (9850, 8001, 981, 'D', current_date - 1, current_date, 'DEV 9850', 1.20, 40.00, 3),
-  (9850, 8001, NULL, 'L', current_date - 1, current_date, 'AJUSTE', 0.80, 20.00, 4),
-  (9860, 8001, 981, 'D', current_date, current_date, 'DEV 9860', 2.40, 80.00, 3);
+INSERT INTO talmo_fin.conta_corrente_agente (sequencial_pedido, sequencial_produto, codigo_representante,
+  sequencial_especie_comissao, tipo_liberacao, data_criacao, data, documento, valor, valor_base, aliquota_comissao) VALUES
+  (9850, 9852, 8001, 982, 'L', current_date - 3, current_date - 2, 'NF 5001', 30.00, 1000.00, 3),
+  (9850, 9851, 8001, 981, 'D', current_date - 1, current_date, 'DEV 9850', 1.20, 40.00, 3),
+  (9850, NULL, 8001, NULL, 'L', current_date - 1, current_date, 'AJUSTE', 0.80, 20.00, 4),
+  (9860, NULL, 8001, 981, 'D', current_date, current_date, 'DEV 9860', 2.40, 80.00, 3);
 INSERT INTO talmo_fin.instrucao_cobranca (codigo_instrucao_cobranca, descricao) VALUES (981, 'ABATIMENTO DEVOLUCAO')
   ON CONFLICT DO NOTHING;
 )SQL"));
@@ -110,7 +110,12 @@ TEST_F(DevolucaoDetalheTest, HistoryModeShowsTheTitleTheItemsAndTheCommissionAcc
     EXPECT_EQ(coluna(w->dbgItens, "Motivo"), (QStringList{"PRODUTO VENCIDO", "PRODUTO VENCIDO"}));
     EXPECT_EQ(coluna(w->dbgItens, "tipo_devolução"), (QStringList{"Devolução", "Devolução"}));
     EXPECT_EQ(w->txtDescontoTotal->caption(), QStringLiteral("20,00"));
-    EXPECT_EQ(w->txtDescComissao->caption(), QStringLiteral("2,00")) << "the returns species' row and the one without species";
+    // an item's own: its product's rows of a returns species or of none; the order's: every such row, once
+    QStringList porItem;
+    for (w->Q_Comissao->first(); !w->Q_Comissao->eof(); w->Q_Comissao->next())
+        porItem << w->Q_Comissao->fieldByName(QStringLiteral("Desc. Comissão")).displayText();
+    EXPECT_EQ(porItem, (QStringList{"1,20", "0,00"}));
+    EXPECT_EQ(w->txtDescComissao->caption(), QStringLiteral("2,00"));
     EXPECT_EQ(coluna(w->dbgContaCorrente, "TIPO"), (QStringList{"C", "D", "C"}));
     EXPECT_EQ(coluna(w->dbgContaCorrente, "VALOR"), (QStringList{"30,00", "1,20", "0,80"}));
     EXPECT_EQ(coluna(w->dbgContaCorrente, "VALOR_BASE"), (QStringList{"1.000,00", "40,00", "20,00"}));
