@@ -4,6 +4,7 @@
 #include "finance/receivable/tf_devolucao_digitacao_pedido.h"
 #include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/receivable/tf_devolucao_exportacao_produtos_manual.h"
 #include "finance/receivable/tf_instrucao_titulo.h"
 #include "finance/receivable/tf_motivo_devolucao.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
@@ -956,7 +957,9 @@ void TF_DevolucaoMercadoriaAssistente::btnExportacaoClick()
 
 void TF_DevolucaoMercadoriaAssistente::btnExportacaoManualClick()
 {
-    ui::messageDlg(kNaoDisponivel.arg(QStringLiteral("Exportação dos Produtos - Manual")), ui::mtInformation, ui::mbOK);
+    // its rows are written inside the return's transaction
+    ui::FormPtr<TF_DevolucaoExportacaoProdutosManual> f(ui::createForm<TF_DevolucaoExportacaoProdutosManual>(this));
+    f->showModal();
 }
 
 // ---- receivable title (page 7)

@@ -6,6 +6,8 @@
 //   janela-financeiro --connection "…" [--company N] devolucao-mercadoria PEDIDO TIPO EXTENSAO
 // (the return wizard on a returned order through the tests' host: kind 0-8, extent 0 partial or 1 integral)
 // (the modality window of one line of a title, changed as the title editor would open it)
+//   janela-financeiro --connection "…" [--company N] devolucao-detalhe TITULO [PEDIDO]
+// (the return details of a title: with the order as the return order entry opens it, without as for approval)
 // The session is prepared as cte-host prepares it; the window is shown modally and the program ends with it.
 #include "finance/banks/tf_banco.h"
 #include "finance/payable/modality/linhas_modalidade.h"
@@ -13,6 +15,7 @@
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_instrucao_titulo.h"
+#include "finance/receivable/tf_aprovacao_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_motivo_devolucao.h"
 #include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
@@ -75,8 +78,9 @@ int main(int argc, char** argv)
     const bool instrucoes = args == QStringList{QStringLiteral("instrucoes-titulos")};
     const bool motivos = args == QStringList{QStringLiteral("motivos-devolucao")};
     const bool devolucao = args.size() == 4 && args.at(0) == QLatin1String("devolucao-mercadoria");
+    const bool detalhe = (args.size() == 2 || args.size() == 3) && args.at(0) == QLatin1String("devolucao-detalhe");
     if (args != QStringList{QStringLiteral("titulo-pagar")} && !modalidade && !liquidacao && !bancos && !instrucoes
-        && !motivos && !devolucao) {
+        && !motivos && !devolucao && !detalhe) {
         fail(QStringLiteral("one window: titulo-pagar, liquidacao-titulos, instrucoes-titulos, motivos-devolucao, bancos, "
                             "or modalidade TITULO LINHA"));
         return 2;
@@ -133,6 +137,14 @@ int main(int argc, char** argv)
             w->showModal();
             std::fprintf(stdout, "assistente_concluido=%d id_devolucao_pedido=%.0f itens=%d\n", host.concluido ? 1 : 0,
                          host.idDevolucao, host.itens.recordCount());
+        } else if (detalhe) {
+            // with the order: history mode, as the return order entry opens it; without: approval mode
+            ui::FormPtr<finance::TF_AprovacaoTituloPagarDetalhe> w(ui::createForm<finance::TF_AprovacaoTituloPagarDetalhe>());
+            w->titulo = args.at(1).toDouble();
+            w->titulo_historico = args.size() == 3;
+            w->pedido = args.size() == 3 ? args.at(2).toDouble() : 0;
+            w->empresa = parser.value(company).toLongLong();
+            w->showModal();
         } else if (motivos) {
             ui::FormPtr<finance::TF_MotivoDevolucao> w(ui::createForm<finance::TF_MotivoDevolucao>());
             w->showModal();
