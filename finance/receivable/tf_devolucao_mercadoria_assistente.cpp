@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
+#include "edoc/api/transferencia_expedicao.h"
 #include "finance/api/devolucao_mercadoria.h"
 #include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/api/titulo_receber_novo_window.h"
@@ -771,7 +772,31 @@ void TF_DevolucaoMercadoriaAssistente::btnGerarPedidoClick()
 
 void TF_DevolucaoMercadoriaAssistente::btnExportacaoClick()
 {
-    ui::messageDlg(kNaoDisponivel.arg(QStringLiteral("Exportação dos Produtos Expedidos")), ui::mtInformation, ui::mbOK);
+    const double devolvido = host_.sequencialPedidoDevolvido();
+    const bool todas = tipo() == 1 && integral();
+    // a full re-invoicing moves every box of the returned order to the new one, once asked
+    if (todas
+        && ui::messageDlg(QStringLiteral("Deseja exportar todas as caixas do pedido origem (%1) para o pedido destino (%2) gerado?")
+                              .arg(qint64(devolvido))
+                              .arg(qint64(pedido)),
+                          ui::mtConfirmation, ui::mbYesNo)
+               != ui::mrYes)
+        return;
+    // the moves run inside the return's transaction: cancelling the wizard takes them back
+    edoc::TransferenciaExpedicao* t = edoc::exportacaoProdutosExpedidosCreation().create(this);
+    ui::FormPtr<ui::Form> janela(t->form());
+    t->setExecutandoDevolucao(true);
+    t->setPedidoOrigem(devolvido);
+    if (todas)
+        t->sairPedidoOrigem();
+    t->setPedidoDestino(pedido);
+    if (!todas) {
+        janela->showModal();
+        return;
+    }
+    t->sairPedidoDestino();
+    t->mostrarEOcultar();
+    t->transferirTodosOrigemDestino();
 }
 
 void TF_DevolucaoMercadoriaAssistente::btnExportacaoManualClick()
