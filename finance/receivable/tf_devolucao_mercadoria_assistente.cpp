@@ -646,7 +646,8 @@ void instrucaoDevolucao(TF_DevolucaoMercadoriaAssistente& w, qint64 pedidoTitulo
     // the window locks its search in return mode; the title list is the order's whole
     if (!integralDoPedido)
         f->b_seleciona->setEnabled(false);
-    if (!db::isNull(instrucao)) {
+    // a parameter left empty or 0 names no instruction: the window opens without one
+    if (!db::isNull(instrucao) && instrucao.toLongLong() > 0) {
         f->Edit_Instrucao->setText(instrucao.toString());
         f->lblInstrucao->setCaption(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.INSTRUCAO_COBRANCA"), QStringLiteral("DESCRICAO"),
                                                            QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), QString(), instrucao)

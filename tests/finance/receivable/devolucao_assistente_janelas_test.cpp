@@ -1,9 +1,11 @@
-// The return wizard's box page: the shipped boxes of the returned order moved to the replacement order through
-// the transfer window (all at once after a question naming both orders for a full re-invoicing, the window
-// itself otherwise), inside the return's transaction, so that cancelling the wizard puts them back.
+// Windows the return wizard hands over to. The box page: the shipped boxes of the returned order moved to the
+// replacement order through the transfer window (all at once after a question naming both orders for a full
+// re-invoicing, the window itself otherwise), inside the return's transaction, so that cancelling the wizard
+// puts them back. The instruction window when the company names no instruction for the return.
 #include "edoc/dialogs/tf_exportacao_produtos_expedidos.h"
 #include "finance/api/titulo_pagar_devolucao.h"
 #include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
+#include "finance/receivable/tf_instrucao_titulo.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -35,7 +37,7 @@ const QString kPerguntaTodas =
 const QString kPerguntaJanela = QStringLiteral("Deseja transferir todas caixas e atualizar as quantidades");
 const QString kDesfeito = QStringLiteral("Todo processo já realizado será desfeito!");
 
-class DevolucaoCaixasTest : public TitulosTest {
+class DevolucaoJanelasTest : public TitulosTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -139,7 +141,7 @@ INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_sa
     tests::DevolucaoHostTeste host;
 };
 
-TEST_F(DevolucaoCaixasTest, AFullReinvoicingAsksNamingBothOrdersThenMovesEveryBox)
+TEST_F(DevolucaoJanelasTest, AFullReinvoicingAsksNamingBothOrdersThenMovesEveryBox)
 {
     struct Caso {
         int resposta;
@@ -178,7 +180,7 @@ TEST_F(DevolucaoCaixasTest, AFullReinvoicingAsksNamingBothOrdersThenMovesEveryBo
     }
 }
 
-TEST_F(DevolucaoCaixasTest, APartialReinvoicingOpensTheWindowOnBothOrdersForTheUser)
+TEST_F(DevolucaoJanelasTest, APartialReinvoicingOpensTheWindowOnBothOrdersForTheUser)
 {
     ui::FormPtr<AssistenteCaixas> w = abre(0);
     ateAsCaixas(*w);
@@ -209,7 +211,7 @@ TEST_F(DevolucaoCaixasTest, APartialReinvoicingOpensTheWindowOnBothOrdersForTheU
     EXPECT_EQ(caixasGravadas(), QLatin1String(kNaDevolvida));
 }
 
-TEST_F(DevolucaoCaixasTest, CancellingPutsTheBoxesBackAndConcludingKeepsThemMoved)
+TEST_F(DevolucaoJanelasTest, CancellingPutsTheBoxesBackAndConcludingKeepsThemMoved)
 {
     // the choice page's refund title, saved, so that the wizard can conclude there
     auto& entrada = finance::tituloPagarDevolucaoCreation();
@@ -250,7 +252,7 @@ TEST_F(DevolucaoCaixasTest, CancellingPutsTheBoxesBackAndConcludingKeepsThemMove
     entrada.install(anterior);
 }
 
-TEST_F(DevolucaoCaixasTest, AFailingMoveIsReportedAndLeavesTheReturnGoingOn)
+TEST_F(DevolucaoJanelasTest, AFailingMoveIsReportedAndLeavesTheReturnGoingOn)
 {
     // no replacement order was saved: the window refuses to move the boxes nowhere
     ui::FormPtr<AssistenteCaixas> w = abre(1);
@@ -270,6 +272,62 @@ TEST_F(DevolucaoCaixasTest, AFailingMoveIsReportedAndLeavesTheReturnGoingOn)
                                                             " WHERE sequencial_pedido = 9631")).value(0, 0).toInt(),
               1)
         << "the recorded return survives the failed move";
+}
+
+TEST_F(DevolucaoJanelasTest, AnInstructionTheCompanyLeavesEmptyOrZeroIsNoPreset)
+{
+    // the returned order's open titles (it has none here: the list opens empty)
+    host.sqlTitulos = QStringLiteral(
+        "SELECT T.SEQUENCIAL_TITULO_RECEBER \"Chave\", T.NUMERO_TITULO \"Numero\", T.CODIGO_EMPRESA \"Codigo Empresa\","
+        " '10' \"Especie\", '' \"Favorecido\", T.DATA_VENCIMENTO \"Vencimento\", T.VALOR \"Valor\", T.ABATIMENTO,"
+        " T.NUMERO_TITULO_BANCO, T.VALOR VALOR_ABERTO FROM TALMO_FIN.TITULO_RECEBER T JOIN TALMO_FIN.RELACIONAMENTO_TITULO_RECEBER R"
+        " ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE R.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO");
+    struct Caso {
+        int tipo;
+        QVariant codigo; // every instruction column of the company's parameters
+    };
+    for (const Caso& c : {Caso{0, QVariant()}, Caso{0, qint64(0)}, Caso{6, QVariant()}, Caso{6, qint64(0)}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.tipo << (c.codigo.isNull() ? " empty" : " zero"));
+        host.tipo_ = c.tipo;
+        host.params.emptyTable();
+        host.params.append();
+        for (int i = 0; i < host.params.fieldCount(); ++i)
+            host.params.field(i).setValue(c.codigo);
+        host.params.post();
+        if (host.itens.isEmpty()) {
+            host.adicionaItem(96501, 2, 0);
+            host.adicionaItem(96502, 1, 0);
+        }
+        ui::FormPtr<AssistenteCaixas> w = abre(0);
+        ui::testing::typeText(w->edtMotivo, QString::number(kMotivoCaixas));
+        ui::testing::pressKey(ui::VK_RETURN, 0, w->edtMotivo);
+        ui::testing::click(w->paginas[6].proximo);
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Confirma atualização do pedido?"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Processamento Concluído!"));
+        ui::testing::click(w->btnAtualizaPedido);
+        ui::testing::click(w->paginas[0].proximo);
+        const int pagina = w->paginaAtual();
+        ASSERT_EQ(pagina, c.tipo == 0 ? 1 : 9);
+        bool aberta = false;
+        session->modal.once<finance::TF_Instrucao_Titulo>([&](finance::TF_Instrucao_Titulo& f) {
+            aberta = true;
+            EXPECT_EQ(f.Edit_Instrucao->text(), QString()) << "no code that names no instruction";
+            EXPECT_EQ(f.lblInstrucao->caption(), QStringLiteral("< Nenhum >"));
+            // the user may leave the field and the window: nothing to refuse
+            ui::testing::focus(f.Edit_Instrucao);
+            ui::testing::leave();
+            ui::testing::focus(f.Edit_Instrucao);
+            ui::testing::click(f.B_Sair);
+            EXPECT_EQ(f.modalResult(), ui::mrCancel);
+        });
+        ui::testing::click(pagina == 1 ? w->btnInstrucao1 : w->btnInstrucao9);
+        EXPECT_TRUE(aberta);
+        EXPECT_EQ(session->dialogs.messages().count(QStringLiteral("Instrução cobrança inválida !")), 0);
+        EXPECT_TRUE(w->paginas[std::size_t(pagina)].proximo->enabled());
+        session->dialogs.answer(ui::mrYes, kDesfeito);
+        ui::testing::click(w->paginas[std::size_t(pagina)].cancelar);
+        session->dialogs.clear();
+    }
 }
 
 } // namespace
