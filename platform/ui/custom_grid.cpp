@@ -818,14 +818,22 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
     {
         QTableView::currentChanged(current, previous);
-        if (syncing > 0 || !current.isValid() || current.row() == previous.row())
+        if (syncing > 0 || !current.isValid())
             return;
-        const int row = current.row();
-        const bool ok = Application::instance().dispatch([this, row] { grid_->setFocusedRow(row); });
-        if (!ok)
-            grid_->dataLinkEvent(DataSetChanged);
-        if (grid_->onFocusedRowChanged)
-            Application::instance().dispatch(grid_->onFocusedRowChanged);
+        // another column: its exit on the row left (whose cell has written its text), its enter on the row reached
+        const bool coluna = previous.isValid() && current.column() != previous.column();
+        if (coluna && grid_->onColExit)
+            Application::instance().dispatch([this, c = grid_->column(previous.column())] { grid_->onColExit(*c); });
+        if (current.row() != previous.row()) {
+            const int row = current.row();
+            const bool ok = Application::instance().dispatch([this, row] { grid_->setFocusedRow(row); });
+            if (!ok)
+                grid_->dataLinkEvent(DataSetChanged);
+            if (grid_->onFocusedRowChanged)
+                Application::instance().dispatch(grid_->onFocusedRowChanged);
+        }
+        if (coluna && grid_->onColEnter)
+            Application::instance().dispatch([this, c = grid_->column(current.column())] { grid_->onColEnter(*c); });
     }
 
     void keyPressEvent(QKeyEvent* e) override

@@ -93,6 +93,10 @@ public:
     std::function<void(CellDraw& cell)> onCustomDrawCell;
     // The focused row changed (by the user or the dataset).
     std::function<void()> onFocusedRowChanged;
+    // The user moved to another column (by mouse or keys; setSelectedIndex from code runs neither): the column
+    // left (on the row left), then the column entered (on the row reached).
+    std::function<void(GridColumn& left)> onColExit;
+    std::function<void(GridColumn& entered)> onColEnter;
 
     // The width the visible columns need to show their titles and loaded rows whole (a set width is the
     // least), with the grid's frame and scroll bar: what a window sized to its list gives the grid.

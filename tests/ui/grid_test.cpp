@@ -348,3 +348,24 @@ TEST_F(Grid, TabLeavesAListGridThatEditsNoCell)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Grid, ColumnExitThenEnterWhenTheUserChangesColumn)
+{
+    ui::GridView* g = form->cxgCliente;
+    QStringList eventos;
+    g->onColExit = [&](ui::GridColumn& c) { eventos << QStringLiteral("sai ") + c.fieldName(); };
+    g->onColEnter = [&](ui::GridColumn& c) { eventos << QStringLiteral("entra ") + c.fieldName(); };
+    clickCell(g, 0, form->colNome);
+    eventos.clear();
+    clickCell(g, 1, form->colNome);
+    EXPECT_EQ(eventos, QStringList()) << "another row of the same column";
+    clickCell(g, 1, form->colValor);
+    EXPECT_EQ(eventos, (QStringList{QStringLiteral("sai NOME"), QStringLiteral("entra VALOR")}));
+    eventos.clear();
+    g->setSelectedIndex(g->selectedIndex() - 1);
+    EXPECT_EQ(eventos, QStringList()) << "a column chosen by code";
+}
+
+} // namespace
