@@ -25,7 +25,10 @@ protected:
     void SetUp() override
     {
         TitulosTest::SetUp();
+        // the register lists every reason: returns other suites left behind go first, with their reasons
         exec(QStringLiteral(R"SQL(
+DELETE FROM talmo_ven.devolucao_pedido_pagar; DELETE FROM talmo_ven.devolucao_pedido_instrucao;
+DELETE FROM talmo_ven.devolucao_pedido; DELETE FROM talmo_ven.motivo_devolucao_venda;
 INSERT INTO talmo_ven.setor_ocorrencia_devolucao (id_setor_ocorrencia_devolucao, descricao) VALUES
   (9901, 'ZZ TRANSPORTE TESTE'), (9902, 'AA COMERCIAL TESTE');
 INSERT INTO talmo_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, descricao, quebra_peso, confirmar_motivo,
