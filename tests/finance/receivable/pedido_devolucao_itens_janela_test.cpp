@@ -249,6 +249,7 @@ TEST_F(PedidoItensJanelaTest, AUnitPriceBelowTheFloorIsRefusedThenFixed)
         EXPECT_EQ(session->dialogs.pending(), 0);
         EXPECT_EQ(itens(f).state(), db::DatasetState::Edit);
         EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691);
+        EXPECT_EQ(f.grdItens->selectedRows(), std::vector<int>{0}) << "the grid shows the row it stayed on";
         EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_UNITARIO")).asDecimal(), db::Decimal::fromUnits(999, 2));
         EXPECT_EQ(gravados(p), QStringLiteral("11691:20:12.5,11692:12.5:0"));
 
