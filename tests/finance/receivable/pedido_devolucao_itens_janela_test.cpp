@@ -18,6 +18,7 @@
 #include "tests/finance/finance_fixture.h"
 #include "tests/finance/support/devolucao_host_teste.h"
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 
 namespace pedido_itens_janela_test {
@@ -265,6 +266,7 @@ TEST_F(PedidoItensJanelaTest, AUnitPriceBelowTheFloorIsRefusedThenFixed)
                   QStringLiteral("U:8"));
         EXPECT_EQ(f.txtValorTotalPedido->text(), QStringLiteral("400,00"));
         EXPECT_EQ(f.txtPesoTotalPedido->text(), QStringLiteral("52,5")) << "20 boxes of 2 kg and 12,5 kg";
+        EXPECT_FALSE(isBlank(grab(&f, QDir(QDir::tempPath()).filePath(QStringLiteral("pedido_devolucao_itens.png")))));
     });
 }
 
