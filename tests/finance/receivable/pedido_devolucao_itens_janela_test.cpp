@@ -224,6 +224,12 @@ TEST_F(PedidoItensJanelaTest, AddingTheReturnedItemsDeletingAndAddingAgain)
         EXPECT_EQ(naSessao(QStringLiteral("SELECT count(*) FROM talmo_ven.devolucao_pedido_refaturado WHERE sequencial_pedido = %1").arg(p)),
                   QStringLiteral("1")) << "one link however often the header is posted";
 
+        // a click on a title sorts the items by its column
+        itens(f).cancel();
+        f.grdItens->onTitleClick(*coluna(f, "VALOR_UNITARIO"));
+        EXPECT_EQ(f.grdItens->rowValue(0, QStringLiteral("SEQUENCIAL_PRODUTO")).toLongLong(), 11692);
+        EXPECT_EQ(f.grdItens->rowValue(1, QStringLiteral("SEQUENCIAL_PRODUTO")).toLongLong(), 11691);
+
         // a row added to the items is refused at once, without a message
         EXPECT_THROW(itens(f).append(), ui::Abort);
         EXPECT_NE(itens(f).state(), db::DatasetState::Insert);
