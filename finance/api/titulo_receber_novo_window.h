@@ -3,6 +3,7 @@
 // its own after-insert handler, its "&Novo" and "&Altera", and the window to release after one title edit.
 // The register implements this contract and finance::installWindows() installs its creator.
 #include "frame/api/creation_point.h"
+#include <QtGlobal>
 
 namespace db {
 class Dataset;
@@ -31,6 +32,9 @@ public:
     // "&Novo": the title editor, modally, on a new row of the list; "&Altera": on its current row.
     virtual ui::SpeedButton& novo() = 0;
     virtual ui::SpeedButton& altera() = 0;
+    // "&Altera" with the editor read-only: every control disabled or read-only but its leave button, "&Novo",
+    // "&Grava" and the instalments button hidden, the origin read-only; the instruction delete stays disabled.
+    virtual void visualiza() = 0;
     virtual ui::Form& window() = 0;
 
 protected:
@@ -39,5 +43,9 @@ protected:
 
 // Created with the caller as owner; the caller releases the window after use.
 frame::CreationPoint<TituloReceberNovoWindow*, ui::Form*>& tituloReceberNovoCreation();
+
+// The title of the company in the register's editor, read-only (visualiza()), on a register of its own that is
+// released afterwards, also after an error.
+void VisualizaTituloReceber(ui::Form* owner, qint64 empresa, qint64 chave);
 
 } // namespace finance

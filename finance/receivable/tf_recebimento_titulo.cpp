@@ -1221,32 +1221,7 @@ void TF_Recebimento_Titulo::b_detalhesClick()
 
 void TF_Recebimento_Titulo::mostraDetalhesTitulo(qint64 chave, qint64 empresa)
 {
-    TituloReceberNovoWindow* registro = tituloReceberNovoCreation().create(this);
-    ui::FormPtr<ui::Form> libera(&registro->window());
-    registro->avulsa = true;
-    db::Query& titulos = registro->tituloReceber();
-    titulos.close();
-    titulos.paramByName(QStringLiteral("EMPRESA")).setValue(empresa);
-    titulos.paramByName(QStringLiteral("CHAVE")).setValue(chave);
-    for (const char* p : {"ABERTO", "LIQUIDADO", "VENCIDO"})
-        titulos.paramByName(QLatin1String(p)).setValue(QStringLiteral("S"));
-    titulos.open();
-    auto* janela = dynamic_cast<TF_Titulo_Receber_Novo*>(registro);
-    if (janela && janela->F_Detalhe) {
-        TF_Titulo_Receber_Novo_Detalhe* editor = janela->F_Detalhe;
-        janela->consulta = true;
-        const std::function<void()> mostra = editor->onShow;
-        editor->onShow = [editor, mostra] {
-            if (mostra)
-                mostra();
-            frame::HabilitaControles(editor, false);
-            editor->B_Sair->setEnabled(true);
-        };
-        registro->altera().click();
-        editor->onShow = mostra;
-    } else {
-        registro->altera().click();
-    }
+    VisualizaTituloReceber(this, empresa, chave);
 }
 
 } // namespace finance

@@ -2,6 +2,7 @@
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
 #include "finance/common/pesquisa_titulos.h"
 #include "finance/common/registro_titulos.h"
+#include "frame/routines/control_routines.h"
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/text_routines.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/check_box.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/db_radio_group.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/edit.h"
@@ -384,6 +386,33 @@ void TF_Titulo_Receber_Novo::B_AlteraClick()
     TF_EntryGrid2::B_AlteraClick();
     F_Detalhe->b_parcela->setEnabled(false);
     F_Detalhe->AlteraRegistro(Q_Titulo_Receber);
+}
+
+void TF_Titulo_Receber_Novo::visualiza()
+{
+    TF_Titulo_Receber_Novo_Detalhe* editor = F_Detalhe;
+    consulta = true;
+    const std::function<void()> mostra = editor->onShow;
+    // after the editor's own show, which sets its controls by the title
+    editor->onShow = [editor, mostra] {
+        if (mostra)
+            mostra();
+        frame::HabilitaControles(editor, false);
+        editor->B_Sair->setEnabled(true);
+        for (ui::MenuItem* item : {editor->Novo1, editor->Grava1}) {
+            item->setVisible(false);
+            item->setEnabled(false);
+        }
+        editor->b_parcela->setVisible(false);
+        editor->rgOrigem->setReadOnly(true);
+    };
+    struct Restaura {
+        TF_Titulo_Receber_Novo_Detalhe* editor;
+        std::function<void()> mostra;
+        ~Restaura() { editor->onShow = mostra; }
+    } restaura{editor, mostra};
+    B_Altera->click();
+    editor->b_del_instrucao->setEnabled(false);
 }
 
 void TF_Titulo_Receber_Novo::B_ExcluiClick()

@@ -120,6 +120,7 @@ public:
     db::Query& tituloReceber() override { return *Q_Titulo_Receber; }
     ui::SpeedButton& novo() override { return *B_Novo; }
     ui::SpeedButton& altera() override { return *B_Altera; }
+    void visualiza() override;
     ui::Form& window() override { return *this; }
 
     // --- window ---

@@ -1,0 +1,205 @@
+#include "finance/receivable/tf_aprovacao_titulo_pagar_detalhe.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/ui/button.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/db_radio_group.h"
+#include "platform/ui/db_text.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/grid_column.h"
+#include "platform/ui/menu_item.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
+#include "platform/ui/testing/user_actions.h"
+#include "tests/finance/finance_fixture.h"
+
+namespace {
+
+using DetalheDevolucao = finance::TF_AprovacaoTituloPagarDetalhe;
+
+// Order 9850: invoices 5001 and 5003 (5002 cancelled), three items (one without discount), a return of reason 98,
+// commission rows of a returns species (981), of a sales species (982) and of no species. Order 9860: only a
+// reversal. Titles are written per test (the fixture empties them).
+class DevolucaoDetalheTest : public TitulosTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool pronto = false;
+        TitulosTest::SetUpTestSuite(pronto, QStringLiteral(R"SQL(
+INSERT INTO talmo_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES
+  (9851, 51, 'ASA CONGELADA'), (9852, 52, 'FILE DE PEITO'), (9853, 53, 'MOELA');
+INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, id_entidade, codigo_cliente)
+  VALUES (9850, 1, 9850, 201, 7001), (9860, 1, 9860, 201, 7001);
+INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
+  quantidade_devolvida, desconto_devolucao) VALUES
+  (98501, 9850, 9851, 10, 2, 15.50), (98502, 9850, 9852, 5, 1, 4.50), (98503, 9850, 9853, 3, 3, 0);
+INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, sequencial_pedido, data_emissao,
+  situacao) VALUES (98501, 1, 5001, 9850, current_date - 3, NULL), (98502, 1, 5002, 9850, current_date - 2, 'C'),
+  (98503, 1, 5003, 9850, current_date - 1, NULL);
+INSERT INTO talmo_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, descricao, quebra_peso, confirmar_motivo,
+  ativo) VALUES (98, 'PRODUTO VENCIDO', 0, 0, 1);
+INSERT INTO talmo_ven.devolucao_pedido (id_devolucao_pedido, sequencial_pedido, codigo_motivo_devolucao, tipo_devolucao)
+  VALUES (98500, 9850, 98, 'D');
+INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome, operacao) VALUES
+  (981, 'COMISSAO DEVOLUCAO', 'D'), (982, 'COMISSAO VENDA', 'V');
+INSERT INTO talmo_fin.conta_corrente_agente (sequencial_pedido, sequencial_produto, codigo_representante,
+  sequencial_especie_comissao, tipo_liberacao, data_criacao, data, documento, valor, valor_base, aliquota_comissao) VALUES
+  (9850, 9852, 8001, 982, 'L', current_date - 3, current_date - 2, 'NF 5001', 30.00, 1000.00, 3),
+  (9850, 9851, 8001, 981, 'D', current_date - 1, current_date, 'DEV 9850', 1.20, 40.00, 3),
+  (9850, NULL, 8001, NULL, 'L', current_date - 1, current_date, 'AJUSTE', 0.80, 20.00, 4),
+  (9860, NULL, 8001, 981, 'D', current_date, current_date, 'DEV 9860', 2.40, 80.00, 3);
+INSERT INTO talmo_fin.instrucao_cobranca (codigo_instrucao_cobranca, descricao) VALUES (981, 'ABATIMENTO DEVOLUCAO')
+  ON CONFLICT DO NOTHING;
+)SQL"));
+    }
+
+    void SetUp() override
+    {
+        TitulosTest::SetUp();
+        addTitulo(9851, {{QStringLiteral("codigo_representante"), QString::number(fin::kAgente)}});
+        addTitulo(9852, {{QStringLiteral("codigo_representante"), QString::number(fin::kAgente)}}); // no order
+        addTitulo(9853, {});                                                                        // no agent
+        addTitulo(9861, {{QStringLiteral("codigo_representante"), QString::number(fin::kAgente)}});
+        exec(QStringLiteral(
+            "INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, sequencial_titulo_receber,"
+            " sequencial_pedido) VALUES (98510, 9851, 9850), (98530, 9853, 9850), (98610, 9861, 9860);"
+            "INSERT INTO talmo_fin.instrucao_titulo (sequencial_instrucao_receber, sequencial_titulo_receber,"
+            " codigo_instrucao_cobranca, data, complemento, observacao) VALUES"
+            " (98511, 9851, 981, current_date - 1, '15,50', repeat('x', 300)), (98512, 9851, 981, current_date, NULL, 'segunda')"));
+    }
+
+    ui::FormPtr<DetalheDevolucao> abre(bool historico, double titulo, double pedido = 0)
+    {
+        ui::FormPtr<DetalheDevolucao> w(ui::createForm<DetalheDevolucao>());
+        w->titulo_historico = historico;
+        w->empresa = 1;
+        w->titulo = titulo;
+        w->pedido = pedido;
+        w->show();
+        return w;
+    }
+    static QStringList coluna(ui::DBGrid* g, const char* campo)
+    {
+        QStringList r;
+        for (int i = 0; i < g->rowCount(); ++i)
+            r << g->rowText(i, g->columnByField(QString::fromUtf8(campo)));
+        return r;
+    }
+    static QStringList cabecalho(DetalheDevolucao& w)
+    {
+        return {w.txtPedido->caption(), w.txtNotaFiscal->caption(), w.txtTitulo->caption(), w.txtAgente->caption()};
+    }
+};
+
+TEST_F(DevolucaoDetalheTest, HistoryModeShowsTheTitleTheItemsAndTheCommissionAccount)
+{
+    ui::FormPtr<DetalheDevolucao> w = abre(true, 9851, 9850);
+    EXPECT_EQ(w->caption(), QStringLiteral("Detalhes da Devolução"));
+    EXPECT_EQ(w->PageControl1->activePage(), w->tsInstrucoes);
+    EXPECT_FALSE(w->b_pedido->enabled()) << "history mode";
+    EXPECT_EQ(cabecalho(*w), (QStringList{"9850", "5001, 5003", "T-9851", "00008001 - AGENTE ATIVO"}));
+    EXPECT_EQ(coluna(w->dbgInstrucao, "COMPLEMENTO"), (QStringList{"15,50", ""}));
+    EXPECT_EQ(coluna(w->dbgInstrucao, "DESCRICAO"), (QStringList{"ABATIMENTO DEVOLUCAO", "ABATIMENTO DEVOLUCAO"}));
+    EXPECT_EQ(coluna(w->dbgInstrucao, "OBSERVACAO_MOSTRAR").at(0).size(), 250);
+    // each discounted item once, whatever the number of commission rows of the order
+    EXPECT_EQ(coluna(w->dbgItens, "Produto"), (QStringList{"ASA CONGELADA", "FILE DE PEITO"})) << "no discount, not listed";
+    EXPECT_EQ(coluna(w->dbgItens, "Qtd Devolvida"), (QStringList{"2,00", "1,00"}));
+    EXPECT_EQ(coluna(w->dbgItens, "Desconto"), (QStringList{"15,50", "4,50"}));
+    EXPECT_EQ(coluna(w->dbgItens, "Motivo"), (QStringList{"PRODUTO VENCIDO", "PRODUTO VENCIDO"}));
+    EXPECT_EQ(coluna(w->dbgItens, "tipo_devolução"), (QStringList{"Devolução", "Devolução"}));
+    EXPECT_EQ(w->txtDescontoTotal->caption(), QStringLiteral("20,00"));
+    // an item's own: its product's rows of a returns species or of none; the order's: every such row, once
+    QStringList porItem;
+    for (w->Q_Comissao->first(); !w->Q_Comissao->eof(); w->Q_Comissao->next())
+        porItem << w->Q_Comissao->fieldByName(QStringLiteral("Desc. Comissão")).displayText();
+    EXPECT_EQ(porItem, (QStringList{"1,20", "0,00"}));
+    EXPECT_EQ(w->txtDescComissao->caption(), QStringLiteral("2,00"));
+    EXPECT_EQ(coluna(w->dbgContaCorrente, "TIPO"), (QStringList{"C", "D", "C"}));
+    EXPECT_EQ(coluna(w->dbgContaCorrente, "VALOR"), (QStringList{"30,00", "1,20", "0,80"}));
+    EXPECT_EQ(coluna(w->dbgContaCorrente, "VALOR_BASE"), (QStringList{"1.000,00", "40,00", "20,00"}));
+    EXPECT_EQ(w->txtValorPedido->caption(), QStringLiteral("1.020,00"));
+    EXPECT_EQ(w->txtValorComissao->caption(), QStringLiteral("30,80"));
+    EXPECT_EQ(w->txtExtornoComissao->caption(), QStringLiteral("1,20"));
+}
+
+TEST_F(DevolucaoDetalheTest, TitlesWithoutOrderWithoutAgentAndWithOnlyAReversal)
+{
+    struct Caso {
+        bool historico;
+        double titulo, pedido;
+        QStringList cabecalho;
+        int instrucoes, itens, conta;
+        QStringList totais;
+    };
+    for (const Caso& c : {
+             Caso{false, 9852, 0, {"", "", "T-9852", "00008001 - AGENTE ATIVO"}, 0, 0, 0, {"", "", ""}},
+             Caso{false, 9853, 0, {"", "", "", ""}, 0, 0, 0, {"", "", ""}},
+             Caso{true, 9853, 9850, {"", "", "", ""}, 0, 2, 3, {"1.020,00", "30,80", "1,20"}},
+             Caso{false, 9861, 0, {"9860", "", "T-9861", "00008001 - AGENTE ATIVO"}, 0, 0, 1, {"0,00", "0,00", "2,40"}},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.titulo << (c.historico ? " history" : " approval"));
+        ui::FormPtr<DetalheDevolucao> w = abre(c.historico, c.titulo, c.pedido);
+        EXPECT_EQ(cabecalho(*w), c.cabecalho);
+        EXPECT_EQ(w->dbgInstrucao->rowCount(), c.instrucoes);
+        EXPECT_EQ(w->dbgItens->rowCount(), c.itens);
+        EXPECT_EQ(w->dbgContaCorrente->rowCount(), c.conta);
+        EXPECT_EQ((QStringList{w->txtValorPedido->caption(), w->txtValorComissao->caption(), w->txtExtornoComissao->caption()}),
+                  c.totais);
+        EXPECT_EQ(w->b_pedido->enabled(), !c.historico);
+    }
+}
+
+// Every control of the editor that could change or save the title.
+QStringList editaveis(ui::Control* c, const ui::Control* sair)
+{
+    QStringList r;
+    for (ui::Control* filho : c->controls()) {
+        r << editaveis(filho, sair);
+        if (filho == sair || !filho->visible())
+            continue;
+        const bool texto = dynamic_cast<ui::DBEdit*>(filho) || dynamic_cast<ui::Edit*>(filho);
+        const bool comando = dynamic_cast<ui::SpeedButton*>(filho) || dynamic_cast<ui::Button*>(filho)
+                             || dynamic_cast<ui::DBRadioGroup*>(filho);
+        if ((texto && !filho->readOnly() && filho->enabled()) || (comando && filho->enabled()))
+            r << filho->name();
+    }
+    return r;
+}
+
+TEST_F(DevolucaoDetalheTest, TheTitleOpensReadOnlyInTheRegistersEditor)
+{
+    for (bool historico : {true, false}) {
+        SCOPED_TRACE(historico ? "history" : "approval");
+        ui::FormPtr<DetalheDevolucao> w = abre(historico, 9851, 9850);
+        bool visto = false;
+        finance::TF_Titulo_Receber_Novo_Detalhe* editor = nullptr;
+        noEditor([&](finance::TF_Titulo_Receber_Novo_Detalhe& e) {
+            visto = true;
+            editor = &e;
+            EXPECT_EQ(e.Registro->Q_Titulo_Receber->fieldByName(QStringLiteral("CHAVE")).asInteger(), 9851);
+            EXPECT_EQ(editaveis(&e, e.B_Sair), QStringList());
+            EXPECT_TRUE(e.B_Sair->enabled());
+            EXPECT_FALSE(e.Novo1->visible());
+            EXPECT_FALSE(e.Grava1->visible());
+            EXPECT_FALSE(e.b_parcela->visible());
+            EXPECT_TRUE(e.rgOrigem->readOnly());
+            // the save command and its menu item do nothing
+            e.Grava1->click();
+            e.B_Grava->click();
+            EXPECT_FALSE(e.modalEnded());
+            ui::testing::click(e.B_Sair);
+        });
+        ui::testing::click(w->b_titulo);
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(value(QStringLiteral("SELECT valor FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 9851")),
+                  QStringLiteral("100.00"));
+        // the pop-up's item does the same; its order item has no action
+        EXPECT_FALSE(w->Pedido1->enabled());
+        noEditor([&](finance::TF_Titulo_Receber_Novo_Detalhe& e) { ui::testing::click(e.B_Sair); });
+        w->TituloReceber1->click();
+    }
+}
+
+} // namespace
