@@ -1,4 +1,7 @@
 #include "finance/receivable/tf_aprovacao_titulo_pagar_detalhe.h"
+#include "finance/receivable/tf_devolucao_digitacao_pedido.h"
+#include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
+#include "frame/bases/lookup_field.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/button.h"
@@ -30,8 +33,22 @@ protected:
         TitulosTest::SetUpTestSuite(pronto, QStringLiteral(R"SQL(
 INSERT INTO talmo_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES
   (9851, 51, 'ASA CONGELADA'), (9852, 52, 'FILE DE PEITO'), (9853, 53, 'MOELA');
-INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, id_entidade, codigo_cliente)
-  VALUES (9850, 1, 9850, 201, 7001), (9860, 1, 9860, 201, 7001);
+INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES (9850, 9850, 'CLIENTE DA DEVOLUCAO', 1);
+INSERT INTO talmo_fin.situacao_cliente (sequencial_situacao_cliente, descricao) VALUES (985, 'LIBERADO');
+INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, razao_social, sequencial_situacao_cliente)
+  VALUES (9850, 9850, 'CLIENTE DA DEVOLUCAO LTDA', 985);
+INSERT INTO talmo_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, codigo_empresa, descricao)
+  VALUES (985, 985, 1, 'TABELA DEVOLUCAO');
+INSERT INTO talmo_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
+  VALUES (985, 985, '30 DIAS');
+INSERT INTO talmo_ven.categoria_pedido (sequencial_categoria_pedido, descricao) VALUES (985, 'VENDA DEVOLUCAO');
+INSERT INTO talmo_fin.regiao_venda (sequencial_regiao_venda, nome) VALUES (985, 'REGIAO DEVOLUCAO');
+-- 9850 complete, as the order entry lists an order; 9860 without terms nor price table
+INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, id_entidade, codigo_cliente,
+  codigo_representante, sequencial_tabela_preco, sequencial_condicao_pagamento, categoria, id_especie_cobranca,
+  sequencial_regiao_venda, data_emissao, situacao)
+  VALUES (9850, 1, 9850, 9850, 9850, 8001, 985, 985, 985, 1, 985, current_date - 4, 'A'),
+         (9860, 1, 9860, 9850, 9850, 8001, NULL, NULL, 985, 1, 985, current_date - 4, 'A');
 INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
   quantidade_devolvida, desconto_devolucao) VALUES
   (98501, 9850, 9851, 10, 2, 15.50), (98502, 9850, 9852, 5, 1, 4.50), (98503, 9850, 9853, 3, 3, 0);
@@ -200,6 +217,57 @@ TEST_F(DevolucaoDetalheTest, TheTitleOpensReadOnlyInTheRegistersEditor)
         noEditor([&](finance::TF_Titulo_Receber_Novo_Detalhe& e) { ui::testing::click(e.B_Sair); });
         w->TituloReceber1->click();
     }
+}
+
+TEST_F(DevolucaoDetalheTest, TheOrderEntrysReturnCommandOpensItInHistoryMode)
+{
+    ui::FormPtr<ui::Form> f(finance::devolucaoDetalheCreation().create(nullptr, 9851, 9850));
+    auto* w = dynamic_cast<DetalheDevolucao*>(f.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->titulo_historico);
+    w->show();
+    EXPECT_EQ(cabecalho(*w), (QStringList{"9850", "5001, 5003", "T-9851", "00008001 - AGENTE ATIVO"}));
+    EXPECT_EQ(w->dbgItens->rowCount(), 2);
+    EXPECT_FALSE(w->b_pedido->enabled());
+}
+
+TEST_F(DevolucaoDetalheTest, TheOrderOpensReadOnlyInTheOrderEntryAndClosingItChangesNothing)
+{
+    const auto itens = [] {
+        return value(QStringLiteral("SELECT count(*) || ':' || coalesce(sum(quantidade), 0) FROM talmo_ven.item_pedido"
+                                    " WHERE sequencial_pedido = 9850"));
+    };
+    const QString antes = itens();
+    ui::FormPtr<DetalheDevolucao> w = abre(false, 9851);
+    ASSERT_TRUE(w->b_pedido->enabled());
+    bool visto = false;
+    session->modal.once<finance::TF_DevolucaoDigitacaoPedido>([&](finance::TF_DevolucaoDigitacaoPedido& e) {
+        visto = true;
+        EXPECT_EQ(e.pedido().fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger(), 9850);
+        EXPECT_FALSE(e.B_Grava->enabled());
+        EXPECT_FALSE(e.B_Novo->enabled());
+        EXPECT_TRUE(e.B_Sair->enabled());
+        EXPECT_TRUE(e.lkEmpresa->edit()->readOnly());
+        ui::testing::click(e.B_Sair);
+    });
+    ui::testing::click(w->b_pedido);
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(finance::F_DevolucaoMercadoriaAssistente, nullptr) << "the wizard is released and its global emptied";
+    EXPECT_EQ(itens(), antes);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = 9850")), QStringLiteral("1"));
+    // a title without order has none to show; an order the entry cannot list is not begun anew
+    struct Caso {
+        double titulo;
+        const char* mensagem;
+    };
+    for (const Caso& c : {Caso{9852, "O título não tem pedido."}, Caso{9861, "Pedido não encontrado."}}) {
+        SCOPED_TRACE(c.titulo);
+        ui::FormPtr<DetalheDevolucao> outro = abre(false, c.titulo);
+        session->dialogs.answer(ui::mrOk, QString::fromUtf8(c.mensagem));
+        ui::testing::click(outro->b_pedido);
+        EXPECT_EQ(finance::F_DevolucaoMercadoriaAssistente, nullptr);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido >= 900000")), QStringLiteral("0"));
 }
 
 } // namespace
