@@ -148,19 +148,23 @@ void TF_DevolucaoDigitacaoPedido::montarItens()
         if ((c.fieldName() != QLatin1String("VALOR_UNITARIO") && c.fieldName() != kQuantidade) || !Q_Item_Pedido->editing())
             return;
         db::Dataset& d = *Q_Item_Pedido;
-        d.fieldByName(QStringLiteral("VALOR_TOTAL"))
-            .setAsDecimal(ValorTotalItem(d.fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).asString(),
-                                         d.fieldByName(kQuantidade).asDecimal(),
-                                         d.fieldByName(QStringLiteral("PESO_BRUTO")).asDecimal(),
-                                         d.fieldByName(QStringLiteral("VALOR_UNITARIO")).asDecimal()));
+        const db::Decimal total = ValorTotalItem(d.fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).asString(),
+                                                 d.fieldByName(kQuantidade).asDecimal(),
+                                                 d.fieldByName(QStringLiteral("PESO_BRUTO")).asDecimal(),
+                                                 d.fieldByName(QStringLiteral("VALOR_UNITARIO")).asDecimal());
+        db::Field& f = d.fieldByName(QStringLiteral("VALOR_TOTAL"));
+        if (f.isNull() || f.asDecimal() != total)
+            f.setAsDecimal(total);
     };
     grdItens->onKeyPress = [this](QChar& tecla) {
         const ui::GridColumn* c = grdItens->focusedColumn();
         if (!c || c->fieldName() != QLatin1String("TIPO_UNIDADE_MEDIDA") || !Q_Item_Pedido->editing())
             return;
         const QString unidade = UnidadePorTecla(tecla);
-        if (!unidade.isEmpty())
+        if (!unidade.isEmpty()) {
             Q_Item_Pedido->fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).setValue(unidade);
+            tecla = QChar(); // taken here, not a search of the grid's rows
+        }
         ui::Application::instance().processMessages();
     };
 }

@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
+#include "edoc/api/transferencia_expedicao.h"
 #include "finance/api/devolucao_mercadoria.h"
 #include "finance/receivable/pedido_devolucao.h"
 #include "finance/receivable/tf_devolucao_digitacao_pedido.h"
@@ -751,7 +752,8 @@ void instrucaoDevolucao(TF_DevolucaoMercadoriaAssistente& w, qint64 pedidoTitulo
     // the window locks its search in return mode; the title list is the order's whole
     if (!integralDoPedido)
         f->b_seleciona->setEnabled(false);
-    if (!db::isNull(instrucao)) {
+    // a parameter left empty or 0 names no instruction: the window opens without one
+    if (!db::isNull(instrucao) && instrucao.toLongLong() > 0) {
         f->Edit_Instrucao->setText(instrucao.toString());
         f->lblInstrucao->setCaption(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.INSTRUCAO_COBRANCA"), QStringLiteral("DESCRICAO"),
                                                            QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), QString(), instrucao)
@@ -952,7 +954,31 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost()
 
 void TF_DevolucaoMercadoriaAssistente::btnExportacaoClick()
 {
-    ui::messageDlg(kNaoDisponivel.arg(QStringLiteral("Exportação dos Produtos Expedidos")), ui::mtInformation, ui::mbOK);
+    const double devolvido = host_.sequencialPedidoDevolvido();
+    const bool todas = tipo() == 1 && integral();
+    // a full re-invoicing moves every box of the returned order to the new one, once asked
+    if (todas
+        && ui::messageDlg(QStringLiteral("Deseja exportar todas as caixas do pedido origem (%1) para o pedido destino (%2) gerado?")
+                              .arg(qint64(devolvido))
+                              .arg(qint64(pedido)),
+                          ui::mtConfirmation, ui::mbYesNo)
+               != ui::mrYes)
+        return;
+    // the moves run inside the return's transaction: cancelling the wizard takes them back
+    edoc::TransferenciaExpedicao* t = edoc::exportacaoProdutosExpedidosCreation().create(this);
+    ui::FormPtr<ui::Form> janela(t->form());
+    t->setExecutandoDevolucao(true);
+    t->setPedidoOrigem(devolvido);
+    if (todas)
+        t->sairPedidoOrigem();
+    t->setPedidoDestino(pedido);
+    if (!todas) {
+        janela->showModal();
+        return;
+    }
+    t->sairPedidoDestino();
+    t->mostrarEOcultar();
+    t->transferirTodosOrigemDestino();
 }
 
 void TF_DevolucaoMercadoriaAssistente::btnExportacaoManualClick()

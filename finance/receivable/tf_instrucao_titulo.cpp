@@ -411,7 +411,7 @@ void TF_Instrucao_Titulo::FormShow()
     for (int lista : {kListaEncontrados, kListaConfirmados, kListaListados})
         frame::LimpaClausulaIn(lista);
     pnlContaCorrente->setVisible(false);
-    if (!devolucao)
+    if (!devolucao || Edit_Instrucao->text().trimmed().isEmpty())
         lblInstrucao->setCaption(kNenhum);
     lblEspecie->setCaption(kNenhum);
     for (ui::Control* c : std::initializer_list<ui::Control*>{DataInicial, DataFinal, rbVencimento, rbEmissao, cbEspecie,

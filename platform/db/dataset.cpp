@@ -76,10 +76,15 @@ void Dataset::checkBrowseMode()
     checkActive();
     if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) {
         updateRecord();
-        if (modified_)
+        if (modified_) {
             post();
-        else
+            // an after-post handler that put the record back in edit changed nothing yet: the move starts
+            // from browse state, or the edit would go on over the record moved to
+            if (state_ == DatasetState::Edit && !modified_)
+                cancel();
+        } else {
             cancel();
+        }
     }
 }
 

@@ -820,23 +820,20 @@ protected:
         QTableView::currentChanged(current, previous);
         if (syncing > 0 || !current.isValid())
             return;
-        if (previous.isValid() && current.column() != previous.column()) {
-            // the cell left has written its text already
-            GridColumn* left = grid_->column(previous.column());
-            GridColumn* entered = grid_->column(current.column());
-            if (grid_->onColExit)
-                Application::instance().dispatch([this, left] { grid_->onColExit(*left); });
-            if (grid_->onColEnter)
-                Application::instance().dispatch([this, entered] { grid_->onColEnter(*entered); });
+        // another column: its exit on the row left (whose cell has written its text), its enter on the row reached
+        const bool coluna = previous.isValid() && current.column() != previous.column();
+        if (coluna && grid_->onColExit)
+            Application::instance().dispatch([this, c = grid_->column(previous.column())] { grid_->onColExit(*c); });
+        if (current.row() != previous.row()) {
+            const int row = current.row();
+            const bool ok = Application::instance().dispatch([this, row] { grid_->setFocusedRow(row); });
+            if (!ok)
+                grid_->dataLinkEvent(DataSetChanged);
+            if (grid_->onFocusedRowChanged)
+                Application::instance().dispatch(grid_->onFocusedRowChanged);
         }
-        if (current.row() == previous.row())
-            return;
-        const int row = current.row();
-        const bool ok = Application::instance().dispatch([this, row] { grid_->setFocusedRow(row); });
-        if (!ok)
-            grid_->dataLinkEvent(DataSetChanged);
-        if (grid_->onFocusedRowChanged)
-            Application::instance().dispatch(grid_->onFocusedRowChanged);
+        if (coluna && grid_->onColEnter)
+            Application::instance().dispatch([this, c = grid_->column(current.column())] { grid_->onColEnter(*c); });
     }
 
     void keyPressEvent(QKeyEvent* e) override

@@ -94,7 +94,7 @@ public:
     // The focused row changed (by the user or the dataset).
     std::function<void()> onFocusedRowChanged;
     // The user moved to another column (by mouse or keys; setSelectedIndex from code runs neither): the column
-    // left, then the column entered.
+    // left (on the row left), then the column entered (on the row reached).
     std::function<void(GridColumn& left)> onColExit;
     std::function<void(GridColumn& entered)> onColEnter;
 

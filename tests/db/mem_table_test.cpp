@@ -195,3 +195,28 @@ TEST(MemTable, AConversionFailureSpeaksPortugueseAndNamesTheFieldsLabel)
         }
     }
 }
+
+namespace {
+
+TEST(MemTable, AMoveAfterAPostThatEditsAgainLeavesTheRecordItPosted)
+{
+    db::MemTable t(QStringLiteral("T"));
+    fill(t);
+    t.afterPost = [](db::Dataset& d) { d.edit(); };
+    t.first();
+    t.edit();
+    t.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Ana Maria"));
+    t.next();
+    EXPECT_EQ(t.state(), db::DatasetState::Browse);
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CODIGO")).asInteger(), 2);
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Bruno"));
+    t.first();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Ana Maria"));
+    // a post from code keeps the handler's edit
+    t.edit();
+    t.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Ana"));
+    t.post();
+    EXPECT_EQ(t.state(), db::DatasetState::Edit);
+}
+
+} // namespace

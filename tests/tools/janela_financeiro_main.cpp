@@ -3,8 +3,9 @@
 //   janela-financeiro --connection "host=… dbname=…" [--company N] titulo-pagar | liquidacao-titulos | instrucoes-titulos
 //     | motivos-devolucao
 //   janela-financeiro --connection "…" [--company N] modalidade TITULO LINHA
-//   janela-financeiro --connection "…" [--company N] devolucao-mercadoria PEDIDO TIPO EXTENSAO
-// (the return wizard on a returned order through the tests' host: kind 0-8, extent 0 partial or 1 integral)
+//   janela-financeiro --connection "…" [--company N] devolucao-mercadoria PEDIDO TIPO EXTENSAO [PEDIDO_NOVO]
+// (the return wizard on a returned order through the tests' host: kind 0-8, extent 0 partial or 1 integral;
+// PEDIDO_NOVO stands for the replacement order "&Gerar Pedido" makes, the box page's destination)
 // (the modality window of one line of a title, changed as the title editor would open it)
 //   janela-financeiro --connection "…" [--company N] devolucao-detalhe TITULO [PEDIDO]
 // (the return details of a title: with the order as the return order entry opens it, without as for approval)
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
     const bool bancos = args == QStringList{QStringLiteral("bancos")};
     const bool instrucoes = args == QStringList{QStringLiteral("instrucoes-titulos")};
     const bool motivos = args == QStringList{QStringLiteral("motivos-devolucao")};
-    const bool devolucao = args.size() == 4 && args.at(0) == QLatin1String("devolucao-mercadoria");
+    const bool devolucao = (args.size() == 4 || args.size() == 5) && args.at(0) == QLatin1String("devolucao-mercadoria");
     const bool detalhe = (args.size() == 2 || args.size() == 3) && args.at(0) == QLatin1String("devolucao-detalhe");
     if (args != QStringList{QStringLiteral("titulo-pagar")} && !modalidade && !liquidacao && !bancos && !instrucoes
         && !motivos && !devolucao && !detalhe) {
@@ -118,13 +119,17 @@ int main(int argc, char** argv)
                                                            " WHERE SEQUENCIAL_PEDIDO = $1 ORDER BY 1"), {pedido});
             for (int i = 0; i < itens.rowCount(); ++i)
                 host.adicionaItem(itens.value(i, 0).toLongLong(), 1, 0);
+            // the company's instruction codes as they are: an empty one stays empty
             const db::Result par = c.exec(QStringLiteral(
-                "SELECT COALESCE(CODIGO_INSTRUCAO_PARCIAL, 0), COALESCE(CODIGO_INSTRUCAO_INTEGRAL, 0), 0,"
-                "       COALESCE(CLASSIFICACAO_SEM_ENVIO, 0), COALESCE(DEVOLUCAO_OUTRA_VENDA_S_ENVIO, 0)"
+                "SELECT CODIGO_INSTRUCAO_PARCIAL, CODIGO_INSTRUCAO_INTEGRAL, NULL, CLASSIFICACAO_SEM_ENVIO,"
+                "       DEVOLUCAO_OUTRA_VENDA_S_ENVIO"
                 "  FROM TALMO_FIN.PARAMETROS WHERE CODIGO_EMPRESA = $1"), {host.empresa_});
-            if (par.rowCount())
-                host.defineParametros(par.value(0, 0).toLongLong(), par.value(0, 1).toLongLong(), 0,
-                                      par.value(0, 3).toLongLong(), par.value(0, 4).toLongLong());
+            if (par.rowCount()) {
+                host.params.append();
+                for (int i = 0; i < 5; ++i)
+                    host.params.field(i).setValue(par.value(0, i));
+                host.params.post();
+            }
             host.sqlTitulos = QStringLiteral(
                 "SELECT T.SEQUENCIAL_TITULO_RECEBER \"Chave\", T.NUMERO_TITULO \"Numero\", T.CODIGO_EMPRESA \"Codigo Empresa\",\n"
                 "       '10' \"Especie\", C.RAZAO_SOCIAL \"Favorecido\", T.DATA_VENCIMENTO \"Vencimento\", T.VALOR \"Valor\",\n"
@@ -134,6 +139,9 @@ int main(int argc, char** argv)
                 "  JOIN TALMO_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
                 " WHERE R.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND T.DATA_BAIXA IS NULL");
             ui::FormPtr<ui::Form> w(finance::devolucaoAssistenteCreation().create(nullptr, host));
+            if (args.size() == 5)
+                if (auto* assistente = dynamic_cast<finance::TF_DevolucaoMercadoriaAssistente*>(w.get()))
+                    assistente->pedido = args.at(4).toDouble();
             w->showModal();
             std::fprintf(stdout, "assistente_concluido=%d id_devolucao_pedido=%.0f itens=%d\n", host.concluido ? 1 : 0,
                          host.idDevolucao, host.itens.recordCount());

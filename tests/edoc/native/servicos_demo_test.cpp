@@ -4,10 +4,10 @@
 // the program too.
 #include "edoc/api/install_windows.h"
 #include "edoc/native/tf_edoc_nativo.h"
-#include "platform/ui/button.h"
-#include "platform/xml/schema.h"
 #include "platform/sys/ini_file.h"
+#include "platform/ui/button.h"
 #include "platform/xml/document.h"
+#include "platform/xml/schema.h"
 #include "platform/xml/signature.h"
 #include "platform/xml/signer_certificate.h"
 #include "tests/edoc/demo_cte_fixture.h"
@@ -43,9 +43,23 @@ bool aceita(int porta)
     return ok;
 }
 
+// Every stand-in on a port of its own choice; without the four the demo's first send does not use, the
+// document server, mail, webhook and insurer keep the ports the demo's data names.
+QStringList portasEfemeras(bool todas = true)
+{
+    QStringList a;
+    if (todas)
+        for (const char* p : {"servidor", "smtp", "webhook", "seguradora"})
+            a << QStringLiteral("--porta-") + QLatin1String(p) << QStringLiteral("0");
+    for (const char* p : {"monitoramento", "viagem-soap", "safetrace", "checkout"})
+        a << QStringLiteral("--porta-") + QLatin1String(p) << QStringLiteral("0");
+    return a;
+}
+
 int portaDe(const QString& saida, const QString& servico)
 {
-    const auto m = QRegularExpression(servico + QStringLiteral(" (?:https?|smtp)://127\\.0\\.0\\.1:(\\d+)")).match(saida);
+    const auto m =
+        QRegularExpression(servico + QStringLiteral(" (?:https?|smtp)://127\\.0\\.0\\.1:(\\d+)")).match(saida);
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
@@ -101,8 +115,9 @@ TEST(ServicosDemo, AReleasedDemoCteIsAuthorisedByTheStandInAndTheStandInsStopWit
         env.remove(QString::fromLatin1(v));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
-            {QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-             QStringLiteral("--gtest_filter=ServicosDemoFilho.*")});
+            QStringList{QStringLiteral("--pasta"), pasta.path()} + portasEfemeras(false)
+                + QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=ServicosDemoFilho.*")});
     ASSERT_TRUE(p.waitForFinished(180000));
     const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QString erros = QString::fromLocal8Bit(p.readAllStandardError());
@@ -122,7 +137,8 @@ TEST(ServicosDemo, AReleasedDemoCteIsAuthorisedByTheStandInAndTheStandInsStopWit
     ASSERT_FALSE(gravado.isEmpty());
     EXPECT_EQ(gravado, tests::readFile(pasta.filePath(QStringLiteral("xml/")) + campo("chave_acesso")
                                        + QStringLiteral("-cte.xml")));
-    xml::Schemas::validate(gravado, tests::cteSchemaDir() + QStringLiteral("/procCTe_v4.00.xsd"), QStringLiteral("cteProc"));
+    xml::Schemas::validate(gravado, tests::cteSchemaDir() + QStringLiteral("/procCTe_v4.00.xsd"),
+                           QStringLiteral("cteProc"));
     QString why;
     EXPECT_TRUE(xml::verifySignatures(gravado, &why)) << why.toStdString();
 
@@ -141,7 +157,8 @@ TEST(ServicosDemo, AReleasedDemoCteIsAuthorisedByTheStandInAndTheStandInsStopWit
               QStringLiteral("http://127.0.0.1:%1").arg(portaDe(saida, QStringLiteral("insurer"))));
 
     // nothing listens any more
-    for (const char* servico : {"tax authority", "document server", "mail server", "webhook service", "insurer"}) {
+    for (const char* servico : {"tax authority", "document server", "mail server", "webhook service", "insurer",
+                                "trip monitoring", "SOAP trip service", "SafeTrace service", "card checkout"}) {
         const int porta = portaDe(saida, QString::fromLatin1(servico));
         ASSERT_GT(porta, 0) << servico << "\n" << saida.toStdString();
         EXPECT_FALSE(aceita(porta)) << servico;
@@ -157,10 +174,9 @@ TEST(ServicosDemo, AStopOfTheStandInsEndsTheProgramAndLeavesNoProcess)
     const QString pidFile = pasta.filePath(QStringLiteral("filho.pid"));
     QProcess p;
     p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
-            {QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--porta-servidor"), QStringLiteral("0"),
-             QStringLiteral("--porta-smtp"), QStringLiteral("0"), QStringLiteral("--porta-webhook"), QStringLiteral("0"),
-             QStringLiteral("--porta-seguradora"), QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
-             QStringLiteral("-c"), QStringLiteral("echo $$ > '%1'; exec sleep 120").arg(pidFile)});
+            QStringList{QStringLiteral("--pasta"), pasta.path()} + portasEfemeras()
+                + QStringList{QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                              QStringLiteral("echo $$ > '%1'; exec sleep 120").arg(pidFile)});
     ASSERT_TRUE(p.waitForStarted());
     pid_t filho = 0;
     // The stand-ins start first (a test CA and certificates are made): slow on a loaded machine.
@@ -189,19 +205,68 @@ TEST(ServicosDemo, TheProgramInheritsNoneOfTheStandInsSockets)
     ASSERT_TRUE(pasta.isValid());
     QProcess p;
     p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
-            {QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--porta-servidor"), QStringLiteral("0"),
-             QStringLiteral("--porta-smtp"), QStringLiteral("0"), QStringLiteral("--porta-webhook"), QStringLiteral("0"),
-             QStringLiteral("--porta-seguradora"), QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
-             QStringLiteral("-c"), QStringLiteral("exec ls /proc/self/fd")});
+            QStringList{QStringLiteral("--pasta"), pasta.path()} + portasEfemeras()
+                + QStringList{QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                              QStringLiteral("exec ls /proc/self/fd")});
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QStringList linhas = QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n');
-    const int inicio = int(linhas.indexOf(QRegularExpression(QStringLiteral("^export CTE_INSTALLATION_SETTINGS=.*")))) + 1;
+    const int inicio =
+        int(linhas.indexOf(QRegularExpression(QStringLiteral("^export CTE_INSTALLATION_SETTINGS=.*")))) + 1;
     ASSERT_GT(inicio, 0);
     // the standard three and the folder ls reads
-    EXPECT_EQ(linhas.mid(inicio, 4), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                                  QStringLiteral("3")}));
+    EXPECT_EQ(linhas.mid(inicio, 4),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_FALSE(linhas.value(inicio + 4).contains(QRegularExpression(QStringLiteral("^[0-9]+$"))));
+}
+
+} // namespace
+
+namespace {
+
+// The demo's integrations log in with what servicos-demo's stand-ins accept: a changed login on either side
+// would leave the demo's sends refused.
+TEST(ServicosDemo, TheDemoIntegrationsLogInAsTheStandInsExpect)
+{
+    if (!qEnvironmentVariableIsEmpty(bancoDoFilho))
+        GTEST_SKIP();
+    const QString banco = edoctest::bancoDemo(QStringLiteral("servicos_demo_logins"));
+    db::Connection demo(QStringLiteral("dbname=") + banco);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QProcess p;
+    p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
+            QStringList{QStringLiteral("--pasta"), pasta.path()} + portasEfemeras()
+                + QStringList{QStringLiteral("--"), QStringLiteral("/bin/true")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString instalacao =
+        QString::fromLocal8Bit(tests::readFile(pasta.filePath(QStringLiteral("installation.ini"))));
+
+    const struct {
+        const char* servico;
+        const char* sql;
+    } casos[] = {
+        {"trip monitoring", "SELECT usuario FROM talmo_mat.integracao_api WHERE nome = 'PathFind'"},
+        {"trip monitoring", "SELECT usuario FROM talmo_mat.integracao_api WHERE nome = 'Ravex'"},
+        {"trip monitoring", "SELECT usuario FROM talmo_mat.integracao_api WHERE nome = 'Trafegus'"},
+        {"SOAP trip service", "SELECT web_service_usuario FROM talmo_ven.parametros WHERE layout_integracao = 'R'"},
+        {"SafeTrace service", "SELECT usuario_safe_trace FROM talmo_ven.parametros WHERE integra_safe_trace = 1"},
+        {"card checkout", "SELECT usuario FROM talmo_mat.integracao_api WHERE nome = 'Cielo Checkout'"},
+    };
+    for (const auto& c : casos) {
+        const QString login = demo.exec(QString::fromLatin1(c.sql)).value(0, 0).toString();
+        ASSERT_FALSE(login.isEmpty()) << c.sql;
+        const auto linha =
+            QRegularExpression(QString::fromLatin1(c.servico)
+                               + QStringLiteral(" http://127\\.0\\.0\\.1:\\d+\\S* \\(logins? ([^)]*)\\)"))
+                .match(saida);
+        ASSERT_TRUE(linha.hasMatch()) << c.servico << "\n" << saida.toStdString();
+        EXPECT_TRUE(linha.captured(1).split(QStringLiteral(", ")).contains(login))
+            << c.servico << ": " << login.toStdString();
+    }
+    EXPECT_TRUE(instalacao.contains(QStringLiteral("[Trafegus]\r\nApplicationCode=101"))) << instalacao.toStdString();
 }
 
 } // namespace

@@ -413,7 +413,11 @@ TEST_F(BoletoTabTest, ThePefinSlipNeedsAClosedBatchAndLeavesNoTemporaryTitle)
     exec(u"CREATE TEMP TABLE IF NOT EXISTS h342 AS SELECT * FROM talmo_fin.homologacao_boleto WHERE "
          "id_homologacao_boleto = 342;"
          "CREATE TEMP TABLE IF NOT EXISTS hh342 AS SELECT id_historico_homologacao FROM talmo_fin.historico_homologacao"_s);
-    const auto restaura = qScopeGuard([this] {
+    const QString numeroBoleto =
+        value(u"SELECT numero_boleto FROM talmo_fin.conta_corrente WHERE sequencial_conta_corrente = 341"_s);
+    const auto restaura = qScopeGuard([this, numeroBoleto] {
+        exec(u"UPDATE talmo_fin.conta_corrente SET numero_boleto = %1 WHERE sequencial_conta_corrente = 341"_s.arg(
+            numeroBoleto.isEmpty() ? u"NULL"_s : numeroBoleto));
         exec(u"DELETE FROM talmo_fin.historico_homologacao WHERE id_historico_homologacao NOT IN "
              "(SELECT id_historico_homologacao FROM hh342);"
              "DELETE FROM talmo_fin.homologacao_boleto WHERE id_homologacao_boleto = 342;"

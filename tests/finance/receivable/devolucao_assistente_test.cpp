@@ -7,6 +7,7 @@
 #include "platform/db/params.h"
 #include "platform/ui/button.h"
 #include "platform/ui/date_edit.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/label.h"

@@ -251,6 +251,8 @@ protected:
     void SetUp() override
     {
         ImpressaoBoletoTest::SetUp();
+        // account 341's next own number as the demo has it, whatever an earlier test of the run took
+        exec(u"UPDATE talmo_fin.conta_corrente SET numero_boleto = 12345678 WHERE sequencial_conta_corrente = 341"_s);
         TgbTitulo::DefinirSaidaImpressao(saida_.path());
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 #include "platform/db/field.h"
 #include "platform/db/mem_table.h"
 #include <QStringList>
+#include <QVariantList>
 
 namespace tests {
 
@@ -16,6 +17,14 @@ public:
         itens.addField(QStringLiteral("SEQUENCIAL_PRODUTO"), db::FieldType::LargeInt);
         itens.addField(QStringLiteral("QUANTIDADE"), db::FieldType::Numeric);
         itens.addField(QStringLiteral("DESCONTO"), db::FieldType::Numeric);
+        // what a replacement order copies of a returned item
+        itens.addField(QStringLiteral("TIPO_UNIDADE_MEDIDA"), db::FieldType::String, 1);
+        itens.addField(QStringLiteral("QUANTIDADE_CAIXAS"), db::FieldType::Numeric);
+        itens.addField(QStringLiteral("UNIDADE_MEDIDA_FATURAMENTO"), db::FieldType::String, 6);
+        itens.addField(QStringLiteral("VALOR_UNITARIO"), db::FieldType::Numeric);
+        itens.addField(QStringLiteral("VALOR_UNITARIO_FATURAMENTO"), db::FieldType::Numeric);
+        itens.addField(QStringLiteral("QUANTIDADE_FATURAMENTO"), db::FieldType::Numeric);
+        itens.addField(QStringLiteral("VALOR_UNITARIO_TABELA"), db::FieldType::Numeric);
         itens.createDataSet();
         for (const char* c : {"codigo_instrucao_parcial", "codigo_instrucao_integral", "CODIGO_BONIFICACAO",
                               "CLASSIFICACAO_SEM_ENVIO", "devolucao_outra_venda_s_envio"})
@@ -29,6 +38,21 @@ public:
         itens.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setValue(produto);
         itens.fieldByName(QStringLiteral("QUANTIDADE")).setValue(quantidade);
         itens.fieldByName(QStringLiteral("DESCONTO")).setValue(desconto);
+        itens.post();
+    }
+    // A returned item as a replacement order takes it: unit (U boxes, P weight), boxes, billing unit (empty: none),
+    // unit value and table value; the billing quantity and value follow the quantity and the unit value.
+    void adicionaItemVendido(qint64 produto, const char* unidade, double quantidade, double caixas,
+                             const char* unidadeFaturamento, double unitario, double tabela)
+    {
+        adicionaItem(produto, quantidade, 0);
+        itens.edit();
+        const QString faturamento = QLatin1String(unidadeFaturamento);
+        const QVariantList v{QLatin1String(unidade), caixas, faturamento.isEmpty() ? QVariant() : QVariant(faturamento),
+                             unitario, faturamento.isEmpty() ? QVariant() : QVariant(unitario),
+                             faturamento.isEmpty() ? QVariant() : QVariant(quantidade), tabela};
+        for (int i = 0; i < v.size(); ++i)
+            itens.field(3 + i).setValue(v.at(i));
         itens.post();
     }
     // The instruction codes, in the order of the fields above.

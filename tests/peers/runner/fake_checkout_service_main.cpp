@@ -5,8 +5,8 @@
 // (through the links lnk-4503 and lnk-4506), ORD-4504 paid, ORD-4505 cancelled; the links lnk-4502 … lnk-4506.
 // Runs until SIGINT or SIGTERM, then prints the requests it answered.
 #include "tests/peers/fake_checkout_service.h"
-#include "tests/peers/test_ca.h"
 #include "tests/peers/runner/opcoes.h"
+#include "tests/peers/test_ca.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
@@ -22,7 +22,8 @@ int main(int argc, char** argv)
                                   QStringLiteral("8102"));
     const QCommandLineOption cliente(QStringLiteral("cliente"), QStringLiteral("Client id."), QStringLiteral("id"),
                                      QStringLiteral("cielo.demo"));
-    const QCommandLineOption tls(QStringLiteral("tls"), QStringLiteral("TLS; the CA certificate goes to FOLDER/ca.pem."),
+    const QCommandLineOption tls(QStringLiteral("tls"),
+                                 QStringLiteral("TLS; the CA certificate goes to FOLDER/ca.pem."),
                                  QStringLiteral("folder"));
     const QCommandLineOption validade(QStringLiteral("validade"), QStringLiteral("Token lifetime in seconds."),
                                       QStringLiteral("seconds"), QStringLiteral("1200"));
@@ -37,24 +38,7 @@ int main(int argc, char** argv)
     peers::FakeCheckoutService service(parser.value(cliente), qEnvironmentVariable("FAKE_CHECKOUT_SENHA"), ca.get(),
                                        parser.value(port).toInt());
     service.setExpiresIn(parser.value(validade).toInt());
-    using Order = peers::FakeCheckoutService::Order;
-    for (const char* link : {"lnk-2001", "lnk-4502", "lnk-4503", "lnk-4504", "lnk-4505", "lnk-4506"})
-        service.addLink(QLatin1String(link), QStringLiteral("10000"));
-    Order venda;
-    venda.orderNumber = QStringLiteral("ORD-2001");
-    venda.linkId = QStringLiteral("lnk-2001");
-    venda.unitPrice = QStringLiteral("1525000");
-    venda.brand = QStringLiteral("MASTERCARD");
-    service.addOrder(venda);
-    for (const char* numero : {"ORD-4503", "ORD-4504", "ORD-4505", "ORD-4506"}) {
-        Order o;
-        o.orderNumber = QLatin1String(numero);
-        o.linkId = QStringLiteral("lnk-") + o.orderNumber.mid(4);
-        o.statusWord = o.orderNumber == QLatin1String("ORD-4505") ? QStringLiteral("CANCELED")
-                       : o.orderNumber == QLatin1String("ORD-4504") ? QStringLiteral("PAID")
-                                                                     : QStringLiteral("AUTHORIZED");
-        service.addOrder(o);
-    }
+    runner::prepararCheckoutDemo(service);
     std::printf("fake_checkout_service: %s\n", qPrintable(service.address()));
     std::fflush(stdout);
     runner::esperarSinal();

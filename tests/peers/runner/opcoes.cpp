@@ -1,4 +1,5 @@
 #include "tests/peers/runner/opcoes.h"
+#include "tests/peers/fake_checkout_service.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/fake_tax_authority.h"
@@ -154,13 +155,15 @@ void adicionarAutoridade(QCommandLineParser& parser)
     parser.addOptions({
         {QStringLiteral("recepcao"), QStringLiteral("Reception status (100, 110, 204, 539, 678, …)."),
          QStringLiteral("cstat")},
-        {QStringLiteral("perda-resposta"), QStringLiteral("Reception reply after the CTe is processed: stall, drop, truncate."),
-         QStringLiteral("forma")},
-        {QStringLiteral("falha"), QStringLiteral("Every service (or AUTORIZADOR=…): stall, html, truncate, soapfault, http500."),
+        {QStringLiteral("perda-resposta"),
+         QStringLiteral("Reception reply after the CTe is processed: stall, drop, truncate."), QStringLiteral("forma")},
+        {QStringLiteral("falha"),
+         QStringLiteral("Every service (or AUTORIZADOR=…): stall, html, truncate, soapfault, http500."),
          QStringLiteral("forma")},
         {QStringLiteral("status"), QStringLiteral("Service status (107, 108, 109, …; AUTORIZADOR=CSTAT for one)."),
          QStringLiteral("cstat")},
-        {QStringLiteral("evento"), QStringLiteral("Refusal of every event (or TPEVENTO=CSTAT)."), QStringLiteral("cstat")},
+        {QStringLiteral("evento"), QStringLiteral("Refusal of every event (or TPEVENTO=CSTAT)."),
+         QStringLiteral("cstat")},
         {QStringLiteral("perda-resposta-evento"), QStringLiteral("Event reply after the event is processed."),
          QStringLiteral("forma")},
         {QStringLiteral("fora-do-ar"), QStringLiteral("SERVICO=N: the service answers N requests, then HTTP 500."),
@@ -331,7 +334,8 @@ QStringList resumoSmtp(const peers::FakeSmtpServer& server)
     for (const peers::ReceivedMail& m : server.messages()) {
         const auto s = assunto.match(QString::fromUtf8(m.data));
         out << QStringLiteral("mail: %1 -> %2 \"%3\" (%4 bytes%5)")
-                   .arg(m.from, m.recipients.join(QStringLiteral(", ")), s.hasMatch() ? s.captured(1).trimmed() : QString())
+                   .arg(m.from, m.recipients.join(QStringLiteral(", ")),
+                        s.hasMatch() ? s.captured(1).trimmed() : QString())
                    .arg(m.data.size())
                    .arg(m.tls ? QStringLiteral(", TLS") : QString());
     }
@@ -354,6 +358,28 @@ std::unique_ptr<peers::TestCa> caDaOpcaoTls(const QCommandLineParser& parser, co
     QDir().mkpath(parser.value(opcao));
     ca->writeCertificate(QDir(parser.value(opcao)).filePath(QStringLiteral("ca.pem")));
     return ca;
+}
+
+void prepararCheckoutDemo(peers::FakeCheckoutService& service)
+{
+    using Order = peers::FakeCheckoutService::Order;
+    for (const char* link : {"lnk-2001", "lnk-4502", "lnk-4503", "lnk-4504", "lnk-4505", "lnk-4506"})
+        service.addLink(QLatin1String(link), QStringLiteral("10000"));
+    Order venda;
+    venda.orderNumber = QStringLiteral("ORD-2001");
+    venda.linkId = QStringLiteral("lnk-2001");
+    venda.unitPrice = QStringLiteral("1525000");
+    venda.brand = QStringLiteral("MASTERCARD");
+    service.addOrder(venda);
+    for (const char* numero : {"ORD-4503", "ORD-4504", "ORD-4505", "ORD-4506"}) {
+        Order o;
+        o.orderNumber = QLatin1String(numero);
+        o.linkId = QStringLiteral("lnk-") + o.orderNumber.mid(4);
+        o.statusWord = o.orderNumber == QLatin1String("ORD-4505")   ? QStringLiteral("CANCELED")
+                       : o.orderNumber == QLatin1String("ORD-4504") ? QStringLiteral("PAID")
+                                                                    : QStringLiteral("AUTHORIZED");
+        service.addOrder(o);
+    }
 }
 
 } // namespace runner

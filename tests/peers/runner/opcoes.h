@@ -12,6 +12,7 @@ class QCommandLineParser;
 
 namespace peers {
 class TestCa;
+class FakeCheckoutService;
 class FakeDocumentServer;
 class FakeSmtpServer;
 class FakeTaxAuthority;
@@ -51,5 +52,8 @@ void adicionarSmtp(QCommandLineParser& parser);
 QString aplicarSmtp(const QCommandLineParser& parser, peers::FakeSmtpServer& server);
 // The messages it received: envelope, subject, TLS and size, a line each.
 QStringList resumoSmtp(const peers::FakeSmtpServer& server);
+
+// The demo sale's payment links and orders (database/demo/450_integracao_checkout.sql) on the checkout stand-in.
+void prepararCheckoutDemo(peers::FakeCheckoutService& service);
 
 } // namespace runner

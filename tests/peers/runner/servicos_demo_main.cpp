@@ -1,10 +1,13 @@
 // The local stand-ins the demo database's settings point at, for ./run:
 //   servicos-demo --pasta FOLDER [--tempo S] [--porta-servidor 18089] [--porta-smtp 18025] [--porta-webhook 8094]
-//                 [--porta-seguradora 8095] [scripts] [-- PROGRAM ARGS]
+//                 [--porta-seguradora 8095] [--porta-monitoramento 8096] [--porta-viagem-soap 8099]
+//                 [--porta-safetrace 8093] [--porta-checkout 8102] [scripts] [-- PROGRAM ARGS]
 // Starts the tax authority (homologation, an ephemeral TLS port), the document server (company 2's account, plain
-// HTTP), the mail server (company 1's login, STARTTLS), the webhook service (the demo API's login) and the
-// insurer (the demo insurer's login) on 127.0.0.1, and writes the demo installation's settings into FOLDER:
-// installation.ini (the insurer's address), the components' cteConfig.ini, nfeConfig.ini, mdfeConfig.ini, the
+// HTTP), the mail server (company 1's login, STARTTLS), the webhook service (the demo API's login), the
+// insurer (the demo insurer's login), the trip-monitoring providers (PathFind, Ravex, Trafegus), the SOAP trip
+// service, the SafeTrace service and the card checkout (the demo integrations' logins) on 127.0.0.1, and writes
+// the demo installation's settings into FOLDER: installation.ini (the insurer's address, Trafegus's application
+// code), the components' cteConfig.ini, nfeConfig.ini, mdfeConfig.ini, the
 // authority's server list and CA, the mail server's CA (smtp-ca.pem), the demo companies' A1 (a1.pfx, the
 // demo's password, valid for a year), the import's trusted roots (confiaveis/, the CA of that A1), the folder
 // of the authorised files (xml/). With a PROGRAM, runs it with
@@ -14,10 +17,14 @@
 // what the stand-ins answer. On the way out, prints what each stand-in saw.
 #include "tests/edoc/native/envio_cte_ambiente.h"
 #include "tests/peers/a1_certificate.h"
+#include "tests/peers/fake_checkout_service.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/peers/fake_insurer.h"
+#include "tests/peers/fake_ravex_soap.h"
+#include "tests/peers/fake_safetrace_service.h"
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/fake_tax_authority.h"
+#include "tests/peers/fake_trip_monitoring.h"
 #include "tests/peers/fake_webhook_service.h"
 #include "tests/peers/runner/opcoes.h"
 #include "tests/peers/test_ca.h"
@@ -49,6 +56,22 @@ const char* const senhaWebhook = "demo-webhook-2026";
 const char* const usuarioSeguradora = "averbacao.demo";
 const char* const senhaSeguradora = "demo-averba-2026";
 const char* const codigoSeguradora = "ATM-DEMO-01";
+// 404_integracao_monitoramento.sql, 407_integracao_trafegus.sql, 408_integracao_ravex_viagem.sql
+const char* const operadorPathFind = "OPER-DEMO";
+const char* const usuarioPathFind = "pathfind.demo";
+const char* const uuidPathFind = "demo-pathfind-uuid-2026";
+const char* const usuarioRavex = "ravex.demo";
+const char* const senhaRavex = "demo-ravex-2026";
+const char* const usuarioTrafegus = "trafegus.demo";
+const char* const senhaTrafegus = "demo-trafegus-2026";
+const char* const aplicacaoTrafegus = "101";
+// 431_integracao_viagem_soap.sql, 470_integracao_rastreabilidade.sql, 450_integracao_checkout.sql
+const char* const usuarioViagemSoap = "viagem.demo";
+const char* const senhaViagemSoap = "demo-viagem-2026";
+const char* const usuarioSafeTrace = "safetrace.demo";
+const char* const senhaSafeTrace = "Rastro-Demo-47";
+const char* const clienteCheckout = "cielo.demo";
+const char* const senhaCheckout = "demo-checkout-2026";
 
 void falhar(const QString& texto) { std::fprintf(stderr, "servicos-demo: %s\n", qPrintable(texto)); }
 
@@ -131,7 +154,20 @@ int main(int argc, char** argv)
     const QCommandLineOption portaSeguradora(QStringLiteral("porta-seguradora"),
                                              QStringLiteral("Insurer's port (installation.ini's address)."),
                                              QStringLiteral("port"), QStringLiteral("8095"));
-    parser.addOptions({pasta, tempo, portaServidor, portaSmtp, portaWebhook, portaSeguradora});
+    const QCommandLineOption portaMonitoramento(QStringLiteral("porta-monitoramento"),
+                                                QStringLiteral("Trip-monitoring providers' port (the APIs' urls)."),
+                                                QStringLiteral("port"), QStringLiteral("8096"));
+    const QCommandLineOption portaViagemSoap(QStringLiteral("porta-viagem-soap"),
+                                             QStringLiteral("SOAP trip service's port (company 1's web_service_url)."),
+                                             QStringLiteral("port"), QStringLiteral("8099"));
+    const QCommandLineOption portaSafeTrace(QStringLiteral("porta-safetrace"),
+                                            QStringLiteral("SafeTrace service's port (company 1's url_safe_trace)."),
+                                            QStringLiteral("port"), QStringLiteral("8093"));
+    const QCommandLineOption portaCheckout(QStringLiteral("porta-checkout"),
+                                           QStringLiteral("Card checkout's port (the \"Cielo Checkout\" API's url)."),
+                                           QStringLiteral("port"), QStringLiteral("8102"));
+    parser.addOptions({pasta, tempo, portaServidor, portaSmtp, portaWebhook, portaSeguradora, portaMonitoramento,
+                       portaViagemSoap, portaSafeTrace, portaCheckout});
     runner::adicionarAutoridade(parser);
     runner::adicionarServidor(parser);
     runner::adicionarSmtp(parser);
@@ -170,6 +206,21 @@ int main(int argc, char** argv)
         peers::FakeInsurer seguradora(QString::fromLatin1(usuarioSeguradora), QString::fromLatin1(senhaSeguradora),
                                       QString::fromLatin1(codigoSeguradora), nullptr,
                                       parser.value(portaSeguradora).toInt());
+        peers::FakeTripMonitoring monitoramento({QString::fromLatin1(operadorPathFind),
+                                                 QString::fromLatin1(usuarioPathFind),
+                                                 QString::fromLatin1(uuidPathFind)},
+                                                {QString::fromLatin1(usuarioRavex), QString::fromLatin1(senhaRavex)},
+                                                nullptr, parser.value(portaMonitoramento).toInt());
+        monitoramento.setTrafegus({QString::fromLatin1(usuarioTrafegus), QString::fromLatin1(senhaTrafegus),
+                                   QString::fromLatin1(aplicacaoTrafegus)});
+        peers::FakeRavexSoap viagemSoap(QString::fromLatin1(usuarioViagemSoap), QString::fromLatin1(senhaViagemSoap),
+                                        nullptr, parser.value(portaViagemSoap).toInt());
+        peers::FakeSafeTraceService safeTrace(QString::fromLatin1(usuarioSafeTrace),
+                                              QString::fromLatin1(senhaSafeTrace),
+                                              parser.value(portaSafeTrace).toInt());
+        peers::FakeCheckoutService checkout(QString::fromLatin1(clienteCheckout), QString::fromLatin1(senhaCheckout),
+                                            nullptr, parser.value(portaCheckout).toInt());
+        runner::prepararCheckoutDemo(checkout);
         for (const QString& erro : {runner::aplicarAutoridade(parser, autoridade), runner::aplicarSmtp(parser, smtp),
                                     runner::aplicarServidor(parser, servidor)})
             if (!erro.isEmpty()) {
@@ -191,17 +242,25 @@ int main(int argc, char** argv)
         tests::writeFile(instalacao, "; The demo installation, written by servicos-demo at each start.\r\n"
                                      "[DocumentServer]\r\nHttps=0\r\nConnectTimeout=10\r\nReplyTimeout=60\r\n"
                                      "[InsuranceEndorsement]\r\nAddress="
-                                         + seguradora.address().toUtf8() + "\r\n");
+                                         + seguradora.address().toUtf8()
+                                         + "\r\n[Trafegus]\r\nApplicationCode=" + aplicacaoTrafegus + "\r\n");
 
         std::printf("servicos-demo: tax authority %s (homologation)\n"
                     "servicos-demo: document server %s (account %s/%s/%s)\n"
                     "servicos-demo: mail server smtp://127.0.0.1:%d (login %s)\n"
                     "servicos-demo: webhook service %s (login %s)\n"
                     "servicos-demo: insurer %s (login %s)\n"
+                    "servicos-demo: trip monitoring %s (logins %s, %s, %s)\n"
+                    "servicos-demo: SOAP trip service %s (login %s)\n"
+                    "servicos-demo: SafeTrace service %s (login %s)\n"
+                    "servicos-demo: card checkout %s (login %s)\n"
                     "export CTE_INSTALLATION_SETTINGS='%s'\n",
                     qPrintable(autoridade.baseUrl()), qPrintable(servidor.address()), cnpjServidor, grupoServidor,
                     usuarioServidor, smtp.port(), usuarioSmtp, qPrintable(webhook.address()), usuarioWebhook,
-                    qPrintable(seguradora.address()), usuarioSeguradora, qPrintable(instalacao));
+                    qPrintable(seguradora.address()), usuarioSeguradora, qPrintable(monitoramento.address()),
+                    usuarioPathFind, usuarioRavex, usuarioTrafegus, qPrintable(viagemSoap.address()), usuarioViagemSoap,
+                    qPrintable(safeTrace.address()), usuarioSafeTrace, qPrintable(checkout.address()), clienteCheckout,
+                    qPrintable(instalacao));
         std::fflush(stdout);
 
         int status = 0;
@@ -228,6 +287,15 @@ int main(int argc, char** argv)
         for (const peers::InsurerRequest& r : seguradora.requests())
             std::printf("insurer: %s %s %s\n", qPrintable(r.chave), r.cancelamento ? "cancelamento" : "averbacao",
                         r.problem.isEmpty() ? "aceito" : qPrintable(r.problem));
+        for (const peers::MonitoringRequest& r : monitoramento.requests())
+            std::printf("monitoring: %s %s %d\n", qPrintable(r.method), qPrintable(r.path), r.status);
+        for (const peers::RavexSoapRequest& r : viagemSoap.requests())
+            std::printf("soap trip: %s %s\n", qPrintable(r.operacao),
+                        r.problem.isEmpty() ? "aceito" : qPrintable(r.problem));
+        for (const peers::SafeTraceRequest& r : safeTrace.requests())
+            std::printf("safetrace: %s %s %d\n", qPrintable(r.method), qPrintable(r.numeroPedido), r.status);
+        for (const peers::CheckoutRequest& r : checkout.requests())
+            std::printf("checkout: %s %s %d\n", qPrintable(r.method), qPrintable(r.path), r.status);
         std::fflush(stdout);
         return status;
     } catch (const std::exception& e) {

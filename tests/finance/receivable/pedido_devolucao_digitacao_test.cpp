@@ -1,0 +1,397 @@
+#include "finance/receivable/tf_devolucao_digitacao_pedido.h"
+#include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
+#include "frame/bases/lookup_field.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/db/data_source.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/ui/button.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/memo.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
+#include "platform/ui/testing/user_actions.h"
+#include "tests/finance/finance_fixture.h"
+#include "tests/finance/support/devolucao_host_teste.h"
+
+namespace {
+
+using AssistenteDig = finance::TF_DevolucaoMercadoriaAssistente;
+using EntradaDig = finance::TF_DevolucaoDigitacaoPedido;
+
+// Entity codes, entity ids and customer codes differ; customer 11622 has the entity code of customer 11632's
+// entity and is blocked, so taking one for the other shows.
+constexpr qint64 kDigAgenteEntidade = 11621, kDigRep = 11641, kDigClienteEntidade = 11622, kDigCliente = 11632,
+                 kDigClienteDescontoEntidade = 11623, kDigClienteDesconto = 11633, kDigRegiao = 1161;
+
+const QString kDigGravar = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+const QString kDigZerado = QStringLiteral("Há produto(s) com valor unitário zerado! Se abandonar a tela seu pedido será excluído."
+                                       " Deseja continuar?");
+
+class PedidoDigitacaoTest : public TitulosTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool pronto = false;
+        TitulosTest::SetUpTestSuite(pronto, QStringLiteral(R"SQL(
+INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, ativa) VALUES
+  (11611, 11621, 'AGENTE DIGITACAO', 'AGENTE DIG', 1), (11612, 11622, 'CLIENTE REPOSICAO', 'REPOSICAO', 1),
+  (11613, 11623, 'CLIENTE DESCONTO', 'DESCONTO', 1), (11614, 11624, 'CLIENTE BLOQUEADO', 'BLOQUEADO', 1);
+INSERT INTO talmo_fin.representante (codigo_representante, id_entidade, razao_social, venda_padrao)
+  VALUES (11641, 11611, 'AGENTE DIGITACAO', 'V');
+INSERT INTO talmo_fin.regiao_venda (sequencial_regiao_venda, nome) VALUES (1161, 'REGIAO DIGITACAO');
+INSERT INTO talmo_fin.situacao_cliente (sequencial_situacao_cliente, descricao) VALUES (1161, 'LIBERADO');
+INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, razao_social, sequencial_regiao_venda, sequencial_situacao_cliente,
+  limite_credito, limite_pedido) VALUES
+  (11632, 11612, 'CLIENTE REPOSICAO', 1161, 1161, 1000, 300), (11633, 11613, 'CLIENTE DESCONTO', 1161, 1161, 0, 0),
+  (11622, 11614, 'CLIENTE BLOQUEADO', 1161, 1161, 0, 0);
+INSERT INTO talmo_fin.historico_bloqueio_cliente (codigo_cliente, data, tipo) VALUES (11622, '2026-01-01', 'B');
+INSERT INTO talmo_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES
+  (11632, 11641), (11633, 11641), (11622, 11641);
+INSERT INTO talmo_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao) VALUES
+  (11661, 161, 'A VISTA DIG'), (11662, 162, 'PRAZO DIG');
+INSERT INTO talmo_fin.condicao_situacao (sequencial_condicao_pagamento, sequencial_situacao_cliente) VALUES (11661, 1161);
+INSERT INTO talmo_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, codigo_empresa, descricao)
+  VALUES (11651, 116, 1, 'TABELA DIG');
+INSERT INTO talmo_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante) VALUES (11651, 11641);
+INSERT INTO talmo_ven.categoria_pedido (sequencial_categoria_pedido, descricao) VALUES (1161, 'REPOSICAO DIG');
+INSERT INTO talmo_ven.categoria_pedido_representante (sequencial_categoria_pedido, codigo_representante) VALUES (1161, 11641);
+INSERT INTO talmo_fin.especie_cobranca_repres (codigo_representante, id_especie_cobranca) VALUES (11641, 1), (11641, 2);
+INSERT INTO talmo_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca, padrao) VALUES
+  (11632, 1, 1), (11632, 2, 0);
+INSERT INTO talmo_ven.produto (sequencial_produto, codigo_produto, descricao, peso_liquido) VALUES
+  (11671, 11671, 'PRODUTO DIG UM', 2), (11672, 11672, 'PRODUTO DIG DOIS', 1);
+CREATE SEQUENCE talmo_ven.sq_pedido_digitacao START 11681;
+)SQL"));
+    }
+
+    void SetUp() override
+    {
+        TitulosTest::SetUp();
+        exec(QStringLiteral("INSERT INTO talmo_ven.parametros (codigo_empresa) VALUES (1) ON CONFLICT DO NOTHING;"
+                            "UPDATE talmo_ven.parametros SET sq_pedido = 'talmo_ven.sq_pedido_digitacao', filtro_categoria_pedido = 0,"
+                            " filtro_digitacao_pedido = NULL, tabela_preco_descentralizada = 0 WHERE codigo_empresa = 1;"
+                            "UPDATE talmo.config_talmo SET controla_numeracao_pedido = 0;"
+                            "UPDATE talmo_fin.representante SET desconto_promocional = 0, desconto_concedido = 0,"
+                            " desconto_especial = 0, tipo_agente = NULL WHERE codigo_representante = 11641;"
+                            "UPDATE talmo_fin.cliente SET permitir_desconto_especial = 0 WHERE codigo_cliente = 11633;"
+                            "UPDATE talmo_rh.funcionario SET id_entidade = NULL WHERE codigo_funcionario = 990101"));
+        host.empresa_ = 1;
+        host.pedidoDevolvido = 0;
+        frame::LimpaClausulaIn(0);
+    }
+
+    ui::FormPtr<AssistenteDig> assistente()
+    {
+        ui::FormPtr<AssistenteDig> w(ui::createForm<AssistenteDig>(nullptr, host));
+        w->show();
+        return w;
+    }
+
+    // "&Gerar Pedido" with the entry window driven by the handler.
+    void geraPedido(AssistenteDig& w, std::function<void(EntradaDig&)> handler)
+    {
+        bool mostrada = false;
+        session->modal.once<EntradaDig>([&](EntradaDig& f) {
+            mostrada = true;
+            handler(f);
+        });
+        w.btnGerarPedidoClick();
+        EXPECT_TRUE(mostrada);
+    }
+
+    static db::Field& campo(EntradaDig& f, const char* nome) { return f.pedido().fieldByName(QLatin1String(nome)); }
+
+    // The header as a user types it: agent, customer (its exit fills terms and species), category, price table.
+    static void digitaCabecalho(EntradaDig& f, qint64 clienteEntidade = kDigClienteEntidade)
+    {
+        ui::testing::typeAndLeave(f.lkAgente->edit(), QString::number(kDigAgenteEntidade));
+        ui::testing::typeAndLeave(f.lkCliente->edit(), QString::number(clienteEntidade));
+        ui::testing::typeAndLeave(f.lkCategoria->edit(), QStringLiteral("1161"));
+        ui::testing::typeAndLeave(f.lkTabelaPreco->edit(), QStringLiteral("116"));
+    }
+
+    // Inside the wizard's transaction, on the program's connection.
+    static void sql(const QString& texto) { frame::ConexaoPrincipal().exec(texto); }
+    static QString n(const QString& texto)
+    {
+        const db::Result r = frame::ConexaoPrincipal().exec(texto);
+        return r.rowCount() ? r.value(0, 0).toString() : QString();
+    }
+
+    static void insereItem(qint64 chave, qint64 pedido, qint64 produto, double valor)
+    {
+        sql(QStringLiteral("INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                            " quantidade, valor_unitario, tipo_unidade_medida) VALUES (%1, %2, %3, 2, %4, 'P')")
+                 .arg(chave)
+                 .arg(pedido)
+                 .arg(produto)
+                 .arg(valor));
+    }
+
+    tests::DevolucaoHostTeste host;
+};
+
+TEST_F(PedidoDigitacaoTest, NewOrderTakesItsKeyFromTheConfiguredSequence)
+{
+    exec(QStringLiteral("ALTER SEQUENCE talmo_ven.sq_pedido_digitacao RESTART 11681;"
+                        "UPDATE talmo.config_talmo SET controla_numeracao_pedido = 1"));
+    ui::FormPtr<AssistenteDig> w = assistente();
+    geraPedido(*w, [&](EntradaDig& f) {
+        EXPECT_EQ(f.MainTable, w->Q_Pedido);
+        EXPECT_EQ(campo(f, "SEQUENCIAL_PEDIDO").asInteger(), 11681);
+        EXPECT_EQ(campo(f, "NUMERO_PEDIDO").asString(), QStringLiteral("11681"));
+        EXPECT_EQ(campo(f, "CODIGO_EMPRESA").asInteger(), 1);
+        EXPECT_EQ(campo(f, "SITUACAO").asString(), QStringLiteral("A"));
+        EXPECT_EQ(w->pedido, 11681);
+        // the occurrence row is written at the insert, before any save
+        EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.ocorrencia_pedido WHERE sequencial_pedido = 11681")),
+                  QStringLiteral("1"));
+        session->dialogs.answer(ui::mrNo, kDigGravar);
+        f.close();
+    });
+    EXPECT_FALSE(w->paginas[4].voltar->enabled());
+    EXPECT_TRUE(w->paginas[4].proximo->enabled());
+}
+
+TEST_F(PedidoDigitacaoTest, AConfiguredNameThatIsNoSequenceIsRefused)
+{
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET controla_numeracao_pedido = 1"));
+    for (const char* nome : {"talmo_ven.pedido", "talmo_ven.sq_pedido_digitacao; DELETE FROM talmo_ven.pedido"}) {
+        SCOPED_TRACE(nome);
+        exec(QStringLiteral("UPDATE talmo_ven.parametros SET sq_pedido = '%1' WHERE codigo_empresa = 1").arg(QLatin1String(nome)));
+        const QString pedidos = n(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido"));
+        ui::FormPtr<AssistenteDig> w = assistente();
+        try {
+            w->btnGerarPedidoClick();
+            ADD_FAILURE() << "the entry opened on an order without a key";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Sequence ") + QLatin1String(nome) + QStringLiteral(" não existe!"));
+        }
+        EXPECT_TRUE(session->modal.shown().isEmpty()) << "no entry window for an order without a key";
+        EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.ocorrencia_pedido")), QStringLiteral("0"));
+        EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido")), pedidos);
+        EXPECT_TRUE(w->paginas[4].proximo->enabled()) << "page 4 goes on whether or not an order was raised";
+    }
+}
+
+// A representative typing orders by sales team gets himself as agent; only types S and G may choose another.
+TEST_F(PedidoDigitacaoTest, ARepresentativeUserTypesHisOwnOrders)
+{
+    exec(QStringLiteral("UPDATE talmo_ven.parametros SET filtro_digitacao_pedido = 'E' WHERE codigo_empresa = 1"));
+    struct Caso {
+        const char* nome;
+        bool representante;
+        const char* tipo;
+        bool fixo;
+    };
+    for (const Caso& c : {Caso{"representative of type R", true, "R", true}, Caso{"supervisor S", true, "S", false},
+                          Caso{"manager G", true, "G", false}, Caso{"not a representative", false, "R", false}}) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("UPDATE talmo_rh.funcionario SET id_entidade = %1 WHERE codigo_funcionario = 990101;"
+                            "UPDATE talmo_fin.representante SET tipo_agente = '%2' WHERE codigo_representante = 11641")
+                 .arg(c.representante ? QStringLiteral("11611") : QStringLiteral("NULL"), QLatin1String(c.tipo)));
+        ui::FormPtr<AssistenteDig> w = assistente();
+        geraPedido(*w, [&](EntradaDig& f) {
+            EXPECT_EQ(f.vRepresentanteDigitando, c.representante);
+            EXPECT_EQ(campo(f, "CODIGO_ENTIDADE_REPRESENTANTE").asInteger(), c.representante ? kDigAgenteEntidade : 0);
+            EXPECT_EQ(campo(f, "CODIGO_REPRESENTANTE").asInteger(), c.representante ? kDigRep : 0);
+            EXPECT_EQ(f.lkAgente->edit()->readOnly(), c.fixo);
+            EXPECT_EQ(f.lkAgente->button()->enabled(), !c.fixo);
+            EXPECT_TRUE(f.pnlEquipe->visible());
+            EXPECT_FALSE(f.pnlRegiao->visible());
+            session->dialogs.answer(ui::mrNo, kDigGravar);
+            f.close();
+        });
+    }
+}
+
+TEST_F(PedidoDigitacaoTest, CustomerExitFillsTheOnlyTermsAndTheDefaultSpecies)
+{
+    ui::FormPtr<AssistenteDig> w = assistente();
+    geraPedido(*w, [&](EntradaDig& f) {
+        ui::testing::typeAndLeave(f.lkAgente->edit(), QString::number(kDigAgenteEntidade));
+        EXPECT_EQ(campo(f, "CODIGO_REPRESENTANTE").asInteger(), kDigRep);
+        EXPECT_EQ(campo(f, "FORMA_PEDIDO").asString(), QStringLiteral("V"));
+        // the entity code is no customer code: the customer of the entity is taken (11622, blocked, is not)
+        ui::testing::typeAndLeave(f.lkCliente->edit(), QString::number(kDigClienteEntidade));
+        EXPECT_EQ(campo(f, "CODIGO_CLIENTE").asInteger(), kDigCliente);
+        EXPECT_EQ(campo(f, "NOME_FANTASIA_CLIENTE").asString(), QStringLiteral("REPOSICAO"));
+        EXPECT_EQ(campo(f, "CODIGO_CONDICAO_PAGAMENTO").asInteger(), 161);
+        EXPECT_EQ(campo(f, "DESCRICAO_CONDICAO_PAGAMENTO").asString(), QStringLiteral("A VISTA DIG"));
+        EXPECT_EQ(f.especie_pagamento_cliente, 1);
+        EXPECT_EQ(campo(f, "ID_ESPECIE_COBRANCA").asInteger(), 1);
+        EXPECT_FALSE(f.pnlSecao->visible()) << "a customer without sections";
+        EXPECT_EQ(f.Q_Credito_Cliente->fieldByName(QStringLiteral("LIMITE_CREDITO")).asFloat(), 1000);
+        EXPECT_EQ(f.Q_Credito_Cliente->fieldByName(QStringLiteral("LIMITE_PEDIDO")).asFloat(), 300);
+        EXPECT_EQ(f.Q_Credito_Cliente->fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("LIBERADO"));
+
+        // the blocked customer is refused and the typed code stays for correction
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!"));
+        ui::testing::typeAndLeave(f.lkCliente->edit(), QStringLiteral("11624"));
+        EXPECT_EQ(campo(f, "CODIGO_ENTIDADE_CLIENTE").asInteger(), 11624);
+        EXPECT_EQ(campo(f, "CODIGO_CLIENTE").asInteger(), kDigCliente);
+
+        // terms not allowed for the customer's situation
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Esta Condição de Pagamento não é autorizada para este Cliente!"));
+        ui::testing::typeAndLeave(f.lkCondicao->edit(), QStringLiteral("162"));
+        session->dialogs.answer(ui::mrNo, kDigGravar);
+        f.close();
+    });
+}
+
+TEST_F(PedidoDigitacaoTest, DiscountTabFollowsThePermissions)
+{
+    struct Caso {
+        const char* nome;
+        int promocional, concedido, especial, clientePermite;
+        bool aba, linhaPromocional, linhaFinanceiro, linhaEspecial;
+        double promocionalFinal, financeiroFinal, especialFinal;
+    };
+    const Caso casos[] = {
+        {"no permission: hidden, values kept", 0, 0, 0, 0, false, false, false, false, 5, 5, 5},
+        {"special without the customer's permission: hidden", 0, 0, 1, 0, false, false, false, false, 5, 5, 5},
+        {"promotional only: the other two are 0", 1, 0, 0, 0, true, true, false, false, 5, 0, 0},
+        {"granted and special", 0, 1, 1, 1, true, false, true, true, 0, 5, 5},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("UPDATE talmo_fin.representante SET desconto_promocional = %1, desconto_concedido = %2,"
+                            " desconto_especial = %3 WHERE codigo_representante = 11641;"
+                            "UPDATE talmo_fin.cliente SET permitir_desconto_especial = %4 WHERE codigo_cliente = 11633")
+                 .arg(c.promocional)
+                 .arg(c.concedido)
+                 .arg(c.especial)
+                 .arg(c.clientePermite));
+        ui::FormPtr<AssistenteDig> w = assistente();
+        geraPedido(*w, [&](EntradaDig& f) {
+            EXPECT_FALSE(f.tsDescontos->tabVisible()) << "hidden for a new order";
+            ui::testing::typeAndLeave(f.lkAgente->edit(), QString::number(kDigAgenteEntidade));
+            // typed once the agent is known (its exit sets the tab up without the customer)
+            for (const char* d : {"DESCONTO_PROMOCIONAL", "DESCONTO_DUPLICATA", "DESCONTO_ESPECIAL"})
+                campo(f, d).setValue(5);
+            ui::testing::typeAndLeave(f.lkCliente->edit(), QString::number(kDigClienteDescontoEntidade));
+            EXPECT_EQ(f.tsDescontos->tabVisible(), c.aba);
+            if (c.aba) {
+                EXPECT_EQ(f.pnlDescontoPromocional->visible(), c.linhaPromocional);
+                EXPECT_EQ(f.pnlDescontoFinanceiro->visible(), c.linhaFinanceiro);
+                EXPECT_EQ(f.pnlDescontoEspecial->visible(), c.linhaEspecial);
+            }
+            EXPECT_EQ(campo(f, "DESCONTO_PROMOCIONAL").asFloat(), c.promocionalFinal);
+            EXPECT_EQ(campo(f, "DESCONTO_DUPLICATA").asFloat(), c.financeiroFinal);
+            EXPECT_EQ(campo(f, "DESCONTO_ESPECIAL").asFloat(), c.especialFinal);
+            session->dialogs.answer(ui::mrNo, kDigGravar);
+            f.close();
+        });
+    }
+}
+
+// "Grava" posts through the order's checks; a refusal keeps the window and the row as typed.
+TEST_F(PedidoDigitacaoTest, GravaPostsThroughTheChecks)
+{
+    ui::FormPtr<AssistenteDig> w = assistente();
+    qint64 chave = 0;
+    geraPedido(*w, [&](EntradaDig& f) {
+        chave = campo(f, "SEQUENCIAL_PEDIDO").asInteger();
+        digitaCabecalho(f);
+        // a category another order type has no link to: refused at the post, the window stays
+        campo(f, "SEQUENCIAL_CATEGORIA_PEDIDO").setValue(99999);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Esta não é uma Categoria válida para o Agente"));
+        ui::testing::click(f.B_Grava);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.pedido().state(), db::DatasetState::Insert);
+        EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = %1").arg(chave)), QStringLiteral("0"));
+        campo(f, "SEQUENCIAL_CATEGORIA_PEDIDO").setValue(1161);
+        f.Grava();
+        EXPECT_EQ(n(QStringLiteral("SELECT codigo_cliente || ':' || codigo_representante || ':' || categoria || ':'"
+                                   " || sequencial_tabela_preco || ':' || sequencial_condicao_pagamento || ':' || id_especie_cobranca"
+                                   " || ':' || sequencial_regiao_venda || ':' || pedido_cliente || ':' || mercado || ':' || forma_pedido"
+                                   " || ':' || (data_emissao = current_date) FROM talmo_ven.pedido WHERE sequencial_pedido = %1")
+                        .arg(chave)),
+                  QStringLiteral("11632:11641:1161:11651:11661:1:1161:S/N:I:V:true"));
+        insereItem(11691, chave, 11671, 10);
+        ui::testing::click(f.B_Grava);
+    });
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = %1").arg(chave)), QStringLiteral("1"));
+}
+
+TEST_F(PedidoDigitacaoTest, ClosingWithoutItemsRemovesTheOrderAndCreatesNoLoad)
+{
+    const QString romaneios = n(QStringLiteral("SELECT count(*) FROM talmo_ven.romaneio"));
+    ui::FormPtr<AssistenteDig> w = assistente();
+    qint64 chave = 0;
+    geraPedido(*w, [&](EntradaDig& f) {
+        chave = campo(f, "SEQUENCIAL_PEDIDO").asInteger();
+        digitaCabecalho(f);
+        f.Grava();
+        sql(QStringLiteral("INSERT INTO talmo_ven.devolucao_pedido_refaturado (id_devolucao_pedido_refaturado, id_devolucao_pedido,"
+                            " sequencial_pedido) VALUES (nextval('talmo_ven.sq_devolucao_pedido_refaturado'), 0, %1)")
+                 .arg(chave));
+        ui::testing::click(f.B_Grava);
+    });
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = %1").arg(chave)), QStringLiteral("0"));
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.devolucao_pedido_refaturado WHERE sequencial_pedido = %1").arg(chave)),
+              QStringLiteral("0"));
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.romaneio")), romaneios) << "no load without an order";
+}
+
+// After "Grava" with items one load holds the orders this station saved; another station's list is not touched.
+TEST_F(PedidoDigitacaoTest, GravaWithItemsCreatesOneLoadForThisStationsOrders)
+{
+    exec(QStringLiteral("DELETE FROM talmo_ven.pedido WHERE sequencial_pedido = 11699;"
+                        "INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, ordem_carregamento) VALUES (11699, 1, 7)"));
+    db::Connection outra(tests::conninfo());
+    outra.exec(QStringLiteral("INSERT INTO talmo.clausula_in (chave, numero) VALUES (0, 11699)"));
+    const QString romaneios = n(QStringLiteral("SELECT count(*) FROM talmo_ven.romaneio"));
+    ui::FormPtr<AssistenteDig> w = assistente();
+    qint64 chave = 0;
+    geraPedido(*w, [&](EntradaDig& f) {
+        chave = campo(f, "SEQUENCIAL_PEDIDO").asInteger();
+        digitaCabecalho(f);
+        f.Grava();
+        insereItem(11692, chave, 11671, 10);
+        insereItem(11693, chave, 11672, 4.5);
+        f.mmObsRomaneio->setText(QStringLiteral("CARGA DA REPOSICAO"));
+        ui::testing::click(f.B_Grava);
+    });
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.romaneio")).toInt(), romaneios.toInt() + 1);
+    EXPECT_EQ(n(QStringLiteral("SELECT r.codigo_empresa || ':' || r.sequencial_regiao_venda || ':' || r.liberado || ':' || r.observacoes"
+                               " || ':' || p.ordem_carregamento || ':' || (r.data_saida = p.data_emissao) || ':' || (r.usuario_visto = session_user)"
+                               " FROM talmo_ven.pedido p JOIN talmo_ven.romaneio r ON r.sequencial_romaneio = p.sequencial_romaneio"
+                               " WHERE p.sequencial_pedido = %1")
+                    .arg(chave)),
+              QStringLiteral("1:1161:1:CARGA DA REPOSICAO:0:true:true"));
+    EXPECT_EQ(n(QStringLiteral("SELECT coalesce(sequencial_romaneio, 0) || ':' || ordem_carregamento FROM talmo_ven.pedido"
+                               " WHERE sequencial_pedido = 11699")),
+              QStringLiteral("0:7"))
+        << "the other station's order stays out of this load";
+}
+
+// Items without value: one question for all of them; No keeps the window, Yes removes items and order.
+TEST_F(PedidoDigitacaoTest, ItemsWithoutValueAskOnceBeforeTheOrderGoes)
+{
+    const QString romaneios = n(QStringLiteral("SELECT count(*) FROM talmo_ven.romaneio"));
+    ui::FormPtr<AssistenteDig> w = assistente();
+    qint64 chave = 0;
+    geraPedido(*w, [&](EntradaDig& f) {
+        chave = campo(f, "SEQUENCIAL_PEDIDO").asInteger();
+        digitaCabecalho(f);
+        f.Grava();
+        insereItem(11694, chave, 11671, 0);
+        insereItem(11695, chave, 11672, 0);
+        ui::testing::click(f.B_Grava);
+        session->dialogs.answer(ui::mrNo, kDigZerado);
+        EXPECT_FALSE(f.closeModal()) << "No keeps the window open";
+        EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.item_pedido WHERE sequencial_pedido = %1").arg(chave)),
+                  QStringLiteral("2"));
+        session->dialogs.answer(ui::mrYes, kDigZerado);
+        f.close();
+    });
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.item_pedido WHERE sequencial_pedido = %1").arg(chave)), QStringLiteral("0"));
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = %1").arg(chave)), QStringLiteral("0"));
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.romaneio")), romaneios) << "the deleted order gets no load";
+}
+
+} // namespace
