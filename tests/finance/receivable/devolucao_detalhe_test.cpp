@@ -55,10 +55,6 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
 INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, sequencial_pedido, data_emissao,
   situacao) VALUES (98501, 1, 5001, 9850, current_date - 3, NULL), (98502, 1, 5002, 9850, current_date - 2, 'C'),
   (98503, 1, 5003, 9850, current_date - 1, NULL);
-INSERT INTO talmo_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, descricao, quebra_peso, confirmar_motivo,
-  ativo) VALUES (98, 'PRODUTO VENCIDO', 0, 0, 1);
-INSERT INTO talmo_ven.devolucao_pedido (id_devolucao_pedido, sequencial_pedido, codigo_motivo_devolucao, tipo_devolucao)
-  VALUES (98500, 9850, 98, 'D');
 INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome, operacao) VALUES
   (981, 'COMISSAO DEVOLUCAO', 'D'), (982, 'COMISSAO VENDA', 'V');
 INSERT INTO talmo_fin.conta_corrente_agente (sequencial_pedido, sequencial_produto, codigo_representante,
@@ -75,6 +71,11 @@ INSERT INTO talmo_fin.instrucao_cobranca (codigo_instrucao_cobranca, descricao) 
     void SetUp() override
     {
         TitulosTest::SetUp();
+        // the reason and the return are this suite's own while it runs (the reasons' register empties its table)
+        exec(QStringLiteral("INSERT INTO talmo_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, descricao,"
+                            " quebra_peso, confirmar_motivo, ativo) VALUES (98, 'PRODUTO VENCIDO', 0, 0, 1);"
+                            "INSERT INTO talmo_ven.devolucao_pedido (id_devolucao_pedido, sequencial_pedido,"
+                            " codigo_motivo_devolucao, tipo_devolucao) VALUES (98500, 9850, 98, 'D')"));
         addTitulo(9851, {{QStringLiteral("codigo_representante"), QString::number(fin::kAgente)}});
         addTitulo(9852, {{QStringLiteral("codigo_representante"), QString::number(fin::kAgente)}}); // no order
         addTitulo(9853, {});                                                                        // no agent
@@ -85,6 +86,13 @@ INSERT INTO talmo_fin.instrucao_cobranca (codigo_instrucao_cobranca, descricao) 
             "INSERT INTO talmo_fin.instrucao_titulo (sequencial_instrucao_receber, sequencial_titulo_receber,"
             " codigo_instrucao_cobranca, data, complemento, observacao) VALUES"
             " (98511, 9851, 981, current_date - 1, '15,50', repeat('x', 300)), (98512, 9851, 981, current_date, NULL, 'segunda')"));
+    }
+
+    void TearDown() override
+    {
+        exec(QStringLiteral("DELETE FROM talmo_ven.devolucao_pedido WHERE id_devolucao_pedido = 98500;"
+                            "DELETE FROM talmo_ven.motivo_devolucao_venda WHERE codigo_motivo_devolucao_venda = 98"));
+        TitulosTest::TearDown();
     }
 
     ui::FormPtr<DetalheDevolucao> abre(bool historico, double titulo, double pedido = 0)
