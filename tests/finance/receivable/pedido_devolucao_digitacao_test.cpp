@@ -340,10 +340,10 @@ TEST_F(PedidoDigitacaoTest, ClosingWithoutItemsRemovesTheOrderAndCreatesNoLoad)
 // After "Grava" with items one load holds the orders this station saved; another station's list is not touched.
 TEST_F(PedidoDigitacaoTest, GravaWithItemsCreatesOneLoadForThisStationsOrders)
 {
-    exec(QStringLiteral("DELETE FROM talmo_ven.pedido WHERE sequencial_pedido = 11699;"
-                        "INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, ordem_carregamento) VALUES (11699, 1, 7)"));
+    exec(QStringLiteral("DELETE FROM talmo_ven.pedido WHERE sequencial_pedido = 11598;"
+                        "INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, ordem_carregamento) VALUES (11598, 1, 7)"));
     db::Connection outra(tests::conninfo());
-    outra.exec(QStringLiteral("INSERT INTO talmo.clausula_in (chave, numero) VALUES (0, 11699)"));
+    outra.exec(QStringLiteral("INSERT INTO talmo.clausula_in (chave, numero) VALUES (0, 11598)"));
     const QString romaneios = n(QStringLiteral("SELECT count(*) FROM talmo_ven.romaneio"));
     ui::FormPtr<AssistenteDig> w = assistente();
     qint64 chave = 0;
@@ -364,7 +364,7 @@ TEST_F(PedidoDigitacaoTest, GravaWithItemsCreatesOneLoadForThisStationsOrders)
                     .arg(chave)),
               QStringLiteral("1:1161:1:CARGA DA REPOSICAO:0:true:true"));
     EXPECT_EQ(n(QStringLiteral("SELECT coalesce(sequencial_romaneio, 0) || ':' || ordem_carregamento FROM talmo_ven.pedido"
-                               " WHERE sequencial_pedido = 11699")),
+                               " WHERE sequencial_pedido = 11598")),
               QStringLiteral("0:7"))
         << "the other station's order stays out of this load";
 }
