@@ -302,7 +302,8 @@ void TF_AprovacaoTituloPagarDetalhe::b_pedidoClick()
         return;
     }
     // the order entry reads its order from the wizard kept in the global, which is never shown here (its
-    // return transaction is not opened) and whose replacement order stays 0, so closing the entry removes nothing
+    // return transaction is not opened) and whose replacement order stays 0: the entry's closing steps, which
+    // remove an order left without items or values, find nothing to remove
     SemDevolucao semDevolucao(empresa);
     TF_DevolucaoMercadoriaAssistente* const anterior = F_DevolucaoMercadoriaAssistente;
     ui::FormPtr<TF_DevolucaoMercadoriaAssistente> assistente(
@@ -320,13 +321,22 @@ void TF_AprovacaoTituloPagarDetalhe::b_pedidoClick()
     }
     ui::FormPtr<TF_DevolucaoDigitacaoPedido> entrada(ui::createForm<TF_DevolucaoDigitacaoPedido>(this));
     entrada->HabilitaControles(false);
-    // again after the entry's own show, which sets its searches by the order
+    // after the entry's own show, which sets its searches by the order and lists the wizard's replacement order's
+    // items: locked again, and the items of the order shown
     TF_DevolucaoDigitacaoPedido* const e = entrada.get();
     const std::function<void()> mostra = e->onShow;
-    e->onShow = [e, mostra] {
+    const qint64 chave = qint64(doPedido.toDouble());
+    e->onShow = [e, mostra, chave] {
         if (mostra)
             mostra();
+        e->Q_Item_Pedido->close();
+        e->Q_Item_Pedido->paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(chave);
+        e->Q_Item_Pedido->open();
+        // the lock after the items' opening, which enables their delete button
         e->HabilitaControles(false);
+        // the items grid is not among what the lock covers
+        e->grdItens->setEditing(false);
+        e->grdItens->setReadOnly(true);
     };
     e->AlteraRegistro(&q);
 }

@@ -256,6 +256,11 @@ TEST_F(DevolucaoDetalheTest, TheOrderOpensReadOnlyInTheOrderEntryAndClosingItCha
         EXPECT_FALSE(e.B_Novo->enabled());
         EXPECT_TRUE(e.B_Sair->enabled());
         EXPECT_TRUE(e.lkEmpresa->edit()->readOnly());
+        EXPECT_EQ(e.Q_Item_Pedido->recordCount(), 3) << "the order's items";
+        EXPECT_FALSE(e.grdItens->editing());
+        EXPECT_FALSE(e.btnExcluiItem->enabled());
+        EXPECT_FALSE(e.btnAdicionaItens->enabled());
+        EXPECT_TRUE(e.grdItens->readOnly());
         ui::testing::click(e.B_Sair);
     });
     ui::testing::click(w->b_pedido);
