@@ -211,6 +211,26 @@ TEST_F(DevolucaoJanelasTest, APartialReinvoicingOpensTheWindowOnBothOrdersForThe
     EXPECT_EQ(caixasGravadas(), QLatin1String(kNaDevolvida));
 }
 
+TEST_F(DevolucaoJanelasTest, WithoutAReplacementOrderThePartialWindowLeavesTheDestinationToTheUser)
+{
+    ui::FormPtr<AssistenteCaixas> w = abre(0);
+    ateAsCaixas(*w);
+    w->pedido = 0; // the order entry was left without an order
+    bool mostrada = false;
+    session->modal.once<TF_ExportacaoProdutosExpedidos>([&](TF_ExportacaoProdutosExpedidos& t) {
+        mostrada = true;
+        EXPECT_FALSE(t.nedtPedOrigem->enabled());
+        EXPECT_TRUE(t.nedtPedDestino->enabled()) << "the user names the destination";
+        ui::testing::typeAndLeave(t.nedtPedDestino, QString::number(kReposicao));
+        EXPECT_FALSE(t.lblPedidoDestino->caption().isEmpty());
+        EXPECT_NE(t.lblPedidoDestino->caption(), QStringLiteral("-"));
+        t.close();
+    });
+    ui::testing::click(w->btnExportacao);
+    EXPECT_TRUE(mostrada);
+    EXPECT_EQ(caixasNaSessao(), QLatin1String(kNaDevolvida));
+}
+
 TEST_F(DevolucaoJanelasTest, CancellingPutsTheBoxesBackAndConcludingKeepsThemMoved)
 {
     // the choice page's refund title, saved, so that the wizard can conclude there
