@@ -208,23 +208,56 @@ TEST_F(DevolucaoDetalheTest, TheTitleOpensReadOnlyInTheRegistersEditor)
             EXPECT_TRUE(e.B_Sair->enabled());
             EXPECT_FALSE(e.Novo1->visible());
             EXPECT_FALSE(e.Grava1->visible());
+            // the tool bar shows "Novo" and "Grava" as that menu: hidden too, not merely disabled
+            EXPECT_FALSE(e.B_Novo->visible());
+            EXPECT_FALSE(e.B_Grava->visible());
             EXPECT_FALSE(e.b_parcela->visible());
             EXPECT_TRUE(e.rgOrigem->readOnly());
             // the save command and its menu item do nothing
             e.Grava1->click();
             e.B_Grava->click();
             EXPECT_FALSE(e.modalEnded());
-            ui::testing::click(e.B_Sair);
+            // a page change sets the controls by the title again (the local company's search came back)
+            for (int i = e.PageControl1->pageCount() - 1; i >= 0; --i) {
+                if (!e.PageControl1->page(i)->tabVisible())
+                    continue;
+                ui::testing::selectPage(e.PageControl1->page(i));
+                EXPECT_EQ(editaveis(&e, e.B_Sair), QStringList()) << e.PageControl1->page(i)->caption().toStdString();
+            }
+            // a value that still reaches the row is neither asked about nor saved on leaving
+            e.Registro->Q_Titulo_Receber->edit();
+            set(*e.Registro->Q_Titulo_Receber, "CODIGO_EMPRESA_LOCAL", 2);
+            ui::testing::click(e.B_Sair); // an unasked question fails the test
         });
         ui::testing::click(w->b_titulo);
         EXPECT_TRUE(visto);
-        EXPECT_EQ(value(QStringLiteral("SELECT valor FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 11751")),
-                  QStringLiteral("100.00"));
+        EXPECT_EQ(value(QStringLiteral("SELECT valor || '/' || codigo_empresa_local FROM talmo_fin.titulo_receber"
+                                       " WHERE sequencial_titulo_receber = 11751")),
+                  QStringLiteral("100.00/1"));
         // the pop-up's item does the same; its order item has no action
         EXPECT_FALSE(w->Pedido1->enabled());
         noEditor([&](finance::TF_Titulo_Receber_Novo_Detalhe& e) { ui::testing::click(e.B_Sair); });
         w->TituloReceber1->click();
     }
+}
+
+TEST_F(DevolucaoDetalheTest, TheRegistersReadOnlyChangeLeavesTheInstructionDeleteDisabled)
+{
+    ui::FormPtr<finance::TF_Titulo_Receber_Novo> r = novoRegistro();
+    TitulosTest::abre(*r, 1, 11751, "S", "S", "S");
+    finance::TF_Titulo_Receber_Novo_Detalhe* e = r->F_Detalhe;
+    bool visto = false;
+    noEditor([&](finance::TF_Titulo_Receber_Novo_Detalhe& editor) {
+        visto = true;
+        EXPECT_EQ(editor.Q_Instrucao->recordCount(), 2) << "instructions without remittance could be deleted";
+        EXPECT_FALSE(editor.b_del_instrucao->enabled());
+        EXPECT_TRUE(editor.B_Sair->enabled());
+        ui::testing::click(editor.B_Sair);
+    });
+    r->visualiza();
+    ASSERT_TRUE(visto);
+    EXPECT_FALSE(e->b_del_instrucao->enabled()) << "after the editor closed";
+    EXPECT_FALSE(e->ExcluiInstrucao1->enabled());
 }
 
 TEST_F(DevolucaoDetalheTest, TheOrderEntrysReturnCommandOpensItInHistoryMode)
