@@ -1,6 +1,7 @@
 -- Prices for the items of a return's replacement order: table 115 "TABELA BASE" and table 116 "TABELA
--- DEVOLUCAO" that follows it. In the base table product 1031 costs 12,00 with 10,00 released; kit 1033 (made of
--- 1032) and 1032 are in both tables. The products' gross weights; prices are checked against the tables.
+-- DEVOLUCAO" that follows it (of agent 11401). In the base table product 1031 costs 12,00 with 10,00 released;
+-- kit 1033 (made of 1032) and 1032 are in both tables. The products' gross weights; prices are checked against
+-- the tables. The returned order 11301 sold 1031 by the box at 12,50 and 1032 by weight without a billing unit.
 INSERT INTO talmo_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, codigo_empresa, descricao, tipo_preco)
 VALUES (11501, 115, 1, 'TABELA BASE', 'VE');
 INSERT INTO talmo_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, codigo_empresa, descricao, tipo_preco,
@@ -20,3 +21,8 @@ UPDATE talmo_ven.produto SET peso_bruto = 5, permite_carregar_producao_dia = 0 W
 UPDATE talmo.config_talmo SET utiliza_tabela_preco = 1, valor_unitario_tabela_preco = 'T';
 INSERT INTO talmo_fin.tipo_comissao (sequencial_tipo_comissao, descricao, composicao) VALUES
   (1, 'POR PEDIDO', 'P'), (2, 'POR TABELA', 'O');
+INSERT INTO talmo_ven.tabela_preco_representante (sequencial_tabela_preco, codigo_representante) VALUES (11502, 11401);
+UPDATE talmo_ven.item_pedido SET tipo_unidade_medida = 'U', unidade_medida_faturamento = 'CX', valor_unitario = 12.50,
+  valor_unitario_tabela = 11.00 WHERE sequencial_item_pedido = 113011;
+UPDATE talmo_ven.item_pedido SET tipo_unidade_medida = 'P', valor_unitario = 9.00, valor_unitario_tabela = 8.00
+  WHERE sequencial_item_pedido = 113012;

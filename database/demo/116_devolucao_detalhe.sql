@@ -5,9 +5,16 @@
 INSERT INTO talmo_fin.representante (codigo_representante, id_entidade, razao_social) VALUES (1160, 3, 'REPRESENTANTE SUL');
 INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome, operacao) VALUES
   (1161, 'COMISSAO SOBRE VENDAS', 'V'), (1162, 'ESTORNO DE DEVOLUCAO', 'D');
+-- what the order entry lists with an order (its "&Pedido"): the customer's credit situation, terms, region
+INSERT INTO talmo_fin.situacao_cliente (sequencial_situacao_cliente, descricao) VALUES (1160, 'LIBERADO');
+UPDATE talmo_fin.cliente SET sequencial_situacao_cliente = 1160 WHERE codigo_cliente = 3 AND sequencial_situacao_cliente IS NULL;
+INSERT INTO talmo_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
+VALUES (1160, 30, '30 DIAS');
+INSERT INTO talmo_fin.regiao_venda (sequencial_regiao_venda, nome) VALUES (1160, 'REGIAO SUL');
 INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, id_entidade, codigo_cliente, situacao,
-  data_emissao, codigo_representante)
-VALUES (11601, 1, 11601, 3, 3, 'F', localtimestamp(0) - interval '6 days', 1160);
+  data_emissao, codigo_representante, sequencial_tabela_preco, sequencial_condicao_pagamento, categoria,
+  id_especie_cobranca, sequencial_regiao_venda)
+VALUES (11601, 1, 11601, 3, 3, 'F', localtimestamp(0) - interval '6 days', 1160, 11502, 1160, 1, 1, 1160);
 INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,
   quantidade_devolvida, desconto_devolucao) VALUES
   (116011, 11601, 1031, 20, 2, 48.00), (116012, 11601, 1032, 12, 1, 21.60), (116013, 11601, 1033, 5, 0, 0);

@@ -102,7 +102,7 @@ bool piRecusaPreco(const db::Decimal& piso)
 
 // Step 5: the unit value against the price lists; sets the table and minimum values and the negotiated weight.
 // precoMinimo answers the lists' minimum price.
-bool piRegrasTabelaPreco(db::Dataset& item, const CabecalhoItensPedido& c, db::Decimal& precoMinimo)
+bool piRegrasTabelaPreco(db::Dataset& item, const CabecalhoItensPedido& c, const QString& unidade, db::Decimal& precoMinimo)
 {
     db::Connection& cx = piConexao();
     qint64 condicao = c.condicaoPagamento;
@@ -114,7 +114,6 @@ bool piRegrasTabelaPreco(db::Dataset& item, const CabecalhoItensPedido& c, db::D
         if ((tipo == QLatin1String("CA") || tipo == QLatin1String("CO")) && !cfg.isNull(0, 1) && cfg.value(0, 1).toLongLong() != 0)
             condicao = cfg.value(0, 1).toLongLong();
     }
-    const QString unidade = item.fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).asString();
     const db::Decimal quantidade = item.fieldByName(QStringLiteral("QUANTIDADE")).asDecimal();
     const db::Decimal peso = unidade == QLatin1String("P") ? quantidade
                                                            : quantidade * item.fieldByName(QStringLiteral("PESO_BRUTO")).asDecimal();
@@ -290,17 +289,17 @@ bool SubstituiPorComposicao(db::Query& itens, const QString& tipoUnidade)
 
 bool ValidaItemPedidoDevolucao(db::Dataset& item, const CabecalhoItensPedido& c)
 {
-    db::Field& unidade = item.fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA"));
-    const QVariant mostrada = unidade.value();
-    if (mostrada.toString() == QLatin1String("KG"))
-        unidade.setValue(QStringLiteral("P"));
-    else if (mostrada.toString() == QLatin1String("UN"))
-        unidade.setValue(QStringLiteral("U"));
-    // a refusal leaves the unit as the grid showed it
-    auto volta = [&](bool passou) {
-        if (!passou)
-            unidade.setValue(mostrada);
-        return passou;
+    // the unit stored for the one shown; written once the item passes, so a refusal leaves the grid as it was
+    db::Field& campoUnidade = item.fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA"));
+    QString unidade = campoUnidade.asString();
+    if (unidade == QLatin1String("KG"))
+        unidade = QStringLiteral("P");
+    else if (unidade == QLatin1String("UN"))
+        unidade = QStringLiteral("U");
+    auto passa = [&] {
+        if (unidade != campoUnidade.asString())
+            campoUnidade.setValue(unidade);
+        return true;
     };
 
     const qint64 chave = piInteiro(item, "SEQUENCIAL_ITEM_PEDIDO");
@@ -310,7 +309,7 @@ bool ValidaItemPedidoDevolucao(db::Dataset& item, const CabecalhoItensPedido& c)
                                                            " WHERE sequencial_pedido = $1 AND sequencial_item_pedido <> $2"),
                                             {c.pedido, chave});
         if (n.value(0, 0).toLongLong() >= c.limiteItens)
-            return volta(piRecusa(QStringLiteral("Quantidade de itens maior que a quantidade permitida."), ui::mtWarning));
+            return piRecusa(QStringLiteral("Quantidade de itens maior que a quantidade permitida."), ui::mtWarning);
     }
 
     const qint64 produto = piInteiro(item, "SEQUENCIAL_PRODUTO");
@@ -320,24 +319,24 @@ bool ValidaItemPedidoDevolucao(db::Dataset& item, const CabecalhoItensPedido& c)
                   {produto, c.tabelaPreco})
             .rowCount()
         == 0)
-        return volta(piRecusa(QStringLiteral("Este produto não pertence à esta tabela! "), ui::mtError));
+        return piRecusa(QStringLiteral("Este produto não pertence à esta tabela! "), ui::mtError);
 
     const QVariant tabelaMantida = item.fieldByName(QStringLiteral("VALOR_UNITARIO_TABELA")).value();
     db::Decimal precoMinimo;
-    if (c.validaTabelaPreco && !piRegrasTabelaPreco(item, c, precoMinimo))
-        return volta(false);
+    if (c.validaTabelaPreco && !piRegrasTabelaPreco(item, c, unidade, precoMinimo))
+        return false;
 
     db::Field& tabela = item.fieldByName(QStringLiteral("VALOR_UNITARIO_TABELA"));
     if (c.tipoDevolucao == 1) {
         tabela.setValue(tabelaMantida);
-        return true;
+        return passa();
     }
     const db::Result comissao = piConexao().exec(
         QStringLiteral("SELECT t.composicao FROM talmo_fin.representante r JOIN talmo_fin.tipo_comissao t"
                        " ON t.sequencial_tipo_comissao = r.sequencial_tipo_comissao WHERE r.codigo_representante = $1"),
         {c.representante});
     if (comissao.rowCount() == 0 || comissao.value(0, 0).toString() != QLatin1String("O"))
-        return true;
+        return passa();
     if (frame::ValorConfiguracao(QStringLiteral("valor_unitario_tabela_preco")).toString() == QLatin1String("T")) {
         const db::Result v = piConexao().exec(
             QStringLiteral("SELECT pkg_tabela_preco.valor_unitario_tabela($1, $2, $3, $4, $5, $6) AS valor_tabela"),
@@ -346,7 +345,7 @@ bool ValidaItemPedidoDevolucao(db::Dataset& item, const CabecalhoItensPedido& c)
     } else {
         tabela.setAsDecimal(precoMinimo);
     }
-    return true;
+    return passa();
 }
 
 } // namespace finance

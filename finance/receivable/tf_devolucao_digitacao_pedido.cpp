@@ -30,6 +30,7 @@
 #include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/tab_order.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/tool_bar.h"
 #include <QScopeGuard>
@@ -196,6 +197,10 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::Form* owner)
     montarAbas();
     montarItens();
     ligarBuscas();
+    // the company code first, then the header as it reads; the item buttons after the payment species
+    ui::setTabOrder({lkEmpresa->edit(), lkAgente->edit(), lkCliente->edit(), lkEquipe->edit(), lkRegiao->edit(),
+                     lkSecao->edit(), lkCategoria->edit(), lkTabelaPreco->edit(), lkCondicao->edit(), lkEspecie->edit(),
+                     btnAdicionaItens, btnComposicao, ckbDataEntrega, edtDataEntrega});
     FirstTabField = lkEmpresa->edit();
     setSize(980, 700);
     onDestroy = [this] {
@@ -241,7 +246,7 @@ void TF_DevolucaoDigitacaoPedido::montarCabecalho()
     };
 
     pnlEmpresa = dpPainel(pnlCabecalho, "pnlEmpresa");
-    dpRotulo(pnlEmpresa, "lblEmpresa", "Empresa", 90);
+    dpRotulo(pnlEmpresa, "lblEmpresa", "Empresa", 105);
     lkEmpresa = busca(pnlEmpresa, "edtEmpresa", "btnEmpresa", "txtEmpresa", "CODIGO_EMPRESA", "RAZAO_SOCIAL",
                       dpEntidade(kDpBuscaEmpresa), 60);
     dpRotulo(pnlEmpresa, "lblNumeroPedido", "Pedido", 50);
@@ -252,18 +257,18 @@ void TF_DevolucaoDigitacaoPedido::montarCabecalho()
     pnlEmpresa->addSpace();
 
     pnlAgente = dpPainel(pnlCabecalho, "pnlAgente");
-    dpRotulo(pnlAgente, "lblAgente", "Agente", 90);
+    dpRotulo(pnlAgente, "lblAgente", "Agente", 105);
     lkAgente = busca(pnlAgente, "edtAgente", "btnAgente", "txtAgente", "CODIGO_ENTIDADE_REPRESENTANTE",
                      "NOME_FANTASIA_REPRESENTANTE", dpEntidade(QString()), 80);
     pnlAgente->addSpace();
     pnlAgente->newRow();
-    dpRotulo(pnlAgente, "lblCliente", "Cliente", 90);
+    dpRotulo(pnlAgente, "lblCliente", "Cliente", 105);
     lkCliente = busca(pnlAgente, "edtCliente", "btnCliente", "txtCliente", "CODIGO_ENTIDADE_CLIENTE",
                       "NOME_FANTASIA_CLIENTE", dpEntidade(QString()), 80);
     pnlAgente->addSpace();
 
     pnlEquipe = dpPainel(pnlCabecalho, "pnlEquipe");
-    dpRotulo(pnlEquipe, "lblEquipe", "Equipe Venda", 90);
+    dpRotulo(pnlEquipe, "lblEquipe", "Equipe Venda", 105);
     lkEquipe = busca(pnlEquipe, "edtEquipe", "btnEquipe", "txtEquipe", "CODIGO_EQUIPE_VENDA", "DESCRICAO_EQUIPE_VENDA",
                      dpEntidade(QStringLiteral("SELECT E.CODIGO_EQUIPE_VENDA \"Código\", E.DESCRICAO \"Descrição\""
                                              " FROM TALMO_VEN.EQUIPE_VENDA E JOIN TALMO_VEN.EQUIPE_VENDA_USUARIO U"
@@ -273,13 +278,13 @@ void TF_DevolucaoDigitacaoPedido::montarCabecalho()
     pnlEquipe->addSpace();
 
     pnlRegiao = dpPainel(pnlCabecalho, "pnlRegiao");
-    dpRotulo(pnlRegiao, "lblRegiao", "Região Venda", 90);
+    dpRotulo(pnlRegiao, "lblRegiao", "Região Venda", 105);
     lkRegiao = busca(pnlRegiao, "edtRegiao", "btnRegiao", "txtRegiao", "SEQUENCIAL_REGIAO_VENDA", "REGIAO_VENDA",
                      dpEntidade(QString()), 60);
     pnlRegiao->addSpace();
 
     pnlSecao = dpPainel(pnlCabecalho, "pnlSecao");
-    dpRotulo(pnlSecao, "lblSecao", "Seção Comercial", 90);
+    dpRotulo(pnlSecao, "lblSecao", "Seção Comercial", 105);
     lkSecao = busca(pnlSecao, "edtSecao", "btnSecao", "txtSecao", "ID_SECAO_COMERCIAL", "DESCRICAO_SECAO_COMERCIAL",
                     dpEntidade(QStringLiteral("SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\""
                                             " FROM TALMO_VEN.SECAO_COMERCIAL S JOIN TALMO_VEN.SECAO_COMERCIAL_CLIENTE C"
@@ -289,15 +294,14 @@ void TF_DevolucaoDigitacaoPedido::montarCabecalho()
     pnlSecao->addSpace();
 
     pnlCategoria = dpPainel(pnlCabecalho, "pnlCategoria");
-    pnlCategoria->setHeight(120);
-    dpRotulo(pnlCategoria, "lblCategoria", "Categoria", 90);
+    dpRotulo(pnlCategoria, "lblCategoria", "Categoria", 105);
     lkCategoria = busca(pnlCategoria, "edtCategoria", "btnCategoria", "txtCategoria", "SEQUENCIAL_CATEGORIA_PEDIDO",
                         "DESCRICAO_CATEGORIA", dpEntidade(QString()), 60);
     btnAdicionaItens = new ui::Button(pnlCategoria, QStringLiteral("btnAdicionaItens"), QStringLiteral("&Adiciona Itens"));
     btnAdicionaItens->onClick = [this] { btnAdicionaItensClick(); };
     pnlCategoria->addSpace();
     pnlCategoria->newRow();
-    dpRotulo(pnlCategoria, "lblTabelaPreco", "Tabela Preço", 90);
+    dpRotulo(pnlCategoria, "lblTabelaPreco", "Tabela Preço", 105);
     lkTabelaPreco = busca(pnlCategoria, "edtTabelaPreco", "btnTabelaPreco", "txtTabelaPreco", "NUMERO_TABELA",
                           "DESCRICAO_TABELA_PRECO", dpEntidade(QString(), 2, 1), 60);
     btnComposicao = new ui::Button(pnlCategoria, QStringLiteral("btnComposicao"), QStringLiteral("&Composição"));
@@ -305,7 +309,7 @@ void TF_DevolucaoDigitacaoPedido::montarCabecalho()
     btnComposicao->setEnabled(false);
     pnlCategoria->addSpace();
     pnlCategoria->newRow();
-    dpRotulo(pnlCategoria, "lblCondicao", "Cond. Pagamento", 90);
+    dpRotulo(pnlCategoria, "lblCondicao", "Cond. Pagamento", 105);
     lkCondicao = busca(pnlCategoria, "edtCondicao", "btnCondicao", "txtCondicao", "CODIGO_CONDICAO_PAGAMENTO",
                        "DESCRICAO_CONDICAO_PAGAMENTO",
                        dpEntidade(QStringLiteral("SELECT CP.DESCRICAO \"Descrição\", CP.CODIGO_CONDICAO_PAGAMENTO \"Código\""
@@ -317,13 +321,13 @@ void TF_DevolucaoDigitacaoPedido::montarCabecalho()
                        60);
     pnlCategoria->addSpace();
     pnlCategoria->newRow();
-    dpRotulo(pnlCategoria, "lblEspecie", "Espécie Pagto.", 90);
+    dpRotulo(pnlCategoria, "lblEspecie", "Espécie Pagto.", 105);
     lkEspecie = busca(pnlCategoria, "edtEspecie", "btnEspecie", "txtEspecie", "ID_ESPECIE_COBRANCA",
                       "DESCRICAO_ESPECIE_COBRANCA", dpEntidade(QString(), 2, 1), 60);
     pnlCategoria->addSpace();
 
     pnlDatas = dpPainel(pnlCabecalho, "pnlDatas");
-    dpRotulo(pnlDatas, "lblData", "Data", 90);
+    dpRotulo(pnlDatas, "lblData", "Data", 105);
     edtDataEmissao = new ui::DBEdit(pnlDatas, QStringLiteral("edtDataEmissao"));
     edtDataEmissao->setDataSource(ds);
     edtDataEmissao->setDataField(QStringLiteral("DATA_EMISSAO"));
@@ -384,9 +388,9 @@ void TF_DevolucaoDigitacaoPedido::montarAbas()
     mmObsFaturamento->setDataField(QStringLiteral("OBSERVACAO_NOTA"));
     mmObsRomaneio = new ui::Memo(memo("ObsRomaneio", " Obs. Romaneio "), QStringLiteral("mmObsRomaneio"));
 
-    tsDescontos->setFlow(ui::Flow::Vertical);
     const auto desconto = [&](ui::Panel*& linha, ui::DBEdit*& edit, const char* nome, const char* texto, const char* campo) {
         linha = dpPainel(tsDescontos, (QByteArray("pnl") + nome).constData());
+        linha->setHeight(30);
         dpRotulo(linha, (QByteArray("lbl") + nome).constData(), texto, 140);
         edit = new ui::DBEdit(linha, QLatin1String((QByteArray("edt") + nome).constData()));
         edit->setDataSource(ds);

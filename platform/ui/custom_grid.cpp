@@ -856,6 +856,21 @@ protected:
         return QTableView::focusNextPrevChild(next);
     }
 
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QTableView::mousePressEvent(e);
+        // a move the dataset refused (a post that failed): the view selects the row the dataset stayed on, not the
+        // row clicked
+        const int row = grid_->focusedRow();
+        QItemSelectionModel* sm = selectionModel();
+        if (row < 0 || !sm || grid_->multiSelect() || (currentIndex().row() == row && sm->isRowSelected(row, {})))
+            return;
+        syncing++;
+        sm->setCurrentIndex(model()->index(row, std::max(0, currentIndex().column())),
+                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        syncing--;
+    }
+
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         QTableView::mouseReleaseEvent(e);

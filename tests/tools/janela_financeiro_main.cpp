@@ -98,7 +98,7 @@ int main(int argc, char** argv)
             ui::FormPtr<finance::TF_Instrucao_Titulo> w(ui::createForm<finance::TF_Instrucao_Titulo>());
             w->showModal();
         } else if (devolucao) {
-            // the merchandise-return window's state as it would hand it over: every item of the order, one unit each
+            // the merchandise-return window's state as it would hand it over: every item of the order, one unit (one box) each
             tests::DevolucaoHostTeste host;
             const qint64 pedido = args.at(1).toLongLong();
             host.tipo_ = args.at(2).toInt();
@@ -115,10 +115,14 @@ int main(int argc, char** argv)
             }
             host.notaDevolvida = p.value(0, 0).toDouble();
             host.cliente = p.value(0, 1).toDouble();
-            const db::Result itens = c.exec(QStringLiteral("SELECT SEQUENCIAL_PRODUTO FROM TALMO_VEN.ITEM_PEDIDO"
-                                                           " WHERE SEQUENCIAL_PEDIDO = $1 ORDER BY 1"), {pedido});
+            const db::Result itens = c.exec(QStringLiteral(
+                "SELECT SEQUENCIAL_PRODUTO, COALESCE(TIPO_UNIDADE_MEDIDA, 'P'), COALESCE(UNIDADE_MEDIDA_FATURAMENTO, ''),"
+                "       COALESCE(VALOR_UNITARIO, 0), COALESCE(VALOR_UNITARIO_TABELA, 0)"
+                "  FROM TALMO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = $1 ORDER BY 1"), {pedido});
             for (int i = 0; i < itens.rowCount(); ++i)
-                host.adicionaItem(itens.value(i, 0).toLongLong(), 1, 0);
+                host.adicionaItemVendido(itens.value(i, 0).toLongLong(), itens.value(i, 1).toString(), 1, 1,
+                                         itens.value(i, 2).toString(), itens.value(i, 3).toDouble(),
+                                         itens.value(i, 4).toDouble());
             // the company's instruction codes as they are: an empty one stays empty
             const db::Result par = c.exec(QStringLiteral(
                 "SELECT CODIGO_INSTRUCAO_PARCIAL, CODIGO_INSTRUCAO_INTEGRAL, NULL, CLASSIFICACAO_SEM_ENVIO,"

@@ -18,6 +18,7 @@
 #include "tests/finance/finance_fixture.h"
 #include "tests/finance/support/devolucao_host_teste.h"
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 
 namespace pedido_itens_janela_test {
@@ -66,9 +67,9 @@ INSERT INTO talmo_ven.item_preco (sequencial_tabela_preco, sequencial_produto, p
   (11691, 11695, 0, 0, 0), (11692, 11691, 6, 12, 10), (11692, 11692, 3, 5, 0), (11692, 11693, 1, 1, 0),
   (11692, 11694, 0, 0, 0), (11692, 11695, 0, 0, 0);
 INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, id_entidade, codigo_cliente,
-  codigo_representante, data_emissao) VALUES (11699, 1, 11699, 11692, 11692, 11691, current_date - 5);
+  codigo_representante, data_emissao) VALUES (116990, 1, 116990, 11692, 11692, 11691, current_date - 5);
 INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade) VALUES
-  (1169901, 11699, 11691, 40), (1169902, 11699, 11692, 20), (1169903, 11699, 11693, 2);
+  (1169901, 116990, 11691, 40), (1169902, 116990, 11692, 20), (1169903, 116990, 11693, 2);
 )SQL"));
     }
 
@@ -86,11 +87,11 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
                             " quebra_peso, confirmar_motivo, ativo) VALUES (1169, 'AVARIA ITENS', 0, 0, 1) ON CONFLICT DO NOTHING"));
         host.empresa_ = 1;
         host.tipo_ = 1;
-        host.pedidoDevolvido = 11699;
+        host.pedidoDevolvido = 116990;
         host.cliente = 11692;
         host.defineParametros(71, 72, 73, 74, 75);
-        host.adicionaItemVendido(11691, "U", 40, 20, "CX", 12.5, 11);
-        host.adicionaItemVendido(11692, "P", 12.5, 2, "", 9, 4.5);
+        host.adicionaItemVendido(11691, QStringLiteral("U"), 40, 20, QStringLiteral("CX"), 12.5, 11);
+        host.adicionaItemVendido(11692, QStringLiteral("P"), 12.5, 2, QString(), 9, 4.5);
         frame::LimpaClausulaIn(0);
     }
 
@@ -223,6 +224,12 @@ TEST_F(PedidoItensJanelaTest, AddingTheReturnedItemsDeletingAndAddingAgain)
         EXPECT_EQ(naSessao(QStringLiteral("SELECT count(*) FROM talmo_ven.devolucao_pedido_refaturado WHERE sequencial_pedido = %1").arg(p)),
                   QStringLiteral("1")) << "one link however often the header is posted";
 
+        // a click on a title sorts the items by its column
+        itens(f).cancel();
+        f.grdItens->onTitleClick(*coluna(f, "VALOR_UNITARIO"));
+        EXPECT_EQ(f.grdItens->rowValue(0, QStringLiteral("SEQUENCIAL_PRODUTO")).toLongLong(), 11692);
+        EXPECT_EQ(f.grdItens->rowValue(1, QStringLiteral("SEQUENCIAL_PRODUTO")).toLongLong(), 11691);
+
         // a row added to the items is refused at once, without a message
         EXPECT_THROW(itens(f).append(), ui::Abort);
         EXPECT_NE(itens(f).state(), db::DatasetState::Insert);
@@ -249,6 +256,7 @@ TEST_F(PedidoItensJanelaTest, AUnitPriceBelowTheFloorIsRefusedThenFixed)
         EXPECT_EQ(session->dialogs.pending(), 0);
         EXPECT_EQ(itens(f).state(), db::DatasetState::Edit);
         EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691);
+        EXPECT_EQ(f.grdItens->selectedRows(), std::vector<int>{0}) << "the grid shows the row it stayed on";
         EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_UNITARIO")).asDecimal(), db::Decimal::fromUnits(999, 2));
         EXPECT_EQ(gravados(p), QStringLiteral("11691:20:12.5,11692:12.5:0"));
 
@@ -264,6 +272,7 @@ TEST_F(PedidoItensJanelaTest, AUnitPriceBelowTheFloorIsRefusedThenFixed)
                   QStringLiteral("U:8"));
         EXPECT_EQ(f.txtValorTotalPedido->text(), QStringLiteral("400,00"));
         EXPECT_EQ(f.txtPesoTotalPedido->text(), QStringLiteral("52,5")) << "20 boxes of 2 kg and 12,5 kg";
+        EXPECT_FALSE(isBlank(grab(&f, QDir(QDir::tempPath()).filePath(QStringLiteral("pedido_devolucao_itens.png")))));
     });
 }
 
@@ -291,7 +300,7 @@ TEST_F(PedidoItensJanelaTest, TheUnitColumnTakesItsKeys)
 
 TEST_F(PedidoItensJanelaTest, CompositionReplacesTheCurrentKit)
 {
-    host.adicionaItemVendido(11693, "U", 2, 2, "CX", 30, 25);
+    host.adicionaItemVendido(11693, QStringLiteral("U"), 2, 2, QStringLiteral("CX"), 30, 25);
     naEntrada([&](Entrada& f) {
         cabecalho(f);
         click(f.btnAdicionaItens);

@@ -42,13 +42,12 @@ public:
     }
     // A returned item as a replacement order takes it: unit (U boxes, P weight), boxes, billing unit (empty: none),
     // unit value and table value; the billing quantity and value follow the quantity and the unit value.
-    void adicionaItemVendido(qint64 produto, const char* unidade, double quantidade, double caixas,
-                             const char* unidadeFaturamento, double unitario, double tabela)
+    void adicionaItemVendido(qint64 produto, const QString& unidade, double quantidade, double caixas,
+                             const QString& faturamento, double unitario, double tabela)
     {
         adicionaItem(produto, quantidade, 0);
         itens.edit();
-        const QString faturamento = QLatin1String(unidadeFaturamento);
-        const QVariantList v{QLatin1String(unidade), caixas, faturamento.isEmpty() ? QVariant() : QVariant(faturamento),
+        const QVariantList v{unidade, caixas, faturamento.isEmpty() ? QVariant() : QVariant(faturamento),
                              unitario, faturamento.isEmpty() ? QVariant() : QVariant(unitario),
                              faturamento.isEmpty() ? QVariant() : QVariant(quantidade), tabela};
         for (int i = 0; i < v.size(); ++i)
