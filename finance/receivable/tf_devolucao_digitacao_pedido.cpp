@@ -861,6 +861,7 @@ void TF_DevolucaoDigitacaoPedido::Visualiza_Descontos()
 
 void TF_DevolucaoDigitacaoPedido::HabilitaControles(bool habilita)
 {
+    somenteLeitura = !habilita;
     frame::HabilitaControles(pnlCabecalho, habilita);
     frame::HabilitaControles(pcPedido, habilita);
     for (ui::Control* c : std::initializer_list<ui::Control*>{B_Novo, B_Grava, B_Devolucao})
@@ -1065,7 +1066,13 @@ void TF_DevolucaoDigitacaoPedido::B_DevolucaoClick()
 
 // ---- closing
 
-qint64 TF_DevolucaoDigitacaoPedido::chavePedido() const { return qint64(F_DevolucaoMercadoriaAssistente->pedido); }
+// The order being typed is the wizard's; a view shows the header's own order.
+qint64 TF_DevolucaoDigitacaoPedido::chavePedido() const
+{
+    if (somenteLeitura)
+        return pedido().fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger();
+    return qint64(F_DevolucaoMercadoriaAssistente->pedido);
+}
 
 bool TF_DevolucaoDigitacaoPedido::fechamentoSemItens()
 {
@@ -1128,7 +1135,7 @@ void TF_DevolucaoDigitacaoPedido::fechamentoRomaneio()
 void TF_DevolucaoDigitacaoPedido::FormClose(ui::CloseAction& Action)
 {
     TF_DetailGrid2::FormClose(Action);
-    if (Action == ui::CloseAction::None)
+    if (Action == ui::CloseAction::None || somenteLeitura)
         return;
     // 1: no items, no order; 2: items without value, after one question, no order either
     if (!fechamentoSemItens() && !fechamentoValorZerado()) {
