@@ -9,7 +9,7 @@ INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome, opera
 INSERT INTO talmo_fin.situacao_cliente (sequencial_situacao_cliente, descricao) VALUES (1160, 'LIBERADO');
 UPDATE talmo_fin.cliente SET sequencial_situacao_cliente = 1160 WHERE codigo_cliente = 3 AND sequencial_situacao_cliente IS NULL;
 INSERT INTO talmo_ven.condicao_pagamento (sequencial_condicao_pagamento, codigo_condicao_pagamento, descricao)
-VALUES (1160, 30, '30 DIAS');
+VALUES (1160, 1160, '30 DIAS SUL');
 INSERT INTO talmo_fin.regiao_venda (sequencial_regiao_venda, nome) VALUES (1160, 'REGIAO SUL');
 INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, id_entidade, codigo_cliente, situacao,
   data_emissao, codigo_representante, sequencial_tabela_preco, sequencial_condicao_pagamento, categoria,

@@ -818,6 +818,12 @@ bool TF_DevolucaoDigitacaoPedido::visualizarPedidos() const
            && Q_VerificaPermissao->fieldByName(QStringLiteral("VISUALIZAR_PEDIDOS")).asInteger() != 0;
 }
 
+void TF_DevolucaoDigitacaoPedido::focaEquipeVenda()
+{
+    if (lkEquipe->edit()->canFocus())
+        lkEquipe->edit()->setFocus();
+}
+
 bool TF_DevolucaoDigitacaoPedido::ValidaTabelaPreco() const
 {
     try {

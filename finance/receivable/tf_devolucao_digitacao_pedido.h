@@ -131,6 +131,8 @@ public:
     // region's orders (VISUALIZAR_PEDIDOS of Q_VerificaPermissao).
     bool tabelaPrecoPesquisavel() const;
     bool visualizarPedidos() const;
+    // After a sales-team refusal; a field that cannot take the focus is left alone.
+    void focaEquipeVenda();
     void Visualiza_Descontos();
     // Every control enabled (or read-only) as asked; the leave button stays usable.
     void HabilitaControles(bool habilita);

@@ -948,8 +948,11 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost()
     escreve("SEQUENCIAL_TABELA_PRECO", p.tabelaPreco);
     escreve("SEQUENCIAL_CONDICAO_PAGAMENTO", p.condicaoPagamento);
     escreve("ID_SECAO_COMERCIAL", p.secaoComercial);
-    if (!ok)
+    if (!ok) {
+        if (entrada && p.equipeRecusada)
+            entrada->focaEquipeVenda();
         ui::abort();
+    }
 }
 
 void TF_DevolucaoMercadoriaAssistente::btnExportacaoClick()

@@ -25,10 +25,11 @@ protected:
     void SetUp() override
     {
         TitulosTest::SetUp();
-        // the register lists every reason: returns other suites left behind go first, with their reasons
+        // reasons other suites keep in the shared database (a return may refer to one)
+        preexistentes =
+            value(QStringLiteral("SELECT coalesce(string_agg(codigo_motivo_devolucao_venda::text, ','), '') "
+                                 "FROM talmo_ven.motivo_devolucao_venda"));
         exec(QStringLiteral(R"SQL(
-DELETE FROM talmo_ven.devolucao_pedido_pagar; DELETE FROM talmo_ven.devolucao_pedido_instrucao;
-DELETE FROM talmo_ven.devolucao_pedido; DELETE FROM talmo_ven.motivo_devolucao_venda;
 INSERT INTO talmo_ven.setor_ocorrencia_devolucao (id_setor_ocorrencia_devolucao, descricao) VALUES
   (9901, 'ZZ TRANSPORTE TESTE'), (9902, 'AA COMERCIAL TESTE');
 INSERT INTO talmo_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, descricao, quebra_peso, confirmar_motivo,
@@ -41,8 +42,11 @@ INSERT INTO talmo_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, des
     void TearDown() override
     {
         w.reset();
-        exec(QStringLiteral("DELETE FROM talmo_ven.motivo_devolucao_venda; "
-                            "DELETE FROM talmo_ven.setor_ocorrencia_devolucao WHERE id_setor_ocorrencia_devolucao >= 9900"));
+        exec(QStringLiteral(
+                 "DELETE FROM talmo_ven.motivo_devolucao_venda WHERE codigo_motivo_devolucao_venda <> ALL ('{%1}'); ")
+                 .arg(preexistentes)
+             + QStringLiteral(
+                 "DELETE FROM talmo_ven.setor_ocorrencia_devolucao WHERE id_setor_ocorrencia_devolucao >= 9900"));
         TitulosTest::TearDown();
     }
 
@@ -64,19 +68,22 @@ INSERT INTO talmo_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, des
         ui::testing::click(w->B_Altera);
         EXPECT_EQ(session->modal.pending(), 0);
     }
-    // Codes of the list shown, in order.
+    // Codes of the list shown, in order, without the reasons found at the start.
     QList<int> codigos() const
     {
         QList<int> c;
         db::Query& q = *w->Q_MotivoDevolucao;
         for (q.first(); !q.eof(); q.next())
-            c << q.fieldByName(QStringLiteral("CODIGO_MOTIVO_DEVOLUCAO_VENDA")).asInteger();
+            if (const int codigo = int(q.fieldByName(QStringLiteral("CODIGO_MOTIVO_DEVOLUCAO_VENDA")).asInteger());
+                !preexistentes.split(u',').contains(QString::number(codigo)))
+                c << codigo;
         return c;
     }
     QString campo(const char* nome) const { return w->Q_MotivoDevolucao->fieldByName(QLatin1String(nome)).asString(); }
     void escolheLista(int item) { w->rdgAtivos->findChildren<QRadioButton*>().at(item)->click(); }
 
     ui::FormPtr<TF_MotivoDevolucao> w;
+    QString preexistentes;
 };
 
 TEST_F(MotivoDevolucaoTest, TheActiveListByDefaultAndTheInactiveOnChoice)
@@ -131,7 +138,8 @@ TEST_F(MotivoDevolucaoTest, TheFlagsTextsRightAfterTheSaveWithoutReadingTheRowAg
     const struct {
         bool quebra, confirmar;
         const char* textos;
-    } casos[] = {{false, false, "Não|Não"}, {true, false, "Sim|Não"}, {false, true, "Não|Sim"}, {true, true, "Sim|Sim"}};
+    } casos[] = {
+        {false, false, "Não|Não"}, {true, false, "Sim|Não"}, {false, true, "Não|Sim"}, {true, true, "Sim|Sim"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.textos);
         noDetalhe([&](TF_MotivoDevolucaoDetalhe& e) {
@@ -142,7 +150,8 @@ TEST_F(MotivoDevolucaoTest, TheFlagsTextsRightAfterTheSaveWithoutReadingTheRowAg
                 ui::testing::click(e.ckbConfirmarMotivo);
             e.Grava();
             // the register's row as the grid shows it, before any read
-            EXPECT_EQ(campo("DESCRICAO_QUEBRA_PESO") + u'|' + campo("DESCRICAO_CONFIRMAR"), QString::fromUtf8(c.textos));
+            EXPECT_EQ(campo("DESCRICAO_QUEBRA_PESO") + u'|' + campo("DESCRICAO_CONFIRMAR"),
+                      QString::fromUtf8(c.textos));
             EXPECT_EQ(value(QStringLiteral("SELECT quebra_peso || '|' || confirmar_motivo FROM "
                                            "talmo_ven.motivo_devolucao_venda WHERE descricao = 'CASO ")
                             + QString::fromUtf8(c.textos) + u'\''),

@@ -7,6 +7,8 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/button.h"
+#include "platform/ui/check_box.h"
+#include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/panel.h"
@@ -64,7 +66,11 @@ INSERT INTO talmo_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobra
 INSERT INTO talmo_ven.produto (sequencial_produto, codigo_produto, descricao, peso_liquido) VALUES
   (11771, 11771, 'PRODUTO DIG UM', 2), (11772, 11772, 'PRODUTO DIG DOIS', 1);
 CREATE SEQUENCE talmo_ven.sq_pedido_digitacao START 11781;
-INSERT INTO talmo_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES (11761, 16, 'EQUIPE DIG');
+INSERT INTO talmo_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES
+  (11761, 16, 'EQUIPE DIG'), (11762, 17, 'EQUIPE DIG DOIS');
+INSERT INTO talmo_ven.equipe_venda_membro (id_equipe_venda, codigo_representante) VALUES (11761, 11741);
+INSERT INTO talmo_fin.regiao_venda (sequencial_regiao_venda, nome) VALUES (1172, 'REGIAO DE OUTRO');
+INSERT INTO talmo_fin.regiao_usuario (sequencial_regiao_venda, username) VALUES (1171, session_user), (1172, 'outro_usuario');
 -- stored orders: 11711 open with two items, 11712 of a sales team, 11713 cancelled
 INSERT INTO talmo_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, codigo_representante,
   categoria, sequencial_tabela_preco, sequencial_condicao_pagamento, id_especie_cobranca, sequencial_regiao_venda,
@@ -89,7 +95,8 @@ INSERT INTO talmo_fin.especie_cobranca_repres (codigo_representante, id_especie_
                             "UPDATE talmo_fin.representante SET desconto_promocional = 0, desconto_concedido = 0,"
                             " desconto_especial = 0, tipo_agente = NULL WHERE codigo_representante = 11741;"
                             "UPDATE talmo_fin.cliente SET permitir_desconto_especial = 0 WHERE codigo_cliente = 11733;"
-                            "UPDATE talmo_rh.funcionario SET id_entidade = NULL WHERE codigo_funcionario = 990101"));
+                            "UPDATE talmo_rh.funcionario SET id_entidade = NULL WHERE codigo_funcionario = 990101;"
+                            "DELETE FROM talmo_ven.equipe_venda_usuario WHERE id_equipe_venda IN (11761, 11762)"));
         host.empresa_ = 1;
         host.pedidoDevolvido = 0;
         frame::LimpaClausulaIn(0);
@@ -404,6 +411,61 @@ TEST_F(PedidoDigitacaoTest, ItemsWithoutValueAskOnceBeforeTheOrderGoes)
     EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.item_pedido WHERE sequencial_pedido = %1").arg(chave)), QStringLiteral("0"));
     EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = %1").arg(chave)), QStringLiteral("0"));
     EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.romaneio")), romaneios) << "the deleted order gets no load";
+}
+
+// By sales team: a user in two teams must type one (the focus goes there); the team field fills or clears silently.
+TEST_F(PedidoDigitacaoTest, TheSalesTeamIsTypedWhenTheUserHasSeveral)
+{
+    exec(QStringLiteral("UPDATE talmo_ven.parametros SET filtro_digitacao_pedido = 'E' WHERE codigo_empresa = 1;"
+                        "INSERT INTO talmo_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES (11761, session_user),"
+                        " (11762, session_user)"));
+    ui::FormPtr<AssistenteDig> w = assistente();
+    geraPedido(*w, [&](EntradaDig& f) {
+        EXPECT_TRUE(f.pnlEquipe->visible());
+        EXPECT_FALSE(f.pnlRegiao->visible());
+        digitaCabecalho(f);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("em várias Equipes de Vendas. Informe a Equipe de Vendas para continuar."));
+        ui::testing::click(f.B_Grava);
+        EXPECT_EQ(f.pedido().state(), db::DatasetState::Insert);
+        EXPECT_TRUE(f.lkEquipe->edit()->focused());
+        ui::testing::typeAndLeave(f.lkEquipe->edit(), QStringLiteral("99"));
+        EXPECT_TRUE(campo(f, "DESCRICAO_EQUIPE_VENDA").isNull());
+        EXPECT_TRUE(campo(f, "ID_EQUIPE_VENDA").isNull());
+        ui::testing::typeAndLeave(f.lkEquipe->edit(), QStringLiteral("16"));
+        EXPECT_EQ(campo(f, "DESCRICAO_EQUIPE_VENDA").asString(), QStringLiteral("EQUIPE DIG"));
+        EXPECT_EQ(campo(f, "ID_EQUIPE_VENDA").asInteger(), 11761);
+        f.Grava();
+        EXPECT_EQ(n(QStringLiteral("SELECT id_equipe_venda FROM talmo_ven.pedido WHERE sequencial_pedido = %1")
+                        .arg(campo(f, "SEQUENCIAL_PEDIDO").asInteger())),
+                  QStringLiteral("11761"));
+        f.close();
+    });
+    exec(QStringLiteral("DELETE FROM talmo_ven.equipe_venda_usuario WHERE id_equipe_venda IN (11761, 11762)"));
+}
+
+// Without "see every region" only the user's own regions take a name, the others are cleared without a word;
+// "Data Entrega" opens the date and, unticked, clears it.
+TEST_F(PedidoDigitacaoTest, RegionAndDeliveryDateFields)
+{
+    ui::FormPtr<AssistenteDig> w = assistente();
+    geraPedido(*w, [&](EntradaDig& f) {
+        EXPECT_TRUE(f.pnlRegiao->visible());
+        EXPECT_FALSE(f.pnlEquipe->visible());
+        ui::testing::typeAndLeave(f.lkRegiao->edit(), QStringLiteral("1171"));
+        EXPECT_EQ(campo(f, "REGIAO_VENDA").asString(), QStringLiteral("REGIAO DIGITACAO"));
+        ui::testing::typeAndLeave(f.lkRegiao->edit(), QStringLiteral("1172"));
+        EXPECT_TRUE(campo(f, "REGIAO_VENDA").isNull());
+
+        EXPECT_FALSE(f.edtDataEntrega->enabled());
+        ui::testing::click(f.ckbDataEntrega);
+        EXPECT_TRUE(f.edtDataEntrega->enabled());
+        campo(f, "DATA_ENTREGA").setValue(QDate(2026, 12, 24));
+        ui::testing::click(f.ckbDataEntrega);
+        EXPECT_TRUE(campo(f, "DATA_ENTREGA").isNull());
+        EXPECT_FALSE(f.edtDataEntrega->enabled());
+        session->dialogs.answer(ui::mrNo, kDigGravar);
+        f.close();
+    });
 }
 
 // The header record: one row per order whatever its team, cancelled orders left out, the totals over its items.
