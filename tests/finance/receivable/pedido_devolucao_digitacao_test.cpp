@@ -468,6 +468,44 @@ TEST_F(PedidoDigitacaoTest, RegionAndDeliveryDateFields)
     });
 }
 
+// "&Devolução" shows only when opened with the order's history, and shows the return details of that title and order.
+TEST_F(PedidoDigitacaoTest, DevolucaoOpensTheReturnDetailsOfTheTitleAndTheOrder)
+{
+    const auto anterior = finance::devolucaoDetalheCreation().creator();
+    qint64 titulo = 0, pedido = 0;
+    finance::devolucaoDetalheCreation().install([&](ui::Form* dono, qint64 t, qint64 p) -> ui::Form* {
+        titulo = t;
+        pedido = p;
+        auto* f = ui::createForm<ui::Form>(dono, QStringLiteral("F_DetalhesDevolucaoTeste"));
+        return f;
+    });
+    ui::FormPtr<AssistenteDig> w = assistente();
+    for (const bool historico : {false, true}) {
+        SCOPED_TRACE(historico);
+        ui::FormPtr<EntradaDig> f(ui::createForm<EntradaDig>(w.get()));
+        f->Historico_Pedido = historico;
+        f->tituloReceberHistorico = 555;
+        w->Q_Pedido->close();
+        w->Q_Pedido->paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(11711);
+        w->Q_Pedido->open();
+        f->HabilitaControles(false);
+        session->modal.once<EntradaDig>([&](EntradaDig& e) {
+            EXPECT_EQ(e.B_Devolucao->visible(), historico);
+            if (historico) {
+                // a view locks every command but leaving; the history's button is given back by the opener
+                e.B_Devolucao->setEnabled(true);
+                session->modal.once(QStringLiteral("F_DetalhesDevolucaoTeste"), [](ui::Form& d) { d.close(); });
+                ui::testing::click(e.B_Devolucao);
+            }
+            e.close();
+        });
+        f->AlteraRegistro(w->Q_Pedido);
+    }
+    finance::devolucaoDetalheCreation().install(anterior);
+    EXPECT_EQ(titulo, 555);
+    EXPECT_EQ(pedido, 11711);
+}
+
 // The header record: one row per order whatever its team, cancelled orders left out, the totals over its items.
 TEST_F(PedidoDigitacaoTest, TheOrderRecordReadsTheHeaderAndItsTotals)
 {
