@@ -7,6 +7,8 @@
 #include "finance/api/titulos_receber.h"
 #include "finance/payable/tf_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
+#include "finance/receivable/tf_aprovacao_titulo_pagar_detalhe.h"
+#include "finance/receivable/tf_devolucao_digitacao_pedido.h"
 #include "finance/receivable/tf_notify.h"
 #include "finance/receivable/tf_recebimento_titulo_banco.h"
 #include "finance/receivable/tf_recebimento_titulo_cheque.h"
@@ -30,6 +32,14 @@ void installWindows()
     tituloReceberNovoCreation().install([](ui::Form* owner) -> TituloReceberNovoWindow* {
         F_Titulo_Receber_Novo = ui::createForm<TF_Titulo_Receber_Novo>(owner);
         return F_Titulo_Receber_Novo;
+    });
+    // The return details of the order entry's "&Devolução": its title and order, history mode; the caller frees it.
+    devolucaoDetalheCreation().install([](ui::Form* owner, qint64 titulo, qint64 pedido) -> ui::Form* {
+        auto* w = ui::createForm<TF_AprovacaoTituloPagarDetalhe>(owner);
+        w->titulo_historico = true;
+        w->titulo = double(titulo);
+        w->pedido = double(pedido);
+        return w;
     });
     // The notification composer, shown by its caller or used hidden; the caller frees it.
     notifyCreation().install([](ui::Form* owner) -> NotifyWindow* { return ui::createForm<TF_Notify>(owner); });

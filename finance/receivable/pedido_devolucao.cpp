@@ -39,6 +39,7 @@ bool pdEquipeVenda(PedidoDevolucao& p)
                            " JOIN talmo_ven.equipe_venda_usuario u ON u.id_equipe_venda = e.id_equipe_venda"
                            " WHERE e.codigo_equipe_venda = $1 AND u.username = $2"),
             {p.codigoEquipeVenda, usuario});
+        p.equipeRecusada = r.rowCount() == 0;
         if (r.rowCount() == 0)
             return pdRecusa(quem + QStringLiteral(" não possui permissão de cadastro de pedidos\n"
                                                   "na Equipe de Venda informada ou a equipe de venda não existe.\n\n"
@@ -57,6 +58,7 @@ bool pdEquipeVenda(PedidoDevolucao& p)
         return pdRecusa(quem + QStringLiteral(" não possui permissão de cadastro de pedidos\n"
                                               "em nenhuma Equipe de Venda. Complemente o cadastro de Equipe de Vendas por usuários."),
                         ui::mtInformation);
+    p.equipeRecusada = r.rowCount() > 1;
     if (r.rowCount() > 1)
         return pdRecusa(quem + QStringLiteral(" possui permissão de cadastro de pedidos \n"
                                               "em várias Equipes de Vendas. Informe a Equipe de Vendas para continuar."),

@@ -29,6 +29,7 @@ struct PedidoDevolucao {
     qint64 especieCobranca = 0;
     bool especiePagamentoCliente = false; // the species come from the customer, not the representative
     bool visualizarPedidos = false;       // the user sees every region's orders (filter "R")
+    bool equipeRecusada = false;          // the refusal asks for a sales team to be typed
 };
 
 // The customer checks the header's customer field and the post share: another order of the customer (not this

@@ -1,8 +1,12 @@
 #include "finance/receivable/tf_aprovacao_titulo_pagar_detalhe.h"
+#include "finance/api/devolucao_mercadoria.h"
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/receivable/tf_devolucao_digitacao_pedido.h"
+#include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
+#include "platform/db/mem_table.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/types.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/tool_bar.h"
+#include <QScopeGuard>
 
 namespace finance {
 
@@ -47,6 +52,40 @@ ui::DBGrid* grade(ui::Control* pai, const char* nome, db::DataSource* ds,
         g->addColumn(QString::fromUtf8(coluna), QString::fromUtf8(titulo))->setReadOnly(true);
     return g;
 }
+
+// The wizard behind an order shown for reading: no merchandise return, nothing returned, the company only.
+class SemDevolucao : public DevolucaoMercadoriaHost {
+public:
+    explicit SemDevolucao(qint64 empresa)
+        : empresa_(empresa)
+    {
+    }
+    int tipo() const override { return 0; }
+    int extensao() const override { return 0; }
+    bool quebraPeso() const override { return false; }
+    qint64 empresa() const override { return empresa_; }
+    db::Dataset& itensDevolvidos() override { return itens_; }
+    void removeItemDevolvido() override { }
+    db::Dataset& parametros() override { return parametros_; }
+    QString sqlTitulosAbertos() const override { return QString(); }
+    double sequencialPedidoDevolvido() const override { return 0; }
+    double sequencialNotaSaidaDevolvida() const override { return 0; }
+    double pedidoAgrupado() const override { return 0; }
+    double codigoClienteDevolucao() const override { return 0; }
+    double fornecedorTituloPagar() const override { return 0; }
+    double valorTituloPagar() const override { return 0; }
+    double sequencialTransportadoraDevolucao() const override { return 0; }
+    QString placaVeiculoDevolucao() const override { return QString(); }
+    QString numeroLacreDevolucao() const override { return QString(); }
+    void setIdDevolucaoPedido(double) override { }
+    void setAssistenteConcluido(bool) override { }
+    void setAssistenteAberto(int) override { }
+
+private:
+    qint64 empresa_;
+    db::MemTable itens_{QStringLiteral("Q_WorkItemPedido")};
+    db::MemTable parametros_{QStringLiteral("Q_Parametros")};
+};
 
 void formata(db::Dataset& ds, std::initializer_list<const char*> campos)
 {
@@ -255,7 +294,51 @@ void TF_AprovacaoTituloPagarDetalhe::b_tituloClick()
 
 void TF_AprovacaoTituloPagarDetalhe::b_pedidoClick()
 {
-    ui::messageDlg(QStringLiteral("Operação ainda não disponível: Pedido."), ui::mtInformation, ui::mbOK);
+    const QVariant doPedido = Q_Detalhes->active() && !Q_Detalhes->isEmpty()
+                                  ? Q_Detalhes->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()
+                                  : QVariant();
+    if (db::isNull(doPedido)) {
+        ui::messageDlg(QStringLiteral("O título não tem pedido."), ui::mtInformation, ui::mbOK);
+        return;
+    }
+    // the order entry reads its order from the wizard kept in the global, which is never shown here (its
+    // return transaction is not opened) and whose replacement order stays 0: the entry's closing steps, which
+    // remove an order left without items or values, find nothing to remove
+    SemDevolucao semDevolucao(empresa);
+    TF_DevolucaoMercadoriaAssistente* const anterior = F_DevolucaoMercadoriaAssistente;
+    ui::FormPtr<TF_DevolucaoMercadoriaAssistente> assistente(
+        ui::createForm<TF_DevolucaoMercadoriaAssistente>(this, semDevolucao));
+    F_DevolucaoMercadoriaAssistente = assistente.get();
+    const auto restaura = qScopeGuard([anterior] { F_DevolucaoMercadoriaAssistente = anterior; });
+    db::Query& q = *assistente->Q_Pedido;
+    q.close();
+    q.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(qint64(doPedido.toDouble()));
+    q.open();
+    // changing an empty list would begin a new order
+    if (q.isEmpty()) {
+        ui::messageDlg(QStringLiteral("Pedido não encontrado."), ui::mtInformation, ui::mbOK);
+        return;
+    }
+    ui::FormPtr<TF_DevolucaoDigitacaoPedido> entrada(ui::createForm<TF_DevolucaoDigitacaoPedido>(this));
+    entrada->HabilitaControles(false);
+    // after the entry's own show, which sets its searches by the order and lists the wizard's replacement order's
+    // items: locked again, and the items of the order shown
+    TF_DevolucaoDigitacaoPedido* const e = entrada.get();
+    const std::function<void()> mostra = e->onShow;
+    const qint64 chave = qint64(doPedido.toDouble());
+    e->onShow = [e, mostra, chave] {
+        if (mostra)
+            mostra();
+        e->Q_Item_Pedido->close();
+        e->Q_Item_Pedido->paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(chave);
+        e->Q_Item_Pedido->open();
+        // the lock after the items' opening, which enables their delete button
+        e->HabilitaControles(false);
+        // the items grid is not among what the lock covers
+        e->grdItens->setEditing(false);
+        e->grdItens->setReadOnly(true);
+    };
+    e->AlteraRegistro(&q);
 }
 
 } // namespace finance

@@ -818,6 +818,12 @@ bool TF_DevolucaoDigitacaoPedido::visualizarPedidos() const
            && Q_VerificaPermissao->fieldByName(QStringLiteral("VISUALIZAR_PEDIDOS")).asInteger() != 0;
 }
 
+void TF_DevolucaoDigitacaoPedido::focaEquipeVenda()
+{
+    if (lkEquipe->edit()->canFocus())
+        lkEquipe->edit()->setFocus();
+}
+
 bool TF_DevolucaoDigitacaoPedido::ValidaTabelaPreco() const
 {
     try {
@@ -861,6 +867,7 @@ void TF_DevolucaoDigitacaoPedido::Visualiza_Descontos()
 
 void TF_DevolucaoDigitacaoPedido::HabilitaControles(bool habilita)
 {
+    somenteLeitura = !habilita;
     frame::HabilitaControles(pnlCabecalho, habilita);
     frame::HabilitaControles(pcPedido, habilita);
     for (ui::Control* c : std::initializer_list<ui::Control*>{B_Novo, B_Grava, B_Devolucao})
@@ -883,6 +890,8 @@ void TF_DevolucaoDigitacaoPedido::abreCreditoCliente()
     Q_Credito_Cliente->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     Q_Credito_Cliente->paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
     Q_Credito_Cliente->open();
+    // the formats come with the open's afterOpen, after the labels were filled
+    DS_Credito_Cliente->notifyDataSetChanged();
 }
 
 void TF_DevolucaoDigitacaoPedido::abrePeso()
@@ -890,6 +899,7 @@ void TF_DevolucaoDigitacaoPedido::abrePeso()
     Q_Peso->close();
     Q_Peso->paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(pedido().fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
     Q_Peso->open();
+    DS_Peso->notifyDataSetChanged();
 }
 
 void TF_DevolucaoDigitacaoPedido::dataEntrega(bool focar)
@@ -897,7 +907,8 @@ void TF_DevolucaoDigitacaoPedido::dataEntrega(bool focar)
     if (ckbDataEntrega->checked()) {
         edtDataEntrega->setEnabled(true);
         edtDataEntrega->setColor(dpCor("clWindow"));
-        if (focar && edtDataEntrega->canFocus())
+        // a date edit's focus goes to its inner line, so canFocus() of the whole control says no
+        if (focar && edtDataEntrega->isVisible())
             edtDataEntrega->setFocus();
         return;
     }
@@ -1065,7 +1076,13 @@ void TF_DevolucaoDigitacaoPedido::B_DevolucaoClick()
 
 // ---- closing
 
-qint64 TF_DevolucaoDigitacaoPedido::chavePedido() const { return qint64(F_DevolucaoMercadoriaAssistente->pedido); }
+// The order being typed is the wizard's; a view shows the header's own order.
+qint64 TF_DevolucaoDigitacaoPedido::chavePedido() const
+{
+    if (somenteLeitura)
+        return pedido().fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger();
+    return qint64(F_DevolucaoMercadoriaAssistente->pedido);
+}
 
 bool TF_DevolucaoDigitacaoPedido::fechamentoSemItens()
 {
@@ -1128,13 +1145,20 @@ void TF_DevolucaoDigitacaoPedido::fechamentoRomaneio()
 void TF_DevolucaoDigitacaoPedido::FormClose(ui::CloseAction& Action)
 {
     TF_DetailGrid2::FormClose(Action);
-    if (Action == ui::CloseAction::None)
+    if (Action == ui::CloseAction::None || somenteLeitura)
         return;
     // 1: no items, no order; 2: items without value, after one question, no order either
     if (!fechamentoSemItens() && !fechamentoValorZerado()) {
         Action = ui::CloseAction::None;
         return;
     }
+    // the wizard goes on with the last of this station's orders still stored, or none
+    if (!dpExiste(QStringLiteral("SELECT 1 FROM talmo_ven.pedido WHERE sequencial_pedido = $1"), {chavePedido()}))
+        F_DevolucaoMercadoriaAssistente->pedido =
+            dpPrimeiro(QStringLiteral("SELECT coalesce(max(sequencial_pedido), 0) FROM talmo_ven.pedido WHERE sequencial_pedido IN"
+                                      " (SELECT numero FROM talmo.clausula_in WHERE chave = 0)"),
+                       {})
+                .toDouble();
     // 3
     if (efetivado)
         fechamentoRomaneio();

@@ -54,6 +54,8 @@ public:
     bool efetivado = false;             // "Grava" ran: closing creates the load
     bool Historico_Pedido = false;      // shows "&Devolução"
     qint64 tituloReceberHistorico = 0;  // the receivable title "&Devolução" shows (set with Historico_Pedido)
+    // Set by HabilitaControles(false): the order shown is the header's own and closing changes nothing.
+    bool somenteLeitura = false;
 
     // --- data ---
     db::Query* Q_VerificaPermissao; // VISUALIZAR_PEDIDOS, ALTERAR_PEDIDOS of the user
@@ -129,6 +131,8 @@ public:
     // region's orders (VISUALIZAR_PEDIDOS of Q_VerificaPermissao).
     bool tabelaPrecoPesquisavel() const;
     bool visualizarPedidos() const;
+    // After a sales-team refusal; a field that cannot take the focus is left alone.
+    void focaEquipeVenda();
     void Visualiza_Descontos();
     // Every control enabled (or read-only) as asked; the leave button stays usable.
     void HabilitaControles(bool habilita);

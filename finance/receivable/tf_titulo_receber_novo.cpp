@@ -22,6 +22,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_item.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/radio_button.h"
@@ -392,25 +393,44 @@ void TF_Titulo_Receber_Novo::visualiza()
 {
     TF_Titulo_Receber_Novo_Detalhe* editor = F_Detalhe;
     consulta = true;
-    const std::function<void()> mostra = editor->onShow;
-    // after the editor's own show, which sets its controls by the title
-    editor->onShow = [editor, mostra] {
-        if (mostra)
-            mostra();
+    const auto somenteLeitura = [editor] {
         frame::HabilitaControles(editor, false);
         editor->B_Sair->setEnabled(true);
         for (ui::MenuItem* item : {editor->Novo1, editor->Grava1}) {
             item->setVisible(false);
             item->setEnabled(false);
         }
+        // the tool bar's commands of the same name are what the user sees as that menu
+        for (ui::SpeedButton* comando : {editor->B_Novo, editor->B_Grava})
+            comando->setVisible(false);
         editor->b_parcela->setVisible(false);
         editor->rgOrigem->setReadOnly(true);
     };
+    const std::function<void()> mostra = editor->onShow;
+    const std::function<void()> muda = editor->PageControl1->onChange;
+    // after the editor's own show, which sets its controls by the title; without the update right closing
+    // asks nothing and saves nothing
+    editor->onShow = [editor, mostra, somenteLeitura] {
+        if (mostra)
+            mostra();
+        somenteLeitura();
+        editor->NO_Update = true;
+    };
+    // a page change sets the controls by the title again
+    editor->PageControl1->onChange = [muda, somenteLeitura] {
+        if (muda)
+            muda();
+        somenteLeitura();
+    };
     struct Restaura {
         TF_Titulo_Receber_Novo_Detalhe* editor;
-        std::function<void()> mostra;
-        ~Restaura() { editor->onShow = mostra; }
-    } restaura{editor, mostra};
+        std::function<void()> mostra, muda;
+        ~Restaura()
+        {
+            editor->onShow = mostra;
+            editor->PageControl1->onChange = muda;
+        }
+    } restaura{editor, mostra, muda};
     B_Altera->click();
     editor->b_del_instrucao->setEnabled(false);
 }

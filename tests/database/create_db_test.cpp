@@ -140,6 +140,19 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
                              "where condicao_equipamento is distinct from 'T' and situacao_bloqueio is null "
                              "and (capacidade_carga <= 0 or capacidade_m3 <= 0)"),
                   "");
+        // The return details' order 11601: every item priced with a unit; the items' value is the commission base of
+        // its invoices and their return discounts the reversal's base.
+        EXPECT_EQ(demo.value("select count(*) from talmo_ven.item_pedido where sequencial_pedido = 11601 "
+                             "and (tipo_unidade_medida is null or coalesce(valor_unitario, 0) = 0)"),
+                  "0");
+        EXPECT_EQ(demo.value("select concat_ws('/', (select sum(case i.tipo_unidade_medida when 'U' then "
+                             "i.quantidade * p.peso_bruto * i.valor_unitario else i.quantidade * i.valor_unitario end)::"
+                             "numeric(15,2) from talmo_ven.item_pedido i join talmo_ven.produto p using (sequencial_produto) "
+                             "where i.sequencial_pedido = 11601), (select sum(valor_base) from talmo_fin.conta_corrente_agente "
+                             "where sequencial_pedido = 11601 and tipo_liberacao <> 'D'), (select sum(desconto_devolucao) "
+                             "from talmo_ven.item_pedido where sequencial_pedido = 11601), (select sum(valor_base) from "
+                             "talmo_fin.conta_corrente_agente where sequencial_pedido = 11601 and tipo_liberacao = 'D'))"),
+                  "1580.00/1580.00/69.60/69.60");
         // A demo made 40 days ago, moved to today: the titles of CTe 1004 fall due 15 and 45 days from today.
         demo.exec("update talmo_fis.cte set data_emissao = data_emissao - interval '40 days' where id_cte = 4");
         demo.exec("update talmo_fin.titulo_receber t set data_emissao = data_emissao - interval '40 days', "

@@ -21,7 +21,7 @@ namespace {
 
 using ExportacaoManual = finance::TF_DevolucaoExportacaoProdutosManual;
 
-// Orders 9801 (customer 7001, two items) and 9802 (customer 7003, one item); product codes put PEITO first.
+// Orders 11701 (customer 7001, two items) and 11702 (customer 7003, one item); product codes put PEITO first.
 class DevolucaoExportacaoManualTest : public TitulosTest {
 protected:
     static void SetUpTestSuite()
@@ -29,11 +29,11 @@ protected:
         static bool pronto = false;
         TitulosTest::SetUpTestSuite(pronto, QStringLiteral(R"SQL(
 INSERT INTO talmo_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES
-  (9811, 30, 'COXA RESFRIADA'), (9812, 10, 'PEITO CONGELADO');
+  (11711, 30, 'COXA RESFRIADA'), (11712, 10, 'PEITO CONGELADO');
 INSERT INTO talmo_ven.pedido (sequencial_pedido, codigo_empresa, numero_pedido, id_entidade, codigo_cliente, data_emissao)
-  VALUES (9801, 1, 9801, 201, 7001, current_date), (9802, 1, 9802, 203, 7003, current_date);
+  VALUES (11701, 1, 11701, 201, 7001, current_date), (11702, 1, 11702, 203, 7003, current_date);
 INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade) VALUES
-  (98011, 9801, 9811, 10), (98012, 9801, 9812, 4), (98021, 9802, 9811, 7);
+  (1170101, 11701, 11711, 10), (1170102, 11701, 11712, 4), (1170201, 11702, 11711, 7);
 )SQL"));
     }
 
@@ -41,7 +41,7 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
     {
         TitulosTest::SetUp();
         exec(QStringLiteral("UPDATE talmo_ven.item_pedido SET quantidade_expedido = NULL, quantidade_peso = NULL,"
-                            " quantidade_faturar = NULL WHERE sequencial_pedido IN (9801, 9802)"));
+                            " quantidade_faturar = NULL WHERE sequencial_pedido IN (11701, 11702)"));
         frame::LimpaClausulaIn(0);
         frame::LimpaClausulaIn(1);
     }
@@ -84,10 +84,10 @@ TEST_F(DevolucaoExportacaoManualTest, OpensOnTheFirstNewOrderOfListZero)
         const char* cliente;
         QStringList itens;
     };
-    for (const Caso& c : {Caso{{9801}, {}, "9801", "FRIGORIFICO BOA CARNE S/A", {"98012", "98011"}},
-                          Caso{{9802, 9801}, {}, "9801", "FRIGORIFICO BOA CARNE S/A", {"98012", "98011"}},
-                          Caso{{9999, 9802}, {}, "9802", "EMITENTE DE TITULOS LTDA", {"98021"}},
-                          Caso{{}, {9801}, "0", "", {}}}) {
+    for (const Caso& c : {Caso{{11701}, {}, "11701", "FRIGORIFICO BOA CARNE S/A", {"1170102", "1170101"}},
+                          Caso{{11702, 11701}, {}, "11701", "FRIGORIFICO BOA CARNE S/A", {"1170102", "1170101"}},
+                          Caso{{11799, 11702}, {}, "11702", "EMITENTE DE TITULOS LTDA", {"1170201"}},
+                          Caso{{}, {11701}, "0", "", {}}}) {
         SCOPED_TRACE(c.pedido);
         frame::LimpaClausulaIn(0);
         frame::LimpaClausulaIn(1);
@@ -104,7 +104,7 @@ TEST_F(DevolucaoExportacaoManualTest, OpensOnTheFirstNewOrderOfListZero)
 
 TEST_F(DevolucaoExportacaoManualTest, ColumnsFormatsAndWhatCanBeTyped)
 {
-    frame::InsereClausulaIn(0, QList<qint64>{9801});
+    frame::InsereClausulaIn(0, QList<qint64>{11701});
     ui::FormPtr<ExportacaoManual> w = abre();
     QStringList titulos;
     for (ui::GridColumn* col : w->DBGrid1->visibleColumns())
@@ -122,10 +122,10 @@ TEST_F(DevolucaoExportacaoManualTest, ColumnsFormatsAndWhatCanBeTyped)
 
 TEST_F(DevolucaoExportacaoManualTest, AnUnknownOrderKeepsThePreviousOneAndASearchedOneReplacesIt)
 {
-    frame::InsereClausulaIn(0, QList<qint64>{9801, 9802});
+    frame::InsereClausulaIn(0, QList<qint64>{11701, 11702});
     ui::FormPtr<ExportacaoManual> w = abre();
-    ui::testing::typeAndLeave(w->EditPedido, QStringLiteral("9999"));
-    EXPECT_EQ(linhas(*w), (QStringList{"98012", "98011"}));
+    ui::testing::typeAndLeave(w->EditPedido, QStringLiteral("11799"));
+    EXPECT_EQ(linhas(*w), (QStringList{"1170102", "1170101"}));
     EXPECT_EQ(w->lblCliente->caption(), QStringLiteral("FRIGORIFICO BOA CARNE S/A"));
     // the search lists the orders of list 0 only, with their customers
     QStringList oferecidos;
@@ -133,22 +133,22 @@ TEST_F(DevolucaoExportacaoManualTest, AnUnknownOrderKeepsThePreviousOneAndASearc
         int linha = 0, escolhida = -1;
         for (f.Query->first(); !f.Query->eof(); f.Query->next(), ++linha) {
             oferecidos << f.Query->fields().at(0)->asString() + QLatin1Char(' ') + f.Query->fields().at(2)->asString();
-            if (f.Query->fields().at(0)->asString() == QLatin1String("9802"))
+            if (f.Query->fields().at(0)->asString() == QLatin1String("11702"))
                 escolhida = linha;
         }
         f.DBGrid1->setFocusedRow(escolhida);
         f.B_OK->click();
     });
     ui::testing::click(w->b_pedido);
-    EXPECT_EQ(oferecidos, (QStringList{"9801 FRIGORIFICO BOA CARNE S/A", "9802 EMITENTE DE TITULOS LTDA"}));
-    EXPECT_EQ(w->EditPedido->text(), QStringLiteral("9802"));
+    EXPECT_EQ(oferecidos, (QStringList{"11701 FRIGORIFICO BOA CARNE S/A", "11702 EMITENTE DE TITULOS LTDA"}));
+    EXPECT_EQ(w->EditPedido->text(), QStringLiteral("11702"));
     EXPECT_EQ(w->lblCliente->caption(), QStringLiteral("EMITENTE DE TITULOS LTDA"));
-    EXPECT_EQ(linhas(*w), QStringList{"98021"});
+    EXPECT_EQ(linhas(*w), QStringList{"1170201"});
 }
 
 TEST_F(DevolucaoExportacaoManualTest, ItemsCannotBeAddedNorRemoved)
 {
-    frame::InsereClausulaIn(0, QList<qint64>{9801});
+    frame::InsereClausulaIn(0, QList<qint64>{11701});
     ui::FormPtr<ExportacaoManual> w = abre();
     w->Q_Item_Pedido->append();
     EXPECT_FALSE(w->Q_Item_Pedido->editing());
@@ -156,50 +156,50 @@ TEST_F(DevolucaoExportacaoManualTest, ItemsCannotBeAddedNorRemoved)
     EXPECT_THROW(w->Q_Item_Pedido->del(), ui::Abort);
     EXPECT_EQ(w->Q_Item_Pedido->recordCount(), 2);
     w->close();
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_ven.item_pedido WHERE sequencial_pedido = 9801")),
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_ven.item_pedido WHERE sequencial_pedido = 11701")),
               QStringLiteral("2"));
 }
 
 TEST_F(DevolucaoExportacaoManualTest, EachPostedRowIsWrittenAndAChangeClosedAtOnceToo)
 {
-    frame::InsereClausulaIn(0, QList<qint64>{9801});
+    frame::InsereClausulaIn(0, QList<qint64>{11701});
     ui::FormPtr<ExportacaoManual> w = abre();
-    digita(*w, 3, 12.75); // PEITO, item 98012
+    digita(*w, 3, 12.75); // PEITO, item 1170102
     w->Q_Item_Pedido->next();
-    EXPECT_EQ(gravados(9801), QStringLiteral("98011:-:-:-,98012:3.000:12.750:3.000")) << "billed follows shipped";
+    EXPECT_EQ(gravados(11701), QStringLiteral("1170101:-:-:-,1170102:3.000:12.750:3.000")) << "billed follows shipped";
     digita(*w, 5, 20.5); // COXA, then the window closes with the row still being edited
     ui::testing::click(w->B_Sair);
-    EXPECT_EQ(gravados(9801), QStringLiteral("98011:5.000:20.500:5.000,98012:3.000:12.750:3.000"));
-    EXPECT_EQ(gravados(9802), QStringLiteral("98021:-:-:-")) << "only the chosen order's items";
+    EXPECT_EQ(gravados(11701), QStringLiteral("1170101:5.000:20.500:5.000,1170102:3.000:12.750:3.000"));
+    EXPECT_EQ(gravados(11702), QStringLiteral("1170201:-:-:-")) << "only the chosen order's items";
 }
 
 TEST_F(DevolucaoExportacaoManualTest, ALeavingOrderPostsItsRowFirst)
 {
-    frame::InsereClausulaIn(0, QList<qint64>{9801, 9802});
+    frame::InsereClausulaIn(0, QList<qint64>{11701, 11702});
     ui::FormPtr<ExportacaoManual> w = abre();
     digita(*w, 2, 8);
-    ui::testing::typeAndLeave(w->EditPedido, QStringLiteral("9802"));
-    EXPECT_EQ(gravados(9801), QStringLiteral("98011:-:-:-,98012:2.000:8.000:2.000"));
-    EXPECT_EQ(linhas(*w), QStringList{"98021"});
+    ui::testing::typeAndLeave(w->EditPedido, QStringLiteral("11702"));
+    EXPECT_EQ(gravados(11701), QStringLiteral("1170101:-:-:-,1170102:2.000:8.000:2.000"));
+    EXPECT_EQ(linhas(*w), QStringList{"1170201"});
 }
 
 TEST_F(DevolucaoExportacaoManualTest, AnItemRemovedByAnotherStationFailsItsPostAndKeepsTheTypedValues)
 {
-    frame::InsereClausulaIn(0, QList<qint64>{9801});
+    frame::InsereClausulaIn(0, QList<qint64>{11701});
     ui::FormPtr<ExportacaoManual> w = abre();
-    // another station moves item 98012 to order 9802 and removes it from this one
+    // another station moves item 1170102 to order 11702 and removes it from this one
     exec(QStringLiteral("INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
-                        " quantidade) VALUES (98013, 9801, 9811, 1)"));
-    exec(QStringLiteral("DELETE FROM talmo_ven.item_pedido WHERE sequencial_item_pedido = 98012"));
+                        " quantidade) VALUES (1170103, 11701, 11711, 1)"));
+    exec(QStringLiteral("DELETE FROM talmo_ven.item_pedido WHERE sequencial_item_pedido = 1170102"));
     digita(*w, 4, 9);
     EXPECT_ANY_THROW(w->Q_Item_Pedido->post());
     EXPECT_TRUE(w->Q_Item_Pedido->updatesPending()) << "the typed values stay in the list";
     EXPECT_EQ(w->Q_Item_Pedido->fieldByName(QStringLiteral("QUANTIDADE_PESO")).asFloat(), 9.0);
-    EXPECT_EQ(gravados(9801), QStringLiteral("98011:-:-:-,98013:-:-:-"));
+    EXPECT_EQ(gravados(11701), QStringLiteral("1170101:-:-:-,1170103:-:-:-"));
     w->Q_Item_Pedido->cancelUpdates();
-    exec(QStringLiteral("DELETE FROM talmo_ven.item_pedido WHERE sequencial_item_pedido = 98013;"
+    exec(QStringLiteral("DELETE FROM talmo_ven.item_pedido WHERE sequencial_item_pedido = 1170103;"
                         "INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
-                        " quantidade) VALUES (98012, 9801, 9812, 4)"));
+                        " quantidade) VALUES (1170102, 11701, 11712, 4)"));
 }
 
 TEST_F(DevolucaoExportacaoManualTest, TheWizardsButtonOpensItInsideTheReturnsTransaction)
@@ -207,16 +207,16 @@ TEST_F(DevolucaoExportacaoManualTest, TheWizardsButtonOpensItInsideTheReturnsTra
     exec(QStringLiteral("UPDATE talmo.config_talmo SET calculo_faturamento = 'METODO_E'"));
     tests::DevolucaoHostTeste host;
     host.tipo_ = 1;
-    host.pedidoDevolvido = 9801;
+    host.pedidoDevolvido = 11701;
     host.cliente = fin::kCliente;
     struct Caso {
         bool conclui;
         const char* gravado;
     };
-    for (const Caso& c : {Caso{false, "98011:-:-:-,98012:-:-:-"}, Caso{true, "98011:-:-:-,98012:1.000:2.500:1.000"}}) {
+    for (const Caso& c : {Caso{false, "1170101:-:-:-,1170102:-:-:-"}, Caso{true, "1170101:-:-:-,1170102:1.000:2.500:1.000"}}) {
         SCOPED_TRACE(c.conclui ? "concluded" : "cancelled");
         frame::LimpaClausulaIn(0);
-        frame::InsereClausulaIn(0, QList<qint64>{9801});
+        frame::InsereClausulaIn(0, QList<qint64>{11701});
         ui::FormPtr<finance::TF_DevolucaoMercadoriaAssistente> a(ui::createForm<finance::TF_DevolucaoMercadoriaAssistente>(nullptr, host));
         a->show();
         a->Notebook1->setActivePageIndex(4);
@@ -226,13 +226,13 @@ TEST_F(DevolucaoExportacaoManualTest, TheWizardsButtonOpensItInsideTheReturnsTra
         bool aberta = false;
         session->modal.once<ExportacaoManual>([&](ExportacaoManual& m) {
             aberta = true;
-            EXPECT_EQ(m.EditPedido->text(), QStringLiteral("9801"));
+            EXPECT_EQ(m.EditPedido->text(), QStringLiteral("11701"));
             digita(m, 1, 2.5);
             ui::testing::click(m.B_Sair);
         });
         ui::testing::click(a->btnExportacaoManual);
         EXPECT_TRUE(aberta);
-        EXPECT_EQ(gravados(9801), QStringLiteral("98011:-:-:-,98012:-:-:-")) << "not seen outside the return yet";
+        EXPECT_EQ(gravados(11701), QStringLiteral("1170101:-:-:-,1170102:-:-:-")) << "not seen outside the return yet";
         if (c.conclui) {
             a->Notebook1->setActivePageIndex(3);
             a->paginas[3].proximo->setEnabled(true);
@@ -242,9 +242,9 @@ TEST_F(DevolucaoExportacaoManualTest, TheWizardsButtonOpensItInsideTheReturnsTra
             ui::testing::click(a->paginas[8].cancelar);
         }
         EXPECT_FALSE(db::Database::byName(QStringLiteral("Data_Base")).inTransaction());
-        EXPECT_EQ(gravados(9801), QLatin1String(c.gravado));
+        EXPECT_EQ(gravados(11701), QLatin1String(c.gravado));
         exec(QStringLiteral("UPDATE talmo_ven.item_pedido SET quantidade_expedido = NULL, quantidade_peso = NULL,"
-                            " quantidade_faturar = NULL WHERE sequencial_pedido = 9801"));
+                            " quantidade_faturar = NULL WHERE sequencial_pedido = 11701"));
     }
     exec(QStringLiteral("UPDATE talmo.config_talmo SET calculo_faturamento = 'METODO_A'"));
 }
