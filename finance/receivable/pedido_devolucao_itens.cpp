@@ -302,12 +302,13 @@ bool ValidaItemPedidoDevolucao(db::Dataset& item, const CabecalhoItensPedido& c)
         return true;
     };
 
+    const qint64 chave = piInteiro(item, "SEQUENCIAL_ITEM_PEDIDO");
     if (c.limiteItens > 0) {
-        // the order's stored items, this one included: exactly at the limit refuses (above it does not)
+        // the items stored besides this one: an order at its limit takes no new item, an item kept is counted once
         const db::Result n = piConexao().exec(QStringLiteral("SELECT COUNT(*) FROM talmo_ven.item_pedido"
-                                                           " WHERE sequencial_pedido = $1"),
-                                            {c.pedido});
-        if (n.value(0, 0).toLongLong() == c.limiteItens)
+                                                           " WHERE sequencial_pedido = $1 AND sequencial_item_pedido <> $2"),
+                                            {c.pedido, chave});
+        if (n.value(0, 0).toLongLong() >= c.limiteItens)
             return piRecusa(QStringLiteral("Quantidade de itens maior que a quantidade permitida."), ui::mtWarning);
     }
 

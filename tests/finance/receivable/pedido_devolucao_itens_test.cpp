@@ -237,7 +237,7 @@ TEST_F(PedidoDevolucaoItensTest, TableValueByReturnKindAndCommission)
     }
 }
 
-TEST_F(PedidoDevolucaoItensTest, ItemLimitRefusesOnlyAnOrderExactlyAtIt)
+TEST_F(PedidoDevolucaoItensTest, ItemLimitCountsAnItemOnce)
 {
     const QString aviso = QStringLiteral("Quantidade de itens maior que a quantidade permitida.");
     struct Caso {
@@ -248,10 +248,9 @@ TEST_F(PedidoDevolucaoItensTest, ItemLimitRefusesOnlyAnOrderExactlyAtIt)
         bool passa;
     };
     const Caso casos[] = {
-        {"three stored, limit 3: a change of one is refused", 3, 3, false, false},
+        {"three stored, limit 3: a change of one passes", 3, 3, false, true},
         {"three stored, limit 3: a fourth is refused", 3, 3, true, false},
-        {"four stored, limit 3: a change passes", 4, 3, false, true},
-        {"two stored, limit 3: a change passes", 2, 3, false, true},
+        {"four stored, limit 3: every change is refused", 4, 3, false, false},
         {"two stored, limit 3: a third passes", 2, 3, true, true},
         {"no limit", 4, 0, true, true},
     };
