@@ -33,6 +33,7 @@
 #include "platform/ui/tab_order.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/tool_bar.h"
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
@@ -911,8 +912,12 @@ void TF_DevolucaoDigitacaoPedido::dataEntrega(bool focar)
         edtDataEntrega->setEnabled(true);
         edtDataEntrega->setColor(dpCor("clWindow"));
         // a date edit's focus goes to its inner line, so canFocus() of the whole control says no
-        if (focar && edtDataEntrega->isVisible())
+        if (focar && edtDataEntrega->isVisible()) {
             edtDataEntrega->setFocus();
+            // as a Tab into it does: the digits typed next fill the date from its start
+            if (auto* linha = edtDataEntrega->findChild<QLineEdit*>())
+                linha->selectAll();
+        }
         return;
     }
     db::Query& q = pedido();

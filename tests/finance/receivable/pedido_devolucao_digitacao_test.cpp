@@ -524,6 +524,9 @@ TEST_F(PedidoDigitacaoTest, RegionAndDeliveryDateFields)
         ui::testing::click(f.ckbDataEntrega);
         EXPECT_TRUE(f.edtDataEntrega->enabled());
         EXPECT_TRUE(f.edtDataEntrega->focused()) << "checked: the date is typed next";
+        for (const char d : {'2', '4', '1', '2', '2', '0', '2', '6'})
+            ui::testing::pressKey(d);
+        EXPECT_EQ(f.edtDataEntrega->text(), QStringLiteral("24/12/2026"));
         campo(f, "DATA_ENTREGA").setValue(QDate(2026, 12, 24));
         ui::testing::click(f.ckbDataEntrega);
         EXPECT_TRUE(campo(f, "DATA_ENTREGA").isNull());
