@@ -33,7 +33,9 @@
 #include "platform/ui/tab_order.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/tool_bar.h"
+#include <QLineEdit>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace finance {
 
@@ -480,8 +482,10 @@ void TF_DevolucaoDigitacaoPedido::ligarBuscas()
     lkCliente->edit()->onExit = [this] { edtClienteExit(); };
     lkCliente->edit()->onKeyDown = [this](int& key, ui::ShiftState) {
         frame::runSearchOnF3(key, lkCliente->button());
-        if (key == ui::VK_ESCAPE && lkAgente->edit()->canFocus())
-            lkAgente->edit()->setFocus();
+        if (key == ui::VK_ESCAPE && lkAgente->edit()->canFocus()) {
+            voltaAoAgente();
+            key = 0;
+        }
     };
     lkCategoria->parameters = doPedido;
     lkCategoria->edit()->onExit = [this] { edtCategoriaExit(); };
@@ -625,7 +629,7 @@ void TF_DevolucaoDigitacaoPedido::edtAgenteExit()
 
 void TF_DevolucaoDigitacaoPedido::edtClienteExit()
 {
-    if (!verificaSaida(lkCliente))
+    if (voltandoAoAgente_ || !verificaSaida(lkCliente))
         return;
     db::Query& q = pedido();
     // 1: the entity and the customer it is
@@ -640,9 +644,9 @@ void TF_DevolucaoDigitacaoPedido::edtClienteExit()
                != ui::mrYes)
         ui::abort();
     if (ClienteBloqueado(cliente))
-        dpRecusa(QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!"), ui::mtError);
+        dpRecusa(QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!"), ui::mtError, lkCliente->edit());
     if (!ClienteDoRepresentante(cliente, representante))
-        dpRecusa(QStringLiteral("Esse Cliente não é desse Representante!"), ui::mtError);
+        dpRecusa(QStringLiteral("Esse Cliente não é desse Representante!"), ui::mtError, lkCliente->edit());
     // 5
     q.fieldByName(QStringLiteral("CODIGO_CLIENTE")).setValue(cliente);
     q.fieldByName(QStringLiteral("NOME_FANTASIA_CLIENTE")).setValue(Q_Cliente->fieldByName(QStringLiteral("FANTASIA")).value());
@@ -741,7 +745,7 @@ void TF_DevolucaoDigitacaoPedido::edtTabelaPrecoExit()
                                " WHERE t.numero_tabela = $1 AND r.codigo_representante = $2 AND ($3 <> 1 OR t.codigo_empresa = $4)"),
                 {numero, q.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value(), tabela_preco_descentralizada,
                  q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()}))
-        dpRecusa(QStringLiteral("Essa Tabela de Preço não pertence a este Representante!"), ui::mtError);
+        dpRecusa(QStringLiteral("Essa Tabela de Preço não pertence a este Representante!"), ui::mtError, lkTabelaPreco->edit());
     lkTabelaPreco->setDescription(descricaoTabela(numero));
 }
 
@@ -757,7 +761,7 @@ void TF_DevolucaoDigitacaoPedido::edtCondicaoExit()
                                                  " WHERE cp.codigo_condicao_pagamento = $1 AND c.codigo_cliente = $2 LIMIT 1"),
                                   {codigo, q.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()});
     if (r.rowCount() == 0)
-        dpRecusa(QStringLiteral("Esta Condição de Pagamento não é autorizada para este Cliente!"), ui::mtError);
+        dpRecusa(QStringLiteral("Esta Condição de Pagamento não é autorizada para este Cliente!"), ui::mtError, lkCondicao->edit());
     lkCondicao->setDescription(r.value(0, 0));
 }
 
@@ -771,11 +775,11 @@ void TF_DevolucaoDigitacaoPedido::edtEspecieExit()
         if (!dpExiste(QStringLiteral("SELECT 1 FROM talmo_fin.especie_cobranca_cliente WHERE id_especie_cobranca = $1"
                                    " AND codigo_cliente = $2"),
                     {especie, q.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()}))
-            dpRecusa(QStringLiteral("Essa Espécie de Pagamento não é autorizada para este Cliente!"), ui::mtError);
+            dpRecusa(QStringLiteral("Essa Espécie de Pagamento não é autorizada para este Cliente!"), ui::mtError, lkEspecie->edit());
     } else if (!dpExiste(QStringLiteral("SELECT 1 FROM talmo_fin.especie_cobranca_repres WHERE id_especie_cobranca = $1"
                                       " AND codigo_representante = $2"),
                        {especie, q.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()})) {
-        dpRecusa(QStringLiteral("Essa Espécie de Pagamento não é desse Representante!"), ui::mtError);
+        dpRecusa(QStringLiteral("Essa Espécie de Pagamento não é desse Representante!"), ui::mtError, lkEspecie->edit());
     }
     lkEspecie->setDescription(dpPrimeiro(QStringLiteral("SELECT descricao FROM talmo_fin.especie_cobranca WHERE id_especie_cobranca = $1"),
                                        {especie}));
@@ -908,8 +912,12 @@ void TF_DevolucaoDigitacaoPedido::dataEntrega(bool focar)
         edtDataEntrega->setEnabled(true);
         edtDataEntrega->setColor(dpCor("clWindow"));
         // a date edit's focus goes to its inner line, so canFocus() of the whole control says no
-        if (focar && edtDataEntrega->isVisible())
+        if (focar && edtDataEntrega->isVisible()) {
             edtDataEntrega->setFocus();
+            // as a Tab into it does: the digits typed next fill the date from its start
+            if (auto* linha = edtDataEntrega->findChild<QLineEdit*>())
+                linha->selectAll();
+        }
         return;
     }
     db::Query& q = pedido();
@@ -1054,6 +1062,21 @@ void TF_DevolucaoDigitacaoPedido::B_NovoClick()
     Novo();
     FormShow();
     btnAdicionaItens->setEnabled(true);
+}
+
+void TF_DevolucaoDigitacaoPedido::Sair1Click()
+{
+    if (lkCliente->edit()->focused() && lkAgente->edit()->canFocus()) {
+        voltaAoAgente();
+        return;
+    }
+    TF_DetailGrid2::Sair1Click();
+}
+
+void TF_DevolucaoDigitacaoPedido::voltaAoAgente()
+{
+    const QScopedValueRollback<bool> volta(voltandoAoAgente_, true);
+    lkAgente->edit()->setFocus();
 }
 
 void TF_DevolucaoDigitacaoPedido::B_GravaClick()

@@ -142,6 +142,11 @@ public:
     void Novo() override;
     void Grava() override;
     void B_NovoClick() override;
+    // Esc in the customer field moves back to the agent instead of closing
+    void Sair1Click() override;
+    void voltaAoAgente();
+    // going back skips the customer's checks: they run when the field is left forward
+    bool voltandoAoAgente_ = false;
     void B_GravaClick() override;
     void ckbDataEntregaClick();
     void B_DevolucaoClick();

@@ -252,10 +252,52 @@ TEST_F(PedidoDigitacaoTest, CustomerExitFillsTheOnlyTermsAndTheDefaultSpecies)
         ui::testing::typeAndLeave(f.lkCliente->edit(), QStringLiteral("11724"));
         EXPECT_EQ(campo(f, "CODIGO_ENTIDADE_CLIENTE").asInteger(), 11724);
         EXPECT_EQ(campo(f, "CODIGO_CLIENTE").asInteger(), kDigCliente);
+        EXPECT_TRUE(f.lkCliente->edit()->focused()) << "the refused field keeps the focus";
+        ui::testing::typeAndLeave(f.lkCliente->edit(), QString::number(kDigClienteEntidade));
 
         // terms not allowed for the customer's situation
         session->dialogs.answer(ui::mrOk, QStringLiteral("Esta Condição de Pagamento não é autorizada para este Cliente!"));
         ui::testing::typeAndLeave(f.lkCondicao->edit(), QStringLiteral("162"));
+        EXPECT_TRUE(f.lkCondicao->edit()->focused()) << "the refused field keeps the focus";
+        EXPECT_EQ(f.lkCondicao->code().toLongLong(), 162);
+        ui::testing::typeAndLeave(f.lkCondicao->edit(), QStringLiteral("161"));
+
+        // Esc in the customer field goes back to the agent; the window stays
+        ui::testing::focus(f.lkCliente->edit());
+        ui::testing::pressKey(ui::VK_ESCAPE, 0);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.lkAgente->edit()->focused());
+        session->dialogs.answer(ui::mrNo, kDigGravar);
+        f.close();
+    });
+}
+
+// A refused price table or species keeps the focus and the typed code for correction.
+TEST_F(PedidoDigitacaoTest, ARefusedHeaderFieldKeepsTheFocusAndTheCode)
+{
+    struct Caso {
+        frame::LookupField* EntradaDig::*campo;
+        const char* recusado;
+        const char* aceito;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {&EntradaDig::lkTabelaPreco, "999", "117", QStringLiteral("Essa Tabela de Preço não pertence a este Representante!")},
+        {&EntradaDig::lkEspecie, "999", "2", QStringLiteral("Essa Espécie de Pagamento não é autorizada para este Cliente!")},
+    };
+    ui::FormPtr<AssistenteDig> w = assistente();
+    geraPedido(*w, [&](EntradaDig& f) {
+        digitaCabecalho(f);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.mensagem.toStdString());
+            frame::LookupField* l = f.*c.campo;
+            session->dialogs.answer(ui::mrOk, c.mensagem);
+            ui::testing::typeAndLeave(l->edit(), QLatin1String(c.recusado));
+            EXPECT_TRUE(l->edit()->focused());
+            EXPECT_EQ(l->code().toString(), QLatin1String(c.recusado));
+            ui::testing::typeAndLeave(l->edit(), QLatin1String(c.aceito));
+            EXPECT_FALSE(l->edit()->focused());
+        }
         session->dialogs.answer(ui::mrNo, kDigGravar);
         f.close();
     });
@@ -482,6 +524,9 @@ TEST_F(PedidoDigitacaoTest, RegionAndDeliveryDateFields)
         ui::testing::click(f.ckbDataEntrega);
         EXPECT_TRUE(f.edtDataEntrega->enabled());
         EXPECT_TRUE(f.edtDataEntrega->focused()) << "checked: the date is typed next";
+        for (const char d : {'2', '4', '1', '2', '2', '0', '2', '6'})
+            ui::testing::pressKey(d);
+        EXPECT_EQ(f.edtDataEntrega->text(), QStringLiteral("24/12/2026"));
         campo(f, "DATA_ENTREGA").setValue(QDate(2026, 12, 24));
         ui::testing::click(f.ckbDataEntrega);
         EXPECT_TRUE(campo(f, "DATA_ENTREGA").isNull());
