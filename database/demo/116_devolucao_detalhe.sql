@@ -6,7 +6,7 @@
 -- each returned item)
 -- (janela-financeiro devolucao-detalhe 11601 [11601] opens it).
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, tipo_pessoa, cpf_cnpj, cidade, uf, ativa)
-VALUES (1160, 1160, 'REPRESENTANTE SUL COMERCIAL LTDA', 'REPRESENTANTE SUL', 'J', '11.601.160/0001-40', 'CURITIBA', 'PR', 1);
+VALUES (1160, 1160, 'REPRESENTANTE SUL COMERCIAL LTDA', 'REPRESENTANTE SUL', 'J', '11.601.160/0001-02', 'CURITIBA', 'PR', 1);
 INSERT INTO talmo_fin.representante (codigo_representante, id_entidade, razao_social) VALUES (1160, 1160, 'REPRESENTANTE SUL');
 INSERT INTO talmo_fin.especie_comissao (sequencial_especie_comissao, nome, operacao) VALUES
   (1161, 'COMISSAO SOBRE VENDAS', 'V'), (1162, 'ESTORNO DE DEVOLUCAO', 'D');
