@@ -15,9 +15,9 @@ INSERT INTO talmo_ven.item_preco (sequencial_tabela_preco, sequencial_produto, p
   (11502, 1031, 9.50, 13.00, 0, 0, 100),
   (11502, 1032, 7.50, 10.00, 0, 0, 0),
   (11502, 1033, 21.00, 26.00, 0, 0, 0);
-UPDATE talmo_ven.produto SET peso_bruto = 20, permite_carregar_producao_dia = 1 WHERE sequencial_produto = 1031;
-UPDATE talmo_ven.produto SET peso_bruto = 18, permite_carregar_producao_dia = 0 WHERE sequencial_produto = 1032;
-UPDATE talmo_ven.produto SET peso_bruto = 5, permite_carregar_producao_dia = 0 WHERE sequencial_produto = 1033;
+UPDATE talmo_ven.produto SET peso_bruto = 20, peso_liquido = 20, permite_carregar_producao_dia = 1 WHERE sequencial_produto = 1031;
+UPDATE talmo_ven.produto SET peso_bruto = 18, peso_liquido = 18, permite_carregar_producao_dia = 0 WHERE sequencial_produto = 1032;
+UPDATE talmo_ven.produto SET peso_bruto = 5, peso_liquido = 5, permite_carregar_producao_dia = 0 WHERE sequencial_produto = 1033;
 UPDATE talmo.config_talmo SET utiliza_tabela_preco = 1, valor_unitario_tabela_preco = 'T';
 INSERT INTO talmo_fin.tipo_comissao (sequencial_tipo_comissao, descricao, composicao) VALUES
   (1, 'POR PEDIDO', 'P'), (2, 'POR TABELA', 'O');

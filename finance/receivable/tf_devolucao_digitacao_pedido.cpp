@@ -890,6 +890,8 @@ void TF_DevolucaoDigitacaoPedido::abreCreditoCliente()
     Q_Credito_Cliente->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     Q_Credito_Cliente->paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
     Q_Credito_Cliente->open();
+    // the formats come with the open's afterOpen, after the labels were filled
+    DS_Credito_Cliente->notifyDataSetChanged();
 }
 
 void TF_DevolucaoDigitacaoPedido::abrePeso()
@@ -897,6 +899,7 @@ void TF_DevolucaoDigitacaoPedido::abrePeso()
     Q_Peso->close();
     Q_Peso->paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(pedido().fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
     Q_Peso->open();
+    DS_Peso->notifyDataSetChanged();
 }
 
 void TF_DevolucaoDigitacaoPedido::dataEntrega(bool focar)
@@ -904,7 +907,8 @@ void TF_DevolucaoDigitacaoPedido::dataEntrega(bool focar)
     if (ckbDataEntrega->checked()) {
         edtDataEntrega->setEnabled(true);
         edtDataEntrega->setColor(dpCor("clWindow"));
-        if (focar && edtDataEntrega->canFocus())
+        // a date edit's focus goes to its inner line, so canFocus() of the whole control says no
+        if (focar && edtDataEntrega->isVisible())
             edtDataEntrega->setFocus();
         return;
     }
@@ -1148,6 +1152,13 @@ void TF_DevolucaoDigitacaoPedido::FormClose(ui::CloseAction& Action)
         Action = ui::CloseAction::None;
         return;
     }
+    // the wizard goes on with the last of this station's orders still stored, or none
+    if (!dpExiste(QStringLiteral("SELECT 1 FROM talmo_ven.pedido WHERE sequencial_pedido = $1"), {chavePedido()}))
+        F_DevolucaoMercadoriaAssistente->pedido =
+            dpPrimeiro(QStringLiteral("SELECT coalesce(max(sequencial_pedido), 0) FROM talmo_ven.pedido WHERE sequencial_pedido IN"
+                                      " (SELECT numero FROM talmo.clausula_in WHERE chave = 0)"),
+                       {})
+                .toDouble();
     // 3
     if (efetivado)
         fechamentoRomaneio();

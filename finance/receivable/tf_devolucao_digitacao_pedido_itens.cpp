@@ -20,6 +20,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/tab_sheet.h"
+#include <algorithm>
 
 namespace finance {
 
@@ -220,10 +221,14 @@ void TF_DevolucaoDigitacaoPedido::btnExcluiItemClick()
 {
     if (!Q_Item_Pedido->active() || Q_Item_Pedido->isEmpty())
         return;
+    const int linha = Q_Item_Pedido->recNo();
     Q_Item_Pedido->del();
     Q_Item_Pedido->applyUpdates();
     Q_Item_Pedido->commitUpdates();
-    btnExcluiItem->setEnabled(!Q_Item_Pedido->isEmpty());
+    // every row carries the order's total: read again, on the row that took the deleted one's place
+    abrirItens();
+    if (!Q_Item_Pedido->isEmpty())
+        Q_Item_Pedido->setRecNo(std::min(linha, Q_Item_Pedido->recordCount()));
     abrePeso();
     btnAdicionaItens->setEnabled(true);
 }

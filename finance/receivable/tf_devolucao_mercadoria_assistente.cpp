@@ -897,6 +897,8 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoAfterOpen()
     for (const char* c : {"VALOR_TOTAL", "VALOR_TOTAL_GERAL"})
         Q_Pedido->fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00");
     Q_Pedido->fieldByName(QStringLiteral("TOTAL_PESO")).displayFormat = QStringLiteral(",0.0");
+    // the day of emission, without the time it was stored with
+    Q_Pedido->fieldByName(QStringLiteral("DATA_EMISSAO")).displayFormat = QStringLiteral("dd/mm/yyyy");
 }
 
 void TF_DevolucaoMercadoriaAssistente::Q_PedidoAfterInsert()

@@ -14,7 +14,7 @@ void enterAsTab(ui::Form& form, QChar& key, const EnterRules& rules)
         auto* grid = static_cast<ui::CustomGrid*>(active);
         const int count = int(grid->visibleColumns().size());
         if (count > 0)
-            grid->setSelectedIndex(grid->selectedIndex() + 1 < count ? grid->selectedIndex() + 1 : 0);
+            grid->moveToColumn(grid->selectedIndex() + 1 < count ? grid->selectedIndex() + 1 : 0);
         return;
     }
     if (!active && rules.noActiveControl)

@@ -10,7 +10,8 @@ namespace frame {
 
 // Where Enter keeps its own meaning in a base window.
 struct EnterRules {
-    bool gridColumns = true;      // in a data grid Enter selects the next column (wrapping) and is delivered
+    bool gridColumns = true;      // in a data grid Enter moves to the next column (wrapping, the columns' exit and
+                                  // enter run) and is delivered
     bool memos = false;           // Enter is delivered to memos
     bool tableViews = false;      // Enter is delivered to table views (grid cells)
     bool noActiveControl = false; // Enter is delivered when no control has the focus

@@ -33,6 +33,10 @@ public:
 private:
     bool keyPress(QWidget* target, QKeyEvent* event);
     bool resending_ = false;
+    // The key press routed last and the widget it was routed for: a handler that moved the focus up (a grid
+    // cell's editor closed) must not see the same press again as it travels to the parents.
+    const QEvent* routed_ = nullptr;
+    QPointer<QWidget> routedFor_;
 };
 
 namespace {
@@ -126,6 +130,10 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* event)
     QWidget* focus = QApplication::focusWidget();
     if (w != focus && !(focus == nullptr && w->isWindow()))
         return false; // the event travelling up to a parent: already routed
+    if (event == routed_ && routedFor_ && routedFor_ != w && w->isAncestorOf(routedFor_))
+        return false;
+    routed_ = event;
+    routedFor_ = w;
     return keyPress(w, static_cast<QKeyEvent*>(event));
 }
 

@@ -846,6 +846,7 @@ protected:
             return;
         }
         QTableView::keyPressEvent(e);
+        selectDatasetRow();
     }
 
     // Tab walks the cells of a grid that edits them in place; it leaves any other grid.
@@ -859,11 +860,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         QTableView::mousePressEvent(e);
-        // a move the dataset refused (a post that failed): the view selects the row the dataset stayed on, not the
-        // row clicked
+        selectDatasetRow();
+    }
+
+    // After a move the dataset refused (a post that failed): the view selects the row the dataset stayed on, not
+    // the row clicked or moved to by a key (the view selects that one after the move's handlers ran).
+    void selectDatasetRow()
+    {
         const int row = grid_->focusedRow();
         QItemSelectionModel* sm = selectionModel();
-        if (row < 0 || !sm || grid_->multiSelect() || (currentIndex().row() == row && sm->isRowSelected(row, {})))
+        if (row < 0 || !sm || grid_->multiSelect()
+            || (currentIndex().row() == row && sm->isRowSelected(row, {}) && sm->selectedRows().size() == 1))
             return;
         syncing++;
         sm->setCurrentIndex(model()->index(row, std::max(0, currentIndex().column())),
@@ -1216,6 +1223,14 @@ void CustomGrid::setSelectedIndex(int visibleIndex)
     d_->table->syncing++;
     d_->table->setCurrentIndex(d_->model->index(row, vis[std::size_t(visibleIndex)]->index()));
     d_->table->syncing--;
+}
+
+void CustomGrid::moveToColumn(int visibleIndex)
+{
+    const auto vis = visibleColumns();
+    if (visibleIndex < 0 || visibleIndex >= int(vis.size()))
+        return;
+    d_->table->setCurrentIndex(d_->model->index(std::max(0, focusedRow()), vis[std::size_t(visibleIndex)]->index()));
 }
 
 // ---- rows

@@ -48,6 +48,8 @@ public:
     GridColumn* focusedColumn() const;
     int selectedIndex() const;
     void setSelectedIndex(int visibleIndex);
+    // Moves to a visible column as the user does: the column's exit, then the other's enter.
+    void moveToColumn(int visibleIndex);
 
     // --- rows ---
     int rowCount() const; // every row (the dataset reads the rest of its rows first)

@@ -354,6 +354,27 @@ TEST_F(PedidoDigitacaoTest, ClosingWithoutItemsRemovesTheOrderAndCreatesNoLoad)
     EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.devolucao_pedido_refaturado WHERE sequencial_pedido = %1").arg(chave)),
               QStringLiteral("0"));
     EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.romaneio")), romaneios) << "no load without an order";
+    EXPECT_EQ(w->pedido, 0) << "the wizard keeps no order that is gone";
+}
+
+// "Novo" saves the order typed and begins another; closing that one without items leaves the wizard on the saved one.
+TEST_F(PedidoDigitacaoTest, AfterNovoTheWizardKeepsTheLastOrderStillStored)
+{
+    ui::FormPtr<AssistenteDig> w = assistente();
+    qint64 primeiro = 0, segundo = 0;
+    geraPedido(*w, [&](EntradaDig& f) {
+        primeiro = campo(f, "SEQUENCIAL_PEDIDO").asInteger();
+        digitaCabecalho(f);
+        ui::testing::click(f.B_Novo);
+        segundo = campo(f, "SEQUENCIAL_PEDIDO").asInteger();
+        EXPECT_NE(segundo, primeiro);
+        EXPECT_EQ(qint64(w->pedido), segundo);
+        session->dialogs.answer(ui::mrNo, kDigGravar);
+        f.close();
+    });
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = %1").arg(segundo)), QStringLiteral("0"));
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = %1").arg(primeiro)), QStringLiteral("1"));
+    EXPECT_EQ(qint64(w->pedido), primeiro);
 }
 
 // After "Grava" with items one load holds the orders this station saved; another station's list is not touched.
@@ -455,10 +476,12 @@ TEST_F(PedidoDigitacaoTest, RegionAndDeliveryDateFields)
         EXPECT_EQ(campo(f, "REGIAO_VENDA").asString(), QStringLiteral("REGIAO DIGITACAO"));
         ui::testing::typeAndLeave(f.lkRegiao->edit(), QStringLiteral("1172"));
         EXPECT_TRUE(campo(f, "REGIAO_VENDA").isNull());
+        ui::testing::typeAndLeave(f.lkRegiao->edit(), QStringLiteral("1171"));
 
         EXPECT_FALSE(f.edtDataEntrega->enabled());
         ui::testing::click(f.ckbDataEntrega);
         EXPECT_TRUE(f.edtDataEntrega->enabled());
+        EXPECT_TRUE(f.edtDataEntrega->focused()) << "checked: the date is typed next";
         campo(f, "DATA_ENTREGA").setValue(QDate(2026, 12, 24));
         ui::testing::click(f.ckbDataEntrega);
         EXPECT_TRUE(campo(f, "DATA_ENTREGA").isNull());
@@ -466,6 +489,44 @@ TEST_F(PedidoDigitacaoTest, RegionAndDeliveryDateFields)
         session->dialogs.answer(ui::mrNo, kDigGravar);
         f.close();
     });
+}
+
+// "&Devolução" shows only when opened with the order's history, and shows the return details of that title and order.
+TEST_F(PedidoDigitacaoTest, DevolucaoOpensTheReturnDetailsOfTheTitleAndTheOrder)
+{
+    const auto anterior = finance::devolucaoDetalheCreation().creator();
+    qint64 titulo = 0, pedido = 0;
+    finance::devolucaoDetalheCreation().install([&](ui::Form* dono, qint64 t, qint64 p) -> ui::Form* {
+        titulo = t;
+        pedido = p;
+        auto* f = ui::createForm<ui::Form>(dono, QStringLiteral("F_DetalhesDevolucaoTeste"));
+        return f;
+    });
+    ui::FormPtr<AssistenteDig> w = assistente();
+    for (const bool historico : {false, true}) {
+        SCOPED_TRACE(historico);
+        ui::FormPtr<EntradaDig> f(ui::createForm<EntradaDig>(w.get()));
+        f->Historico_Pedido = historico;
+        f->tituloReceberHistorico = 555;
+        w->Q_Pedido->close();
+        w->Q_Pedido->paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setValue(11711);
+        w->Q_Pedido->open();
+        f->HabilitaControles(false);
+        session->modal.once<EntradaDig>([&](EntradaDig& e) {
+            EXPECT_EQ(e.B_Devolucao->visible(), historico);
+            if (historico) {
+                // a view locks every command but leaving; the history's button is given back by the opener
+                e.B_Devolucao->setEnabled(true);
+                session->modal.once(QStringLiteral("F_DetalhesDevolucaoTeste"), [](ui::Form& d) { d.close(); });
+                ui::testing::click(e.B_Devolucao);
+            }
+            e.close();
+        });
+        f->AlteraRegistro(w->Q_Pedido);
+    }
+    finance::devolucaoDetalheCreation().install(anterior);
+    EXPECT_EQ(titulo, 555);
+    EXPECT_EQ(pedido, 11711);
 }
 
 // The header record: one row per order whatever its team, cancelled orders left out, the totals over its items.
@@ -515,6 +576,11 @@ TEST_F(PedidoDigitacaoTest, AReadOnlyViewShowsTheStoredOrderAndLeavesItAlone)
         EXPECT_EQ(e.Q_Item_Pedido->recordCount(), 2) << "the items of the order shown";
         EXPECT_FALSE(e.B_Grava->enabled());
         EXPECT_TRUE(e.B_Sair->enabled());
+        // what the show opened is shown in its formats: money, weight and the day of emission alone
+        EXPECT_EQ(e.txtLimiteCredito->caption(), QStringLiteral("1.000,00"));
+        EXPECT_EQ(e.txtLimitePedido->caption(), QStringLiteral("300,00"));
+        EXPECT_EQ(e.txtPesoTotalPedido->caption(), QStringLiteral("5,0"));
+        EXPECT_EQ(e.edtDataEmissao->text(), QStringLiteral("10/03/2026"));
         e.close();
     });
     f->AlteraRegistro(w->Q_Pedido);

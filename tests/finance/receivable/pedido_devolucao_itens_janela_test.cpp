@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QTableView>
 
 namespace pedido_itens_janela_test {
 
@@ -238,6 +239,35 @@ TEST_F(PedidoItensJanelaTest, AddingTheReturnedItemsDeletingAndAddingAgain)
     });
 }
 
+TEST_F(PedidoItensJanelaTest, DeletingAnItemReadsTheOrderTotalsAgain)
+{
+    naEntrada([&](Entrada& f) {
+        cabecalho(f);
+        click(f.btnAdicionaItens);
+        const qint64 p = pedido(f);
+        itens(f).cancel();
+        EXPECT_EQ(f.txtValorTotalPedido->text(), QStringLiteral("500,00"));
+        EXPECT_EQ(f.txtPesoTotalPedido->text(), QStringLiteral("52,5"));
+
+        clickCell(f.grdItens, 0, coluna(f, "NOME"));
+        ASSERT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691);
+        click(f.btnExcluiItem);
+        EXPECT_EQ(gravados(p), QStringLiteral("11692:12.5:0"));
+        EXPECT_EQ(f.grdItens->rowCount(), 1);
+        EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11692);
+        EXPECT_EQ(f.txtValorTotalPedido->text(), QStringLiteral("0,00")) << "the deleted item's 500,00 is gone";
+        EXPECT_EQ(f.txtPesoTotalPedido->text(), QStringLiteral("12,5"));
+        EXPECT_TRUE(f.btnExcluiItem->enabled());
+
+        click(f.btnExcluiItem);
+        EXPECT_EQ(gravados(p), QString());
+        EXPECT_EQ(f.grdItens->rowCount(), 0);
+        EXPECT_FALSE(f.btnExcluiItem->enabled()) << "nothing left to delete";
+        EXPECT_TRUE(f.btnAdicionaItens->enabled());
+        EXPECT_EQ(session->errors, QStringList());
+    });
+}
+
 TEST_F(PedidoItensJanelaTest, AUnitPriceBelowTheFloorIsRefusedThenFixed)
 {
     host.tipo_ = 0;
@@ -273,6 +303,55 @@ TEST_F(PedidoItensJanelaTest, AUnitPriceBelowTheFloorIsRefusedThenFixed)
         EXPECT_EQ(f.txtValorTotalPedido->text(), QStringLiteral("400,00"));
         EXPECT_EQ(f.txtPesoTotalPedido->text(), QStringLiteral("52,5")) << "20 boxes of 2 kg and 12,5 kg";
         EXPECT_FALSE(isBlank(grab(&f, QDir(QDir::tempPath()).filePath(QStringLiteral("pedido_devolucao_itens.png")))));
+    });
+}
+
+// The key the user leaves the typed "Unitário" cell with: the item's total follows the typed value, the grid
+// stands on "Total" (Enter moves one column only, also from a cell being edited).
+class PedidoItensSaidaTest : public PedidoItensJanelaTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PedidoItensSaidaTest, LeavingTheUnitPriceComputesTheTotal)
+{
+    naEntrada([&](Entrada& f) {
+        cabecalho(f);
+        click(f.btnAdicionaItens);
+        clickCell(f.grdItens, 0, coluna(f, "VALOR_UNITARIO"));
+        if (!f.grdItens->focused())
+            focus(f.grdItens);
+        teclas(QStringLiteral("12"));
+        pressKey(GetParam());
+        processEvents();
+        EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691);
+        EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_UNITARIO")).asDecimal(), db::Decimal::fromUnits(12, 0));
+        EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_TOTAL")).asDecimal(), db::Decimal::fromUnits(480, 0))
+            << "20 boxes x 2 kg x 12,00";
+        ASSERT_NE(f.grdItens->focusedColumn(), nullptr);
+        EXPECT_EQ(f.grdItens->focusedColumn()->fieldName(), QStringLiteral("VALOR_TOTAL"));
+        itens(f).cancel();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Teclas, PedidoItensSaidaTest, ::testing::Values(int(ui::VK_TAB), int(ui::VK_RETURN)));
+
+// A refused post on a move by the keyboard: the grid stays on the refused row, and so does the next try.
+TEST_F(PedidoItensJanelaTest, ARefusedPostOnTheDownKeyKeepsTheRow)
+{
+    host.tipo_ = 0;
+    naEntrada([&](Entrada& f) {
+        cabecalho(f);
+        click(f.btnAdicionaItens);
+        digitaCelula(f, 0, "VALOR_UNITARIO", QStringLiteral("9,99"));
+        for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Valor unitário não pode ser menor que 10,00 !"));
+            pressKey(ui::VK_DOWN);
+            processEvents();
+            EXPECT_EQ(session->dialogs.pending(), 0) << tentativa;
+            EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691) << tentativa;
+            EXPECT_EQ(itens(f).state(), db::DatasetState::Edit) << tentativa;
+            EXPECT_EQ(f.grdItens->selectedRows(), std::vector<int>{0}) << tentativa << ": the highlight stays on the refused row";
+            EXPECT_EQ(f.grdItens->table()->currentIndex().row(), 0) << tentativa;
+        }
+        itens(f).cancel();
     });
 }
 
