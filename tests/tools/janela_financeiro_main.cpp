@@ -115,6 +115,15 @@ int main(int argc, char** argv)
             }
             host.notaDevolvida = p.value(0, 0).toDouble();
             host.cliente = p.value(0, 1).toDouble();
+            // the refund payable title: the customer's entity as supplier (else the first supplier), the value of one
+            // unit of every item
+            const db::Result f = c.exec(QStringLiteral(
+                "SELECT COALESCE((SELECT MIN(F.CODIGO_FORNECEDOR) FROM TALMO_MAT.FORNECEDOR F WHERE F.ID_ENTIDADE = P.ID_ENTIDADE),"
+                "                (SELECT MIN(CODIGO_FORNECEDOR) FROM TALMO_MAT.FORNECEDOR), 0),"
+                "       (SELECT COALESCE(SUM(VALOR_UNITARIO), 0) FROM TALMO_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)"
+                "  FROM TALMO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = $1"), {pedido});
+            host.fornecedor = f.value(0, 0).toDouble();
+            host.valorPagar = f.value(0, 1).toDouble();
             const db::Result itens = c.exec(QStringLiteral(
                 "SELECT SEQUENCIAL_PRODUTO, COALESCE(TIPO_UNIDADE_MEDIDA, 'P'), COALESCE(UNIDADE_MEDIDA_FATURAMENTO, ''),"
                 "       COALESCE(VALOR_UNITARIO, 0), COALESCE(VALOR_UNITARIO_TABELA, 0)"

@@ -184,6 +184,29 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
         pressKey(ui::VK_TAB);
     }
 
+    // The key the user leaves the typed "Unitário" cell with: the item's total follows the typed value, the grid
+    // stands on "Total" (Enter moves one column only, also from a cell being edited).
+    void saiDoUnitario(int tecla)
+    {
+        naEntrada([&](Entrada& f) {
+            cabecalho(f);
+            click(f.btnAdicionaItens);
+            clickCell(f.grdItens, 0, coluna(f, "VALOR_UNITARIO"));
+            if (!f.grdItens->focused())
+                focus(f.grdItens);
+            teclas(QStringLiteral("12"));
+            pressKey(tecla);
+            processEvents();
+            EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691);
+            EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_UNITARIO")).asDecimal(), db::Decimal::fromUnits(12, 0));
+            EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_TOTAL")).asDecimal(), db::Decimal::fromUnits(480, 0))
+                << "20 boxes x 2 kg x 12,00";
+            ASSERT_NE(f.grdItens->focusedColumn(), nullptr);
+            EXPECT_EQ(f.grdItens->focusedColumn()->fieldName(), QStringLiteral("VALOR_TOTAL"));
+            itens(f).cancel();
+        });
+    }
+
     tests::DevolucaoHostTeste host;
 };
 
@@ -306,32 +329,9 @@ TEST_F(PedidoItensJanelaTest, AUnitPriceBelowTheFloorIsRefusedThenFixed)
     });
 }
 
-// The key the user leaves the typed "Unitário" cell with: the item's total follows the typed value, the grid
-// stands on "Total" (Enter moves one column only, also from a cell being edited).
-class PedidoItensSaidaTest : public PedidoItensJanelaTest, public ::testing::WithParamInterface<int> {};
+TEST_F(PedidoItensJanelaTest, TabOutOfTheUnitPriceComputesTheTotal) { saiDoUnitario(ui::VK_TAB); }
 
-TEST_P(PedidoItensSaidaTest, LeavingTheUnitPriceComputesTheTotal)
-{
-    naEntrada([&](Entrada& f) {
-        cabecalho(f);
-        click(f.btnAdicionaItens);
-        clickCell(f.grdItens, 0, coluna(f, "VALOR_UNITARIO"));
-        if (!f.grdItens->focused())
-            focus(f.grdItens);
-        teclas(QStringLiteral("12"));
-        pressKey(GetParam());
-        processEvents();
-        EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691);
-        EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_UNITARIO")).asDecimal(), db::Decimal::fromUnits(12, 0));
-        EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_TOTAL")).asDecimal(), db::Decimal::fromUnits(480, 0))
-            << "20 boxes x 2 kg x 12,00";
-        ASSERT_NE(f.grdItens->focusedColumn(), nullptr);
-        EXPECT_EQ(f.grdItens->focusedColumn()->fieldName(), QStringLiteral("VALOR_TOTAL"));
-        itens(f).cancel();
-    });
-}
-
-INSTANTIATE_TEST_SUITE_P(Teclas, PedidoItensSaidaTest, ::testing::Values(int(ui::VK_TAB), int(ui::VK_RETURN)));
+TEST_F(PedidoItensJanelaTest, EnterOutOfTheUnitPriceComputesTheTotal) { saiDoUnitario(ui::VK_RETURN); }
 
 // A refused post on a move by the keyboard: the grid stays on the refused row, and so does the next try.
 TEST_F(PedidoItensJanelaTest, ARefusedPostOnTheDownKeyKeepsTheRow)

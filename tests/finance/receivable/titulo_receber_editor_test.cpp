@@ -850,7 +850,7 @@ TEST_F(TituloEditorTest, PicturesOfANewAndAForeignTitle)
 TEST_F(TituloEditorTest, TheAgentSearchKeepsTheClientsAgentsAndF3WorksOnlyWithTheButton)
 {
     exec(QStringLiteral("UPDATE talmo.config_talmo SET filtra_agente_titulo_receber = 1;"
-                        "DELETE FROM talmo_fin.cliente_representante;"
+                        "DELETE FROM talmo_fin.cliente_representante WHERE codigo_cliente = 7001;"
                         "INSERT INTO talmo_fin.cliente_representante VALUES (7001, 8001)"));
     auto w = novoRegistro();
     abreEditor(*w, 0, [&](Editor& e) {
