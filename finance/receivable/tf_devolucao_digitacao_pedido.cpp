@@ -1053,8 +1053,16 @@ void TF_DevolucaoDigitacaoPedido::Novo() { pedido().insert(); }
 
 void TF_DevolucaoDigitacaoPedido::Grava() { TF_DetailGrid2::Grava(); }
 
+// An item the user is still typing is saved with the order (its checks may refuse it and stop the save).
+void TF_DevolucaoDigitacaoPedido::postaItemPendente()
+{
+    if (Q_Item_Pedido && Q_Item_Pedido->active() && Q_Item_Pedido->editing())
+        Q_Item_Pedido->post();
+}
+
 void TF_DevolucaoDigitacaoPedido::B_NovoClick()
 {
+    postaItemPendente();
     db::Query& q = pedido();
     if (!q.editing())
         q.edit();
@@ -1081,6 +1089,7 @@ void TF_DevolucaoDigitacaoPedido::voltaAoAgente()
 
 void TF_DevolucaoDigitacaoPedido::B_GravaClick()
 {
+    postaItemPendente();
     db::Query& q = pedido();
     if (!q.editing())
         q.edit();

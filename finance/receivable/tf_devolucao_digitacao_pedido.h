@@ -153,6 +153,7 @@ public:
     void edtClienteExit();
 
 private:
+    void postaItemPendente();
     void edtAgenteExit();
     void edtCategoriaExit();
     void edtTabelaPrecoExit();

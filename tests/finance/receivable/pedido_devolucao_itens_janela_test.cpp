@@ -9,11 +9,11 @@
 #include "platform/ui/button.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_text.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/label.h"
 #include "platform/ui/page_control.h"
-#include "platform/ui/edit.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/finance_fixture.h"
 #include "tests/finance/support/devolucao_host_teste.h"
@@ -77,15 +77,16 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
     void SetUp() override
     {
         TitulosTest::SetUp();
-        exec(QStringLiteral("INSERT INTO talmo_ven.parametros (codigo_empresa) VALUES (1) ON CONFLICT DO NOTHING;"
-                            "UPDATE talmo_ven.parametros SET sq_pedido = NULL, filtro_categoria_pedido = 0,"
-                            " filtro_digitacao_pedido = NULL, tabela_preco_descentralizada = 0,"
-                            " habilita_criterio_faturamento = 0 WHERE codigo_empresa = 1;"
-                            "UPDATE talmo.config_talmo SET controla_numeracao_pedido = 0, utiliza_tabela_preco = 1,"
-                            " limite_itens_pedido = NULL, condicao_pagamento_vista = NULL;"
-                            "UPDATE talmo_rh.funcionario SET id_entidade = NULL WHERE codigo_funcionario = 990101;"
-                            "INSERT INTO talmo_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, descricao,"
-                            " quebra_peso, confirmar_motivo, ativo) VALUES (1169, 'AVARIA ITENS', 0, 0, 1) ON CONFLICT DO NOTHING"));
+        exec(QStringLiteral(
+            "INSERT INTO talmo_ven.parametros (codigo_empresa) VALUES (1) ON CONFLICT DO NOTHING;"
+            "UPDATE talmo_ven.parametros SET sq_pedido = NULL, filtro_categoria_pedido = 0,"
+            " filtro_digitacao_pedido = NULL, tabela_preco_descentralizada = 0,"
+            " habilita_criterio_faturamento = 0 WHERE codigo_empresa = 1;"
+            "UPDATE talmo.config_talmo SET controla_numeracao_pedido = 0, utiliza_tabela_preco = 1,"
+            " limite_itens_pedido = NULL, condicao_pagamento_vista = NULL;"
+            "UPDATE talmo_rh.funcionario SET id_entidade = NULL WHERE codigo_funcionario = 990101;"
+            "INSERT INTO talmo_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, descricao,"
+            " quebra_peso, confirmar_motivo, ativo) VALUES (1169, 'AVARIA ITENS', 0, 0, 1) ON CONFLICT DO NOTHING"));
         host.empresa_ = 1;
         host.tipo_ = 1;
         host.pedidoDevolvido = 116990;
@@ -134,7 +135,9 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
         if (f.pedido().modified())
             session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
         if (naSessao(QStringLiteral("SELECT count(*) FROM talmo_ven.item_pedido WHERE sequencial_pedido = %1"
-                                 " AND coalesce(valor_unitario, 0) <= 0").arg(pedido(f))) != QLatin1String("0"))
+                                    " AND coalesce(valor_unitario, 0) <= 0")
+                         .arg(pedido(f)))
+            != QLatin1String("0"))
             session->dialogs.answer(ui::mrYes, QStringLiteral("Há produto(s) com valor unitário zerado!"));
         f.close();
     }
@@ -142,10 +145,14 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
     // the header as typed: every check passes
     static void cabecalho(Entrada& f)
     {
-        const std::pair<const char*, QVariant> campos[] = {
-            {"CODIGO_CLIENTE", 11692}, {"CODIGO_ENTIDADE_CLIENTE", 11692}, {"CODIGO_REPRESENTANTE", 11691},
-            {"CODIGO_ENTIDADE_REPRESENTANTE", 11691}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1169}, {"NUMERO_TABELA", 169},
-            {"CODIGO_CONDICAO_PAGAMENTO", 169}, {"ID_ESPECIE_COBRANCA", 1}};
+        const std::pair<const char*, QVariant> campos[] = {{"CODIGO_CLIENTE", 11692},
+                                                           {"CODIGO_ENTIDADE_CLIENTE", 11692},
+                                                           {"CODIGO_REPRESENTANTE", 11691},
+                                                           {"CODIGO_ENTIDADE_REPRESENTANTE", 11691},
+                                                           {"SEQUENCIAL_CATEGORIA_PEDIDO", 1169},
+                                                           {"NUMERO_TABELA", 169},
+                                                           {"CODIGO_CONDICAO_PAGAMENTO", 169},
+                                                           {"ID_ESPECIE_COBRANCA", 1}};
         for (const auto& [campo, valor] : campos)
             f.pedido().fieldByName(QLatin1String(campo)).setValue(valor);
     }
@@ -154,10 +161,11 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
     static QString naSessao(const QString& sql) { return frame::ConexaoPrincipal().exec(sql).value(0, 0).toString(); }
     static QString gravados(qint64 pedido)
     {
-        return naSessao(QStringLiteral("SELECT coalesce(string_agg(sequencial_produto || ':' || quantidade::float8 || ':'"
-                                    " || valor_unitario::float8, ',' ORDER BY sequencial_produto), '')"
-                                    " FROM talmo_ven.item_pedido WHERE sequencial_pedido = %1")
-                         .arg(pedido));
+        return naSessao(
+            QStringLiteral("SELECT coalesce(string_agg(sequencial_produto || ':' || quantidade::float8 || ':'"
+                           " || valor_unitario::float8, ',' ORDER BY sequencial_produto), '')"
+                           " FROM talmo_ven.item_pedido WHERE sequencial_pedido = %1")
+                .arg(pedido));
     }
     ui::GridColumn* coluna(Entrada& f, const char* campo) { return f.grdItens->columnByField(QLatin1String(campo)); }
     // Keys typed on the focused widget, as the keyboard sends them.
@@ -198,7 +206,8 @@ INSERT INTO talmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, se
             pressKey(tecla);
             processEvents();
             EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691);
-            EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_UNITARIO")).asDecimal(), db::Decimal::fromUnits(12, 0));
+            EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_UNITARIO")).asDecimal(),
+                      db::Decimal::fromUnits(12, 0));
             EXPECT_EQ(itens(f).fieldByName(QStringLiteral("VALOR_TOTAL")).asDecimal(), db::Decimal::fromUnits(480, 0))
                 << "20 boxes x 2 kg x 12,00";
             ASSERT_NE(f.grdItens->focusedColumn(), nullptr);
@@ -221,12 +230,19 @@ TEST_F(PedidoItensJanelaTest, AddingTheReturnedItemsDeletingAndAddingAgain)
         const qint64 p = pedido(f);
         // a box item enters with its boxes, a weight item with its weight; no billing unit: no value
         EXPECT_EQ(gravados(p), QStringLiteral("11691:20:12.5,11692:12.5:0"));
-        EXPECT_EQ(naSessao(QStringLiteral("SELECT string_agg(coalesce(valor_unitario_tabela::float8::text, '-') || ':' || modo_embarque"
-                                       " || ':' || expedido, ',' ORDER BY sequencial_produto) FROM talmo_ven.item_pedido"
-                                       " WHERE sequencial_pedido = %1").arg(p)),
-                  QStringLiteral("11:B:1,4.5:B:1")) << "re-invoicing keeps the returned table values";
-        EXPECT_EQ(naSessao(QStringLiteral("SELECT count(*) FROM talmo_ven.devolucao_pedido_refaturado WHERE sequencial_pedido = %1"
-                                       " AND id_devolucao_pedido = %2").arg(p).arg(qint64(finance::F_DevolucaoMercadoriaAssistente->idDevolucao()))),
+        EXPECT_EQ(
+            naSessao(QStringLiteral(
+                         "SELECT string_agg(coalesce(valor_unitario_tabela::float8::text, '-') || ':' || modo_embarque"
+                         " || ':' || expedido, ',' ORDER BY sequencial_produto) FROM talmo_ven.item_pedido"
+                         " WHERE sequencial_pedido = %1")
+                         .arg(p)),
+            QStringLiteral("11:B:1,4.5:B:1"))
+            << "re-invoicing keeps the returned table values";
+        EXPECT_EQ(naSessao(QStringLiteral(
+                               "SELECT count(*) FROM talmo_ven.devolucao_pedido_refaturado WHERE sequencial_pedido = %1"
+                               " AND id_devolucao_pedido = %2")
+                               .arg(p)
+                               .arg(qint64(finance::F_DevolucaoMercadoriaAssistente->idDevolucao()))),
                   QStringLiteral("1"));
         EXPECT_EQ(f.pedido().state(), db::DatasetState::Edit) << "the header is back in edit";
         EXPECT_EQ(f.grdItens->rowCount(), 2);
@@ -245,8 +261,12 @@ TEST_F(PedidoItensJanelaTest, AddingTheReturnedItemsDeletingAndAddingAgain)
         EXPECT_TRUE(f.btnAdicionaItens->enabled());
         click(f.btnAdicionaItens);
         EXPECT_EQ(gravados(p), QStringLiteral("11691:20:12.5,11692:12.5:0"));
-        EXPECT_EQ(naSessao(QStringLiteral("SELECT count(*) FROM talmo_ven.devolucao_pedido_refaturado WHERE sequencial_pedido = %1").arg(p)),
-                  QStringLiteral("1")) << "one link however often the header is posted";
+        EXPECT_EQ(
+            naSessao(QStringLiteral(
+                         "SELECT count(*) FROM talmo_ven.devolucao_pedido_refaturado WHERE sequencial_pedido = %1")
+                         .arg(p)),
+            QStringLiteral("1"))
+            << "one link however often the header is posted";
 
         // a click on a title sorts the items by its column
         itens(f).cancel();
@@ -291,6 +311,27 @@ TEST_F(PedidoItensJanelaTest, DeletingAnItemReadsTheOrderTotalsAgain)
     });
 }
 
+// "Grava" while an item is still being typed: the item is saved as typed with the order, not lost.
+TEST_F(PedidoItensJanelaTest, GravaSavesTheItemStillBeingTyped)
+{
+    host.tipo_ = 0;
+    naEntrada([&](Entrada& f) {
+        cabecalho(f);
+        click(f.btnAdicionaItens);
+        const qint64 p = pedido(f);
+        clickCell(f.grdItens, 1, coluna(f, "NOME"));
+        ASSERT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11692);
+        click(f.btnExcluiItem);
+        ASSERT_EQ(gravados(p), QStringLiteral("11691:20:12.5"));
+        digitaCelula(f, 0, "VALOR_UNITARIO", QStringLiteral("10"));
+        ASSERT_EQ(itens(f).state(), db::DatasetState::Edit);
+        click(f.B_Grava);
+        EXPECT_EQ(gravados(p), QStringLiteral("11691:20:10"));
+        EXPECT_EQ(naSessao(QStringLiteral("SELECT count(*) FROM talmo_ven.pedido WHERE sequencial_pedido = %1").arg(p)),
+                  QStringLiteral("1"));
+    });
+}
+
 TEST_F(PedidoItensJanelaTest, AUnitPriceBelowTheFloorIsRefusedThenFixed)
 {
     host.tipo_ = 0;
@@ -320,9 +361,12 @@ TEST_F(PedidoItensJanelaTest, AUnitPriceBelowTheFloorIsRefusedThenFixed)
         EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691);
         EXPECT_EQ(itens(f).state(), db::DatasetState::Edit);
         EXPECT_EQ(f.grdItens->focusedColumn()->fieldName(), QStringLiteral("QUANTIDADE"));
-        EXPECT_EQ(naSessao(QStringLiteral("SELECT tipo_unidade_medida || ':' || valor_unitario_minimo::float8 FROM talmo_ven.item_pedido"
-                                       " WHERE sequencial_pedido = %1 AND sequencial_produto = 11691").arg(p)),
-                  QStringLiteral("U:8"));
+        EXPECT_EQ(
+            naSessao(QStringLiteral(
+                         "SELECT tipo_unidade_medida || ':' || valor_unitario_minimo::float8 FROM talmo_ven.item_pedido"
+                         " WHERE sequencial_pedido = %1 AND sequencial_produto = 11691")
+                         .arg(p)),
+            QStringLiteral("U:8"));
         EXPECT_EQ(f.txtValorTotalPedido->text(), QStringLiteral("400,00"));
         EXPECT_EQ(f.txtPesoTotalPedido->text(), QStringLiteral("52,5")) << "20 boxes of 2 kg and 12,5 kg";
         EXPECT_FALSE(isBlank(grab(&f, QDir(QDir::tempPath()).filePath(QStringLiteral("pedido_devolucao_itens.png")))));
@@ -348,7 +392,8 @@ TEST_F(PedidoItensJanelaTest, ARefusedPostOnTheDownKeyKeepsTheRow)
             EXPECT_EQ(session->dialogs.pending(), 0) << tentativa;
             EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11691) << tentativa;
             EXPECT_EQ(itens(f).state(), db::DatasetState::Edit) << tentativa;
-            EXPECT_EQ(f.grdItens->selectedRows(), std::vector<int>{0}) << tentativa << ": the highlight stays on the refused row";
+            EXPECT_EQ(f.grdItens->selectedRows(), std::vector<int>{0})
+                << tentativa << ": the highlight stays on the refused row";
             EXPECT_EQ(f.grdItens->table()->currentIndex().row(), 0) << tentativa;
         }
         itens(f).cancel();
@@ -366,13 +411,15 @@ TEST_F(PedidoItensJanelaTest, TheUnitColumnTakesItsKeys)
         ASSERT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11692);
         EXPECT_EQ(itens(f).state(), db::DatasetState::Edit);
         EXPECT_EQ(itens(f).fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).asString(), QStringLiteral("KG"));
-        for (const auto& [tecla, unidade] : {std::pair{"u", "UN"}, std::pair{"x", "UN"}, std::pair{"G", "KG"},
-                                             std::pair{"N", "UN"}, std::pair{"k", "KG"}, std::pair{"U", "UN"},
-                                             std::pair{"p", "KG"}}) {
+        for (const auto& [tecla, unidade] :
+             {std::pair{"u", "UN"}, std::pair{"x", "UN"}, std::pair{"G", "KG"}, std::pair{"N", "UN"},
+              std::pair{"k", "KG"}, std::pair{"U", "UN"}, std::pair{"p", "KG"}}) {
             teclas(QLatin1String(tecla));
-            EXPECT_EQ(itens(f).fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).asString(), QLatin1String(unidade)) << tecla;
+            EXPECT_EQ(itens(f).fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).asString(), QLatin1String(unidade))
+                << tecla;
         }
-        EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11692) << "no row search by the keys";
+        EXPECT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11692)
+            << "no row search by the keys";
         itens(f).cancel();
     });
 }
