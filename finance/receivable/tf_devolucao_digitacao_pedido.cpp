@@ -1056,7 +1056,12 @@ void TF_DevolucaoDigitacaoPedido::Grava() { TF_DetailGrid2::Grava(); }
 // An item the user is still typing is saved with the order (its checks may refuse it and stop the save).
 void TF_DevolucaoDigitacaoPedido::postaItemPendente()
 {
-    if (Q_Item_Pedido && Q_Item_Pedido->active() && Q_Item_Pedido->editing())
+    if (!Q_Item_Pedido || !Q_Item_Pedido->active())
+        return;
+    // a cell still open in the grid hands its text over when the grid takes the focus
+    if (grdItens->focused())
+        grdItens->setFocus();
+    if (Q_Item_Pedido->editing())
         Q_Item_Pedido->post();
 }
 

@@ -323,7 +323,11 @@ TEST_F(PedidoItensJanelaTest, GravaSavesTheItemStillBeingTyped)
         ASSERT_EQ(itens(f).fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asInteger(), 11692);
         click(f.btnExcluiItem);
         ASSERT_EQ(gravados(p), QStringLiteral("11691:20:12.5"));
-        digitaCelula(f, 0, "VALOR_UNITARIO", QStringLiteral("10"));
+        // the price typed into its cell, the cell still open when "Grava" is clicked
+        clickCell(f.grdItens, 0, coluna(f, "VALOR_UNITARIO"));
+        if (!f.grdItens->focused())
+            focus(f.grdItens);
+        teclas(QStringLiteral("10"));
         ASSERT_EQ(itens(f).state(), db::DatasetState::Edit);
         click(f.B_Grava);
         EXPECT_EQ(gravados(p), QStringLiteral("11691:20:10"));
