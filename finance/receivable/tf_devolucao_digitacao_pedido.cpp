@@ -1053,16 +1053,12 @@ void TF_DevolucaoDigitacaoPedido::Novo() { pedido().insert(); }
 
 void TF_DevolucaoDigitacaoPedido::Grava() { TF_DetailGrid2::Grava(); }
 
-// An item the user is still typing is saved with the order (its checks may refuse it and stop the save).
+// An item the user is still typing is saved with the order (its checks may refuse it and stop the save); an
+// item in edit with nothing changed is left as stored.
 void TF_DevolucaoDigitacaoPedido::postaItemPendente()
 {
-    if (!Q_Item_Pedido || !Q_Item_Pedido->active())
-        return;
-    // a cell still open in the grid hands its text over when the grid takes the focus
-    if (grdItens->focused())
-        grdItens->setFocus();
-    if (Q_Item_Pedido->editing())
-        Q_Item_Pedido->post();
+    if (Q_Item_Pedido && Q_Item_Pedido->active())
+        Q_Item_Pedido->checkBrowseMode();
 }
 
 void TF_DevolucaoDigitacaoPedido::B_NovoClick()

@@ -85,6 +85,8 @@ public:
     void append();
     void post();
     void cancel();
+    // Back to browse state: a changed record is posted, an unchanged edit cancelled.
+    void checkBrowseMode();
     void del();
     bool modified() const { return modified_; }
     // Runs every data link's updateData (controls write their pending text) without posting.
@@ -174,7 +176,6 @@ protected:
     bool onlyUncachedChanges() const { return anySet_ && !cacheTouched_; }
     bool fieldsDefined() const { return fieldsDefined_; }
     void checkActive() const;
-    void checkBrowseMode();
     void notifyDataSetChanged();
     void notifyRecordChanged(Field* f);
     void notifyStateChanged();

@@ -79,6 +79,7 @@ enum LinkEvent {
     DataSetChanged,
     RecordChanged,
     StateChanged,
+    UpdateData,   // before a post: the text of a cell still being typed goes into its field
     SettleWidths, // internal: measure now what an open or close left to measure
 };
 
@@ -110,6 +111,7 @@ public:
     void dataSetChanged() override { grid_->dataLinkEvent(DataSetChanged); }
     void recordChanged(db::Field*) override { grid_->dataLinkEvent(RecordChanged); }
     void stateChanged() override { grid_->dataLinkEvent(StateChanged); }
+    void updateData() override { grid_->dataLinkEvent(UpdateData); }
     void sourceDestroyed(db::DataSource*) override { grid_->setDataSource(nullptr); }
 
 private:
@@ -793,6 +795,13 @@ public:
     }
     int syncing = 0;
     std::function<void()> viewportResized;
+    // The open cell editor's text into the model (the editor stays open).
+    void commitOpenEditor()
+    {
+        QWidget* editor = QApplication::focusWidget();
+        if (state() == EditingState && editor && viewport()->isAncestorOf(editor))
+            commitData(editor);
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override
@@ -1647,6 +1656,10 @@ void CustomGrid::dataLinkEvent(int what)
             measureColumns();
             fitColumns();
         }
+        return;
+    }
+    if (what == UpdateData) {
+        d_->table->commitOpenEditor();
         return;
     }
     db::Dataset* ds = dataSet();
