@@ -4,8 +4,8 @@
 // Then NFe batches: one 50-note TX2 batch converted, signed (each infNFe) and checked against
 // enviNFe_v4.00.xsd, beside the same 50 notes as 50 one-note batches, interleaved; both medians and their ratio.
 // Run: build/bin/bench_fiscal_bench [documents [repetitions]]   (reads the published schemas in place)
-#include "platform/fiscal/tspd_cte.h"
-#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/cte/tspd_cte.h"
+#include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/xml/signature.h"
 #include "tests/fiscal/fiscal_fixture.h"
 #include "tests/fiscal/nfe_nota.h"

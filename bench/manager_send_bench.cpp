@@ -24,7 +24,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/traffic.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"

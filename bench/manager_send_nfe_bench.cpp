@@ -19,7 +19,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/traffic.h"
-#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/testing/scripted_session.h"
 #include "tests/edoc/native/envio_cte_ambiente.h"

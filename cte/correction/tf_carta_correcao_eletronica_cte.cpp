@@ -19,7 +19,7 @@
 #include "platform/db/transaction.h"
 #include "platform/db/types.h"
 #include "platform/db/update_sql.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/net/http_transport.h"
 #include "platform/sys/machine.h"
 #include "platform/ui/abort.h"

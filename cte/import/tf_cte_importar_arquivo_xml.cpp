@@ -3,7 +3,7 @@
 #include "edoc/api/component_setup.h"
 #include "edoc/api/zona_horaria.h"
 #include "frame/routines/database_routines.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"

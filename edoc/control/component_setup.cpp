@@ -1,10 +1,10 @@
 #include "edoc/api/component_setup.h"
 #include "edoc/api/document_manager_factory.h"
 #include "frame/routines/installation_settings.h"
-#include "platform/fiscal/tspd_cte.h"
-#include "platform/fiscal/tspd_mdfe.h"
-#include "platform/fiscal/tspd_nfce.h"
-#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/cte/tspd_cte.h"
+#include "platform/fiscal/mdfe/tspd_mdfe.h"
+#include "platform/fiscal/nfe/tspd_nfce.h"
+#include "platform/fiscal/nfe/tspd_nfe.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

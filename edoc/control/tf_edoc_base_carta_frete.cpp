@@ -9,7 +9,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/fiscal/fiscal_print.h"
+#include "platform/fiscal/print/fiscal_print.h"
 #include "platform/report/document.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/check_box.h"

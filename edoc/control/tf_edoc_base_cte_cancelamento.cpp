@@ -4,7 +4,7 @@
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/database_routines.h"
-#include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/core/fiscal_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"

@@ -5,10 +5,10 @@
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/native/cte_tx2_builder.h"
 #include "edoc/native/nfe_tx2_builder.h"
-#include "platform/fiscal/tspd_cte.h"
-#include "platform/fiscal/tspd_mdfe.h"
-#include "platform/fiscal/tspd_nfce.h"
-#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/cte/tspd_cte.h"
+#include "platform/fiscal/mdfe/tspd_mdfe.h"
+#include "platform/fiscal/nfe/tspd_nfce.h"
+#include "platform/fiscal/nfe/tspd_nfe.h"
 #include <functional>
 #include <initializer_list>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/event_time.h"
-#include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/core/fiscal_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"

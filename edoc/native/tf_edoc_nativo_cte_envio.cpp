@@ -5,7 +5,7 @@
 #include "edoc/native/tx2_text.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
-#include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/core/fiscal_error.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/grid_view.h"

@@ -3,7 +3,7 @@
 #include "frame/print/tf_preview.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
-#include "platform/fiscal/fiscal_print.h"
+#include "platform/fiscal/print/fiscal_print.h"
 #include "platform/report/document.h"
 #include "platform/report/document_output.h"
 #include "platform/ui/color_names.h"

@@ -12,7 +12,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/fiscal/fiscal_error.h"
+#include "platform/fiscal/core/fiscal_error.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/messages.h"

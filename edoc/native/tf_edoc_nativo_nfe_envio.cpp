@@ -11,7 +11,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/fiscal/nfe_tx2.h"
+#include "platform/fiscal/nfe/nfe_tx2.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/label.h"

@@ -1,7 +1,7 @@
 #include "edoc/printing/carta_frete.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
-#include "platform/fiscal/print_canvas.h"
+#include "platform/fiscal/print/print_canvas.h"
 #include "platform/report/document.h"
 
 namespace edoc {

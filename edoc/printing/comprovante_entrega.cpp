@@ -1,5 +1,5 @@
 #include "edoc/printing/comprovante_entrega.h"
-#include "platform/fiscal/print_canvas.h"
+#include "platform/fiscal/print/print_canvas.h"
 #include "platform/report/document.h"
 
 namespace edoc {

@@ -1,5 +1,5 @@
-#include "platform/fiscal/fiscal_error.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "tests/fiscal/fiscal_fixture.h"
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/test_ca.h"

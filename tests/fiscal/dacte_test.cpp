@@ -1,7 +1,7 @@
 #define ZX_USE_UTF8
-#include "platform/fiscal/fiscal_error.h"
-#include "platform/fiscal/fiscal_print.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/print/fiscal_print.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/report/document.h"
 #include "platform/report/document_output.h"
 #include "platform/report/text_metrics.h"

@@ -2,11 +2,11 @@
 // The DANFCE of the demo NFCe (signed again here with the test A1): the PDF's text read back, the QR code decoded
 // from the rendered roll, the template names the managers pass, the refusals and the print through the print
 // command.
-#include "platform/fiscal/certificate.h"
-#include "platform/fiscal/fiscal_error.h"
-#include "platform/fiscal/fiscal_print.h"
-#include "platform/fiscal/stored_files.h"
-#include "platform/fiscal/tspd_nfce.h"
+#include "platform/fiscal/core/certificate.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/print/fiscal_print.h"
+#include "platform/fiscal/core/stored_files.h"
+#include "platform/fiscal/nfe/tspd_nfce.h"
 #include "platform/report/document.h"
 #include "platform/report/document_output.h"
 #include "platform/sys/desktop.h"

@@ -1,8 +1,8 @@
 // The NFe component's DANFE of notes authorised by the fake authority: what it prints, its sheets, marks and
 // refusals, read back from the PDF and from the rendered page.
 #define ZX_USE_UTF8
-#include "platform/fiscal/fiscal_error.h"
-#include "platform/fiscal/fiscal_print.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/print/fiscal_print.h"
 #include "platform/report/document.h"
 #include "platform/report/document_output.h"
 #include "platform/xml/document.h"

@@ -1,7 +1,7 @@
 // TX2 texts of small CTe, and a component set up in a temporary folder (configuration file, server list,
 // test A1 certificate) with the published schemas read in place.
 #pragma once
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>

@@ -1,8 +1,8 @@
 // The NFCe component's service status at the state's NFCe authoriser of the fake authority on 127.0.0.1 (TLS,
 // the test A1), set up from an nfceConfig.ini; the certificate's secrets in no message, file or memory after.
-#include "platform/fiscal/certificate.h"
-#include "platform/fiscal/fiscal_error.h"
-#include "platform/fiscal/tspd_nfce.h"
+#include "platform/fiscal/core/certificate.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/nfe/tspd_nfce.h"
 #include "platform/xml/document.h"
 #include "platform/xml/schema.h"
 #include "tests/fiscal/key_memory.h"

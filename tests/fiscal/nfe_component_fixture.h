@@ -1,7 +1,7 @@
 // The NFe component set up against the fake authority on 127.0.0.1 (MS, homologation) in a folder of its own:
 // what the NFe component's and the DANFE's tests start from.
 #pragma once
-#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/nfe/tspd_nfe.h"
 #include "tests/fiscal/nfe_nota.h"
 #include "tests/peers/a1_certificate.h"
 #include "tests/peers/fake_tax_authority.h"

@@ -1,9 +1,9 @@
 // The NFe component against the fake authority on 127.0.0.1: a TX2 batch converted, signed, sent, its receipt
 // queried and each note's file written, checked against the published schemas.
-#include "platform/fiscal/certificate.h"
-#include "platform/fiscal/cte_tx2.h"
-#include "platform/fiscal/fiscal_error.h"
-#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/core/certificate.h"
+#include "platform/fiscal/cte/cte_tx2.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/xml/document.h"
 #include "platform/xml/schema.h"
 #include "platform/xml/signature.h"

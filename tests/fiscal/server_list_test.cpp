@@ -1,6 +1,6 @@
-#include "platform/fiscal/fiscal_error.h"
-#include "platform/fiscal/server_list.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/core/server_list.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "tests/fiscal/fiscal_fixture.h"
 #include "tests/sys/test_files.h"
 #include <QFile>
@@ -17,7 +17,7 @@ const char* const services[] = {"CTeRecepcaoSincV4", "CTeConsultaV4", "CTeStatus
 TEST(ShippedServerList, EveryStateHasItsServicesAndAContingencyServerOfAnotherAuthority)
 {
     const fiscal::ServerList list =
-        fiscal::ServerList::load(QStringLiteral(CTE_SOURCE_DIR "/platform/fiscal/data/cte-servidores.ini"));
+        fiscal::ServerList::load(QStringLiteral(CTE_SOURCE_DIR "/platform/fiscal/cte/cte-servidores.ini"));
     for (const char* uf : states) {
         SCOPED_TRACE(uf);
         const QString authoriser = list.authoriser(QString::fromLatin1(uf));

@@ -5,7 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/button.h"
 #include "platform/ui/grid_view.h"

@@ -5,7 +5,7 @@
 #include "platform/db/field.h"
 #include "platform/db/mem_table.h"
 #include "platform/db/query.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/ui/button.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/rich_log.h"

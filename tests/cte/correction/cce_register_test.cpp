@@ -4,7 +4,7 @@
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
 #include "platform/ui/db_edit.h"

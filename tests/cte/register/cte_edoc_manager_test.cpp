@@ -3,7 +3,7 @@
 #include "edoc/api/install_windows.h"
 #include "edoc/api/native_manager.h"
 #include "edoc/native/tf_edoc_nativo.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/page_control.h"

@@ -1,10 +1,10 @@
 #include "edoc/api/component_setup.h"
 #include "edoc/api/document_manager_factory.h"
-#include "platform/fiscal/fiscal_error.h"
-#include "platform/fiscal/tspd_cte.h"
-#include "platform/fiscal/tspd_mdfe.h"
-#include "platform/fiscal/tspd_nfce.h"
-#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/cte/tspd_cte.h"
+#include "platform/fiscal/mdfe/tspd_mdfe.h"
+#include "platform/fiscal/nfe/tspd_nfce.h"
+#include "platform/fiscal/nfe/tspd_nfe.h"
 #include "tests/edoc/edoc_fixture.h"
 #include <QCoreApplication>
 #include <functional>

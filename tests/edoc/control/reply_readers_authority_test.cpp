@@ -1,5 +1,5 @@
 #include "edoc/api/reply_readers.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/xml/document.h"
 #include "platform/xml/schema.h"
 #include "platform/xml/xml_error.h"

@@ -3,7 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/xml/document.h"
 #include "platform/xml/signature.h"
 #include "tests/peers/a1_certificate.h"

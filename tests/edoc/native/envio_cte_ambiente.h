@@ -26,7 +26,7 @@ public:
         , senha_(senha)
     {
         QByteArray servers = "[UF]\r\nMS=MS\r\n";
-        QFile shipped(QStringLiteral(CTE_SOURCE_DIR "/platform/fiscal/data/cte-servidores.ini"));
+        QFile shipped(QStringLiteral(CTE_SOURCE_DIR "/platform/fiscal/cte/cte-servidores.ini"));
         if (shipped.open(QIODevice::ReadOnly)) {
             const QByteArray all = shipped.readAll();
             const int from = int(all.indexOf("[SVC]"));

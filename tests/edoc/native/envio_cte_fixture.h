@@ -9,7 +9,7 @@
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/fiscal/tspd_cte.h"
+#include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"

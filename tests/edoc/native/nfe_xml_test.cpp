@@ -2,8 +2,8 @@
 // against the published schemas.
 #include "tests/edoc/native/nfe_tx2_fixture.h"
 #include "edoc/native/nfe_tx2_builder.h"
-#include "platform/fiscal/fiscal_error.h"
-#include "platform/fiscal/nfe_tx2.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/nfe/nfe_tx2.h"
 #include "platform/xml/document.h"
 #include "platform/xml/element.h"
 #include "platform/xml/schema.h"

@@ -42,7 +42,7 @@ protected:
         NativeManagerTest::SetUp();
         QByteArray servers = "[UF]\r\nSP=SP\r\nCE=SVRS\r\nAM=SVRS\r\nMG=SVRS\r\nZZ=SVRS\r\n";
         // The states' contingency servers as shipped.
-        QFile shipped(QStringLiteral(CTE_SOURCE_DIR "/platform/fiscal/data/cte-servidores.ini"));
+        QFile shipped(QStringLiteral(CTE_SOURCE_DIR "/platform/fiscal/cte/cte-servidores.ini"));
         EXPECT_TRUE(shipped.open(QIODevice::ReadOnly));
         const QByteArray all = shipped.readAll();
         const int from = int(all.indexOf("[SVC]"));

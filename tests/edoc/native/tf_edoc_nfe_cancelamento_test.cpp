@@ -3,7 +3,7 @@
 // demo database (company 1, MS, the test A1), against the fake tax authority on 127.0.0.1.
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "platform/db/query.h"
-#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/speed_button.h"
 #include "platform/xml/document.h"

@@ -5,7 +5,7 @@
 #include "frame/routines/database_routines.h"
 #include "frame/print/tf_preview.h"
 #include "platform/db/query.h"
-#include "platform/fiscal/tspd_nfe.h"
+#include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/memo.h"
 #include "platform/xml/document.h"

@@ -1,0 +1,98 @@
+#include "platform/fiscal/core/tx2_tree.h"
+#include "platform/fiscal/cte/cte_tx2.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/xml/element.h"
+#include <QStringList>
+
+namespace fiscal {
+
+Tx2Node* Tx2Node::child(const QString& childName) const
+{
+    for (const auto& c : children)
+        if (c->name == childName)
+            return c.get();
+    return nullptr;
+}
+
+const QString& Tx2Node::childText(const QString& childName) const
+{
+    static const QString none;
+    const Tx2Node* c = child(childName);
+    return c ? c->text : none;
+}
+
+Tx2Node* Tx2Node::insert(const QString& childName, int childRank, int childLine, bool before)
+{
+    auto pos = children.begin();
+    while (pos != children.end() && ((*pos)->rank < childRank || (!before && (*pos)->rank == childRank)))
+        ++pos;
+    auto node = std::make_unique<Tx2Node>();
+    node->name = childName;
+    node->rank = childRank;
+    node->line = childLine;
+    return children.insert(pos, std::move(node))->get();
+}
+
+void Tx2Node::write(QByteArray& out) const
+{
+    if (empty())
+        return;
+    const QByteArray tag = name.toLatin1(); // layout names are ASCII
+    out += '<';
+    out += tag;
+    for (const auto& [key, value] : attributes) {
+        out += ' ';
+        out += key.toLatin1();
+        out += "=\"";
+        out += xml::escape(value, true);
+        out += '"';
+    }
+    out += '>';
+    if (!text.isEmpty())
+        out += xml::escape(text);
+    for (const auto& c : children)
+        c->write(out);
+    out += "</";
+    out += tag;
+    out += '>';
+}
+
+void checkAccessKey(const QString& key, const AccessKeyFields& f, int idLine)
+{
+    const QString yearMonth = f.dhEmi.size() >= 7 ? f.dhEmi.mid(2, 2) + f.dhEmi.mid(5, 2) : QString();
+    struct Part {
+        const char* field;
+        QString value;
+        int at, size;
+    };
+    const Part parts[] = {
+        {"cUF", f.cUF, 0, 2},
+        {"dhEmi", yearMonth, 2, 4},
+        {f.emitterName, f.emitter.rightJustified(14, QLatin1Char('0')), 6, 14},
+        {"mod", f.mod.rightJustified(2, QLatin1Char('0')), 20, 2},
+        {"serie", f.serie.rightJustified(3, QLatin1Char('0')), 22, 3},
+        {f.numberName, f.number.rightJustified(9, QLatin1Char('0')), 25, 9},
+        {"tpEmis", f.tpEmis, 34, 1},
+        {f.codeName, f.code.rightJustified(8, QLatin1Char('0')), 35, 8},
+        {"cDV", f.cDV, 43, 1},
+    };
+    QStringList differ;
+    for (const Part& p : parts)
+        if (p.value != key.mid(p.at, p.size))
+            differ << QStringLiteral("%1 (chave: %2, campo: \"%3\")")
+                          .arg(QString::fromLatin1(p.field), key.mid(p.at, p.size), p.value);
+    if (!differ.isEmpty())
+        throw FiscalError(
+            QStringLiteral("TX2, linha %1: a chave de acesso não corresponde ao campo %2 do documento; nada foi gerado")
+                .arg(idLine)
+                .arg(differ.join(QStringLiteral(", "))));
+    const int digit = accessKeyCheckDigit(key.left(43));
+    if (key.right(1) != QString::number(digit))
+        throw FiscalError(QStringLiteral("TX2, linha %1: o dígito verificador da chave de acesso %2 é %3, o calculado "
+                                         "é %4; nada foi gerado")
+                              .arg(idLine)
+                              .arg(key, key.right(1))
+                              .arg(digit));
+}
+
+} // namespace fiscal

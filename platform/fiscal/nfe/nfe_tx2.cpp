@@ -1,0 +1,443 @@
+#include "platform/fiscal/nfe/nfe_tx2.h"
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/core/tx2_reader.h"
+#include "platform/fiscal/core/tx2_tree.h"
+#include "platform/xml/document.h"
+#include "platform/xml/element.h"
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <map>
+
+namespace fiscal {
+
+const char* const nfeNamespace = "http://www.portalfiscal.inf.br/nfe";
+const char* const nfeTx2Settings[7] = {"impressora", "EmailDestinatario", "EmailCCo", "Assunto",
+                                       "Texto",      "AnexaPDF",          "ignorarmodo"};
+
+namespace {
+
+struct NfeTable {
+    QHash<QString, const NfeTx2Row*> rows;    // "group|field" in lower case
+    QHash<QString, QStringList> splitPaths;   // row path -> its steps
+    std::map<QString, int> ranks;             // full path (and every prefix) -> first row naming it
+    QHash<QString, QStringList> taxChildren;  // tax group -> children in schema order
+    QHash<QString, QString> bases;            // group -> full path of the element it is built in
+
+    NfeTable()
+    {
+        const auto& groups = nfeTx2Groups();
+        for (const auto& g : groups) {
+            QString base;
+            for (const NfeTx2Group* p = parentOf(g); p; p = parentOf(*p))
+                if (*p->instance)
+                    base = base.isEmpty() ? QString::fromLatin1(p->instance)
+                                          : QString::fromLatin1(p->instance) + '/' + base;
+            bases.insert(QString::fromLatin1(g.name), base);
+        }
+        const auto& table = nfeTx2Table();
+        for (int i = 0; i < int(table.size()); ++i) {
+            const NfeTx2Row& r = table[size_t(i)];
+            rows.insert((QString::fromLatin1(r.group) + '|' + QString::fromLatin1(r.field)).toLower(), &r);
+            if (!r.path)
+                continue;
+            const QString path = QString::fromLatin1(r.path);
+            splitPaths.insert(path, path.split('/'));
+            const QString base = bases.value(QString::fromLatin1(r.group));
+            QString prefix = base;
+            for (const QString& step : path.split('/')) {
+                if (step.startsWith('@'))
+                    break;
+                prefix = prefix.isEmpty() ? step : prefix + '/' + step;
+                ranks.emplace(prefix, i);
+            }
+        }
+        for (const auto& t : nfeTaxGroups())
+            taxChildren.insert(QString::fromLatin1(t.name), QString::fromLatin1(t.children).split(' '));
+    }
+
+    static const NfeTx2Group* parentOf(const NfeTx2Group& g)
+    {
+        if (!g.parent)
+            return nullptr;
+        for (const auto& p : nfeTx2Groups())
+            if (QLatin1String(p.name) == QLatin1String(g.parent))
+                return &p;
+        return nullptr;
+    }
+
+    static const NfeTx2Group* group(const QString& name)
+    {
+        for (const auto& g : nfeTx2Groups())
+            if (sameName(QString::fromLatin1(g.name), name))
+                return &g;
+        return nullptr;
+    }
+
+    const NfeTx2Row* row(const NfeTx2Group& g, const QString& field) const
+    {
+        return rows.value((QString::fromLatin1(g.name) + '|' + field).toLower());
+    }
+
+    int rank(const QString& full) const
+    {
+        const auto it = ranks.find(full);
+        return it == ranks.end() ? int(ranks.size()) : it->second;
+    }
+};
+
+const NfeTable& table()
+{
+    static const NfeTable t;
+    return t;
+}
+
+bool isSetting(const QString& name)
+{
+    for (const char* s : nfeTx2Settings)
+        if (sameName(name, QString::fromLatin1(s)))
+            return true;
+    return false;
+}
+
+// The tax groups an item's codes choose: ICMS, IPI, PIS and COFINS -> the group's element name.
+QHash<QString, QString> taxGroups(const Tx2Group& item)
+{
+    QString cst, csosn, ipi, pis, cofins;
+    int cstLine = item.line;
+    for (const Tx2Field& f : item.fields) {
+        if (sameName(f.name, QStringLiteral("CST_N12"))) {
+            cst = f.value;
+            cstLine = f.line;
+        } else if (sameName(f.name, QStringLiteral("CSOSN_N12a"))) {
+            csosn = f.value;
+            cstLine = f.line;
+        } else if (sameName(f.name, QStringLiteral("CST_O09"))) {
+            ipi = f.value;
+        } else if (sameName(f.name, QStringLiteral("CST_Q06"))) {
+            pis = f.value;
+        } else if (sameName(f.name, QStringLiteral("CST_S06"))) {
+            cofins = f.value;
+        }
+    }
+    QHash<QString, QString> out;
+    auto in = [](const QString& code, std::initializer_list<const char*> list) {
+        for (const char* c : list)
+            if (code == QLatin1String(c))
+                return true;
+        return false;
+    };
+    if (!csosn.isEmpty()) {
+        const char* g = csosn == QLatin1String("101")                       ? "ICMSSN101"
+                        : in(csosn, {"102", "103", "300", "400"})           ? "ICMSSN102"
+                        : csosn == QLatin1String("201")                     ? "ICMSSN201"
+                        : in(csosn, {"202", "203"})                         ? "ICMSSN202"
+                        : csosn == QLatin1String("500")                     ? "ICMSSN500"
+                        : csosn == QLatin1String("900")                     ? "ICMSSN900"
+                                                                            : nullptr;
+        if (!g)
+            throw FiscalError(QStringLiteral("TX2, linha %1: CSOSN_N12a \"%2\" não é um CSOSN do leiaute 4.00")
+                                  .arg(cstLine)
+                                  .arg(csosn));
+        out.insert(QStringLiteral("ICMS"), QString::fromLatin1(g));
+    } else if (!cst.isEmpty()) {
+        static const char* const plain[] = {"00", "02", "10", "15", "20", "30", "51", "53", "60", "61", "70", "90"};
+        QString g;
+        for (const char* c : plain)
+            if (cst == QLatin1String(c))
+                g = QStringLiteral("ICMS") + cst;
+        if (in(cst, {"40", "41", "50"}))
+            g = QStringLiteral("ICMS40");
+        if (g.isEmpty())
+            throw FiscalError(
+                QStringLiteral("TX2, linha %1: CST_N12 \"%2\" não é um CST do ICMS do leiaute 4.00").arg(cstLine).arg(cst));
+        out.insert(QStringLiteral("ICMS"), g);
+    }
+    if (!ipi.isEmpty())
+        out.insert(QStringLiteral("IPI"), in(ipi, {"00", "49", "50", "99"}) ? QStringLiteral("IPITrib")
+                                                                            : QStringLiteral("IPINT"));
+    auto contribution = [&](const char* tax, const QString& code) {
+        if (code.isEmpty())
+            return;
+        const QString t = QString::fromLatin1(tax);
+        out.insert(t, t + (in(code, {"01", "02"})                               ? QStringLiteral("Aliq")
+                           : code == QLatin1String("03")                        ? QStringLiteral("Qtde")
+                           : in(code, {"04", "05", "06", "07", "08", "09"})     ? QStringLiteral("NT")
+                                                                                : QStringLiteral("Outr")));
+    };
+    contribution("PIS", pis);
+    contribution("COFINS", cofins);
+    return out;
+}
+
+// Builds one note's infNFe from its groups.
+class NoteBuilder {
+public:
+    Tx2Node infNFe;
+    std::vector<std::pair<QString, QString>> settings;
+
+    void build(const Tx2Group& group, const NfeTx2Group& def, Tx2Node& base, const QHash<QString, QString>* taxes)
+    {
+        const NfeTable& t = table();
+        const QString basePath = t.bases.value(QString::fromLatin1(def.name));
+        const QStringList instanceSteps =
+            *def.instance ? QString::fromLatin1(def.instance).split('/') : QStringList();
+        QHash<QString, QString> itemTaxes;
+        if (QLatin1String(def.name) == QLatin1String("ITEM")) {
+            itemTaxes = taxGroups(group);
+            taxes = &itemTaxes;
+        }
+        Tx2Node* instance = instanceSteps.isEmpty() ? &base : nullptr;
+        // The instance, made when first needed (the steps before its last are shared).
+        auto ensureInstance = [&]() -> Tx2Node* {
+            if (instance)
+                return instance;
+            Tx2Node* node = &base;
+            QString full = basePath;
+            for (int i = 0; i < instanceSteps.size(); ++i) {
+                full = full.isEmpty() ? instanceSteps[i] : full + '/' + instanceSteps[i];
+                Tx2Node* shared = i + 1 < instanceSteps.size() ? node->child(instanceSteps[i]) : nullptr;
+                node = shared ? shared : node->insert(instanceSteps[i], t.rank(full), group.line);
+            }
+            instance = node;
+            return instance;
+        };
+        for (const Tx2Field& field : group.fields) {
+            const NfeTx2Row* row = t.row(def, field.name);
+            if (!row)
+                throw FiscalError(QStringLiteral("TX2, linha %1: campo desconhecido \"%2\" no grupo \"%3\"")
+                                      .arg(field.line)
+                                      .arg(field.name, groupWord(group)));
+            if (!*def.name && isSetting(field.name)) {
+                settings.emplace_back(QString::fromLatin1(row->field), field.value);
+                continue;
+            }
+            if (!row->path || field.value.isEmpty())
+                continue;
+            place(*row, field, base, basePath, instanceSteps, ensureInstance, taxes);
+        }
+        for (const Tx2Group& inner : group.groups) {
+            const NfeTx2Group* innerDef = NfeTable::group(inner.name);
+            if (!innerDef || !innerDef->parent || QLatin1String(innerDef->parent) != QLatin1String(def.name))
+                throw FiscalError(QStringLiteral("TX2, linha %1: grupo \"%2\" %3 dentro de \"%4\"")
+                                      .arg(inner.line)
+                                      .arg(groupWord(inner),
+                                           innerDef ? QStringLiteral("não pode ficar") : QStringLiteral("desconhecido"),
+                                           groupWord(group)));
+            build(inner, *innerDef, *ensureInstance(), taxes);
+        }
+    }
+
+    static QString groupWord(const Tx2Group& g)
+    {
+        if (g.name.startsWith(QLatin1String("PARTE_"), Qt::CaseInsensitive))
+            return QStringLiteral("INCLUIRPARTE=") + g.name.mid(6);
+        return QStringLiteral("INCLUIR") + g.name;
+    }
+
+private:
+    template <typename Ensure>
+    void place(const NfeTx2Row& row, const Tx2Field& field, Tx2Node& base, const QString& basePath,
+               const QStringList& instanceSteps, Ensure& ensureInstance, const QHash<QString, QString>* taxes)
+    {
+        const NfeTable& t = table();
+        const QStringList& steps = *t.splitPaths.constFind(QString::fromLatin1(row.path));
+        const bool inInstance = !instanceSteps.isEmpty() && steps.size() > instanceSteps.size()
+                                && steps.mid(0, instanceSteps.size()) == instanceSteps;
+        Tx2Node* node = inInstance ? ensureInstance() : &base;
+        QString full = basePath;
+        const QStringList* taxOrder = nullptr;
+        for (int i = 0; i + 1 < steps.size(); ++i) {
+            full = full.isEmpty() ? steps[i] : full + '/' + steps[i];
+            if (inInstance && i < instanceSteps.size())
+                continue;
+            QString name = steps[i];
+            if (name == QLatin1String("*")) {
+                name = taxes ? taxes->value(steps[i - 1]) : QString();
+                if (name.isEmpty())
+                    throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" sem o CST que escolhe o grupo %3")
+                                          .arg(field.line)
+                                          .arg(field.name, steps[i - 1]));
+                taxOrder = &*t.taxChildren.constFind(name);
+            }
+            Tx2Node* next = node->child(name);
+            node = next ? next : node->insert(name, t.rank(full), field.line);
+        }
+        const QString& last = steps.back();
+        if (last.startsWith('@')) {
+            const QString attribute = last.mid(1);
+            for (const auto& a : node->attributes)
+                if (a.first == attribute) {
+                    if (a.second == field.value)
+                        return;
+                    throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" repetido").arg(field.line).arg(field.name));
+                }
+            node->attributes.emplace_back(attribute, field.value);
+            return;
+        }
+        int rank = 0;
+        if (taxOrder) {
+            rank = int(taxOrder->indexOf(last));
+            if (rank < 0)
+                return; // the group the code chooses has no place for it
+        } else {
+            rank = t.rank(full + '/' + last);
+        }
+        if (const Tx2Node* existing = node->child(last)) {
+            if (existing->text == field.value)
+                return;
+            throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" repetido com outro valor (linha %3)")
+                                  .arg(field.line)
+                                  .arg(field.name)
+                                  .arg(existing->line));
+        }
+        node->insert(last, rank, field.line)->text = field.value;
+    }
+};
+
+// "INCLUIRPARTE=X" and "SALVARPARTE=X" as group words the reader knows ("INCLUIRPARTE_X"), line for line.
+QString partsAsGroups(const QString& text)
+{
+    static const QRegularExpression part(QStringLiteral("^\\s*(incluirparte|salvarparte)\\s*=\\s*([A-Za-z0-9_]+)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList lines = splitLines(text);
+    for (QString& line : lines) {
+        const QRegularExpressionMatch m = part.match(line);
+        if (m.hasMatch())
+            line = m.captured(1) + QLatin1Char('_') + m.captured(2);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+NfeConvertida convertNote(const Tx2Group& note)
+{
+    QString versao, id;
+    int versaoLine = note.line, idLine = note.line;
+    for (const Tx2Field& f : note.fields) {
+        if (sameName(f.name, QStringLiteral("versao_A02"))) {
+            versao = f.value;
+            versaoLine = f.line;
+        } else if (sameName(f.name, QStringLiteral("ID_A03"))) {
+            id = f.value;
+            idLine = f.line;
+        }
+    }
+    if (versao != QLatin1String("4.00"))
+        throw FiscalError(
+            QStringLiteral("TX2, linha %1: versao_A02 \"%2\" não é suportada; o componente gera só o leiaute 4.00")
+                .arg(versaoLine)
+                .arg(versao));
+    static const QRegularExpression idPattern(QStringLiteral("^NFe[0-9]{44}$"));
+    if (!idPattern.match(id).hasMatch())
+        throw FiscalError(
+            QStringLiteral("TX2, linha %1: ID_A03 \"%2\" não é \"NFe\" seguido da chave de acesso de 44 dígitos")
+                .arg(idLine)
+                .arg(id));
+    NoteBuilder builder;
+    builder.infNFe.name = QStringLiteral("infNFe");
+    builder.build(note, *NfeTable::group(QString()), builder.infNFe, nullptr);
+
+    // The layout takes the paying institution's CNPJ and state only as a pair: half of it has no place.
+    if (Tx2Node* pag = builder.infNFe.child(QStringLiteral("pag")))
+        for (auto& detPag : pag->children) {
+            auto& c = detPag->children;
+            const bool cnpj = detPag->child(QStringLiteral("CNPJPag")), uf = detPag->child(QStringLiteral("UFPag"));
+            if (cnpj != uf)
+                c.erase(std::remove_if(c.begin(), c.end(),
+                                       [](const auto& n) {
+                                           return n->name == QLatin1String("CNPJPag") || n->name == QLatin1String("UFPag");
+                                       }),
+                        c.end());
+        }
+
+    const QString key = id.mid(3);
+    const Tx2Node* ide = builder.infNFe.child(QStringLiteral("ide"));
+    const Tx2Node* emitter = builder.infNFe.child(QStringLiteral("emit"));
+    auto text = [](const Tx2Node* parent, const char* name) {
+        return parent ? parent->childText(QString::fromLatin1(name)) : QString();
+    };
+    const bool cpf = text(emitter, "CNPJ").isEmpty() && !text(emitter, "CPF").isEmpty();
+    checkAccessKey(key,
+                   {text(ide, "cUF"), text(ide, "dhEmi"), text(emitter, cpf ? "CPF" : "CNPJ"), text(ide, "mod"),
+                    text(ide, "serie"), text(ide, "nNF"), text(ide, "tpEmis"), text(ide, "cNF"), text(ide, "cDV"),
+                    "nNF", "cNF", cpf ? "emit/CPF" : "emit/CNPJ"},
+                   idLine);
+
+    NfeConvertida out;
+    out.chave = key;
+    out.linha = note.line;
+    out.configuracoes = std::move(builder.settings);
+    out.nfe.reserve(8192);
+    out.nfe += "<NFe xmlns=\"" + QByteArray(nfeNamespace) + "\">";
+    builder.infNFe.write(out.nfe);
+    out.nfe += "</NFe>";
+    return out;
+}
+
+} // namespace
+
+std::vector<NfeConvertida> convertNfeTx2Batch(const QString& text)
+{
+    const Tx2Text tx2 = readTx2(partsAsGroups(text));
+    // A setting line after a note's "SALVAR" ("ignorarmodo=true" of a resend) belongs to that note.
+    std::vector<std::pair<int, const Tx2Field*>> trailing; // index of the note before, the line
+    for (const Tx2Field& s : tx2.settings) {
+        int before = -1;
+        for (std::size_t i = 0; i < tx2.groups.size(); ++i)
+            if (tx2.groups[i].line < s.line)
+                before = int(i);
+        const bool setting = std::any_of(std::begin(nfeTx2Settings), std::end(nfeTx2Settings), [&](const char* n) {
+            return s.name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+        });
+        if (before >= 0 && setting) {
+            trailing.emplace_back(before, &s);
+            continue;
+        }
+        throw FiscalError(
+            QStringLiteral("TX2, linha %1: campo \"%2\" fora de uma nota (\"INCLUIR\" … \"SALVAR\"); o lote não leva "
+                           "\"Formato=tx2\"")
+                .arg(s.line)
+                .arg(s.name));
+    }
+    if (tx2.groups.empty())
+        throw FiscalError(QStringLiteral("TX2: o lote não traz nenhuma nota (\"INCLUIR\" … \"SALVAR\")"));
+    if (tx2.groups.size() > size_t(nfeBatchLimit))
+        throw FiscalError(QStringLiteral("TX2: o lote traz %1 notas; um lote leva no máximo %2")
+                              .arg(tx2.groups.size())
+                              .arg(nfeBatchLimit));
+    std::vector<NfeConvertida> notes;
+    notes.reserve(tx2.groups.size());
+    for (const Tx2Group& g : tx2.groups) {
+        if (!g.name.isEmpty())
+            throw FiscalError(QStringLiteral("TX2, linha %1: grupo \"%2\" fora de uma nota")
+                                  .arg(g.line)
+                                  .arg(NoteBuilder::groupWord(g)));
+        notes.push_back(convertNote(g));
+        for (const NfeConvertida& other : notes)
+            if (&other != &notes.back() && other.chave == notes.back().chave)
+                throw FiscalError(QStringLiteral("TX2, linha %1: a chave %2 já está no lote (nota da linha %3)")
+                                      .arg(g.line)
+                                      .arg(other.chave)
+                                      .arg(other.linha));
+    }
+    for (const auto& [note, s] : trailing)
+        notes[std::size_t(note)].configuracoes.emplace_back(s->name, s->value);
+    return notes;
+}
+
+QByteArray nfeBatch(const QString& idLote, const std::vector<QByteArray>& notes)
+{
+    static const QRegularExpression lote(QStringLiteral("^[0-9]{1,15}$"));
+    if (!lote.match(idLote).hasMatch())
+        throw FiscalError(QStringLiteral("Número do lote inválido: \"%1\" (até 15 dígitos)").arg(idLote));
+    QByteArray out(xml::declaration);
+    out += "<enviNFe xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"4.00\"><idLote>" + idLote.toLatin1()
+           + "</idLote><indSinc>0</indSinc>";
+    for (const QByteArray& n : notes)
+        out += xml::withoutDeclaration(n);
+    out += "</enviNFe>";
+    return out;
+}
+
+} // namespace fiscal
