@@ -31,7 +31,7 @@ struct CTeDaSelecao {
 
 // The rows of a selection, read before anything changes; the recipient by the taker's role (0 sender,
 // 1 dispatcher, 2 receiver, 3 addressee, 4 taker; none for another value).
-QList<CTeDaSelecao> linhasDe(db::Query& selecao)
+QList<CTeDaSelecao> linhasDaSelecaoServidor(db::Query& selecao)
 {
     static const char* const papeis[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
     const auto texto = [&selecao](const QString& nome) {
@@ -131,7 +131,7 @@ void TF_eDoc::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAut
            AND EE.TIPO_MAIL = 'FA'
          ORDER BY EE.EMAIL
         )sql"));
-    for (const CTeDaSelecao& l : linhasDe(selecao)) {
+    for (const CTeDaSelecao& l : linhasDaSelecaoServidor(selecao)) {
         exibirLog(QStringLiteral("Configurando envio de email..."), preto());
         exibirLog(QStringLiteral("Carregando parâmetros..."), preto());
         enderecos.close();
@@ -188,7 +188,7 @@ void TF_eDoc::gerenciaExportacao(const QString& pasta)
         return Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QLatin1String(nome)).asString();
     };
     static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
-    for (const CTeDaSelecao& l : linhasDe(*selecionarCTe())) {
+    for (const CTeDaSelecao& l : linhasDaSelecaoServidor(*selecionarCTe())) {
         try {
             exibirLog(QStringLiteral("Recuperando XML"), preto());
             if (!digitos.match(l.chave).hasMatch())
