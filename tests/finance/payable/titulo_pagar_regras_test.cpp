@@ -170,6 +170,60 @@ TEST_F(TituloPagarRegrasTest, EachCheckRefusesWithItsOwnTextAndKeepsTheRowInInse
     w->Q_TituloPagar->cancel();
 }
 
+TEST_F(TituloPagarRegrasTest, AValueAboveZeroThatFitsAndDueDatesFromTheIssueOnAreWhatASaveTakes)
+{
+    auto w = listaVazia();
+    const QString zero = QStringLiteral("O valor do título deve ser maior que zero!");
+    const QString antes = QStringLiteral("A data de vencimento não pode ser anterior à data de emissão!");
+    const struct {
+        const char* caso;
+        const char* valor; // null: empty
+        int vencimentoOriginal, vencimento; // days after the issue
+        QString mensagem; // empty: saved
+    } casos[] = {
+        {"zero", "0", 10, 10, zero},
+        {"negative", "-0.01", 10, 10, zero},
+        {"empty", nullptr, 10, 10, zero},
+        {"a cent", "0.01", 10, 10, {}},
+        {"the largest the column holds", "9999999999999.99", 10, 10, {}},
+        {"due on the issue day", "100", 0, 0, {}},
+        {"due the day before the issue", "100", 0, -1, antes},
+        {"first due date before the issue", "100", -1, 5, antes},
+    };
+    for (const auto& c : casos) {
+        novo(*w);
+        db::Query& t = *w->Q_TituloPagar;
+        db::Decimal valor;
+        if (c.valor)
+            ASSERT_TRUE(db::Decimal::parse(QString::fromLatin1(c.valor), valor)) << c.caso;
+        set(t, "VALOR", c.valor ? QVariant::fromValue(valor) : QVariant());
+        const QDate emissao = t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDate();
+        set(t, "DATA_VENCIMENTO_ORIGINAL", dia(emissao.addDays(c.vencimentoOriginal)));
+        set(t, "DATA_VENCIMENTO", dia(emissao.addDays(c.vencimento)));
+        if (!c.mensagem.isEmpty()) {
+            recusado(*w, c.mensagem, c.caso);
+            continue;
+        }
+        const qint64 chave = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asInteger();
+        grava(*w);
+        EXPECT_EQ(coluna(chave, "valor"), QString::fromLatin1(c.valor).contains(QLatin1Char('.'))
+                                              ? QString::fromLatin1(c.valor)
+                                              : QString::fromLatin1(c.valor) + QStringLiteral(".00"))
+            << c.caso;
+    }
+    EXPECT_EQ(titulos(), 3);
+    // one digit more than the column holds: the field refuses it where it is typed, keeping what it had
+    novo(*w);
+    db::Field& valor = w->Q_TituloPagar->fieldByName(QStringLiteral("VALOR"));
+    const QString tinha = valor.asString();
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Valor maior que o permitido!"));
+    EXPECT_THROW(valor.setText(QStringLiteral("10000000000000")), ui::Abort);
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(valor.asString(), tinha);
+    EXPECT_TRUE(posta(*w));
+    w->Q_TituloPagar->cancelUpdates();
+}
+
 TEST_F(TituloPagarRegrasTest, TheDueDateHorizonHoldsOnlyWithCostRows)
 {
     EditorDeTeste editor;
