@@ -11,10 +11,6 @@
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include "tests/support/test_database.h"
 #include "platform/ui/testing/user_actions.h"
-#include <atomic>
-#include <chrono>
-#include <libpq-fe.h>
-#include <thread>
 
 namespace {
 
@@ -50,21 +46,6 @@ protected:
         return {};
     }
 };
-
-// Runs the statements on a connection of its own, in a thread: the first ones, then `pronto` is set, then
-// after the pause the last one (a commit).
-std::thread outraEstacao(std::atomic<bool>& pronto, QStringList sql, int pausaMs)
-{
-    return std::thread([&pronto, sql, pausaMs] {
-        PGconn* c = PQconnectdb(tests::conninfo().toUtf8().constData());
-        for (int i = 0; i + 1 < sql.size(); ++i)
-            PQclear(PQexec(c, sql.at(i).toUtf8().constData()));
-        pronto = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(pausaMs));
-        PQclear(PQexec(c, sql.back().toUtf8().constData()));
-        PQfinish(c);
-    });
-}
 
 } // namespace
 
@@ -125,12 +106,11 @@ TEST_F(TituloPagarEstacoesTest, ARowWrittenForATitleAnotherStationIsDeletingIsRe
 {
     addTitulo(820);
     std::atomic<bool> pronto{false};
-    std::thread estacao = outraEstacao(
-        pronto, {QStringLiteral("BEGIN"), QStringLiteral("DELETE FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 820"),
-                 QStringLiteral("COMMIT")},
-        1500);
-    while (!pronto)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::thread estacao = outraEstacaoPagar(
+        pronto,
+        {QStringLiteral("BEGIN"), QStringLiteral("DELETE FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 820")},
+        {QStringLiteral("COMMIT")}, 1500);
+    esperaPronto(pronto);
     db::Connection estaEstacao(tests::conninfo());
     QString recusa;
     try {

@@ -8,6 +8,9 @@
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_grid.h"
+#include "tests/support/test_database.h"
+#include <chrono>
+#include <libpq-fe.h>
 
 void TitulosPagarTest::SetUpTestSuite()
 {
@@ -193,4 +196,25 @@ void TitulosPagarTest::noTitulo(finance::TF_Titulo_Pagar& w, qint64 chave,
     });
     w.B_AlteraClick();
     EXPECT_TRUE(aberto) << chave;
+}
+
+std::thread outraEstacaoPagar(std::atomic<bool>& pronto, const QStringList& antes, const QStringList& depois,
+                              int pausaMs)
+{
+    return std::thread([&pronto, antes, depois, pausaMs] {
+        PGconn* c = PQconnectdb(tests::conninfo().toUtf8().constData());
+        for (const QString& sql : antes)
+            PQclear(PQexec(c, sql.toUtf8().constData()));
+        pronto = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pausaMs));
+        for (const QString& sql : depois)
+            PQclear(PQexec(c, sql.toUtf8().constData()));
+        PQfinish(c);
+    });
+}
+
+void esperaPronto(const std::atomic<bool>& pronto)
+{
+    while (!pronto)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
