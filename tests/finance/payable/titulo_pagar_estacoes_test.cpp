@@ -147,15 +147,18 @@ TEST_F(TituloPagarEstacoesTest, ASaveOverAChangeAnotherStationMadeIsRefusedAndTh
         {"supplier", "codigo_fornecedor = 5004", true},
         {"number", "numero_titulo = 'OUTRO-1'", true},
         {"modality", "modalidade_pagamento = '01'", true},
-        {"settled", "data_baixa = localtimestamp(0)", true},
+        {"settled again", "data_baixa = data_baixa + INTERVAL '1 second'", true},
         {"paid", "valor_pago = 50.00", true},
         {"a column that does not matter", "despesas = 3.00", false},
     };
     db::Connection estacao(tests::conninfo());
     for (const auto& c : casos) {
         exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar"));
+        // part paid, its settlement time read back to the second: a title saved as read is not refused
         addTitulo(830, {{QStringLiteral("valor"), QStringLiteral("780.00")},
-                        {QStringLiteral("modalidade_pagamento"), QStringLiteral("'00'")}});
+                        {QStringLiteral("modalidade_pagamento"), QStringLiteral("'00'")},
+                        {QStringLiteral("valor_pago"), QStringLiteral("12.34")},
+                        {QStringLiteral("data_baixa"), QStringLiteral("TIMESTAMP '2026-12-01 10:15:30'")}});
         const QString antes = coluna(830, "concat_ws('|', valor, data_vencimento, codigo_fornecedor, numero_titulo,"
                                           " modalidade_pagamento, data_baixa, valor_pago, despesas)");
         auto w = registroAberto();
