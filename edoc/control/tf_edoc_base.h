@@ -9,6 +9,7 @@
 #include "platform/ui/combo_item_drawing.h"
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct Document;
 
 namespace edoc {
 
+class DocumentoGerenciado;
 struct CartaFrete;
 class ImpressorViagem;
 struct TXMLAverbacao;
@@ -344,6 +346,33 @@ public:
     virtual void exportarXmlFacade();
     virtual void reenviarEmailFacade();
     virtual void inutilizarFacade();
+    void imprimirFacade();
+    void visualizarFacade();
+    void encerrarFacade();
+    // The operation table's document of the active tab on this window's road (documento_gerenciado.h).
+    std::unique_ptr<DocumentoGerenciado> documentoDaAba();
+    // The document server's window answers true: its row cells are the server's.
+    virtual bool estradaServidor() const { return false; }
+
+    // --- the pieces the kinds' cells share ---
+    // The question of an operation; true on Yes.
+    static bool confirmar(const QString& texto);
+    // One kind's cancellation: its check, its question, the dialog, the log cleared, the pending data reset and
+    // the cancellation; aposDialogo once the dialog went; on an error restaurar, a red empty line and the
+    // message (false). True when the cancellation ran to its end.
+    struct RamoCancelamento {
+        QString pergunta;
+        bool reabrirVendas = false;
+        std::function<void()> verificar, cancelar, aposDialogo, restaurar;
+    };
+    bool executarRamoCancelamento(const RamoCancelamento& ramo);
+    // The XML export of the active selection after the kind's check: the question, the folder, the files
+    // (gerenciaExportacao) and the green lines; an error is a blank red line and the message.
+    void exportarSelecao(const std::function<void()>& verificar);
+    // A resend of the e-mails once the question is answered Yes: the log cleared, the buttons off.
+    void reenviarSelecao(const QString& pergunta, const std::function<void()>& reenviar);
+    // The number-voiding dialog of the notes (tipo 0) or the service notes (1), shown and released.
+    void inutilizarNumeracao(int tipo);
     void observacoes();
     void btnObservacoesRomaneioClick();
     void btnObservacoesCompraGadoClick();
@@ -621,7 +650,7 @@ protected:
     // The warning that an operation is not available yet for a kind, then the silent abort.
     [[noreturn]] static void operacaoIndisponivel(ui::Button* botao, const QString& tipo);
     // The kind of the active tab ("CTe", "MDFe", "NFSe", "NFe").
-    QString tipoAbaAtiva() const;
+    QString tipoAbaAtiva();
     // An operation runs while one lives: no input to the window, no close.
     class Operacao;
     // The cancellation dialog's data into the pending cancellation (its callback).

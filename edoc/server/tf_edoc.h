@@ -63,7 +63,7 @@ public:
     void enviarFacade() override;
     void resolverFacade() override;
     void cancelarFacade() override;
-    void inutilizarFacade() override;
+    bool estradaServidor() const override { return true; }
     ui::Form* criarDialogoCancelamento() override;
     db::Query* selecionarNFSe() override;
 

@@ -1,7 +1,6 @@
 // The native manager's services after a CTe send: the e-mail of the XML and DACTE to the service taker and
 // the XML export.
 #include "edoc/native/cte_servicos_comum.h"
-#include "edoc/native/cte_impressao.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
@@ -100,8 +99,8 @@ void TF_eDoc_Nativo::prepararServicosCTe()
                   P.PORTA_SMTP, P.USUARIO_AUT_SMTP, P.SENHA_EMAIL
          ORDER BY EE.EMAIL
         )sql"));
-    btnImprime->onClick = [this] { imprimirDocumentosSelecionados(*this, false); };
-    btnPreview->onClick = [this] { imprimirDocumentosSelecionados(*this, true); };
+    btnImprime->onClick = [this] { imprimirFacade(); };
+    btnPreview->onClick = [this] { visualizarFacade(); };
 }
 
 // ---- e-mail to the service taker

@@ -1,6 +1,10 @@
 // The document-server manager's CTe road: the send (one request per CTe for the 4.00 layout, one batch
 // otherwise), the consultation and its reading, the reply's store, the discard and the resolve.
 #include "edoc/api/document_server.h"
+#include "edoc/kinds/cte/documento.h"
+#include "platform/ui/application.h"
+#include "edoc/dialogs/tf_inutilizacao.h"
+#include "platform/sys/finally.h"
 #include "edoc/control/linha_consulta_manager.h"
 #include "edoc/control/retorno_sefaz.h"
 #include "edoc/kinds/cte/cte_tx2_builder.h"
@@ -452,6 +456,32 @@ void TF_eDoc::incluirEmailDestinatarioCTe(TCTe& cte)
     }
     q.close();
     cte.CTe << QStringLiteral("emaildestinatario=") + lista;
+}
+
+// ---- the CTe's cells on the document server's road
+
+namespace {
+
+class DocumentoCTeServidor : public DocumentoCTe {
+public:
+    explicit DocumentoCTeServidor(TF_eDoc_Base& j)
+        : DocumentoCTe(j)
+    {
+    }
+    // The server's own CTe voiding dialog.
+    void inutilizar() override
+    {
+        auto* dialogo = ui::createForm<TF_Inutilizacao_CTe>(&janela);
+        const auto libera = sys::finally([dialogo] { dialogo->release(); });
+        dialogo->showModal();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<DocumentoGerenciado> documentoServidorCTe(TF_eDoc_Base& janela)
+{
+    return std::make_unique<DocumentoCTeServidor>(janela);
 }
 
 } // namespace edoc
