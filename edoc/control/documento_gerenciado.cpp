@@ -38,5 +38,9 @@ void DocumentoGerenciado::inutilizar() { indisponivel(janela.btnInutiliza); }
 void DocumentoGerenciado::imprimir() { impressaoIndisponivel(false); }
 void DocumentoGerenciado::visualizar() { impressaoIndisponivel(true); }
 void DocumentoGerenciado::encerrar() { indisponivel(janela.btnEncerra); }
+void DocumentoGerenciado::documentos() { indisponivel(janela.btnDocumentos); }
+void DocumentoGerenciado::alterarModo() { }
+void DocumentoGerenciado::atualizarStatus() { }
+void DocumentoGerenciado::exportarArquivos(const QString&) { indisponivel(janela.btnExporta); }
 
 } // namespace edoc

@@ -25,7 +25,8 @@ public:
     // The kind as the warnings name it ("CTe", "MDFe", "NFSe", "NFe").
     const QString& tipo() const { return tipo_; }
 
-    // --- the columns: Envia, Resolve, Cancela, Exporta, Reenvia, Inutiliza, Imprime, Preview, Encerra ---
+    // --- the columns: Envia, Resolve, Cancela, Exporta, Reenvia, Inutiliza, Imprime, Preview, Encerra,
+    // Documentos, then the mode list's change and "Atualiza" (both do nothing for a kind without them) ---
     virtual void enviar();
     virtual void resolver();
     virtual void cancelar();
@@ -35,6 +36,11 @@ public:
     virtual void imprimir();
     virtual void visualizar();
     virtual void encerrar();
+    virtual void documentos();
+    virtual void alterarModo();
+    virtual void atualizarStatus();
+    // Exporta's files once asked and the folder chosen (the windows' gerenciaExportacao).
+    virtual void exportarArquivos(const QString& pasta);
 
     // Imprime and Preview of a kind the window does not draw yet: "Operação ainda não disponível: a impressão
     // (a visualização) deste tipo de documento pelo gerenciador.", and nothing else.

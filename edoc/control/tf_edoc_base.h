@@ -392,6 +392,9 @@ public:
     // CTe grid into list 16, the transport-document printing dialog (owned by this window, in its global
     // while shown, released however it ends), then the freight letters' entry notes.
     void btnDocumentosClick();
+    // The CTe, trip and MDFe tabs' cell of it. The notes' documents (duplicates, slips, vouchers) and the
+    // remittance service come with the bank slips: until then the other tabs' cell says it is not available.
+    void imprimirDocumentosTransporte();
     // "Termo Compromisso" (shipment tab): the commitment-term template of the sales parameters printed without
     // the template window for the shipments of the ticked notes (one "SEQUENCIAL_ROMANEIO" parameter, the
     // numbers one per line); without a template the warning and a silent abort.
@@ -489,6 +492,8 @@ public:
     virtual void verificaSelecaoExportaXml(db::Query& selecao);
     // Writes the XML files of the kind's fresh selection into the folder.
     virtual void gerenciaExportacao(const QString& pasta);
+    // The stored XML of each row of a selection (column coluna) into the folder by its access key.
+    void exportarArquivosDaSelecao(db::Query& selecao, const QString& coluna, const QString& pasta);
     virtual void verificaSelecaoReenviarEmailMDFe(db::Query& selecao, bool pEnviandoAposAutorizacao);
     virtual void gerenciaReenvioEmailsMDFe(db::Query& selecao, bool pEnviandoAposAutorizacao);
     virtual void verificaSelecaoReenviarEmailCTe(db::Query& selecao, bool pEnviandoAposAutorizacao);
@@ -499,6 +504,8 @@ public:
     // One stored XML into the export folder as nome + ".xml" (nome an access key): "Recuperando XML", the
     // document server's "EXCEPTION" raised; an error gets its box, the buttons back, and goes on up.
     void salvarXMLExportado(const QString& nome, const QString& diretorio, const QString& xml);
+    // The same with the XML fetched once the key was found fit to name the file.
+    void salvarXMLExportado(const QString& nome, const QString& diretorio, const std::function<QString()>& recuperar);
     // An access key names files: 44 digits, else refused before anything is written.
     static QString chaveParaArquivo(const QString& chave);
     // A file written whole or not at all.

@@ -264,12 +264,10 @@ void TF_eDoc_Base::inutilizarNumeracao(int tipo)
 
 // ---- documents
 
-void TF_eDoc_Base::btnDocumentosClick()
+void TF_eDoc_Base::btnDocumentosClick() { documentoDaAba()->documentos(); }
+
+void TF_eDoc_Base::imprimirDocumentosTransporte()
 {
-    // The notes' documents (duplicates, slips, vouchers) and the remittance service come with the bank
-    // slips: until then the button says so on the other tabs.
-    if (!abaCTeAtiva() && !abaMDFeAtiva())
-        operacaoIndisponivel(btnDocumentos, tipoAbaAtiva());
     Operacao operacao(this);
     habilitarBotoes(false, false);
     try {

@@ -39,4 +39,10 @@ void DocumentoCTe::reenviarEmail()
                       [&j] { j.gerenciaReenvioEmailsCte(*j.selecionarCTe(), false); });
 }
 
+void DocumentoCTe::documentos() { janela.imprimirDocumentosTransporte(); }
+
+void DocumentoCTe::alterarModo() { janela.alterarModoCTe(janela.obterFormaEmissaoCTe().descricao); }
+
+void DocumentoCTe::atualizarStatus() { janela.atualizarStatusCTe(); }
+
 } // namespace edoc

@@ -13,6 +13,9 @@ public:
     void cancelar() override;
     void exportarXml() override;
     void reenviarEmail() override;
+    void documentos() override;
+    void alterarModo() override;
+    void atualizarStatus() override;
 };
 
 } // namespace edoc

@@ -288,33 +288,4 @@ frame::TRetornoManager TF_eDoc_Nativo::consultarCTe(const QString& chave, double
     return converterRetornoSefaz(I, id_cte);
 }
 
-// ---- the CTe's cells on the component road
-
-namespace {
-
-class DocumentoCTeNativo : public DocumentoCTe {
-public:
-    explicit DocumentoCTeNativo(TF_eDoc_Base& j)
-        : DocumentoCTe(j)
-    {
-    }
-    // The authority no longer voids CTe numbers.
-    void inutilizar() override
-    {
-        ui::messageDlg(QStringLiteral("A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de "
-                                      "produção o serviço de Inutilização de CT-e será desativado pela SEFAZ conforme "
-                                      "Norma Técnica 2023.001"),
-                       ui::mtError, ui::mbOK);
-    }
-    void imprimir() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), false); }
-    void visualizar() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), true); }
-};
-
-} // namespace
-
-std::unique_ptr<DocumentoGerenciado> documentoNativoCTe(TF_eDoc_Base& janela)
-{
-    return std::make_unique<DocumentoCTeNativo>(janela);
-}
-
 } // namespace edoc

@@ -458,30 +458,4 @@ void TF_eDoc::incluirEmailDestinatarioCTe(TCTe& cte)
     cte.CTe << QStringLiteral("emaildestinatario=") + lista;
 }
 
-// ---- the CTe's cells on the document server's road
-
-namespace {
-
-class DocumentoCTeServidor : public DocumentoCTe {
-public:
-    explicit DocumentoCTeServidor(TF_eDoc_Base& j)
-        : DocumentoCTe(j)
-    {
-    }
-    // The server's own CTe voiding dialog.
-    void inutilizar() override
-    {
-        auto* dialogo = ui::createForm<TF_Inutilizacao_CTe>(&janela);
-        const auto libera = sys::finally([dialogo] { dialogo->release(); });
-        dialogo->showModal();
-    }
-};
-
-} // namespace
-
-std::unique_ptr<DocumentoGerenciado> documentoServidorCTe(TF_eDoc_Base& janela)
-{
-    return std::make_unique<DocumentoCTeServidor>(janela);
-}
-
 } // namespace edoc

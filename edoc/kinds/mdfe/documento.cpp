@@ -31,6 +31,10 @@ public:
         TF_eDoc_Base& j = janela;
         j.exportarSelecao([&j] { j.verificaSelecaoExportaXMLMDFe(*j.selecionarMDFe()); });
     }
+    void exportarArquivos(const QString& pasta) override
+    {
+        janela.exportarArquivosDaSelecao(*janela.selecionarMDFe(), QStringLiteral("ARQUIVO_MDFE"), pasta);
+    }
     void reenviarEmail() override
     {
         TF_eDoc_Base& j = janela;
@@ -39,6 +43,9 @@ public:
                           [&j] { j.gerenciaReenvioEmailsMDFe(*j.selecionarMDFe(), false); });
     }
     void inutilizar() override { frame::aviso(QStringLiteral("Falta Desenvolver!")); }
+    void documentos() override { janela.imprimirDocumentosTransporte(); }
+    void alterarModo() override { janela.alterarModoMDFe(janela.obterFormaEmissaoMDFe().descricao); }
+    void atualizarStatus() override { janela.atualizarStatusMDFe(); }
 };
 
 } // namespace

@@ -39,6 +39,11 @@ void DocumentoNFe::exportarXml()
     j.exportarSelecao([&j] { j.verificaSelecaoExportaXml(*j.selecionarNFe()); });
 }
 
+void DocumentoNFe::exportarArquivos(const QString& pasta)
+{
+    janela.exportarArquivosDaSelecao(*janela.selecionarNFe(), QStringLiteral("ARQUIVO_NFE"), pasta);
+}
+
 void DocumentoNFe::reenviarEmail()
 {
     // A resend, not the e-mail that follows an authorisation.
@@ -52,6 +57,14 @@ void DocumentoNFe::reenviarEmail()
 }
 
 void DocumentoNFe::inutilizar() { janela.inutilizarNumeracao(0); }
+
+void DocumentoNFe::alterarModo()
+{
+    janela.alterarModoNFe(janela.obterFormaEmissaoNFe().descricao);
+    janela.HabilitarControleContingenciaEPEC(true);
+}
+
+void DocumentoNFe::atualizarStatus() { janela.atualizarStatusNFe(); }
 
 std::unique_ptr<DocumentoGerenciado> documentoServidorNFe(TF_eDoc_Base& janela)
 {

@@ -14,9 +14,13 @@ public:
     // the notes' tab shows the cancellation group.
     void cancelar() override;
     void exportarXml() override;
+    void exportarArquivos(const QString& pasta) override;
     // The notes' e-mails, then (whatever the first answer) the slips' when the company mails them.
     void reenviarEmail() override;
     void inutilizar() override;
+    // The mode change, then the EPEC watch switched on.
+    void alterarModo() override;
+    void atualizarStatus() override;
 };
 
 } // namespace edoc

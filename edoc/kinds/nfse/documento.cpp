@@ -2,6 +2,7 @@
 // not built yet; its cancellation and XML export are the notes' ones.
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/kinds/nfe/documento.h"
+#include "platform/ui/button.h"
 
 namespace edoc {
 
@@ -17,8 +18,12 @@ public:
     }
     void enviar() override { janela.enviarNFSe(*janela.selecionarNFSe()); }
     void resolver() override { janela.resolverNFSe(*janela.selecionarNFSe()); }
+    // Its files are not written yet (the notes' check runs before).
+    void exportarArquivos(const QString&) override { indisponivel(janela.btnExporta); }
     void reenviarEmail() override { janela.gerenciaReenvioemailsNFSe(*janela.selecionarNFSe()); }
     void inutilizar() override { janela.inutilizarNumeracao(1); }
+    // Its mode is the notes' one.
+    void atualizarStatus() override { janela.atualizarStatusNFSe(); }
 };
 
 } // namespace
