@@ -1,4 +1,5 @@
--- Receivable titles.
+-- Receivable titles. Keys are compared as the bigint of the table, so that a numeric argument still reaches the
+-- key index.
 CREATE SCHEMA IF NOT EXISTS pkg_titulo_receber;
 
 -- Number of one instalment's title: the number, the separator, then the instalment written with the
@@ -29,14 +30,14 @@ RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT coalesce(t.valor_recebido, 0)
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- What was cancelled of a title: 0 until the settlement rows give it. Null for an unknown title.
 CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_cancelado(p_sequencial_titulo_receber numeric)
 RETURNS numeric
 LANGUAGE sql STABLE AS $$
-  SELECT 0::numeric FROM talmo_fin.titulo_receber t WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+  SELECT 0::numeric FROM talmo_fin.titulo_receber t WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- Open value: VALOR less what was settled and the abatement.
@@ -45,7 +46,7 @@ RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT coalesce(t.valor, 0) - coalesce(t.valor_recebido, 0) - coalesce(t.abatimento, 0)
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- The fine due at a base date: nothing before the day after the due date or when nothing is open; then
@@ -63,7 +64,7 @@ LANGUAGE sql STABLE AS $$
            ELSE round(coalesce(t.valor, 0) * coalesce(t.multa, 0) / 100, 2)
          END
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- The interest due at a base date: the daily interest times the days after the due date, while something
@@ -82,7 +83,7 @@ LANGUAGE sql STABLE AS $$
                              ELSE coalesce(t.mora_diaria, 0) END, 2)
          END
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- Updated value at a base date: the open value plus the fine and interest due then.
@@ -124,5 +125,5 @@ RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT coalesce(t.valor_lucro_perda, 0) * talmo_fin.valor_indice(t.codigo_indice_lucro_perda, p_data)
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
