@@ -21,6 +21,8 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/finance_fixture.h"
+#include <chrono>
+#include <thread>
 #include "tests/support/pseudo_terminal.h"
 
 namespace {
@@ -407,36 +409,59 @@ TEST_F(ChequeTest, InsideTheCallersTransactionTheReceiptIsOnlyAPartOfIt)
     }
 }
 
+// Another station settles the title, or a part of it, while the cheque is typed here; it commits while this
+// station waits on the title's lock: this receipt is refused and keeps its cheque for another try.
 TEST_F(ChequeTest, ATitleSettledMeanwhileByAnotherStationIsRefused)
 {
-    ui::FormPtr<LiquidacaoCheque> w = abreJanela();
-    marca(*w, {121});
-    session->modal.once<DialogoCheque>([&](DialogoCheque& d) {
-        session->modal.once<EditorCheque>([&](EditorCheque& e) {
-            preencheCheque(e, "000005", nullptr);
-            ui::testing::click(e.B_Grava);
-        });
-        ui::testing::click(d.SpeedButton1);
-        // another station settles the title while the cheque is typed here
-        {
+    struct Caso {
+        const char* nome;
+        const char* outra;
+        const char* recusa;
+        const char* recebido;
+    };
+    const QList<Caso> casos{
+        {"all by cheque",
+         "INSERT INTO talmo_fin.recebimento_titulo_cheque (sequencial_recebimento_cheque, sequencial_titulo_receber,"
+         " codigo_tipo_baixa, valor_bruto, valor_liquido, data_recebimento)"
+         " VALUES (nextval('talmo_fin.sq_recebimento_titulo_cheque'), 121, 'QC', 100, 100, current_date)",
+         "Título(s) já liquidado(s): CHQ-121 !", "100.00"},
+        {"a part by bank",
+         "INSERT INTO talmo_fin.recebimento_titulo (sequencial_titulo_receber, codigo_tipo_baixa, valor_bruto,"
+         " valor_liquido, data) VALUES (121, 'QC', 40, 40, current_date)",
+         "é menor que o da baixa: CHQ-121 !", "40.00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::FormPtr<LiquidacaoCheque> w = abreJanela();
+        marca(*w, {121});
+        session->modal.once<DialogoCheque>([&](DialogoCheque& d) {
+            session->modal.once<EditorCheque>([&](EditorCheque& e) {
+                preencheCheque(e, "000005", nullptr);
+                ui::testing::click(e.B_Grava);
+            });
+            ui::testing::click(d.SpeedButton1);
             db::Connection outra(tests::conninfo());
-            outra.exec(QStringLiteral("INSERT INTO talmo_fin.recebimento_titulo_cheque (sequencial_recebimento_cheque,"
-                                      " sequencial_titulo_receber, codigo_tipo_baixa, valor_bruto, valor_liquido, data_recebimento)"
-                                      " VALUES (nextval('talmo_fin.sq_recebimento_titulo_cheque'), 121, 'QC', 100, 100, current_date)"));
-            EXPECT_EQ(outra.exec(QStringLiteral("SELECT count(*) FROM talmo_fin.cheque_pre")).value(0, 0).toInt(), 0);
-        }
-        session->dialogs.answer(ui::mrOk, QStringLiteral("CHQ-121"));
-        ui::testing::click(d.B_OK);
-        EXPECT_EQ(d.modalResult(), 0);
-        EXPECT_TRUE(db::Database::byName(QStringLiteral("Data_Base")).inTransaction()) << "the receipt goes on";
-        EXPECT_EQ(w->Q_Cheque_Pre->recordCount(), 1);
-        ui::testing::click(d.B_Cancela);
-    });
-    ui::testing::click(w->b_baixar);
-    EXPECT_TRUE(session->dialogs.messages().last().contains(QStringLiteral("já liquidado")));
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.recebimento_titulo_cheque")), QStringLiteral("1"))
-        << "only the other station's receipt";
-    EXPECT_EQ(cheques(), QString());
+            outra.execScript(QStringLiteral("BEGIN"));
+            outra.execScript(QString::fromUtf8(c.outra));
+            std::thread commit([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                outra.execScript(QStringLiteral("COMMIT"));
+            });
+            session->dialogs.answer(ui::mrOk, QString::fromUtf8(c.recusa));
+            ui::testing::click(d.B_OK);
+            commit.join();
+            EXPECT_EQ(d.modalResult(), 0);
+            EXPECT_TRUE(db::Database::byName(QStringLiteral("Data_Base")).inTransaction()) << "the receipt goes on";
+            EXPECT_EQ(w->Q_Cheque_Pre->recordCount(), 1);
+            ui::testing::click(d.B_Cancela);
+        });
+        ui::testing::click(w->b_baixar);
+        EXPECT_EQ(value(QStringLiteral("SELECT valor_recebido FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 121")),
+                  QLatin1String(c.recebido))
+            << "only the other station's receipt";
+        EXPECT_EQ(cheques(), QString());
+        exec(QStringLiteral("DELETE FROM talmo_fin.recebimento_titulo_cheque; DELETE FROM talmo_fin.recebimento_titulo"));
+    }
 }
 
 TEST_F(ChequeTest, TypingReaderFillsTheChequeFromItsLine)
