@@ -40,11 +40,18 @@ LANGUAGE sql STABLE AS $$
   SELECT 0::numeric FROM talmo_fin.titulo_receber t WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
+-- What is open of a title's value, received amount and abatement (inlined where the row is at hand).
+CREATE OR REPLACE FUNCTION pkg_titulo_receber.aberto(p_valor numeric, p_recebido numeric, p_abatimento numeric)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT coalesce(p_valor, 0) - coalesce(p_recebido, 0) - coalesce(p_abatimento, 0)
+$$;
+
 -- Open value: VALOR less what was settled and the abatement.
 CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_aberto(p_sequencial_titulo_receber numeric)
 RETURNS numeric
 LANGUAGE sql STABLE AS $$
-  SELECT coalesce(t.valor, 0) - coalesce(t.valor_recebido, 0) - coalesce(t.abatimento, 0)
+  SELECT pkg_titulo_receber.aberto(t.valor, t.valor_recebido, t.abatimento)
     FROM talmo_fin.titulo_receber t
    WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
@@ -58,7 +65,7 @@ LANGUAGE sql STABLE AS $$
   SELECT CASE
            WHEN t.data_vencimento IS NULL OR p_data IS NULL
                 OR p_data::date <= t.data_vencimento::date
-                OR pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber) <= 0 THEN 0::numeric
+                OR pkg_titulo_receber.aberto(t.valor, t.valor_recebido, t.abatimento) <= 0 THEN 0::numeric
            WHEN upper(coalesce((SELECT c.calculo_multa FROM talmo.config_talmo c), '')) = 'METODO_C'
              THEN coalesce(t.multa, 0)
            ELSE round(coalesce(t.valor, 0) * coalesce(t.multa, 0) / 100, 2)
@@ -76,7 +83,7 @@ LANGUAGE sql STABLE AS $$
   SELECT CASE
            WHEN t.data_vencimento IS NULL OR p_data IS NULL
                 OR p_data::date <= t.data_vencimento::date
-                OR pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber) <= 0 THEN 0::numeric
+                OR pkg_titulo_receber.aberto(t.valor, t.valor_recebido, t.abatimento) <= 0 THEN 0::numeric
            ELSE round((p_data::date - t.data_vencimento::date)
                       * CASE WHEN upper(coalesce((SELECT c.calculo_mora FROM talmo.config_talmo c), '')) = 'METODO_C'
                                THEN coalesce(t.valor, 0) * coalesce(t.mora_diaria, 0) / 100
