@@ -6,6 +6,9 @@
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/application.h"
+#include "platform/ui/keys.h"
+#include <QApplication>
 #include "platform/ui/check_box.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
@@ -924,3 +927,30 @@ TEST_F(TituloEditorTest, TheEditorReadsItsTitleAgainAndRefusesAStaleSave)
     });
     w->B_Altera->click();
 }
+
+namespace {
+
+// A new title's first due date typed after a click in the empty field, then Tab: the due date takes it, the focus
+// goes to the currency and Tab walks on through the value and the charges as they are read.
+TEST_F(TituloEditorTest, TheFirstDueDateTypedAfterAClickThenTabWalksCurrencyValueAndCharges)
+{
+    auto w = novoRegistro();
+    QStringList vistos;
+    QString vencimento;
+    abreEditor(*w, 0, [&](Editor& e) {
+        ui::testing::clickAcross(e.edtVencimentoOriginal, 0.6);
+        ui::testing::typeKeys(QStringLiteral("20012027"));
+        for (int i = 0; i < 8; ++i) {
+            ui::testing::pressKey(ui::VK_TAB);
+            ui::Control* c = ui::Application::controlOf(QApplication::focusWidget());
+            vistos << (c ? c->name() : QStringLiteral("?"));
+        }
+        vencimento = e.MainTable->fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().date().toString(Qt::ISODate);
+    });
+    EXPECT_EQ(vencimento, QStringLiteral("2027-01-20"));
+    const QStringList esperados{"edtIndice", "edtValorAtualizado", "edtValor", "edtMulta", "edtMora", "edtDesconto",
+                                "edtDataDesconto", "edtAbatimento"};
+    EXPECT_EQ(vistos, esperados) << vistos.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
