@@ -33,27 +33,48 @@ Tx2Node* Tx2Node::insert(const QString& childName, int childRank, int childLine,
     return children.insert(pos, std::move(node))->get();
 }
 
+namespace {
+
+// Layout names are ASCII: written as they are, without a conversion of their own.
+void appendName(QByteArray& out, const QString& name)
+{
+    for (QChar c : name)
+        out += char(c.unicode());
+}
+
+// A value escaped as the XML writer escapes it; ASCII without markup characters goes straight in.
+void appendValue(QByteArray& out, const QString& value, bool attribute)
+{
+    for (QChar c : value)
+        if (c.unicode() >= 0x80 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c.unicode() < 0x20) {
+            out += xml::escape(value, attribute);
+            return;
+        }
+    appendName(out, value);
+}
+
+} // namespace
+
 void Tx2Node::write(QByteArray& out) const
 {
     if (empty())
         return;
-    const QByteArray tag = name.toLatin1(); // layout names are ASCII
     out += '<';
-    out += tag;
+    appendName(out, name);
     for (const auto& [key, value] : attributes) {
         out += ' ';
-        out += key.toLatin1();
+        appendName(out, key);
         out += "=\"";
-        out += xml::escape(value, true);
+        appendValue(out, value, true);
         out += '"';
     }
     out += '>';
     if (!text.isEmpty())
-        out += xml::escape(text);
+        appendValue(out, text, false);
     for (const auto& c : children)
         c->write(out);
     out += "</";
-    out += tag;
+    appendName(out, name);
     out += '>';
 }
 
