@@ -3,7 +3,9 @@
 #include "platform/xml/xml_error.h"
 #include <QFileInfo>
 #include <QStringList>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlschemas.h>
 #include <map>
 #include <mutex>
@@ -97,7 +99,17 @@ void collectValidityError(void* data, const xmlError* error)
 
 void Schemas::validate(const QByteArray& document, const QString& schemaFile, const QString& what)
 {
-    schemaFor(schemaFile);
+    xmlSchemaPtr schema = schemaFor(schemaFile);
+    // Checked as it is read, without a tree; a text that fails is read again into a tree for the report.
+    quietParser();
+    xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(ctxt, [](void*, xmlErrorPtr) {}, nullptr);
+    xmlParserInputBufferPtr input =
+        xmlParserInputBufferCreateMem(document.constData(), int(document.size()), XML_CHAR_ENCODING_NONE);
+    const int result = input ? xmlSchemaValidateStream(ctxt, input, XML_CHAR_ENCODING_NONE, nullptr, nullptr) : -1;
+    xmlSchemaFreeValidCtxt(ctxt);
+    if (result == 0)
+        return;
     validate(Document::parse(document, what), schemaFile, what);
 }
 
