@@ -157,7 +157,20 @@ private:
     bool characters(char stop, const Escape (&escapes)[N], bool value, QByteArray* out)
     {
         const auto* end = reinterpret_cast<const unsigned char*>(b_ + size_);
-        while (p_ < size_ && b_[p_] != stop) {
+        while (p_ < size_) {
+            // A run of ASCII that is written as it stands.
+            qsizetype run = p_;
+            while (run < size_) {
+                const unsigned char c = static_cast<unsigned char>(b_[run]);
+                if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || (value && c == '"'))
+                    break;
+                ++run;
+            }
+            if (out && run > p_)
+                out->append(b_ + p_, run - p_);
+            p_ = run;
+            if (p_ >= size_ || b_[p_] == stop)
+                break;
             const char c = b_[p_];
             if (c == '&') {
                 const Escape* e = std::find_if(std::begin(escapes), std::end(escapes), [&](const Escape& x) {
@@ -177,10 +190,8 @@ private:
             const int n = characterLength(reinterpret_cast<const unsigned char*>(b_ + p_), end);
             if (n == 0)
                 return false;
-            if (out) {
-                const char* canon = n == 1 ? canonicalEscape(c, value) : nullptr;
-                canon ? out->append(canon) : out->append(b_ + p_, n);
-            }
+            if (out)
+                out->append(b_ + p_, n); // tab and line feed in text, and UTF-8 sequences, stand as they are
             p_ += n;
         }
         return p_ < size_;

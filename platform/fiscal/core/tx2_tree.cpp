@@ -38,8 +38,11 @@ namespace {
 // Layout names are ASCII: written as they are, without a conversion of their own.
 void appendName(QByteArray& out, const QString& name)
 {
+    const qsizetype at = out.size();
+    out.resize(at + name.size());
+    char* d = out.data() + at;
     for (QChar c : name)
-        out += char(c.unicode());
+        *d++ = char(c.unicode());
 }
 
 // A value escaped as the XML writer escapes it; ASCII without markup characters goes straight in.
