@@ -336,15 +336,29 @@ QString partsAsGroups(const QString& text)
 {
     static const QRegularExpression part(QStringLiteral("^\\s*(incluirparte|salvarparte)\\s*=\\s*([A-Za-z0-9_]+)\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    QStringList lines = splitLines(text);
-    for (QString& line : lines) {
-        if (!line.contains(QLatin1String("parte"), Qt::CaseInsensitive))
-            continue;
-        const QRegularExpressionMatch m = part.match(line);
+    // Line by line in place; every line end (CR LF, CR or LF) becomes LF.
+    QString out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype start = 0; start <= size;) {
+        qsizetype end = start;
+        while (end < size && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        const QStringView word = line.trimmed();
+        QRegularExpressionMatch m;
+        if (word.startsWith(QLatin1String("incluirparte"), Qt::CaseInsensitive)
+            || word.startsWith(QLatin1String("salvarparte"), Qt::CaseInsensitive))
+            m = part.match(line.toString());
         if (m.hasMatch())
-            line = m.captured(1) + QLatin1Char('_') + m.captured(2);
+            out += m.captured(1) + QLatin1Char('_') + m.captured(2);
+        else
+            out += line;
+        if (end < size)
+            out += QLatin1Char('\n');
+        start = end + (end + 1 < size && text.at(end) == u'\r' && text.at(end + 1) == u'\n' ? 2 : 1);
     }
-    return lines.join(QLatin1Char('\n'));
+    return out;
 }
 
 NfeConvertida convertNote(const Tx2Group& note)
