@@ -55,7 +55,7 @@ void nfeBatches(int repetitions, const xml::SigningKey& key)
 
     using clock = std::chrono::steady_clock;
     const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::vector<double> lote, soma, nota, assinatura;
+    std::vector<double> lote, soma, nota, assinatura, conversao;
     for (int r = 0; r < repetitions; ++r) {
         auto t0 = clock::now();
         processar(cinquenta);
@@ -64,8 +64,11 @@ void nfeBatches(int repetitions, const xml::SigningKey& key)
         for (size_t i = 0; i < umaCada.size(); ++i) {
             const QString& t = umaCada[i];
             auto n0 = clock::now();
-            processar(t);
+            const QString xmlLote = nfe.ConverterLoteParaXml(t, fiscal::lkTXTDataSet, QStringLiteral("pl_009o"));
+            auto nc = clock::now();
+            nfe.AssinarNota(xmlLote);
             auto n1 = clock::now();
+            conversao.push_back(ms(nc - n0));
             xml::rsaSha1(dados[i], key);
             auto n2 = clock::now();
             total += ms(n1 - n0);
@@ -82,6 +85,8 @@ void nfeBatches(int repetitions, const xml::SigningKey& key)
     std::printf("median one-note batch (TX2 -> XML -> signature -> enviNFe check):        %.3f ms\n", n);
     std::printf("median bare RSA-2048 signature, same key:                                %.3f ms\n", a);
     std::printf("ratio: %.2f (goal <= 1.5)\n", n / a);
+    std::printf("steps (medians, x signature): TX2 -> XML %.3f ms (%.2f), signing and check %.3f ms (%.2f)\n",
+                median(conversao), median(conversao) / a, n - median(conversao), (n - median(conversao)) / a);
 }
 
 } // namespace

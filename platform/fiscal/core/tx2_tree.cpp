@@ -3,6 +3,8 @@
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/xml/element.h"
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
 
 namespace fiscal {
 
@@ -35,14 +37,17 @@ Tx2Node* Tx2Node::insert(const QString& childName, int childRank, int childLine,
 
 namespace {
 
-// Layout names are ASCII: written as they are, without a conversion of their own.
-void appendName(QByteArray& out, const QString& name)
+// Layout names are ASCII: written as they are, without a conversion of their own, between the given marks.
+void appendName(QByteArray& out, const char* before, const QString& name, const char* after)
 {
+    const qsizetype b = qsizetype(std::strlen(before)), a = qsizetype(std::strlen(after));
     const qsizetype at = out.size();
-    out.resize(at + name.size());
+    out.resize(at + b + name.size() + a);
     char* d = out.data() + at;
+    d = std::copy_n(before, b, d);
     for (QChar c : name)
         *d++ = char(c.unicode());
+    std::copy_n(after, a, d);
 }
 
 // A value escaped as the XML writer escapes it; ASCII without markup characters goes straight in.
@@ -53,7 +58,7 @@ void appendValue(QByteArray& out, const QString& value, bool attribute)
             out += xml::escape(value, attribute);
             return;
         }
-    appendName(out, value);
+    appendName(out, "", value, "");
 }
 
 } // namespace
@@ -62,23 +67,22 @@ void Tx2Node::write(QByteArray& out) const
 {
     if (empty())
         return;
-    out += '<';
-    appendName(out, name);
-    for (const auto& [key, value] : attributes) {
-        out += ' ';
-        appendName(out, key);
-        out += "=\"";
-        appendValue(out, value, true);
-        out += '"';
+    if (attributes.empty()) {
+        appendName(out, "<", name, ">");
+    } else {
+        appendName(out, "<", name, "");
+        for (const auto& [key, value] : attributes) {
+            appendName(out, " ", key, "=\"");
+            appendValue(out, value, true);
+            out += '"';
+        }
+        out += '>';
     }
-    out += '>';
     if (!text.isEmpty())
         appendValue(out, text, false);
     for (const auto& c : children)
         c->write(out);
-    out += "</";
-    appendName(out, name);
-    out += '>';
+    appendName(out, "</", name, ">");
 }
 
 void checkAccessKey(const QString& key, const AccessKeyFields& f, int idLine)

@@ -346,13 +346,14 @@ QString partsAsGroups(const QString& text)
             ++end;
         const QStringView line = QStringView(text).sliced(start, end - start);
         const QStringView word = line.trimmed();
-        QRegularExpressionMatch m;
+        bool rewritten = false;
         if (word.startsWith(QLatin1String("incluirparte"), Qt::CaseInsensitive)
-            || word.startsWith(QLatin1String("salvarparte"), Qt::CaseInsensitive))
-            m = part.match(line.toString());
-        if (m.hasMatch())
-            out += m.captured(1) + QLatin1Char('_') + m.captured(2);
-        else
+            || word.startsWith(QLatin1String("salvarparte"), Qt::CaseInsensitive)) {
+            const QRegularExpressionMatch m = part.match(line.toString());
+            if ((rewritten = m.hasMatch()))
+                out += m.captured(1) + QLatin1Char('_') + m.captured(2);
+        }
+        if (!rewritten)
             out += line;
         if (end < size)
             out += QLatin1Char('\n');
