@@ -137,9 +137,11 @@ struct PartCapture {
         xmlSetNs(node, nsFor(uri, prefix));
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar** a = attributes + 5 * i; // local name, prefix, URI, value, end of value
-            xmlChar* value = xmlStrndup(a[3], int(a[4] - a[3]));
-            xmlNewNsProp(node, a[2] ? nsFor(a[2], a[1]) : nullptr, a[0], value);
-            xmlFree(value);
+            // The reader hands an '&' of a value on as "&#38;" (it replaces no entity), as the tree builder
+            // would undo.
+            QByteArray value(reinterpret_cast<const char*>(a[3]), int(a[4] - a[3]));
+            value.replace("&#38;", "&");
+            xmlNewNsProp(node, a[2] ? nsFor(a[2], a[1]) : nullptr, a[0], BAD_CAST value.constData());
         }
         return node;
     }
