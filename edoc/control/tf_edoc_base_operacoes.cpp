@@ -162,8 +162,6 @@ void TF_eDoc_Base::visualizarFacade() { documentoDaAba()->visualizar(); }
 
 void TF_eDoc_Base::encerrarFacade() { documentoDaAba()->encerrar(); }
 
-bool TF_eDoc_Base::confirmar(const QString& texto) { return pergunta(texto); }
-
 bool TF_eDoc_Base::executarRamoCancelamento(const RamoCancelamento& r)
 {
     // The kind's check, its question, then the dialog (released however the cancellation ends), the log
