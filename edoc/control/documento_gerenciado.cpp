@@ -1,7 +1,5 @@
 #include "edoc/control/documento_gerenciado.h"
 #include "edoc/control/tf_edoc_base.h"
-#include "frame/routines/log_routines.h"
-#include "platform/ui/abort.h"
 #include "platform/ui/button.h"
 #include "platform/ui/messages.h"
 #include <utility>
@@ -16,11 +14,7 @@ DocumentoGerenciado::DocumentoGerenciado(TF_eDoc_Base& janela_, QString tipo)
 
 DocumentoGerenciado::~DocumentoGerenciado() = default;
 
-void DocumentoGerenciado::indisponivel(ui::Button* botao) const
-{
-    frame::aviso(QStringLiteral("Operação ainda não disponível: %1 (%2).").arg(botao->caption(), tipo_));
-    ui::abort();
-}
+void DocumentoGerenciado::indisponivel(ui::Button* botao) const { TF_eDoc_Base::operacaoIndisponivel(botao, tipo_); }
 
 void DocumentoGerenciado::impressaoIndisponivel(bool visualizar)
 {

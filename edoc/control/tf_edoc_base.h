@@ -355,8 +355,8 @@ public:
     virtual bool estradaServidor() const { return false; }
 
     // --- the pieces the kinds' cells share ---
-    // The question of an operation; true on Yes.
-    static bool confirmar(const QString& texto);
+    // The warning that an operation is not available yet for a kind, then the silent abort.
+    [[noreturn]] static void operacaoIndisponivel(ui::Button* botao, const QString& tipo);
     // One kind's cancellation: its check, its question, the dialog, the log cleared, the pending data reset and
     // the cancellation; aposDialogo once the dialog went; on an error restaurar, a red empty line and the
     // message (false). True when the cancellation ran to its end.
@@ -654,8 +654,6 @@ protected:
     void abrirParametrosVendas(const QVariant& codigoEmpresa);
     // Raised by the contract operations not built yet.
     [[noreturn]] static void indisponivel(const QString& operacao);
-    // The warning that an operation is not available yet for a kind, then the silent abort.
-    [[noreturn]] static void operacaoIndisponivel(ui::Button* botao, const QString& tipo);
     // The kind of the active tab ("CTe", "MDFe", "NFSe", "NFe").
     QString tipoAbaAtiva();
     // An operation runs while one lives: no input to the window, no close.

@@ -66,29 +66,6 @@ void TF_eDoc_Base::salvarXMLExportado(const QString& nome, const QString& direto
     }
 }
 
-void TF_eDoc_Base::verificaSelecaoExportaXMLMDFe(db::Query& selecao)
-{
-    QStringList recusados;
-    int linhas = 0;
-    for (; selecao.active() && !selecao.eof(); selecao.next()) {
-        ++linhas;
-        const QString situacao = selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
-        if (!situacao.startsWith(QLatin1Char('A')) && !situacao.startsWith(QLatin1Char('C')))
-            recusados << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
-    }
-    if (!recusados.isEmpty()) {
-        ui::messageDlg(QStringLiteral("O(s) MDFe(s) ") + recusados.join(QLatin1Char(','))
-                           + QStringLiteral(" selecionado(s) não podem ser exportados! Somente é permitido exportar XML "
-                                            "de MDFes Autorizados ou Cancelados! "),
-                       ui::mtWarning, ui::mbOK);
-        ui::abort();
-    }
-    if (linhas == 0) {
-        ui::messageDlg(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), ui::mtWarning, ui::mbOK);
-        ui::abort();
-    }
-}
-
 void TF_eDoc_Base::gerenciaExportacao(const QString& pasta) { documentoDaAba()->exportarArquivos(pasta); }
 
 void TF_eDoc_Base::exportarArquivosDaSelecao(db::Query& selecao, const QString& coluna, const QString& pasta)

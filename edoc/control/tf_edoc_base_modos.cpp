@@ -148,12 +148,6 @@ TFormaEmissao TF_eDoc_Base::obterFormaEmissaoMDFe() const
 
 void TF_eDoc_Base::alterarModoEmissao() { documentoDaAba()->alterarModo(); }
 
-void TF_eDoc_Base::alterarModoNFe(const QString&) { }
-
-void TF_eDoc_Base::alterarModoCTe(const QString&) { }
-
-void TF_eDoc_Base::alterarModoMDFe(const QString&) { }
-
 void TF_eDoc_Base::concluirAlteracaoModo(bool contingencia, bool motivo, const QString& descricao)
 {
     GroupBoxMotivoContingencia->setVisible(motivo);
@@ -185,28 +179,6 @@ void TF_eDoc_Base::atualizarStatusServico()
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
     }
-}
-
-void TF_eDoc_Base::atualizarStatusNFe() { }
-
-void TF_eDoc_Base::atualizarStatusCTe() { }
-
-void TF_eDoc_Base::atualizarStatusMDFe() { }
-
-void TF_eDoc_Base::atualizarStatusNFSe()
-{
-    if (!btnAtualizaStatus->enabled())
-        return;
-    tomarBotaoStatus();
-    verificarCertificadoVencido(QString());
-    lblAmbiente->setCaption(QStringLiteral("Produção"));
-    comboModo->setItemIndex(0);
-    comboModo->tag = 0;
-    comboModo->setEnabled(false);
-    GroupBoxMotivoContingencia->setVisible(false);
-    lblSefaz->setCaption(QStringLiteral("-"));
-    lblScan->setCaption(QStringLiteral("-"));
-    TimerAtualizaStatus->setEnabled(false);
 }
 
 void TF_eDoc_Base::mostrarStatus(ui::Label* rotulo, const QString& texto)

@@ -48,19 +48,4 @@ void TF_eDoc_Base::selecionarItemModo(const QString& modo)
     GroupBoxMotivoContingencia->setVisible(comboModo->itemIndex() != 0);
 }
 
-QString TF_eDoc_Base::retornaModoCTe()
-{
-    const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/modo?getconfig"));
-    validaException(retorno);
-    const QString maiusculo = retorno.toUpper();
-    if (!maiusculo.contains(QLatin1String("MODOOPERACAO=FSDA")))
-        return QStringLiteral("NORMAL");
-    const int p = int(maiusculo.indexOf(QLatin1String("AMBIENTE=")));
-    const QChar ambiente = p < 0 || p + 9 >= retorno.size() ? QChar() : retorno.at(p + 9);
-    lblAmbiente->setCaption(ambiente == u'2' ? QStringLiteral("Homologação") : QStringLiteral("Produção"));
-    comboModo->setItemIndex(1);
-    GroupBoxMotivoContingencia->setVisible(comboModo->itemIndex() == 1);
-    return QStringLiteral("CONTINGENCIA");
-}
-
 } // namespace edoc

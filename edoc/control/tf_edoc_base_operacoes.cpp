@@ -162,8 +162,6 @@ void TF_eDoc_Base::visualizarFacade() { documentoDaAba()->visualizar(); }
 
 void TF_eDoc_Base::encerrarFacade() { documentoDaAba()->encerrar(); }
 
-bool TF_eDoc_Base::confirmar(const QString& texto) { return pergunta(texto); }
-
 bool TF_eDoc_Base::executarRamoCancelamento(const RamoCancelamento& r)
 {
     // The kind's check, its question, then the dialog (released however the cancellation ends), the log
@@ -414,19 +412,6 @@ void TF_eDoc_Base::BtnCertificadosClick()
     }
 }
 
-void TF_eDoc_Base::verificaSelecaoObservacoesCTe(db::Query& query)
-{
-    if (query.isEmpty()) {
-        aviso(QStringLiteral("Selecione um conhecimento para prosseguir!"));
-        ui::abort();
-    }
-    for (query.first(); !query.eof(); query.next())
-        if (query.fieldByName(QStringLiteral("Situacao")).asString() != QLatin1String("D")) {
-            aviso(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
-            ui::abort();
-        }
-}
-
 // ---- progress log and shared services
 
 void TF_eDoc_Base::exibirLog(const QString& texto, const QColor& cor)
@@ -498,7 +483,7 @@ frame::TRetornoManager TF_eDoc_Base::validaRetornoCancelamento(const frame::TRet
     return {};
 }
 
-// ---- the workers not built yet
+// ---- the warning of a worker not built yet (the kinds' rooms hold their stubs)
 
 void TF_eDoc_Base::operacaoIndisponivel(ui::Button* botao, const QString& tipo)
 {
@@ -506,31 +491,6 @@ void TF_eDoc_Base::operacaoIndisponivel(ui::Button* botao, const QString& tipo)
     ui::abort();
 }
 
-void TF_eDoc_Base::enviarCTeSelecionados(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("CTe")); }
-void TF_eDoc_Base::resolverCTeSelecionados(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("CTe")); }
-void TF_eDoc_Base::resolverNFeFacade(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFe")); }
-void TF_eDoc_Base::enviarMDFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::resolverMDFe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::enviarNFSe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("NFSe")); }
-void TF_eDoc_Base::resolverNFSe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFSe")); }
-void TF_eDoc_Base::verificaSelecaoCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::gerenciaCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::remarcarSelecaoMDFe() { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
-// The document server's window has its own endorsement routines; until they come a send, resolve or
-// cancellation there ends without it.
-void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
 void TF_eDoc_Base::exportarDFe() { operacaoIndisponivel(btnExporta, QStringLiteral("DFe")); }
-void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool)
-{
-    operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe"));
-}
-void TF_eDoc_Base::gerenciaReenvioEmailsMDFe(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::gerenciaReenvioEmailsCte(db::Query&, bool pEnviandoAposAutorizacao)
-{
-    if (!pEnviandoAposAutorizacao)
-        operacaoIndisponivel(btnReenvia, QStringLiteral("CTe"));
-}
-void TF_eDoc_Base::gerenciaReenvioemailsNFSe(db::Query&) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFSe")); }
-void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
 
 } // namespace edoc

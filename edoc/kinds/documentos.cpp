@@ -1,5 +1,5 @@
 // The operation table: one line per kind, in look-up order. A kind K defines naAbaK, documentoNativoK and
-// documentoServidorK in its room (edoc/kinds/<kind>/documento.cpp); NFe, last, takes every other tab.
+// documentoServidorK in its room (edoc/kinds/<kind>/); NFe, last, takes every other tab.
 #include "edoc/control/documento_gerenciado.h"
 
 #define EDOC_DOCUMENTOS(X)                                                                                            \

@@ -18,6 +18,10 @@
 #include <optional>
 #include <stdexcept>
 #include "frame/routines/log_routines.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/group_box.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/label.h"
 
 namespace edoc {
 
@@ -385,6 +389,49 @@ void TF_eDoc_Base::gravarRetornoCTe(const frame::TRetornoManager& r, bool resolv
     db::Transaction transacao(db::Database::byName(QStringLiteral("Data_Base")).connection());
     aplicarRetornoCTe(r, resolvendo);
     transacao.commit();
+}
+
+// ---- the workers a window has not built: the warning that the operation is not available yet
+
+void TF_eDoc_Base::enviarCTeSelecionados(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("CTe")); }
+void TF_eDoc_Base::resolverCTeSelecionados(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("CTe")); }
+void TF_eDoc_Base::gerenciaReenvioEmailsCte(db::Query&, bool pEnviandoAposAutorizacao)
+{
+    if (!pEnviandoAposAutorizacao)
+        operacaoIndisponivel(btnReenvia, QStringLiteral("CTe"));
+}
+
+// The mode change and the service status a window words its own way (nothing here); the server's CTe mode;
+// the observations' check of a CTe selection.
+void TF_eDoc_Base::alterarModoCTe(const QString&) { }
+void TF_eDoc_Base::atualizarStatusCTe() { }
+
+QString TF_eDoc_Base::retornaModoCTe()
+{
+    const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/modo?getconfig"));
+    validaException(retorno);
+    const QString maiusculo = retorno.toUpper();
+    if (!maiusculo.contains(QLatin1String("MODOOPERACAO=FSDA")))
+        return QStringLiteral("NORMAL");
+    const int p = int(maiusculo.indexOf(QLatin1String("AMBIENTE=")));
+    const QChar ambiente = p < 0 || p + 9 >= retorno.size() ? QChar() : retorno.at(p + 9);
+    lblAmbiente->setCaption(ambiente == u'2' ? QStringLiteral("Homologação") : QStringLiteral("Produção"));
+    comboModo->setItemIndex(1);
+    GroupBoxMotivoContingencia->setVisible(comboModo->itemIndex() == 1);
+    return QStringLiteral("CONTINGENCIA");
+}
+
+void TF_eDoc_Base::verificaSelecaoObservacoesCTe(db::Query& query)
+{
+    if (query.isEmpty()) {
+        aviso(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        ui::abort();
+    }
+    for (query.first(); !query.eof(); query.next())
+        if (query.fieldByName(QStringLiteral("Situacao")).asString() != QLatin1String("D")) {
+            aviso(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+            ui::abort();
+        }
 }
 
 } // namespace edoc

@@ -470,4 +470,14 @@ void TF_eDoc_Base::enviarMonitoramentoViagemNFe()
         enviarIntegracaoViagem();
 }
 
+// ---- the workers a window has not built: the warning that the operation is not available yet
+
+void TF_eDoc_Base::resolverNFeFacade(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFe")); }
+void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
+void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
+
+// The mode change and the service status a window words its own way (nothing here).
+void TF_eDoc_Base::alterarModoNFe(const QString&) { }
+void TF_eDoc_Base::atualizarStatusNFe() { }
+
 } // namespace edoc
