@@ -201,7 +201,9 @@ TEST_F(Checkout, RequestJsonExpiredAnswerOnlyForALapsedAuthorisation)
                       QLatin1String("EXPIRED"));
             EXPECT_EQ(v.nameAt(0), QLatin1String("$id"));
         } else {
-            EXPECT_EQ(r, integrations::MontarJsonErro(QStringLiteral("Erro ao executar ")));
+            // The cause is named: an empty 404 says its status and reason.
+            EXPECT_EQ(r, integrations::MontarJsonErro(
+                             QStringLiteral("Erro ao executar HTTP 404 (endereço não encontrado no servidor)")));
             EXPECT_TRUE(retorno.isEmpty());
         }
     }
@@ -550,7 +552,7 @@ TEST_F(Checkout, LinkPaymentsAfterTheAuthorisationLapsed)
     fake_->addLink(QStringLiteral("lnk-45151"));
     fake_->setLinkSpecial(QStringLiteral("lnk-45151"), Fake::Special::NotFoundEmpty);
     EXPECT_EQ(checkout_.ConsultarPagamentoIDLink(QStringLiteral("45151"), json),
-              integrations::MontarJsonErro(QStringLiteral("Erro ao executar ")));
+              integrations::MontarJsonErro(QStringLiteral("Erro ao executar HTTP 404 (endereço não encontrado no servidor)")));
     EXPECT_EQ(linhas(45151).size(), 1);
 
     // Paid through the link: its order number stored, "A"/"A", history "P".
@@ -610,8 +612,9 @@ TEST_F(Checkout, ServerErrorAndTimeOutAreLoggedFailures)
     EXPECT_TRUE(json.contains(QLatin1String("Internal server error")));
     o.special = Fake::Special::Stall;
     fake_->addOrder(o);
-    EXPECT_EQ(checkout_.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("45180"), json),
-              integrations::MontarJsonErro(QStringLiteral("Erro ao executar ")));
+    const QString esgotado = checkout_.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("45180"), json);
+    EXPECT_TRUE(esgotado.contains(QLatin1String("Erro ao executar ")) && esgotado.contains(QLatin1String("esgotado")))
+        << esgotado.toStdString();
     EXPECT_TRUE(json.isEmpty());
     EXPECT_EQ(valor(QStringLiteral("SELECT string_agg(situacao, ',' ORDER BY id_integracao_log) FROM talmo_mat.integracao_log "
                                    "WHERE chave = '45180'")),
