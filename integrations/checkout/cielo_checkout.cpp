@@ -732,7 +732,8 @@ QString TCieloCheckout::executar(Operacao operacao, const QString& AIdPedido, QS
             try {
                 gravarRetornoTransacao(conexao, idPedido, QStringLiteral("U"), AJsonRetorno, valorNota);
             } catch (const std::exception& e) {
-                if (registro)
+                // A status the service gave refuses the capture; an answer that cannot be read says nothing.
+                if (registro && codigoStatus(AJsonRetorno) != 0)
                     registro->responder(SituacaoEnvio::Recusado, {}, textoDe(e));
                 throw;
             }

@@ -345,6 +345,7 @@ struct FakeCheckoutService::State : HttpListener {
                     r.status = 0;
                     requests.push_back(r);
                     res.status = 200;
+                    res.body.clear();
                     res.set_content_provider(4096, "application/json",
                                              [](size_t, size_t, httplib::DataSink&) { return false; });
                     return;
