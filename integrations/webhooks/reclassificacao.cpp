@@ -207,6 +207,22 @@ TReclassificacao::TReclassificacao(std::shared_ptr<net::HttpTransport> transport
 {
 }
 
+namespace {
+
+// A JSON answer with a "status" other than "OK".
+bool recusou(const QString& resposta)
+{
+    try {
+        const sys::json::Value v = sys::json::parse(resposta.toUtf8());
+        const sys::json::Value* status = v.isObject() ? v.find(QStringLiteral("status")) : nullptr;
+        return status && status->isString() && status->text() != QLatin1String("OK");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 QString TReclassificacao::Post_Reclassificacao(const QString& AId_Reclassificacao, const QString& AOperacao,
                                                const QString& ATipoReclassificacao, const QString& AJsonRetorno)
 {
@@ -251,8 +267,11 @@ QString TReclassificacao::Post_Reclassificacao(const QString& AId_Reclassificaca
         try {
             resultado = conexao.RequestJson(kApi, QStringLiteral("I"), servico, AId_Reclassificacao, documento, status,
                                             AOperacao, AJsonRetorno);
-        } catch (const FalhaIntegracao&) {
-            // No answer, or one that says nothing clear: left as sent, the next send asks first.
+        } catch (const FalhaIntegracao& e) {
+            // An answer whose status refuses the document is a refusal; no answer, or one that says nothing
+            // clear, leaves it as sent and the next send asks first.
+            if (recusou(conexao.UltimaResposta()))
+                registro.responder(SituacaoEnvio::Recusado, QString::number(status), e.mensagem());
             throw;
         }
         if (status >= 200 && status <= 299)

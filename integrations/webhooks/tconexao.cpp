@@ -166,6 +166,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
     pedido.body = corpo;
 
     QString resposta;
+    ultimaResposta_.clear();
     std::optional<Falha> falha;
     try {
         if (metodo == 0 || metodo == 1 || metodo == 3) {
@@ -186,6 +187,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                 return resultado;
             }
             resposta = texto;
+            ultimaResposta_ = texto;
         }
         const qsizetype chave = resposta.indexOf(QLatin1String("\"mensagem\""));
         if (chave >= 0)

@@ -57,12 +57,15 @@ public:
     bool ConsultarDocumento(const QString& ANomeApi, const QString& AServico, const sys::json::Value& ACabecalho);
 
     db::Database& Conexao() { return conexao_.database(); }
+    // The body of the last successful HTTP answer of RequestJson (empty when none came).
+    const QString& UltimaResposta() const { return ultimaResposta_; }
 
 private:
     // The request to the API's address + "/" + AServico with its headers and credentials; none without a URL.
     std::optional<net::HttpRequest> montarPedido(const QString& ANomeApi, const QString& AServico);
 
     ConexaoIntegracao conexao_;
+    QString ultimaResposta_;
     std::shared_ptr<net::HttpTransport> idHTTP_;
 };
 

@@ -3,6 +3,7 @@
 // states and log rows, and what the managers rely on.
 #include "edoc/api/integracoes_faturamento.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
+#include "platform/ui/memo.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
@@ -289,6 +290,26 @@ TEST_F(MonitoramentoPathFind, TheTokenIsReusedWithinItsTimeAndAFailedRequestDate
     EXPECT_THROW(w->Autenticacao(50, QStringLiteral("Authenticate")), ui::Abort);
 }
 
+TEST_F(MonitoramentoPathFind, TheLoginsRequestIsMaskedAndPlainHttpToAnotherHostIsWarnedOnce)
+{
+    // The same stand-in named by "localhost": another host than the machine's own address.
+    tests::execSql(QStringLiteral("update talmo_mat.integracao_api set url = replace(url, '127.0.0.1', 'localhost')"
+                                  " where id_integracao_api = 50"));
+    auto w = janela();
+    w->actionButton = QStringLiteral("Envia");
+    ASSERT_TRUE(w->Autenticacao(50, QStringLiteral("Authenticate")));
+    EXPECT_FALSE(w->mmRequest->text().contains(kUuid)) << w->mmRequest->text().toStdString();
+    EXPECT_TRUE(w->mmRequest->text().contains(QStringLiteral("\"userCode\":\"usuario.pf\"")));
+    const auto [aviso, cor] = linha(*w, QStringLiteral("credenciais enviadas sem criptografia (http://) para localhost"));
+    EXPECT_FALSE(aviso.isEmpty());
+    EXPECT_EQ(cor, vermelho);
+    // A second request to that host says nothing again.
+    tests::execSql(QStringLiteral("update talmo_mat.integracao_api set token = null where id_integracao_api = 50;"
+                                  "update talmo_mat.integracao_recurso set ponteiro_integracao = null where id_integracao_recurso = 501"));
+    ASSERT_TRUE(w->Autenticacao(50, QStringLiteral("Authenticate")));
+    EXPECT_EQ(w->memoRetorno().count(QStringLiteral("sem criptografia")), 1) << w->memoRetorno().toStdString();
+}
+
 TEST_F(MonitoramentoPathFind, FailuresThatReachTheSendButton)
 {
     // 404: the fixed text, also as the failure row's reply.
@@ -396,6 +417,11 @@ TEST_F(MonitoramentoPathFind, TheRiskManagersGatesAndTheRoutePlannersFormGrant)
     const peers::MonitoringRequest pedido = fake_.requests().back();
     EXPECT_EQ(pedido.body, QByteArray("password=senha.rx&username=usuario.rx&grant_type=password"));
     EXPECT_TRUE(pedido.contentType.startsWith(QStringLiteral("application/x-www-form-urlencoded")));
+    // The hidden request memo shows the grant with its password masked; over http to the machine's own
+    // address there is no warning.
+    EXPECT_FALSE(x->mmRequest->text().contains(QStringLiteral("senha.rx"))) << x->mmRequest->text().toStdString();
+    EXPECT_TRUE(x->mmRequest->text().contains(QStringLiteral("username=usuario.rx")));
+    EXPECT_TRUE(linha(*x, QStringLiteral("sem criptografia")).first.isEmpty());
     EXPECT_EQ(tests::queryValue(QStringLiteral("select l.situacao || '|' || l.json_envio || '|' || l.json_retorno from talmo_mat.integracao_log l"
                                                " where l.id_integracao_recurso = 601 order by l.id_integracao_log desc limit 1")),
               QStringLiteral("Integração Pendente (Cliente)|{}|{\"access_token\":\"****\",\"token_type\":\"bearer\"}"));
