@@ -1,4 +1,5 @@
 #include "integrations/traceability/safetrace_envio.h"
+#include "frame/routines/installation_settings.h"
 #include "edoc/api/integracoes_faturamento.h"
 #include "frame/routines/database_routines.h"
 #include "integrations/registry/conexao_integracao.h"
@@ -96,11 +97,14 @@ void gravarLinha(const QString& tabela, const QString& colunaChave, const QStrin
     i.execSql();
 }
 
+// The folder given for the run, else the installation's [SafeTrace] Library, else the program's folder.
 QString caminhoBiblioteca()
 {
-    const QString pasta =
-        pastaBibliotecaSafeTrace().isEmpty() ? QCoreApplication::applicationDirPath() : pastaBibliotecaSafeTrace();
-    return QDir(pasta).filePath(QStringLiteral("DLLSafeTrace.so"));
+    if (!pastaBibliotecaSafeTrace().isEmpty())
+        return QDir(pastaBibliotecaSafeTrace()).filePath(QStringLiteral("DLLSafeTrace.so"));
+    if (const QString configurada = frame::SafeTraceSettings::installation().library; !configurada.isEmpty())
+        return configurada;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("DLLSafeTrace.so"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/testing/scripted_dialogs.h"
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_safetrace_service.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <thread>
@@ -113,6 +114,22 @@ TEST_F(SafeTraceEnvio, TheShipmentsOrdersAreStoredAndTheActiveCustomersOrderSent
     const QByteArray esperado = pedido.replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toLatin1() + "\r\n";
     EXPECT_EQ(r.body, esperado);
     EXPECT_TRUE(notificacao("id_notificacao").isEmpty());
+}
+
+TEST_F(SafeTraceEnvio, TheLibraryIsTheOneTheInstallationNamesElseTheProgramsFolders)
+{
+    pastaBibliotecaSafeTrace().clear();
+    integrationstest::AjustesInstalacao ajustes;
+    // Named by the installation: that file, wherever it is.
+    ajustes.escrever("[SafeTrace]\nLibrary=" + biblioteca().toUtf8() + "\n");
+    EXPECT_EQ(enviar(4701), QStringLiteral("OK"));
+    EXPECT_EQ(pedidosRecebidos(), QStringList{QStringLiteral("4701:200")});
+    // Not named: the program's folder, where no stand-in is built.
+    ajustes.escrever();
+    tests::execSql(QStringLiteral("DELETE FROM talmo_ven.safetrace; DELETE FROM talmo_ven.safetrace_pedido;"));
+    ASSERT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/DLLSafeTrace.so")));
+    EXPECT_EQ(enviar(4701),
+              QStringLiteral("Falha no envio do XML. Erro: DLLSafeTrace não localizada na raiz da aplicação! Por favor verifique."));
 }
 
 TEST_F(SafeTraceEnvio, ACompanyThatDoesNotIntegrateReturnsAtOnceEvenWithoutSettings)
