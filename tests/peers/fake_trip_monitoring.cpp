@@ -25,6 +25,9 @@ struct FakeTripMonitoring::State : HttpListener {
     std::map<QString, std::map<QString, QString>> cadastros; // kind → key → code
     int proximoCodigo = 55;
     QStringList viagens;
+    std::map<QString, QString> viagensExternas; // Trafegus: the shipment (external code) → its trip
+    QStringList canceladas;
+    std::function<void()> efetivarTrafegus; // what the request being answered does, kept with its answer
     // Ravex: trip identifier → trip id; trip id → reference point → delivery id; the ids it gave.
     std::map<QString, QString> viagensRavex;
     std::map<QString, std::map<QString, QString>> entregasRavex;
@@ -188,8 +191,13 @@ struct FakeTripMonitoring::State : HttpListener {
             }
             const QString chave = lista->at(0).find(campos.at(0))->text();
             r.route = chave;
+            if (const auto ja = cadastros[tipo].find(chave); ja != cadastros[tipo].end()) {
+                erro = QStringLiteral("%1 %2 já cadastrado (código %3)").arg(tipo, chave, ja->second);
+                status = 409;
+                return false;
+            }
             const QString codigo = QString::number(proximoCodigo++);
-            cadastros[tipo][chave] = codigo;
+            efetivarTrafegus = [this, tipo, chave, codigo] { cadastros[tipo][chave] = codigo; };
             resposta = QStringLiteral("{\"%1\":\"%2\"}").arg(membroCodigo, codigo);
             return true;
         }
@@ -207,8 +215,29 @@ struct FakeTripMonitoring::State : HttpListener {
                 status = 400;
                 return false;
             }
-            viagens << QString::number(9000 + viagens.size() + 1);
-            resposta = QStringLiteral("{\"cod_viagem\":\"%1\",\"mensagem\":[\"Viagem incluída\"]}").arg(viagens.last());
+            // One active trip per shipment (its external code).
+            const QString externo = v.find(QStringLiteral("viagem"))->at(0).find(QStringLiteral("viag_codigo_externo"))->text();
+            if (const auto ja = viagensExternas.find(externo); ja != viagensExternas.end() && !canceladas.contains(ja->second)) {
+                erro = QStringLiteral("Viagem com código externo %1 já cadastrada (cod_viagem %2)").arg(externo, ja->second);
+                status = 409;
+                return false;
+            }
+            const QString nova = QString::number(9000 + viagens.size() + 1);
+            efetivarTrafegus = [this, externo, nova] {
+                viagens << nova;
+                viagensExternas[externo] = nova;
+            };
+            resposta = QStringLiteral("{\"cod_viagem\":\"%1\",\"mensagem\":[\"Viagem incluída\"]}").arg(nova);
+            return true;
+        }
+        if (tipo == QLatin1String("viagem") && partes.size() == 4 && partes.at(2) == QLatin1String("externo")
+            && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("busca-viagem");
+            r.route = QUrl::fromPercentEncoding(partes.at(3).toUtf8());
+            const auto achada = viagensExternas.find(r.route);
+            resposta = achada == viagensExternas.end() || canceladas.contains(achada->second)
+                           ? QStringLiteral("{}")
+                           : QStringLiteral("{\"cod_viagem\":\"%1\"}").arg(achada->second);
             return true;
         }
         const bool cancela = partes.size() == 4 && partes.at(3) == QLatin1String("cancelamento");
@@ -229,6 +258,13 @@ struct FakeTripMonitoring::State : HttpListener {
                 status = 404;
                 return false;
             }
+            if (canceladas.contains(r.route)) {
+                erro = QStringLiteral("viagem %1 já cancelada").arg(r.route);
+                status = 409;
+                return false;
+            }
+            if (cancela)
+                efetivarTrafegus = [this, viagem = r.route] { canceladas << viagem; };
             status = 201;
             resposta = QStringLiteral("{\"mensagem\":[\"Status alterado\"]}");
             return true;
@@ -674,10 +710,19 @@ struct FakeTripMonitoring::State : HttpListener {
         const Answer answer = script == scripts.end() || script->second.empty()
                                   ? Answer::reply(statusPadrao, padrao)
                                   : script->second.at(std::min<size_t>(size_t(vez), script->second.size() - 1));
+        // What a Trafegus request did is kept when the service's own answer goes, or is lost on the way.
+        if (efetivarTrafegus) {
+            if (script == scripts.end() || script->second.empty() || answer.kind != Answer::Kind::Reply)
+                efetivarTrafegus();
+            efetivarTrafegus = {};
+        }
         if (registrarRavex) {
-            if (answer.kind == Answer::Kind::Reply && answer.status == 200) {
+            // A lost answer (stalled, dropped) still keeps what the service did: its own answer's id.
+            const bool perdida = answer.kind != Answer::Kind::Reply;
+            const QString corpoFeito = perdida ? padrao : answer.body;
+            if (perdida || answer.status == 200) {
                 try {
-                    sys::json::Value v = sys::json::parse(answer.body.toUtf8());
+                    sys::json::Value v = sys::json::parse(corpoFeito.toUtf8());
                     const sys::json::Value* dentro = v.isObject() ? v.find(QStringLiteral("result")) : nullptr;
                     const sys::json::Value& a = dentro && dentro->isObject() ? *dentro : v;
                     const sys::json::Value* ok = a.isObject() ? a.find(QStringLiteral("success")) : nullptr;
@@ -698,6 +743,7 @@ struct FakeTripMonitoring::State : HttpListener {
         case Answer::Kind::Drop:
             record(0);
             res.status = 200;
+            res.body.clear();
             res.set_content_provider(4096, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
@@ -725,6 +771,13 @@ void FakeTripMonitoring::script(const QString& operation, const QString& route, 
     std::lock_guard lock(d_->mutex);
     d_->scripts[{operation, route}] = answers;
     d_->calls[{operation, route}] = 0;
+}
+
+void FakeTripMonitoring::forgetTrafegusTrips()
+{
+    std::lock_guard lock(d_->mutex);
+    d_->viagensExternas.clear();
+    d_->canceladas.clear();
 }
 
 void FakeTripMonitoring::setTrafegus(TrafegusLogin login)

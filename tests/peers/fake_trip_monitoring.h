@@ -16,7 +16,10 @@
 //     PUT  veiculo|motorista|ajudante/KEY                 → 200 {"codigo": …}
 //     POST viagem                                         the trip message (its members, every value a text, the
 //          value with a point, the forecasts ISO 8601 with an offset) → {"cod_viagem": …}; else 400 "error"
+//     GET  viagem/externo/SHIPMENT                       {"cod_viagem": …} of its active trip, {} when none
 //     PUT  viagem/ID {"status_viagem": {"id_novo_status": 1}} → 201; viagem/ID/cancelamento with 2 → 201
+//     It keeps what it registered: a second registration of one key is 409, a second trip of one shipment
+//     (viag_codigo_externo) while the first is not cancelled 409, a second cancellation 409.
 //     operations for scripts: busca-<kind>, <kind>, viagem, atualizar, cancelar (the route: the key or trip id)
 //   /ravex/viagem…           the bearer token of /ravex/token (401 otherwise):
 //     GET  viagem/IDENTIFICADOR, viagem/ID/entrega/PONTO   {"success": true, "data": id} or {"success": false}
@@ -24,7 +27,8 @@
 //          types (weights and values texts of digits with a point) → {"success": true, "data": id}; else 400
 //          {"success": false, "message": …}; a trip it does not know 404
 //     PUT  viagem/ID/cancelar {"motivoId": number} → {"success": true}
-//     operations for scripts: busca-viagem, viagem, busca-entrega, entrega, nota, item, cancelar (route: trip)
+//     operations for scripts: busca-viagem, viagem, busca-entrega, entrega, nota, item, cancelar (route: trip);
+//     a stalled or dropped answer still keeps the trip, delivery, invoice or item it made
 //   /ravex/tipoveiculo, /ravex/veiculo (POST; PUT veiculo/ID), GET /ravex/transportadora/CNPJ ({"success", "id"}),
 //     PUT /ravex/roteirizacao/ID/cancelar and …/ID/pedidos/cancelar (404 for route 0): the cargo and the routes;
 //     operations tipoveiculo, busca-transportadora, veiculo, altera-veiculo, cancelar-rota, cancelar-pedidos
@@ -89,6 +93,8 @@ public:
     // Each answer waits this long first, as a service across a network does.
     void setLatency(std::chrono::milliseconds latency);
     void setTrafegus(TrafegusLogin login);
+    // Forgets which shipment each Trafegus trip was for, as a new run would.
+    void forgetTrafegusTrips();
     // A code the risk-management service already knows for a key of a kind ("veiculo", "motorista", …).
     void registerTrafegus(const QString& kind, const QString& key, const QString& code);
     // A carrier the route planner already knows by its CNPJ/CPF (kind "transportadora").
