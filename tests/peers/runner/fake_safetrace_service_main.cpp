@@ -21,7 +21,7 @@ int main(int argc, char** argv)
                                   QStringLiteral("8093"));
     const QCommandLineOption usuario(QStringLiteral("usuario"), QStringLiteral("Basic user."), QStringLiteral("usuario"),
                                      QStringLiteral("safetrace.demo"));
-    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers."),
+    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers: order number and answers by tabs; ok, falha, parado, queda."),
                                        QStringLiteral("file"));
     parser.addOptions({port, usuario, respostas});
     parser.process(app);
