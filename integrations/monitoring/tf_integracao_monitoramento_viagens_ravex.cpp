@@ -84,6 +84,7 @@ void TF_IntegracaoMonitoramentoViagens::enviarViagemRavex(double AIdAPI)
     }
     if (!localizarViagemFaturadaIdentificador(AIdAPI, QStringLiteral("localizarViagemFaturadaIdentificador")))
         return;
+    abrirRavex(*Q_ViagemFaturada, vCodigoEmpresa, vSequencialRomaneio);
     const QString idAntes = campoRavex(*Q_ViagemFaturada, "ID_MONITORAMENTO");
     if (idAntes == QLatin1String("0") || idAntes.isEmpty()) {
         if (!enviarViagemFaturada(AIdAPI, QStringLiteral("enviarViagemFaturada")))
@@ -154,6 +155,14 @@ bool TF_IntegracaoMonitoramentoViagens::localizarViagemFaturadaIdentificador(dou
     op.metodo = "GET";
     op.envioEhUrl = true;
     op.sucessoTexto = sucessoRavex;
+    // The trip the service holds (an earlier send whose answer was lost) is written back, so that it is not
+    // posted a second time.
+    op.membroGravado = QStringLiteral("data");
+    op.membroGravadoEmQualquerNivel = true;
+    op.gravar = [this] {
+        idRavex("TALMO_VEN.ROMANEIO", "ID_VIAGEM_MONITORAMENTO", "SEQUENCIAL_ROMANEIO", qint64(vSequencialRomaneio),
+                codigoRetornado());
+    };
     op.linhaSucesso = [this] { exibirLog(QStringLiteral("Viagem Faturada encontrada"), verdeRavex()); };
     op.identificadorLog = QStringLiteral("Localiza Viagem Faturada");
     op.chave = identificador;

@@ -27,10 +27,15 @@ struct FakeTripMonitoring::State : HttpListener {
     QStringList viagens;
     std::map<QString, QString> viagensExternas; // Trafegus: the shipment (external code) → its trip
     QStringList canceladas;
-    std::function<void()> efetivarTrafegus; // what the request being answered does, kept with its answer
+    // What the request being answered does (a Trafegus request, a Ravex cancellation), kept with its answer.
+    std::function<void()> efetivarTrafegus;
     // Ravex: trip identifier → trip id; trip id → reference point → delivery id; the ids it gave.
     std::map<QString, QString> viagensRavex;
     std::map<QString, std::map<QString, QString>> entregasRavex;
+    // Ravex: the trips cancelled; "trip/delivery" → "number/series" → invoice id; "trip/delivery/invoice" →
+    // item sequence → item id.
+    QStringList canceladasRavex;
+    std::map<QString, std::map<QString, QString>> notasRavex, itensRavex;
     int proximoIdRavex = 15;
     // What a Ravex registration stores once its answer, scripted or not, accepts it with an id.
     std::function<void(const QString& id)> registrarRavex;
@@ -329,7 +334,14 @@ struct FakeTripMonitoring::State : HttpListener {
         const QString viagem = partes.size() >= 3 ? QUrl::fromPercentEncoding(partes.at(2).toUtf8()) : QString();
         r.route = viagem;
         status = 200;
+        const auto recusar = [&](int s, const QString& texto) {
+            erro = texto;
+            status = s;
+            return false;
+        };
         const auto corpo = [&](const char* forma) {
+            if (!r.contentType.startsWith(QLatin1String("application/json"), Qt::CaseInsensitive))
+                return recusar(415, QStringLiteral("Content-Type não suportado: %1").arg(r.contentType));
             sys::json::Value v;
             try {
                 v = sys::json::parse(r.body);
@@ -352,6 +364,21 @@ struct FakeTripMonitoring::State : HttpListener {
             erro = QStringLiteral("Viagem %1 não encontrada").arg(viagem);
             status = 404;
             return false;
+        };
+        // A trip it holds and has not cancelled (a delivery, invoice or item goes only to such a trip).
+        const auto viagemAberta = [&] {
+            if (!viagemConhecida())
+                return false;
+            if (canceladasRavex.contains(viagem))
+                return recusar(400, QStringLiteral("Viagem %1 cancelada").arg(viagem));
+            return true;
+        };
+        static const QRegularExpression dataIso(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3})?(Z|[+-]\d\d:\d\d)$)"));
+        const auto dataValida = [&](const sys::json::Value& v, const char* membro) {
+            const sys::json::Value* x = v.find(QString::fromLatin1(membro));
+            if (x && x->isString() && !dataIso.match(x->text()).hasMatch())
+                return recusar(400, QStringLiteral("%1: data inválida").arg(QLatin1String(membro)));
+            return true;
         };
         // The cargo: fleet type, carrier by CNPJ/CPF, vehicle; a route-planner return's cancellation.
         static const char* const kTipoVeiculo = "nome:s peso:s cubagem:s tara:s descricao:s ehCavalo:b";
@@ -521,6 +548,14 @@ struct FakeTripMonitoring::State : HttpListener {
             if (!corpo(kViagem))
                 return false;
             const QString identificador = r.route;
+            const sys::json::Value v = sys::json::parse(r.body);
+            if (identificador.trimmed().isEmpty())
+                return recusar(400, QStringLiteral("identificador: vazio"));
+            if (!dataValida(v, "estimativaInicio") || !dataValida(v, "estimativaFim"))
+                return false;
+            if (const auto tida = viagensRavex.find(identificador);
+                tida != viagensRavex.end() && !canceladasRavex.contains(tida->second))
+                return recusar(409, QStringLiteral("Viagem %1 já cadastrada (Id %2)").arg(identificador, tida->second));
             registrarRavex = [this, identificador](const QString& id) { viagensRavex[identificador] = id; };
             resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
             return true;
@@ -536,7 +571,7 @@ struct FakeTripMonitoring::State : HttpListener {
         }
         if (partes.size() == 4 && partes.at(3) == QLatin1String("entrega") && r.method == QLatin1String("POST")) {
             r.operation = QStringLiteral("entrega");
-            if (!corpo(kEntrega) || !viagemConhecida())
+            if (!corpo(kEntrega) || !viagemAberta())
                 return false;
             const QString ponto = sys::json::parse(r.body).find(QStringLiteral("pontoReferenciaId"))->text();
             registrarRavex = [this, viagem, ponto](const QString& id) { entregasRavex[viagem][ponto] = id; };
@@ -545,15 +580,27 @@ struct FakeTripMonitoring::State : HttpListener {
         }
         if (partes.size() == 6 && partes.at(5) == QLatin1String("nota") && r.method == QLatin1String("POST")) {
             r.operation = QStringLiteral("nota");
-            if (!corpo(kNota) || !viagemConhecida())
+            if (!corpo(kNota) || !viagemAberta() || !dataValida(sys::json::parse(r.body), "dataEmissaoCte"))
                 return false;
+            const sys::json::Value v = sys::json::parse(r.body);
+            const QString entrega = viagem + u'/' + QUrl::fromPercentEncoding(partes.at(4).toUtf8());
+            const QString nota = v.find(QStringLiteral("numero"))->text() + u'/' + v.find(QStringLiteral("serie"))->text();
+            if (const auto tida = notasRavex[entrega].find(nota); tida != notasRavex[entrega].end())
+                return recusar(409, QStringLiteral("Nota %1 já cadastrada na entrega (Id %2)").arg(nota, tida->second));
+            registrarRavex = [this, entrega, nota](const QString& id) { notasRavex[entrega][nota] = id; };
             resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
             return true;
         }
         if (partes.size() == 8 && partes.at(7) == QLatin1String("item") && r.method == QLatin1String("POST")) {
             r.operation = QStringLiteral("item");
-            if (!corpo(kItem) || !viagemConhecida())
+            if (!corpo(kItem) || !viagemAberta())
                 return false;
+            const QString nota = viagem + u'/' + QUrl::fromPercentEncoding(partes.at(4).toUtf8()) + u'/'
+                                 + QUrl::fromPercentEncoding(partes.at(6).toUtf8());
+            const QString sequencia = sys::json::parse(r.body).find(QStringLiteral("sequencia"))->text();
+            if (const auto tido = itensRavex[nota].find(sequencia); tido != itensRavex[nota].end())
+                return recusar(409, QStringLiteral("Item %1 já cadastrado na nota (Id %2)").arg(sequencia, tido->second));
+            registrarRavex = [this, nota, sequencia](const QString& id) { itensRavex[nota][sequencia] = id; };
             resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
             return true;
         }
@@ -575,6 +622,10 @@ struct FakeTripMonitoring::State : HttpListener {
             }
             if (!viagemConhecida())
                 return false;
+            if (canceladasRavex.contains(viagem))
+                return recusar(409, QStringLiteral("Viagem %1 já cancelada").arg(viagem));
+            // kept with the service's own answer, or a lost one, as a Trafegus request's effect is
+            efetivarTrafegus = [this, viagem] { canceladasRavex << viagem; };
             resposta = QStringLiteral(R"({"success":true,"data":null})");
             return true;
         }

@@ -28,7 +28,11 @@
 //          {"success": false, "message": …}; a trip it does not know 404
 //     PUT  viagem/ID/cancelar {"motivoId": number} → {"success": true}
 //     operations for scripts: busca-viagem, viagem, busca-entrega, entrega, nota, item, cancelar (route: trip);
-//     a stalled or dropped answer still keeps the trip, delivery, invoice or item it made
+//     a stalled or dropped answer still keeps the trip, delivery, invoice, item or cancellation it made.
+//     It refuses, each a row of its table: a body not sent as application/json 415; an empty identifier, a
+//     forecast or CTe date not ISO 8601 400; a trip identifier it holds (not cancelled) 409 "Viagem X já
+//     cadastrada (Id N)"; a delivery, invoice or item on a cancelled trip 400; an invoice (number/series) a
+//     delivery holds, an item (sequence) an invoice holds, a second cancellation 409
 //   /ravex/tipoveiculo, /ravex/veiculo (POST; PUT veiculo/ID), GET /ravex/transportadora/CNPJ ({"success", "id"}),
 //     PUT /ravex/roteirizacao/ID/cancelar and …/ID/pedidos/cancelar (404 for route 0): the cargo and the routes;
 //     operations tipoveiculo, busca-transportadora, veiculo, altera-veiculo, cancelar-rota, cancelar-pedidos
