@@ -446,6 +446,48 @@ TEST_F(MonitoramentoRavex, TheStandInRefusesWhatTheRoutePlannerRefuses)
     }
 }
 
+// An invoice's answer cut off after the service took it: the walk ends there; the next send posts it again,
+// the service's refusal of the invoice it holds gives its id, which is written back, and the walk goes on to
+// its items and the other invoice: the ids are those of a send that was never cut.
+TEST_F(MonitoramentoRavex, ALostInvoiceAnswerIsSettledByTheNextSendWithTheIdTheServiceHolds)
+{
+    fake_.script(QStringLiteral("nota"), QString(), {RespostaRavex::drop()});
+    auto w = janela();
+    ui::testing::click(w->btn_Envia);
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|-,-|-,-,-")) << w->memoRetorno().toStdString();
+
+    fake_.script(QStringLiteral("nota"), QString(), {});
+    auto s = janela();
+    ui::testing::click(s->btn_Envia);
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|18,21|19,20,22")) << s->memoRetorno().toStdString();
+    EXPECT_EQ(linha(*s, QStringLiteral("Nota Fiscal já recebida pela Ravex (Id 18)")).second, kDestaqueRavex);
+    const auto notas = pedidos(QStringLiteral("nota"));
+    ASSERT_EQ(notas.size(), 3u);
+    EXPECT_EQ(notas[1].status, 409);
+    EXPECT_EQ(notas[1].body, notas[0].body);
+}
+
+// Items' answers cut off: the next send posts each again and takes the id the service holds; the item never
+// sent goes as new.
+TEST_F(MonitoramentoRavex, LostItemAnswersAreSettledByTheNextSendWithTheIdsTheServiceHolds)
+{
+    fake_.script(QStringLiteral("item"), QString(), {RespostaRavex::drop()});
+    auto w = janela();
+    ui::testing::click(w->btn_Envia);
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|18,20|-,-,-")) << w->memoRetorno().toStdString();
+
+    fake_.script(QStringLiteral("item"), QString(), {});
+    auto s = janela();
+    ui::testing::click(s->btn_Envia);
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|18,20|19,22,21")) << s->memoRetorno().toStdString();
+    EXPECT_EQ(linha(*s, QStringLiteral("Item Nota Fiscal já recebido pela Ravex (Id 19)")).second, kDestaqueRavex);
+    EXPECT_EQ(linha(*s, QStringLiteral("Item Nota Fiscal já recebido pela Ravex (Id 21)")).second, kDestaqueRavex);
+    std::vector<int> estados;
+    for (const peers::MonitoringRequest& r : pedidos(QStringLiteral("item")))
+        estados.push_back(r.status);
+    EXPECT_EQ(estados, (std::vector<int>{0, 0, 409, 200, 409}));
+}
+
 TEST_F(MonitoramentoRavex, AStalledTripAndADroppedItemEndTheWalk)
 {
     // The trip's answer never comes: the window's ten seconds, the transport's text in red, vErro.
