@@ -35,6 +35,8 @@ struct FakeTripMonitoring::State : HttpListener {
     // Ravex: the trips cancelled; "trip/delivery" → "number/series" → invoice id; "trip/delivery/invoice" →
     // item sequence → item id.
     QStringList canceladasRavex;
+    // PathFind: the routes confirmed (a release wants one).
+    QStringList rotasConfirmadas;
     std::map<QString, std::map<QString, QString>> notasRavex, itensRavex;
     int proximoIdRavex = 15;
     // What a Ravex registration stores once its answer, scripted or not, accepts it with an id.
@@ -717,8 +719,13 @@ struct FakeTripMonitoring::State : HttpListener {
                 }
                 if (!confirmacaoValida(v, r.route))
                     return recusa(400, QStringLiteral("Esperado: [{\"idRoute\": texto, \"pois\": [texto]}]"));
+                for (int i = 0; i < v.size(); ++i)
+                    if (const sys::json::Value* id = v.at(i).find(QStringLiteral("idRoute")))
+                        rotasConfirmadas << id->text();
                 padrao = QStringLiteral("{\"message\":\"Carregamento confirmado\"}");
             } else if (operacao == QLatin1String("liberar") && comRota && r.method == QLatin1String("POST")) {
+                if (!rotasConfirmadas.contains(r.route))
+                    return recusa(409, QStringLiteral("Rota %1 não confirmada").arg(r.route));
                 statusPadrao = 202;
                 padrao = QStringLiteral("{\"message\":\"Liberação solicitada\"}");
             } else if (operacao == QLatin1String("consultar") && comRota && r.method == QLatin1String("GET")) {
@@ -844,6 +851,12 @@ void FakeTripMonitoring::registerTrafegus(const QString& kind, const QString& ke
 }
 
 void FakeTripMonitoring::setLatency(std::chrono::milliseconds latency) { d_->latenciaMs = int(latency.count()); }
+
+void FakeTripMonitoring::confirmPathFindRoute(const QString& route)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->rotasConfirmadas << route;
+}
 
 void FakeTripMonitoring::registerRavex(const QString& kind, const QString& key, const QString& id)
 {

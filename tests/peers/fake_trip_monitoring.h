@@ -3,7 +3,7 @@
 // provider:
 //   /pathfind/token          POST {"operationCode","userCode","uuid"} (JSON) → {"token": …}; wrong values 401
 //   /pathfind/confirmar      POST [{"idRoute": text, "pois": [text…]}…] → 200; another shape 400
-//   /pathfind/liberar/ID     POST → 202
+//   /pathfind/liberar/ID     POST → 202; a route no confirmation named 409 "Rota ID não confirmada"
 //   /pathfind/consultar/ID   GET → {"status":"DONE"}
 //   /pathfind/reverter/ID    POST → {"status":"REVERTED"}
 //   /ravex/token             POST form password, username, grant_type=password → {"access_token": …}; else 401
@@ -101,6 +101,8 @@ public:
     void forgetTrafegusTrips();
     // A code the risk-management service already knows for a key of a kind ("veiculo", "motorista", …).
     void registerTrafegus(const QString& kind, const QString& key, const QString& code);
+    // A route whose loading PathFind confirmed before (in an earlier run).
+    void confirmPathFindRoute(const QString& route);
     // A carrier the route planner already knows by its CNPJ/CPF (kind "transportadora").
     void registerRavex(const QString& kind, const QString& key, const QString& id);
     std::vector<MonitoringRequest> requests() const;

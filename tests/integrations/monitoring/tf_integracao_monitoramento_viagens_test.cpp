@@ -143,6 +143,7 @@ TEST_F(MonitoramentoPathFind, TheSendConfirmsTheLoadingThenAsksTheReleaseAndTheR
 TEST_F(MonitoramentoPathFind, AReleaseAnsweredWithoutItsStatusAndAPendingConsultation)
 {
     status(QStringLiteral("1"));
+    fake_.confirmPathFindRoute(QStringLiteral("77")); // the loading the shipment's status says was confirmed
     fake_.script(QStringLiteral("liberar"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"message\":\"ok\"}"))});
     auto w = janela();
     ui::testing::click(w->btnCorrige);
@@ -162,6 +163,21 @@ TEST_F(MonitoramentoPathFind, AReleaseAnsweredWithoutItsStatusAndAPendingConsult
     EXPECT_EQ(status(), QStringLiteral("2"));
     EXPECT_EQ(linha(*c, QStringLiteral("Processo de Liberação Viagem pendente no Pathfind")).second, destaque);
     EXPECT_EQ(log().size(), linhas) << "no row for a pending release";
+}
+
+// The stand-in refuses the release of a route whose loading it never confirmed, as PathFind does: the
+// Resolve's red line carries its answer and the shipment stays where it was.
+TEST_F(MonitoramentoPathFind, TheReleaseOfARouteNeverConfirmedIsRefused)
+{
+    status(QStringLiteral("1"));
+    auto w = janela();
+    ui::testing::click(w->btnCorrige);
+    EXPECT_EQ(status(), QStringLiteral("1"));
+    const auto l = linha(*w, QStringLiteral("Rota 77 não confirmada"));
+    EXPECT_EQ(l.second, vermelho) << w->memoRetorno().toStdString();
+    EXPECT_TRUE(l.first.startsWith(QStringLiteral("Atenção! Falha na Liberação da Viagem - "))) << l.first.toStdString();
+    ASSERT_FALSE(fake_.requests().empty());
+    EXPECT_EQ(fake_.requests().back().status, 409);
 }
 
 TEST_F(MonitoramentoPathFind, TheCancellationAsksAndRevertsTheRelease)
