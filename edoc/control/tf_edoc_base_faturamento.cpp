@@ -131,8 +131,6 @@ void TF_eDoc_Base::btnDesfazerClick()
             desfazer.paramByName(QStringLiteral("seq_romaneio")).setAsFloat(campo("SEQUENCIAL_ROMANEIO").asFloat());
             desfazer.paramByName(QStringLiteral("sequencial_pedido")).setAsFloat(campo("SEQUENCIAL_PEDIDO").asFloat());
             desfazer.execSql();
-            if (publicados.insert(romaneio).second)
-                enviarWebhookReclassificacao(QString::number(romaneio), QStringLiteral("D"));
             if (campo("REENTREGA").asString() == QStringLiteral("Não")) {
                 Q_VerificaControle->close();
                 Q_VerificaControle->open();
@@ -141,6 +139,9 @@ void TF_eDoc_Base::btnDesfazerClick()
                     excluirControleICMSSTRetido(campo("SEQUENCIAL_NOTA_SAIDA").asFloat());
                 }
             }
+            // The service hears of the undo last, when nothing of it can fail any more but the commit.
+            if (publicados.insert(romaneio).second)
+                enviarWebhookReclassificacao(QString::number(romaneio), QStringLiteral("D"));
             if (transacao)
                 transacao->commit();
         } catch (...) {

@@ -147,6 +147,21 @@ InsuranceEndorsementSettings InsuranceEndorsementSettings::installation()
     return fromFile(installationSettingsFile());
 }
 
+SafeTraceSettings SafeTraceSettings::fromFile(const QString& path)
+{
+    SafeTraceSettings settings;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return settings;
+    const sys::IniFile file(path);
+    settings.library = file.readString(QStringLiteral("SafeTrace"), QStringLiteral("Library")).trimmed();
+    return settings;
+}
+
+SafeTraceSettings SafeTraceSettings::installation()
+{
+    return fromFile(installationSettingsFile());
+}
+
 PlugBoletoSettings PlugBoletoSettings::fromFile(const QString& path)
 {
     PlugBoletoSettings settings;

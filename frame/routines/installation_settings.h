@@ -73,6 +73,15 @@ struct InsuranceEndorsementSettings {
     static InsuranceEndorsementSettings installation();
 };
 
+// Section [SafeTrace]: Library, the full path of the traceability library (empty: DLLSafeTrace.so in the
+// program's folder).
+struct SafeTraceSettings {
+    QString library;
+
+    static SafeTraceSettings fromFile(const QString& path);
+    static SafeTraceSettings installation();
+};
+
 // Section [PlugBoleto], the bank-slip web service: HostProducao, HostHomologacao (main host, with its port
 // when not the scheme's), HostImpressaoProducao, HostImpressaoHomologacao (the print-file host), Https (1,
 // the default: "https://"; 0 plain "http://"), CaFile as for the postal-code service, CnpjSoftwareHouse,

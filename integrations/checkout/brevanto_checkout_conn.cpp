@@ -39,6 +39,13 @@ const char16_t* const kRecurso = uR"sql(
      fetch first 1 rows only
     )sql";
 
+// An HTTP error's cause: its status and reason, then the body the service gave (none for an empty one).
+QString causaHttp(int status, const QString& corpo)
+{
+    const QString linha = QStringLiteral("HTTP %1%2").arg(status).arg(net::httpStatusText(status));
+    return corpo.trimmed().isEmpty() ? linha : linha + QStringLiteral(": ") + corpo;
+}
+
 } // namespace
 
 TBrevantoCheckoutConn::TBrevantoCheckoutConn(std::shared_ptr<net::HttpTransport> transporte)
@@ -160,16 +167,15 @@ QString TBrevantoCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
                     if (AVerificaVigencia && !ADataVigente && r.status == 404 && AJsonRetorno.trimmed().isEmpty())
                         AJsonRetorno = MontarJsonExpirado();
                     else
-                        falha = QStringLiteral("Erro ao executar ") + AJsonRetorno;
+                        falha = QStringLiteral("Erro ao executar ") + causaHttp(r.status, AJsonRetorno);
                 }
             } catch (const net::ServiceError& e) {
                 AStatusCode = e.kind() == net::ServiceError::Kind::ConnectFailed ? 10061 : 0;
-                falha = QStringLiteral("Erro ao executar ") + AJsonRetorno;
+                falha = QStringLiteral("Erro ao executar ") + net::withoutSecrets(e.message(), pedido.secrets);
             }
         }
     } catch (const std::exception& e) {
-        falha = QStringLiteral("Erro ao executar ") + AJsonRetorno;
-        (void)e;
+        falha = QStringLiteral("Erro ao executar ") + QString::fromUtf8(e.what());
     }
 
     const QString resultado = falha ? MontarJsonErro(*falha) : QStringLiteral("OK");

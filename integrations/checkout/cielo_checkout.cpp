@@ -1,5 +1,6 @@
 #include "integrations/checkout/cielo_checkout.h"
 #include "integrations/checkout/brevanto_checkout_conn.h"
+#include "integrations/registry/registro_envio.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
@@ -355,6 +356,35 @@ void gravarRetornoLink(TBrevantoCheckoutConn& conexao, qint64 pedido, const QStr
     });
 }
 
+// A capture ("V", card state "A") or a cancellation ("C", "C") of status code 1 to 8; any other writes nothing.
+void gravarTransacao(TBrevantoCheckoutConn& conexao, qint64 pedido, bool captura, int codigo,
+                     const QString& valorCentavos)
+{
+    if (codigo < 1 || codigo > 8)
+        return;
+    emBloco(conexao, [&] {
+        atualizarCartaoSituacao(conexao, pedido, captura ? QStringLiteral("A") : QStringLiteral("C"));
+        inserirHistorico(conexao, pedido,
+                         {captura ? QStringLiteral("V") : QStringLiteral("C"), {}, {}, 0, valorCentavos, codigo, {}, {}, {}});
+    });
+}
+
+// The operation letter of the order's latest card-history row (empty without one).
+QString ultimaOperacaoHistorico(TBrevantoCheckoutConn& conexao, qint64 pedido)
+{
+    db::Query q(QString(), conexao.nome());
+    q.setSql(db::sqlLines(uR"sql(
+        SELECT OPERACAO
+          FROM TALMO_VEN.HISTORICO_TRANSACAO_CARTAO
+         WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+         ORDER BY ID_HISTORICO_TRANSACAO_CARTAO DESC
+         FETCH FIRST 1 ROWS ONLY
+        )sql"));
+    q.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setAsInteger(pedido);
+    q.open();
+    return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("OPERACAO")).asString().trimmed();
+}
+
 void gravarRetornoTransacao(TBrevantoCheckoutConn& conexao, qint64 pedido, const QString& letra,
                             const QString& resposta, const QString& valorCentavos)
 {
@@ -378,13 +408,7 @@ void gravarRetornoTransacao(TBrevantoCheckoutConn& conexao, qint64 pedido, const
         if (!motivo.isEmpty())
             throw Falha(QStringLiteral("Erro ao capturar a transação: ") + motivo);
     }
-    if (codigo < 1 || codigo > 8)
-        return;
-    emBloco(conexao, [&] {
-        atualizarCartaoSituacao(conexao, pedido, captura ? QStringLiteral("A") : QStringLiteral("C"));
-        inserirHistorico(conexao, pedido,
-                         {captura ? QStringLiteral("V") : QStringLiteral("C"), {}, {}, 0, valorCentavos, codigo, {}, {}, {}});
-    });
+    gravarTransacao(conexao, pedido, captura, codigo, valorCentavos);
 }
 
 void gravarRetornoPagamentoPedido(TBrevantoCheckoutConn& conexao, qint64 pedido, const QString& letra,
@@ -522,6 +546,46 @@ const Value* procurar(const Value& v, const QString& nome)
     return nullptr;
 }
 
+// The status code of a transaction answer (0 when it has none).
+int codigoStatus(const QString& resposta)
+{
+    try {
+        return texto(objetoDaResposta(resposta).find(QStringLiteral("status"))).toInt();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// After a capture whose answer was lost the payment is read first, once: paid, the capture happened and is
+// written; authorised, nothing was captured and the capture goes (no result); another state ends the capture
+// with the order's state as the service gives it.
+std::optional<QString> conciliarCaptura(TBrevantoCheckoutConn& conexao, const Pedido& p, const QString& chave,
+                                        const QString& ordem, const QString& valorNota, RegistroEnvio& registro,
+                                        QString& resposta)
+{
+    const QString recurso = QStringLiteral("ConsultarPagamentoCheckoutOrderNumber");
+    if (!conexao.RecursoHabilitado(p.idApi, recurso))
+        return registro.linhaSemResposta();
+    int status = 0;
+    const QString resultado = conexao.RequestJson(p.idApi, QStringLiteral("G"), conexao.RetornaNomeServico(p.idApi, recurso),
+                                                  recurso, chave, Value::object(), ordem, status, resposta,
+                                                  QStringLiteral("G"), TAutenticacao::OAUTH2, false, true);
+    if (resultado != QLatin1String("OK"))
+        return resultado;
+    const QString palavra = texto(caminho(objetoDaResposta(resposta), {"payment", "status"}));
+    const int codigo = TCieloCheckout::StatusTransacao(palavra);
+    if (codigo == 2) {
+        gravarTransacao(conexao, p.sequencial, true, codigo, valorNota);
+        registro.responder(SituacaoEnvio::Conciliado, QString::number(codigo), palavra);
+        return QStringLiteral("OK");
+    }
+    if (codigo == 7)
+        return std::nullopt;
+    gravarRetornoPagamentoPedido(conexao, p.sequencial, QStringLiteral("G"), resposta);
+    registro.responder(SituacaoEnvio::Recusado, QString::number(codigo), palavra);
+    return QStringLiteral("Erro ao capturar a transação: pagamento ") + palavra;
+}
+
 } // namespace
 
 QString TCieloCheckout::getCamposJsonString(const QString& AJson, const QString& AValue)
@@ -619,16 +683,38 @@ QString TCieloCheckout::executar(Operacao operacao, const QString& AIdPedido, QS
         case Operacao::Cancelar: parametro = ordem + QStringLiteral("/void") + quantia; break;
         }
 
+        // A capture goes once per order: none when the history already ends in one, and one whose answer
+        // was lost is first asked after at the service.
+        std::unique_ptr<RegistroEnvio> registro;
+        if (operacao == Operacao::Capturar) {
+            if (ultimaOperacaoHistorico(conexao, idPedido) == QLatin1String("V"))
+                return QStringLiteral("OK");
+            registro = std::make_unique<RegistroEnvio>(QStringLiteral("CapturarTransacao"),
+                                                       chave + u'/' + p.orderNumber.trimmed());
+        }
+
         if (conexao.RecursoHabilitado(p.idApi, recurso)) {
             validarToken(conexao, transporte_, p.idApi, chave);
+            if (registro && registro->situacao() == SituacaoEnvio::SemResposta) {
+                const std::optional<QString> conciliada =
+                    conciliarCaptura(conexao, p, chave, ordem, valorNota, *registro, AJsonRetorno);
+                if (conciliada)
+                    return *conciliada;
+            } else if (registro && !registro->reservar()) {
+                return registro->linhaSemResposta();
+            }
             const bool verifica = operacao == Operacao::PagamentosLink;
             const bool vigente = verifica ? preAutorizacaoVigente(conexao, idPedido) : true;
             int status = 0;
             const QString resultado = conexao.RequestJson(
                 p.idApi, letra, conexao.RetornaNomeServico(p.idApi, recurso), recurso, chave, corpo, parametro, status,
                 AJsonRetorno, letra, TAutenticacao::OAUTH2, verifica, vigente);
-            if (resultado != QLatin1String("OK"))
+            if (resultado != QLatin1String("OK")) {
+                // No answer after the request went (time-out, a dropped answer): the record stays as sent.
+                if (registro && status != 0)
+                    registro->responder(SituacaoEnvio::Recusado, QString::number(status), resultado);
                 return resultado;
+            }
         }
 
         switch (operacao) {
@@ -643,7 +729,16 @@ QString TCieloCheckout::executar(Operacao operacao, const QString& AIdPedido, QS
             gravarRetornoPagamentoPedido(conexao, idPedido, QStringLiteral("G"), AJsonRetorno);
             break;
         case Operacao::Capturar:
-            gravarRetornoTransacao(conexao, idPedido, QStringLiteral("U"), AJsonRetorno, valorNota);
+            try {
+                gravarRetornoTransacao(conexao, idPedido, QStringLiteral("U"), AJsonRetorno, valorNota);
+            } catch (const std::exception& e) {
+                // A status the service gave refuses the capture; an answer that cannot be read says nothing.
+                if (registro && codigoStatus(AJsonRetorno) != 0)
+                    registro->responder(SituacaoEnvio::Recusado, {}, textoDe(e));
+                throw;
+            }
+            if (registro)
+                registro->responder(SituacaoEnvio::Respondido, QString::number(codigoStatus(AJsonRetorno)));
             break;
         case Operacao::Cancelar:
             gravarRetornoTransacao(conexao, idPedido, QStringLiteral("D"), AJsonRetorno, valorNota);

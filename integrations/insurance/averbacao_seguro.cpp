@@ -1,7 +1,9 @@
 #include "integrations/insurance/averbacao_seguro.h"
+#include "integrations/registry/registro_envio.h"
 #include "integrations/insurance/atm_web_svr.h"
 #include "integrations/registry/registro_integracoes.h"
 #include "platform/db/query.h"
+#include "platform/net/service_error.h"
 #include "platform/db/sql_text.h"
 #include "platform/xml/document.h"
 #include <QRegularExpression>
@@ -107,9 +109,30 @@ edoc::TXMLAverbacao AverbarCTe(int kind, double id_cte, std::shared_ptr<net::Htt
         return r;
     }
     const std::unique_ptr<ATMWebSvrPortType> servico = GetATMWebSvrPortType(std::move(transporte));
-    const QString resposta =
-        servico->averbaCTe20(envio.usuario, envio.senha, envio.codAtm, kind == 1 ? envio.xmlCteCancel : envio.xmlCte);
-    return InterpretarRetornoAverbacao(resposta);
+    // Recorded before it goes. One sent before whose answer was lost goes again: the service answers a
+    // document it holds with "001" and the earlier protocol, so this send is the question.
+    RegistroEnvio registro(QStringLiteral("averbaCTe20"),
+                           QStringLiteral("%1/%2").arg(qint64(id_cte)).arg(kind == 1 ? QStringLiteral("cancelamento")
+                                                                                     : QStringLiteral("averbacao")));
+    registro.reservar();
+    QString resposta;
+    try {
+        resposta =
+            servico->averbaCTe20(envio.usuario, envio.senha, envio.codAtm, kind == 1 ? envio.xmlCteCancel : envio.xmlCte);
+    } catch (const net::ServiceError& e) {
+        // Nothing reached the service: a later send is a new one.
+        if (e.kind() == net::ServiceError::Kind::ConnectFailed || e.kind() == net::ServiceError::Kind::Untrusted
+            || e.kind() == net::ServiceError::Kind::Configuration)
+            registro.responder(SituacaoEnvio::Recusado, {}, e.message());
+        throw;
+    }
+    // An answer that cannot be read leaves the record as sent.
+    const edoc::TXMLAverbacao r = InterpretarRetornoAverbacao(resposta);
+    const SituacaoEnvio situacao = r.tipoRetorno == edoc::TTipoRetorno::trErroAverbacao ? SituacaoEnvio::Recusado
+                                   : r.CodigoErro == QLatin1String("001")               ? SituacaoEnvio::Conciliado
+                                                                                         : SituacaoEnvio::Respondido;
+    registro.responder(situacao, r.ProtocoloAverbacao, r.CodigoErro);
+    return r;
 }
 
 void instalarAverbacaoSeguro()

@@ -221,7 +221,9 @@ private:
     // Opens Q_ParametrosIntegracao; writes the credentials and resource lines (recorded failures); true when
     // both hold.
     bool recursoConfigurado(double AIdAPI, const QString& ARecurso, const QString& rotulo);
-    Resposta enviar(const QByteArray& metodo, const QString& url, const QByteArray& corpo, const QByteArray& tipo);
+    // corpoMostrado: what the hidden request memo shows instead of a body that holds a secret.
+    Resposta enviar(const QByteArray& metodo, const QString& url, const QByteArray& corpo, const QByteArray& tipo,
+                    const QString& corpoMostrado = {});
     void tratarFalhaBotao(const std::exception& e, bool comStatus, bool recursoDoRegistro);
     void executarBotao(const QString& acao, void (TF_IntegracaoMonitoramentoViagens::*operacao)(double, const QString&),
                        bool comStatus, bool recursoDoRegistro);
@@ -251,6 +253,7 @@ private:
     QString codigoRetornado_;
     std::vector<std::pair<QByteArray, QByteArray>> autorizacao_; // the authenticator attached last
     QStringList segredos_;
+    QStringList hostsAvisados_; // hosts already warned of credentials over plain http
     int statusResposta_ = 0;
 };
 

@@ -6,6 +6,8 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/sys/json.h"
+#include "platform/ui/abort.h"
+#include <QRegularExpression>
 #include "platform/ui/color_names.h"
 
 namespace integrations {
@@ -48,6 +50,16 @@ void idRavex(const char* tabela, const char* coluna, const char* chave, const QV
     q.execSql();
 }
 
+// The id in the service's refusal of an invoice or item it already holds (409, "… já cadastrad… (Id N)"),
+// empty for any other answer.
+QString idJaRecebido(int status, const QString& resposta)
+{
+    static const QRegularExpression tido(QStringLiteral("já cadastrad[ao] n[ao] (?:entrega|nota) \\(Id ([0-9]+)\\)"));
+    if (status != 409)
+        return {};
+    return tido.match(resposta).captured(1);
+}
+
 } // namespace
 
 void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& vProcesso)
@@ -84,6 +96,7 @@ void TF_IntegracaoMonitoramentoViagens::enviarViagemRavex(double AIdAPI)
     }
     if (!localizarViagemFaturadaIdentificador(AIdAPI, QStringLiteral("localizarViagemFaturadaIdentificador")))
         return;
+    abrirRavex(*Q_ViagemFaturada, vCodigoEmpresa, vSequencialRomaneio);
     const QString idAntes = campoRavex(*Q_ViagemFaturada, "ID_MONITORAMENTO");
     if (idAntes == QLatin1String("0") || idAntes.isEmpty()) {
         if (!enviarViagemFaturada(AIdAPI, QStringLiteral("enviarViagemFaturada")))
@@ -154,6 +167,14 @@ bool TF_IntegracaoMonitoramentoViagens::localizarViagemFaturadaIdentificador(dou
     op.metodo = "GET";
     op.envioEhUrl = true;
     op.sucessoTexto = sucessoRavex;
+    // The trip the service holds (an earlier send whose answer was lost) is written back, so that it is not
+    // posted a second time.
+    op.membroGravado = QStringLiteral("data");
+    op.membroGravadoEmQualquerNivel = true;
+    op.gravar = [this] {
+        idRavex("TALMO_VEN.ROMANEIO", "ID_VIAGEM_MONITORAMENTO", "SEQUENCIAL_ROMANEIO", qint64(vSequencialRomaneio),
+                codigoRetornado());
+    };
     op.linhaSucesso = [this] { exibirLog(QStringLiteral("Viagem Faturada encontrada"), verdeRavex()); };
     op.identificadorLog = QStringLiteral("Localiza Viagem Faturada");
     op.chave = identificador;
@@ -354,6 +375,16 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double AIdAPI, const 
                 codigoRetornado());
     };
     op.linhaSucesso = [this] { exibirLog(QStringLiteral("Nota Fiscal enviada com sucesso"), verdeRavex()); };
+    // An invoice the delivery already holds (an earlier send whose answer was lost): its id is written back and
+    // the walk goes on to its items; any other refusal ends it as before.
+    op.senao = [this](int status, const QString& resposta) {
+        const QString id = idJaRecebido(status, resposta);
+        if (id.isEmpty())
+            ui::abort();
+        idRavex("TALMO_NFE.NOTA_FISCAL", "ID_INTEGRACAO_MONITORAMENTO", "ID_NOTA_FISCAL", qint64(vSequencialNota), id);
+        exibirLog(QStringLiteral("Nota Fiscal já recebida pela Ravex (Id ") + id + u')', destaqueRavex());
+        return true;
+    };
     op.identificadorLog = QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído");
     op.chave = QString::number(qint64(vSequencialNota));
     op.rotuloFalha = QStringLiteral("enviarNotasFiscais");
@@ -437,7 +468,13 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(double AIdAPI, c
     op.linhaSucesso = [this] { exibirLog(QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."), verdeRavex()); };
     op.identificadorLog = QStringLiteral("Envio Itens da Nota Fiscal Concluído");
     op.chave = QString::number(qint64(vSequencialItemNota));
-    op.senao = [this](int, const QString& resposta) {
+    op.senao = [this](int status, const QString& resposta) {
+        // An item the invoice already holds: its id written back.
+        if (const QString id = idJaRecebido(status, resposta); !id.isEmpty()) {
+            idRavex("TALMO_NFE.ITEM_NOTA", "ID_INTEGRACAO_MONITORAMENTO", "ID_ITEM_NOTA", qint64(vSequencialItemNota), id);
+            exibirLog(QStringLiteral("Item Nota Fiscal já recebido pela Ravex (Id ") + id + u')', destaqueRavex());
+            return true;
+        }
         exibirLog(resposta, vermelhoRavex());
         return true;
     };

@@ -2,6 +2,7 @@
 // login) and the common REST operation every provider's operations are rows of.
 #include "frame/routines/installation_settings.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
+#include <QUrl>
 #include "integrations/monitoring/monitoramento_log.h"
 #include "integrations/registry/registro_integracoes.h"
 #include "platform/db/database.h"
@@ -203,12 +204,15 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const QStrin
     } else {
         const bool ravex = L == QLatin1String("X");
         QByteArray corpo;
-        QString envio;
+        QString envio, mostrado;
         if (ravex) {
             corpo = net::formBody({{QStringLiteral("password"), senha},
                                    {QStringLiteral("username"), usuario},
                                    {QStringLiteral("grant_type"), QStringLiteral("password")}});
             envio = QStringLiteral("{}");
+            mostrado = QString::fromUtf8(net::formBody({{QStringLiteral("password"), kMascara},
+                                                        {QStringLiteral("username"), usuario},
+                                                        {QStringLiteral("grant_type"), QStringLiteral("password")}}));
         } else {
             sys::json::Value v = sys::json::Value::object();
             v.insert(QStringLiteral("operationCode"), sys::json::Value::string(campo(*Q_ParametrosIntegracao, "OPERADOR")));
@@ -217,12 +221,14 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const QStrin
             corpo = sys::json::write(v);
             v.insert(QStringLiteral("uuid"), sys::json::Value::string(kMascara));
             envio = QString::fromUtf8(sys::json::write(v));
+            mostrado = envio;
         }
         Resposta resposta;
         QString novo;
         try {
             resposta = enviar("POST", campo(*Q_ParametrosIntegracao, "RECURSO"), corpo,
-                              ravex ? QByteArray("application/x-www-form-urlencoded") : QByteArray("application/json"));
+                              ravex ? QByteArray("application/x-www-form-urlencoded") : QByteArray("application/json"),
+                              mostrado);
             const std::optional<sys::json::Value> doc = objeto(resposta.texto);
             const sys::json::Value* membro = doc ? doc->find(ravex ? QStringLiteral("access_token") : QStringLiteral("token"))
                                                  : nullptr;
@@ -265,7 +271,8 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const QStrin
 
 TF_IntegracaoMonitoramentoViagens::Resposta TF_IntegracaoMonitoramentoViagens::enviar(const QByteArray& metodo, const QString& url,
                                                                                      const QByteArray& corpo,
-                                                                                     const QByteArray& tipo)
+                                                                                     const QByteArray& tipo,
+                                                                                     const QString& corpoMostrado)
 {
     const frame::IntegrationSettings ajustes = frame::IntegrationSettings::installation();
     net::HttpRequest r;
@@ -285,7 +292,18 @@ TF_IntegracaoMonitoramentoViagens::Resposta TF_IntegracaoMonitoramentoViagens::e
     r.secrets = segredos_;
     r.body = corpo;
     statusResposta_ = 0;
-    mmRequest->setText(QString::fromUtf8(corpo));
+    mmRequest->setText(corpoMostrado.isEmpty() ? QString::fromUtf8(corpo) : corpoMostrado);
+    // Credentials in clear over the network: said once per host (the machine's own address excepted).
+    const QUrl destino(url);
+    const bool credenciais = !corpoMostrado.isEmpty() || !segredos_.isEmpty();
+    if (credenciais && destino.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        && destino.host() != QLatin1String("127.0.0.1") && !hostsAvisados_.contains(destino.host())) {
+        hostsAvisados_ << destino.host();
+        exibirLog(QStringLiteral("Atenção: credenciais enviadas sem criptografia (http://) para %1; "
+                                 "configure o endereço com https://.")
+                      .arg(destino.host()),
+                  vermelho());
+    }
     const net::HttpResponse resposta = transport_->send(metodo, r);
     statusResposta_ = resposta.status;
     // A reply that echoes the credentials shows, logs and stores them masked.

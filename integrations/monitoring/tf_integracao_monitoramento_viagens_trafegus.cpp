@@ -3,6 +3,7 @@
 // cancellation. Every request carries the installation's application code (enviar).
 #include "integrations/monitoring/monitoramento_log.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
+#include "integrations/registry/registro_envio.h"
 #include "integrations/registry/registro_integracoes.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -740,10 +741,46 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(double AIdAPI, const QStri
     QByteArray corpo;
     QString lista;
     Resposta resposta;
+    // The trip is recorded before it goes; one sent before whose answer was lost is asked for by its
+    // external code (the shipment) and posted again only when the service does not hold it.
+    RegistroEnvio registro(QStringLiteral("Trafegus viagem"), romaneio);
+    const auto gravarViagem = [&](const QString& codigo) {
+        db::Query q(QStringLiteral("Q_GravaViagemTrafegus"));
+        q.setSql(QStringLiteral("UPDATE TALMO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '1', ID_VIAGEM_TRAFEGUS = :ID"
+                                " WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO"));
+        q.paramByName(QStringLiteral("ID")).setAsString(codigo);
+        q.paramByName(QStringLiteral("ROMANEIO")).setAsInteger(qint64(vSequencialRomaneio));
+        q.execSql();
+        exibirLog(QStringLiteral("Viagem enviado com sucesso!"), verdeTrafegus());
+        vMsgRetorno = QStringLiteral("Sucesso");
+        vViagemFaturada = true;
+    };
     try {
         corpo = MensagemViagemTrafegus();
         vMsgRetorno.clear();
-        resposta = enviar("POST", url, corpo, "application/json");
+        if (!registro.reservar()) {
+            exibirLog(QStringLiteral("Viagem do romaneio %1 enviada antes sem resposta: consultando o serviço").arg(romaneio),
+                      pretoTrafegus());
+            const Resposta consulta = enviar("GET", url + QStringLiteral("/externo/") + net::encodePathSegment(romaneio), {},
+                                             "application/json");
+            const QString existente = getCamposJsonString(consulta.texto, QStringLiteral("cod_viagem"));
+            if (consulta.status >= 200 && consulta.status <= 299 && !existente.isEmpty()) {
+                vStatusCode = consulta.status;
+                gravarViagem(existente);
+                registro.responder(SituacaoEnvio::Conciliado, existente);
+                GravarLogIntegracao(ARecurso, 0, QStringLiteral("InserirViagem Romaneio: ") + romaneio, consulta.texto,
+                                    QString::fromUtf8(corpo), romaneio, consulta.status, AIdAPI);
+                return true;
+            }
+        }
+        try {
+            resposta = enviar("POST", url, corpo, "application/json");
+        } catch (const net::ServiceError& e) {
+            // Refused before it went: nothing there. Any other failure may have left the trip there.
+            if (e.kind() == net::ServiceError::Kind::ConnectFailed || e.kind() == net::ServiceError::Kind::Untrusted)
+                registro.responder(SituacaoEnvio::Recusado, {}, e.message());
+            throw;
+        }
         sys::json::Value doc;
         try {
             doc = sys::json::parse(resposta.texto.toUtf8());
@@ -758,18 +795,12 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(double AIdAPI, const QStri
         const QString codigo = getCamposJsonString(resposta.texto, QStringLiteral("cod_viagem"));
         if (!codigo.isEmpty()) {
             vStatusCode = resposta.status;
-            db::Query q(QStringLiteral("Q_GravaViagemTrafegus"));
-            q.setSql(QStringLiteral("UPDATE TALMO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '1', ID_VIAGEM_TRAFEGUS = :ID"
-                                    " WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO"));
-            q.paramByName(QStringLiteral("ID")).setAsString(codigo);
-            q.paramByName(QStringLiteral("ROMANEIO")).setAsInteger(qint64(vSequencialRomaneio));
-            q.execSql();
-            exibirLog(QStringLiteral("Viagem enviado com sucesso!"), verdeTrafegus());
-            vMsgRetorno = QStringLiteral("Sucesso");
-            vViagemFaturada = true;
+            gravarViagem(codigo);
+            registro.responder(SituacaoEnvio::Respondido, codigo);
             GravarLogIntegracao(ARecurso, 0, QStringLiteral("InserirViagem Romaneio: ") + romaneio, resposta.texto,
                                 QString::fromUtf8(corpo), romaneio, resposta.status, AIdAPI);
         } else {
+            registro.responder(SituacaoEnvio::Recusado, QString::number(resposta.status), lista);
             exibirLog(lista, vermelhoTrafegus());
             vErro = true;
             vMsgRetorno = QStringLiteral("Falha");
@@ -778,6 +809,9 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(double AIdAPI, const QStri
         }
         return true;
     } catch (const std::exception&) {
+        // The service answered (a refusal): a later send is a new one.
+        if (resposta.status > 0 && registro.situacao() == SituacaoEnvio::SemResposta)
+            registro.responder(SituacaoEnvio::Recusado, QString::number(resposta.status), lista);
         recursoEmCurso_ = ARecurso;
         vStatusCode = resposta.status;
         vRecurso = QStringLiteral("enviarViagem");

@@ -29,6 +29,9 @@ ConexaoIntegracao::ConexaoIntegracao(bool definirEmpresa, const QString& nome)
     for (const QString& nome : {QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("PASSWORD"),
                                 QStringLiteral("DEFAULT COMPANY")})
         database_->setParam(nome, compartilhada.param(nome));
+    // "Data_Base" given a host's connection instead of its parameters: the same database, by its address.
+    if (compartilhada.param(QStringLiteral("SERVER NAME")).trimmed().isEmpty() && compartilhada.handle())
+        database_->setParam(QStringLiteral("SERVER NAME"), compartilhada.handle()->conninfo());
     database_->open();
 }
 

@@ -1,7 +1,9 @@
 #include "integrations/traceability/safetrace_envio.h"
+#include "frame/routines/installation_settings.h"
 #include "edoc/api/integracoes_faturamento.h"
 #include "frame/routines/database_routines.h"
 #include "integrations/registry/conexao_integracao.h"
+#include "integrations/registry/registro_envio.h"
 #include "integrations/traceability/safetrace_mensagem.h"
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
@@ -96,11 +98,14 @@ void gravarLinha(const QString& tabela, const QString& colunaChave, const QStrin
     i.execSql();
 }
 
+// The folder given for the run, else the installation's [SafeTrace] Library, else the program's folder.
 QString caminhoBiblioteca()
 {
-    const QString pasta =
-        pastaBibliotecaSafeTrace().isEmpty() ? QCoreApplication::applicationDirPath() : pastaBibliotecaSafeTrace();
-    return QDir(pasta).filePath(QStringLiteral("DLLSafeTrace.so"));
+    if (!pastaBibliotecaSafeTrace().isEmpty())
+        return QDir(pastaBibliotecaSafeTrace()).filePath(QStringLiteral("DLLSafeTrace.so"));
+    if (const QString configurada = frame::SafeTraceSettings::installation().library; !configurada.isEmpty())
+        return configurada;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("DLLSafeTrace.so"));
 }
 
 } // namespace
@@ -148,11 +153,37 @@ QString EnviarXMLSafeTrace(const QString& url, const QString& usuario, const QSt
         q.paramByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).setAsFloat(SequencialRomaneio);
         q.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setAsFloat(SequencialPedido);
         q.open();
+        // The order is recorded before it goes. The library's answer does not tell a refusal from a lost
+        // answer, so a "FALHA" leaves the record without answer; the next send of that order posts again and
+        // the service's "já recebido" then settles it as held. An order the service took is not posted again.
+        RegistroEnvio registro(QStringLiteral("SafeTrace pedido"), QString::number(qint64(SequencialPedido)));
         for (q.first(); !q.eof(); q.next()) {
+            const SituacaoEnvio antes = registro.situacao();
+            if (antes == SituacaoEnvio::Respondido || antes == SituacaoEnvio::Conciliado) {
+                respostas << QStringLiteral("OK");
+                continue;
+            }
             QString texto;
             for (const QString& linha : q.fieldByName(QStringLiteral("XML_REMESSA")).asString().split(u'\n'))
                 texto += QString(linha).remove(u'\r') + QStringLiteral("\r\n");
-            respostas << ExecutarEnvioXMLSafeTrace(url, texto, usuario, senha);
+            const bool semResposta = !registro.reservar();
+            QString resposta;
+            try {
+                resposta = ExecutarEnvioXMLSafeTrace(url, texto, usuario, senha);
+            } catch (const std::exception& e) {
+                // the library was not reached: nothing went out this time (an earlier send may still be owed)
+                if (!semResposta)
+                    registro.responder(SituacaoEnvio::Recusado, {}, mensagemDe(e));
+                throw;
+            }
+            if (!resposta.toUpper().contains(QLatin1String("FALHA")))
+                registro.responder(SituacaoEnvio::Respondido, {}, resposta);
+            else if (semResposta && resposta.contains(QStringLiteral("já recebido"))) {
+                registro.responder(SituacaoEnvio::Conciliado, {}, resposta);
+                resposta = QStringLiteral("OK");
+            } else
+                registro.responder(SituacaoEnvio::SemResposta, {}, resposta);
+            respostas << resposta;
         }
     }
     return respostas.join(QStringLiteral(", "));

@@ -1,6 +1,7 @@
 #include "integrations/trips/integracao_monitoramento.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/installation_settings.h"
+#include "integrations/registry/registro_envio.h"
 #include "integrations/trips/viagem_ravex.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -8,6 +9,7 @@
 #include "platform/net/service_error.h"
 #include "platform/net/soap_client.h"
 #include "platform/xml/element.h"
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace integrations {
@@ -120,6 +122,34 @@ QString GerarXMLServico(const QString& operacao, bool requisicao, const QString&
     return QString::fromUtf8(envelope.toBytes(true));
 }
 
+// Sends one operation under its record: recorded before it goes; an answer lost after a send leaves it as
+// sent. A send after one that got no answer is answered by the service's refusal of what it holds ("… (Id N)"),
+// which settles it with that Id.
+Retorno chamarRegistrado(const Parametros& p, const QString& operacao, const xml::Element& corpo, RegistroEnvio& registro,
+                         int idCancelado = 0)
+{
+    const bool semResposta = !registro.reservar();
+    Retorno resposta;
+    try {
+        resposta = chamar(p, operacao, corpo);
+    } catch (const net::ServiceError& e) {
+        if (e.kind() == net::ServiceError::Kind::ConnectFailed || e.kind() == net::ServiceError::Kind::Untrusted
+            || e.kind() == net::ServiceError::Kind::Configuration)
+            registro.responder(SituacaoEnvio::Recusado, {}, e.message());
+        throw;
+    }
+    static const QRegularExpression jaTomada(QStringLiteral("já (importada|cancelada)(?: \\(Id ([0-9]+)\\))?"));
+    const QRegularExpressionMatch m = jaTomada.match(resposta.mensagem);
+    if (resposta.id <= 0 && semResposta && m.hasMatch()) {
+        resposta.id = m.captured(1) == QLatin1String("importada") ? m.captured(2).toInt() : idCancelado;
+        registro.responder(SituacaoEnvio::Conciliado, QString::number(resposta.id), resposta.mensagem);
+        return resposta;
+    }
+    registro.responder(resposta.id > 0 ? SituacaoEnvio::Respondido : SituacaoEnvio::Recusado, QString::number(resposta.id),
+                       resposta.mensagem);
+    return resposta;
+}
+
 QString textoFalha(const std::exception& e, const QString& senha)
 {
     QString t = QString::fromUtf8(e.what());
@@ -155,7 +185,8 @@ edoc::EnvioViagemRavex EnviarViagemRavex(double CodigoEmpresa, double Sequencial
         corpo.append(QStringLiteral("Login"), p.usuario);
         corpo.append(QStringLiteral("Senha"), p.senha);
         viagem::escreverRequisicao(corpo, v);
-        const Retorno resposta = chamar(p, QStringLiteral("ImportarViagem"), corpo);
+        RegistroEnvio registro(QStringLiteral("ImportarViagem"), QString::number(qint64(SequencialRomaneio)));
+        const Retorno resposta = chamarRegistrado(p, QStringLiteral("ImportarViagem"), corpo, registro);
         r.xmlRetorno = GerarXMLServico(QStringLiteral("ImportarViagem"), false, ns, p.usuario, nullptr, &resposta);
         r.codigo = resposta.id;
         r.mensagem = QString::number(resposta.id) + QStringLiteral(" - ") + resposta.mensagem;
@@ -184,7 +215,8 @@ edoc::CancelamentoViagemRavex CancelarViagemRavex(int IdViagem, const QString& I
         corpo.append(QStringLiteral("Identificador"), Identificador);
         corpo.append(QStringLiteral("Cnpj"), Cnpj);
         corpo.append(QStringLiteral("Anomalia"), p.codigoCancelamento);
-        const Retorno resposta = chamar(p, QStringLiteral("CancelarViagem"), corpo);
+        RegistroEnvio registro(QStringLiteral("CancelarViagem"), Identificador + u'/' + QString::number(IdViagem));
+        const Retorno resposta = chamarRegistrado(p, QStringLiteral("CancelarViagem"), corpo, registro, IdViagem);
         r.retorno = GerarXMLServico(QStringLiteral("CancelarViagem"), false, ns, p.usuario, nullptr, &resposta);
         r.codigo = resposta.id;
         r.mensagem = QString::number(resposta.id) + QStringLiteral(" - ") + resposta.mensagem;

@@ -1,4 +1,5 @@
 #include "integrations/webhooks/reclassificacao.h"
+#include "integrations/registry/registro_envio.h"
 #include "edoc/api/reclassificacao.h"
 #include "integrations/registry/dataset_json.h"
 #include "integrations/registry/registro_integracoes.h"
@@ -206,6 +207,22 @@ TReclassificacao::TReclassificacao(std::shared_ptr<net::HttpTransport> transport
 {
 }
 
+namespace {
+
+// A JSON answer with a "status" other than "OK".
+bool recusou(const QString& resposta)
+{
+    try {
+        const sys::json::Value v = sys::json::parse(resposta.toUtf8());
+        const sys::json::Value* status = v.isObject() ? v.find(QStringLiteral("status")) : nullptr;
+        return status && status->isString() && status->text() != QLatin1String("OK");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 QString TReclassificacao::Post_Reclassificacao(const QString& AId_Reclassificacao, const QString& AOperacao,
                                                const QString& ATipoReclassificacao, const QString& AJsonRetorno)
 {
@@ -237,9 +254,31 @@ QString TReclassificacao::Post_Reclassificacao(const QString& AId_Reclassificaca
         dados.insert(QStringLiteral("itens"), std::move(lista));
         documento.insert(QStringLiteral("dados"), std::move(dados));
 
+        // Recorded before it goes; one sent before without an answer is asked after first.
+        const QString servico = conexao.RetornaNomeServico(kApi, kRecurso);
+        RegistroEnvio registro(QStringLiteral("Webhook ") + kRecurso,
+                               TConexao::RetornaOperacao(AOperacao) + u'/' + AId_Reclassificacao.trimmed());
+        if (!registro.reservar() && conexao.ConsultarDocumento(kApi, servico, documento)) {
+            registro.responder(SituacaoEnvio::Conciliado);
+            return QStringLiteral("OK");
+        }
         int status = 0;
-        return conexao.RequestJson(kApi, QStringLiteral("I"), conexao.RetornaNomeServico(kApi, kRecurso),
-                                   AId_Reclassificacao, documento, status, AOperacao, AJsonRetorno);
+        QString resultado;
+        try {
+            resultado = conexao.RequestJson(kApi, QStringLiteral("I"), servico, AId_Reclassificacao, documento, status,
+                                            AOperacao, AJsonRetorno);
+        } catch (const FalhaIntegracao& e) {
+            // An answer whose status refuses the document is a refusal; no answer, or one that says nothing
+            // clear, leaves it as sent and the next send asks first.
+            if (recusou(conexao.UltimaResposta()))
+                registro.responder(SituacaoEnvio::Recusado, QString::number(status), e.mensagem());
+            throw;
+        }
+        if (status >= 200 && status <= 299)
+            registro.responder(SituacaoEnvio::Respondido, QString::number(status));
+        else if (status > 0)
+            registro.responder(SituacaoEnvio::Recusado, QString::number(status), resultado);
+        return resultado;
     } catch (const FalhaIntegracao& e) {
         return e.mensagem();
     } catch (const std::exception& e) {

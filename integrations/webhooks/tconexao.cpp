@@ -1,4 +1,6 @@
 #include "integrations/webhooks/tconexao.h"
+#include <QUrl>
+#include <QUrlQuery>
 #include "frame/routines/database_routines.h"
 #include "frame/routines/installation_settings.h"
 #include "integrations/registry/registro_integracoes.h"
@@ -99,15 +101,8 @@ sys::json::Value TConexao::RetornaHeadJson(const QString& ADocumento, const QStr
     return head;
 }
 
-QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
-                              const QString& Aid_integracao, const sys::json::Value& AJson, int& AStatusCode,
-                              const QString& AMetodoLog, const QString& AJsonRetorno)
+std::optional<net::HttpRequest> TConexao::montarPedido(const QString& ANomeApi, const QString& AServico)
 {
-    const QByteArray corpo = sys::json::write(AJson);
-    const QString envio = QString::fromUtf8(corpo);
-    const int metodo = IndiceOperacao(AOperacao);
-    const int indiceLog = IndiceOperacao(AMetodoLog);
-
     auto api = consulta(conexao_.nome(), db::sqlLines(uR"sql(
         select id_integracao_api, nome, url, trim(usuario) usuario, trim(senha) senha
           from talmo_mat.integracao_api
@@ -117,7 +112,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
     api->open();
     QString url = api->isEmpty() ? QString() : api->fieldByName(QStringLiteral("url")).asString().trimmed();
     if (url.isEmpty())
-        return MontarJsonErro(QStringLiteral("URL API não informado."));
+        return std::nullopt;
     if (url.endsWith(u'/'))
         url.chop(1);
 
@@ -130,12 +125,48 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                       {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};
     net::basicAuthorization(pedido, api->fieldByName(QStringLiteral("usuario")).asString(),
                             api->fieldByName(QStringLiteral("senha")).asString());
-    pedido.body = corpo;
     pedido.timeouts = settings.timeouts;
     pedido.caFile = settings.caFile;
     api->close();
 
+    return pedido;
+}
+
+bool TConexao::ConsultarDocumento(const QString& ANomeApi, const QString& AServico, const sys::json::Value& ACabecalho)
+{
+    std::optional<net::HttpRequest> pedido = montarPedido(ANomeApi, AServico);
+    if (!pedido)
+        throw FalhaIntegracao(QStringLiteral("URL API não informado."));
+    QUrlQuery pergunta;
+    for (const char* membro : {"documento", "operacao", "id_integracao"})
+        if (const sys::json::Value* v = ACabecalho.find(QLatin1String(membro)))
+            pergunta.addQueryItem(QLatin1String(membro), QString::fromUtf8(QUrl::toPercentEncoding(v->text())));
+    pedido->url += u'?' + pergunta.toString(QUrl::FullyEncoded);
+    const net::HttpResponse r = idHTTP_->send("GET", *pedido);
+    if (r.status == 200)
+        return true;
+    if (r.status == 404)
+        return false;
+    throw FalhaIntegracao(QStringLiteral("HTTP %1%2").arg(r.status).arg(net::httpStatusText(r.status)));
+}
+
+QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
+                              const QString& Aid_integracao, const sys::json::Value& AJson, int& AStatusCode,
+                              const QString& AMetodoLog, const QString& AJsonRetorno)
+{
+    const QByteArray corpo = sys::json::write(AJson);
+    const QString envio = QString::fromUtf8(corpo);
+    const int metodo = IndiceOperacao(AOperacao);
+    const int indiceLog = IndiceOperacao(AMetodoLog);
+
+    std::optional<net::HttpRequest> montado = montarPedido(ANomeApi, AServico);
+    if (!montado)
+        return MontarJsonErro(QStringLiteral("URL API não informado."));
+    net::HttpRequest& pedido = *montado;
+    pedido.body = corpo;
+
     QString resposta;
+    ultimaResposta_.clear();
     std::optional<Falha> falha;
     try {
         if (metodo == 0 || metodo == 1 || metodo == 3) {
@@ -156,6 +187,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                 return resultado;
             }
             resposta = texto;
+            ultimaResposta_ = texto;
         }
         const qsizetype chave = resposta.indexOf(QLatin1String("\"mensagem\""));
         if (chave >= 0)

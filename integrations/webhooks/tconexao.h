@@ -3,7 +3,9 @@
 // the call into the integration log. Used for one document and freed; it opens a database connection of
 // its own when created (the log rows stay whatever the caller's transaction does).
 #include "integrations/registry/conexao_integracao.h"
+#include "platform/net/http_transport.h"
 #include "platform/sys/json.h"
+#include <optional>
 #include <QString>
 #include <memory>
 
@@ -49,10 +51,21 @@ public:
                              int AStatus, const QString& AJsonEnvio, const QString& AJsonRetorno,
                              const QString& AChave, const QString& AMensagemErro = {});
 
+    // Asks the endpoint whether it holds the document of this head ("documento", "operacao",
+    // "id_integracao"): GET of the service path with them as query parameters, 200 it does, 404 it does not;
+    // any other answer or a transport failure raises.
+    bool ConsultarDocumento(const QString& ANomeApi, const QString& AServico, const sys::json::Value& ACabecalho);
+
     db::Database& Conexao() { return conexao_.database(); }
+    // The body of the last successful HTTP answer of RequestJson (empty when none came).
+    const QString& UltimaResposta() const { return ultimaResposta_; }
 
 private:
+    // The request to the API's address + "/" + AServico with its headers and credentials; none without a URL.
+    std::optional<net::HttpRequest> montarPedido(const QString& ANomeApi, const QString& AServico);
+
     ConexaoIntegracao conexao_;
+    QString ultimaResposta_;
     std::shared_ptr<net::HttpTransport> idHTTP_;
 };
 

@@ -179,6 +179,32 @@ struct FakeCheckoutService::State : HttpListener {
         return v;
     }
 
+    // What the service refuses of a capture or a void, each a row: empty when it takes it.
+    static QString recusaTransacao(const Order& o, bool captura, const QString& quantia)
+    {
+        const QString situacao = o.statusWord.toUpper();
+        static const QStringList finalizadas = {QStringLiteral("CANCELED"), QStringLiteral("CANCELADO"),
+                                                QStringLiteral("VOIDED"),   QStringLiteral("ANULADO"),
+                                                QStringLiteral("DENIED"),   QStringLiteral("NEGADO"),
+                                                QStringLiteral("EXPIRED"),  QStringLiteral("EXPIRADO"),
+                                                QStringLiteral("CHARGEBACK")};
+        const struct {
+            bool recusa;
+            QString texto;
+        } linhas[] = {
+            {o.voided, QStringLiteral("Transaction already voided")},
+            {finalizadas.contains(situacao), QStringLiteral("Transaction is %1").arg(o.statusWord)},
+            {captura && !o.capturedAmount.isEmpty(), QStringLiteral("Transaction already captured")},
+            {captura && (situacao == QLatin1String("PENDING") || situacao == QLatin1String("PENDENTE")),
+             QStringLiteral("Transaction not authorized")},
+            {quantia.toLongLong() > o.unitPrice.toLongLong(), QStringLiteral("Amount above the authorized amount")},
+        };
+        for (const auto& l : linhas)
+            if (l.recusa)
+                return l.texto;
+        return {};
+    }
+
     // Answers a scripted special; true when it did.
     bool especial(Special s, httplib::Response& res, std::unique_lock<std::mutex>& lock, CheckoutRequest& r)
     {
@@ -189,6 +215,8 @@ struct FakeCheckoutService::State : HttpListener {
         case Special::EchoAuthorization:
             erro(res, 500, QStringLiteral("Falha com a credencial %1").arg(r.authorization));
             break;
+        case Special::DropAnswer:
+        case Special::Malformed: return false;
         case Special::Stall:
             r.status = 0;
             requests.push_back(r);
@@ -305,14 +333,31 @@ struct FakeCheckoutService::State : HttpListener {
                 erro(res, 404, QStringLiteral("Order not found"));
                 return fim();
             }
-            if (especial(ordem->second.special, res, lock, r))
+            const Special depois = ordem->second.special;
+            if (depois != Special::DropAnswer && depois != Special::Malformed && especial(depois, res, lock, r))
                 return;
+            // What the operation did is kept; the scripted answer then replaces what it said.
+            const auto responder = [&] {
+                if (depois == Special::Malformed) {
+                    res.status = 200;
+                    res.set_content("{\"status\": 2, \"returnMessage\": ", "application/json");
+                } else if (depois == Special::DropAnswer) {
+                    r.status = 0;
+                    requests.push_back(r);
+                    res.status = 200;
+                    res.body.clear();
+                    res.set_content_provider(4096, "application/json",
+                                             [](size_t, size_t, httplib::DataSink&) { return false; });
+                    return;
+                }
+                fim();
+            };
             if (s->size() == 1) {
                 if (r.method != QLatin1String("GET"))
                     erro(res, 405, QStringLiteral("Method not allowed"));
                 else
                     json(res, 200, respostaPedido(ordem->second));
-                return fim();
+                return responder();
             }
             const QString acao = s->at(1);
             if (acao != QLatin1String("capture") && acao != QLatin1String("void")) {
@@ -323,22 +368,36 @@ struct FakeCheckoutService::State : HttpListener {
                 erro(res, 405, QStringLiteral("Method not allowed"));
                 return fim();
             }
+            QString quantia = ordem->second.unitPrice;
             if (!r.query.isEmpty()) {
                 const QStringList par = r.query.split(u'=');
                 if (par.size() != 2 || par.at(0) != QLatin1String("amount") || !digitos(par.at(1))) {
                     erro(res, 400, QStringLiteral("amount must be digits"));
                     return fim();
                 }
+                quantia = par.at(1);
+            }
+            Order& o = ordem->second;
+            const bool captura = acao == QLatin1String("capture");
+            if (const QString recusa = recusaTransacao(o, captura, quantia); !recusa.isEmpty()) {
+                erro(res, 400, recusa);
+                return fim();
+            }
+            const int codigo = captura ? o.captureStatus : o.voidStatus;
+            if (captura && (codigo == 2 || codigo == 7)) {
+                o.capturedAmount = quantia;
+                o.statusWord = QStringLiteral("PAID");
+            } else if (!captura && codigo == 5) {
+                o.voided = true;
+                o.statusWord = QStringLiteral("VOIDED");
             }
             Value v = Value::object();
             v.insert(QStringLiteral("success"), Value::boolean(true));
-            v.insert(QStringLiteral("status"),
-                     Value::number(qint64(acao == QLatin1String("capture") ? ordem->second.captureStatus
-                                                                          : ordem->second.voidStatus)));
+            v.insert(QStringLiteral("status"), Value::number(qint64(codigo)));
             v.insert(QStringLiteral("returnCode"), texto(QStringLiteral("6")));
             v.insert(QStringLiteral("returnMessage"), texto(QStringLiteral("Operation Successful")));
             json(res, 200, v);
-            return fim();
+            return responder();
         }
         erro(res, 404, QStringLiteral("Resource not found"));
         fim();
@@ -383,6 +442,19 @@ void FakeCheckoutService::addOrder(const Order& order)
 {
     std::lock_guard lock(d_->mutex);
     d_->orders[order.orderNumber] = order;
+}
+
+void FakeCheckoutService::setOrderSpecial(const QString& orderNumber, Special special)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->orders.at(orderNumber).special = special;
+}
+
+FakeCheckoutService::Order FakeCheckoutService::order(const QString& orderNumber) const
+{
+    std::lock_guard lock(d_->mutex);
+    const auto it = d_->orders.find(orderNumber);
+    return it == d_->orders.end() ? Order{} : it->second;
 }
 
 void FakeCheckoutService::setStall(std::chrono::milliseconds duration)

@@ -5,8 +5,12 @@
 // kLinkPath: POST creates one from a body with the link's members and types (400 otherwise), PUT, DELETE and
 // GET by link id, GET id + "/payments" lists the orders paid through it. Orders under kOrderPath: GET by
 // order number, PUT number + "/capture" or "/void" with an optional "amount" of digits (400 otherwise).
-// Unknown ids and numbers are 404. Answers are scripted per order number (a status word in any case, a
-// status code 1–8, a 404 with an empty body, a 500, a stall, a 500 echoing the credentials). Every request is recorded.
+// Unknown ids and numbers are 404. It keeps what it did to an order: a capture makes it "PAID", a void
+// "VOIDED"; it refuses (400) a second capture, a capture or void of a voided, cancelled, denied or expired
+// order, a capture of a pending one, and an amount above the authorised one. Answers are scripted per order
+// number (a status word in any case, a status code 1–8, a 404 with an empty body, a 500, a stall, a 500
+// echoing the credentials, a dropped or malformed answer after the operation was done). Every request is
+// recorded.
 #include <QByteArray>
 #include <QString>
 #include <chrono>
@@ -30,7 +34,9 @@ public:
     static constexpr const char* kOrderPath = "/api/public/v2/orders";
 
     // EchoAuthorization: a 500 whose text repeats the request's Authorization header.
-    enum class Special { None, NotFoundEmpty, ServerError, Stall, EchoAuthorization };
+    // DropAnswer and Malformed: the operation is done, then the connection closes before the body, or the
+    // body is cut JSON.
+    enum class Special { None, NotFoundEmpty, ServerError, Stall, EchoAuthorization, DropAnswer, Malformed };
 
     // What an order number answers: GET by number its payment; the link's payments list it when linkId is
     // set; capture and void answer captureStatus / voidStatus.
@@ -44,6 +50,8 @@ public:
         int captureStatus = 2;
         int voidStatus = 5;
         Special special = Special::None;
+        QString capturedAmount; // cents of the capture it took, empty before one
+        bool voided = false;
     };
 
     FakeCheckoutService(const QString& clientId, const QString& clientSecret, const TestCa* ca = nullptr,
@@ -61,6 +69,9 @@ public:
     void setLinkSpecial(const QString& linkId, Special special);
     void addLink(const QString& linkId, const QString& price = QStringLiteral("10000"));
     void addOrder(const Order& order);
+    void setOrderSpecial(const QString& orderNumber, Special special);
+    // The order as the service now holds it (an empty one for an unknown number).
+    Order order(const QString& orderNumber) const;
     void setStall(std::chrono::milliseconds duration);
 
     std::vector<CheckoutRequest> requests() const;

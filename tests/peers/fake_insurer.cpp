@@ -114,6 +114,10 @@ QString erro(const Documento& d, const QString& codigo, const QString& descricao
 
 } // namespace
 
+struct Averbacao {
+    QString averbacao, cancelamento; // protocols, empty while not done
+};
+
 struct FakeInsurer::State : HttpListener {
     QString usuario, senha, codatm;
     std::map<QString, Answer> answers;
@@ -121,13 +125,46 @@ struct FakeInsurer::State : HttpListener {
     std::chrono::milliseconds stall{5000};
     QString protocolo;
     int sequencia = 0;
-
-    QString protocoloXml()
+    std::map<QString, Averbacao> averbados; // by the CTe's key: what it endorsed and cancelled
+    QString novoProtocolo()
     {
-        const QString numero = protocolo.isEmpty() ? QStringLiteral("0800%1").arg(++sequencia, 8, 10, QChar(u'0')) : protocolo;
+        return protocolo.isEmpty() ? QStringLiteral("0800%1").arg(++sequencia, 8, 10, QChar(u'0')) : protocolo;
+    }
+    static QString protocoloXml(const QString& numero)
+    {
         return QStringLiteral("<PROTOCOLO><DATA>15/12/2026</DATA><HORA>10:20:30</HORA><PROTOCOLONUMERO>%1"
                               "</PROTOCOLONUMERO></PROTOCOLO>")
             .arg(numero);
+    }
+    // What the service refuses of a document by what it holds, each a row: the answer, or empty when it takes it.
+    QString recusa(const Documento& d) const
+    {
+        const auto it = averbados.find(d.chave);
+        const Averbacao* a = it == averbados.end() ? nullptr : &it->second;
+        const struct {
+            bool recusa;
+            const char* codigo;
+            const char* descricao;
+            QString protocolo; // the earlier one, for "001"
+        } linhas[] = {
+            {!d.cancelamento && a && a->cancelamento.isEmpty(), "001", "Documento já averbado", a ? a->averbacao : QString()},
+            {!d.cancelamento && a && !a->cancelamento.isEmpty(), "903", "Documento cancelado não pode ser averbado", {}},
+            {d.cancelamento && !a, "904", "Documento não averbado: não há o que cancelar", {}},
+            {d.cancelamento && a && !a->cancelamento.isEmpty(), "001", "Cancelamento já averbado", a ? a->cancelamento : QString()},
+        };
+        for (const auto& l : linhas)
+            if (l.recusa)
+                return erro(d, QLatin1String(l.codigo), QString::fromUtf8(l.descricao),
+                            l.protocolo.isEmpty() ? QString() : protocoloXml(l.protocolo));
+        return {};
+    }
+    // Keeps what it endorsed: the protocol of the endorsement or of its cancellation.
+    QString tomar(const Documento& d)
+    {
+        const QString numero = novoProtocolo();
+        Averbacao& a = averbados[d.chave];
+        (d.cancelamento ? a.cancelamento : a.averbacao) = numero;
+        return numero;
     }
 
     // Reads the request into r; answers the fault text of what it breaks, empty when it is well formed.
@@ -220,21 +257,36 @@ struct FakeInsurer::State : HttpListener {
         }
         const auto it = answers.find(doc->chave);
         const Answer answer = it == answers.end() ? Answer::Averbado : it->second;
+        // The answers that endorse: what it already holds is answered by its table, else it keeps it.
+        const bool toma = answer == Answer::Averbado || answer == Answer::AverbadoSemProtocolo || answer == Answer::Teste
+                          || answer == Answer::Stall || answer == Answer::Drop || answer == Answer::Malformed;
+        if (toma) {
+            if (const QString recusado = recusa(*doc); !recusado.isEmpty()) {
+                responder(recusado);
+                return;
+            }
+        }
+        const QString numero = toma ? tomar(*doc) : QString();
         switch (answer) {
         case Answer::Averbado:
-            responder(QStringLiteral("<Retorno><AVERBADO>%1%2</AVERBADO></Retorno>").arg(cabecalho(*doc), protocoloXml()));
+            responder(QStringLiteral("<Retorno><AVERBADO>%1%2</AVERBADO></Retorno>").arg(cabecalho(*doc), protocoloXml(numero)));
             break;
         case Answer::AverbadoSemProtocolo:
             responder(QStringLiteral("<Retorno><AVERBADO>%1</AVERBADO></Retorno>").arg(cabecalho(*doc)));
             break;
         case Answer::Teste:
-            responder(QStringLiteral("<Retorno><TESTE>%1%2</TESTE></Retorno>").arg(cabecalho(*doc), protocoloXml()));
+            responder(QStringLiteral("<Retorno><TESTE>%1%2</TESTE></Retorno>").arg(cabecalho(*doc), protocoloXml(numero)));
             break;
         case Answer::Erro:
             responder(erro(*doc, QStringLiteral("702"), QStringLiteral("Valor da mercadoria acima do limite da apólice")));
             break;
         case Answer::Erro001:
-            responder(erro(*doc, QStringLiteral("001"), QStringLiteral("Documento já averbado"), protocoloXml()));
+            responder(erro(*doc, QStringLiteral("001"), QStringLiteral("Documento já averbado"), protocoloXml(novoProtocolo())));
+            break;
+        case Answer::Malformed:
+            res.status = 200;
+            res.set_content("<?xml version=\"1.0\"?><SOAP-ENV:Envelope><SOAP-ENV:Body><ns1:averbaCTe20Response>",
+                            "text/xml; charset=ISO-8859-1");
             break;
         case Answer::Minusculo:
             responder(QStringLiteral("<Retorno><averbado>%1</averbado></Retorno>").arg(cabecalho(*doc)));
@@ -252,6 +304,7 @@ struct FakeInsurer::State : HttpListener {
         case Answer::Stall: wake.wait_for(lock, stall, [this] { return stopping; }); break;
         case Answer::Drop:
             res.status = 200;
+            res.body.clear();
             res.set_content_provider(4096, "text/xml", [](size_t, size_t, httplib::DataSink&) { return false; });
             break;
         }
@@ -312,6 +365,19 @@ void FakeInsurer::clearRequests()
 {
     std::lock_guard lock(d_->mutex);
     d_->requests.clear();
+}
+
+void FakeInsurer::hold(const QString& chave, const QString& protocolo, const QString& cancelamento)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->averbados[chave] = {protocolo, cancelamento};
+}
+
+QString FakeInsurer::endorsement(const QString& chave, bool cancelamento) const
+{
+    std::lock_guard lock(d_->mutex);
+    const auto it = d_->averbados.find(chave);
+    return it == d_->averbados.end() ? QString() : cancelamento ? it->second.cancelamento : it->second.averbacao;
 }
 
 } // namespace peers

@@ -5,8 +5,11 @@
 // that breaks one of these, or is not XML, gets a SOAP Fault. A wrong user, password or code, and an
 // xmlCTe that is neither an authorised CTe (cteProc) nor a cancellation event, get an <ERRO> answer with
 // the service's own code. Otherwise it answers by the CTe's key as scripted (endorsed by default), in
-// ISO-8859-1, the answer document as the operation's string return value. Calls are recorded and counted
-// per key.
+// ISO-8859-1, the answer document as the operation's string return value. It keeps what it endorsed and
+// cancelled for its run (a dropped or stalled answer too): an endorsement of a CTe it holds is answered
+// <ERRO> "001" with the earlier protocol, one of a cancelled CTe "903", a cancellation of a CTe it never
+// endorsed "904", a second cancellation "001" with the cancellation's protocol. Calls are recorded and
+// counted per key.
 #include <QByteArray>
 #include <QString>
 #include <chrono>
@@ -39,6 +42,7 @@ public:
         FaultEcoSenha,         // a SOAP Fault whose text echoes the password received
         Stall,                 // no answer until the stall time has passed
         Drop,                  // the headers, then the connection closes
+        Malformed,             // a cut envelope (what was sent is kept)
     };
 
     static constexpr const char* kPath = "/index.soap";
@@ -56,6 +60,11 @@ public:
     void setStall(std::chrono::milliseconds duration);
     // The protocol number the next endorsed answers carry (a counter is appended when empty).
     void setProtocolo(const QString& protocolo);
+
+    // Holds an endorsement (and its cancellation, when given) as if taken earlier in the run.
+    void hold(const QString& chave, const QString& protocolo, const QString& cancelamento = {});
+    // The protocol it gave the CTe's endorsement or cancellation, empty when it holds none.
+    QString endorsement(const QString& chave, bool cancelamento = false) const;
 
     std::vector<InsurerRequest> requests() const;
     int callCount(const QString& chave) const;

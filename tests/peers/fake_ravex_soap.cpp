@@ -1,4 +1,6 @@
 #include "tests/peers/fake_ravex_soap.h"
+#include <QRegularExpression>
+#include <algorithm>
 #include "platform/xml/document.h"
 #include "platform/xml/element.h"
 #include "tests/peers/http_peer.h"
@@ -91,6 +93,62 @@ struct FakeRavexSoap::State : HttpListener {
     std::vector<QByteArray> viagens;
     int proximoId = 57;
     std::chrono::milliseconds stall{15000};
+    struct Viagem {
+        int id = 0;
+        bool cancelada = false;
+    };
+    std::map<QString, Viagem> tomadas; // by Identificador: what it imported for its run
+
+    // What the service refuses, each a row: the message of an answer with Id 0, or empty when it takes it.
+    QString recusaDoServico(const RavexSoapRequest& r, const xml::Node& viagem, const xml::Node& op) const
+    {
+        if (r.operacao == QLatin1String("ImportarViagem")) {
+            if (!viagem.firstChild())
+                return QStringLiteral("Viagem vazia");
+            if (r.identificador.trimmed().isEmpty())
+                return QStringLiteral("Viagem sem Identificador");
+            if (const QString campo = decimalInvalido(viagem); !campo.isEmpty())
+                return campo;
+            const auto t = tomadas.find(r.identificador);
+            if (t != tomadas.end() && !t->second.cancelada)
+                return QStringLiteral("Viagem %1 já importada (Id %2)").arg(r.identificador).arg(t->second.id);
+            return {};
+        }
+        bool numero = false;
+        const int id = op.child(QStringLiteral("IdViagem")).text().trimmed().toInt(&numero);
+        const auto t = std::find_if(tomadas.begin(), tomadas.end(), [&](const auto& v) { return v.second.id == id; });
+        if (!numero || t == tomadas.end())
+            return QStringLiteral("Viagem %1 não encontrada").arg(op.child(QStringLiteral("IdViagem")).text());
+        if (t->second.cancelada)
+            return QStringLiteral("Viagem %1 já cancelada").arg(id);
+        return {};
+    }
+    // A weight or value member that is not a decimal with a point, anywhere in the trip.
+    static QString decimalInvalido(const xml::Node& e)
+    {
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+        for (xml::Node c = e.firstChild(); c; c = c.next()) {
+            if ((c.name().startsWith(QLatin1String("Peso")) || c.name().startsWith(QLatin1String("Valor"))) && !c.firstChild()
+                && !decimal.match(c.text().trimmed()).hasMatch())
+                return QStringLiteral("%1 inválido: %2").arg(c.name(), c.text());
+            if (const QString p = decimalInvalido(c); !p.isEmpty())
+                return p;
+        }
+        return {};
+    }
+    // Keeps what it took: an imported trip with its Id, a cancellation.
+    int tomar(const RavexSoapRequest& r, const xml::Node& op, int id)
+    {
+        if (r.operacao == QLatin1String("ImportarViagem")) {
+            tomadas[r.identificador] = {id, false};
+            return id;
+        }
+        const int idViagem = op.child(QStringLiteral("IdViagem")).text().trimmed().toInt();
+        for (auto& [identificador, v] : tomadas)
+            if (v.id == idViagem)
+                v.cancelada = true;
+        return idViagem;
+    }
 
     QString ns() const { return address() + QLatin1String(kPath); }
 
@@ -156,11 +214,20 @@ struct FakeRavexSoap::State : HttpListener {
         requests.push_back(r);
         const auto s = scripts.find(r.identificador);
         const Answer a = s == scripts.end() ? Answer::accept() : s->second;
-        switch (a.kind) {
-        case Answer::Kind::Accept:
-            if (r.operacao == QLatin1String("ImportarViagem"))
+        // An answer that takes the request (a lost one too) first passes the service's refusals.
+        const bool toma = a.kind == Answer::Kind::Accept || a.kind == Answer::Kind::Stall || a.kind == Answer::Kind::Drop
+                          || a.kind == Answer::Kind::Html;
+        int id = 0;
+        if (toma) {
+            if (const QString recusado = recusaDoServico(r, viagem, op); !recusado.isEmpty())
+                return resposta(0, recusado);
+            const bool importar = r.operacao == QLatin1String("ImportarViagem");
+            id = tomar(r, op, importar ? (a.id > 0 ? a.id : proximoId++) : 0);
+            if (importar)
                 viagens.push_back(xml::Document::elementBytes(r.body, viagem));
-            return resposta(a.id > 0 ? a.id : proximoId++, a.mensagem);
+        }
+        switch (a.kind) {
+        case Answer::Kind::Accept: return resposta(id, a.mensagem);
         case Answer::Kind::Refuse: return resposta(0, a.mensagem);
         case Answer::Kind::Fault:
             res.status = 500;
@@ -168,6 +235,7 @@ struct FakeRavexSoap::State : HttpListener {
             return;
         case Answer::Kind::Stall: wake.wait_for(lock, stall, [this] { return stopping; }); return;
         case Answer::Kind::Drop:
+            res.body.clear();
             res.set_content_provider(4096, "text/xml", [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         case Answer::Kind::Html:
@@ -207,6 +275,25 @@ std::vector<RavexSoapRequest> FakeRavexSoap::requests() const
 {
     std::lock_guard lock(d_->mutex);
     return d_->requests;
+}
+
+void FakeRavexSoap::hold(const QString& identificador, int id)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->tomadas[identificador] = {id, false};
+}
+
+int FakeRavexSoap::tripId(const QString& identificador) const
+{
+    std::lock_guard lock(d_->mutex);
+    const auto t = d_->tomadas.find(identificador);
+    return t == d_->tomadas.end() || t->second.cancelada ? 0 : t->second.id;
+}
+
+void FakeRavexSoap::forget()
+{
+    std::lock_guard lock(d_->mutex);
+    d_->tomadas.clear();
 }
 
 std::vector<QByteArray> FakeRavexSoap::viagens() const

@@ -5,6 +5,9 @@
 // request that breaks one of these, that is not XML, or whose Viagem (or an Entrega, NotaFiscal, Item) holds
 // its elements out of the published order, gets a SOAP Fault. A wrong login or password answers Id 0 with its
 // message. Otherwise it answers by the trip's Identificador as scripted (accepted with the next Id by default).
+// It keeps the trips it imported for its run (a stalled, dropped or HTML-answered one too) and refuses, with
+// Id 0, an empty Viagem, one without Identificador, a weight or value that is not a decimal, a trip it holds
+// ("Viagem X já importada (Id N)"), and the cancellation of an Id it never gave or already cancelled.
 // Every request is recorded with the trip it carried.
 #include <QByteArray>
 #include <QString>
@@ -51,6 +54,11 @@ public:
     void script(const QString& identificador, Answer answer);
     void setStall(std::chrono::milliseconds duration);
     std::vector<RavexSoapRequest> requests() const;
+    // Holds a trip as imported earlier in the run; the Id it holds for one (0 for none or a cancelled one);
+    // forgets every trip, as a new run would.
+    void hold(const QString& identificador, int id);
+    int tripId(const QString& identificador) const;
+    void forget();
     // The accepted requests' Viagem elements as they arrived.
     std::vector<QByteArray> viagens() const;
 

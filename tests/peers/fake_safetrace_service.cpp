@@ -42,6 +42,7 @@ struct FakeSafeTraceService::State : HttpListener {
     QString user, password;
     std::map<QString, std::vector<Answer>> scripts;
     std::map<QString, int> calls;
+    std::map<QString, QByteArray> held;
     std::vector<SafeTraceRequest> requests;
     std::chrono::milliseconds stall{5000};
 
@@ -91,13 +92,29 @@ struct FakeSafeTraceService::State : HttpListener {
             record(400);
             return;
         }
+        if (r.numeroPedido.trimmed().isEmpty()) {
+            text(res, 400, QStringLiteral("FALHA: estrutura inválida: numeroPedido ausente"));
+            record(400);
+            return;
+        }
+        if (held.count(r.numeroPedido)) {
+            text(res, 409, QStringLiteral("FALHA: pedido %1 já recebido").arg(r.numeroPedido));
+            record(409);
+            return;
+        }
         const int vez = calls[r.numeroPedido]++;
         const auto script = scripts.find(r.numeroPedido);
         const Answer answer = script == scripts.end() || script->second.empty()
                                   ? Answer::Ok
                                   : script->second.at(std::min<size_t>(size_t(vez), script->second.size() - 1));
+        if (answer != Answer::Falha)
+            held[r.numeroPedido] = r.body;
         switch (answer) {
         case Answer::Ok: text(res, 200, QStringLiteral("OK")); break;
+        case Answer::Malformed:
+            res.status = 200;
+            res.set_content(std::string("\xff\xfe\0", 3), "text/plain");
+            break;
         case Answer::Falha:
             text(res, 200, QStringLiteral("falha no processamento do pedido %1: lote de abate não cadastrado").arg(r.numeroPedido));
             break;
@@ -141,6 +158,27 @@ void FakeSafeTraceService::setStall(std::chrono::milliseconds duration)
 {
     std::lock_guard lock(d_->mutex);
     d_->stall = duration;
+}
+
+bool FakeSafeTraceService::holds(const QString& numeroPedido) const
+{
+    std::lock_guard lock(d_->mutex);
+    return d_->held.count(numeroPedido) > 0;
+}
+
+std::vector<QString> FakeSafeTraceService::held() const
+{
+    std::lock_guard lock(d_->mutex);
+    std::vector<QString> r;
+    for (const auto& [numero, corpo] : d_->held)
+        r.push_back(numero);
+    return r;
+}
+
+void FakeSafeTraceService::forget(const QString& numeroPedido)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->held.erase(numeroPedido);
 }
 
 std::vector<SafeTraceRequest> FakeSafeTraceService::requests() const

@@ -25,9 +25,19 @@ struct FakeTripMonitoring::State : HttpListener {
     std::map<QString, std::map<QString, QString>> cadastros; // kind → key → code
     int proximoCodigo = 55;
     QStringList viagens;
+    std::map<QString, QString> viagensExternas; // Trafegus: the shipment (external code) → its trip
+    QStringList canceladas;
+    // What the request being answered does (a Trafegus request, a Ravex cancellation), kept with its answer.
+    std::function<void()> efetivarTrafegus;
     // Ravex: trip identifier → trip id; trip id → reference point → delivery id; the ids it gave.
     std::map<QString, QString> viagensRavex;
     std::map<QString, std::map<QString, QString>> entregasRavex;
+    // Ravex: the trips cancelled; "trip/delivery" → "number/series" → invoice id; "trip/delivery/invoice" →
+    // item sequence → item id.
+    QStringList canceladasRavex;
+    // PathFind: the routes confirmed (a release wants one).
+    QStringList rotasConfirmadas;
+    std::map<QString, std::map<QString, QString>> notasRavex, itensRavex;
     int proximoIdRavex = 15;
     // What a Ravex registration stores once its answer, scripted or not, accepts it with an id.
     std::function<void(const QString& id)> registrarRavex;
@@ -188,8 +198,13 @@ struct FakeTripMonitoring::State : HttpListener {
             }
             const QString chave = lista->at(0).find(campos.at(0))->text();
             r.route = chave;
+            if (const auto ja = cadastros[tipo].find(chave); ja != cadastros[tipo].end()) {
+                erro = QStringLiteral("%1 %2 já cadastrado (código %3)").arg(tipo, chave, ja->second);
+                status = 409;
+                return false;
+            }
             const QString codigo = QString::number(proximoCodigo++);
-            cadastros[tipo][chave] = codigo;
+            efetivarTrafegus = [this, tipo, chave, codigo] { cadastros[tipo][chave] = codigo; };
             resposta = QStringLiteral("{\"%1\":\"%2\"}").arg(membroCodigo, codigo);
             return true;
         }
@@ -207,8 +222,29 @@ struct FakeTripMonitoring::State : HttpListener {
                 status = 400;
                 return false;
             }
-            viagens << QString::number(9000 + viagens.size() + 1);
-            resposta = QStringLiteral("{\"cod_viagem\":\"%1\",\"mensagem\":[\"Viagem incluída\"]}").arg(viagens.last());
+            // One active trip per shipment (its external code).
+            const QString externo = v.find(QStringLiteral("viagem"))->at(0).find(QStringLiteral("viag_codigo_externo"))->text();
+            if (const auto ja = viagensExternas.find(externo); ja != viagensExternas.end() && !canceladas.contains(ja->second)) {
+                erro = QStringLiteral("Viagem com código externo %1 já cadastrada (cod_viagem %2)").arg(externo, ja->second);
+                status = 409;
+                return false;
+            }
+            const QString nova = QString::number(9000 + viagens.size() + 1);
+            efetivarTrafegus = [this, externo, nova] {
+                viagens << nova;
+                viagensExternas[externo] = nova;
+            };
+            resposta = QStringLiteral("{\"cod_viagem\":\"%1\",\"mensagem\":[\"Viagem incluída\"]}").arg(nova);
+            return true;
+        }
+        if (tipo == QLatin1String("viagem") && partes.size() == 4 && partes.at(2) == QLatin1String("externo")
+            && r.method == QLatin1String("GET")) {
+            r.operation = QStringLiteral("busca-viagem");
+            r.route = QUrl::fromPercentEncoding(partes.at(3).toUtf8());
+            const auto achada = viagensExternas.find(r.route);
+            resposta = achada == viagensExternas.end() || canceladas.contains(achada->second)
+                           ? QStringLiteral("{}")
+                           : QStringLiteral("{\"cod_viagem\":\"%1\"}").arg(achada->second);
             return true;
         }
         const bool cancela = partes.size() == 4 && partes.at(3) == QLatin1String("cancelamento");
@@ -229,6 +265,13 @@ struct FakeTripMonitoring::State : HttpListener {
                 status = 404;
                 return false;
             }
+            if (canceladas.contains(r.route)) {
+                erro = QStringLiteral("viagem %1 já cancelada").arg(r.route);
+                status = 409;
+                return false;
+            }
+            if (cancela)
+                efetivarTrafegus = [this, viagem = r.route] { canceladas << viagem; };
             status = 201;
             resposta = QStringLiteral("{\"mensagem\":[\"Status alterado\"]}");
             return true;
@@ -293,7 +336,14 @@ struct FakeTripMonitoring::State : HttpListener {
         const QString viagem = partes.size() >= 3 ? QUrl::fromPercentEncoding(partes.at(2).toUtf8()) : QString();
         r.route = viagem;
         status = 200;
+        const auto recusar = [&](int s, const QString& texto) {
+            erro = texto;
+            status = s;
+            return false;
+        };
         const auto corpo = [&](const char* forma) {
+            if (!r.contentType.startsWith(QLatin1String("application/json"), Qt::CaseInsensitive))
+                return recusar(415, QStringLiteral("Content-Type não suportado: %1").arg(r.contentType));
             sys::json::Value v;
             try {
                 v = sys::json::parse(r.body);
@@ -316,6 +366,21 @@ struct FakeTripMonitoring::State : HttpListener {
             erro = QStringLiteral("Viagem %1 não encontrada").arg(viagem);
             status = 404;
             return false;
+        };
+        // A trip it holds and has not cancelled (a delivery, invoice or item goes only to such a trip).
+        const auto viagemAberta = [&] {
+            if (!viagemConhecida())
+                return false;
+            if (canceladasRavex.contains(viagem))
+                return recusar(400, QStringLiteral("Viagem %1 cancelada").arg(viagem));
+            return true;
+        };
+        static const QRegularExpression dataIso(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3})?(Z|[+-]\d\d:\d\d)$)"));
+        const auto dataValida = [&](const sys::json::Value& v, const char* membro) {
+            const sys::json::Value* x = v.find(QString::fromLatin1(membro));
+            if (x && x->isString() && !dataIso.match(x->text()).hasMatch())
+                return recusar(400, QStringLiteral("%1: data inválida").arg(QLatin1String(membro)));
+            return true;
         };
         // The cargo: fleet type, carrier by CNPJ/CPF, vehicle; a route-planner return's cancellation.
         static const char* const kTipoVeiculo = "nome:s peso:s cubagem:s tara:s descricao:s ehCavalo:b";
@@ -485,6 +550,14 @@ struct FakeTripMonitoring::State : HttpListener {
             if (!corpo(kViagem))
                 return false;
             const QString identificador = r.route;
+            const sys::json::Value v = sys::json::parse(r.body);
+            if (identificador.trimmed().isEmpty())
+                return recusar(400, QStringLiteral("identificador: vazio"));
+            if (!dataValida(v, "estimativaInicio") || !dataValida(v, "estimativaFim"))
+                return false;
+            if (const auto tida = viagensRavex.find(identificador);
+                tida != viagensRavex.end() && !canceladasRavex.contains(tida->second))
+                return recusar(409, QStringLiteral("Viagem %1 já cadastrada (Id %2)").arg(identificador, tida->second));
             registrarRavex = [this, identificador](const QString& id) { viagensRavex[identificador] = id; };
             resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
             return true;
@@ -500,7 +573,7 @@ struct FakeTripMonitoring::State : HttpListener {
         }
         if (partes.size() == 4 && partes.at(3) == QLatin1String("entrega") && r.method == QLatin1String("POST")) {
             r.operation = QStringLiteral("entrega");
-            if (!corpo(kEntrega) || !viagemConhecida())
+            if (!corpo(kEntrega) || !viagemAberta())
                 return false;
             const QString ponto = sys::json::parse(r.body).find(QStringLiteral("pontoReferenciaId"))->text();
             registrarRavex = [this, viagem, ponto](const QString& id) { entregasRavex[viagem][ponto] = id; };
@@ -509,15 +582,27 @@ struct FakeTripMonitoring::State : HttpListener {
         }
         if (partes.size() == 6 && partes.at(5) == QLatin1String("nota") && r.method == QLatin1String("POST")) {
             r.operation = QStringLiteral("nota");
-            if (!corpo(kNota) || !viagemConhecida())
+            if (!corpo(kNota) || !viagemAberta() || !dataValida(sys::json::parse(r.body), "dataEmissaoCte"))
                 return false;
+            const sys::json::Value v = sys::json::parse(r.body);
+            const QString entrega = viagem + u'/' + QUrl::fromPercentEncoding(partes.at(4).toUtf8());
+            const QString nota = v.find(QStringLiteral("numero"))->text() + u'/' + v.find(QStringLiteral("serie"))->text();
+            if (const auto tida = notasRavex[entrega].find(nota); tida != notasRavex[entrega].end())
+                return recusar(409, QStringLiteral("Nota %1 já cadastrada na entrega (Id %2)").arg(nota, tida->second));
+            registrarRavex = [this, entrega, nota](const QString& id) { notasRavex[entrega][nota] = id; };
             resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
             return true;
         }
         if (partes.size() == 8 && partes.at(7) == QLatin1String("item") && r.method == QLatin1String("POST")) {
             r.operation = QStringLiteral("item");
-            if (!corpo(kItem) || !viagemConhecida())
+            if (!corpo(kItem) || !viagemAberta())
                 return false;
+            const QString nota = viagem + u'/' + QUrl::fromPercentEncoding(partes.at(4).toUtf8()) + u'/'
+                                 + QUrl::fromPercentEncoding(partes.at(6).toUtf8());
+            const QString sequencia = sys::json::parse(r.body).find(QStringLiteral("sequencia"))->text();
+            if (const auto tido = itensRavex[nota].find(sequencia); tido != itensRavex[nota].end())
+                return recusar(409, QStringLiteral("Item %1 já cadastrado na nota (Id %2)").arg(sequencia, tido->second));
+            registrarRavex = [this, nota, sequencia](const QString& id) { itensRavex[nota][sequencia] = id; };
             resposta = QStringLiteral(R"({"success":true,"data":%1})").arg(novo());
             return true;
         }
@@ -539,6 +624,10 @@ struct FakeTripMonitoring::State : HttpListener {
             }
             if (!viagemConhecida())
                 return false;
+            if (canceladasRavex.contains(viagem))
+                return recusar(409, QStringLiteral("Viagem %1 já cancelada").arg(viagem));
+            // kept with the service's own answer, or a lost one, as a Trafegus request's effect is
+            efetivarTrafegus = [this, viagem] { canceladasRavex << viagem; };
             resposta = QStringLiteral(R"({"success":true,"data":null})");
             return true;
         }
@@ -630,8 +719,13 @@ struct FakeTripMonitoring::State : HttpListener {
                 }
                 if (!confirmacaoValida(v, r.route))
                     return recusa(400, QStringLiteral("Esperado: [{\"idRoute\": texto, \"pois\": [texto]}]"));
+                for (int i = 0; i < v.size(); ++i)
+                    if (const sys::json::Value* id = v.at(i).find(QStringLiteral("idRoute")))
+                        rotasConfirmadas << id->text();
                 padrao = QStringLiteral("{\"message\":\"Carregamento confirmado\"}");
             } else if (operacao == QLatin1String("liberar") && comRota && r.method == QLatin1String("POST")) {
+                if (!rotasConfirmadas.contains(r.route))
+                    return recusa(409, QStringLiteral("Rota %1 não confirmada").arg(r.route));
                 statusPadrao = 202;
                 padrao = QStringLiteral("{\"message\":\"Liberação solicitada\"}");
             } else if (operacao == QLatin1String("consultar") && comRota && r.method == QLatin1String("GET")) {
@@ -674,10 +768,19 @@ struct FakeTripMonitoring::State : HttpListener {
         const Answer answer = script == scripts.end() || script->second.empty()
                                   ? Answer::reply(statusPadrao, padrao)
                                   : script->second.at(std::min<size_t>(size_t(vez), script->second.size() - 1));
+        // What a Trafegus request did is kept when the service's own answer goes, or is lost on the way.
+        if (efetivarTrafegus) {
+            if (script == scripts.end() || script->second.empty() || answer.kind != Answer::Kind::Reply)
+                efetivarTrafegus();
+            efetivarTrafegus = {};
+        }
         if (registrarRavex) {
-            if (answer.kind == Answer::Kind::Reply && answer.status == 200) {
+            // A lost answer (stalled, dropped) still keeps what the service did: its own answer's id.
+            const bool perdida = answer.kind != Answer::Kind::Reply;
+            const QString corpoFeito = perdida ? padrao : answer.body;
+            if (perdida || answer.status == 200) {
                 try {
-                    sys::json::Value v = sys::json::parse(answer.body.toUtf8());
+                    sys::json::Value v = sys::json::parse(corpoFeito.toUtf8());
                     const sys::json::Value* dentro = v.isObject() ? v.find(QStringLiteral("result")) : nullptr;
                     const sys::json::Value& a = dentro && dentro->isObject() ? *dentro : v;
                     const sys::json::Value* ok = a.isObject() ? a.find(QStringLiteral("success")) : nullptr;
@@ -698,6 +801,7 @@ struct FakeTripMonitoring::State : HttpListener {
         case Answer::Kind::Drop:
             record(0);
             res.status = 200;
+            res.body.clear();
             res.set_content_provider(4096, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
@@ -727,6 +831,13 @@ void FakeTripMonitoring::script(const QString& operation, const QString& route, 
     d_->calls[{operation, route}] = 0;
 }
 
+void FakeTripMonitoring::forgetTrafegusTrips()
+{
+    std::lock_guard lock(d_->mutex);
+    d_->viagensExternas.clear();
+    d_->canceladas.clear();
+}
+
 void FakeTripMonitoring::setTrafegus(TrafegusLogin login)
 {
     std::lock_guard lock(d_->mutex);
@@ -740,6 +851,12 @@ void FakeTripMonitoring::registerTrafegus(const QString& kind, const QString& ke
 }
 
 void FakeTripMonitoring::setLatency(std::chrono::milliseconds latency) { d_->latenciaMs = int(latency.count()); }
+
+void FakeTripMonitoring::confirmPathFindRoute(const QString& route)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->rotasConfirmadas << route;
+}
 
 void FakeTripMonitoring::registerRavex(const QString& kind, const QString& key, const QString& id)
 {

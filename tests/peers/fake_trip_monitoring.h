@@ -3,7 +3,7 @@
 // provider:
 //   /pathfind/token          POST {"operationCode","userCode","uuid"} (JSON) → {"token": …}; wrong values 401
 //   /pathfind/confirmar      POST [{"idRoute": text, "pois": [text…]}…] → 200; another shape 400
-//   /pathfind/liberar/ID     POST → 202
+//   /pathfind/liberar/ID     POST → 202; a route no confirmation named 409 "Rota ID não confirmada"
 //   /pathfind/consultar/ID   GET → {"status":"DONE"}
 //   /pathfind/reverter/ID    POST → {"status":"REVERTED"}
 //   /ravex/token             POST form password, username, grant_type=password → {"access_token": …}; else 401
@@ -16,7 +16,10 @@
 //     PUT  veiculo|motorista|ajudante/KEY                 → 200 {"codigo": …}
 //     POST viagem                                         the trip message (its members, every value a text, the
 //          value with a point, the forecasts ISO 8601 with an offset) → {"cod_viagem": …}; else 400 "error"
+//     GET  viagem/externo/SHIPMENT                       {"cod_viagem": …} of its active trip, {} when none
 //     PUT  viagem/ID {"status_viagem": {"id_novo_status": 1}} → 201; viagem/ID/cancelamento with 2 → 201
+//     It keeps what it registered: a second registration of one key is 409, a second trip of one shipment
+//     (viag_codigo_externo) while the first is not cancelled 409, a second cancellation 409.
 //     operations for scripts: busca-<kind>, <kind>, viagem, atualizar, cancelar (the route: the key or trip id)
 //   /ravex/viagem…           the bearer token of /ravex/token (401 otherwise):
 //     GET  viagem/IDENTIFICADOR, viagem/ID/entrega/PONTO   {"success": true, "data": id} or {"success": false}
@@ -24,7 +27,12 @@
 //          types (weights and values texts of digits with a point) → {"success": true, "data": id}; else 400
 //          {"success": false, "message": …}; a trip it does not know 404
 //     PUT  viagem/ID/cancelar {"motivoId": number} → {"success": true}
-//     operations for scripts: busca-viagem, viagem, busca-entrega, entrega, nota, item, cancelar (route: trip)
+//     operations for scripts: busca-viagem, viagem, busca-entrega, entrega, nota, item, cancelar (route: trip);
+//     a stalled or dropped answer still keeps the trip, delivery, invoice, item or cancellation it made.
+//     It refuses, each a row of its table: a body not sent as application/json 415; an empty identifier, a
+//     forecast or CTe date not ISO 8601 400; a trip identifier it holds (not cancelled) 409 "Viagem X já
+//     cadastrada (Id N)"; a delivery, invoice or item on a cancelled trip 400; an invoice (number/series) a
+//     delivery holds, an item (sequence) an invoice holds, a second cancellation 409
 //   /ravex/tipoveiculo, /ravex/veiculo (POST; PUT veiculo/ID), GET /ravex/transportadora/CNPJ ({"success", "id"}),
 //     PUT /ravex/roteirizacao/ID/cancelar and …/ID/pedidos/cancelar (404 for route 0): the cargo and the routes;
 //     operations tipoveiculo, busca-transportadora, veiculo, altera-veiculo, cancelar-rota, cancelar-pedidos
@@ -89,8 +97,12 @@ public:
     // Each answer waits this long first, as a service across a network does.
     void setLatency(std::chrono::milliseconds latency);
     void setTrafegus(TrafegusLogin login);
+    // Forgets which shipment each Trafegus trip was for, as a new run would.
+    void forgetTrafegusTrips();
     // A code the risk-management service already knows for a key of a kind ("veiculo", "motorista", …).
     void registerTrafegus(const QString& kind, const QString& key, const QString& code);
+    // A route whose loading PathFind confirmed before (in an earlier run).
+    void confirmPathFindRoute(const QString& route);
     // A carrier the route planner already knows by its CNPJ/CPF (kind "transportadora").
     void registerRavex(const QString& kind, const QString& key, const QString& id);
     std::vector<MonitoringRequest> requests() const;

@@ -1,8 +1,11 @@
 #include "tests/peers/fake_webhook_service.h"
 #include "platform/sys/json.h"
 #include "tests/peers/http_peer.h"
+#include <algorithm>
 #include <map>
+#include <QStringList>
 #include <set>
+#include <tuple>
 
 namespace peers {
 
@@ -15,6 +18,32 @@ struct FakeWebhookService::State : HttpListener {
     std::map<std::pair<QString, QString>, int> calls;
     std::vector<WebhookRequest> requests;
     std::chrono::milliseconds stall{5000};
+    std::set<std::tuple<QString, QString, QString, QString>> recebidos; // path, documento, operacao, id_integracao
+
+    // What the endpoint refuses of a document, each a row: the status and message, or 0 when it takes it.
+    std::pair<int, QString> recusa(const QString& path, const sys::json::Value& d) const
+    {
+        static const QStringList operacoes{QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete")};
+        for (const char* membro : {"documento", "operacao", "id_integracao"})
+            if (!d.find(QLatin1String(membro)))
+                return {400, QStringLiteral("Membro obrigatório ausente: %1").arg(QLatin1String(membro))};
+        if (!d.find(QStringLiteral("documento"))->isString() || d.find(QStringLiteral("documento"))->text().isEmpty())
+            return {400, QStringLiteral("documento deve ser um texto")};
+        if (!d.find(QStringLiteral("operacao"))->isString() || !operacoes.contains(d.find(QStringLiteral("operacao"))->text()))
+            return {400, QStringLiteral("operacao deve ser insert, update ou delete")};
+        if (!d.find(QStringLiteral("id_integracao"))->isNumber())
+            return {400, QStringLiteral("id_integracao deve ser um número")};
+        if (recebidos.count(chaveDe(path, d)))
+            return {409, QStringLiteral("Documento já recebido: %1 %2 %3")
+                             .arg(d.find(QStringLiteral("documento"))->text(), d.find(QStringLiteral("operacao"))->text(),
+                                  d.find(QStringLiteral("id_integracao"))->text())};
+        return {0, {}};
+    }
+    static std::tuple<QString, QString, QString, QString> chaveDe(const QString& path, const sys::json::Value& d)
+    {
+        return {path, d.find(QStringLiteral("documento"))->text(), d.find(QStringLiteral("operacao"))->text(),
+                d.find(QStringLiteral("id_integracao"))->text()};
+    }
 
     static void json(httplib::Response& res, int status, const QString& situacao, const QString& mensagem,
                      const char* chaveMensagem = "message")
@@ -61,8 +90,21 @@ struct FakeWebhookService::State : HttpListener {
             record(404);
             return;
         }
+        if (r.method == QLatin1String("GET") && authorised(r.authorization)) {
+            // Asks whether a document was received: ?documento=…&operacao=…&id_integracao=…
+            const std::tuple<QString, QString, QString, QString> pergunta{
+                r.path, QString::fromStdString(req.get_param_value("documento")),
+                QString::fromStdString(req.get_param_value("operacao")),
+                QString::fromStdString(req.get_param_value("id_integracao"))};
+            if (recebidos.count(pergunta))
+                json(res, 200, QStringLiteral("OK"), QStringLiteral("Documento recebido"));
+            else
+                json(res, 404, QStringLiteral("Erro"), QStringLiteral("Documento não recebido"));
+            record(res.status);
+            return;
+        }
         if (r.method != QLatin1String("POST") && r.method != QLatin1String("PUT") && r.method != QLatin1String("DELETE")) {
-            res.set_header("Allow", "POST, PUT, DELETE");
+            res.set_header("Allow", "GET, POST, PUT, DELETE");
             json(res, 405, QStringLiteral("Erro"), QStringLiteral("Método não permitido"));
             record(405);
             return;
@@ -102,7 +144,21 @@ struct FakeWebhookService::State : HttpListener {
         const Answer answer = script == scripts.end() || script->second.empty()
                                   ? Answer::Ok
                                   : script->second.at(std::min<size_t>(size_t(vez), script->second.size() - 1));
+        // An answer that takes the document (a lost one too) first passes the endpoint's refusals.
+        if (answer == Answer::Ok || answer == Answer::NoStatus || answer == Answer::Stall || answer == Answer::Drop
+            || answer == Answer::Malformed) {
+            if (const auto [status, mensagem] = recusa(r.path, documento); status) {
+                json(res, status, QStringLiteral("Erro"), mensagem);
+                record(status);
+                return;
+            }
+            recebidos.insert(chaveDe(r.path, documento));
+        }
         switch (answer) {
+        case Answer::Malformed:
+            res.status = 200;
+            res.set_content("{\"status\":\"OK\",\"mensagem\":", "application/json");
+            break;
         case Answer::Ok: json(res, 200, QStringLiteral("OK"), QStringLiteral("Documento recebido"), "mensagem"); break;
         case Answer::Erro:
             json(res, 200, QStringLiteral("ERRO"), QStringLiteral("Documento recusado: %1").arg(r.chave));
@@ -128,6 +184,7 @@ struct FakeWebhookService::State : HttpListener {
         case Answer::Drop:
             record(0);
             res.status = 200;
+            res.body.clear();
             res.set_content_provider(4096, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
@@ -183,6 +240,19 @@ int FakeWebhookService::callCount(const QString& path, const QString& chave) con
         if (r.path == path && r.chave == chave)
             ++count;
     return count;
+}
+
+int FakeWebhookService::received(const QString& path) const
+{
+    std::lock_guard lock(d_->mutex);
+    return int(std::count_if(d_->recebidos.begin(), d_->recebidos.end(),
+                             [&](const auto& k) { return std::get<0>(k) == path; }));
+}
+
+void FakeWebhookService::forget()
+{
+    std::lock_guard lock(d_->mutex);
+    d_->recebidos.clear();
 }
 
 void FakeWebhookService::clearRequests()

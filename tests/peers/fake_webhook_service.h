@@ -4,7 +4,11 @@
 // password (401 otherwise), application/json only (415 otherwise), a body that is not a JSON object
 // refused with 400 and {"status":"Erro","message":…}. Answers are scripted per path and business key
 // (the body's "id_integracao"), one after the other, the last one repeating; without a script a call is
-// answered {"status":"OK","mensagem":…}. Every request is recorded and counted. The path kEcoPath
+// answered {"status":"OK","mensagem":…}. It keeps the documents it took for its run (by path, "documento",
+// "operacao" and "id_integracao"; a stalled, dropped or malformed answer too) and refuses a document
+// without one of those members or with one of the wrong type (400) and one it already holds (409); a GET
+// of the path with those three as query parameters answers 200 when it holds the document, 404 otherwise.
+// Every request is recorded and counted. The path kEcoPath
 // answers any method with the body it received, its method in the header X-Metodo and its
 // Authorization header in X-Authorization, without checks.
 #include <QByteArray>
@@ -35,6 +39,7 @@ public:
         EchoCredentials, // 500 with a text holding the user, the password and the Authorization header
         Stall,           // no answer until the stall time has passed
         Drop,            // the headers, then the connection closes before the body
+        Malformed,       // 200 with cut JSON
     };
 
     static constexpr const char* kEcoPath = "/eco";
@@ -56,6 +61,9 @@ public:
     std::vector<WebhookRequest> requests() const;
     int callCount(const QString& path, const QString& chave) const;
     void clearRequests();
+    // How many documents it holds on a path; forgets them all, as a new run would.
+    int received(const QString& path) const;
+    void forget();
 
 private:
     struct State;

@@ -436,6 +436,33 @@ TEST_F(DesfazerFaturamentoTest, RetainedIcmsStUnitsComeBackInTheInvoicesTransact
     EXPECT_EQ(chamadas(), QStringLiteral("97670/97670"));
 }
 
+// The reclassification goes as the last step before the commit: a failure of the ICMS-ST give-back, after
+// the package, rolls the undo back and the service has heard nothing of it.
+TEST_F(DesfazerFaturamentoTest, AGiveBackFailureAfterThePackageRollsBackWithoutPosting)
+{
+    recursoWebhook();
+    fatura(97665, 97665, 97665);
+    itemDeConta(97665, 97665);
+    tests::execSql(QStringLiteral(
+        "DELETE FROM talmo_ven.controle_icmsst_retido WHERE id_controle_icmsst_retido BETWEEN 97600 AND 97699;"
+        "DELETE FROM talmo_mat.item_entrada WHERE sequencial_nota_entrada = 97665;"
+        "INSERT INTO talmo_mat.item_entrada VALUES (97665, 97601, 100);"
+        "INSERT INTO talmo_ven.controle_icmsst_retido VALUES (97665, 97665, 97665, 97601, 25, 0);"
+        "CREATE OR REPLACE FUNCTION pkg_nota_saida.tg_falha_exclusao() RETURNS trigger LANGUAGE plpgsql AS $$"
+        " BEGIN RAISE EXCEPTION 'controle bloqueado'; END $$;"
+        "CREATE TRIGGER tg_falha_exclusao BEFORE DELETE ON talmo_ven.controle_icmsst_retido"
+        " FOR EACH ROW EXECUTE FUNCTION pkg_nota_saida.tg_falha_exclusao()"));
+    session->errorsExpected = true;
+    session->dialogs.answer(ui::mrYes, kConfirma);
+    desfazer({97665});
+    tests::execSql(QStringLiteral("DROP TRIGGER tg_falha_exclusao ON talmo_ven.controle_icmsst_retido;"
+                                  "DELETE FROM talmo_ven.controle_icmsst_retido WHERE id_controle_icmsst_retido = 97665"));
+    EXPECT_TRUE(posts.empty());
+    EXPECT_EQ(chamadas(), QString());
+    ASSERT_EQ(session->errors.size(), 1);
+    EXPECT_TRUE(session->errors[0].contains(QStringLiteral("controle bloqueado"))) << session->errors[0].toStdString();
+}
+
 // Two stations undo two notes that used one entry item at once: the second waits for the first's lock and
 // counts without the first's rows, so the note left gets the units both gave back.
 TEST_F(DesfazerFaturamentoTest, TwoStationsGivingBackUnitsOfOneEntryItemWaitForEachOther)

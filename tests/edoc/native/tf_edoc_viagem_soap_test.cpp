@@ -141,6 +141,9 @@ TEST_F(ViagemSoapNoGerenciador, APassOverFiftyPendingTripsWritesEachOutcomeAndKe
 TEST_F(ViagemSoapNoGerenciador, TheCancellationOfSentTripsReachesTheServiceWithTheirProtocols)
 {
     viagens(3, "A", "C", 700);
+    // The service cancels only the trips it imported.
+    for (int i = 0; i < 3; ++i)
+        fake_.hold(QString::number(kPrimeira + i), 700 + i);
     fake_.script(QString::number(kPrimeira + 1), peers::FakeRavexSoap::Answer::refuse(QStringLiteral("Viagem em andamento")));
     const QStringList linhas = passe([](TF_eDoc_Nativo& w) { w.cancelarIntegracaoViagem(); });
     const std::string texto = linhas.join(u'\n').toStdString();

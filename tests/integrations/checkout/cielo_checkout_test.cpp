@@ -11,6 +11,7 @@
 #include "tests/support/lock_wait.h"
 #include "tests/support/test_database.h"
 #include "platform/db/connection.h"
+#include <algorithm>
 #include <thread>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -52,7 +53,8 @@ protected:
             "DELETE FROM talmo_fin.relacionamento_titulo_receber WHERE sequencial_pedido BETWEEN 45100 AND 45199;"
             "DELETE FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber BETWEEN 451000 AND 451999;"
             "DELETE FROM talmo_ven.pedido WHERE sequencial_pedido BETWEEN 45100 AND 45199;"
-            "DELETE FROM pkg_pedido.chamada; DELETE FROM talmo_mat.integracao_log;")
+            "DELETE FROM pkg_pedido.chamada; DELETE FROM talmo_mat.integracao_log;"
+            "DELETE FROM talmo_mat.integracao_registro_envio;")
                            .arg(fake_->address(), kCliente, kSegredo));
     }
     void TearDown() override { fake_.reset(); }
@@ -201,7 +203,9 @@ TEST_F(Checkout, RequestJsonExpiredAnswerOnlyForALapsedAuthorisation)
                       QLatin1String("EXPIRED"));
             EXPECT_EQ(v.nameAt(0), QLatin1String("$id"));
         } else {
-            EXPECT_EQ(r, integrations::MontarJsonErro(QStringLiteral("Erro ao executar ")));
+            // The cause is named: an empty 404 says its status and reason.
+            EXPECT_EQ(r, integrations::MontarJsonErro(
+                             QStringLiteral("Erro ao executar HTTP 404 (endereço não encontrado no servidor)")));
             EXPECT_TRUE(retorno.isEmpty());
         }
     }
@@ -493,6 +497,154 @@ TEST_F(Checkout, CaptureAnswersThatAreNotFinal)
     EXPECT_EQ(linhas(45130).size(), 1);
 }
 
+// Requests of one kind at the service: "capture", "void" or the order's own GET.
+int pedidosAoServico(const std::vector<peers::CheckoutRequest>& r, const QString& numero, const char* acao)
+{
+    const QString caminho = QStringLiteral("%1/%2").arg(QLatin1String(Fake::kOrderPath), numero)
+                            + (*acao ? u'/' + QLatin1String(acao) : QString());
+    return int(std::count_if(r.begin(), r.end(), [&](const peers::CheckoutRequest& c) { return c.path == caminho; }));
+}
+
+QString registroCaptura(int pedido)
+{
+    return valor(QStringLiteral("SELECT situacao FROM talmo_mat.integracao_registro_envio "
+                                "WHERE servico = 'CapturarTransacao' AND chave = '%1/ORD-%1'")
+                     .arg(pedido));
+}
+
+TEST_F(Checkout, AnOrderIsCapturedOnce)
+{
+    pedido(45160, QStringLiteral("lnk-45160"), QStringLiteral("ORD-45160"), QStringLiteral("A"));
+    historico(45160, QStringLiteral("F"), QStringLiteral("100.00"), QStringLiteral("NULL"));
+    fake_->addOrder(ordem(QStringLiteral("ORD-45160")));
+    QString json;
+    ASSERT_EQ(checkout_.CapturarTransacao(QStringLiteral("45160"), json), QLatin1String("OK"));
+    // Every later send or resolve of the note calls it again: the history ends in the capture, nothing goes.
+    for (int vez = 0; vez < 2; ++vez) {
+        json = QStringLiteral("x");
+        EXPECT_EQ(checkout_.CapturarTransacao(QStringLiteral("45160"), json), QLatin1String("OK"));
+        EXPECT_TRUE(json.isEmpty());
+    }
+    EXPECT_EQ(pedidosAoServico(chamadas(), QStringLiteral("ORD-45160"), "capture"), 1);
+    EXPECT_EQ(fake_->order(QStringLiteral("ORD-45160")).capturedAmount, QLatin1String("10000"));
+    EXPECT_EQ(linhas(45160), (QStringList{QStringLiteral("F 7 100.00"), QStringLiteral("V 2 100.00")}));
+    EXPECT_EQ(registroCaptura(45160), QLatin1String("respondido"));
+}
+
+TEST_F(Checkout, ALostCaptureAnswerIsSettledByThePaymentBeforeAnythingElse)
+{
+    const struct {
+        const char* nome;
+        Fake::Special resposta;
+        bool capturadaNoServico; // the service did the capture before the answer was lost
+    } casos[] = {{"queda", Fake::Special::DropAnswer, true},
+                 {"resposta malformada", Fake::Special::Malformed, true},
+                 {"parado antes de capturar", Fake::Special::Stall, false}};
+    int id = 45170;
+    for (const auto& c : casos) {
+        ++id;
+        const QString numero = QStringLiteral("ORD-%1").arg(id);
+        pedido(id, QStringLiteral("lnk"), numero, QStringLiteral("A"));
+        historico(id, QStringLiteral("F"), QStringLiteral("100.00"), QStringLiteral("NULL"));
+        Fake::Order o = ordem(numero);
+        o.special = c.resposta;
+        fake_->addOrder(o);
+        QString json;
+        EXPECT_NE(checkout_.CapturarTransacao(QString::number(id), json), QLatin1String("OK")) << c.nome;
+        EXPECT_EQ(registroCaptura(id), QLatin1String("enviado, sem resposta")) << c.nome;
+        EXPECT_EQ(linhas(id).size(), 1) << c.nome;
+        EXPECT_EQ(!fake_->order(numero).capturedAmount.isEmpty(), c.capturadaNoServico) << c.nome;
+
+        // The next pass asks for the payment first and captures only what the service does not hold.
+        fake_->setOrderSpecial(numero, Fake::Special::None);
+        fake_->clearRequests();
+        ASSERT_EQ(checkout_.CapturarTransacao(QString::number(id), json), QLatin1String("OK")) << c.nome;
+        const std::vector<peers::CheckoutRequest> r = chamadas();
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(r.front().path, QStringLiteral("%1/%2").arg(QLatin1String(Fake::kOrderPath), numero)) << c.nome;
+        EXPECT_EQ(r.front().method, QLatin1String("GET"));
+        EXPECT_EQ(pedidosAoServico(r, numero, "capture"), c.capturadaNoServico ? 0 : 1) << c.nome;
+        EXPECT_EQ(pedidosAoServico(r, numero, ""), 1) << c.nome;
+        EXPECT_EQ(fake_->order(numero).capturedAmount, QLatin1String("10000")) << c.nome;
+        EXPECT_EQ(linhas(id), (QStringList{QStringLiteral("F 7 100.00"), QStringLiteral("V 2 100.00")})) << c.nome;
+        EXPECT_EQ(coluna(id, "cartao_situacao"), QLatin1String("A"));
+        EXPECT_EQ(registroCaptura(id), QLatin1String(c.capturadaNoServico ? "conciliado" : "respondido")) << c.nome;
+    }
+}
+
+TEST_F(Checkout, ALostCaptureOfAnOrderCancelledSinceIsNotCaptured)
+{
+    pedido(45175, QStringLiteral("lnk"), QStringLiteral("ORD-45175"), QStringLiteral("A"));
+    historico(45175, QStringLiteral("F"), QStringLiteral("100.00"), QStringLiteral("NULL"));
+    Fake::Order o = ordem(QStringLiteral("ORD-45175"));
+    o.special = Fake::Special::Stall;
+    fake_->addOrder(o);
+    QString json;
+    EXPECT_NE(checkout_.CapturarTransacao(QStringLiteral("45175"), json), QLatin1String("OK"));
+    o.special = Fake::Special::None;
+    o.statusWord = QStringLiteral("CANCELED");
+    fake_->addOrder(o);
+    fake_->clearRequests();
+    EXPECT_EQ(checkout_.CapturarTransacao(QStringLiteral("45175"), json),
+              QStringLiteral("Erro ao capturar a transação: pagamento CANCELED"));
+    EXPECT_EQ(pedidosAoServico(chamadas(), QStringLiteral("ORD-45175"), "capture"), 0);
+    EXPECT_EQ(coluna(45175, "cartao_situacao"), QLatin1String("C"));
+    EXPECT_EQ(registroCaptura(45175), QLatin1String("recusado"));
+}
+
+TEST_F(Checkout, TheStandInRefusesWhatTheServiceRefuses)
+{
+    TBrevantoCheckoutConn conexao;
+    int status = 0;
+    QString token;
+    ASSERT_EQ(conexao.RequestJson(QStringLiteral("450"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"),
+                                  QString(), QStringLiteral("1"), sys::json::Value::object(), QString(), status, token,
+                                  QStringLiteral("I"), TAutenticacao::BASIC, false, true),
+              QLatin1String("OK"));
+    tests::execSql(QStringLiteral("UPDATE talmo_mat.integracao_api SET token = '%1' WHERE id_integracao_api = 450")
+                       .arg(sys::json::parse(token.toUtf8()).find(QStringLiteral("access_token"))->text()));
+    const auto pedir = [&](const QString& parametro, QString& resposta) {
+        return conexao.RequestJson(QStringLiteral("450"), QStringLiteral("U"), QStringLiteral("api/public/v2/orders"),
+                                   QString(), QStringLiteral("1"), sys::json::Value::object(), parametro, status,
+                                   resposta, QStringLiteral("U"), TAutenticacao::OAUTH2, false, true);
+    };
+    const struct {
+        const char* palavra;
+        const char* antes; // a request that goes first, taken
+        const char* pedido;
+        const char* recusa;
+    } casos[] = {
+        {"AUTHORIZED", "capture", "capture", "Transaction already captured"},
+        {"AUTHORIZED", "void", "capture", "Transaction already voided"},
+        {"AUTHORIZED", "void", "void", "Transaction already voided"},
+        {"CANCELED", "", "capture", "Transaction is CANCELED"},
+        {"Denied", "", "void", "Transaction is Denied"},
+        {"PENDING", "", "capture", "Transaction not authorized"},
+        {"AUTHORIZED", "", "capture?amount=10001", "Amount above the authorized amount"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        const QString numero = QStringLiteral("ORD-REC-%1").arg(++n);
+        fake_->addOrder(ordem(numero, QLatin1String(c.palavra)));
+        QString resposta;
+        if (*c.antes)
+            ASSERT_EQ(pedir(numero + u'/' + QLatin1String(c.antes), resposta), QLatin1String("OK")) << c.recusa;
+        const Fake::Order antes = fake_->order(numero);
+        EXPECT_NE(pedir(numero + u'/' + QLatin1String(c.pedido), resposta), QLatin1String("OK"));
+        EXPECT_EQ(status, 400) << c.recusa;
+        EXPECT_TRUE(resposta.contains(QLatin1String(c.recusa))) << resposta.toStdString();
+        // A refusal changes nothing the service holds.
+        EXPECT_EQ(fake_->order(numero).capturedAmount, antes.capturedAmount) << c.recusa;
+        EXPECT_EQ(fake_->order(numero).statusWord, antes.statusWord) << c.recusa;
+    }
+    // Within the authorisation it takes a smaller amount, once.
+    fake_->addOrder(ordem(QStringLiteral("ORD-REC-OK")));
+    QString resposta;
+    EXPECT_EQ(pedir(QStringLiteral("ORD-REC-OK/capture?amount=9000"), resposta), QLatin1String("OK"));
+    EXPECT_EQ(fake_->order(QStringLiteral("ORD-REC-OK")).capturedAmount, QLatin1String("9000"));
+    EXPECT_EQ(fake_->order(QStringLiteral("ORD-REC-OK")).statusWord, QLatin1String("PAID"));
+}
+
 TEST_F(Checkout, PaymentByOrderNumber)
 {
     const struct {
@@ -550,7 +702,7 @@ TEST_F(Checkout, LinkPaymentsAfterTheAuthorisationLapsed)
     fake_->addLink(QStringLiteral("lnk-45151"));
     fake_->setLinkSpecial(QStringLiteral("lnk-45151"), Fake::Special::NotFoundEmpty);
     EXPECT_EQ(checkout_.ConsultarPagamentoIDLink(QStringLiteral("45151"), json),
-              integrations::MontarJsonErro(QStringLiteral("Erro ao executar ")));
+              integrations::MontarJsonErro(QStringLiteral("Erro ao executar HTTP 404 (endereço não encontrado no servidor)")));
     EXPECT_EQ(linhas(45151).size(), 1);
 
     // Paid through the link: its order number stored, "A"/"A", history "P".
@@ -610,8 +762,9 @@ TEST_F(Checkout, ServerErrorAndTimeOutAreLoggedFailures)
     EXPECT_TRUE(json.contains(QLatin1String("Internal server error")));
     o.special = Fake::Special::Stall;
     fake_->addOrder(o);
-    EXPECT_EQ(checkout_.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("45180"), json),
-              integrations::MontarJsonErro(QStringLiteral("Erro ao executar ")));
+    const QString esgotado = checkout_.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("45180"), json);
+    EXPECT_TRUE(esgotado.contains(QLatin1String("Erro ao executar ")) && esgotado.contains(QLatin1String("esgotado")))
+        << esgotado.toStdString();
     EXPECT_TRUE(json.isEmpty());
     EXPECT_EQ(valor(QStringLiteral("SELECT string_agg(situacao, ',' ORDER BY id_integracao_log) FROM talmo_mat.integracao_log "
                                    "WHERE chave = '45180'")),

@@ -154,6 +154,73 @@ TEST_F(Averbacao, OnlyANormalCteWithAPendingRowOfTheEmitterGoes)
     }
 }
 
+QString registroAverbacao(int id, const char* tipo)
+{
+    return tests::queryValue(QStringLiteral("select situacao || ' ' || coalesce(identificador, '-') "
+                                            "from talmo_mat.integracao_registro_envio "
+                                            "where servico = 'averbaCTe20' and chave = '%1/%2'")
+                                 .arg(id)
+                                 .arg(QLatin1String(tipo)));
+}
+
+TEST_F(Averbacao, ALostAnswerIsSettledByTheNextSendWithTheEarlierProtocol)
+{
+    const struct {
+        const char* nome;
+        Answer perdida;
+    } casos[] = {{"queda", Answer::Drop}, {"parado", Answer::Stall}, {"malformada", Answer::Malformed}};
+    fake_.setStall(std::chrono::milliseconds(2500));
+    for (const auto& c : casos) {
+        const int id = cte();
+        fake_.setAnswer(chaveDe(id), c.perdida);
+        EXPECT_ANY_THROW(AverbarCTe(0, id)) << c.nome;
+        EXPECT_TRUE(registroAverbacao(id, "averbacao").startsWith(QLatin1String("enviado, sem resposta"))) << c.nome;
+        const QString tomado = fake_.endorsement(chaveDe(id));
+        ASSERT_FALSE(tomado.isEmpty()) << c.nome;
+
+        // The next send is answered "001" with the protocol the service gave the first one.
+        fake_.setAnswer(chaveDe(id), Answer::Averbado);
+        const edoc::TXMLAverbacao r = AverbarCTe(0, id);
+        EXPECT_EQ(int(r.tipoRetorno), int(TTipoRetorno::trAverbado)) << c.nome;
+        EXPECT_EQ(r.CodigoErro, QStringLiteral("001"));
+        EXPECT_EQ(r.ProtocoloAverbacao, tomado) << c.nome;
+        EXPECT_EQ(fake_.endorsement(chaveDe(id)), tomado);
+        EXPECT_EQ(registroAverbacao(id, "averbacao"), QStringLiteral("conciliado ") + tomado) << c.nome;
+    }
+}
+
+TEST_F(Averbacao, TheServiceRefusesByWhatItHolds)
+{
+    const struct {
+        const char* nome;
+        bool averbado, cancelado; // what it holds before
+        int tipo;                 // 0 endorsement, 1 cancellation
+        const char* codigo;
+        bool comProtocoloAnterior;
+    } casos[] = {
+        {"averbado de novo", true, false, 0, "001", true},
+        {"averbação depois do cancelamento", true, true, 0, "903", false},
+        {"cancelamento do que nunca averbou", false, false, 1, "904", false},
+        {"cancelamento repetido", true, true, 1, "001", true},
+    };
+    for (const auto& c : casos) {
+        const int id = cte();
+        tests::execSql(QStringLiteral("update talmo_fis.cte set xml_cancelamento = '%1' where id_cte = %2")
+                           .arg(eventoCancelamento(id))
+                           .arg(id));
+        if (c.averbado)
+            fake_.hold(chaveDe(id), QStringLiteral("0800111"), c.cancelado ? QStringLiteral("0800222") : QString());
+        const edoc::TXMLAverbacao r = AverbarCTe(c.tipo, id);
+        EXPECT_EQ(r.CodigoErro, QLatin1String(c.codigo)) << c.nome;
+        EXPECT_EQ(r.ProtocoloAverbacao,
+                  c.comProtocoloAnterior ? QString::fromLatin1(c.tipo == 1 ? "0800222" : "0800111") : QString())
+            << c.nome;
+        // Nothing it holds changes.
+        EXPECT_EQ(fake_.endorsement(chaveDe(id)), c.averbado ? QStringLiteral("0800111") : QString()) << c.nome;
+        EXPECT_EQ(fake_.endorsement(chaveDe(id), true), c.cancelado ? QStringLiteral("0800222") : QString()) << c.nome;
+    }
+}
+
 TEST_F(Averbacao, TheCancellationSendsTheCancellationXmlEvenWhenItIsEmpty)
 {
     const int id = cte(0, 4, 501, QStringLiteral("A"));
@@ -161,6 +228,8 @@ TEST_F(Averbacao, TheCancellationSendsTheCancellationXmlEvenWhenItIsEmpty)
     tests::execSql(QStringLiteral("update talmo_fis.cte set xml_cancelamento = '%1' where id_cte = %2")
                        .arg(eventoCancelamento(id))
                        .arg(id));
+    // The service cancels only what it endorsed.
+    fake_.hold(chaveDe(id), QStringLiteral("0800000001"));
     EXPECT_EQ(int(AverbarCTe(1, id).tipoRetorno), int(TTipoRetorno::trAverbado));
     ASSERT_EQ(fake_.requests().size(), 1u);
     EXPECT_TRUE(fake_.requests()[0].cancelamento);

@@ -1,6 +1,7 @@
 // The trip-monitoring window on the route planner's road against the fake: the invoiced trip, its deliveries,
 // invoices and items sent once each, what ends the walk, and the cancellation that clears every stored id.
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
+#include "platform/net/http_transport.h"
 #include "platform/sys/json.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
@@ -10,6 +11,7 @@
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_trip_monitoring.h"
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 using namespace integrations;
 using RespostaRavex = peers::FakeTripMonitoring::Answer;
@@ -382,6 +384,110 @@ TEST_F(MonitoramentoRavex, ARouteIsCancelledOnlyWhenOneIsChosen)
                            QStringLiteral("cancelarRota|77 INCLUSÃO|Integração Concluida|9400")}));
 }
 
+// What the route planner's stand-in refuses, replayed with the bodies the window sent: each a row of its
+// table, in order (the trip cancelled half-way), with its status and message.
+TEST_F(MonitoramentoRavex, TheStandInRefusesWhatTheRoutePlannerRefuses)
+{
+    auto w = janela();
+    ui::testing::click(w->btn_Envia);
+    ASSERT_EQ(ids(), QStringLiteral("15|17,16|18,21|19,20,22")) << w->memoRetorno().toStdString();
+    const auto enviado = [this](const char* operacao) { return pedidos(QLatin1String(operacao)).at(0); };
+    const peers::MonitoringRequest viagem = enviado("viagem"), entrega = enviado("entrega"), nota = enviado("nota"),
+                                   item = enviado("item");
+    const auto trocar = [](QByteArray corpo, const char* membro, const char* valor) {
+        const QRegularExpression m(QStringLiteral("\"%1\":\"[^\"]*\"").arg(QLatin1String(membro)));
+        return QString::fromUtf8(corpo).replace(m, QStringLiteral("\"%1\":\"%2\"").arg(QLatin1String(membro), QLatin1String(valor))).toUtf8();
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray metodo;
+        QString caminho;
+        QByteArray corpo, tipo;
+        int status;
+        QString mensagem;
+    };
+    const QByteArray json = "application/json";
+    const Caso casos[] = {
+        {"form content type", "POST", viagem.path, viagem.body, "application/x-www-form-urlencoded", 415,
+         QStringLiteral("Content-Type não suportado: application/x-www-form-urlencoded")},
+        {"empty identifier", "POST", viagem.path, trocar(viagem.body, "identificador", ""), json, 400,
+         QStringLiteral("identificador: vazio")},
+        {"start not a date", "POST", viagem.path, trocar(viagem.body, "estimativaInicio", "ontem"), json, 400,
+         QStringLiteral("estimativaInicio: data inválida")},
+        {"end without its time", "POST", viagem.path, trocar(viagem.body, "estimativaFim", "2026-12-18"), json, 400,
+         QStringLiteral("estimativaFim: data inválida")},
+        {"a trip it holds", "POST", viagem.path, viagem.body, json, 409, QStringLiteral("Viagem 9400 já cadastrada (Id 15)")},
+        {"an invoice its delivery holds", "POST", nota.path, nota.body, json, 409,
+         QStringLiteral("Nota 1001/1 já cadastrada na entrega (Id 18)")},
+        {"the CTe's date not a date", "POST", pedidos(QStringLiteral("nota")).at(1).path, trocar(pedidos(QStringLiteral("nota")).at(1).body, "dataEmissaoCte", "16/12/2026"),
+         json, 400, QStringLiteral("dataEmissaoCte: data inválida")},
+        {"an item its invoice holds", "POST", item.path, item.body, json, 409, QStringLiteral("Item 1 já cadastrado na nota (Id 19)")},
+        {"the cancellation", "PUT", QStringLiteral("/ravex/viagem/15/cancelar"), R"({"motivoId":20020})", json, 200, QString()},
+        {"a second cancellation", "PUT", QStringLiteral("/ravex/viagem/15/cancelar"), R"({"motivoId":20020})", json, 409,
+         QStringLiteral("Viagem 15 já cancelada")},
+        {"a delivery on a cancelled trip", "POST", entrega.path, entrega.body, json, 400, QStringLiteral("Viagem 15 cancelada")},
+        {"an item on a cancelled trip", "POST", item.path, trocar(item.body, "sequencia", "9"), json, 400,
+         QStringLiteral("Viagem 15 cancelada")},
+        {"a cancelled trip's identifier again", "POST", viagem.path, viagem.body, json, 200, QString()},
+    };
+    net::CurlTransport transporte;
+    for (const Caso& c : casos) {
+        net::HttpRequest r;
+        r.service = QStringLiteral("Ravex");
+        r.url = fake_.address() + c.caminho;
+        r.headers = {{"Authorization", viagem.authorization.toUtf8()}, {"Content-Type", c.tipo}};
+        r.body = c.corpo;
+        const net::HttpResponse resposta = transporte.send(c.metodo, r);
+        EXPECT_EQ(resposta.status, c.status) << c.nome << ": " << resposta.body.toStdString();
+        const sys::json::Value v = sys::json::parse(resposta.body);
+        EXPECT_EQ(v.find(QStringLiteral("success"))->toBool(), c.status == 200) << c.nome;
+        if (c.status != 200)
+            EXPECT_EQ(v.find(QStringLiteral("message"))->text(), c.mensagem) << c.nome;
+    }
+}
+
+// An invoice's answer cut off after the service took it: the walk ends there; the next send posts it again,
+// the service's refusal of the invoice it holds gives its id, which is written back, and the walk goes on to
+// its items and the other invoice: the ids are those of a send that was never cut.
+TEST_F(MonitoramentoRavex, ALostInvoiceAnswerIsSettledByTheNextSendWithTheIdTheServiceHolds)
+{
+    fake_.script(QStringLiteral("nota"), QString(), {RespostaRavex::drop()});
+    auto w = janela();
+    ui::testing::click(w->btn_Envia);
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|-,-|-,-,-")) << w->memoRetorno().toStdString();
+
+    fake_.script(QStringLiteral("nota"), QString(), {});
+    auto s = janela();
+    ui::testing::click(s->btn_Envia);
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|18,21|19,20,22")) << s->memoRetorno().toStdString();
+    EXPECT_EQ(linha(*s, QStringLiteral("Nota Fiscal já recebida pela Ravex (Id 18)")).second, kDestaqueRavex);
+    const auto notas = pedidos(QStringLiteral("nota"));
+    ASSERT_EQ(notas.size(), 3u);
+    EXPECT_EQ(notas[1].status, 409);
+    EXPECT_EQ(notas[1].body, notas[0].body);
+}
+
+// Items' answers cut off: the next send posts each again and takes the id the service holds; the item never
+// sent goes as new.
+TEST_F(MonitoramentoRavex, LostItemAnswersAreSettledByTheNextSendWithTheIdsTheServiceHolds)
+{
+    fake_.script(QStringLiteral("item"), QString(), {RespostaRavex::drop()});
+    auto w = janela();
+    ui::testing::click(w->btn_Envia);
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|18,20|-,-,-")) << w->memoRetorno().toStdString();
+
+    fake_.script(QStringLiteral("item"), QString(), {});
+    auto s = janela();
+    ui::testing::click(s->btn_Envia);
+    EXPECT_EQ(ids(), QStringLiteral("15|17,16|18,20|19,22,21")) << s->memoRetorno().toStdString();
+    EXPECT_EQ(linha(*s, QStringLiteral("Item Nota Fiscal já recebido pela Ravex (Id 19)")).second, kDestaqueRavex);
+    EXPECT_EQ(linha(*s, QStringLiteral("Item Nota Fiscal já recebido pela Ravex (Id 21)")).second, kDestaqueRavex);
+    std::vector<int> estados;
+    for (const peers::MonitoringRequest& r : pedidos(QStringLiteral("item")))
+        estados.push_back(r.status);
+    EXPECT_EQ(estados, (std::vector<int>{0, 0, 409, 200, 409}));
+}
+
 TEST_F(MonitoramentoRavex, AStalledTripAndADroppedItemEndTheWalk)
 {
     // The trip's answer never comes: the window's ten seconds, the transport's text in red, vErro.
@@ -397,8 +503,9 @@ TEST_F(MonitoramentoRavex, AStalledTripAndADroppedItemEndTheWalk)
     EXPECT_TRUE(w->vErro);
     EXPECT_TRUE(pedidos(QStringLiteral("entrega")).empty());
 
-    // An item's answer cut off: its red line, that invoice's other items wait for the next send, the next
-    // invoice goes on and the walk closes.
+    // The service kept the stalled trip: the next send finds it by its identifier, writes its id back and
+    // posts no second trip. An item's answer cut off: its red line, that invoice's other items wait for the
+    // next send, the next invoice goes on and the walk closes.
     fake_.script(QStringLiteral("viagem"), QString(), {});
     fake_.script(QStringLiteral("item"), QString(), {RespostaRavex::drop()});
     auto d = janela();
@@ -406,7 +513,9 @@ TEST_F(MonitoramentoRavex, AStalledTripAndADroppedItemEndTheWalk)
     EXPECT_EQ(linha(*d, QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - ")).second, kVermelhoRavex)
         << d->memoRetorno().toStdString();
     EXPECT_EQ(linha(*d, QStringLiteral("Notas Fiscal Concluída")).second, kVerdeRavex);
-    EXPECT_TRUE(ids().startsWith(QStringLiteral("16|"))) << ids().toStdString();
+    EXPECT_TRUE(ids().startsWith(QStringLiteral("15|"))) << ids().toStdString();
+    EXPECT_EQ(linha(*d, QStringLiteral("Viagem já está integrado com Ravex")).second, kDestaqueRavex);
+    EXPECT_EQ(pedidos(QStringLiteral("viagem")).size(), 1u);
     EXPECT_TRUE(ids().endsWith(QStringLiteral("|-,-,-"))) << ids().toStdString();
     EXPECT_EQ(pedidos(QStringLiteral("nota")).size(), 2u);
 }

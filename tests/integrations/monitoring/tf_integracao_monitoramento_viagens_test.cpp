@@ -3,6 +3,7 @@
 // states and log rows, and what the managers rely on.
 #include "edoc/api/integracoes_faturamento.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
+#include "platform/ui/memo.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
@@ -142,6 +143,7 @@ TEST_F(MonitoramentoPathFind, TheSendConfirmsTheLoadingThenAsksTheReleaseAndTheR
 TEST_F(MonitoramentoPathFind, AReleaseAnsweredWithoutItsStatusAndAPendingConsultation)
 {
     status(QStringLiteral("1"));
+    fake_.confirmPathFindRoute(QStringLiteral("77")); // the loading the shipment's status says was confirmed
     fake_.script(QStringLiteral("liberar"), QString(), {RespostaMonitoramento::reply(200, QStringLiteral("{\"message\":\"ok\"}"))});
     auto w = janela();
     ui::testing::click(w->btnCorrige);
@@ -161,6 +163,21 @@ TEST_F(MonitoramentoPathFind, AReleaseAnsweredWithoutItsStatusAndAPendingConsult
     EXPECT_EQ(status(), QStringLiteral("2"));
     EXPECT_EQ(linha(*c, QStringLiteral("Processo de Liberação Viagem pendente no Pathfind")).second, destaque);
     EXPECT_EQ(log().size(), linhas) << "no row for a pending release";
+}
+
+// The stand-in refuses the release of a route whose loading it never confirmed, as PathFind does: the
+// Resolve's red line carries its answer and the shipment stays where it was.
+TEST_F(MonitoramentoPathFind, TheReleaseOfARouteNeverConfirmedIsRefused)
+{
+    status(QStringLiteral("1"));
+    auto w = janela();
+    ui::testing::click(w->btnCorrige);
+    EXPECT_EQ(status(), QStringLiteral("1"));
+    const auto l = linha(*w, QStringLiteral("Rota 77 não confirmada"));
+    EXPECT_EQ(l.second, vermelho) << w->memoRetorno().toStdString();
+    EXPECT_TRUE(l.first.startsWith(QStringLiteral("Atenção! Falha na Liberação da Viagem - "))) << l.first.toStdString();
+    ASSERT_FALSE(fake_.requests().empty());
+    EXPECT_EQ(fake_.requests().back().status, 409);
 }
 
 TEST_F(MonitoramentoPathFind, TheCancellationAsksAndRevertsTheRelease)
@@ -289,6 +306,26 @@ TEST_F(MonitoramentoPathFind, TheTokenIsReusedWithinItsTimeAndAFailedRequestDate
     EXPECT_THROW(w->Autenticacao(50, QStringLiteral("Authenticate")), ui::Abort);
 }
 
+TEST_F(MonitoramentoPathFind, TheLoginsRequestIsMaskedAndPlainHttpToAnotherHostIsWarnedOnce)
+{
+    // The same stand-in named by "localhost": another host than the machine's own address.
+    tests::execSql(QStringLiteral("update talmo_mat.integracao_api set url = replace(url, '127.0.0.1', 'localhost')"
+                                  " where id_integracao_api = 50"));
+    auto w = janela();
+    w->actionButton = QStringLiteral("Envia");
+    ASSERT_TRUE(w->Autenticacao(50, QStringLiteral("Authenticate")));
+    EXPECT_FALSE(w->mmRequest->text().contains(kUuid)) << w->mmRequest->text().toStdString();
+    EXPECT_TRUE(w->mmRequest->text().contains(QStringLiteral("\"userCode\":\"usuario.pf\"")));
+    const auto [aviso, cor] = linha(*w, QStringLiteral("credenciais enviadas sem criptografia (http://) para localhost"));
+    EXPECT_FALSE(aviso.isEmpty());
+    EXPECT_EQ(cor, vermelho);
+    // A second request to that host says nothing again.
+    tests::execSql(QStringLiteral("update talmo_mat.integracao_api set token = null where id_integracao_api = 50;"
+                                  "update talmo_mat.integracao_recurso set ponteiro_integracao = null where id_integracao_recurso = 501"));
+    ASSERT_TRUE(w->Autenticacao(50, QStringLiteral("Authenticate")));
+    EXPECT_EQ(w->memoRetorno().count(QStringLiteral("sem criptografia")), 1) << w->memoRetorno().toStdString();
+}
+
 TEST_F(MonitoramentoPathFind, FailuresThatReachTheSendButton)
 {
     // 404: the fixed text, also as the failure row's reply.
@@ -396,6 +433,11 @@ TEST_F(MonitoramentoPathFind, TheRiskManagersGatesAndTheRoutePlannersFormGrant)
     const peers::MonitoringRequest pedido = fake_.requests().back();
     EXPECT_EQ(pedido.body, QByteArray("password=senha.rx&username=usuario.rx&grant_type=password"));
     EXPECT_TRUE(pedido.contentType.startsWith(QStringLiteral("application/x-www-form-urlencoded")));
+    // The hidden request memo shows the grant with its password masked; over http to the machine's own
+    // address there is no warning.
+    EXPECT_FALSE(x->mmRequest->text().contains(QStringLiteral("senha.rx"))) << x->mmRequest->text().toStdString();
+    EXPECT_TRUE(x->mmRequest->text().contains(QStringLiteral("username=usuario.rx")));
+    EXPECT_TRUE(linha(*x, QStringLiteral("sem criptografia")).first.isEmpty());
     EXPECT_EQ(tests::queryValue(QStringLiteral("select l.situacao || '|' || l.json_envio || '|' || l.json_retorno from talmo_mat.integracao_log l"
                                                " where l.id_integracao_recurso = 601 order by l.id_integracao_log desc limit 1")),
               QStringLiteral("Integração Pendente (Cliente)|{}|{\"access_token\":\"****\",\"token_type\":\"bearer\"}"));

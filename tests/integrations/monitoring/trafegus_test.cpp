@@ -217,9 +217,10 @@ TEST_F(MonitoramentoTrafegus, TheLookUpsFindOrRegisterAndTheirRefusals)
                                QStringLiteral("EnviarAjudante|EnviarAjudante Romaneio: 9300 INCLUSÃO|Integração Pendente (Falha)|Sucesso"),
                                QStringLiteral("BuscarTransportador|BuscarTransportador Romaneio: 9300 CONSULTA|Integração Concluida|Sucesso")}));
 
-    // A shipment without assistants asks for none.
+    // A shipment without assistants asks for none (sent anew: a new run of the service).
     tests::execSql(QStringLiteral("update talmo_ven.romaneio set id_entregador1 = null, status_monitoramento = null"
                                   " where sequencial_romaneio = %1").arg(kRomaneioTrafegus));
+    fake_.forgetTrafegusTrips();
     const std::size_t antes = pedidos(QStringLiteral("busca-ajudante")).size();
     auto s = janela();
     ui::testing::click(s->btn_Envia);
@@ -325,6 +326,53 @@ TEST_F(MonitoramentoTrafegus, ARefusedTripAndAnUpdateAnsweredWithoutItsStatus)
     auto r = janela();
     ui::testing::click(r->btnCorrige);
     EXPECT_EQ(status(), QStringLiteral("2")) << r->memoRetorno().toStdString();
+}
+
+TEST_F(MonitoramentoTrafegus, ALostTripAnswerIsAskedForByTheShipmentBeforeTheTripGoesAgain)
+{
+    fake_.registerTrafegus(QStringLiteral("veiculo"), QStringLiteral("ABC1D23"), QStringLiteral("77"));
+    const auto registro = [] {
+        return tests::queryValue(QStringLiteral("select situacao || ' ' || coalesce(identificador, '-')"
+                                                " from talmo_mat.integracao_registro_envio"
+                                                " where servico = 'Trafegus viagem' and chave = '%1'")
+                                     .arg(kRomaneioTrafegus));
+    };
+    tests::execSql(QStringLiteral("delete from talmo_mat.integracao_registro_envio"));
+    fake_.script(QStringLiteral("viagem"), QString(), {RespostaTrafegus::drop()});
+    auto w = janela();
+    ui::testing::click(w->btn_Envia);
+    EXPECT_NE(status(), QStringLiteral("2"));
+    EXPECT_EQ(registro(), QStringLiteral("enviado, sem resposta -"));
+    EXPECT_EQ(pedidos(QStringLiteral("viagem")).size(), 1u);
+
+    // The next send asks by the shipment, finds the trip the service made and posts nothing again.
+    fake_.script(QStringLiteral("viagem"), QString(), {});
+    auto p = janela();
+    ui::testing::click(p->btn_Envia);
+    EXPECT_EQ(status(), QStringLiteral("2")) << p->memoRetorno().toStdString();
+    EXPECT_EQ(pedidos(QStringLiteral("viagem")).size(), 1u);
+    ASSERT_EQ(pedidos(QStringLiteral("busca-viagem")).size(), 1u);
+    EXPECT_EQ(pedidos(QStringLiteral("busca-viagem")).at(0).route, QString::number(kRomaneioTrafegus));
+    EXPECT_EQ(tests::queryValue(QStringLiteral("select id_viagem_trafegus from talmo_ven.romaneio where sequencial_romaneio = %1")
+                                    .arg(kRomaneioTrafegus)),
+              QStringLiteral("9001"));
+    EXPECT_EQ(registro(), QStringLiteral("conciliado 9001"));
+}
+
+TEST_F(MonitoramentoTrafegus, TheServiceRefusesASecondTripOfOneShipmentAndARepeatedRegistration)
+{
+    fake_.registerTrafegus(QStringLiteral("veiculo"), QStringLiteral("ABC1D23"), QStringLiteral("77"));
+    auto w = janela();
+    ui::testing::click(w->btn_Envia);
+    ASSERT_EQ(status(), QStringLiteral("2")) << w->memoRetorno().toStdString();
+    // The shipment sent again as new (its answer had come): the service holds its trip and says so.
+    status(QString());
+    auto s = janela();
+    ui::testing::click(s->btn_Envia);
+    EXPECT_FALSE(linha(*s, QStringLiteral("Viagem com código externo %1 já cadastrada (cod_viagem 9001)").arg(kRomaneioTrafegus))
+                     .first.isEmpty())
+        << s->memoRetorno().toStdString();
+    EXPECT_EQ(pedidos(QStringLiteral("busca-viagem")).size(), 0u);
 }
 
 TEST_F(MonitoramentoTrafegus, TheCancellationByTheTripsState)

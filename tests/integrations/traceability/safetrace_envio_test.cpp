@@ -7,6 +7,7 @@
 #include "platform/ui/testing/scripted_dialogs.h"
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_safetrace_service.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <thread>
@@ -38,6 +39,7 @@ protected:
         tests::execSql(QStringLiteral(
             "DELETE FROM talmo_ven.safetrace; DELETE FROM talmo_ven.safetrace_pedido;"
             "DELETE FROM talmo.notificacao WHERE tabela = 'TALMO_VEN.SAFETRACE';"
+            "DELETE FROM talmo_mat.integracao_registro_envio WHERE servico = 'SafeTrace pedido';"
             "UPDATE talmo_ven.parametros SET integra_safe_trace = 1, url_safe_trace = '%1', usuario_safe_trace = ' %2 ',"
             " senha_safe_trace = '%3 ', destinatario_safe_trace = 'qualidade@frigorifico.demo', id_auto_texto_safe_trace = 4701"
             " WHERE codigo_empresa = 1")
@@ -78,6 +80,11 @@ protected:
             r << q.numeroPedido + u':' + QString::number(q.status);
         return r;
     }
+    static QString registro(int pedido)
+    {
+        return valor(QStringLiteral("SELECT situacao FROM talmo_mat.integracao_registro_envio"
+                                    " WHERE servico = 'SafeTrace pedido' AND chave = '%1'").arg(pedido));
+    }
     static QString notificacao(const char* coluna)
     {
         return valor(QStringLiteral("SELECT %1 FROM talmo.notificacao WHERE tabela = 'TALMO_VEN.SAFETRACE'").arg(QLatin1String(coluna)));
@@ -113,6 +120,23 @@ TEST_F(SafeTraceEnvio, TheShipmentsOrdersAreStoredAndTheActiveCustomersOrderSent
     const QByteArray esperado = pedido.replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toLatin1() + "\r\n";
     EXPECT_EQ(r.body, esperado);
     EXPECT_TRUE(notificacao("id_notificacao").isEmpty());
+}
+
+TEST_F(SafeTraceEnvio, TheLibraryIsTheOneTheInstallationNamesElseTheProgramsFolders)
+{
+    pastaBibliotecaSafeTrace().clear();
+    integrationstest::AjustesInstalacao ajustes;
+    // Named by the installation: that file, wherever it is.
+    ajustes.escrever("[SafeTrace]\nLibrary=" + biblioteca().toUtf8() + "\n");
+    EXPECT_EQ(enviar(4701), QStringLiteral("OK"));
+    EXPECT_EQ(pedidosRecebidos(), QStringList{QStringLiteral("4701:200")});
+    // Not named: the program's folder, where no stand-in is built.
+    ajustes.escrever();
+    tests::execSql(QStringLiteral("DELETE FROM talmo_ven.safetrace; DELETE FROM talmo_ven.safetrace_pedido;"
+                                  " DELETE FROM talmo_mat.integracao_registro_envio WHERE servico = 'SafeTrace pedido';"));
+    ASSERT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/DLLSafeTrace.so")));
+    EXPECT_EQ(enviar(4701),
+              QStringLiteral("Falha no envio do XML. Erro: DLLSafeTrace não localizada na raiz da aplicação! Por favor verifique."));
 }
 
 TEST_F(SafeTraceEnvio, ACompanyThatDoesNotIntegrateReturnsAtOnceEvenWithoutSettings)
@@ -195,21 +219,81 @@ TEST_F(SafeTraceEnvio, TheDefaultNoticeWhenTheTemplateHasNoTexts)
     EXPECT_EQ(notificacao("assunto"), QStringLiteral("Falha envio/estrutura Integração Safe Trace"));
 }
 
-// Two stored rows of one order (both stored again by the export) are both sent, their answers joined: one
-// "falha" among them fails the order.
-TEST_F(SafeTraceEnvio, TwoStoredRowsOfAnOrderAreBothSentAndTheirAnswersJoined)
+// Two stored rows of one order (both stored again by the export): each goes while the service has not taken
+// the order and the answers are joined; once it took the order, the other row and a later send post nothing.
+TEST_F(SafeTraceEnvio, TwoStoredRowsOfAnOrderAreJoinedAndATakenOrderIsNotPostedAgain)
 {
     tests::execSql(QStringLiteral("INSERT INTO talmo_ven.safetrace_pedido (id_safetrace_pedido, sequencial_pedido, xml_remessa,"
                                   " situacao, enviado_manual) VALUES (-1, 4701, '<pedido><numeroPedido>4701</numeroPedido></pedido>', 'E', 0),"
                                   " (-2, 4701, '<pedido><numeroPedido>4701</numeroPedido></pedido>', 'E', 0)"));
+    fake_->setAnswers(QStringLiteral("4701"), {Resposta::Falha, Resposta::Ok});
+    EXPECT_EQ(EnviarXMLSafeTrace(fake_->address(), kUsuario, kSenha, 4701, 4701),
+              QStringLiteral("falha no processamento do pedido 4701: lote de abate não cadastrado, OK"));
     EXPECT_EQ(EnviarXMLSafeTrace(fake_->address(), kUsuario, kSenha, 4701, 4701), QStringLiteral("OK, OK"));
-    fake_->setAnswers(QStringLiteral("4701"), {Resposta::Ok, Resposta::Falha});
-    EXPECT_EQ(enviar(4701), QStringLiteral("Falha no envio do XML. Erro: OK, falha no processamento do pedido 4701: lote de"
-                                           " abate não cadastrado Pedido: 4701"));
-    EXPECT_EQ(pedidosRecebidos(), (QStringList{"4701:200", "4701:200", "4701:200", "4701:200"}));
+    EXPECT_EQ(enviar(4701), QStringLiteral("OK"));
+    EXPECT_EQ(pedidosRecebidos(), (QStringList{"4701:200", "4701:200"}));
+    EXPECT_EQ(registro(4701), QStringLiteral("respondido"));
     EXPECT_EQ(valor(QStringLiteral("SELECT count(DISTINCT xml_remessa) || '/' || count(*) FROM talmo_ven.safetrace_pedido"
                                    " WHERE sequencial_pedido = 4701")),
               QStringLiteral("1/2"));
+}
+
+// The answer is lost after the service took the order (a dropped connection, a stall past the library's
+// time-out): the shipment fails and the record waits for its answer; the next send posts once more, the
+// service says it holds the order, and that settles the record: the service holds the order once.
+TEST_F(SafeTraceEnvio, ALostAnswerIsSettledByTheServicesRefusalOfTheOrderItHolds)
+{
+    struct Caso {
+        const char* nome;
+        Resposta resposta;
+    };
+    for (const Caso& c : {Caso{"drop", Resposta::Drop}, Caso{"stall", Resposta::Stall}}) {
+        SetUp();
+        qputenv("DLLSAFETRACE_TEMPO_RESPOSTA", "1");
+        fake_->setAnswers(QStringLiteral("4701"), {c.resposta});
+        EXPECT_TRUE(enviar(4701).startsWith(QStringLiteral("Falha no envio do XML. Erro: FALHA: "))) << c.nome;
+        qunsetenv("DLLSAFETRACE_TEMPO_RESPOSTA");
+        EXPECT_EQ(registro(4701), QStringLiteral("enviado, sem resposta")) << c.nome;
+        EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM talmo_ven.safetrace WHERE sequencial_romaneio = 4701")), QStringLiteral("P"))
+            << c.nome;
+        EXPECT_TRUE(fake_->holds(QStringLiteral("4701"))) << c.nome;
+
+        EXPECT_EQ(enviar(4701), QStringLiteral("OK")) << c.nome;
+        EXPECT_EQ(pedidosRecebidos(), (QStringList{"4701:0", "4701:409"})) << c.nome;
+        EXPECT_EQ(fake_->held(), std::vector<QString>{QStringLiteral("4701")}) << c.nome;
+        EXPECT_EQ(registro(4701), QStringLiteral("conciliado")) << c.nome;
+        EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM talmo_ven.safetrace WHERE sequencial_romaneio = 4701")), QStringLiteral("E"))
+            << c.nome;
+        TearDown();
+    }
+}
+
+// What the stand-in refuses, as the real service does: an order without its number, an order it holds, a body
+// that is no order. A refused order is not held; an order refused with "falha" may go again.
+TEST_F(SafeTraceEnvio, TheStandInRefusesWhatTheServiceRefuses)
+{
+    fake_->setAnswers(QStringLiteral("9"), {Resposta::Falha, Resposta::Ok});
+    struct Caso {
+        QString xml, resposta;
+        int status;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("<pedido/>"), QStringLiteral("FALHA: estrutura inválida: numeroPedido ausente"), 400},
+        {QStringLiteral("<pedido><numeroPedido> </numeroPedido></pedido>"), QStringLiteral("FALHA: estrutura inválida: numeroPedido ausente"), 400},
+        {QStringLiteral("<romaneio/>"), QStringLiteral("FALHA: estrutura inválida"), 400},
+        {QStringLiteral("<pedido><numeroPedido>9</numeroPedido>"), QStringLiteral("FALHA: estrutura inválida"), 400},
+        {QStringLiteral("<pedido><numeroPedido>9</numeroPedido></pedido>"),
+         QStringLiteral("falha no processamento do pedido 9: lote de abate não cadastrado"), 200},
+        {QStringLiteral("<pedido><numeroPedido>9</numeroPedido></pedido>"), QStringLiteral("OK"), 200},
+        {QStringLiteral("<pedido><numeroPedido>9</numeroPedido><outro/></pedido>"), QStringLiteral("FALHA: pedido 9 já recebido"), 409},
+    };
+    for (const Caso& c : casos) {
+        fake_->clearRequests();
+        EXPECT_EQ(ExecutarEnvioXMLSafeTrace(fake_->address(), c.xml, kUsuario, kSenha), c.resposta) << c.xml.toStdString();
+        ASSERT_EQ(fake_->requests().size(), 1u) << c.xml.toStdString();
+        EXPECT_EQ(fake_->requests()[0].status, c.status) << c.xml.toStdString();
+    }
+    EXPECT_EQ(fake_->held(), std::vector<QString>{QStringLiteral("9")});
 }
 
 // The library itself: missing, not loadable, without the export, and its own failures (wrong credentials at the

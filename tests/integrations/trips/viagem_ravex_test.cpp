@@ -5,6 +5,7 @@
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_ravex_soap.h"
 #include "tests/peers/test_ca.h"
+#include "platform/net/soap_client.h"
 #include <QElapsedTimer>
 #include <QLocale>
 
@@ -20,6 +21,7 @@ protected:
     void SetUp() override
     {
         ajustes_.escrever();
+        tests::execSql(QStringLiteral("delete from talmo_mat.integracao_registro_envio"));
         tests::execSql(QStringLiteral(
             "delete from talmo_ven.item_pedido_lote where id_item_pedido_lote between 431000 and 431999;"
             "delete from talmo_ven.item_pedido where sequencial_item_pedido between 431000 and 431999;"
@@ -212,12 +214,16 @@ TEST_F(ViagemSoap, ATripWithoutWeighingPartyOrSalesRegion)
     EXPECT_EQ(semPesagem.root().child(QStringLiteral("FoneMotorista")).text(), QString());
     EXPECT_FALSE(semPesagem.root().child(QStringLiteral("FoneMotorista")).isNull());
 
-    // Trip 43103 names no sales region: an empty message still goes.
+    // Trip 43103 names no sales region: an empty message still goes, and the service refuses it.
+    const size_t antes = fake_.viagens().size();
     const edoc::EnvioViagemRavex r = EnviarViagemRavex(431, 43103, false);
-    EXPECT_GT(r.codigo, 0) << r.mensagem.toStdString();
-    const xml::Document vazia = ultimaViagem();
-    EXPECT_TRUE(vazia.root().child(QStringLiteral("Identificador")).isNull());
-    EXPECT_TRUE(vazia.root().child(QStringLiteral("Entregas")).firstChild().isNull());
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.mensagem, QStringLiteral("0 - Viagem sem Identificador"));
+    ASSERT_FALSE(fake_.requests().empty());
+    EXPECT_EQ(fake_.requests().back().operacao, QStringLiteral("ImportarViagem"));
+    EXPECT_TRUE(fake_.requests().back().identificador.isEmpty());
+    EXPECT_TRUE(fake_.requests().back().body.contains("<Entregas/>"));
+    EXPECT_EQ(fake_.viagens().size(), antes);
 }
 
 TEST_F(ViagemSoap, AnAcceptedSendIsStoredWithItsCopiesAndARefusedOneStaysPending)
@@ -285,6 +291,7 @@ TEST_F(ViagemSoap, TheCancellationStoresItsOutcomeAndAWrongLoginIsTheServicesRef
 {
     tests::execSql(QStringLiteral("update talmo_ven.romaneio set status_monitoramento = 'A', protocolo_envio_moni = 57"
                                   " where sequencial_romaneio = 43101"));
+    fake_.hold(QStringLiteral("43101"), 57);
     const edoc::CancelamentoViagemRavex k = CancelarViagemRavex(57, QStringLiteral("43101"), QString(), 431, true);
     EXPECT_EQ(k.codigo, 57) << k.mensagem.toStdString();
     EXPECT_EQ(romaneio(kViagem, "status_monitoramento || '|' || (usuario_cancelamento_moni = session_user) || '|' ||"
@@ -308,6 +315,85 @@ TEST_F(ViagemSoap, TheCancellationStoresItsOutcomeAndAWrongLoginIsTheServicesRef
     EXPECT_EQ(login.mensagem, QStringLiteral("0 - Usuário ou senha inválidos"));
 }
 
+QString registroViagem(const char* servico, const QString& chave)
+{
+    return tests::queryValue(QStringLiteral("select situacao || ' ' || coalesce(identificador, '-') from talmo_mat.integracao_registro_envio"
+                                " where servico = '%1' and chave = '%2'")
+                     .arg(QLatin1String(servico), chave));
+}
+
+TEST_F(ViagemSoap, ALostAnswerLeavesOneTripAtTheServiceAndTheNextSendSettlesIt)
+{
+    fake_.setStall(std::chrono::milliseconds(2500));
+    for (const RespostaSoap& perdida : {RespostaSoap::drop(), RespostaSoap::stall(), RespostaSoap::html()}) {
+        fake_.forget();
+        tests::execSql(QStringLiteral("delete from talmo_mat.integracao_registro_envio;"
+                                      "update talmo_ven.romaneio set status_monitoramento = 'P', protocolo_envio_moni = null"
+                                      " where sequencial_romaneio = 43101"));
+        fake_.script(QStringLiteral("43101"), perdida);
+        EXPECT_EQ(EnviarViagemRavex(431, kViagem, true).codigo, -1);
+        const int tomada = fake_.tripId(QStringLiteral("43101"));
+        ASSERT_GT(tomada, 0);
+        EXPECT_EQ(registroViagem("ImportarViagem", QStringLiteral("43101")), QStringLiteral("enviado, sem resposta -"));
+
+        fake_.script(QStringLiteral("43101"), RespostaSoap::accept());
+        const size_t viagens = fake_.viagens().size();
+        const edoc::EnvioViagemRavex r = EnviarViagemRavex(431, kViagem, true);
+        EXPECT_EQ(r.codigo, tomada) << r.mensagem.toStdString();
+        // Still one trip there, and the trip row holds the service's first Id.
+        EXPECT_EQ(fake_.viagens().size(), viagens);
+        EXPECT_EQ(fake_.tripId(QStringLiteral("43101")), tomada);
+        EXPECT_EQ(romaneio(kViagem, "status_monitoramento || '|' || protocolo_envio_moni"),
+                  QStringLiteral("A|%1").arg(tomada));
+        EXPECT_EQ(registroViagem("ImportarViagem", QStringLiteral("43101")), QStringLiteral("conciliado %1").arg(tomada));
+    }
+}
+
+TEST_F(ViagemSoap, AlreadyImportedIsARefusalWhenNothingWasLost)
+{
+    ASSERT_EQ(EnviarViagemRavex(431, kViagem, true).codigo, 57);
+    const edoc::EnvioViagemRavex segunda = EnviarViagemRavex(431, kViagem, true);
+    EXPECT_EQ(segunda.codigo, 0);
+    EXPECT_EQ(segunda.mensagem, QStringLiteral("0 - Viagem 43101 já importada (Id 57)"));
+    EXPECT_EQ(registroViagem("ImportarViagem", QStringLiteral("43101")), QStringLiteral("recusado 0"));
+    EXPECT_EQ(fake_.viagens().size(), 1u);
+}
+
+TEST_F(ViagemSoap, TheServiceRefusesWhatItCannotTake)
+{
+    // "Operation members…": the members go inside the operation after the login.
+    const auto pedir = [&](const QByteArray& pedido) {
+        const QByteArray nome = pedido.left(pedido.indexOf(' '));
+        const QByteArray membros = pedido.mid(pedido.indexOf(' ') + 1);
+        net::soap::Endpoint e;
+        e.service = QStringLiteral("teste");
+        e.url = fake_.address() + QLatin1String(peers::FakeRavexSoap::kPath);
+        net::soap::Client cliente(e);
+        const net::soap::Reply r = cliente.post(net::soap::Version::Soap11, fake_.namespaceUri() + u'/' + QString::fromUtf8(nome),
+                                                "<" + nome + " xmlns=\"" + fake_.namespaceUri().toUtf8()
+                                                    + "\"><Login>usuario.sv</Login><Senha>senha-sv-secreta</Senha>" + membros
+                                                    + "</" + nome + ">");
+        return r.body.findText(QStringLiteral("Id")) + u'|' + r.body.findText(QStringLiteral("Mensagem"));
+    };
+    fake_.hold(QStringLiteral("900"), 70);
+    const struct {
+        const char* pedido;
+        const char* resposta;
+    } casos[] = {
+        {"ImportarViagem <Viagem/>", "0|Viagem vazia"},
+        {"ImportarViagem <Viagem><Peso>1</Peso></Viagem>", "0|Viagem sem Identificador"},
+        {"ImportarViagem <Viagem><Identificador>901</Identificador><Peso>abc</Peso></Viagem>", "0|Peso inválido: abc"},
+        {"ImportarViagem <Viagem><Identificador>900</Identificador></Viagem>", "0|Viagem 900 já importada (Id 70)"},
+        {"CancelarViagem <IdViagem>99</IdViagem><Identificador>x</Identificador>", "0|Viagem 99 não encontrada"},
+        {"CancelarViagem <IdViagem>70</IdViagem><Identificador>900</Identificador>", "70|Viagem importada"},
+        {"CancelarViagem <IdViagem>70</IdViagem><Identificador>900</Identificador>", "0|Viagem 70 já cancelada"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(pedir(c.pedido), QString::fromUtf8(c.resposta)) << c.pedido;
+    EXPECT_TRUE(fake_.viagens().empty());
+    EXPECT_EQ(fake_.tripId(QStringLiteral("900")), 0);
+}
+
 TEST_F(ViagemSoap, FailuresOfTheCallAreItsMessageAndStoreNothing)
 {
     struct Caso {
@@ -320,6 +406,9 @@ TEST_F(ViagemSoap, FailuresOfTheCallAreItsMessageAndStoreNothing)
                                   {RespostaSoap::html(), ""}};
     fake_.setStall(std::chrono::milliseconds(4000));
     for (const Caso& c : casos) {
+        // Each case a new run of the service: a lost answer leaves the trip taken there.
+        fake_.forget();
+        tests::execSql(QStringLiteral("delete from talmo_mat.integracao_registro_envio"));
         fake_.script(QStringLiteral("43101"), c.resposta);
         QElapsedTimer relogio;
         relogio.start();

@@ -1,6 +1,8 @@
 // The reclassification webhook over the demo's four documents and the fake webhook service: the body each
 // type sends, when nothing is sent, what the answers give back and leave in the log.
+#include "integrations/registry/registro_integracoes.h"
 #include "integrations/webhooks/reclassificacao.h"
+#include "integrations/webhooks/tconexao.h"
 #include "platform/db/database.h"
 #include "tests/integrations/data_base_suite.h"
 #include "tests/peers/fake_webhook_service.h"
@@ -28,6 +30,7 @@ protected:
     void SetUp() override
     {
         ajustes_.escrever();
+        tests::execSql(QStringLiteral("DELETE FROM talmo_mat.integracao_registro_envio"));
         fake_ = std::make_unique<peers::FakeWebhookService>(kUsuario, kSenha);
         fake_->addPath(kCaminho);
         fake_->setStall(std::chrono::milliseconds(3000));
@@ -195,6 +198,85 @@ TEST_F(Reclassificacao, TheServicesFailuresComeBackAsTheResult)
             EXPECT_EQ(resultado, c.resultado);
         EXPECT_EQ(log("situacao"), c.situacoes);
     }
+}
+
+QString registroWebhook(const QString& id)
+{
+    return tests::queryValue(QStringLiteral("SELECT situacao FROM talmo_mat.integracao_registro_envio "
+                                            "WHERE servico = 'Webhook Reclassificacao' AND chave = 'insert/%1'")
+                                 .arg(id));
+}
+
+TEST_F(Reclassificacao, ALostAnswerIsAskedAfterBeforeTheDocumentGoesAgain)
+{
+    fake_->setStall(std::chrono::milliseconds(2500));
+    const struct {
+        const char* nome;
+        WebhookAnswer perdida;
+    } casos[] = {{"queda", WebhookAnswer::Drop}, {"parado", WebhookAnswer::Stall}, {"malformada", WebhookAnswer::Malformed}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fake_->forget();
+        tests::execSql(QStringLiteral("DELETE FROM talmo_mat.integracao_registro_envio"));
+        fake_->setAnswers(kCaminho, QStringLiteral("4151"), {c.perdida, WebhookAnswer::Ok});
+        EXPECT_NE(post(QStringLiteral("4151"), QStringLiteral("FAT")), QLatin1String("OK"));
+        EXPECT_EQ(registroWebhook(QStringLiteral("4151")), QStringLiteral("enviado, sem resposta"));
+        EXPECT_EQ(fake_->received(kCaminho), 1);
+
+        fake_->clearRequests();
+        EXPECT_EQ(post(QStringLiteral("4151"), QStringLiteral("FAT")), QLatin1String("OK"));
+        // One question, no second document.
+        ASSERT_EQ(fake_->requests().size(), 1u);
+        EXPECT_EQ(fake_->requests().front().method, QStringLiteral("GET"));
+        EXPECT_EQ(fake_->received(kCaminho), 1);
+        EXPECT_EQ(registroWebhook(QStringLiteral("4151")), QStringLiteral("conciliado"));
+    }
+    // Lost before the endpoint took it: the question says so and the document goes, once.
+    fake_->forget();
+    tests::execSql(QStringLiteral("UPDATE talmo_mat.integracao_registro_envio SET situacao = 'enviado, sem resposta'"));
+    fake_->clearRequests();
+    EXPECT_EQ(post(QStringLiteral("4151"), QStringLiteral("FAT")), QLatin1String("OK"));
+    ASSERT_EQ(fake_->requests().size(), 2u);
+    EXPECT_EQ(fake_->requests().at(0).method, QStringLiteral("GET"));
+    EXPECT_EQ(fake_->requests().at(1).method, QStringLiteral("POST"));
+    EXPECT_EQ(fake_->received(kCaminho), 1);
+    EXPECT_EQ(registroWebhook(QStringLiteral("4151")), QStringLiteral("respondido"));
+}
+
+TEST_F(Reclassificacao, TheEndpointRefusesWhatItCannotTake)
+{
+    integrations::TConexao conexao;
+    const auto enviar = [&](const QByteArray& corpo) {
+        int status = 0;
+        QString resultado;
+        try {
+            resultado = conexao.RequestJson(QStringLiteral("BrevantoWebhooks"), QStringLiteral("I"), kCaminho.mid(1),
+                                            QStringLiteral("1"), sys::json::parse(corpo), status, QStringLiteral("I"),
+                                            QStringLiteral("S"));
+        } catch (const integrations::FalhaIntegracao& e) {
+            resultado = e.mensagem();
+        }
+        return QString::number(status) + u' ' + resultado;
+    };
+    const struct {
+        const char* corpo;
+        const char* resposta;
+    } casos[] = {
+        {"{}", "400 {\"status\":\"Erro\",\"message\":\"Membro obrigatório ausente: documento\"}"},
+        {R"({"documento":"Reclassificacao","operacao":"insert"})",
+         "400 {\"status\":\"Erro\",\"message\":\"Membro obrigatório ausente: id_integracao\"}"},
+        {R"({"documento":"Reclassificacao","operacao":"apagar","id_integracao":1})",
+         "400 {\"status\":\"Erro\",\"message\":\"operacao deve ser insert, update ou delete\"}"},
+        {R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":"1"})",
+         "400 {\"status\":\"Erro\",\"message\":\"id_integracao deve ser um número\"}"},
+        {R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":7})",
+         "200 {\"status\":\"OK\",\"message\":\"Documento recebido\"}"},
+        {R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":7})",
+         "409 {\"status\":\"Erro\",\"message\":\"Documento já recebido: Reclassificacao insert 7\"}"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(enviar(c.corpo), QString::fromUtf8(c.resposta)) << c.corpo;
+    EXPECT_EQ(fake_->received(kCaminho), 1);
 }
 
 TEST_F(Reclassificacao, ADatabaseThatCannotBeReachedIsRaised)

@@ -36,6 +36,7 @@ protected:
     void SetUp() override
     {
         ajustes_.escrever();
+        tests::execSql(QStringLiteral("DELETE FROM talmo_mat.integracao_registro_envio"));
         fake_ = std::make_unique<peers::FakeWebhookService>(kUsuarioWebhook, kSenhaWebhook);
         fake_->addPath(QStringLiteral("/reclassificacao"));
         fake_->setStall(std::chrono::milliseconds(3000));

@@ -5,7 +5,7 @@
 // The password comes from the environment variable FAKE_INSURER_SENHA (never on the command line).
 // --tls: TLS with a certificate of a test CA written to FOLDER/ca.pem (the installation's [Integrations]
 // CaFile). --respostas: one CTe key a line and its answer separated by a tab (averbado, sem-protocolo,
-// teste, erro, erro001, minusculo, sem-elemento, parado, queda). Runs until SIGINT or SIGTERM, then prints
+// teste, erro, erro001, minusculo, sem-elemento, parado, queda, malformada). Runs until SIGINT or SIGTERM, then prints
 // the requests it received.
 #include "tests/peers/fake_insurer.h"
 #include "tests/peers/test_ca.h"
@@ -32,7 +32,8 @@ int main(int argc, char** argv)
                                     QStringLiteral("ATM-DEMO-01"));
     const QCommandLineOption tls(QStringLiteral("tls"), QStringLiteral("TLS; the CA certificate goes to FOLDER/ca.pem."),
                                  QStringLiteral("folder"));
-    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Answers by key."), QStringLiteral("file"));
+    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Answers by CTe key, a tab between: averbado, sem-protocolo, teste, erro, "
+                                                      "erro001, minusculo, sem-elemento, parado, queda, malformada."), QStringLiteral("file"));
     parser.addOptions({port, usuario, codigo, tls, respostas});
     parser.process(app);
     if (!runner::segredoDoAmbiente("fake_insurer", "FAKE_INSURER_SENHA"))
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
             {QStringLiteral("teste"), Answer::Teste},            {QStringLiteral("erro"), Answer::Erro},
             {QStringLiteral("erro001"), Answer::Erro001},        {QStringLiteral("minusculo"), Answer::Minusculo},
             {QStringLiteral("sem-elemento"), Answer::SemElemento}, {QStringLiteral("parado"), Answer::Stall},
-            {QStringLiteral("queda"), Answer::Drop},
+            {QStringLiteral("queda"), Answer::Drop},           {QStringLiteral("malformada"), Answer::Malformed},
         };
         QFile file(parser.value(respostas));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -27,7 +27,8 @@ int main(int argc, char** argv)
                                      QStringLiteral("viagem.demo"));
     const QCommandLineOption tls(QStringLiteral("tls"), QStringLiteral("TLS; the CA certificate goes to FOLDER/ca.pem."),
                                  QStringLiteral("folder"));
-    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Answers by trip."), QStringLiteral("file"));
+    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Answers by trip identifier, a tab between: aceita, recusa TEXT, falha TEXT, "
+                                                      "parado, queda, html (html: the malformed answer)."), QStringLiteral("file"));
     parser.addOptions({port, usuario, tls, respostas});
     parser.process(app);
     if (!runner::segredoDoAmbiente("fake_ravex_soap", "FAKE_RAVEX_SOAP_SENHA"))

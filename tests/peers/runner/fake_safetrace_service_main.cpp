@@ -2,7 +2,7 @@
 //   fake_safetrace_service [--port 8093] [--usuario safetrace.demo] [--respostas FILE]
 // The password comes from the environment variable FAKE_SAFETRACE_SENHA (never on the command line).
 // --respostas: one script a line, the order number and its answers separated by tabs ("4702\tfalha\tok"; ok,
-// falha, parado, queda). Runs until SIGINT or SIGTERM, then prints the requests it answered.
+// falha, parado, queda, malformada). Runs until SIGINT or SIGTERM, then prints the requests it answered.
 #include "tests/peers/fake_safetrace_service.h"
 #include "tests/peers/runner/opcoes.h"
 #include <QCommandLineParser>
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
                                   QStringLiteral("8093"));
     const QCommandLineOption usuario(QStringLiteral("usuario"), QStringLiteral("Basic user."), QStringLiteral("usuario"),
                                      QStringLiteral("safetrace.demo"));
-    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers."),
+    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers: order number and answers by tabs; ok, falha, parado, queda, malformada."),
                                        QStringLiteral("file"));
     parser.addOptions({port, usuario, respostas});
     parser.process(app);
@@ -36,7 +36,8 @@ int main(int argc, char** argv)
         const std::map<QString, Answer> nomes{{QStringLiteral("ok"), Answer::Ok},
                                               {QStringLiteral("falha"), Answer::Falha},
                                               {QStringLiteral("parado"), Answer::Stall},
-                                              {QStringLiteral("queda"), Answer::Drop}};
+                                              {QStringLiteral("queda"), Answer::Drop},
+                                              {QStringLiteral("malformada"), Answer::Malformed}};
         QFile file(parser.value(respostas));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             std::fprintf(stderr, "fake_safetrace_service: cannot read %s\n", qPrintable(file.fileName()));

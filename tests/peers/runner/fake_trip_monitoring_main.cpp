@@ -35,7 +35,8 @@ int main(int argc, char** argv)
                                        QStringLiteral("code"), QStringLiteral("101"));
     const QCommandLineOption tls(QStringLiteral("tls"), QStringLiteral("TLS; the CA certificate goes to FOLDER/ca.pem."),
                                  QStringLiteral("folder"));
-    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers."), QStringLiteral("file"));
+    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers: operation, route, then \"STATUS BODY\" (a malformed body "
+                                                      "is any text), parado or queda, by tabs."), QStringLiteral("file"));
     parser.addOptions({port, operador, usuario, ravex, trafegus, aplicacao, tls, respostas});
     parser.process(app);
     if (!runner::segredoDoAmbiente("fake_trip_monitoring", "FAKE_MONITORAMENTO_UUID"))

@@ -5,7 +5,7 @@
 // --tls: TLS with a certificate of a test CA written to FOLDER/ca.pem (the installation's [Integrations]
 // CaFile). --respostas: one script a line, path, key and answers separated by tabs
 // ("/reclassificacao\t12\terro\tok"; ok, erro, proibido, proibido-texto, erro-servidor, sem-status, eco,
-// parado, queda). Runs until SIGINT or SIGTERM, then prints the requests it answered.
+// parado, queda, malformada). Runs until SIGINT or SIGTERM, then prints the requests it answered.
 #include "tests/peers/fake_webhook_service.h"
 #include "tests/peers/test_ca.h"
 #include "tests/peers/runner/opcoes.h"
@@ -31,7 +31,9 @@ int main(int argc, char** argv)
                                      QStringLiteral("path"));
     const QCommandLineOption tls(QStringLiteral("tls"), QStringLiteral("TLS; the CA certificate goes to FOLDER/ca.pem."),
                                  QStringLiteral("folder"));
-    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers."),
+    const QCommandLineOption respostas(QStringLiteral("respostas"), QStringLiteral("Scripted answers: path, key and answers by tabs; answers ok, erro, proibido, "
+                                                      "proibido-texto, erro-servidor, sem-status, eco, parado, queda, "
+                                                      "malformada."),
                                        QStringLiteral("file"));
     parser.addOptions({port, usuario, caminho, tls, respostas});
     parser.process(app);
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
             {QStringLiteral("eco"), Answer::EchoCredentials},
             {QStringLiteral("parado"), Answer::Stall},
             {QStringLiteral("queda"), Answer::Drop},
+            {QStringLiteral("malformada"), Answer::Malformed},
         };
         QFile file(parser.value(respostas));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -243,7 +243,8 @@ int main(int argc, char** argv)
                                      "[DocumentServer]\r\nHttps=0\r\nConnectTimeout=10\r\nReplyTimeout=60\r\n"
                                      "[InsuranceEndorsement]\r\nAddress="
                                          + seguradora.address().toUtf8()
-                                         + "\r\n[Trafegus]\r\nApplicationCode=" + aplicacaoTrafegus + "\r\n");
+                                         + "\r\n[Trafegus]\r\nApplicationCode=" + aplicacaoTrafegus
+                                         + "\r\n[SafeTrace]\r\nLibrary=" + QByteArray(CTE_DLL_SAFETRACE) + "\r\n");
 
         std::printf("servicos-demo: tax authority %s (homologation)\n"
                     "servicos-demo: document server %s (account %s/%s/%s)\n"

@@ -180,8 +180,11 @@ TEST_P(PassagemAverbacao, EachAnswerIsStoredAndReported)
     for (const CasoAverbacao& c : casos) {
         SCOPED_TRACE(c.nome);
         const int id = autorizado(c.cancelar ? QStringLiteral("A") : QStringLiteral("P"));
-        if (c.cancelar)
+        if (c.cancelar) {
             cancelado(id);
+            // The insurer cancels only what it endorsed.
+            insurer.hold(chave(id), QStringLiteral("0800444"));
+        }
         insurer.setAnswer(chave(id), c.resposta);
         const QString numero = campo(id, "numero_documento");
         naJanela({id}, [&](TF_eDoc_Base& w) {
@@ -280,6 +283,7 @@ TEST_P(PassagemAverbacao, PendingCancellationsGoWithinTheInsurersDaysAndAreTicke
     const int seteDias = autorizado(), dezDias = autorizado(), marcado = autorizado();
     for (const int id : {seteDias, dezDias}) {
         cancelado(id);
+        insurer.hold(chave(id), QStringLiteral("0800%1").arg(id));
         exec(QStringLiteral("UPDATE talmo_fis.cte SET data_emissao = CAST(SYSDATE() AS DATE) - %1 WHERE id_cte = %2")
                  .arg(id == seteDias ? 7 : 10)
                  .arg(id));

@@ -986,24 +986,37 @@ TEST_F(IntegracoesNFeTest, TheCardCaptureOfTheDemoOrderAtTheCheckoutService)
                                              " WHERE sequencial_pedido = 2001");
     naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
         selecao(w, {id});
+        // Not authorised by the service: red, the note's failure, nothing in the history.
+        ordem.captureStatus = 3;
+        servico.addOrder(ordem);
+        w.capturarTransacaoCartao(*w.Q_NFeSelecionada_);
+        EXPECT_EQ(linha(w, QStringLiteral("Erro ao capturar a transação: Transação não autorizada")).second, vermelho)
+            << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(value(historico), QStringLiteral("F 7 15250.00"));
+
+        // Authorised again at the authority (its resolve), the capture goes and is taken.
+        exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = %1").arg(id));
+        ordem.captureStatus = 2;
+        servico.addOrder(ordem);
+        w.RichProgresso_->clear();
         w.capturarTransacaoCartao(*w.Q_NFeSelecionada_);
         EXPECT_EQ(linha(w, QStringLiteral("Integração Vendas Cartão - Transação OK")).second, verde)
             << linhas(w).join('\n').toStdString();
         EXPECT_EQ(value(historico), QStringLiteral("F 7 15250.00,V 2 15250.00"));
-        EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
 
-        ordem.captureStatus = 3;
-        servico.addOrder(ordem);
+        // Every later send or resolve of the note: the order's history ends in the capture, nothing goes.
         w.RichProgresso_->clear();
         w.capturarTransacaoCartao(*w.Q_NFeSelecionada_);
-        EXPECT_EQ(linha(w, QStringLiteral("Erro ao capturar a transação: Transação não autorizada")).second, vermelho)
+        EXPECT_EQ(linha(w, QStringLiteral("Integração Vendas Cartão - Transação OK")).second, verde)
             << linhas(w).join('\n').toStdString();
         EXPECT_EQ(value(historico), QStringLiteral("F 7 15250.00,V 2 15250.00"));
     });
-    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
     const std::vector<peers::CheckoutRequest> r = servico.requests();
+    // The token, the refused capture and the capture.
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r.at(1).path, QStringLiteral("/api/public/v2/orders/ORD-2001/capture"));
+    EXPECT_EQ(r.at(2).path, QStringLiteral("/api/public/v2/orders/ORD-2001/capture"));
     EXPECT_TRUE(r.at(1).query.isEmpty());
     base.bindHandle(nullptr);
     base.setParams(parametros);
