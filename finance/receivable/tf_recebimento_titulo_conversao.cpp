@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_recebimento_titulo_conversao.h"
+#include <QScopeGuard>
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "finance/receivable/tf_recebimento_titulo_conversao_detalhe.h"
 #include "finance/receivable/tf_recebimento_titulo_dialogos.h"
@@ -314,6 +315,11 @@ void TF_Recebimento_Titulo_Conversao::B_ImprimeClick()
         ui::messageDlg(QStringLiteral("Nenhum título de destino para imprimir !"), ui::mtInformation, ui::mbOK);
         ui::abort();
     }
+    // The destination titles are written only by "&OK": for the note they are applied inside a block that is
+    // undone once the note was shown, the list keeping them pending.
+    db::NestedTransaction nota(conexaoConversao(), "nota_promissoria_destino");
+    const auto desfaz = qScopeGuard([&nota] { nota.rollback(); });
+    Q_Titulo_Destino->applyUpdates();
     notaPromissoriaCreation().create(
         {Q_Titulo_Destino->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value().toLongLong()});
 }

@@ -12,6 +12,7 @@
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include <QScopeGuard>
 #include "platform/ui/combo_box.h"
 #include "platform/ui/custom_label.h"
 #include "platform/ui/date_edit.h"
@@ -1271,6 +1272,55 @@ TEST_F(LiquidadosTest, AccountsOfAStoredReceiptChangeAlone)
     ui::testing::click(w->b_modifica);
     EXPECT_EQ(value(QStringLiteral("SELECT conta_desconto1 FROM talmo_fin.recebimento_fatura WHERE id_recebimento_fatura = 9401")),
               QStringLiteral("97103"));
+}
+
+} // namespace
+
+namespace {
+
+// "Imprime" before "&OK": the note reads the destination title that is still only in the dialog's list, and once
+// it was shown nothing of it stays written; "&OK" then writes it once.
+TEST_F(LiquidadosTest, ThePromissoryNoteOfADestinationTitleNotYetConfirmedReadsItAndLeavesNothingWritten)
+{
+    addTitulo(117, {{QStringLiteral("valor"), QStringLiteral("300.00")}});
+    ui::FormPtr<Liquidacao> w = abreJanela();
+    marca(*w, {117}, QStringLiteral("LV"));
+    const auto instalado = finance::notaPromissoriaCreation().creator();
+    const auto repoe = qScopeGuard([&] { finance::notaPromissoriaCreation().install(instalado); });
+    QStringList lidos;
+    finance::notaPromissoriaCreation().install([&](const QList<qint64>& titulos) {
+        for (qint64 t : titulos) {
+            db::Query q;
+            q.setSql(QStringLiteral("SELECT numero_titulo || ':' || valor FROM talmo_fin.titulo_receber"
+                                    " WHERE sequencial_titulo_receber = %1")
+                         .arg(t));
+            q.open();
+            lidos << (q.isEmpty() ? QStringLiteral("nada") : q.field(0).asString());
+        }
+    });
+    qint64 destino = 0;
+    session->modal.once<Conversao>([&](Conversao& c) {
+        db::Query& d = *c.Q_Titulo_Destino;
+        d.append();
+        set(d, "CODIGO_ESPECIE", QStringLiteral("10"));
+        set(d, "NUMERO_TITULO", QStringLiteral("NP-117"));
+        const QDateTime vencimento(QDate::currentDate().addDays(30), QTime(0, 0));
+        set(d, "DATA_VENCIMENTO_ORIGINAL", vencimento);
+        set(d, "DATA_VENCIMENTO", vencimento);
+        d.post();
+        destino = d.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value().toLongLong();
+        ui::testing::click(c.B_Imprime);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = %1")
+                            .arg(destino)),
+                  QStringLiteral("0"));
+        ui::testing::click(c.B_OK);
+        EXPECT_TRUE(c.confirmado);
+    });
+    ui::testing::click(w->b_baixar);
+    EXPECT_EQ(lidos, QStringList{QStringLiteral("NP-117:300.00")});
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = %1")
+                        .arg(destino)),
+              QStringLiteral("1"));
 }
 
 } // namespace
