@@ -1,8 +1,11 @@
 #include "finance/slips/faixa_nosso_numero.h"
 #include "finance/slips/tf_mensagem_nosso_numero.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/form.h"
 #include "platform/ui/label.h"
 
@@ -30,6 +33,14 @@ SELECT COALESCE(B.TIPO_NUMERACAO_BOLETO, 'B') TIPO_NUMERACAO_BOLETO,
 QString texto(const db::Decimal& d) { return d.toString(); }
 
 } // namespace
+
+void GerarNossoNumeroTitulo(double SequencialTitulo)
+{
+    db::NestedTransaction bloco(frame::ConexaoPrincipal(), "gera_nosso_numero");
+    frame::ConexaoPrincipal().exec(u"CALL PKG_TITULO_RECEBER.GERANOSSONUMERO(P_SEQUENCIAL_TITULO_RECEBER => $1)"_s,
+                                   {qint64(SequencialTitulo)});
+    bloco.commit();
+}
 
 void MostrarMensagemNossoNumero(const QString& Mensagem, const QVariant& ContaCorrente)
 {

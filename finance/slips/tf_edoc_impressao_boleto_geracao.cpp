@@ -58,7 +58,7 @@ void TF_eDocImpressaoBoleto::falhaRegra(const QString& mensagem)
 
 void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
 {
-    frame::GerarNossoNumeroTitulo(SequencialTitulo);
+    GerarNossoNumeroTitulo(SequencialTitulo);
     const db::Result numero = ConexaoPrincipal().exec(
         u"SELECT NUMERO_TITULO_BANCO FROM TALMO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = $1"_s,
         {qint64(SequencialTitulo)});
