@@ -165,11 +165,11 @@ QString segmentoP(const TgbTitulo& t, int sequencia)
 {
     return registroTitulo(t, [&] {
         const TgbContaBancaria& conta = t.Cedente().ContaBancaria();
-        const db::Decimal zero;
-        const QString juros = t.ValorMoraJuros > zero
+        // A negative amount is not "none": centavos refuses it.
+        const QString juros = !t.ValorMoraJuros.isZero()
                                   ? u"1"_s + ddmmaaaa(t.DataMoraJuros) + centavos(t.ValorMoraJuros, 15)
                                   : u"4"_s + u"00000000"_s + QString(15, u'0');
-        const QString desconto = t.ValorDesconto > zero
+        const QString desconto = !t.ValorDesconto.isZero()
                                      ? u"1"_s + ddmmaaaa(t.DataDesconto) + centavos(t.ValorDesconto, 15)
                                      : u"0"_s + u"00000000"_s + QString(15, u'0');
         return R(kBanco + u"0001"_s + u"3"_s + N(QString::number(sequencia), 5) + u"P"_s + brancos(1) + movimento(t)
