@@ -409,6 +409,30 @@ TEST_F(ConteudoBoletoTest, TheBanksOwnRules)
     EXPECT_EQ(w->gbBoleto->Carteira, u"CS-46"_s);
 }
 
+TEST_F(ConteudoBoletoTest, TheDailyInterestIsWorkedOutExactlyInCents)
+{
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    const struct {
+        const char* metodo;
+        const char* valor;
+        const char* mora;
+        qint64 centavos;
+    } casos[] = {
+        {"METODO_C", "223.00", "1.5", 335}, // 3,345: half a cent up (a double gives 3,34)
+        {"METODO_C", "1500.00", "1.5", 2250},
+        {"METODO_C", "0.10", "1.5", 0},
+        {"METODO_C", "333.33", "0.0333", 11},
+        {"METODO_C", "1000.10", "0.05", 50}, // 0,50005
+        {"METODO_A", "223.00", "1.5", 150},  // other methods: the daily amount itself
+    };
+    for (const auto& caso : casos) {
+        w->Calculo_Mora = QString::fromLatin1(caso.metodo);
+        montar(*w, {{u"VALOR"_s, QString::fromLatin1(caso.valor)}, {u"MORA_DIARIA"_s, QString::fromLatin1(caso.mora)}});
+        EXPECT_EQ(w->gbBoleto->ValorMoraJuros, db::Decimal::fromUnits(caso.centavos, 2))
+            << caso.metodo << " " << caso.valor << " " << caso.mora << ": " << w->gbBoleto->ValorMoraJuros.toString().toStdString();
+    }
+}
+
 TEST_F(ConteudoBoletoTest, TheInstructionTextAndItsStoredLines)
 {
     exec(u"UPDATE talmo_fin.conta_corrente SET utiliza_observacao_boleto = 1, gerar_obs_padrao_variaveis = 0, "
