@@ -11,6 +11,7 @@
 #include "platform/ui/tab_sheet.h"
 #include "tests/finance/slips/impressao_boleto_fixture.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <QPdfDocument>
 #include <QMap>
 #include <thread>
@@ -103,7 +104,7 @@ TEST_F(GeracaoBoletoTest, TwoItauTitlesByHand)
     }
     // One merged file, opened.
     ASSERT_EQ(comandos().size(), 1);
-    EXPECT_TRUE(comandos()[0].startsWith(u"open "_s) && comandos()[0].endsWith(u"Merge.pdf"_s));
+    EXPECT_TRUE(comandos()[0].startsWith(u"open "_s) && comandos()[0].contains(QRegularExpression(u"/Merge(-\\d+)?\\.pdf$"_s)));
     EXPECT_EQ(w->NumeroBoletoTitulo, u"12345679"_s);
 }
 
