@@ -4,7 +4,10 @@
 #include "edoc/control/tf_edoc_base.h"
 #include "finance/slips/engine/boleto_objetos.h"
 #include "frame/routines/check_digits.h"
+#include "finance/slips/faixa_nosso_numero.h"
 #include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
@@ -276,6 +279,45 @@ TEST_F(GeracaoBoletoTest, TitlesOfTwoAccountsInOneRunKeepTheirOwnAgency)
     EXPECT_EQ(linha(20003), sozinhos[0].section(u'|', 0, 0));
     EXPECT_EQ(linha(20001), sozinhos[1].section(u'|', 0, 0));
     EXPECT_NE(sozinhos[0].section(u'|', 1), sozinhos[1].section(u'|', 1));
+}
+
+TEST_F(GeracaoBoletoTest, AnOwnNumberBelongsToTheAccountItWasDrawnFor)
+{
+    exec(u"INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, valor, "
+         "numero_titulo, id_especie_cobranca, codigo_banco, sequencial_conta_corrente, numero_titulo_banco) VALUES "
+         "(29201, 2, 1, 10, 'N1', 341, 341, 2251, NULL), (29202, 2, 1, 10, 'N2', 341, 341, 341, '777')"_s);
+    const auto numero = [this](int titulo) {
+        return value(u"SELECT numero_titulo_banco || '@' || coalesce(sequencial_conta_nosso_numero::text, '-') "
+                     "FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = %1"_s.arg(titulo));
+    };
+    const QString proximo2251 =
+        value(u"SELECT numero_boleto + 1 FROM talmo_fin.conta_corrente WHERE sequencial_conta_corrente = 2251"_s);
+    const QString proximo341 =
+        value(u"SELECT numero_boleto + 1 FROM talmo_fin.conta_corrente WHERE sequencial_conta_corrente = 341"_s);
+    // Inside a caller's transaction the routine leaves it open; rolled back, nothing was drawn.
+    {
+        db::Transaction chamador(frame::ConexaoPrincipal());
+        finance::slips::GerarNossoNumeroTitulo(29201);
+        EXPECT_TRUE(frame::ConexaoPrincipal().inTransaction());
+        chamador.rollback();
+    }
+    EXPECT_EQ(value(u"SELECT coalesce(numero_titulo_banco, '-') FROM talmo_fin.titulo_receber "
+                    "WHERE sequencial_titulo_receber = 29201"_s),
+              u"-"_s);
+    finance::slips::GerarNossoNumeroTitulo(29201);
+    EXPECT_EQ(numero(29201), proximo2251 + u"@2251"_s);
+    // Drawn again for the same account: the same number.
+    finance::slips::GerarNossoNumeroTitulo(29201);
+    EXPECT_EQ(numero(29201), proximo2251 + u"@2251"_s);
+    // The title moved to another account: its number is drawn from that account.
+    exec(u"UPDATE talmo_fin.titulo_receber SET sequencial_conta_corrente = 341 WHERE sequencial_titulo_receber = 29201"_s);
+    finance::slips::GerarNossoNumeroTitulo(29201);
+    EXPECT_EQ(numero(29201), proximo341 + u"@341"_s);
+    // A number set without its account stays.
+    finance::slips::GerarNossoNumeroTitulo(29202);
+    EXPECT_EQ(numero(29202), u"777@-"_s);
+    exec(u"UPDATE talmo_fin.conta_corrente SET numero_boleto = %1 - 1 WHERE sequencial_conta_corrente = 2251"_s.arg(
+        proximo2251));
 }
 
 TEST_F(GeracaoBoletoTest, TwoStationsNeverShareAnOwnNumber)
