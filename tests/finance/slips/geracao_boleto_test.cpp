@@ -116,14 +116,26 @@ TEST_F(GeracaoBoletoTest, AnUnapprovedTitle)
     exec(u"INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, "
          "data_emissao, data_vencimento, data_vencimento_original, valor, numero_titulo, id_especie_cobranca, "
          "codigo_banco, sequencial_conta_corrente, situacao_aprovacao) VALUES (29011, 2, 1, current_date, "
-         "current_date + 5, current_date + 5, 99.90, '29011', 341, 341, 341, 'P')"_s);
+         "current_date + 5, current_date + 5, 99.90, '29011', 341, 341, 341, 'P'), (29012, 2, 1, current_date, "
+         "current_date + 5, current_date + 5, 99.90, '29012', 341, 341, 341, 'P');"
+         "INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, "
+         "sequencial_titulo_receber, sequencial_pedido, sequencial_nota_saida) VALUES (29012, 29012, 2251, 2251)"_s);
     auto w = janela<TF_eDocImpressaoBoleto>();
-    lista(10, {29011});
-    const QString texto =
+    // A title of an exit note: the note is what is not authorised.
+    lista(10, {29012});
+    const QString daNota =
         u"Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"_s;
+    session->dialogs.answer(ui::mrOk, daNota);
+    EXPECT_THROW(w->GerarBoleto(u"M"_s, u"N"_s, 0, QDate::currentDate(), {}, true, false, false), ui::Abort);
+    EXPECT_EQ(slips(29012), 0);
+    exec(u"DELETE FROM talmo_fin.relacionamento_titulo_receber WHERE id_relacionamento_titulo_receb = 29012"_s);
+    // A title typed by hand: its own approval is what it lacks.
+    lista(10, {29011});
+    const QString texto = u"Atenção! O título 29011 ainda não foi aprovado (situação de aprovação \"P\"): envie-o para "
+                          "aprovação e gere o boleto depois de aprovado."_s;
     session->dialogs.answer(ui::mrOk, texto);
     EXPECT_THROW(w->GerarBoleto(u"M"_s, u"N"_s, 0, QDate::currentDate(), {}, true, false, false), ui::Abort);
-    EXPECT_EQ(session->dialogs.messages(), QStringList{texto});
+    EXPECT_EQ(session->dialogs.messages(), (QStringList{daNota, texto}));
     EXPECT_EQ(slips(29011), 0);
     // Driven by a title window: raised.
     w->ImpressaoBoletoPelaTelaTituloReceber = true;
