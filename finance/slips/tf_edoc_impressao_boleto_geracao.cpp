@@ -183,6 +183,8 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     db::Query& q = *Q_Impressao_Boleto_Laser;
     iniciarLeituraBoletos();
     auto fecha = qScopeGuard([this] { encerrarLeituraBoletos(); });
+    // The approval rows read once per species and account of the run.
+    const ExecucaoHomologacao homologacao;
     const bool faturamento = Origem == u"A"_s;
     abrirSelecaoBoletos(faturamento,
                         faturamento ? u" ORDER BY t.nota_saida, t.sequencial_titulo_receber "_s
