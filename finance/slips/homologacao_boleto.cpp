@@ -189,6 +189,9 @@ void ApagarDivergenciasHomologacao()
 
 bool ExisteDivergenciaHomologacao()
 {
+    // A run that cleared them and recorded none since knows without asking.
+    if (leiturasExecucao() && leiturasExecucao()->divergenciasLimpas)
+        return false;
     return conexaoHomologacao().exec(u"SELECT 1 FROM TALMO_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO LIMIT 1"_s).rowCount() > 0;
 }
 

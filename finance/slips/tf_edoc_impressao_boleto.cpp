@@ -11,7 +11,6 @@
 #include "platform/db/field.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
-#include "platform/db/transaction.h"
 #include "platform/report/report.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/machine.h"
@@ -124,17 +123,18 @@ constexpr const char* kSqlMetodoFaturamento = R"SQL(
 SELECT CALCULO_FATURAMENTO FROM TALMO.CONFIG_TALMO
 )SQL";
 
+// The stored slip and the title's typed line in one statement: no typed line of a slip that is not stored.
 constexpr const char* kSqlInsereBoleto = R"SQL(
+WITH BOLETO AS (
 INSERT INTO TALMO_FIN.TITULO_RECEBER_BOLETO
   (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, BOLETO_IMPRESSO, USUARIO_CRIACAO, DATA_CRIACAO,
    ORIGEM, VALOR_BOLETO, LINHA_INSTRUCAO_1, LINHA_INSTRUCAO_2, LINHA_INSTRUCAO_3, LINHA_INSTRUCAO_4,
    LINHA_INSTRUCAO_5, LINHA_INSTRUCAO_6, LINHA_INSTRUCAO_7, LINHA_INSTRUCAO_8, MENSAGEM_COMPLETA, JUSTIFICATIVA)
 VALUES (NEXTVAL('TALMO_FIN.SQ_TITULO_RECEBER_BOLETO'), $1, $2, $3, SESSION_USER, LOCALTIMESTAMP(0), $4, $5, $6, $7, $8, $9,
         $10, $11, $12, $13, $14, $15)
-)SQL";
-
-constexpr const char* kSqlLinhaDigitavel = R"SQL(
-UPDATE TALMO_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = $1 WHERE SEQUENCIAL_TITULO_RECEBER = $2
+RETURNING SEQUENCIAL_TITULO_RECEBER)
+UPDATE TALMO_FIN.TITULO_RECEBER T SET LINHA_DIGITAVEL_BOLETO = $16
+  FROM BOLETO B WHERE T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER
 )SQL";
 
 constexpr const char* kSqlBoletoPefin = R"SQL(
@@ -402,12 +402,8 @@ bool TF_eDocImpressaoBoleto::GravarBoletoImpresso(const QString& Arquivo, const 
     db::Decimal valor;
     db::Decimal::fromDouble(ValorBoleto, valor);
     QVariantList p{qint64(SequencialTitulo), nome, pdf, Origem, QVariant::fromValue(valor)};
-    p << linhas << mensagem << Justificativa;
-    // The stored slip and the title's typed line go together: no typed line of a slip that is not stored.
-    db::Transaction transacao(c);
+    p << linhas << mensagem << Justificativa << LinhaDigitavel;
     c.exec(QString::fromUtf8(kSqlInsereBoleto), p);
-    c.exec(QString::fromUtf8(kSqlLinhaDigitavel), {LinhaDigitavel, qint64(SequencialTitulo)});
-    transacao.commit();
     return true;
 }
 
