@@ -16,6 +16,7 @@
 #include "finance/receivable/tf_rrelatorio_nota_promissoria.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/slips/engine/bank_rules.h"
+#include "finance/slips/faixa_nosso_numero.h"
 #include "finance/slips/plugboleto/plug_boleto.h"
 #include "finance/slips/tf_edoc_impressao_boleto.h"
 #include <stdexcept>
@@ -71,6 +72,7 @@ void installWindows()
     // The bank-slip web service's inclusion and consultation, as the managers call them.
     edoc::incluirBoletosPlugBoletoSlot().install(&slips::IncluirBoletosPlugBoleto);
     edoc::consultarBoletoPlugBoletoSlot().install(&slips::ConsultarBoletoPlugBoleto);
+    edoc::gerarNossoNumeroTituloSlot().install(&slips::GerarNossoNumeroTitulo);
     // The slip data and bank observation texts of the managers' invoicing: the slip window's own.
     edoc::sqlBoletosFaturamentoSlot().install([](const QString& consulta) -> QString {
         if (consulta == QLatin1String("Q_ParametrosPlugBoleto"))

@@ -3,8 +3,11 @@
 
 -- The title's own number: a title without one (or with ".") takes the next number of its account (bank
 -- numbering "C") or of its bank ("B", also when the bank says nothing); the counter row is locked while it
--- advances, so two stations never get one number. A title that has a number keeps it. The account is the
--- title's own, else its bank's default one.
+-- advances, so two stations never get one number. The account is the title's own, else its bank's default one,
+-- and is kept beside the number: a title that has a number keeps it while its account is the one the number was
+-- drawn for, and draws again once its account changed (a number never belongs to another account). A number set
+-- without its account (by hand, or before the account was kept) stays.
+ALTER TABLE talmo_fin.titulo_receber ADD COLUMN IF NOT EXISTS sequencial_conta_nosso_numero bigint;
 CREATE OR REPLACE PROCEDURE pkg_titulo_receber.geranossonumero(p_sequencial_titulo_receber numeric)
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -19,7 +22,7 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Título % não encontrado', p_sequencial_titulo_receber;
   END IF;
-  IF trim(coalesce(v_titulo.numero_titulo_banco, '')) NOT IN ('', '.') THEN
+  IF trim(coalesce(v_titulo.numero_titulo_banco, '')) NOT IN ('', '.') AND v_titulo.sequencial_conta_nosso_numero IS NULL THEN
     RETURN;
   END IF;
   SELECT coalesce(b.tipo_numeracao_boleto, 'B'), coalesce(v_titulo.sequencial_conta_corrente, b.sequencial_conta_corrente)
@@ -29,6 +32,10 @@ BEGIN
      FOR UPDATE OF b;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'O título % não tem banco', p_sequencial_titulo_receber;
+  END IF;
+  IF trim(coalesce(v_titulo.numero_titulo_banco, '')) NOT IN ('', '.')
+     AND v_titulo.sequencial_conta_nosso_numero IS NOT DISTINCT FROM v_conta THEN
+    RETURN;
   END IF;
   IF v_tipo = 'C' THEN
     IF v_conta IS NULL THEN
@@ -45,7 +52,8 @@ BEGIN
     RETURNING numero_boleto INTO v_numero;
   END IF;
   UPDATE talmo_fin.titulo_receber
-     SET numero_titulo_banco = v_numero::varchar
+     SET numero_titulo_banco = v_numero::varchar,
+         sequencial_conta_nosso_numero = v_conta
    WHERE sequencial_titulo_receber = p_sequencial_titulo_receber;
 END $$;
 

@@ -46,6 +46,9 @@ frame::CreationPoint<BoletosFaturamento*, ui::Form*>& boletosFaturamentoCreation
 // justification. Both raise on failure.
 frame::CreationPoint<void, db::Dataset&, db::Dataset&, ui::RichLog*>& incluirBoletosPlugBoletoSlot();
 frame::CreationPoint<void, db::Dataset&, const QString&, const QString&, const QString&>& consultarBoletoPlugBoletoSlot();
+// The own number of a receivable title (its key), drawn by the slips' rule before the inclusion (filled by
+// finance::installWindows()); raises on failure.
+frame::CreationPoint<void, double>& gerarNossoNumeroTituloSlot();
 
 // The SQL texts of the slip window's own rules that the managers' invoicing reads (filled by
 // finance::installWindows()): "Q_ParametrosPlugBoleto", the slip data of the titles of list 10 ("CRITERIO-00")

@@ -54,6 +54,12 @@ frame::CreationPoint<void, db::Dataset&, const QString&, const QString&, const Q
     return point;
 }
 
+frame::CreationPoint<void, double>& gerarNossoNumeroTituloSlot()
+{
+    static frame::CreationPoint<void, double> point(QStringLiteral("GerarNossoNumeroTitulo"));
+    return point;
+}
+
 frame::CreationPoint<QString, const QString&>& sqlBoletosFaturamentoSlot()
 {
     static frame::CreationPoint<QString, const QString&> point(QStringLiteral("TF_eDocImpressaoBoleto"));
@@ -340,7 +346,7 @@ void TF_eDoc_Base::enviarBoletosPlugBoleto()
 void TF_eDoc_Base::gerarNossoNumero(double sequencialTituloReceber)
 {
     try {
-        frame::GerarNossoNumeroTitulo(sequencialTituloReceber);
+        gerarNossoNumeroTituloSlot().create(sequencialTituloReceber);
     } catch (const std::exception& e) {
         exibirLog(QStringLiteral("Título %1: %2").arg(qint64(sequencialTituloReceber)).arg(mensagemDe(e)), vermelho());
     }

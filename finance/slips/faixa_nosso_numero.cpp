@@ -1,10 +1,14 @@
 #include "finance/slips/faixa_nosso_numero.h"
 #include "finance/slips/tf_mensagem_nosso_numero.h"
+#include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/form.h"
 #include "platform/ui/label.h"
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -23,13 +27,27 @@ SELECT COALESCE(B.TIPO_NUMERACAO_BOLETO, 'B') TIPO_NUMERACAO_BOLETO,
   FROM TALMO_FIN.BANCO B
   JOIN TALMO_FIN.AGENCIA A ON A.CODIGO_BANCO = B.CODIGO_BANCO
   JOIN TALMO_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_AGENCIA = A.SEQUENCIAL_AGENCIA
- WHERE B.CODIGO_BANCO = :CODIGO_BANCO
-   AND C.SEQUENCIAL_CONTA_CORRENTE = :SEQ_NUMERO_CONTA
+ WHERE B.CODIGO_BANCO = $1
+   AND C.SEQUENCIAL_CONTA_CORRENTE = $2
 )SQL";
 
 QString texto(const db::Decimal& d) { return d.toString(); }
 
 } // namespace
+
+void GerarNossoNumeroTitulo(double SequencialTitulo)
+{
+    db::Connection& c = frame::ConexaoPrincipal();
+    const QString chamada = u"CALL PKG_TITULO_RECEBER.GERANOSSONUMERO(P_SEQUENCIAL_TITULO_RECEBER => $1)"_s;
+    // Alone the call is one atomic statement; inside a caller's transaction a savepoint keeps that open.
+    if (!c.inTransaction()) {
+        c.exec(chamada, {qint64(SequencialTitulo)});
+        return;
+    }
+    db::NestedTransaction bloco(c, "gera_nosso_numero");
+    c.exec(chamada, {qint64(SequencialTitulo)});
+    bloco.commit();
+}
 
 void MostrarMensagemNossoNumero(const QString& Mensagem, const QVariant& ContaCorrente)
 {
@@ -43,21 +61,31 @@ void MostrarMensagemNossoNumero(const QString& Mensagem, const QVariant& ContaCo
 bool VerificarFaixaNossoNumero(const QVariant& CodigoBanco, const QVariant& ContaCorrente)
 {
     try {
-        db::Query q;
-        q.setSql(QString::fromUtf8(kSqlFaixa));
-        q.params().setValue(u"CODIGO_BANCO"_s, CodigoBanco);
-        q.params().setValue(u"SEQ_NUMERO_CONTA"_s, ContaCorrente);
-        q.open();
+        // One statement (no cursor): the check runs once per slip of a run.
+        const db::Result q = frame::ConexaoPrincipal().exec(QString::fromUtf8(kSqlFaixa), {CodigoBanco, ContaCorrente});
+        auto coluna = [&](const char* nome) {
+            for (int c = 0; c < q.columnCount(); ++c)
+                if (q.columnName(c).compare(QLatin1StringView(nome), Qt::CaseInsensitive) == 0)
+                    return c;
+            throw std::runtime_error(nome);
+        };
+        auto nulo = [&](const char* nome) { return q.isNull(0, coluna(nome)); };
+        auto decimal = [&](const char* nome) {
+            db::Decimal d;
+            q.decimalValue(0, coluna(nome), d);
+            return d;
+        };
+        auto textoDe = [&](const char* nome) { return q.isNull(0, coluna(nome)) ? QString() : q.value(0, coluna(nome)).toString(); };
         // No range end, or a numbering kind that keeps no last number: nothing to check.
-        if (q.isEmpty() || q.fieldByName(u"NOSSO_NUMERO_FIM"_s).isNull() || q.fieldByName(u"NUMERO_BOLETO"_s).isNull())
+        if (q.rowCount() == 0 || nulo("NOSSO_NUMERO_FIM") || nulo("NUMERO_BOLETO"))
             return false;
-        const QString tipo = q.fieldByName(u"TIPO_NUMERACAO_BOLETO"_s).asString();
-        const db::Decimal ultimo = q.fieldByName(u"NUMERO_BOLETO"_s).asDecimal();
-        const db::Decimal fim = q.fieldByName(u"NOSSO_NUMERO_FIM"_s).asDecimal();
-        const db::Decimal resta = q.fieldByName(u"QUANTIDADE_RESTA_MSG"_s).asDecimal();
-        const bool avisaAntes = q.fieldByName(u"FLAG_MENSAGEM"_s).asInteger() == 1;
-        const QString conta = q.fieldByName(u"NOME_CONTA"_s).asString();
-        const QString banco = q.fieldByName(u"NOME_BANCO"_s).asString();
+        const QString tipo = textoDe("TIPO_NUMERACAO_BOLETO");
+        const db::Decimal ultimo = decimal("NUMERO_BOLETO");
+        const db::Decimal fim = decimal("NOSSO_NUMERO_FIM");
+        const db::Decimal resta = decimal("QUANTIDADE_RESTA_MSG");
+        const bool avisaAntes = !nulo("FLAG_MENSAGEM") && q.value(0, coluna("FLAG_MENSAGEM")).toLongLong() == 1;
+        const QString conta = textoDe("NOME_CONTA");
+        const QString banco = textoDe("NOME_BANCO");
         const db::Decimal proximo = ultimo + db::Decimal(1);
         auto mensagem = [&](const QString& primeira) {
             return QStringList{primeira, u"Nosso-Número: "_s, u" Atual  -> "_s + texto(proximo),

@@ -12,6 +12,7 @@
 #include "platform/ui/messages.h"
 #include <QDateTime>
 #include <QScopeGuard>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -163,6 +164,24 @@ THomologacaoBoleto CarregarHomologacaoBoleto(double especie, double conta)
     return h;
 }
 
+namespace {
+
+// The run's readings: the approval rows by species and account, and whether the divergence rows are clear.
+struct LeiturasExecucao {
+    std::map<std::pair<qint64, qint64>, THomologacaoBoleto> homologacoes;
+    bool divergenciasLimpas = false;
+};
+std::optional<LeiturasExecucao>& leiturasExecucao()
+{
+    static std::optional<LeiturasExecucao> leituras;
+    return leituras;
+}
+
+} // namespace
+
+ExecucaoHomologacao::ExecucaoHomologacao() { leiturasExecucao().emplace(); }
+ExecucaoHomologacao::~ExecucaoHomologacao() { leiturasExecucao().reset(); }
+
 void ApagarDivergenciasHomologacao()
 {
     conexaoHomologacao().exec(u"DELETE FROM TALMO_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO"_s);
@@ -170,6 +189,9 @@ void ApagarDivergenciasHomologacao()
 
 bool ExisteDivergenciaHomologacao()
 {
+    // A run that cleared them and recorded none since knows without asking.
+    if (leiturasExecucao() && leiturasExecucao()->divergenciasLimpas)
+        return false;
     return conexaoHomologacao().exec(u"SELECT 1 FROM TALMO_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO LIMIT 1"_s).rowCount() > 0;
 }
 
@@ -200,6 +222,8 @@ void AtualizarChaveHomologacao(const QString& cifrada)
 
 void InserirDivergenciaHomologacao(const QString& rotulo, const QString& antigo, const QString& novo)
 {
+    if (leiturasExecucao())
+        leiturasExecucao()->divergenciasLimpas = false;
     const THomologacaoBoleto& h = HomologacaoBoletoAtual();
     conexaoHomologacao().exec(
         u"INSERT INTO TALMO_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
@@ -248,14 +272,26 @@ void VerificarHomologacaoBoleto(TF_eDocImpressaoBoleto& janela)
     const db::Dataset& q = *janela.Q_Impressao_Boleto_Laser;
     if (q.isEmpty())
         return;
-    ApagarDivergenciasHomologacao();
+    std::optional<LeiturasExecucao>& execucao = leiturasExecucao();
+    if (!execucao || !execucao->divergenciasLimpas) {
+        ApagarDivergenciasHomologacao();
+        if (execucao)
+            execucao->divergenciasLimpas = true;
+    }
     LimparHomologacaoBoleto();
     const db::Field& correspondente = q.fieldByName(u"SEQ_CONTA_CORRESPONDENTE"_s);
     const double conta = correspondente.isNull() ? q.fieldByName(u"SEQ_CONTA_CORRENTE_DEFAULT"_s).asFloat()
                                                  : correspondente.asFloat();
     const double especie = q.fieldByName(u"ID_ESPECIE_COBRANCA"_s).asFloat();
     THomologacaoBoleto& h = HomologacaoBoletoAtual();
-    h = CarregarHomologacaoBoleto(especie, conta);
+    const std::pair<qint64, qint64> par{qint64(especie), qint64(conta)};
+    if (execucao && execucao->homologacoes.count(par)) {
+        h = execucao->homologacoes.at(par);
+    } else {
+        h = CarregarHomologacaoBoleto(especie, conta);
+        if (execucao)
+            execucao->homologacoes.emplace(par, h);
+    }
     if (h.Id_homologacao_boleto == 0)
         return;
     h.Sequencial_titulo_receber = q.fieldByName(u"SEQUENCIAL_TITULO_RECEBER"_s).asFloat();

@@ -55,6 +55,16 @@ QString MontarChaveHomologacao(const db::Dataset& boleto, const db::Dataset& fin
                                const QString& observacao, const QString& postoAgencia, const QString& dadosAgencia);
 // The approval row of the pair (the working record emptied first); an empty record when there is none.
 THomologacaoBoleto CarregarHomologacaoBoleto(double especie, double conta);
+
+// While one lives (a generation run), the check reads each species and account's approval row once, and clears
+// the connection's divergence rows once (again only after a check recorded some).
+class ExecucaoHomologacao {
+public:
+    ExecucaoHomologacao();
+    ~ExecucaoHomologacao();
+    ExecucaoHomologacao(const ExecucaoHomologacao&) = delete;
+    ExecucaoHomologacao& operator=(const ExecucaoHomologacao&) = delete;
+};
 void LimparHomologacaoBoleto();
 // The connection's divergence rows: removed, asked for.
 void ApagarDivergenciasHomologacao();

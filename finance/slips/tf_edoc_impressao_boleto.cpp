@@ -3,6 +3,7 @@
 #include "edoc/api/gerenciador_boletos.h"
 #include "finance/slips/componente_cobrebemx.h"
 #include "finance/slips/engine/boleto_objetos.h"
+#include "finance/slips/engine/layouts/slip_output.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/file_routines.h"
 #include "platform/db/connection.h"
@@ -10,9 +11,12 @@
 #include "platform/db/field.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
-#include "platform/db/transaction.h"
 #include "platform/report/report.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/machine.h"
+#include "platform/sys/printers.h"
+#include "platform/sys/process_runner.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
@@ -119,17 +123,18 @@ constexpr const char* kSqlMetodoFaturamento = R"SQL(
 SELECT CALCULO_FATURAMENTO FROM TALMO.CONFIG_TALMO
 )SQL";
 
+// The stored slip and the title's typed line in one statement: no typed line of a slip that is not stored.
 constexpr const char* kSqlInsereBoleto = R"SQL(
+WITH BOLETO AS (
 INSERT INTO TALMO_FIN.TITULO_RECEBER_BOLETO
   (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, BOLETO_IMPRESSO, USUARIO_CRIACAO, DATA_CRIACAO,
    ORIGEM, VALOR_BOLETO, LINHA_INSTRUCAO_1, LINHA_INSTRUCAO_2, LINHA_INSTRUCAO_3, LINHA_INSTRUCAO_4,
    LINHA_INSTRUCAO_5, LINHA_INSTRUCAO_6, LINHA_INSTRUCAO_7, LINHA_INSTRUCAO_8, MENSAGEM_COMPLETA, JUSTIFICATIVA)
 VALUES (NEXTVAL('TALMO_FIN.SQ_TITULO_RECEBER_BOLETO'), $1, $2, $3, SESSION_USER, LOCALTIMESTAMP(0), $4, $5, $6, $7, $8, $9,
         $10, $11, $12, $13, $14, $15)
-)SQL";
-
-constexpr const char* kSqlLinhaDigitavel = R"SQL(
-UPDATE TALMO_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = $1 WHERE SEQUENCIAL_TITULO_RECEBER = $2
+RETURNING SEQUENCIAL_TITULO_RECEBER)
+UPDATE TALMO_FIN.TITULO_RECEBER T SET LINHA_DIGITAVEL_BOLETO = $16
+  FROM BOLETO B WHERE T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER
 )SQL";
 
 constexpr const char* kSqlBoletoPefin = R"SQL(
@@ -289,7 +294,12 @@ QString GravaBoletoTemporario(double SequencialTitulo, const QString& NomeArquiv
     QString nome = QFileInfo(NomeArquivo.trimmed().replace(u'\\', u'/')).fileName();
     if (nome.isEmpty() || nome == u"."_s || nome == u".."_s)
         nome = NomeArquivoBoletoTemporario(SequencialTitulo, QDateTime::currentDateTime());
-    const QString caminho = QDir(sys::Machine::userTempFolder()).filePath(nome);
+    QString caminho;
+    try {
+        caminho = ReservaArquivoTemporario(nome);
+    } catch (const std::exception&) {
+        return {};
+    }
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(Conteudo) != Conteudo.size() || !arquivo.commit())
         return {};
@@ -321,14 +331,41 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool V
         const QString caminho = carregarBoleto(SequencialTitulo);
         if (caminho.isEmpty())
             return false;
-        if (Visualizar)
-            frame::AbreArquivo(caminho);
-        else
-            frame::ImprimeArquivo(caminho);
+        EntregaBoleto(caminho, Visualizar);
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool EntregaBoleto(const QString& Arquivo, bool Visualizar, bool EscolheImpressora)
+{
+    const QString local = QDir::toNativeSeparators(QFileInfo(Arquivo).absoluteFilePath());
+    if (Visualizar) {
+        if (sys::Desktop::openFile(Arquivo))
+            return true;
+        ui::messageDlg(u"Não há programa nesta estação que abra o boleto em PDF.\rO arquivo está em: %1"_s.arg(local),
+                       ui::mtWarning, ui::mbOK);
+        return false;
+    }
+    sys::PrinterChoice escolha;
+    if (EscolheImpressora && !ui::choosePrinter(escolha))
+        return false;
+    const sys::ProcessResult r =
+        EscolheImpressora ? sys::Desktop::printFile(Arquivo, escolha) : sys::Desktop::printFile(Arquivo);
+    if (!r.succeeded()) {
+        ui::messageDlg(u"O boleto não pôde ser impresso: não há sistema de impressão que o aceite nesta estação.\r"
+                       "O arquivo está em: %1"_s.arg(local),
+                       ui::mtError, ui::mbOK);
+        return false;
+    }
+    if (!EscolheImpressora)
+        return true;
+    ui::messageDlg(escolha.toFile() ? u"Boleto gravado em %1."_s.arg(QDir::toNativeSeparators(escolha.outputFile))
+                                     : u"Boleto enviado para a impressora %1."_s.arg(
+                                           escolha.printer.isEmpty() ? u"padrão"_s : escolha.printer),
+                   ui::mtInformation, ui::mbOK);
+    return true;
 }
 
 bool TF_eDocImpressaoBoleto::ExisteBoletoGerado(double SequencialTitulo)
@@ -365,12 +402,8 @@ bool TF_eDocImpressaoBoleto::GravarBoletoImpresso(const QString& Arquivo, const 
     db::Decimal valor;
     db::Decimal::fromDouble(ValorBoleto, valor);
     QVariantList p{qint64(SequencialTitulo), nome, pdf, Origem, QVariant::fromValue(valor)};
-    p << linhas << mensagem << Justificativa;
-    // The stored slip and the title's typed line go together: no typed line of a slip that is not stored.
-    db::Transaction transacao(c);
+    p << linhas << mensagem << Justificativa << LinhaDigitavel;
     c.exec(QString::fromUtf8(kSqlInsereBoleto), p);
-    c.exec(QString::fromUtf8(kSqlLinhaDigitavel), {LinhaDigitavel, qint64(SequencialTitulo)});
-    transacao.commit();
     return true;
 }
 
@@ -385,13 +418,12 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
             ui::messageDlg(u"Nenhum Boleto a Ser Impresso!"_s, ui::mtInformation, ui::mbOK);
             return true;
         }
-        const QString unido = frame::UnePDFs(Boletos, u"Merge.pdf"_s);
+        // Each run its own merged file: a viewer still showing an earlier one keeps it.
+        const QString unido =
+            frame::UnePDFs(Boletos, QFileInfo(ReservaArquivoTemporario(u"Merge.pdf"_s)).fileName());
         if (!QFileInfo(unido).isFile())
             return true;
-        if (sempreVisualiza || Imprimir == 0)
-            frame::AbreArquivo(unido);
-        else
-            frame::ImprimeArquivo(unido);
+        EntregaBoleto(unido, sempreVisualiza || Imprimir == 0, false);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -198,7 +198,14 @@ QString SqlObservacaoBanco();
 // "Tit" + the title key as a plain number + the digits of the date and time + ".pdf".
 QString NomeArquivoBoletoTemporario(double SequencialTitulo, const QDateTime& agora);
 // A slip's bytes written to the user's private temporary folder under the stored name's last component (a blank,
-// "." or ".." name takes the temporary name of the title); the path, empty when it cannot be written.
+// "." or ".." name takes the temporary name of the title), made unique as ReservaArquivoTemporario does; the path,
+// empty when it cannot be written.
 QString GravaBoletoTemporario(double SequencialTitulo, const QString& NomeArquivo, const QByteArray& Conteudo);
+
+// A slip's PDF shown by the desktop's viewer, or printed: with EscolheImpressora on the printer (or into the PDF
+// file) of the print dialog, and confirmed; else on the default printer (a run's merged print). A viewer that does
+// not answer, or a print that cannot be done, is told in Portuguese with the file's place. False when nothing was
+// shown or printed (the dialog cancelled included).
+bool EntregaBoleto(const QString& Arquivo, bool Visualizar, bool EscolheImpressora = true);
 
 } // namespace finance::slips

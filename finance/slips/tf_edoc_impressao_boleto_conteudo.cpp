@@ -38,7 +38,11 @@ SELECT (SELECT NS.NOTA_SAIDA
          WHERE T.SEQUENCIAL_TITULO_RECEBER = $1) CODIGO_REPRESENTANTE
 )SQL";
 
-QString formato(const char* f, double v) { return db::formatFloat(QString::fromLatin1(f), v); }
+// Money in the slip's texts: exact, halves rounded away from zero at the pattern's two places.
+QString formato(const char* f, const db::Decimal& v)
+{
+    return db::formatDecimal(QString::fromLatin1(f), v.rounded(2, db::Decimal::Rounding::HalfAwayFromZero));
+}
 
 // "0000000"-style: the number written with at least that many digits.
 QString comZeros(const QString& texto, int digitos)
@@ -241,9 +245,8 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
         }
         const db::Decimal mora = f("MORA_DIARIA").asDecimal();
         if (Calculo_Mora == u"METODO_C"_s) {
-            db::Decimal v;
-            db::Decimal::fromDouble(mora.toDouble() / 100 * valor.toDouble(), v);
-            t.ValorMoraJuros = v;
+            // The daily percentage of the amount, in cents, halves up: 223,00 at 1,5 % gives 3,35.
+            t.ValorMoraJuros = (mora * valor * db::Decimal::fromUnits(1, 2)).rounded(2, db::Decimal::Rounding::HalfAwayFromZero);
         } else {
             t.ValorMoraJuros = mora;
         }
@@ -281,7 +284,7 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
     else if (especie == u"DMI"_s)
         t.EspecieDocumento = edDuplicataMercantialIndicacao;
     const bool semTexto = texto.isEmpty();
-    const QString multa = formato("####0.00", f("MULTA").asFloat());
+    const QString multa = formato("####0.00", f("MULTA").asDecimal());
     if (ImpressaoLaser && metodo == u"METODO_B"_s && f("EMPRESA_LOCAL").asInteger() == 1) {
         // The laser print's lines: no protest line.
         t.Instrucoes << u"  "_s << u"C.N.P.J./CEDENTE - "_s + dc.fieldByName(u"CGC"_s).asString() << u"  "_s;
@@ -324,7 +327,7 @@ void TF_eDocImpressaoBoleto::PreencherTituloBoleto(int OpcaoValor, ConteudoBolet
         t.EspecieDocumento = edFatura;
         if (OpcaoValor != 2)
             t.Instrucoes << u"Após o vencimento cobrar R$"_s
-                                + formato(",0.00", valor.toDouble() * f("MULTA").asFloat())
+                                + formato(",0.00", valor * f("MULTA").asDecimal())
                                 + u" diários, referentes a mora."_s;
         t.Instrucoes << u"Crédito empenhado ao banco BBM o pagamento somente pode ser feito por este boleto."_s;
     }
@@ -392,7 +395,7 @@ void TF_eDocImpressaoBoleto::substituirVariaveis(QString& texto, int OpcaoValor)
             dados = ConexaoPrincipal().exec(QString::fromUtf8(kSqlVariaveis), {qint64(titulo)});
         return dados.rowCount() && !dados.isNull(0, coluna) ? dados.value(0, coluna).toString() : QString();
     };
-    auto numero = [&f](const char* coluna) { return formato("####0.00", f(coluna).asFloat()); };
+    auto numero = [&f](const char* coluna) { return formato("####0.00", f(coluna).asDecimal()); };
     auto data = [&f](const char* coluna) {
         const db::Field& c = f(coluna);
         if (c.isNull() || c.asString().isEmpty())
@@ -410,10 +413,10 @@ void TF_eDocImpressaoBoleto::substituirVariaveis(QString& texto, int OpcaoValor)
     if (passo(u"<valor abatimento>"_s, [&] {
             const db::Decimal abatimento = f("DESCONTO_ABATIMENTO").asDecimal();
             if (gerarPadrao != 1)
-                return formato(",0.00", abatimento.toDouble());
+                return formato(",0.00", abatimento);
             if (abatimento <= db::Decimal() || OpcaoValor != 0)
                 return QString();
-            return u" Conceder Abatimento de R$"_s + formato(",0.00", abatimento.toDouble())
+            return u" Conceder Abatimento de R$"_s + formato(",0.00", abatimento)
                    + u" sobre o Valor do Título"_s;
         }))
         ObservacaoValorAbatimento = 1;

@@ -58,7 +58,7 @@ void TF_eDocImpressaoBoleto::falhaRegra(const QString& mensagem)
 
 void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
 {
-    frame::GerarNossoNumeroTitulo(SequencialTitulo);
+    GerarNossoNumeroTitulo(SequencialTitulo);
     const db::Result numero = ConexaoPrincipal().exec(
         u"SELECT NUMERO_TITULO_BANCO FROM TALMO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = $1"_s,
         {qint64(SequencialTitulo)});
@@ -183,6 +183,8 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     db::Query& q = *Q_Impressao_Boleto_Laser;
     iniciarLeituraBoletos();
     auto fecha = qScopeGuard([this] { encerrarLeituraBoletos(); });
+    // The approval rows read once per species and account of the run.
+    const ExecucaoHomologacao homologacao;
     const bool faturamento = Origem == u"A"_s;
     abrirSelecaoBoletos(faturamento,
                         faturamento ? u" ORDER BY t.nota_saida, t.sequencial_titulo_receber "_s
@@ -192,9 +194,16 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     // 6. Each title.
     for (; !q.eof(); q.next()) {
         const double titulo = q.fieldByName(u"SEQUENCIAL_TITULO_RECEBER"_s).asFloat();
-        if (q.fieldByName(u"SITUACAO_APROVACAO"_s).asString() != u"A"_s && !SomenteLinhaDigitavel)
+        if (q.fieldByName(u"SITUACAO_APROVACAO"_s).asString() != u"A"_s && !SomenteLinhaDigitavel) {
+            // A title typed by hand has no exit note: what it lacks is its own approval.
+            if (q.fieldByName(u"SEQUENCIAL_NOTA_SAIDA"_s).isNull())
+                falhaRegra(u"Atenção! O título %1 ainda não foi aprovado (situação de aprovação \"%2\"): envie-o para "
+                           "aprovação e gere o boleto depois de aprovado."_s.arg(
+                               q.fieldByName(u"NUMERO_TITULO"_s).asString().trimmed(),
+                               q.fieldByName(u"SITUACAO_APROVACAO"_s).asString()));
             falhaRegra(u"Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não "
                        "autorizada!"_s);
+        }
 
         bool entraNaLista = false;
         bool envia = false;

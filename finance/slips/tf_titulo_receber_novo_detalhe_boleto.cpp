@@ -1,5 +1,6 @@
 // "Impressão Boleto": the dialog, its queries and its three commands.
 #include "finance/slips/tf_titulo_receber_novo_detalhe_boleto.h"
+#include "finance/slips/faixa_nosso_numero.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
 #include "finance/slips/plugboleto/plug_boleto.h"
@@ -259,7 +260,7 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto::RecarregarDadosPlugBoleto()
     Q_ParametrosPlugBoleto->open();
 }
 
-void TF_Titulo_Receber_Novo_Detalhe_Boleto::GerarNossoNumero() { frame::GerarNossoNumeroTitulo(SequencialTitulo); }
+void TF_Titulo_Receber_Novo_Detalhe_Boleto::GerarNossoNumero() { GerarNossoNumeroTitulo(SequencialTitulo); }
 
 bool TF_Titulo_Receber_Novo_Detalhe_Boleto::baseDataVazia() const
 {

@@ -19,15 +19,18 @@ QList<int> digitsOf(const QString& texto)
     return digits;
 }
 
-// Digit at 1-based position, 0 beyond the end.
-int digitAt(const QList<int>& digits, int position) { return position <= digits.size() ? digits.at(position - 1) : 0; }
+// The first Count digits, missing positions as 0.
+QString padded(const QString& texto, int count) { return texto.leftJustified(count, u'0', true); }
 
-int fieldDigit(const QList<int>& digits, int first, int last)
+} // namespace
+
+int Modulo10(const QString& Digitos)
 {
+    const QList<int> digits = digitsOf(Digitos);
     int sum = 0;
     int weight = 2;
-    for (int position = last; position >= first; --position) {
-        const int product = digitAt(digits, position) * weight;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        const int product = digits.at(i) * weight;
         sum += product / 10 + product % 10;
         weight = weight == 2 ? 1 : 2;
     }
@@ -35,75 +38,65 @@ int fieldDigit(const QList<int>& digits, int first, int last)
     return r == 0 ? 0 : 10 - r;
 }
 
-} // namespace
+int RestoModulo11(const QString& Digitos, int PesoMaximo)
+{
+    const QList<int> digits = digitsOf(Digitos);
+    int sum = 0;
+    int weight = 2;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        sum += digits.at(i) * weight;
+        weight = weight >= PesoMaximo ? 2 : weight + 1;
+    }
+    return sum % 11;
+}
+
+int DigitoGeralBoleto(const QString& Codigo43)
+{
+    const int r = RestoModulo11(Codigo43, 9);
+    return (r == 0 || r == 1) ? 1 : 11 - r;
+}
 
 bool ValidaCodigoBarras(const QString& CodigoBarras)
 {
     const QList<int> digits = digitsOf(CodigoBarras);
     if (digits.size() < 5 || digits.size() > 44)
         return false;
-    int sum = 0;
-    int weight = 2;
-    for (int position = 44; position >= 1; --position) {
-        if (position == 5)
-            continue;
-        sum += digitAt(digits, position) * weight;
-        weight = weight == 9 ? 2 : weight + 1;
-    }
-    const int r = sum % 11;
-    const int expected = (r == 0 || r == 1) ? 1 : 11 - r;
-    return digits.at(4) == expected;
+    const QString codigo = padded(CodigoBarras, 44);
+    return digits.at(4) == DigitoGeralBoleto(codigo.left(4) + codigo.mid(5));
 }
 
 bool ValidaLinhaDigitavel(const QString& LinhaDigitavel)
 {
-    const QList<int> digits = digitsOf(LinhaDigitavel);
-    if (digits.size() > 47)
+    digitsOf(LinhaDigitavel);
+    if (LinhaDigitavel.size() > 47)
         return false;
-    static const int fields[3][2] = {{1, 9}, {11, 20}, {22, 31}};
-    for (const auto& field : fields)
-        if (fieldDigit(digits, field[0], field[1]) != digitAt(digits, field[1] + 1))
-            return false;
-    return true;
+    const QString linha = padded(LinhaDigitavel, 47);
+    const QString campo1 = linha.left(9), campo2 = linha.mid(10, 10), campo3 = linha.mid(21, 10);
+    if (Modulo10(campo1) != linha.at(9).digitValue() || Modulo10(campo2) != linha.at(20).digitValue()
+        || Modulo10(campo3) != linha.at(31).digitValue())
+        return false;
+    // The bar code without its general digit: bank and currency, factor and amount, the free field.
+    return linha.at(32).digitValue()
+           == DigitoGeralBoleto(campo1.left(4) + linha.mid(33, 14) + campo1.mid(4) + campo2 + campo3);
 }
 
 int CalculaDV(const QString& Numero, int Modulo)
 {
     if (Modulo != 10 && Modulo != 11)
         return 0;
-    int sum = 0;
-    int weight = 2;
-    for (qsizetype i = Numero.size() - 1; i >= 0; --i) {
-        const QChar c = Numero.at(i);
-        if (c < u'0' || c > u'9')
-            continue;
-        const int product = (c.unicode() - u'0') * weight;
-        if (Modulo == 10) {
-            sum += product / 10 + product % 10;
-            weight = weight == 2 ? 1 : 2;
-        } else {
-            sum += product;
-            weight = weight == 9 ? 2 : weight + 1;
-        }
-    }
-    const int r = sum % Modulo;
-    if (r == 0)
-        return 0;
+    QString digitos;
+    for (QChar c : Numero)
+        if (c >= u'0' && c <= u'9')
+            digitos += c;
     if (Modulo == 10)
-        return 10 - r;
-    return r == 1 ? 0 : 11 - r;
+        return Modulo10(digitos);
+    const int r = RestoModulo11(digitos, 9);
+    return r <= 1 ? 0 : 11 - r;
 }
 
 QString DVAgenciaContaBradesco(const QString& Numero)
 {
-    const QList<int> digits = digitsOf(Numero.rightJustified(7, u'0'));
-    int sum = 0;
-    int weight = 2;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        sum += digits.at(i) * weight;
-        weight = weight == 7 ? 2 : weight + 1;
-    }
-    const int r = sum % 11;
+    const int r = RestoModulo11(Numero.rightJustified(7, u'0'), 7);
     return r <= 1 ? QStringLiteral("0") : QString::number(11 - r);
 }
 

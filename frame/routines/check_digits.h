@@ -11,10 +11,18 @@ namespace frame {
 // not a bar code (false).
 bool ValidaCodigoBarras(const QString& CodigoBarras);
 
-// The three field check digits (positions 10, 21 and 32) of a 47-digit bank-slip typed line, modulo 10.
-// The general digit (33) and the rest are not verified. Missing positions count as 0; more than 47
-// characters is not a typed line (false).
+// A 47-digit bank-slip typed line: the three field check digits (positions 10, 21 and 32, modulo 10) and
+// the general digit (33) of the bar code the line stands for, which covers the due-date factor and the
+// amount. Missing positions count as 0; more than 47 characters is not a typed line (false).
 bool ValidaLinhaDigitavel(const QString& LinhaDigitavel);
+
+// The check-digit arithmetic every bank-slip rule shares; a non-digit raises ConversionError.
+// Modulo 10: weights 2, 1, 2, ... from the right, digit sums of the products; 10 - (sum mod 10), 0 for 0.
+int Modulo10(const QString& Digitos);
+// Modulo 11 remainder: weights 2 up to PesoMaximo from the right, then 2 again; the sum mod 11.
+int RestoModulo11(const QString& Digitos, int PesoMaximo);
+// The general digit of a bar code's other 43 digits: 11 - remainder (weights 2 to 9), 1 for 0, 1 and 10.
+int DigitoGeralBoleto(const QString& Codigo43);
 
 // Modulo-10 (weights 2, 1 ... from the right, digit sums of the products; 10 - remainder) or modulo-11
 // (weights 2 to 9 from the right; 0 for remainder 0 or 1, else 11 - remainder) check digit of the digits

@@ -400,19 +400,6 @@ void VerificaPermissaoCTe()
     ui::abort();
 }
 
-void GerarNossoNumeroTitulo(double SequencialTitulo)
-{
-    db::Connection& c = ConexaoPrincipal();
-    std::optional<db::Transaction> transacao;
-    if (!c.inTransaction())
-        transacao.emplace(c);
-    // Rolled back by the transaction's end when the package fails.
-    c.exec(QStringLiteral("CALL PKG_TITULO_RECEBER.GERANOSSONUMERO(P_SEQUENCIAL_TITULO_RECEBER => $1)"),
-           {qint64(SequencialTitulo)});
-    if (transacao)
-        transacao->commit();
-}
-
 bool BoletoHomologado(const QString& Conta, bool Avisar, double SequencialContaCorrente, double IdEspecieCobranca)
 {
     auto q = newQuery(db::sqlLines(uR"sql(

@@ -65,9 +65,6 @@ bool CNPJValido(const QString& CNPJ);
 bool RecursoIntegracaoExiste(const QString& NomeApi, const QString& NomeRecurso);
 void VerificaPermissaoCTe();
 bool TemPermissao(const QString& Acao, const QString& Janela);
-// The title's own number by pkg_titulo_receber.geranossonumero, in a transaction of its own on the main
-// connection (a caller's open transaction is left to the caller); the package's failure is raised.
-void GerarNossoNumeroTitulo(double SequencialTitulo);
 bool BoletoHomologado(const QString& Conta, bool Avisar, double SequencialContaCorrente, double IdEspecieCobranca);
 QString NumeroTituloReceberFormatado(const QString& NumeroTitulo, const QString& Separador, const QString& Formato,
                                      double CodigoEmpresa, double Parcela);

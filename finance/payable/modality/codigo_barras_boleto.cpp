@@ -1,4 +1,5 @@
 #include "finance/payable/modality/codigo_barras_boleto.h"
+#include "finance/slips/engine/codigo_barras.h"
 #include "frame/routines/check_digits.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -91,6 +92,61 @@ DivisaoCodBar divideCodBar(const std::vector<FatiaCodBar>& fatias, const QString
     for (const FatiaCodBar& f : fatias)
         d.pedacos.push_back({f.nomeCampo, texto.mid(f.posicao - 1, f.tamanho)});
     return d;
+}
+
+namespace {
+
+bool temCampo(const std::vector<FatiaCodBar>& fatias, const QString& nomeCampo)
+{
+    for (const FatiaCodBar& f : fatias)
+        if (f.nomeCampo.compare(nomeCampo, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The other layout's slices of columns the first has none for, after the first's.
+std::vector<FatiaCodBar> completa(const std::vector<FatiaCodBar>& primeiro, const std::vector<FatiaCodBar>& outro)
+{
+    std::vector<FatiaCodBar> todas = primeiro;
+    for (const FatiaCodBar& f : outro)
+        if (!temCampo(primeiro, f.nomeCampo))
+            todas.push_back(f);
+    return todas;
+}
+
+} // namespace
+
+CodigoBoletoLido leCodigoBoleto(const std::vector<FatiaCodBar>& fatiasBarra,
+                                const std::vector<FatiaCodBar>& fatiasLinha, const QString& texto, bool linhaDigitavel)
+{
+    CodigoBoletoLido lido;
+    QString barra;
+    if (linhaDigitavel)
+        barra = slips::CodigoBarrasLinhaDigitavel(texto);
+    else if (texto.size() == 44 && soDigitosCodBar(texto) && frame::ValidaCodigoBarras(texto))
+        barra = texto;
+    if (barra.isEmpty()) {
+        lido.divisao = divideCodBar(linhaDigitavel ? fatiasLinha : fatiasBarra, texto);
+        return lido;
+    }
+    lido.codigoBarras = barra;
+    lido.linhaDigitavel = slips::LinhaDigitavelCodigoBarras(barra).remove(u'.').remove(u' ');
+    lido.divisao = divideCodBar(fatiasBarra, barra);
+    std::vector<FatiaCodBar> resto;
+    for (const FatiaCodBar& f : fatiasLinha)
+        if (!temCampo(fatiasBarra, f.nomeCampo))
+            resto.push_back(f);
+    const DivisaoCodBar daLinha = divideCodBar(resto, lido.linhaDigitavel);
+    lido.divisao.maiorFim = std::max(lido.divisao.maiorFim, daLinha.maiorFim);
+    lido.divisao.insuficiente = lido.divisao.insuficiente || daLinha.insuficiente;
+    lido.divisao.pedacos.insert(lido.divisao.pedacos.end(), daLinha.pedacos.begin(), daLinha.pedacos.end());
+    return lido;
+}
+
+std::vector<FatiaCodBar> fatiasVisiveis(const std::vector<FatiaCodBar>& doLeiaute,
+                                        const std::vector<FatiaCodBar>& doOutro, bool comCodigoBarras)
+{
+    return comCodigoBarras ? completa(doLeiaute, doOutro) : doLeiaute;
 }
 
 QString mensagemCodBarInsuficiente(int maiorFim, int tamanho)

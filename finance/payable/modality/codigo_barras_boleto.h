@@ -38,11 +38,29 @@ std::vector<FatiaCodBar> fatiasTipoCodBar(const QVariant& idTipoCodBar, int tipo
 // The text cut by the slices (taken in the order given). A text shorter than a slice's end cuts nothing.
 DivisaoCodBar divideCodBar(const std::vector<FatiaCodBar>& fatias, const QString& texto);
 
+// A slip's code as one set of slices. A text that checks as a bank slip (44 digits of a bar code or 47 of a
+// typed line) is cut as its 44-digit bar code by the bar code's slices, and the typed line's slices add the
+// columns the bar code's have none for; both the bar code and the typed line are kept. Any other text is cut by
+// the slices of its own layout and keeps no bar code.
+struct CodigoBoletoLido {
+    DivisaoCodBar divisao;
+    QString codigoBarras;   // 44 digits, or empty
+    QString linhaDigitavel; // 47 digits, or empty
+};
+CodigoBoletoLido leCodigoBoleto(const std::vector<FatiaCodBar>& fatiasBarra,
+                                const std::vector<FatiaCodBar>& fatiasLinha, const QString& texto, bool linhaDigitavel);
+
+// The slices to show: those of the layout, and with a slip's bar code kept, the other layout's slices of columns
+// the first has none for (a typed line has no slice for the general digit or the free field).
+std::vector<FatiaCodBar> fatiasVisiveis(const std::vector<FatiaCodBar>& doLeiaute,
+                                        const std::vector<FatiaCodBar>& doOutro, bool comCodigoBarras);
+
 // "…é insuficiente…" with the greatest end position and the text's length (two lines joined by CR).
 QString mensagemCodBarInsuficiente(int maiorFim, int tamanho);
 
 // The check of an entered slip text on a checked launch form: the message (lines joined by CR) or empty.
-// Bar code: exactly 44 digits and its general digit; typed line: exactly 47 digits and its three field digits.
+// Bar code: exactly 44 digits and its general digit; typed line: exactly 47 digits, its three field digits and
+// the general digit of the bar code it stands for.
 QString verificaCodigoBoleto(const QString& texto, bool linhaDigitavel);
 
 // The modality row's field a slice names, found without regard to case; the key columns and names outside

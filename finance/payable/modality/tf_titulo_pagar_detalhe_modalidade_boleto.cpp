@@ -231,22 +231,34 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
     if (texto.isEmpty() || texto == QLatin1String("!"))
         return;
     const int leiaute = std::max(0, find<ui::RadioGroup>(QLatin1String(a->leiaute))->itemIndex());
-    const DivisaoCodBar d =
-        divideCodBar(fatiasTipoCodBar(linha().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value(), leiaute), texto);
+    const QVariant tipo = linha().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value();
+    const std::vector<FatiaCodBar> fatiasBarra = fatiasTipoCodBar(tipo, 0), fatiasLinha = fatiasTipoCodBar(tipo, 1);
+    const CodigoBoletoLido lido = leCodigoBoleto(fatiasBarra, fatiasLinha, texto, leiaute == 1);
+    const DivisaoCodBar& d = lido.divisao;
     if (d.insuficiente) {
         MontaGridCamposBoleto();
         ui::messageDlg(mensagemCodBarInsuficiente(d.maiorFim, int(texto.size())), ui::mtError, ui::mbOK);
         ui::abort();
     }
-    if (!d.pedacos.empty()) {
-        db::Query& q = linha();
-        if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
-            q.edit();
-        if (!gravaPedacosCodBar(q, d.pedacos)) {
-            MontaGridCamposBoleto();
-            ui::abort();
-        }
+    db::Query& q = linha();
+    if (q.state() != db::DatasetState::Insert && q.state() != db::DatasetState::Edit)
+        q.edit();
+    if (!gravaPedacosCodBar(q, d.pedacos)) {
+        MontaGridCamposBoleto();
+        ui::abort();
     }
+    // One code's set: a column of either layout's slices this code does not fill loses an earlier code's value.
+    std::set<QString> escritos;
+    for (const PedacoCodBar& p : d.pedacos)
+        escritos.insert(p.nomeCampo.trimmed().toUpper());
+    for (const std::vector<FatiaCodBar>* fatias : {&fatiasBarra, &fatiasLinha})
+        for (const FatiaCodBar& f : *fatias)
+            if (!escritos.count(f.nomeCampo.trimmed().toUpper()))
+                campoFatiaCodBar(q, f.nomeCampo).clear();
+    for (const auto& [nome, valor] : {std::pair{"CODIGO_BARRA_BOLETO", lido.codigoBarras},
+                                      std::pair{"LINHA_DIGITAVEL_BOLETO", lido.linhaDigitavel}})
+        if (db::Field* f = q.findField(QLatin1String(nome)))
+            valor.isEmpty() ? f->clear() : f->setAsString(valor);
     MontaGridCamposBoleto();
 }
 
@@ -257,9 +269,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGridCamposBoleto()
     if (!a || tipo.asString().isEmpty())
         return;
     const int leiaute = std::max(0, find<ui::RadioGroup>(QLatin1String(a->leiaute))->itemIndex());
+    const db::Field* barra = linha().findField(QStringLiteral("CODIGO_BARRA_BOLETO"));
     std::vector<std::pair<QString, QString>> pares;
     std::set<std::pair<QString, QString>> vistos;
-    for (const FatiaCodBar& f : fatiasTipoCodBar(tipo.value(), leiaute))
+    for (const FatiaCodBar& f :
+         fatiasVisiveis(fatiasTipoCodBar(tipo.value(), leiaute), fatiasTipoCodBar(tipo.value(), 1 - leiaute),
+                        barra && barra->asString().size() == 44))
         if (vistos.insert({f.descricao, f.nomeCampo}).second)
             pares.push_back({f.descricao, f.nomeCampo});
     montandoGrade_ = true;
@@ -512,8 +527,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::leiauteBoletoClick(const QString& aba)
         saidaBancoFavorecidoPagFor();
         return;
     }
-    if (linha().active())
-        MontaGridCamposBoleto();
+    if (!linha().active())
+        return;
+    // The code kept shown as the layout now chosen writes it, its slices drawn again.
+    const db::Field* barra = linha().findField(QStringLiteral("CODIGO_BARRA_BOLETO"));
+    const db::Field* digitavel = linha().findField(QStringLiteral("LINHA_DIGITAVEL_BOLETO"));
+    if (barra && digitavel && barra->asString().size() == 44) {
+        const bool linhaDigitavel = find<ui::RadioGroup>(QLatin1String(a->leiaute))->itemIndex() == 1;
+        find<ui::Edit>(QLatin1String(a->codigo))->setText(linhaDigitavel ? digitavel->asString() : barra->asString());
+    }
+    MontaGridCamposBoleto();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::legendaLeiauteBoleto(const AbaBoletoCampos& a)

@@ -19,4 +19,10 @@ private:
     QString message_;
 };
 
+// A value that does not fit its field of a file layout (too long, negative, not above zero).
+class CampoNaoCabe : public ErroBoleto {
+public:
+    using ErroBoleto::ErroBoleto;
+};
+
 } // namespace finance::slips

@@ -1,4 +1,5 @@
 #include "finance/slips/engine/boleto_texto.h"
+#include "frame/routines/check_digits.h"
 #include "frame/routines/conversion_error.h"
 #include <QList>
 
@@ -25,18 +26,7 @@ QChar semAcento(QChar c)
     return i >= 0 ? kPara.at(i) : QChar(u' ');
 }
 
-// Sum of the digits by weights 2, 3, ... pesoMaximo from the right, mod 11.
-int restoModulo11(const QString& numero, int pesoMaximo)
-{
-    const QList<int> d = digitos(numero);
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = d.size() - 1; i >= 0; --i) {
-        soma += d.at(i) * peso;
-        peso = peso >= pesoMaximo ? 2 : peso + 1;
-    }
-    return soma % 11;
-}
+int restoModulo11(const QString& numero, int pesoMaximo) { return frame::RestoModulo11(numero, pesoMaximo); }
 
 bool lugarDaMascara(QChar c)
 {
@@ -154,19 +144,7 @@ QString AplicarMascara(const QString& mascara, const QString& texto)
     return out;
 }
 
-QString DigitoModulo10(const QString& numero)
-{
-    const QList<int> d = digitos(numero);
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = d.size() - 1; i >= 0; --i) {
-        const int produto = d.at(i) * peso;
-        soma += produto / 10 + produto % 10;
-        peso = peso == 2 ? 1 : 2;
-    }
-    const int r = soma % 10;
-    return QString::number(r == 0 ? 0 : 10 - r);
-}
+QString DigitoModulo10(const QString& numero) { return QString::number(frame::Modulo10(numero)); }
 
 QString DigitoModulo11(const QString& numero, int pesoMaximo, bool resto)
 {

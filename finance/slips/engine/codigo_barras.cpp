@@ -1,6 +1,7 @@
 #include "finance/slips/engine/codigo_barras.h"
 #include "finance/slips/engine/boleto_erro.h"
 #include "finance/slips/engine/boleto_texto.h"
+#include "frame/routines/check_digits.h"
 #include "platform/db/decimal.h"
 
 using namespace Qt::StringLiterals;
@@ -34,11 +35,7 @@ QString ValorCodigoBarras(const db::Decimal& valor)
     return QString::number(c).rightJustified(10, u'0');
 }
 
-QString DigitoGeralCodigoBarras(const QString& codigo43)
-{
-    const QString d = DigitoModulo11(codigo43, 9, false);
-    return d == u"0"_s ? u"1"_s : d;
-}
+QString DigitoGeralCodigoBarras(const QString& codigo43) { return QString::number(frame::DigitoGeralBoleto(codigo43)); }
 
 QString MontarCodigoBarras(const QString& banco, const QString& fator, const QString& valor, const QString& campoLivre)
 {
@@ -70,11 +67,9 @@ QString CodigoBarrasLinhaDigitavel(const QString& linha)
         else if (c != u'.' && c != u' ')
             return {};
     }
-    if (d.size() != 47)
+    if (d.size() != 47 || !frame::ValidaLinhaDigitavel(d))
         return {};
     const QString c1 = d.mid(0, 9), c2 = d.mid(10, 10), c3 = d.mid(21, 10);
-    if (DigitoModulo10(c1) != d.mid(9, 1) || DigitoModulo10(c2) != d.mid(20, 1) || DigitoModulo10(c3) != d.mid(31, 1))
-        return {};
     return c1.left(4) + d.mid(32, 1) + d.mid(33, 14) + c1.mid(4) + c2 + c3;
 }
 

@@ -31,7 +31,7 @@ QString MontarCodigoBarras(const QString& banco, const QString& fator, const QSt
 QString LinhaDigitavelCodigoBarras(const QString& codigo);
 
 // The 44-digit code of a typed line (dots and blanks may be left out); empty when the line does not have 47
-// digits or a field's modulo-10 digit is wrong.
+// digits or frame::ValidaLinhaDigitavel refuses it (a field digit or the general digit wrong).
 QString CodigoBarrasLinhaDigitavel(const QString& linha);
 
 } // namespace finance::slips

@@ -15,6 +15,7 @@
 #include "tests/finance/slips/plugboleto/plugboleto_fixture.h"
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -209,7 +210,7 @@ TEST_F(DetalheBoletoTest, TheEngineMakesTheSlipOnceThenOpensTheStoredOne)
     EXPECT_TRUE(w.getNovoBoletoGerado());
     EXPECT_EQ(slips(20002), 1);
     ASSERT_EQ(comandos().size(), 1);
-    EXPECT_TRUE(comandos()[0].startsWith(u"open "_s) && comandos()[0].endsWith(u"Merge.pdf"_s));
+    EXPECT_TRUE(comandos()[0].startsWith(u"open "_s) && comandos()[0].contains(QRegularExpression(u"/Merge(-\\d+)?\\.pdf$"_s)));
     EXPECT_EQ(value(u"SELECT justificativa || '|' || origem FROM talmo_fin.titulo_receber_boleto "
                     "WHERE sequencial_titulo_receber = 20002"_s),
               u"Primeira via do boleto|M"_s);
@@ -219,6 +220,8 @@ TEST_F(DetalheBoletoTest, TheEngineMakesTheSlipOnceThenOpensTheStoredOne)
     EXPECT_EQ(slips(20002), 1);
     ASSERT_EQ(comandos().size(), 2);
     EXPECT_TRUE(comandos()[1].startsWith(u"open "_s) && comandos()[1].endsWith(u".pdf"_s));
+    // The stored slip's print asks for the printer and confirms.
+    session->dialogs.answerPrinter(QString()).answer(ui::mrOk, u"Boleto enviado para a impressora padrão."_s);
     w.B_ImprimeClick(w.B_Imprime);
     EXPECT_EQ(slips(20002), 1);
     ASSERT_EQ(comandos().size(), 3);
@@ -230,7 +233,7 @@ TEST_F(DetalheBoletoTest, TheEngineMakesTheSlipOnceThenOpensTheStoredOne)
     outro.B_ImprimeClick(outro.B_Imprime);
     EXPECT_EQ(slips(20002), 2);
     ASSERT_EQ(comandos().size(), 4);
-    EXPECT_TRUE(comandos()[3].startsWith(u"print "_s) && comandos()[3].endsWith(u"Merge.pdf"_s));
+    EXPECT_TRUE(comandos()[3].startsWith(u"print "_s) && comandos()[3].contains(QRegularExpression(u"/Merge(-\\d+)?\\.pdf$"_s)));
 }
 
 TEST_F(DetalheBoletoTest, AWebServiceSpeciesGoesToTheServiceOnPreviewAndPrint)
@@ -260,7 +263,7 @@ TEST_F(DetalheBoletoTest, AWebServiceSpeciesGoesToTheServiceOnPreviewAndPrint)
                   u"Boleto pelo servico"_s);
         const QString ultimo = comandos().value(comandos().size() - 1);
         if (visualiza)
-            EXPECT_TRUE(ultimo.startsWith(u"open "_s) && !ultimo.endsWith(u"Merge.pdf"_s)) << ultimo.toStdString();
+            EXPECT_TRUE(ultimo.startsWith(u"open "_s) && !ultimo.contains(QRegularExpression(u"/Merge(-\\d+)?\\.pdf$"_s))) << ultimo.toStdString();
         else
             EXPECT_TRUE(ultimo.startsWith(u"print "_s) && ultimo.endsWith(u"BREVANTOPlugBoleto.pdf"_s))
                 << ultimo.toStdString();

@@ -4,13 +4,17 @@
 #include "edoc/control/tf_edoc_base.h"
 #include "finance/slips/engine/boleto_objetos.h"
 #include "frame/routines/check_digits.h"
+#include "finance/slips/faixa_nosso_numero.h"
 #include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/tab_sheet.h"
 #include "tests/finance/slips/impressao_boleto_fixture.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <QPdfDocument>
 #include <QMap>
 #include <thread>
@@ -103,7 +107,7 @@ TEST_F(GeracaoBoletoTest, TwoItauTitlesByHand)
     }
     // One merged file, opened.
     ASSERT_EQ(comandos().size(), 1);
-    EXPECT_TRUE(comandos()[0].startsWith(u"open "_s) && comandos()[0].endsWith(u"Merge.pdf"_s));
+    EXPECT_TRUE(comandos()[0].startsWith(u"open "_s) && comandos()[0].contains(QRegularExpression(u"/Merge(-\\d+)?\\.pdf$"_s)));
     EXPECT_EQ(w->NumeroBoletoTitulo, u"12345679"_s);
 }
 
@@ -112,14 +116,26 @@ TEST_F(GeracaoBoletoTest, AnUnapprovedTitle)
     exec(u"INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, "
          "data_emissao, data_vencimento, data_vencimento_original, valor, numero_titulo, id_especie_cobranca, "
          "codigo_banco, sequencial_conta_corrente, situacao_aprovacao) VALUES (29011, 2, 1, current_date, "
-         "current_date + 5, current_date + 5, 99.90, '29011', 341, 341, 341, 'P')"_s);
+         "current_date + 5, current_date + 5, 99.90, '29011', 341, 341, 341, 'P'), (29012, 2, 1, current_date, "
+         "current_date + 5, current_date + 5, 99.90, '29012', 341, 341, 341, 'P');"
+         "INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, "
+         "sequencial_titulo_receber, sequencial_pedido, sequencial_nota_saida) VALUES (29012, 29012, 2251, 2251)"_s);
     auto w = janela<TF_eDocImpressaoBoleto>();
-    lista(10, {29011});
-    const QString texto =
+    // A title of an exit note: the note is what is not authorised.
+    lista(10, {29012});
+    const QString daNota =
         u"Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"_s;
+    session->dialogs.answer(ui::mrOk, daNota);
+    EXPECT_THROW(w->GerarBoleto(u"M"_s, u"N"_s, 0, QDate::currentDate(), {}, true, false, false), ui::Abort);
+    EXPECT_EQ(slips(29012), 0);
+    exec(u"DELETE FROM talmo_fin.relacionamento_titulo_receber WHERE id_relacionamento_titulo_receb = 29012"_s);
+    // A title typed by hand: its own approval is what it lacks.
+    lista(10, {29011});
+    const QString texto = u"Atenção! O título 29011 ainda não foi aprovado (situação de aprovação \"P\"): envie-o para "
+                          "aprovação e gere o boleto depois de aprovado."_s;
     session->dialogs.answer(ui::mrOk, texto);
     EXPECT_THROW(w->GerarBoleto(u"M"_s, u"N"_s, 0, QDate::currentDate(), {}, true, false, false), ui::Abort);
-    EXPECT_EQ(session->dialogs.messages(), QStringList{texto});
+    EXPECT_EQ(session->dialogs.messages(), (QStringList{daNota, texto}));
     EXPECT_EQ(slips(29011), 0);
     // Driven by a title window: raised.
     w->ImpressaoBoletoPelaTelaTituloReceber = true;
@@ -277,6 +293,45 @@ TEST_F(GeracaoBoletoTest, TitlesOfTwoAccountsInOneRunKeepTheirOwnAgency)
     EXPECT_NE(sozinhos[0].section(u'|', 1), sozinhos[1].section(u'|', 1));
 }
 
+TEST_F(GeracaoBoletoTest, AnOwnNumberBelongsToTheAccountItWasDrawnFor)
+{
+    exec(u"INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, valor, "
+         "numero_titulo, id_especie_cobranca, codigo_banco, sequencial_conta_corrente, numero_titulo_banco) VALUES "
+         "(29201, 2, 1, 10, 'N1', 341, 341, 2251, NULL), (29202, 2, 1, 10, 'N2', 341, 341, 341, '777')"_s);
+    const auto numero = [this](int titulo) {
+        return value(u"SELECT numero_titulo_banco || '@' || coalesce(sequencial_conta_nosso_numero::text, '-') "
+                     "FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = %1"_s.arg(titulo));
+    };
+    const QString proximo2251 =
+        value(u"SELECT numero_boleto + 1 FROM talmo_fin.conta_corrente WHERE sequencial_conta_corrente = 2251"_s);
+    const QString proximo341 =
+        value(u"SELECT numero_boleto + 1 FROM talmo_fin.conta_corrente WHERE sequencial_conta_corrente = 341"_s);
+    // Inside a caller's transaction the routine leaves it open; rolled back, nothing was drawn.
+    {
+        db::Transaction chamador(frame::ConexaoPrincipal());
+        finance::slips::GerarNossoNumeroTitulo(29201);
+        EXPECT_TRUE(frame::ConexaoPrincipal().inTransaction());
+        chamador.rollback();
+    }
+    EXPECT_EQ(value(u"SELECT coalesce(numero_titulo_banco, '-') FROM talmo_fin.titulo_receber "
+                    "WHERE sequencial_titulo_receber = 29201"_s),
+              u"-"_s);
+    finance::slips::GerarNossoNumeroTitulo(29201);
+    EXPECT_EQ(numero(29201), proximo2251 + u"@2251"_s);
+    // Drawn again for the same account: the same number.
+    finance::slips::GerarNossoNumeroTitulo(29201);
+    EXPECT_EQ(numero(29201), proximo2251 + u"@2251"_s);
+    // The title moved to another account: its number is drawn from that account.
+    exec(u"UPDATE talmo_fin.titulo_receber SET sequencial_conta_corrente = 341 WHERE sequencial_titulo_receber = 29201"_s);
+    finance::slips::GerarNossoNumeroTitulo(29201);
+    EXPECT_EQ(numero(29201), proximo341 + u"@341"_s);
+    // A number set without its account stays.
+    finance::slips::GerarNossoNumeroTitulo(29202);
+    EXPECT_EQ(numero(29202), u"777@-"_s);
+    exec(u"UPDATE talmo_fin.conta_corrente SET numero_boleto = %1 - 1 WHERE sequencial_conta_corrente = 2251"_s.arg(
+        proximo2251));
+}
+
 TEST_F(GeracaoBoletoTest, TwoStationsNeverShareAnOwnNumber)
 {
     exec(u"INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, valor, "
@@ -407,6 +462,30 @@ TEST_F(ConteudoBoletoTest, TheBanksOwnRules)
     EXPECT_EQ(conta.NumeroContrato, u"3456789"_s);
     EXPECT_EQ(conta.DigitoContrato, u"0"_s);
     EXPECT_EQ(w->gbBoleto->Carteira, u"CS-46"_s);
+}
+
+TEST_F(ConteudoBoletoTest, TheDailyInterestIsWorkedOutExactlyInCents)
+{
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    const struct {
+        const char* metodo;
+        const char* valor;
+        const char* mora;
+        qint64 centavos;
+    } casos[] = {
+        {"METODO_C", "223.00", "1.5", 335}, // 3,345: half a cent up (a double gives 3,34)
+        {"METODO_C", "1500.00", "1.5", 2250},
+        {"METODO_C", "0.10", "1.5", 0},
+        {"METODO_C", "333.33", "0.0333", 11},
+        {"METODO_C", "1000.10", "0.05", 50}, // 0,50005
+        {"METODO_A", "223.00", "1.5", 150},  // other methods: the daily amount itself
+    };
+    for (const auto& caso : casos) {
+        w->Calculo_Mora = QString::fromLatin1(caso.metodo);
+        montar(*w, {{u"VALOR"_s, QString::fromLatin1(caso.valor)}, {u"MORA_DIARIA"_s, QString::fromLatin1(caso.mora)}});
+        EXPECT_EQ(w->gbBoleto->ValorMoraJuros, db::Decimal::fromUnits(caso.centavos, 2))
+            << caso.metodo << " " << caso.valor << " " << caso.mora << ": " << w->gbBoleto->ValorMoraJuros.toString().toStdString();
+    }
 }
 
 TEST_F(ConteudoBoletoTest, TheInstructionTextAndItsStoredLines)

@@ -44,6 +44,9 @@ protected:
         conn->execScript(QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
         frame::DBSync(conn.get());
         session = std::make_unique<UiSession>();
+        // The desktop answers and prints without a trace unless a test records its commands.
+        sys::Desktop::setOpenCommand({QStringLiteral("/bin/true")});
+        sys::Desktop::setPrintCommand({QStringLiteral("/bin/true")});
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include "frame/routines/database_routines.h"
 #include "platform/db/database.h"
 #include "platform/report/document_output.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/machine.h"
 #include "platform/ui/tab_sheet.h"
 #include <QDir>
@@ -104,11 +105,11 @@ TEST_F(ImpressaoBoletoTest, StoredFileNamesStayInTheFolder)
         QString nome;
         QRegularExpression esperado;
     } casos[] = {
-        {u"   "_s, QRegularExpression(u"^Tit20002\\d{14}\\.pdf$"_s)},
-        {u"../x.pdf"_s, QRegularExpression(u"^x\\.pdf$"_s)},
-        {u"a/b/../../../etc/y.pdf"_s, QRegularExpression(u"^y\\.pdf$"_s)},
-        {u"..\\..\\z.pdf"_s, QRegularExpression(u"^z\\.pdf$"_s)},
-        {u".."_s, QRegularExpression(u"^Tit20002\\d{14}\\.pdf$"_s)},
+        {u"   "_s, QRegularExpression(u"^Tit20002\\d{14}(-\\d+)?\\.pdf$"_s)},
+        {u"../x.pdf"_s, QRegularExpression(u"^x(-\\d+)?\\.pdf$"_s)},
+        {u"a/b/../../../etc/y.pdf"_s, QRegularExpression(u"^y(-\\d+)?\\.pdf$"_s)},
+        {u"..\\..\\z.pdf"_s, QRegularExpression(u"^z(-\\d+)?\\.pdf$"_s)},
+        {u".."_s, QRegularExpression(u"^Tit20002\\d{14}(-\\d+)?\\.pdf$"_s)},
     };
     for (const Caso& c : casos) {
         exec(u"DELETE FROM talmo_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 20002;"
@@ -131,6 +132,8 @@ TEST_F(ImpressaoBoletoTest, AStoredSlipIsOpenedOrPrintedByTheDesktop)
     auto w = janela<TF_eDocImpressaoBoleto>();
     const QString registro = gravarComandosDaAreaDeTrabalho();
     EXPECT_TRUE(w->ImprimeBoletoGerado(20001, true));
+    // Printing asks for the printer and confirms.
+    session->dialogs.answerPrinter(u"Laser-Expedicao"_s).answer(ui::mrOk, u"Boleto enviado para a impressora Laser-Expedicao."_s);
     EXPECT_TRUE(w->ImprimeBoletoGerado(20001, false));
     const QStringList linhas = lerArquivo(registro).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 2);
@@ -140,6 +143,49 @@ TEST_F(ImpressaoBoletoTest, AStoredSlipIsOpenedOrPrintedByTheDesktop)
     // No slip: false, and nothing shown (the session fails on an unexpected box).
     EXPECT_FALSE(w->ImprimeBoletoGerado(20003, true));
     EXPECT_EQ(lerArquivo(registro).count(u'\n'), 2);
+    EXPECT_EQ(session->dialogs.pending(), 0);
+}
+
+TEST_F(ImpressaoBoletoTest, PrintingOrViewingThatCannotHappenIsToldInPortugueseWithTheFilesPlace)
+{
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    const QString pdf = pdfDeTeste(u"avulso.pdf"_s);
+    const QString local = QDir::toNativeSeparators(QFileInfo(pdf).absoluteFilePath());
+    // No viewer: the opener's own output stays out of the message.
+    sys::Desktop::setOpenCommand({u"/bin/sh"_s, u"-c"_s, u"echo 'xdg-open: no method available' >&2; exit 3"_s});
+    session->dialogs.answer(ui::mrOk, u"Não há programa nesta estação que abra o boleto em PDF.\rO arquivo está em: "_s + local);
+    EXPECT_FALSE(EntregaBoleto(pdf, true));
+    // No print system.
+    sys::Desktop::setPrintCommand({u"/bin/sh"_s, u"-c"_s, u"echo 'lp: Error - no default destination' >&2; exit 1"_s});
+    session->dialogs.answerPrinter(QString())
+        .answer(ui::mrOk, u"O boleto não pôde ser impresso: não há sistema de impressão que o aceite nesta estação."_s);
+    EXPECT_FALSE(EntregaBoleto(pdf, false));
+    // The dialog's PDF-file choice writes the file even so, and says where.
+    const QString destino = QFileInfo(pdf).absolutePath() + u"/copia.pdf"_s;
+    session->dialogs.answerPrintToFile(destino).answer(ui::mrOk, u"Boleto gravado em "_s + QDir::toNativeSeparators(destino));
+    EXPECT_TRUE(EntregaBoleto(pdf, false));
+    EXPECT_EQ(lerArquivo(destino), lerArquivo(pdf));
+    // A cancelled dialog prints nothing and says nothing.
+    session->dialogs.answerPrinter(QString(), false);
+    EXPECT_FALSE(EntregaBoleto(pdf, false));
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    for (const auto& m : session->dialogs.messages())
+        EXPECT_FALSE(m.contains(u"xdg-open"_s) || m.contains(u"lp:"_s)) << m.toStdString();
+}
+
+TEST_F(ImpressaoBoletoTest, EverySlipWrittenOutHasAFileOfItsOwn)
+{
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    QStringList caminhos;
+    for (int i = 0; i < 3; ++i)
+        caminhos << GravaBoletoTemporario(20002, u"mesmo.pdf"_s, QByteArray("%PDF-") + QByteArray::number(i));
+    caminhos.removeDuplicates();
+    ASSERT_EQ(caminhos.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(QDir(QFileInfo(caminhos[i]).absolutePath()), QDir(sys::Machine::userTempFolder()));
+        EXPECT_EQ(lerArquivo(caminhos[i]), u"%PDF-"_s + QString::number(i));
+        QFile::remove(caminhos[i]);
+    }
 }
 
 TEST_F(ImpressaoBoletoTest, TheManagersEntryWithoutAManager)
@@ -264,18 +310,25 @@ TEST_F(ImpressaoBoletoTest, TheRunsSlipsAreMergedAndPrintedOrOpened)
     const QString registro = gravarComandosDaAreaDeTrabalho();
     const QString a = w->carregarBoleto(20001);
     const QString b = pdfDeTeste(u"Tit0003.pdf"_s);
+    // The command recorded and the merged file it was given.
+    const auto comando = [&] { return lerArquivo(registro).trimmed().section(u' ', 0, 0); };
+    const auto arquivo = [&] { return lerArquivo(registro).trimmed().section(u' ', 1); };
     ASSERT_TRUE(w->ImprimeBoletosGerados({a, b}));
-    const QString unido = QDir(sys::Machine::userTempFolder()).filePath(u"Merge.pdf"_s);
+    const QString unido = arquivo();
+    EXPECT_EQ(comando(), u"print"_s);
+    EXPECT_EQ(QDir(QFileInfo(unido).absolutePath()), QDir(sys::Machine::userTempFolder()));
     ASSERT_EQ(paginasPdf(unido), 2);
     EXPECT_TRUE(textoPdf(unido, 0).contains(u"Boleto atual do titulo 20001"_s));
     EXPECT_TRUE(textoPdf(unido, 1).contains(u"Boleto de teste"_s));
-    EXPECT_EQ(lerArquivo(registro), u"print %1\n"_s.arg(unido));
 
-    // Asked to view: opened.
+    // Asked to view: opened, in a file of its own (the first run's file is left as it was).
     QFile::remove(registro);
     w->Imprimir = 0;
     ASSERT_TRUE(w->ImprimeBoletosGerados({b}));
-    EXPECT_EQ(lerArquivo(registro), u"open %1\n"_s.arg(unido));
+    EXPECT_EQ(comando(), u"open"_s);
+    EXPECT_NE(arquivo(), unido);
+    EXPECT_EQ(paginasPdf(arquivo()), 1);
+    EXPECT_EQ(paginasPdf(unido), 2);
 
     // A user who always views documents gets it opened even when asked to print.
     QFile::remove(registro);
@@ -284,7 +337,14 @@ TEST_F(ImpressaoBoletoTest, TheRunsSlipsAreMergedAndPrintedOrOpened)
     const bool ok = w->ImprimeBoletosGerados({b});
     exec(u"UPDATE talmo_rh.funcionario SET modo_emissao_documento_edoc = NULL WHERE codigo_funcionario = 1"_s);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(lerArquivo(registro), u"open %1\n"_s.arg(unido));
+    EXPECT_EQ(comando(), u"open"_s);
+
+    // A run's print that no print system takes is told, with the file's place.
+    QFile::remove(registro);
+    sys::Desktop::setPrintCommand({u"/bin/sh"_s, u"-c"_s, u"exit 1"_s});
+    session->dialogs.answer(ui::mrOk, u"O boleto não pôde ser impresso"_s);
+    EXPECT_TRUE(w->ImprimeBoletosGerados({b}));
+    EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
 TEST_F(ImpressaoBoletoTest, NoSlipsToPrint)

@@ -69,10 +69,26 @@ TEST(CheckDigits, EachTypedLineFieldDigitIsChecked)
             EXPECT_FALSE(ValidaLinhaDigitavel(withDigit(slip.typedLine, position, (right + 1) % 10)))
                 << slip.typedLine << " at " << position;
         }
-        // The general digit and the value are not verified here.
-        const int general = slip.typedLine[32] - '0';
-        EXPECT_TRUE(ValidaLinhaDigitavel(withDigit(slip.typedLine, 33, (general + 1) % 10)));
-        EXPECT_TRUE(ValidaLinhaDigitavel(withDigit(slip.typedLine, 47, 9)));
+    }
+}
+
+TEST(CheckDigits, TheTypedLinesGeneralDigitCoversFactorAndAmount)
+{
+    // Mistypes that keep the three field digits right: only the general digit (position 33) can see them.
+    const struct {
+        const char* caso;
+        int slip, position, digit;
+    } casos[] = {
+        {"amount 3 700,00 typed 3 800,00", 1, 43, 8}, {"amount 3 700,00 typed 3 701,00", 1, 45, 1},
+        {"last cent of 1,00 typed 9", 0, 47, 9},      {"due-date factor off by one", 1, 37, 3},
+        {"general digit itself", 1, 33, 6},           {"general digit 1 typed 0", 2, 33, 0},
+    };
+    for (const auto& caso : casos) {
+        const Slip& slip = slips[caso.slip];
+        ASSERT_TRUE(ValidaLinhaDigitavel(QString::fromLatin1(slip.typedLine))) << caso.caso;
+        const QString mistyped = withDigit(slip.typedLine, caso.position, caso.digit);
+        ASSERT_NE(mistyped, QString::fromLatin1(slip.typedLine)) << caso.caso;
+        EXPECT_FALSE(ValidaLinhaDigitavel(mistyped)) << caso.caso;
     }
 }
 
@@ -108,7 +124,8 @@ TEST(CheckDigits, ShortAndLongTexts)
     EXPECT_TRUE(ValidaCodigoBarras(QStringLiteral("00001")));
     const QString line = QString::fromLatin1(slips[0].typedLine);
     EXPECT_FALSE(ValidaLinhaDigitavel(line + QStringLiteral("0")));
-    EXPECT_TRUE(ValidaLinhaDigitavel(line.left(32)));
+    // A cut line: its missing general digit counts as 0, which no bar code has.
+    EXPECT_FALSE(ValidaLinhaDigitavel(line.left(32)));
     EXPECT_FALSE(ValidaLinhaDigitavel(line.left(31) + QStringLiteral("9")));
 }
 

@@ -163,32 +163,38 @@ QString prazo(const QDate& vencimento, const QDate& data, int largura, const QSt
 
 QString segmentoP(const TgbTitulo& t, int sequencia)
 {
-    const TgbContaBancaria& conta = t.Cedente().ContaBancaria();
-    const db::Decimal zero;
-    const QString juros = t.ValorMoraJuros > zero ? u"1"_s + ddmmaaaa(t.DataMoraJuros) + centavos(t.ValorMoraJuros, 15)
-                                                  : u"4"_s + u"00000000"_s + QString(15, u'0');
-    const QString desconto = t.ValorDesconto > zero ? u"1"_s + ddmmaaaa(t.DataDesconto) + centavos(t.ValorDesconto, 15)
-                                                    : u"0"_s + u"00000000"_s + QString(15, u'0');
-    return R(kBanco + u"0001"_s + u"3"_s + N(QString::number(sequencia), 5) + u"P"_s + brancos(1) + movimento(t)
-             + N(conta.CodigoAgencia, 5) + T(conta.DigitoAgencia, 1) + N(conta.NumeroConta, 12)
-             + T(conta.DigitoConta, 1) + digitoK(conta) + brancos(9) + N(t.NossoNumero, 11) + u"111"_s
-             + emissao(t.EmissaoBoleto) + N(t.SeuNumero, 11) + brancos(4) + ddmmaaaa(t.DataVencimento)
-             + centavos(t.ValorDocumento, 15) + u"00000"_s + brancos(1) + especie(t.EspecieDocumento)
-             + (t.AceiteDocumento == adSim ? u"A"_s : u"N"_s) + ddmmaaaa(t.DataDocumento) + juros + desconto
-             + centavos(t.ValorIOF, 15) + centavos(t.ValorAbatimento, 15) + T(t.SeuNumero, 25)
-             + prazo(t.DataVencimento, t.DataProtesto, 2, u"3"_s) + prazo(t.DataVencimento, t.DataBaixa, 3, u"2"_s)
-             + u"09"_s + brancos(11));
+    return registroTitulo(t, [&] {
+        const TgbContaBancaria& conta = t.Cedente().ContaBancaria();
+        // A negative amount is not "none": centavos refuses it.
+        const QString juros = !t.ValorMoraJuros.isZero()
+                                  ? u"1"_s + ddmmaaaa(t.DataMoraJuros) + centavos(t.ValorMoraJuros, 15)
+                                  : u"4"_s + u"00000000"_s + QString(15, u'0');
+        const QString desconto = !t.ValorDesconto.isZero()
+                                     ? u"1"_s + ddmmaaaa(t.DataDesconto) + centavos(t.ValorDesconto, 15)
+                                     : u"0"_s + u"00000000"_s + QString(15, u'0');
+        return R(kBanco + u"0001"_s + u"3"_s + N(QString::number(sequencia), 5) + u"P"_s + brancos(1) + movimento(t)
+                 + N(conta.CodigoAgencia, 5) + T(conta.DigitoAgencia, 1) + N(conta.NumeroConta, 12)
+                 + T(conta.DigitoConta, 1) + digitoK(conta) + brancos(3) + N(t.NossoNumero, 17) + u"111"_s
+                 + emissao(t.EmissaoBoleto) + N(t.SeuNumero, 11) + brancos(4) + ddmmaaaa(t.DataVencimento)
+                 + valorDocumento(t.ValorDocumento, 15) + u"00000"_s + brancos(1) + especie(t.EspecieDocumento)
+                 + (t.AceiteDocumento == adSim ? u"A"_s : u"N"_s) + ddmmaaaa(t.DataDocumento) + juros + desconto
+                 + centavos(t.ValorIOF, 15) + centavos(t.ValorAbatimento, 15) + T(t.SeuNumero, 25)
+                 + prazo(t.DataVencimento, t.DataProtesto, 2, u"3"_s) + prazo(t.DataVencimento, t.DataBaixa, 3, u"2"_s)
+                 + u"09"_s + brancos(11));
+    });
 }
 
 QString segmentoQ(const TgbTitulo& t, int sequencia)
 {
     const TgbPessoa& s = t.Sacado();
     const TgbEndereco& e = s.Endereco();
-    return R(kBanco + u"0001"_s + u"3"_s + N(QString::number(sequencia), 5) + u"Q"_s + brancos(1) + movimento(t)
-             + inscricaoPagador(s.TipoInscricao) + N(s.NumeroCPFCGC, 15) + T(s.Nome, 40)
-             + T(e.Rua + u" "_s + e.Numero + u" "_s + e.Complemento, 40) + T(e.Bairro, 15)
-             + AjustarCampo(e.CEP, 8, true, u'0') + T(e.Cidade, 15) + AjustarCampo(e.Estado, 2, false, u' ') + u"0"_s
-             + QString(15, u'0') + brancos(71));
+    return registroTitulo(t, [&] {
+        return R(kBanco + u"0001"_s + u"3"_s + N(QString::number(sequencia), 5) + u"Q"_s + brancos(1) + movimento(t)
+                 + inscricaoPagador(s.TipoInscricao) + N(s.NumeroCPFCGC, 15) + T(s.Nome, 40)
+                 + T(e.Rua + u" "_s + e.Numero + u" "_s + e.Complemento, 40) + T(e.Bairro, 15)
+                 + AjustarCampo(e.CEP, 8, true, u'0') + T(e.Cidade, 15) + AjustarCampo(e.Estado, 2, false, u' ')
+                 + u"0"_s + QString(15, u'0') + brancos(71));
+    });
 }
 
 } // namespace
@@ -200,7 +206,8 @@ bool GerarRemessaCNAB240(TgbCobranca& cobranca, QStringList& remessa)
     if (titulos.Count() == 0)
         throw ErroBoleto(u"Não há títulos para gerar remessa"_s);
     confereBanco(titulos[0]);
-    QStringList linhas{cabecalhoArquivo(cobranca, titulos[0]), cabecalhoLote(cobranca, titulos[0])};
+    QStringList linhas{registroTitulo(titulos[0], [&] { return cabecalhoArquivo(cobranca, titulos[0]); }),
+                       registroTitulo(titulos[0], [&] { return cabecalhoLote(cobranca, titulos[0]); })};
     for (int i = 0; i < titulos.Count(); ++i) {
         confereBanco(titulos[i]);
         linhas << segmentoP(titulos[i], 2 * i + 1) << segmentoQ(titulos[i], 2 * i + 2);
@@ -227,54 +234,57 @@ bool LerRetornoCNAB240(TgbCobranca& cobranca, const QStringList& retorno)
     const LeitorRegistro lote(retorno.value(1), 2);
     if (lote.texto(9, 11) != u"T01"_s)
         throw ErroBoleto(u"Este não é um lote de retorno de cobrança"_s);
+    conferirRetorno240(retorno);
     cobranca.NumeroArquivo = lote.inteiro(184, 191, true);
     cobranca.DataArquivo = QDateTime(lote.data(192, 199), QTime(0, 0));
 
-    int i = 2;
-    while (i < retorno.size() - 2) {
-        const LeitorRegistro t(retorno.at(i), i + 1);
-        if (t.texto(14, 14) != u"T"_s) {
-            // A record of another kind (a segment not read here) is stepped over.
+    lerTitulos(cobranca, [&] {
+        int i = 2;
+        while (i < retorno.size() - 2) {
+            const LeitorRegistro t(retorno.at(i), i + 1);
+            if (t.texto(14, 14) != u"T"_s) {
+                // A record of another kind (a segment not read here) is stepped over.
+                ++i;
+                continue;
+            }
+            // Each title starts from a cleared work title: a T without its U has no amounts.
+            TgbTitulo titulo;
+            TgbCedente& ced = titulo.Cedente();
+            TgbContaBancaria& conta = ced.ContaBancaria();
+            ced.TipoInscricao = TTipoInscricao(tipoInscricaoLido(h.texto(18, 18)));
+            ced.NumeroCPFCGC = h.texto(19, 32).trimmed();
+            ced.CodigoCedente = h.texto(33, 48).trimmed();
+            conta.Banco().setCodigo(kBanco);
+            conta.CodigoAgencia = h.texto(53, 57).trimmed();
+            conta.DigitoAgencia = h.texto(58, 58).trimmed();
+            conta.NumeroConta = h.texto(59, 70).trimmed();
+            conta.DigitoConta = h.texto(71, 71).trimmed();
+            ced.Nome = h.texto(73, 102).trimmed();
+            titulo.TipoOcorrencia = ocorrencia(t.inteiro(16, 17));
+            titulo.NossoNumero = t.texto(41, 57).trimmed();
+            titulo.SeuNumero = t.texto(59, 69).trimmed();
+            titulo.DataVencimento = t.data(74, 81);
+            titulo.ValorDocumento = t.valor(82, 96);
+            titulo.Sacado().TipoInscricao = TTipoInscricao(tipoInscricaoLido(t.texto(133, 133)));
+            titulo.Sacado().NumeroCPFCGC = t.texto(134, 148).trimmed();
+            titulo.Sacado().Nome = t.texto(149, 188).trimmed();
+            titulo.ValorDespesaCobranca = t.valor(199, 213);
+            titulo.MotivoRejeicaoComando = t.texto(214, 223).trimmed();
             ++i;
-            continue;
+            if (i < retorno.size() - 2 && posicoes(retorno.at(i), 14, 14) == u"U"_s) {
+                const LeitorRegistro u(retorno.at(i), i + 1);
+                titulo.ValorMoraJuros = u.valor(18, 32);
+                titulo.ValorDesconto = u.valor(33, 47);
+                titulo.ValorAbatimento = u.valor(48, 62);
+                titulo.ValorIOF = u.valor(63, 77);
+                titulo.ValorOutrasDespesas = u.valor(108, 122);
+                titulo.ValorOutrosCreditos = u.valor(123, 137);
+                titulo.DataCredito = u.data(146, 153);
+                ++i;
+            }
+            cobranca.Titulos().Add(titulo);
         }
-        // Each title starts from a cleared work title: a T without its U has no amounts.
-        TgbTitulo titulo;
-        TgbCedente& ced = titulo.Cedente();
-        TgbContaBancaria& conta = ced.ContaBancaria();
-        ced.TipoInscricao = TTipoInscricao(tipoInscricaoLido(h.texto(18, 18)));
-        ced.NumeroCPFCGC = h.texto(19, 32).trimmed();
-        ced.CodigoCedente = h.texto(33, 48).trimmed();
-        conta.Banco().setCodigo(kBanco);
-        conta.CodigoAgencia = h.texto(53, 57).trimmed();
-        conta.DigitoAgencia = h.texto(58, 58).trimmed();
-        conta.NumeroConta = h.texto(59, 70).trimmed();
-        conta.DigitoConta = h.texto(71, 71).trimmed();
-        ced.Nome = h.texto(73, 102).trimmed();
-        titulo.TipoOcorrencia = ocorrencia(t.inteiro(16, 17));
-        titulo.NossoNumero = t.texto(47, 56).trimmed();
-        titulo.SeuNumero = t.texto(59, 69).trimmed();
-        titulo.DataVencimento = t.data(74, 81);
-        titulo.ValorDocumento = t.valor(82, 96);
-        titulo.Sacado().TipoInscricao = TTipoInscricao(tipoInscricaoLido(t.texto(133, 133)));
-        titulo.Sacado().NumeroCPFCGC = t.texto(134, 148).trimmed();
-        titulo.Sacado().Nome = t.texto(149, 188).trimmed();
-        titulo.ValorDespesaCobranca = t.valor(199, 213);
-        titulo.MotivoRejeicaoComando = t.texto(214, 223).trimmed();
-        ++i;
-        if (i < retorno.size() - 2 && posicoes(retorno.at(i), 14, 14) == u"U"_s) {
-            const LeitorRegistro u(retorno.at(i), i + 1);
-            titulo.ValorMoraJuros = u.valor(18, 32);
-            titulo.ValorDesconto = u.valor(33, 47);
-            titulo.ValorAbatimento = u.valor(48, 62);
-            titulo.ValorIOF = u.valor(63, 77);
-            titulo.ValorOutrasDespesas = u.valor(108, 122);
-            titulo.ValorOutrosCreditos = u.valor(123, 137);
-            titulo.DataCredito = u.data(146, 153);
-            ++i;
-        }
-        cobranca.Titulos().Add(titulo);
-    }
+    });
     return true;
 }
 

@@ -54,10 +54,12 @@ bool GerarRemessaCNAB400(TgbCobranca& cobranca, QStringList& remessa)
     const TgbTitulo& primeiro = titulos[0];
     const TgbContaBancaria& c0 = primeiro.Cedente().ContaBancaria();
     QStringList linhas;
-    linhas << R400(u"01REMESSA01"_s + T400(u"COBRANCA"_s, 15) + N400(c0.CodigoAgencia, 4) + N400(c0.NumeroConta, 11)
-                + T400(c0.DigitoConta, 1) + brancos(4) + T400(primeiro.Cedente().Nome, 30) + kBanco400
-                + T400(u"C ECON FEDERAL"_s, 15) + ddmmaa(cobranca.DataArquivo.date()) + brancos(289)
-                + N400(QString::number(cobranca.NumeroArquivo), 5) + u"000001"_s);
+    linhas << registroTitulo(primeiro, [&] {
+        return R400(u"01REMESSA01"_s + T400(u"COBRANCA"_s, 15) + N400(c0.CodigoAgencia, 4) + N400(c0.NumeroConta, 11)
+                    + T400(c0.DigitoConta, 1) + brancos(4) + T400(primeiro.Cedente().Nome, 30) + kBanco400
+                    + T400(u"C ECON FEDERAL"_s, 15) + ddmmaa(cobranca.DataArquivo.date()) + brancos(289)
+                    + N400(QString::number(cobranca.NumeroArquivo), 5) + u"000001"_s);
+    });
     for (int i = 0; i < titulos.Count(); ++i) {
         const TgbTitulo& t = titulos[i];
         const TgbCedente& ced = t.Cedente();
@@ -68,14 +70,17 @@ bool GerarRemessaCNAB400(TgbCobranca& cobranca, QStringList& remessa)
         QString instrucoes = t.Instrucoes.join(u"\r\n"_s);
         instrucoes.replace(u'\r', u' ').replace(u'\n', u' ');
         const TgbPessoa& sac = t.Sacado();
-        linhas << R400(u"1"_s + inscricao2(ced.TipoInscricao) + N400(ced.NumeroCPFCGC, 14) + N400(c.CodigoAgencia, 4)
-                    + N400(c.NumeroConta, 11) + T400(c.DigitoConta, 1) + brancos(2) + u"00"_s + T400(t.SeuNumero, 25)
-                    + N400(t.NossoNumero, 10) + N400(t.DigitoNossoNumero(), 1) + brancos(3) + T400(instrucoes, 30)
-                    + N400(t.Carteira, 2) + u"01"_s + T400(t.SeuNumero, 10) + ddmmaa(t.DataVencimento)
-                    + centavos(t.ValorDocumento, 13) + kBanco400 + u"00000"_s + u"09"_s + u"N"_s + ddmmaa(t.DataDocumento)
-                    + brancos(4) + QString(58, u'0') + inscricao2(sac.TipoInscricao) + N400(sac.NumeroCPFCGC, 14)
-                    + T400(sac.Nome, 40) + enderecoPagador400(sac) + QString(16, u'0') + brancos(22) + u"0000"_s + u"1"_s
-                    + N400(QString::number(i + 2), 6));
+        // The own number as the slip has it: all 17 digits (the bank works its check digit out itself).
+        linhas << registroTitulo(t, [&] {
+            return R400(u"1"_s + inscricao2(ced.TipoInscricao) + N400(ced.NumeroCPFCGC, 14) + N400(c.CodigoAgencia, 4)
+                        + N400(c.NumeroConta, 11) + T400(c.DigitoConta, 1) + brancos(2) + u"00"_s
+                        + T400(t.SeuNumero, 19) + N400(t.NossoNumero, 17) + brancos(3) + T400(instrucoes, 30)
+                        + N400(t.Carteira, 2) + u"01"_s + T400(t.SeuNumero, 10) + ddmmaa(t.DataVencimento)
+                        + valorDocumento(t.ValorDocumento, 13) + kBanco400 + u"00000"_s + u"09"_s + u"N"_s
+                        + ddmmaa(t.DataDocumento) + brancos(4) + QString(58, u'0') + inscricao2(sac.TipoInscricao)
+                        + N400(sac.NumeroCPFCGC, 14) + T400(sac.Nome, 40) + enderecoPagador400(sac) + QString(16, u'0')
+                        + brancos(22) + u"0000"_s + u"1"_s + N400(QString::number(i + 2), 6));
+        });
     }
     linhas << R400(u"9"_s + brancos(393) + N400(QString::number(titulos.Count() + 2), 6));
     remessa = linhas;
@@ -90,33 +95,37 @@ bool LerRetornoCNAB400(TgbCobranca& cobranca, const QStringList& retorno)
         throw ErroBoleto(cobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança com layout CNAB400"_s);
     if (h.texto(77, 79) != kBanco400)
         throw ErroBoleto(u"Este não é um retorno de cobrança do banco %1 - %2"_s.arg(kBanco400, kNome400));
+    // Header: agency 27-30, account 31-41; detail: 18-21, 22-32.
+    conferirRetorno400(retorno, {27, 30, 31, 41}, {18, 21, 22, 32});
     cobranca.DataArquivo = QDateTime(h.data(95, 100), QTime(0, 0));
     cobranca.NumeroArquivo = h.inteiro(390, 394, true);
     const QString nomeCedente = h.texto(47, 76).trimmed();
-    for (int i = 1; i < retorno.size() - 1; ++i) {
-        if (!retorno.at(i).startsWith(u'1'))
-            continue;
-        const LeitorRegistro r(retorno.at(i), i + 1);
-        TgbTitulo t;
-        TgbCedente& ced = t.Cedente();
-        TgbContaBancaria& c = ced.ContaBancaria();
-        c.Banco().setCodigo(kBanco400);
-        ced.Nome = nomeCedente;
-        ced.TipoInscricao = TTipoInscricao(tipoInscricaoLido(r.texto(2, 3)));
-        ced.NumeroCPFCGC = r.texto(4, 17).trimmed();
-        c.CodigoAgencia = r.texto(18, 21).trimmed();
-        c.NumeroConta = r.texto(22, 32).trimmed();
-        c.DigitoConta = r.texto(33, 33).trimmed();
-        t.SeuNumero = r.texto(38, 62).trimmed();
-        t.NossoNumero = r.texto(63, 72).trimmed();
-        t.TipoOcorrencia = ocorrencia400(r.inteiro(80, 82));
-        t.MotivoRejeicaoComando = r.texto(80, 82);
-        t.Carteira = r.texto(107, 108).trimmed();
-        valoresRetorno400(r, t);
-        t.DataCredito = r.data(294, 299);
-        t.Sacado().Nome = r.texto(325, 354).trimmed();
-        cobranca.Titulos().Add(t);
-    }
+    lerTitulos(cobranca, [&] {
+        for (int i = 1; i < retorno.size() - 1; ++i) {
+            if (!retorno.at(i).startsWith(u'1'))
+                continue;
+            const LeitorRegistro r(retorno.at(i), i + 1);
+            TgbTitulo t;
+            TgbCedente& ced = t.Cedente();
+            TgbContaBancaria& c = ced.ContaBancaria();
+            c.Banco().setCodigo(kBanco400);
+            ced.Nome = nomeCedente;
+            ced.TipoInscricao = TTipoInscricao(tipoInscricaoLido(r.texto(2, 3)));
+            ced.NumeroCPFCGC = r.texto(4, 17).trimmed();
+            c.CodigoAgencia = r.texto(18, 21).trimmed();
+            c.NumeroConta = r.texto(22, 32).trimmed();
+            c.DigitoConta = r.texto(33, 33).trimmed();
+            t.SeuNumero = r.texto(38, 56).trimmed();
+            t.NossoNumero = r.texto(57, 73).trimmed();
+            t.TipoOcorrencia = ocorrencia400(r.inteiro(80, 82));
+            t.MotivoRejeicaoComando = r.texto(80, 82);
+            t.Carteira = r.texto(107, 108).trimmed();
+            valoresRetorno400(r, t);
+            t.DataCredito = r.data(294, 299);
+            t.Sacado().Nome = r.texto(325, 354).trimmed();
+            cobranca.Titulos().Add(t);
+        }
+    });
     return true;
 }
 

@@ -108,9 +108,12 @@ bool gerarRemessaCnab400Itau(TgbCobranca& cobranca, QStringList& remessa, const 
     const TgbTitulo& primeiro = titulos[0];
     const TgbContaBancaria& c0 = primeiro.Cedente().ContaBancaria();
     QStringList linhas;
-    linhas << registro(u"01REMESSA01"_s + TItau(u"COBRANCA"_s, 15) + NItau(c0.CodigoAgencia, 4) + u"00"_s + NItau(c0.NumeroConta, 5)
-                       + TItau(c0.DigitoConta, 1) + brancos(8) + TItau(primeiro.Cedente().Nome, 30) + NItau(banco, 3)
-                       + TItau(c0.Banco().Nome(), 15) + ddmmaa(cobranca.DataArquivo.date()) + brancos(294) + u"000001"_s);
+    linhas << registroTitulo(primeiro, [&] {
+        return registro(u"01REMESSA01"_s + TItau(u"COBRANCA"_s, 15) + NItau(c0.CodigoAgencia, 4) + u"00"_s
+                        + NItau(c0.NumeroConta, 5) + TItau(c0.DigitoConta, 1) + brancos(8)
+                        + TItau(primeiro.Cedente().Nome, 30) + NItau(banco, 3) + TItau(c0.Banco().Nome(), 15)
+                        + ddmmaa(cobranca.DataArquivo.date()) + brancos(294) + u"000001"_s);
+    });
     for (int i = 0; i < titulos.Count(); ++i) {
         const TgbTitulo& t = titulos[i];
         const TgbCedente& ced = t.Cedente();
@@ -118,16 +121,19 @@ bool gerarRemessaCnab400Itau(TgbCobranca& cobranca, QStringList& remessa, const 
         if (NItau(c.Banco().Codigo(), 3) != NItau(banco, 3))
             throw ErroBoleto(u"Titulo não pertence ao banco %1 - %2"_s.arg(banco, nome));
         const TgbPessoa& sac = t.Sacado();
-        linhas << registro(u"1"_s + inscricao(ced.TipoInscricao) + NItau(ced.NumeroCPFCGC, 14) + NItau(c.CodigoAgencia, 4)
-                           + u"00"_s + NItau(c.NumeroConta, 5) + TItau(c.DigitoConta, 1) + brancos(8) + TItau(t.SeuNumero, 25)
-                           + NItau(t.NossoNumero, 8) + QString(13, u'0') + NItau(t.Carteira, 3) + brancos(21) + u"I"_s
-                           + comando(t) + TItau(t.NumeroDocumento, 10) + ddmmaa(t.DataVencimento)
-                           + centavos(t.ValorDocumento, 13) + NItau(banco, 3) + u"00000"_s + especieItau(t.EspecieDocumento)
-                           + (t.AceiteDocumento == adSim ? u"A"_s : u"N"_s) + ddmmaa(t.DataDocumento) + brancos(4)
-                           + centavos(t.ValorMoraJuros, 13) + ddmmaa(t.DataDesconto) + centavos(t.ValorDesconto, 13)
-                           + centavos(t.ValorIOF, 13) + centavos(t.ValorAbatimento, 13) + inscricao(sac.TipoInscricao)
-                           + NItau(sac.NumeroCPFCGC, 14) + TItau(sac.Nome, 30) + brancos(10) + enderecoPagador400(sac)
-                           + brancos(43) + NItau(QString::number(i + 2), 6));
+        linhas << registroTitulo(t, [&] {
+            return registro(u"1"_s + inscricao(ced.TipoInscricao) + NItau(ced.NumeroCPFCGC, 14)
+                            + NItau(c.CodigoAgencia, 4) + u"00"_s + NItau(c.NumeroConta, 5) + TItau(c.DigitoConta, 1)
+                            + brancos(8) + TItau(t.SeuNumero, 25) + NItau(t.NossoNumero, 8) + QString(13, u'0')
+                            + NItau(t.Carteira, 3) + brancos(21) + u"I"_s + comando(t) + TItau(t.NumeroDocumento, 10)
+                            + ddmmaa(t.DataVencimento) + valorDocumento(t.ValorDocumento, 13) + NItau(banco, 3)
+                            + u"00000"_s + especieItau(t.EspecieDocumento)
+                            + (t.AceiteDocumento == adSim ? u"A"_s : u"N"_s) + ddmmaa(t.DataDocumento) + brancos(4)
+                            + centavos(t.ValorMoraJuros, 13) + ddmmaa(t.DataDesconto) + centavos(t.ValorDesconto, 13)
+                            + centavos(t.ValorIOF, 13) + centavos(t.ValorAbatimento, 13) + inscricao(sac.TipoInscricao)
+                            + NItau(sac.NumeroCPFCGC, 14) + TItau(sac.Nome, 30) + brancos(10) + enderecoPagador400(sac)
+                            + brancos(43) + NItau(QString::number(i + 2), 6));
+        });
     }
     linhas << registro(u"9"_s + brancos(393) + NItau(QString::number(titulos.Count() + 2), 6));
     remessa = linhas;
@@ -144,38 +150,42 @@ bool lerRetornoCnab400Itau(TgbCobranca& cobranca, const QStringList& retorno, co
         throw ErroBoleto(cobranca.NomeArquivo + u" não é um arquivo de retorno de cobrança"_s);
     if (cabecalho.texto(77, 79) != NItau(banco, 3))
         throw ErroBoleto(u"Este não é um retorno de cobrança do banco %1 - %2"_s.arg(banco, nome));
+    // Header: agency 27-30, account 33-37; detail: 18-21, 24-28.
+    conferirRetorno400(retorno, {27, 30, 33, 37}, {18, 21, 24, 28});
     cobranca.DataArquivo = QDateTime(cabecalho.data(95, 100), QTime(0, 0));
     cobranca.NumeroArquivo = cabecalho.inteiro(109, 113, true);
     const QString nomeCedente = cabecalho.texto(47, 76).trimmed();
 
-    for (int i = 1; i < retorno.size() - 1; ++i) {
-        const QString& linha = retorno.at(i);
-        if (!linha.startsWith(u'1'))
-            continue;
-        const LeitorRegistro r(linha, i + 1);
-        TgbTitulo t;
-        TgbCedente& ced = t.Cedente();
-        TgbContaBancaria& c = ced.ContaBancaria();
-        ced.TipoInscricao = TTipoInscricao(tipoInscricaoLido(r.texto(2, 3)));
-        ced.NumeroCPFCGC = r.texto(4, 17).trimmed();
-        c.Banco().setCodigo(banco);
-        c.CodigoAgencia = r.texto(18, 21).trimmed();
-        c.NumeroConta = r.texto(24, 28).trimmed();
-        ced.CodigoCedente = c.NumeroConta;
-        c.DigitoConta = r.texto(29, 29).trimmed();
-        ced.DigitoCodigoCedente = c.DigitoConta;
-        ced.Nome = nomeCedente;
-        t.SeuNumero = r.texto(38, 62).trimmed();
-        t.NossoNumero = r.texto(63, 70).trimmed();
-        t.Carteira = r.texto(83, 85).trimmed();
-        t.TipoOcorrencia = ocorrenciaItau(r.inteiro(109, 110));
-        t.EspecieDocumento = especieRetorno(r.inteiro(174, 175, true));
-        valoresRetorno400(r, t);
-        t.DataCredito = r.data(296, 301);
-        t.Sacado().TipoInscricao = tiOutro;
-        t.Sacado().Nome = r.texto(325, 354).trimmed();
-        cobranca.Titulos().Add(t);
-    }
+    lerTitulos(cobranca, [&] {
+        for (int i = 1; i < retorno.size() - 1; ++i) {
+            const QString& linha = retorno.at(i);
+            if (!linha.startsWith(u'1'))
+                continue;
+            const LeitorRegistro r(linha, i + 1);
+            TgbTitulo t;
+            TgbCedente& ced = t.Cedente();
+            TgbContaBancaria& c = ced.ContaBancaria();
+            ced.TipoInscricao = TTipoInscricao(tipoInscricaoLido(r.texto(2, 3)));
+            ced.NumeroCPFCGC = r.texto(4, 17).trimmed();
+            c.Banco().setCodigo(banco);
+            c.CodigoAgencia = r.texto(18, 21).trimmed();
+            c.NumeroConta = r.texto(24, 28).trimmed();
+            ced.CodigoCedente = c.NumeroConta;
+            c.DigitoConta = r.texto(29, 29).trimmed();
+            ced.DigitoCodigoCedente = c.DigitoConta;
+            ced.Nome = nomeCedente;
+            t.SeuNumero = r.texto(38, 62).trimmed();
+            t.NossoNumero = r.texto(63, 70).trimmed();
+            t.Carteira = r.texto(83, 85).trimmed();
+            t.TipoOcorrencia = ocorrenciaItau(r.inteiro(109, 110));
+            t.EspecieDocumento = especieRetorno(r.inteiro(174, 175, true));
+            valoresRetorno400(r, t);
+            t.DataCredito = r.data(296, 301);
+            t.Sacado().TipoInscricao = tiOutro;
+            t.Sacado().Nome = r.texto(325, 354).trimmed();
+            cobranca.Titulos().Add(t);
+        }
+    });
     return true;
 }
 

@@ -92,10 +92,44 @@ void gravarLinhas(const QString& arquivo, const QStringList& linhas)
 QString centavos(const db::Decimal& valor, int largura)
 {
     const db::Decimal c = (valor * db::Decimal(100)).rounded(0, db::Decimal::Rounding::HalfAwayFromZero);
-    return AjustarCampo(QString::number(c.toInt64()), largura, false, u'0');
+    if (c.sign() < 0)
+        throw CampoNaoCabe(u"O valor %1 é negativo"_s.arg(db::formatDecimal(u"#,##0.00"_s, valor)));
+    const QString digitos = c.fitsInt64() ? QString::number(c.toInt64()) : QString(largura + 1, u'9');
+    if (digitos.size() > largura)
+        throw CampoNaoCabe(
+            u"O valor %1 não cabe nos %2 dígitos do campo"_s.arg(db::formatDecimal(u"#,##0.00"_s, valor)).arg(largura));
+    return digitos.rightJustified(largura, u'0');
 }
 
-QString numerico(const QString& valor, int largura) { return AjustarCampo(valor, largura, false, u'0'); }
+QString valorDocumento(const db::Decimal& valor, int largura)
+{
+    if (!(valor > db::Decimal()))
+        throw CampoNaoCabe(
+            u"O valor do documento (%1) deve ser maior que zero"_s.arg(db::formatDecimal(u"#,##0.00"_s, valor)));
+    return centavos(valor, largura);
+}
+
+QString registroTitulo(const TgbTitulo& titulo, const std::function<QString()>& montar)
+{
+    try {
+        return montar();
+    } catch (const CampoNaoCabe& e) {
+        throw ErroBoleto(u"Título %1 (Nosso Número: %2): %3"_s.arg(
+            titulo.SeuNumero.trimmed().isEmpty() ? titulo.NumeroDocumento.trimmed() : titulo.SeuNumero.trimmed(),
+            titulo.NossoNumero.trimmed(), e.message()));
+    }
+}
+
+QString numerico(const QString& valor, int largura)
+{
+    const QString ajustado = AjustarCampo(valor, qMax(largura, int(valor.trimmed().size())), false, u'0');
+    qsizetype zeros = 0;
+    while (zeros < ajustado.size() - largura && ajustado.at(zeros) == u'0')
+        ++zeros;
+    if (ajustado.size() - zeros > largura)
+        throw CampoNaoCabe(u"O número \"%1\" não cabe nos %2 dígitos do campo"_s.arg(valor.trimmed()).arg(largura));
+    return ajustado.mid(zeros);
+}
 QString texto(const QString& valor, int largura) { return AjustarCampo(valor, largura, true, u' '); }
 
 QString inscricao2(int tipoInscricao) { return tipoInscricao == 0 ? u"01"_s : tipoInscricao == 1 ? u"02"_s : u"03"_s; }
@@ -178,6 +212,110 @@ void iniciarLeitura(TgbCobranca& cobranca, const QStringList& retorno, int taman
             retorno.first().size()));
     }
     cobranca.LayoutArquivo = tamanho == 240 ? laCNAB240 : laCNAB400;
+}
+
+void conferirTamanhos(const QStringList& linhas, int tamanho)
+{
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas.at(i).size() != tamanho)
+            throw ErroBoleto(u"Tamanho de registro diferente de %1 bytes. Tamanho = %2 bytes (linha %3)"_s.arg(tamanho)
+                                 .arg(linhas.at(i).size())
+                                 .arg(i + 1));
+}
+
+namespace {
+
+[[noreturn]] void foraDoLugar(const QStringList& linhas, int i, const QString& tipo)
+{
+    if (i == linhas.size() - 1)
+        throw ErroBoleto(
+            u"O arquivo não termina com o registro trailer: a última linha (%1) é um registro do tipo \"%2\""_s
+                .arg(i + 1)
+                .arg(tipo));
+    throw ErroBoleto(u"A linha %1 traz um registro do tipo \"%2\" fora do lugar"_s.arg(i + 1).arg(tipo));
+}
+
+[[noreturn]] void contagemDiferente(const QString& trailer, qint64 informados, qint64 lidos)
+{
+    throw ErroBoleto(
+        u"O %1 informa %2 registros de detalhe, mas o arquivo tem %3"_s.arg(trailer).arg(informados).arg(lidos));
+}
+
+qint64 contagem(const QStringList& linhas, int i, int ini, int fim)
+{
+    return LeitorRegistro(linhas.at(i), i + 1).inteiro(ini, fim);
+}
+
+void conferirConta(const QStringList& linhas, int i, const PosicoesConta& c, const QString& agencia, const QString& conta)
+{
+    const LeitorRegistro r(linhas.at(i), i + 1);
+    const QString a = r.texto(c.agenciaIni, c.agenciaFim).trimmed();
+    const QString n = r.texto(c.contaIni, c.contaFim).trimmed();
+    if (SemZerosEsquerda(a) != SemZerosEsquerda(agencia) || SemZerosEsquerda(n) != SemZerosEsquerda(conta))
+        throw ErroBoleto(u"O detalhe da linha %1 é da agência %2, conta %3, e não da agência %4, conta %5 do cabeçalho"_s
+                             .arg(i + 1)
+                             .arg(a, n, agencia, conta));
+}
+
+} // namespace
+
+void conferirRetorno400(const QStringList& linhas, const PosicoesConta& cabecalho, const PosicoesConta& detalhe)
+{
+    conferirTamanhos(linhas, 400);
+    if (linhas.size() < 2 || !linhas.last().startsWith(u'9'))
+        foraDoLugar(linhas, int(linhas.size()) - 1, linhas.last().left(1));
+    for (int i = 1; i < linhas.size(); ++i) {
+        const QString tipo = linhas.at(i).left(1);
+        if ((tipo == u"9"_s) != (i == linhas.size() - 1) || tipo == u"0"_s)
+            foraDoLugar(linhas, i, tipo);
+    }
+    const qint64 informados = contagem(linhas, int(linhas.size()) - 1, 395, 400) - 2;
+    if (informados != linhas.size() - 2)
+        contagemDiferente(u"trailer"_s, informados, linhas.size() - 2);
+    const LeitorRegistro h(linhas.first(), 1);
+    const QString agencia = h.texto(cabecalho.agenciaIni, cabecalho.agenciaFim).trimmed();
+    const QString conta = h.texto(cabecalho.contaIni, cabecalho.contaFim).trimmed();
+    for (int i = 1; i < linhas.size() - 1; ++i)
+        if (linhas.at(i).startsWith(u'1'))
+            conferirConta(linhas, i, detalhe, agencia, conta);
+}
+
+void conferirRetorno240(const QStringList& linhas)
+{
+    conferirTamanhos(linhas, 240);
+    const int n = int(linhas.size());
+    if (n > 0 && posicoes(linhas.last(), 8, 8) != u"9"_s)
+        foraDoLugar(linhas, n - 1, posicoes(linhas.last(), 8, 8));
+    for (int i = 0; i < n; ++i) {
+        const QString tipo = posicoes(linhas.at(i), 8, 8);
+        const QString esperado = i == 0 ? u"0"_s : i == 1 ? u"1"_s : i == n - 1 ? u"9"_s : i == n - 2 ? u"5"_s : u"3"_s;
+        if (tipo != esperado)
+            foraDoLugar(linhas, i, tipo);
+    }
+    if (n < 4)
+        throw ErroBoleto(u"O arquivo não tem o cabeçalho e o trailer do lote"_s);
+    const qint64 lote = contagem(linhas, n - 2, 18, 23) - 2;
+    if (lote != n - 4)
+        contagemDiferente(u"trailer do lote"_s, lote, n - 4);
+    const qint64 arquivo = contagem(linhas, n - 1, 24, 29) - 4;
+    if (arquivo != n - 4)
+        contagemDiferente(u"trailer do arquivo"_s, arquivo, n - 4);
+    const LeitorRegistro h(linhas.first(), 1);
+    const QString agencia = h.texto(53, 57).trimmed();
+    const QString conta = h.texto(59, 70).trimmed();
+    for (int i = 2; i < n - 2; ++i)
+        if (posicoes(linhas.at(i), 14, 14) == u"T"_s)
+            conferirConta(linhas, i, {18, 22, 24, 35}, agencia, conta);
+}
+
+void lerTitulos(TgbCobranca& cobranca, const std::function<void()>& leitura)
+{
+    try {
+        leitura();
+    } catch (...) {
+        cobranca.Titulos().Clear();
+        throw;
+    }
 }
 
 void ocorrenciaInvalida(const TgbTitulo& t)

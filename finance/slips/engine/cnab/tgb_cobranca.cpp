@@ -152,6 +152,8 @@ bool TgbCobranca::LerRetorno()
         LayoutArquivo = laOutro;
         throw ErroBoleto(NomeArquivo + u" não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400"_s);
     }
+    // Every record of the first one's length, before any bank reads a title.
+    cnab::conferirTamanhos(linhas, int(primeira.size()));
     TipoMovimento = tmRetorno;
     auto regra = regraBanco(banco, OperacaoBanco::LerRetorno, kSemClasse,
                             u"O processamento de arquivo retorno do banco %s não está disponível"_s);

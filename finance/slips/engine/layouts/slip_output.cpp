@@ -38,6 +38,22 @@ QString NomeArquivoPDF(const QString& nossoNumero, const QString& numeroDocument
            + u".pdf"_s;
 }
 
+QString ReservaArquivoTemporario(const QString& nome)
+{
+    const QDir pasta(sys::Machine::userTempFolder());
+    const QFileInfo info(QFileInfo(nome).fileName());
+    const QString base = info.completeBaseName(), extensao = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
+    for (int n = 0; n < 10000; ++n) {
+        const QString caminho = pasta.filePath(n == 0 ? base + extensao : u"%1-%2%3"_s.arg(base).arg(n).arg(extensao));
+        QFile arquivo(caminho);
+        if (arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return caminho;
+        if (!arquivo.exists())
+            throw sys::SystemError(u"Não foi possível criar o arquivo %1: %2"_s.arg(caminho, arquivo.errorString()));
+    }
+    throw sys::SystemError(u"Não foi possível criar um arquivo temporário para %1"_s.arg(nome));
+}
+
 void SelecionarImpressoraPdf(TBoletoLayout& layout)
 {
     for (const QString& nome : sys::printerNames()) {
@@ -171,18 +187,23 @@ QString TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeraca
     if (Operacao.isEmpty())
         throw std::invalid_argument("GerarPDF: empty operation");
     const QString pasta = sys::Machine::userTempFolder();
-    const QString caminho = pasta + NomeArquivoPDF(NossoNumero, NumeroDocumento, agoraBoleto());
+    const QString nome = NomeArquivoPDF(NossoNumero, NumeroDocumento, agoraBoleto());
     // The name's characters were made safe; the file still must not land outside the folder.
-    if (QFileInfo(caminho).absoluteDir() != QDir(pasta))
-        throw sys::SystemError(u"Nome de arquivo inválido: %1"_s.arg(caminho));
-
+    if (QFileInfo(pasta + nome).absoluteDir() != QDir(pasta))
+        throw sys::SystemError(u"Nome de arquivo inválido: %1"_s.arg(pasta + nome));
     auto layout = LayoutPreenchido();
     MensagemInstrucao.clear();
     MensagemInstrucao.append(layout->instrucoes(layout::Secao::Recibo)->lines);
     if (OrigemGeracao != u"A"_s)
         SelecionarImpressoraPdf(*layout);
     const report::Document doc = layout->render();
-    salvarPdf(doc, caminho);
+    const QString caminho = ReservaArquivoTemporario(nome);
+    try {
+        salvarPdf(doc, caminho);
+    } catch (...) {
+        QFile::remove(caminho);
+        throw;
+    }
     if (Operacao.startsWith(u'I'))
         imprimir(*layout, doc);
     else if (Operacao.startsWith(u'V'))

@@ -532,8 +532,10 @@ VALUES (90101, 901, 1, 'Banco', 'CODIGO_BANCO', 1, 3, 0), (90102, 901, 2, 'Valor
                   db::Decimal::fromUnits(0, 2).toString());
         EXPECT_EQ(campo(q, "CAMPO_LIVRE"), QStringLiteral("1751234567"));
         EXPECT_EQ(campo(q, "CARTEIRA"), QStringLiteral("X"));
+        // The typed line's factor slice comes from the same slip, and the grid shows it beside the bar code's.
+        EXPECT_EQ(campo(q, "FATOR_VENCIMENTO"), QStringLiteral("4329"));
         ASSERT_TRUE(m.Q_Grid->active());
-        EXPECT_EQ(m.Q_Grid->recordCount(), 3);
+        EXPECT_EQ(m.Q_Grid->recordCount(), 4);
         // A grid value typed over reaches the row when copied back; inserting a grid row is refused.
         ASSERT_TRUE(m.Q_Grid->locate(QStringLiteral("NOME_CAMPO"), QStringLiteral("CAMPO_LIVRE")));
         m.Q_Grid->edit();
@@ -554,6 +556,83 @@ VALUES (90101, 901, 1, 'Banco', 'CODIGO_BANCO', 1, 3, 0), (90102, 901, 2, 'Valor
         session->dialogs.answer(ui::mrOk, QStringLiteral("vão até a posição 37 e o código de barras informado possui apenas 36"));
         EXPECT_THROW(m.codigoBoletoKeyDown(QStringLiteral("TabItau"), enter), ui::Abort);
         EXPECT_EQ(campo(q, "FATOR_VENCIMENTO"), QStringLiteral("4329"));
+    });
+}
+
+using namespace Qt::StringLiterals;
+
+using namespace Qt::StringLiterals;
+
+TEST_F(ModalidadeTest, ALayoutSwitchAndAnotherSlipsTypedLineStoreThatSlipAlone)
+{
+    // The standard slip slices, as the demo's default types have them: the typed line has none for the general
+    // digit or the free field.
+    exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, ordem, descricao, nome_campo, posicao, tamanho, tipo)
+VALUES (90201, 901, 1, 'Banco', 'CODIGO_BANCO', 1, 3, 0), (90202, 901, 2, 'Moeda', 'MOEDA', 4, 1, 0),
+       (90203, 901, 3, 'DV', 'DIGITO_CODIGO_BARRA', 5, 1, 0), (90204, 901, 4, 'Fator Vencimento', 'FATOR_VENCIMENTO', 6, 4, 0),
+       (90205, 901, 5, 'Valor', 'VALOR_DOCUMENTO', 10, 10, 0), (90206, 901, 6, 'Campo Livre', 'CAMPO_LIVRE', 20, 25, 0),
+       (90211, 901, 1, 'Banco', 'CODIGO_BANCO', 1, 3, 1), (90212, 901, 2, 'Moeda', 'MOEDA', 4, 1, 1),
+       (90213, 901, 3, 'Fator Vencimento', 'FATOR_VENCIMENTO', 34, 4, 1), (90214, 901, 4, 'Valor', 'VALOR_DOCUMENTO', 38, 10, 1);
+)SQL"));
+    addTitulo(1);
+    addLinha(11, 1, QStringLiteral("codigo_banco_modalidade, modalidade_pagamento, codigo_banco_fornecedor, id_tipo_codbar"),
+             QStringLiteral("341, '31', 341, 901"));
+    // Two slips of bank 341: the first read as a bar code, the second typed as its line.
+    const QString barraA = finance::slips::MontarCodigoBarras(u"341"_s, u"9000"_s, u"0000013500"_s,
+                                                             u"1091234567840810536789000"_s);
+    const QString barraB = finance::slips::MontarCodigoBarras(u"341"_s, u"9123"_s, u"0000010000"_s,
+                                                             u"1757654321010810536789000"_s);
+    const QString linhaA = finance::slips::LinhaDigitavelCodigoBarras(barraA).remove(u'.').remove(u' ');
+    const QString linhaB = finance::slips::LinhaDigitavelCodigoBarras(barraB).remove(u'.').remove(u' ');
+    db::Query& q = linhas(1);
+    const auto grade = [](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        QStringList valores;
+        for (m.Q_Grid->first(); !m.Q_Grid->eof(); m.Q_Grid->next())
+            valores << m.Q_Grid->fieldByName(u"NOME_CAMPO"_s).asString() + u'='
+                           + m.Q_Grid->fieldByName(u"VALOR_CAMPO"_s).asString().trimmed();
+        valores.sort();
+        return valores;
+    };
+    altera(q, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        auto* codigo = m.find<ui::Edit>(u"edtCodBarItau"_s);
+        auto* leiaute = m.find<ui::RadioGroup>(u"rgTipoLayoutItau"_s);
+        codigo->setText(barraA);
+        int enter = 13;
+        m.codigoBoletoKeyDown(u"TabItau"_s, enter);
+        EXPECT_EQ(campo(q, "CAMPO_LIVRE"), u"1091234567840810536789000"_s);
+        // The switch shows the same slip as a typed line, with every slice of it.
+        leiaute->setItemIndex(1);
+        m.leiauteBoletoClick(u"TabItau"_s);
+        EXPECT_EQ(codigo->text(), linhaA);
+        EXPECT_EQ(grade(m), (QStringList{u"CAMPO_LIVRE=1091234567840810536789000"_s, u"CODIGO_BANCO=341"_s,
+                                         u"DIGITO_CODIGO_BARRA="_s + barraA.mid(4, 1), u"FATOR_VENCIMENTO=9000"_s,
+                                         u"MOEDA=9"_s, u"VALOR_DOCUMENTO=135"_s}));
+        // Another slip's line typed over it: every slice is the second slip's.
+        codigo->setText(linhaB);
+        m.codigoBoletoExit(u"TabItau"_s);
+        EXPECT_EQ(grade(m), (QStringList{u"CAMPO_LIVRE=1757654321010810536789000"_s, u"CODIGO_BANCO=341"_s,
+                                         u"DIGITO_CODIGO_BARRA="_s + barraB.mid(4, 1), u"FATOR_VENCIMENTO=9123"_s,
+                                         u"MOEDA=9"_s, u"VALOR_DOCUMENTO=100"_s}));
+        // Back to the bar code: the second slip's 44 digits.
+        leiaute->setItemIndex(0);
+        m.leiauteBoletoClick(u"TabItau"_s);
+        EXPECT_EQ(codigo->text(), barraB);
+        q.fieldByName(u"VALOR"_s).setAsString(u"100.00"_s);
+        m.B_GravaClick();
+    });
+    EXPECT_EQ(value(QStringLiteral("SELECT fator_vencimento || ' ' || valor_documento || ' ' || digito_codigo_barra || ' ' "
+                                   "|| campo_livre FROM talmo_fin.titulo_pagar_modalidade")),
+              u"9123 100.00 "_s + barraB.mid(4, 1) + u" 1757654321010810536789000"_s);
+    EXPECT_EQ(value(QStringLiteral("SELECT codigo_barra_boleto FROM talmo_fin.titulo_pagar_modalidade")), barraB);
+    EXPECT_EQ(value(QStringLiteral("SELECT linha_digitavel_boleto FROM talmo_fin.titulo_pagar_modalidade")), linhaB);
+    // Read back, the window shows the stored slip.
+    db::Query& lida = linhas(1);
+    altera(lida, [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+        m.find<ui::RadioGroup>(u"rgTipoLayoutItau"_s)->setItemIndex(1);
+        m.leiauteBoletoClick(u"TabItau"_s);
+        EXPECT_EQ(m.find<ui::Edit>(u"edtCodBarItau"_s)->text(), linhaB);
+        EXPECT_EQ(grade(m).size(), 6);
     });
 }
 

@@ -289,8 +289,10 @@ TEST_F(Cnab341Test, ReturnRefusals)
     };
     TgbCobranca c;
     ASSERT_EQ(linhas.size(), 9); // eight records and the empty rest
-    c.NomeArquivo = arquivoCom("cabecalho_trailer.ret", linhas[0] + "\n" + linhas[4] + "\n" + linhas[7] + "\n");
-    // Header, a record of another type and the trailer: no title.
+    QByteArray trailer3 = linhas[7];
+    trailer3.replace(394, 6, "000003");
+    c.NomeArquivo = arquivoCom("cabecalho_trailer.ret", linhas[0] + "\n" + linhas[4] + "\n" + trailer3 + "\n");
+    // Header, a record of another type and the trailer counting the three: no title.
     EXPECT_TRUE(c.LerRetorno());
     EXPECT_EQ(c.Titulos().Count(), 0);
 
@@ -328,13 +330,14 @@ TEST_F(Cnab341Test, ReturnRefusals)
     c.NomeArquivo = arquivo("nao_existe.ret");
     EXPECT_EQ(mensagem([&] { c.LerRetorno(); }), u"O arquivo "_s + c.NomeArquivo + u" não foi localizado"_s);
 
-    // A letter in the third detail's amount: the two titles before it are kept, the message names the place.
+    // A letter in the third detail's amount: the message names the place, and the two titles read before it are
+    // not handed out.
     QByteArray quebrado = ret;
     const int inicioTerceiro = 3 * 402; // header and two details before it, each 400 bytes and CR LF
     quebrado[inicioTerceiro + 158] = 'X';
     c.NomeArquivo = arquivoCom("quebrado.ret", quebrado);
     EXPECT_EQ(mensagem([&] { c.LerRetorno(); }), u"Valor inválido na linha 4, posições 153 a 165: '000000X007550'"_s);
-    EXPECT_EQ(c.Titulos().Count(), 2);
+    EXPECT_EQ(c.Titulos().Count(), 0);
 }
 
 TEST_F(Cnab341Test, ReportOfAnEmptyListHasTheNineFileLines)

@@ -230,7 +230,7 @@ TEST_F(Cnab104Test, Cnab240Return)
     ASSERT_EQ(c.Titulos().Count(), 3);
     const TgbTitulo& a = c.Titulos()[0];
     EXPECT_EQ(a.TipoOcorrencia, toRetornoLiquidado);
-    EXPECT_EQ(a.NossoNumero, u"4000000001"_s);
+    EXPECT_EQ(a.NossoNumero, u"14000000000000001"_s);
     EXPECT_EQ(a.ValorDocumento, db::Decimal(250));
     EXPECT_EQ(a.ValorDespesaCobranca, db::Decimal::fromUnits(150, 2));
     EXPECT_EQ(a.ValorMoraJuros, db::Decimal::fromUnits(50, 2));
