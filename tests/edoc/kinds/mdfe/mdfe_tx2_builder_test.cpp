@@ -324,6 +324,11 @@ TEST_F(MdfeTx2Test, TheHeaderWritesTheBatchTheKeyAndTheLayout)
     EXPECT_EQ(valor(header, "CEP_37"), "79002000");
     EXPECT_EQ(valor(header, "NCM_203"), "02013000");
     EXPECT_EQ(valor(header, "tpCarga_200"), "05");
+    // The demo company does not send the CSRT hash (envia_hash_resp_tecnico 0).
+    EXPECT_EQ(value(QStringLiteral("SELECT envia_hash_resp_tecnico FROM talmo_nfe.parametros WHERE codigo_empresa = 1")),
+              "0");
+    EXPECT_TRUE(valor(header, "idCSRT_183").isNull());
+    EXPECT_TRUE(valor(header, "hashCSRT_184").isNull());
     EXPECT_EQ(palavras(mdfe.MDFe).mid(0, 6), (QStringList{"incluirenviMDFe", "salvarenviMDFe", "incluirinfMunCarrega",
                                                           "salvarinfMunCarrega", "incluirinfMunDescarga",
                                                           "incluirinfNFe"}));
