@@ -21,5 +21,6 @@ inline QString referenceDir()
 
 inline QString cteSchemaDir() { return referenceDir() + QStringLiteral("/cte/schemas-4.00"); }
 inline QString nfeSchemaDir() { return referenceDir() + QStringLiteral("/nfe/schemas-4.00"); }
+inline QString mdfeSchemaDir() { return referenceDir() + QStringLiteral("/mdfe/schemas-3.00"); }
 
 } // namespace tests

@@ -1,0 +1,217 @@
+#include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/mdfe/mdfe_tx2.h"
+#include "platform/fiscal/mdfe/tspd_mdfe.h"
+#include "platform/xml/document.h"
+#include "tests/fiscal/fiscal_fixture.h"
+#include "tests/support/reference_files.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+namespace mdfeconvtest {
+
+using Fields = std::vector<std::pair<QString, QString>>;
+
+QString chave() { return fiscaltest::withCheckDigit(QStringLiteral("5026071122233300018158001000000601100000601")); }
+
+// A small road manifest as the builder writes it: the header block, then its groups.
+struct Texto {
+    Fields header = {
+        {"versao_2", "3.00"}, {"id_3", "MDFe" + chave()}, {"cUF_5", "50"}, {"tpAmb_6", "2"}, {"tpEmit_7", "1"},
+        {"mod_8", "58"}, {"serie_9", "1"}, {"nMDF_10", "601"}, {"cMDF_11", "00000601"}, {"cDV_12", chave().right(1)},
+        {"modal_13", "1"}, {"dhEmi_14", "2026-07-10T14:05:09-03:00"}, {"tpEmis_15", "1"}, {"procEmi_16", "0"},
+        {"verProc_17", "TALMO 1.0"}, {"UFIni_18", "MS"}, {"UFFim_19", "SP"}, {"CNPJ_26", "11222333000181"},
+        {"IE_27", "283456789"}, {"xNome_28", "TRANSPORTES DEMONSTRACAO LTDA"}, {"xLgr_31", "AVENIDA AFONSO PENA"},
+        {"nro_32", "1500"}, {"xBairro_34", "CENTRO"}, {"cMun_35", "5002704"}, {"xMun_36", "CAMPO GRANDE"},
+        {"UF_38", "MS"}, {"versaoModal_42", "TALMO 1.0"}, {"qCTe_69", "1"}, {"qCT_70", "3"}, {"vCarga_73", "1000.00"},
+        {"cUnid_74", "01"}, {"qCarga_75", "1000.0001"}};
+    QStringList groups;
+
+    void add(const QString& word, const Fields& fields, const QStringList& inner = {})
+    {
+        groups << QStringLiteral("incluir") + word;
+        for (const auto& [n, v] : fields)
+            groups << n + u'=' + v;
+        groups << inner << QStringLiteral("salvar") + word;
+    }
+    void set(const QString& name, const QString& value)
+    {
+        for (auto& f : header)
+            if (f.first == name)
+                f.second = value;
+    }
+    void remove(const QString& name)
+    {
+        std::erase_if(header, [&](const auto& f) { return f.first == name; });
+        groups.removeIf([&](const QString& l) { return l.startsWith(name + u'='); });
+    }
+    QString text() const
+    {
+        QStringList lines{QStringLiteral("Formato=tx2"), QStringLiteral("incluirenviMDFe"), QStringLiteral("idLote=7"),
+                          QStringLiteral("versao=3.00")};
+        for (const auto& [n, v] : header)
+            lines << n + u'=' + v;
+        lines << QStringLiteral("salvarenviMDFe") << groups;
+        return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    }
+};
+
+// The groups in an order other than the layout's: insurance and seals before the road part, the route after
+// the unloading.
+Texto manifesto()
+{
+    Texto t;
+    t.add("seg", {{"respSeg_153", "1"}, {"CNPJ_154", "11222333000181"}});
+    t.add("lacres", {{"nLacre_77", "LC-1"}});
+    t.add("infMunCarrega", {{"cMunCarrega_21", "5002704"}, {"xMunCarrega_22", "CAMPO GRANDE"}});
+    t.add("infMunDescarga", {{"cMunDescarga_46", "3550308"}, {"xMunDescarga_47", "SAO PAULO"}},
+          {"incluirinfCT", "nCT_52=10", "serie_53=1", "salvarinfCT", "incluirinfCTe",
+           "chCTe_49=" + fiscaltest::withCheckDigit("5026071122233300018157001000001002100001002"), "salvarinfCTe"});
+    t.add("infPercurso", {{"UFPer_24", "SP"}});
+    t.add("Rodo", {{"RNTRC_rodo_2", "12345678"}, {"placa_rodo_6", "ABC1D23"}, {"tara_rodo_7", "8500"},
+                   {"tpRod_rodo_34", "03"}, {"tpCar_rodo_35", "02"}});
+    t.add("condutor", {{"xNome_rodo_13", "JOAO DA SILVA"}, {"CPF_rodo_14", "52998224725"}});
+    return t;
+}
+
+class Componente {
+public:
+    Componente()
+    {
+        write("servidores.ini", "[UF]\r\nMS=SVRS\r\n[SVRS.2]\r\nQRCode=https://qrcode.example/mdfe/qrCode\r\n");
+        write("mdfeConfig.ini", "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::mdfeSchemaDir().toUtf8()
+                                    + "\r\nArquivoServidores=servidores.ini\r\n");
+        mdfe.LoadConfig(dir.filePath(QStringLiteral("mdfeConfig.ini")));
+    }
+    void write(const char* name, const QByteArray& data)
+    {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    QTemporaryDir dir;
+    fiscal::TspdMDFe mdfe;
+};
+
+QStringList nomes(const xml::Node& node)
+{
+    QStringList names;
+    for (const xml::Node& c : node.children())
+        names << c.name();
+    return names;
+}
+
+QString recusa(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const fiscal::FiscalError& e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+TEST(MdfeConversion, GroupsLandInSchemaOrderAndNamesWithoutAPlaceAreSkipped)
+{
+    Componente c;
+    const QString xml = c.mdfe.ConverterTx2ParaXml(manifesto().text());
+    const xml::Document doc = xml::Document::parse(xml.toUtf8(), QStringLiteral("MDFe"));
+    const xml::Node inf = doc.root().find(QStringLiteral("infMDFe"));
+    EXPECT_EQ(nomes(inf), (QStringList{"ide", "emit", "infModal", "infDoc", "seg", "tot", "lacres"}));
+    EXPECT_EQ(nomes(inf.find(QStringLiteral("ide"))).mid(13),
+              (QStringList{"UFIni", "UFFim", "infMunCarrega", "infPercurso"}));
+    EXPECT_EQ(inf.attribute(QStringLiteral("versao")), "3.00");
+    EXPECT_EQ(inf.find(QStringLiteral("infModal")).attribute(QStringLiteral("versaoModal")), "3.00");
+    EXPECT_EQ(nomes(inf.find(QStringLiteral("infMunDescarga"))),
+              (QStringList{"cMunDescarga", "xMunDescarga", "infCTe"}));
+    EXPECT_EQ(nomes(inf.find(QStringLiteral("tot"))), (QStringList{"qCTe", "vCarga", "cUnid", "qCarga"}));
+    EXPECT_EQ(nomes(inf.find(QStringLiteral("veicTracao"))), (QStringList{"placa", "tara", "condutor", "tpRod", "tpCar"}));
+    EXPECT_EQ(doc.root().find(QStringLiteral("qrCodMDFe")).text(),
+              "https://qrcode.example/mdfe/qrCode?chMDFe=" + chave() + "&tpAmb=2");
+}
+
+TEST(MdfeConversion, ComponentsAndInstalmentsGoIntoTheLatestPayment)
+{
+    Texto t = manifesto();
+    for (const char* pix : {"a@b.example", "c@d.example"})
+        t.add("infPag", {{"CNPJ_187", "24567890000186"}, {"vContrato_189", "10.00"}, {"indPag_190", "1"},
+                         {"PIX_215", pix}});
+    t.add("Comp", {{"tpComp_194", "01"}, {"vComp_195", "10.00"}});
+    t.add("infPrazo", {{"nParcela_197", "001"}, {"dVenc_198", "2026-08-01"}, {"vParcela_199", "10.00"}});
+    const QByteArray out = fiscal::convertMdfeTx2(t.text(), [](const QString&, const QString&) { return "https://q"; });
+    const xml::Document doc = xml::Document::parse(out, QStringLiteral("MDFe"));
+    const std::vector<xml::Node> pags = doc.root().find(QStringLiteral("infANTT")).children(QStringLiteral("infPag"));
+    ASSERT_EQ(pags.size(), 2u);
+    EXPECT_EQ(nomes(pags[0]), (QStringList{"CNPJ", "vContrato", "indPag", "infBanc"}));
+    EXPECT_EQ(nomes(pags[1]), (QStringList{"CNPJ", "Comp", "vContrato", "indPag", "infPrazo", "infBanc"}));
+}
+
+TEST(MdfeConversion, MalformedTextsAreRefusedNamingWhatIsWrong)
+{
+    Componente c;
+    const auto comPagamento = [](const Fields& banco) {
+        Texto t = manifesto();
+        Fields f{{"CNPJ_187", "24567890000186"}, {"vContrato_189", "10.00"}, {"indPag_190", "0"}};
+        f.insert(f.end(), banco.begin(), banco.end());
+        t.add("infPag", f);
+        t.add("Comp", {{"tpComp_194", "01"}, {"vComp_195", "10.00"}});
+        return t.text();
+    };
+    const struct {
+        const char* caso;
+        QString texto;
+        QStringList esperado;
+    } casos[] = {
+        {"not TX2", manifesto().text().mid(13), {"Formato=tx2"}},
+        {"an unknown field", [] { Texto t = manifesto(); t.add("lacres", {{"xLacre_99", "1"}}); return t.text(); }(),
+         {"xLacre_99", "incluirlacres"}},
+        {"a second manifest", manifesto().text() + "incluirenviMDFe\r\nsalvarenviMDFe\r\n", {"um só MDFe"}},
+        {"another layout", [] { Texto t = manifesto(); t.set("versao_2", "4.00"); return t.text(); }(), {"3.00"}},
+        {"bank and payment institution together", comPagamento({{"codBanco_191", "001"}, {"codAgencia_192", "12"},
+                                                                {"CNPJIPEF_193", "24567890000186"}}),
+         {"infBanc", "codBanco/codAgencia", "CNPJIPEF"}},
+        {"a vehicle without its plate", [] { Texto t = manifesto(); t.remove("placa_rodo_6"); return t.text(); }(),
+         {"mdfeModalRodoviario", "veicTracao"}},
+        {"totals without their unit", [] { Texto t = manifesto(); t.remove("cUnid_74"); return t.text(); }(),
+         {"mdfe_v3.00.xsd", "tot"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const QString erro = recusa([&] { c.mdfe.ConverterTx2ParaXml(caso.texto); });
+        for (const QString& e : caso.esperado)
+            EXPECT_TRUE(erro.contains(e)) << erro.toStdString() << " / " << e.toStdString();
+    }
+}
+
+TEST(MdfeConversion, TheKeyIsRecomposedFromItsFieldsAndItsDigitChecked)
+{
+    const struct {
+        const char* campo;
+        const char* valor;
+        const char* nomeado;
+    } casos[] = {
+        {"cDV_12", "0", "cDV"},           {"tpEmis_15", "2", "tpEmis"},
+        {"cMDF_11", "00000602", "cMDF"},  {"nMDF_10", "602", "nMDF"},
+        {"serie_9", "2", "serie"},        {"dhEmi_14", "2026-08-10T14:05:09-03:00", "dhEmi"},
+        {"cUF_5", "35", "cUF"},           {"CNPJ_26", "24567890000186", "emit/CNPJ"},
+    };
+    Componente c;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.campo);
+        Texto t = manifesto();
+        t.set(QString::fromLatin1(caso.campo), QString::fromLatin1(caso.valor));
+        const QString erro = recusa([&] { c.mdfe.ConverterTx2ParaXml(t.text()); });
+        EXPECT_TRUE(erro.contains(QLatin1String(caso.nomeado) + QStringLiteral(" (chave"))) << erro.toStdString();
+    }
+    // Every field agrees with the key, but the key's own digit is wrong.
+    Texto t = manifesto();
+    const QString errada = chave().left(43) + QString::number((chave().right(1).toInt() + 1) % 10);
+    t.set("id_3", "MDFe" + errada);
+    t.set("cDV_12", errada.right(1));
+    EXPECT_TRUE(recusa([&] { c.mdfe.ConverterTx2ParaXml(t.text()); }).contains(QStringLiteral("dígito verificador")));
+}
+
+} // namespace mdfeconvtest
