@@ -110,6 +110,26 @@ protected:
     static void enviaNotas(TF_eDoc_Nativo& w, const QList<int>& ids) { w.orquestrarEnvioNFe(selecao(w, ids)); }
     static void resolveNotas(TF_eDoc_Nativo& w, const QList<int>& ids) { w.resolverNFeFacade(selecao(w, ids)); }
 
+    // The note's cancellation registered at the authority with its answer lost on the way, the note left in
+    // processing as the window leaves it then.
+    void canceladaSemResposta(int id)
+    {
+        fiscal::TspdNFe emissor;
+        emissor.LoadConfig(ambiente->caminho("nfeConfig.ini"));
+        emissor.setCNPJ(QStringLiteral("11222333000181"));
+        emissor.setUF(QStringLiteral("MS"));
+        emissor.setCaminhoCertificado(ambiente->certificado());
+        emissor.setSenhaCertificado(QString::fromLatin1(edoctest::senhaA1Envio));
+        fake.setEventReplyLoss(Fake::ReplyLoss::Drop);
+        EXPECT_ANY_THROW(emissor.CancelarNFeEvento(
+            nota(id, "chave_acesso"), nota(id, "numero_protocolo"), QStringLiteral("Nota emitida com erro de digitacao"),
+            QDateTime::currentDateTimeUtc().addSecs(-60).toOffsetFromUtc(-4 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), 1,
+            QStringLiteral("-04:00"), QStringLiteral("1")));
+        fake.setEventReplyLoss(Fake::ReplyLoss::None);
+        exec(QStringLiteral("DELETE FROM pkg_nota_fiscal.chamada_cancelar_nfe WHERE id_nota_fiscal = %1;"
+                            "UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = %1").arg(id));
+    }
+
     void expectAutorizada(int id)
     {
         const QString chave = nota(id, "chave_acesso");
@@ -467,6 +487,62 @@ TEST_F(EnvioNFeTest, ALostReceiptIsResolvedWholeOrNoteByNote)
     EXPECT_EQ(recepcoes(), 2);
 }
 
+// An authorisation whose file could not be written leaves the note in processing, never "A" without its nfeProc;
+// the resolve pairs the kept signed copy and stores it. A note left "A" without its file (its store lost) is taken
+// by the resolve too, which stores the file the folder holds.
+TEST_F(EnvioNFeTest, ANoteIsNeverAuthorisedWithoutItsFileAndTheResolveStoresIt)
+{
+    const int id = copia(930);
+    const QString arquivo = QDir(ambiente->pastaXml()).filePath(nota(id, "chave_acesso") + "-nfe.xml");
+    ASSERT_TRUE(QDir().mkpath(arquivo)); // a folder where the file goes: its write fails after the 100
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, {id});
+        const auto l = linha(w, QStringLiteral("fica em Processamento até o seu XML ser gravado"));
+        EXPECT_EQ(l.second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_TRUE(l.first.contains(QStringLiteral("não foi gravado"))) << l.first.toStdString();
+    });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_TRUE(nota(id, "arquivo_nfe").isEmpty());
+    ASSERT_TRUE(QDir().rmdir(arquivo));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { resolveNotas(w, {id}); });
+    expectAutorizada(id);
+
+    // "A" without its file, the folder holding it
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET arquivo_nfe = NULL WHERE id_nota_fiscal = %1").arg(id));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { resolveNotas(w, {id}); });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    expectAutorizada(id);
+    EXPECT_EQ(recepcoes(), 1);
+}
+
+// A batch with notes refused before the post: one without key (the TX2 builder's refusal) and one whose key is not
+// the composition of its fields (the conversion's): each goes back to typing, named in red with why; the third is
+// sent and authorised.
+TEST_F(EnvioNFeTest, NotesRefusedBeforeThePostGoBackToTypingAndTheOthersAreSent)
+{
+    const QList<int> ids = {copia(940), copia(941), copia(942)};
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET chave_acesso = NULL WHERE id_nota_fiscal = %1;"
+                        "UPDATE talmo_nfe.nota_fiscal SET senha_chave_acesso = senha_chave_acesso + 1 WHERE id_nota_fiscal = %2")
+             .arg(ids[0])
+             .arg(ids[1]));
+    naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, ids);
+        const std::string todas = linhas(w).join('\n').toStdString();
+        const auto semChave = linha(w, QStringLiteral("NFe 5940 não foi enviada"));
+        EXPECT_EQ(semChave.second, vermelho) << todas;
+        EXPECT_TRUE(semChave.first.contains(QStringLiteral("A Chave de acesso não foi gerada corretamente!"))) << todas;
+        const auto digito = linha(w, QStringLiteral("NFe 5941 não foi enviada"));
+        EXPECT_EQ(digito.second, vermelho) << todas;
+        EXPECT_TRUE(digito.first.endsWith(QStringLiteral("A NFe voltou para Digitação."))) << todas;
+        EXPECT_TRUE(linha(w, QStringLiteral("NFe 5942 não foi enviada")).first.isEmpty()) << todas;
+    });
+    EXPECT_EQ(nota(ids[0], "situacao"), QStringLiteral("D"));
+    EXPECT_EQ(nota(ids[1], "situacao"), QStringLiteral("D"));
+    expectAutorizada(ids[2]);
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_EQ(fake.lastMessage(QStringLiteral("NFeAutorizacao4")).count("<NFe "), 1);
+}
+
 // A note in processing that never got its key goes back to typing.
 TEST_F(EnvioNFeTest, ResolvingANoteWithoutKeyPutsItBackInTyping)
 {
@@ -516,21 +592,8 @@ TEST_F(EnvioNFeTest, ALostCancellationIsResolvedAsCancelled)
     naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
     ASSERT_EQ(nota(id, "situacao"), QStringLiteral("A"));
     const QString chave = nota(id, "chave_acesso");
-    fiscal::TspdNFe emissor;
-    emissor.LoadConfig(ambiente->caminho("nfeConfig.ini"));
-    emissor.setCNPJ(QStringLiteral("11222333000181"));
-    emissor.setUF(QStringLiteral("MS"));
-    emissor.setCaminhoCertificado(ambiente->certificado());
-    emissor.setSenhaCertificado(QString::fromLatin1(edoctest::senhaA1Envio));
-    // the event went and its answer did not come back
-    fake.setEventReplyLoss(Fake::ReplyLoss::Drop);
-    EXPECT_ANY_THROW(emissor.CancelarNFeEvento(chave, nota(id, "numero_protocolo"), QStringLiteral("Nota emitida com erro de digitacao"),
-                                               QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), 1,
-                                               QStringLiteral("-04:00"), QStringLiteral("1")));
-    fake.setEventReplyLoss(Fake::ReplyLoss::None);
+    canceladaSemResposta(id);
     ASSERT_EQ(fake.events(chave).size(), 1);
-    exec(QStringLiteral("DELETE FROM pkg_nota_fiscal.chamada_cancelar_nfe WHERE id_nota_fiscal = %1;"
-                        "UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = %1").arg(id));
     naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
         resolveNotas(w, {id});
         EXPECT_EQ(linha(w, QStringLiteral("NFe: 000005990")).second, verde) << linhas(w).join('\n').toStdString();
@@ -807,6 +870,38 @@ TEST_F(IntegracoesNFeTest, TheShipmentSendRunsTheHooksInTheirOrderAroundTheBatch
                                                QStringLiteral("solicitarboletos %1").arg(id)}));
     EXPECT_EQ(cartao, QStringList{QStringLiteral("capturar 2001")});
     EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+}
+
+// Two notes of one batch, the first cancelled with its answer lost (left in processing): the resolve takes it by its
+// key's consultation whether the whole receipt is resolved ("Sim") or note by note ("Não"); it ends cancelled with
+// the event, its batch-mate stays authorised, and no card capture runs again.
+TEST_F(IntegracoesNFeTest, ACancellationLeftInProcessingIsResolvedByItsKeyOnEitherAnswer)
+{
+    int n = 1850;
+    for (const bool todos : {true, false}) {
+        SCOPED_TRACE(todos ? "Sim" : "Não");
+        const QList<int> ids = {copia(n), copia(n + 1)};
+        n += 2;
+        naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, ids); });
+        ASSERT_EQ(nota(ids[0], "numero_recibo"), nota(ids[1], "numero_recibo"));
+        ASSERT_EQ(nota(ids[0], "situacao"), QStringLiteral("A"));
+        const QString chave = nota(ids[0], "chave_acesso");
+        canceladaSemResposta(ids[0]);
+        ASSERT_EQ(fake.events(chave).size(), 1);
+        cartao.clear();
+        naJanelaNFe({ids[0]}, [&](TF_eDoc_Nativo& w) {
+            session->dialogs.answer(todos ? ui::mrYes : ui::mrNo, kTodoRecibo);
+            resolveNotas(w, {ids[0]});
+        });
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_EQ(nota(ids[0], "situacao"), QStringLiteral("C"));
+        EXPECT_EQ(nota(ids[0], "numero_protocolo_cancelamento"), fake.events(chave).value(0).nProt);
+        EXPECT_EQ(nota(ids[0], "xml_cancelamento").toUtf8(),
+                  tests::readFile(QDir(ambiente->pastaXml()).filePath(chave + "-caneve.xml")));
+        expectAutorizada(ids[1]);
+        EXPECT_TRUE(cartao.filter(QStringLiteral("capturar")).isEmpty()) << cartao.join(',').toStdString();
+        EXPECT_EQ(fake.events(chave).size(), 1);
+    }
 }
 
 // A failing pre-authorisation stops the send before its batch: its translated message in red, nothing sent, the
