@@ -283,11 +283,13 @@ TEST_F(NfeAgainstTheAuthority, ReceiptStatesAndALostReplyPairedByTheConsultation
     EXPECT_TRUE(nfe.UltimoArquivoAutorizado(perdida.chave()).erro.contains(QStringLiteral("DigestValue")))
         << nfe.UltimoArquivoAutorizado(perdida.chave()).erro.toStdString();
 
-    // a key never received: 217 drops its kept copy
+    // a key not received: 217 keeps its copy (another station's batch may bring it); the caller drops it
     Nota nunca;
     nunca.numero = 5003;
     tests::writeFile(xml(nunca.chave() + "-nfe-assinado.xml"), "<NFe/>");
     EXPECT_EQ(cStat(nfe.ConsultarNF(nunca.chave())), QStringLiteral("217"));
+    EXPECT_TRUE(QFileInfo::exists(xml(nunca.chave() + "-nfe-assinado.xml")));
+    nfe.DescartarNFeAssinada(nunca.chave());
     EXPECT_FALSE(QFileInfo::exists(xml(nunca.chave() + "-nfe-assinado.xml")));
 }
 

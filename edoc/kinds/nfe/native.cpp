@@ -73,13 +73,15 @@ struct LinhaNFe {
     // in processing with its authorisation's protocol: a later event (a cancellation) is what is pending, which
     // the batch's receipt does not know
     bool eventoPendente = false;
+    bool tomadaHaPouco = false; // taken for a batch in the last 10 minutes (by any station)
 };
 LinhaNFe lerLinhaNFe(int id)
 {
     db::Query q(QStringLiteral("Q_LinhaNFe"));
     q.setSql(QStringLiteral("SELECT NUMERO_RECIBO, SITUACAO, CHAVE_ACESSO, NUMERO_DOCUMENTO, "
                             "CASE WHEN NULLIF(ARQUIVO_NFE, '') IS NULL THEN 0 ELSE 1 END COM_XML, "
-                            "CASE WHEN NULLIF(TRIM(NUMERO_PROTOCOLO), '') IS NULL THEN 0 ELSE 1 END COM_PROTOCOLO "
+                            "CASE WHEN NULLIF(TRIM(NUMERO_PROTOCOLO), '') IS NULL THEN 0 ELSE 1 END COM_PROTOCOLO, "
+                            "CASE WHEN DATA_TRANSMISSAO > CURRENT_TIMESTAMP - INTERVAL '10 minutes' THEN 1 ELSE 0 END RECENTE "
                             "FROM TALMO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"));
     q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsInteger(id);
     q.open();
@@ -92,6 +94,7 @@ LinhaNFe lerLinhaNFe(int id)
     l.numero = textoDe(q, "NUMERO_DOCUMENTO");
     l.comXml = q.fieldByName(QStringLiteral("COM_XML")).asInteger() == 1;
     l.eventoPendente = l.situacao == QLatin1String("P") && q.fieldByName(QStringLiteral("COM_PROTOCOLO")).asInteger() == 1;
+    l.tomadaHaPouco = q.fieldByName(QStringLiteral("RECENTE")).asInteger() == 1;
     return l;
 }
 
@@ -567,6 +570,24 @@ frame::TRetornoManager TF_eDoc_Nativo::resolverNFeDocumento(int id_nota, const Q
             return R;
         }
         R.chaveAcesso = chave;
+        if (R.situacao == QLatin1String("D") && R.codigoRetorno.trimmed() == QLatin1String("217")) {
+            // Unknown to the authority: typing again only when no batch may still be bringing it (a receipt, or
+            // a station that took it moments ago); then its kept signed copy goes too.
+            const LinhaNFe linha = lerLinhaNFe(id_nota);
+            if (!linha.recibo.isEmpty() || linha.tomadaHaPouco) {
+                R.situacao = QStringLiteral("P");
+                exibirLog(QStringLiteral("NFe %1: a SEFAZ ainda não conhece a chave %2, mas %3: a NFe fica em Processamento. "
+                                         "Utilize o botão Resolver de novo em alguns minutos.")
+                              .arg(linha.numero, chave,
+                                   linha.recibo.isEmpty()
+                                       ? QStringLiteral("ela foi tomada para envio há pouco (outra estação pode estar "
+                                                        "enviando)")
+                                       : QStringLiteral("ela está no lote do recibo ") + linha.recibo),
+                          vermelho());
+            } else {
+                spdNFe_.DescartarNFeAssinada(chave);
+            }
+        }
         if (R.situacao == QLatin1String("C")) {
             // The cancellation's event file the consultation wrote; the whole answer when there is none.
             QFile f(spdNFe_.UltimoArquivoCancelamento(chave).arquivo);

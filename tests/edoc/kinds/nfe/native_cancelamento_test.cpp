@@ -9,6 +9,7 @@
 #include "platform/xml/document.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "tests/fiscal/nfe_nota.h"
+#include <QScopeGuard>
 
 namespace cancelamento_nfe_test {
 
@@ -259,6 +260,40 @@ TEST_F(CancelamentoNFeTest, AnEventTheAuthorityHoldsAlreadyLeavesTheNoteInProces
     EXPECT_EQ(session->dialogs.pending(), 0);
     EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
     EXPECT_EQ(chamadas(id), QStringLiteral("0"));
+}
+
+// The authority registered the cancellation and its store here failed: the note stays in processing with the red
+// line (never authorised again, where a second "Cancela" would meet 573); the resolve settles it as cancelled.
+TEST_F(CancelamentoNFeTest, ARegisteredCancellationWhoseStoreFailsStaysInProcessing)
+{
+    const int id = autorizada(9451);
+    const QString chave = nota(id, "chave_acesso");
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION public.recusa_cancelamento_teste() RETURNS trigger LANGUAGE plpgsql AS $$"
+                        " BEGIN IF NEW.xml_cancelamento IS NOT NULL THEN RAISE EXCEPTION 'Gravação do cancelamento recusada'; END IF;"
+                        " RETURN NEW; END $$;"
+                        "CREATE TRIGGER tg_recusa_cancelamento_teste BEFORE UPDATE ON talmo_nfe.nota_fiscal"
+                        " FOR EACH ROW EXECUTE FUNCTION public.recusa_cancelamento_teste()"));
+    const auto semGatilho = qScopeGuard([this] {
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_recusa_cancelamento_teste ON talmo_nfe.nota_fiscal;"
+                            "DROP FUNCTION IF EXISTS public.recusa_cancelamento_teste()"));
+    });
+    naNFe(id, [&](TF_eDoc_Nativo& w) {
+        preparaCancela();
+        session->dialogs.answer(ui::mrOk, kCaixaErro);
+        ui::testing::click(w.btnCancela);
+        EXPECT_EQ(linha(w, QStringLiteral("Gravação do cancelamento recusada")).second, vermelho)
+            << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral("utilize o botão Resolver")).second, vermelho) << linhas(w).join('\n').toStdString();
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(fake.events(chave).size(), 1);
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(chamadas(id), QStringLiteral("0"));
+    exec(QStringLiteral("DROP TRIGGER tg_recusa_cancelamento_teste ON talmo_nfe.nota_fiscal"));
+    naNFe(id, [&](TF_eDoc_Nativo& w) { w.resolverNFeFacade(*w.selecionarNFe()); });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("C"));
+    EXPECT_EQ(nota(id, "numero_protocolo_cancelamento"), fake.events(chave).value(0).nProt);
+    EXPECT_EQ(eventos(), 1);
 }
 
 // ---- the checks

@@ -15,6 +15,8 @@
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/test_ca.h"
 #include "tests/support/lock_wait.h"
+#include "tests/sys/test_files.h"
+#include <QFileInfo>
 #include <thread>
 
 namespace envio_nfe_test {
@@ -426,6 +428,51 @@ TEST_F(EnvioNFeTest, TwoStationsSendingOneNoteSendItOnce)
     EXPECT_EQ(recepcoes(), 0);
     EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
     EXPECT_TRUE(nota(id, "numero_recibo").isEmpty());
+}
+
+// Two stations: a resolve while another station's send of the note is in flight (it took the note moments ago, or its
+// batch has a receipt) finds the key unknown (217): the note stays in processing and the kept signed copy stays
+// for that batch. Once nothing can bring it, the resolve puts it back in typing and drops the copy, so that the
+// note can be sent again.
+TEST_F(EnvioNFeTest, AResolveDuringAnotherStationsSendKeepsTheNoteInProcessing)
+{
+    const int id = copia(620);
+    const QString copiaAssinada = QDir(ambiente->pastaXml()).filePath(nota(id, "chave_acesso") + "-nfe-assinado.xml");
+    db::Connection outra(QStringLiteral("dbname=") + edoctest::bancoDemo(nomeBanco()));
+    outra.execScript(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'P', usuario_transmissao = 'ESTACAO2',"
+                                    " data_transmissao = current_timestamp WHERE id_nota_fiscal = %1")
+                         .arg(id));
+    tests::writeFile(copiaAssinada, "<NFe/>");
+    const struct {
+        const char* nome;
+        const char* estado; // the other station's row
+        const char* situacao;
+        const char* linhaVermelha;
+    } casos[] = {
+        {"taken moments ago", "", "P", "foi tomada para envio há pouco"},
+        {"in a batch with a receipt", ", numero_recibo = '351000000009999', data_transmissao = current_timestamp - interval '1 hour'",
+         "P", "está no lote do recibo 351000000009999"},
+        {"taken long ago, no receipt", ", numero_recibo = NULL, data_transmissao = current_timestamp - interval '1 hour'", "D", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        outra.execScript(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'P'%1 WHERE id_nota_fiscal = %2")
+                             .arg(QLatin1String(c.estado))
+                             .arg(id));
+        naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+            resolveNotas(w, {id});
+            if (c.linhaVermelha)
+                EXPECT_EQ(linha(w, QString::fromUtf8(c.linhaVermelha)).second, vermelho) << linhas(w).join('\n').toStdString();
+        });
+        EXPECT_EQ(nota(id, "situacao"), QLatin1String(c.situacao));
+        EXPECT_EQ(QFileInfo::exists(copiaAssinada), QLatin1String(c.situacao) == QLatin1String("P"));
+    }
+    EXPECT_EQ(recepcoes(), 0);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    expectAutorizada(id);
+    EXPECT_EQ(value(QStringLiteral("SELECT abs(extract(epoch FROM current_timestamp - data_transmissao)) < 60"
+                                   " FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = %1").arg(id)),
+              QStringLiteral("t"));
 }
 
 // The reception's reply is lost after the authority took the batch: the notes stay in processing without a receipt;
