@@ -2,6 +2,7 @@
 // the NFCe component), the selection's checks, the printed note's cancellation and the number voiding, on a
 // demo database (company 1, MS, the test A1), against the fake tax authority on 127.0.0.1.
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "frame/print/tf_preview.h"
 #include "platform/db/query.h"
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/memo.h"
@@ -294,6 +295,61 @@ TEST_F(CancelamentoNFeTest, ARegisteredCancellationWhoseStoreFailsStaysInProcess
     EXPECT_EQ(nota(id, "situacao"), QStringLiteral("C"));
     EXPECT_EQ(nota(id, "numero_protocolo_cancelamento"), fake.events(chave).value(0).nProt);
     EXPECT_EQ(eventos(), 1);
+}
+
+// ---- the cancelled DANFE
+
+// A cancelled note's DANFE is drawn only stamped "CANCELADA" with its cancellation's protocol (from the stored record),
+// and only for a note that asks for the stamp; without it the preview refuses the note and the print names it among
+// the documents not printed.
+TEST_F(CancelamentoNFeTest, ACancelledNotesDanfeIsStampedOrRefused)
+{
+    const int id = autorizada(9501);
+    const QString chave = nota(id, "chave_acesso");
+    const QString arquivo = QString::fromUtf8(tests::readFile(QDir(ambiente->pastaXml()).filePath(chave + "-nfe.xml")));
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET arquivo_nfe = '%1' WHERE id_nota_fiscal = %2")
+             .arg(QString(arquivo).replace(QLatin1Char('\''), QStringLiteral("''")))
+             .arg(id));
+    const auto danfe = [&] {
+        QStringList textos;
+        naNFe(id, [&](TF_eDoc_Nativo& w) {
+            session->modal.once("F_Preview", [&](ui::Form& f) {
+                textos = static_cast<frame::TF_Preview&>(f).document().texts();
+                f.close();
+            });
+            ui::testing::click(w.btnPreview);
+        });
+        return textos.join(QLatin1Char('\n'));
+    };
+    const QString valida = danfe();
+    EXPECT_TRUE(valida.contains(QStringLiteral("DANFE"))) << valida.toStdString();
+    EXPECT_FALSE(valida.contains(QStringLiteral("CANCELADA"))) << valida.toStdString();
+
+    naNFe(id, [&](TF_eDoc_Nativo& w) {
+        preparaCancela();
+        ui::testing::click(w.btnCancela);
+    });
+    ASSERT_EQ(nota(id, "situacao"), QStringLiteral("C"));
+    const QString protocolo = nota(id, "numero_protocolo_cancelamento");
+    ASSERT_FALSE(protocolo.isEmpty());
+
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET nfe_tarja_cancelada = 1 WHERE id_nota_fiscal = %1").arg(id));
+    const QString carimbada = danfe();
+    EXPECT_TRUE(carimbada.contains(QStringLiteral("CANCELADA"))) << carimbada.toStdString();
+    EXPECT_TRUE(carimbada.contains(protocolo)) << carimbada.toStdString();
+
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET nfe_tarja_cancelada = NULL WHERE id_nota_fiscal = %1").arg(id));
+    naNFe(id, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"));
+        ui::testing::click(w.btnPreview);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    naNFe(id, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 9501 não serão impressos pois não se encontram "
+                                                         "Autorizados, Cancelados ou Denegados!"));
+        ui::testing::click(w.btnImprime);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
 // ---- the checks
