@@ -450,7 +450,7 @@ void TF_eDoc_Base::capturarTransacaoCartao(db::Query&)
         } catch (const ui::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            setarSituacaoNFeProcessamento(n.id);
+            // The note keeps the state the authority gave it: a capture is the sale's, not the note's.
             exibirLog(traduzida(e), vermelho());
         }
     }

@@ -485,6 +485,8 @@ void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas)
     } catch (const std::exception& e) {
         exibirLog(mensagemDe(e), vermelho());
     }
+    // The list shows what the rows hold after the integrations too.
+    remarcarSelecaoNFe();
 }
 
 bool TF_eDoc_Nativo::resolverReciboNFe(db::Query& Q_Notas)

@@ -951,6 +951,30 @@ TEST_F(IntegracoesNFeTest, ACancellationLeftInProcessingIsResolvedByItsKeyOnEith
     }
 }
 
+// A card capture that fails after a resolve: the note keeps the authorisation the authority gave it, with its file,
+// and the list shows what the row holds.
+TEST_F(IntegracoesNFeTest, AFailedCardCaptureAfterAResolveLeavesTheNoteAsTheAuthorityGaveIt)
+{
+    const int id = copia(1950);
+    fake.setReplyLoss(Fake::ReplyLoss::Drop);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    fake.setReplyLoss(Fake::ReplyLoss::None);
+    ASSERT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    cartao.clear();
+    respostaCartao = QStringLiteral("Transação não autorizada pela operadora");
+    QString naLista;
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        resolveNotas(w, {id});
+        EXPECT_EQ(linha(w, respostaCartao).second, vermelho) << linhas(w).join('\n').toStdString();
+        db::Query* lista = w.consultaAtiva();
+        ASSERT_TRUE(lista && lista->locate(QStringLiteral("ID_NOTA_FISCAL"), id));
+        naLista = lista->fieldByName(QStringLiteral("SITUACAO")).asString();
+    });
+    EXPECT_EQ(cartao, QStringList{QStringLiteral("capturar 2001")});
+    expectAutorizada(id);
+    EXPECT_EQ(naLista, QStringLiteral("A"));
+}
+
 // A failing pre-authorisation stops the send before its batch: its translated message in red, nothing sent, the
 // note untouched.
 TEST_F(IntegracoesNFeTest, AFailingPreAuthorisationStopsTheSendBeforeTheBatch)
@@ -1085,7 +1109,8 @@ TEST_F(IntegracoesNFeTest, TheCardCheckMarksEachRefusedPreAuthorisation)
     EXPECT_EQ(cartao.size(), 6);
 }
 
-// Without a card module the capture of each card note fails as that note's, with the slot's message.
+// Without a card module the capture of each card note fails as that note's, with the slot's message; the note
+// stays authorised.
 TEST_F(IntegracoesNFeTest, WithoutTheCardModuleTheCaptureFailsPerNote)
 {
     edoc::criacaoCheckoutCartao() = {};
@@ -1097,12 +1122,12 @@ TEST_F(IntegracoesNFeTest, WithoutTheCardModuleTheCaptureFailsPerNote)
         EXPECT_EQ(linha(w, QStringLiteral("O serviço de checkout do cartão não está disponível.")).second, vermelho)
             << linhas(w).join('\n').toStdString();
     });
-    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
 }
 
 // The card module itself behind the slot, against the fake checkout service: the demo sale's order captured
 // for the note ("OK", green, the capture in the order's history), then a capture the service does not authorise
-// written red as the note's failure, the note in processing.
+// written red as the note's failure, the note still authorised.
 TEST_F(IntegracoesNFeTest, TheCardCaptureOfTheDemoOrderAtTheCheckoutService)
 {
     peers::FakeCheckoutService servico(QStringLiteral("cielo.demo"), QStringLiteral("demo-checkout-2026"));
@@ -1142,7 +1167,7 @@ TEST_F(IntegracoesNFeTest, TheCardCaptureOfTheDemoOrderAtTheCheckoutService)
             << linhas(w).join('\n').toStdString();
         EXPECT_EQ(value(historico), QStringLiteral("F 7 15250.00,V 2 15250.00"));
     });
-    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
     const std::vector<peers::CheckoutRequest> r = servico.requests();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r.at(1).path, QStringLiteral("/api/public/v2/orders/ORD-2001/capture"));
