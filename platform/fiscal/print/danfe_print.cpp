@@ -237,8 +237,19 @@ double drawFirstSheetBody(Canvas& c, const DanfeNote& d, double y)
                  + money(fat.child("vLiq").text());
     else {
         QStringList pagamentos;
-        for (const xml::Node& det : d.pag.children("detPag"))
-            pagamentos << "PAGAMENTO " + det.child("tPag").text() + ": R$ " + money(det.child("vPag").text());
+        // Each form by its name, never its code (the note's own description, else "Outros", for a form outside the
+        // table or "99"); "Sem pagamento" carries no value.
+        for (const xml::Node& det : d.pag.children("detPag")) {
+            const QString tPag = det.child("tPag").text().trimmed();
+            const QString descricao = det.child("xPag").text().trimmed();
+            QString nome = tipoPagamento(tPag);
+            if (nome == tPag || tPag == QLatin1String("99"))
+                nome = descricao.isEmpty() ? QStringLiteral("Outros") : descricao;
+            if (tPag == QLatin1String("90"))
+                pagamentos << nome.toUpper();
+            else
+                pagamentos << nome.toUpper() + ": R$ " + money(det.child("vPag").text());
+        }
         fatura = pagamentos.join(QStringLiteral("   "));
     }
     c.field(QRectF(kLeft, y, kWidth, 5), QString(), fatura, 6.5);

@@ -107,6 +107,26 @@ QString registeredCancellation(const xml::Node& root, const QString& key, const 
     return {};
 }
 
+QString tipoPagamento(const QString& tPag)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"01", "Dinheiro"},           {"02", "Cheque"},
+        {"03", "Cartão de Crédito"},  {"04", "Cartão de Débito"},
+        {"05", "Crédito Loja"},       {"10", "Vale Alimentação"},
+        {"11", "Vale Refeição"},      {"12", "Vale Presente"},
+        {"13", "Vale Combustível"},   {"14", "Duplicata Mercantil"},
+        {"15", "Boleto Bancário"},
+        {"16", "Depósito Bancário"},  {"17", "Pagamento Instantâneo (PIX)"},
+        {"18", "Transferência bancária, Carteira Digital"},
+        {"19", "Programa de fidelidade, Cashback, Crédito Virtual"},
+        {"90", "Sem pagamento"},      {"99", "Outros"},
+    };
+    for (const auto& [code, name] : names)
+        if (tPag == QLatin1String(code))
+            return QString::fromUtf8(name);
+    return tPag;
+}
+
 QString pick(const QString& code, std::initializer_list<std::pair<const char*, const char*>> names)
 {
     for (const auto& [c, n] : names)

@@ -192,6 +192,8 @@ QString keyGroups(const QString& key);
 // The XML of a print; FiscalError naming what for a text that is no XML.
 xml::Document parseXml(const QByteArray& xml, const QString& what);
 
+// The name of a payment form (tPag, the layout's table: "15" → "Boleto Bancário"); the code itself when unknown.
+QString tipoPagamento(const QString& tPag);
 // The caption of a code ("0" → "0 - Emitente"), or the code itself when it has none.
 QString pick(const QString& code, std::initializer_list<std::pair<const char*, const char*>> names);
 
