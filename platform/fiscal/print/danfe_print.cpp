@@ -179,7 +179,9 @@ void drawDanfeHeader(Canvas& c, const DanfeNote& d, double top, int page, int pa
     double y = top + 32;
     QString protocol;
     if (d.prot)
-        protocol = d.prot.findText("nProt") + " - " + dateTime(d.prot.findText("dhRecbto"));
+        // in the emitter's zone (its dhEmi's), as the note's other times and the manager's list
+        protocol = d.prot.findText("nProt") + " - "
+                   + dateTime(inZoneOf(d.prot.findText("dhRecbto"), d.ide.child("dhEmi").text()));
     c.field(QRectF(kLeft, y, 114, 7), QStringLiteral("NATUREZA DA OPERAÇÃO"), d.ide.child("natOp").text());
     c.field(QRectF(kLeft + 114, y, kWidth - 114, 7), QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO"), protocol, 7,
             false, Qt::AlignHCenter);

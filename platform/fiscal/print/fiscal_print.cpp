@@ -9,6 +9,7 @@
 #include "platform/report/text_metrics.h"
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
+#include <QDateTime>
 #include <QImage>
 #include <QLocale>
 #include <QPrinterInfo>
@@ -67,6 +68,15 @@ QString dateTime(const QString& iso)
     if (iso.size() < 19 || iso[10] != QLatin1Char('T'))
         return iso;
     return iso.mid(8, 2) + "/" + iso.mid(5, 2) + "/" + iso.left(4) + " " + iso.mid(11, 8);
+}
+
+QString inZoneOf(const QString& iso, const QString& reference)
+{
+    const QDateTime t = QDateTime::fromString(iso, Qt::ISODate);
+    const QDateTime r = QDateTime::fromString(reference, Qt::ISODate);
+    if (!t.isValid() || !r.isValid() || reference.size() <= 19)
+        return iso;
+    return t.toOffsetFromUtc(r.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 QString keyGroups(const QString& key)

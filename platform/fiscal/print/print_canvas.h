@@ -187,6 +187,9 @@ QString cep(const QString& value);
 QString money(const QString& value, int decimals = 2);
 // "2024-01-15T10:20:30-03:00" as "15/01/2024 10:20:30".
 QString dateTime(const QString& iso);
+// An ISO time with its offset written in the offset of another ("…T23:27:51-03:00" in "-04:00" →
+// "…T22:27:51-04:00"); as it is when either has none.
+QString inZoneOf(const QString& iso, const QString& reference);
 // The access key in groups of four digits.
 QString keyGroups(const QString& key);
 // The XML of a print; FiscalError naming what for a text that is no XML.

@@ -8,6 +8,7 @@
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/memo.h"
+#include "platform/fiscal/print/fiscal_print.h"
 #include "platform/xml/document.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "integrations/checkout/cielo_checkout.h"
@@ -784,6 +785,33 @@ TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndNamesANoteWithout
         ui::testing::click(w.btnPreview);
     });
     EXPECT_EQ(session->dialogs.pending(), 0);
+}
+
+// One zone for the protocol's time: the notes' list and the DANFE show it in the emitter state's zone (MS, -04:00),
+// the server in UTC and the authority answering in -03:00.
+TEST_F(EnvioNFeTest, TheListShowsTheProtocolTimeInTheStatesZone)
+{
+    exec(QStringLiteral("SET TIME ZONE 'UTC'"));
+    const auto zona = qScopeGuard([this] { exec(QStringLiteral("RESET TIME ZONE")); });
+    const int id = copia(1410);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    expectAutorizada(id);
+    const QString dhRecbto = xml::Document::parse(nota(id, "arquivo_nfe").toUtf8(), QStringLiteral("nfeProc"))
+                                 .root()
+                                 .child(QStringLiteral("protNFe"))
+                                 .findText(QStringLiteral("dhRecbto"));
+    ASSERT_TRUE(dhRecbto.endsWith(QStringLiteral("-03:00"))) << dhRecbto.toStdString();
+    const QString esperado =
+        nota(id, "numero_protocolo") + QStringLiteral(" - ")
+        + QDateTime::fromString(dhRecbto, Qt::ISODate).toOffsetFromUtc(-4 * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    QString protocolo;
+    QStringList danfe;
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        protocolo = w.Q_NFe->fieldByName(QStringLiteral("PROTOCOLO")).asString();
+        danfe = fiscal::danfeDocument(nota(id, "arquivo_nfe").toUtf8(), w.spdNFe_.DanfeSettings()).texts();
+    });
+    EXPECT_EQ(protocolo, esperado);
+    EXPECT_TRUE(danfe.contains(esperado)) << danfe.join('\n').toStdString();
 }
 
 // ---- the mail after the send
