@@ -442,7 +442,8 @@ report::Document danfeDocument(const QByteArray& bytes, const PrintSettings& set
         throw FiscalError(QStringLiteral("A NF-e %1 não tem protocolo de autorização de uso (protNFe com cStat 100): "
                                          "o DANFE só é impresso de uma NF-e autorizada.")
                               .arg(d.key));
-    d.cancelProtocol = registeredCancellation(d.root, d.key, {"procEventoNFe", "evento", "retEvento", "chNFe"});
+    d.cancelProtocol = registeredCancellation(d.root, d.key, {"procEventoNFe", "evento", "retEvento", "chNFe"},
+                                              d.ide.child("dhEmi").text());
 
     const QImage logo = settings.LogotipoEmitente.isEmpty() ? QImage() : QImage(settings.LogotipoEmitente);
     const double headerTop = kMargin + kDanfeStub;

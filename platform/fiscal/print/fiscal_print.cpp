@@ -97,7 +97,7 @@ xml::Document parseXml(const QByteArray& xml, const QString& what)
     }
 }
 
-QString registeredCancellation(const xml::Node& root, const QString& key, const EventNames& names)
+QString registeredCancellation(const xml::Node& root, const QString& key, const EventNames& names, const QString& zoneOf)
 {
     std::vector<xml::Node> pending{root};
     while (!pending.empty()) {
@@ -108,8 +108,10 @@ QString registeredCancellation(const xml::Node& root, const QString& key, const 
             const QString cStat = ret.findText("cStat");
             const bool sameKey = n.find(QLatin1String(names.event)).findText(QLatin1String(names.key)) == key
                                  && ret.findText(QLatin1String(names.key)) == key;
-            if (sameKey && (cStat == "135" || cStat == "136" || cStat == "134"))
-                return ret.findText("nProt") + " " + dateTime(ret.findText("dhRegEvento"));
+            if (sameKey && (cStat == "135" || cStat == "136" || cStat == "134")) {
+                const QString registered = ret.findText("dhRegEvento");
+                return ret.findText("nProt") + " " + dateTime(zoneOf.isEmpty() ? registered : inZoneOf(registered, zoneOf));
+            }
         }
         for (xml::Node ch = n.firstChild(); ch; ch = ch.next())
             pending.push_back(ch);

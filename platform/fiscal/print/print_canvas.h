@@ -224,6 +224,8 @@ struct EventNames {
 };
 // The registered cancellation event (type 110111, 134 to 136) of the printed key anywhere in the file:
 // "protocol dd/MM/yyyy HH:mm:ss"; empty when there is none.
-QString registeredCancellation(const xml::Node& root, const QString& key, const EventNames& names);
+// zoneOf (an ISO time with its offset, given): the registration's time written in that offset.
+QString registeredCancellation(const xml::Node& root, const QString& key, const EventNames& names,
+                               const QString& zoneOf = {});
 
 } // namespace fiscal::printing

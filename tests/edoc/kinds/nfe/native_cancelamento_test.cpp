@@ -336,7 +336,13 @@ TEST_F(CancelamentoNFeTest, ACancelledNotesDanfeIsStampedOrRefused)
     exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET nfe_tarja_cancelada = 1 WHERE id_nota_fiscal = %1").arg(id));
     const QString carimbada = danfe();
     EXPECT_TRUE(carimbada.contains(QStringLiteral("CANCELADA"))) << carimbada.toStdString();
-    EXPECT_TRUE(carimbada.contains(protocolo)) << carimbada.toStdString();
+    // the registration's time in the emitter state's zone (MS), as the authorisation's
+    const QString registrado = fake.events(chave).value(0).dhRegEvento;
+    EXPECT_TRUE(carimbada.contains(protocolo + QLatin1Char(' ')
+                                   + QDateTime::fromString(registrado, Qt::ISODate)
+                                         .toOffsetFromUtc(-4 * 3600)
+                                         .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))))
+        << registrado.toStdString() << "\n" << carimbada.toStdString();
 
     exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET nfe_tarja_cancelada = NULL WHERE id_nota_fiscal = %1").arg(id));
     naNFe(id, [&](TF_eDoc_Nativo& w) {
