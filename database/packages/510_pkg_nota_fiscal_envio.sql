@@ -31,6 +31,29 @@ BEGIN
   RETURN CASE WHEN v_soma % 11 < 2 THEN 0 ELSE 11 - v_soma % 11 END;
 END $$;
 
+-- An instant as the layouts write a date-time: in the offset p_fuso ("-04:00", the state's zone) when it is
+-- one, otherwise in the session's own offset; null for null. The note's times (timestamp(0) columns hold the
+-- server's wall clock, as localtimestamp writes it) go through it as col::timestamptz, as the events'
+-- dhEvento goes through the program's routine.
+CREATE OR REPLACE FUNCTION pkg_nota_fiscal.data_hora_layout(p_instante timestamptz, p_fuso varchar)
+RETURNS varchar LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_minutos integer;
+BEGIN
+  IF p_instante IS NULL THEN
+    RETURN NULL;
+  END IF;
+  IF coalesce(trim(p_fuso), '') ~ '^[+-]([01][0-9]|2[0-3]):[0-5][0-9]$' THEN
+    v_minutos := (CASE WHEN left(trim(p_fuso), 1) = '-' THEN -1 ELSE 1 END)
+                 * (substr(trim(p_fuso), 2, 2)::integer * 60 + substr(trim(p_fuso), 5, 2)::integer);
+  ELSE
+    v_minutos := extract(timezone FROM p_instante)::integer / 60;
+  END IF;
+  RETURN to_char((p_instante AT TIME ZONE 'UTC') + make_interval(mins => v_minutos), 'YYYY-MM-DD"T"HH24:MI:SS')
+         || CASE WHEN v_minutos < 0 THEN '-' ELSE '+' END
+         || lpad((abs(v_minutos) / 60)::text, 2, '0') || ':' || lpad((abs(v_minutos) % 60)::text, 2, '0');
+END $$;
+
 -- The emission form; for a contingency form (other than 1) its justification and time, cleared for 1. The key
 -- carries the form: a 44-digit key takes the new one and its check digit.
 CREATE OR REPLACE PROCEDURE pkg_nota_fiscal.setarformaemissao(p_id_nota numeric, p_forma_emissao numeric,

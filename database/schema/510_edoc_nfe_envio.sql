@@ -1,6 +1,9 @@
 -- What the NFe's transmission writes on the note: the transmitting user, the contingency time and reason
 -- (schema 500), and the calls of the carrier rule the stand-in records.
 ALTER TABLE talmo_nfe.nota_fiscal ADD COLUMN IF NOT EXISTS usuario_transmissao varchar(60);
+-- when a station took the note for a batch: an authority that does not know its key yet (217) moments later may
+-- still be receiving it
+ALTER TABLE talmo_nfe.nota_fiscal ADD COLUMN IF NOT EXISTS data_transmissao timestamptz;
 
 -- Sales notes of an acquirer (remittance on account and order): the acquirer's sale note key.
 CREATE TABLE IF NOT EXISTS talmo_ven.nota_venda_adquirente (

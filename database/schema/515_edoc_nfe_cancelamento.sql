@@ -10,3 +10,10 @@ CREATE TABLE IF NOT EXISTS talmo_ven.boletim_ocorrencia_dev_item (
   CONSTRAINT pk_boletim_ocorrencia_dev_item PRIMARY KEY (sequencial)
 );
 CREATE SEQUENCE IF NOT EXISTS talmo_ven.sq_boletim_ocorrencia_dev_item;
+
+-- A native voiding is recorded before its post: 'E' sent, answer unknown (the same range sent again takes the
+-- row, and a 256 for it is that attempt's voiding), 'I' voided; null for the document server's rows. One
+-- unanswered row per range.
+ALTER TABLE talmo_mat.inutilizacao_nfe ADD COLUMN IF NOT EXISTS situacao varchar(1);
+CREATE UNIQUE INDEX IF NOT EXISTS ux_inutilizacao_nfe_enviada
+  ON talmo_mat.inutilizacao_nfe (codigo_empresa, serie, numero_inicial, numero_final) WHERE situacao = 'E';

@@ -912,9 +912,9 @@ public:
     bool remessaContaOrdemPendente(int sequencial_romaneio);
     // The Supplier Pay and card hooks around an NFe send and after a resolve, over the notes of list 1 (the
     // selection passed is not read). The pre-authorisation raises the package's translated message at the first
-    // failing note (the send stops before its batch); invoicing, the card check and the capture mark a failing
-    // note "P" and write its error in red; the slip request only writes it. The card module (its slot) is made
-    // per pass.
+    // failing note (the send stops before its batch); invoicing and the card check mark a failing note "P" and
+    // write its error in red; the capture and the slip request only write it (the note keeps the state the
+    // authority gave it). The card module (its slot) is made per pass.
     void validarPreAutorizacoesSupplierPay(db::Query& selecao);
     void consultarPreAutorizacaoCartao(db::Query& selecao);
     void enviarFaturamentoSupplierPay(db::Query& selecao);

@@ -132,8 +132,19 @@ void TF_eDoc_Base::BtnMonitoramentoClick()
         return;
     if (ui::messageDlg(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?"), ui::mtConfirmation,
                        ui::mbYesNo)
-        == ui::mrYes)
-        enviarXMLViagemMonitoramento();
+        != ui::mrYes)
+        return;
+    // On the notes' tabs the shipments are those of the tab's selection, taken now (not a list an earlier action
+    // left behind).
+    const ui::TabSheet* aba = abaAtiva();
+    if (aba == TabSheetNFe || aba == TabSheetRomaneio_ || aba == TabSheetOrdemCompra) {
+        db::Query* selecao = selecionarNFe();
+        if (!selecao || !selecao->active() || selecao->isEmpty()) {
+            ui::messageDlg(QStringLiteral("Atenção! Selecione uma nota para prosseguir!"), ui::mtWarning, ui::mbOK);
+            return;
+        }
+    }
+    enviarXMLViagemMonitoramento();
 }
 
 void TF_eDoc_Base::enviarIntegracaoViagem()

@@ -8,10 +8,13 @@
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"
 #include "frame/search/tf_pesquisa_global5.h"
+#include "platform/db/connection.h"
 #include "platform/db/data_source.h"
+#include "platform/db/database.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "platform/db/transaction.h"
 #include "platform/db/types.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
@@ -554,7 +557,7 @@ void TF_Inutilizacao_eDoc::setarTipoInutilizacao(double pnota_servico_eletronica
               FROM TALMO_MAT.INUTILIZACAO_NFE I
               LEFT JOIN TALMO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = I.CODIGO_EMPRESA
              WHERE I.CODIGO_EMPRESA = :CODIGO_EMPRESA
-               AND I.NUMERO_PROTOCOLO IS NOT NULL
+               AND (I.NUMERO_PROTOCOLO IS NOT NULL OR I.SITUACAO = 'E')
              ORDER BY I.DATA_CRIACAO DESC, I.ID_INUTILIZACAO_NFE DESC
             )sql"));
 }
@@ -587,22 +590,93 @@ QString TF_Inutilizacao_eDoc::mensageiro(const QVariant& empresa) const
     return vTipoInutilizacao == 1 ? QStringLiteral("M") : lerMensageiro(int(empresa.toLongLong()));
 }
 
+// The native voiding is recorded before its post as sent with its answer unknown ('E'): an answer lost on the
+// way leaves the row, and the same range sent again takes it, a 256 for it being that attempt's voiding. A
+// refusal drops the row; a voiding stores its protocol and record ('I').
 void TF_Inutilizacao_eDoc::inutilizarNativo(const db::Query& p)
 {
     NativeManager* nativo = activeNativeManager();
     if (!nativo)
         throw std::runtime_error("O gerenciador de documentos eletrônicos não está aberto.");
-    const frame::TRetornoManager r = nativo->InutilizarNFe(
-        p.fieldByName(QStringLiteral("ANO")).asString(), p.fieldByName(QStringLiteral("CNPJ")).asString(),
-        QStringLiteral("55"), campo("SERIE").toString(), campo("NUMERO_INICIAL").toString(),
-        campo("NUMERO_FINAL").toString(), campo("MOTIVO").toString());
+    const QString faixa = campo("NUMERO_INICIAL").toString() + QStringLiteral(" a ") + campo("NUMERO_FINAL").toString();
+    bool jaEnviada = false;
+    const qint64 id = registrarEnvio(jaEnviada);
+    frame::TRetornoManager r;
+    try {
+        r = nativo->InutilizarNFe(p.fieldByName(QStringLiteral("ANO")).asString(),
+                                  p.fieldByName(QStringLiteral("CNPJ")).asString(), QStringLiteral("55"),
+                                  campo("SERIE").toString(), campo("NUMERO_INICIAL").toString(),
+                                  campo("NUMERO_FINAL").toString(), campo("MOTIVO").toString());
+    } catch (const std::exception& e) {
+        reabrirLista();
+        throw std::runtime_error(QStringLiteral("A inutilização da faixa %1 foi enviada e a resposta não chegou: fica "
+                                                "registrada como enviada, sem resposta. Inutilize a mesma faixa de novo "
+                                                "para conciliar.\r%2")
+                                     .arg(faixa, mensagemDe(e))
+                                     .toStdString());
+    }
     ui::messageDlg(r.codigoRetorno + QStringLiteral(" - ") + r.descricaoRetorno, ui::mtInformation, ui::mbOK);
-    if (r.codigoRetorno != QLatin1String("102"))
+    const bool inutilizada = r.codigoRetorno == QLatin1String("102") || (r.codigoRetorno == QLatin1String("256") && jaEnviada);
+    db::Query q(QStringLiteral("Q_RespostaInutilizacao"));
+    if (!inutilizada) {
+        q.setSql(QStringLiteral("DELETE FROM TALMO_MAT.INUTILIZACAO_NFE WHERE ID_INUTILIZACAO_NFE = :ID AND SITUACAO = 'E'"));
+        q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        q.execSql();
+        reabrirLista();
         return;
+    }
     setarProtocolo(r.protocolo);
-    definir("NUMERO_PROTOCOLO", r.protocolo);
-    gravarLinha(r.XML.join(QString()));
+    try {
+        q.setSql(QStringLiteral("UPDATE TALMO_MAT.INUTILIZACAO_NFE SET NUMERO_PROTOCOLO = :PROTOCOLO, XML = :XML,"
+                                " SITUACAO = 'I' WHERE ID_INUTILIZACAO_NFE = :ID"));
+        q.paramByName(QStringLiteral("PROTOCOLO")).setAsString(r.protocolo.isEmpty() ? r.codigoRetorno : r.protocolo);
+        q.paramByName(QStringLiteral("XML")).setAsString(r.XML.join(QString()));
+        q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        q.execSql();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(QStringLiteral("A faixa de numeração %1 foi inutilizada com o protocolo %2, mas a "
+                                                "inutilização não foi gravada!\r%3")
+                                     .arg(faixa, r.protocolo, mensagemDe(e))
+                                     .toStdString());
+    }
     depoisDeGravar();
+}
+
+qint64 TF_Inutilizacao_eDoc::registrarEnvio(bool& jaEnviada)
+{
+    db::Transaction transacao(Q_Inutilizacao->database().connection());
+    db::Query q(QStringLiteral("Q_InutilizacaoEnviada"));
+    q.setSql(db::sqlLines(uR"sql(
+        SELECT ID_INUTILIZACAO_NFE FROM TALMO_MAT.INUTILIZACAO_NFE
+         WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND SERIE = :SERIE AND NUMERO_INICIAL = :NUMERO_INICIAL
+           AND NUMERO_FINAL = :NUMERO_FINAL AND SITUACAO = 'E'
+           FOR UPDATE
+        )sql"));
+    for (const char* nome : {"CODIGO_EMPRESA", "SERIE", "NUMERO_INICIAL", "NUMERO_FINAL"})
+        q.paramByName(QLatin1String(nome)).setValue(campo(nome));
+    q.open();
+    jaEnviada = !q.isEmpty();
+    if (jaEnviada) {
+        const qint64 id = q.fieldByName(QStringLiteral("ID_INUTILIZACAO_NFE")).asInteger();
+        transacao.commit();
+        return id;
+    }
+    const qint64 id = qint64(frame::ProximoValorSequencia(QStringLiteral("talmo_mat.sq_inutilizacao_nfe")));
+    db::Query i(QStringLiteral("Q_RegistroInutilizacao"));
+    i.setSql(db::sqlLines(uR"sql(
+        INSERT INTO TALMO_MAT.INUTILIZACAO_NFE
+          (ID_INUTILIZACAO_NFE, SERIE, NUMERO_INICIAL, NUMERO_FINAL, DATA_CRIACAO, USUARIO_CRIACAO, MOTIVO,
+           CODIGO_EMPRESA, INDICADOR_OPERACAO, SITUACAO)
+        VALUES
+          (:ID, :SERIE, :NUMERO_INICIAL, :NUMERO_FINAL, SYSDATE(), SESSION_USER, :MOTIVO, :CODIGO_EMPRESA,
+           :INDICADOR_OPERACAO, 'E')
+        )sql"));
+    i.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    for (const char* nome : {"SERIE", "NUMERO_INICIAL", "NUMERO_FINAL", "MOTIVO", "CODIGO_EMPRESA", "INDICADOR_OPERACAO"})
+        i.paramByName(QLatin1String(nome)).setValue(campo(nome));
+    i.execSql();
+    transacao.commit();
+    return id;
 }
 
 QString TF_Inutilizacao_eDoc::caminho() const

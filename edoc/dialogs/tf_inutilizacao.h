@@ -152,6 +152,9 @@ protected:
     std::unique_ptr<db::Query> parametros(const QVariant& empresa) const override;
     QString mensageiro(const QVariant& empresa) const override;
     void inutilizarNativo(const db::Query& parametros) override;
+    // The range's row sent with its answer unknown ('E'): the one an earlier attempt left (jaEnviada), else a
+    // new one, committed before the post.
+    qint64 registrarEnvio(bool& jaEnviada);
     QString caminho() const override;
     QStringList linhas(const db::Query& parametros) const override;
     void depoisDeGravar() override;

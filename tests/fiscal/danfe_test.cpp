@@ -213,6 +213,47 @@ TEST_F(Danfe, RefusalsGiveAClearMessageAndWriteNoFile)
     EXPECT_THROW(nfe.ImprimirDanfe("1", proc, {}, "Impressora Inexistente 42"), fiscal::FiscalError);
 }
 
+// A note without invoice prints its payments by their forms' names, never their codes; "Sem pagamento" without a
+// value; the note's own description for "Outros" and for a form outside the table.
+TEST(DanfePagamentos, PaymentsArePrintedByTheirFormsNames)
+{
+    struct Caso {
+        const char* nome;
+        QString pag; // detPag elements
+        QStringList impressos, ausentes;
+    };
+    const auto det = [](const char* tPag, const char* vPag, const char* xPag = nullptr) {
+        return QStringLiteral("<detPag><tPag>%1</tPag>%3<vPag>%2</vPag></detPag>")
+            .arg(QLatin1String(tPag), QLatin1String(vPag),
+                 xPag ? QStringLiteral("<xPag>%1</xPag>").arg(QString::fromUtf8(xPag)) : QString());
+    };
+    const std::vector<Caso> casos = {
+        {"without payment", det("90", "0.00"), {"SEM PAGAMENTO"}, {"PAGAMENTO 90", "90:", "R$ 0,00"}},
+        {"a bank slip", det("15", "10000.00"), {QStringLiteral("BOLETO BANCÁRIO: R$ 10.000,00")}, {"15:"}},
+        {"two forms", det("01", "2500.00") + det("17", "7500.00"),
+         {"DINHEIRO: R$ 2.500,00", "PAGAMENTO INSTANTÂNEO (PIX): R$ 7.500,00"}, {"01:", "17:"}},
+        {"others with a description", det("99", "10000.00", "PERMUTA DE GADO"), {"PERMUTA DE GADO: R$ 10.000,00"}, {"99:"}},
+        {"a form outside the table", det("77", "10000.00"), {"OUTROS: R$ 10.000,00"}, {"77:"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString xml =
+            QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
+                           "Id=\"NFe50261211222333000181550010000012341000012345\" versao=\"4.00\"><ide><natOp>VENDA</natOp>"
+                           "<serie>1</serie><nNF>1234</nNF><dhEmi>2026-12-01T09:30:00-04:00</dhEmi><tpNF>1</tpNF>"
+                           "<tpAmb>2</tpAmb></ide><emit><CNPJ>11222333000181</CNPJ><xNome>EMITENTE</xNome></emit><dest>"
+                           "<CNPJ>24567890000186</CNPJ><xNome>CLIENTE</xNome></dest><det nItem=\"1\"><prod><cProd>1</cProd>"
+                           "<xProd>ITEM</xProd><qCom>1.0000</qCom><vProd>10000.00</vProd></prod></det><total><ICMSTot>"
+                           "<vNF>10000.00</vNF></ICMSTot></total><pag>%1</pag></infNFe></NFe></nfeProc>")
+                .arg(c.pag);
+        const QString texto = fiscal::danfeDocument(xml.toUtf8(), {}).texts().join(QLatin1Char('\n'));
+        for (const QString& t : c.impressos)
+            EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+        for (const QString& t : c.ausentes)
+            EXPECT_FALSE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    }
+}
+
 // The component's e-mail: PDF then XML attached byte for byte, the hidden copy in the envelope only, and a
 // refused recipient named with the server, never the password.
 TEST_F(Danfe, TheNoteIsMailedWithItsPdfAndXmlOverTls)

@@ -283,11 +283,13 @@ TEST_F(NfeAgainstTheAuthority, ReceiptStatesAndALostReplyPairedByTheConsultation
     EXPECT_TRUE(nfe.UltimoArquivoAutorizado(perdida.chave()).erro.contains(QStringLiteral("DigestValue")))
         << nfe.UltimoArquivoAutorizado(perdida.chave()).erro.toStdString();
 
-    // a key never received: 217 drops its kept copy
+    // a key not received: 217 keeps its copy (another station's batch may bring it); the caller drops it
     Nota nunca;
     nunca.numero = 5003;
     tests::writeFile(xml(nunca.chave() + "-nfe-assinado.xml"), "<NFe/>");
     EXPECT_EQ(cStat(nfe.ConsultarNF(nunca.chave())), QStringLiteral("217"));
+    EXPECT_TRUE(QFileInfo::exists(xml(nunca.chave() + "-nfe-assinado.xml")));
+    nfe.DescartarNFeAssinada(nunca.chave());
     EXPECT_FALSE(QFileInfo::exists(xml(nunca.chave() + "-nfe-assinado.xml")));
 }
 
@@ -609,3 +611,60 @@ TEST_F(NfeCancelamento, VoidingARangeAndTheRangesTheAuthorityRefuses)
 
 } // namespace
 
+
+namespace {
+
+// The signed request is kept before the post; a 102 leaves the range's record (valid, still verifying) and
+// drops the copy. An answer lost after the authority voided the range leaves the copy (pending); the same
+// range sent again gets 256 and is stored as voided with that answer; a range refused otherwise leaves nothing.
+TEST_F(NfeCancelamento, AVoidingIsKeptBeforeThePostAndStoredAsItsRecord)
+{
+    const QString ano = fiscaltest::emissao().toString(QStringLiteral("yyyy"));
+    const auto inutiliza = [&](int ini, int fim) {
+        return nfe.InutilizarNF({}, ano, QStringLiteral("11222333000181"), QStringLiteral("55"), QStringLiteral("1"),
+                                QString::number(ini), QString::number(fim), QStringLiteral("Numeração pulada por falha do sistema"));
+    };
+    const auto codigo = [](const QString& r) {
+        return xml::Document::parse(r.toUtf8(), QStringLiteral("r")).root().findText(QStringLiteral("cStat"));
+    };
+    const auto id = [&](int ini, int fim) {
+        return QStringLiteral("50") + ano.right(2) + QStringLiteral("1122233300018155001")
+               + QString::number(ini).rightJustified(9, u'0') + QString::number(fim).rightJustified(9, u'0');
+    };
+    const auto registro = [&](const QString& faixa, const char* cStat) {
+        const QByteArray proc = tests::readFile(xml(faixa + "-inu.xml"));
+        ASSERT_FALSE(proc.isEmpty()) << faixa.toStdString() << " " << nfe.UltimoArquivoInutilizacao().erro.toStdString();
+        EXPECT_NO_THROW(xml::Schemas::validate(proc, schema("procInutNFe_v4.00.xsd"), QStringLiteral("procInutNFe")));
+        QString why;
+        EXPECT_TRUE(xml::verifySignatures(proc, &why)) << why.toStdString();
+        const xml::Document d = xml::Document::parse(proc, QStringLiteral("p"));
+        EXPECT_EQ(d.root().child(QStringLiteral("inutNFe")).child(QStringLiteral("infInut")).attribute(QStringLiteral("Id")),
+                  QStringLiteral("ID") + faixa);
+        EXPECT_EQ(d.root().child(QStringLiteral("retInutNFe")).findText(QStringLiteral("cStat")), QLatin1String(cStat));
+        EXPECT_FALSE(QFileInfo::exists(xml(faixa + "-inu-assinado.xml")));
+        EXPECT_EQ(nfe.UltimoArquivoInutilizacao().arquivo, xml(faixa + "-inu.xml"));
+        EXPECT_FALSE(nfe.UltimoArquivoInutilizacao().pendente);
+    };
+
+    EXPECT_EQ(codigo(inutiliza(8510, 8512)), QStringLiteral("102"));
+    registro(id(8510, 8512), "102");
+
+    fake.setVoidingReplyLoss(Fake::ReplyLoss::Drop);
+    EXPECT_THROW(inutiliza(8520, 8521), fiscal::FiscalError);
+    fake.setVoidingReplyLoss(Fake::ReplyLoss::None);
+    const QByteArray kept = tests::readFile(xml(id(8520, 8521) + "-inu-assinado.xml"));
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(nfe.UltimoArquivoInutilizacao().pendente);
+    EXPECT_FALSE(QFileInfo::exists(xml(id(8520, 8521) + "-inu.xml")));
+    EXPECT_EQ(codigo(inutiliza(8520, 8521)), QStringLiteral("256"));
+    registro(id(8520, 8521), "256");
+    EXPECT_TRUE(tests::readFile(xml(id(8520, 8521) + "-inu.xml")).contains(xml::withoutDeclaration(kept)));
+
+    // a range that only overlaps a voided one: refused, nothing stored
+    EXPECT_EQ(codigo(inutiliza(8512, 8513)), QStringLiteral("256"));
+    EXPECT_FALSE(QFileInfo::exists(xml(id(8512, 8513) + "-inu.xml")));
+    EXPECT_FALSE(QFileInfo::exists(xml(id(8512, 8513) + "-inu-assinado.xml")));
+    EXPECT_TRUE(nfe.UltimoArquivoInutilizacao().arquivo.isEmpty());
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // NFe component's tests and benchmark convert.
 #pragma once
 #include "platform/fiscal/cte/cte_tx2.h"
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -10,6 +11,14 @@ namespace fiscaltest {
 
 inline const char* const homologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
+// The notes' emission: two minutes before the executable started, in the offset of MS (the authority refuses
+// an emission in its future or more than 30 days old).
+inline const QDateTime& emissao()
+{
+    static const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-120).toOffsetFromUtc(-4 * 3600);
+    return at;
+}
+
 // The demo sale (MS, homologation) as the TX2 builder writes it, with its own number and emission form.
 struct Nota {
     int numero = 1001;
@@ -17,11 +26,13 @@ struct Nota {
     QString versao = QStringLiteral("4.00");
     QString nome = QString::fromLatin1(homologacao);
     QString cdv; // empty: the right digit
+    QString cnf = QStringLiteral("20011001");
+    QDateTime emitida = emissao();
 
     QString chave43() const
     {
-        return QStringLiteral("502612112223330001815500") + QStringLiteral("1")
-               + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + tpEmis + QStringLiteral("20011001");
+        return QStringLiteral("50") + emitida.toString(QStringLiteral("yyMM")) + QStringLiteral("112223330001815500")
+               + QStringLiteral("1") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + tpEmis + cnf;
     }
     QString chave() const
     {
@@ -30,9 +41,9 @@ struct Nota {
     QStringList linhas() const
     {
         const QString k = chave();
-        return {"INCLUIR", "versao_A02=" + versao, "ID_A03=NFe" + k, "cUF_B02=50", "cNF_B03=20011001",
+        return {"INCLUIR", "versao_A02=" + versao, "ID_A03=NFe" + k, "cUF_B02=50", "cNF_B03=" + cnf,
                 "natOp_B04=VENDA DE MERCADORIA", "mod_B06=55", "serie_B07=1", "nNF_B08=" + QString::number(numero),
-                "dhEmi_B09=2026-12-01T09:30:00-04:00", "dhSaiEnt_B10=2026-12-01T10:00:00-04:00", "tpNF_B11=1",
+                "dhEmi_B09=" + emitida.toString(Qt::ISODate), "dhSaiEnt_B10=" + emitida.addSecs(60).toString(Qt::ISODate), "tpNF_B11=1",
                 "cMunFG_B12=5002704", "tpImp_B21=1", "tpEmis_B22=" + tpEmis, "cDV_B23=" + k.right(1), "tpAmb_B24=2",
                 "finNFe_B25=1", "indFinal_B25a=0", "indPres_B25b=9", "indIntermed_b25c=0", "procEmi_B26=0",
                 "verProc_B27=TALMO 1.0", "CNPJ_C02=11222333000181", "xNome_C03=TRANSPORTES DEMONSTRACAO LTDA",

@@ -11,6 +11,7 @@
 #include <httplib.h>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -68,8 +69,6 @@ QByteArray gunzip(const QByteArray& data, bool* ok)
     *ok = rc == Z_STREAM_END;
     return out;
 }
-
-QString now() { return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate); }
 
 // extra: namespace declarations of the envelope itself (" xmlns:…").
 QByteArray envelope(const ServiceDef& def, const QByteArray& reply, const QByteArray& extra = {})
@@ -131,6 +130,25 @@ QString keyDigit(const QString& composed)
 // A date-time of the layout (with its offset); invalid when it is not one.
 QDateTime layoutTime(const QString& text) { return QDateTime::fromString(text.trimmed(), Qt::ISODate); }
 
+// The CNPJ of a signer's certificate (the X509Certificate of a signature, Base64 DER): the 14 digits after the
+// colon of its common name ("EMPRESA … LTDA:11222333000181"); empty when it has none.
+QString signerCnpj(const QString& certificateBase64)
+{
+    const QByteArray der = QByteArray::fromBase64(certificateBase64.simplified().remove(u' ').toLatin1());
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    X509* cert = d2i_X509(nullptr, &p, long(der.size()));
+    if (!cert)
+        return {};
+    char cn[256] = {};
+    X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, cn, sizeof cn);
+    X509_free(cert);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(":([0-9]{14})$")).match(QString::fromUtf8(cn));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// An amount of the layout in cents.
+qint64 cents(const QString& amount) { return qRound64(amount.toDouble() * 100); }
+
 } // namespace
 
 struct FakeTaxAuthority::State {
@@ -172,6 +190,7 @@ struct FakeTaxAuthority::State {
     QMap<QString, QByteArray> replies;
     QMap<QString, int> eventStatusByType; // tpEvento -> scripted refusal
     ReplyLoss eventReplyLoss = ReplyLoss::None;
+    ReplyLoss voidingReplyLoss = ReplyLoss::None;
     QMap<QString, QList<RegisteredEvent>> events; // tpAmb + "|" + key, in registration order
     QString lastPath;
     // Per authoriser (the first segment of the path, its environment suffix dropped: "SP", "SVC-RS").
@@ -183,6 +202,9 @@ struct FakeTaxAuthority::State {
     // The environment of the request's path (or the scripted one); 0 takes every one.
     int servedEnvironment() const { return environment != 0 ? environment : environmentOf(path); }
     long protocol = 135240000000100;
+    qint64 clockShift = 0; // seconds the authority's clock runs ahead of the machine's
+    QDateTime clockUtc() const { return QDateTime::currentDateTimeUtc().addSecs(clockShift); }
+    QString now() const { return clockUtc().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate); }
 
     void fault(const QString& text) { faults << text; }
 
@@ -229,11 +251,13 @@ struct FakeTaxAuthority::State {
     // One note of a batch: its protNFe (unprefixed), remembered when authorised.
     QByteArray nfeNote(const QByteArray& note, const QString& path, const QByteArray& head, const QByteArray& verAplic,
                        const QString& nRec);
+    std::pair<int, QByteArray> nfeRules(const xml::Document& doc, const QString& emitter) const;
     struct NfeAuthorised {
         QByteArray nfe;
         QString digest;
         QByteArray protocol; // the protNFe as sent
         QString nRec;
+        QDateTime at; // the authorisation's dhRecbto
     };
     QMap<QString, NfeAuthorised> nfeAuthorised; // tpAmb + "|" + key
     QMap<QString, QList<QByteArray>> nfeReceipts; // nRec -> the protNFe of its notes
@@ -255,9 +279,22 @@ struct FakeTaxAuthority::State {
     // series (first, last).
     QByteArray nfeCancelEvents(const QByteArray& message, const QString& path, const QByteArray& head,
                                const QByteArray& verAplic);
+    std::pair<int, QByteArray> nfeCancellationTime(const xml::Node& infEvento, const NfeAuthorised& note) const;
     QByteArray nfeVoiding(const QByteArray& message, const QByteArray& head, const QByteArray& verAplic);
     QMap<QString, QList<QPair<qlonglong, qlonglong>>> nfeVoided;
 };
+
+void FakeTaxAuthority::setVoidingReplyLoss(ReplyLoss loss)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->voidingReplyLoss = loss;
+}
+
+void FakeTaxAuthority::setClockShift(qint64 seconds)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->clockShift = seconds;
+}
 
 FakeTaxAuthority::FakeTaxAuthority()
     : state_(std::make_unique<State>())
@@ -607,7 +644,8 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
                                ? replyLoss
                            : service == QLatin1String("CTeRecepcaoEventoV4") || service == QLatin1String("NFeRecepcaoEvento4")
                                ? eventReplyLoss
-                                                                              : ReplyLoss::None;
+                           : service == QLatin1String("NFeInutilizacao4") ? voidingReplyLoss
+                                                                          : ReplyLoss::None;
     if (loss == ReplyLoss::Stall) {
         stopped.wait_for(lock, std::chrono::seconds(10), [this] { return stopping; });
         res.set_content("", "text/plain");
@@ -682,7 +720,7 @@ QByteArray FakeTaxAuthority::State::reception(const QByteArray& message, const Q
         }
         // 228 and 212: the emission against the reception's clock (5 minutes of tolerance ahead).
         const QDateTime emitted = layoutTime(ide.child(QStringLiteral("dhEmi")).text());
-        const QDateTime clock = QDateTime::currentDateTimeUtc();
+        const QDateTime clock = clockUtc();
         if (!cStat && emitted.isValid() && emitted.secsTo(clock) > 168 * 3600) {
             cStat = 228;
             motivo = "Rejeição: Data de Emissão muito atrasada";
@@ -1015,7 +1053,7 @@ QByteArray FakeTaxAuthority::State::event(const QByteArray& message, const QStri
             refusal = {634, eventReason(634)};
         else if (authorisedAt.isValid() && request.dhEvento.secsTo(authorisedAt) > 5 * 60)
             refusal = {637, eventReason(637)};
-        else if (QDateTime::currentDateTimeUtc().secsTo(request.dhEvento) > 5 * 60)
+        else if (clockUtc().secsTo(request.dhEvento) > 5 * 60)
             refusal = {635, eventReason(635)};
     }
     const int scripted = eventStatusByType.value(request.tpEvento, eventStatus);
@@ -1322,6 +1360,8 @@ QByteArray FakeTaxAuthority::State::nfeNote(const QByteArray& note, const QStrin
             cStat = 253;
             motivo = "Rejeição: Digito Verificador da chave de acesso composta inválida";
         }
+        if (!cStat)
+            std::tie(cStat, motivo) = nfeRules(doc, doc14);
     } catch (const std::exception& e) {
         cStat = 225;
         motivo = "Rejeição: Falha no Schema XML da NFe [" + QByteArray(e.what()) + "]";
@@ -1373,10 +1413,64 @@ QByteArray FakeTaxAuthority::State::nfeNote(const QByteArray& note, const QStrin
     if (cStat == 100 && signedProtocol)
         p = xml::withoutDeclaration(xml::signEnveloped(xml::declaration + p, "ID" + nProt, testServerCertificate().pair));
     if (cStat == 100 || cStat == 150)
-        nfeAuthorised[memoryKey] = {note, digest, p, nRec};
+        nfeAuthorised[memoryKey] = {note, digest, p, nRec, clockUtc()};
     if (denied)
         nfeDenied[memoryKey] = {cStat, p};
     return p;
+}
+
+// The emitter's and the note's own rules: the signer of another company (213), the numeric code equal to the
+// number (897, rule B03-10), the emission more than 30 days old (228) or ahead of the clock (703) and the
+// contingency entered after the reception (558), both with 5 minutes of tolerance, a number already voided
+// (206), the totals that are not the items' sums (564 products, 531 ICMS base, 532 ICMS) and a note total
+// that is not the sum of its parts (610).
+std::pair<int, QByteArray> FakeTaxAuthority::State::nfeRules(const xml::Document& doc, const QString& emitter) const
+{
+    const xml::Node inf = doc.root().child(QStringLiteral("infNFe"));
+    const xml::Node ide = inf.child(QStringLiteral("ide"));
+    const QString signer = signerCnpj(doc.root().child(QStringLiteral("Signature")).findText(QStringLiteral("X509Certificate")));
+    if (signer.left(8) != emitter.left(8))
+        return {213, "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"};
+    if (ide.child(QStringLiteral("cNF")).text().toLongLong() == ide.child(QStringLiteral("nNF")).text().toLongLong())
+        return {897, "Rejeição: Código numérico em formato inválido (cNF igual a nNF)"};
+    const QDateTime clock = clockUtc();
+    const QDateTime emitted = layoutTime(ide.child(QStringLiteral("dhEmi")).text());
+    if (emitted.isValid() && emitted.secsTo(clock) > 30 * 24 * 3600)
+        return {228, "Rejeição: Data de Emissão muito atrasada"};
+    if (emitted.isValid() && clock.secsTo(emitted) > 5 * 60)
+        return {703, "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento"};
+    const QDateTime contingency = layoutTime(ide.child(QStringLiteral("dhCont")).text());
+    if (contingency.isValid() && clock.secsTo(contingency) > 5 * 60)
+        return {558, "Rejeição: Data de entrada em contingência posterior a data de recebimento"};
+    const QString range = ide.child(QStringLiteral("tpAmb")).text() + u'|' + ide.child(QStringLiteral("cUF")).text() + u'|'
+                          + emitter + u'|' + ide.child(QStringLiteral("mod")).text() + u'|'
+                          + QString::number(ide.child(QStringLiteral("serie")).text().toInt());
+    const qlonglong number = ide.child(QStringLiteral("nNF")).text().toLongLong();
+    for (const auto& [first, last] : nfeVoided.value(range))
+        if (number >= first && number <= last)
+            return {206, "Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ"};
+    qint64 vProd = 0, vBC = 0, vICMS = 0;
+    for (const xml::Node& det : inf.children(QStringLiteral("det"))) {
+        const xml::Node prod = det.child(QStringLiteral("prod"));
+        if (prod.child(QStringLiteral("indTot")).text() == QLatin1String("1"))
+            vProd += cents(prod.child(QStringLiteral("vProd")).text());
+        const xml::Node icms = det.child(QStringLiteral("imposto")).child(QStringLiteral("ICMS")).firstChild();
+        vBC += cents(icms.child(QStringLiteral("vBC")).text());
+        vICMS += cents(icms.child(QStringLiteral("vICMS")).text());
+    }
+    const xml::Node total = inf.child(QStringLiteral("total")).child(QStringLiteral("ICMSTot"));
+    const auto t = [&](const char* name) { return cents(total.child(QLatin1String(name)).text()); };
+    if (t("vProd") != vProd)
+        return {564, "Rejeição: Total do Produto / Serviço difere do somatório dos itens"};
+    if (t("vBC") != vBC)
+        return {531, "Rejeição: Total da BC ICMS difere do somatório dos itens"};
+    if (t("vICMS") != vICMS)
+        return {532, "Rejeição: Total do ICMS difere do somatório dos itens"};
+    const qint64 vNF = t("vProd") - t("vDesc") - t("vICMSDeson") + t("vST") + t("vFCPST") + t("vFrete") + t("vSeg")
+                       + t("vOutro") + t("vII") + t("vIPI") + t("vIPIDevol");
+    if (t("vNF") != vNF)
+        return {610, "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF."};
+    return {0, {}};
 }
 
 // The national event service's EPEC (110140): the message against envEPEC_v1.00.xsd (215 for the whole
@@ -1444,6 +1538,24 @@ QByteArray FakeTaxAuthority::State::nfeEpecEvents(const QByteArray& message, con
     return r + prefix("</retEnvEvento>");
 }
 
+// A cancellation's time: not before the note's emission (577) nor ahead of the clock (578), 5 minutes of
+// tolerance each, and within 24 hours of the authorisation (501).
+std::pair<int, QByteArray> FakeTaxAuthority::State::nfeCancellationTime(const xml::Node& infEvento,
+                                                                        const NfeAuthorised& note) const
+{
+    const QDateTime dhEvento = layoutTime(infEvento.child(QStringLiteral("dhEvento")).text());
+    const QDateTime emitted =
+        layoutTime(xml::Document::parse(note.nfe, QStringLiteral("NFe")).root().findText(QStringLiteral("dhEmi")));
+    const QDateTime clock = clockUtc();
+    if (emitted.isValid() && dhEvento.secsTo(emitted) > 5 * 60)
+        return {577, "Rejeição: A data do evento não pode ser menor que a data de emissão da NF-e"};
+    if (clock.secsTo(dhEvento) > 5 * 60)
+        return {578, "Rejeição: A data do evento não pode ser maior que a data do processamento"};
+    if (note.at.secsTo(clock) > 24 * 3600)
+        return {501, "Rejeição: Prazo de cancelamento superior ao previsto na Legislação"};
+    return {0, {}};
+}
+
 QByteArray FakeTaxAuthority::State::nfeCancelEvents(const QByteArray& message, const QString& path,
                                                     const QByteArray& head, const QByteArray& verAplic)
 {
@@ -1503,6 +1615,9 @@ QByteArray FakeTaxAuthority::State::nfeCancelEvents(const QByteArray& message, c
             } else if (informedProtocol != authorisedProtocol) {
                 cStat = 222;
                 reason = "Rejeição: Protocolo de Autorização de Uso difere do cadastrado (nProt da autorização da chave)";
+            } else if (const auto [code, why] = nfeCancellationTime(inf, *authorisedNote); code != 0) {
+                cStat = code;
+                reason = why;
             } else if (scripted != 135) {
                 cStat = scripted;
                 reason = "Rejeição: recusa do evento roteirizada no teste";
@@ -1586,6 +1701,16 @@ QByteArray FakeTaxAuthority::State::nfeVoiding(const QByteArray& message, const 
         } else if (const int served = servedEnvironment(); served != 0 && tpAmb != QString::number(served)) {
             cStat = 252;
             reason = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+        } else if (signerCnpj(doc.root().child(QStringLiteral("Signature")).findText(QStringLiteral("X509Certificate"))).left(8)
+                   != cnpj.left(8)) {
+            cStat = 213;
+            reason = "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital";
+        } else if (ano.toInt() > clockUtc().toOffsetFromUtc(-3 * 3600).date().year() % 100) {
+            cStat = 453;
+            reason = "Rejeição: Ano de inutilização não pode ser superior ao Ano atual";
+        } else if (ano.toInt() < 6) {
+            cStat = 454;
+            reason = "Rejeição: Ano de inutilização não pode ser inferior a 2006";
         } else if (inf.attribute(QStringLiteral("Id")) != id) {
             cStat = 242;
             reason = "Rejeição: Id da inutilização difere da composição ID + cUF + ano + CNPJ + mod + serie + nNFIni + nNFFin";

@@ -95,6 +95,17 @@ public:
     // holding an authorised number (241 naming its key) or overlapping a voided one (256); otherwise 102 with
     // the range kept. These codes follow the NFe manual as known here (the reference folder holds no code list):
     // each reason names its rule.
+    // The notes' and events' own rules, each refused with the manual's code and text as known here: a signer
+    // of another company (213), cNF equal to nNF (897, rule B03-10), dhEmi more than 30 days old (228) or
+    // ahead of the clock (703), dhCont ahead of the clock (558), a number already voided (206), totals that
+    // are not the items' sums (564, 531, 532) or a vNF that is not the sum of its parts (610); a
+    // cancellation dated before the emission (577) or ahead of the clock (578) or more than 24 hours after
+    // the authorisation (501); a voiding signed by another company (213) or of a year ahead (453) or before
+    // 2006 (454). The clock's tolerance is 5 minutes.
+    // The authority's clock that many seconds ahead of the machine's (a day later: the deadlines run out).
+    void setClockShift(qint64 seconds);
+    // What becomes of the voiding service's reply once the range is judged (and, for a 102, kept).
+    void setVoidingReplyLoss(ReplyLoss loss);
     void setReceiptProcessing(int queries);
     // The answer of the next reception of a key that passes the checks: 150 (authorised late, remembered as
     // authorised), 110, 301, 302, 303 (denied, with protocol and digVal, answered so to a consultation) or

@@ -253,6 +253,12 @@ QString TF_CteDetalheImportarDoc::valorTag(const QString& Tag) const
     return kTagNaoLocalizada;
 }
 
+QString TF_CteDetalheImportarDoc::chaveDaNota() const
+{
+    const QString id = xmlD.root().find(QStringLiteral("infNFe")).attribute(QStringLiteral("Id")).trimmed();
+    return id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
+}
+
 bool TF_CteDetalheImportarDoc::numeroNoIntervalo(const QString& Numero) const
 {
     if (!chkNumeroNf->checked())
@@ -349,7 +355,7 @@ void TF_CteDetalheImportarDoc::importaArquivosXML()
         if (modelo != QLatin1String("55"))
             continue; // CT-e, NFC-e and other documents
         const QString numero = valorTag(QStringLiteral("nNF"));
-        const QString chave = valorTag(QStringLiteral("chNFe"));
+        const QString chave = chaveDaNota();
         if (!numeroNoIntervalo(numero))
             continue;
         qint64 n = 0;
@@ -359,6 +365,13 @@ void TF_CteDetalheImportarDoc::importaArquivosXML()
             numerosEncontrados << n;
         if (!chaveValida(chave)) {
             naoImportados << QFileInfo(arquivo).fileName();
+            continue;
+        }
+        // a protocol of another key: the file pairs two notes
+        if (const QString protocolo = xmlD.root().find(QStringLiteral("protNFe")).findText(QStringLiteral("chNFe")).trimmed();
+            !protocolo.isEmpty() && protocolo != chave) {
+            naoImportados << QFileInfo(arquivo).fileName() + QStringLiteral(" (protocolo da chave ") + protocolo
+                                 + QStringLiteral(", nota da chave ") + chave + u')';
             continue;
         }
         if (!chaveDisponivel(chave))

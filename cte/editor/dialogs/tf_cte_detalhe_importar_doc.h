@@ -57,6 +57,8 @@ public:
     // Text of the first element of that local name (any case) below the root's children, in document order;
     // "Tag não localizada" when there is none.
     QString valorTag(const QString& Tag) const;
+    // The note's key: the Id of its infNFe without "NFe"; empty when it has none.
+    QString chaveDaNota() const;
     bool numeroNoIntervalo(const QString& Numero) const;
     // False for a key already on the edited CTe; for a normal CTe also for a key of another CTe that is not
     // cancelled.

@@ -173,6 +173,20 @@ QStringList TF_eDoc_Nativo::arquivoAutorizadoCTe(const QString& chave, const QSt
     return {texto};
 }
 
+namespace {
+
+// Whether the CTe's row holds an authorised file already.
+bool cteComArquivo(int id_cte)
+{
+    db::Query q(QStringLiteral("Q_CTeComArquivo"));
+    q.setSql(QStringLiteral("SELECT COALESCE(TRIM(ARQUIVO_CTE), '') <> '' COM_ARQUIVO FROM TALMO_FIS.CTE WHERE ID_CTE = :ID_CTE"));
+    q.paramByName(QStringLiteral("ID_CTE")).setAsInteger(id_cte);
+    q.open();
+    return !q.isEmpty() && q.fieldByName(QStringLiteral("COM_ARQUIVO")).asBoolean();
+}
+
+} // namespace
+
 bool TF_eDoc_Nativo::aplicarResultadoCTe(frame::TRetornoManager& r, const QString& chave, bool resolvendo)
 {
     if (r.chaveAcesso != chave) {
@@ -182,8 +196,13 @@ bool TF_eDoc_Nativo::aplicarResultadoCTe(frame::TRetornoManager& r, const QStrin
         return false;
     }
     QStringList xml;
+    bool semArquivo = false;
     if (r.situacao == QLatin1String("A")) {
         xml = arquivoAutorizadoCTe(chave, r.protocolo);
+        // Never authorised here without the authorised file: in processing until the resolve stores it.
+        semArquivo = xml.isEmpty() && !cteComArquivo(int(r.id_documento));
+        if (semArquivo)
+            r.situacao = QStringLiteral("P");
     } else if (r.situacao == QLatin1String("C")) {
         // The cancellation's distribution file as the query lists it; the whole answer when it lists none.
         QString proc;
@@ -195,10 +214,11 @@ bool TF_eDoc_Nativo::aplicarResultadoCTe(frame::TRetornoManager& r, const QStrin
     }
     gravarRetornoCTe(r, resolvendo, xml);
     exibirRetornoCTe(r);
-    if (r.situacao == QLatin1String("A") && xml.isEmpty()) {
+    if (semArquivo) {
         const QString motivo = spdCTe_.UltimoArquivoAutorizado().erro;
         exibirLog(QStringLiteral("CTe %1 autorizado, mas o XML autorizado (%2-cte.xml) não está na pasta do "
-                                 "componente: o CTe ficou sem o seu XML.%3 Utilize o botão Resolver para gravá-lo.")
+                                 "componente: o CTe ficou em Processamento sem o seu XML.%3 Utilize o botão Resolver "
+                                 "para gravá-lo.")
                       .arg(r.numero_documento, chave, motivo.isEmpty() ? QString() : QStringLiteral(" ") + motivo),
                   vermelho());
     }

@@ -30,13 +30,15 @@ namespace {
 using frame::preto;
 using frame::vermelho;
 
-// How many notes of list 1 are not in the situation a command takes.
+// How many notes of list 1 are not in the situation a command takes; an authorised note without its stored
+// file counts as in processing (the resolve stores it).
 int notasForaDaSituacao(const QString& situacao)
 {
     db::Query q(QStringLiteral("Q_NFeForaSituacao"));
     q.setSql(QStringLiteral("SELECT COUNT(*) FROM TALMO_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL IN "
                             "(SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1) "
-                            "AND COALESCE(NULLIF(TRIM(N.SITUACAO), ''), 'D') <> :SITUACAO"));
+                            "AND CASE WHEN TRIM(N.SITUACAO) = 'A' AND NULLIF(N.ARQUIVO_NFE, '') IS NULL THEN 'P' "
+                            "ELSE COALESCE(NULLIF(TRIM(N.SITUACAO), ''), 'D') END <> :SITUACAO"));
     q.paramByName(QStringLiteral("SITUACAO")).setAsString(situacao);
     q.open();
     return int(q.field(0).asInteger());
@@ -448,7 +450,7 @@ void TF_eDoc_Base::capturarTransacaoCartao(db::Query&)
         } catch (const ui::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            setarSituacaoNFeProcessamento(n.id);
+            // The note keeps the state the authority gave it: a capture is the sale's, not the note's.
             exibirLog(traduzida(e), vermelho());
         }
     }

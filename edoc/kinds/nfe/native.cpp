@@ -50,6 +50,7 @@ struct NotaDoLote {
     int id = 0;
     QString numero;
     QString chave;
+    QStringList texto; // its TX2 lines
     bool respondida = false;
 };
 
@@ -71,12 +72,18 @@ QString textoDe(const db::Query& q, const char* coluna) { return q.fieldByName(Q
 struct LinhaNFe {
     QString recibo, situacao, chave, numero;
     bool comXml = false;
+    // in processing with its authorisation's protocol: a later event (a cancellation) is what is pending, which
+    // the batch's receipt does not know
+    bool eventoPendente = false;
+    bool tomadaHaPouco = false; // taken for a batch in the last 10 minutes (by any station)
 };
 LinhaNFe lerLinhaNFe(int id)
 {
     db::Query q(QStringLiteral("Q_LinhaNFe"));
     q.setSql(QStringLiteral("SELECT NUMERO_RECIBO, SITUACAO, CHAVE_ACESSO, NUMERO_DOCUMENTO, "
-                            "CASE WHEN NULLIF(ARQUIVO_NFE, '') IS NULL THEN 0 ELSE 1 END COM_XML "
+                            "CASE WHEN NULLIF(ARQUIVO_NFE, '') IS NULL THEN 0 ELSE 1 END COM_XML, "
+                            "CASE WHEN NULLIF(TRIM(NUMERO_PROTOCOLO), '') IS NULL THEN 0 ELSE 1 END COM_PROTOCOLO, "
+                            "CASE WHEN DATA_TRANSMISSAO > CURRENT_TIMESTAMP - INTERVAL '10 minutes' THEN 1 ELSE 0 END RECENTE "
                             "FROM TALMO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"));
     q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsInteger(id);
     q.open();
@@ -88,7 +95,21 @@ LinhaNFe lerLinhaNFe(int id)
     l.chave = textoDe(q, "CHAVE_ACESSO").trimmed();
     l.numero = textoDe(q, "NUMERO_DOCUMENTO");
     l.comXml = q.fieldByName(QStringLiteral("COM_XML")).asInteger() == 1;
+    l.eventoPendente = l.situacao == QLatin1String("P") && q.fieldByName(QStringLiteral("COM_PROTOCOLO")).asInteger() == 1;
+    l.tomadaHaPouco = q.fieldByName(QStringLiteral("RECENTE")).asInteger() == 1;
     return l;
+}
+
+// An authorisation whose file is not in the component's folder stays in processing (a note is never "A" without
+// its stored nfeProc): the red line naming why, empty when R is left as it was.
+QString aguardarArquivoAutorizado(frame::TRetornoManager& R, const QStringList& xml, const QString& motivo)
+{
+    if (R.situacao != QLatin1String("A") || !xml.isEmpty())
+        return {};
+    R.situacao = QStringLiteral("P");
+    return QStringLiteral("NFe %1 autorizada, mas o XML autorizado (%2-nfe.xml) não está na pasta do componente: a NFe "
+                          "fica em Processamento até o seu XML ser gravado.%3 Utilize o botão Resolver para gravá-lo.")
+        .arg(R.numero_documento, R.chaveAcesso, motivo.isEmpty() ? QString() : QStringLiteral(" ") + motivo);
 }
 
 } // namespace
@@ -140,9 +161,14 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
         }
     }
 
+    // A note taken for the batch and refused before the post: back to typing, named with why.
+    const auto devolverNFe = [this](int id, const QString& numero, const QString& motivo) {
+        setarSituacaoNFeDigitacao(id);
+        exibirLog(QStringLiteral("NFe %1 não foi enviada: %2 A NFe voltou para Digitação.").arg(numero, motivo.trimmed()),
+                  vermelho());
+    };
     const TFormaEmissao forma = obterFormaEmissaoNFe();
     std::vector<NotaDoLote> lote;
-    QStringList texto;
     exibirLog(QStringLiteral("Montando lote de envio NFe..."), preto());
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         const int id = int(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
@@ -160,18 +186,60 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
             aplicarFormaEmissaoAtualNFe(nfe);
         validarRegraTransportadora(id);
         atualizarNumeracaoNFe(selecao);
-        gerarTX2NFe(nfe, contextoTX2NFe());
-        texto << nfe.NFe;
         const QString numero = textoDe(selecao, "NUMERO_DOCUMENTO");
-        lote.push_back({id, numero, nfe.chave_acesso});
+        try {
+            gerarTX2NFe(nfe, contextoTX2NFe());
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            devolverNFe(id, numero, mensagemDe(e));
+            continue;
+        }
+        lote.push_back({id, numero, nfe.chave_acesso, nfe.NFe});
         exibirLog(QStringLiteral("NFe ") + numero + QStringLiteral(" adicionado ao lote."), preto());
     }
     if (lote.empty())
         return ultimo;
 
     exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), preto());
-    const QString xml = spdNFe_.AssinarNota(
-        spdNFe_.ConverterLoteParaXml(texto.join(QStringLiteral("\r\n")), fiscal::lkTXTDataSet, QStringLiteral("pl_009o"), false));
+    const auto assinado = [this](const std::vector<NotaDoLote>& notas) {
+        QStringList linhas;
+        for (const NotaDoLote& n : notas)
+            linhas << n.texto;
+        return spdNFe_.AssinarNota(spdNFe_.ConverterLoteParaXml(linhas.join(QStringLiteral("\r\n")), fiscal::lkTXTDataSet,
+                                                                QStringLiteral("pl_009o"), false));
+    };
+    QString xml;
+    try {
+        xml = assinado(lote);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        // A note the conversion or the signature refuses goes back to typing, named; the others go on.
+        std::vector<NotaDoLote> aceitas;
+        for (const NotaDoLote& n : lote) {
+            try {
+                assinado({n});
+                aceitas.push_back(n);
+            } catch (const ui::Abort&) {
+                throw;
+            } catch (const std::exception& e) {
+                devolverNFe(n.id, n.numero, mensagemDe(e));
+            }
+        }
+        lote = aceitas;
+        if (lote.empty())
+            return ultimo;
+        try {
+            xml = assinado(lote);
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            for (const NotaDoLote& n : lote)
+                devolverNFe(n.id, n.numero, mensagemDe(e));
+            return ultimo;
+        }
+    }
     frame::TRetornoManager envio;
     try {
         const QString resposta = spdNFe_.EnviarNF(QStringLiteral("1"), xml, false);
@@ -271,6 +339,7 @@ void TF_eDoc_Nativo::gravarRespostaNFe(frame::TRetornoManager& R, const QString&
     const QStringList xml = R.situacao == QLatin1String("A") || R.situacao == QLatin1String("G")
                                 ? arquivoNFeDaPasta(R.chaveAcesso)
                                 : QStringList();
+    const QString semArquivo = aguardarArquivoAutorizado(R, xml, spdNFe_.UltimoArquivoAutorizado(R.chaveAcesso).erro);
     emTransacaoNFe([&] {
         if (!recibo.isEmpty())
             setarReciboNFe(id, recibo);
@@ -278,13 +347,8 @@ void TF_eDoc_Nativo::gravarRespostaNFe(frame::TRetornoManager& R, const QString&
         aplicarRetornoNFe(R, false);
     });
     exibirRetornoDocumento(R, QStringLiteral("NFe"));
-    if (R.situacao == QLatin1String("A") && xml.isEmpty()) {
-        const QString motivo = spdNFe_.UltimoArquivoAutorizado(R.chaveAcesso).erro;
-        exibirLog(QStringLiteral("NFe %1 autorizada, mas o XML autorizado (%2-nfe.xml) não está na pasta do componente: "
-                                 "a NFe ficou sem o seu XML.%3")
-                      .arg(R.numero_documento, R.chaveAcesso, motivo.isEmpty() ? QString() : QStringLiteral(" ") + motivo),
-                  vermelho());
-    }
+    if (!semArquivo.isEmpty())
+        exibirLog(semArquivo, vermelho());
     // An EPEC answer that leaves the note in processing: once more to the authoriser, after its store.
     if (R.situacao == QLatin1String("P") && R.EPEC && reenvio)
         enviarNFeUnica(QString::number(id), R.chaveAcesso);
@@ -423,6 +487,8 @@ void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas)
     } catch (const std::exception& e) {
         exibirLog(mensagemDe(e), vermelho());
     }
+    // The list shows what the rows hold after the integrations too.
+    remarcarSelecaoNFe();
 }
 
 bool TF_eDoc_Nativo::resolverReciboNFe(db::Query& Q_Notas)
@@ -463,9 +529,18 @@ bool TF_eDoc_Nativo::resolverReciboNFe(db::Query& Q_Notas)
             const auto it = std::find_if(notas.begin(), notas.end(), [&](const NotaRecibo& n) {
                 return !elemento.chaveAcesso.isEmpty() && n.chave == elemento.chaveAcesso;
             });
-            if (it == notas.end() || lerLinhaNFe(it->id).situacao != QLatin1String("P"))
+            if (it == notas.end())
                 continue;
-            resolverNFeDocumento(it->id, it->chave, converterRetornoSefaz(elemento, it->id));
+            const LinhaNFe linha = lerLinhaNFe(it->id);
+            if (linha.situacao != QLatin1String("P"))
+                continue;
+            if (linha.eventoPendente) {
+                // the receipt knows only the authorisation: the key's consultation knows the event
+                exibirLog(QStringLiteral("Consultando NFe ..."), preto());
+                resolverNFeDocumento(it->id, it->chave, consultarNFe(it->chave, it->id));
+            } else {
+                resolverNFeDocumento(it->id, it->chave, converterRetornoSefaz(elemento, it->id));
+            }
             exibirLog(QString(), preto());
         }
     } catch (const ui::Abort&) {
@@ -499,6 +574,24 @@ frame::TRetornoManager TF_eDoc_Nativo::resolverNFeDocumento(int id_nota, const Q
             return R;
         }
         R.chaveAcesso = chave;
+        if (R.situacao == QLatin1String("D") && R.codigoRetorno.trimmed() == QLatin1String("217")) {
+            // Unknown to the authority: typing again only when no batch may still be bringing it (a receipt, or
+            // a station that took it moments ago); then its kept signed copy goes too.
+            const LinhaNFe linha = lerLinhaNFe(id_nota);
+            if (!linha.recibo.isEmpty() || linha.tomadaHaPouco) {
+                R.situacao = QStringLiteral("P");
+                exibirLog(QStringLiteral("NFe %1: a SEFAZ ainda não conhece a chave %2, mas %3: a NFe fica em Processamento. "
+                                         "Utilize o botão Resolver de novo em alguns minutos.")
+                              .arg(linha.numero, chave,
+                                   linha.recibo.isEmpty()
+                                       ? QStringLiteral("ela foi tomada para envio há pouco (outra estação pode estar "
+                                                        "enviando)")
+                                       : QStringLiteral("ela está no lote do recibo ") + linha.recibo),
+                          vermelho());
+            } else {
+                spdNFe_.DescartarNFeAssinada(chave);
+            }
+        }
         if (R.situacao == QLatin1String("C")) {
             // The cancellation's event file the consultation wrote; the whole answer when there is none.
             QFile f(spdNFe_.UltimoArquivoCancelamento(chave).arquivo);
@@ -507,11 +600,15 @@ frame::TRetornoManager TF_eDoc_Nativo::resolverNFeDocumento(int id_nota, const Q
         }
         const bool semXml = !lerLinhaNFe(id_nota).comXml;
         const QStringList xml = semXml ? arquivoNFeDaPasta(chave) : QStringList();
+        const QString semArquivo =
+            semXml ? aguardarArquivoAutorizado(R, xml, spdNFe_.UltimoArquivoAutorizado(chave).erro) : QString();
         emTransacaoNFe([&] {
             setarXMLNFe(id_nota, xml);
             aplicarRetornoNFe(R, false);
         });
         exibirRetornoDocumento(R, QStringLiteral("NFe"));
+        if (!semArquivo.isEmpty())
+            exibirLog(semArquivo, vermelho());
         if (R.situacao == QLatin1String("P") && R.EPEC)
             enviarNFeUnica(QString::number(id_nota), chave);
     } catch (const ui::Abort&) {

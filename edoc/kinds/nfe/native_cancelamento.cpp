@@ -187,6 +187,8 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
             exibirLog(codigo + QStringLiteral(" - ") + motivo, vermelho());
             return;
         }
+        // registered: from here a failure leaves the note in processing, never authorised again
+        jaNaSefaz = true;
         if (consumidor && idCupom > 0)
             setarCupomCancelado(dataHoraCancelamentoCupom(), justificativa, usuarioDaSessao(), idCupom);
         const fiscal::NfeCore::ArquivoCancelamento arquivo = componente->UltimoArquivoCancelamento(chave);

@@ -67,17 +67,6 @@ void TF_eDoc_Nativo::enviarEmailNFe(const QString& chave, bool comLog, const QSt
     using servicos::preto;
     using servicos::verde;
     using servicos::vermelho;
-    // 1, 2: the attachments; a failure here goes to the caller.
-    const QString pasta = GetNomeDiretorioTemp();
-    if (pasta.isEmpty())
-        throw std::runtime_error("A pasta temporária do usuário não está disponível para os anexos do e-mail.");
-    const QString arquivoPdf = pasta + chaveParaArquivo(chave) + QStringLiteral(".pdf");
-    const QString arquivoXml = pasta + chave + QStringLiteral(".xml");
-    completarCaminhoRTM();
-    const QString texto = xml.join(QLatin1Char('\n'));
-    gravarArquivo(arquivoXml, texto.toUtf8());
-    spdNFe_.ExportarDanfe(QStringLiteral("1"), texto, Caminho_RTM, 1, arquivoPdf, false);
-
     // An error is red after a send too: an e-mail that did not go never passes for sent.
     const auto falhou = [&](const std::exception& e) {
         habilitarBotoes(true, true);
@@ -107,6 +96,24 @@ void TF_eDoc_Nativo::enviarEmailNFe(const QString& chave, bool comLog, const QSt
         falhou(e);
         return;
     }
+    // The attachments only for a note with addresses and its XML; a failure here goes to the caller.
+    if (enderecos.isEmpty())
+        return;
+    const QString texto = xml.join(QLatin1Char('\n'));
+    if (texto.trimmed().isEmpty()) {
+        exibirLog(QStringLiteral("NFe %1: o XML autorizado não está gravado na nota; o e-mail não foi enviado.").arg(numero),
+                  vermelho());
+        return;
+    }
+    const QString pasta = GetNomeDiretorioTemp();
+    if (pasta.isEmpty())
+        throw std::runtime_error("A pasta temporária do usuário não está disponível para os anexos do e-mail.");
+    const QString arquivoPdf = pasta + chaveParaArquivo(chave) + QStringLiteral(".pdf");
+    const QString arquivoXml = pasta + chave + QStringLiteral(".xml");
+    completarCaminhoRTM();
+    gravarArquivo(arquivoXml, texto.toUtf8());
+    spdNFe_.ExportarDanfe(QStringLiteral("1"), texto, Caminho_RTM, 1, arquivoPdf, false);
+
     // One message per address, each with its own trap: a refused address leaves the others theirs.
     for (const fiscal::TEmailSettings& e : enderecos) {
         try {

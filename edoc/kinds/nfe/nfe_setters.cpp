@@ -64,8 +64,8 @@ void setarSituacaoNFeProcessamento(int id)
 bool tomarNFeParaEnvio(int id)
 {
     return executarNfe(QStringLiteral("Problemas ao setar a NFe em processamento"),
-                    QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET SITUACAO = 'P', "
-                                   "USUARIO_TRANSMISSAO = TRIM(SESSION_USER) WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL "
+                    QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(SESSION_USER), "
+                                   "DATA_TRANSMISSAO = CURRENT_TIMESTAMP WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL "
                                    "AND COALESCE(NULLIF(TRIM(SITUACAO), ''), 'D') = 'D'"),
                     porId(id))
            == 1;

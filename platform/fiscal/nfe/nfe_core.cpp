@@ -12,6 +12,7 @@
 #include "platform/xml/signature.h"
 #include "platform/xml/xml_error.h"
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace fiscal {
@@ -141,6 +142,16 @@ QByteArray NfeCore::consultaAt(const QString& authoriser, const QString& key)
     return reply;
 }
 
+void NfeCore::writeRecord(const QString& file, const char* root, const char* versao, const QByteArray& request,
+                          const QByteArray& answer, const QString& schema) const
+{
+    QByteArray proc(xml::declaration);
+    proc += "<" + QByteArray(root) + " xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"" + versao + "\">";
+    proc += xml::withoutDeclaration(request) + xml::withoutDeclaration(answer) + "</" + QByteArray(root) + ">";
+    xml::Schemas::validate(proc, schemaFile(schema), QString::fromLatin1(root));
+    writeAtomically(file, proc);
+}
+
 void NfeCore::storeCancellation(const QString& key, const QByteArray& evento, const QByteArray& retEvento)
 {
     ArquivoCancelamento& result = cancelamentos_[key];
@@ -148,11 +159,7 @@ void NfeCore::storeCancellation(const QString& key, const QByteArray& evento, co
     const QString file = QDir(DiretorioXmlDestinatario()).filePath(key + QStringLiteral("-caneve.xml"));
     try {
         checkXmlFolder("DiretorioXmlDestinatario");
-        QByteArray proc(xml::declaration);
-        proc += "<procEventoNFe xmlns=\"" + QByteArray(nfeNamespace) + "\" versao=\"1.00\">";
-        proc += xml::withoutDeclaration(evento) + xml::withoutDeclaration(retEvento) + "</procEventoNFe>";
-        xml::Schemas::validate(proc, schemaFile(QStringLiteral("procEventoCancNFe_v1.00.xsd")), QStringLiteral("procEventoNFe"));
-        writeAtomically(file, proc);
+        writeRecord(file, "procEventoNFe", "1.00", evento, retEvento, QStringLiteral("procEventoCancNFe_v1.00.xsd"));
         result.arquivo = file;
     } catch (const std::exception& e) {
         result.erro = QStringLiteral("Cancelamento da NFe %1 registrado, mas %2 não foi gravado: %3")
@@ -197,8 +204,39 @@ QString NfeCore::inutilizacaoAt(const QString& authoriser, const QString& ano, c
         xml::Schemas::validate(message, schema, QStringLiteral("inutilização de numeração da NFe"));
         return 0;
     });
-    return QString::fromUtf8(callNfe(QStringLiteral("NFeInutilizacao4"), QStringLiteral("nfeInutilizacaoNF"),
-                                     QStringLiteral("retInutNFe"), authoriser, message));
+    checkXmlFolder("DiretorioXmlDestinatario");
+    inutilizacao_ = {};
+    inutilizacao_.id = id.mid(2);
+    const QString kept = QDir(DiretorioXmlDestinatario()).filePath(inutilizacao_.id + QStringLiteral("-inu-assinado.xml"));
+    const QByteArray earlier = readAll(kept); // an attempt whose answer was lost
+    if (earlier.isEmpty())
+        writeAtomically(kept, xml::declaration + message);
+    inutilizacao_.pendente = true;
+    const QByteArray reply = callNfe(QStringLiteral("NFeInutilizacao4"), QStringLiteral("nfeInutilizacaoNF"),
+                                     QStringLiteral("retInutNFe"), authoriser, message);
+    const QString cStat = asFiscalError([&] {
+        return xml::Document::parse(reply, QStringLiteral("resposta da inutilização")).root().findText(QStringLiteral("cStat")).trimmed();
+    });
+    inutilizacao_.pendente = false;
+    if (cStat == QLatin1String("102"))
+        storeVoiding(message, reply);
+    else if (cStat == QLatin1String("256") && !earlier.isEmpty())
+        storeVoiding(xml::withoutDeclaration(earlier), reply);
+    QFile::remove(kept);
+    return QString::fromUtf8(reply);
+}
+
+void NfeCore::storeVoiding(const QByteArray& inutNFe, const QByteArray& retInutNFe)
+{
+    const QString file = QDir(DiretorioXmlDestinatario()).filePath(inutilizacao_.id + QStringLiteral("-inu.xml"));
+    try {
+        // "ProcInutNFe": the root name the schema declares
+        writeRecord(file, "ProcInutNFe", "4.00", inutNFe, retInutNFe, QStringLiteral("procInutNFe_v4.00.xsd"));
+        inutilizacao_.arquivo = file;
+    } catch (const std::exception& e) {
+        inutilizacao_.erro = QStringLiteral("Inutilização %1 homologada, mas %2 não foi gravado: %3")
+                                 .arg(inutilizacao_.id, file, QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace fiscal

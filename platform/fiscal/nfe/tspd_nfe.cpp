@@ -297,17 +297,22 @@ QString TspdNFe::ConsultarRecibo(const QString& recibo)
     return QString::fromUtf8(reply);
 }
 
+void TspdNFe::DescartarNFeAssinada(const QString& chave)
+{
+    const QString key = checkedKey(chave);
+    if (!DiretorioXmlDestinatario().isEmpty())
+        QFile::remove(xmlFile(key, "-nfe-assinado.xml"));
+}
+
 QString TspdNFe::ConsultarNF(const QString& chave)
 {
     const QString key = checkedKey(chave);
     const QByteArray reply = consultaAt(authoriserFor(ufSigla(key.left(2))), key);
     asFiscalError([&] {
         xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da consulta da NFe"));
+        // A key it does not know (217) keeps its copy: a batch may still be bringing it (DescartarNFeAssinada).
         if (const xml::Node p = doc.root().child(QStringLiteral("protNFe")))
             settle(reply, p);
-        else if (doc.root().child(QStringLiteral("cStat")).text().trimmed() == QLatin1String("217")
-                 && !DiretorioXmlDestinatario().isEmpty())
-            QFile::remove(xmlFile(key, "-nfe-assinado.xml")); // the authority never had it
         return 0;
     });
     return QString::fromUtf8(reply);

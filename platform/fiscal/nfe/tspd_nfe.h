@@ -54,8 +54,10 @@ public:
     // drops the copy; a rejected note's copy is dropped.
     QString ConsultarRecibo(const QString& recibo);
     // The authority's retConsSitNFe for an access key, its protNFe paired with a kept copy the same way (a
-    // receipt's answer lost); 217 (never received) drops the kept copy.
+    // receipt's answer lost). 217 (not received) keeps the copy: a batch of another station may still bring it.
     QString ConsultarNF(const QString& chave);
+    // Drops the key's kept signed copy: the caller knows no batch will bring it (the note goes back to typing).
+    void DescartarNFeAssinada(const QString& chave);
     // The cancellation event (110111) of an authorised note at its key's authoriser (SVC-AN or SVC-RS in those
     // modes), see NfeCore::cancelamentoAt; key + "-caneve.xml" for a registered one. ConsultarNF writes the same
     // file from a registered cancellation its reply lists.

@@ -179,7 +179,9 @@ void drawDanfeHeader(Canvas& c, const DanfeNote& d, double top, int page, int pa
     double y = top + 32;
     QString protocol;
     if (d.prot)
-        protocol = d.prot.findText("nProt") + " - " + dateTime(d.prot.findText("dhRecbto"));
+        // in the emitter's zone (its dhEmi's), as the note's other times and the manager's list
+        protocol = d.prot.findText("nProt") + " - "
+                   + dateTime(inZoneOf(d.prot.findText("dhRecbto"), d.ide.child("dhEmi").text()));
     c.field(QRectF(kLeft, y, 114, 7), QStringLiteral("NATUREZA DA OPERAÇÃO"), d.ide.child("natOp").text());
     c.field(QRectF(kLeft + 114, y, kWidth - 114, 7), QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO"), protocol, 7,
             false, Qt::AlignHCenter);
@@ -237,8 +239,19 @@ double drawFirstSheetBody(Canvas& c, const DanfeNote& d, double y)
                  + money(fat.child("vLiq").text());
     else {
         QStringList pagamentos;
-        for (const xml::Node& det : d.pag.children("detPag"))
-            pagamentos << "PAGAMENTO " + det.child("tPag").text() + ": R$ " + money(det.child("vPag").text());
+        // Each form by its name, never its code (the note's own description, else "Outros", for a form outside the
+        // table or "99"); "Sem pagamento" carries no value.
+        for (const xml::Node& det : d.pag.children("detPag")) {
+            const QString tPag = det.child("tPag").text().trimmed();
+            const QString descricao = det.child("xPag").text().trimmed();
+            QString nome = tipoPagamento(tPag);
+            if (nome == tPag || tPag == QLatin1String("99"))
+                nome = descricao.isEmpty() ? QStringLiteral("Outros") : descricao;
+            if (tPag == QLatin1String("90"))
+                pagamentos << nome.toUpper();
+            else
+                pagamentos << nome.toUpper() + ": R$ " + money(det.child("vPag").text());
+        }
         fatura = pagamentos.join(QStringLiteral("   "));
     }
     c.field(QRectF(kLeft, y, kWidth, 5), QString(), fatura, 6.5);
@@ -429,7 +442,8 @@ report::Document danfeDocument(const QByteArray& bytes, const PrintSettings& set
         throw FiscalError(QStringLiteral("A NF-e %1 não tem protocolo de autorização de uso (protNFe com cStat 100): "
                                          "o DANFE só é impresso de uma NF-e autorizada.")
                               .arg(d.key));
-    d.cancelProtocol = registeredCancellation(d.root, d.key, {"procEventoNFe", "evento", "retEvento", "chNFe"});
+    d.cancelProtocol = registeredCancellation(d.root, d.key, {"procEventoNFe", "evento", "retEvento", "chNFe"},
+                                              d.ide.child("dhEmi").text());
 
     const QImage logo = settings.LogotipoEmitente.isEmpty() ? QImage() : QImage(settings.LogotipoEmitente);
     const double headerTop = kMargin + kDanfeStub;

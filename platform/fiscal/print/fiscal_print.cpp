@@ -9,6 +9,7 @@
 #include "platform/report/text_metrics.h"
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
+#include <QDateTime>
 #include <QImage>
 #include <QLocale>
 #include <QPrinterInfo>
@@ -69,6 +70,15 @@ QString dateTime(const QString& iso)
     return iso.mid(8, 2) + "/" + iso.mid(5, 2) + "/" + iso.left(4) + " " + iso.mid(11, 8);
 }
 
+QString inZoneOf(const QString& iso, const QString& reference)
+{
+    const QDateTime t = QDateTime::fromString(iso, Qt::ISODate);
+    const QDateTime r = QDateTime::fromString(reference, Qt::ISODate);
+    if (!t.isValid() || !r.isValid() || reference.size() <= 19)
+        return iso;
+    return t.toOffsetFromUtc(r.offsetFromUtc()).toString(Qt::ISODate);
+}
+
 QString keyGroups(const QString& key)
 {
     QStringList groups;
@@ -87,7 +97,7 @@ xml::Document parseXml(const QByteArray& xml, const QString& what)
     }
 }
 
-QString registeredCancellation(const xml::Node& root, const QString& key, const EventNames& names)
+QString registeredCancellation(const xml::Node& root, const QString& key, const EventNames& names, const QString& zoneOf)
 {
     std::vector<xml::Node> pending{root};
     while (!pending.empty()) {
@@ -98,13 +108,35 @@ QString registeredCancellation(const xml::Node& root, const QString& key, const 
             const QString cStat = ret.findText("cStat");
             const bool sameKey = n.find(QLatin1String(names.event)).findText(QLatin1String(names.key)) == key
                                  && ret.findText(QLatin1String(names.key)) == key;
-            if (sameKey && (cStat == "135" || cStat == "136" || cStat == "134"))
-                return ret.findText("nProt") + " " + dateTime(ret.findText("dhRegEvento"));
+            if (sameKey && (cStat == "135" || cStat == "136" || cStat == "134")) {
+                const QString registered = ret.findText("dhRegEvento");
+                return ret.findText("nProt") + " " + dateTime(zoneOf.isEmpty() ? registered : inZoneOf(registered, zoneOf));
+            }
         }
         for (xml::Node ch = n.firstChild(); ch; ch = ch.next())
             pending.push_back(ch);
     }
     return {};
+}
+
+QString tipoPagamento(const QString& tPag)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"01", "Dinheiro"},           {"02", "Cheque"},
+        {"03", "Cartão de Crédito"},  {"04", "Cartão de Débito"},
+        {"05", "Crédito Loja"},       {"10", "Vale Alimentação"},
+        {"11", "Vale Refeição"},      {"12", "Vale Presente"},
+        {"13", "Vale Combustível"},   {"14", "Duplicata Mercantil"},
+        {"15", "Boleto Bancário"},
+        {"16", "Depósito Bancário"},  {"17", "Pagamento Instantâneo (PIX)"},
+        {"18", "Transferência bancária, Carteira Digital"},
+        {"19", "Programa de fidelidade, Cashback, Crédito Virtual"},
+        {"90", "Sem pagamento"},      {"99", "Outros"},
+    };
+    for (const auto& [code, name] : names)
+        if (tPag == QLatin1String(code))
+            return QString::fromUtf8(name);
+    return tPag;
 }
 
 QString pick(const QString& code, std::initializer_list<std::pair<const char*, const char*>> names)

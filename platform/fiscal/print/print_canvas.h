@@ -187,11 +187,16 @@ QString cep(const QString& value);
 QString money(const QString& value, int decimals = 2);
 // "2024-01-15T10:20:30-03:00" as "15/01/2024 10:20:30".
 QString dateTime(const QString& iso);
+// An ISO time with its offset written in the offset of another ("…T23:27:51-03:00" in "-04:00" →
+// "…T22:27:51-04:00"); as it is when either has none.
+QString inZoneOf(const QString& iso, const QString& reference);
 // The access key in groups of four digits.
 QString keyGroups(const QString& key);
 // The XML of a print; FiscalError naming what for a text that is no XML.
 xml::Document parseXml(const QByteArray& xml, const QString& what);
 
+// The name of a payment form (tPag, the layout's table: "15" → "Boleto Bancário"); the code itself when unknown.
+QString tipoPagamento(const QString& tPag);
 // The caption of a code ("0" → "0 - Emitente"), or the code itself when it has none.
 QString pick(const QString& code, std::initializer_list<std::pair<const char*, const char*>> names);
 
@@ -219,6 +224,8 @@ struct EventNames {
 };
 // The registered cancellation event (type 110111, 134 to 136) of the printed key anywhere in the file:
 // "protocol dd/MM/yyyy HH:mm:ss"; empty when there is none.
-QString registeredCancellation(const xml::Node& root, const QString& key, const EventNames& names);
+// zoneOf (an ISO time with its offset, given): the registration's time written in that offset.
+QString registeredCancellation(const xml::Node& root, const QString& key, const EventNames& names,
+                               const QString& zoneOf = {});
 
 } // namespace fiscal::printing

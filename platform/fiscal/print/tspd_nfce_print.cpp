@@ -20,25 +20,6 @@ namespace {
 
 constexpr double kRollW = 80, kRollMargin = 4, kRollLeft = kRollMargin, kRollWidth = kRollW - 2 * kRollMargin;
 
-QString tipoPagamento(const QString& tPag)
-{
-    static const std::pair<const char*, const char*> names[] = {
-        {"01", "Dinheiro"},           {"02", "Cheque"},
-        {"03", "Cartão de Crédito"},  {"04", "Cartão de Débito"},
-        {"05", "Crédito Loja"},       {"10", "Vale Alimentação"},
-        {"11", "Vale Refeição"},      {"12", "Vale Presente"},
-        {"13", "Vale Combustível"},   {"15", "Boleto Bancário"},
-        {"16", "Depósito Bancário"},  {"17", "Pagamento Instantâneo (PIX)"},
-        {"18", "Transferência bancária, Carteira Digital"},
-        {"19", "Programa de fidelidade, Cashback, Crédito Virtual"},
-        {"90", "Sem pagamento"},      {"99", "Outros"},
-    };
-    for (const auto& [code, name] : names)
-        if (tPag == QLatin1String(code))
-            return QString::fromUtf8(name);
-    return tPag;
-}
-
 // The roll drawn from the top; the page's height is where the drawing ended.
 class Roll {
 public:

@@ -44,26 +44,29 @@ QString chave(int serie, qint64 numero, const QString& modelo = QStringLiteral("
     return k + QString::number(frame::CalculaDV(k, 11));
 }
 
-// An authorised NF-e as its issuer keeps it: the invoice, then the protocol with the key.
-QByteArray nfe(const QString& modelo, const QString& numero, const QString& chaveNfe, const QString& doctype = {})
+// An NF-e as its issuer keeps it: the invoice whose infNFe has the key as its Id (none when null), then the
+// protocol of a key (none when null).
+QByteArray nfe(const QString& modelo, const QString& numero, const QString& chaveNfe, const QString& chaveProtocolo,
+               const QString& doctype = {})
 {
-    QString protocolo = chaveNfe.isNull() ? QString()
-                                          : QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb>"
-                                                           "<chNFe>%1</chNFe><nProt>150240000000001</nProt>"
-                                                           "</infProt></protNFe>")
-                                                .arg(chaveNfe);
+    QString protocolo = chaveProtocolo.isNull() ? QString()
+                                                : QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb>"
+                                                                 "<chNFe>%1</chNFe><nProt>150240000000001</nProt>"
+                                                                 "</infProt></protNFe>")
+                                                      .arg(chaveProtocolo);
+    const QString id = chaveNfe.isNull() ? QString() : QStringLiteral(" Id=\"NFe%1\"").arg(chaveNfe);
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + doctype
             + QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">\n"
-                             "<NFe><infNFe versao=\"4.00\"><ide><cUF>50</cUF><natOp>VENDA</natOp>"
+                             "<NFe><infNFe versao=\"4.00\"%4><ide><cUF>50</cUF><natOp>VENDA</natOp>"
                              "<MOD>%1</MOD><serie>1</serie><nNF>%2</nNF></ide>"
                              "<emit><CNPJ>24567890000186</CNPJ></emit></infNFe></NFe>\n%3</nfeProc>\n")
-                  .arg(modelo, numero, protocolo))
+                  .arg(modelo, numero, protocolo, id))
         .toUtf8();
 }
 
 QByteArray nfeDe(int serie, qint64 numero)
 {
-    return nfe(QStringLiteral("55"), QString::number(numero), chave(serie, numero));
+    return nfe(QStringLiteral("55"), QString::number(numero), chave(serie, numero), chave(serie, numero));
 }
 
 class CteEditorXmlImportTest : public CteEditorTest {
@@ -193,7 +196,7 @@ TEST_F(CteEditorXmlImportTest, FoldersGiveTheirKeysAndTheDivergencesAsATable)
          "2|55,4|55",
          {kJaImportadas, QStringLiteral("1;"), QStringLiteral("3;")}},
         {"a complement target",
-         {{"1.xml", nfeDe(5, 1)}, {"2.xml", nfe("55", "2", chave(6, 2))}},
+         {{"1.xml", nfeDe(5, 1)}, {"2.xml", nfe("55", "2", chave(6, 2), chave(6, 2))}},
          {{}, false, 0, 0},
          "1",
          "yes",
@@ -207,17 +210,17 @@ TEST_F(CteEditorXmlImportTest, FoldersGiveTheirKeysAndTheDivergencesAsATable)
          "1|55",
          {kJaImportadas, QStringLiteral("1;")}},
         {"a number with a dot and zeros",
-         {{"a.xml", nfe("55", "001.234", chave(8, 1234))}},
+         {{"a.xml", nfe("55", "001.234", chave(8, 1234), chave(8, 1234))}},
          {{}, true, 1234, 1235},
          "0",
          {},
          "1234|55",
          {kNaoEncontradas, QStringLiteral("1235;")}},
         {"files that are no NF-e or give no key",
-         {{"cte.xml", nfe("57", "1", chave(9, 1, QStringLiteral("57")))},
-          {"nfce.xml", nfe("65", "2", chave(9, 2, QStringLiteral("65")))},
-          {"semchave.xml", nfe("55", "3", QString())},
-          {"curta.xml", nfe("55", "4", chave(9, 4).left(43))},
+         {{"cte.xml", nfe("57", "1", chave(9, 1, QStringLiteral("57")), chave(9, 1, QStringLiteral("57")))},
+          {"nfce.xml", nfe("65", "2", chave(9, 2, QStringLiteral("65")), chave(9, 2, QStringLiteral("65")))},
+          {"semchave.xml", nfe("55", "3", QString(), QString())},
+          {"curta.xml", nfe("55", "4", chave(9, 4).left(43), chave(9, 4).left(43))},
           {"semmod.xml", "<?xml version=\"1.0\"?><nota><dados><numero>5</numero></dados></nota>"},
           {"ok.xml", nfeDe(9, 6)}},
          {{}, false, 0, 0},
@@ -226,6 +229,16 @@ TEST_F(CteEditorXmlImportTest, FoldersGiveTheirKeysAndTheDivergencesAsATable)
          "6|55",
          {kNaoImportados, QStringLiteral("curta.xml;"), QStringLiteral("semchave.xml;"),
           QStringLiteral("semmod.xml;")}},
+        {"the key is the note's, not its protocol's",
+         {{"sem-protocolo.xml", nfe("55", "1", chave(16, 1), QString())},
+          {"protocolo-outra.xml", nfe("55", "2", chave(16, 2), chave(16, 3))},
+          {"ok.xml", nfeDe(16, 4)}},
+         {{}, false, 0, 0},
+         "0",
+         {},
+         "1|55,4|55",
+         {kNaoImportados, QStringLiteral("protocolo-outra.xml (protocolo da chave ") + chave(16, 3)
+                              + QStringLiteral(", nota da chave ") + chave(16, 2) + QStringLiteral(");")}},
         {"upper case in a sub-folder, a folder named x.xml and a link loop",
          {{"sub/NOTA.XML", nfeDe(11, 1)}, {"x.xml/n2.xml", nfeDe(11, 2)}, {"leia.txt", nfeDe(11, 3)}},
          {{}, false, 0, 0},
@@ -234,14 +247,14 @@ TEST_F(CteEditorXmlImportTest, FoldersGiveTheirKeysAndTheDivergencesAsATable)
          "1|55,2|55",
          {}},
         {"an entity pointing at a local file",
-         {{"entidade.xml", nfe("55", "1", QStringLiteral("&e;"), entidade)}},
+         {{"entidade.xml", nfe("55", "1", QString(), QStringLiteral("&e;"), entidade)}},
          {{}, false, 0, 0},
          "0",
          {},
          {},
          {kNaoImportados, QStringLiteral("entidade.xml;")}},
         {"already imported before missing ones",
-         {{"a.xml", nfeDe(4, 1)}, {"b.xml", nfeDe(12, 2)}, {"c.xml", nfe("55", "3", QString())}},
+         {{"a.xml", nfeDe(4, 1)}, {"b.xml", nfeDe(12, 2)}, {"c.xml", nfe("55", "3", QString(), QString())}},
          {{}, true, 1, 4},
          "0",
          {},

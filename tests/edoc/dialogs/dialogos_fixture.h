@@ -28,6 +28,7 @@ public:
     };
     std::vector<Pedido> pedidos;
     frame::TRetornoManager resposta;
+    std::function<void()> aoPedir; // runs when a voiding is asked, before it is answered (or throws)
     std::function<void(db::Query&)> aoResolver;
     ui::RichLog* progresso = nullptr;
 
@@ -52,6 +53,8 @@ public:
                                          const QString& aJustificativa) override
     {
         pedidos.push_back({{aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin, aJustificativa}});
+        if (aoPedir)
+            aoPedir();
         return resposta;
     }
     void imprimeCartaFrete(bool) override { }

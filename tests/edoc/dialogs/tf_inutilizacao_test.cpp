@@ -140,6 +140,14 @@ protected:
         ui::testing::typeAndLeave(w.memMotivo, motivo);
     }
     static QVariant linha(const QString& sql) { return valor(sql); }
+    // The NFe voiding window, shown.
+    static TF_Inutilizacao_eDoc* janelaNfe()
+    {
+        auto* w = ui::createForm<TF_Inutilizacao_eDoc>(nullptr);
+        w->setarTipoInutilizacao(0);
+        ui::testing::activate(*w);
+        return w;
+    }
 
     std::unique_ptr<FakeDocumentServer> fake;
 };
@@ -318,10 +326,8 @@ TEST_F(InutilizacaoTest, ANativeVoidingStoresItsProtocolAndXmlOnlyFor102)
 {
     tests::execSql(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = 'N' WHERE codigo_empresa = 901"));
     GerenciadorNativoGravador& nativo = instalarNativo();
-    auto* w = ui::createForm<TF_Inutilizacao_eDoc>(nullptr);
+    TF_Inutilizacao_eDoc* w = janelaNfe();
     const auto free = qScopeGuard([w] { w->free(); });
-    w->setarTipoInutilizacao(0);
-    ui::testing::activate(*w);
     // "Operação" by the mouse only: typed keys change nothing
     ui::testing::focus(w->cmbOperacao);
     for (int key : {int('0'), int(ui::VK_UP), int(ui::VK_HOME)})
@@ -357,6 +363,52 @@ TEST_F(InutilizacaoTest, ANativeVoidingStoresItsProtocolAndXmlOnlyFor102)
     EXPECT_EQ(q.fieldByName(QStringLiteral("xml")).asString(), nativo.resposta.XML.front());
     EXPECT_EQ(w->cxGridInutilizacao->rowCount(), 1);
     ui::testing::grab(w, png(QStringLiteral("inutilizacao_nfe.png")));
+}
+
+// The voiding is recorded before its post; an answer lost on the way leaves it sent without an answer, listed;
+// the same range sent again takes that row, and the authority's 256 for it stores the range as voided with
+// that answer. A 256 for a range never sent is a refusal: nothing is kept.
+TEST_F(InutilizacaoTest, ANativeVoidingIsRecordedBeforeItsPostAndALostAnswerIsReconciled)
+{
+    tests::execSql(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = 'N' WHERE codigo_empresa = 901"));
+    GerenciadorNativoGravador& nativo = instalarNativo();
+    TF_Inutilizacao_eDoc* w = janelaNfe();
+    const auto free = qScopeGuard([w] { w->free(); });
+    const QString enviadas = QStringLiteral("SELECT count(*) FROM talmo_mat.inutilizacao_nfe WHERE situacao = 'E'");
+    int noPost = -1;
+    nativo.aoPedir = [&] {
+        noPost = linha(enviadas).toInt();
+        throw std::runtime_error("Falha de comunicação com a SEFAZ: a conexão caiu antes da resposta");
+    };
+    digitar(*w, QStringLiteral("4"), QStringLiteral("200"), QStringLiteral("203"), QStringLiteral("Notas puladas pelo sistema"));
+    session->dialogs.answer(ui::mrYes);
+    session->dialogs.answer(ui::mrOk, QStringLiteral("fica registrada como enviada, sem resposta"));
+    ui::testing::click(w->B_Grava);
+    EXPECT_EQ(noPost, 1);
+    EXPECT_EQ(linha(enviadas).toInt(), 1);
+    EXPECT_EQ(w->cxGridInutilizacao->rowCount(), 1); // listed as sent
+
+    nativo.aoPedir = [&] { noPost = linha(enviadas).toInt(); };
+    nativo.resposta.codigoRetorno = QStringLiteral("256");
+    nativo.resposta.descricaoRetorno = QStringLiteral("Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ");
+    nativo.resposta.protocolo.clear();
+    nativo.resposta.XML = QStringList{QStringLiteral("<retInutNFe><infInut><cStat>256</cStat></infInut></retInutNFe>")};
+    digitar(*w, QStringLiteral("4"), QStringLiteral("200"), QStringLiteral("203"), QStringLiteral("Notas puladas pelo sistema"));
+    session->dialogs.answer(ui::mrYes).answer(ui::mrOk, QStringLiteral("256 - ") + nativo.resposta.descricaoRetorno);
+    ui::testing::click(w->B_Grava);
+    EXPECT_EQ(noPost, 1); // the same row, not a second one
+    EXPECT_EQ(linha(QStringLiteral("SELECT count(*) || '|' || min(situacao) || '|' || min(xml) FROM talmo_mat.inutilizacao_nfe"
+                                   " WHERE serie = '4'"))
+                  .toString(),
+              QStringLiteral("1|I|") + nativo.resposta.XML.front());
+
+    // a range that was never sent: its 256 keeps nothing
+    digitar(*w, QStringLiteral("4"), QStringLiteral("203"), QStringLiteral("204"), QStringLiteral("Notas puladas pelo sistema"));
+    session->dialogs.answer(ui::mrYes).answer(ui::mrOk, QStringLiteral("256 - ") + nativo.resposta.descricaoRetorno);
+    ui::testing::click(w->B_Grava);
+    EXPECT_EQ(linha(QStringLiteral("SELECT count(*) FROM talmo_mat.inutilizacao_nfe WHERE serie = '4'")).toInt(), 1);
+    EXPECT_EQ(linha(enviadas).toInt(), 0);
+    EXPECT_EQ(nativo.pedidos.size(), 3u);
 }
 
 } // namespace

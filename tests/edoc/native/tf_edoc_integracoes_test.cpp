@@ -273,6 +273,31 @@ TEST_F(IntegracoesTest, TheTraceabilityExportSaysWhichShipmentFailedAndGoesOn)
     EXPECT_EQ(linhas.count(QStringLiteral("v* Envio do XML Concluído!")), 1) << linhas.join('\n').toStdString();
 }
 
+// On the notes' tab "Monitoramento" takes the tab's note (no list left by an earlier action): its shipment goes; with
+// no note it says so and sends nothing.
+TEST_F(IntegracoesTest, TheMonitoringButtonOnTheNotesTabTakesTheTabsNote)
+{
+    romaneio(97821, "P");
+    notaDoRomaneio(97821, 97821, "I");
+    frame::LimpaClausulaIn(1);
+    const QString pergunta = QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?");
+    whileShown([&](TF_eDoc_Nativo& w) {
+        ASSERT_EQ(w.abaAtiva(), w.TabSheetNFe);
+        w.BtnMonitoramento->setEnabled(true);
+        session->dialogs.answer(ui::mrYes, pergunta);
+        w.BtnMonitoramentoClick();
+        EXPECT_EQ(chamadas, QStringList{"envia 97821 901 1"});
+        chamadas.clear();
+        w.Q_NFe->close();
+        session->dialogs.answer(ui::mrYes, pergunta);
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Atenção! Selecione uma nota para prosseguir!"));
+        w.BtnMonitoramentoClick();
+        EXPECT_TRUE(chamadas.isEmpty()) << chamadas.join(',').toStdString();
+    });
+    manager()->gerenciarNFe(97821);
+    EXPECT_EQ(session->dialogs.pending(), 0);
+}
+
 TEST_F(IntegracoesTest, TheMonitoringButtonAsksOnlyWhileEnabledAndAnEmptySlotIsTheShipmentsFailure)
 {
     romaneio(97801, "P");

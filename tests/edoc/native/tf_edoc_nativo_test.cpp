@@ -250,7 +250,7 @@ TEST_F(NativeManagerTest, TripEntryListsTheTripsCteAndTicksNone)
 TEST_F(NativeManagerTest, NoteViewReturnsTheNotesStateAfterClose)
 {
     nota(97501, 901, QStringLiteral(", numero_protocolo, data_autorizacao, modelo"),
-         QStringLiteral(", '135', timestamp '2026-12-01 10:20:30', '55'"));
+         QStringLiteral(", '135', CAST(timestamptz '2026-12-01 10:20:30-03:00' AS timestamp), '55'"));
     tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'C' WHERE id_nota_fiscal = 97501"));
     QStringList tabs;
     bool cancelamento = false, panel4 = true, motivo = true;

@@ -254,7 +254,7 @@ TEST_F(EnvioCTeTest, ResolveAppliesWhatTheAuthorityHolds)
         {comCodigo,
          cabeca + "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>50</cUF>" + eventoSemTipo
              + "</retConsSitCTe>",
-         "A", "100  Autorizado o uso do CT-e"},
+         "P", "ficou em Processamento sem o seu XML"},
         // an authorisation of another key is not applied
         {outraChave,
          cabeca + "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>50</cUF><protCTe versao=\"4.00\">"
@@ -284,8 +284,7 @@ TEST_F(EnvioCTeTest, ResolveAppliesWhatTheAuthorityHolds)
     EXPECT_TRUE(campo(outraChave, "numero_protocolo").isEmpty());
     EXPECT_TRUE(campo(cancelado, "xml_cancelamento").contains(QStringLiteral("110111")));
     expectFileStored(autorizado);
-    // the unreadable reply with its code keeps the protocol it named (no file of its own: the copy's key
-    // was never sent)
+    // an authorisation without the authorised file (the copy's key was never sent) is not stored as authorised
     EXPECT_TRUE(campo(comCodigo, "arquivo_cte").isEmpty());
     EXPECT_EQ(recepcoes(), 2);
 }
@@ -470,10 +469,11 @@ TEST_F(EnvioCTeTest, AnAuthorisedCteWhoseFileFailedIsResolvedIntoItsFile)
     ASSERT_TRUE(QDir().mkpath(bloqueio));
     naJanela({id}, [&](TF_eDoc_Nativo& w) {
         envia(w);
-        const auto l = linha(w, QStringLiteral("o CTe ficou sem o seu XML"));
+        const auto l = linha(w, QStringLiteral("o CTe ficou em Processamento sem o seu XML"));
         EXPECT_EQ(l.second, vermelho) << linhas(w).join('\n').toStdString();
         EXPECT_TRUE(l.first.contains(QStringLiteral("não foi gravado"))) << l.first.toStdString();
-        EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A"));
+        // never authorised here without its file
+        EXPECT_EQ(campo(id, "situacao"), QStringLiteral("P"));
         ASSERT_TRUE(QDir().rmdir(bloqueio));
         resolve(w);
     });

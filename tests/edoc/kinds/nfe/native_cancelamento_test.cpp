@@ -2,6 +2,7 @@
 // the NFCe component), the selection's checks, the printed note's cancellation and the number voiding, on a
 // demo database (company 1, MS, the test A1), against the fake tax authority on 127.0.0.1.
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "frame/print/tf_preview.h"
 #include "platform/db/query.h"
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/memo.h"
@@ -9,6 +10,7 @@
 #include "platform/xml/document.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "tests/fiscal/nfe_nota.h"
+#include <QScopeGuard>
 
 namespace cancelamento_nfe_test {
 
@@ -259,6 +261,101 @@ TEST_F(CancelamentoNFeTest, AnEventTheAuthorityHoldsAlreadyLeavesTheNoteInProces
     EXPECT_EQ(session->dialogs.pending(), 0);
     EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
     EXPECT_EQ(chamadas(id), QStringLiteral("0"));
+}
+
+// The authority registered the cancellation and its store here failed: the note stays in processing with the red
+// line (never authorised again, where a second "Cancela" would meet 573); the resolve settles it as cancelled.
+TEST_F(CancelamentoNFeTest, ARegisteredCancellationWhoseStoreFailsStaysInProcessing)
+{
+    const int id = autorizada(9451);
+    const QString chave = nota(id, "chave_acesso");
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION public.recusa_cancelamento_teste() RETURNS trigger LANGUAGE plpgsql AS $$"
+                        " BEGIN IF NEW.xml_cancelamento IS NOT NULL THEN RAISE EXCEPTION 'Gravação do cancelamento recusada'; END IF;"
+                        " RETURN NEW; END $$;"
+                        "CREATE TRIGGER tg_recusa_cancelamento_teste BEFORE UPDATE ON talmo_nfe.nota_fiscal"
+                        " FOR EACH ROW EXECUTE FUNCTION public.recusa_cancelamento_teste()"));
+    const auto semGatilho = qScopeGuard([this] {
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_recusa_cancelamento_teste ON talmo_nfe.nota_fiscal;"
+                            "DROP FUNCTION IF EXISTS public.recusa_cancelamento_teste()"));
+    });
+    naNFe(id, [&](TF_eDoc_Nativo& w) {
+        preparaCancela();
+        session->dialogs.answer(ui::mrOk, kCaixaErro);
+        ui::testing::click(w.btnCancela);
+        EXPECT_EQ(linha(w, QStringLiteral("Gravação do cancelamento recusada")).second, vermelho)
+            << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(linha(w, QStringLiteral("utilize o botão Resolver")).second, vermelho) << linhas(w).join('\n').toStdString();
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(fake.events(chave).size(), 1);
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(chamadas(id), QStringLiteral("0"));
+    exec(QStringLiteral("DROP TRIGGER tg_recusa_cancelamento_teste ON talmo_nfe.nota_fiscal"));
+    naNFe(id, [&](TF_eDoc_Nativo& w) { w.resolverNFeFacade(*w.selecionarNFe()); });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("C"));
+    EXPECT_EQ(nota(id, "numero_protocolo_cancelamento"), fake.events(chave).value(0).nProt);
+    EXPECT_EQ(eventos(), 1);
+}
+
+// ---- the cancelled DANFE
+
+// A cancelled note's DANFE is drawn only stamped "CANCELADA" with its cancellation's protocol (from the stored record),
+// and only for a note that asks for the stamp; without it the preview refuses the note and the print names it among
+// the documents not printed.
+TEST_F(CancelamentoNFeTest, ACancelledNotesDanfeIsStampedOrRefused)
+{
+    const int id = autorizada(9501);
+    const QString chave = nota(id, "chave_acesso");
+    const QString arquivo = QString::fromUtf8(tests::readFile(QDir(ambiente->pastaXml()).filePath(chave + "-nfe.xml")));
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET arquivo_nfe = '%1' WHERE id_nota_fiscal = %2")
+             .arg(QString(arquivo).replace(QLatin1Char('\''), QStringLiteral("''")))
+             .arg(id));
+    const auto danfe = [&] {
+        QStringList textos;
+        naNFe(id, [&](TF_eDoc_Nativo& w) {
+            session->modal.once("F_Preview", [&](ui::Form& f) {
+                textos = static_cast<frame::TF_Preview&>(f).document().texts();
+                f.close();
+            });
+            ui::testing::click(w.btnPreview);
+        });
+        return textos.join(QLatin1Char('\n'));
+    };
+    const QString valida = danfe();
+    EXPECT_TRUE(valida.contains(QStringLiteral("DANFE"))) << valida.toStdString();
+    EXPECT_FALSE(valida.contains(QStringLiteral("CANCELADA"))) << valida.toStdString();
+
+    naNFe(id, [&](TF_eDoc_Nativo& w) {
+        preparaCancela();
+        ui::testing::click(w.btnCancela);
+    });
+    ASSERT_EQ(nota(id, "situacao"), QStringLiteral("C"));
+    const QString protocolo = nota(id, "numero_protocolo_cancelamento");
+    ASSERT_FALSE(protocolo.isEmpty());
+
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET nfe_tarja_cancelada = 1 WHERE id_nota_fiscal = %1").arg(id));
+    const QString carimbada = danfe();
+    EXPECT_TRUE(carimbada.contains(QStringLiteral("CANCELADA"))) << carimbada.toStdString();
+    // the registration's time in the emitter state's zone (MS), as the authorisation's
+    const QString registrado = fake.events(chave).value(0).dhRegEvento;
+    EXPECT_TRUE(carimbada.contains(protocolo + QLatin1Char(' ')
+                                   + QDateTime::fromString(registrado, Qt::ISODate)
+                                         .toOffsetFromUtc(-4 * 3600)
+                                         .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))))
+        << registrado.toStdString() << "\n" << carimbada.toStdString();
+
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET nfe_tarja_cancelada = NULL WHERE id_nota_fiscal = %1").arg(id));
+    naNFe(id, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"));
+        ui::testing::click(w.btnPreview);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    naNFe(id, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 9501 não serão impressos pois não se encontram "
+                                                         "Autorizados, Cancelados ou Denegados!"));
+        ui::testing::click(w.btnImprime);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
 // ---- the checks

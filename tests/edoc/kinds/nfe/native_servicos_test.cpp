@@ -264,6 +264,43 @@ TEST_F(NFeServicosTest, AfterASendOnlyTheNotesNowAuthorisedAreMailedSilentlyAndA
 }
 
 // The resend's and the export's checks of the shipment tab's ticked notes.
+// A note without its stored XML: the addresses come first, so without one nothing is written or drawn and the
+// after-send mail is silent; with one, the line names the note and its missing XML, never a parser's error.
+TEST_F(NFeServicosTest, ANoteWithoutItsXmlIsLookedUpFirstAndNamedOnlyWhenItHasAnAddress)
+{
+    struct Caso {
+        const char* nome;
+        bool comEndereco;
+        QList<QPair<QString, QColor>> esperado;
+    };
+    const QList<Caso> casos{
+        {"no FA address", false, {}},
+        {"an FA address", true,
+         {qMakePair(QStringLiteral("NFe 97858: o XML autorizado não está gravado na nota; o e-mail não foi enviado."),
+                    kVermelho)}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        notaAutorizada(97858);
+        tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET arquivo_nfe = '' WHERE id_nota_fiscal = 97858"));
+        if (c.comEndereco)
+            enderecos({QStringLiteral("fiscal@cliente.example")});
+        QList<QPair<QString, QColor>> linhas;
+        QStringList temporarios;
+        naNota(97858, [&](TF_eDoc_Nativo& w) {
+            comCa(w);
+            w.gerenciaReenvioemails(*w.selecionarNFe(), true);
+            linhas = log(w);
+            temporarios = QDir(w.GetNomeDiretorioTemp()).entryList({chaveNFe(97858) + QLatin1Char('*')}, QDir::Files);
+        });
+        EXPECT_EQ(linhas, c.esperado);
+        EXPECT_TRUE(temporarios.isEmpty()) << temporarios.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(smtp.messages().empty());
+        tests::execSql(QStringLiteral("DELETE FROM talmo_ven.entidade_email WHERE id_entidade = 97850;"
+                                      "DELETE FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = 97858"));
+    }
+}
+
 TEST_F(NFeServicosTest, ResendAndExportAcceptAuthorisedAndCancelledNotesOnly)
 {
     struct Caso {

@@ -8,6 +8,7 @@
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/memo.h"
+#include "platform/fiscal/print/fiscal_print.h"
 #include "platform/xml/document.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "integrations/checkout/cielo_checkout.h"
@@ -15,6 +16,8 @@
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/test_ca.h"
 #include "tests/support/lock_wait.h"
+#include "tests/sys/test_files.h"
+#include <QFileInfo>
 #include <thread>
 
 namespace envio_nfe_test {
@@ -109,6 +112,26 @@ protected:
     // The send of those notes as the command runs it (its checks, the batch, the hooks).
     static void enviaNotas(TF_eDoc_Nativo& w, const QList<int>& ids) { w.orquestrarEnvioNFe(selecao(w, ids)); }
     static void resolveNotas(TF_eDoc_Nativo& w, const QList<int>& ids) { w.resolverNFeFacade(selecao(w, ids)); }
+
+    // The note's cancellation registered at the authority with its answer lost on the way, the note left in
+    // processing as the window leaves it then.
+    void canceladaSemResposta(int id)
+    {
+        fiscal::TspdNFe emissor;
+        emissor.LoadConfig(ambiente->caminho("nfeConfig.ini"));
+        emissor.setCNPJ(QStringLiteral("11222333000181"));
+        emissor.setUF(QStringLiteral("MS"));
+        emissor.setCaminhoCertificado(ambiente->certificado());
+        emissor.setSenhaCertificado(QString::fromLatin1(edoctest::senhaA1Envio));
+        fake.setEventReplyLoss(Fake::ReplyLoss::Drop);
+        EXPECT_ANY_THROW(emissor.CancelarNFeEvento(
+            nota(id, "chave_acesso"), nota(id, "numero_protocolo"), QStringLiteral("Nota emitida com erro de digitacao"),
+            QDateTime::currentDateTimeUtc().addSecs(-60).toOffsetFromUtc(-4 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), 1,
+            QStringLiteral("-04:00"), QStringLiteral("1")));
+        fake.setEventReplyLoss(Fake::ReplyLoss::None);
+        exec(QStringLiteral("DELETE FROM pkg_nota_fiscal.chamada_cancelar_nfe WHERE id_nota_fiscal = %1;"
+                            "UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = %1").arg(id));
+    }
 
     void expectAutorizada(int id)
     {
@@ -408,6 +431,51 @@ TEST_F(EnvioNFeTest, TwoStationsSendingOneNoteSendItOnce)
     EXPECT_TRUE(nota(id, "numero_recibo").isEmpty());
 }
 
+// Two stations: a resolve while another station's send of the note is in flight (it took the note moments ago, or its
+// batch has a receipt) finds the key unknown (217): the note stays in processing and the kept signed copy stays
+// for that batch. Once nothing can bring it, the resolve puts it back in typing and drops the copy, so that the
+// note can be sent again.
+TEST_F(EnvioNFeTest, AResolveDuringAnotherStationsSendKeepsTheNoteInProcessing)
+{
+    const int id = copia(620);
+    const QString copiaAssinada = QDir(ambiente->pastaXml()).filePath(nota(id, "chave_acesso") + "-nfe-assinado.xml");
+    db::Connection outra(QStringLiteral("dbname=") + edoctest::bancoDemo(nomeBanco()));
+    outra.execScript(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'P', usuario_transmissao = 'ESTACAO2',"
+                                    " data_transmissao = current_timestamp WHERE id_nota_fiscal = %1")
+                         .arg(id));
+    tests::writeFile(copiaAssinada, "<NFe/>");
+    const struct {
+        const char* nome;
+        const char* estado; // the other station's row
+        const char* situacao;
+        const char* linhaVermelha;
+    } casos[] = {
+        {"taken moments ago", "", "P", "foi tomada para envio há pouco"},
+        {"in a batch with a receipt", ", numero_recibo = '351000000009999', data_transmissao = current_timestamp - interval '1 hour'",
+         "P", "está no lote do recibo 351000000009999"},
+        {"taken long ago, no receipt", ", numero_recibo = NULL, data_transmissao = current_timestamp - interval '1 hour'", "D", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        outra.execScript(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'P'%1 WHERE id_nota_fiscal = %2")
+                             .arg(QLatin1String(c.estado))
+                             .arg(id));
+        naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+            resolveNotas(w, {id});
+            if (c.linhaVermelha)
+                EXPECT_EQ(linha(w, QString::fromUtf8(c.linhaVermelha)).second, vermelho) << linhas(w).join('\n').toStdString();
+        });
+        EXPECT_EQ(nota(id, "situacao"), QLatin1String(c.situacao));
+        EXPECT_EQ(QFileInfo::exists(copiaAssinada), QLatin1String(c.situacao) == QLatin1String("P"));
+    }
+    EXPECT_EQ(recepcoes(), 0);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    expectAutorizada(id);
+    EXPECT_EQ(value(QStringLiteral("SELECT abs(extract(epoch FROM current_timestamp - data_transmissao)) < 60"
+                                   " FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = %1").arg(id)),
+              QStringLiteral("t"));
+}
+
 // The reception's reply is lost after the authority took the batch: the notes stay in processing without a receipt;
 // the resolve consults each key and stores the authorisation with its file; one reception in all.
 TEST_F(EnvioNFeTest, ALostReceptionReplyIsResolvedByConsultingEachKey)
@@ -467,6 +535,62 @@ TEST_F(EnvioNFeTest, ALostReceiptIsResolvedWholeOrNoteByNote)
     EXPECT_EQ(recepcoes(), 2);
 }
 
+// An authorisation whose file could not be written leaves the note in processing, never "A" without its nfeProc;
+// the resolve pairs the kept signed copy and stores it. A note left "A" without its file (its store lost) is taken
+// by the resolve too, which stores the file the folder holds.
+TEST_F(EnvioNFeTest, ANoteIsNeverAuthorisedWithoutItsFileAndTheResolveStoresIt)
+{
+    const int id = copia(930);
+    const QString arquivo = QDir(ambiente->pastaXml()).filePath(nota(id, "chave_acesso") + "-nfe.xml");
+    ASSERT_TRUE(QDir().mkpath(arquivo)); // a folder where the file goes: its write fails after the 100
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, {id});
+        const auto l = linha(w, QStringLiteral("fica em Processamento até o seu XML ser gravado"));
+        EXPECT_EQ(l.second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_TRUE(l.first.contains(QStringLiteral("não foi gravado"))) << l.first.toStdString();
+    });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_TRUE(nota(id, "arquivo_nfe").isEmpty());
+    ASSERT_TRUE(QDir().rmdir(arquivo));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { resolveNotas(w, {id}); });
+    expectAutorizada(id);
+
+    // "A" without its file, the folder holding it
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET arquivo_nfe = NULL WHERE id_nota_fiscal = %1").arg(id));
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { resolveNotas(w, {id}); });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    expectAutorizada(id);
+    EXPECT_EQ(recepcoes(), 1);
+}
+
+// A batch with notes refused before the post: one without key (the TX2 builder's refusal) and one whose key is not
+// the composition of its fields (the conversion's): each goes back to typing, named in red with why; the third is
+// sent and authorised.
+TEST_F(EnvioNFeTest, NotesRefusedBeforeThePostGoBackToTypingAndTheOthersAreSent)
+{
+    const QList<int> ids = {copia(940), copia(941), copia(942)};
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET chave_acesso = NULL WHERE id_nota_fiscal = %1;"
+                        "UPDATE talmo_nfe.nota_fiscal SET senha_chave_acesso = senha_chave_acesso + 1 WHERE id_nota_fiscal = %2")
+             .arg(ids[0])
+             .arg(ids[1]));
+    naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) {
+        enviaNotas(w, ids);
+        const std::string todas = linhas(w).join('\n').toStdString();
+        const auto semChave = linha(w, QStringLiteral("NFe 5940 não foi enviada"));
+        EXPECT_EQ(semChave.second, vermelho) << todas;
+        EXPECT_TRUE(semChave.first.contains(QStringLiteral("A Chave de acesso não foi gerada corretamente!"))) << todas;
+        const auto digito = linha(w, QStringLiteral("NFe 5941 não foi enviada"));
+        EXPECT_EQ(digito.second, vermelho) << todas;
+        EXPECT_TRUE(digito.first.endsWith(QStringLiteral("A NFe voltou para Digitação."))) << todas;
+        EXPECT_TRUE(linha(w, QStringLiteral("NFe 5942 não foi enviada")).first.isEmpty()) << todas;
+    });
+    EXPECT_EQ(nota(ids[0], "situacao"), QStringLiteral("D"));
+    EXPECT_EQ(nota(ids[1], "situacao"), QStringLiteral("D"));
+    expectAutorizada(ids[2]);
+    EXPECT_EQ(recepcoes(), 1);
+    EXPECT_EQ(fake.lastMessage(QStringLiteral("NFeAutorizacao4")).count("<NFe "), 1);
+}
+
 // A note in processing that never got its key goes back to typing.
 TEST_F(EnvioNFeTest, ResolvingANoteWithoutKeyPutsItBackInTyping)
 {
@@ -516,21 +640,8 @@ TEST_F(EnvioNFeTest, ALostCancellationIsResolvedAsCancelled)
     naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
     ASSERT_EQ(nota(id, "situacao"), QStringLiteral("A"));
     const QString chave = nota(id, "chave_acesso");
-    fiscal::TspdNFe emissor;
-    emissor.LoadConfig(ambiente->caminho("nfeConfig.ini"));
-    emissor.setCNPJ(QStringLiteral("11222333000181"));
-    emissor.setUF(QStringLiteral("MS"));
-    emissor.setCaminhoCertificado(ambiente->certificado());
-    emissor.setSenhaCertificado(QString::fromLatin1(edoctest::senhaA1Envio));
-    // the event went and its answer did not come back
-    fake.setEventReplyLoss(Fake::ReplyLoss::Drop);
-    EXPECT_ANY_THROW(emissor.CancelarNFeEvento(chave, nota(id, "numero_protocolo"), QStringLiteral("Nota emitida com erro de digitacao"),
-                                               QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), 1,
-                                               QStringLiteral("-04:00"), QStringLiteral("1")));
-    fake.setEventReplyLoss(Fake::ReplyLoss::None);
+    canceladaSemResposta(id);
     ASSERT_EQ(fake.events(chave).size(), 1);
-    exec(QStringLiteral("DELETE FROM pkg_nota_fiscal.chamada_cancelar_nfe WHERE id_nota_fiscal = %1;"
-                        "UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = %1").arg(id));
     naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
         resolveNotas(w, {id});
         EXPECT_EQ(linha(w, QStringLiteral("NFe: 000005990")).second, verde) << linhas(w).join('\n').toStdString();
@@ -676,6 +787,33 @@ TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndNamesANoteWithout
     EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
+// One zone for the protocol's time: the notes' list and the DANFE show it in the emitter state's zone (MS, -04:00),
+// the server in UTC and the authority answering in -03:00.
+TEST_F(EnvioNFeTest, TheListShowsTheProtocolTimeInTheStatesZone)
+{
+    exec(QStringLiteral("SET TIME ZONE 'UTC'"));
+    const auto zona = qScopeGuard([this] { exec(QStringLiteral("RESET TIME ZONE")); });
+    const int id = copia(1410);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    expectAutorizada(id);
+    const QString dhRecbto = xml::Document::parse(nota(id, "arquivo_nfe").toUtf8(), QStringLiteral("nfeProc"))
+                                 .root()
+                                 .child(QStringLiteral("protNFe"))
+                                 .findText(QStringLiteral("dhRecbto"));
+    ASSERT_TRUE(dhRecbto.endsWith(QStringLiteral("-03:00"))) << dhRecbto.toStdString();
+    const QString esperado =
+        nota(id, "numero_protocolo") + QStringLiteral(" - ")
+        + QDateTime::fromString(dhRecbto, Qt::ISODate).toOffsetFromUtc(-4 * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    QString protocolo;
+    QStringList danfe;
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        protocolo = w.Q_NFe->fieldByName(QStringLiteral("PROTOCOLO")).asString();
+        danfe = fiscal::danfeDocument(nota(id, "arquivo_nfe").toUtf8(), w.spdNFe_.DanfeSettings()).texts();
+    });
+    EXPECT_EQ(protocolo, esperado);
+    EXPECT_TRUE(danfe.contains(esperado)) << danfe.join('\n').toStdString();
+}
+
 // ---- the mail after the send
 
 // After the batch only the notes now authorised are e-mailed to their recipient, with no log line; a rejected note
@@ -807,6 +945,62 @@ TEST_F(IntegracoesNFeTest, TheShipmentSendRunsTheHooksInTheirOrderAroundTheBatch
                                                QStringLiteral("solicitarboletos %1").arg(id)}));
     EXPECT_EQ(cartao, QStringList{QStringLiteral("capturar 2001")});
     EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+}
+
+// Two notes of one batch, the first cancelled with its answer lost (left in processing): the resolve takes it by its
+// key's consultation whether the whole receipt is resolved ("Sim") or note by note ("Não"); it ends cancelled with
+// the event, its batch-mate stays authorised, and no card capture runs again.
+TEST_F(IntegracoesNFeTest, ACancellationLeftInProcessingIsResolvedByItsKeyOnEitherAnswer)
+{
+    int n = 1850;
+    for (const bool todos : {true, false}) {
+        SCOPED_TRACE(todos ? "Sim" : "Não");
+        const QList<int> ids = {copia(n), copia(n + 1)};
+        n += 2;
+        naJanelaNFe({ids.first()}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, ids); });
+        ASSERT_EQ(nota(ids[0], "numero_recibo"), nota(ids[1], "numero_recibo"));
+        ASSERT_EQ(nota(ids[0], "situacao"), QStringLiteral("A"));
+        const QString chave = nota(ids[0], "chave_acesso");
+        canceladaSemResposta(ids[0]);
+        ASSERT_EQ(fake.events(chave).size(), 1);
+        cartao.clear();
+        naJanelaNFe({ids[0]}, [&](TF_eDoc_Nativo& w) {
+            session->dialogs.answer(todos ? ui::mrYes : ui::mrNo, kTodoRecibo);
+            resolveNotas(w, {ids[0]});
+        });
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_EQ(nota(ids[0], "situacao"), QStringLiteral("C"));
+        EXPECT_EQ(nota(ids[0], "numero_protocolo_cancelamento"), fake.events(chave).value(0).nProt);
+        EXPECT_EQ(nota(ids[0], "xml_cancelamento").toUtf8(),
+                  tests::readFile(QDir(ambiente->pastaXml()).filePath(chave + "-caneve.xml")));
+        expectAutorizada(ids[1]);
+        EXPECT_TRUE(cartao.filter(QStringLiteral("capturar")).isEmpty()) << cartao.join(',').toStdString();
+        EXPECT_EQ(fake.events(chave).size(), 1);
+    }
+}
+
+// A card capture that fails after a resolve: the note keeps the authorisation the authority gave it, with its file,
+// and the list shows what the row holds.
+TEST_F(IntegracoesNFeTest, AFailedCardCaptureAfterAResolveLeavesTheNoteAsTheAuthorityGaveIt)
+{
+    const int id = copia(1950);
+    fake.setReplyLoss(Fake::ReplyLoss::Drop);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    fake.setReplyLoss(Fake::ReplyLoss::None);
+    ASSERT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    cartao.clear();
+    respostaCartao = QStringLiteral("Transação não autorizada pela operadora");
+    QString naLista;
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
+        resolveNotas(w, {id});
+        EXPECT_EQ(linha(w, respostaCartao).second, vermelho) << linhas(w).join('\n').toStdString();
+        db::Query* lista = w.consultaAtiva();
+        ASSERT_TRUE(lista && lista->locate(QStringLiteral("ID_NOTA_FISCAL"), id));
+        naLista = lista->fieldByName(QStringLiteral("SITUACAO")).asString();
+    });
+    EXPECT_EQ(cartao, QStringList{QStringLiteral("capturar 2001")});
+    expectAutorizada(id);
+    EXPECT_EQ(naLista, QStringLiteral("A"));
 }
 
 // A failing pre-authorisation stops the send before its batch: its translated message in red, nothing sent, the
@@ -943,7 +1137,8 @@ TEST_F(IntegracoesNFeTest, TheCardCheckMarksEachRefusedPreAuthorisation)
     EXPECT_EQ(cartao.size(), 6);
 }
 
-// Without a card module the capture of each card note fails as that note's, with the slot's message.
+// Without a card module the capture of each card note fails as that note's, with the slot's message; the note
+// stays authorised.
 TEST_F(IntegracoesNFeTest, WithoutTheCardModuleTheCaptureFailsPerNote)
 {
     edoc::criacaoCheckoutCartao() = {};
@@ -955,12 +1150,12 @@ TEST_F(IntegracoesNFeTest, WithoutTheCardModuleTheCaptureFailsPerNote)
         EXPECT_EQ(linha(w, QStringLiteral("O serviço de checkout do cartão não está disponível.")).second, vermelho)
             << linhas(w).join('\n').toStdString();
     });
-    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A"));
 }
 
 // The card module itself behind the slot, against the fake checkout service: the demo sale's order captured
 // for the note ("OK", green, the capture in the order's history), then a capture the service does not authorise
-// written red as the note's failure, the note in processing.
+// written red as the note's failure, the note still authorised.
 TEST_F(IntegracoesNFeTest, TheCardCaptureOfTheDemoOrderAtTheCheckoutService)
 {
     peers::FakeCheckoutService servico(QStringLiteral("cielo.demo"), QStringLiteral("demo-checkout-2026"));

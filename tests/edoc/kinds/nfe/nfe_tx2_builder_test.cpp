@@ -6,7 +6,9 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/abort.h"
 #include "tests/edoc/demo_cte_fixture.h"
+#include <QDateTime>
 #include <QFile>
+#include <QTimeZone>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,6 +23,17 @@ using nfetest::partes;
 using nfetest::valores;
 
 const char* const kChaveVenda = "50261211222333000181550010000010011200110012";
+
+// A demo time (the server's wall clock) as the instant in MS's zone, computed apart from the query.
+QString emMS(const char* demo)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT CAST(extract(epoch FROM CAST(CAST(:T AS timestamp) AS timestamptz)) AS bigint) S"));
+    q.paramByName(QStringLiteral("T")).setAsString(QLatin1String(demo));
+    q.open();
+    return QDateTime::fromSecsSinceEpoch(q.field(0).asInteger(), QTimeZone(-4 * 3600)).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
+           + QStringLiteral("-04:00");
+}
 
 // Demo sale 2001 as the Parts write it: the note group, the invoice and its two duplicates, the taxpayer's
 // field of the order's branch, the two items, the card payment, the e-mail lines.
@@ -37,8 +50,8 @@ TEST_F(NfeTx2Test, TheDemoSaleIsWrittenInTheLayoutsOrderAndStored)
         "mod_B06=55",
         "serie_B07=1",
         "nNF_B08=1001",
-        "dhEmi_B09=2026-12-01T09:30:00-04:00",
-        "dhSaiEnt_B10=2026-12-01T10:00:00-04:00",
+        "dhEmi_B09=" + emMS("2026-12-01 09:30:00"),
+        "dhSaiEnt_B10=" + emMS("2026-12-01 10:00:00"),
         "tpNF_B11=1",
         "cMunFG_B12=5002704",
         "tpImp_B21=1",
