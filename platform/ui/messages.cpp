@@ -14,6 +14,9 @@ void showMessage(const QString& text)
 
 int messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, int)
 {
+    // a box that asks Sim/Não is a question, whatever kind its caller named
+    if (kind == MsgKind::Information && (buttons & (mbYes | mbNo)))
+        kind = MsgKind::Confirmation;
     MessageRequest r;
     r.kind = kind;
     r.caption = kind == MsgKind::Custom ? Application::instance().title() : messageCaption(kind);

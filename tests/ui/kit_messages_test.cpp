@@ -5,6 +5,7 @@
 #include "platform/ui/desktop_dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/label.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/testing/user_actions.h"
 #include "ui_session.h"
@@ -203,6 +204,27 @@ TEST(MessageBoxCaption, ANarrowMessageIsShownInABoxWideEnoughForItsCaption)
         dialogs.message(r);
         EXPECT_GE(largura, ui::captionRoom(caption));
         EXPECT_GT(ui::captionRoom(caption), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
+    }
+}
+
+TEST(MessageKind, AnInformationBoxThatAsksSimOrNaoIsShownAsAQuestion)
+{
+    UiSession session;
+    const struct {
+        ui::MsgKind kind;
+        ui::MsgButtons buttons;
+        ui::MsgKind shown;
+        const char* caption;
+    } casos[] = {
+        {ui::mtInformation, ui::mbYesNo, ui::MsgKind::Confirmation, "Confirmação"},
+        {ui::mtInformation, ui::mbOK, ui::MsgKind::Information, "Informação"},
+        {ui::mtWarning, ui::mbYesNo, ui::MsgKind::Warning, "Advertência"},
+    };
+    for (const auto& c : casos) {
+        session.dialogs.answer(ui::mrYes);
+        ui::messageDlg(QStringLiteral("Confirma?"), c.kind, c.buttons);
+        EXPECT_EQ(session.dialogs.shown().back().kind, c.shown) << c.caption;
+        EXPECT_EQ(session.dialogs.shown().back().caption, QString::fromUtf8(c.caption));
     }
 }
 
