@@ -606,6 +606,27 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforeOpen(db::Dataset&)
         frame::SubstituiTextoSQL(q, kOrdenacao, QStringLiteral(" ORDER BY ") + OrdenacaoCxGrid + QStringLiteral("  "));
 }
 
+void TF_Titulo_Receber_Novo::abreLinhaDoRegistro(db::Query& q, qint64 chave)
+{
+    // the list's own statement with the list's values, the key block alone
+    q.databaseName = Q_Titulo_Receber->databaseName;
+    q.setSql(sqlTituloReceber());
+    frame::AlternaBlocosSQL(q, todosBlocos(), false);
+    frame::AlternaBlocosSQL(q, {BlocoCriterio(kCampoChave)}, true);
+    QStringList sql = q.sql();
+    for (QString& linha : sql)
+        if (linha.contains(BlocoCriterio(kCampoChave)))
+            linha = frame::SubstituiTexto(linha, QStringLiteral("=="), QStringLiteral("="));
+    q.setSql(sql);
+    for (const db::Param& p : Q_Titulo_Receber->params().items())
+        if (p.bound && q.params().findParam(p.name))
+            q.params().setValue(p.name, p.value());
+    q.params().setValue(QStringLiteral("HOJE"), dataDe(frame::DataHoraServidor().date()));
+    q.params().setValue(QStringLiteral("USUARIO"), frame::UsuarioBanco().trimmed());
+    q.params().setValue(QStringLiteral("CHAVE"), chave);
+    q.open();
+}
+
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterOpen(db::Dataset& DataSet)
 {
     // A tick lives in the list only: it never makes a row pending, and its change is its own post.

@@ -196,9 +196,11 @@ public:
     // The homologation divergence report.
     void ImprimeDivergenciaHomologacao();
 
-    // The current title read again as stored (the editor shows what another window may have changed), and
-    // the version its save compares.
+    // The current title read again as stored, every column the list shows (the editor shows what another
+    // window may have changed; a saved row shows its names at once), and the version its save compares.
     void releTitulo();
+    // Opens q on the list's statement for one title.
+    void abreLinhaDoRegistro(db::Query& q, qint64 chave);
 
 private:
     void criaComandos();

@@ -660,6 +660,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormCreate()
     AfterCommit = [this] {
         if (Q_Observacao->active())
             Q_Observacao->commitUpdates();
+        Registro->releTitulo();
     };
     PreencheOrigem();
     ImpressaoBoletoPelaTelaTituloReceber = false;

@@ -399,38 +399,21 @@ void TF_Titulo_Receber_Novo::releTitulo()
     db::Query& t = *Q_Titulo_Receber;
     if (!t.active() || t.isEmpty() || t.state() == db::DatasetState::Insert)
         return;
-    const QVariant chave = t.fieldByName(QStringLiteral("CHAVE")).value();
+    const qint64 chave = t.fieldByName(QStringLiteral("CHAVE")).value().toLongLong();
     db::Query lido(QStringLiteral("Q_Titulo_Relido"));
-    lido.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG #4049*/ TR.*, %1 VERSAO_LINHA,").arg(expressaoVersao(versaoTituloReceber(), QStringLiteral("TR"))),
-        QStringLiteral("       ET.CODIGO_ESPECIE, ET.DESCRICAO DESCRICAO_ESPECIE_TITULO,"),
-        QStringLiteral("       CC.NUMERO_CONTA, CC.NOME_CONTA NOME_CONTA_CORRENTE, CCR.NUMERO_CONTA NUMERO_CONTA_CORRES,"),
-        QStringLiteral("       CCR.NOME_CONTA NOME_CONTA_CORRES, B.NOME_BANCO, BC.NOME_BANCO NOME_BANCO_CORRESPONDENTE,"),
-        QStringLiteral("       EC.TIPO TIPO_COBRANCA, EC.DESCRICAO DESCRICAO_ESPECIE_COBRANCA,"),
-        QStringLiteral("       COALESCE(TR.VALOR - TR.VALOR_RECEBIDO, 0) VALOR_LIQUIDO"),
-        QStringLiteral("  FROM TALMO_FIN.TITULO_RECEBER TR"),
-        QStringLiteral("  LEFT JOIN TALMO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = TR.SEQUENCIAL_ESPECIE_TITULO"),
-        QStringLiteral("  LEFT JOIN TALMO_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = TR.SEQUENCIAL_CONTA_CORRENTE"),
-        QStringLiteral("  LEFT JOIN TALMO_FIN.CONTA_CORRENTE CCR ON CCR.SEQUENCIAL_CONTA_CORRENTE = TR.SEQ_CONTA_CORRESPONDENTE"),
-        QStringLiteral("  LEFT JOIN TALMO_FIN.BANCO B ON B.CODIGO_BANCO = TR.CODIGO_BANCO"),
-        QStringLiteral("  LEFT JOIN TALMO_FIN.BANCO BC ON BC.CODIGO_BANCO = TR.BANCO_CORRESPONDENTE"),
-        QStringLiteral("  LEFT JOIN TALMO_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = TR.ID_ESPECIE_COBRANCA"),
-        QStringLiteral(" WHERE TR.SEQUENCIAL_TITULO_RECEBER = :CHAVE"),
-    });
-    lido.paramByName(QStringLiteral("CHAVE")).setValue(chave.toLongLong());
-    lido.open();
+    abreLinhaDoRegistro(lido, chave);
     if (lido.isEmpty())
         return;
-    // the row takes what is stored, as if the list had been read again: nothing is written back
+    // the row takes what is stored, every column as the list reads it: nothing is written back, the tick stays
     QStringList nomes;
     QVariantList valores;
     for (const db::Field* f : lido.fields())
-        if (f->fieldName() != QLatin1String("VERSAO_LINHA") && t.findField(f->fieldName())) {
+        if (f->fieldName() != QLatin1String("check") && t.findField(f->fieldName())) {
             nomes << f->fieldName();
             valores << f->value();
         }
     t.refreshCurrentRecord(nomes, valores);
-    versoes_[chave.toLongLong()] = lido.fieldByName(QStringLiteral("VERSAO_LINHA")).asString();
+    versoes_[chave] = leVersao(t.database().connection(), versaoTituloReceber(), chave, false);
 }
 
 void TF_Titulo_Receber_Novo::aplicaRegistro(db::Dataset& DataSet, int kind)

@@ -954,3 +954,47 @@ TEST_F(TituloEditorTest, TheFirstDueDateTypedAfterAClickThenTabWalksCurrencyValu
 }
 
 } // namespace
+
+namespace {
+
+// A new title's row in the list shows its names and states as soon as it is saved, as a new search would.
+TEST_F(TituloEditorTest, ASavedNewTitleShowsItsNamesOnItsRowWithoutANewSearch)
+{
+    auto w = novoRegistro();
+    abre(*w, 1, -1, "N", "N", "N");
+    noEditor([&](Editor& e) {
+        db::Dataset& t = *e.MainTable;
+        set(t, "CODIGO_CLIENTE", fin::kCliente);
+        set(t, "CODIGO_EMPENHO", 3101);
+        set(t, "VALOR", QVariant::fromValue(db::Decimal::fromUnits(10000, 2)));
+        set(t, "DATA_VENCIMENTO", QDateTime(QDate::currentDate().addDays(20), QTime(0, 0)));
+        set(t, "DATA_VENCIMENTO_ORIGINAL", QDateTime(QDate::currentDate().addDays(20), QTime(0, 0)));
+        grava(e);
+        if (editorAberto(e)) {
+            session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+            e.close();
+        }
+    });
+    w->B_Novo->click();
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_receber")), QStringLiteral("1"));
+    db::Dataset& linha = *w->Q_Titulo_Receber;
+    const QString chave = value(QStringLiteral("SELECT sequencial_titulo_receber FROM talmo_fin.titulo_receber"));
+    EXPECT_EQ(linha.fieldByName(QStringLiteral("CHAVE")).asString(), chave);
+    const struct {
+        const char* coluna;
+        QString esperado;
+    } casos[] = {
+        {"FAVORECIDO", value(QStringLiteral("SELECT substr(razao_social, 1, 40) FROM talmo_fin.cliente WHERE codigo_cliente = %1")
+                                 .arg(fin::kCliente))},
+        {"GERADO", QStringLiteral("Não")},
+        {"USUARIO_CRIACAO", value(QStringLiteral("SELECT usuario_criacao FROM talmo_fin.titulo_receber"))},
+        {"DESCRICAO_ESPECIE_TITULO", value(QStringLiteral("SELECT et.descricao FROM talmo_fin.titulo_receber tr JOIN"
+                                                          " talmo_fin.especie_titulo et USING (sequencial_especie_titulo)"))},
+    };
+    for (const auto& c : casos) {
+        EXPECT_FALSE(c.esperado.isEmpty()) << c.coluna;
+        EXPECT_EQ(linha.fieldByName(QLatin1String(c.coluna)).asString(), c.esperado) << c.coluna;
+    }
+}
+
+} // namespace
