@@ -43,6 +43,11 @@ void TF_Titulo_Pagar::B_ReciboClick(bool tela)
     // 5.
     const Layout layout =
         TF_Titulo_Pagar_DataPagamento::layoutDe(frame::ValorConfiguracao(QStringLiteral("IMPRIME_RECIBO_PAGAR")).toString());
+    const auto semPagamento = [this] {
+        ui::messageDlg(QStringLiteral("Não existe pagamento para o título ")
+                           + Q_TituloPagar->fieldByName(QStringLiteral("NUMERO_TITULO")).asString() + QStringLiteral("!"),
+                       ui::mtWarning, ui::mbOK);
+    };
     if (layout == Layout::C || layout == Layout::D) {
         db::Query ultima(QStringLiteral("Q_UltimaDataPagamento"));
         ultima.setSql(QString::fromUtf8(recibo_sql::kUltimaDataPagamento));
@@ -50,7 +55,8 @@ void TF_Titulo_Pagar::B_ReciboClick(bool tela)
         ultima.open();
         const QDate data = ultima.fieldByName(QStringLiteral("DATA")).asDate();
         if (!data.isValid()) {
-            ui::messageDlg(QStringLiteral("Não existe Pagamento nesta data!"), ui::mtWarning, ui::mbOK);
+            // no date was asked yet: the box names the title, not a date
+            semPagamento();
             return;
         }
         d.data_pagamento->setDate(data);
@@ -64,9 +70,7 @@ void TF_Titulo_Pagar::B_ReciboClick(bool tela)
     } else {
         d.abreRecibo(layout);
         if (d.Q_Pagamento->fieldByName(QStringLiteral("VALOR_PAGO")).asDecimal() <= db::Decimal(0)) {
-            ui::messageDlg(QStringLiteral("Não existe pagamento para o título ")
-                               + Q_TituloPagar->fieldByName(QStringLiteral("NUMERO_TITULO")).asString() + QStringLiteral("!"),
-                           ui::mtWarning, ui::mbOK);
+            semPagamento();
             return;
         }
     }

@@ -224,7 +224,7 @@ TEST_F(RecibosPagarTest, BEAndFGiveOneReceiptPerSettlementStateAndFClosesEachByI
 TEST_F(RecibosPagarTest, TheStopsLeaveWithTheirMessagesAndNoPreview)
 {
     addTitulo(921, {{QStringLiteral("numero_titulo"), QStringLiteral("'SEM-PAGTO'")}});
-    addTitulo(922);
+    addTitulo(922, {{QStringLiteral("numero_titulo"), QStringLiteral("'TIPO-R9'")}});
     pagamento(922, 1, "10", 0, "R9"); // a settlement type C and D do not list
     auto w = registroAberto();
     // the current row not among the selected ones
@@ -242,8 +242,9 @@ TEST_F(RecibosPagarTest, TheStopsLeaveWithTheirMessagesAndNoPreview)
     } casos[] = {
         {"LAYOUT_B", 921, "Não existe pagamento para o título SEM-PAGTO!"},
         {"LAYOUT_E", 921, "Não existe pagamento para o título SEM-PAGTO!"},
-        {"LAYOUT_C", 922, "Não existe Pagamento nesta data!"},
-        {"LAYOUT_D", 921, "Não existe Pagamento nesta data!"},
+        // no payment C and D list: no date is asked and the box names the title
+        {"LAYOUT_C", 922, "Não existe pagamento para o título TIPO-R9!"},
+        {"LAYOUT_D", 921, "Não existe pagamento para o título SEM-PAGTO!"},
     };
     for (const auto& c : casos) {
         layout(c.config);
