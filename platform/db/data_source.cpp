@@ -92,6 +92,13 @@ void DataSource::notifyDataSetChanged()
         onDataChange(*this, nullptr);
 }
 
+void DataSource::refreshLinks()
+{
+    if (!enabled)
+        return;
+    eachLink(links_, [&](DataLink* l) { l->dataSetChanged(); });
+}
+
 void DataSource::notifyRecordChanged(Field* f)
 {
     if (!enabled)

@@ -54,6 +54,7 @@ public:
     // Called by the dataset.
     void notifyActive();
     void notifyDataSetChanged();
+    void refreshLinks(); // the linked controls show everything again; no change event
     void notifyRecordChanged(Field* f);
     void notifyState();
     void notifyUpdateData();

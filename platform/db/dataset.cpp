@@ -633,8 +633,12 @@ void Dataset::open()
     bof_ = true;
     eof_ = view_.empty();
     notifyActive();
-    if (afterOpen)
+    if (afterOpen) {
         afterOpen(*this);
+        // what the handler set (display formats, hidden fields) shows at once in the linked controls
+        for (DataSource* ds : std::vector<DataSource*>(sources_))
+            ds->refreshLinks();
+    }
     if (!view_.empty() && afterScroll)
         afterScroll(*this);
 }

@@ -81,3 +81,42 @@ TEST_F(MasterDetail, DetailOutlivingItsMasterSourceIsSafe)
 }
 
 } // namespace
+
+namespace {
+
+// A control's link: the text of a field each time it is told to show the row again.
+struct TextLink : db::DataLink {
+    db::DataSource* source = nullptr;
+    QString field;
+    QString shown;
+    void show()
+    {
+        db::Dataset* ds = source->dataSet();
+        shown = ds && ds->active() && !ds->isEmpty() ? ds->fieldByName(field).displayText() : QString();
+    }
+    void activeChanged() override { show(); }
+    void dataSetChanged() override { show(); }
+};
+
+TEST_F(MasterDetail, AFormatTheOpenHandlerSetsShowsOnTheFirstOpen)
+{
+    exec("drop table if exists md_nota; create table md_nota (valor_total numeric(15,2)); "
+         "insert into md_nota values (15250)");
+    db::Query q{"Q_NFe"};
+    q.setSql("select valor_total from md_nota");
+    db::DataSource fonte("DS_NFe", &q);
+    int mudancas = 0;
+    fonte.onDataChange = [&](db::DataSource&, db::Field*) { ++mudancas; };
+    TextLink valor;
+    valor.source = &fonte;
+    valor.field = "VALOR_TOTAL";
+    fonte.addLink(&valor);
+    q.afterOpen = [](db::Dataset& ds) { ds.fieldByName("VALOR_TOTAL").displayFormat = "#,0.00"; };
+    q.open();
+    EXPECT_EQ(valor.shown, QStringLiteral("15.250,00"));
+    EXPECT_EQ(mudancas, 0) << "showing again is no change of data";
+    fonte.removeLink(&valor);
+    exec("drop table md_nota");
+}
+
+} // namespace
