@@ -41,3 +41,17 @@ BEGIN
     FROM talmo_mat.nota_saida s
    WHERE s.id_nota_fiscal = p_origem;
 END $$;
+
+-- A second sale of company 1 in typing, NFe 1011 (id 2011), alone in shipment 2011 with an order of its own charged
+-- by bank slip: a shipment left to send once 2001 is authorised.
+INSERT INTO talmo_ven.romaneio
+SELECT (jsonb_populate_record(r, jsonb_build_object('sequencial_romaneio', 2011))).*
+  FROM talmo_ven.romaneio r WHERE r.sequencial_romaneio = 2001;
+INSERT INTO talmo_ven.pedido
+SELECT (jsonb_populate_record(p, jsonb_build_object('sequencial_pedido', 2011, 'numero_pedido', 2011,
+          'sequencial_romaneio', 2011, 'id_especie_cobranca', 341, 'id_link', NULL, 'url_link', NULL,
+          'order_number_link', NULL, 'cartao_situacao', NULL))).*
+  FROM talmo_ven.pedido p WHERE p.sequencial_pedido = 2001;
+SELECT demonstracao.copiar_nfe(2001, 2011, 1011);
+UPDATE talmo_mat.nota_saida SET sequencial_romaneio = 2011, sequencial_pedido = 2011, id_especie_cobranca = 341
+ WHERE id_nota_fiscal = 2011;

@@ -5,6 +5,7 @@
 #include "tests/peers/test_ca.h"
 #include "tests/support/mail_reader.h"
 #include "tests/sys/test_files.h"
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -167,6 +168,38 @@ TEST_F(CteEmail, FailuresNameTheServerAndItsAnswerNeverThePassword)
         EXPECT_TRUE(server.messages().empty()) << c.name;
         EXPECT_EQ(server.authAttempts() > 0, c.authTried) << c.name;
     }
+}
+
+// A server keeping its messages writes each one as it is taken (the demo's mail can be opened while the program
+// runs); a server started again on the same folder adds to it and never writes over an earlier message.
+TEST_F(CteEmail, AKeptMessageIsWrittenOnArrivalAndARestartedServerAddsToTheFolder)
+{
+    QTemporaryDir correio;
+    ASSERT_TRUE(correio.isValid());
+    const QString caixa = correio.filePath(QStringLiteral("caixa"));
+    const QString xmlFile = file("a.xml", "<a/>");
+    const QString pdfFile = file("a.pdf", "%PDF-1.4");
+    smtp.keepMessagesIn(caixa);
+    fiscal::TEmailSettings& e = setup.cte().EmailSettings();
+    e.Assunto = QStringLiteral("primeira");
+    setup.cte().EnviarConhecimentoTomadorAnexos(xmlFile, pdfFile);
+    ASSERT_EQ(smtp.messages().size(), 1u);
+    EXPECT_EQ(tests::readFile(QDir(caixa).filePath(QStringLiteral("mail-1.eml"))), smtp.messages()[0].data);
+
+    QByteArray segunda;
+    {
+        peers::FakeSmtpServer outro(ca, kUser, kPassword);
+        outro.keepMessagesIn(caixa);
+        e.Porta = outro.port();
+        e.Assunto = QStringLiteral("segunda");
+        setup.cte().EnviarConhecimentoTomadorAnexos(xmlFile, pdfFile);
+        ASSERT_EQ(outro.messages().size(), 1u);
+        segunda = outro.messages()[0].data;
+    }
+    EXPECT_EQ(QDir(caixa).entryList(QDir::Files), (QStringList{"mail-1.eml", "mail-2.eml"}));
+    EXPECT_EQ(tests::readFile(QDir(caixa).filePath(QStringLiteral("mail-1.eml"))), smtp.messages()[0].data);
+    EXPECT_EQ(tests::readFile(QDir(caixa).filePath(QStringLiteral("mail-2.eml"))), segunda);
+    EXPECT_TRUE(segunda.contains("segunda"));
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/test_ca.h"
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
@@ -26,6 +30,7 @@ struct FakeSmtpServer::State {
     bool offerStartTls = true;
     bool stall = false;
     QStringList refused;
+    QString folder; // where each message is written, empty: none
     std::vector<ReceivedMail> messages;
     QStringList commands;
     int authAttempts = 0;
@@ -36,6 +41,7 @@ struct FakeSmtpServer::State {
     }
     void run();
     void serve(int fd);
+    void keep(const QByteArray& data);
 };
 
 namespace {
@@ -274,6 +280,7 @@ void FakeSmtpServer::State::serve(int fd)
             {
                 std::lock_guard lock(mutex);
                 messages.push_back(mail);
+                keep(mail.data);
             }
             inMail = false;
             c.send("250 2.0.0 OK queued");
@@ -288,6 +295,22 @@ void FakeSmtpServer::State::serve(int fd)
         } else
             c.send("500 5.5.2 Command not recognized");
     }
+}
+
+// Under the lock: the message as the next mail-N.eml of the folder.
+void FakeSmtpServer::State::keep(const QByteArray& data)
+{
+    if (folder.isEmpty())
+        return;
+    static const QRegularExpression nome(QStringLiteral("^mail-([0-9]+)\\.eml$"));
+    const QDir dir(folder);
+    int ultimo = 0;
+    for (const QString& f : dir.entryList({QStringLiteral("mail-*.eml")}, QDir::Files))
+        if (const auto m = nome.match(f); m.hasMatch())
+            ultimo = std::max(ultimo, m.captured(1).toInt());
+    QFile eml(dir.filePath(QStringLiteral("mail-%1.eml").arg(ultimo + 1)));
+    if (eml.open(QIODevice::NewOnly))
+        eml.write(data);
 }
 
 FakeSmtpServer::FakeSmtpServer(const TestCa& ca, const QString& user, const QString& password, int port)
@@ -343,6 +366,13 @@ void FakeSmtpServer::refuseRecipient(const QString& address)
 {
     std::lock_guard lock(d_->mutex);
     d_->refused << address;
+}
+
+void FakeSmtpServer::keepMessagesIn(const QString& folder)
+{
+    QDir().mkpath(folder);
+    std::lock_guard lock(d_->mutex);
+    d_->folder = folder;
 }
 
 std::vector<ReceivedMail> FakeSmtpServer::messages() const

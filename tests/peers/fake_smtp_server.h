@@ -34,6 +34,9 @@ public:
     void setOfferStartTls(bool on);
     void setStall(bool on);
     void refuseRecipient(const QString& address);
+    // Each message taken from now on is also written to FOLDER/mail-N.eml as it arrives, N following the
+    // highest already there (a restarted server adds to the folder, never over a message).
+    void keepMessagesIn(const QString& folder);
 
     std::vector<ReceivedMail> messages() const;
     // Commands seen, in order (AUTH lines and credentials as "AUTH ..." only, never their text).

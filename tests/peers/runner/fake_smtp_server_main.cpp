@@ -2,15 +2,14 @@
 //   fake_smtp_server --pasta FOLDER --usuario LOGIN [--porta N] [--sem-starttls] [--travado] [--recusa ADDRESS]
 // STARTTLS with a certificate of a test CA, whose certificate goes to FOLDER/smtp-ca.pem (the components'
 // ArquivoCertificadosACEmail); the login's password comes from FAKE_SMTP_SENHA (never on the command line).
-// Prints its address and the company settings to use; runs until SIGINT or SIGTERM, then lists the messages
-// it received and writes each to FOLDER/mail-N.eml.
+// Prints its address and the company settings to use; writes each message to FOLDER/mail-N.eml as it arrives;
+// runs until SIGINT or SIGTERM, then lists the messages it received.
 #include "tests/peers/fake_smtp_server.h"
 #include "tests/peers/runner/opcoes.h"
 #include "tests/peers/test_ca.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -38,6 +37,7 @@ int main(int argc, char** argv)
     ca.writeCertificate(dir.filePath(QStringLiteral("smtp-ca.pem")));
     peers::FakeSmtpServer smtp(ca, parser.value(usuario), qEnvironmentVariable("FAKE_SMTP_SENHA"),
                                parser.value(porta).toInt());
+    smtp.keepMessagesIn(dir.path());
     if (const QString erro = runner::aplicarSmtp(parser, smtp); !erro.isEmpty()) {
         std::fprintf(stderr, "fake_smtp_server: %s\n", qPrintable(erro));
         return 2;
@@ -49,12 +49,6 @@ int main(int argc, char** argv)
                 qPrintable(parser.value(usuario)));
     std::fflush(stdout);
     runner::esperarSinal();
-    int n = 0;
-    for (const peers::ReceivedMail& m : smtp.messages()) {
-        QFile eml(dir.filePath(QStringLiteral("mail-%1.eml").arg(++n)));
-        if (eml.open(QIODevice::WriteOnly))
-            eml.write(m.data);
-    }
     for (const QString& linha : runner::resumoSmtp(smtp))
         std::printf("%s\n", qPrintable(linha));
     return 0;

@@ -1,7 +1,7 @@
 // The local stand-ins the demo database's settings point at, for ./run:
 //   servicos-demo --pasta FOLDER [--tempo S] [--porta-servidor 18089] [--porta-smtp 18025] [--porta-webhook 8094]
 //                 [--porta-seguradora 8095] [--porta-monitoramento 8096] [--porta-viagem-soap 8099]
-//                 [--porta-safetrace 8093] [--porta-checkout 8102] [scripts] [-- PROGRAM ARGS]
+//                 [--porta-safetrace 8093] [--porta-checkout 8102] [--correio FOLDER] [scripts] [-- PROGRAM ARGS]
 // Starts the tax authority (homologation, an ephemeral TLS port), the document server (company 2's account, plain
 // HTTP), the mail server (company 1's login, STARTTLS), the webhook service (the demo API's login), the
 // insurer (the demo insurer's login), the trip-monitoring providers (PathFind, Ravex, Trafegus), the SOAP trip
@@ -10,7 +10,8 @@
 // code), the components' cteConfig.ini, nfeConfig.ini, mdfeConfig.ini, the
 // authority's server list and CA, the mail server's CA (smtp-ca.pem), the demo companies' A1 (a1.pfx, the
 // demo's password, valid for a year), the import's trusted roots (confiaveis/, the CA of that A1), the folder
-// of the authorised files (xml/). With a PROGRAM, runs it with
+// of the authorised files (xml/). The mail server writes each message it takes to --correio's folder as
+// mail-N.eml (default FOLDER/correio). With a PROGRAM, runs it with
 // CTE_INSTALLATION_SETTINGS naming FOLDER/installation.ini, and stops the stand-ins when it ends (its exit
 // status is this program's); SIGINT or SIGTERM ends the program first. Without one, runs until SIGINT or
 // SIGTERM. The scripts of runner/opcoes.h (the authority's, the document server's and the mail server's) shape
@@ -166,7 +167,10 @@ int main(int argc, char** argv)
     const QCommandLineOption portaCheckout(QStringLiteral("porta-checkout"),
                                            QStringLiteral("Card checkout's port (the \"Cielo Checkout\" API's url)."),
                                            QStringLiteral("port"), QStringLiteral("8102"));
-    parser.addOptions({pasta, tempo, portaServidor, portaSmtp, portaWebhook, portaSeguradora, portaMonitoramento,
+    const QCommandLineOption correio(QStringLiteral("correio"),
+                                     QStringLiteral("Folder of the mail server's messages (default: FOLDER/correio)."),
+                                     QStringLiteral("folder"));
+    parser.addOptions({pasta, correio, tempo, portaServidor, portaSmtp, portaWebhook, portaSeguradora, portaMonitoramento,
                        portaViagemSoap, portaSafeTrace, portaCheckout});
     runner::adicionarAutoridade(parser);
     runner::adicionarServidor(parser);
@@ -196,6 +200,9 @@ int main(int argc, char** argv)
         peers::TestCa caSmtp;
         peers::FakeSmtpServer smtp(caSmtp, QString::fromLatin1(usuarioSmtp), QString::fromLatin1(senhaSmtp),
                                    parser.value(portaSmtp).toInt());
+        const QString pastaCorreio =
+            parser.isSet(correio) ? parser.value(correio) : dir.filePath(QStringLiteral("correio"));
+        smtp.keepMessagesIn(pastaCorreio);
         peers::FakeDocumentServer servidor(
             peers::ManagerAccount{QString::fromLatin1(cnpjServidor), QString::fromLatin1(grupoServidor),
                                   QString::fromLatin1(usuarioServidor), QString::fromLatin1(senhaServidor)},
@@ -248,7 +255,7 @@ int main(int argc, char** argv)
 
         std::printf("servicos-demo: tax authority %s (homologation)\n"
                     "servicos-demo: document server %s (account %s/%s/%s)\n"
-                    "servicos-demo: mail server smtp://127.0.0.1:%d (login %s)\n"
+                    "servicos-demo: mail server smtp://127.0.0.1:%d (login %s, messages in %s)\n"
                     "servicos-demo: webhook service %s (login %s)\n"
                     "servicos-demo: insurer %s (login %s)\n"
                     "servicos-demo: trip monitoring %s (logins %s, %s, %s)\n"
@@ -257,7 +264,7 @@ int main(int argc, char** argv)
                     "servicos-demo: card checkout %s (login %s)\n"
                     "export CTE_INSTALLATION_SETTINGS='%s'\n",
                     qPrintable(autoridade.baseUrl()), qPrintable(servidor.address()), cnpjServidor, grupoServidor,
-                    usuarioServidor, smtp.port(), usuarioSmtp, qPrintable(webhook.address()), usuarioWebhook,
+                    usuarioServidor, smtp.port(), usuarioSmtp, qPrintable(QDir(pastaCorreio).absolutePath()), qPrintable(webhook.address()), usuarioWebhook,
                     qPrintable(seguradora.address()), usuarioSeguradora, qPrintable(monitoramento.address()),
                     usuarioPathFind, usuarioRavex, usuarioTrafegus, qPrintable(viagemSoap.address()), usuarioViagemSoap,
                     qPrintable(safeTrace.address()), usuarioSafeTrace, qPrintable(checkout.address()), clienteCheckout,

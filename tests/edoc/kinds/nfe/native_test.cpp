@@ -185,6 +185,30 @@ TEST_F(EnvioNFeTest, EnviaAuthorisesTheDemoSaleWithOneReceptionAndOneReceiptQuer
                         " arquivo_nfe = NULL, numero_recibo = NULL WHERE id_nota_fiscal = 2001"));
 }
 
+// Once the demo sale 2001 is authorised, shipment 2011 still holds a note in typing, and its send authorises it.
+TEST_F(EnvioNFeTest, TheDemoLeavesAShipmentToSendAfterTheFirstSale)
+{
+    const QString emDigitacao = QStringLiteral(
+        "SELECT string_agg(n.id_nota_fiscal::text, ',' ORDER BY n.id_nota_fiscal) FROM talmo_nfe.nota_fiscal n"
+        " JOIN talmo_mat.nota_saida s ON s.id_nota_fiscal = n.id_nota_fiscal"
+        " WHERE n.codigo_empresa = 1 AND n.situacao = 'D' AND n.chave_acesso IS NOT NULL AND s.sequencial_romaneio IS NOT NULL");
+    naJanelaNFe({2001}, [&](TF_eDoc_Nativo& w) {
+        ui::testing::click(w.b_SelecionarTodos);
+        envia(w);
+    });
+    expectAutorizada(2001);
+    EXPECT_EQ(value(emDigitacao), QStringLiteral("2011"));
+    naJanelaNFe({2011}, [&](TF_eDoc_Nativo& w) {
+        ui::testing::click(w.b_SelecionarTodos);
+        envia(w);
+        EXPECT_EQ(linha(w, QStringLiteral("NFe: 000001011 : ")).second, verde) << linhas(w).join('\n').toStdString();
+    });
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+    expectAutorizada(2011);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'D', numero_protocolo = NULL, data_autorizacao = NULL,"
+                        " arquivo_nfe = NULL, numero_recibo = NULL WHERE id_nota_fiscal IN (2001, 2011)"));
+}
+
 // ---- the selection's checks
 
 // Each refusal warns and leaves every note as it was; nothing reaches the authority.
