@@ -316,9 +316,23 @@ void TF_Titulo_Receber_Novo_Detalhe::btnNovoBoletoClick()
         informa(kValorModificado);
         return;
     }
-    // 5. The slip account's homologation (it warns itself).
-    if (!frame::BoletoHomologado(valor("NUMERO_CONTA").toString(), true, contaBoleto(t),
-                                 valor("ID_ESPECIE_COBRANCA").toDouble()))
+    // 5. The slip account's homologation (it warns itself): the account the slip is made for, the title's or
+    // else its bank's default one, as the run and the own number take it.
+    double conta = contaBoleto(t);
+    QString numeroConta = valor("NUMERO_CONTA").toString();
+    if (conta <= 0)
+        conta = frame::BuscaValorCampo(u"TALMO_FIN.BANCO"_s, u"SEQUENCIAL_CONTA_CORRENTE"_s, u"CODIGO_BANCO"_s,
+                                       QString(), valor("CODIGO_BANCO"))
+                    .toDouble();
+    if (conta <= 0) {
+        informa("Não foi informado a Conta Corrente no Título a Receber e o seu banco não tem conta padrão!");
+        return;
+    }
+    if (conta != contaBoleto(t) || numeroConta.trimmed().isEmpty())
+        numeroConta = frame::BuscaValorCampo(u"TALMO_FIN.CONTA_CORRENTE"_s, u"NUMERO_CONTA"_s,
+                                             u"SEQUENCIAL_CONTA_CORRENTE"_s, QString(), qint64(conta))
+                          .toString();
+    if (!frame::BoletoHomologado(numeroConta, true, conta, valor("ID_ESPECIE_COBRANCA").toDouble()))
         return;
     // 6, 7.
     ui::FormPtr<slips::TF_Titulo_Receber_Novo_Detalhe_Boleto> dialogo(

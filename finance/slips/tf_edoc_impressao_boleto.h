@@ -146,6 +146,7 @@ private:
     // A title whose approved slip set-up changed: raised in a run driven by a receivable-title window, else
     // shown with the divergence report and silently aborted.
     [[noreturn]] void recusarDivergenciaHomologacao();
+    static bool AprovacaoDispensada(double titulo);
     // A rule refusal: raised in a run driven by a receivable-title window, else shown and silently aborted.
     [[noreturn]] void falhaRegra(const QString& mensagem);
     void GerarNossoNumeroBoleto(double SequencialTitulo);

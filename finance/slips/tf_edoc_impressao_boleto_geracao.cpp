@@ -65,6 +65,19 @@ void TF_eDocImpressaoBoleto::GerarNossoNumeroBoleto(double SequencialTitulo)
     NumeroBoletoTitulo = numero.rowCount() && !numero.isNull(0, 0) ? numero.value(0, 0).toString() : QString();
 }
 
+// A title typed by hand that was never sent for approval, of a company whose parameters approve typed titles
+// without a review: nothing approves it later, and its slip may be made.
+bool TF_eDocImpressaoBoleto::AprovacaoDispensada(double titulo)
+{
+    const db::Result r = ConexaoPrincipal().exec(
+        u"SELECT 1 FROM TALMO_FIN.TITULO_RECEBER TR "
+        "LEFT JOIN TALMO_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = TR.CODIGO_EMPRESA "
+        "WHERE TR.SEQUENCIAL_TITULO_RECEBER = $1 AND TR.MANUAL = 1 AND TR.ORIGEM = 'D' "
+        "AND TR.SITUACAO_APROVACAO = 'P' AND COALESCE(P.OBRIG_APROV_RECEBER_MANUAIS, 0) <> 1"_s,
+        {qint64(titulo)});
+    return r.rowCount() > 0;
+}
+
 void TF_eDocImpressaoBoleto::recusarDivergenciaHomologacao()
 {
     const QString mensagem =
@@ -194,7 +207,8 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     // 6. Each title.
     for (; !q.eof(); q.next()) {
         const double titulo = q.fieldByName(u"SEQUENCIAL_TITULO_RECEBER"_s).asFloat();
-        if (q.fieldByName(u"SITUACAO_APROVACAO"_s).asString() != u"A"_s && !SomenteLinhaDigitavel) {
+        if (q.fieldByName(u"SITUACAO_APROVACAO"_s).asString() != u"A"_s && !SomenteLinhaDigitavel
+            && !AprovacaoDispensada(titulo)) {
             // A title typed by hand has no exit note: what it lacks is its own approval.
             if (q.fieldByName(u"SEQUENCIAL_NOTA_SAIDA"_s).isNull())
                 falhaRegra(u"Atenção! O título %1 ainda não foi aprovado (situação de aprovação \"%2\"): envie-o para "

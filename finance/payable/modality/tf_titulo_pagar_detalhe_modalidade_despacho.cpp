@@ -458,6 +458,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::regrasCitibank()
 void TF_Titulo_Pagar_Detalhe_Modalidade::finalComumFormaLancamento()
 {
     db::Query& q = linha();
+    // A line closed without saving is not filled any more (the focus leaves the bank field only after the
+    // window closed).
+    if (!q.editing())
+        return;
     db::Query& t = *Registro->Q_TituloPagar;
     const bool nova = q.state() == db::DatasetState::Insert;
     const auto campo = [&q](const char* nome) -> db::Field& { return q.fieldByName(QLatin1String(nome)); };

@@ -12,11 +12,13 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/grid_view.h"
+#include "platform/ui/memo.h"
 #include "platform/ui/speed_button.h"
 #include "tests/finance/slips/impressao_boleto_fixture.h"
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPdfDocument>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -440,4 +442,77 @@ TEST_F(BoletoTabTest, ThePefinSlipNeedsAClosedBatchAndLeavesNoTemporaryTitle)
     exec(u"UPDATE talmo_fin.serasa_pefin SET data_fechamento = localtimestamp(0) WHERE id_serasa_pefin = 29001;"
          "UPDATE talmo_fin.serasa_pefin_item SET boleto_impresso = NULL, id_especie_cobranca = 341 "
          "WHERE id_serasa_pefin_item = 29001"_s);
+}
+
+// The demo's road for a title typed by hand: pending (company 1 asks no approval of typed titles), no account of
+// its own (the bank's default is the slip's), the approved Itaú pair 343 with a local company; "Atualizar", the
+// dialog's "Visualiza", the PDF opened.
+TEST_F(BoletoTabTest, ATypedTitleReachesItsSlipPdf)
+{
+    const QString digitado =
+        u"INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, "
+        "codigo_empresa_local, data_emissao, data_vencimento_original, data_vencimento, valor, numero_titulo, multa, "
+        "mora_diaria, origem, manual, codigo_banco, id_especie_cobranca, sequencial_especie_titulo, codigo_indice, "
+        "codigo_empenho) VALUES (%1, 3, 1, 1, current_date, current_date + 20, current_date + 20, 432.10, 'D-%1', "
+        "2, 0.20, 'D', 1, %2, %3, 1, 1, 3101)"_s;
+    const QString numeroAntes =
+        value(u"SELECT numero_boleto FROM talmo_fin.conta_corrente WHERE sequencial_conta_corrente = 341"_s);
+    const auto volta = qScopeGuard([&] {
+        exec(u"DELETE FROM talmo_fin.titulo_receber_boleto WHERE sequencial_titulo_receber BETWEEN 29240 AND 29249;"
+             "UPDATE talmo_fin.conta_corrente SET numero_boleto = "_s
+             + numeroAntes + u" WHERE sequencial_conta_corrente = 341"_s);
+    });
+    exec(digitado.arg(29240).arg(341).arg(343));
+    ASSERT_EQ(value(u"SELECT situacao_aprovacao || '|' || coalesce(sequencial_conta_corrente::text, '-') FROM "
+                    "talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 29240"_s),
+              u"P|-"_s);
+    Editor& e = editor(29240);
+    session->modal.once(u"TF_Titulo_Receber_Novo_Detalhe_Boleto"_s, [](ui::Form& f) {
+        auto& d = dynamic_cast<finance::slips::TF_Titulo_Receber_Novo_Detalhe_Boleto&>(f);
+        d.mmJustificativa->setText(u"Boleto do título digitado"_s);
+        d.B_VisualizaClick(d.B_Visualiza);
+        f.close();
+    });
+    e.btnNovoBoletoClick();
+    EXPECT_EQ(session->dialogs.messages(), QStringList{});
+    EXPECT_EQ(value(u"SELECT count(*) || '|' || min(justificativa) FROM talmo_fin.titulo_receber_boleto "
+                    "WHERE sequencial_titulo_receber = 29240"_s),
+              u"1|Boleto do título digitado"_s);
+    const QString linha = value(
+        u"SELECT linha_digitavel_boleto FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 29240"_s);
+    EXPECT_TRUE(linha.startsWith(u"34191"_s) && linha.endsWith(u"0000043210"_s)) << linha.toStdString();
+    // The merged PDF opened, the title's slip in it.
+    QFile registro(registroDesktop);
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    const QStringList comandos = QString::fromUtf8(registro.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(comandos.size(), 1);
+    ASSERT_TRUE(comandos[0].startsWith(u"open "_s));
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(comandos[0].mid(5)), QPdfDocument::Error::None);
+    const QString texto = pdf.getAllText(0).text();
+    EXPECT_TRUE(texto.contains(u"432,10"_s)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(linha)) << texto.toStdString();
+
+    // A typed title the demo cannot serve is refused naming what it lacks.
+    const QString semHomologacao = u"ATENÇÃO: Não está homologada a impressão de boleto para a conta 0012345, "
+                                   "espécie de cobrança 00104  e não será possível a emissão do boleto, por favor, "
+                                   "contacte o administrador do sistema!"_s;
+    struct Caso {
+        int chave, banco, especie;
+        QString recusa;
+    } casos[] = {
+        // bank 748 has no default account
+        {29241, 748, 1, u"Não foi informado a Conta Corrente no Título a Receber e o seu banco não tem conta padrão!"_s},
+        // the Caixa's default account, named although the title has none of its own
+        {29242, 104, 104, semHomologacao},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        exec(digitado.arg(c.chave).arg(c.banco).arg(c.especie));
+        Editor& outro = editor(c.chave);
+        EXPECT_EQ(resultado([&] { outro.btnNovoBoletoClick(); }), c.recusa);
+        EXPECT_EQ(value(u"SELECT count(*) FROM talmo_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = %1"_s
+                            .arg(c.chave)),
+                  u"0"_s);
+    }
 }

@@ -619,3 +619,54 @@ TEST_F(ConteudoBoletoTest, TheSecondLaserSlipGetsItsOwnProtestLine)
         << w->gbBoleto->Instrucoes.join(u" / ").toStdString();
     EXPECT_FALSE(w->gbBoleto->Instrucoes.join(u'|').contains(u"5 dias"_s));
 }
+
+// A title typed by hand and still pending is held back only where its company's parameters ask typed titles to
+// be approved; any other state but approved is always held back.
+TEST_F(GeracaoBoletoTest, ATypedPendingTitleNeedsApprovalOnlyWhereTheParametersAskForIt)
+{
+    const QString recusa = u"Atenção! O título %1 ainda não foi aprovado (situação de aprovação \"%2\"): envie-o para "
+                           "aprovação e gere o boleto depois de aprovado."_s;
+    struct Caso {
+        int chave;
+        const char *situacao, *origem;
+        int manual, exigeAprovacao;
+        bool feito;
+    } casos[] = {
+        {29021, "P", "D", 1, 0, true},
+        {29022, "P", "D", 1, 1, false},
+        {29023, "N", "D", 1, 0, false},
+        {29024, "R", "D", 1, 0, false},
+        {29025, "P", "P", 0, 0, false}, // a forecast is not a typed title
+    };
+    auto w = janela<TF_eDocImpressaoBoleto>();
+    w->Imprimir = 0;
+    w->ImpressaoBoletoPelaTelaTituloReceber = true;
+    const auto exigencia = qScopeGuard(
+        [this] { exec(u"UPDATE talmo_fin.parametros SET obrig_aprov_receber_manuais = 0 WHERE codigo_empresa = 1"_s); });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        exec(u"UPDATE talmo_fin.parametros SET obrig_aprov_receber_manuais = %1 WHERE codigo_empresa = 1;"
+             "INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, "
+             "codigo_empresa_local, data_emissao, data_vencimento, data_vencimento_original, valor, numero_titulo, "
+             "id_especie_cobranca, codigo_banco, origem, manual, situacao_aprovacao) VALUES (%2, 2, 1, 1, "
+             "current_date, current_date + 5, current_date + 5, 99.90, '%2', 341, 341, '%3', %4, '%5')"_s
+                 .arg(c.exigeAprovacao)
+                 .arg(c.chave)
+                 .arg(QLatin1String(c.origem))
+                 .arg(c.manual)
+                 .arg(QLatin1String(c.situacao)));
+        lista(10, {double(c.chave)});
+        if (c.feito) {
+            EXPECT_TRUE(w->GerarBoleto(u"M"_s, u"N"_s, 0, QDate::currentDate(), {}, true, false, false));
+        } else {
+            try {
+                w->GerarBoleto(u"M"_s, u"N"_s, 0, QDate::currentDate(), {}, true, false, false);
+                ADD_FAILURE() << "no refusal";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          recusa.arg(QString::number(c.chave), QLatin1String(c.situacao)));
+            }
+        }
+        EXPECT_EQ(slips(c.chave), c.feito ? 1 : 0);
+    }
+}

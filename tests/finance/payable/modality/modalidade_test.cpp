@@ -2340,3 +2340,39 @@ TEST_F(ModalidadeTest, ItauEmptiesTheKeyWhenTheUserChangesItsTypeAndTheOtherPlac
 }
 
 } // namespace
+
+namespace {
+
+// A new line closed with its question answered: "Não" leaves no line, "Sim" saves it; the paying bank's exit,
+// which the focus runs once the window is gone, then writes nothing and raises nothing.
+TEST_F(ModalidadeTest, ClosingANewLineAnswersTheSaveQuestionWithoutAnError)
+{
+    addTitulo(1);
+    const QString pergunta = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+    struct Caso {
+        ui::ModalResult resposta;
+        int banco;
+        const char* linhas;
+    } casos[] = {{ui::mrNo, 341, "0"}, {ui::mrNo, 237, "0"}, {ui::mrYes, 341, "1"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco * 10 + int(c.resposta));
+        exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_modalidade"));
+        db::Query& q = linhas(1);
+        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [&](ui::Form& f) {
+            auto& m = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f);
+            ui::testing::typeAndLeave(m.DBEdit2, QString::number(c.banco));
+            ui::testing::focus(m.DBEdit2);
+            session->dialogs.answer(c.resposta, pergunta);
+            m.close();
+        });
+        session->dialogs.clear();
+        janela->NovoRegistro(&q);
+        EXPECT_NO_THROW(janela->DBEdit2Exit());
+        EXPECT_EQ(session->dialogs.messages(), QStringList{pergunta});
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_pagar_modalidade")),
+                  QLatin1String(c.linhas));
+        EXPECT_EQ(q.state(), db::DatasetState::Browse);
+    }
+}
+
+} // namespace
