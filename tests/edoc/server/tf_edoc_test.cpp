@@ -146,13 +146,15 @@ TEST_F(ServerManagerTest, TheModeInForceComesFromTheServerAndAPickChangesItThere
         naAbertura = w.comboModo->itemIndex();
         ambiente = w.lblAmbiente->caption();
         motivo = w.GroupBoxMotivoContingencia->isVisibleTo(&w);
+        statusDaEntradaLido(w);
+        ASSERT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 1);
 
         // SVC-SP: the server's word, then the status read again (it shows the server's mode).
         session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"))
             .answer(ui::mrOk, QStringLiteral("Modo de Emissão alterado com sucesso para SVC-SP"));
         ui::testing::pickEntry(w.comboModo, QStringLiteral("SVC-SP"));
         EXPECT_EQ(fake->mode(QStringLiteral("cte")), QStringLiteral("SVCSP"));
-        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 1);
+        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 2);
         EXPECT_EQ(w.comboModo->itemIndex(), 3);
         EXPECT_FALSE(w.GroupBoxMotivoContingencia->isVisibleTo(&w));
         EXPECT_EQ(w.lblSefaz->caption(), QStringLiteral("Serviço em Operação"));
@@ -163,7 +165,7 @@ TEST_F(ServerManagerTest, TheModeInForceComesFromTheServerAndAPickChangesItThere
             ui::mrOk, QStringLiteral("Modo de Emissão alterado com sucesso para Contingência FS-DA\rInforme o Motivo da Contingência."));
         ui::testing::pickEntry(w.comboModo, QStringLiteral("FS-DA"));
         EXPECT_EQ(fake->mode(QStringLiteral("cte")), QStringLiteral("FSDA"));
-        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 1);
+        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 2);
         EXPECT_TRUE(w.GroupBoxMotivoContingencia->isVisibleTo(&w));
 
         // Refused by the server: the message, no status refresh.
@@ -172,7 +174,7 @@ TEST_F(ServerManagerTest, TheModeInForceComesFromTheServerAndAPickChangesItThere
             ui::mrOk, QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\rEModo Servidor SVC-RS indisponível"));
         ui::testing::pickEntry(w.comboModo, QStringLiteral("SVC-RS"));
         EXPECT_EQ(fake->mode(QStringLiteral("cte")), QStringLiteral("FSDA"));
-        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 1);
+        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 2);
     });
     manager()->gerenciarCTe();
     EXPECT_EQ(naAbertura, 1);
