@@ -342,6 +342,8 @@ void TF_eDoc_Base::ligarEventos()
     btnExporta->onClick = [this] { btnExportaClick(); };
     btnReenvia->onClick = [this] { btnReenviaClick(); };
     btnInutiliza->onClick = [this] { btnInutilizaClick(); };
+    btnImprime->onClick = [this] { imprimirFacade(); };
+    btnPreview->onClick = [this] { visualizarFacade(); };
     btnObservacoesRomaneio->onClick = [this] { btnObservacoesRomaneioClick(); };
     btnObservacoesCompraGado->onClick = [this] { btnObservacoesCompraGadoClick(); };
     btnObservacoesViagem->onClick = [this] { btnObservacoesViagemClick(); };

@@ -6,6 +6,7 @@
 #include "edoc/api/implements_edoc.h"
 #include "frame/bases/tf_single_form5.h"
 #include "frame/routines/retorno_manager.h"
+#include "platform/report/document.h"
 #include "platform/ui/combo_item_drawing.h"
 #include <QVariant>
 #include <functional>
@@ -40,9 +41,9 @@ class TabSheet;
 class Timer;
 } // namespace ui
 
-namespace report {
-struct Document;
-}
+namespace fiscal {
+struct PrintSettings;
+} // namespace fiscal
 
 namespace edoc {
 
@@ -349,6 +350,27 @@ public:
     void imprimirFacade();
     void visualizarFacade();
     void encerrarFacade();
+    // What the print routine draws of a selection: one document of every row it can print, and the numbers of
+    // the rows it cannot (not authorised, cancelled or denied; or without their stored file).
+    struct DocumentosImpressos {
+        report::Document documento;
+        QStringList naoAutorizados;
+        QStringList semArquivo;
+        QStringList semTarja; // cancelled notes drawn only stamped, whose row does not ask for the stamp
+    };
+    // "Imprime" / "Preview" of the fiscal documents this window draws itself (DACTE, DANFE): the selection
+    // drawn, then shown in the report viewer or sent to the printer the print dialog gives (offered first:
+    // impressoraDocumentosFiscais), with the closing messages; an empty selection warns, nothing drawn says
+    // why. Failures go to the log in red.
+    void imprimirDocumentosFiscais(bool visualizar, const std::function<db::Query*()>& selecionar,
+                                   const std::function<DocumentosImpressos(db::Query&)>& desenhar);
+    // The DACTE of each selected CTe, from its stored arquivo_cte (kinds/cte).
+    void imprimirDACTEs(bool visualizar);
+    // The DACTE's print settings (its logo): the CTe component's, set up from cteConfig.ini and the company's
+    // parameters; the native window has that component already.
+    virtual fiscal::PrintSettings configuracaoDACTE();
+    // The printer the print dialog offers first; empty: the default.
+    virtual QString impressoraDocumentosFiscais() const { return {}; }
     // The operation table's document of the active tab on this window's road (documento_gerenciado.h).
     std::unique_ptr<DocumentoGerenciado> documentoDaAba();
     // The document server's window answers true: its row cells are the server's.

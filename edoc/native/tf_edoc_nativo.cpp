@@ -134,6 +134,9 @@ TF_eDoc_Base::DadosCancelamento& TF_eDoc_Nativo::cancelamento()
 
 void TF_eDoc_Nativo::imprimeCartaFrete(bool p_imprimir) { imprimirCartasFrete(p_imprimir); }
 
+// The window's CTe component, set up when the manager was made.
+fiscal::PrintSettings TF_eDoc_Nativo::configuracaoDACTE() { return spdCTe_.DacteSettings(); }
+
 void TF_eDoc_Nativo::previewAbastecimentoViagem(bool) { indisponivel(QStringLiteral("previewAbastecimentoViagem")); }
 
 void TF_eDoc_Nativo::releaseWindow() { release(); }

@@ -60,6 +60,8 @@ public:
     void consultarStatusMDFeComponente();
     void consultarStatusNFCeComponente();
     void VerificaVencimentoCertificado(const QString& tipo) override;
+    fiscal::PrintSettings configuracaoDACTE() override;
+    QString impressoraDocumentosFiscais() const override { return FNomeImpressora; }
 
     // --- CTe transmission through spdCTe ---
     // Checks, the loop, an empty line and the endorsement; an error ticks the selection again and is red.

@@ -132,7 +132,13 @@ void TF_eDoc::configurarTipo(TipoDocumento tipo, bool entrada)
     switch (tipo) {
     case TipoDocumento::CTe:
         carregarModosCTe();
-        if (!entrada) {
+        if (entrada) {
+            // The environment and status labels read once the window shows; not against a server found down.
+            consultarStatusDepoisDeMostrar([this] {
+                if (!FSemControle)
+                    atualizarStatusCTe();
+            });
+        } else {
             try {
                 atualizarStatusCTe();
             } catch (const std::exception& e) {

@@ -400,8 +400,8 @@ QString FakeDocumentServer::State::status(const ManagerRequest& r) const
         return erro(QStringLiteral("ECertificado"),
                     QStringLiteral("Certificado vencido em ") + vencimento->toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     const QString atual = modos.count(r.kind) ? modos.at(r.kind) : palavrasModo(r.kind).value(0);
-    return QStringLiteral("[Status]\r\nAMBIENTE=%1|MODOATUAL=%2|SCAN=107 Servico SVC em operacao|"
-                          "NORMAL=107 Servico em Operacao|[Estatística]\r\nEnviados=0")
+    return QStringLiteral("[Status]\r\nAMBIENTE=%1|MODOATUAL=%2|SCAN=107 Serviço SVC em operação|"
+                          "NORMAL=107 Serviço em Operação|[Estatística]\r\nEnviados=0")
         .arg(ambiente == 1 ? QStringLiteral("Produção") : QStringLiteral("Homologação"), atual);
 }
 

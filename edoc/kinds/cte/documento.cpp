@@ -40,6 +40,8 @@ void DocumentoCTe::reenviarEmail()
 }
 
 void DocumentoCTe::documentos() { janela.imprimirDocumentosTransporte(); }
+void DocumentoCTe::imprimir() { janela.imprimirDACTEs(false); }
+void DocumentoCTe::visualizar() { janela.imprimirDACTEs(true); }
 
 void DocumentoCTe::alterarModo() { janela.alterarModoCTe(janela.obterFormaEmissaoCTe().descricao); }
 

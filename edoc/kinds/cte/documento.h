@@ -14,6 +14,9 @@ public:
     void exportarXml() override;
     void reenviarEmail() override;
     void documentos() override;
+    // The DACTE of the selection, drawn here from each CTe's stored file on either road.
+    void imprimir() override;
+    void visualizar() override;
     void alterarModo() override;
     void atualizarStatus() override;
 };

@@ -1,7 +1,6 @@
 // The native manager's services after a CTe send: the e-mail of the XML and DACTE to the service taker and
 // the XML export.
 #include "edoc/native/cte_servicos_comum.h"
-#include "edoc/native/cte_impressao.h"
 #include "edoc/kinds/cte/documento.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
@@ -101,8 +100,6 @@ void TF_eDoc_Nativo::prepararServicosCTe()
                   P.PORTA_SMTP, P.USUARIO_AUT_SMTP, P.SENHA_EMAIL
          ORDER BY EE.EMAIL
         )sql"));
-    btnImprime->onClick = [this] { imprimirFacade(); };
-    btnPreview->onClick = [this] { visualizarFacade(); };
 }
 
 // ---- e-mail to the service taker
@@ -226,8 +223,6 @@ public:
                                       "Norma Técnica 2023.001"),
                        ui::mtError, ui::mbOK);
     }
-    void imprimir() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), false); }
-    void visualizar() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), true); }
     // One file per CTe, its stored XML.
     void exportarArquivos(const QString& pasta) override
     {

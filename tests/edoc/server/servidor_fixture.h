@@ -1,6 +1,7 @@
 // The document-server manager as the register gets it for a company of messenger "M", over the real
 // database and the fake document server on 127.0.0.1.
 #pragma once
+#include <QElapsedTimer>
 #include "edoc/server/tf_edoc.h"
 #include "tests/edoc/native/native_manager_fixture.h"
 #include "tests/peers/fake_document_server.h"
@@ -53,6 +54,16 @@ protected:
     {
         cte(id, QStringLiteral("D"), 1);
         tests::execSql(QStringLiteral("UPDATE talmo_fis.cte SET emitente_id_entidade = 97009 WHERE id_cte = %1").arg(id));
+    }
+    // The status the window asks once shown, read; "Atualiza" given back as its timer would give it.
+    static void statusDaEntradaLido(TF_eDoc& w)
+    {
+        QElapsedTimer espera;
+        espera.start();
+        while (w.statusDaEntradaPendente() && espera.elapsed() < 3000)
+            ui::testing::processEvents();
+        EXPECT_FALSE(w.statusDaEntradaPendente());
+        w.btnAtualizaStatus->setEnabled(true);
     }
     // While shown: look at the window, then close it as "&Sair" does.
     void whileServerShown(std::function<void(TF_eDoc&)> look)

@@ -9,6 +9,7 @@
 #include "platform/ui/rich_log.h"
 #include "platform/ui/timer.h"
 #include "tests/edoc/server/servidor_fixture.h"
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace {
@@ -27,8 +28,16 @@ TEST_F(ServerManagerTest, AnMCompanyOpensTheServerWindowOnTheCteTabWithTheFirstC
     QStringList tabs, modos;
     int modo = -2;
     bool motivo = true, falhaVisivel = true;
+    QString ambiente, sefaz, certificado;
+    int statusAntes = -1;
     whileServerShown([&](TF_eDoc& w) {
         primeira = &w;
+        // the labels are read once the window is on screen
+        statusAntes = fake->count(QStringLiteral("cte"), QStringLiteral("status"));
+        statusDaEntradaLido(w);
+        ambiente = w.lblAmbiente->caption();
+        sefaz = w.lblSefaz->caption();
+        certificado = w.lblInfoCertificado->caption();
         tabs = abasVisiveis(w);
         modos = w.comboModo->items();
         modo = w.comboModo->itemIndex();
@@ -49,12 +58,17 @@ TEST_F(ServerManagerTest, AnMCompanyOpensTheServerWindowOnTheCteTabWithTheFirstC
     EXPECT_EQ(modo, 0);
     EXPECT_FALSE(motivo);
     EXPECT_FALSE(falhaVisivel);
-    // Every request carried the emitter's account (the fake refuses another cookie); no status query.
+    // Every request carried the emitter's account (the fake refuses another cookie); the status asked once the
+    // window showed, not before.
     EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join(u'\n').toStdString();
     EXPECT_EQ(targets(QStringLiteral("cte"), QStringLiteral("modo")),
               (QStringList{"/ManagerAPIWeb/cte/modo?GETVENCIMENTOCERTIFICADO&Grupo=GRUPO1&CNPJ=11222333000181",
                            "/ManagerAPIWeb/cte/modo?getconfig"}));
-    EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 0);
+    EXPECT_EQ(statusAntes, 0);
+    EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 1);
+    EXPECT_EQ(ambiente, QStringLiteral("Homologação"));
+    EXPECT_EQ(sefaz, QStringLiteral("Serviço em Operação"));
+    EXPECT_NE(certificado, QStringLiteral("Data de Validade do Certificado não encontrada!"));
 
     // Closed: hidden with its log cleared, still the application's; the next request makes a new one.
     ASSERT_FALSE(primeira.isNull());
@@ -132,16 +146,18 @@ TEST_F(ServerManagerTest, TheModeInForceComesFromTheServerAndAPickChangesItThere
         naAbertura = w.comboModo->itemIndex();
         ambiente = w.lblAmbiente->caption();
         motivo = w.GroupBoxMotivoContingencia->isVisibleTo(&w);
+        statusDaEntradaLido(w);
+        ASSERT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 1);
 
         // SVC-SP: the server's word, then the status read again (it shows the server's mode).
         session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"))
             .answer(ui::mrOk, QStringLiteral("Modo de Emissão alterado com sucesso para SVC-SP"));
         ui::testing::pickEntry(w.comboModo, QStringLiteral("SVC-SP"));
         EXPECT_EQ(fake->mode(QStringLiteral("cte")), QStringLiteral("SVCSP"));
-        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 1);
+        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 2);
         EXPECT_EQ(w.comboModo->itemIndex(), 3);
         EXPECT_FALSE(w.GroupBoxMotivoContingencia->isVisibleTo(&w));
-        EXPECT_EQ(w.lblSefaz->caption(), QStringLiteral("Servico em Operacao"));
+        EXPECT_EQ(w.lblSefaz->caption(), QStringLiteral("Serviço em Operação"));
 
         // FS-DA: no status refresh, the reason box.
         w.btnAtualizaStatus->setEnabled(true);
@@ -149,7 +165,7 @@ TEST_F(ServerManagerTest, TheModeInForceComesFromTheServerAndAPickChangesItThere
             ui::mrOk, QStringLiteral("Modo de Emissão alterado com sucesso para Contingência FS-DA\rInforme o Motivo da Contingência."));
         ui::testing::pickEntry(w.comboModo, QStringLiteral("FS-DA"));
         EXPECT_EQ(fake->mode(QStringLiteral("cte")), QStringLiteral("FSDA"));
-        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 1);
+        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 2);
         EXPECT_TRUE(w.GroupBoxMotivoContingencia->isVisibleTo(&w));
 
         // Refused by the server: the message, no status refresh.
@@ -158,7 +174,7 @@ TEST_F(ServerManagerTest, TheModeInForceComesFromTheServerAndAPickChangesItThere
             ui::mrOk, QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\rEModo Servidor SVC-RS indisponível"));
         ui::testing::pickEntry(w.comboModo, QStringLiteral("SVC-RS"));
         EXPECT_EQ(fake->mode(QStringLiteral("cte")), QStringLiteral("FSDA"));
-        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 1);
+        EXPECT_EQ(fake->count(QStringLiteral("cte"), QStringLiteral("status")), 2);
     });
     manager()->gerenciarCTe();
     EXPECT_EQ(naAbertura, 1);
@@ -173,6 +189,7 @@ TEST_F(ServerManagerTest, TheNFeModesAndStatusThroughTheServer)
     cteDaFilial(97131);
     lista(15, {97131});
     whileServerShown([&](TF_eDoc& w) {
+        statusDaEntradaLido(w); // the CTe's, before the NFe's steps below
         // The contingency server of the list is the company's (a state outside the list gets SVC-RS).
         w.carregarModosNFe();
         EXPECT_EQ(w.comboModo->items(), (QStringList{"Normal", "FS-DA", "SVC-AN", "EPEC"}));

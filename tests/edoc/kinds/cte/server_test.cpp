@@ -6,6 +6,9 @@
 #include "edoc/server/consultas_servidor.h"
 #include "edoc/conexao/respostas_servidor.h"
 #include "edoc/server/tf_edoc.h"
+#include "frame/print/tf_preview.h"
+#include "platform/fiscal/cte/tspd_cte.h"
+#include "platform/db/query.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/demo_cte_fixture.h"
+#include "tests/fiscal/print_output.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/sys/test_files.h"
 #include <QDir>
@@ -695,3 +699,123 @@ TEST_F(ServidorCTeTest, LookupsAndTheWithheldIcmsReversal)
 }
 
 } // namespace
+
+// ---- the DACTE
+
+namespace {
+
+QString grupos(const QString& chave)
+{
+    QStringList g;
+    for (int i = 0; i < chave.size(); i += 4)
+        g << chave.mid(i, 4);
+    return g.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// "Preview" and "Imprime" draw the DACTE of a CTe the server authorised from the file it stored (the key, the
+// protocol); an authorised CTe whose file is missing is named after the drawing. Nothing is asked of the server.
+TEST_F(ServidorCTeTest, PreviewAndPrintDrawTheDacteFromTheStoredFileAndNameTheCteWithoutOne)
+{
+    const int id = copia();
+    const QString k = chave(id);
+    naJanela({id}, [&](TF_eDoc& w) { envia(w); });
+    ASSERT_EQ(situacao(id), QStringLiteral("A"));
+    // The fake files a bare record of the CTe; a real server answers the CTe of the text it took with its
+    // protocol, which is what the road stores.
+    const QString registro = campo(id, "arquivo_cte");
+    const qsizetype inicioProtocolo = registro.indexOf(QStringLiteral("<protCTe"));
+    ASSERT_GE(inicioProtocolo, 0) << registro.toStdString();
+    ASSERT_EQ(textosEnviados().size(), 1);
+    // the TX2 conversion of a CTe component of MS in homologation
+    tests::writeFile(tmp.filePath(QStringLiteral("servidores.ini")),
+                     "[UF]\r\nMS=MS\r\n[MS.2]\r\nQRCode=https://qrcode.example/ms/cte/qrCode\r\n");
+    fiscal::TspdCTe conversor;
+    conversor.LoadConfig(tests::writeFile(tmp.filePath(QStringLiteral("conversor.ini")),
+                                          "[Componente]\r\nAmbiente=1\r\nArquivoServidores=servidores.ini\r\n"));
+    conversor.setUF(QStringLiteral("MS"));
+    QString texto = textosEnviados().at(0); // the server's own settings follow the CTe's block
+    texto.truncate(texto.indexOf(QStringLiteral("salvarCTe")) + 9);
+    QString cte = conversor.GerarXMLporTX2(texto);
+    if (cte.startsWith(QStringLiteral("<?xml")))
+        cte = cte.mid(cte.indexOf(QStringLiteral("?>")) + 2);
+    {
+        db::Query grava(QStringLiteral("Q_GravaProc"));
+        grava.setSql(QStringLiteral("UPDATE talmo_fis.cte SET arquivo_cte = :XML WHERE id_cte = :ID"));
+        grava.paramByName(QStringLiteral("XML"))
+            .setAsString(QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">") + cte
+                         + registro.mid(inicioProtocolo));
+        grava.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        grava.execSql();
+    }
+    const int semArquivo = copia();
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'A', arquivo_cte = NULL WHERE id_cte = %1").arg(semArquivo));
+    const QString aviso = QStringLiteral("Os Documentos %1 não serão impressos pois não têm o arquivo XML autorizado "
+                                         "gravado!\rOS outros Documentos Selecionados foram ")
+                              .arg(numero(semArquivo));
+    const int pedidosAntes = int(fake->requests().size());
+    QStringList vistos;
+    const QString pdf = tmp.filePath(QStringLiteral("dacte_servidor.pdf"));
+    naJanela({id, semArquivo}, [&](TF_eDoc& w) {
+        session->modal.once("F_Preview", [&](ui::Form& f) {
+            vistos = static_cast<frame::TF_Preview&>(f).document().texts();
+            f.close();
+        });
+        session->dialogs.answer(ui::mrOk, aviso + QStringLiteral("visualizados!"));
+        ui::testing::click(w.btnPreview);
+        session->dialogs.answerPrintToFile(pdf).answer(ui::mrOk, aviso + QStringLiteral("impressos!"));
+        ui::testing::click(w.btnImprime);
+        for (int i = 0; i < linhas(w).size(); ++i)
+            EXPECT_NE(w.RichProgresso_->lineColor(i), vermelhoServidor) << todas(w).toStdString();
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    const QString protocolo = campo(id, "numero_protocolo");
+    ASSERT_FALSE(protocolo.isEmpty());
+    for (const QString& texto : {vistos.join(u'\n'), fiscaltest::pdfText(pdf).join(u'\n')}) {
+        EXPECT_TRUE(texto.contains(QStringLiteral("DACTE"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(grupos(k))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(protocolo)) << texto.toStdString();
+    }
+    // the window's opening asks its modes again; the print itself goes to no server operation
+    for (int i = pedidosAntes; i < int(fake->requests().size()); ++i)
+        EXPECT_NE(fake->requests()[i].operation, QStringLiteral("imprime"));
+}
+
+namespace {
+
+// Nothing to draw: one warning naming the CTe and why, no viewer and no print dialog, on both buttons.
+struct CasoSemDacte {
+    const char* nome;
+    const char* situacao;
+    const char* motivo;
+};
+void PrintTo(const CasoSemDacte& c, std::ostream* os) { *os << c.nome; }
+
+class SemDacte : public ServidorCTeTest, public ::testing::WithParamInterface<CasoSemDacte> { };
+
+} // namespace
+
+TEST_P(SemDacte, BothButtonsRefuseWithTheReasonAndDrawNothing)
+{
+    const CasoSemDacte& c = GetParam();
+    const int id = copia();
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = '%1', arquivo_cte = NULL WHERE id_cte = %2")
+             .arg(QLatin1String(c.situacao))
+             .arg(id));
+    const QString aviso = QStringLiteral("Os Documentos %1 não serão impressos pois %2!").arg(numero(id), QString::fromUtf8(c.motivo));
+    naJanela({id}, [&](TF_eDoc& w) {
+        session->dialogs.answer(ui::mrOk, aviso);
+        ui::testing::click(w.btnPreview);
+        session->dialogs.answer(ui::mrOk, aviso);
+        ui::testing::click(w.btnImprime);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(session->dialogs.messages().filter(QStringLiteral("não serão impressos")), (QStringList{aviso, aviso}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SemDacte,
+                         ::testing::Values(CasoSemDacte{"autorizadoSemArquivo", "A", "não têm o arquivo XML autorizado gravado"},
+                                           CasoSemDacte{"emDigitacao", "D", "não se encontram Autorizados, Cancelados ou Denegados"},
+                                           CasoSemDacte{"emProcessamento", "P", "não se encontram Autorizados, Cancelados ou Denegados"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
