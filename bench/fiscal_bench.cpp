@@ -4,6 +4,7 @@
 // Then NFe batches: one 50-note TX2 batch converted, signed (each infNFe) and checked against
 // enviNFe_v4.00.xsd, beside the same 50 notes as 50 one-note batches, interleaved; both medians and their ratio.
 // Run: build/bin/bench_fiscal_bench [documents [repetitions]]   (reads the published schemas in place)
+#include "bench/bench_run.h"
 #include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/xml/signature.h"
@@ -73,7 +74,7 @@ void nfeBatches(int repetitions)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? std::max(11, atoi(argv[1])) : 301;
+    const int documents = bench::size(argc, argv, 1, 301, 11);
     fiscaltest::ComponentSetup setup;
     fiscal::TspdCTe& cte = setup.cte();
     const xml::SigningKey& key = peers::testClientCertificate().pair;
@@ -102,6 +103,6 @@ int main(int argc, char** argv)
     std::printf("median per document (TX2 -> XML -> sign -> schema check): %.3f ms\n", doc);
     std::printf("median bare RSA-2048 signature, same key:                 %.3f ms\n", sig);
     std::printf("ratio: %.2f (goal <= 3)\n", doc / sig);
-    nfeBatches(argc > 2 ? std::max(3, atoi(argv[2])) : 11);
+    nfeBatches(bench::size(argc, argv, 2, 11, 3));
     return 0;
 }

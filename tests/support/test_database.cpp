@@ -1,5 +1,6 @@
 #include "tests/support/test_database.h"
 #include <QCoreApplication>
+#include <QDate>
 #include <QFileInfo>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -93,8 +94,19 @@ bool makeDemoDatabase(const QString& name)
     }
     PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
     PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS \"" + name.toUtf8() + "\" WITH (FORCE)").constData()));
-    const QString err = cloneDatabase(admin, tmpl, name);
+    QString err = cloneDatabase(admin, tmpl, name);
     PQfinish(admin);
+    if (err.isEmpty()) {
+        // The template may have been made on the day before (a run across midnight): the copy's data is
+        // brought to today, as if made now.
+        pg_conn* c = PQconnectdb(("dbname='" + name.toUtf8() + "'").constData());
+        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        PGresult* r = PQexec(c, "CALL demonstracao.trazer_para_hoje()");
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            err = QString::fromUtf8(PQerrorMessage(c));
+        PQclear(r);
+        PQfinish(c);
+    }
     if (!err.isEmpty())
         ADD_FAILURE() << "demo database " << name.toStdString() << ": " << err.toStdString();
     return err.isEmpty();
@@ -170,5 +182,7 @@ QString queryValue(const QString& sql)
     const QStringList col = queryColumn(sql);
     return col.isEmpty() ? QString() : col.first();
 }
+
+QDate serverToday() { return QDate::fromString(queryValue(QStringLiteral("SELECT current_date")), Qt::ISODate); }
 
 } // namespace tests
