@@ -5,7 +5,7 @@
 // place of its own), 3 invoices a delivery and 10 items an invoice (defaults: 100, 300, 3000).
 // Run: build/bin/bench_trip_export_bench [deliveries [repetitions]]   (libpq variables point at the server)
 #include "bench/bench_run.h"
-#include "frame/routines/installation_settings.h"
+#include "integrations/registry/integration_settings.h"
 #include "integrations/trips/integracao_monitoramento.h"
 #include "integrations/trips/viagem_ravex.h"
 #include "platform/db/connection.h"
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
         net::soap::Endpoint endpoint;
         endpoint.service = QStringLiteral("bench");
         endpoint.url = url;
-        endpoint.timeouts = frame::IntegrationSettings::installation().timeouts;
+        endpoint.timeouts = integrations::IntegrationSettings::installation().timeouts;
         net::soap::Client cliente(endpoint);
         cliente.post(net::soap::Version::Soap11, integrations::namespaceServico(url) + QStringLiteral("/ImportarViagem"),
                      corpoBytes, {QStringLiteral("demo-viagem-2026")});

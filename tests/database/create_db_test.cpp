@@ -171,8 +171,8 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
     dropDatabase(name);
 }
 
-// A bench loads the demo files one after another on one connection: no file may define what another one
-// already did in that session.
+// The demo files also load one after another on one connection (create-db hands them the station's name):
+// no file may define what another one already did in that session.
 TEST(CreateDb, DemoFilesLoadInOneSession)
 {
     QTemporaryDir tmp;
@@ -185,7 +185,7 @@ TEST(CreateDb, DemoFilesLoadInOneSession)
     for (const QString& f : demoDir.entryList({"*.sql"}, QDir::Files, QDir::Name))
         script.write(("\\i '" + demoDir.filePath(f) + "'\n").toUtf8());
     script.close();
-    const QString command = QString("psql -X -q -v ON_ERROR_STOP=1 -d '%1' -f '%2' >/dev/null 2>'%3'")
+    const QString command = QString("PGOPTIONS='-c demo.estacao=teste' psql -X -q -v ON_ERROR_STOP=1 -d '%1' -f '%2' >/dev/null 2>'%3'")
                                 .arg(name, script.fileName(), tmp.filePath("err"));
     EXPECT_EQ(std::system(command.toLocal8Bit().constData()), 0) << readAll(tmp.filePath("err")).toStdString();
     {

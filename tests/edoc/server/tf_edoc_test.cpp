@@ -9,6 +9,7 @@
 #include "platform/ui/rich_log.h"
 #include "platform/ui/timer.h"
 #include "tests/edoc/server/servidor_fixture.h"
+#include "tests/support/test_database.h"
 #include <QPointer>
 
 namespace {
@@ -327,7 +328,7 @@ TEST_F(ServerManagerTest, CertificateExpiryWarnings)
 {
     cteDaFilial(97171);
     lista(15, {97171});
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = tests::serverToday();
     const QString vazio;
     const struct {
         const char* nome;
