@@ -171,6 +171,45 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
     dropDatabase(name);
 }
 
+// A demo template made on the day before (a run across midnight) holds that day's dates: a demo database is
+// then made of today, its due dates counted from today, and the stale template stays as it was.
+TEST(CreateDb, ADemoTemplateOfAnEarlierDayGivesADemoOfToday)
+{
+    const QByteArray template_ = qgetenv("CTE_TEST_DEMO_TEMPLATE");
+    if (template_.isEmpty())
+        GTEST_SKIP() << "without a demo template every demo is made now";
+    const QString velho = QString("t_demo_velho_%1").arg(getpid()), name = QString("t_demo_hoje_%1").arg(getpid());
+    {
+        RawConnection admin("dbname=postgres");
+        admin.exec("create database \"" + velho + "\" template \"" + QString::fromUtf8(template_) + "\"");
+    }
+    {
+        RawConnection antigo("dbname=" + velho);
+        antigo.exec("update demonstracao.momento set feita = feita - interval '1 day'");
+        antigo.exec("update talmo_fin.titulo_receber set data_vencimento = data_vencimento - interval '1 day' "
+                    "where sequencial_titulo_receber = 20001");
+    }
+    qputenv("CTE_TEST_DEMO_TEMPLATE", velho.toUtf8());
+    const bool made = tests::makeDemoDatabase(name);
+    qputenv("CTE_TEST_DEMO_TEMPLATE", template_);
+    ASSERT_TRUE(made);
+    {
+        RawConnection demo("dbname=" + name);
+        EXPECT_EQ(demo.value("select feita::date = current_date from demonstracao.momento"), "t");
+        EXPECT_EQ(demo.value("select data_vencimento::date - current_date from talmo_fin.titulo_receber "
+                             "where sequencial_titulo_receber = 20001"),
+                  "30");
+    }
+    {
+        RawConnection antigo("dbname=" + velho);
+        EXPECT_EQ(antigo.value("select data_vencimento::date - current_date from talmo_fin.titulo_receber "
+                               "where sequencial_titulo_receber = 20001"),
+                  "29");
+    }
+    dropDatabase(name);
+    dropDatabase(velho);
+}
+
 // The demo files also load one after another on one connection (create-db hands them the station's name):
 // no file may define what another one already did in that session.
 TEST(CreateDb, DemoFilesLoadInOneSession)
