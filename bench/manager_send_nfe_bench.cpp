@@ -13,7 +13,7 @@
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/install_windows.h"
 #include "edoc/api/reply_readers.h"
-#include "edoc/native/nfe_tx2_builder.h"
+#include "edoc/kinds/nfe/nfe_tx2_builder.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"

@@ -633,6 +633,12 @@ protected:
     // One status reply into a label: "Serviço em operação" for 107, else its reason; a failure's text.
     // Returns the reply's code (empty after a failure).
     QString statusNoRotulo(ui::Label* rotulo, const std::function<QString()>& consulta);
+    // Runs a wait on the network on a worker thread while the window paints and keeps its way out: "Sair",
+    // Esc or the close box hide the window at once, abandon the wait (its connection closed) and close the
+    // window once the handler that waited has ended; nothing else of the window takes input meanwhile. The
+    // work touches no window. Rethrows the work's error; after the way out was taken every later wait
+    // throws at once.
+    void esperarRede(const std::function<void()>& trabalho);
     // A status text into its label and the label's hint.
     void mostrarStatus(ui::Label* rotulo, const QString& texto);
 
@@ -662,6 +668,8 @@ private:
     QString chaveClicada_;
     int operacoes_ = 0;
     std::function<void()> statusEntrada_;
+    bool fecharDepoisDaEspera_ = false;
+    bool esperandoRede_ = false;
     bool sqlViagemTrocada_ = false;
     bool sqlMDFeTrocada_ = false;
 

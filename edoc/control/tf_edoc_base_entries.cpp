@@ -1,7 +1,7 @@
 #include "edoc/api/zona_horaria.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tf_edoc_base_sql.h"
-#include "edoc/native/nfe_tx2_builder.h"
+#include "edoc/kinds/nfe/nfe_tx2_builder.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"

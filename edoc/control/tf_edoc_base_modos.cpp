@@ -6,11 +6,13 @@
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/net/http_transport.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/form.h"
 #include "platform/ui/group_box.h"
+#include "platform/ui/input_lock.h"
 #include "platform/ui/label.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/memo_alignment.h"
@@ -20,7 +22,12 @@
 #include "platform/ui/tab_order.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/wait_cursor.h"
+#include <QEventLoop>
 #include <QScopeGuard>
+#include <QTimer>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace edoc {
 
@@ -225,10 +232,64 @@ void TF_eDoc_Base::mostrarStatus(ui::Label* rotulo, const QString& texto)
     rotulo->setHint(texto);
 }
 
+void TF_eDoc_Base::esperarRede(const std::function<void()>& trabalho)
+{
+    if (fecharDepoisDaEspera_)
+        throw std::runtime_error("A janela foi fechada: a consulta não foi feita.");
+    if (esperandoRede_ || !isVisible()) {
+        trabalho();
+        return;
+    }
+    std::atomic<bool> abandonar{false};
+    std::atomic<bool> fim{false};
+    std::exception_ptr erro;
+    {
+        esperandoRede_ = true;
+        const auto fimEspera = qScopeGuard([this] { esperandoRede_ = false; });
+        ui::InputLock lock(this, B_Sair, [this, &abandonar] {
+            abandonar = true;
+            if (fecharDepoisDaEspera_)
+                return;
+            fecharDepoisDaEspera_ = true;
+            QWidget::hide(); // off the screen now; the close itself (a modal show's end too) comes after the wait
+        });
+        std::thread trabalhador([&] {
+            net::AbandonScope abandono(abandonar);
+            try {
+                trabalho();
+            } catch (...) {
+                erro = std::current_exception();
+            }
+            fim = true;
+        });
+        QEventLoop espera;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, &espera, [&] {
+            if (fim)
+                espera.quit();
+        });
+        vigia.start(10);
+        espera.exec();
+        trabalhador.join();
+    }
+    // closed once the handler that waited has ended
+    if (fecharDepoisDaEspera_)
+        QTimer::singleShot(0, this, [this] {
+            fecharDepoisDaEspera_ = false;
+            close();
+        });
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
 QString TF_eDoc_Base::statusNoRotulo(ui::Label* rotulo, const std::function<QString()>& consulta)
 {
     try {
-        const frame::TRetornoManager r = lerRetornoStatusServico(consulta());
+        QString resposta;
+        esperarRede([&] { resposta = consulta(); });
+        if (fecharDepoisDaEspera_)
+            return {};
+        const frame::TRetornoManager r = lerRetornoStatusServico(resposta);
         mostrarStatus(rotulo, r.situacao == QLatin1String("107") ? QStringLiteral("Serviço em operação") : r.descricaoRetorno);
         return r.situacao;
     } catch (const std::exception&) {

@@ -3,7 +3,7 @@
 #include "edoc/api/document_server.h"
 #include "edoc/api/native_manager.h"
 #include "edoc/dialogs/dialogos_texto.h"
-#include "edoc/server/conexao_manager.h"
+#include "edoc/conexao/conexao_manager.h"
 #include "frame/bases/editor_saving.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/database_routines.h"

@@ -2,7 +2,7 @@
 #include "edoc/api/integracoes_faturamento.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/dialogs/tf_inutilizacao.h"
-#include "edoc/native/nfe_tx2_builder.h"
+#include "edoc/kinds/nfe/nfe_tx2_builder.h"
 #include "frame/routines/control_routines.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/query.h"

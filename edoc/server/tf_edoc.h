@@ -4,7 +4,7 @@
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/server_manager.h"
 #include "edoc/control/tf_edoc_base.h"
-#include "edoc/server/conexao_manager.h"
+#include "edoc/conexao/conexao_manager.h"
 #include <QDateTime>
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // The emission modes, the service status and the certificate expiry of the document-server manager, all
 // read from and changed in the document server.
 #include "edoc/api/document_server.h"
-#include "edoc/server/respostas_servidor.h"
+#include "edoc/conexao/respostas_servidor.h"
 #include "edoc/server/tf_edoc.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"

@@ -1,6 +1,6 @@
 // The point of sale's emission modes through the document server and the emission type of its terminals.
 #include "edoc/api/document_server.h"
-#include "edoc/server/conexao_pdv.h"
+#include "edoc/conexao/conexao_pdv.h"
 #include "edoc/server/tf_edoc.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"

@@ -276,23 +276,9 @@ void TF_GerarParcelasContasPagar::B_OKClick()
             ui::messageDlg(QStringLiteral("É necessário informar data de Emissão!  "), ui::mtError, ui::mbOK);
             ui::abort();
         }
-        // 5.6 the last instalment of an invoice takes what the invoice still lacks
-        db::Decimal valorParcela = valor;
-        if (i == n && !previsao && !campo("SEQUENCIAL_NOTA_ENTRADA").isNull()) {
-            const db::Result r = c.exec(
-                QStringLiteral("SELECT /*PRG #6123*/ COALESCE(N.VALOR_TOTAL, 0) - COALESCE((SELECT SUM(T.VALOR)"
-                               " FROM TALMO_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), 0)"
-                               " FROM TALMO_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = $1"),
-                {campo("SEQUENCIAL_NOTA_ENTRADA").value()});
-            db::Decimal resto;
-            if (r.rowCount() > 0 && db::toDecimal(r.value(0, 0), resto) && resto > db::Decimal()) {
-                valorParcela = resto;
-                Label7->setCaption(db::formatDecimal(kFormatoParcelaPagar, resto));
-            }
-        }
         // 5.7
         v_numero_titulo = NumeroParcela(numeroOrigem, i);
-        // 5.5, 5.8 to 5.10: one transaction per instalment, its number locked against a second station
+        // 5.5, 5.6, 5.8 to 5.10: one transaction per instalment, its number locked against a second station
         db::Transaction transacao(c);
         c.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('titulo_pagar'), hashtext($1 || '/' || $2))"),
                {campo("CODIGO_EMPRESA").asString(), v_numero_titulo});
@@ -311,6 +297,26 @@ void TF_GerarParcelasContasPagar::B_OKClick()
                                           "fornecedor, espécie e empresa!"),
                            ui::mtWarning, ui::mbOK);
             return;
+        }
+        // 5.6 the last instalment of an invoice takes what the invoice still lacks, read under the invoice's
+        // lock in this transaction: a second station making the last instalment of another title of the
+        // invoice waits, then sees this one
+        db::Decimal valorParcela = valor;
+        if (i == n && !previsao && !campo("SEQUENCIAL_NOTA_ENTRADA").isNull()) {
+            const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA").value();
+            c.exec(QStringLiteral("SELECT /*PRG #6123*/ 1 FROM TALMO_MAT.NOTA_ENTRADA"
+                                  " WHERE SEQUENCIAL_NOTA_ENTRADA = $1 FOR NO KEY UPDATE"),
+                   {nota});
+            const db::Result r = c.exec(
+                QStringLiteral("SELECT /*PRG #6123*/ COALESCE(N.VALOR_TOTAL, 0) - COALESCE((SELECT SUM(T.VALOR)"
+                               " FROM TALMO_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), 0)"
+                               " FROM TALMO_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = $1"),
+                {nota});
+            db::Decimal resto;
+            if (r.rowCount() > 0 && db::toDecimal(r.value(0, 0), resto) && resto > db::Decimal()) {
+                valorParcela = resto;
+                Label7->setCaption(db::formatDecimal(kFormatoParcelaPagar, resto));
+            }
         }
         try {
             v_new_sequencial = frame::ProximoValorSequencia(QStringLiteral("TALMO_FIN.SQ_TITULO_PAGAR"));

@@ -156,6 +156,8 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::Form* owner)
     Q_TituloPagar->afterPost = [this](db::Dataset& ds) { Q_TituloPagarAfterPost(ds); };
     Q_TituloPagar->afterEdit = [this](db::Dataset& ds) { Q_TituloPagarAfterEdit(ds); };
     Q_TituloPagar->beforeDelete = [this](db::Dataset& ds) { Q_TituloPagarBeforeDelete(ds); };
+    Q_TituloPagar->onUpdateError = [this](db::Dataset&, const db::DatabaseError& e, db::UpdateKind kind,
+                                          db::UpdateAction&) { Q_TituloPagarUpdateError(e, kind); };
     DS_TituloPagar = add(new db::DataSource(QStringLiteral("DS_TituloPagar"), Q_TituloPagar));
 
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));
@@ -461,6 +463,13 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterOpen(db::Dataset& DataSet)
         DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00");
     for (const char* c : {"VALOR_FECHAMENTO_CAMBIO", "VALOR_CAMBIO", "COTACAO_HOJE"})
         DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.0000");
+    // a value beyond the column is refused where it is typed
+    DataSet.fieldByName(QStringLiteral("VALOR")).onValidate = [](db::Field& f) {
+        if (!ValorCabeNoTitulo(f)) {
+            ui::messageDlg(kValorTituloGrande, ui::mtWarning, ui::mbOK);
+            ui::abort();
+        }
+    };
 }
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterScroll(db::Dataset& DataSet)

@@ -1,6 +1,7 @@
 #pragma once
 #include "finance/api/titulo_pagar_devolucao.h"
 #include "frame/bases/tf_entry_grid2.h"
+#include "platform/db/types.h"
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -8,8 +9,10 @@
 class QImage;
 
 namespace db {
+class DatabaseError;
 class DataSource;
 class Dataset;
+class Field;
 class Query;
 class UpdateSql;
 } // namespace db
@@ -120,6 +123,7 @@ public:
     void Q_TituloPagarAfterPost(db::Dataset& DataSet);
     void Q_TituloPagarAfterEdit(db::Dataset& DataSet);
     void Q_TituloPagarBeforeDelete(db::Dataset& DataSet);
+    void Q_TituloPagarUpdateError(const db::DatabaseError& e, db::UpdateKind kind);
 
     // --- operations ---
     void AjustaTipoDesconto();
@@ -163,6 +167,13 @@ private:
 
 // The register a caller created (cleared when it is freed).
 extern TF_Titulo_Pagar* F_Titulo_Pagar;
+
+// Whether the title's value fits its column (two decimals, 13 digits before them); an empty value fits.
+bool ValorCabeNoTitulo(const db::Field& valor);
+// The refusal of a value beyond the column.
+extern const QString kValorTituloGrande;
+// A save refused because another station changed the title since it was read.
+extern const QString kTituloAlteradoOutraEstacao;
 
 // The list's SQL and statements.
 QStringList sqlTituloPagar();

@@ -1,5 +1,6 @@
 // The record rules of a payable title: defaults of a new one, checks before a post, the steps after a
 // post and after entering edit, which titles may be deleted here, and the audit row.
+#include "finance/common/registro_alterado.h"
 #include "finance/common/registro_titulos.h"
 #include "finance/payable/favorecido_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar.h"
@@ -8,6 +9,7 @@
 #include "frame/routines/database_routines.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
+#include "platform/db/field.h"
 #include "platform/db/decimal.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
@@ -68,6 +70,24 @@ Especie especiePadrao()
 }
 
 } // namespace
+
+const QString kValorTituloGrande = QStringLiteral(
+    "Valor maior que o permitido! O valor do título deve ser no máximo 9.999.999.999.999,99.");
+
+const QString kTituloAlteradoOutraEstacao = QStringLiteral(
+    "O título foi alterado por outra estação depois que foi lido (valor, vencimento, fornecedor, número, "
+    "modalidade, baixa ou valor pago). Nada foi gravado: saia sem gravar e abra o título novamente.");
+
+bool ValorCabeNoTitulo(const db::Field& valor)
+{
+    if (valor.isNull())
+        return true;
+    const int digitos = (valor.precision > 2 ? valor.precision : 15) - 2;
+    db::Decimal limite = 1;
+    for (int i = 0; i < digitos; ++i)
+        limite = limite * db::Decimal(10);
+    return valor.asDecimal().abs() < limite;
+}
 
 void TF_Titulo_Pagar::AjustaTipoDesconto()
 {
@@ -162,6 +182,19 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::Dataset& DataSet)
     // 2. the supplier
     if (campo("RAZAO_SOCIAL_FORNECEDOR").asString().isEmpty())
         recusa(QStringLiteral("Fornecedor inexistente ou inativo!"), ui::mtError);
+    // the value and the due dates: a value the column holds and above zero, due on or after the issue
+    if (!ValorCabeNoTitulo(campo("VALOR")))
+        recusa(kValorTituloGrande, ui::mtError);
+    if (campo("VALOR").isNull() || campo("VALOR").asDecimal() <= db::Decimal())
+        recusa(QStringLiteral("O valor do título deve ser maior que zero!"), ui::mtError);
+    {
+        const QDate emissao = campo("DATA_EMISSAO").asDate();
+        for (const char* c : {"DATA_VENCIMENTO_ORIGINAL", "DATA_VENCIMENTO"}) {
+            const QDate vencimento = campo(c).asDate();
+            if (emissao.isValid() && vencimento.isValid() && vencimento < emissao)
+                recusa(QStringLiteral("A data de vencimento não pode ser anterior à data de emissão!"), ui::mtError);
+        }
+    }
     // 3. the species of the code
     campo("SEQUENCIAL_ESPECIE_TITULO")
         .setValue(frame::BuscaValorCampo(QStringLiteral("TALMO_FIN.ESPECIE_TITULO"),
@@ -396,6 +429,11 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete(db::Dataset& DataSet)
         recusa(QStringLiteral("Atenção! Não é permitido excluir um título já vistado!"), ui::mtInformation);
     if (q->field(2).asInteger() > 0)
         recusa(QStringLiteral("Atenção! Não é permitido excluir um título reprovado!"), ui::mtInformation);
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarUpdateError(const db::DatabaseError& e, db::UpdateKind kind)
+{
+    RecusaRegistroAlterado(*UpdateSQL1, e, kind, kTituloAlteradoOutraEstacao);
 }
 
 // ---- audit

@@ -42,6 +42,13 @@ struct HeaderList {
     void add(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
 };
 
+thread_local const std::atomic<bool>* t_abandon = nullptr;
+
+int checkAbandon(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return t_abandon && t_abandon->load() ? 1 : 0;
+}
+
 QString detailOf(const char* buffer, CURLcode code)
 {
     const QString detail = QString::fromUtf8(buffer).trimmed();
@@ -82,6 +89,7 @@ std::pair<Kind, QString> classify(CURL* curl, CURLcode code, const QString& deta
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR: return {Kind::Network, QStringLiteral("a conexão foi encerrada antes do fim da resposta")};
+    case CURLE_ABORTED_BY_CALLBACK: return {Kind::Network, QStringLiteral("a consulta foi abandonada")};
     case CURLE_WRITE_ERROR:
         if (overflow)
             return {Kind::BadReply,
@@ -92,6 +100,14 @@ std::pair<Kind, QString> classify(CURL* curl, CURLcode code, const QString& deta
 }
 
 } // namespace
+
+AbandonScope::AbandonScope(const std::atomic<bool>& abandon)
+    : previous_(t_abandon)
+{
+    t_abandon = &abandon;
+}
+
+AbandonScope::~AbandonScope() { t_abandon = previous_; }
 
 HttpTransport::~HttpTransport() = default;
 
@@ -258,6 +274,10 @@ HttpResponse CurlTransport::send(const QByteArray& method, const HttpRequest& re
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeReply);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (t_abandon) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &checkAbandon);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode code = curl_easy_perform(curl);
     // The kept handle must not point at this call's buffers once it returns.

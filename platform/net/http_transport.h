@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -75,6 +76,20 @@ private:
 // when complete, so an earlier file is never left half written). A status other than 2xx and a file that
 // cannot be written are ServiceErrors (HttpStatus, Configuration); transport failures are the transport's.
 void downloadToFile(HttpTransport& transport, const HttpRequest& request, const QString& path);
+
+// While it lives, the transfers this thread makes end as soon as the flag is set (within a second, the
+// connection closed): a Network ServiceError "a consulta foi abandonada". For a wait the user may give up
+// (a window closed while its query waits).
+class AbandonScope {
+public:
+    explicit AbandonScope(const std::atomic<bool>& abandon);
+    ~AbandonScope();
+    AbandonScope(const AbandonScope&) = delete;
+    AbandonScope& operator=(const AbandonScope&) = delete;
+
+private:
+    const std::atomic<bool>* previous_;
+};
 
 // "Authorization: Basic" of user and password (UTF-8, RFC 7617) added to the request; the password and the
 // header's value join the request's secrets.

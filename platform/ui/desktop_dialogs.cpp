@@ -1,5 +1,8 @@
 #include "platform/ui/desktop_dialogs.h"
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -115,30 +118,47 @@ bool DesktopDialogs::inputQuery(const QString& caption, const QString& prompt, Q
     return true;
 }
 
+QString withFilterSuffix(const QString& file, const QString& chosenFilter)
+{
+    if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+        return file;
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+    const QRegularExpressionMatch m = pattern.match(chosenFilter);
+    return m.hasMatch() ? file + QLatin1Char('.') + m.captured(1) : file;
+}
+
+QString chooserStart(const QString& directory) { return directory.isEmpty() ? QDir::homePath() : directory; }
+
 QStringList DesktopDialogs::openFiles(const FileRequest& request)
 {
     ReactivateOnClose active;
     QWidget* parent = active.window();
+    const QString start = chooserStart(request.directory);
     if (request.multiple)
-        return QFileDialog::getOpenFileNames(parent, request.caption, request.directory, request.filter);
-    const QString f = QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter);
+        return QFileDialog::getOpenFileNames(parent, request.caption, start, request.filter);
+    const QString f = QFileDialog::getOpenFileName(parent, request.caption, start, request.filter);
     return f.isEmpty() ? QStringList() : QStringList{f};
 }
 
 QString DesktopDialogs::saveFile(const FileRequest& request)
 {
-    QString start = request.directory;
+    QString start = chooserStart(request.directory);
     if (!request.fileName.isEmpty())
-        start = start.isEmpty() ? request.fileName : start + QLatin1Char('/') + request.fileName;
+        start = QFileInfo(request.fileName).isAbsolute() && request.directory.isEmpty()
+                    ? request.fileName
+                    : start + QLatin1Char('/') + request.fileName;
     ReactivateOnClose active;
-    return QFileDialog::getSaveFileName(active.window(), request.caption, start, request.filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite); // callers ask themselves, as VCL did
+    QString chosenFilter;
+    const QString file = QFileDialog::getSaveFileName(active.window(), request.caption, start, request.filter,
+                                                      &chosenFilter,
+                                                      QFileDialog::DontConfirmOverwrite); // callers ask, as VCL did
+    return withFilterSuffix(file, chosenFilter);
 }
 
 QString DesktopDialogs::chooseFolder(const QString& caption, const QString& directory)
 {
     ReactivateOnClose active;
-    return QFileDialog::getExistingDirectory(active.window(), caption, directory);
+    return QFileDialog::getExistingDirectory(active.window(), caption, chooserStart(directory));
 }
 
 bool DesktopDialogs::choosePrinter(sys::PrinterChoice& choice)

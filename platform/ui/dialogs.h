@@ -62,6 +62,12 @@ struct FileRequest {
     bool multiple = false;
 };
 
+// A name typed without an extension takes the first one of the filter chosen ("Excel XLSX (*.xlsx *.XLSX)"
+// gives "planilha.xlsx"); a name with one, or a filter of all files, is kept.
+QString withFilterSuffix(const QString& file, const QString& chosenFilter);
+// Where a chooser opens when the caller names no folder: the user's home, not the program's folder.
+QString chooserStart(const QString& directory);
+
 // Every message box, input box and file, folder and printer choice goes through this interface.
 class Dialogs {
 public:

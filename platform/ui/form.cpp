@@ -1,4 +1,6 @@
 #include "platform/ui/form.h"
+#include <algorithm>
+#include <map>
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/db/stored_proc.h"
@@ -398,28 +400,120 @@ void Form::focusMoved(Control* now, bool byUser)
         now->doEnter();
 }
 
-void Form::selectNext(Control* from, bool forward, bool checkTabStop)
+namespace {
+
+// The window's own order (ui::setTabOrder) replaces the reading order.
+bool ownTabOrder(const QWidget* window) { return window->property("ui_ownTabOrder").toBool(); }
+
+// Where a widget stands among its siblings in reading order: rows from the top (a sibling starting above
+// the middle of the row's first one shares its row), each row from the left.
+int readingRank(QWidget* w, std::map<QWidget*, std::map<QWidget*, int>>& ranks)
 {
-    QWidget* start = from ? (from->focusProxy() ? from->focusProxy() : from) : focusWidget();
+    QWidget* parent = w->parentWidget();
+    auto found = ranks.find(parent);
+    if (found == ranks.end()) {
+        std::vector<QWidget*> kids;
+        for (QObject* o : parent->children()) {
+            if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow())
+                kids.push_back(static_cast<QWidget*>(o));
+        }
+        std::stable_sort(kids.begin(), kids.end(),
+                         [](QWidget* a, QWidget* b) { return a->geometry().top() < b->geometry().top(); });
+        std::vector<std::vector<QWidget*>> rows;
+        int rowMiddle = 0;
+        for (QWidget* k : kids) {
+            const QRect g = k->geometry();
+            if (rows.empty() || g.top() >= rowMiddle) {
+                rows.emplace_back();
+                rowMiddle = g.top() + std::max(1, g.height() / 2);
+            }
+            rows.back().push_back(k);
+        }
+        std::map<QWidget*, int> order;
+        int n = 0;
+        for (auto& row : rows) {
+            std::stable_sort(row.begin(), row.end(),
+                             [](QWidget* a, QWidget* b) { return a->geometry().left() < b->geometry().left(); });
+            for (QWidget* k : row)
+                order[k] = n++;
+        }
+        found = ranks.emplace(parent, std::move(order)).first;
+    }
+    const auto it = found->second.find(w);
+    return it == found->second.end() ? 0 : it->second;
+}
+
+// The path of ranks from the window down to the widget, compared as words are.
+std::vector<int> readingPath(QWidget* w, QWidget* window, std::map<QWidget*, std::map<QWidget*, int>>& ranks)
+{
+    std::vector<int> path;
+    for (QWidget* p = w; p && p != window; p = p->parentWidget())
+        path.push_back(readingRank(p, ranks));
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+} // namespace
+
+QWidget* Form::nextFocus(QWidget* start, bool forward, bool checkTabStop)
+{
     if (!start)
         start = this;
     Control* startControl = Application::controlOf(start);
-    QWidget* w = start;
-    for (int guard = 0; guard < 10000; ++guard) {
-        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == start)
-            return;
+    auto takes = [&](QWidget* w) {
         if (w->window() != this || w->focusProxy() || !w->isVisible() || !w->isEnabled())
-            continue;
+            return false;
         const Qt::FocusPolicy p = w->focusPolicy();
         if (checkTabStop ? !(p & Qt::TabFocus) : p == Qt::NoFocus)
-            continue;
+            return false;
         Control* c = Application::controlOf(w);
-        if (!c || c == this || c == startControl)
-            continue;
-        c->setFocus();
-        return;
+        return c && c != this && c != startControl;
+    };
+    if (ownTabOrder(this)) {
+        QWidget* w = start;
+        for (int guard = 0; guard < 10000; ++guard) {
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == start)
+                return nullptr;
+            if (takes(w))
+                return w;
+        }
+        return nullptr;
     }
+    std::map<QWidget*, std::map<QWidget*, int>> ranks;
+    std::vector<std::pair<std::vector<int>, QWidget*>> order;
+    order.emplace_back(readingPath(start, this, ranks), start);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w != start && takes(w))
+            order.emplace_back(readingPath(w, this, ranks), w);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto at = std::find_if(order.begin(), order.end(), [&](const auto& e) { return e.second == start; });
+    const int n = int(order.size());
+    if (n < 2)
+        return nullptr;
+    const int i0 = int(at - order.begin());
+    const int i = forward ? (i0 + 1) % n : (i0 + n - 1) % n;
+    return order[i].second;
+}
+
+void Form::selectNext(Control* from, bool forward, bool checkTabStop)
+{
+    QWidget* start = from ? (from->focusProxy() ? from->focusProxy() : from) : focusWidget();
+    if (QWidget* w = nextFocus(start, forward, checkTabStop))
+        Application::controlOf(w)->setFocus();
+}
+
+bool Form::focusNextPrevChild(bool next)
+{
+    if (ownTabOrder(this))
+        return Container::focusNextPrevChild(next);
+    QWidget* w = nextFocus(focusWidget(), next, true);
+    if (!w)
+        return Container::focusNextPrevChild(next);
+    // as the user's Tab: the exit and enter run through the dispatcher
+    w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Form::addComponent(Component* component)

@@ -81,7 +81,9 @@ public:
     Control* activeControl() const;
     // Focuses a control; nullptr takes the focus away from the active control (its exit runs).
     void setActiveControl(Control* control);
-    // Moves the focus to the next (or previous) control in tab order that can take it.
+    // Moves the focus to the next (or previous) control in tab order that can take it. The tab order is the
+    // reading order of the window (rows top to bottom, each row left to right, a panel's or page's controls
+    // together where the panel stands), unless the window set one of its own with ui::setTabOrder.
     void selectNext(Control* from = nullptr, bool forward = true, bool checkTabStop = true);
     bool keyPreview = false;
     PopupMenu* popupMenu() const { return formPopup_; }
@@ -135,6 +137,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class DesktopModalDriver;
@@ -145,6 +148,8 @@ private:
     void applyWindowFlags();
     void activated();
     void centre();
+    // The widget the focus goes to from start: reading order, or the window's own chain.
+    QWidget* nextFocus(QWidget* start, bool forward, bool checkTabStop);
 
     Form* owner_ = nullptr;
     std::vector<Component*> components_;

@@ -1,5 +1,6 @@
 #include "platform/ui/input_line.h"
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QValidator>
 
 namespace ui {
@@ -110,6 +111,36 @@ void InputLine::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+bool InputLine::blankMask() const
+{
+    if (inputMask().isEmpty())
+        return false;
+    for (QChar c : text()) {
+        if (c.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
+void InputLine::caretToMaskStart()
+{
+    if (blankMask())
+        setCursorPosition(0);
+}
+
+void InputLine::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    caretToMaskStart();
+}
+
+void InputLine::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        caretToMaskStart();
 }
 
 void InputLine::dropEvent(QDropEvent* event)

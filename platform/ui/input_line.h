@@ -22,10 +22,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     bool allowEdit();
+    // An input mask with nothing typed in it yet: typing starts at its first position.
+    bool blankMask() const;
+    void caretToMaskStart();
     CharCase case_ = CharCase::Normal;
     KeyFilter keys_ = KeyFilter::None;
     int quiet_ = 0;

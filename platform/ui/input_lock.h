@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 class QObject;
 class QEvent;
+class QWidget;
 
 namespace ui {
 
@@ -12,6 +14,9 @@ class Form;
 class InputLock {
 public:
     explicit InputLock(Form* form);
+    // The same, but the way out stays open: a click on the exit button, Esc or the window's close box runs
+    // leave instead (once the press is released), and nothing else of the window takes input.
+    InputLock(Form* form, QWidget* exitButton, std::function<void()> leave);
     ~InputLock();
     InputLock(const InputLock&) = delete;
     InputLock& operator=(const InputLock&) = delete;
@@ -21,6 +26,7 @@ public:
 
 private:
     Form* form_;
+    bool way_ = false;
 };
 
 } // namespace ui

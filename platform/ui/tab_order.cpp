@@ -45,6 +45,8 @@ void setTabOrder(std::initializer_list<Control*> controls)
 {
     Control* antes = nullptr;
     for (Control* c : controls) {
+        if (QWidget* w = focusTarget(c)->window())
+            w->setProperty("ui_ownTabOrder", true);
         if (antes)
             QWidget::setTabOrder(focusTarget(antes), focusTarget(c));
         antes = c;

@@ -2,6 +2,8 @@
 #include "platform/ui/translations.h"
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileIconProvider>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -12,4 +14,11 @@ TEST(TraducoesQt, TheStandardButtonsAndTheFileDialogSpeakPortuguese)
     EXPECT_EQ(caixa.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
     EXPECT_EQ(caixa.button(QDialogButtonBox::Open)->text(), QStringLiteral("Abrir"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
+TEST(TraducoesQt, TheChoosersNameFoldersInPortuguese)
+{
+    ASSERT_TRUE(ui::carregarTraducoesQt());
+    QFileIconProvider tipos;
+    EXPECT_EQ(tipos.type(QFileInfo(QDir::tempPath())), QStringLiteral("Pasta"));
 }

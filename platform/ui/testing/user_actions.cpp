@@ -154,6 +154,17 @@ void typeText(Control* control, const QString& text)
     }
 }
 
+void typeKeys(const QString& text)
+{
+    for (QChar c : text) {
+        QWidget* w = QApplication::focusWidget();
+        if (!w)
+            return;
+        const int key = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+        sendKey(w, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
+}
+
 void leave()
 {
     if (QWidget* w = focusedWidget())
@@ -190,6 +201,12 @@ void click(Control* control)
 {
     QWidget* w = control->qtWidget() ? control->qtWidget() : control;
     mouse(w, w->rect().center(), false);
+}
+
+void clickAcross(Control* control, double fraction)
+{
+    QWidget* w = control->qtWidget() ? control->qtWidget() : control;
+    mouse(w, QPoint(int(w->width() * fraction), w->height() / 2), false);
 }
 
 void doubleClick(Control* control)

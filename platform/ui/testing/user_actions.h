@@ -25,6 +25,8 @@ void focus(Control* control);
 void typeText(Control* control, const QString& text);
 // Leaves the focused control with Tab (its exit runs).
 void leave();
+// Types the characters one by one where the focused widget's caret is (no select-all first).
+void typeKeys(const QString& text);
 // typeText, then leave.
 void typeAndLeave(Control* control, const QString& text);
 // Presses and releases a key (a virtual key: VK_RETURN, VK_ESCAPE, VK_F3, 'A'…) on the focused widget
@@ -35,6 +37,8 @@ void pressAccelerator(QChar letter);
 // A left click in the middle of a control (buttons, check boxes…).
 void click(Control* control);
 void doubleClick(Control* control);
+// A left click at a fraction of the control's width (0 its left edge, 1 its right), half its height.
+void clickAcross(Control* control, double fraction);
 // Picks an entry of a combo box (plain, data-aware or look-up) as a user does with the keyboard: the box
 // takes the focus, its list drops down, the entry is chosen and Enter closes the list (the pick's events
 // run, as setItemIndex or setKeyValue from code do not); a disabled or read-only box takes no pick. By

@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/form.h"
 #include "platform/ui/page_control.h"
+#include "platform/ui/tab_sheet.h"
 #include "tests/edoc/demo_cte_fixture.h"
 #include "tests/support/test_database.h"
 #include <QMap>

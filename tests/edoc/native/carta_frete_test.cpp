@@ -8,6 +8,7 @@
 #include "platform/report/document.h"
 #include "platform/report/document_output.h"
 #include "platform/ui/check_box.h"
+#include "platform/ui/label.h"
 #include "platform/ui/speed_button.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "tests/support/lock_wait.h"

@@ -10,6 +10,7 @@
 #include "platform/ui/memo.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/rich_log.h"
+#include "platform/ui/speed_button.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/native/native_manager_fixture.h"
@@ -20,6 +21,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
@@ -642,6 +644,41 @@ TEST_F(ModosTest, TheWindowShowsBeforeTheStatusOfAStalledAuthorityIsAsked)
     // each stalled query waits out its 1 s time-out; the window came before them
     EXPECT_GE(mostrada, 0);
     EXPECT_LT(mostrada, 1000);
+}
+
+} // namespace
+
+namespace {
+
+// The close is the user's way out of a silent authority: it takes effect at once, the query abandoned.
+TEST_F(ModosTest, SairWhileTheStatusQueryWaitsClosesTheWindowAtOnce)
+{
+    fake.setMisbehaviour(FakeTaxAuthority::Misbehaviour::Stall);
+    for (const char* ini : {"cteConfig.ini", "nfeConfig.ini", "mdfeConfig.ini"}) {
+        QFile arquivo(dir.filePath(QString::fromLatin1(ini)));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        QByteArray texto = arquivo.readAll();
+        arquivo.close();
+        texto.replace("TempoLimiteResposta=1\r\n", "TempoLimiteResposta=30\r\n");
+        tests::writeFile(arquivo.fileName(), texto);
+    }
+    qint64 fechada = -1;
+    bool visivelDepois = true;
+    session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
+        auto& w = static_cast<TF_eDoc_Nativo&>(f);
+        QElapsedTimer desde;
+        QTimer::singleShot(300, &w, [&w] { ui::testing::click(w.B_Sair); });
+        desde.start();
+        edoctest::esperaStatusDaEntrada(w, 20000);
+        fechada = desde.elapsed();
+        visivelDepois = w.isVisible();
+        ui::testing::processEvents();
+    });
+    manager()->gerenciarCTe();
+    EXPECT_FALSE(visivelDepois);
+    EXPECT_GE(fechada, 0);
+    EXPECT_LT(fechada, 3000) << "the stalled query ran out its 30 s time-out before the window closed";
+    EXPECT_GE(fake.requestsAt("SP"), 1);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "edoc/server/conexao_pdv.h"
+#include "edoc/conexao/conexao_pdv.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "tests/edoc/server/servidor_fixture.h"

@@ -8,6 +8,9 @@
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/db_grid.h"
+#include "tests/support/test_database.h"
+#include <chrono>
+#include <libpq-fe.h>
 
 void TitulosPagarTest::SetUpTestSuite()
 {
@@ -48,8 +51,9 @@ void TitulosPagarTest::SetUp()
         " VALUES (11, 'DUP', 'DUPLICATA', 1), (12, 'TIT', 'TITULO', 0), (13, 'NF', 'NOTA FISCAL', 0), (14, 'X', 'OUTRA', 0)"
         " ON CONFLICT DO NOTHING"));
     exec(QStringLiteral(
-        "DELETE FROM talmo_fin.titulo_pagar; DELETE FROM talmo_fin.titulo_pagar_aprovacao;"
-        "DELETE FROM talmo_fin.historico_ocorrencia; DELETE FROM talmo_fin.item_pagamento_eletronico;"
+        "DELETE FROM talmo_fin.titulo_pagar_aprovacao; DELETE FROM talmo_fin.item_pagamento_eletronico;"
+        "DELETE FROM talmo_fin.pagamento_titulo; DELETE FROM talmo_fin.pagamento_fatura;"
+        "DELETE FROM talmo_fin.titulo_pagar; DELETE FROM talmo_fin.historico_ocorrencia;"
         "DELETE FROM talmo_fin.especie_titulo_usuario; DELETE FROM talmo.log_talmo;"
         "DELETE FROM talmo_fis.parametro_contabil;"
         "UPDATE talmo_fin.parametros SET codigo_empresa_local_tit_pagar = NULL, dias_vencimento_futuro_pagar = NULL,"
@@ -67,7 +71,9 @@ void TitulosPagarTest::TearDown()
     // what installWindows put in place for the editor's tests is not left to the receivable tests
     finance::conversaoCreation().install({});
     TitulosTest::TearDown();
-    exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar; DELETE FROM talmo_fin.especie_titulo_usuario;"
+    exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_aprovacao; DELETE FROM talmo_fin.item_pagamento_eletronico;"
+                        "DELETE FROM talmo_fin.pagamento_titulo; DELETE FROM talmo_fin.pagamento_fatura;"
+                        "DELETE FROM talmo_fin.titulo_pagar; DELETE FROM talmo_fin.especie_titulo_usuario;"
                         "DELETE FROM talmo_fin.especie_titulo WHERE sequencial_especie_titulo BETWEEN 11 AND 14"));
 }
 
@@ -190,4 +196,25 @@ void TitulosPagarTest::noTitulo(finance::TF_Titulo_Pagar& w, qint64 chave,
     });
     w.B_AlteraClick();
     EXPECT_TRUE(aberto) << chave;
+}
+
+std::thread outraEstacaoPagar(std::atomic<bool>& pronto, const QStringList& antes, const QStringList& depois,
+                              int pausaMs)
+{
+    return std::thread([&pronto, antes, depois, pausaMs] {
+        PGconn* c = PQconnectdb(tests::conninfo().toUtf8().constData());
+        for (const QString& sql : antes)
+            PQclear(PQexec(c, sql.toUtf8().constData()));
+        pronto = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pausaMs));
+        for (const QString& sql : depois)
+            PQclear(PQexec(c, sql.toUtf8().constData()));
+        PQfinish(c);
+    });
+}
+
+void esperaPronto(const std::atomic<bool>& pronto)
+{
+    while (!pronto)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

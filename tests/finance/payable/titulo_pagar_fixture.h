@@ -6,7 +6,10 @@
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/payable/titulo_pagar_editor.h"
 #include "tests/finance/finance_fixture.h"
+#include <QStringList>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace pag {
 constexpr int kFornecedor = 5001, kEntidadeFornecedor = 201;        // active, entity active
@@ -90,3 +93,10 @@ protected:
                   const std::function<void(finance::TF_Titulo_Pagar_Detalhe&)>& olha);
     static int titulos();
 };
+
+// Another station, on a connection of its own in a thread: runs `antes`, sets `pronto`, waits `pausaMs`,
+// then runs `depois` (its commit among them).
+std::thread outraEstacaoPagar(std::atomic<bool>& pronto, const QStringList& antes, const QStringList& depois,
+                              int pausaMs);
+// Waits until `pronto` is set.
+void esperaPronto(const std::atomic<bool>& pronto);

@@ -14,8 +14,6 @@
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include "tests/support/test_database.h"
 #include <atomic>
-#include <chrono>
-#include <libpq-fe.h>
 #include <thread>
 
 namespace {
@@ -164,6 +162,40 @@ TEST_F(ParcelasPagarTest, TheLastInstalmentOfAnInvoiceTakesWhatTheInvoiceLacks)
     }
 }
 
+TEST_F(ParcelasPagarTest, TwoStationsMakingTheLastInstalmentsOfTwoTitlesOfOneInvoiceTakeItsRemainderOnce)
+{
+    // invoice of 100: this title 30; the other station makes the last instalment of another title of the
+    // invoice, taking the 70 left, and commits while this station waits on the invoice
+    exec(QStringLiteral("DELETE FROM talmo_mat.nota_entrada WHERE sequencial_nota_entrada = 952;"
+                        "INSERT INTO talmo_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, valor_total)"
+                        " VALUES (952, 1, 952, 100.00)"));
+    addTitulo(951, {{QStringLiteral("numero_titulo"), QStringLiteral("'NE952-1'")},
+                    {QStringLiteral("valor"), QStringLiteral("30.00")},
+                    {QStringLiteral("sequencial_nota_entrada"), QStringLiteral("952")}});
+    std::atomic<bool> bloqueado{false};
+    std::thread estacao = outraEstacaoPagar(
+        bloqueado,
+        {QStringLiteral("BEGIN"),
+         QStringLiteral("SELECT 1 FROM talmo_mat.nota_entrada WHERE sequencial_nota_entrada = 952 FOR NO KEY UPDATE"),
+         QStringLiteral("INSERT INTO talmo_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local,"
+                        " codigo_fornecedor, numero_titulo, sequencial_especie_titulo, data_emissao, data_vencimento,"
+                        " data_vencimento_original, valor, codigo_indice, origem, sequencial_nota_entrada)"
+                        " SELECT 959, codigo_empresa, codigo_empresa_local, codigo_fornecedor, 'NE952-9',"
+                        " sequencial_especie_titulo, data_emissao, data_vencimento + 400, data_vencimento_original, 70.00,"
+                        " codigo_indice, origem, 952 FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 951")},
+        {QStringLiteral("COMMIT")}, 2000);
+    esperaPronto(bloqueado);
+    geraParcelas(951, [&](TF_GerarParcelasContasPagar& g) {
+        g.Edit1->setText(QStringLiteral("1"));
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Confirma a criação das parcelas?"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Parcelas geradas com sucesso !"));
+        g.B_OKClick();
+    });
+    estacao.join();
+    // nothing was left when this station read the invoice: its instalment is the title's value
+    EXPECT_EQ(titulos("numero_titulo, valor"), QStringList({"NE952-2 30.00", "NE952-9 70.00"}));
+}
+
 TEST_F(ParcelasPagarTest, ADuplicateNumberStopsAfterTheInstalmentsMadeAndAForecastNeedsItsPlace)
 {
     addTitulo(951, {{QStringLiteral("numero_titulo"), QStringLiteral("'D-1'")}});
@@ -200,24 +232,19 @@ TEST_F(ParcelasPagarTest, ASecondStationWritingTheSameNumberMakesTheInstalmentSt
     addTitulo(951, {{QStringLiteral("numero_titulo"), QStringLiteral("'E-1'")}});
     // the other station takes the number's lock, writes E-2 and commits later, when the dialog waits on the lock
     std::atomic<bool> bloqueado{false};
-    std::thread estacao([&bloqueado] {
-        PGconn* c = PQconnectdb(tests::conninfo().toUtf8().constData());
-        const auto roda = [c](const char* sql) { PQclear(PQexec(c, sql)); };
-        roda("BEGIN");
-        roda("SELECT pg_advisory_xact_lock(hashtext('titulo_pagar'), hashtext('1' || '/' || 'E-2'))");
-        bloqueado = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        roda("INSERT INTO talmo_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local,"
-             " codigo_fornecedor, numero_titulo, sequencial_especie_titulo, data_emissao, data_vencimento,"
-             " data_vencimento_original, valor, codigo_indice, origem)"
-             " SELECT 959, codigo_empresa, codigo_empresa_local, codigo_fornecedor, 'E-2', sequencial_especie_titulo,"
-             " data_emissao, data_vencimento + 500, data_vencimento_original, valor, codigo_indice, origem"
-             " FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 951");
-        roda("COMMIT");
-        PQfinish(c);
-    });
-    while (!bloqueado)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::thread estacao = outraEstacaoPagar(
+        bloqueado,
+        {QStringLiteral("BEGIN"),
+         QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('titulo_pagar'), hashtext('1' || '/' || 'E-2'))")},
+        {QStringLiteral("INSERT INTO talmo_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local,"
+                        " codigo_fornecedor, numero_titulo, sequencial_especie_titulo, data_emissao, data_vencimento,"
+                        " data_vencimento_original, valor, codigo_indice, origem)"
+                        " SELECT 959, codigo_empresa, codigo_empresa_local, codigo_fornecedor, 'E-2', sequencial_especie_titulo,"
+                        " data_emissao, data_vencimento + 500, data_vencimento_original, valor, codigo_indice, origem"
+                        " FROM talmo_fin.titulo_pagar WHERE sequencial_titulo_pagar = 951"),
+         QStringLiteral("COMMIT")},
+        2500);
+    esperaPronto(bloqueado);
     geraParcelas(951, [&](TF_GerarParcelasContasPagar& g) {
         g.Edit1->setText(QStringLiteral("1"));
         session->dialogs.answer(ui::mrYes, QStringLiteral("Confirma a criação das parcelas?"));

@@ -7,6 +7,7 @@
 #include "frame/routines/conversion_error.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
+#include "platform/db/errors.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
@@ -170,6 +171,60 @@ TEST_F(TituloPagarRegrasTest, EachCheckRefusesWithItsOwnTextAndKeepsTheRowInInse
     w->Q_TituloPagar->cancel();
 }
 
+TEST_F(TituloPagarRegrasTest, AValueAboveZeroThatFitsAndDueDatesFromTheIssueOnAreWhatASaveTakes)
+{
+    auto w = listaVazia();
+    const QString zero = QStringLiteral("O valor do título deve ser maior que zero!");
+    const QString antes = QStringLiteral("A data de vencimento não pode ser anterior à data de emissão!");
+    const struct {
+        const char* caso;
+        const char* valor; // null: empty
+        int vencimentoOriginal, vencimento; // days after the issue
+        QString mensagem; // empty: saved
+    } casos[] = {
+        {"zero", "0", 10, 10, zero},
+        {"negative", "-0.01", 10, 10, zero},
+        {"empty", nullptr, 10, 10, zero},
+        {"a cent", "0.01", 10, 10, {}},
+        {"the largest the column holds", "9999999999999.99", 10, 10, {}},
+        {"due on the issue day", "100", 0, 0, {}},
+        {"due the day before the issue", "100", 0, -1, antes},
+        {"first due date before the issue", "100", -1, 5, antes},
+    };
+    for (const auto& c : casos) {
+        novo(*w);
+        db::Query& t = *w->Q_TituloPagar;
+        db::Decimal valor;
+        if (c.valor)
+            ASSERT_TRUE(db::Decimal::parse(QString::fromLatin1(c.valor), valor)) << c.caso;
+        set(t, "VALOR", c.valor ? QVariant::fromValue(valor) : QVariant());
+        const QDate emissao = t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDate();
+        set(t, "DATA_VENCIMENTO_ORIGINAL", dia(emissao.addDays(c.vencimentoOriginal)));
+        set(t, "DATA_VENCIMENTO", dia(emissao.addDays(c.vencimento)));
+        if (!c.mensagem.isEmpty()) {
+            recusado(*w, c.mensagem, c.caso);
+            continue;
+        }
+        const qint64 chave = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asInteger();
+        grava(*w);
+        EXPECT_EQ(coluna(chave, "valor"), QString::fromLatin1(c.valor).contains(QLatin1Char('.'))
+                                              ? QString::fromLatin1(c.valor)
+                                              : QString::fromLatin1(c.valor) + QStringLiteral(".00"))
+            << c.caso;
+    }
+    EXPECT_EQ(titulos(), 3);
+    // one digit more than the column holds: the field refuses it where it is typed, keeping what it had
+    novo(*w);
+    db::Field& valor = w->Q_TituloPagar->fieldByName(QStringLiteral("VALOR"));
+    const QString tinha = valor.asString();
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Valor maior que o permitido!"));
+    EXPECT_THROW(valor.setText(QStringLiteral("10000000000000")), ui::Abort);
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(valor.asString(), tinha);
+    EXPECT_TRUE(posta(*w));
+    w->Q_TituloPagar->cancelUpdates();
+}
+
 TEST_F(TituloPagarRegrasTest, TheDueDateHorizonHoldsOnlyWithCostRows)
 {
     EditorDeTeste editor;
@@ -232,23 +287,20 @@ TEST_F(TituloPagarRegrasTest, ATypedTitleIsHeldToTheIssueDateWindowAnEditedOneIs
 TEST_F(TituloPagarRegrasTest, SavingStoresTheDerivedValuesAndTheFavouredAccount)
 {
     auto w = listaVazia();
-    exec(QStringLiteral("INSERT INTO talmo_fin.titulo_pagar_aprovacao (sequencial_titulo_pagar, tipo) VALUES (-1, 'A')"));
-    // With abatement occurrences of 7.50 a typed 10 is stored as 7.50; an empty bank number as "."; empty
+    addTitulo(9409); // another title's approval
+    exec(QStringLiteral("INSERT INTO talmo_fin.titulo_pagar_aprovacao (sequencial_titulo_pagar, tipo) VALUES (9409, 'A')"));
+    // Without abatement occurrences a typed abatement is stored as 0; an empty bank number as "."; empty
     // charges as 0; the favoured supplier's account is derived.
     novo(*w);
     db::Query& t = *w->Q_TituloPagar;
     const qint64 chave = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asInteger();
-    exec(QStringLiteral("INSERT INTO talmo_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar,"
-                        " sequencial_titulo_pagar, complemento) VALUES (1, 1, %1, '5,00'), (2, 1, %1, '2.50'),"
-                        " (3, 2, %1, '99')")
-             .arg(chave));
     set(t, "ABATIMENTO", QVariant::fromValue(db::Decimal::fromUnits(10, 0)));
     for (const char* c : {"MULTA", "MORA_DIARIA", "JUROS_MULTA", "JUROS_MORA", "DESPESAS", "NUMERO_TITULO_BANCO"})
         set(t, c, QVariant());
     set(t, "CODIGO_FAVORECIDO", pag::kFavorecido);
     set(t, "DESC_TIPO_DESCONTO", QStringLiteral("$"));
     grava(*w);
-    EXPECT_EQ(coluna(chave, "abatimento"), QStringLiteral("7.50"));
+    EXPECT_EQ(coluna(chave, "abatimento"), QStringLiteral("0.00"));
     EXPECT_EQ(coluna(chave, "numero_titulo_banco"), QStringLiteral("."));
     for (const char* c : {"multa", "juros_multa", "juros_mora", "despesas"})
         EXPECT_EQ(coluna(chave, c), QStringLiteral("0.00")) << c;
@@ -257,14 +309,17 @@ TEST_F(TituloPagarRegrasTest, SavingStoresTheDerivedValuesAndTheFavouredAccount)
     EXPECT_EQ(coluna(chave, "tipo_desconto"), QStringLiteral("V"));
     EXPECT_EQ(coluna(chave, "valor"), QStringLiteral("250.50"));
     EXPECT_EQ(coluna(chave, "data_emissao"), QDate::currentDate().toString(Qt::ISODate));
-    // Without such occurrences any abatement is stored as 0; no favoured party clears the account.
+    // With abatement occurrences of 7.50 a typed 10 is stored as 7.50; no favoured party clears the account.
+    exec(QStringLiteral("INSERT INTO talmo_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar,"
+                        " sequencial_titulo_pagar, complemento) VALUES (1, 1, %1, '5,00'), (2, 1, %1, '2.50'),"
+                        " (3, 2, %1, '99')")
+             .arg(chave));
     abre(*w, 0, chave, "N", "N", "N");
     t.edit();
-    exec(QStringLiteral("DELETE FROM talmo_fin.historico_ocorrencia"));
-    set(t, "ABATIMENTO", QVariant::fromValue(db::Decimal::fromUnits(3, 0)));
+    set(t, "ABATIMENTO", QVariant::fromValue(db::Decimal::fromUnits(10, 0)));
     set(t, "CODIGO_FAVORECIDO", 0);
     grava(*w);
-    EXPECT_EQ(coluna(chave, "abatimento"), QStringLiteral("0.00"));
+    EXPECT_EQ(coluna(chave, "abatimento"), QStringLiteral("7.50"));
     EXPECT_EQ(coluna(chave, "id_conta_corrente_entidade"), QString());
 }
 
@@ -352,8 +407,19 @@ TEST_F(TituloPagarRegrasTest, DeletionFollowsTheOriginWhenShownAndTheApprovalTra
         EXPECT_THROW(w->Q_TituloPagar->del(), ui::Abort) << tr.tipos;
         w->Q_TituloPagar->cancelUpdates();
     }
-    // Approval not in use: the trail is not asked; the delete through "&Exclui" reaches the table.
+    // Approval not in use: the trail is not asked, the database keeps a title with a trail; without one the
+    // delete through "&Exclui" reaches the table.
     exec(QStringLiteral("UPDATE talmo.config_talmo SET aprovacao_pagamento = 0"));
+    abre(*w, 0, 520, "N", "N", "N");
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+    try {
+        w->B_ExcluiClick();
+        ADD_FAILURE() << "a title with an approval trail was deleted";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("não pode ser excluído: possui aprovações"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(coluna(520, "origem"), QStringLiteral("D"));
+    exec(QStringLiteral("DELETE FROM talmo_fin.titulo_pagar_aprovacao"));
     abre(*w, 0, 520, "N", "N", "N");
     session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
     w->B_ExcluiClick();

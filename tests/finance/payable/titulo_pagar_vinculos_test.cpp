@@ -458,6 +458,7 @@ TEST_F(VinculosPagarTest, TheApprovalHistoryStartsWithTheCreation)
 {
     addTitulo(3371, {{QStringLiteral("usuario_criacao"), QStringLiteral("'CRIADOR'")},
                      {QStringLiteral("data_criacao"), QStringLiteral("'2027-01-02 08:00'")}});
+    addTitulo(3372);
     exec(QStringLiteral("INSERT INTO talmo_fin.titulo_pagar_aprovacao (id_titulo_pagar_aprovacao, sequencial_titulo_pagar,"
                         " tipo, usuario, data) VALUES (93712, 3371, 'A', 'CHEFE', '2027-01-03'),"
                         " (93711, 3371, 'V', 'VISTO', '2027-01-04'), (93713, 3371, 'X', 'OUTRO', '2027-01-05'),"

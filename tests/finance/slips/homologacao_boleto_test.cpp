@@ -87,6 +87,10 @@ TEST_F(HomologacaoBoletoTest, UnderApprovalEverySlipStoresTheSnapshot)
     auto w = janela<TF_eDocImpressaoBoleto>();
     QStringList chaves;
     for (int i = 0; i < 3; ++i) {
+        // cleared before each slip: the snapshot found after it was stored by that slip (the scrambler's random
+        // start makes two stored copies of one text differ only most of the time)
+        if (i > 0)
+            exec(u"UPDATE talmo_fin.homologacao_boleto SET chave_boleto = NULL WHERE id_homologacao_boleto = 342"_s);
         session->dialogs.answer(ui::mrOk, kAvisoHomologacao);
         ASSERT_TRUE(gerar(w, 20021));
         chaves << value(u"SELECT chave_boleto FROM talmo_fin.homologacao_boleto WHERE id_homologacao_boleto = 342"_s);
@@ -100,9 +104,10 @@ TEST_F(HomologacaoBoletoTest, UnderApprovalEverySlipStoresTheSnapshot)
                     "min(id_especie_cobranca) || '|' || min(sequencial_conta_corrente) FROM talmo_fin.historico_homologacao"_s),
               u"3|B|20021|342|341"_s);
     EXPECT_EQ(slips(20021), 3);
-    EXPECT_NE(chaves[0], chaves[1]);
-    EXPECT_NE(chaves[1], chaves[2]);
+    EXPECT_FALSE(chaves[1].isEmpty());
+    EXPECT_FALSE(chaves[2].isEmpty());
     const QString texto = frame::CriptografaTexto(u"D"_s, chaves[0], QString());
+    EXPECT_EQ(frame::CriptografaTexto(u"D"_s, chaves[1], QString()), texto);
     EXPECT_EQ(frame::CriptografaTexto(u"D"_s, chaves[2], QString()), texto);
     const QStringList partes = texto.split(u'|');
     ASSERT_EQ(partes.size(), 58);

@@ -1,0 +1,121 @@
+// The pieces of a CTe send both managers' roads walk the same way: the selection in the grid's order, the
+// error of an operation on it, the tag checks' log and the contingency reason the send check asks.
+#include "edoc/control/tf_edoc_base.h"
+#include "edoc/kinds/cte/cte_tx2_builder.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/ui/abort.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/rich_log.h"
+#include <QHash>
+#include <QSet>
+
+namespace edoc {
+
+namespace {
+const QString kIdCte = QStringLiteral("ID_CTE");
+}
+
+QList<TF_eDoc_Base::CTeSelecionado> TF_eDoc_Base::ctesDaSelecao(db::Query& selecao)
+{
+    QList<CTeSelecionado> out;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        out.push_back({int(selecao.fieldByName(kIdCte).asInteger()),
+                       selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(),
+                       selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString()});
+    return out;
+}
+
+QList<TF_eDoc_Base::CTeSelecionado> TF_eDoc_Base::ctesNaOrdemDaGrade(db::Query& selecao) const
+{
+    ui::GridView* grade = abaAtiva() == TabSheetViagem ? cxGridDBTViagem : cxGridDBTCTeAvulso;
+    QHash<qint64, CTeSelecionado> porId;
+    for (const CTeSelecionado& c : ctesDaSelecao(selecao))
+        porId.insert(c.id_cte, c);
+    QList<CTeSelecionado> ordem;
+    QSet<qint64> vistos;
+    for (int linha = 0; linha < grade->rowCount(); ++linha) {
+        const qint64 id = grade->rowValue(linha, kIdCte).toLongLong();
+        if (porId.contains(id) && !vistos.contains(id)) {
+            vistos.insert(id);
+            ordem << porId.value(id);
+        }
+    }
+    return ordem;
+}
+
+void TF_eDoc_Base::naSelecaoCTe(db::Query& selecao, const std::function<void()>& operacao)
+{
+    try {
+        operacao();
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        restaurarSelecaoCTe(selecao);
+        exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
+    }
+}
+
+void TF_eDoc_Base::resolverSelecaoCTe(db::Query& selecao, const std::function<void()>& antes,
+                                      const std::function<void(const CTeSelecionado&)>& resolver,
+                                      const std::function<void()>& depois)
+{
+    RichProgresso_->clear();
+    if (obterFormaEmissaoCTe().codigo != 1) {
+        ui::messageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning,
+                       ui::mbOK);
+        return;
+    }
+    naSelecaoCTe(selecao, [&] {
+        if (!verificaSelecaoEnvioCTe(QStringLiteral("R")))
+            return;
+        if (antes && selecao.active() && !selecao.isEmpty())
+            antes();
+        for (const CTeSelecionado& c : ctesDaSelecao(selecao)) {
+            resolver(c);
+            exibirLog(QString(), ui::colorFromName(QStringLiteral("clBlack")));
+        }
+        depois();
+    });
+}
+
+EscreveLog TF_eDoc_Base::escreveLog()
+{
+    return [this](const QString& linha, CorLog cor) {
+        exibirLog(linha, ui::colorFromName(cor == CorLog::Vermelho ? QStringLiteral("clRed") : QStringLiteral("clBlack")));
+    };
+}
+
+bool TF_eDoc_Base::marcarCTeEmProcessamento(const CTeSelecionado& cte, TCTe* comForma)
+{
+    if (setarSituacaoCTeProcessamento(cte.id_cte, true, comForma))
+        return true;
+    exibirLog(QStringLiteral("CTe %1 não foi enviado: ele não está mais fechado e em Digitação.").arg(cte.numero),
+              ui::colorFromName(QStringLiteral("clRed")));
+    return false;
+}
+
+void TF_eDoc_Base::exibirCTeSemResposta(const QString& numero)
+{
+    exibirLog(QStringLiteral("CTe %1 ficou em Processamento sem a resposta da SEFAZ. Utilize o botão Resolver para "
+                             "consultá-lo; não o envie novamente.")
+                  .arg(numero),
+              ui::colorFromName(QStringLiteral("clRed")));
+}
+
+void TF_eDoc_Base::exibirCTeEmProcessamento(const QString& numero)
+{
+    exibirLog(QStringLiteral("CTe %1 ficou em Processamento sem a autorização da SEFAZ. Utilize o botão Resolver para "
+                             "consultá-lo; não o envie novamente.")
+                  .arg(numero),
+              ui::colorFromName(QStringLiteral("clRed")));
+}
+
+bool TF_eDoc_Base::exigeMotivoContingenciaCTe(const TFormaEmissao& forma) const
+{
+    return forma.descricao == QLatin1String("FS-DA");
+}
+
+} // namespace edoc
