@@ -101,16 +101,4 @@ bool SettingsSection::flag(const QString& key, bool fallback, const QString& rul
     return value == QLatin1String("1");
 }
 
-DocumentServerSettings DocumentServerSettings::fromFile(const QString& path)
-{
-    const SettingsSection section(path, QStringLiteral("DocumentServer"));
-    DocumentServerSettings settings;
-    settings.https = section.flag(QStringLiteral("Https"), false, QStringLiteral("deve ser 0 (http) ou 1 (https)."));
-    settings.caFile = section.file(QStringLiteral("CaFile"));
-    settings.timeouts = section.timeouts(settings.timeouts);
-    return settings;
-}
-
-DocumentServerSettings DocumentServerSettings::installation() { return fromFile(installationSettingsFile()); }
-
 } // namespace frame

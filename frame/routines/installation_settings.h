@@ -2,7 +2,7 @@
 // The installation's own settings file (installation.ini): what an installation sets that the database
 // does not hold. Each section belongs to the part that reads it and is read through SettingsSection:
 // [TextScrambler] (frame/routines/text_scrambler.h), [PostalCodeService] (cte/editor/postal_code_settings.h),
-// [DocumentServer] (below), [Integrations] (integrations/registry/integration_settings.h), [InsuranceEndorsement] (integrations/insurance/insurance_endorsement_settings.h),
+// [DocumentServer] (edoc/api/document_server_settings.h), [Integrations] (integrations/registry/integration_settings.h), [InsuranceEndorsement] (integrations/insurance/insurance_endorsement_settings.h),
 // [Trafegus] (integrations/monitoring/trafegus_settings.h), [PlugBoleto] (finance/slips/plugboleto/
 // plug_boleto_settings.h), [CobreBemX] (finance/slips/cobrebemx_settings.h); plug-in libraries under
 // [InspectionPrintRoutines] and [CobreBemX] (pluginLibrariesOf).
@@ -54,21 +54,6 @@ private:
     QString path_;
     QString section_;
     std::shared_ptr<const sys::IniFile> file_; // null when there is no file
-};
-
-// Section [DocumentServer], how the managers reach the document server (its host, port and account are
-// the company's parameters in the database): ConnectTimeout and ReplyTimeout in seconds (10 and 60 when
-// missing); Https 1 for "https://" (0, the default, plain "http://"); CaFile as for the postal-code service
-// (the server's certificate is always verified, against the system's bundle when there is none).
-struct DocumentServerSettings {
-    bool https = false;
-    QString caFile;
-    net::Timeouts timeouts{std::chrono::milliseconds(10'000), std::chrono::milliseconds(60'000)};
-
-    // From a settings file. Raises std::invalid_argument for a time-out that is not a positive number of
-    // seconds or an Https that is neither 0 nor 1.
-    static DocumentServerSettings fromFile(const QString& path);
-    static DocumentServerSettings installation();
 };
 
 } // namespace frame

@@ -171,8 +171,9 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
     dropDatabase(name);
 }
 
-// A demo template made on the day before (a run across midnight) holds that day's dates: a demo database is
-// then made of today, its due dates counted from today, and the stale template stays as it was.
+// A demo template made on the day before holds that day's dates: a demo database is then made of today, its
+// due dates counted from today, and the stale template stays as it was (the template itself may be of the
+// day before, in a run across midnight).
 TEST(CreateDb, ADemoTemplateOfAnEarlierDayGivesADemoOfToday)
 {
     const QByteArray template_ = qgetenv("CTE_TEST_DEMO_TEMPLATE");
@@ -183,12 +184,15 @@ TEST(CreateDb, ADemoTemplateOfAnEarlierDayGivesADemoOfToday)
         RawConnection admin("dbname=postgres");
         admin.exec("create database \"" + velho + "\" template \"" + QString::fromUtf8(template_) + "\"");
     }
-    {
+    const QString diasAntes = [&] {
         RawConnection antigo("dbname=" + velho);
+        const QString dias = antigo.value("select data_vencimento::date - current_date from talmo_fin.titulo_receber "
+                                          "where sequencial_titulo_receber = 20001");
         antigo.exec("update demonstracao.momento set feita = feita - interval '1 day'");
         antigo.exec("update talmo_fin.titulo_receber set data_vencimento = data_vencimento - interval '1 day' "
                     "where sequencial_titulo_receber = 20001");
-    }
+        return dias;
+    }();
     qputenv("CTE_TEST_DEMO_TEMPLATE", velho.toUtf8());
     const bool made = tests::makeDemoDatabase(name);
     qputenv("CTE_TEST_DEMO_TEMPLATE", template_);
@@ -204,7 +208,7 @@ TEST(CreateDb, ADemoTemplateOfAnEarlierDayGivesADemoOfToday)
         RawConnection antigo("dbname=" + velho);
         EXPECT_EQ(antigo.value("select data_vencimento::date - current_date from talmo_fin.titulo_receber "
                                "where sequencial_titulo_receber = 20001"),
-                  "29");
+                  QString::number(diasAntes.toInt() - 1));
     }
     dropDatabase(name);
     dropDatabase(velho);

@@ -1,5 +1,6 @@
 #include "cte/editor/postal_code_settings.h"
 #include "frame/routines/installation_settings.h"
+#include "edoc/api/document_server_settings.h"
 #include "frame/routines/text_scrambler.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -111,14 +112,14 @@ TEST(InstallationSettings, DocumentServerSection)
 {
     QTemporaryDir dir;
     // Missing section: plain http, 10 s and 60 s, no CA file.
-    const frame::DocumentServerSettings none =
-        frame::DocumentServerSettings::fromFile(writeIni(dir, "[PostalCodeService]\nReplyTimeout=5\n"));
+    const edoc::DocumentServerSettings none =
+        edoc::DocumentServerSettings::fromFile(writeIni(dir, "[PostalCodeService]\nReplyTimeout=5\n"));
     EXPECT_FALSE(none.https);
     EXPECT_TRUE(none.caFile.isEmpty());
     EXPECT_EQ(none.timeouts.connect, 10s);
     EXPECT_EQ(none.timeouts.reply, 60s);
 
-    const frame::DocumentServerSettings s = frame::DocumentServerSettings::fromFile(
+    const edoc::DocumentServerSettings s = edoc::DocumentServerSettings::fromFile(
         writeIni(dir, "[PostalCodeService]\nReplyTimeout=5\n[DocumentServer]\nHttps=1\nCaFile=ca/servidor.pem\n"
                       "ConnectTimeout=2,5\nReplyTimeout=90\n"));
     EXPECT_TRUE(s.https);
@@ -128,7 +129,7 @@ TEST(InstallationSettings, DocumentServerSection)
 
     for (const QByteArray& bad : {QByteArray("Https=2"), QByteArray("Https=sim"), QByteArray("ReplyTimeout=0")}) {
         try {
-            frame::DocumentServerSettings::fromFile(writeIni(dir, "[DocumentServer]\n" + bad + "\n"));
+            edoc::DocumentServerSettings::fromFile(writeIni(dir, "[DocumentServer]\n" + bad + "\n"));
             ADD_FAILURE() << bad.constData();
         } catch (const std::invalid_argument& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains("DocumentServer/" + bad.left(bad.indexOf('='))))
