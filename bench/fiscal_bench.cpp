@@ -1,8 +1,9 @@
 // A CTe through the component in process: TX2 text -> 4.00 XML -> signature -> schema check (CTe and
 // modal), per document, timed beside one bare RSA-2048 signature (OpenSSL, SHA-1) with the same key in the
-// same run, interleaved, since the machines are noisy. Prints both medians and their ratio.
+// same run, interleaved, since the machines are noisy. Prints both medians, their ratio and each step's median.
 // Then NFe batches: one 50-note TX2 batch converted, signed (each infNFe) and checked against
-// enviNFe_v4.00.xsd, beside the same 50 notes as 50 one-note batches, interleaved; both medians and their ratio.
+// enviNFe_v4.00.xsd, beside the same 50 notes as 50 one-note batches, interleaved; both medians and their ratio;
+// and each one-note batch beside a bare signature made after it: both medians and their ratio.
 // Run: build/bin/bench_fiscal_bench [documents [repetitions]]   (reads the published schemas in place)
 #include "bench/bench_run.h"
 #include "platform/fiscal/cte/tspd_cte.h"
@@ -28,7 +29,7 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void nfeBatches(int repetitions)
+void nfeBatches(int repetitions, const xml::SigningKey& key)
 {
     QTemporaryDir dir;
     tests::writeFile(dir.filePath("a1.pfx"), peers::pkcs12(peers::testClientCertificate(), QStringLiteral("bench")));
@@ -45,28 +46,48 @@ void nfeBatches(int repetitions)
         umaCada.push_back(fiscaltest::lote({notas[size_t(i)]}));
     }
     const QString cinquenta = fiscaltest::lote(notas);
+    std::vector<QByteArray> dados; // what each bare signature signs
+    for (const QString& t : umaCada)
+        dados.push_back(t.toUtf8().left(64));
     const auto processar = [&](const QString& texto) {
         nfe.AssinarNota(nfe.ConverterLoteParaXml(texto, fiscal::lkTXTDataSet, QStringLiteral("pl_009o")));
     };
     processar(umaCada.front()); // warm-up: schemas parsed, certificate read
 
     using clock = std::chrono::steady_clock;
-    std::vector<double> lote, soma;
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> lote, soma, nota, assinatura, conversao;
     for (int r = 0; r < repetitions; ++r) {
         auto t0 = clock::now();
         processar(cinquenta);
-        auto t1 = clock::now();
-        for (const QString& t : umaCada)
-            processar(t);
-        auto t2 = clock::now();
-        lote.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        soma.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        lote.push_back(ms(clock::now() - t0));
+        double total = 0;
+        for (size_t i = 0; i < umaCada.size(); ++i) {
+            const QString& t = umaCada[i];
+            auto n0 = clock::now();
+            const QString xmlLote = nfe.ConverterLoteParaXml(t, fiscal::lkTXTDataSet, QStringLiteral("pl_009o"));
+            auto nc = clock::now();
+            nfe.AssinarNota(xmlLote);
+            auto n1 = clock::now();
+            conversao.push_back(ms(nc - n0));
+            xml::rsaSha1(dados[i], key);
+            auto n2 = clock::now();
+            total += ms(n1 - n0);
+            nota.push_back(ms(n1 - n0));
+            assinatura.push_back(ms(n2 - n1));
+        }
+        soma.push_back(total);
     }
-    const double l = median(lote), s = median(soma);
+    const double l = median(lote), s = median(soma), n = median(nota), a = median(assinatura);
     std::printf("NFe repetitions: %d\n", repetitions);
     std::printf("median one 50-note batch (TX2 -> XML -> 50 signatures -> enviNFe check): %.1f ms\n", l);
     std::printf("median 50 one-note batches, same notes:                                  %.1f ms\n", s);
     std::printf("ratio: %.2f (goal <= 1.1)\n", l / s);
+    std::printf("median one-note batch (TX2 -> XML -> signature -> enviNFe check):        %.3f ms\n", n);
+    std::printf("median bare RSA-2048 signature, same key:                                %.3f ms\n", a);
+    std::printf("ratio: %.2f (goal <= 1.5)\n", n / a);
+    std::printf("steps (medians, x signature): TX2 -> XML %.3f ms (%.2f), signing and check %.3f ms (%.2f)\n",
+                median(conversao), median(conversao) / a, n - median(conversao), (n - median(conversao)) / a);
 }
 
 } // namespace
@@ -87,22 +108,32 @@ int main(int argc, char** argv)
     const QByteArray keyText = fiscaltest::normalCte().key().toUtf8();
 
     using clock = std::chrono::steady_clock;
-    std::vector<double> perDocument, perSignature;
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> perDocument, perSignature, conversion, signing, check;
     for (int i = 0; i < documents; ++i) {
         auto t0 = clock::now();
-        const QString signedXml = cte.AssinarCT(cte.GerarXMLporTX2(texts[size_t(i)]));
-        cte.validarCTe(signedXml.toUtf8());
+        const QString xmlText = cte.GerarXMLporTX2(texts[size_t(i)]);
         auto t1 = clock::now();
-        xml::rsaSha1(keyText + QByteArray::number(i), key);
+        const QString signedXml = cte.AssinarCT(xmlText);
         auto t2 = clock::now();
-        perDocument.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        perSignature.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        cte.validarCTe(signedXml.toUtf8());
+        auto t3 = clock::now();
+        xml::rsaSha1(keyText + QByteArray::number(i), key);
+        auto t4 = clock::now();
+        perDocument.push_back(ms(t3 - t0));
+        perSignature.push_back(ms(t4 - t3));
+        conversion.push_back(ms(t1 - t0));
+        signing.push_back(ms(t2 - t1));
+        check.push_back(ms(t3 - t2));
     }
     const double doc = median(perDocument), sig = median(perSignature);
     std::printf("documents: %d\n", documents);
     std::printf("median per document (TX2 -> XML -> sign -> schema check): %.3f ms\n", doc);
     std::printf("median bare RSA-2048 signature, same key:                 %.3f ms\n", sig);
-    std::printf("ratio: %.2f (goal <= 3)\n", doc / sig);
-    nfeBatches(bench::size(argc, argv, 2, 11, 3));
+    std::printf("ratio: %.2f (goal <= 1.5)\n", doc / sig);
+    std::printf("steps (medians, x signature): TX2 -> XML %.3f ms (%.2f), signing %.3f ms (%.2f), check %.3f ms (%.2f)\n",
+                median(conversion), median(conversion) / sig, median(signing), median(signing) / sig, median(check),
+                median(check) / sig);
+    nfeBatches(bench::size(argc, argv, 2, 11, 3), key);
     return 0;
 }

@@ -1,4 +1,5 @@
--- Receivable titles.
+-- Receivable titles. Keys are compared as the bigint of the table, so that a numeric argument still reaches the
+-- key index.
 CREATE SCHEMA IF NOT EXISTS pkg_titulo_receber;
 
 -- Number of one instalment's title: the number, the separator, then the instalment written with the
@@ -29,23 +30,30 @@ RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT coalesce(t.valor_recebido, 0)
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- What was cancelled of a title: 0 until the settlement rows give it. Null for an unknown title.
 CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_cancelado(p_sequencial_titulo_receber numeric)
 RETURNS numeric
 LANGUAGE sql STABLE AS $$
-  SELECT 0::numeric FROM talmo_fin.titulo_receber t WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+  SELECT 0::numeric FROM talmo_fin.titulo_receber t WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
+$$;
+
+-- What is open of a title's value, received amount and abatement (inlined where the row is at hand).
+CREATE OR REPLACE FUNCTION pkg_titulo_receber.aberto(p_valor numeric, p_recebido numeric, p_abatimento numeric)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT coalesce(p_valor, 0) - coalesce(p_recebido, 0) - coalesce(p_abatimento, 0)
 $$;
 
 -- Open value: VALOR less what was settled and the abatement.
 CREATE OR REPLACE FUNCTION pkg_titulo_receber.valor_aberto(p_sequencial_titulo_receber numeric)
 RETURNS numeric
 LANGUAGE sql STABLE AS $$
-  SELECT coalesce(t.valor, 0) - coalesce(t.valor_recebido, 0) - coalesce(t.abatimento, 0)
+  SELECT pkg_titulo_receber.aberto(t.valor, t.valor_recebido, t.abatimento)
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- The fine due at a base date: nothing before the day after the due date or when nothing is open; then
@@ -57,13 +65,13 @@ LANGUAGE sql STABLE AS $$
   SELECT CASE
            WHEN t.data_vencimento IS NULL OR p_data IS NULL
                 OR p_data::date <= t.data_vencimento::date
-                OR pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber) <= 0 THEN 0::numeric
+                OR pkg_titulo_receber.aberto(t.valor, t.valor_recebido, t.abatimento) <= 0 THEN 0::numeric
            WHEN upper(coalesce((SELECT c.calculo_multa FROM talmo.config_talmo c), '')) = 'METODO_C'
              THEN coalesce(t.multa, 0)
            ELSE round(coalesce(t.valor, 0) * coalesce(t.multa, 0) / 100, 2)
          END
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- The interest due at a base date: the daily interest times the days after the due date, while something
@@ -75,14 +83,14 @@ LANGUAGE sql STABLE AS $$
   SELECT CASE
            WHEN t.data_vencimento IS NULL OR p_data IS NULL
                 OR p_data::date <= t.data_vencimento::date
-                OR pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber) <= 0 THEN 0::numeric
+                OR pkg_titulo_receber.aberto(t.valor, t.valor_recebido, t.abatimento) <= 0 THEN 0::numeric
            ELSE round((p_data::date - t.data_vencimento::date)
                       * CASE WHEN upper(coalesce((SELECT c.calculo_mora FROM talmo.config_talmo c), '')) = 'METODO_C'
                                THEN coalesce(t.valor, 0) * coalesce(t.mora_diaria, 0) / 100
                              ELSE coalesce(t.mora_diaria, 0) END, 2)
          END
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- Updated value at a base date: the open value plus the fine and interest due then.
@@ -124,5 +132,5 @@ RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT coalesce(t.valor_lucro_perda, 0) * talmo_fin.valor_indice(t.codigo_indice_lucro_perda, p_data)
     FROM talmo_fin.titulo_receber t
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;

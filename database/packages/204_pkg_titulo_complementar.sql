@@ -1,6 +1,7 @@
 -- Complementary ("C") and substitute ("S") titles: a new title made from one whose slip must be collected again,
 -- linked to it by a conversion whose item's origem is the process letter, and removed again while it has no
--- stored slip. Renegotiations (origem "R") are left alone.
+-- stored slip. Renegotiations (origem "R") are left alone. Stand-in: the item settles the source title for what
+-- is open (schema/161, refused when it is settled already) and removing the conversion opens it again.
 CREATE OR REPLACE PROCEDURE pkg_titulo_receber.gera_titulo_complementar(
   p_sequencial_titulo_receber numeric, p_numero_titulo varchar, p_conta_contabil numeric,
   p_especie_cobranca numeric, p_banco numeric, p_conta_corrente numeric, p_data_vencimento timestamp,
@@ -13,7 +14,7 @@ DECLARE
   v_conv    bigint;
 BEGIN
   SELECT * INTO v_origem FROM talmo_fin.titulo_receber
-   WHERE sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
      FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Título % não encontrado', p_sequencial_titulo_receber;
@@ -77,7 +78,8 @@ DECLARE
   v_destinos bigint[];
   v_conversoes bigint[];
 BEGIN
-  PERFORM 1 FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = p_sequencial_titulo_receber FOR UPDATE;
+  PERFORM 1 FROM talmo_fin.titulo_receber
+   WHERE sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint) FOR UPDATE;
   SELECT array_agg(i.sequencial_titulo_destino), array_agg(DISTINCT i.sequencial_conversao)
     INTO v_destinos, v_conversoes
     FROM talmo_fin.item_conversao_receber i

@@ -51,15 +51,18 @@ ALTER TABLE talmo_fin.recebimento_titulo_cheque
 
 -- A title's received amount, settlement date, type and user follow its receipt rows (bank, invoice and
 -- cheque): the gross amounts received; settled once nothing is left open, with the latest receipt's date
--- and type. A title without receipt rows is open.
+-- and type. A title without receipt rows is open. The title is locked before its rows are summed: a receipt
+-- written by another station at the same time waits here and is counted once it commits.
 CREATE OR REPLACE FUNCTION talmo_fin.acerta_baixa_titulo_receber(p_titulo bigint)
-RETURNS void LANGUAGE plpgsql AS $$
+RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   v_recebido numeric;
   v_data     timestamp;
   v_tipo     varchar;
   v_linhas   integer;
 BEGIN
+  PERFORM 1 FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = p_titulo FOR UPDATE;
+  -- the sum below takes a snapshot of its own, taken after the lock
   SELECT coalesce(sum(r.bruto), 0), max(r.data), count(*),
          (array_agg(r.tipo ORDER BY r.data DESC NULLS LAST, r.ordem DESC))[1]
     INTO v_recebido, v_data, v_linhas, v_tipo

@@ -10,7 +10,7 @@ namespace edoc {
 namespace {
 
 using frame::TRetornoManager;
-using Visit = std::function<void(const QString& name, const QString& value)>;
+using frame::TRetornoRecibo;
 
 xml::Document parse(const QString& text)
 {
@@ -21,18 +21,51 @@ xml::Document parse(const QString& text)
 // must keep its bytes).
 QStringList linhas(const QString& text) { return QStringList{text}; }
 
-// Every child element of the group, in document order.
-void walk(const xml::Node& group, const Visit& visit)
+// How a tag's text joins its member: as it is, as an ISO date and time read into the record's form, or after
+// another member and ". " (xEvento after the reason).
+enum class Junta { Texto, DataISO, AposPonto };
+
+// One row of an element's tag table: the tag, the member it goes into, how it joins it.
+template <class R>
+struct Campo {
+    const char* tag;
+    QString R::*membro;
+    Junta junta = Junta::Texto;
+    QString R::*antes = nullptr; // AposPonto: the member written first
+};
+template <class R>
+using Tabela = std::vector<Campo<R>>;
+using TabelaRetorno = Tabela<TRetornoManager>;
+
+// Every child element of the group, in document order, into the record by each row naming its tag (a tag
+// may feed several members; the last occurrence wins).
+template <class R>
+void lerElemento(const xml::Node& n, R& r, const Tabela<R>& tabela)
+{
+    const QString name = n.name();
+    for (const Campo<R>& c : tabela) {
+        if (name != QLatin1String(c.tag))
+            continue;
+        switch (c.junta) {
+        case Junta::Texto: r.*c.membro = n.text(); break;
+        case Junta::DataISO: r.*c.membro = converterDataHoraISO(n.text()); break;
+        case Junta::AposPonto: r.*c.membro = r.*c.antes + QStringLiteral(". ") + n.text(); break;
+        }
+    }
+}
+
+template <class R>
+void ler(const xml::Node& group, R& r, const Tabela<R>& tabela)
 {
     for (xml::Node n = group.firstChild(); n; n = n.next())
-        visit(n.name(), n.text());
+        lerElemento(n, r, tabela);
 }
 
 // The first child element (infProt, infCanc, infEvento) of a wrapper; nothing when it has none.
-void walkFirstChild(const xml::Node& wrapper, const Visit& visit)
+void lerPrimeiroFilho(const xml::Node& wrapper, TRetornoManager& r, const TabelaRetorno& tabela)
 {
     if (xml::Node first = wrapper.firstChild())
-        walk(first, visit);
+        ler(first, r, tabela);
 }
 
 void eachChild(const xml::Node& group, const QString& name, const std::function<void(const xml::Node&)>& fn)
@@ -56,18 +89,95 @@ TRetornoManager comXml(TRetornoManager r, const QString& text)
     return r;
 }
 
+using RM = TRetornoManager;
+
+// ---- the tables, by element
+
+// retConsStatServ (any kind): the code and the reason as the service's.
+const TabelaRetorno kStatusServico{{"cStat", &RM::situacao}, {"xMotivo", &RM::descricaoRetorno}};
+
+// infProt of a protocol (protNFe, protCTe, protMDFe): key by the kind's tag, protocol, authorisation time.
+TabelaRetorno autorizacao(const char* chave)
+{
+    return {{chave, &RM::chaveAcesso}, {"nProt", &RM::protocolo}, {"dhRecbto", &RM::dataAutorizacao, Junta::DataISO}};
+}
+
+// infEvento of an event in a consultation (procEvento*): the key, and the protocol and time into the
+// cancellation's (110111) or the closing's (110112) members.
+TabelaRetorno evento(const char* chave, QString RM::*protocolo, QString RM::*data, const char* tagData)
+{
+    return {{chave, &RM::chaveAcesso}, {"nProt", protocolo}, {tagData, data, Junta::DataISO}};
+}
+
+// retEventoCTe's infEvento, answer to a CTe event: the event's protocol and time as the authorisation's, its
+// reason as the situation's.
+const TabelaRetorno kEventoCTe{{"chCTe", &RM::chaveAcesso},
+                               {"nProt", &RM::protocolo},
+                               {"dhRegEvento", &RM::dataAutorizacao, Junta::DataISO},
+                               {"cStat", &RM::situacao},
+                               {"xMotivo", &RM::descricaoSituacao}};
+// retEnvEvento/retEvento/infEvento inside a CTe event answer: the reason as the reply's, no key.
+const TabelaRetorno kEventoCTeEnvio{{"xMotivo", &RM::descricaoRetorno},
+                                    {"cStat", &RM::situacao},
+                                    {"dhRegEvento", &RM::dataAutorizacao, Junta::DataISO},
+                                    {"nProt", &RM::protocolo}};
+// retEnvEvento/retEvento/infEvento of a document consultation: an NFe cancellation.
+const TabelaRetorno kDocumentoEvento{{"cStat", &RM::situacao},
+                                     {"xMotivo", &RM::descricaoSituacao},
+                                     {"chNFe", &RM::chaveAcesso},
+                                     {"nProt", &RM::protocoloCancelamento},
+                                     {"dhRegEvento", &RM::dataCancelamento, Junta::DataISO}};
+// protNFe/infProt of a batch receipt, one per note.
+const TabelaRetorno kLoteNFe{{"chNFe", &RM::chaveAcesso},
+                             {"cStat", &RM::situacao},
+                             {"nProt", &RM::protocolo},
+                             {"dhRecbto", &RM::dataAutorizacao, Junta::DataISO},
+                             {"xMotivo", &RM::descricaoSituacao}};
+// retConsReciNFe itself.
+const Tabela<TRetornoRecibo> kRecibo{{"nRec", &TRetornoRecibo::nRec},
+                                     {"cStat", &TRetornoRecibo::cStat},
+                                     {"dhRecbto", &TRetornoRecibo::dhRecbto, Junta::DataISO},
+                                     {"xMotivo", &TRetornoRecibo::xMotivo}};
+// retEnvEvento/retEvento/infEvento of an NFe event sent: the code as the return code, the reason and then the
+// event's name as the reply's text.
+const TabelaRetorno kEnvioEventoNFe{{"chNFe", &RM::chaveAcesso},
+                                    {"cStat", &RM::codigoRetorno},
+                                    {"nProt", &RM::protocoloCancelamento},
+                                    {"dhRegEvento", &RM::dataCancelamento, Junta::DataISO},
+                                    {"xMotivo", &RM::descricaoRetorno},
+                                    {"xEvento", &RM::descricaoRetorno, Junta::AposPonto, &RM::descricaoRetorno}};
+// infEvento of retEventoCTe / retEventoMDFe: the code and reason also go where the cancellations test them.
+const TabelaRetorno kEnvioEventoCTeMDFe{{"chCTe", &RM::chaveAcesso},
+                                        {"chMDFe", &RM::chaveAcesso},
+                                        {"nProt", &RM::protocoloCancelamento},
+                                        {"cStat", &RM::situacao},
+                                        {"cStat", &RM::codigoRetorno},
+                                        {"dhRegEvento", &RM::dataCancelamento, Junta::DataISO},
+                                        {"xMotivo", &RM::descricaoSituacao},
+                                        {"xMotivo", &RM::descricaoRetorno}};
+// retEvento/infEvento at the top (a consumer note's event): the reason as the situation's, the event's name
+// after it as the reply's text.
+const TabelaRetorno kEnvioEventoNFCe{{"chNFe", &RM::chaveAcesso},
+                                     {"cStat", &RM::situacao},
+                                     {"nProt", &RM::protocoloCancelamento},
+                                     {"dhRegEvento", &RM::dataCancelamento, Junta::DataISO},
+                                     {"xMotivo", &RM::descricaoSituacao},
+                                     {"xEvento", &RM::descricaoRetorno, Junta::AposPonto, &RM::descricaoSituacao}};
+// infInut of a voiding.
+const TabelaRetorno kInutilizacao{{"cStat", &RM::codigoRetorno},
+                                  {"dhRecbto", &RM::dataAutorizacao, Junta::DataISO},
+                                  {"xMotivo", &RM::descricaoRetorno},
+                                  {"nProt", &RM::protocolo}};
+// The top of a document consultation.
+const TabelaRetorno kDocumento{{"cStat", &RM::situacao}, {"xMotivo", &RM::descricaoSituacao}};
+
 } // namespace
 
 TRetornoManager lerRetornoStatusServico(const QString& XML)
 {
     const xml::Document doc = parse(XML);
     TRetornoManager r;
-    walk(doc.root(), [&](const QString& name, const QString& value) {
-        if (name == QLatin1String("cStat"))
-            r.situacao = value;
-        else if (name == QLatin1String("xMotivo"))
-            r.descricaoRetorno = value;
-    });
+    ler(doc.root(), r, kStatusServico);
     return comXml(std::move(r), XML);
 }
 
@@ -76,16 +186,6 @@ TRetornoManager lerRetornoConsultaRecibo(const QString& XML)
     const xml::Document doc = parse(XML);
     const xml::Node root = doc.root();
     TRetornoManager r;
-    auto protocolo = [&r](const QString& chave) {
-        return [&r, chave](const QString& name, const QString& value) {
-            if (name == chave)
-                r.chaveAcesso = value;
-            else if (name == QLatin1String("nProt"))
-                r.protocolo = value;
-            else if (name == QLatin1String("dhRecbto"))
-                r.dataAutorizacao = converterDataHoraISO(value);
-        };
-    };
     for (xml::Node child = root.firstChild(); child; child = child.next()) {
         r.situacao = required(root, QStringLiteral("cStat"));
         r.descricaoSituacao = required(root, QStringLiteral("xMotivo"));
@@ -94,9 +194,9 @@ TRetornoManager lerRetornoConsultaRecibo(const QString& XML)
             if (xml::Node nRec = child.child(QStringLiteral("nRec")))
                 r.recibo = nRec.text();
         } else if (name == QLatin1String("protMDFe")) {
-            walkFirstChild(child, protocolo(QStringLiteral("chMDFe")));
+            lerPrimeiroFilho(child, r, autorizacao("chMDFe"));
         } else if (name == QLatin1String("protCTe")) {
-            walkFirstChild(child, protocolo(QStringLiteral("chCTe")));
+            lerPrimeiroFilho(child, r, autorizacao("chCTe"));
         }
     }
     return comXml(std::move(r), XML);
@@ -110,32 +210,11 @@ TRetornoManager lerRetornoEventoCTe(const QString& XML)
     for (xml::Node child = root.firstChild(); child; child = child.next()) {
         const QString name = child.name();
         if (name == QLatin1String("infEvento") && root.name() == QLatin1String("retEventoCTe")) {
-            walk(child, [&r](const QString& tag, const QString& value) {
-                if (tag == QLatin1String("chCTe"))
-                    r.chaveAcesso = value;
-                else if (tag == QLatin1String("nProt"))
-                    r.protocolo = value;
-                else if (tag == QLatin1String("dhRegEvento"))
-                    r.dataAutorizacao = converterDataHoraISO(value);
-                else if (tag == QLatin1String("cStat"))
-                    r.situacao = value;
-                else if (tag == QLatin1String("xMotivo"))
-                    r.descricaoSituacao = value;
-            });
+            ler(child, r, kEventoCTe);
         } else if (name == QLatin1String("retEnvEvento")) {
             eachChild(child, QStringLiteral("retEvento"), [&r](const xml::Node& retEvento) {
-                eachChild(retEvento, QStringLiteral("infEvento"), [&r](const xml::Node& infEvento) {
-                    walk(infEvento, [&r](const QString& tag, const QString& value) {
-                        if (tag == QLatin1String("xMotivo"))
-                            r.descricaoRetorno = value;
-                        else if (tag == QLatin1String("cStat"))
-                            r.situacao = value;
-                        else if (tag == QLatin1String("dhRegEvento"))
-                            r.dataAutorizacao = converterDataHoraISO(value);
-                        else if (tag == QLatin1String("nProt"))
-                            r.protocolo = value;
-                    });
-                });
+                eachChild(retEvento, QStringLiteral("infEvento"),
+                          [&r](const xml::Node& infEvento) { ler(infEvento, r, kEventoCTeEnvio); });
             });
         }
     }
@@ -146,76 +225,39 @@ TRetornoManager lerRetornoDocumento(const QString& XML)
 {
     const xml::Document doc = parse(XML);
     TRetornoManager r;
-    auto autorizacao = [&r](const QString& chave) {
-        return [&r, chave](const QString& tag, const QString& value) {
-            if (tag == chave)
-                r.chaveAcesso = value;
-            else if (tag == QLatin1String("nProt"))
-                r.protocolo = value;
-            else if (tag == QLatin1String("dhRecbto"))
-                r.dataAutorizacao = converterDataHoraISO(value);
-        };
-    };
-    // key, protocol and date of an event into the cancellation or the closing fields
-    auto evento = [&r](const QString& chave, QString& protocolo, QString& data, const QString& tagData) {
-        return [&r, chave, &protocolo, &data, tagData](const QString& tag, const QString& value) {
-            if (tag == chave)
-                r.chaveAcesso = value;
-            else if (tag == QLatin1String("nProt"))
-                protocolo = value;
-            else if (tag == tagData)
-                data = converterDataHoraISO(value);
-        };
-    };
     // The events of a procEvento group: the first child of each wrapper, by its tpEvento.
-    auto eventos = [&](const xml::Node& proc, const QString& wrapper, const QString& chave, bool mdfe) {
+    auto eventos = [&](const xml::Node& proc, const QString& wrapper, const char* chave, bool mdfe) {
         eachChild(proc, wrapper, [&](const xml::Node& ret) {
             const xml::Node inf = ret.firstChild();
             if (!inf)
                 return;
             const QString tipo = required(inf, QStringLiteral("tpEvento"));
             if (tipo == QLatin1String("110111"))
-                walk(inf, evento(chave, r.protocoloCancelamento, r.dataCancelamento, QStringLiteral("dhRegEvento")));
+                ler(inf, r, evento(chave, &RM::protocoloCancelamento, &RM::dataCancelamento, "dhRegEvento"));
             else if (mdfe && tipo == QLatin1String("110112"))
-                walk(inf, evento(chave, r.protocoloEncerramento, r.dataEncerramento, QStringLiteral("dhRegEvento")));
+                ler(inf, r, evento(chave, &RM::protocoloEncerramento, &RM::dataEncerramento, "dhRegEvento"));
         });
     };
     for (xml::Node child = doc.root().firstChild(); child; child = child.next()) {
         const QString name = child.name();
-        if (name == QLatin1String("cStat"))
-            r.situacao = child.text();
-        else if (name == QLatin1String("xMotivo"))
-            r.descricaoSituacao = child.text();
-        else if (name == QLatin1String("protNFe"))
-            walkFirstChild(child, autorizacao(QStringLiteral("chNFe")));
+        lerElemento(child, r, kDocumento);
+        if (name == QLatin1String("protNFe"))
+            lerPrimeiroFilho(child, r, autorizacao("chNFe"));
         else if (name == QLatin1String("retCancNFe"))
-            walkFirstChild(child, evento(QStringLiteral("chNFe"), r.protocoloCancelamento, r.dataCancelamento,
-                                         QStringLiteral("dhRecbto")));
+            lerPrimeiroFilho(child, r, evento("chNFe", &RM::protocoloCancelamento, &RM::dataCancelamento, "dhRecbto"));
         else if (name == QLatin1String("protMDFe"))
-            walkFirstChild(child, autorizacao(QStringLiteral("chMDFe")));
+            lerPrimeiroFilho(child, r, autorizacao("chMDFe"));
         else if (name == QLatin1String("protCTe"))
-            walkFirstChild(child, autorizacao(QStringLiteral("chCTe")));
+            lerPrimeiroFilho(child, r, autorizacao("chCTe"));
         else if (name == QLatin1String("procEventoNFe"))
-            eventos(child, QStringLiteral("retEvento"), QStringLiteral("chNFe"), false);
+            eventos(child, QStringLiteral("retEvento"), "chNFe", false);
         else if (name == QLatin1String("procEventoCTe"))
-            eventos(child, QStringLiteral("retEventoCTe"), QStringLiteral("chCTe"), false);
+            eventos(child, QStringLiteral("retEventoCTe"), "chCTe", false);
         else if (name == QLatin1String("procEventoMDFe"))
-            eventos(child, QStringLiteral("retEventoMDFe"), QStringLiteral("chMDFe"), true);
+            eventos(child, QStringLiteral("retEventoMDFe"), "chMDFe", true);
         else if (name == QLatin1String("retEnvEvento"))
-            eachChild(child, QStringLiteral("retEvento"), [&r](const xml::Node& ret) {
-                walkFirstChild(ret, [&r](const QString& tag, const QString& value) {
-                    if (tag == QLatin1String("cStat"))
-                        r.situacao = value;
-                    else if (tag == QLatin1String("xMotivo"))
-                        r.descricaoSituacao = value;
-                    else if (tag == QLatin1String("chNFe"))
-                        r.chaveAcesso = value;
-                    else if (tag == QLatin1String("nProt"))
-                        r.protocoloCancelamento = value;
-                    else if (tag == QLatin1String("dhRegEvento"))
-                        r.dataCancelamento = converterDataHoraISO(value);
-                });
-            });
+            eachChild(child, QStringLiteral("retEvento"),
+                      [&r](const xml::Node& ret) { lerPrimeiroFilho(ret, r, kDocumentoEvento); });
     }
     return comXml(std::move(r), XML);
 }
@@ -237,31 +279,12 @@ frame::TRetornoRecibo lerRetornoLoteNFe(const QString& XML, int Quantidade)
     const xml::Document doc = parse(XML);
     frame::TRetornoRecibo recibo;
     recibo.protNFe.resize(std::size_t(std::max(Quantidade, 0)));
+    ler(doc.root(), recibo, kRecibo);
     std::size_t proxima = 0;
     for (xml::Node child = doc.root().firstChild(); child; child = child.next()) {
-        const QString name = child.name();
-        if (name == QLatin1String("nRec"))
-            recibo.nRec = child.text();
-        else if (name == QLatin1String("cStat"))
-            recibo.cStat = child.text();
-        else if (name == QLatin1String("dhRecbto"))
-            recibo.dhRecbto = converterDataHoraISO(child.text());
-        else if (name == QLatin1String("xMotivo"))
-            recibo.xMotivo = child.text();
-        else if (name == QLatin1String("protNFe") && proxima < recibo.protNFe.size()) {
+        if (child.name() == QLatin1String("protNFe") && proxima < recibo.protNFe.size()) {
             TRetornoManager& r = recibo.protNFe[proxima++];
-            walkFirstChild(child, [&r](const QString& tag, const QString& value) {
-                if (tag == QLatin1String("chNFe"))
-                    r.chaveAcesso = value;
-                else if (tag == QLatin1String("cStat"))
-                    r.situacao = value;
-                else if (tag == QLatin1String("nProt"))
-                    r.protocolo = value;
-                else if (tag == QLatin1String("dhRecbto"))
-                    r.dataAutorizacao = converterDataHoraISO(value);
-                else if (tag == QLatin1String("xMotivo"))
-                    r.descricaoSituacao = value;
-            });
+            lerPrimeiroFilho(child, r, kLoteNFe);
             r.XML = linhas(XML);
         }
     }
@@ -275,54 +298,12 @@ TRetornoManager lerRetornoEnvioEvento(const QString& XML)
     for (xml::Node child = doc.root().firstChild(); child; child = child.next()) {
         const QString name = child.name();
         if (name == QLatin1String("retEnvEvento")) {
-            eachChild(child, QStringLiteral("retEvento"), [&r](const xml::Node& ret) {
-                walkFirstChild(ret, [&r](const QString& tag, const QString& value) {
-                    if (tag == QLatin1String("chNFe"))
-                        r.chaveAcesso = value;
-                    else if (tag == QLatin1String("cStat"))
-                        r.codigoRetorno = value;
-                    else if (tag == QLatin1String("nProt"))
-                        r.protocoloCancelamento = value;
-                    else if (tag == QLatin1String("dhRegEvento"))
-                        r.dataCancelamento = converterDataHoraISO(value);
-                    else if (tag == QLatin1String("xMotivo"))
-                        r.descricaoRetorno = value;
-                    else if (tag == QLatin1String("xEvento"))
-                        r.descricaoRetorno = r.descricaoRetorno + QStringLiteral(". ") + value;
-                });
-            });
+            eachChild(child, QStringLiteral("retEvento"),
+                      [&r](const xml::Node& ret) { lerPrimeiroFilho(ret, r, kEnvioEventoNFe); });
         } else if (name == QLatin1String("infEvento")) {
-            // retEventoCTe / retEventoMDFe: the code and reason also go where the cancellations test them
-            walk(child, [&r](const QString& tag, const QString& value) {
-                if (tag == QLatin1String("chCTe") || tag == QLatin1String("chMDFe"))
-                    r.chaveAcesso = value;
-                else if (tag == QLatin1String("nProt"))
-                    r.protocoloCancelamento = value;
-                else if (tag == QLatin1String("cStat")) {
-                    r.situacao = value;
-                    r.codigoRetorno = value;
-                } else if (tag == QLatin1String("dhRegEvento"))
-                    r.dataCancelamento = converterDataHoraISO(value);
-                else if (tag == QLatin1String("xMotivo")) {
-                    r.descricaoSituacao = value;
-                    r.descricaoRetorno = value;
-                }
-            });
+            ler(child, r, kEnvioEventoCTeMDFe);
         } else if (name == QLatin1String("retEvento")) {
-            walkFirstChild(child, [&r](const QString& tag, const QString& value) {
-                if (tag == QLatin1String("chNFe"))
-                    r.chaveAcesso = value;
-                else if (tag == QLatin1String("cStat"))
-                    r.situacao = value;
-                else if (tag == QLatin1String("nProt"))
-                    r.protocoloCancelamento = value;
-                else if (tag == QLatin1String("dhRegEvento"))
-                    r.dataCancelamento = converterDataHoraISO(value);
-                else if (tag == QLatin1String("xMotivo"))
-                    r.descricaoSituacao = value;
-                else if (tag == QLatin1String("xEvento"))
-                    r.descricaoRetorno = r.descricaoSituacao + QStringLiteral(". ") + value;
-            });
+            lerPrimeiroFilho(child, r, kEnvioEventoNFCe);
             if (!r.descricaoSituacao.trimmed().isEmpty() && r.descricaoRetorno.trimmed().isEmpty())
                 r.descricaoRetorno = r.descricaoSituacao;
         }
@@ -334,18 +315,7 @@ TRetornoManager lerRetornoInutilizacao(const QString& XML)
 {
     const xml::Document doc = parse(XML);
     TRetornoManager r;
-    eachChild(doc.root(), QStringLiteral("infInut"), [&r](const xml::Node& inf) {
-        walk(inf, [&r](const QString& tag, const QString& value) {
-            if (tag == QLatin1String("cStat"))
-                r.codigoRetorno = value;
-            else if (tag == QLatin1String("dhRecbto"))
-                r.dataAutorizacao = converterDataHoraISO(value);
-            else if (tag == QLatin1String("xMotivo"))
-                r.descricaoRetorno = value;
-            else if (tag == QLatin1String("nProt"))
-                r.protocolo = value;
-        });
-    });
+    eachChild(doc.root(), QStringLiteral("infInut"), [&r](const xml::Node& inf) { ler(inf, r, kInutilizacao); });
     return comXml(std::move(r), XML);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/combo_item_drawing.h"
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct Document;
 
 namespace edoc {
 
+class DocumentoGerenciado;
 struct CartaFrete;
 class ImpressorViagem;
 struct TXMLAverbacao;
@@ -344,6 +346,33 @@ public:
     virtual void exportarXmlFacade();
     virtual void reenviarEmailFacade();
     virtual void inutilizarFacade();
+    void imprimirFacade();
+    void visualizarFacade();
+    void encerrarFacade();
+    // The operation table's document of the active tab on this window's road (documento_gerenciado.h).
+    std::unique_ptr<DocumentoGerenciado> documentoDaAba();
+    // The document server's window answers true: its row cells are the server's.
+    virtual bool estradaServidor() const { return false; }
+
+    // --- the pieces the kinds' cells share ---
+    // The question of an operation; true on Yes.
+    static bool confirmar(const QString& texto);
+    // One kind's cancellation: its check, its question, the dialog, the log cleared, the pending data reset and
+    // the cancellation; aposDialogo once the dialog went; on an error restaurar, a red empty line and the
+    // message (false). True when the cancellation ran to its end.
+    struct RamoCancelamento {
+        QString pergunta;
+        bool reabrirVendas = false;
+        std::function<void()> verificar, cancelar, aposDialogo, restaurar;
+    };
+    bool executarRamoCancelamento(const RamoCancelamento& ramo);
+    // The XML export of the active selection after the kind's check: the question, the folder, the files
+    // (gerenciaExportacao) and the green lines; an error is a blank red line and the message.
+    void exportarSelecao(const std::function<void()>& verificar);
+    // A resend of the e-mails once the question is answered Yes: the log cleared, the buttons off.
+    void reenviarSelecao(const QString& pergunta, const std::function<void()>& reenviar);
+    // The number-voiding dialog of the notes (tipo 0) or the service notes (1), shown and released.
+    void inutilizarNumeracao(int tipo);
     void observacoes();
     void btnObservacoesRomaneioClick();
     void btnObservacoesCompraGadoClick();
@@ -363,6 +392,9 @@ public:
     // CTe grid into list 16, the transport-document printing dialog (owned by this window, in its global
     // while shown, released however it ends), then the freight letters' entry notes.
     void btnDocumentosClick();
+    // The CTe, trip and MDFe tabs' cell of it. The notes' documents (duplicates, slips, vouchers) and the
+    // remittance service come with the bank slips: until then the other tabs' cell says it is not available.
+    void imprimirDocumentosTransporte();
     // "Termo Compromisso" (shipment tab): the commitment-term template of the sales parameters printed without
     // the template window for the shipments of the ticked notes (one "SEQUENCIAL_ROMANEIO" parameter, the
     // numbers one per line); without a template the warning and a silent abort.
@@ -460,6 +492,8 @@ public:
     virtual void verificaSelecaoExportaXml(db::Query& selecao);
     // Writes the XML files of the kind's fresh selection into the folder.
     virtual void gerenciaExportacao(const QString& pasta);
+    // The stored XML of each row of a selection (column coluna) into the folder by its access key.
+    void exportarArquivosDaSelecao(db::Query& selecao, const QString& coluna, const QString& pasta);
     virtual void verificaSelecaoReenviarEmailMDFe(db::Query& selecao, bool pEnviandoAposAutorizacao);
     virtual void gerenciaReenvioEmailsMDFe(db::Query& selecao, bool pEnviandoAposAutorizacao);
     virtual void verificaSelecaoReenviarEmailCTe(db::Query& selecao, bool pEnviandoAposAutorizacao);
@@ -470,6 +504,8 @@ public:
     // One stored XML into the export folder as nome + ".xml" (nome an access key): "Recuperando XML", the
     // document server's "EXCEPTION" raised; an error gets its box, the buttons back, and goes on up.
     void salvarXMLExportado(const QString& nome, const QString& diretorio, const QString& xml);
+    // The same with the XML fetched once the key was found fit to name the file.
+    void salvarXMLExportado(const QString& nome, const QString& diretorio, const std::function<QString()>& recuperar);
     // An access key names files: 44 digits, else refused before anything is written.
     static QString chaveParaArquivo(const QString& chave);
     // A file written whole or not at all.
@@ -621,7 +657,7 @@ protected:
     // The warning that an operation is not available yet for a kind, then the silent abort.
     [[noreturn]] static void operacaoIndisponivel(ui::Button* botao, const QString& tipo);
     // The kind of the active tab ("CTe", "MDFe", "NFSe", "NFe").
-    QString tipoAbaAtiva() const;
+    QString tipoAbaAtiva();
     // An operation runs while one lives: no input to the window, no close.
     class Operacao;
     // The cancellation dialog's data into the pending cancellation (its callback).

@@ -1,5 +1,6 @@
 // What both managers share of the XML export: the stored XML of each selected note or MDFe written into
 // the chosen folder under its access key.
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/log_routines.h"
@@ -43,11 +44,19 @@ void TF_eDoc_Base::gravarArquivo(const QString& caminho, const QByteArray& conte
 
 void TF_eDoc_Base::salvarXMLExportado(const QString& nome, const QString& diretorio, const QString& xml)
 {
+    salvarXMLExportado(nome, diretorio, [&xml] { return xml; });
+}
+
+void TF_eDoc_Base::salvarXMLExportado(const QString& nome, const QString& diretorio,
+                                      const std::function<QString()>& recuperar)
+{
     try {
         exibirLog(QStringLiteral("Recuperando XML"), frame::preto());
+        const QString arquivo = diretorio + QStringLiteral("/") + chaveParaArquivo(nome) + QStringLiteral(".xml");
+        const QString xml = recuperar();
         if (validaExceptionSemRetornarExcecao(xml))
             validaException(xml);
-        gravarArquivo(diretorio + QStringLiteral("/") + chaveParaArquivo(nome) + QStringLiteral(".xml"), xml.toUtf8());
+        gravarArquivo(arquivo, xml.toUtf8());
     } catch (const ui::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -80,17 +89,12 @@ void TF_eDoc_Base::verificaSelecaoExportaXMLMDFe(db::Query& selecao)
     }
 }
 
-void TF_eDoc_Base::gerenciaExportacao(const QString& pasta)
+void TF_eDoc_Base::gerenciaExportacao(const QString& pasta) { documentoDaAba()->exportarArquivos(pasta); }
+
+void TF_eDoc_Base::exportarArquivosDaSelecao(db::Query& selecao, const QString& coluna, const QString& pasta)
 {
-    if (abaCTeAtiva() || abaNFSeAtiva()) {
-        operacaoIndisponivel(btnExporta, tipoAbaAtiva());
-        return;
-    }
-    const bool mdfe = abaMDFeAtiva();
-    db::Query& selecao = mdfe ? *selecionarMDFe() : *selecionarNFe();
     // Read whole before the first file: the export's error box may run other work on the shared queries.
     QList<QPair<QString, QString>> documentos;
-    const QString coluna = mdfe ? QStringLiteral("ARQUIVO_MDFE") : QStringLiteral("ARQUIVO_NFE");
     for (selecao.first(); !selecao.eof(); selecao.next())
         documentos << qMakePair(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(),
                                 selecao.fieldByName(coluna).asString());

@@ -2,6 +2,7 @@
 #include "edoc/api/manager_dialogs.h"
 #include "edoc/api/reply_readers.h"
 #include "edoc/control/retorno_sefaz.h"
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
@@ -145,17 +146,7 @@ TFormaEmissao TF_eDoc_Base::obterFormaEmissaoMDFe() const
     return {1, QStringLiteral("NORMAL"), {}};
 }
 
-void TF_eDoc_Base::alterarModoEmissao()
-{
-    if (abaCTeAtiva()) {
-        alterarModoCTe(obterFormaEmissaoCTe().descricao);
-    } else if (abaMDFeAtiva()) {
-        alterarModoMDFe(obterFormaEmissaoMDFe().descricao);
-    } else {
-        alterarModoNFe(obterFormaEmissaoNFe().descricao);
-        HabilitarControleContingenciaEPEC(true);
-    }
-}
+void TF_eDoc_Base::alterarModoEmissao() { documentoDaAba()->alterarModo(); }
 
 void TF_eDoc_Base::alterarModoNFe(const QString&) { }
 
@@ -190,14 +181,7 @@ void TF_eDoc_Base::atualizarStatusServico()
     if (frame::ValorConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
         return;
     try {
-        if (abaMDFeAtiva())
-            atualizarStatusMDFe();
-        else if (abaCTeAtiva())
-            atualizarStatusCTe();
-        else if (abaNFSeAtiva())
-            atualizarStatusNFSe();
-        else
-            atualizarStatusNFe();
+        documentoDaAba()->atualizarStatus();
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
     }

@@ -4,6 +4,7 @@
 #include "edoc/api/impressao_certificado.h"
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/manager_dialogs.h"
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tf_edoc_base_sql.h"
 #include "frame/routines/database_routines.h"
@@ -133,103 +134,77 @@ void TF_eDoc_Base::btnInutilizaClick()
     inutilizarFacade();
 }
 
-// ---- routing
+// ---- routing: the operation table's row of the active tab
 
-void TF_eDoc_Base::enviarFacade()
+std::unique_ptr<DocumentoGerenciado> TF_eDoc_Base::documentoDaAba()
 {
-    if (abaMDFeAtiva())
-        enviarMDFe(*selecionarMDFe());
-    else if (abaCTeAtiva())
-        enviarCTeSelecionados(*selecionarCTe());
-    else if (abaNFSeAtiva())
-        enviarNFSe(*selecionarNFSe());
-    else
-        orquestrarEnvioNFe(*selecionarNFe());
+    const std::vector<LinhaDocumento>& tabela = tabelaDocumentos();
+    for (const LinhaDocumento& linha : tabela)
+        if (linha.naAba(*this))
+            return (estradaServidor() ? linha.servidor : linha.nativo)(*this);
+    const LinhaDocumento& ultima = tabela.back();
+    return (estradaServidor() ? ultima.servidor : ultima.nativo)(*this);
 }
 
-void TF_eDoc_Base::resolverFacade()
-{
-    if (abaMDFeAtiva())
-        resolverMDFe(*selecionarMDFe());
-    else if (abaCTeAtiva())
-        resolverCTeSelecionados(*selecionarCTe());
-    else if (abaNFSeAtiva())
-        resolverNFSe(*selecionarNFSe());
-    else
-        resolverNFeFacade(*selecionarNFe());
-}
+void TF_eDoc_Base::enviarFacade() { documentoDaAba()->enviar(); }
 
-void TF_eDoc_Base::cancelarFacade()
+void TF_eDoc_Base::resolverFacade() { documentoDaAba()->resolver(); }
+
+void TF_eDoc_Base::cancelarFacade() { documentoDaAba()->cancelar(); }
+
+void TF_eDoc_Base::reenviarEmailFacade() { documentoDaAba()->reenviarEmail(); }
+
+void TF_eDoc_Base::inutilizarFacade() { documentoDaAba()->inutilizar(); }
+
+void TF_eDoc_Base::imprimirFacade() { documentoDaAba()->imprimir(); }
+
+void TF_eDoc_Base::visualizarFacade() { documentoDaAba()->visualizar(); }
+
+void TF_eDoc_Base::encerrarFacade() { documentoDaAba()->encerrar(); }
+
+bool TF_eDoc_Base::confirmar(const QString& texto) { return pergunta(texto); }
+
+bool TF_eDoc_Base::executarRamoCancelamento(const RamoCancelamento& r)
 {
-    // One branch: the kind's check, its question, then the dialog (released however the cancellation
-    // ends), the log cleared, the pending data reset and the cancellation; `aposDialogo` runs once the
-    // dialog went, also before an error is handled; on an error the selection is ticked again
-    // (`restaurar`) and the log gets a red empty line and the message.
-    struct Ramo {
-        QString pergunta;
-        bool reabrirVendas;
-        std::function<void()> verificar, cancelar, aposDialogo, restaurar;
+    // The kind's check, its question, then the dialog (released however the cancellation ends), the log
+    // cleared, the pending data reset and the cancellation; `aposDialogo` runs once the dialog went, also
+    // before an error is handled; on an error the selection is ticked again (`restaurar`) and the log gets a
+    // red empty line and the message.
+    r.verificar();
+    if (!pergunta(r.pergunta))
+        return false;
+    if (r.reabrirVendas)
+        abrirParametrosVendas(codigoEmpresaAtiva());
+    ui::Form* dialogo = criarDialogoCancelamento();
+    dialogoCancelamento_ = dialogo;
+    auto libera = qScopeGuard([this, dialogo] {
+        dialogoCancelamento_ = nullptr;
+        dialogo->release();
+    });
+    const auto fimDoDialogo = [&] {
+        libera.dismiss();
+        dialogoCancelamento_ = nullptr;
+        dialogo->release();
+        if (r.aposDialogo)
+            r.aposDialogo();
     };
-    const auto executar = [this](const Ramo& r) {
-        r.verificar();
-        if (!pergunta(r.pergunta))
-            return false;
-        if (r.reabrirVendas)
-            abrirParametrosVendas(codigoEmpresaAtiva());
-        ui::Form* dialogo = criarDialogoCancelamento();
-        dialogoCancelamento_ = dialogo;
-        auto libera = qScopeGuard([this, dialogo] {
-            dialogoCancelamento_ = nullptr;
-            dialogo->release();
-        });
-        const auto fimDoDialogo = [&] {
-            libera.dismiss();
-            dialogoCancelamento_ = nullptr;
-            dialogo->release();
-            if (r.aposDialogo)
-                r.aposDialogo();
-        };
-        RichProgresso_->clear();
-        cancelamento().justificativa.clear();
-        cancelamento().cancelamento_nota = false;
-        habilitarBotoes(false, false);
-        try {
-            r.cancelar();
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            fimDoDialogo();
-            r.restaurar();
-            exibirLog(QString(), vermelho());
-            exibirLog(mensagemDe(e), vermelho());
-            return false;
-        }
+    RichProgresso_->clear();
+    cancelamento().justificativa.clear();
+    cancelamento().cancelamento_nota = false;
+    habilitarBotoes(false, false);
+    try {
+        r.cancelar();
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
         fimDoDialogo();
-        return true;
-    };
-
-    if (abaMDFeAtiva()) {
-        executar({QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), true,
-                  [this] { verificaSelecaoCancelamentoMDFe(*selecionarMDFe()); },
-                  [this] { gerenciaCancelamentoMDFe(*selecionarMDFe()); }, {}, [this] { remarcarSelecaoMDFe(); }});
-    } else if (abaCTeAtiva()) {
-        executar({QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), true,
-                  [this] { verificaSelecaoCancelamentoCTe(*selecionarCTe()); },
-                  [this] { gerenciaCancelamentoCTe(*selecionarCTe()); },
-                  [this] { processarAverbacaoSeguro(*selecionarCTe(), statusNaAverbacaoDoCancelamento()); },
-                  [this] { restaurarSelecaoCTe(); }});
-    } else {
-        const bool cancelou = executar({QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), false,
-                                        [this] { verificaSelecaoCancelamento(*selecionarNFe()); },
-                                        [this] {
-                                            gerenciaCancelamento(*selecionarNFe());
-                                            if (utilizaSistemaMonitoramento)
-                                                cancelarIntegracaoViagem();
-                                        },
-                                        {}, [this] { remarcarSelecaoNFe(); }});
-        if (cancelou && cancelamento().cancelamento_nota && abaAtiva() == TabSheetNFe)
-            GroupCancelamento->setVisible(true);
+        r.restaurar();
+        exibirLog(QString(), vermelho());
+        exibirLog(mensagemDe(e), vermelho());
+        return false;
     }
+    fimDoDialogo();
+    return true;
 }
 
 void TF_eDoc_Base::exportarXmlFacade()
@@ -245,13 +220,13 @@ void TF_eDoc_Base::exportarXmlFacade()
         }
         return;
     }
+    documentoDaAba()->exportarXml();
+}
+
+void TF_eDoc_Base::exportarSelecao(const std::function<void()>& verificar)
+{
     try {
-        if (abaMDFeAtiva())
-            verificaSelecaoExportaXMLMDFe(*selecionarMDFe());
-        else if (abaCTeAtiva())
-            verificaSelecaoExportaXMLCTe(*selecionarCTe());
-        else
-            verificaSelecaoExportaXml(*selecionarNFe());
+        verificar();
         if (!pergunta(QStringLiteral("Deseja realmente Exportar o XML?")))
             return;
         habilitarBotoes(false, false);
@@ -270,68 +245,29 @@ void TF_eDoc_Base::exportarXmlFacade()
     }
 }
 
-void TF_eDoc_Base::reenviarEmailFacade()
+void TF_eDoc_Base::reenviarSelecao(const QString& texto, const std::function<void()>& reenviar)
 {
-    // A resend, not the e-mail that follows an authorisation.
-    constexpr bool aposAutorizacao = false;
-    if (abaMDFeAtiva()) {
-        verificaSelecaoReenviarEmailMDFe(*selecionarMDFe(), aposAutorizacao);
-        if (pergunta(QStringLiteral("Deseja reenviar o email da MDFe?"))) {
-            RichProgresso_->clear();
-            habilitarBotoes(false, false);
-            gerenciaReenvioEmailsMDFe(*selecionarMDFe(), aposAutorizacao);
-        }
-    } else if (abaCTeAtiva()) {
-        verificaSelecaoReenviarEmailCTe(*selecionarCTe(), aposAutorizacao);
-        if (pergunta(QStringLiteral("Deseja reenviar o email da CTe?"))) {
-            RichProgresso_->clear();
-            habilitarBotoes(false, false);
-            gerenciaReenvioEmailsCte(*selecionarCTe(), aposAutorizacao);
-        }
-    } else if (abaNFSeAtiva()) {
-        gerenciaReenvioemailsNFSe(*selecionarNFSe());
-    } else {
-        verificaSelecaoReenviarEmail(*selecionarNFe(), aposAutorizacao);
-        if (pergunta(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"))) {
-            RichProgresso_->clear();
-            habilitarBotoes(false, false);
-            gerenciaReenvioemails(*selecionarNFe(), aposAutorizacao);
-        }
-        // The slips' question whatever the first answer.
-        if (Q_Parametros->active() && Q_Parametros->fieldByName(QStringLiteral("enviar_email_boleto")).asInteger() == 1
-            && pergunta(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"))) {
-            RichProgresso_->clear();
-            habilitarBotoes(false, false);
-            gerarEnviarBoletos(*selecionarNFe(), true);
-        }
-    }
+    if (!pergunta(texto))
+        return;
+    RichProgresso_->clear();
+    habilitarBotoes(false, false);
+    reenviar();
 }
 
-void TF_eDoc_Base::inutilizarFacade()
+void TF_eDoc_Base::inutilizarNumeracao(int tipo)
 {
-    if (abaMDFeAtiva()) {
-        aviso(QStringLiteral("Falta Desenvolver!"));
-    } else if (abaCTeAtiva()) {
-        ui::messageDlg(QStringLiteral("A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de "
-                                      "produção o serviço de Inutilização de CT-e será desativado pela SEFAZ conforme "
-                                      "Norma Técnica 2023.001"),
-                       ui::mtError, ui::mbOK);
-    } else {
-        DialogoInutilizacao* dialogo = inutilizacaoEDocCreation().create(this);
-        const auto libera = liberar(dialogo);
-        dialogo->setarTipoInutilizacao(abaNFSeAtiva() ? 1 : 0);
-        dialogo->form()->showModal();
-    }
+    DialogoInutilizacao* dialogo = inutilizacaoEDocCreation().create(this);
+    const auto libera = liberar(dialogo);
+    dialogo->setarTipoInutilizacao(tipo);
+    dialogo->form()->showModal();
 }
 
 // ---- documents
 
-void TF_eDoc_Base::btnDocumentosClick()
+void TF_eDoc_Base::btnDocumentosClick() { documentoDaAba()->documentos(); }
+
+void TF_eDoc_Base::imprimirDocumentosTransporte()
 {
-    // The notes' documents (duplicates, slips, vouchers) and the remittance service come with the bank
-    // slips: until then the button says so on the other tabs.
-    if (!abaCTeAtiva() && !abaMDFeAtiva())
-        operacaoIndisponivel(btnDocumentos, tipoAbaAtiva());
     Operacao operacao(this);
     habilitarBotoes(false, false);
     try {

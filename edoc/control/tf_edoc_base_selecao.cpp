@@ -1,4 +1,5 @@
 // Ticks, the selections the workers receive, and the buttons a ticked CTe allows.
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/marcacao_grade.h"
 #include "frame/routines/database_routines.h"
@@ -274,15 +275,6 @@ bool TF_eDoc_Base::abaNFSeAtiva() const { return abaAtiva() == TabSheetNFSe && i
 
 bool TF_eDoc_Base::abaMDFeAtiva() const { return abaAtiva() == TabSheetMDFe && isVisible(); }
 
-QString TF_eDoc_Base::tipoAbaAtiva() const
-{
-    if (abaMDFeAtiva())
-        return QStringLiteral("MDFe");
-    if (abaCTeAtiva())
-        return QStringLiteral("CTe");
-    if (abaNFSeAtiva())
-        return QStringLiteral("NFSe");
-    return QStringLiteral("NFe");
-}
+QString TF_eDoc_Base::tipoAbaAtiva() { return documentoDaAba()->tipo(); }
 
 } // namespace edoc

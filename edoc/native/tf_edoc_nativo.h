@@ -89,7 +89,6 @@ public:
                                int codigo_empresa, const QStringList& xml, bool reenviando);
     // The XML export: one file per CTe.
     void exportarXMLCTe(const QString& chave, const QString& pasta, const QString& xml);
-    void gerenciaExportacao(const QString& pasta) override;
 
     db::Query* Q_email;
     // A component's e-mail settings for the current address of Q_email: its company's SMTP account, no

@@ -1,4 +1,5 @@
 #include "edoc/native/cte_impressao.h"
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/print/tf_preview.h"
 #include "platform/db/field.h"
@@ -69,9 +70,7 @@ void imprimirDocumentosSelecionados(TF_eDoc_Nativo& w, bool visualizar)
                      && (w.abaAtiva() == w.TabSheetNFe || w.abaAtiva() == w.TabSheetRomaneio_
                          || w.abaAtiva() == w.TabSheetOrdemCompra);
     if (!cte && !nfe) {
-        ui::messageDlg(QStringLiteral("Operação ainda não disponível: %1 deste tipo de documento pelo gerenciador.")
-                           .arg(visualizar ? QStringLiteral("a visualização") : QStringLiteral("a impressão")),
-                       ui::mtInformation, ui::mbOK);
+        DocumentoGerenciado::impressaoIndisponivel(visualizar);
         return;
     }
     try {

@@ -1,7 +1,6 @@
 #include "edoc/server/tf_edoc.h"
 #include "edoc/api/integracoes_faturamento.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
-#include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/kinds/nfe/nfe_tx2_builder.h"
 #include "frame/routines/control_routines.h"
 #include "frame/routines/database_routines.h"
@@ -180,17 +179,6 @@ void TF_eDoc::cancelarFacade()
 }
 
 ui::Form* TF_eDoc::criarDialogoCancelamento() { return ui::createForm<TF_eDocCancelamento>(this); }
-
-void TF_eDoc::inutilizarFacade()
-{
-    if (!abaCTeAtiva()) {
-        TF_eDoc_Base::inutilizarFacade();
-        return;
-    }
-    auto* dialogo = ui::createForm<TF_Inutilizacao_CTe>(this);
-    const auto libera = sys::finally([dialogo] { dialogo->release(); });
-    dialogo->showModal();
-}
 
 db::Query* TF_eDoc::selecionarNFSe()
 {

@@ -63,7 +63,7 @@ public:
     void enviarFacade() override;
     void resolverFacade() override;
     void cancelarFacade() override;
-    void inutilizarFacade() override;
+    bool estradaServidor() const override { return true; }
     ui::Form* criarDialogoCancelamento() override;
     db::Query* selecionarNFSe() override;
 
@@ -154,8 +154,6 @@ public:
     // The taker's "FA" addresses, one POST cte/email each (the lines encoded together); a refused address
     // is a red line and the next one follows. Nothing after a send (the server mails them itself).
     void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
-    // The XML of each CTe of the selection (CTe and trip tabs) from GET cte/xml into folder/key.xml.
-    void gerenciaExportacao(const QString& pasta) override;
     // The endorsement pass after a send, a resolve or a cancellation; comes with the cargo insurance.
     bool statusNaAverbacaoDoCancelamento() const override { return true; }
     // "108"/"109" with "PARALISADO": the red notice, true.

@@ -78,6 +78,12 @@ TF_GerarParcelasContasReceber::TF_GerarParcelasContasReceber(TF_Titulo_Receber_N
 
 bool TF_GerarParcelasContasReceber::modoContrato() const { return lblValorContrato->isVisible(); }
 
+bool TF_GerarParcelasContasReceber::fechaComContrato(int parcelas) const
+{
+    const db::Field& valor = F_Detalhe->Registro->Q_Titulo_Receber->fieldByName(QStringLiteral("VALOR"));
+    return valorContrato == db::Decimal(qint64(parcelas)) * (valor.isNull() ? db::Decimal() : valor.asDecimal());
+}
+
 void TF_GerarParcelasContasReceber::FormShow()
 {
     TF_Single_Form::FormShow();
@@ -108,10 +114,11 @@ void TF_GerarParcelasContasReceber::Edit1Exit()
     }
     lblValorParcela->setVisible(true);
     Label7->setVisible(true);
-    const double total = quantidade() * F_Detalhe->Registro->Q_Titulo_Receber->fieldByName(QStringLiteral("VALOR")).asFloat();
+    const db::Field& valor = F_Detalhe->Registro->Q_Titulo_Receber->fieldByName(QStringLiteral("VALOR"));
+    const db::Decimal total = db::Decimal(qint64(quantidade())) * (valor.isNull() ? db::Decimal() : valor.asDecimal());
     if (lblValorTotalParcelaValor->isVisible())
-        lblValorTotalParcelaValor->setCaption(db::formatFloat(QStringLiteral("##,###,##0.00"), total));
-    if (modoContrato() && valorContrato != total) {
+        lblValorTotalParcelaValor->setCaption(total.format(QStringLiteral("##,###,##0.00")));
+    if (modoContrato() && !fechaComContrato(quantidade())) {
         ui::messageDlg(QStringLiteral("Valor total parcelas diferente do valor do contrato !"), ui::mtError, ui::mbOK);
         Edit1->setFocus();
     }
@@ -151,7 +158,7 @@ void TF_GerarParcelasContasReceber::B_OKClick()
     }
     int novas = n;
     if (modoContrato()) {
-        if (valorContrato != n * lista.fieldByName(QStringLiteral("VALOR")).asFloat()) {
+        if (!fechaComContrato(n)) {
             ui::messageDlg(QStringLiteral("Valor total parcelas diferente do valor do contrato !"), ui::mtError,
                            ui::mbOK);
             return;

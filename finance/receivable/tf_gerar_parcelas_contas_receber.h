@@ -2,6 +2,7 @@
 // "Gerar Parcelas Contas Receber": further instalments of the register's current title, each a copy of it
 // with its own key, number and due date. Created by the title editor and shown from its "G&erar Parcelas".
 #include "frame/bases/tf_single_form.h"
+#include "platform/db/decimal.h"
 #include <QDate>
 #include <QString>
 
@@ -45,7 +46,9 @@ public:
 
     // Contract mode: shown by a contract window hosting the editor (none in this module).
     bool modoContrato() const;
-    double valorContrato = 0;
+    db::Decimal valorContrato;
+    // The count times the title's value equals the contract's value, exactly (money is no double).
+    bool fechaComContrato(int parcelas) const;
 
 private:
     // The count typed: -1 when it is empty or no whole number.

@@ -3,6 +3,7 @@
 #include "finance/receivable/conta_recebimento.h"
 #include "finance/receivable/tf_recebimento_titulo_banco_detalhe.h"
 #include "finance/receivable/tf_recebimento_titulo_dialogos.h"
+#include "finance/receivable/trava_liquidacao.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
 #include "frame/bases/lookup_field.h"
@@ -920,6 +921,7 @@ void TF_Recebimento_Titulo::InsereRecebimentoPadrao(const QString& codigoTipo, b
     t.desconto = liquidacaoDecimal(a, "DESCONTO");
     t.abatimento = liquidacaoDecimal(a, "ABATIMENTO");
     const ValoresRecebimento v = RecebimentoPadrao(t, regras_, DataBase->date(), integral);
+    abertoNaSelecao_[a.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value().toLongLong()] = t.valorAberto;
 
     db::Query& w = *Q_Recebimento_Titulo;
     w.append();
@@ -958,6 +960,15 @@ void TF_Recebimento_Titulo::InsereRecebimentoPadrao(const QString& codigoTipo, b
     w.post();
     w.applyUpdates();
     w.commitUpdates();
+}
+
+std::vector<TituloLiquidado> TF_Recebimento_Titulo::titulosDaBaixa(db::Connection& con) const
+{
+    std::vector<TituloLiquidado> titulos = titulosDoTrabalho(con);
+    for (TituloLiquidado& t : titulos)
+        if (const auto a = abertoNaSelecao_.find(t.chave); a != abertoNaSelecao_.end())
+            t.abertoNaSelecao = a->second;
+    return titulos;
 }
 
 void TF_Recebimento_Titulo::Q_Recebimento_TituloBeforePost(db::Dataset& DataSet)
@@ -1001,6 +1012,7 @@ void TF_Recebimento_Titulo::b_baixarClick()
     }
 
     liquidacaoConexao().exec(QStringLiteral("DELETE FROM TALMO_FIN.WORK_RECEBIMENTO"));
+    abertoNaSelecao_.clear();
     const qint64 atual = Q_Titulo_Aberto->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value().toLongLong();
     std::vector<qint64> baixados = baixaUnica() ? std::vector<qint64>{atual} : chavesMarcadas();
     if (std::find(baixados.begin(), baixados.end(), atual) == baixados.end() && baixados.empty())
@@ -1053,17 +1065,24 @@ void TF_Recebimento_Titulo::baixaTituloUnico(const QString& codigoTipo, const QS
         const auto dec = [&w](const char* c) { return QVariant::fromValue(liquidacaoDecimal(w, c)); };
         db::Connection& con = liquidacaoConexao();
         db::NestedTransaction tr(con, "recebimento_fatura");
-        con.exec(QStringLiteral(
-                     "INSERT INTO TALMO_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CONTA_ACRESCIMO1, CODIGO_TIPO_BAIXA,\n"
-                     "  VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, DATA_RECEBIMENTO,\n"
-                     "  CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, OBSERVACAO, USUARIO, DATA_CRIACAO)\n"
-                     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, session_user, localtimestamp(0))"),
-                 {w.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value(), numero("CONTA_ACRESCIMO1"),
-                  codigoTipo, dec("VALOR_BRUTO"), dec("VALOR_LIQUIDO"), dec("ACRESCIMO1"), dec("ACRESCIMO2"),
-                  dec("DESCONTO1"), dec("DESCONTO2"), w.fieldByName(QStringLiteral("DATA")).value(),
-                  numero("CONTA_ACRESCIMO2"), numero("CONTA_DESCONTO1"), numero("CONTA_DESCONTO2"),
-                  w.fieldByName(QStringLiteral("OBSERVACAO")).value()});
-        tr.commit();
+        const QString recusa = travaTitulosReceber(con, titulosDaBaixa(con));
+        if (!recusa.isEmpty()) {
+            // nothing written; the list below shows the title as the other station left it
+            tr.rollback();
+            ui::messageDlg(recusa, ui::mtError, ui::mbOK);
+        } else {
+            con.exec(QStringLiteral(
+                         "INSERT INTO TALMO_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CONTA_ACRESCIMO1, CODIGO_TIPO_BAIXA,\n"
+                         "  VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, DATA_RECEBIMENTO,\n"
+                         "  CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, OBSERVACAO, USUARIO, DATA_CRIACAO)\n"
+                         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, session_user, localtimestamp(0))"),
+                     {w.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value(), numero("CONTA_ACRESCIMO1"),
+                      codigoTipo, dec("VALOR_BRUTO"), dec("VALOR_LIQUIDO"), dec("ACRESCIMO1"), dec("ACRESCIMO2"),
+                      dec("DESCONTO1"), dec("DESCONTO2"), w.fieldByName(QStringLiteral("DATA")).value(),
+                      numero("CONTA_ACRESCIMO2"), numero("CONTA_DESCONTO1"), numero("CONTA_DESCONTO2"),
+                      w.fieldByName(QStringLiteral("OBSERVACAO")).value()});
+            tr.commit();
+        }
     }
     Q_Recebimento_Titulo->close();
     Q_Recebimento_Titulo->setSql(sql_anterior);

@@ -6,11 +6,13 @@
 // invoice receipt. "Títulos Liquidados" lists past settlements. Opened by the merchandise-return wizard,
 // which sets devolucao (and devolucao_integral) and presets the header before showing it.
 #include "finance/receivable/recebimento_padrao.h"
+#include "finance/receivable/trava_liquidacao.h"
 #include "frame/bases/tf_single_form.h"
 #include <QDate>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -202,6 +204,9 @@ public:
     // --- settlement steps ---
     // The default receipt of the current open title as a stored work row (step 9).
     void InsereRecebimentoPadrao(const QString& codigoTipo, bool integral);
+    // The work rows' titles and gross amounts with the open amount each title showed when its row was made:
+    // what a settlement dialog locks and checks again before it writes.
+    std::vector<TituloLiquidado> titulosDaBaixa(db::Connection& con) const;
     // The open-title list's criteria conditions; "Chave", "Número Título" and "Código Barras" select through
     // TALMO.CLAUSULA_IN under kListaTitulos.
     static constexpr int kListaTitulos = 61;
@@ -228,6 +233,7 @@ private:
     void baixaVariosTitulos(const QString& codigoTipo, const QString& letra);
     void mostraDetalhesTitulo(qint64 chave, qint64 empresa);
     RegrasRecebimento regras_;
+    std::map<qint64, db::Decimal> abertoNaSelecao_;
     std::unique_ptr<db::UpdateSql> updRecebimento_, updCheque_, updMovimento_;
 };
 

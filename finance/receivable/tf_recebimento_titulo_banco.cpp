@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_recebimento_titulo_banco.h"
+#include "finance/receivable/trava_liquidacao.h"
 #include "finance/receivable/conta_recebimento.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "finance/receivable/tf_recebimento_titulo_banco_detalhe.h"
@@ -401,6 +402,12 @@ void TF_Recebimento_Titulo_Banco::B_OKClick()
     db::Connection& con = base.connection();
     // inside the caller's transaction (the merchandise return) the receipt is a part of it
     db::NestedTransaction gravacao(con, "recebimento_banco");
+    const QString recusa = travaTitulosReceber(con, F_Liquidacao->titulosDaBaixa(con));
+    if (!recusa.isEmpty()) {
+        gravacao.rollback();
+        ui::messageDlg(recusa, ui::mtError, ui::mbOK);
+        ui::abort();
+    }
     db::Query& m = *F_Liquidacao->Q_Movimento;
     qint64 chave = 0;
     const QDateTime dia(Data->date(), QTime(0, 0));

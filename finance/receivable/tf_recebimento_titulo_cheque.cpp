@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_recebimento_titulo_cheque.h"
+#include "finance/receivable/trava_liquidacao.h"
 #include "finance/receivable/conta_recebimento.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "finance/receivable/tf_recebimento_titulo_banco_detalhe.h"
@@ -403,26 +404,11 @@ void TF_Recebimento_Titulo_Cheque::B_OKClick()
         for (w.first(); !w.eof(); w.next())
             titulos.push_back(w.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value().toLongLong());
         w.first();
-        QStringList lista;
-        for (qint64 t : titulos)
-            lista << QString::number(t);
-        // another station may have settled one of the titles meanwhile: the titles wait here for it
-        const db::Result liquidados = con.exec(
-            QStringLiteral("SELECT NUMERO_TITULO FROM TALMO_FIN.TITULO_RECEBER\n"
-                           " WHERE SEQUENCIAL_TITULO_RECEBER = ANY (string_to_array($1, ',')::bigint[])\n"
-                           " ORDER BY SEQUENCIAL_TITULO_RECEBER FOR UPDATE"),
-            {lista.join(QLatin1Char(','))});
-        const db::Result abertos = con.exec(
-            QStringLiteral("SELECT string_agg(NUMERO_TITULO, ', ' ORDER BY SEQUENCIAL_TITULO_RECEBER)\n"
-                           "  FROM TALMO_FIN.TITULO_RECEBER\n"
-                           " WHERE SEQUENCIAL_TITULO_RECEBER = ANY (string_to_array($1, ',')::bigint[])\n"
-                           "   AND DATA_BAIXA IS NOT NULL"),
-            {lista.join(QLatin1Char(','))});
-        (void)liquidados;
-        if (!abertos.isNull(0, 0)) {
+        // another station may have settled one of the titles, or a part of it, meanwhile: the titles wait here for it
+        const QString recusa = travaTitulosReceber(con, F_Liquidacao->titulosDaBaixa(con));
+        if (!recusa.isEmpty()) {
             gravacao.rollback();
-            ui::messageDlg(QStringLiteral("Título(s) já liquidado(s): %1 !\rProcessamento Cancelado.").arg(abertos.value(0, 0).toString()),
-                           ui::mtError, ui::mbOK);
+            ui::messageDlg(recusa, ui::mtError, ui::mbOK);
             ui::abort();
         }
         std::vector<qint64> chequesRecebimento;

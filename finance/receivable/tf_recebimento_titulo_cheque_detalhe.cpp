@@ -1,4 +1,5 @@
 #include "finance/receivable/tf_recebimento_titulo_cheque_detalhe.h"
+#include "frame/routines/check_digits.h"
 #include "finance/common/bank_lookup.h"
 #include "finance/common/campos_editor.h"
 #include "finance/common/leitor_serial.h"
@@ -59,6 +60,13 @@ LinhaCmc7 LeLinhaCmc7(const QString& texto)
     for (QChar c : linha)
         if (c < u'0' || c > u'9')
             return l;
+    // each field's check digit (modulo 10): 19 over 1-7 (bank, agency), 8 over 9-18 (clearing, number,
+    // kind), 30 over 20-29 (account); a misread digit breaks one of them
+    const auto confere = [&linha](int inicio, int tamanho, int digito) {
+        return frame::CalculaDV(linha.mid(inicio, tamanho), 10) == linha.at(digito).digitValue();
+    };
+    if (!confere(0, 7, 18) || !confere(8, 10, 7) || !confere(19, 10, 29))
+        return l;
     l.ok = true;
     l.banco = linha.mid(0, 3);
     l.agencia = linha.mid(3, 4);

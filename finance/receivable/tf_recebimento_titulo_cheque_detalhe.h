@@ -26,7 +26,8 @@ namespace finance {
 class TF_Recebimento_Titulo;
 class TF_Recebimento_Titulo_Cheque;
 
-// The parts of a CMC-7 line once the marks ! : < > ? Ç ç are taken out; ok false unless 30 digits remain.
+// The parts of a CMC-7 line once the marks ! : < > ? Ç ç are taken out; ok false unless 30 digits remain and
+// the three check digits of its fields (modulo 10, digits 8, 19 and 30) hold.
 struct LinhaCmc7 {
     bool ok = false;
     QString banco;   // digits 1-3

@@ -2,6 +2,7 @@
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "finance/receivable/tf_recebimento_titulo_conversao_detalhe.h"
 #include "finance/receivable/tf_recebimento_titulo_dialogos.h"
+#include "finance/receivable/trava_liquidacao.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
@@ -389,6 +390,14 @@ void TF_Recebimento_Titulo_Conversao::B_OKClick()
         // the destination titles, the conversion and its items: all or nothing (a part of the caller's
         // transaction when one is open)
         db::NestedTransaction tr(con, "conversao_titulo");
+        // the origin titles are settled for all that is open by the database when their items are written:
+        // what the work rows took must still be open, whole
+        const QString recusa = travaTitulosReceber(con, F_Liquidacao->titulosDaBaixa(con), ConferenciaAberto::Integral);
+        if (!recusa.isEmpty()) {
+            tr.rollback();
+            ui::messageDlg(recusa, ui::mtError, ui::mbOK);
+            ui::abort();
+        }
         d.applyUpdates();
         const qint64 conversao = qint64(frame::ProximoValorSequencia(QStringLiteral("talmo_fin.sq_conversao_titulo_receber")));
         con.exec(QStringLiteral("INSERT /*PRG# 8003*/ INTO TALMO_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA,"
@@ -399,15 +408,17 @@ void TF_Recebimento_Titulo_Conversao::B_OKClick()
                   w.active() && !w.isEmpty() ? w.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value() : QVariant()});
         const QString item = QStringLiteral(
             "INSERT /*PRG# 8003*/ INTO TALMO_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_ITEM_CONVERSAO, SEQUENCIAL_CONVERSAO, %1)"
-            " VALUES (NEXTVAL('talmo_fin.sq_item_conversao_receber'), $1, $2)");
+            " VALUES (NEXTVAL('talmo_fin.sq_item_conversao_receber'), $1, $2%2)");
         if (w.active()) {
             w.commitUpdates();
+            // the origin item names the settlement type, which the database's settlement takes
             for (w.first(); !w.eof(); w.next())
-                con.exec(item.arg(QStringLiteral("SEQUENCIAL_TITULO_ORIGEM")),
-                         {conversao, w.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value()});
+                con.exec(item.arg(QStringLiteral("SEQUENCIAL_TITULO_ORIGEM, TIPO_BAIXA"), QStringLiteral(", $3")),
+                         {conversao, w.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value(),
+                          w.fieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).value()});
         }
         for (d.first(); !d.eof(); d.next())
-            con.exec(item.arg(QStringLiteral("SEQUENCIAL_TITULO_DESTINO")),
+            con.exec(item.arg(QStringLiteral("SEQUENCIAL_TITULO_DESTINO"), QString()),
                      {conversao, d.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value()});
         tr.commit();
     }

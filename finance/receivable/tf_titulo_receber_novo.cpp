@@ -385,6 +385,7 @@ void TF_Titulo_Receber_Novo::B_NovoClick()
 void TF_Titulo_Receber_Novo::B_AlteraClick()
 {
     TF_EntryGrid2::B_AlteraClick();
+    releTitulo();
     F_Detalhe->b_parcela->setEnabled(false);
     F_Detalhe->AlteraRegistro(Q_Titulo_Receber);
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -195,6 +196,10 @@ public:
     // The homologation divergence report.
     void ImprimeDivergenciaHomologacao();
 
+    // The current title read again as stored (the editor shows what another window may have changed), and
+    // the version its save compares.
+    void releTitulo();
+
 private:
     void criaComandos();
     // The chosen company (0 for "<Todas>").
@@ -213,6 +218,7 @@ private:
 
     std::unique_ptr<db::UpdateSql> updTituloReceber_;
     QVariant vinculoChave_; // title whose apply writes the CTe link
+    std::map<qint64, QString> versoes_; // by title: the version its editor read or last wrote
     double vinculoIdCte_ = 0;
 };
 

@@ -284,6 +284,16 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     edtVencimento->onExit = [this] { VencimentoExit(); };
     d->addSpace();
     d->newRow();
+    // The currency's row right after the dates: leaving the first due date of a new title goes to it, and Tab
+    // goes on through the value and the charges.
+    rotulo(d, "lblMoeda", QStringLiteral("Moeda"), 120);
+    fldIndice = campo(d, "edtIndice", "b_indice", "txtIndice", "CODIGO_INDICE", "DESCRICAO_INDICE");
+    rotulo(d, "lblValorAtualizado", QStringLiteral("Valor Atualizado"));
+    edtValorAtualizado = dbEdit(d, "edtValorAtualizado", "VALOR_ATUALIZADO", ds, 100);
+    edtValorAtualizado->setReadOnly(true);
+    txtCifraAtualizado = dbText(d, "txtCifraAtualizado", "CIFRA_MOEDA_NACIONAL", ds, 30);
+    d->addSpace();
+    d->newRow();
     rotulo(d, "lblValor", QStringLiteral("Valor"), 120);
     edtValor = dbEdit(d, "edtValor", "VALOR", ds, 100);
     edtValor->onExit = [this] { ValorExit(); };
@@ -313,14 +323,6 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     rotulo(d, "lblNossoNumeroCorrespondente", QStringLiteral("Nº Título Banco Correspondente"));
     edtNossoNumeroCorrespondente = dbEdit(d, "edtNossoNumeroCorrespondente", "NOSSO_NUMERO_BCOCORRESPONDENTE", ds, 120);
     edtNossoNumeroCorrespondente->setReadOnly(true);
-    d->addSpace();
-    d->newRow();
-    rotulo(d, "lblMoeda", QStringLiteral("Moeda"), 120);
-    fldIndice = campo(d, "edtIndice", "b_indice", "txtIndice", "CODIGO_INDICE", "DESCRICAO_INDICE");
-    rotulo(d, "lblValorAtualizado", QStringLiteral("Valor Atualizado"));
-    edtValorAtualizado = dbEdit(d, "edtValorAtualizado", "VALOR_ATUALIZADO", ds, 100);
-    edtValorAtualizado->setReadOnly(true);
-    txtCifraAtualizado = dbText(d, "txtCifraAtualizado", "CIFRA_MOEDA_NACIONAL", ds, 30);
     d->addSpace();
     d->newRow();
     lblCotacaoDia = rotulo(d, "lblCotacaoDia", QStringLiteral("Cotação Dia"), 120);

@@ -3,9 +3,13 @@
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "finance/receivable/tf_titulo_receber_novo_detalhe.h"
 #include "finance/common/registro_titulos.h"
+#include "finance/common/versao_linha.h"
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
 #include "platform/db/decimal.h"
+#include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/abort.h"
@@ -373,13 +377,82 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterPost(db::Dataset& DataSet)
     vSelecao = false;
 }
 
+namespace {
+
+// What the editor's save writes, and the settlement date: another station's change of any of them since the
+// editor read the title refuses the save.
+const VersaoLinha& versaoTituloReceber()
+{
+    static const VersaoLinha v{QStringLiteral("TALMO_FIN.TITULO_RECEBER"), QStringLiteral("SEQUENCIAL_TITULO_RECEBER"),
+                               colunasDoUpdate(sqlModifyTituloReceber()) << QStringLiteral("DATA_BAIXA")};
+    return v;
+}
+
+const QString kTituloAlteradoOutraEstacao = QStringLiteral(
+    "O título foi alterado por outra estação depois que foi lido. Nada foi gravado: saia sem gravar e abra o "
+    "título novamente.");
+
+} // namespace
+
+void TF_Titulo_Receber_Novo::releTitulo()
+{
+    db::Query& t = *Q_Titulo_Receber;
+    if (!t.active() || t.isEmpty() || t.state() == db::DatasetState::Insert)
+        return;
+    const QVariant chave = t.fieldByName(QStringLiteral("CHAVE")).value();
+    db::Query lido(QStringLiteral("Q_Titulo_Relido"));
+    lido.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG #4049*/ TR.*, %1 VERSAO_LINHA,").arg(expressaoVersao(versaoTituloReceber(), QStringLiteral("TR"))),
+        QStringLiteral("       ET.CODIGO_ESPECIE, ET.DESCRICAO DESCRICAO_ESPECIE_TITULO,"),
+        QStringLiteral("       CC.NUMERO_CONTA, CC.NOME_CONTA NOME_CONTA_CORRENTE, CCR.NUMERO_CONTA NUMERO_CONTA_CORRES,"),
+        QStringLiteral("       CCR.NOME_CONTA NOME_CONTA_CORRES, B.NOME_BANCO, BC.NOME_BANCO NOME_BANCO_CORRESPONDENTE,"),
+        QStringLiteral("       EC.TIPO TIPO_COBRANCA, EC.DESCRICAO DESCRICAO_ESPECIE_COBRANCA,"),
+        QStringLiteral("       COALESCE(TR.VALOR - TR.VALOR_RECEBIDO, 0) VALOR_LIQUIDO"),
+        QStringLiteral("  FROM TALMO_FIN.TITULO_RECEBER TR"),
+        QStringLiteral("  LEFT JOIN TALMO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = TR.SEQUENCIAL_ESPECIE_TITULO"),
+        QStringLiteral("  LEFT JOIN TALMO_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = TR.SEQUENCIAL_CONTA_CORRENTE"),
+        QStringLiteral("  LEFT JOIN TALMO_FIN.CONTA_CORRENTE CCR ON CCR.SEQUENCIAL_CONTA_CORRENTE = TR.SEQ_CONTA_CORRESPONDENTE"),
+        QStringLiteral("  LEFT JOIN TALMO_FIN.BANCO B ON B.CODIGO_BANCO = TR.CODIGO_BANCO"),
+        QStringLiteral("  LEFT JOIN TALMO_FIN.BANCO BC ON BC.CODIGO_BANCO = TR.BANCO_CORRESPONDENTE"),
+        QStringLiteral("  LEFT JOIN TALMO_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = TR.ID_ESPECIE_COBRANCA"),
+        QStringLiteral(" WHERE TR.SEQUENCIAL_TITULO_RECEBER = :CHAVE"),
+    });
+    lido.paramByName(QStringLiteral("CHAVE")).setValue(chave.toLongLong());
+    lido.open();
+    if (lido.isEmpty())
+        return;
+    // the row takes what is stored, as if the list had been read again: nothing is written back
+    QStringList nomes;
+    QVariantList valores;
+    for (const db::Field* f : lido.fields())
+        if (f->fieldName() != QLatin1String("VERSAO_LINHA") && t.findField(f->fieldName())) {
+            nomes << f->fieldName();
+            valores << f->value();
+        }
+    t.refreshCurrentRecord(nomes, valores);
+    versoes_[chave.toLongLong()] = lido.fieldByName(QStringLiteral("VERSAO_LINHA")).asString();
+}
+
 void TF_Titulo_Receber_Novo::aplicaRegistro(db::Dataset& DataSet, int kind)
 {
     const auto tipo = db::UpdateKind(kind);
+    db::Connection& con = Q_Titulo_Receber->database().connection();
+    const QVariant chave = DataSet.fieldByName(QStringLiteral("CHAVE")).value();
+    const qint64 titulo = (db::isNull(chave) ? DataSet.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value() : chave)
+                              .toLongLong();
+    if (tipo == db::UpdateKind::Modify) {
+        // the title as its editor read it, locked and read again in the save's transaction
+        const auto lida = versoes_.find(titulo);
+        if (lida != versoes_.end() && leVersao(con, versaoTituloReceber(), titulo, true) != lida->second)
+            throw db::DatabaseError(kTituloAlteradoOutraEstacao);
+    }
     UPD_Titulo_Receber->apply(tipo, DataSet);
+    if (tipo == db::UpdateKind::Delete)
+        versoes_.erase(titulo);
+    else
+        versoes_[titulo] = leVersao(con, versaoTituloReceber(), titulo, false);
     if (tipo == db::UpdateKind::Delete || db::isNull(vinculoChave_))
         return;
-    const QVariant chave = DataSet.fieldByName(QStringLiteral("CHAVE")).value();
     if (chave.toLongLong() == vinculoChave_.toLongLong())
         gravaVinculoCte(chave);
 }

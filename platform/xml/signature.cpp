@@ -225,6 +225,20 @@ void ensureSecurityLibraries()
 
 QByteArray signEnveloped(const QByteArray& document, const QString& id, const SigningKey& signingKey)
 {
+    if (std::optional<QByteArray> done = signCompact(document, {}, id, signingKey))
+        return *done;
+    return signEnvelopedParsed(document, id, signingKey);
+}
+
+QByteArray signElement(const QByteArray& document, const QString& elementName, const SigningKey& signingKey)
+{
+    if (std::optional<QByteArray> done = signCompact(document, elementName, {}, signingKey))
+        return *done;
+    return signElementParsed(document, elementName, signingKey);
+}
+
+QByteArray signEnvelopedParsed(const QByteArray& document, const QString& id, const SigningKey& signingKey)
+{
     if (signingKey.isNull())
         throw XmlError(QStringLiteral("Nenhum certificado para assinar o documento"));
     ensureSecurityLibraries();
@@ -237,7 +251,7 @@ QByteArray signEnveloped(const QByteArray& document, const QString& id, const Si
     return signTarget(guard.doc, target, signingKey);
 }
 
-QByteArray signElement(const QByteArray& document, const QString& elementName, const SigningKey& signingKey)
+QByteArray signElementParsed(const QByteArray& document, const QString& elementName, const SigningKey& signingKey)
 {
     if (signingKey.isNull())
         throw XmlError(QStringLiteral("Nenhum certificado para assinar o documento"));

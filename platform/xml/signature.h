@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct evp_pkey_st;
 struct x509_st;
@@ -23,6 +24,16 @@ struct SigningKey {
 QByteArray signEnveloped(const QByteArray& document, const QString& id, const SigningKey& key);
 // The same for the first element with that local name (its Id attribute is the reference).
 QByteArray signElement(const QByteArray& document, const QString& elementName, const SigningKey& key);
+
+// Both take the text as it stands when it is written compactly (as the writers here and libxml2 write it; see
+// signCompact), and the parsed tree through xmlsec otherwise: the same bytes either way.
+// The signature over the text itself, of the element of that local name (elementName) or of that Id (id), when
+// the text is compact; nothing when it is not (then only the parsed road can tell what is wrong).
+std::optional<QByteArray> signCompact(const QByteArray& document, const QString& elementName, const QString& id,
+                                      const SigningKey& key);
+// signEnveloped and signElement always through the parsed tree and xmlsec.
+QByteArray signEnvelopedParsed(const QByteArray& document, const QString& id, const SigningKey& key);
+QByteArray signElementParsed(const QByteArray& document, const QString& elementName, const SigningKey& key);
 
 // Whether every Signature of the document verifies against the certificate in its own KeyInfo (the
 // certificate's chain is not judged here). Attributes named Id are taken as IDs. On failure why tells.

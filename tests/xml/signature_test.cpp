@@ -189,3 +189,79 @@ TEST(XmlDocument, ANamespaceNameWithAnAmpersandKeepsItsMeaningOutOfItsDocument)
 }
 
 } // namespace
+
+// The signature over the text as written against the one through the parsed tree: the same bytes, or, for a
+// text outside the compact form, no signature over the text (the parsed road then signs it).
+TEST(XmlSignature, SigningTheWrittenTextGivesTheBytesOfTheParsedTree)
+{
+    const QByteArray d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+    const QByteArray id = "CTe35240111222333000181570010000000011000000015";
+    const auto cte = [&](const QByteArray& inside, const QByteArray& attributes = " versao=\"4.00\"") {
+        return d + "<CTe" + ns + "><infCte Id=\"" + id + '"' + attributes + '>' + inside
+               + "</infCte><infCTeSupl><qrCodCTe>x</qrCodCTe></infCTeSupl></CTe>";
+    };
+    struct Case {
+        const char* what;
+        QByteArray document;
+        bool compact;
+    };
+    const Case cases[] = {
+        {"accents and the text escapes", smallDocument, true},
+        {"no declaration", smallDocument.mid(d.size()), true},
+        {"attributes out of order, escaped values",
+         cte("<a z=\"1\" b=\"x &gt; y &amp; &lt;z&gt; &quot;q&quot; t&#9;n&#10;r&#13;\" m=\"é\">v</a>",
+             " versao=\"4.00\" Algo=\"&lt;&gt;\""),
+         true},
+        {"carriage return, tab, line feed and quotes in text", cte("<a>l1\nl2&#13;\t\"x\" 'y' &gt;</a>"), true},
+        {"empty elements written short", cte("<a/><b c=\"1\"/><d><e/></d>"), true},
+        {"blanks between tags", cte("\n  <a>1</a>\n"), true},
+        {"a namespace changed and taken back below the signed element",
+         cte("<a xmlns=\"urn:outro\"><b xmlns=\"\"><c/></b><d xmlns=\"http://www.portalfiscal.inf.br/cte\">1</d></a>"),
+         true},
+        {"signed element two levels down", d + "<enviNFe" + ns + "><NFe><infNFe Id=\"NFe1\" versao=\"4.00\"><x>1</x>"
+                                               "</infNFe></NFe><outro>2</outro></enviNFe>",
+         true},
+        {"an element written open and closed", cte("<a></a>"), false},
+        {"a comment", cte("<!-- c --><a>1</a>"), false},
+        {"a prefixed element", cte("<p:a xmlns:p=\"urn:p\">1</p:a>"), false},
+        {"single quotes", cte("<a b='1'>1</a>"), false},
+        {"a literal greater-than sign", cte("<a>x > y</a>"), false},
+        {"an escaped quote in text", cte("<a>&quot;</a>"), false},
+        {"a character reference the writers do not use", cte("<a>&#65;</a>"), false},
+        {"a blank after the root", smallDocument + "\n", false},
+        {"two blanks before an attribute", cte("<a  b=\"1\">1</a>"), false},
+        {"a line feed in an attribute value", cte("<a b=\"1\n2\">1</a>"), false},
+        {"the namespace declaration after an attribute", cte("<a b=\"1\" xmlns=\"urn:x\">1</a>"), false},
+        {"invalid UTF-8", cte("<a>\xC3\x28</a>"), false},
+        {"a control character", cte("<a>\x01</a>"), false},
+    };
+    const auto& key = peers::testClientCertificate().pair;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = c.document.contains("<infNFe") ? QStringLiteral("infNFe") : QStringLiteral("infCte");
+        const std::optional<QByteArray> written = xml::signCompact(c.document, name, {}, key);
+        EXPECT_EQ(written.has_value(), c.compact);
+        QByteArray parsed;
+        try {
+            parsed = xml::signElementParsed(c.document, name, key);
+        } catch (const xml::XmlError&) {
+            EXPECT_FALSE(c.compact);
+            EXPECT_THROW(xml::signElement(c.document, name, key), xml::XmlError);
+            continue;
+        }
+        if (written)
+            EXPECT_EQ(written->toStdString(), parsed.toStdString());
+        EXPECT_EQ(xml::signElement(c.document, name, key), parsed);
+        QString why;
+        EXPECT_TRUE(xml::verifySignatures(parsed, &why)) << why.toStdString();
+    }
+    // By Id, as the events are signed; the root carrying the Id goes the parsed road (signed inside the root).
+    const QByteArray byId = xml::signEnveloped(smallDocument, QString::fromLatin1(id), key);
+    EXPECT_EQ(byId, xml::signEnvelopedParsed(smallDocument, QString::fromLatin1(id), key));
+    EXPECT_TRUE(xml::signCompact(smallDocument, {}, QString::fromLatin1(id), key));
+    const QByteArray rootId = d + "<evento Id=\"ID1\"><a>1</a></evento>";
+    EXPECT_FALSE(xml::signCompact(rootId, {}, QStringLiteral("ID1"), key));
+    EXPECT_EQ(xml::signEnveloped(rootId, QStringLiteral("ID1"), key),
+              xml::signEnvelopedParsed(rootId, QStringLiteral("ID1"), key));
+}

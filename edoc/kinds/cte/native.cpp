@@ -1,5 +1,7 @@
 // The native manager's CTe send and resolve through its CTe component.
 #include "edoc/api/reply_readers.h"
+#include "edoc/kinds/cte/documento.h"
+#include "edoc/native/cte_impressao.h"
 #include "edoc/control/retorno_sefaz.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "edoc/control/tx2_text.h"

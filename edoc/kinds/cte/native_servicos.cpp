@@ -2,6 +2,7 @@
 // the XML export.
 #include "edoc/native/cte_servicos_comum.h"
 #include "edoc/native/cte_impressao.h"
+#include "edoc/kinds/cte/documento.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
@@ -100,8 +101,8 @@ void TF_eDoc_Nativo::prepararServicosCTe()
                   P.PORTA_SMTP, P.USUARIO_AUT_SMTP, P.SENHA_EMAIL
          ORDER BY EE.EMAIL
         )sql"));
-    btnImprime->onClick = [this] { imprimirDocumentosSelecionados(*this, false); };
-    btnPreview->onClick = [this] { imprimirDocumentosSelecionados(*this, true); };
+    btnImprime->onClick = [this] { imprimirFacade(); };
+    btnPreview->onClick = [this] { visualizarFacade(); };
 }
 
 // ---- e-mail to the service taker
@@ -207,14 +208,40 @@ void TF_eDoc_Nativo::exportarXMLCTe(const QString& chave, const QString& pasta, 
     salvarXMLExportado(chave, pasta, xml);
 }
 
-void TF_eDoc_Nativo::gerenciaExportacao(const QString& pasta)
-{
-    if (!abaCTeAtiva()) {
-        TF_eDoc_Base::gerenciaExportacao(pasta);
-        return;
+// ---- the CTe's cells on the component road
+
+namespace {
+
+class DocumentoCTeNativo : public DocumentoCTe {
+public:
+    explicit DocumentoCTeNativo(TF_eDoc_Base& j)
+        : DocumentoCTe(j)
+    {
     }
-    for (const LinhaCTe& l : linhasDe(*selecionarCTe()))
-        exportarXMLCTe(l.chave, pasta, l.xml);
+    // The authority no longer voids CTe numbers.
+    void inutilizar() override
+    {
+        ui::messageDlg(QStringLiteral("A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de "
+                                      "produção o serviço de Inutilização de CT-e será desativado pela SEFAZ conforme "
+                                      "Norma Técnica 2023.001"),
+                       ui::mtError, ui::mbOK);
+    }
+    void imprimir() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), false); }
+    void visualizar() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), true); }
+    // One file per CTe, its stored XML.
+    void exportarArquivos(const QString& pasta) override
+    {
+        auto& nativo = static_cast<TF_eDoc_Nativo&>(janela);
+        for (const LinhaCTe& l : linhasDe(*nativo.selecionarCTe()))
+            nativo.exportarXMLCTe(l.chave, pasta, l.xml);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<DocumentoGerenciado> documentoNativoCTe(TF_eDoc_Base& janela)
+{
+    return std::make_unique<DocumentoCTeNativo>(janela);
 }
 
 } // namespace edoc

@@ -1,6 +1,10 @@
 // The document-server manager's CTe road: the send (one request per CTe for the 4.00 layout, one batch
 // otherwise), the consultation and its reading, the reply's store, the discard and the resolve.
 #include "edoc/api/document_server.h"
+#include "edoc/kinds/cte/documento.h"
+#include "platform/ui/application.h"
+#include "edoc/dialogs/tf_inutilizacao.h"
+#include "platform/sys/finally.h"
 #include "edoc/control/linha_consulta_manager.h"
 #include "edoc/control/retorno_sefaz.h"
 #include "edoc/kinds/cte/cte_tx2_builder.h"

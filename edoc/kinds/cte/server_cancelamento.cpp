@@ -1,6 +1,10 @@
 // The document server's side of a CTe's cancellation, of its e-mail to the taker and of its XML export;
 // the checks, the dialog and the transaction are the base's.
 #include "edoc/api/document_server.h"
+#include "platform/ui/application.h"
+#include "platform/sys/finally.h"
+#include "edoc/dialogs/tf_inutilizacao.h"
+#include "edoc/kinds/cte/documento.h"
 #include "edoc/server/tf_edoc.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -9,7 +13,6 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <stdexcept>
 #include "frame/routines/log_routines.h"
 
@@ -177,44 +180,47 @@ void TF_eDoc::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAut
 
 // ---- XML export
 
-void TF_eDoc::gerenciaExportacao(const QString& pasta)
+// ---- the CTe's cells on the document server's road
+
+namespace {
+
+class DocumentoCTeServidor : public DocumentoCTe {
+public:
+    explicit DocumentoCTeServidor(TF_eDoc_Base& j)
+        : DocumentoCTe(j)
+    {
+    }
+    // The server's own CTe voiding dialog.
+    void inutilizar() override
+    {
+        auto* dialogo = ui::createForm<TF_Inutilizacao_CTe>(&janela);
+        const auto libera = sys::finally([dialogo] { dialogo->release(); });
+        dialogo->showModal();
+    }
+    // The XML of each CTe of the selection (CTe and trip tabs) from GET cte/xml into folder/key.xml.
+    void exportarArquivos(const QString& pasta) override
+    {
+        auto& w = static_cast<TF_eDoc&>(janela);
+        w.TF_eDoc_Base::carregarParametros();
+        const auto parametro = [&w](const char* nome) {
+            return w.Q_Parametros->isEmpty() ? QString() : w.Q_Parametros->fieldByName(QLatin1String(nome)).asString();
+        };
+        // The server files a CTe under its emitter's account (the CNPJ in its key), which the connection names too;
+        // a company issuing for another emitter would be refused under its own CNPJ.
+        for (const CTeDaSelecao& l : linhasDaSelecaoServidor(*w.selecionarCTe()))
+            w.salvarXMLExportado(l.chave, pasta, [&] {
+                return w.requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/xml?Grupo=") + codificarURL(parametro("edoc_grupo"))
+                                          + QStringLiteral("&CNPJ=") + codificarURL(l.chave.mid(6, 14))
+                                          + QStringLiteral("&chavenota=") + codificarURL(l.chave));
+            });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<DocumentoGerenciado> documentoServidorCTe(TF_eDoc_Base& janela)
 {
-    if (!abaCTeAtiva()) {
-        TF_eDoc_Base::gerenciaExportacao(pasta);
-        return;
-    }
-    TF_eDoc_Base::carregarParametros();
-    const auto parametro = [this](const char* nome) {
-        return Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QLatin1String(nome)).asString();
-    };
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
-    for (const CTeDaSelecao& l : linhasDaSelecaoServidor(*selecionarCTe())) {
-        try {
-            exibirLog(QStringLiteral("Recuperando XML"), preto());
-            if (!digitos.match(l.chave).hasMatch())
-                throw std::runtime_error(QStringLiteral("A chave de acesso \"%1\" não é válida para nomear o arquivo do CTe.")
-                                             .arg(l.chave)
-                                             .toStdString());
-            // The server files a CTe under its emitter's account (the CNPJ in its key), which the connection
-            // names too; a company issuing for another emitter would be refused under its own CNPJ.
-            const QString xml = requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/xml?Grupo=") + codificarURL(parametro("edoc_grupo"))
-                                                   + QStringLiteral("&CNPJ=") + codificarURL(l.chave.mid(6, 14))
-                                                   + QStringLiteral("&chavenota=") + codificarURL(l.chave));
-            validaException(xml);
-            QSaveFile arquivo(pasta + QStringLiteral("/") + l.chave + QStringLiteral(".xml"));
-            const QByteArray conteudo = xml.toUtf8();
-            if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
-                throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                             .arg(arquivo.fileName(), arquivo.errorString())
-                                             .toStdString());
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            ui::messageDlg(QStringLiteral("Problemas ao exportar XML!\r") + QString::fromUtf8(e.what()), ui::mtError, ui::mbOK);
-            habilitarBotoes(true, true);
-            throw std::runtime_error(e.what());
-        }
-    }
+    return std::make_unique<DocumentoCTeServidor>(janela);
 }
 
 } // namespace edoc

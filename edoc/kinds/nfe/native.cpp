@@ -1,6 +1,8 @@
 // The native manager's NFe send and resolve through its NFe component: the batch, the receipt, the per-note
 // answers, the single resend after an EPEC answer, the EPEC batch of stored notes and the resolve.
 #include "edoc/api/reply_readers.h"
+#include "edoc/kinds/nfe/documento.h"
+#include "edoc/native/cte_impressao.h"
 #include "edoc/kinds/nfe/nfe_setters.h"
 #include "edoc/control/retorno_sefaz.h"
 #include "edoc/native/tf_edoc_nativo.h"
@@ -542,6 +544,24 @@ frame::TRetornoManager TF_eDoc_Nativo::consultarNFe(const QString& chave, int id
     if (I.chaveAcesso.isEmpty())
         I.chaveAcesso = chave;
     return converterRetornoSefaz(I, id_nota);
+}
+
+// ---- the NFe's cells on the component road
+
+namespace {
+
+class DocumentoNFeNativo : public DocumentoNFe {
+public:
+    using DocumentoNFe::DocumentoNFe;
+    void imprimir() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), false); }
+    void visualizar() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), true); }
+};
+
+} // namespace
+
+std::unique_ptr<DocumentoGerenciado> documentoNativoNFe(TF_eDoc_Base& janela)
+{
+    return std::make_unique<DocumentoNFeNativo>(janela);
 }
 
 } // namespace edoc

@@ -1,6 +1,5 @@
 #include "platform/fiscal/core/tx2_reader.h"
 #include "platform/fiscal/core/fiscal_error.h"
-#include <QRegularExpression>
 
 namespace fiscal {
 
@@ -25,33 +24,57 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
+namespace {
+
+// "incluirX" or "salvarX" (any case, X of letters, digits and "_"): whether the line opens, and the name X.
+bool groupWord(QStringView line, bool& opens, QStringView& name)
+{
+    for (const auto& [word, opening] : {std::pair{QLatin1String("incluir"), true}, {QLatin1String("salvar"), false}}) {
+        if (!line.startsWith(word, Qt::CaseInsensitive))
+            continue;
+        name = line.sliced(word.size());
+        for (QChar c : name)
+            if (c.unicode() >= 0x80 || !(c.isLetterOrNumber() || c == u'_'))
+                return false;
+        opens = opening;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Tx2Text readTx2(const QString& text)
 {
-    static const QRegularExpression groupWord(QStringLiteral("^(incluir|salvar)([A-Za-z0-9_]*)$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const QStringList lines = splitLines(text);
     Tx2Text result;
     std::vector<Tx2Group*> open;
-    for (int i = 0; i < lines.size(); ++i) {
-        const int number = i + 1;
-        const QString line = lines[i].trimmed();
+    // Lines split at CR LF, CR or LF, read in place.
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (int number = 1; start <= size; ++number) {
+        qsizetype end = start;
+        while (end < size && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        const QStringView line = QStringView(text).sliced(start, end - start).trimmed();
+        start = end + (end + 1 < size && text.at(end) == u'\r' && text.at(end + 1) == u'\n' ? 2 : 1);
         if (line.isEmpty())
             continue;
-        const qsizetype eq = line.indexOf('=');
+        const qsizetype eq = line.indexOf(u'=');
         if (eq < 0) {
-            const QRegularExpressionMatch m = groupWord.match(line);
-            if (!m.hasMatch())
+            bool opens = false;
+            QStringView word;
+            if (!groupWord(line, opens, word))
                 throw FiscalError(
                     QStringLiteral("TX2, linha %1: \"%2\" não é campo (nome=valor) nem grupo (incluir/salvar)")
                         .arg(number)
                         .arg(line));
-            const QString name = m.captured(2);
-            if (sameName(m.captured(1), QStringLiteral("incluir"))) {
+            const QString name = word.toString();
+            if (opens) {
                 Tx2Group group;
                 group.name = name;
                 group.line = number;
                 auto& siblings = open.empty() ? result.groups : open.back()->groups;
-                siblings.push_back(group);
+                siblings.push_back(std::move(group));
                 open.push_back(&siblings.back());
             } else {
                 if (open.empty())
@@ -69,15 +92,15 @@ Tx2Text readTx2(const QString& text)
             continue;
         }
         Tx2Field field;
-        field.name = QStringView(line).left(eq).trimmed().toString();
-        field.value = QStringView(line).sliced(eq + 1).trimmed().toString();
+        field.name = line.left(eq).trimmed().toString();
+        field.value = line.sliced(eq + 1).trimmed().toString();
         field.line = number;
         if (field.name.isEmpty())
             throw FiscalError(QStringLiteral("TX2, linha %1: campo sem nome antes do \"=\"").arg(number));
         if (open.empty())
-            result.settings.push_back(field);
+            result.settings.push_back(std::move(field));
         else
-            open.back()->fields.push_back(field);
+            open.back()->fields.push_back(std::move(field));
     }
     if (!open.empty())
         throw FiscalError(

@@ -3,6 +3,8 @@
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/xml/element.h"
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
 
 namespace fiscal {
 
@@ -33,28 +35,54 @@ Tx2Node* Tx2Node::insert(const QString& childName, int childRank, int childLine,
     return children.insert(pos, std::move(node))->get();
 }
 
+namespace {
+
+// Layout names are ASCII: written as they are, without a conversion of their own, between the given marks.
+void appendName(QByteArray& out, const char* before, const QString& name, const char* after)
+{
+    const qsizetype b = qsizetype(std::strlen(before)), a = qsizetype(std::strlen(after));
+    const qsizetype at = out.size();
+    out.resize(at + b + name.size() + a);
+    char* d = out.data() + at;
+    d = std::copy_n(before, b, d);
+    for (QChar c : name)
+        *d++ = char(c.unicode());
+    std::copy_n(after, a, d);
+}
+
+// A value escaped as the XML writer escapes it; ASCII without markup characters goes straight in.
+void appendValue(QByteArray& out, const QString& value, bool attribute)
+{
+    for (QChar c : value)
+        if (c.unicode() >= 0x80 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c.unicode() < 0x20) {
+            out += xml::escape(value, attribute);
+            return;
+        }
+    appendName(out, "", value, "");
+}
+
+} // namespace
+
 void Tx2Node::write(QByteArray& out) const
 {
     if (empty())
         return;
-    const QByteArray tag = name.toLatin1(); // layout names are ASCII
-    out += '<';
-    out += tag;
-    for (const auto& [key, value] : attributes) {
-        out += ' ';
-        out += key.toLatin1();
-        out += "=\"";
-        out += xml::escape(value, true);
-        out += '"';
+    if (attributes.empty()) {
+        appendName(out, "<", name, ">");
+    } else {
+        appendName(out, "<", name, "");
+        for (const auto& [key, value] : attributes) {
+            appendName(out, " ", key, "=\"");
+            appendValue(out, value, true);
+            out += '"';
+        }
+        out += '>';
     }
-    out += '>';
     if (!text.isEmpty())
-        out += xml::escape(text);
+        appendValue(out, text, false);
     for (const auto& c : children)
         c->write(out);
-    out += "</";
-    out += tag;
-    out += '>';
+    appendName(out, "</", name, ">");
 }
 
 void checkAccessKey(const QString& key, const AccessKeyFields& f, int idLine)

@@ -32,6 +32,7 @@ struct Table {
     std::map<QString, int> ranks;                           // path (and every prefix) -> first row naming it
     QHash<QString, const CteTx2Row*> byName;                // "group|field" in lower case
     QHash<QString, QHash<QString, const CteTx2Row*>> exact; // group -> field as the table writes it
+    std::vector<QHash<QString, const CteTx2Row*>> exactByGroup; // the same per group, in the order of groups
 
     explicit Table(std::vector<CteTx2Group> g, std::vector<CteTx2Row> r, QString root)
         : groups(std::move(g))
@@ -61,6 +62,8 @@ struct Table {
                 ranks.emplace(prefix, i);
             }
         }
+        for (const auto& g : groups)
+            exactByGroup.push_back(exact.value(QString::fromLatin1(g.name)));
         finish();
     }
 
@@ -90,7 +93,7 @@ struct Table {
     const CteTx2Group* group(const QString& name) const
     {
         for (const auto& g : groups)
-            if (sameName(QString::fromLatin1(g.name), name))
+            if (name.compare(QLatin1String(g.name), Qt::CaseInsensitive) == 0)
                 return &g;
         return nullptr;
     }
@@ -98,10 +101,9 @@ struct Table {
     const CteTx2Row* row(const CteTx2Group& g, const QString& field) const
     {
         // Names usually come as the table writes them; any other case is found through the folded key.
-        const auto group = exact.constFind(QLatin1String(g.name));
-        if (group != exact.constEnd())
-            if (const CteTx2Row* r = group->value(field))
-                return r;
+        const QHash<QString, const CteTx2Row*>& inGroup = exactByGroup[size_t(&g - groups.data())];
+        if (const CteTx2Row* r = inGroup.value(field))
+            return r;
         return byName.value((QString::fromLatin1(g.name) + '|' + field).toLower());
     }
 };

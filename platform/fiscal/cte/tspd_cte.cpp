@@ -80,6 +80,13 @@ QString TspdCTe::GerarXMLCCeporTX2(const QString& tx2) { return QString::fromUtf
 void TspdCTe::validarCTe(const QByteArray& cte)
 {
     const QString main = schemaFile(QStringLiteral("cte_v4.00.xsd"));
+    const auto modalFile = [this](const QString& modal) {
+        const QString file = modalSchema(modal);
+        return file.isEmpty() ? file : schemaFile(file);
+    };
+    // Read once as it is checked; a CTe that fails is read into a tree to tell why.
+    if (asFiscalError([&] { return xml::Schemas::passWithPart(cte, main, QStringLiteral("infModal"), modalFile); }))
+        return;
     asFiscalError([&] {
         xml::Document doc = xml::Document::parse(cte, QStringLiteral("CTe"));
         xml::Schemas::validate(doc, main, QStringLiteral("CTe"));

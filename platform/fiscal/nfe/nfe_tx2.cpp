@@ -18,40 +18,74 @@ const char* const nfeTx2Settings[7] = {"impressora", "EmailDestinatario", "Email
 
 namespace {
 
+// A row's path as placed: its steps, the rank of each step's full path and of the leaf, whether it goes into
+// its group's instance (all worked out once).
+struct RowPlan {
+    QStringList steps;
+    std::vector<int> ranks;
+    int leafRank = 0;
+    bool inInstance = false;
+};
+
 struct NfeTable {
     QHash<QString, const NfeTx2Row*> rows;    // "group|field" in lower case
-    QHash<QString, QStringList> splitPaths;   // row path -> its steps
+    std::vector<QHash<QString, const NfeTx2Row*>> exact; // per group: field as the table writes it
+    QHash<const NfeTx2Row*, RowPlan> plans;
     std::map<QString, int> ranks;             // full path (and every prefix) -> first row naming it
     QHash<QString, QStringList> taxChildren;  // tax group -> children in schema order
-    QHash<QString, QString> bases;            // group -> full path of the element it is built in
+    std::vector<QString> bases;               // per group: full path of the element it is built in
+    std::vector<QStringList> instances;       // per group: the steps of its instance
 
     NfeTable()
     {
         const auto& groups = nfeTx2Groups();
+        QHash<QString, int> index;
         for (const auto& g : groups) {
             QString base;
             for (const NfeTx2Group* p = parentOf(g); p; p = parentOf(*p))
                 if (*p->instance)
                     base = base.isEmpty() ? QString::fromLatin1(p->instance)
                                           : QString::fromLatin1(p->instance) + '/' + base;
-            bases.insert(QString::fromLatin1(g.name), base);
+            index.insert(QString::fromLatin1(g.name), int(bases.size()));
+            bases.push_back(base);
+            instances.push_back(*g.instance ? QString::fromLatin1(g.instance).split('/') : QStringList());
         }
+        exact.resize(groups.size());
         const auto& table = nfeTx2Table();
         for (int i = 0; i < int(table.size()); ++i) {
             const NfeTx2Row& r = table[size_t(i)];
             rows.insert((QString::fromLatin1(r.group) + '|' + QString::fromLatin1(r.field)).toLower(), &r);
+            const int g = index.value(QString::fromLatin1(r.group), -1);
+            if (g >= 0)
+                exact[size_t(g)].insert(QString::fromLatin1(r.field), &r);
             if (!r.path)
                 continue;
             const QString path = QString::fromLatin1(r.path);
-            splitPaths.insert(path, path.split('/'));
-            const QString base = bases.value(QString::fromLatin1(r.group));
-            QString prefix = base;
+            QString prefix = g >= 0 ? bases[size_t(g)] : QString();
             for (const QString& step : path.split('/')) {
                 if (step.startsWith('@'))
                     break;
                 prefix = prefix.isEmpty() ? step : prefix + '/' + step;
                 ranks.emplace(prefix, i);
             }
+        }
+        for (int i = 0; i < int(table.size()); ++i) {
+            const NfeTx2Row& r = table[size_t(i)];
+            const int g = index.value(QString::fromLatin1(r.group), -1);
+            if (!r.path || g < 0)
+                continue;
+            RowPlan plan;
+            plan.steps = QString::fromLatin1(r.path).split('/');
+            const QStringList& instance = instances[size_t(g)];
+            plan.inInstance = !instance.isEmpty() && plan.steps.size() > instance.size()
+                              && plan.steps.mid(0, instance.size()) == instance;
+            QString full = bases[size_t(g)];
+            for (int k = 0; k + 1 < plan.steps.size(); ++k) {
+                full = full.isEmpty() ? plan.steps[k] : full + '/' + plan.steps[k];
+                plan.ranks.push_back(rank(full));
+            }
+            plan.leafRank = rank(full + '/' + plan.steps.back());
+            plans.insert(&r, plan);
         }
         for (const auto& t : nfeTaxGroups())
             taxChildren.insert(QString::fromLatin1(t.name), QString::fromLatin1(t.children).split(' '));
@@ -70,13 +104,18 @@ struct NfeTable {
     static const NfeTx2Group* group(const QString& name)
     {
         for (const auto& g : nfeTx2Groups())
-            if (sameName(QString::fromLatin1(g.name), name))
+            if (name.compare(QLatin1String(g.name), Qt::CaseInsensitive) == 0)
                 return &g;
         return nullptr;
     }
 
+    static size_t indexOf(const NfeTx2Group& g) { return size_t(&g - nfeTx2Groups().data()); }
+
     const NfeTx2Row* row(const NfeTx2Group& g, const QString& field) const
     {
+        // Names usually come as the table writes them; any other case is found through the folded key.
+        if (const NfeTx2Row* r = exact[indexOf(g)].value(field))
+            return r;
         return rows.value((QString::fromLatin1(g.name) + '|' + field).toLower());
     }
 
@@ -96,7 +135,7 @@ const NfeTable& table()
 bool isSetting(const QString& name)
 {
     for (const char* s : nfeTx2Settings)
-        if (sameName(name, QString::fromLatin1(s)))
+        if (name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -180,9 +219,8 @@ public:
     void build(const Tx2Group& group, const NfeTx2Group& def, Tx2Node& base, const QHash<QString, QString>* taxes)
     {
         const NfeTable& t = table();
-        const QString basePath = t.bases.value(QString::fromLatin1(def.name));
-        const QStringList instanceSteps =
-            *def.instance ? QString::fromLatin1(def.instance).split('/') : QStringList();
+        const QString& basePath = t.bases[NfeTable::indexOf(def)];
+        const QStringList& instanceSteps = t.instances[NfeTable::indexOf(def)];
         QHash<QString, QString> itemTaxes;
         if (QLatin1String(def.name) == QLatin1String("ITEM")) {
             itemTaxes = taxGroups(group);
@@ -215,7 +253,7 @@ public:
             }
             if (!row->path || field.value.isEmpty())
                 continue;
-            place(*row, field, base, basePath, instanceSteps, ensureInstance, taxes);
+            place(*row, field, base, instanceSteps, ensureInstance, taxes);
         }
         for (const Tx2Group& inner : group.groups) {
             const NfeTx2Group* innerDef = NfeTable::group(inner.name);
@@ -238,51 +276,48 @@ public:
 
 private:
     template <typename Ensure>
-    void place(const NfeTx2Row& row, const Tx2Field& field, Tx2Node& base, const QString& basePath,
-               const QStringList& instanceSteps, Ensure& ensureInstance, const QHash<QString, QString>* taxes)
+    void place(const NfeTx2Row& row, const Tx2Field& field, Tx2Node& base, const QStringList& instanceSteps,
+               Ensure& ensureInstance, const QHash<QString, QString>* taxes)
     {
         const NfeTable& t = table();
-        const QStringList& steps = *t.splitPaths.constFind(QString::fromLatin1(row.path));
-        const bool inInstance = !instanceSteps.isEmpty() && steps.size() > instanceSteps.size()
-                                && steps.mid(0, instanceSteps.size()) == instanceSteps;
-        Tx2Node* node = inInstance ? ensureInstance() : &base;
-        QString full = basePath;
+        const RowPlan& plan = *t.plans.constFind(&row);
+        const QStringList& steps = plan.steps;
+        Tx2Node* node = plan.inInstance ? ensureInstance() : &base;
         const QStringList* taxOrder = nullptr;
         for (int i = 0; i + 1 < steps.size(); ++i) {
-            full = full.isEmpty() ? steps[i] : full + '/' + steps[i];
-            if (inInstance && i < instanceSteps.size())
+            if (plan.inInstance && i < instanceSteps.size())
                 continue;
-            QString name = steps[i];
-            if (name == QLatin1String("*")) {
-                name = taxes ? taxes->value(steps[i - 1]) : QString();
-                if (name.isEmpty())
+            const QString* name = &steps[i];
+            QString chosen;
+            if (*name == QLatin1String("*")) {
+                chosen = taxes ? taxes->value(steps[i - 1]) : QString();
+                if (chosen.isEmpty())
                     throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" sem o CST que escolhe o grupo %3")
                                           .arg(field.line)
                                           .arg(field.name, steps[i - 1]));
-                taxOrder = &*t.taxChildren.constFind(name);
+                taxOrder = &*t.taxChildren.constFind(chosen);
+                name = &chosen;
             }
-            Tx2Node* next = node->child(name);
-            node = next ? next : node->insert(name, t.rank(full), field.line);
+            Tx2Node* next = node->child(*name);
+            node = next ? next : node->insert(*name, plan.ranks[size_t(i)], field.line);
         }
         const QString& last = steps.back();
         if (last.startsWith('@')) {
-            const QString attribute = last.mid(1);
+            const QStringView attribute = QStringView(last).sliced(1);
             for (const auto& a : node->attributes)
                 if (a.first == attribute) {
                     if (a.second == field.value)
                         return;
                     throw FiscalError(QStringLiteral("TX2, linha %1: campo \"%2\" repetido").arg(field.line).arg(field.name));
                 }
-            node->attributes.emplace_back(attribute, field.value);
+            node->attributes.emplace_back(attribute.toString(), field.value);
             return;
         }
-        int rank = 0;
+        int rank = plan.leafRank;
         if (taxOrder) {
             rank = int(taxOrder->indexOf(last));
             if (rank < 0)
                 return; // the group the code chooses has no place for it
-        } else {
-            rank = t.rank(full + '/' + last);
         }
         if (const Tx2Node* existing = node->child(last)) {
             if (existing->text == field.value)
@@ -301,13 +336,30 @@ QString partsAsGroups(const QString& text)
 {
     static const QRegularExpression part(QStringLiteral("^\\s*(incluirparte|salvarparte)\\s*=\\s*([A-Za-z0-9_]+)\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    QStringList lines = splitLines(text);
-    for (QString& line : lines) {
-        const QRegularExpressionMatch m = part.match(line);
-        if (m.hasMatch())
-            line = m.captured(1) + QLatin1Char('_') + m.captured(2);
+    // Line by line in place; every line end (CR LF, CR or LF) becomes LF.
+    QString out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype start = 0; start <= size;) {
+        qsizetype end = start;
+        while (end < size && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        const QStringView word = line.trimmed();
+        bool rewritten = false;
+        if (word.startsWith(QLatin1String("incluirparte"), Qt::CaseInsensitive)
+            || word.startsWith(QLatin1String("salvarparte"), Qt::CaseInsensitive)) {
+            const QRegularExpressionMatch m = part.match(line.toString());
+            if ((rewritten = m.hasMatch()))
+                out += m.captured(1) + QLatin1Char('_') + m.captured(2);
+        }
+        if (!rewritten)
+            out += line;
+        if (end < size)
+            out += QLatin1Char('\n');
+        start = end + (end + 1 < size && text.at(end) == u'\r' && text.at(end + 1) == u'\n' ? 2 : 1);
     }
-    return lines.join(QLatin1Char('\n'));
+    return out;
 }
 
 NfeConvertida convertNote(const Tx2Group& note)

@@ -74,13 +74,27 @@ QString TspdNFe::ConverterLoteParaXml(const QString& lote, TTipoLayout layout, c
         configuracoes_.insert(n.chave, n.configuracoes);
         xmls.push_back(std::move(n.nfe));
     }
-    return QString::fromUtf8(nfeBatch(QStringLiteral("1"), xmls));
+    convertido_.lote = QString::fromUtf8(nfeBatch(QStringLiteral("1"), xmls));
+    convertido_.notas = std::move(xmls);
+    return convertido_.lote;
 }
 
 QString TspdNFe::AssinarNota(const QString& xmlLote)
 {
-    const QByteArray batch = xmlLote.toUtf8();
     const xml::SigningKey& key = certificate().key();
+    if (xmlLote.isSharedWith(convertido_.lote) && !xmlLote.isNull()) {
+        // The string handed out by the conversion, unchanged: its notes are known.
+        const QByteArray signedBatch = asFiscalError([&] {
+            std::vector<QByteArray> notes;
+            for (const QByteArray& n : convertido_.notas)
+                notes.push_back(
+                    xml::withoutDeclaration(xml::signElement(xml::declaration + n, QStringLiteral("infNFe"), key)));
+            return nfeBatch(QStringLiteral("1"), notes);
+        });
+        validarLote(signedBatch);
+        return QString::fromUtf8(signedBatch);
+    }
+    const QByteArray batch = xmlLote.toUtf8();
     const QByteArray signedBatch = asFiscalError([&] {
         xml::Document doc = xml::Document::parse(batch, QStringLiteral("lote de NFe"));
         if (doc.root().name() != QLatin1String("enviNFe"))

@@ -124,6 +124,12 @@ private:
     TEmailSettings email_;
     QHash<QString, ArquivoAutorizado> arquivos_;
     QHash<QString, std::vector<std::pair<QString, QString>>> configuracoes_;
+    // The last batch ConverterLoteParaXml handed out and its notes, so that signing that very string reads
+    // no text again.
+    struct Convertido {
+        QString lote;
+        std::vector<QByteArray> notas;
+    } convertido_;
     QHash<QString, QString> recibos_; // receipt -> UF of its batch
     QHash<QString, QByteArray> recibosEpec_; // the component's own receipts -> their retConsReciNFe
 };

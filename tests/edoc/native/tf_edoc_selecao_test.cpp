@@ -1,5 +1,7 @@
 // Ticks, selections, the routing of the operation buttons, the facades' questions, the links between
 // shipments, trips and MDFe, the billing-date control and the progress log of the native manager.
+#include "platform/ui/abort.h"
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/api/impressao_certificado.h"
 #include "edoc/api/manager_dialogs.h"
 #include "edoc/printing/tf_rel_nota_avulsa_certificado_inspecao.h"
@@ -392,6 +394,49 @@ TEST_F(SelecaoTest, AWorkerNotBuiltYetSaysSoAndTheButtonsComeBack)
     manager()->gerenciarMDFe();
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Operação ainda não disponível: Envia (MDFe).")});
     EXPECT_TRUE(enabled);
+}
+
+// The cells the MDFe has not built yet, reached through their façades on its tab: each says so in its words
+// and the window stays usable for the next one.
+TEST_F(SelecaoTest, TheActiveKindsCellsNotBuiltYetSaySoInTheirWords)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TF_eDoc_Nativo&)> facade;
+        QString mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"Encerra", [](TF_eDoc_Nativo& w) { w.encerrarFacade(); }, QStringLiteral("Operação ainda não disponível: Encerra (MDFe).")},
+        {"Imprime", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnImprime); },
+         QStringLiteral("Operação ainda não disponível: a impressão deste tipo de documento pelo gerenciador.")},
+        {"Preview", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnPreview); },
+         QStringLiteral("Operação ainda não disponível: a visualização deste tipo de documento pelo gerenciador.")},
+        {"Resolve", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnResolve); },
+         QStringLiteral("Operação ainda não disponível: Resolve (MDFe).")},
+    };
+    mdfe(97401);
+    lista(16, {97401});
+    for (const Caso& c : casos)
+        session->dialogs.answer(ui::mrOk, c.mensagem);
+    QString tipo;
+    whileShown([&](TF_eDoc_Nativo& w) {
+        tipo = w.documentoDaAba()->tipo();
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            try {
+                c.facade(w);
+            } catch (const ui::Abort&) {
+                // the silent end of a cell not built yet
+            }
+        }
+    });
+    manager()->gerenciarMDFe();
+    EXPECT_EQ(tipo, QStringLiteral("MDFe"));
+    QStringList esperadas;
+    for (const Caso& c : casos)
+        esperadas << c.mensagem;
+    EXPECT_EQ(mensagens(), esperadas);
+    EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
 TEST_F(SelecaoTest, ARaisingWorkerReachesTheErrorWindowAndTheButtonsComeBack)

@@ -10,6 +10,8 @@
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/keys.h"
+#include <QApplication>
 #include "platform/ui/application.h"
 #include "platform/ui/db_combo_box.h"
 #include "platform/ui/db_date_edit.h"
@@ -617,3 +619,30 @@ TEST_F(TituloPagarEditorTest, TheDocumentTabsChargesAndDiscountsExcludeEachOther
     clica(w->B_Novo);
     EXPECT_TRUE(visto);
 }
+
+namespace {
+
+// Tab from the supplier goes to the tab bar and then walks the "Documento" tab's fields as they are read: the
+// due dates and the value are reached, each field once.
+TEST_F(TituloPagarEditorTest, TabFromTheSupplierReachesTheDocumentsDatesAndValueInReadingOrder)
+{
+    auto w = registroComEditor(true);
+    QStringList vistos;
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        preenche(*e.MainTable);
+        ui::testing::focus(e.DBEdit2);
+        for (int i = 0; i < 14; ++i) {
+            ui::Control* c = ui::Application::controlOf(QApplication::focusWidget());
+            vistos << (c ? c->name() : QStringLiteral("?"));
+            ui::testing::pressKey(ui::VK_TAB);
+        }
+        fecha(e);
+    });
+    clica(w->B_Novo);
+    const QStringList esperados{"DBEdit2", "PageControl1", "edtVencimentoOriginal", "edtVencimento", "DBEdit4",
+                                "edtValor", "edtJurosMulta", "edtMulta", "edtJurosMora", "edtMoraDiaria"};
+    EXPECT_EQ(vistos.mid(0, esperados.size()), esperados) << vistos.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(vistos.removeDuplicates(), 0) << "each field is reached once";
+}
+
+} // namespace

@@ -21,6 +21,8 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/finance_fixture.h"
+#include <chrono>
+#include <thread>
 #include "tests/support/pseudo_terminal.h"
 
 namespace {
@@ -30,7 +32,7 @@ using DialogoCheque = finance::TF_Recebimento_Titulo_Cheque;
 using EditorCheque = finance::TF_Recebimento_Titulo_Cheque_Detalhe;
 
 // The Part's packet: eight digits, "<", ten digits, ">", twelve digits.
-const QString kPacoteCheque = QStringLiteral("12345678<1234567890>123456789012");
+const QString kPacoteCheque = QStringLiteral("12345673<1234567890>423456789017");
 
 db::Decimal decCheque(const char* texto)
 {
@@ -39,7 +41,7 @@ db::Decimal decCheque(const char* texto)
     return d;
 }
 
-TEST(LinhaCmc7Test, MarksRemovedAndThirtyDigitsRequired)
+TEST(LinhaCmc7Test, MarksRemovedThirtyDigitsAndTheirCheckDigitsRequired)
 {
     struct Caso {
         const char* nome;
@@ -53,11 +55,16 @@ TEST(LinhaCmc7Test, MarksRemovedAndThirtyDigitsRequired)
     const QList<Caso> casos{
         {"the reader's packet", kPacoteCheque, true, "123", "4567", "456789", "678901"},
         {"typed with its marks", QStringLiteral("<") + kPacoteCheque + QStringLiteral(":"), true, "123", "4567", "456789", "678901"},
-        {"every mark", QStringLiteral("!001?9876Ç5432ç109876:543210<987654>3"), true, "001", "9876", "109876", "987654"},
+        {"every mark", QStringLiteral("!001?9876Ç7432ç109876:523210<987654>3"), true, "001", "9876", "109876", "987654"},
         {"29 digits: refused", QStringLiteral("1234567812345678901234567890"), false, "", "", "", ""},
         {"31 digits: refused", kPacoteCheque + QStringLiteral("9"), false, "", "", "", ""},
         {"a letter: refused", QStringLiteral("12345678<12345A7890>123456789012"), false, "", "", "", ""},
         {"empty", QString(), false, "", "", "", ""},
+        // one digit misread: the check digit of its field (modulo 10) no longer holds
+        {"bank misread (digit 19)", QStringLiteral("22345673<1234567890>423456789017"), false, "", "", "", ""},
+        {"cheque number misread (digit 8)", QStringLiteral("12345673<1234567990>423456789017"), false, "", "", "", ""},
+        {"account misread (digit 30)", QStringLiteral("12345673<1234567890>423456789117"), false, "", "", "", ""},
+        {"a check digit misread", QStringLiteral("12345673<1234567890>423456789018"), false, "", "", "", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -407,36 +414,59 @@ TEST_F(ChequeTest, InsideTheCallersTransactionTheReceiptIsOnlyAPartOfIt)
     }
 }
 
+// Another station settles the title, or a part of it, while the cheque is typed here; it commits while this
+// station waits on the title's lock: this receipt is refused and keeps its cheque for another try.
 TEST_F(ChequeTest, ATitleSettledMeanwhileByAnotherStationIsRefused)
 {
-    ui::FormPtr<LiquidacaoCheque> w = abreJanela();
-    marca(*w, {121});
-    session->modal.once<DialogoCheque>([&](DialogoCheque& d) {
-        session->modal.once<EditorCheque>([&](EditorCheque& e) {
-            preencheCheque(e, "000005", nullptr);
-            ui::testing::click(e.B_Grava);
-        });
-        ui::testing::click(d.SpeedButton1);
-        // another station settles the title while the cheque is typed here
-        {
+    struct Caso {
+        const char* nome;
+        const char* outra;
+        const char* recusa;
+        const char* recebido;
+    };
+    const QList<Caso> casos{
+        {"all by cheque",
+         "INSERT INTO talmo_fin.recebimento_titulo_cheque (sequencial_recebimento_cheque, sequencial_titulo_receber,"
+         " codigo_tipo_baixa, valor_bruto, valor_liquido, data_recebimento)"
+         " VALUES (nextval('talmo_fin.sq_recebimento_titulo_cheque'), 121, 'QC', 100, 100, current_date)",
+         "Título(s) já liquidado(s): CHQ-121 !", "100.00"},
+        {"a part by bank",
+         "INSERT INTO talmo_fin.recebimento_titulo (sequencial_titulo_receber, codigo_tipo_baixa, valor_bruto,"
+         " valor_liquido, data) VALUES (121, 'QC', 40, 40, current_date)",
+         "é menor que o da baixa: CHQ-121 !", "40.00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::FormPtr<LiquidacaoCheque> w = abreJanela();
+        marca(*w, {121});
+        session->modal.once<DialogoCheque>([&](DialogoCheque& d) {
+            session->modal.once<EditorCheque>([&](EditorCheque& e) {
+                preencheCheque(e, "000005", nullptr);
+                ui::testing::click(e.B_Grava);
+            });
+            ui::testing::click(d.SpeedButton1);
             db::Connection outra(tests::conninfo());
-            outra.exec(QStringLiteral("INSERT INTO talmo_fin.recebimento_titulo_cheque (sequencial_recebimento_cheque,"
-                                      " sequencial_titulo_receber, codigo_tipo_baixa, valor_bruto, valor_liquido, data_recebimento)"
-                                      " VALUES (nextval('talmo_fin.sq_recebimento_titulo_cheque'), 121, 'QC', 100, 100, current_date)"));
-            EXPECT_EQ(outra.exec(QStringLiteral("SELECT count(*) FROM talmo_fin.cheque_pre")).value(0, 0).toInt(), 0);
-        }
-        session->dialogs.answer(ui::mrOk, QStringLiteral("CHQ-121"));
-        ui::testing::click(d.B_OK);
-        EXPECT_EQ(d.modalResult(), 0);
-        EXPECT_TRUE(db::Database::byName(QStringLiteral("Data_Base")).inTransaction()) << "the receipt goes on";
-        EXPECT_EQ(w->Q_Cheque_Pre->recordCount(), 1);
-        ui::testing::click(d.B_Cancela);
-    });
-    ui::testing::click(w->b_baixar);
-    EXPECT_TRUE(session->dialogs.messages().last().contains(QStringLiteral("já liquidado")));
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.recebimento_titulo_cheque")), QStringLiteral("1"))
-        << "only the other station's receipt";
-    EXPECT_EQ(cheques(), QString());
+            outra.execScript(QStringLiteral("BEGIN"));
+            outra.execScript(QString::fromUtf8(c.outra));
+            std::thread commit([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                outra.execScript(QStringLiteral("COMMIT"));
+            });
+            session->dialogs.answer(ui::mrOk, QString::fromUtf8(c.recusa));
+            ui::testing::click(d.B_OK);
+            commit.join();
+            EXPECT_EQ(d.modalResult(), 0);
+            EXPECT_TRUE(db::Database::byName(QStringLiteral("Data_Base")).inTransaction()) << "the receipt goes on";
+            EXPECT_EQ(w->Q_Cheque_Pre->recordCount(), 1);
+            ui::testing::click(d.B_Cancela);
+        });
+        ui::testing::click(w->b_baixar);
+        EXPECT_EQ(value(QStringLiteral("SELECT valor_recebido FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 121")),
+                  QLatin1String(c.recebido))
+            << "only the other station's receipt";
+        EXPECT_EQ(cheques(), QString());
+        exec(QStringLiteral("DELETE FROM talmo_fin.recebimento_titulo_cheque; DELETE FROM talmo_fin.recebimento_titulo"));
+    }
 }
 
 TEST_F(ChequeTest, TypingReaderFillsTheChequeFromItsLine)
@@ -465,7 +495,7 @@ TEST_F(ChequeTest, TypingReaderFillsTheChequeFromItsLine)
             EXPECT_EQ(c.fieldByName(QStringLiteral("CODIGO_AGENCIA")).asString(), QStringLiteral("4567"));
             EXPECT_EQ(c.fieldByName(QStringLiteral("NUMERO_CHEQUE")).asString(), QStringLiteral("456789"));
             EXPECT_EQ(c.fieldByName(QStringLiteral("NUMERO_CONTA")).asString(), QStringLiteral("678901"));
-            EXPECT_EQ(c.fieldByName(QStringLiteral("CODIGO_BARRA")).asString(), QStringLiteral("123456781234567890123456789012"));
+            EXPECT_EQ(c.fieldByName(QStringLiteral("CODIGO_BARRA")).asString(), QStringLiteral("123456731234567890423456789017"));
             set(c, "VENCIMENTO_ORIGINAL", QDateTime(QDate::currentDate().addDays(15), QTime(0, 0)));
             set(c, "VENCIMENTO", QDateTime(QDate::currentDate().addDays(15), QTime(0, 0)));
             ui::testing::click(e.B_Grava);
@@ -476,7 +506,7 @@ TEST_F(ChequeTest, TypingReaderFillsTheChequeFromItsLine)
             session->dialogs.answer(ui::mrOk, QStringLiteral("Erro na leitura do cheque!"));
             ui::testing::typeAndLeave(e.DBEditCodigoBarra, QStringLiteral("12345678123456789012345678901"));
             EXPECT_EQ(w->Q_Cheque_Pre->fieldByName(QStringLiteral("CODIGO_BARRA")).asString(),
-                      QStringLiteral("123456781234567890123456789012"));
+                      QStringLiteral("123456731234567890423456789017"));
             ui::testing::click(e.B_Grava);
         });
         ui::testing::click(d.SpeedButton2);
@@ -485,7 +515,7 @@ TEST_F(ChequeTest, TypingReaderFillsTheChequeFromItsLine)
     ui::testing::click(w->b_baixar);
     EXPECT_EQ(value(QStringLiteral("SELECT codigo_banco || ':' || codigo_agencia || ':' || numero_conta || ':' || numero_cheque"
                                    " || ':' || sequencial_agencia || ':' || codigo_barra FROM talmo_fin.cheque_pre")),
-              QStringLiteral("123:4567:678901:456789:99:123456781234567890123456789012"));
+              QStringLiteral("123:4567:678901:456789:99:123456731234567890423456789017"));
 }
 
 TEST_F(ChequeTest, WithoutAStationRowOrWithARefusedPortTheCodeIsTypedByHand)
@@ -558,23 +588,23 @@ TEST_F(ChequeTest, SerialReaderOnAPseudoTerminal)
             // the reader's packet
             ASSERT_TRUE(leitor.send(stx + kPacoteCheque.toLatin1() + etx));
             ASSERT_TRUE(tests::runEventsUntil([&] { return !barra().isEmpty(); }));
-            EXPECT_EQ(barra(), QStringLiteral("123456781234567890123456789012"));
+            EXPECT_EQ(barra(), QStringLiteral("123456731234567890423456789017"));
             EXPECT_EQ(c.fieldByName(QStringLiteral("NUMERO_CHEQUE")).asString(), QStringLiteral("456789"));
             EXPECT_EQ(c.fieldByName(QStringLiteral("NUMERO_CONTA")).asString(), QStringLiteral("678901"));
             EXPECT_EQ(c.fieldByName(QStringLiteral("BANCO")).asString(), QStringLiteral("BANCO DO LEITOR"));
 
             // a packet split across two writes
-            const QByteArray segundo = "98700011<2222222222>333333333333";
+            const QByteArray segundo = "98700010<2222222222>633333333335";
             ASSERT_TRUE(leitor.send(stx + segundo.left(10)));
             tests::runEventsFor(100);
-            EXPECT_EQ(barra(), QStringLiteral("123456781234567890123456789012"));
+            EXPECT_EQ(barra(), QStringLiteral("123456731234567890423456789017"));
             ASSERT_TRUE(leitor.send(segundo.mid(10) + etx));
             ASSERT_TRUE(tests::runEventsUntil([&] { return barra().startsWith(QLatin1String("987")); }));
             EXPECT_EQ(c.fieldByName(QStringLiteral("CODIGO_BANCO")).value().toInt(), 987);
             EXPECT_EQ(c.fieldByName(QStringLiteral("CODIGO_AGENCIA")).asString(), QStringLiteral("0001"));
 
             // two packets in one write: both are read, the last one stays
-            ASSERT_TRUE(leitor.send(stx + "11100022<4444444444>555555555555" + etx + stx + kPacoteCheque.toLatin1() + etx));
+            ASSERT_TRUE(leitor.send(stx + "11100020<4444444444>155555555550" + etx + stx + kPacoteCheque.toLatin1() + etx));
             ASSERT_TRUE(tests::runEventsUntil([&] { return barra().startsWith(QLatin1String("123")); }));
 
             // while another window is active the packet is ignored
@@ -607,7 +637,7 @@ TEST_F(ChequeTest, SerialReaderOnAPseudoTerminal)
     });
     ui::testing::click(w->b_baixar);
     EXPECT_EQ(value(QStringLiteral("SELECT codigo_barra FROM talmo_fin.cheque_pre")),
-              QStringLiteral("987000112222222222333333333333"));
+              QStringLiteral("987000102222222222633333333335"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "finance/receivable/tf_recebimento_titulo_banco.h"
 #include "finance/receivable/tf_recebimento_titulo_banco_detalhe.h"
+#include "finance/receivable/tf_recebimento_titulo_conversao.h"
 #include "finance/receivable/tf_recebimento_titulo_dialogos.h"
 #include "frame/bases/lookup_field.h"
 #include "frame/search/tf_pesquisa_global.h"
@@ -31,12 +32,45 @@
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/finance_fixture.h"
 #include "tests/support/test_database.h"
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace {
 
 using Liquidacao = finance::TF_Recebimento_Titulo;
 using DetalheRecebimento = finance::TF_Recebimento_Titulo_Banco_Detalhe;
 using RecebimentoBanco = finance::TF_Recebimento_Titulo_Banco;
+using Conversao = finance::TF_Recebimento_Titulo_Conversao;
+
+// Another station's receipt, written in its own transaction and held open; commitAfter() commits it from a
+// second thread after a while, as this station meanwhile reaches the titles' lock.
+class OutraEstacao {
+public:
+    explicit OutraEstacao(const QString& sql)
+        : con_(tests::conninfo())
+    {
+        con_.execScript(QStringLiteral("BEGIN"));
+        con_.execScript(sql);
+    }
+    ~OutraEstacao()
+    {
+        if (commit_.joinable())
+            commit_.join();
+    }
+    void commitAfter(int ms)
+    {
+        commit_ = std::thread([this, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            con_.execScript(QStringLiteral("COMMIT"));
+        });
+    }
+    void commit() { con_.execScript(QStringLiteral("COMMIT")); }
+
+private:
+    db::Connection con_;
+    std::thread commit_;
+};
 
 db::Decimal decLiquidacao(const char* texto)
 {
@@ -556,6 +590,7 @@ protected:
         finance::bancoCreation().install([](Liquidacao* l, const finance::PreparoRecebimentoBanco& p) -> ui::Form* {
             return ui::createForm<RecebimentoBanco>(l, p);
         });
+        finance::conversaoCreation().install([](Liquidacao* l) -> ui::Form* { return ui::createForm<Conversao>(l); });
         // 111, 112, 113: due in ten days, 100.00, 250.50 and 0.00
         addTitulo(111, {{QStringLiteral("numero_titulo"), QStringLiteral("'BCO-111'")}});
         addTitulo(112, {{QStringLiteral("valor"), QStringLiteral("250.50")}});
@@ -564,6 +599,7 @@ protected:
     void TearDown() override
     {
         finance::bancoCreation().install({});
+        finance::conversaoCreation().install({});
         LiquidacaoTest::TearDown();
     }
 
@@ -583,6 +619,19 @@ protected:
             "SELECT string_agg(valor || ':' || documento || ':' || origem || ':' || codigo_empresa || ':'"
             " || sequencial_conta_corrente || ':' || codigo_historico || ':' || codigo_especie_movimento || ':'"
             " || (data::date - current_date), ',' ORDER BY sequencial_movimento) FROM talmo_fin.movimento_bancario"));
+    }
+
+    // One destination title for all of the origin (the value the dialog proposes), then "&OK".
+    static void converte(Conversao& c)
+    {
+        db::Query& d = *c.Q_Titulo_Destino;
+        d.append();
+        set(d, "CODIGO_ESPECIE", QStringLiteral("10"));
+        const QDateTime vencimento(QDate::currentDate().addDays(30), QTime(0, 0));
+        set(d, "DATA_VENCIMENTO_ORIGINAL", vencimento);
+        set(d, "DATA_VENCIMENTO", vencimento);
+        d.post();
+        ui::testing::click(c.B_OK);
     }
 
     // title:movement is the first movement:days from today:net, by title
@@ -749,6 +798,181 @@ TEST_F(RecebimentoBancoTest, InsideTheCallersTransactionTheReceiptIsOnlyAPartOfI
             << "the caller's own work before the receipt is kept";
         exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET data_baixa = NULL, valor_recebido = 0"
                             " WHERE sequencial_titulo_receber IN (111, 112)"));
+    }
+}
+
+// ---- two stations
+
+// A title of 1 500,00 settled here by bank, by an invoice receipt or by conversion while another station
+// settles it, or a part of it: the other station commits while this one waits on the lock; this one is
+// refused, names the title and writes nothing.
+TEST_F(RecebimentoBancoTest, TwoStationsSettlingOneTitleOnlyOneWins)
+{
+    const QString banco = QStringLiteral(
+        "INSERT INTO talmo_fin.movimento_bancario (sequencial_movimento, sequencial_conta_corrente, data, codigo_historico,"
+        " codigo_especie_movimento, documento, valor, origem, codigo_empresa) VALUES"
+        " (9801, 971, current_date, 97, 1, 'OUTRA', %1, 'R', 1);"
+        "INSERT INTO talmo_fin.recebimento_titulo (sequencial_movimento_bancario, sequencial_titulo_receber,"
+        " codigo_tipo_baixa, valor_bruto, valor_liquido, data) VALUES (9801, 116, 'LB', %1, %1, current_date)");
+    const QString fatura = QStringLiteral(
+        "INSERT INTO talmo_fin.recebimento_fatura (sequencial_titulo_receber, codigo_tipo_baixa, valor_bruto,"
+        " valor_liquido, data_recebimento) VALUES (116, 'LD', 1500, 1500, current_date)");
+    enum class Aqui { Banco, Fatura, Conversao };
+    struct Caso {
+        const char* nome;
+        Aqui aqui;
+        QString outra;
+        const char* recusa;
+        const char* depois; // received of 116 : movements : invoice receipts : conversions : titles
+    };
+    const QList<Caso> casos{
+        {"bank + bank", Aqui::Banco, banco.arg(1500), "Título(s) já liquidado(s): DUO-116 !", "1500.00:1:0:0:4"},
+        {"bank + invoice receipt", Aqui::Banco, fatura, "Título(s) já liquidado(s): DUO-116 !", "1500.00:0:1:0:4"},
+        {"invoice receipt + bank", Aqui::Fatura, banco.arg(1500), "Título(s) já liquidado(s): DUO-116 !", "1500.00:1:0:0:4"},
+        {"bank + a part by bank", Aqui::Banco, banco.arg(500), "é menor que o da baixa: DUO-116 !", "500.00:1:0:0:4"},
+        {"conversion + bank", Aqui::Conversao, banco.arg(1500), "Título(s) já liquidado(s): DUO-116 !", "1500.00:1:0:0:4"},
+        {"conversion + a part by bank", Aqui::Conversao, banco.arg(500), "mudou desde a seleção: DUO-116 !", "500.00:1:0:0:4"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        addTitulo(116, {{QStringLiteral("valor"), QStringLiteral("1500.00")},
+                        {QStringLiteral("numero_titulo"), QStringLiteral("'DUO-116'")}});
+        ui::FormPtr<Liquidacao> w = abreJanela();
+        std::optional<OutraEstacao> outra;
+        const auto outraBaixa = [&] {
+            outra.emplace(c.outra);
+            outra->commitAfter(400);
+            session->dialogs.answer(ui::mrOk, QString::fromUtf8(c.recusa));
+        };
+        switch (c.aqui) {
+        case Aqui::Banco:
+            marca(*w, {116}, QStringLiteral("LB"));
+            session->modal.once<RecebimentoBanco>([&](RecebimentoBanco& d) {
+                outraBaixa();
+                ui::testing::click(d.B_OK);
+                EXPECT_FALSE(d.confirmado);
+                EXPECT_FALSE(db::Database::byName(QStringLiteral("Data_Base")).inTransaction());
+                ui::testing::click(d.B_Cancela);
+            });
+            break;
+        case Aqui::Fatura:
+            adicionaChave(*w, 116);
+            tipo(*w, QStringLiteral("LD"));
+            session->modal.once<DetalheRecebimento>([&](DetalheRecebimento& d) {
+                outraBaixa();
+                ui::testing::click(d.B_Grava);
+            });
+            break;
+        case Aqui::Conversao:
+            marca(*w, {116}, QStringLiteral("LV"));
+            session->modal.once<Conversao>([&](Conversao& d) {
+                outraBaixa();
+                converte(d);
+                EXPECT_FALSE(d.confirmado);
+                ui::testing::click(d.B_Cancela);
+            });
+            break;
+        }
+        ui::testing::click(w->b_baixar);
+        outra.reset();
+        EXPECT_TRUE(session->dialogs.messages().last().endsWith(QStringLiteral("!\rProcessamento Cancelado.")))
+            << session->dialogs.messages().last().toStdString();
+        EXPECT_EQ(value(QStringLiteral(
+                      "SELECT (SELECT valor_recebido FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 116)"
+                      " || ':' || (SELECT count(*) FROM talmo_fin.movimento_bancario)"
+                      " || ':' || (SELECT count(*) FROM talmo_fin.recebimento_fatura)"
+                      " || ':' || (SELECT count(*) FROM talmo_fin.conversao_titulo_receber)"
+                      " || ':' || (SELECT count(*) FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber > 110)")),
+                  QLatin1String(c.depois))
+            << "only the other station's receipt";
+        exec(QStringLiteral("DELETE FROM talmo_fin.recebimento_titulo; DELETE FROM talmo_fin.movimento_bancario;"
+                            "DELETE FROM talmo_fin.recebimento_fatura; DELETE FROM talmo_fin.titulo_receber"
+                            " WHERE sequencial_titulo_receber = 116"));
+    }
+}
+
+// Two part receipts of one title written at once by two stations: the title keeps both.
+TEST_F(RecebimentoBancoTest, TwoPartReceiptsAtOnceAreBothReceived)
+{
+    const QString banco = QStringLiteral(
+        "INSERT INTO talmo_fin.recebimento_titulo (sequencial_titulo_receber, codigo_tipo_baixa, valor_bruto,"
+        " valor_liquido, data) VALUES (117, 'LB', 500, 500, current_date)");
+    const QString fatura = QStringLiteral(
+        "INSERT INTO talmo_fin.recebimento_fatura (sequencial_titulo_receber, codigo_tipo_baixa, valor_bruto,"
+        " valor_liquido, data_recebimento) VALUES (117, 'LD', 500, 500, current_date)");
+    const QString cheque = QStringLiteral(
+        "INSERT INTO talmo_fin.recebimento_titulo_cheque (sequencial_recebimento_cheque, sequencial_titulo_receber,"
+        " codigo_tipo_baixa, valor_bruto, valor_liquido, data_recebimento)"
+        " VALUES (nextval('talmo_fin.sq_recebimento_titulo_cheque'), 117, 'LC', 500, 500, current_date)");
+    struct Caso {
+        const char* nome;
+        QString primeira, segunda;
+    };
+    for (const Caso& c : {Caso{"bank + bank", banco, banco}, Caso{"invoice + cheque", fatura, cheque}}) {
+        SCOPED_TRACE(c.nome);
+        addTitulo(117, {{QStringLiteral("valor"), QStringLiteral("2000.00")}, {QStringLiteral("abatimento"), QStringLiteral("50")}});
+        {
+            OutraEstacao primeira(c.primeira);
+            primeira.commitAfter(300);
+            OutraEstacao segunda(c.segunda); // its receipt waits for the first to commit
+            segunda.commit();
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT valor_recebido || ':' || pkg_titulo_receber.valor_aberto(117) || ':'"
+                                       " || (data_baixa IS NULL) FROM talmo_fin.titulo_receber"
+                                       " WHERE sequencial_titulo_receber = 117")),
+                  QStringLiteral("1000.00:950.00:true"));
+        exec(QStringLiteral("DELETE FROM talmo_fin.recebimento_titulo; DELETE FROM talmo_fin.recebimento_fatura;"
+                            "DELETE FROM talmo_fin.recebimento_titulo_cheque;"
+                            "DELETE FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 117"));
+    }
+}
+
+// A complementary or a substitute slip's title settles its source for what was open; undoing it opens the
+// source again. A source settled meanwhile by another station is refused.
+TEST_F(RecebimentoBancoTest, ComplementaryAndSubstituteSlipsSettleTheirSource)
+{
+    const QString gera = QStringLiteral(
+        "CALL pkg_titulo_receber.gera_titulo_complementar(118, '%1', %2, NULL, 97, 971,"
+        " localtimestamp(0) + interval '5 day', '%3', 'VA')");
+    const auto origem = [this] {
+        return value(QStringLiteral("SELECT valor_recebido || ':' || (data_baixa IS NOT NULL) || ':'"
+                                    " || coalesce((SELECT string_agg(codigo_tipo_baixa || '/' || valor_bruto, ',')"
+                                    "   FROM talmo_fin.recebimento_fatura WHERE sequencial_titulo_receber = 118), '-')"
+                                    "  FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 118"));
+    };
+    for (const char* processo : {"C", "S"}) {
+        SCOPED_TRACE(processo);
+        addTitulo(118, {{QStringLiteral("valor"), QStringLiteral("333.33")}, {QStringLiteral("numero_titulo"), QStringLiteral("'118/1'")}});
+        exec(QStringLiteral("INSERT INTO talmo_fin.recebimento_titulo (sequencial_titulo_receber, codigo_tipo_baixa,"
+                            " valor_bruto, valor_liquido, data) VALUES (118, 'LB', 33.33, 33.33, current_date)"));
+        exec(gera.arg(QStringLiteral("118/2")).arg(fin::kEmpenhoReceita).arg(QLatin1String(processo)));
+        EXPECT_EQ(origem(), QStringLiteral("333.33:true:LV/300.00")) << "the part received by bank and the rest by the new title";
+        EXPECT_EQ(value(QStringLiteral("SELECT valor || ':' || pkg_titulo_receber.valor_aberto(sequencial_titulo_receber)"
+                                       " FROM talmo_fin.titulo_receber WHERE numero_titulo = '118/2'")),
+                  QStringLiteral("300.00:300.00"));
+        exec(QStringLiteral("CALL pkg_titulo_receber.exclui_titulo_complementar(118)"));
+        EXPECT_EQ(origem(), QStringLiteral("33.33:false:-"));
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_receber WHERE numero_titulo = '118/2'")),
+                  QStringLiteral("0"));
+
+        // the rest received by another station while this one makes the new title
+        {
+            OutraEstacao outra(QStringLiteral("INSERT INTO talmo_fin.recebimento_fatura (sequencial_titulo_receber,"
+                                              " codigo_tipo_baixa, valor_bruto, valor_liquido, data_recebimento)"
+                                              " VALUES (118, 'LD', 300, 300, current_date)"));
+            outra.commitAfter(300);
+            db::Connection estaEstacao(tests::conninfo());
+            try {
+                estaEstacao.exec(gera.arg(QStringLiteral("118/3")).arg(fin::kEmpenhoReceita).arg(QLatin1String(processo)));
+                ADD_FAILURE() << "a settled source took a new title";
+            } catch (const db::DatabaseError& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Título(s) já liquidado(s): 118/1"))) << e.what();
+            }
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_receber WHERE numero_titulo = '118/3'")),
+                  QStringLiteral("0"));
+        exec(QStringLiteral("DELETE FROM talmo_fin.recebimento_titulo; DELETE FROM talmo_fin.recebimento_fatura;"
+                            "DELETE FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 118"));
     }
 }
 
@@ -930,6 +1154,43 @@ TEST_F(LiquidadosTest, UndoingOneTitleOfAMovementAndWholeSettlements)
               QStringLiteral("0:0:0:0:0"));
     EXPECT_EQ(titulo(101), QStringLiteral("0.00:-:false"));
     EXPECT_EQ(titulo(111), QStringLiteral("0.00:-:false"));
+}
+
+TEST_F(LiquidadosTest, AConversionSettlesItsOriginAndItsUndoOpensIt)
+{
+    addTitulo(116, {{QStringLiteral("valor"), QStringLiteral("820.50")}});
+    exec(QStringLiteral("INSERT INTO talmo_fin.recebimento_fatura (sequencial_titulo_receber, codigo_tipo_baixa,"
+                        " valor_bruto, valor_liquido, data_recebimento) VALUES (116, 'LD', 20.50, 20.50, current_date - 1)"));
+    ui::FormPtr<Liquidacao> w = abreJanela();
+    marca(*w, {116}, QStringLiteral("LV"));
+    session->modal.once<Conversao>([&](Conversao& c) {
+        converte(c);
+        EXPECT_TRUE(c.confirmado);
+    });
+    ui::testing::click(w->b_baixar);
+    EXPECT_EQ(titulo(116), QStringLiteral("820.50:LV:true"));
+    const QString conversao = value(QStringLiteral("SELECT sequencial_conversao FROM talmo_fin.recebimento_fatura"
+                                                   " WHERE sequencial_titulo_receber = 116 AND codigo_tipo_baixa = 'LV'"));
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(t.valor || ':' || (t.data_baixa IS NULL), ',')"
+                                   "  FROM talmo_fin.item_conversao_receber i"
+                                   "  JOIN talmo_fin.titulo_receber t ON t.sequencial_titulo_receber = i.sequencial_titulo_destino"
+                                   " WHERE i.sequencial_conversao = %1")
+                        .arg(conversao)),
+              QStringLiteral("800.00:true"))
+        << "the new title owes what the origin did";
+    EXPECT_EQ(listados(*w), QList<qint64>{});
+
+    ui::testing::selectPage(w->tsLiquidados);
+    w->DataInicialLiquidados->setDate(QDate::currentDate());
+    w->DataFinalLiquidados->setDate(QDate::currentDate());
+    ui::testing::click(w->SpeedButton1);
+    ASSERT_TRUE(w->Q_Baixa->locate(QStringLiteral("DOCUMENTO"), conversao));
+    EXPECT_EQ(titulosDaLinha(*w), QList<qint64>{116});
+    session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+    ui::testing::click(w->b_cancelar);
+    EXPECT_EQ(titulo(116), QStringLiteral("20.50:LD:false")) << "open again, with its earlier part";
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.recebimento_fatura WHERE sequencial_titulo_receber = 116")),
+              QStringLiteral("1"));
 }
 
 TEST_F(LiquidadosTest, TheOnlyTitleOfAMovementTakesTheMovement)

@@ -14,6 +14,7 @@
 #include "platform/ui/radio_group.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
+#include "platform/db/decimal.h"
 #include "tests/finance/finance_fixture.h"
 #include "platform/sys/machine.h"
 #include "tests/support/test_database.h"
@@ -418,6 +419,31 @@ TEST_F(ParcelasTest, TwoStationsCannotWriteTheSameNumber)
     EXPECT_FALSE(gravou);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fin.titulo_receber WHERE numero_titulo = '200-2'")),
               QStringLiteral("1"));
+}
+
+// Shown for a contract: the count times the title's value must give the contract's value to the cent.
+TEST_F(ParcelasTest, TheContractCheckComparesExactAmounts)
+{
+    addTitulo(81, {{QStringLiteral("valor"), QStringLiteral("333.40")}});
+    noEditorDoTitulo(81, [this](finance::TF_Titulo_Receber_Novo_Detalhe& e) {
+        session->modal.once<TF_GerarParcelasContasReceber>([this](TF_GerarParcelasContasReceber& p) {
+            db::Decimal contrato;
+            ASSERT_TRUE(db::Decimal::parse(QStringLiteral("1000.20"), contrato));
+            p.valorContrato = contrato;
+            p.lblValorContrato->setVisible(true);
+            p.lblValorTotalParcelaValor->setVisible(true);
+            ASSERT_TRUE(p.modoContrato());
+            ui::testing::typeAndLeave(p.Edit1, QStringLiteral("3")); // 3 x 333,40 = 1 000,20: no word
+            EXPECT_EQ(p.lblValorTotalParcelaValor->caption(), QStringLiteral("1.000,20"));
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Valor total parcelas diferente do valor do contrato !"));
+            ui::testing::typeAndLeave(p.Edit1, QStringLiteral("4"));
+            EXPECT_EQ(session->dialogs.pending(), 0);
+            p.close();
+        });
+        e.b_parcelaClick();
+        e.MainTable->cancel();
+        e.close();
+    });
 }
 
 TEST_F(ParcelasTest, TheWindowInBothModes)

@@ -3,8 +3,12 @@
 #include "frame/bases/lookup_field.h"
 #include "frame/routines/control_routines.h"
 #include "frame/search/tf_pesquisa_global.h"
+#include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/application.h"
+#include "platform/ui/keys.h"
+#include <QApplication>
 #include "platform/ui/check_box.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
@@ -876,3 +880,78 @@ TEST_F(TituloEditorTest, TheAgentSearchKeepsTheClientsAgentsAndF3WorksOnlyWithTh
     });
     exec(QStringLiteral("UPDATE talmo.config_talmo SET filtra_agente_titulo_receber = 0"));
 }
+
+// The register's list was read before another station changed the title: the editor shows the stored row and
+// saves over it; a change by another station after the editor read the title refuses the save, which writes
+// nothing and keeps what was typed.
+TEST_F(TituloEditorTest, TheEditorReadsItsTitleAgainAndRefusesAStaleSave)
+{
+    addTitulo(401);
+    auto w = novoRegistro();
+    abre(*w, 1, 401, "S", "S", "S");
+    db::Connection outra(tests::conninfo());
+    outra.exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET valor = 150, sequencial_especie_titulo = %1"
+                              " WHERE sequencial_titulo_receber = 401")
+                   .arg(fin::kEspecie9));
+    const auto gravado = [this] {
+        return value(QStringLiteral("SELECT valor || ':' || sequencial_especie_titulo || ':' || coalesce(sequencial_conta_corrente, 0)"
+                                    " FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = 401"));
+    };
+    noEditor([&](Editor& e) {
+        db::Dataset& t = *e.MainTable;
+        EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR")).value().toDouble(), 150.0) << "not the list's 100.00";
+        EXPECT_EQ(campo(e, "CODIGO_ESPECIE"), QStringLiteral("9"));
+        set(t, "VALOR", 160);
+        grava(e);
+        EXPECT_FALSE(editorAberto(e));
+    });
+    w->B_Altera->click();
+    EXPECT_EQ(gravado(), QStringLiteral("160.00:%1:0").arg(fin::kEspecie9)) << "the title as read here is saved";
+
+    noEditor([&](Editor& e) {
+        db::Dataset& t = *e.MainTable;
+        // another window gives the title its account meanwhile; this one changes the value
+        outra.exec(QStringLiteral("UPDATE talmo_fin.titulo_receber SET sequencial_conta_corrente = 11"
+                                  " WHERE sequencial_titulo_receber = 401"));
+        set(t, "VALOR", 170);
+        session->errorsExpected = true;
+        grava(e);
+        ASSERT_EQ(session->errors.size(), 1);
+        EXPECT_TRUE(session->errors.first().contains(QStringLiteral("O título foi alterado por outra estação")))
+            << session->errors.first().toStdString();
+        EXPECT_TRUE(editorAberto(e));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR")).value().toDouble(), 170.0) << "what was typed stays on screen";
+        EXPECT_EQ(gravado(), QStringLiteral("160.00:%1:11").arg(fin::kEspecie9)) << "nothing written";
+        EXPECT_FALSE(db::Database::byName(QStringLiteral("Data_Base")).inTransaction());
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+        e.close();
+    });
+    w->B_Altera->click();
+}
+
+namespace {
+
+// A new title's first due date typed after a click in the empty field, then Tab: the due date takes it, the focus
+// goes to the currency and Tab walks on through the value and the charges as they are read.
+TEST_F(TituloEditorTest, TheFirstDueDateTypedAfterAClickThenTabWalksCurrencyValueAndCharges)
+{
+    auto w = novoRegistro();
+    QStringList vistos;
+    QString vencimento;
+    abreEditor(*w, 0, [&](Editor& e) {
+        ui::testing::clickAcross(e.edtVencimentoOriginal, 0.6);
+        ui::testing::typeKeys(QStringLiteral("20012027"));
+        for (int i = 0; i < 8; ++i) {
+            ui::testing::pressKey(ui::VK_TAB);
+            ui::Control* c = ui::Application::controlOf(QApplication::focusWidget());
+            vistos << (c ? c->name() : QStringLiteral("?"));
+        }
+        vencimento = e.MainTable->fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().date().toString(Qt::ISODate);
+    });
+    EXPECT_EQ(vencimento, QStringLiteral("2027-01-20"));
+    const QStringList esperados{"edtIndice", "edtValorAtualizado", "edtValor", "edtMulta", "edtMora", "edtDesconto",
+                                "edtDataDesconto", "edtAbatimento"};
+    EXPECT_EQ(vistos, esperados) << vistos.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace

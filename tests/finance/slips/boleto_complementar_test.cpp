@@ -231,6 +231,9 @@ TEST_F(BoletoComplementarTest, SaveAndUndoChangeTheModeInOneTransactionEach)
     EXPECT_EQ(gerados(20041), QString());
 
     w.edtDataVencimento->setDate(QDate::currentDate().addDays(7));
+    // the new title takes what the source owes now; the source is then settled
+    const QString atualizado =
+        value(u"SELECT round(pkg_titulo_receber.valor_atualizado(20041, localtimestamp(0)), 2)::numeric(15, 2)::text"_s);
     session->dialogs.answer(ui::mrOk, u"Conversão realizada com sucesso! Gerado a Chave "_s);
     w.B_GravarClick();
     EXPECT_EQ(gerados(20041), u"123/4|C"_s);
@@ -242,8 +245,7 @@ TEST_F(BoletoComplementarTest, SaveAndUndoChangeTheModeInOneTransactionEach)
     EXPECT_EQ(value(u"SELECT valor || '|' || to_char(data_vencimento, 'YYYY-MM-DD') || '|' || codigo_banco || '|' || "
                     "sequencial_conta_corrente FROM talmo_fin.titulo_receber WHERE sequencial_titulo_receber = %1"_s
                         .arg(novo)),
-              value(u"SELECT round(pkg_titulo_receber.valor_atualizado(20041, localtimestamp(0)), 2)::numeric(15, 2)::text"_s) + u"|"_s
-                  + QDate::currentDate().addDays(7).toString(u"yyyy-MM-dd"_s) + u"|341|341"_s);
+              atualizado + u"|"_s + QDate::currentDate().addDays(7).toString(u"yyyy-MM-dd"_s) + u"|341|341"_s);
 
     // Undo refused while the new title has a stored slip.
     exec(u"INSERT INTO talmo_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber, nome_arquivo, "

@@ -1,6 +1,7 @@
 // The native manager's CTe send and resolve, opened as the register's e&Doc press opens it, on a demo
 // database, against the fake tax authority on 127.0.0.1 (TLS, the test A1).
 #include "tests/edoc/native/envio_cte_fixture.h"
+#include "platform/db/query.h"
 #include "platform/db/traffic.h"
 
 namespace {

@@ -1,0 +1,238 @@
+// The receivable-title register's list on 100 000 titles as the show reads it ("Abertos" ticked: open and not
+// yet due, every company), and the settlement window's open titles of one month ("Período"): each from its search to the
+// first screen painted, against its bare SELECT (the title's own columns, the same conditions and order) in
+// hand-written libpq code, DECLARE of a cursor and FETCH of its first 100 rows. Goal: within 1.5x each.
+// Run: CTE_TEST_DEMO_TEMPLATE=<demo template> build/bin/bench_receivable_list_bench [repetitions]
+//      RECEIVABLE_BENCH_SQL=<file> writes the register's list statement with literals there;
+//      RECEIVABLE_BENCH_KEEP=1 keeps the database for looking at the plans.
+#include "bench/bench_libpq.h"
+#include "bench/bench_run.h"
+#include "finance/receivable/tf_recebimento_titulo.h"
+#include "finance/receivable/tf_titulo_receber_novo.h"
+#include "frame/startup/entry_points.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/dataset.h"
+#include "platform/db/params.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/date_edit.h"
+#include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/testing/scripted_session.h"
+#include "platform/ui/testing/user_actions.h"
+#include "tests/support/test_database.h"
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace {
+
+constexpr int kTitulosReceber = 100000;
+constexpr int kTitulosReceberSmoke = 1000; // the smoke run
+
+// The demo's titles, then titles up to `total` (kTitulosReceber) of company 1 like the demo's title of customer 3: due
+// dates spread over a year around today, a third settled, one in fifty with a part received by the bank.
+void constroiTitulosReceber(PGconn* c, int total)
+{
+    const int n = total - bench::one(c, QStringLiteral("select count(*) from talmo_fin.titulo_receber")).toInt();
+    bench::run(c, QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local, codigo_cliente,
+  sequencial_especie_titulo, codigo_empenho, codigo_indice, numero_titulo, numero_titulo_banco, origem, data_emissao,
+  data_vencimento_original, data_vencimento, valor, multa, mora_diaria, data_baixa, valor_recebido, usuario_criacao)
+SELECT 100000 + g, 1, 1, 3, 1, 3101, 1, 'R-' || g, '.', 'D', current_date - 220 + g % 365,
+       current_date - 200 + g % 365, current_date - 200 + g % 365, 100 + g % 997 + (g % 100) / 100.0, 2, 0.1,
+       CASE WHEN g % 3 = 0 THEN current_date - 200 + g % 365 END, CASE WHEN g % 3 = 0 THEN 100 + g % 997 ELSE 0 END,
+       upper(session_user::text)
+  FROM generate_series(1, %1) g;
+INSERT INTO talmo_fin.recebimento_titulo (sequencial_titulo_receber, codigo_tipo_baixa, valor_bruto, valor_liquido, data)
+SELECT 100000 + g, 'BC', 50, 50, current_date - 1 FROM generate_series(50, %1, 50) g WHERE g % 3 <> 0;
+)SQL")
+                       .arg(n));
+    bench::run(c, QStringLiteral("vacuum analyze"));
+}
+
+// DECLARE and the first FETCH of 100 rows; answers the milliseconds of both and the rows fetched.
+double primeirasLinhasReceber(PGconn* c, const QByteArray& sql, int* linhas)
+{
+    bench::run(c, QStringLiteral("begin"));
+    QElapsedTimer clock;
+    clock.start();
+    bench::run(c, QString::fromUtf8("declare bench_receber no scroll cursor for " + sql));
+    PGresult* r = PQexec(c, "fetch 100 from bench_receber");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        bench::die(QString::fromUtf8(PQresultErrorMessage(r)));
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (linhas)
+        *linhas = PQntuples(r);
+    PQclear(r);
+    bench::run(c, QStringLiteral("close bench_receber; commit"));
+    return ms;
+}
+
+struct SerieReceber {
+    std::vector<double> v;
+    double mediana() const
+    {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0 : s[s.size() / 2];
+    }
+    QString texto() const
+    {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? QStringLiteral("-")
+                         : QStringLiteral("%1 ms (%2–%3)").arg(mediana(), 0, 'f', 1).arg(s.front(), 0, 'f', 1).arg(s.back(), 0, 'f', 1);
+    }
+};
+
+void linhaReceber(const char* what, const QString& value) { std::printf("  %-56s %s\n", what, qPrintable(value)); }
+
+// One search to the first screen painted: the window's time, the dataset's open within it, then the bare
+// SELECT on the other connection.
+struct Medida {
+    SerieReceber tela, abertura, nua;
+    int linhasNua = 0;
+    void mede(db::Query& q, const std::function<void()>& pesquisa, PGconn* bare, const QByteArray& nuaSql, int reps)
+    {
+        QElapsedTimer abre;
+        double ultima = 0;
+        const db::Dataset::Event antes = q.beforeOpen, depois = q.afterOpen;
+        q.beforeOpen = [&](db::Dataset& d) {
+            abre.start();
+            if (antes)
+                antes(d);
+        };
+        q.afterOpen = [&](db::Dataset& d) {
+            if (depois)
+                depois(d);
+            ultima = abre.nsecsElapsed() / 1e6;
+        };
+        for (int i = 0; i < reps; ++i) {
+            QElapsedTimer t;
+            t.start();
+            pesquisa();
+            QCoreApplication::processEvents(); // the grid paints its first screen
+            tela.v.push_back(t.nsecsElapsed() / 1e6);
+            abertura.v.push_back(ultima);
+            nua.v.push_back(primeirasLinhasReceber(bare, nuaSql, &linhasNua));
+        }
+        q.beforeOpen = antes;
+        q.afterOpen = depois;
+    }
+    void imprime(const char* janela, const db::Query& q) const
+    {
+        linhaReceber("rows the open read before returning", QString::number(q.fetchedCount()));
+        linhaReceber("bare SELECT: DECLARE + FETCH 100", nua.texto() + QStringLiteral(", %1 rows").arg(linhasNua));
+        linhaReceber(janela, tela.texto());
+        linhaReceber("  ratio to the bare SELECT (goal 1.5)", QString::number(tela.mediana() / nua.mediana(), 'f', 2));
+        linhaReceber("  of which the dataset's open", abertura.texto());
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int reps = bench::size(argc, argv, 1, 5, 1);
+    const int titulos = bench::smoke() ? kTitulosReceberSmoke : kTitulosReceber;
+    const QString banco = QStringLiteral("bench_receber_%1").arg(QCoreApplication::applicationPid());
+    if (!tests::makeDemoDatabase(banco))
+        bench::die(QStringLiteral("the demo database could not be made"));
+    const QString conninfo = QStringLiteral("dbname=") + banco;
+    PGconn* setup = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(setup) != CONNECTION_OK)
+        bench::die(QString::fromUtf8(PQerrorMessage(setup)));
+    QElapsedTimer clock;
+    clock.start();
+    constroiTitulosReceber(setup, titulos);
+    const QDate hoje = QDate::currentDate();
+    const QDate inicioMes(hoje.year(), hoje.month(), 1);
+    const QDate fimMes = inicioMes.addMonths(1).addDays(-1);
+    std::printf("database with %s receivable titles built in %.0f s (%s open, %s of them due this month)\n",
+                qPrintable(bench::one(setup, QStringLiteral("select count(*) from talmo_fin.titulo_receber"))),
+                clock.elapsed() / 1000.0,
+                qPrintable(bench::one(setup, QStringLiteral("select count(*) from talmo_fin.titulo_receber where data_baixa is null"))),
+                qPrintable(bench::one(setup, QStringLiteral("select count(*) from talmo_fin.titulo_receber where data_baixa is null"
+                                                            " and codigo_empresa_local = 1 and data_vencimento between '%1' and '%2'")
+                                                 .arg(inicioMes.toString(Qt::ISODate), fimMes.toString(Qt::ISODate)))));
+
+    ui::testing::ScriptedSession session(
+        [](const QString& p) { std::fprintf(stderr, "unexpected: %s\n", qPrintable(p)); });
+    frame::StartUp();
+    db::Connection conn(conninfo);
+    conn.execScript(QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
+    frame::DBSync(&conn);
+    PGconn* bare = PQconnectdb(conninfo.toUtf8().constData());
+    bench::run(bare, QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
+
+    Medida registro, liquidacao;
+    {
+        ui::FormPtr<finance::TF_Titulo_Receber_Novo> w(ui::createForm<finance::TF_Titulo_Receber_Novo>());
+        ui::testing::activate(*w); // the show reads the list
+        db::Query& q = *w->Q_Titulo_Receber;
+        // the bare SELECT: the titles of the list's inner joins and status conditions (open, not yet due); the list
+        // has no order of its own
+        const QByteArray nua = QByteArrayLiteral(
+            "SELECT TR.* FROM TALMO_FIN.TITULO_RECEBER TR "
+            "JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = TR.CODIGO_EMPRESA "
+            "JOIN TALMO.EMPRESAS_PERMITIDAS EP ON EP.CODIGO_EMPRESA = TR.CODIGO_EMPRESA "
+            "JOIN TALMO_FIS.EMPRESA ELOC ON ELOC.CODIGO_EMPRESA = TR.CODIGO_EMPRESA_LOCAL "
+            "JOIN TALMO_GER.EMPENHO EMP ON EMP.CODIGO_EMPENHO = TR.CODIGO_EMPENHO "
+            "JOIN TALMO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = TR.SEQUENCIAL_ESPECIE_TITULO "
+            "WHERE TR.DATA_BAIXA IS NULL AND TR.DATA_VENCIMENTO >= CURRENT_DATE");
+        registro.mede(q, [&] { w->B_Pesquisa->click(); }, bare, nua, reps);
+        if (const QString out = qEnvironmentVariable("RECEIVABLE_BENCH_SQL"); !out.isEmpty()) {
+            QFile f(out);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(bench::withLiterals(q.sqlText(), q.params()).toUtf8());
+        }
+        std::printf("\nregister, \"Abertos\", every company, %d titles, %d repetitions\n", titulos, reps);
+        registro.imprime("register: search to the first screen painted", q);
+        q.close();
+    }
+    {
+        ui::FormPtr<finance::TF_Recebimento_Titulo> w(ui::createForm<finance::TF_Recebimento_Titulo>());
+        w->show();
+        w->DBLookupComboBox1->setKeyValue(qint64(1));
+        w->DBLookupComboBox2->setKeyValue(qint64(0));
+        ui::testing::pickEntry(w->ComboBox1, QStringLiteral("Período"));
+        w->DataInicial->setDate(inicioMes);
+        w->DataFinal->setDate(fimMes);
+        db::Query& q = *w->Q_Titulo_Aberto;
+        const QByteArray nua = QStringLiteral(
+                                   "SELECT T.* FROM TALMO_FIN.TITULO_RECEBER T "
+                                   "WHERE T.DATA_BAIXA IS NULL AND T.CODIGO_EMPRESA_LOCAL = 1 "
+                                   "AND TALMO.PERMISSAO_EMPRESA(T.CODIGO_EMPRESA) = 1 "
+                                   "AND T.DATA_VENCIMENTO BETWEEN timestamp '%1' AND timestamp '%2'")
+                                   .arg(inicioMes.toString(Qt::ISODate), fimMes.toString(Qt::ISODate))
+                                   .toUtf8();
+        liquidacao.mede(q, [&] { w->b_executa->click(); }, bare, nua, reps);
+        std::printf("\nsettlement window, \"Período\" %s to %s, %d repetitions\n",
+                    qPrintable(inicioMes.toString(QStringLiteral("dd/MM/yyyy"))),
+                    qPrintable(fimMes.toString(QStringLiteral("dd/MM/yyyy"))), reps);
+        liquidacao.imprime("settlement: search to the first screen painted", q);
+        q.close();
+    }
+    ui::Application::instance().freeForms();
+    db::Database::byName(QStringLiteral("Data_Base")).closeDatasets();
+    db::Database::byName(QStringLiteral("Data_Base")).bindHandle(nullptr);
+    PQfinish(bare);
+    PQfinish(setup);
+    if (qEnvironmentVariableIsEmpty("RECEIVABLE_BENCH_KEEP"))
+        std::system(("dropdb --if-exists --force " + banco.toStdString() + " >/dev/null 2>&1").c_str());
+    else
+        std::printf("database %s kept\n", qPrintable(banco));
+    return 0;
+}

@@ -1,0 +1,48 @@
+#include "edoc/kinds/cte/documento.h"
+#include "edoc/control/tf_edoc_base.h"
+
+namespace edoc {
+
+bool naAbaCTe(const TF_eDoc_Base& janela) { return janela.abaCTeAtiva(); }
+
+DocumentoCTe::DocumentoCTe(TF_eDoc_Base& janela_)
+    : DocumentoGerenciado(janela_, QStringLiteral("CTe"))
+{
+}
+
+void DocumentoCTe::enviar() { janela.enviarCTeSelecionados(*janela.selecionarCTe()); }
+
+void DocumentoCTe::resolver() { janela.resolverCTeSelecionados(*janela.selecionarCTe()); }
+
+void DocumentoCTe::cancelar()
+{
+    TF_eDoc_Base& j = janela;
+    j.executarRamoCancelamento({QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), true,
+                            [&j] { j.verificaSelecaoCancelamentoCTe(*j.selecionarCTe()); },
+                            [&j] { j.gerenciaCancelamentoCTe(*j.selecionarCTe()); },
+                            [&j] { j.processarAverbacaoSeguro(*j.selecionarCTe(), j.statusNaAverbacaoDoCancelamento()); },
+                            [&j] { j.restaurarSelecaoCTe(); }});
+}
+
+void DocumentoCTe::exportarXml()
+{
+    TF_eDoc_Base& j = janela;
+    j.exportarSelecao([&j] { j.verificaSelecaoExportaXMLCTe(*j.selecionarCTe()); });
+}
+
+void DocumentoCTe::reenviarEmail()
+{
+    // A resend, not the e-mail that follows an authorisation.
+    TF_eDoc_Base& j = janela;
+    j.verificaSelecaoReenviarEmailCTe(*j.selecionarCTe(), false);
+    j.reenviarSelecao(QStringLiteral("Deseja reenviar o email da CTe?"),
+                      [&j] { j.gerenciaReenvioEmailsCte(*j.selecionarCTe(), false); });
+}
+
+void DocumentoCTe::documentos() { janela.imprimirDocumentosTransporte(); }
+
+void DocumentoCTe::alterarModo() { janela.alterarModoCTe(janela.obterFormaEmissaoCTe().descricao); }
+
+void DocumentoCTe::atualizarStatus() { janela.atualizarStatusCTe(); }
+
+} // namespace edoc
