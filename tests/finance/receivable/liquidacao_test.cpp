@@ -1181,8 +1181,8 @@ TEST_F(LiquidadosTest, AConversionSettlesItsOriginAndItsUndoOpensIt)
     EXPECT_EQ(listados(*w), QList<qint64>{});
 
     ui::testing::selectPage(w->tsLiquidados);
-    w->DataInicialLiquidados->setDate(QDate::currentDate());
-    w->DataFinalLiquidados->setDate(QDate::currentDate());
+    w->DataInicialLiquidados->setDate(tests::serverToday());
+    w->DataFinalLiquidados->setDate(tests::serverToday());
     ui::testing::click(w->SpeedButton1);
     ASSERT_TRUE(w->Q_Baixa->locate(QStringLiteral("DOCUMENTO"), conversao));
     EXPECT_EQ(titulosDaLinha(*w), QList<qint64>{116});
