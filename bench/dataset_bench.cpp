@@ -3,6 +3,7 @@
 //   inserting 10 000 rows in one transaction (cached inserts applied through UpdateSql against one
 //   prepared statement executed per row).
 // Run: CTE_TEST_TEMPLATE=<template> build/bin/bench_dataset_bench  (libpq variables point at the server)
+#include "bench/bench_run.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -16,8 +17,9 @@
 
 namespace {
 
-constexpr int kReadRows = 100000;
-constexpr int kInsertRows = 10000;
+// a smoke run (bench_run.h) reads and inserts a hundredth, each benchmark once
+const int kReadRows = bench::smoke() ? 1000 : 100000;
+const int kInsertRows = bench::smoke() ? 100 : 10000;
 
 const char* const kColumns =
     "id bigint primary key, i1 integer, i2 integer, i3 bigint, i4 integer, n1 numeric(15,2), n2 numeric(15,2), "
@@ -311,11 +313,22 @@ void BM_InsertRaw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 
-BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_ReadLayer)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_InsertLayer)->Unit(benchmark::kMillisecond)->MinTime(3);
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (auto [name, fn] : {std::pair{"BM_ReadRaw", &BM_ReadRaw}, std::pair{"BM_ReadLayer", &BM_ReadLayer},
+                            std::pair{"BM_InsertRaw", &BM_InsertRaw}, std::pair{"BM_InsertLayer", &BM_InsertLayer}}) {
+        auto* b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
+        if (bench::smoke())
+            b->Iterations(1);
+        else
+            b->MinTime(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

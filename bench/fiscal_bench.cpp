@@ -5,6 +5,7 @@
 // enviNFe_v4.00.xsd, beside the same 50 notes as 50 one-note batches, interleaved; both medians and their ratio;
 // and each one-note batch beside a bare signature made after it: both medians and their ratio.
 // Run: build/bin/bench_fiscal_bench [documents [repetitions]]   (reads the published schemas in place)
+#include "bench/bench_run.h"
 #include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/xml/signature.h"
@@ -94,7 +95,7 @@ void nfeBatches(int repetitions, const xml::SigningKey& key)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? std::max(11, atoi(argv[1])) : 301;
+    const int documents = bench::size(argc, argv, 1, 301, 11);
     fiscaltest::ComponentSetup setup;
     fiscal::TspdCTe& cte = setup.cte();
     const xml::SigningKey& key = peers::testClientCertificate().pair;
@@ -133,6 +134,6 @@ int main(int argc, char** argv)
     std::printf("steps (medians, x signature): TX2 -> XML %.3f ms (%.2f), signing %.3f ms (%.2f), check %.3f ms (%.2f)\n",
                 median(conversion), median(conversion) / sig, median(signing), median(signing) / sig, median(check),
                 median(check) / sig);
-    nfeBatches(argc > 2 ? std::max(3, atoi(argv[2])) : 11, key);
+    nfeBatches(bench::size(argc, argv, 2, 11, 3), key);
     return 0;
 }

@@ -12,6 +12,7 @@
 // connection and the e-mails each side sent (the same count, or the run stops). The goal: the manager ≤ 1.3 ×
 // the bare sum.
 // Run: build/bin/bench_manager_send_bench [documents [rounds]]   (libpq variables point at the server)
+#include "bench/bench_run.h"
 #include "edoc/api/component_setup.h"
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/install_windows.h"
@@ -165,16 +166,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const int n = bench::size(argc, argv, 1, 100, 1);
+    const int rodadas = bench::size(argc, argv, 2, 1, 1);
 
     const QString banco = QStringLiteral("bench_envio_%1").arg(getpid());
-    if (QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}) != 0)
-        die(QStringLiteral("create-db failed"));
-    struct Drop {
-        QString banco;
-        ~Drop() { QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco}); }
-    } drop{banco};
+    const bench::DemoDatabase demo(banco);
+    if (!demo.ok())
+        die(QStringLiteral("the demo database could not be made"));
 
     peers::FakeTaxAuthority fake;
     edoctest::AmbienteEnvio ambiente(fake.baseUrl(), 30);

@@ -8,6 +8,7 @@
 // Prints per round and in all: each side's time, the ratio manager / bare and the SQL round trips per note on the
 // main connection. The goal: the manager ≤ 1.3 × the bare sum.
 // Run: build/bin/bench_manager_send_nfe_bench [notes (at most 50) [rounds]]   (libpq variables point at the server)
+#include "bench/bench_run.h"
 #include "edoc/api/component_setup.h"
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/install_windows.h"
@@ -139,16 +140,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 50) : 50;
-    const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const int n = std::min(50, bench::size(argc, argv, 1, 50, 1));
+    const int rodadas = bench::size(argc, argv, 2, 1, 1);
 
     const QString banco = QStringLiteral("bench_envio_nfe_%1").arg(getpid());
-    if (QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}) != 0)
-        falhaBench(QStringLiteral("create-db failed"));
-    struct Drop {
-        QString banco;
-        ~Drop() { QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco}); }
-    } drop{banco};
+    const bench::DemoDatabase demo(banco);
+    if (!demo.ok())
+        falhaBench(QStringLiteral("the demo database could not be made"));
 
     peers::FakeTaxAuthority fake;
     edoctest::AmbienteEnvio ambiente(fake.baseUrl(), 30);

@@ -7,6 +7,7 @@
 // Run: CTE_TEST_DEMO_TEMPLATE=<demo template> build/bin/bench_payable_list_bench [repetitions]
 //      PAYABLE_BENCH_SQL=<file> writes the list statement with its values as literals there;
 //      PAYABLE_BENCH_KEEP=1 keeps the database for looking at the plans.
+#include "bench/bench_run.h"
 #include "bench/bench_libpq.h"
 #include "finance/payable/tf_titulo_pagar.h"
 #include "frame/startup/entry_points.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kTitulosBench = 100000;
+int kTitulosBench = 100000;
 
 // The demo's titles, then titles up to kTitulosBench: two suppliers, the user's two species, due dates
 // spread over a year around today, a third settled, some in dollars, with approvals, payments, modality
@@ -106,7 +107,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int reps = bench::size(argc, argv, 1, 5, 1);
+    if (bench::smoke())
+        kTitulosBench = 1000;
     const QString banco = QStringLiteral("bench_pagar_%1").arg(QCoreApplication::applicationPid());
     if (!tests::makeDemoDatabase(banco))
         bench::die(QStringLiteral("the demo database could not be made"));

@@ -6,6 +6,7 @@
 //      RECEIVABLE_BENCH_SQL=<file> writes the register's list statement with literals there;
 //      RECEIVABLE_BENCH_KEEP=1 keeps the database for looking at the plans.
 #include "bench/bench_libpq.h"
+#include "bench/bench_run.h"
 #include "finance/receivable/tf_recebimento_titulo.h"
 #include "finance/receivable/tf_titulo_receber_novo.h"
 #include "frame/startup/entry_points.h"
@@ -35,12 +36,13 @@
 namespace {
 
 constexpr int kTitulosReceber = 100000;
+constexpr int kTitulosReceberSmoke = 1000; // the smoke run
 
-// The demo's titles, then titles up to kTitulosReceber of company 1 like the demo's title of customer 3: due
+// The demo's titles, then titles up to `total` (kTitulosReceber) of company 1 like the demo's title of customer 3: due
 // dates spread over a year around today, a third settled, one in fifty with a part received by the bank.
-void constroiTitulosReceber(PGconn* c)
+void constroiTitulosReceber(PGconn* c, int total)
 {
-    const int n = kTitulosReceber - bench::one(c, QStringLiteral("select count(*) from talmo_fin.titulo_receber")).toInt();
+    const int n = total - bench::one(c, QStringLiteral("select count(*) from talmo_fin.titulo_receber")).toInt();
     bench::run(c, QStringLiteral(R"SQL(
 INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local, codigo_cliente,
   sequencial_especie_titulo, codigo_empenho, codigo_indice, numero_titulo, numero_titulo_banco, origem, data_emissao,
@@ -143,7 +145,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int reps = bench::size(argc, argv, 1, 5, 1);
+    const int titulos = bench::smoke() ? kTitulosReceberSmoke : kTitulosReceber;
     const QString banco = QStringLiteral("bench_receber_%1").arg(QCoreApplication::applicationPid());
     if (!tests::makeDemoDatabase(banco))
         bench::die(QStringLiteral("the demo database could not be made"));
@@ -153,7 +156,7 @@ int main(int argc, char** argv)
         bench::die(QString::fromUtf8(PQerrorMessage(setup)));
     QElapsedTimer clock;
     clock.start();
-    constroiTitulosReceber(setup);
+    constroiTitulosReceber(setup, titulos);
     const QDate hoje = QDate::currentDate();
     const QDate inicioMes(hoje.year(), hoje.month(), 1);
     const QDate fimMes = inicioMes.addMonths(1).addDays(-1);
@@ -195,7 +198,7 @@ int main(int argc, char** argv)
             if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 f.write(bench::withLiterals(q.sqlText(), q.params()).toUtf8());
         }
-        std::printf("\nregister, \"Abertos\", every company, %d titles, %d repetitions\n", kTitulosReceber, reps);
+        std::printf("\nregister, \"Abertos\", every company, %d titles, %d repetitions\n", titulos, reps);
         registro.imprime("register: search to the first screen painted", q);
         q.close();
     }

@@ -9,11 +9,12 @@
 //   - the planning time of the list (EXPLAIN's summary);
 //   - the re-read after a save (close, open, locate the saved CTe) and after a status tick;
 //   - the program's memory (resident set) at the first screen, and after reading every row.
-// Run: CTE_TEST_TEMPLATE=<template> build/bin/bench_register_bench [repetitions [cases]]
+// Run: CTE_TEST_DEMO_TEMPLATE=<demo template> build/bin/bench_register_bench [repetitions [cases]]
 //      (cases: letters of a, b, c as the three cases below; all by default)
-//      (libpq variables point at the server; the template is made by database/create-db);
+//      (libpq variables point at the server; without the template the demo is made by database/create-db);
 //      REGISTER_BENCH_SQL=<file> writes the list statement with its values as literals there.
 #include "bench/bench_libpq.h"
+#include "bench/bench_run.h"
 #include "cte/record/cte_record.h"
 #include "cte/register/tf_cte.h"
 #include "frame/search/tf_pesquisa_global5.h"
@@ -33,7 +34,6 @@
 #include "platform/ui/testing/user_actions.h"
 #include "tests/support/test_database.h"
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
@@ -44,7 +44,7 @@
 
 namespace {
 
-constexpr int kCtes = 100000;
+int kCtes = 100000;
 bool bareHasReaderSettings = false;
 
 using bench::die;
@@ -61,15 +61,9 @@ long residentKb()
     return 0;
 }
 
-// The demo, then copies of its CTe (with their document, vehicles and driver) up to kCtes.
+// Copies of the demo's CTe (with their document, vehicles and driver) up to kCtes.
 void build(PGconn* c)
 {
-    const QDir demo(QStringLiteral(CTE_SOURCE_DIR "/database/demo"));
-    for (const QString& f : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(demo.filePath(f));
-        file.open(QIODevice::ReadOnly);
-        run(c, QString::fromUtf8(file.readAll()));
-    }
     const int n = kCtes - one(c, QStringLiteral("select count(*) from talmo_fis.cte")).toInt();
     // a copy of a table's demo rows per CTe g, with the columns given as expressions in place of the demo's
     run(c, QStringLiteral(R"SQL(
@@ -350,10 +344,16 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const QString cases = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("abc"); // which cases run
+    const int reps = bench::size(argc, argv, 1, 3, 1);
+    const QString cases = argc > 2 && !bench::smoke() ? QString::fromLatin1(argv[2]) : QStringLiteral("abc"); // which cases run
+    if (bench::smoke())
+        kCtes = 1000;
+    const bench::DemoDatabase demo(QStringLiteral("bench_registro_%1").arg(QCoreApplication::applicationPid()));
+    if (!demo.ok())
+        die(QStringLiteral("the demo database could not be made"));
+    const QString conninfo = demo.conninfo();
 
-    PGconn* setup = PQconnectdb(tests::conninfo().toUtf8().constData());
+    PGconn* setup = PQconnectdb(conninfo.toUtf8().constData());
     if (PQstatus(setup) != CONNECTION_OK)
         die(QString::fromUtf8(PQerrorMessage(setup)));
     QElapsedTimer clock;
@@ -369,10 +369,10 @@ int main(int argc, char** argv)
     frame::StartUp();
     if (!frame::F_PesquisaGlobal5)
         frame::F_PesquisaGlobal5 = ui::Application::instance().createForm<frame::TF_PesquisaGlobal5>();
-    db::Connection conn(tests::conninfo());
+    db::Connection conn(conninfo);
     frame::DBSync(&conn);
     // the hand-written client connects as the program does: same user, same role
-    PGconn* bare = PQconnectdb(tests::conninfo().toUtf8().constData());
+    PGconn* bare = PQconnectdb(conninfo.toUtf8().constData());
     run(bare, QStringLiteral("SET ROLE talmo_user"));
     std::printf("program's resident memory before the register opens: %ld MB\n", residentKb() / 1024);
     double screenA = 0, screenB = 0, screenC = 0; // search to the first screen, medians

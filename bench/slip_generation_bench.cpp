@@ -3,6 +3,7 @@
 // slip engine for 200 titles filled in memory with the same bank, account and payer. Three runs of each, with
 // the ratio of the medians (goal: at most 1.5).
 // Run: CTE_TEST_TEMPLATE=<template> build/bin/bench_slip_generation_bench   (needs create-db --demo to work)
+#include "bench/bench_run.h"
 #include "finance/slips/engine/bank_rules.h"
 #include "finance/slips/engine/boleto_objetos.h"
 #include "finance/slips/tf_edoc_impressao_boleto.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kTitulos = 200;
+int kTitulos = 200;
 
 double mediana(std::vector<double> v)
 {
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (bench::smoke())
+        kTitulos = 5;
     QTemporaryDir tmp;
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
     const QString banco = QStringLiteral("bench_boletos_%1").arg(QCoreApplication::applicationPid());
@@ -66,7 +69,7 @@ int main(int argc, char** argv)
         frame::InsereClausulaIn(10, double(60000 + i));
 
     std::vector<double> execucao, pdfs, juncoes;
-    for (int rodada = 0; rodada < 3; ++rodada) {
+    for (int rodada = 0; rodada < (bench::smoke() ? 1 : 3); ++rodada) {
         {
             ui::FormPtr<finance::slips::TF_eDocImpressaoBoleto> w(
                 ui::createForm<finance::slips::TF_eDocImpressaoBoleto>());

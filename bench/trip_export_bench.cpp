@@ -4,7 +4,8 @@
 // Builds a demo database ("create-db --demo") of its own with trip 4390 of company 1: D deliveries (each at a
 // place of its own), 3 invoices a delivery and 10 items an invoice (defaults: 100, 300, 3000).
 // Run: build/bin/bench_trip_export_bench [deliveries [repetitions]]   (libpq variables point at the server)
-#include "frame/routines/installation_settings.h"
+#include "bench/bench_run.h"
+#include "integrations/registry/integration_settings.h"
 #include "integrations/trips/integracao_monitoramento.h"
 #include "integrations/trips/viagem_ravex.h"
 #include "platform/db/connection.h"
@@ -69,16 +70,13 @@ double mediana(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int entregas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    const int repeticoes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int entregas = bench::size(argc, argv, 1, 100, 1);
+    const int repeticoes = bench::size(argc, argv, 2, 5, 1);
 
     const QString banco = QStringLiteral("bench_exportacao_%1").arg(getpid());
-    if (QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}) != 0)
-        dieExport(QStringLiteral("create-db failed"));
-    struct Drop {
-        QString banco;
-        ~Drop() { QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco}); }
-    } drop{banco};
+    const bench::DemoDatabase demo(banco);
+    if (!demo.ok())
+        dieExport(QStringLiteral("the demo database could not be made"));
 
     peers::FakeRavexSoap fake(QStringLiteral("viagem.demo"), QStringLiteral("demo-viagem-2026"));
     db::Connection c(QStringLiteral("dbname=") + banco);
@@ -113,7 +111,7 @@ int main(int argc, char** argv)
         net::soap::Endpoint endpoint;
         endpoint.service = QStringLiteral("bench");
         endpoint.url = url;
-        endpoint.timeouts = frame::IntegrationSettings::installation().timeouts;
+        endpoint.timeouts = integrations::IntegrationSettings::installation().timeouts;
         net::soap::Client cliente(endpoint);
         cliente.post(net::soap::Version::Soap11, integrations::namespaceServico(url) + QStringLiteral("/ImportarViagem"),
                      corpoBytes, {QStringLiteral("demo-viagem-2026")});

@@ -6,6 +6,7 @@
 // Builds a demo database ("create-db --demo") of its own with a shipment of company 4 of D deliveries, 2·D
 // invoices and 20·D items (defaults: 30, 60, 600); the fake answers after 30 ms by default.
 // Run: build/bin/bench_trip_monitoring_bench [deliveries [latency-ms]]   (libpq variables point at the server)
+#include "bench/bench_run.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -70,16 +71,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int entregas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    const int latencia = argc > 2 ? std::max(0, std::atoi(argv[2])) : 30;
+    const int entregas = bench::size(argc, argv, 1, 30, 1);
+    const int latencia = bench::size(argc, argv, 2, 30, 0);
 
     const QString banco = QStringLiteral("bench_viagem_%1").arg(getpid());
-    if (QProcess::execute(QStringLiteral(CTE_SOURCE_DIR "/database/create-db"), {banco, QStringLiteral("--demo")}) != 0)
-        dieTrip(QStringLiteral("create-db failed"));
-    struct Drop {
-        QString banco;
-        ~Drop() { QProcess::execute(QStringLiteral("dropdb"), {QStringLiteral("--if-exists"), QStringLiteral("--force"), banco}); }
-    } drop{banco};
+    const bench::DemoDatabase demo(banco);
+    if (!demo.ok())
+        dieTrip(QStringLiteral("the demo database could not be made"));
 
     peers::FakeTripMonitoring fake({QStringLiteral("OPER"), QStringLiteral("pf"), QStringLiteral("uuid")},
                                    {QStringLiteral("ravex.demo"), QStringLiteral("demo-ravex-2026")});

@@ -1,3 +1,5 @@
+// The e-document windows that other subsystems create through creation points.
+// Every window of the subsystem is named at the end, each with the window that opens it.
 #include "edoc/api/install_windows.h"
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/impressao_certificado.h"
@@ -61,3 +63,17 @@ void installWindows()
 }
 
 } // namespace edoc
+
+// The index of the edoc windows: those installed above, and every other one with the window that opens it
+// (tools/check-window-index keeps it whole).
+//   TF_InutilizacaoBase: base of TF_Inutilizacao_CTe, TF_Inutilizacao_eDoc.
+//   TF_Inutilizacao_CTe: opened by TF_eDoc.
+//   TF_LayoutNotaFiscal: no window opens it yet.
+//   TF_LayoutNotaFiscalDetalhe: opened by TF_LayoutNotaFiscal.
+//   TF_ReimpressaoCartaFrete: opened by TF_eDoc_Base (the freight letter's reprint).
+//   TF_eDocCancelamento: opened by TF_eDoc.
+//   TF_eDocCancelamentoBase: base of TF_eDocCancelamento, TF_eDocNFeCancelamento.
+//   TF_eDocSetaChaveNFSe: no window opens it yet.
+//   TF_eDocValidaNumeroNota: no window opens it yet.
+//   TF_eDoc_Base: base of TF_eDoc, TF_eDoc_Nativo.
+//   TF_eDoc_Impressao_Comprovantes: opened by TF_eDoc_Base (the delivery receipts).

@@ -1,5 +1,7 @@
 // The finance windows that other subsystems create through creation points.
+// Every window of the subsystem is named at the end, each with the window that opens it.
 #include "edoc/api/boletos_faturamento.h"
+#include "finance/api/devolucao_mercadoria.h"
 #include "finance/api/install_windows.h"
 #include "finance/api/notificacao.h"
 #include "finance/api/titulo_pagar_devolucao.h"
@@ -9,6 +11,7 @@
 #include "finance/payable/tf_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_aprovacao_titulo_pagar_detalhe.h"
 #include "finance/receivable/tf_devolucao_digitacao_pedido.h"
+#include "finance/receivable/tf_devolucao_mercadoria_assistente.h"
 #include "finance/receivable/tf_notify.h"
 #include "finance/receivable/tf_recebimento_titulo_banco.h"
 #include "finance/receivable/tf_recebimento_titulo_cheque.h"
@@ -51,6 +54,10 @@ void installWindows()
         F_Titulo_Pagar_Detalhe = ui::createForm<TF_Titulo_Pagar_Detalhe>(registro);
         return F_Titulo_Pagar_Detalhe;
     });
+    // The merchandise-return wizard of the return approval and the order entry, owned by its caller.
+    devolucaoAssistenteCreation().install([](ui::Form* owner, DevolucaoMercadoriaHost& host) -> ui::Form* {
+        return ui::createForm<TF_DevolucaoMercadoriaAssistente>(owner, host);
+    });
     // The bank receipt of a settlement, shown modally and freed by the settlement window.
     bancoCreation().install([](TF_Recebimento_Titulo* liquidacao, const PreparoRecebimentoBanco& preparo) -> ui::Form* {
         return ui::createForm<TF_Recebimento_Titulo_Banco>(liquidacao, preparo);
@@ -92,3 +99,44 @@ void MostraTitulosReceber()
 }
 
 } // namespace finance
+
+// The index of the finance windows: those installed above, and every other one with the window that opens it
+// (tools/check-window-index keeps it whole).
+//   TF_Acompanhamento_Titulo_Receber: opened by TF_Titulo_Receber_Novo_Detalhe.
+//   TF_Banco: opened by AbreCadastroBancos (the bank register of the finance menu).
+//   TF_Banco_Detalhe: opened by TF_Banco.
+//   TF_Banco_Detalhe_Extrato_Bancario: opened by TF_Banco_Detalhe.
+//   TF_Config_Boleto: opened by TF_TipoCodBar.
+//   TF_Copia_Config_Boleto: opened by TF_Banco_Detalhe.
+//   TF_Detalhe_Banco_Cheque: opened by TF_Banco_Detalhe.
+//   TF_DevolucaoDigitacaoPedido: opened by TF_AprovacaoTituloPagarDetalhe, TF_DevolucaoMercadoriaAssistente.
+//   TF_DevolucaoExportacaoProdutosManual: opened by TF_DevolucaoMercadoriaAssistente.
+//   TF_GerarParcelasContasPagar: opened by TF_Titulo_Pagar_Detalhe.
+//   TF_GerarParcelasContasReceber: opened by TF_Titulo_Receber_Novo_Detalhe.
+//   TF_Instrucao_Titulo: opened by TF_DevolucaoMercadoriaAssistente.
+//   TF_Instrucao_Titulo_Detalhe: opened by TF_Instrucao_Titulo.
+//   TF_MensagemNossoNumero: opened by the own-number range check (VerificarFaixaNossoNumero).
+//   TF_MotivoDevolucao: opened by TF_DevolucaoMercadoriaAssistente.
+//   TF_MotivoDevolucaoDetalhe: opened by TF_MotivoDevolucao.
+//   TF_Recebimento_Titulo_Banco_Detalhe: opened by TF_Recebimento_Titulo, TF_Recebimento_Titulo_Banco,
+//       TF_Recebimento_Titulo_Cheque.
+//   TF_Recebimento_Titulo_Cheque_Detalhe: opened by TF_Recebimento_Titulo_Cheque.
+//   TF_Recebimento_Titulo_Conversao_Detalhe: opened by TF_Recebimento_Titulo_Conversao.
+//   TF_Rel_DivergenciaHomologacao: opened by TF_Titulo_Receber_Novo_Detalhe, TF_eDocImpressaoBoleto.
+//   TF_TipoCodBar: opened by TF_Banco_Detalhe.
+//   TF_Titulo_Pagar_DataPagamento: opened by TF_Titulo_Pagar.
+//   TF_Titulo_Pagar_Detalhe_Anexos: opened by TF_Titulo_Pagar_Detalhe.
+//   TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada: opened by TF_Titulo_Pagar_Detalhe.
+//   TF_Titulo_Pagar_Detalhe_Custo: opened by TF_Titulo_Pagar_Detalhe.
+//   TF_Titulo_Pagar_Detalhe_Modalidade: opened by TF_Titulo_Pagar_Detalhe.
+//   TF_Titulo_Pagar_Detalhe_Ocorrencia: opened by TF_Titulo_Pagar_Detalhe.
+//   TF_Titulo_Pagar_Ocorrencia: opened by TF_Titulo_Pagar_Detalhe.
+//   TF_Titulo_Pagar_Vencimentos_Notas_Entrada: opened by TF_Titulo_Pagar_Detalhe.
+//   TF_Titulo_Receber_Inconsistencias: opened by TF_Titulo_Receber_Novo.
+//   TF_Titulo_Receber_Novo_Detalhe: opened by TF_Titulo_Receber_Novo.
+//   TF_Titulo_Receber_Novo_Detalhe_Boleto: opened by TF_Titulo_Receber_Novo_Detalhe,
+//       TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar.
+//   TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar: opened by TF_Titulo_Receber_Novo_Detalhe.
+//   TF_Titulo_Receber_Novo_Detalhe_Boleto_Visualiza: opened by TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar.
+//   TF_Titulo_Receber_Novo_Detalhe_Instrucao: opened by TF_Titulo_Receber_Novo_Detalhe.
+//   TF_Titulo_Receber_Novo_Observacao_Instrucao: opened by TF_Titulo_Receber_Novo_Detalhe.

@@ -1,3 +1,5 @@
+// The integration windows that other subsystems create through creation points.
+// Every window of the subsystem is named at the end, each with the window that opens it.
 #include "integrations/api/install_windows.h"
 #include "integrations/checkout/cielo_checkout.h"
 #include "integrations/insurance/averbacao_seguro.h"
@@ -22,3 +24,7 @@ void installWindows()
 }
 
 } // namespace integrations
+
+// The index of the integrations windows: those installed above, and every other one with the window that opens it
+// (tools/check-window-index keeps it whole).
+//   TF_IntegracaoMonitoramentoViagens: made through its creation point by instalarMonitoramentoViagens() above.

@@ -6,7 +6,7 @@
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte.h"
 #include "edoc/api/document_server.h"
 #include "frame/routines/database_routines.h"
-#include "frame/routines/installation_settings.h"
+#include "edoc/api/document_server_settings.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/net/http_transport.h"
@@ -57,9 +57,9 @@ bool duplicidade(const QString& resposta, const QString& d)
     return cStat == QLatin1String("631") || resto.trimmed().startsWith(QLatin1String("Rejeição: Duplicidade de evento"));
 }
 
-frame::DocumentServerSettings configuracaoServidor()
+edoc::DocumentServerSettings configuracaoServidor()
 {
-    return frame::DocumentServerSettings::installation();
+    return edoc::DocumentServerSettings::installation();
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void TF_CartaCorrecaoEletronicaCTe::setarParametrosCookie()
     const auto campo = [&q](const char* nome) {
         return q.isEmpty() ? QString() : q.fieldByName(QLatin1String(nome)).asString();
     };
-    const frame::DocumentServerSettings settings = configuracaoServidor();
+    const edoc::DocumentServerSettings settings = configuracaoServidor();
     ServerURL = (settings.https ? QStringLiteral("https://") : QStringLiteral("http://")) + campo("EDOC_HOST").trimmed()
                 + u':' + campo("EDOC_PORTA").trimmed();
     for (const char* nome : {"EDOC_GRUPO", "EDOC_USUARIO", "EDOC_SENHA", "CNPJ"})
@@ -293,7 +293,7 @@ void TF_CartaCorrecaoEletronicaCTe::baixarPdfManager(const QString& chave, const
     net::HttpRequest r;
     r.service = QStringLiteral("Manager eDoc");
     r.url = endereco.trimmed();
-    const frame::DocumentServerSettings settings = configuracaoServidor();
+    const edoc::DocumentServerSettings settings = configuracaoServidor();
     r.timeouts = settings.timeouts;
     r.caFile = settings.caFile;
     r.secrets = QStringList{senha_};

@@ -1,5 +1,6 @@
 #include "cte/correction/tf_carta_correcao_eletronica_detalhe_cte_item_veiculo_sql.h"
 #include "platform/db/sql_text.h"
+#include "cte/lookups/cte_lookups.h"
 
 namespace cte::cce_item_sql {
 
@@ -102,17 +103,9 @@ QString pesquisaCidade()
                           " ORDER BY C.DESCRICAO");
 }
 
-QString pesquisaSeguradora()
-{
-    return QStringLiteral("SELECT S.ID_SEGURADORA \"Código\", S.NOME \"Nome\" FROM TALMO_FIS.SEGURADORA S");
-}
+QString pesquisaSeguradora() { return lookups::insurer().searchSql; }
 
-QString pesquisaNaturezaOperacao()
-{
-    return QStringLiteral("SELECT N.CODIGO_NATUREZA_OPERACAO \"Código\", N.NOME \"Descrição\"\n"
-                          "  FROM TALMO_MAT.NATUREZA_OPERACAO N\n"
-                          " ORDER BY N.CODIGO_NATUREZA_OPERACAO");
-}
+QString pesquisaNaturezaOperacao() { return lookups::cfop(false).searchSql; }
 
 // A RENAVAM shorter than nine digits is padded; a longer one is kept whole.
 QStringList veiculoAtual()

@@ -6,23 +6,6 @@
 
 namespace cte::taxes_sql {
 
-frame::LookupEntity cfop()
-{
-    frame::LookupEntity e;
-    e.entity = QStringLiteral("TALMO_MAT.NATUREZA_OPERACAO");
-    e.codeColumn = QStringLiteral("CODIGO_NATUREZA_OPERACAO");
-    e.descriptionColumn = QStringLiteral("NOME");
-    e.condition = QStringLiteral("NVL(CAST(:tipo_cte AS integer), 0) = 2 OR OPERACAO = 'S'");
-    e.searchSql = db::sqlText(uR"sql(
-        SELECT CODIGO_NATUREZA_OPERACAO "Código",
-               NOME "Descrição"
-          FROM TALMO_MAT.NATUREZA_OPERACAO
-         WHERE (NVL(CAST(:tipo_cte AS integer), 0) = 2 OR OPERACAO = 'S')
-         ORDER BY CODIGO_NATUREZA_OPERACAO
-        )sql");
-    return e;
-}
-
 frame::LookupEntity icmsSituation()
 {
     frame::LookupEntity e;

@@ -7,8 +7,6 @@
 
 namespace cte::taxes_sql {
 
-// The CFOP (operations; exits only unless the parameter tipo_cte is 2).
-frame::LookupEntity cfop();
 // ICMS situations.
 frame::LookupEntity icmsSituation();
 // PIS/COFINS situations of exits.

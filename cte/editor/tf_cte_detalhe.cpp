@@ -16,6 +16,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
+#include "cte/lookups/cte_lookups.h"
 #include <algorithm>
 #include <utility>
 
@@ -130,7 +131,7 @@ void TF_CteDetalhe::buildHeader()
         pnlCabecalho,
         {QStringLiteral("edtEmitente"), QStringLiteral("btnPesquisaEntidade"),
          QStringLiteral("txtEmitenteRazaoSocial")},
-        editor_sql::carrier(),
+        lookups::carrier(true),
         {row, QStringLiteral("EMITENTE_CODIGO_ENTIDADE"), QStringLiteral("EMITENTE_RAZAO_SOCIAL")});
     edtEmitente = static_cast<ui::DBEdit*>(emitterField_->edit());
     edtEmitente->setWidth(70);

@@ -10,6 +10,7 @@
 #include "platform/db/stored_proc.h"
 #include "platform/db/types.h"
 #include "platform/ui/speed_button.h"
+#include "cte/lookups/cte_lookups.h"
 
 namespace cte {
 
@@ -370,7 +371,7 @@ void TF_CteDetalhe::buildParty(ui::Container* box, int parte)
     ui::Label* lblCodigo = label(box, ("lbl" + QByteArray(t.codeEdit).mid(3)).constData(), kPapel[parte]);
     auto* lookup = new frame::LookupField(
         box, {QLatin1String(t.codeEdit), QLatin1String(t.searchButton), QStringLiteral("txtNome") + prefix},
-        editor_sql::party(), {row, QLatin1String(kCodigo[parte]), QLatin1String(t.shownName)});
+        lookups::party(), {row, QLatin1String(kCodigo[parte]), QLatin1String(t.shownName)});
     partyField_[parte] = lookup;
     lookup->edit()->setWidth(70);
     static_cast<ui::DBText*>(lookup->label())->setWidth(380);

@@ -20,6 +20,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
+#include "cte/lookups/cte_lookups.h"
 
 namespace cte {
 
@@ -50,7 +51,7 @@ void TF_CteDetalhe::buildTabServicosImpostos()
     pnlImpCfop->setAlign(ui::Align::Top);
     pnlImpCfop->setBevelOuter(ui::Bevel::None);
     label(pnlImpCfop, "lblImpCfop", "CFOP");
-    cfopField_ = codeField(pnlImpCfop, "edtImpCfop", "btnPesquisaCfop", "txtImpNomeCfop", taxes_sql::cfop(), row,
+    cfopField_ = codeField(pnlImpCfop, "edtImpCfop", "btnPesquisaCfop", "txtImpNomeCfop", lookups::cfop(true), row,
                            "CFOP", "NOME_CFOP", 660);
     edtImpCfop = static_cast<ui::DBEdit*>(cfopField_->edit());
     btnPesquisaCfop = cfopField_->button();

@@ -300,14 +300,6 @@ QStringList fiscalDataRules()
         )sql");
 }
 
-// The register's emitter filter entity; the editor's search opens on "Contendo".
-frame::LookupEntity carrier()
-{
-    frame::LookupEntity e = register_sql::carrier();
-    e.searchOperator = 3;
-    return e;
-}
-
 frame::LookupEntity category()
 {
     frame::LookupEntity e;
@@ -335,23 +327,6 @@ frame::LookupEntity city()
                CDD.UF
           FROM TALMO_FIN.CIDADE CDD
          ORDER BY CDD.DESCRICAO
-        )sql");
-    return e;
-}
-
-// Every entity, for the parties of the transport.
-frame::LookupEntity party()
-{
-    frame::LookupEntity e;
-    e.entity = QStringLiteral("TALMO_VEN.ENTIDADE ETD");
-    e.codeColumn = QStringLiteral("ETD.CODIGO_ENTIDADE");
-    e.descriptionColumn = QStringLiteral("ETD.NOME");
-    e.searchSql = db::sqlText(uR"sql(
-        SELECT E.CODIGO_ENTIDADE "Código",
-               E.NOME "Razão Social",
-               E.CPF_CNPJ "CNPJ",
-               E.FANTASIA "Fantasia"
-          FROM TALMO_VEN.V_ENTIDADE E
         )sql");
     return e;
 }

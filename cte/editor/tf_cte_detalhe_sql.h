@@ -36,13 +36,10 @@ QStringList companyCarrier();
 // The fiscal-data rules of the company's NF-e documents (parameter codigo_empresa).
 QStringList fiscalDataRules();
 
-// The code fields of the header.
-frame::LookupEntity carrier();
+// The code fields of the header (the emitter and the parties are the catalogue's, cte/lookups/cte_lookups.h).
 frame::LookupEntity category();
 // The cities of the places of the service (code CODIGO of TALMO_FIN.CIDADE).
 frame::LookupEntity city();
-// The parties of the transport: every entity by its code.
-frame::LookupEntity party();
 // The emitter's data and carrier flag (parameter codigo_entidade; only generating carriers).
 QStringList emitterData();
 

@@ -1,5 +1,6 @@
 #include "cte/editor/ws_cep.h"
 #include "frame/routines/file_routines.h"
+#include "cte/editor/postal_code_settings.h"
 #include "frame/routines/installation_settings.h"
 #include "platform/net/service_error.h"
 #include "platform/net/soap_client.h"
@@ -78,7 +79,7 @@ IKVRCep::~IKVRCep() = default;
 
 std::shared_ptr<IKVRCep> GetIKVRCep(const QString& Addr, std::shared_ptr<net::HttpTransport> HTTPRIO)
 {
-    const frame::PostalCodeServiceSettings settings = frame::PostalCodeServiceSettings::installation();
+    const PostalCodeServiceSettings settings = PostalCodeServiceSettings::installation();
     net::soap::Endpoint endpoint;
     endpoint.service = kService;
     endpoint.timeouts = settings.timeouts;

@@ -13,6 +13,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/group_box.h"
 #include "platform/ui/speed_button.h"
+#include "cte/lookups/cte_lookups.h"
 #include <optional>
 
 namespace cte {
@@ -67,7 +68,7 @@ void TF_CteImportarArquivoXMLDetalhe::montaAbaImpostos()
     icms->addSpace();
     icms->newRow();
     label(icms, "lblImpCfop", "CFOP");
-    frame::LookupEntity cfop = taxes_sql::cfop();
+    frame::LookupEntity cfop = lookups::cfop(true);
     cfop.notFound = QStringLiteral("CFOP não Cadastrado ou Não Encontrado!");
     cfopField = codigo(icms, "edtImpCfop", "btnPesquisaCfop", "txtNomeCfop", cfop, row, "CFOP", "NOME_CFOP");
     edtImpCfop = static_cast<ui::DBEdit*>(cfopField->edit());

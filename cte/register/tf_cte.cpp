@@ -20,6 +20,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tool_bar.h"
+#include "cte/lookups/cte_lookups.h"
 
 namespace cte {
 
@@ -132,7 +133,12 @@ TF_Cte::TF_Cte(ui::Form* owner)
     lblEmitente = newLabel(pnlPesquisa, QStringLiteral("lblEmitente"), QStringLiteral("Emitente"));
     emitterField_ = filterRow(
         pnlPesquisa, {QStringLiteral("edtEmitente"), QStringLiteral("b_emitente"), QStringLiteral("lblEmitenteNome")},
-        register_sql::carrier(), QString(), 280, edtEmitente, b_emitente, lblEmitenteNome);
+        [] {
+            frame::LookupEntity e = lookups::carrier(true);
+            e.searchOperator = 1; // the register's emitter search opens on "="
+            return e;
+        }(),
+        QString(), 280, edtEmitente, b_emitente, lblEmitenteNome);
     emitterField_->found = [this] { refuseInactiveEmitter(); };
     edtEmitente->onExit = [this] { edtEmitenteExit(); };
     edtEmitente->onKeyDown = [this](int& key, ui::ShiftState shift) { edtEmitenteKeyDown(key, shift); };
@@ -161,7 +167,7 @@ TF_Cte::TF_Cte(ui::Form* owner)
     lblVeiculo = newLabel(pnlPesquisa, QStringLiteral("lblVeiculo"), QStringLiteral("Veículo"));
     vehicleField_ = filterRow(
         pnlPesquisa, {QStringLiteral("edtVeiculo"), QStringLiteral("btnVeiculo"), QStringLiteral("lbnVeiculo")},
-        register_sql::vehicle(), kAll, 180, edtVeiculo, btnVeiculo, lbnVeiculo);
+        lookups::vehicle(), kAll, 180, edtVeiculo, btnVeiculo, lbnVeiculo);
     edtVeiculo->onExit = [this] { edtVeiculoExit(); };
     edtVeiculo->onKeyDown = [this](int& key, ui::ShiftState shift) { edtVeiculoKeyDown(key, shift); };
     btnVeiculo->onClick = [this] { btnVeiculoClick(); };

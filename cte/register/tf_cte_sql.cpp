@@ -35,27 +35,6 @@ QString maskSettings()
     return QStringLiteral("select /*PRG#4370*/ mascara_cnpj, mascara_cpf from talmo.config_talmo");
 }
 
-frame::LookupEntity carrier()
-{
-    frame::LookupEntity e;
-    e.entity = QStringLiteral("TALMO_VEN.ENTIDADE ETD, TALMO_VEN.TRANSPORTADORA TR");
-    e.codeColumn = QStringLiteral("ETD.CODIGO_ENTIDADE");
-    e.descriptionColumn = QStringLiteral("ETD.NOME");
-    e.condition = QStringLiteral("ETD.ID_ENTIDADE = TR.ID_ENTIDADE AND TR.GERAR_CONHECIMENTO_TRANSPORTE = 1");
-    e.searchSql = db::sqlText(uR"sql(
-        SELECT E.CODIGO_ENTIDADE "Código",
-               E.NOME "Razão Social",
-               E.CPF_CNPJ "CNPJ",
-               E.FANTASIA "Fantasia"
-          FROM TALMO_VEN.V_ENTIDADE E
-          JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = E.ID_ENTIDADE
-         WHERE T.GERAR_CONHECIMENTO_TRANSPORTE = 1
-        )sql");
-    e.searchField = 2;
-    e.searchOperator = 1;
-    return e;
-}
-
 frame::LookupEntity freightLetter()
 {
     frame::LookupEntity e;
@@ -121,27 +100,6 @@ frame::LookupEntity cteNumber()
     e.searchField = 1;
     e.searchOperator = 3;
     e.notFound = QStringLiteral("CTe inválido ou não cadastrado.");
-    return e;
-}
-
-frame::LookupEntity vehicle()
-{
-    frame::LookupEntity e;
-    e.entity = QStringLiteral("TALMO_FRO.EQUIPAMENTO EQ");
-    e.codeColumn = QStringLiteral("EQ.CODIGO_EQUIPAMENTO");
-    e.descriptionColumn = QStringLiteral("REPLACE(EQ.NUMERO_PLACA, '-', ' ')");
-    e.searchSql = db::sqlText(uR"sql(
-        SELECT DISTINCT EQ.CODIGO_EQUIPAMENTO "Código",
-               SUBSTR(TALMO_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) "Descrição",
-               REPLACE(EQ.NUMERO_PLACA, '-', ' ') "Placa"
-          FROM TALMO_FRO.EQUIPAMENTO EQ
-          LEFT JOIN TALMO_VEN.PARAMETRO_EQUIPAMENTO PE ON PE.CODIGO_EQUIPAMENTO = EQ.CODIGO_EQUIPAMENTO
-          LEFT JOIN TALMO_RH.V_FUNCIONARIO_ATIVO MOT ON MOT.CODIGO_FUNCIONARIO = PE.CODIGO_MOTORISTA
-         ORDER BY 1
-        )sql");
-    e.searchField = 3;
-    e.searchOperator = 3;
-    e.notFound = QStringLiteral("Veículo inválido ou não cadastrado.");
     return e;
 }
 

@@ -12,12 +12,10 @@ QStringList companyParameters();
 // The CPF and CNPJ edit masks of the installation.
 QString maskSettings();
 
-// The filter rows: emitter (carriers that issue CTe), freight letter, CTe number (parameter
-// codigo_empresa, 0 for every company) and vehicle.
-frame::LookupEntity carrier();
+// The filter rows of freight letter and CTe number (parameter codigo_empresa, 0 for every company); the
+// emitter and the vehicle are the catalogue's (cte/lookups/cte_lookups.h).
 frame::LookupEntity freightLetter();
 frame::LookupEntity cteNumber();
-frame::LookupEntity vehicle();
 
 // Rows that tie the CTe (:id_cte) to a trip holding other CTe.
 QStringList tripWithOtherCte();

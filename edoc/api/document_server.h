@@ -5,14 +5,13 @@
 #include <QString>
 #include <optional>
 
-namespace frame {
-struct DocumentServerSettings;
-}
 namespace net {
 class HttpTransport;
 }
 
 namespace edoc {
+
+struct DocumentServerSettings;
 
 // One request to the document server: the address (ServerURL + path and query, as the caller wrote
 // them), the identification cookie's value ("ManagerAPIWeb=…;", empty: none) and the password it holds
@@ -28,7 +27,7 @@ struct PedidoManager {
 // Sends it with the installation's time-outs and CA file and answers the reply's text (in the charset its
 // content type names, else UTF-8). A status other than 2xx and an HTML page in place of a reply are
 // net::ServiceErrors naming the address only; transport failures are the transport's ServiceErrors.
-QString enviarPedidoManager(net::HttpTransport& transporte, const frame::DocumentServerSettings& settings,
+QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServerSettings& settings,
                             const PedidoManager& pedido);
 
 // Letters, digits and !$'()*-.@_ stay; a blank becomes "+"; every other byte of the UTF-8 form becomes

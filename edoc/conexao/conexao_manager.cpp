@@ -1,4 +1,5 @@
 #include "edoc/conexao/conexao_manager.h"
+#include "edoc/api/document_server_settings.h"
 #include "edoc/api/document_server.h"
 #include "edoc/conexao/conexao_pdv.h"
 #include "platform/db/query.h"
@@ -91,7 +92,7 @@ QString ConexaoManager::mensagemQuebraLinha(const QString& parametro)
 ConexaoManager::ConexaoManager()
 {
     try {
-        settings_ = frame::DocumentServerSettings::installation();
+        settings_ = DocumentServerSettings::installation();
     } catch (const std::invalid_argument& e) {
         // Every request reports it; the window opens all the same.
         settingsError_ = QString::fromUtf8(e.what());
@@ -99,7 +100,7 @@ ConexaoManager::ConexaoManager()
     transport_ = std::make_shared<net::CurlTransport>();
 }
 
-ConexaoManager::ConexaoManager(frame::DocumentServerSettings settings, std::shared_ptr<net::HttpTransport> transport)
+ConexaoManager::ConexaoManager(DocumentServerSettings settings, std::shared_ptr<net::HttpTransport> transport)
     : settings_(std::move(settings))
     , transport_(transport ? std::move(transport) : std::make_shared<net::CurlTransport>())
 {

@@ -2,7 +2,7 @@
 // The connection to the document server that each manager window holds: base address, the
 // identification cookie, the reply delimiter, and one HTTP transport used by one request at a time.
 #include "edoc/api/server_manager.h"
-#include "frame/routines/installation_settings.h"
+#include "edoc/api/document_server_settings.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -22,7 +22,7 @@ class ConexaoManager {
 public:
     // The installation's [DocumentServer] settings; a transport of its own over libcurl when none is given.
     ConexaoManager();
-    ConexaoManager(frame::DocumentServerSettings settings, std::shared_ptr<net::HttpTransport> transport = {});
+    ConexaoManager(DocumentServerSettings settings, std::shared_ptr<net::HttpTransport> transport = {});
     ~ConexaoManager();
     ConexaoManager(const ConexaoManager&) = delete;
     ConexaoManager& operator=(const ConexaoManager&) = delete;
@@ -65,7 +65,7 @@ private:
     void aplicar(const Conexao& c);
     QString enviar(bool post, const QString& caminho, const QByteArray& corpo);
 
-    frame::DocumentServerSettings settings_;
+    DocumentServerSettings settings_;
     QString settingsError_;
     std::shared_ptr<net::HttpTransport> transport_;
     std::unique_ptr<db::Query> parametrosPdv_;

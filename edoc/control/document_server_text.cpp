@@ -1,5 +1,5 @@
 #include "edoc/api/document_server.h"
-#include "frame/routines/installation_settings.h"
+#include "edoc/api/document_server_settings.h"
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
 #include <QStringDecoder>
@@ -38,7 +38,7 @@ bool paginaHtml(const QString& texto)
 
 } // namespace
 
-QString enviarPedidoManager(net::HttpTransport& transporte, const frame::DocumentServerSettings& settings,
+QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServerSettings& settings,
                             const PedidoManager& pedido)
 {
     using Kind = net::ServiceError::Kind;

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/label.h"
@@ -62,8 +63,8 @@ void TF_eDocObservacao::gravaObservacoes()
     }
     db::Database& base = db::Database::byName(vDatabase);
     try {
-        if (!base.inTransaction())
-            base.startTransaction();
+        // inside the caller's transaction a savepoint: the caller ends its transaction
+        db::NestedTransaction gravacao(base.connection(), "grava_observacoes");
         for (notas.first(); !notas.eof(); notas.next()) {
             if (vTipoObservacao == QLatin1String("ne"))
                 gravarObservacaoEntrada(notas);
@@ -72,10 +73,8 @@ void TF_eDocObservacao::gravaObservacoes()
             else
                 gravarObservacaoSaida(notas);
         }
-        base.commit();
+        gravacao.commit();
     } catch (const std::exception& e) {
-        if (base.inTransaction())
-            base.rollback();
         ui::messageDlg(QStringLiteral("Problemas ao gravar Observações!\r") + QString::fromUtf8(e.what()), ui::mtError,
                        ui::mbOK);
     }

@@ -242,13 +242,14 @@ void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
             lblInfoCertificado->setCaption(QStringLiteral("Data de Validade do Certificado não encontrada!"));
             return;
         }
-        // The day of the expiry on this desktop, as a date value (no locale text on the way).
-        const QDate dia = vencimento.toLocalTime().date();
-        lblInfoDataCertificado->setCaption(dia.toString(QStringLiteral("dd/MM/yyyy")));
+        // The day of the expiry and the days left, both on the server's calendar, which "today" is counted in
+        // (the desktop may be in another zone): the instant goes as seconds, no locale text on the way.
         db::Query q(QStringLiteral("Q_DiasCertificado"));
-        q.setSql(QStringLiteral("SELECT CAST(:VENCIMENTO AS DATE) - CURRENT_DATE DIAS FROM TALMO.DUAL"));
-        q.paramByName(QStringLiteral("VENCIMENTO")).setValue(dia);
+        q.setSql(QStringLiteral("SELECT CAST(TO_TIMESTAMP(:VENCIMENTO) AS DATE) - CURRENT_DATE DIAS,"
+                                " TO_CHAR(CAST(TO_TIMESTAMP(:VENCIMENTO) AS DATE), 'DD/MM/YYYY') DIA FROM TALMO.DUAL"));
+        q.paramByName(QStringLiteral("VENCIMENTO")).setValue(vencimento.toSecsSinceEpoch());
         q.open();
+        lblInfoDataCertificado->setCaption(q.fieldByName(QStringLiteral("DIA")).asString());
         const qint64 dias = q.isEmpty() ? 0 : q.fields().at(0)->asInteger();
         const qint64 aviso = Q_Parametros->active() && !Q_Parametros->isEmpty()
                                  ? Q_Parametros->fieldByName(QStringLiteral("qtd_dias_notificacao")).asInteger()

@@ -14,6 +14,7 @@
 #include "platform/ui/db_memo.h"
 #include "platform/ui/db_text.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/form_rows.h"
 #include "platform/ui/label.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/panel.h"
@@ -34,24 +35,16 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(TF_Titulo
     corpo->setAlign(ui::Align::Client);
     corpo->setBevelOuter(ui::Bevel::None);
     corpo->setMargins(8);
-    const auto rotulo = [corpo](const char* nome, const char* texto) {
-        auto* l = new ui::Label(corpo, QLatin1String(nome), QString::fromUtf8(texto));
-        l->setWidth(96);
-        return l;
-    };
-    ui::Label* lblData = rotulo("lblData", "Data");
-    edtData = new ui::DBDateEdit(corpo, QStringLiteral("edtData"));
+    ui::FormRows linhas(corpo);
+    linhas.label("lblData", QStringLiteral("Data"));
+    edtData = linhas.field(new ui::DBDateEdit(corpo, QStringLiteral("edtData")), 110);
     edtData->setDataSource(ds);
     edtData->setDataField(QStringLiteral("DATA"));
-    edtData->setWidth(110);
-    lblData->setFocusControl(edtData);
-    corpo->addSpace();
-    corpo->newRow();
-    ui::Label* lblOcorrencia = rotulo("lblOcorrencia", "Ocorrência");
+    linhas.label("lblOcorrencia", QStringLiteral("Ocorrência"));
     fldOcorrencia = new frame::LookupField(
         corpo, {QStringLiteral("edtOcorrencia"), QStringLiteral("b_ocorrencia"), QStringLiteral("txtOcorrencia")},
         frame::LookupEntity{}, frame::LookupData{ds, QStringLiteral("ID_OCORRENCIA_PAGAR"), QStringLiteral("DESCRICAO_OCORRENCIA")});
-    fldOcorrencia->edit()->setWidth(70);
+    linhas.field(fldOcorrencia->edit(), 70);
     fldOcorrencia->label()->setWidth(320);
     fldOcorrencia->edit()->onExit = [this] { OcorrenciaExit(); };
     fldOcorrencia->button()->onClick = [this] { b_ocorrenciaClick(); };
@@ -60,31 +53,22 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(TF_Titulo
         if (botao->enabled())
             frame::runSearchOnF3(key, botao);
     };
-    lblOcorrencia->setFocusControl(fldOcorrencia->edit());
-    corpo->addSpace();
-    corpo->newRow();
-    ui::Label* lblComplemento = rotulo("lblComplemento", "Complemento");
-    edtComplemento = new ui::Edit(corpo, QStringLiteral("edtComplemento"));
-    edtComplemento->setWidth(200);
+    linhas.label("lblComplemento", QStringLiteral("Complemento"));
+    edtComplemento = linhas.field(new ui::Edit(corpo, QStringLiteral("edtComplemento")), 200);
     edtComplemento->onChange = [this] {
         db::Query& q = *F_Detalhe->Q_HistoricoOcorrencia;
         if (q.state() == db::DatasetState::Edit || q.state() == db::DatasetState::Insert)
             q.fieldByName(QStringLiteral("COMPLEMENTO")).setValue(edtComplemento->text());
     };
-    lblComplemento->setFocusControl(edtComplemento);
-    corpo->addSpace();
-    corpo->newRow();
-    ui::Label* lblObservacao = rotulo("lblObservacao", "Observação");
-    corpo->addSpace();
-    corpo->newRow();
-    memObservacao = new ui::DBMemo(corpo, QStringLiteral("memObservacao"));
+    linhas.label("lblObservacao", QStringLiteral("Observação"));
+    linhas.end();
+    memObservacao = linhas.field(new ui::DBMemo(corpo, QStringLiteral("memObservacao")), 480);
     memObservacao->setDataSource(ds);
     memObservacao->setDataField(QStringLiteral("OBSERVACAO"));
     memObservacao->setMaxLength(1024);
     memObservacao->setWordWrap(true);
-    memObservacao->setWidth(480);
     memObservacao->setHeight(120);
-    lblObservacao->setFocusControl(memObservacao);
+    linhas.align();
     setSize(520, 0);
 }
 

@@ -48,11 +48,6 @@ const QString kConcluir = QStringLiteral("&Concluir");
 const QString kMotivoObrigatorio = QStringLiteral("É necessário informar o motivo da Devolução! ");
 const QString kNaoDisponivel = QStringLiteral("Operação ainda não disponível: %1.");
 
-const bool kInstalado = (devolucaoAssistenteCreation().install([](ui::Form* owner, DevolucaoMercadoriaHost& host) -> ui::Form* {
-                             return ui::createForm<TF_DevolucaoMercadoriaAssistente>(owner, host);
-                         }),
-                         true);
-
 // Page texts, joined as the pages show them.
 const std::array<QString, TF_DevolucaoMercadoriaAssistente::kPaginas> kTextos = {
     QStringLiteral("Clique no Botão Atualiza Pedido Devolvido para atualizar\nos Valores de Desconto e quantidade devolvida no \n"

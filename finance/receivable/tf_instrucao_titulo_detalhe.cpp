@@ -11,6 +11,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/form_rows.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_item.h"
 #include "platform/ui/messages.h"
@@ -32,37 +33,29 @@ TF_Instrucao_Titulo_Detalhe::TF_Instrucao_Titulo_Detalhe(TF_Instrucao_Titulo* ja
     corpo->setAlign(ui::Align::Client);
     corpo->setBevelOuter(ui::Bevel::None);
     corpo->setMargins(8);
-    const auto rotulo = [corpo](const char* nome, const char* texto) {
-        auto* l = new ui::Label(corpo, QLatin1String(nome), QString::fromUtf8(texto));
-        l->setWidth(90);
-        return l;
-    };
-    ui::Label* lblComplemento = rotulo("lblComplemento", "Complemento");
-    edtComplemento = new ui::DBEdit(corpo, QStringLiteral("edtComplemento"));
+    ui::FormRows linhas(corpo);
+    linhas.label("lblComplemento", QStringLiteral("Complemento"));
+    edtComplemento = linhas.field(new ui::DBEdit(corpo, QStringLiteral("edtComplemento")), 220);
     edtComplemento->setDataSource(ds);
     edtComplemento->setDataField(QStringLiteral("COMPLEMENTO"));
-    edtComplemento->setWidth(220);
-    lblComplemento->setFocusControl(edtComplemento);
     corpo->addSpace(12);
-    ui::Label* lblData = rotulo("lblData", "Data");
-    lblData->setWidth(36);
+    // the date follows in the row, with a label of its own
+    auto* lblData = new ui::Label(corpo, QStringLiteral("lblData"), QStringLiteral("Data"));
+    lblData->setWidth(ui::FormRows::captionWidth(*lblData));
     edtData = new ui::DBDateEdit(corpo, QStringLiteral("edtData"));
     edtData->setDataSource(ds);
     edtData->setDataField(QStringLiteral("DATA"));
     edtData->setWidth(110);
     edtData->setEnabled(false);
-    corpo->addSpace();
-    corpo->newRow();
-    rotulo("lblObservacao", "Observação");
-    corpo->addSpace();
-    corpo->newRow();
-    memObservacao = new ui::DBMemo(corpo, QStringLiteral("memObservacao"));
+    linhas.label("lblObservacao", QStringLiteral("Observação"));
+    linhas.end();
+    memObservacao = linhas.field(new ui::DBMemo(corpo, QStringLiteral("memObservacao")), 470);
     memObservacao->setDataSource(ds);
     memObservacao->setDataField(QStringLiteral("OBSERVACAO"));
     memObservacao->setMaxLength(1024);
     memObservacao->setWordWrap(true);
-    memObservacao->setWidth(470);
     memObservacao->setHeight(110);
+    linhas.align();
     auto* menu = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
     Ok1 = new ui::MenuItem(menu, QStringLiteral("Ok1"), QStringLiteral("&OK"));
     Ok1->setShortCut("Ins");

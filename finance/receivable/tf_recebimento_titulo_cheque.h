@@ -89,12 +89,13 @@ public:
     // The net total of the work rows.
     db::Decimal totalRecebimentos() const;
 
+    // The receipt's transaction, begun when it is not; false (nothing opened) for a list without rows.
+    bool emOperacao(const db::Query* lista);
+
 private:
     db::Decimal totalCheques() const;
     void mostraTotal();
     QString codigoTipo() const;
-    // The receipt's transaction, begun when it is not; false (nothing opened) for a list without rows.
-    bool emOperacao(const db::Query* lista);
     // Rolls the receipt back and empties the work rows and the cheque list (once).
     void Cancelar_Operacao();
     bool saindo_ = false;

@@ -252,9 +252,8 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::FormShow()
     } else {
         B_Novo->setEnabled(false);
     }
-    db::Database& base = c.database();
-    if (!base.inTransaction())
-        base.startTransaction();
+    // the cheques are written in the receipt's transaction: the receipt window begins it and ends it
+    F_Dialogo->emOperacao(nullptr);
 
     utiliza_leitor_cheque = frame::ValorConfiguracao(QStringLiteral("UTILIZA_LEITOR_CHEQUE")).toInt();
     const bool leitor = utiliza_leitor_cheque == 1;

@@ -13,6 +13,7 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/db_text.h"
+#include "platform/ui/form_rows.h"
 #include "platform/ui/label.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/panel.h"
@@ -32,24 +33,16 @@ TF_Titulo_Receber_Novo_Detalhe_Instrucao::TF_Titulo_Receber_Novo_Detalhe_Instruc
     corpo->setAlign(ui::Align::Client);
     corpo->setBevelOuter(ui::Bevel::None);
     corpo->setMargins(8);
-    const auto rotulo = [corpo](const char* nome, const char* texto) {
-        auto* l = new ui::Label(corpo, QLatin1String(nome), QString::fromUtf8(texto));
-        l->setWidth(96);
-        return l;
-    };
-    ui::Label* lblData = rotulo("lblData", "Data");
-    edtData = new ui::DBDateEdit(corpo, QStringLiteral("edtData"));
+    ui::FormRows linhas(corpo);
+    linhas.label("lblData", QStringLiteral("Data"));
+    edtData = linhas.field(new ui::DBDateEdit(corpo, QStringLiteral("edtData")), 110);
     edtData->setDataSource(ds);
     edtData->setDataField(QStringLiteral("DATA"));
-    edtData->setWidth(110);
-    lblData->setFocusControl(edtData);
-    corpo->addSpace();
-    corpo->newRow();
-    ui::Label* lblInstrucao = rotulo("lblInstrucao", "Instrução");
+    linhas.label("lblInstrucao", QStringLiteral("Instrução"));
     fldInstrucao = new frame::LookupField(
         corpo, {QStringLiteral("edtInstrucao"), QStringLiteral("btnInstrucao"), QStringLiteral("txtInstrucao")},
         frame::LookupEntity{}, frame::LookupData{ds, QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), QStringLiteral("DESCRICAO")});
-    fldInstrucao->edit()->setWidth(70);
+    linhas.field(fldInstrucao->edit(), 70);
     fldInstrucao->label()->setWidth(300);
     fldInstrucao->edit()->onExit = [this] { InstrucaoExit(); };
     fldInstrucao->button()->onClick = [this] { InstrucaoPesquisa(); };
@@ -58,28 +51,19 @@ TF_Titulo_Receber_Novo_Detalhe_Instrucao::TF_Titulo_Receber_Novo_Detalhe_Instruc
         if (botao->enabled())
             frame::runSearchOnF3(key, botao);
     };
-    lblInstrucao->setFocusControl(fldInstrucao->edit());
-    corpo->addSpace();
-    corpo->newRow();
-    ui::Label* lblComplemento = rotulo("lblComplemento", "Complemento");
-    edtComplemento = new ui::DBEdit(corpo, QStringLiteral("edtComplemento"));
+    linhas.label("lblComplemento", QStringLiteral("Complemento"));
+    edtComplemento = linhas.field(new ui::DBEdit(corpo, QStringLiteral("edtComplemento")), 200);
     edtComplemento->setDataSource(ds);
     edtComplemento->setDataField(QStringLiteral("COMPLEMENTO"));
-    edtComplemento->setWidth(200);
-    lblComplemento->setFocusControl(edtComplemento);
-    corpo->addSpace();
-    corpo->newRow();
-    ui::Label* lblObservacao = rotulo("lblObservacao", "Observação");
-    corpo->addSpace();
-    corpo->newRow();
-    memObservacao = new ui::DBMemo(corpo, QStringLiteral("memObservacao"));
+    linhas.label("lblObservacao", QStringLiteral("Observação"));
+    linhas.end();
+    memObservacao = linhas.field(new ui::DBMemo(corpo, QStringLiteral("memObservacao")), 480);
     memObservacao->setDataSource(ds);
     memObservacao->setDataField(QStringLiteral("OBSERVACAO"));
     memObservacao->setMaxLength(1024);
     memObservacao->setWordWrap(true);
-    memObservacao->setWidth(480);
     memObservacao->setHeight(120);
-    lblObservacao->setFocusControl(memObservacao);
+    linhas.align();
     setSize(520, 0);
 }
 

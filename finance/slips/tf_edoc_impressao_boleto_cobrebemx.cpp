@@ -5,6 +5,7 @@
 #include "finance/slips/tf_edoc_impressao_boleto.h"
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/installation_settings.h"
+#include "finance/slips/cobrebemx_settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"
@@ -76,7 +77,7 @@ void TF_eDocImpressaoBoleto::PreencherContaCobreBemX()
     c.setProximoNossoNumero(u"2"_s);
 
     // 7. The e-mail defaults.
-    const frame::CobreBemXSettings ajustes = frame::CobreBemXSettings::installation();
+    const CobreBemXSettings ajustes = CobreBemXSettings::installation();
     CobreBemXPadroesBoletoEmail& email = c.PadroesBoleto().PadroesBoletoEmail;
     email.SMTP.Servidor = ajustes.smtpServidor;
     email.SMTP.Porta = 25;

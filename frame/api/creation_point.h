@@ -1,14 +1,16 @@
 #pragma once
 // A creation point: the place through which a window creates another window that lives in a part of
-// the module built on its own. The home of that window installs the creator once (a static
-// initialiser of its source file, for instance); until then creating one fails with an error naming
-// the window.
+// the module built on its own. The subsystem that owns that window installs the creator in its install
+// file (installWindows() in <subsystem>/install_windows.cpp, which module::installWindows() runs before any
+// window opens); until then creating one fails with an error naming the window. The install file is also
+// the index of the subsystem's windows: every window class is named there, installed or listed with the
+// window that opens it (tools/check-window-index keeps the list whole). No static initialiser
+// installs a creator: its order against the others is not known.
 //
 //   // frame/filter_windows.h
 //   CreationPoint<CriteriaFilterWindow*, ui::Form*>& filtroGlobal2Creation();
-//   // the filter window's source file
-//   static const bool installed = (filtroGlobal2Creation().install([](ui::Form* owner) {
-//       return ui::createForm<TF_FiltroGlobal2>(owner); }), true);
+//   // frame/install_windows.cpp, in installWindows()
+//   filtroGlobal2Creation().install([](ui::Form* owner) { return ui::createForm<TF_FiltroGlobal2>(owner); });
 #include <QString>
 #include <functional>
 #include <stdexcept>

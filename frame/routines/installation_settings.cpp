@@ -5,49 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace frame {
-namespace {
-
-const QString kSection = QStringLiteral("PostalCodeService");
-const QString kDocumentServer = QStringLiteral("DocumentServer");
-
-[[noreturn]] void refuse(const sys::IniFile& file, const QString& section, const QString& key, const QString& rule)
-{
-    throw std::invalid_argument(
-        QStringLiteral("%1: %2/%3 %4").arg(file.fileName(), section, key, rule).toStdString());
-}
-
-std::chrono::milliseconds seconds(const sys::IniFile& file, const QString& section, const QString& key,
-                                  std::chrono::milliseconds fallback)
-{
-    const QString text = file.readString(section, key).trimmed();
-    if (text.isEmpty())
-        return fallback;
-    double value = 0;
-    if (!db::parseNumber(text, value) || !(value > 0) || value > 86400)
-        refuse(file, section, key, QStringLiteral("deve ser um número de segundos maior que zero."));
-    return std::chrono::milliseconds(qint64(std::llround(value * 1000)));
-}
-
-// CaFile, relative to the settings file's folder; empty when not given.
-QString caFileOf(const sys::IniFile& file, const QString& path, const QString& section)
-{
-    const QString caFile = file.readString(section, QStringLiteral("CaFile")).trimmed();
-    return caFile.isEmpty() ? QString() : QFileInfo(path).absoluteDir().absoluteFilePath(caFile);
-}
-
-net::Timeouts timeoutsOf(const sys::IniFile& file, const QString& section, net::Timeouts timeouts)
-{
-    timeouts.connect = seconds(file, section, QStringLiteral("ConnectTimeout"), timeouts.connect);
-    timeouts.reply = seconds(file, section, QStringLiteral("ReplyTimeout"), timeouts.reply);
-    return timeouts;
-}
-
-} // namespace
 
 QString installationSettingsFile()
 {
@@ -57,19 +18,6 @@ QString installationSettingsFile()
     if (!QCoreApplication::instance())
         return {};
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("installation.ini"));
-}
-
-PostalCodeServiceSettings PostalCodeServiceSettings::fromFile(const QString& path)
-{
-    PostalCodeServiceSettings settings;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return settings;
-    const sys::IniFile file(path);
-    settings.address = file.readString(kSection, QStringLiteral("Address")).trimmed();
-    settings.hashAut = file.readString(kSection, QStringLiteral("HashAut"));
-    settings.caFile = caFileOf(file, path, kSection);
-    settings.timeouts = timeoutsOf(file, kSection, settings.timeouts);
-    return settings;
 }
 
 QStringList pluginLibrariesOf(const QString& path, const QString& section)
@@ -99,130 +47,58 @@ void loadInstallationPlugins(const QString& section, const char* entry, void* co
         throw std::runtime_error(errors.join(QStringLiteral("; ")).toStdString());
 }
 
-PostalCodeServiceSettings PostalCodeServiceSettings::installation() { return fromFile(installationSettingsFile()); }
-
-DocumentServerSettings DocumentServerSettings::fromFile(const QString& path)
+SettingsSection::SettingsSection(const QString& path, QString section)
+    : path_(path)
+    , section_(std::move(section))
 {
-    DocumentServerSettings settings;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return settings;
-    const sys::IniFile file(path);
-    const QString https = file.readString(kDocumentServer, QStringLiteral("Https")).trimmed();
-    if (!https.isEmpty() && https != QLatin1String("0") && https != QLatin1String("1"))
-        refuse(file, kDocumentServer, QStringLiteral("Https"), QStringLiteral("deve ser 0 (http) ou 1 (https)."));
-    settings.https = https == QLatin1String("1");
-    settings.caFile = caFileOf(file, path, kDocumentServer);
-    settings.timeouts = timeoutsOf(file, kDocumentServer, settings.timeouts);
-    return settings;
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        file_ = std::make_shared<const sys::IniFile>(path);
 }
 
-DocumentServerSettings DocumentServerSettings::installation() { return fromFile(installationSettingsFile()); }
-
-IntegrationSettings IntegrationSettings::fromFile(const QString& path)
+SettingsSection SettingsSection::installation(const QString& section)
 {
-    IntegrationSettings settings;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return settings;
-    const sys::IniFile file(path);
-    const QString section = QStringLiteral("Integrations");
-    settings.caFile = caFileOf(file, path, section);
-    settings.timeouts = timeoutsOf(file, section, settings.timeouts);
-    return settings;
+    return SettingsSection(installationSettingsFile(), section);
 }
 
-IntegrationSettings IntegrationSettings::installation() { return fromFile(installationSettingsFile()); }
+QString SettingsSection::raw(const QString& key) const { return file_ ? file_->readString(section_, key) : QString(); }
 
-InsuranceEndorsementSettings InsuranceEndorsementSettings::fromFile(const QString& path)
+QString SettingsSection::text(const QString& key) const { return raw(key).trimmed(); }
+
+QString SettingsSection::file(const QString& key) const
 {
-    InsuranceEndorsementSettings settings;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return settings;
-    const sys::IniFile file(path);
-    settings.address = file.readString(QStringLiteral("InsuranceEndorsement"), QStringLiteral("Address")).trimmed();
-    return settings;
+    const QString name = text(key);
+    return name.isEmpty() ? QString() : QFileInfo(path_).absoluteDir().absoluteFilePath(name);
 }
 
-InsuranceEndorsementSettings InsuranceEndorsementSettings::installation()
+void SettingsSection::refuse(const QString& key, const QString& rule) const
 {
-    return fromFile(installationSettingsFile());
+    throw std::invalid_argument(QStringLiteral("%1: %2/%3 %4").arg(path_, section_, key, rule).toStdString());
 }
 
-SafeTraceSettings SafeTraceSettings::fromFile(const QString& path)
+net::Timeouts SettingsSection::timeouts(net::Timeouts defaults) const
 {
-    SafeTraceSettings settings;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return settings;
-    const sys::IniFile file(path);
-    settings.library = file.readString(QStringLiteral("SafeTrace"), QStringLiteral("Library")).trimmed();
-    return settings;
+    const auto seconds = [&](const QString& key, std::chrono::milliseconds fallback) {
+        const QString value = text(key);
+        if (value.isEmpty())
+            return fallback;
+        double n = 0;
+        if (!db::parseNumber(value, n) || !(n > 0) || n > 86400)
+            refuse(key, QStringLiteral("deve ser um número de segundos maior que zero."));
+        return std::chrono::milliseconds(qint64(std::llround(n * 1000)));
+    };
+    defaults.connect = seconds(QStringLiteral("ConnectTimeout"), defaults.connect);
+    defaults.reply = seconds(QStringLiteral("ReplyTimeout"), defaults.reply);
+    return defaults;
 }
 
-SafeTraceSettings SafeTraceSettings::installation()
+bool SettingsSection::flag(const QString& key, bool fallback, const QString& rule) const
 {
-    return fromFile(installationSettingsFile());
+    const QString value = text(key);
+    if (value.isEmpty())
+        return fallback;
+    if (value != QLatin1String("0") && value != QLatin1String("1"))
+        refuse(key, rule);
+    return value == QLatin1String("1");
 }
-
-PlugBoletoSettings PlugBoletoSettings::fromFile(const QString& path)
-{
-    PlugBoletoSettings settings;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return settings;
-    const sys::IniFile file(path);
-    const QString section = QStringLiteral("PlugBoleto");
-    const auto texto = [&](const char* key) { return file.readString(section, QString::fromLatin1(key)).trimmed(); };
-    settings.hostProducao = texto("HostProducao");
-    settings.hostHomologacao = texto("HostHomologacao");
-    settings.hostImpressaoProducao = texto("HostImpressaoProducao");
-    settings.hostImpressaoHomologacao = texto("HostImpressaoHomologacao");
-    const QString https = texto("Https");
-    if (!https.isEmpty() && https != QLatin1String("0") && https != QLatin1String("1"))
-        refuse(file, section, QStringLiteral("Https"), QStringLiteral("deve ser 0 (http) ou 1 (https)."));
-    settings.https = https != QLatin1String("0");
-    settings.caFile = caFileOf(file, path, section);
-    settings.cnpjSoftwareHouse = texto("CnpjSoftwareHouse");
-    settings.tokenSoftwareHouse = texto("TokenSoftwareHouse");
-    settings.cnpjCedentePadrao = texto("CnpjCedentePadrao");
-    settings.timeouts = timeoutsOf(file, section, settings.timeouts);
-    return settings;
-}
-
-PlugBoletoSettings PlugBoletoSettings::installation() { return fromFile(installationSettingsFile()); }
-
-bool TrafegusSettings::valid() const
-{
-    return applicationCode.size() == 3
-           && std::all_of(applicationCode.begin(), applicationCode.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-TrafegusSettings TrafegusSettings::fromFile(const QString& path)
-{
-    TrafegusSettings settings;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return settings;
-    const sys::IniFile file(path);
-    settings.applicationCode = file.readString(QStringLiteral("Trafegus"), QStringLiteral("ApplicationCode")).trimmed();
-    return settings;
-}
-
-TrafegusSettings TrafegusSettings::installation() { return fromFile(installationSettingsFile()); }
-
-CobreBemXSettings CobreBemXSettings::fromFile(const QString& path)
-{
-    CobreBemXSettings settings;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return settings;
-    const sys::IniFile file(path);
-    const QString section = QStringLiteral("CobreBemX");
-    const auto texto = [&](const char* key) { return file.readString(section, QString::fromLatin1(key)).trimmed(); };
-    if (const QString servidor = texto("SmtpServidor"); !servidor.isEmpty())
-        settings.smtpServidor = servidor;
-    settings.smtpUsuario = texto("SmtpUsuario");
-    settings.smtpSenha = file.readString(section, QStringLiteral("SmtpSenha"));
-    settings.urlImagensCodigoBarras = texto("UrlImagensCodigoBarras");
-    settings.urlLogotipo = texto("UrlLogotipo");
-    return settings;
-}
-
-CobreBemXSettings CobreBemXSettings::installation() { return fromFile(installationSettingsFile()); }
 
 } // namespace frame

@@ -46,6 +46,17 @@ void freeGlobal(T*& reference)
 // 0.125 day.
 constexpr qint64 kClockTolerance = 3 * 60 * 60 * 1000;
 
+// The server's clock as an instant (the statement's time, to the second): a machine in another zone than
+// the server's reads another hour on the same instant.
+QDateTime serverInstant()
+{
+    db::Query q(QString(), QStringLiteral("Data_Base"));
+    q.setSql(QStringLiteral(
+        "SELECT CAST(EXTRACT(EPOCH FROM date_trunc('second', statement_timestamp())) AS BIGINT) \"Instante\" FROM DUAL"));
+    q.open();
+    return QDateTime::fromSecsSinceEpoch(q.fieldByName(QStringLiteral("Instante")).asInteger(), Qt::UTC);
+}
+
 } // namespace
 
 void StartUp()
@@ -127,8 +138,8 @@ void Ex_F_Cte(bool Modal)
     ensureStartedUp();
     ui::Form* F_Cte = cteRegisterCreation().create();
 
-    const QDateTime servidor = DataHoraServidor();
-    const QDateTime local = localClock() ? localClock()() : QDateTime::currentDateTime();
+    const QDateTime servidor = serverInstant();
+    const QDateTime local = (localClock() ? localClock()() : QDateTime::currentDateTime()).toUTC();
     if (!Modal) {
         F_Cte->show();
         return;

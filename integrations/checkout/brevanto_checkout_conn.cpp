@@ -1,10 +1,11 @@
 #include "integrations/checkout/brevanto_checkout_conn.h"
-#include "frame/routines/installation_settings.h"
+#include "integrations/registry/integration_settings.h"
 #include "integrations/registry/conexao_integracao.h"
 #include "integrations/registry/registro_integracoes.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "platform/db/transaction.h"
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
 #include <QDateTime>
@@ -143,7 +144,7 @@ QString TBrevantoCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
         } else {
             if (url.endsWith(u'/'))
                 url.chop(1);
-            const frame::IntegrationSettings ajustes = frame::IntegrationSettings::installation();
+            const IntegrationSettings ajustes = IntegrationSettings::installation();
             net::HttpRequest pedido;
             pedido.service = QStringLiteral("Checkout %1").arg(api->fieldByName(QStringLiteral("nome")).asString());
             pedido.url = url + u'/' + AServico + (AParametro.isEmpty() ? QString() : u'/' + AParametro);
@@ -210,7 +211,8 @@ void TBrevantoCheckoutConn::GravarLogIntegracao(const QString& AIdAPI, const QSt
         const QString momento = recurso->fieldByName(QStringLiteral("momento")).asString();
         recurso->close();
 
-        banco.startTransaction();
+        // inside a caller's transaction a savepoint: the caller ends its transaction
+        db::NestedTransaction gravacao(banco.connection(), "grava_log_checkout");
         try {
             auto sequencia = consulta(nome(), {QStringLiteral("SELECT nextval('talmo_mat.sq_integracao_log') SEQUENCIAL")});
             sequencia->open();
@@ -248,10 +250,9 @@ void TBrevantoCheckoutConn::GravarLogIntegracao(const QString& AIdAPI, const QSt
             textos->execSql();
 
             GravarPonteiroRecurso(nome(), idRecurso, momento, situacao.ultimaMensagem);
-            banco.commit();
+            gravacao.commit();
         } catch (...) {
-            if (banco.inTransaction())
-                banco.rollback();
+            gravacao.rollback();
         }
     } catch (...) {
         // Logging never fails the call.

@@ -1,5 +1,7 @@
 #include "integrations/insurance/atm_web_svr.h"
 #include "frame/routines/installation_settings.h"
+#include "integrations/insurance/insurance_endorsement_settings.h"
+#include "integrations/registry/integration_settings.h"
 #include "platform/net/service_error.h"
 #include "platform/net/soap_client.h"
 
@@ -37,13 +39,13 @@ private:
 
 std::unique_ptr<ATMWebSvrPortType> GetATMWebSvrPortType(std::shared_ptr<net::HttpTransport> transporte)
 {
-    const frame::InsuranceEndorsementSettings endereco = frame::InsuranceEndorsementSettings::installation();
+    const InsuranceEndorsementSettings endereco = InsuranceEndorsementSettings::installation();
     if (endereco.address.isEmpty())
         throw net::ServiceError(net::ServiceError::Kind::Configuration, kServico, {},
                                 QStringLiteral("endereço não configurado; informe [InsuranceEndorsement] Address no "
                                                "arquivo de configuração da instalação (%1)")
                                     .arg(frame::installationSettingsFile()));
-    const frame::IntegrationSettings settings = frame::IntegrationSettings::installation();
+    const IntegrationSettings settings = IntegrationSettings::installation();
     QString url = endereco.address;
     while (url.endsWith(u'/'))
         url.chop(1);

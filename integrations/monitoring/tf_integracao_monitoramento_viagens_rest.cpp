@@ -1,6 +1,7 @@
 // The gates before a provider's sequence (the company's parameters and the shipment's progress, then the
 // login) and the common REST operation every provider's operations are rows of.
-#include "frame/routines/installation_settings.h"
+#include "integrations/monitoring/trafegus_settings.h"
+#include "integrations/registry/integration_settings.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
 #include <QUrl>
 #include "integrations/monitoring/monitoramento_log.h"
@@ -179,7 +180,7 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const QStrin
     const QString senha = campo(*Q_ParametrosIntegracao, "SENHA");
     if (L == QLatin1String("T")) {
         // Every request carries the installation's application code: none, no request.
-        if (!frame::TrafegusSettings::installation().valid()) {
+        if (!TrafegusSettings::installation().valid()) {
             falhaRegistrada(QStringLiteral("Authenticate"), QStringLiteral("Autenticação Pendente"),
                             QStringLiteral("Atenção, código de aplicação Trafegus não configurado"));
             ui::abort();
@@ -274,7 +275,7 @@ TF_IntegracaoMonitoramentoViagens::Resposta TF_IntegracaoMonitoramentoViagens::e
                                                                                      const QByteArray& tipo,
                                                                                      const QString& corpoMostrado)
 {
-    const frame::IntegrationSettings ajustes = frame::IntegrationSettings::installation();
+    const IntegrationSettings ajustes = IntegrationSettings::installation();
     net::HttpRequest r;
     r.service = QStringLiteral("Monitoramento de viagens");
     r.url = url;
@@ -284,7 +285,7 @@ TF_IntegracaoMonitoramentoViagens::Resposta TF_IntegracaoMonitoramentoViagens::e
     r.headers = autorizacao_;
     r.headers.emplace_back("Content-Type", tipo);
     if (letra() == QLatin1String("T")) {
-        const frame::TrafegusSettings trafegus = frame::TrafegusSettings::installation();
+        const TrafegusSettings trafegus = TrafegusSettings::installation();
         if (!trafegus.valid())
             throw FalhaIntegracao(QStringLiteral("Atenção, código de aplicação Trafegus não configurado"));
         r.headers.emplace_back("X-App-Trafegus", trafegus.applicationCode.toLatin1());

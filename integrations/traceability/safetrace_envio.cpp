@@ -1,5 +1,5 @@
 #include "integrations/traceability/safetrace_envio.h"
-#include "frame/routines/installation_settings.h"
+#include "integrations/traceability/safetrace_settings.h"
 #include "edoc/api/integracoes_faturamento.h"
 #include "frame/routines/database_routines.h"
 #include "integrations/registry/conexao_integracao.h"
@@ -103,7 +103,7 @@ QString caminhoBiblioteca()
 {
     if (!pastaBibliotecaSafeTrace().isEmpty())
         return QDir(pastaBibliotecaSafeTrace()).filePath(QStringLiteral("DLLSafeTrace.so"));
-    if (const QString configurada = frame::SafeTraceSettings::installation().library; !configurada.isEmpty())
+    if (const QString configurada = SafeTraceSettings::installation().library; !configurada.isEmpty())
         return configurada;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("DLLSafeTrace.so"));
 }

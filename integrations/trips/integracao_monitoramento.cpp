@@ -1,6 +1,6 @@
 #include "integrations/trips/integracao_monitoramento.h"
 #include "frame/routines/database_routines.h"
-#include "frame/routines/installation_settings.h"
+#include "integrations/registry/integration_settings.h"
 #include "integrations/registry/registro_envio.h"
 #include "integrations/trips/viagem_ravex.h"
 #include "platform/db/field.h"
@@ -77,7 +77,7 @@ struct Retorno {
 // One proxy per call, released at its end.
 Retorno chamar(const Parametros& p, const QString& operacao, const xml::Element& corpo)
 {
-    const frame::IntegrationSettings ajustes = frame::IntegrationSettings::installation();
+    const IntegrationSettings ajustes = IntegrationSettings::installation();
     net::soap::Endpoint endpoint;
     endpoint.service = QStringLiteral("Monitoramento de viagens");
     endpoint.url = p.url;

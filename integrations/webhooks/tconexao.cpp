@@ -2,11 +2,12 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include "frame/routines/database_routines.h"
-#include "frame/routines/installation_settings.h"
+#include "integrations/registry/integration_settings.h"
 #include "integrations/registry/registro_integracoes.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "platform/db/transaction.h"
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
 #include <optional>
@@ -116,7 +117,7 @@ std::optional<net::HttpRequest> TConexao::montarPedido(const QString& ANomeApi, 
     if (url.endsWith(u'/'))
         url.chop(1);
 
-    const frame::IntegrationSettings settings = frame::IntegrationSettings::installation();
+    const IntegrationSettings settings = IntegrationSettings::installation();
     net::HttpRequest pedido;
     pedido.service = QStringLiteral("Webhook %1").arg(api->fieldByName(QStringLiteral("nome")).asString());
     pedido.url = url + u'/' + AServico;
@@ -236,7 +237,8 @@ void TConexao::GravarLogIntegracao(const QString& ANomeApi, const QString& AServ
     const QString nomeRecurso = RetornaNomeRecurso(ANomeApi, AServico);
 
     db::Database& banco = conexao_.database();
-    banco.startTransaction();
+    // inside a caller's transaction a savepoint: the caller ends its transaction
+    db::NestedTransaction gravacao(banco.connection(), "grava_log_webhook");
     try {
         // The resource's row is locked first: two stations logging calls of one resource resolve each
         // other's rows in the order of their ids.
@@ -253,7 +255,7 @@ void TConexao::GravarLogIntegracao(const QString& ANomeApi, const QString& AServ
         recurso->paramByName(QStringLiteral("servico")).setAsString(AServico);
         recurso->open();
         if (recurso->isEmpty()) {
-            banco.rollback();
+            gravacao.rollback();
             return;
         }
         const qint64 idRecurso = recurso->fieldByName(QStringLiteral("id_integracao_recurso")).asInteger();
@@ -301,10 +303,9 @@ void TConexao::GravarLogIntegracao(const QString& ANomeApi, const QString& AServ
 
         if (resolvidas == 0)
             GravarPonteiroRecurso(conexao_.nome(), idRecurso, momento, situacao.ultimaMensagem);
-        banco.commit();
+        gravacao.commit();
     } catch (...) {
-        if (banco.inTransaction())
-            banco.rollback();
+        gravacao.rollback();
         throw;
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/custom_label.h"
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace ui {
@@ -34,6 +35,15 @@ void CustomLabel::show()
         t += caption_.at(i);
     }
     label_->setText(t);
+}
+
+int CustomLabel::captionWidth() const
+{
+    QString t = caption_;
+    if (showAccelChar)
+        t.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    const QMargins m = label_->contentsMargins();
+    return QFontMetrics(label_->font()).horizontalAdvance(t) + 2 * label_->margin() + m.left() + m.right();
 }
 
 void CustomLabel::setFocusControl(Control* control)

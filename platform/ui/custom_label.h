@@ -18,6 +18,8 @@ public:
     void setWordWrap(bool on);
     void setTransparent(bool on);
     void setColor(const QColor& color) override;
+    // The width the caption needs in the label's font (a shortcut's "&" takes no room).
+    int captionWidth() const;
     // Whether "&" marks a shortcut (true) or is shown as it is.
     bool showAccelChar = true;
 

@@ -2,6 +2,7 @@
 #include "frame/search/tf_pesquisa_global5.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/user_actions.h"
+#include "tests/support/test_database.h"
 
 void CteTest::SetUpTestSuite()
 {
@@ -105,7 +106,7 @@ void CteTest::makeSaveable(db::Dataset& row)
         {"NUMERO_DOCUMENTO", row.fieldByName(QStringLiteral("ID_CTE")).value()},
         {"FORMA_PAGAMENTO", 0},
         {"TIPO_SERVICO", 0},
-        {"DATA_EMISSAO", QDateTime(QDate::currentDate(), QTime(0, 0))},
+        {"DATA_EMISSAO", QDateTime(tests::serverToday(), QTime(0, 0))},
         {"TIPO_CTE", 0},
     };
     for (const auto& [name, v] : values) {

@@ -171,8 +171,51 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
     dropDatabase(name);
 }
 
-// A bench loads the demo files one after another on one connection: no file may define what another one
-// already did in that session.
+// A demo template made on the day before holds that day's dates: a demo database is then made of today, its
+// due dates counted from today, and the stale template stays as it was (the template itself may be of the
+// day before, in a run across midnight).
+TEST(CreateDb, ADemoTemplateOfAnEarlierDayGivesADemoOfToday)
+{
+    const QByteArray template_ = qgetenv("CTE_TEST_DEMO_TEMPLATE");
+    if (template_.isEmpty())
+        GTEST_SKIP() << "without a demo template every demo is made now";
+    const QString velho = QString("t_demo_velho_%1").arg(getpid()), name = QString("t_demo_hoje_%1").arg(getpid());
+    {
+        RawConnection admin("dbname=postgres");
+        admin.exec("create database \"" + velho + "\" template \"" + QString::fromUtf8(template_) + "\"");
+    }
+    const QString diasAntes = [&] {
+        RawConnection antigo("dbname=" + velho);
+        const QString dias = antigo.value("select data_vencimento::date - current_date from talmo_fin.titulo_receber "
+                                          "where sequencial_titulo_receber = 20001");
+        antigo.exec("update demonstracao.momento set feita = feita - interval '1 day'");
+        antigo.exec("update talmo_fin.titulo_receber set data_vencimento = data_vencimento - interval '1 day' "
+                    "where sequencial_titulo_receber = 20001");
+        return dias;
+    }();
+    qputenv("CTE_TEST_DEMO_TEMPLATE", velho.toUtf8());
+    const bool made = tests::makeDemoDatabase(name);
+    qputenv("CTE_TEST_DEMO_TEMPLATE", template_);
+    ASSERT_TRUE(made);
+    {
+        RawConnection demo("dbname=" + name);
+        EXPECT_EQ(demo.value("select feita::date = current_date from demonstracao.momento"), "t");
+        EXPECT_EQ(demo.value("select data_vencimento::date - current_date from talmo_fin.titulo_receber "
+                             "where sequencial_titulo_receber = 20001"),
+                  "30");
+    }
+    {
+        RawConnection antigo("dbname=" + velho);
+        EXPECT_EQ(antigo.value("select data_vencimento::date - current_date from talmo_fin.titulo_receber "
+                               "where sequencial_titulo_receber = 20001"),
+                  QString::number(diasAntes.toInt() - 1));
+    }
+    dropDatabase(name);
+    dropDatabase(velho);
+}
+
+// The demo files also load one after another on one connection (create-db hands them the station's name):
+// no file may define what another one already did in that session.
 TEST(CreateDb, DemoFilesLoadInOneSession)
 {
     QTemporaryDir tmp;
@@ -185,7 +228,7 @@ TEST(CreateDb, DemoFilesLoadInOneSession)
     for (const QString& f : demoDir.entryList({"*.sql"}, QDir::Files, QDir::Name))
         script.write(("\\i '" + demoDir.filePath(f) + "'\n").toUtf8());
     script.close();
-    const QString command = QString("psql -X -q -v ON_ERROR_STOP=1 -d '%1' -f '%2' >/dev/null 2>'%3'")
+    const QString command = QString("PGOPTIONS='-c demo.estacao=teste' psql -X -q -v ON_ERROR_STOP=1 -d '%1' -f '%2' >/dev/null 2>'%3'")
                                 .arg(name, script.fileName(), tmp.filePath("err"));
     EXPECT_EQ(std::system(command.toLocal8Bit().constData()), 0) << readAll(tmp.filePath("err")).toStdString();
     {

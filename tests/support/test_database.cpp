@@ -1,5 +1,6 @@
 #include "tests/support/test_database.h"
 #include <QCoreApplication>
+#include <QDate>
 #include <QFileInfo>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -76,15 +77,50 @@ QString cloneDatabase(pg_conn* admin, const QByteArray& tmpl, const QString& nam
 
 } // namespace
 
+namespace {
+
+// A demo made on an earlier day (a template made before midnight): its dates, written relative to the day it was
+// made, are a day old for the tests of today.
+bool madeBeforeToday(const QString& name)
+{
+    pg_conn* c = PQconnectdb(("dbname='" + name.toUtf8() + "'").constData());
+    PGresult* r = PQexec(c, "SELECT feita::date < current_date FROM demonstracao.momento");
+    const bool old = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+    PQclear(r);
+    PQfinish(c);
+    return old;
+}
+
+bool createDemo(const QString& name)
+{
+    const int status =
+        std::system(("'" CTE_SOURCE_DIR "/database/create-db' '" + name.toStdString() + "' --demo >/dev/null").c_str());
+    if (status != 0)
+        ADD_FAILURE() << "create-db " << name.toStdString() << " --demo failed";
+    return status == 0;
+}
+
+// This program's own demo template of today, made once and dropped at exit.
+struct TodaysDemo {
+    QString name;
+    ~TodaysDemo()
+    {
+        if (name.isEmpty())
+            return;
+        if (pg_conn* admin = PQconnectdb("dbname=postgres")) {
+            PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS \"" + name.toUtf8() + "\" WITH (FORCE)").constData()));
+            PQfinish(admin);
+        }
+    }
+};
+
+} // namespace
+
 bool makeDemoDatabase(const QString& name)
 {
-    const QByteArray tmpl = qgetenv("CTE_TEST_DEMO_TEMPLATE");
-    if (tmpl.isEmpty()) {
-        const int status = std::system(("'" CTE_SOURCE_DIR "/database/create-db' '" + name.toStdString() + "' --demo").c_str());
-        if (status != 0)
-            ADD_FAILURE() << "create-db " << name.toStdString() << " --demo failed";
-        return status == 0;
-    }
+    QByteArray tmpl = qgetenv("CTE_TEST_DEMO_TEMPLATE");
+    if (tmpl.isEmpty())
+        return createDemo(name);
     pg_conn* admin = PQconnectdb("dbname=postgres");
     if (PQstatus(admin) != CONNECTION_OK) {
         ADD_FAILURE() << PQerrorMessage(admin);
@@ -92,8 +128,25 @@ bool makeDemoDatabase(const QString& name)
         return false;
     }
     PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
-    PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS \"" + name.toUtf8() + "\" WITH (FORCE)").constData()));
-    const QString err = cloneDatabase(admin, tmpl, name);
+    const auto drop = [&] {
+        PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS \"" + name.toUtf8() + "\" WITH (FORCE)").constData()));
+    };
+    drop();
+    QString err = cloneDatabase(admin, tmpl, name);
+    if (err.isEmpty() && madeBeforeToday(name)) {
+        // the demo's "today" is yesterday: clone a template made now instead
+        static TodaysDemo today;
+        drop();
+        if (today.name.isEmpty()) {
+            const QString fresh = QStringLiteral("%1_%2").arg(QString::fromUtf8(tmpl)).arg(getpid());
+            if (!createDemo(fresh)) {
+                PQfinish(admin);
+                return false;
+            }
+            today.name = fresh;
+        }
+        err = cloneDatabase(admin, today.name.toUtf8(), name);
+    }
     PQfinish(admin);
     if (!err.isEmpty())
         ADD_FAILURE() << "demo database " << name.toStdString() << ": " << err.toStdString();
@@ -170,5 +223,7 @@ QString queryValue(const QString& sql)
     const QStringList col = queryColumn(sql);
     return col.isEmpty() ? QString() : col.first();
 }
+
+QDate serverToday() { return QDate::fromString(queryValue(QStringLiteral("SELECT current_date")), Qt::ISODate); }
 
 } // namespace tests

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -24,5 +25,8 @@ void execSql(const QString& sql);
 QStringList queryColumn(const QString& sql);
 // One value as text; empty for no row or null.
 QString queryValue(const QString& sql);
+// The server's today (current_date in its time zone): what a date the server or a fixture wrote is compared
+// with, never the test program's own clock.
+QDate serverToday();
 
 } // namespace tests

@@ -1,7 +1,7 @@
 #include "cte/editor/dialogs/tf_cep.h"
 #include "cte/editor/ws_cep.h"
 #include "frame/routines/database_routines.h"
-#include "frame/routines/installation_settings.h"
+#include "cte/editor/postal_code_settings.h"
 #include "platform/db/data_source.h"
 #include "platform/db/database.h"
 #include "platform/db/mem_table.h"
@@ -169,7 +169,7 @@ int TF_CEP::Consulta(const QString& pCEP)
         Inicializa();
         const QString cep = pCEP.left(5) + pCEP.mid(6);
         const CepStructArray answer = GetIKVRCep()->ConsultaCep(
-            frame::PostalCodeServiceSettings::installation().hashAut, cep, informacaoCliente());
+            PostalCodeServiceSettings::installation().hashAut, cep, informacaoCliente());
         if (answer.empty())
             return -1;
         const CepStruct& first = answer.front();
@@ -255,7 +255,7 @@ int TF_CEP::Pesquisa()
 void TF_CEP::B_LocalizaClick()
 {
     const CepStructArray answer = GetIKVRCep()->ConsultaEndereco(
-        frame::PostalCodeServiceSettings::installation().hashAut, edtEnd->text(), edtBairro->text(), edtMunic->text(),
+        PostalCodeServiceSettings::installation().hashAut, edtEnd->text(), edtBairro->text(), edtMunic->text(),
         edtUf->text(), spnLimite->value(), informacaoCliente());
     criaResultado();
     CDS->createDataSet();

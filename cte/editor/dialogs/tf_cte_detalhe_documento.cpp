@@ -10,6 +10,7 @@
 #include "platform/ui/group_box.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
+#include "cte/lookups/cte_lookups.h"
 
 namespace cte {
 
@@ -18,21 +19,6 @@ using namespace editor_detail;
 TF_CteDetalheDocumento* F_CteDetalheDocumento = nullptr;
 
 namespace {
-
-frame::LookupEntity cfop()
-{
-    frame::LookupEntity e;
-    e.entity = QStringLiteral("TALMO_MAT.NATUREZA_OPERACAO NAT");
-    e.codeColumn = QStringLiteral("NAT.CODIGO_NATUREZA_OPERACAO");
-    e.descriptionColumn = QStringLiteral("NAT.NOME");
-    e.searchSql = db::sqlText(uR"sql(
-        SELECT NAT.CODIGO_NATUREZA_OPERACAO "Código",
-               NAT.NOME "Descrição"
-          FROM TALMO_MAT.NATUREZA_OPERACAO NAT
-         ORDER BY NAT.CODIGO_NATUREZA_OPERACAO
-        )sql");
-    return e;
-}
 
 bool editing(const db::Dataset* ds)
 {
@@ -68,7 +54,7 @@ TF_CteDetalheDocumento::TF_CteDetalheDocumento(TF_CteDetalhe& editor)
     pnlDados->newRow();
     lblCFOP = label(pnlDados, "lblCFOP", "CFOP");
     cfopField_ = new frame::LookupField(
-        pnlDados, {QStringLiteral("edtCFOP"), QStringLiteral("btnCFOP"), QStringLiteral("txtNomeCFOP")}, cfop(),
+        pnlDados, {QStringLiteral("edtCFOP"), QStringLiteral("btnCFOP"), QStringLiteral("txtNomeCFOP")}, lookups::cfop(false),
         {row, QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("NOME_CFOP")});
     edtCFOP = static_cast<ui::DBEdit*>(cfopField_->edit());
     edtCFOP->setWidth(70);

@@ -6,31 +6,13 @@
 #include "platform/db/types.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
+#include "cte/lookups/cte_lookups.h"
 
 namespace cte {
 
 using namespace editor_detail;
 
 TF_CteDetalheSeguro* F_CteDetalheSeguro = nullptr;
-
-namespace {
-
-frame::LookupEntity insurer()
-{
-    frame::LookupEntity e;
-    e.entity = QStringLiteral("TALMO_FIS.SEGURADORA S");
-    e.codeColumn = QStringLiteral("S.ID_SEGURADORA");
-    e.descriptionColumn = QStringLiteral("S.NOME");
-    e.searchSql = db::sqlText(uR"sql(
-        SELECT S.ID_SEGURADORA "Código",
-               S.NOME "Nome"
-          FROM TALMO_FIS.SEGURADORA S
-        )sql");
-    e.notFound = QStringLiteral("Seguradora não Cadastrada no Sistema!");
-    return e;
-}
-
-} // namespace
 
 TF_CteDetalheSeguro::TF_CteDetalheSeguro(ui::Form* owner, db::DataSource* seguro)
     : frame::TF_DetailGrid5(owner, QStringLiteral("F_CteDetalheSeguro"))
@@ -61,7 +43,7 @@ TF_CteDetalheSeguro::TF_CteDetalheSeguro(ui::Form* owner, db::DataSource* seguro
     seguradora_ = new frame::LookupField(
         p,
         {QStringLiteral("edtSeguradora"), QStringLiteral("btnPesquisaSeguradora"), QStringLiteral("txtNomeSeguradora")},
-        insurer(), {seguro, QStringLiteral("ID_SEGURADORA"), QStringLiteral("NOME_SEGURADORA")});
+        lookups::insurer(), {seguro, QStringLiteral("ID_SEGURADORA"), QStringLiteral("NOME_SEGURADORA")});
     edtSeguradora = static_cast<ui::DBEdit*>(seguradora_->edit());
     edtSeguradora->setWidth(70);
     btnPesquisaSeguradora = seguradora_->button();

@@ -7,34 +7,13 @@
 #include "platform/ui/db_memo.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
+#include "cte/lookups/cte_lookups.h"
 
 namespace cte {
 
 using namespace editor_detail;
 
 TF_CteDetalheSubContratacao* F_CteDetalheSubContratacao = nullptr;
-
-namespace {
-
-frame::LookupEntity carrier()
-{
-    frame::LookupEntity e;
-    e.entity =
-        QStringLiteral("TALMO_VEN.V_ENTIDADE E JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = E.ID_ENTIDADE");
-    e.codeColumn = QStringLiteral("E.CODIGO_ENTIDADE");
-    e.descriptionColumn = QStringLiteral("E.NOME");
-    e.searchSql = db::sqlText(uR"sql(
-        SELECT E.CODIGO_ENTIDADE "Código",
-               E.NOME "Razão Social",
-               E.CPF_CNPJ "CNPJ",
-               E.FANTASIA "Fantasia"
-          FROM TALMO_VEN.V_ENTIDADE E
-          JOIN TALMO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = E.ID_ENTIDADE
-        )sql");
-    return e;
-}
-
-} // namespace
 
 TF_CteDetalheSubContratacao::TF_CteDetalheSubContratacao(ui::Form* owner, db::DataSource* despesa)
     : frame::TF_DetailGrid5(owner, QStringLiteral("F_CteDetalheSubContratacao"))
@@ -50,7 +29,7 @@ TF_CteDetalheSubContratacao::TF_CteDetalheSubContratacao(ui::Form* owner, db::Da
     entidade_ = new frame::LookupField(
         p,
         {QStringLiteral("edtCodigoEntidade"), QStringLiteral("btnPesquisaEntidade"), QStringLiteral("txtNomeEntidade")},
-        carrier(), {despesa, QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("NOME_ENTIDADE")});
+        lookups::carrier(false), {despesa, QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("NOME_ENTIDADE")});
     edtCodigoEntidade = static_cast<ui::DBEdit*>(entidade_->edit());
     edtCodigoEntidade->setWidth(70);
     btnPesquisaEntidade = entidade_->button();

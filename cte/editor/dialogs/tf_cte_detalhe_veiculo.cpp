@@ -9,6 +9,7 @@
 #include "platform/ui/group_box.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
+#include "cte/lookups/cte_lookups.h"
 
 namespace cte {
 
@@ -72,11 +73,11 @@ TF_CteDetalheVeiculo::TF_CteDetalheVeiculo(TF_CteDetalhe& editor)
 
     lblVeiculo = label(painel, "lblVeiculo", "Veículo");
     lblVeiculo->setWidth(100);
-    frame::LookupEntity veiculo;
-    veiculo.entity = QStringLiteral("TALMO_FRO.EQUIPAMENTO EQ");
-    veiculo.codeColumn = QStringLiteral("EQ.CODIGO_EQUIPAMENTO");
+    // the catalogue's vehicle, described by its description and searched with the editor's list
+    frame::LookupEntity veiculo = lookups::vehicle();
     veiculo.descriptionColumn = QStringLiteral("SUBSTR(TALMO_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30)");
     veiculo.searchSql = SQL;
+    veiculo.searchField = 2;
     veiculo.notFound = QStringLiteral("ATENÇÃO: Veículo não cadastrado!");
     vehicleField_ = new frame::LookupField(
         painel,

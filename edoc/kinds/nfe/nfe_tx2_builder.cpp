@@ -43,6 +43,15 @@ int contagem(const QString& name, int id_nota)
     return q->fieldByName(QStringLiteral("qtde")).asInteger() > 0 ? 1 : 0;
 }
 
+// Today on the server's calendar, which the notes' dates of force are written in.
+QDate dataDoServidor()
+{
+    db::Query q(QStringLiteral("Q_DataServidor"));
+    q.setSql(QStringLiteral("SELECT current_date AS hoje"));
+    q.open();
+    return q.fieldByName(QStringLiteral("hoje")).asDate();
+}
+
 // The card codes 16 to 19 before technical note 2020.006 is in force: the red line, the note back to typing,
 // the silent abort.
 void validarMeioPagamento(const db::Dataset& q, const QDate& vigencia, const QString& ambiente, int id_nota,
@@ -51,7 +60,7 @@ void validarMeioPagamento(const db::Dataset& q, const QDate& vigencia, const QSt
     const int tPag = q.fieldByName(QStringLiteral("TPAG_YA02")).asString().trimmed().toInt();
     if (tPag < 16 || tPag > 19)
         return;
-    if (vigencia.isValid() && QDate::currentDate() >= vigencia)
+    if (vigencia.isValid() && dataDoServidor() >= vigencia)
         return;
     if (log)
         log(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do "
@@ -61,14 +70,6 @@ void validarMeioPagamento(const db::Dataset& q, const QDate& vigencia, const QSt
             CorLog::Vermelho);
     setarSituacaoNFeDigitacao(id_nota);
     throw ui::Abort();
-}
-
-QDate dataDoServidor()
-{
-    db::Query q(QStringLiteral("Q_DataServidor"));
-    q.setSql(QStringLiteral("SELECT current_date AS hoje"));
-    q.open();
-    return q.fieldByName(QStringLiteral("hoje")).asDate();
 }
 
 bool linhaIntermediador(const QString& linha)
@@ -349,7 +350,7 @@ void gerarPagamentosNFe(TNFe& nfe, const ContextoTX2NFe& contexto)
         validarMeioPagamento(*cartao, vigencia, ambiente, id, contexto.log);
         for (; !cartao->eof(); cartao->next())
             gerarParteTX2(nfe.NFe, QStringLiteral("YA"), *cartao);
-        if (enviou == QLatin1String("1") && saida && vigencia.isValid() && QDate::currentDate() >= vigencia)
+        if (enviou == QLatin1String("1") && saida && vigencia.isValid() && dataDoServidor() >= vigencia)
             parteYB();
         return;
     }

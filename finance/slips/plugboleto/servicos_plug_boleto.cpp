@@ -18,11 +18,11 @@ const QString kServicoPlugBoleto = u"Serviço de boletos PlugBoleto"_s;
 } // namespace
 
 TServicosPlugBoleto::TServicosPlugBoleto()
-    : TServicosPlugBoleto(frame::PlugBoletoSettings::installation())
+    : TServicosPlugBoleto(PlugBoletoSettings::installation())
 {
 }
 
-TServicosPlugBoleto::TServicosPlugBoleto(const frame::PlugBoletoSettings& settings)
+TServicosPlugBoleto::TServicosPlugBoleto(const PlugBoletoSettings& settings)
     : settings_(settings)
 {
 }
@@ -105,7 +105,7 @@ PlugBoletoErroProtocolo::PlugBoletoErroProtocolo(int status, const QString& corp
 {
 }
 
-ClientePlugBoleto::ClientePlugBoleto(const frame::PlugBoletoSettings& settings, const QString& cnpjCedente,
+ClientePlugBoleto::ClientePlugBoleto(const PlugBoletoSettings& settings, const QString& cnpjCedente,
                                      std::unique_ptr<net::HttpTransport> transport)
     : settings_(settings)
     , transport_(transport ? std::move(transport) : std::make_unique<net::CurlTransport>())
@@ -166,11 +166,11 @@ net::HttpResponse ClientePlugBoleto::get(const QString& url)
 
 std::unique_ptr<ClientePlugBoleto> CriarHttpPlugBoleto(const db::Dataset& dataset)
 {
-    return CriarHttpPlugBoleto(dataset, frame::PlugBoletoSettings::installation());
+    return CriarHttpPlugBoleto(dataset, PlugBoletoSettings::installation());
 }
 
 std::unique_ptr<ClientePlugBoleto> CriarHttpPlugBoleto(const db::Dataset& dataset,
-                                                       const frame::PlugBoletoSettings& settings,
+                                                       const PlugBoletoSettings& settings,
                                                        std::unique_ptr<net::HttpTransport> transport)
 {
     const db::Field* cnpj = dataset.findField(u"CNPJ"_s);

@@ -2,7 +2,7 @@
 // The bank-slip web service (PlugBoleto): its address catalogue with the production/homologation choice, the
 // HTTP client with the service's identification headers, the escape decoding of its bodies, the history of
 // every exchange about a title and the coloured line of a progress box.
-#include "frame/routines/installation_settings.h"
+#include "finance/slips/plugboleto/plug_boleto_settings.h"
 #include "platform/net/http_transport.h"
 #include <QString>
 #include <memory>
@@ -23,7 +23,7 @@ namespace finance::slips {
 class TServicosPlugBoleto {
 public:
     TServicosPlugBoleto(); // the installation's [PlugBoleto] hosts
-    explicit TServicosPlugBoleto(const frame::PlugBoletoSettings& settings);
+    explicit TServicosPlugBoleto(const PlugBoletoSettings& settings);
 
     QString Producao;
 
@@ -47,7 +47,7 @@ public:
 private:
     enum class Host { Principal, Impressao };
     QString endereco(Host host, bool escolhido, const char* caminho, bool sempreHttps = false) const;
-    frame::PlugBoletoSettings settings_;
+    PlugBoletoSettings settings_;
 };
 
 // A reply status of 400 or above: the status and the reply's body (secrets blanked).
@@ -68,7 +68,7 @@ private:
 // Transport failures raise net::ServiceError; a status of 400 or above PlugBoletoErroProtocolo.
 class ClientePlugBoleto {
 public:
-    ClientePlugBoleto(const frame::PlugBoletoSettings& settings, const QString& cnpjCedente,
+    ClientePlugBoleto(const PlugBoletoSettings& settings, const QString& cnpjCedente,
                       std::unique_ptr<net::HttpTransport> transport = {});
     ~ClientePlugBoleto();
 
@@ -79,7 +79,7 @@ public:
 private:
     net::HttpRequest requisicao(const QString& url) const;
     net::HttpResponse verificar(const net::HttpResponse& resposta, const QString& url) const;
-    frame::PlugBoletoSettings settings_;
+    PlugBoletoSettings settings_;
     std::vector<std::pair<QByteArray, QByteArray>> cabecalhos_;
     std::unique_ptr<net::HttpTransport> transport_;
 };
@@ -89,7 +89,7 @@ private:
 // break (net::ServiceError, Configuration).
 std::unique_ptr<ClientePlugBoleto> CriarHttpPlugBoleto(const db::Dataset& dataset);
 std::unique_ptr<ClientePlugBoleto> CriarHttpPlugBoleto(const db::Dataset& dataset,
-                                                       const frame::PlugBoletoSettings& settings,
+                                                       const PlugBoletoSettings& settings,
                                                        std::unique_ptr<net::HttpTransport> transport = {});
 
 // Producao from the dataset's conta_homologada text ("1": production); "0" when it has no such column.

@@ -19,6 +19,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/correction/cce_fixture.h"
+#include "tests/support/test_database.h"
 #include <QFile>
 #include <functional>
 
@@ -457,7 +458,7 @@ TEST_F(CceVeiculoTest, DriversAreCheckedForLicenceAndInsurance)
          QStringLiteral("A validade do Seguro (SEGURADORA TESTE) está expirada!") + cadastro, false},
         {"expiring in 5 days, alert at 10", "9513", 1, 10, {},
          QStringLiteral("ATENÇÃO! O Seguro (SEGURADORA TESTE) do Motorista irá expirar em ")
-             + QDate::currentDate().addDays(5).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("."),
+             + tests::serverToday().addDays(5).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("."),
          true},
         {"expiring in 5 days, alert at 3", "9513", 1, 3, {}, {}, true},
         {"insurance expired, checks off", "9512", 0, 10, {}, {}, true},

@@ -15,6 +15,7 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include "tests/support/test_database.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -148,7 +149,7 @@ protected:
     // What the user types for a new title.
     static void digita(db::Dataset& t, qint64 centavos)
     {
-        QDate vence = QDate::currentDate().addDays(10);
+        QDate vence = tests::serverToday().addDays(10);
         while (vence.dayOfWeek() > 5)
             vence = vence.addDays(1);
         t.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(3101);

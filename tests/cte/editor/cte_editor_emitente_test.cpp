@@ -6,6 +6,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include "tests/support/test_database.h"
 #include <QScopeGuard>
 
 namespace {
@@ -409,7 +410,7 @@ TEST_F(CteEditorEmitenteTest, AfterANewCteIsSavedTheListShowsOnlyWhatItsFiltersS
     novo(*w, [&](cte::TF_CteDetalhe& ed) {
         // emitted before the register's period
         fora = field(ed, "ID_CTE").asInteger();
-        field(ed, "DATA_EMISSAO").setValue(QDateTime(QDate::currentDate().addDays(-40), QTime(0, 0)));
+        field(ed, "DATA_EMISSAO").setValue(QDateTime(tests::serverToday().addDays(-40), QTime(0, 0)));
         ui::testing::click(ed.B_Grava);
     });
     ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.cte WHERE id_cte = %1").arg(fora)),

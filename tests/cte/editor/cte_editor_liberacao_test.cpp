@@ -17,6 +17,7 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include "tests/support/test_database.h"
 
 using namespace ui::testing;
 
@@ -701,11 +702,11 @@ TEST_F(CteEditorLiberacaoTest, ACteTheReReadListNoLongerHoldsIsReleasedAndNoOthe
     addLiberavel(9802, {{QStringLiteral("data_emissao"), QStringLiteral("current_date - 40")}});
     auto w = openRegister();
     ASSERT_EQ(ids(*w), QList<qint64>{9801});
-    w->edtDataInicial->setDate(QDate::currentDate().addDays(-60));
+    w->edtDataInicial->setDate(tests::serverToday().addDays(-60));
     w->B_Localiza->click();
     ASSERT_EQ(idSet(*w), (QSet<qint64>{9801, 9802}));
     altera(*w, 9802, [&](cte::TF_CteDetalhe& ed) {
-        w->edtDataInicial->setDate(QDate::currentDate());
+        w->edtDataInicial->setDate(tests::serverToday());
         typeAndLeave(ed.dbeNumeroNota, QStringLiteral("555"));
         clickRelease(ed, nullptr);
         EXPECT_EQ(ed.modalResult(), ui::mrCancel); // closing

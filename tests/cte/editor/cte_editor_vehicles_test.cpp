@@ -6,6 +6,7 @@
 #include "platform/ui/testing/scripted_dialogs.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST_F(CteEditorVehiclesTest, DriversAreCheckedForBlockingLicenceInsuranceAndAct
     const QString inativo = QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o "
                                            "Cadastro de Entidades! ");
     const QString vencendo = QStringLiteral("ATENÇÃO! O Seguro (SEGURA TESTE) do Motorista irá expirar em ")
-                             + QDate::currentDate().addDays(5).toString(QStringLiteral("dd/MM/yyyy"))
+                             + tests::serverToday().addDays(5).toString(QStringLiteral("dd/MM/yyyy"))
                              + QLatin1Char('.');
     const struct {
         int codigo;

@@ -5,6 +5,7 @@
 #include "platform/ui/date_edit.h"
 #include "platform/ui/speed_button.h"
 #include "tests/cte/cte_fixture.h"
+#include "tests/support/test_database.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,7 +92,7 @@ TEST_F(CteLongListTest, EveryFilterOfTheListHandsOutItsFirstRowsWithoutSortingTh
     } casos[] = {
         {"today, as the register opens", [](cte::TF_Cte&) {}, false},
         {"period unticked", [](cte::TF_Cte& w) { w.ckbPeriodo->setChecked(false); }, true},
-        {"a year", [](cte::TF_Cte& w) { w.edtDataInicial->setDate(QDate::currentDate().addYears(-1)); }, true},
+        {"a year", [](cte::TF_Cte& w) { w.edtDataInicial->setDate(tests::serverToday().addYears(-1)); }, true},
         {"every company",
          [](cte::TF_Cte& w) {
              w.ckbPeriodo->setChecked(false);

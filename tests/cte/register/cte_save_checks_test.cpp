@@ -10,6 +10,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/cte/editor/cte_editor_fixture.h"
+#include "tests/support/test_database.h"
 #include <QScopeGuard>
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(CteSaveChecksTest, ARefusedSaveStoresNothingAndLeavesTheTypedRowInEditOnT
         {"typed service before emission",
          {},
          both(set("ORIGEM", QStringLiteral("M")),
-              set("DATA_PRESTACAO_SERVICO", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)))),
+              set("DATA_PRESTACAO_SERVICO", QDateTime(tests::serverToday().addDays(-1), QTime(0, 0)))),
          ui::MsgKind::Warning,
          "O Campo Prestação Serviço não pode ser Menor que a Data Emissão!"},
         {"inactive sender",

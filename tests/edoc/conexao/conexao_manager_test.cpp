@@ -1,6 +1,7 @@
 // The document-server connection against the fake document server and a real database: the two set-ups,
 // the requests as the server receives them, and what a broken exchange gives.
 #include "edoc/api/document_server.h"
+#include "edoc/api/document_server_settings.h"
 #include "edoc/conexao/conexao_manager.h"
 #include "edoc/conexao/conexao_pdv.h"
 #include "platform/db/database.h"
@@ -36,9 +37,9 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& text)
     logLines << text;
 }
 
-frame::DocumentServerSettings rapido()
+edoc::DocumentServerSettings rapido()
 {
-    frame::DocumentServerSettings s;
+    edoc::DocumentServerSettings s;
     s.timeouts = {1000ms, 1500ms};
     return s;
 }
@@ -216,7 +217,7 @@ TEST_F(ConexaoManagerTest, ALineBreakInAParameterIsRefusedWithoutShowingIt)
 
 TEST_F(ConexaoManagerTest, HttpsComesFromTheInstallationsSettings)
 {
-    frame::DocumentServerSettings s = rapido();
+    edoc::DocumentServerSettings s = rapido();
     s.https = true;
     ConexaoManager c(s);
     ASSERT_TRUE(c.configurarConexaoManager(901, QVariant(), kCaption));
@@ -468,7 +469,7 @@ TEST_F(ConexaoManagerTest, TlsIsVerifiedAgainstTheCaFileOrTheSystemsBundle)
     FakeDocumentServer seguro(conta(), QStringLiteral("|"), &ca);
     configurar(901, seguro.port(), QStringLiteral("|"));
     seguro.addDocument(QStringLiteral("cte"), {{"chave", "1"}, {"cstat", "100"}, {"situacao", "AUTORIZADA"}});
-    frame::DocumentServerSettings s = rapido();
+    edoc::DocumentServerSettings s = rapido();
     s.https = true;
     {
         // The system's bundle does not know the test CA: no request reaches the server.

@@ -49,6 +49,19 @@ protected:
         gerenciador->selecao.close();
         gerenciador->selecao.setSql(sql);
     }
+    // A trigger that refuses the update of a CTe when the condition holds, dropped with the guard.
+    static auto recusaObservacao(const QString& condicao)
+    {
+        tests::execSql(QStringLiteral(
+            "CREATE FUNCTION talmo_fis.recusa_observacao_teste() RETURNS trigger LANGUAGE plpgsql AS"
+            " $$ BEGIN IF %1 THEN RAISE EXCEPTION 'observacao recusada'; END IF; RETURN NEW; END $$;"
+            "CREATE TRIGGER tg_recusa_observacao_teste BEFORE UPDATE ON talmo_fis.cte FOR EACH ROW"
+            " EXECUTE FUNCTION talmo_fis.recusa_observacao_teste()").arg(condicao));
+        return qScopeGuard([] {
+            tests::execSql(QStringLiteral("DROP TRIGGER tg_recusa_observacao_teste ON talmo_fis.cte;"
+                                          "DROP FUNCTION talmo_fis.recusa_observacao_teste()"));
+        });
+    }
     edoc::TF_eDocObservacao* criar(const QString& tipo, const QString& situacao)
     {
         auto* w = ui::createForm<edoc::TF_eDocObservacao>(nullptr);
@@ -124,15 +137,7 @@ TEST_F(ObservacaoTest, TwoCteAskFirstAndAFailingStatementRollsBack)
     EXPECT_EQ(valor(conta).toInt(), 2);
 
     // the second document's statement fails: the first one's change is undone too
-    tests::execSql(QStringLiteral(
-        "CREATE FUNCTION talmo_fis.recusa_observacao_teste() RETURNS trigger LANGUAGE plpgsql AS"
-        " $$ BEGIN IF NEW.id_cte = 94702 THEN RAISE EXCEPTION 'observacao recusada'; END IF; RETURN NEW; END $$;"
-        "CREATE TRIGGER tg_recusa_observacao_teste BEFORE UPDATE ON talmo_fis.cte FOR EACH ROW"
-        " EXECUTE FUNCTION talmo_fis.recusa_observacao_teste()"));
-    const auto drop = qScopeGuard([] {
-        tests::execSql(QStringLiteral("DROP TRIGGER tg_recusa_observacao_teste ON talmo_fis.cte;"
-                                      "DROP FUNCTION talmo_fis.recusa_observacao_teste()"));
-    });
+    const auto drop = recusaObservacao(QStringLiteral("NEW.id_cte = 94702"));
     ui::testing::activate(*w);
     w->memObservacoes->setText(QStringLiteral("Outra observação"));
     session->dialogs.answer(ui::mrYes, pergunta)
@@ -142,6 +147,47 @@ TEST_F(ObservacaoTest, TwoCteAskFirstAndAFailingStatementRollsBack)
     EXPECT_EQ(valor(conta).toInt(), 2);
     EXPECT_FALSE(db::Database::byName(QStringLiteral("Data_Base")).inTransaction());
     EXPECT_FALSE(w->isVisible()); // the window closes after the box
+}
+
+// Opened inside a caller's transaction, the window neither commits nor rolls back the caller's work: what it
+// wrote waits for the caller's end, and a failing statement undoes only the window's part.
+TEST_F(ObservacaoTest, InsideTheCallersTransactionTheCallerEndsIt)
+{
+    db::Database& base = db::Database::byName(QStringLiteral("Data_Base"));
+    const QString leitura = QStringLiteral("SELECT observacoes_gerais FROM talmo_fis.cte WHERE id_cte = 94701");
+    const QString doChamador = QStringLiteral("SELECT observacoes_corpo FROM talmo_mat.nota_saida WHERE sequencial_nota_saida = 94701");
+    selecionar(QStringLiteral("SELECT 94701 id_cte"));
+    auto* w = criar(QStringLiteral("ct"), QStringLiteral("A"));
+    const auto free = qScopeGuard([&] {
+        if (base.inTransaction())
+            base.rollback();
+        w->free();
+    });
+
+    base.startTransaction();
+    ui::testing::activate(*w);
+    w->memObservacoes->setText(QStringLiteral("Dentro da transação"));
+    ui::testing::click(w->B_Grava);
+    ASSERT_TRUE(base.inTransaction());
+    EXPECT_EQ(valor(leitura).toString(), QStringLiteral("Dentro da transação"));
+    EXPECT_EQ(tests::queryValue(leitura), QString()); // not committed: another connection does not see it
+    base.rollback();
+    EXPECT_TRUE(valor(leitura).isNull());
+
+    const auto drop = recusaObservacao(QStringLiteral("true"));
+    base.startTransaction();
+    db::Query chamador;
+    chamador.setSql(QStringLiteral("UPDATE talmo_mat.nota_saida SET observacoes_corpo = 'do chamador' WHERE sequencial_nota_saida = 94701"));
+    chamador.execSql();
+    ui::testing::activate(*w);
+    w->memObservacoes->setText(QStringLiteral("Recusada"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Problemas ao gravar Observações!\r"));
+    ui::testing::click(w->B_Grava);
+    ASSERT_TRUE(base.inTransaction());
+    EXPECT_EQ(valor(doChamador).toString(), QStringLiteral("do chamador")); // the caller's block goes on
+    base.commit();
+    EXPECT_EQ(tests::queryValue(doChamador), QStringLiteral("do chamador"));
+    EXPECT_EQ(tests::queryValue(leitura), QString());
 }
 
 // The document server's own database, made for the test and named in the installation's settings.

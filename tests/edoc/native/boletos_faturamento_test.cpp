@@ -11,6 +11,7 @@
 #include "platform/ui/page_control.h"
 #include "platform/ui/tab_sheet.h"
 #include "tests/edoc/demo_cte_fixture.h"
+#include "tests/support/test_database.h"
 #include <QMap>
 #include <stdexcept>
 
@@ -407,8 +408,8 @@ TEST_F(BoletosFaturamentoTest, EveryTitleWithoutABankNumberGetsOneAndAFailedIncl
 // hand: title 22511 of 1000.00, fine 2 % ("METODO_A"), daily interest 0.40 % of the value ("METODO_C").
 TEST_F(BoletosFaturamentoTest, TheSlipDataRulesForOneTitle)
 {
-    const QDate vencimento = QDate::currentDate().addDays(30);
-    const QDateTime hoje(QDate::currentDate(), QTime(0, 0));
+    const QDate vencimento = tests::serverToday().addDays(30);
+    const QDateTime hoje(tests::serverToday(), QTime(0, 0));
     struct Caso {
         const char* nome;
         const char* preparo;

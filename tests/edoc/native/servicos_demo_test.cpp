@@ -207,7 +207,9 @@ TEST(ServicosDemo, TheProgramInheritsNoneOfTheStandInsSockets)
     p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
             QStringList{QStringLiteral("--pasta"), pasta.path()} + portasEfemeras()
                 + QStringList{QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                              QStringLiteral("exec ls /proc/self/fd")});
+                              // ls without a preloaded library (a run across midnight preloads one that opens
+                              // files of its own in every program)
+                              QStringLiteral("exec env -u LD_PRELOAD ls /proc/self/fd")});
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QStringList linhas = QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n');

@@ -16,12 +16,14 @@
 #include "tests/edoc/native/native_manager_fixture.h"
 #include "tests/peers/fake_tax_authority.h"
 #include "tests/support/reference_files.h"
+#include "tests/support/test_database.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QTimeZone>
 
 namespace {
 
@@ -367,7 +369,10 @@ TEST_F(ModosTest, AnotherEnvironmentIsRefusedByTheAuthority)
 
 TEST_F(ModosTest, CertificateExpiryWarnings)
 {
-    const QDate hoje = QDate::currentDate();
+    // the days are counted on the server's calendar: the expiries are set in its zone
+    const QDate hoje = tests::serverToday();
+    const QTimeZone fuso(tests::queryValue(QStringLiteral("SELECT current_setting('TimeZone')")).toUtf8());
+    ASSERT_TRUE(fuso.isValid());
     struct Caso {
         int dias;
         const char* aviso;
@@ -382,7 +387,7 @@ TEST_F(ModosTest, CertificateExpiryWarnings)
         naJanela([&](TF_eDoc_Nativo& w) {
             for (const Caso& c : casos) {
                 SCOPED_TRACE(std::string(local) + " " + std::to_string(c.dias));
-                const QDateTime fim(hoje.addDays(c.dias), c.dias == 0 ? QTime(23, 59) : QTime(12, 0));
+                const QDateTime fim(hoje.addDays(c.dias), c.dias == 0 ? QTime(23, 59) : QTime(12, 0), fuso);
                 const QString arquivo = dir.filePath(QStringLiteral("a1-%1.pfx").arg(c.dias));
                 tests::writeFile(arquivo, peers::pkcs12(peers::clientCertificateExpiringIn(QDateTime::currentDateTime().secsTo(fim)),
                                                         QString::fromLatin1(edoctest::senhaA1)));

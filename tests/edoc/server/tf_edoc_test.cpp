@@ -10,6 +10,7 @@
 #include "platform/ui/timer.h"
 #include "tests/edoc/server/servidor_fixture.h"
 #include <QElapsedTimer>
+#include "tests/support/test_database.h"
 #include <QPointer>
 
 namespace {
@@ -344,7 +345,7 @@ TEST_F(ServerManagerTest, CertificateExpiryWarnings)
 {
     cteDaFilial(97171);
     lista(15, {97171});
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = tests::serverToday();
     const QString vazio;
     const struct {
         const char* nome;

@@ -19,6 +19,7 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ TEST_F(HistoricoPagamentoPagarTest, ADollarTitleShowsItsPanelsAndTheDaysQuotatio
             EXPECT_EQ(e.txtCotacaoDiaDoc->visible(), estrangeira1 != 2) << estrangeira1;
             if (estrangeira1 != 2)
                 EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("COTACAO_DIA")).asString(),
-                          QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
+                          tests::serverToday().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
                               + QStringLiteral("5,000")); // the decimal comma, as the list shows it
             EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("DESCRICAO_INDICE")).asString(), QStringLiteral("DOLAR"));
             EXPECT_EQ(e.MainTable->fieldByName(QStringLiteral("VALOR_FECHAMENTO_CAMBIO")).asDecimal(),

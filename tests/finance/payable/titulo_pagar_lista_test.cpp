@@ -20,6 +20,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
+#include "tests/support/test_database.h"
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -116,9 +117,9 @@ VALUES (9901, 32, 902);
         {3, "Iniciado", 0, "bb", {31}},
         {4, "Contendo", 0, "beta", {32}},
         {5, "=", 0, "alfa", {31, 33}},
-        {6, "=", 0, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), {31, 32, 33}},
-        {7, ">", 0, QDate::currentDate().addDays(20).toString(QStringLiteral("dd/MM/yyyy")), {32}},
-        {8, "<", 0, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), {33}},
+        {6, "=", 0, tests::serverToday().toString(QStringLiteral("dd/MM/yyyy")), {31, 32, 33}},
+        {7, ">", 0, tests::serverToday().addDays(20).toString(QStringLiteral("dd/MM/yyyy")), {32}},
+        {8, "<", 0, tests::serverToday().toString(QStringLiteral("dd/MM/yyyy")), {33}},
         {9, "<=", 0, "100", {31, 33}},
         {9, "<>", 0, "100", {31, 32}},
         {10, "=", 0, "5004", {32}},

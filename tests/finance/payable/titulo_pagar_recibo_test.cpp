@@ -208,15 +208,15 @@ TEST_F(RecibosPagarTest, BEAndFGiveOneReceiptPerSettlementStateAndFClosesEachByI
             EXPECT_EQ(d.pages[0].texts().count(kQuitacao), 2);
             EXPECT_EQ(d.pages[1].texts().count(kSemQuitacao), 2);
             EXPECT_EQ(d.pages[1].texts().count(kQuitacao), 0);
-            EXPECT_TRUE(t.contains(QStringLiteral("CAMPO GRANDE - MS,") + porExtenso(QDate::currentDate())));
+            EXPECT_TRUE(t.contains(QStringLiteral("CAMPO GRANDE - MS,") + porExtenso(tests::serverToday())));
             // the payment forms: type, document, date, value
             EXPECT_TRUE(t.contains(QStringLiteral("Tipo: ") + QStringLiteral("TED BANCARIA").leftJustified(30)));
             EXPECT_TRUE(t.contains(QStringLiteral("Documento: ") + QStringLiteral("(TED) T-931").leftJustified(35)));
             EXPECT_TRUE(t.contains(QStringLiteral("Valor : 40,00")));
-            EXPECT_TRUE(t.contains(QStringLiteral("Data: ") + QDate::currentDate().addDays(-3).toString(QStringLiteral("dd/MM/yyyy"))));
+            EXPECT_TRUE(t.contains(QStringLiteral("Data: ") + tests::serverToday().addDays(-3).toString(QStringLiteral("dd/MM/yyyy"))));
         } else {
             EXPECT_EQ(t.count(kQuitacao), 4) << l;
-            EXPECT_TRUE(t.contains(QStringLiteral("CAMPO GRANDE,") + porExtenso(QDate::currentDate()))) << l;
+            EXPECT_TRUE(t.contains(QStringLiteral("CAMPO GRANDE,") + porExtenso(tests::serverToday()))) << l;
         }
     }
 }
@@ -367,7 +367,7 @@ TEST_F(RecibosPagarTest, AReceiptWithoutPromptIsDatedTodayAfterAPromptedOne)
     addTitulo(951);
     pagamento(951, 1, "70", 2);
     auto w = registroAberto();
-    const QDate paga = QDate::currentDate().addDays(-2);
+    const QDate paga = tests::serverToday().addDays(-2);
     layout("LAYOUT_C");
     QDate proposta;
     const QStringList c = recibo(*w, {951}, [&](auto& d) {
@@ -378,7 +378,7 @@ TEST_F(RecibosPagarTest, AReceiptWithoutPromptIsDatedTodayAfterAPromptedOne)
     EXPECT_TRUE(c.contains(QStringLiteral("CAMPO GRANDE,") + porExtenso(paga)));
     layout("LAYOUT_B");
     const QStringList b = recibo(*w, {951}).texts();
-    EXPECT_TRUE(b.contains(QStringLiteral("CAMPO GRANDE,") + porExtenso(QDate::currentDate())));
+    EXPECT_TRUE(b.contains(QStringLiteral("CAMPO GRANDE,") + porExtenso(tests::serverToday())));
     EXPECT_FALSE(b.contains(QStringLiteral("CAMPO GRANDE,") + porExtenso(paga)));
 }
 
@@ -409,7 +409,7 @@ TEST_F(RecibosPagarTest, LayoutAChargesTheFineAndTheDiscountOnce)
     EXPECT_TRUE(t.contains(QStringLiteral("Recebemos de EMPRESA UM")));
     EXPECT_TRUE(t.contains(QStringLiteral("A-961")));
     EXPECT_TRUE(t.contains(QStringLiteral("1234-5")));  // the supplier's branch
-    EXPECT_TRUE(t.contains(QStringLiteral("CAMPO GRANDE, ") + porExtenso(QDate::currentDate().addDays(-30))));
+    EXPECT_TRUE(t.contains(QStringLiteral("CAMPO GRANDE, ") + porExtenso(tests::serverToday().addDays(-30))));
     EXPECT_TRUE(t.contains(QStringLiteral("11.111.111/0001-91")));
 }
 

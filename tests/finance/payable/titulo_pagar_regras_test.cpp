@@ -13,6 +13,7 @@
 #include "platform/ui/abort.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -467,9 +468,9 @@ TEST_F(TituloPagarRegrasTest, TheAuditRowIsWrittenOnlyWhenTheSwitchIsZeroAndNeve
     w->B_ExcluiClick();
     EXPECT_EQ(coluna(601, "valor"), QString());
     EXPECT_EQ(value(QStringLiteral("SELECT observacao FROM talmo.log_talmo")),
-              QStringLiteral("Número: P-601; Emissao: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
+              QStringLiteral("Número: P-601; Emissao: ") + tests::serverToday().toString(QStringLiteral("dd/MM/yyyy"))
                   + QStringLiteral("; Vencimento: ")
-                  + QDate::currentDate().addDays(10).toString(QStringLiteral("dd/MM/yyyy"))
+                  + tests::serverToday().addDays(10).toString(QStringLiteral("dd/MM/yyyy"))
                   + QStringLiteral("; Valor: 5,00; Baixa: ; Valor Pago: 0,00"));
 }
 

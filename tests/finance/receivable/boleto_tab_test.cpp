@@ -15,6 +15,7 @@
 #include "platform/ui/memo.h"
 #include "platform/ui/speed_button.h"
 #include "tests/finance/slips/impressao_boleto_fixture.h"
+#include "tests/support/test_database.h"
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -328,7 +329,7 @@ TEST_F(BoletoTabTest, SendAttachesTheNewestSlipWhateverRowIsSelected)
     EXPECT_EQ(NotifyGravado::tags.value(u"<LISTA_ANEXO>"_s), u"b29222.pdf"_s);
     EXPECT_TRUE(NotifyGravado::tags.contains(u"<CLIENTE_TITULOS_VENCIMENTO_DIA>"_s));
     EXPECT_EQ(NotifyGravado::tags.value(u"<TITULO_DATA_VENCIMENTO>"_s),
-              QDate::currentDate().addDays(5).toString(u"dd/MM/yyyy"_s));
+              tests::serverToday().addDays(5).toString(u"dd/MM/yyyy"_s));
     EXPECT_TRUE(NotifyGravado::assunto.isEmpty());
 }
 

@@ -32,6 +32,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/finance_fixture.h"
+#include "tests/support/test_database.h"
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -658,7 +659,7 @@ TEST_F(RecebimentoBancoTest, OneMovementForTheNetTotalOfTheTitles)
         EXPECT_EQ(d.Edit7->text(), QStringLiteral("DIVERSOS"));
         EXPECT_EQ(d.lblTotal->caption(), QStringLiteral("350,50"));
         EXPECT_TRUE(d.b_conta->enabled());
-        d.Data->setDate(QDate::currentDate().addDays(-1));
+        d.Data->setDate(tests::serverToday().addDays(-1));
         ui::testing::click(d.B_OK);
         EXPECT_TRUE(d.confirmado);
     });
@@ -1016,8 +1017,8 @@ INSERT INTO talmo_fin.recebimento_fatura (id_recebimento_fatura, sequencial_titu
     ui::FormPtr<Liquidacao> abreLiquidados()
     {
         ui::FormPtr<Liquidacao> w = abreJanela();
-        w->DataInicialLiquidados->setDate(QDate::currentDate());
-        w->DataFinalLiquidados->setDate(QDate::currentDate());
+        w->DataInicialLiquidados->setDate(tests::serverToday());
+        w->DataFinalLiquidados->setDate(tests::serverToday());
         ui::testing::selectPage(w->tsLiquidados);
         return w;
     }
@@ -1097,7 +1098,7 @@ TEST_F(LiquidadosTest, FourKindsOfLinesAndWhatEachOffers)
     session->dialogs.answer(ui::mrOk, QStringLiteral("Informe as duas datas do período !"));
     ui::testing::click(w->SpeedButton1);
     EXPECT_EQ(linhas(*w).size(), 1);
-    w->DataInicialLiquidados->setDate(QDate::currentDate());
+    w->DataInicialLiquidados->setDate(tests::serverToday());
 
     // without the right to cancel: both cancels off, the accounts still change
     w->permite_cancelar = 0;
@@ -1181,8 +1182,8 @@ TEST_F(LiquidadosTest, AConversionSettlesItsOriginAndItsUndoOpensIt)
     EXPECT_EQ(listados(*w), QList<qint64>{});
 
     ui::testing::selectPage(w->tsLiquidados);
-    w->DataInicialLiquidados->setDate(QDate::currentDate());
-    w->DataFinalLiquidados->setDate(QDate::currentDate());
+    w->DataInicialLiquidados->setDate(tests::serverToday());
+    w->DataFinalLiquidados->setDate(tests::serverToday());
     ui::testing::click(w->SpeedButton1);
     ASSERT_TRUE(w->Q_Baixa->locate(QStringLiteral("DOCUMENTO"), conversao));
     EXPECT_EQ(titulosDaLinha(*w), QList<qint64>{116});

@@ -17,6 +17,7 @@
 #include "platform/db/decimal.h"
 #include "tests/finance/finance_fixture.h"
 #include "platform/sys/machine.h"
+#include "tests/support/test_database.h"
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -219,7 +220,7 @@ TEST_F(TituloComandosTest, ReopeningCopiesTheTitleAsANewOne)
         EXPECT_EQ(t.fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("D"));
         EXPECT_EQ(t.fieldByName(QStringLiteral("MULTA")).asFloat(), 2.5);
         EXPECT_TRUE(t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull());
-        EXPECT_EQ(t.fieldByName(QStringLiteral("DATA_REABERTURA")).asDateTime().date(), QDate::currentDate());
+        EXPECT_EQ(t.fieldByName(QStringLiteral("DATA_REABERTURA")).asDateTime().date(), tests::serverToday());
         grava(e);
     });
     w->b_reaberturaClick();

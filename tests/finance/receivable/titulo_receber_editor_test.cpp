@@ -24,6 +24,7 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/finance_fixture.h"
+#include "tests/support/test_database.h"
 #include <QDir>
 
 namespace {
@@ -628,7 +629,7 @@ TEST_F(TituloEditorTest, ValuesChargesAndCurrency)
             if (estrangeira) {
                 EXPECT_EQ(e.lblCifraEstrangeira->caption(), QStringLiteral("US$"));
                 e.IndiceExit();
-                EXPECT_EQ(campo(e, "COTACAO_DIA"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
+                EXPECT_EQ(campo(e, "COTACAO_DIA"), tests::serverToday().toString(QStringLiteral("dd/MM/yyyy"))
                                                        + QStringLiteral(" - R$ 5,00000"));
                 EXPECT_EQ(campo(e, "DESCRICAO_INDICE"), QStringLiteral("DOLAR"));
             }

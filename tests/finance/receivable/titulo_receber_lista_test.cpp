@@ -16,6 +16,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/finance_fixture.h"
+#include "tests/support/test_database.h"
 #include <QApplication>
 #include <QDir>
 
@@ -189,7 +190,7 @@ TEST_F(TituloListaTest, ThePeriodSearchTakesTheTwoDatesAndHidesTheSearchText)
     EXPECT_EQ(w->ComboBox2->items(), QStringList{QStringLiteral("Entre")});
     EXPECT_FALSE(w->Word_Search->visible());
     EXPECT_TRUE(w->pnlPeriodo->visible());
-    EXPECT_EQ(w->edtDataInicial->date(), QDate::currentDate());
+    EXPECT_EQ(w->edtDataInicial->date(), tests::serverToday());
     w->edtDataInicial->setDate(QDate(2031, 5, 1));
     w->edtDataFinal->setDate(QDate(2031, 5, 31));
     w->CheckBox2->setChecked(true);
@@ -316,7 +317,7 @@ TEST_F(TituloListaTest, AmountsAreExactInTheNationalCurrencyAnIndexAndAForeignCu
     EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_ABERTO")).displayText(), QStringLiteral("666,77"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("CIFRA_MOEDA_NACIONAL")).asString(), QStringLiteral("R$"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("COTACAO_DIA")).asString(),
-              QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - 1,00000"));
+              tests::serverToday().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - 1,00000"));
     // An index that is no currency: (value less settled) at today's rate 2.5.
     EXPECT_EQ(dec(52, "VALOR_ABERTO"), d("1666.925"));
     EXPECT_EQ(dec(52, "VALOR_ATUALIZADO"), d("1666.925"));
@@ -325,7 +326,7 @@ TEST_F(TituloListaTest, AmountsAreExactInTheNationalCurrencyAnIndexAndAForeignCu
     EXPECT_EQ(dec(52, "VALOR_TOTAL_CONVERTIDO"), d("1000.10"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_ABERTO")).displayText(), QStringLiteral("1.666,93"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("COTACAO_EMISSAO")).asString(),
-              QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - 2,50000"));
+              tests::serverToday().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - 2,50000"));
     // The foreign currency: its open value from the server, in dollars at the emission's rate 5.
     EXPECT_EQ(dec(53, "VALOR_ABERTO"), d("666.77"));
     EXPECT_EQ(dec(53, "VALOR_ABERTO_DOLAR"), d("133.354"));

@@ -398,8 +398,10 @@ TEST_F(TituloRegrasTest, AManualEmissionDateMustLieWithinTheDaysOfTheParameter)
     for (int dias : {-5, 0})
         novoTitulo(*w, [&](db::Dataset& ds) { set(ds, "DATA_EMISSAO", diaRegra(hoje.addDays(dias))); });
     EXPECT_EQ(titulos(), 2);
-    EXPECT_EQ(value(QStringLiteral("SELECT string_agg((current_date - data_emissao::date)::text, ',' "
-                                   "ORDER BY data_emissao) FROM talmo_fin.titulo_receber")),
+    // the days before the program's today, which the window's range is counted from
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg((date '%1' - data_emissao::date)::text, ',' "
+                                   "ORDER BY data_emissao) FROM talmo_fin.titulo_receber")
+                        .arg(hoje.toString(Qt::ISODate))),
               QStringLiteral("5,0"));
     // The window applies to new manual titles only.
     db::Query& q = *w->Q_Titulo_Receber;

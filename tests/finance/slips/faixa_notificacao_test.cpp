@@ -9,6 +9,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/rich_log.h"
 #include "tests/finance/slips/impressao_boleto_fixture.h"
+#include "tests/support/test_database.h"
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -151,7 +152,7 @@ TEST_F(FaixaNotificacaoTest, TheSlipsNotificationIsQueuedWithTheStoredSlip)
     EXPECT_EQ(value(u"SELECT assunto FROM talmo.notificacao"_s), u"Boleto da nota 5001 - FRIGORIFICO BOA CARNE S/A"_s);
     const QString mensagem = value(u"SELECT mensagem FROM talmo.notificacao"_s);
     EXPECT_TRUE(mensagem.contains(u"Títulos em atraso:  \n"_s)) << mensagem.toStdString();
-    EXPECT_TRUE(mensagem.contains(u"vencimento "_s + QDate::currentDate().addDays(30).toString(u"dd/MM/yyyy"_s)))
+    EXPECT_TRUE(mensagem.contains(u"vencimento "_s + tests::serverToday().addDays(30).toString(u"dd/MM/yyyy"_s)))
         << mensagem.toStdString();
     // The newest stored slip is attached as it is stored, and no copy of it stays behind.
     EXPECT_EQ(value(u"SELECT count(*) FROM talmo.notificacao_anexo a JOIN talmo_fin.titulo_receber_boleto b "

@@ -150,9 +150,14 @@ TEST_F(DatabaseRoutines, SessionIdentityIsTheLoginUserAndTheCompanySet)
 
 TEST_F(DatabaseRoutines, DataHoraServidorIsTheServersClockToTheSecond)
 {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    // the server's wall clock in its own zone, as the routine reads it: this program's zone may be another
+    const auto clock = [] {
+        return QDateTime::fromString(tests::queryValue(QStringLiteral("select to_char(localtimestamp, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS')")),
+                                     Qt::ISODateWithMs);
+    };
+    const QDateTime before = clock().addSecs(-1);
     const QDateTime server = DataHoraServidor();
-    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    const QDateTime after = clock().addSecs(1);
     EXPECT_EQ(server.time().msec(), 0);
     EXPECT_LE(before, server);
     EXPECT_LE(server, after);

@@ -1,4 +1,6 @@
+#include "cte/editor/postal_code_settings.h"
 #include "frame/routines/installation_settings.h"
+#include "edoc/api/document_server_settings.h"
 #include "frame/routines/text_scrambler.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +10,7 @@
 #include <stdexcept>
 
 using namespace std::chrono_literals;
-using frame::PostalCodeServiceSettings;
+using cte::PostalCodeServiceSettings;
 
 namespace {
 
@@ -110,14 +112,14 @@ TEST(InstallationSettings, DocumentServerSection)
 {
     QTemporaryDir dir;
     // Missing section: plain http, 10 s and 60 s, no CA file.
-    const frame::DocumentServerSettings none =
-        frame::DocumentServerSettings::fromFile(writeIni(dir, "[PostalCodeService]\nReplyTimeout=5\n"));
+    const edoc::DocumentServerSettings none =
+        edoc::DocumentServerSettings::fromFile(writeIni(dir, "[PostalCodeService]\nReplyTimeout=5\n"));
     EXPECT_FALSE(none.https);
     EXPECT_TRUE(none.caFile.isEmpty());
     EXPECT_EQ(none.timeouts.connect, 10s);
     EXPECT_EQ(none.timeouts.reply, 60s);
 
-    const frame::DocumentServerSettings s = frame::DocumentServerSettings::fromFile(
+    const edoc::DocumentServerSettings s = edoc::DocumentServerSettings::fromFile(
         writeIni(dir, "[PostalCodeService]\nReplyTimeout=5\n[DocumentServer]\nHttps=1\nCaFile=ca/servidor.pem\n"
                       "ConnectTimeout=2,5\nReplyTimeout=90\n"));
     EXPECT_TRUE(s.https);
@@ -127,12 +129,38 @@ TEST(InstallationSettings, DocumentServerSection)
 
     for (const QByteArray& bad : {QByteArray("Https=2"), QByteArray("Https=sim"), QByteArray("ReplyTimeout=0")}) {
         try {
-            frame::DocumentServerSettings::fromFile(writeIni(dir, "[DocumentServer]\n" + bad + "\n"));
+            edoc::DocumentServerSettings::fromFile(writeIni(dir, "[DocumentServer]\n" + bad + "\n"));
             ADD_FAILURE() << bad.constData();
         } catch (const std::invalid_argument& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains("DocumentServer/" + bad.left(bad.indexOf('='))))
                 << e.what();
         }
+    }
+}
+
+// What an owner of a section reads through the frame's reader; a missing file or section reads as empty.
+TEST(InstallationSettings, ASectionReadsAsItsOwnerAsks)
+{
+    QTemporaryDir dir;
+    const QString path = writeIni(dir, "[Outra]\nChave=x\n[novo]\nchave=\"  a b  \"\nArquivo=ca/x.pem\nLigado=1\nErrado=sim\n");
+    const frame::SettingsSection novo(path, QStringLiteral("Novo"));
+    EXPECT_EQ(novo.text(QStringLiteral("Chave")), QStringLiteral("a b"));
+    EXPECT_EQ(novo.raw(QStringLiteral("Chave")), QStringLiteral("  a b  "));
+    EXPECT_EQ(novo.file(QStringLiteral("Arquivo")), QDir(dir.path()).filePath(QStringLiteral("ca/x.pem")));
+    EXPECT_TRUE(novo.file(QStringLiteral("Falta")).isEmpty());
+    EXPECT_TRUE(novo.flag(QStringLiteral("Ligado"), false, QStringLiteral("0 ou 1")));
+    EXPECT_FALSE(novo.flag(QStringLiteral("Falta"), false, QStringLiteral("0 ou 1")));
+    try {
+        novo.flag(QStringLiteral("Errado"), false, QStringLiteral("deve ser 0 ou 1."));
+        ADD_FAILURE() << "Errado=sim";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), path + QStringLiteral(": Novo/Errado deve ser 0 ou 1."));
+    }
+    for (const frame::SettingsSection& vazia : {frame::SettingsSection(path, QStringLiteral("Nenhuma")),
+                                               frame::SettingsSection(dir.filePath(QStringLiteral("nao-existe.ini")), QStringLiteral("Novo"))}) {
+        EXPECT_TRUE(vazia.text(QStringLiteral("Chave")).isEmpty());
+        EXPECT_EQ(vazia.timeouts({std::chrono::milliseconds(1), std::chrono::milliseconds(2)}).reply, 2ms);
+        EXPECT_TRUE(vazia.flag(QStringLiteral("Ligado"), true, QStringLiteral("0 ou 1")));
     }
 }
 

@@ -26,6 +26,15 @@
 
 namespace {
 
+// The server's clock as an instant, to the second.
+QDateTime serverInstant()
+{
+    return QDateTime::fromSecsSinceEpoch(
+        tests::queryValue(QStringLiteral("select extract(epoch from date_trunc('second', statement_timestamp()))::bigint"))
+            .toLongLong(),
+        Qt::UTC);
+}
+
 // A plain window in the register's place: the register window is not what is tested here.
 class TF_RegisterStandIn : public ui::Form {
 public:
@@ -282,11 +291,12 @@ TEST_F(EntryPoints, TheModalRegisterOpensWithinThreeHoursOfTheServersClock)
                 dialogs.answer(ui::mrOk);
             QDateTime inside;
             frame::setLocalClock([&] {
-                inside = frame::DataHoraServidor();
-                return inside.addSecs(c.offset);
+                inside = serverInstant();
+                // shown 14 hours east of UTC, whatever the zones of the machine and the server: the instant counts
+                return inside.addSecs(c.offset).toOffsetFromUtc(14 * 3600);
             });
             const int made = made_;
-            const QDateTime before = frame::DataHoraServidor();
+            const QDateTime before = serverInstant();
             exFCte_(nullptr, 1);
             ui::Application::instance().setDialogs(&dialogs_);
             ui::Application::instance().setModalDriver(&driver_);

@@ -207,10 +207,13 @@ TEST_P(PerdaCancelamento, ALostAnswerIsNeverPostedAgainAndTheResolveAppliesTheCa
         EXPECT_EQ(campo(id, "situacao"), QStringLiteral("C")) << todas(w).toStdString();
     });
     EXPECT_EQ(fake->count(kCte, QStringLiteral("cancela")), 1);
-    // The resolve's database cancellation takes the database's time (seconds after the registration).
-    EXPECT_EQ(value(QStringLiteral("SELECT abs(extract(epoch from data_cancelamento - to_timestamp('%1', 'DD/MM/YYYY HH24:MI:SS')"
-                                   "::timestamp)) < 60 FROM talmo_fis.cte WHERE id_cte = %2")
-                        .arg(noServidor(k, "dtcancelamento"))
+    // The resolve's database cancellation takes the database's time (seconds after the registration), compared
+    // as instants: the stand-in writes its registration on this program's clock and zone, the database on its own.
+    const qint64 registro =
+        QDateTime::fromString(noServidor(k, "dtcancelamento"), QStringLiteral("dd/MM/yyyy HH:mm:ss")).toSecsSinceEpoch();
+    EXPECT_EQ(value(QStringLiteral("SELECT abs(extract(epoch from data_cancelamento::timestamptz) - %1) < 60"
+                                   " FROM talmo_fis.cte WHERE id_cte = %2")
+                        .arg(registro)
                         .arg(id)),
               QStringLiteral("t"));
     EXPECT_TRUE(campo(id, "xml_cancelamento").contains(QStringLiteral("110111")));

@@ -7,6 +7,7 @@
 #include "platform/ui/abort.h"
 #include "tests/edoc/demo_cte_fixture.h"
 #include <QDateTime>
+#include "tests/support/test_database.h"
 #include <QFile>
 #include <QTimeZone>
 #include <QScopeGuard>
@@ -354,7 +355,7 @@ TEST_F(NfeTx2Test, ACardCodeBeforeItsTechnicalNoteReturnsTheNoteToTyping)
     EXPECT_EQ(log[0].second, edoc::CorLog::Vermelho);
     EXPECT_EQ(log[0].first, QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão "
                                            "válidos a partir do dia %1 para o ambiente de Homologação.")
-                                .arg(QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy"))));
+                                .arg(tests::serverToday().addDays(30).toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_EQ(value(QStringLiteral("SELECT situacao FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = 2001")), "D");
 
     // in force: the code goes

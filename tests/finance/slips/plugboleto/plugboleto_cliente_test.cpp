@@ -12,9 +12,9 @@ using namespace finance::slips;
 
 namespace {
 
-frame::PlugBoletoSettings ajustesCatalogo(bool https = true)
+PlugBoletoSettings ajustesCatalogo(bool https = true)
 {
-    frame::PlugBoletoSettings s;
+    PlugBoletoSettings s;
     s.hostProducao = QStringLiteral("api.prod");
     s.hostHomologacao = QStringLiteral("api.homolog");
     s.hostImpressaoProducao = QStringLiteral("pdf.prod");
@@ -90,7 +90,7 @@ TEST(PlugBoletoAjustes, DefaultsAndRefusals)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[PlugBoleto]\nHostProducao=a:1\nTokenSoftwareHouse=segredo\n");
     f.close();
-    const frame::PlugBoletoSettings s = frame::PlugBoletoSettings::fromFile(caminho);
+    const PlugBoletoSettings s = PlugBoletoSettings::fromFile(caminho);
     EXPECT_TRUE(s.https);
     EXPECT_EQ(s.hostProducao, QStringLiteral("a:1"));
     EXPECT_EQ(s.tokenSoftwareHouse, QStringLiteral("segredo"));
@@ -99,7 +99,7 @@ TEST(PlugBoletoAjustes, DefaultsAndRefusals)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("[PlugBoleto]\nHttps=sim\n");
     f.close();
-    EXPECT_THROW(frame::PlugBoletoSettings::fromFile(caminho), std::invalid_argument);
+    EXPECT_THROW(PlugBoletoSettings::fromFile(caminho), std::invalid_argument);
 }
 
 TEST_F(PlugBoletoTest, HeadersAsTheServiceSeesThem)
@@ -168,7 +168,7 @@ TEST_F(PlugBoletoTest, AWrongTokenIsTheProtocolErrorWithoutTheTokenInAnyText)
     }
 
     // The real refusal of a wrong token.
-    frame::PlugBoletoSettings s = frame::PlugBoletoSettings::installation();
+    PlugBoletoSettings s = PlugBoletoSettings::installation();
     s.tokenSoftwareHouse = QStringLiteral("ffffffffffffffffffffffffffffffff");
     auto errado = CriarHttpPlugBoleto(*q, s);
     try {

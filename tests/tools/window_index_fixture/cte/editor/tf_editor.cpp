@@ -1,0 +1,2 @@
+// editorCreation().install(...) in a comment is no install
+static const bool instalado = (editorCreation().install([] { return nullptr; }), true);

@@ -1,0 +1,4 @@
+namespace ui {
+class Form : public Widget {
+};
+}
