@@ -140,6 +140,8 @@ TEST_F(BoletoComplementarTest, TheProposalTakesTheNextFreeInstalment)
 
 TEST_F(BoletoComplementarTest, TheShowFillsTheFieldsFromTheSourceTitle)
 {
+    // the installation does not propose a bank's account (the demo does)
+    exec(u"UPDATE talmo.config_talmo SET conta_corrente_titulo_receber = 0"_s);
     auto& w = abrir(20041, "S");
     EXPECT_EQ(w.caption(), u"Título a Receber Detalhe - Boleto Substituto"_s);
     EXPECT_EQ(w.txtCliente->caption(), u"3 - "_s + value(u"SELECT razao_social FROM talmo_fin.cliente WHERE codigo_cliente = 3"_s));

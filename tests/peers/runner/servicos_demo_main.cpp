@@ -207,6 +207,8 @@ int main(int argc, char** argv)
             peers::ManagerAccount{QString::fromLatin1(cnpjServidor), QString::fromLatin1(grupoServidor),
                                   QString::fromLatin1(usuarioServidor), QString::fromLatin1(senhaServidor)},
             QStringLiteral("|"), nullptr, parser.value(portaServidor).toInt());
+        // the server holds the company's A1, the one the demo installs: it reports that certificate's expiry
+        servidor.setCertificateExpiry(peers::testClientCertificate().notAfter);
         peers::FakeWebhookService webhook(QString::fromLatin1(usuarioWebhook), QString::fromLatin1(senhaWebhook),
                                           nullptr, parser.value(portaWebhook).toInt());
         webhook.addPath(QStringLiteral("/reclassificacao"));
