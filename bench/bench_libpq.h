@@ -5,10 +5,13 @@
 #include "platform/db/sql_scanner.h"
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
+#include <vector>
 
 namespace bench {
 
@@ -65,5 +68,45 @@ inline QString withLiterals(const QString& sql, const db::Params& params)
     }
     return out + sql.mid(at);
 }
+
+// DECLARE of a cursor for the statement and the first FETCH of 100 rows, in a transaction of their own; answers
+// the milliseconds of both and the rows fetched.
+inline double firstRows(PGconn* c, const QByteArray& sql, int* rows)
+{
+    run(c, QStringLiteral("begin"));
+    QElapsedTimer clock;
+    clock.start();
+    run(c, QString::fromUtf8("declare bench_first_rows no scroll cursor for " + sql));
+    PGresult* r = PQexec(c, "fetch 100 from bench_first_rows");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        die(QString::fromUtf8(PQresultErrorMessage(r)));
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (rows)
+        *rows = PQntuples(r);
+    PQclear(r);
+    run(c, QStringLiteral("close bench_first_rows; commit"));
+    return ms;
+}
+
+// Times in milliseconds: the median, and as text with the smallest and largest.
+struct SeriesMs {
+    std::vector<double> v;
+    double median() const
+    {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0 : s[s.size() / 2];
+    }
+    QString text() const
+    {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? QStringLiteral("-")
+                         : QStringLiteral("%1 ms (%2–%3)").arg(median(), 0, 'f', 1).arg(s.front(), 0, 'f', 1).arg(s.back(), 0, 'f', 1);
+    }
+};
+
+// One line of a bench's report: what, then its value.
+inline void reportLine(const char* what, const QString& value) { std::printf("  %-56s %s\n", what, qPrintable(value)); }
 
 } // namespace bench

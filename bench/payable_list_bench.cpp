@@ -63,42 +63,6 @@ SELECT 100000 + g, 1, NULL FROM generate_series(11, %1, 13) g;
     bench::run(c, QStringLiteral("vacuum analyze"));
 }
 
-// DECLARE and the first FETCH of 100 rows; answers the milliseconds of both and the rows fetched.
-double primeirasLinhas(PGconn* c, const QByteArray& sql, int* linhas)
-{
-    bench::run(c, QStringLiteral("begin"));
-    QElapsedTimer clock;
-    clock.start();
-    bench::run(c, QString::fromUtf8("declare bench_pagar no scroll cursor for " + sql));
-    PGresult* r = PQexec(c, "fetch 100 from bench_pagar");
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        bench::die(QString::fromUtf8(PQresultErrorMessage(r)));
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (linhas)
-        *linhas = PQntuples(r);
-    PQclear(r);
-    bench::run(c, QStringLiteral("close bench_pagar; commit"));
-    return ms;
-}
-
-struct SerieMs {
-    std::vector<double> v;
-    double mediana() const
-    {
-        std::vector<double> s = v;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? 0 : s[s.size() / 2];
-    }
-    QString texto() const
-    {
-        std::vector<double> s = v;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? QStringLiteral("-")
-                         : QStringLiteral("%1 ms (%2–%3)").arg(mediana(), 0, 'f', 1).arg(s.front(), 0, 'f', 1).arg(s.back(), 0, 'f', 1);
-    }
-};
-
-void linhaPagar(const char* what, const QString& value) { std::printf("  %-56s %s\n", what, qPrintable(value)); }
 
 } // namespace
 
@@ -135,7 +99,7 @@ int main(int argc, char** argv)
     PGconn* bare = PQconnectdb(conninfo.toUtf8().constData());
     bench::run(bare, QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
 
-    SerieMs tela, abertura, pintura, nuaBare, listaLiterais, proxima;
+    bench::SeriesMs tela, abertura, pintura, nuaBare, listaLiterais, proxima;
     int linhasNua = 0, linhasLista = 0;
     {
         ui::FormPtr<finance::TF_Titulo_Pagar> w(ui::createForm<finance::TF_Titulo_Pagar>());
@@ -152,7 +116,7 @@ int main(int argc, char** argv)
                 bench::run(bare, r.value(0, 0).toString());
             w->Q_TituloPagar->open();
         }
-        linhaPagar("bare connection's settings",
+        bench::reportLine("bare connection's settings",
                    bench::one(bare, QStringLiteral("SELECT string_agg(name || '=' || setting, ', ' ORDER BY name) "
                                                    "FROM pg_settings WHERE source = 'session'")));
         QElapsedTimer abre;
@@ -191,28 +155,28 @@ int main(int argc, char** argv)
             conn.exec(QStringLiteral("select 1"));
             proxima.v.push_back(t.nsecsElapsed() / 1e6);
 
-            nuaBare.v.push_back(primeirasLinhas(bare, nua, &linhasNua));
+            nuaBare.v.push_back(bench::firstRows(bare, nua, &linhasNua));
             const QByteArray lista = bench::withLiterals(w->Q_TituloPagar->sqlText(), w->Q_TituloPagar->params()).toUtf8();
             if (const QString out = qEnvironmentVariable("PAYABLE_BENCH_SQL"); !out.isEmpty() && i == 0) {
                 QFile f(out);
                 if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     f.write(lista);
             }
-            listaLiterais.v.push_back(primeirasLinhas(bare, lista, &linhasLista));
+            listaLiterais.v.push_back(bench::firstRows(bare, lista, &linhasLista));
         }
         w->Q_TituloPagar->beforeOpen = antes;
         w->Q_TituloPagar->afterOpen = depois;
         std::printf("\n\"Abertos\" on %d titles, %d repetitions\n", kTitulosBench, reps);
-        linhaPagar("rows the open read before returning", QString::number(w->Q_TituloPagar->fetchedCount()));
-        linhaPagar("bare SELECT: DECLARE + FETCH 100", nuaBare.texto() + QStringLiteral(", %1 rows").arg(linhasNua));
-        linhaPagar("register: search to the first screen painted", tela.texto());
-        linhaPagar("  ratio to the bare SELECT (goal 1.5)",
-                   QString::number(tela.mediana() / nuaBare.mediana(), 'f', 2));
-        linhaPagar("  of which the dataset's open", abertura.texto());
-        linhaPagar("  of which painting the grid", pintura.texto());
-        linhaPagar("list statement by hand: DECLARE + FETCH 100",
-                   listaLiterais.texto() + QStringLiteral(", %1 rows").arg(linhasLista));
-        linhaPagar("next statement on the connection after the open", proxima.texto());
+        bench::reportLine("rows the open read before returning", QString::number(w->Q_TituloPagar->fetchedCount()));
+        bench::reportLine("bare SELECT: DECLARE + FETCH 100", nuaBare.text() + QStringLiteral(", %1 rows").arg(linhasNua));
+        bench::reportLine("register: search to the first screen painted", tela.text());
+        bench::reportLine("  ratio to the bare SELECT (goal 1.5)",
+                   QString::number(tela.median() / nuaBare.median(), 'f', 2));
+        bench::reportLine("  of which the dataset's open", abertura.text());
+        bench::reportLine("  of which painting the grid", pintura.text());
+        bench::reportLine("list statement by hand: DECLARE + FETCH 100",
+                   listaLiterais.text() + QStringLiteral(", %1 rows").arg(linhasLista));
+        bench::reportLine("next statement on the connection after the open", proxima.text());
         w->Q_TituloPagar->close();
     }
     ui::Application::instance().freeForms();

@@ -59,47 +59,11 @@ SELECT 100000 + g, 'BC', 50, 50, current_date - 1 FROM generate_series(50, %1, 5
     bench::run(c, QStringLiteral("vacuum analyze"));
 }
 
-// DECLARE and the first FETCH of 100 rows; answers the milliseconds of both and the rows fetched.
-double primeirasLinhasReceber(PGconn* c, const QByteArray& sql, int* linhas)
-{
-    bench::run(c, QStringLiteral("begin"));
-    QElapsedTimer clock;
-    clock.start();
-    bench::run(c, QString::fromUtf8("declare bench_receber no scroll cursor for " + sql));
-    PGresult* r = PQexec(c, "fetch 100 from bench_receber");
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        bench::die(QString::fromUtf8(PQresultErrorMessage(r)));
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (linhas)
-        *linhas = PQntuples(r);
-    PQclear(r);
-    bench::run(c, QStringLiteral("close bench_receber; commit"));
-    return ms;
-}
-
-struct SerieReceber {
-    std::vector<double> v;
-    double mediana() const
-    {
-        std::vector<double> s = v;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? 0 : s[s.size() / 2];
-    }
-    QString texto() const
-    {
-        std::vector<double> s = v;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? QStringLiteral("-")
-                         : QStringLiteral("%1 ms (%2–%3)").arg(mediana(), 0, 'f', 1).arg(s.front(), 0, 'f', 1).arg(s.back(), 0, 'f', 1);
-    }
-};
-
-void linhaReceber(const char* what, const QString& value) { std::printf("  %-56s %s\n", what, qPrintable(value)); }
 
 // One search to the first screen painted: the window's time, the dataset's open within it, then the bare
 // SELECT on the other connection.
 struct Medida {
-    SerieReceber tela, abertura, nua;
+    bench::SeriesMs tela, abertura, nua;
     int linhasNua = 0;
     void mede(db::Query& q, const std::function<void()>& pesquisa, PGconn* bare, const QByteArray& nuaSql, int reps)
     {
@@ -123,18 +87,18 @@ struct Medida {
             QCoreApplication::processEvents(); // the grid paints its first screen
             tela.v.push_back(t.nsecsElapsed() / 1e6);
             abertura.v.push_back(ultima);
-            nua.v.push_back(primeirasLinhasReceber(bare, nuaSql, &linhasNua));
+            nua.v.push_back(bench::firstRows(bare, nuaSql, &linhasNua));
         }
         q.beforeOpen = antes;
         q.afterOpen = depois;
     }
     void imprime(const char* janela, const db::Query& q) const
     {
-        linhaReceber("rows the open read before returning", QString::number(q.fetchedCount()));
-        linhaReceber("bare SELECT: DECLARE + FETCH 100", nua.texto() + QStringLiteral(", %1 rows").arg(linhasNua));
-        linhaReceber(janela, tela.texto());
-        linhaReceber("  ratio to the bare SELECT (goal 1.5)", QString::number(tela.mediana() / nua.mediana(), 'f', 2));
-        linhaReceber("  of which the dataset's open", abertura.texto());
+        bench::reportLine("rows the open read before returning", QString::number(q.fetchedCount()));
+        bench::reportLine("bare SELECT: DECLARE + FETCH 100", nua.text() + QStringLiteral(", %1 rows").arg(linhasNua));
+        bench::reportLine(janela, tela.text());
+        bench::reportLine("  ratio to the bare SELECT (goal 1.5)", QString::number(tela.median() / nua.median(), 'f', 2));
+        bench::reportLine("  of which the dataset's open", abertura.text());
     }
 };
 
