@@ -19,6 +19,9 @@
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include "tests/support/test_database.h"
+#include "platform/ui/application.h"
+#include "platform/ui/db_memo.h"
+#include <QApplication>
 #include <QDir>
 
 namespace {
@@ -270,5 +273,31 @@ TEST_F(OcorrenciasPagarTest, TitleIsReadAgainAfterAnAbatementWithoutBeingWritten
         EXPECT_EQ(escritas, QStringLiteral("0"));
         EXPECT_EQ(t.fieldByName(QStringLiteral("ABATIMENTO")).asDecimal().toDouble(), 45.0);
         EXPECT_EQ(session->dialogs.pending(), 0);
+    });
+}
+
+// Tab out of the occurrence into a complement its type locks: the focus goes on to the observation, which takes
+// what is typed next.
+TEST_F(OcorrenciasPagarTest, TabIntoAComplementTheTypeLocksGoesOnToTheObservation)
+{
+    addTitulo(1202);
+    noEditorOcorrencia(1202, [&](TF_Titulo_Pagar_Detalhe& e) {
+        QString focado;
+        session->modal.once(QStringLiteral("TF_Titulo_Pagar_Detalhe_Ocorrencia"), [&](ui::Form& f) {
+            auto& d = dynamic_cast<TF_Titulo_Pagar_Detalhe_Ocorrencia&>(f);
+            ui::testing::activate(d);
+            d.fldOcorrencia->edit()->setFocus();
+            ui::testing::typeKeys(QStringLiteral("9704"));
+            ui::testing::pressKey(ui::VK_TAB);
+            EXPECT_FALSE(d.edtComplemento->enabled());
+            ui::Control* c = ui::Application::controlOf(QApplication::focusWidget());
+            focado = c ? c->name() : QStringLiteral("?");
+            ui::testing::typeKeys(QStringLiteral("abc"));
+            EXPECT_EQ(d.memObservacao->text(), QStringLiteral("abc"));
+            d.close();
+        });
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Dados alterados"));
+        e.b_add_ocorrenciaClick();
+        EXPECT_EQ(focado, QStringLiteral("memObservacao"));
     });
 }
