@@ -19,6 +19,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
+#include <QApplication>
 #include <stdexcept>
 
 namespace finance {
@@ -153,6 +154,10 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::OcorrenciaExit()
         }
     }
     q.fieldByName(QStringLiteral("DESCRICAO_OCORRENCIA")).setValue(tipo.existe ? QVariant(tipo.descricao) : QVariant());
+    // Tab had already taken the focus into the complement this type locks: it goes on to the observation
+    const QWidget* foco = QApplication::focusWidget();
+    if (!edtComplemento->enabled() && (!foco || foco->window() != this || !foco->isEnabled()) && memObservacao->canFocus())
+        memObservacao->setFocus();
 }
 
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::b_ocorrenciaClick()

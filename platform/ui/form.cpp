@@ -391,14 +391,6 @@ void Form::focusMoved(Control* now, bool byUser)
         }
         if (!ok || entered_ != now)
             return;
-        // the exit locked or hid the control the focus was going to: the focus goes on to the next one
-        if (now && !now->canFocus() && isVisible()) {
-            entered_ = nullptr;
-            QWidget* start = now->focusProxy() ? now->focusProxy() : now;
-            if (QWidget* next = nextFocus(start, true, true))
-                next->setFocus(Qt::TabFocusReason);
-            return;
-        }
     }
     if (!now)
         return;
