@@ -19,7 +19,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
-#include <QApplication>
 #include <stdexcept>
 
 namespace finance {
@@ -155,8 +154,8 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::OcorrenciaExit()
     }
     q.fieldByName(QStringLiteral("DESCRICAO_OCORRENCIA")).setValue(tipo.existe ? QVariant(tipo.descricao) : QVariant());
     // Tab had already taken the focus into the complement this type locks: it goes on to the observation
-    const QWidget* foco = QApplication::focusWidget();
-    if (!edtComplemento->enabled() && (!foco || foco->window() != this || !foco->isEnabled()) && memObservacao->canFocus())
+    const ui::Control* foco = activeControl();
+    if (!edtComplemento->enabled() && (!foco || !foco->enabled()) && memObservacao->canFocus())
         memObservacao->setFocus();
 }
 
