@@ -21,20 +21,27 @@ inline int size(int argc, char** argv, int index, int usual, int smallest)
 }
 
 // A database made from the demo files by their one loader (a clone of the demo template ./test makes, or
-// database/create-db --demo), dropped when the program ends.
+// database/create-db --demo), dropped when the program ends unless kept.
 class DemoDatabase {
 public:
     explicit DemoDatabase(const QString& name) : name_(name) { ok_ = tests::makeDemoDatabase(name_); }
-    ~DemoDatabase() { std::system(("dropdb --if-exists --force '" + name_.toStdString() + "' >/dev/null 2>&1").c_str()); }
+    ~DemoDatabase()
+    {
+        if (!keep_)
+            std::system(("dropdb --if-exists --force '" + name_.toStdString() + "' >/dev/null 2>&1").c_str());
+    }
     DemoDatabase(const DemoDatabase&) = delete;
     DemoDatabase& operator=(const DemoDatabase&) = delete;
     bool ok() const { return ok_; }
     const QString& name() const { return name_; }
     QString conninfo() const { return QStringLiteral("dbname=") + name_; }
+    // Left for looking at afterwards: not dropped.
+    void keep() { keep_ = true; }
 
 private:
     QString name_;
     bool ok_ = false;
+    bool keep_ = false;
 };
 
 } // namespace bench

@@ -111,10 +111,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int reps = bench::size(argc, argv, 1, 5, 1);
     const int titulos = bench::smoke() ? kTitulosReceberSmoke : kTitulosReceber;
-    const QString banco = QStringLiteral("bench_receber_%1").arg(QCoreApplication::applicationPid());
-    if (!tests::makeDemoDatabase(banco))
+    bench::DemoDatabase demo(QStringLiteral("bench_receber_%1").arg(QCoreApplication::applicationPid()));
+    if (!demo.ok())
         bench::die(QStringLiteral("the demo database could not be made"));
-    const QString conninfo = QStringLiteral("dbname=") + banco;
+    const QString conninfo = demo.conninfo();
     PGconn* setup = PQconnectdb(conninfo.toUtf8().constData());
     if (PQstatus(setup) != CONNECTION_OK)
         bench::die(QString::fromUtf8(PQerrorMessage(setup)));
@@ -194,9 +194,9 @@ int main(int argc, char** argv)
     db::Database::byName(QStringLiteral("Data_Base")).bindHandle(nullptr);
     PQfinish(bare);
     PQfinish(setup);
-    if (qEnvironmentVariableIsEmpty("RECEIVABLE_BENCH_KEEP"))
-        std::system(("dropdb --if-exists --force " + banco.toStdString() + " >/dev/null 2>&1").c_str());
-    else
-        std::printf("database %s kept\n", qPrintable(banco));
+    if (!qEnvironmentVariableIsEmpty("RECEIVABLE_BENCH_KEEP")) {
+        demo.keep();
+        std::printf("database %s kept\n", qPrintable(demo.name()));
+    }
     return 0;
 }

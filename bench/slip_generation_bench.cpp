@@ -46,15 +46,15 @@ int main(int argc, char** argv)
         kTitulos = 5;
     QTemporaryDir tmp;
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
-    const QString banco = QStringLiteral("bench_boletos_%1").arg(QCoreApplication::applicationPid());
-    if (!tests::makeDemoDatabase(banco)) {
+    const bench::DemoDatabase demo(QStringLiteral("bench_boletos_%1").arg(QCoreApplication::applicationPid()));
+    if (!demo.ok()) {
         std::fprintf(stderr, "slip_generation_bench: the demo database could not be made\n");
         return 1;
     }
     ui::testing::ScriptedSession session(
         [](const QString& problem) { std::fprintf(stderr, "unexpected: %s\n", qPrintable(problem)); });
     sys::Desktop::setPrintCommand({QStringLiteral("true")});
-    db::Connection conn(QStringLiteral("dbname=") + banco);
+    db::Connection conn(demo.conninfo());
     conn.execScript(QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1);"
                                    "UPDATE talmo_fin.parametros SET enviar_email_boleto = 0"));
     frame::DBSync(&conn);
@@ -112,6 +112,5 @@ int main(int argc, char** argv)
                 mediana(pdfs), mediana(execucao) / mediana(pdfs));
     ui::Application::instance().freeForms();
     db::Database::byName(QStringLiteral("Data_Base")).bindHandle(nullptr);
-    std::system(("dropdb --if-exists --force " + banco.toStdString() + " >/dev/null 2>&1").c_str());
     return 0;
 }
