@@ -1,7 +1,7 @@
 // The NFe component against the fake authority on 127.0.0.1: a TX2 batch converted, signed, sent, its receipt
 // queried and each note's file written, checked against the published schemas.
 #include "platform/fiscal/core/certificate.h"
-#include "platform/fiscal/cte/cte_tx2.h"
+#include "platform/fiscal/core/tx2_tree.h"
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/xml/document.h"

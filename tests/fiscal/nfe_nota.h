@@ -1,7 +1,7 @@
 // The demo sale's TX2 text as the NFe builder writes it, with a number and emission form of its own: what the
 // NFe component's tests and benchmark convert.
 #pragma once
-#include "platform/fiscal/cte/cte_tx2.h"
+#include "platform/fiscal/core/tx2_tree.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,4 @@
 #include "platform/fiscal/core/tx2_tree.h"
-#include "platform/fiscal/cte/cte_tx2.h"
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/xml/element.h"
 #include <QStringList>
@@ -62,6 +61,17 @@ void appendValue(QByteArray& out, const QString& value, bool attribute)
 }
 
 } // namespace
+
+int accessKeyCheckDigit(const QString& key43)
+{
+    int sum = 0, weight = 2;
+    for (qsizetype i = key43.size() - 1; i >= 0; --i) {
+        sum += key43.at(i).digitValue() * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    const int rest = sum % 11;
+    return rest < 2 ? 0 : 11 - rest;
+}
 
 void Tx2Node::write(QByteArray& out) const
 {

@@ -26,6 +26,10 @@ struct Tx2Node {
     void write(QByteArray& out) const;
 };
 
+// The modulo-11 check digit of the first 43 digits of an access key (weights 2 to 9 from the right; 0 for
+// the remainders 0 and 1).
+int accessKeyCheckDigit(const QString& key43);
+
 // The parts an access key is composed of, each as the document carries it.
 struct AccessKeyFields {
     QString cUF, dhEmi, emitter, mod, serie, number, tpEmis, code, cDV;

@@ -313,17 +313,6 @@ void checkKey(const Node& infCte, const QString& key, int idLine)
 
 } // namespace
 
-int accessKeyCheckDigit(const QString& key43)
-{
-    int sum = 0, weight = 2;
-    for (qsizetype i = key43.size() - 1; i >= 0; --i) {
-        sum += key43.at(i).digitValue() * weight;
-        weight = weight == 9 ? 2 : weight + 1;
-    }
-    const int rest = sum % 11;
-    return rest < 2 ? 0 : 11 - rest;
-}
-
 QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress, const EmissionCheck& emission)
 {
     if (!sameName(firstLine(text), QStringLiteral("Formato=tx2")))

@@ -38,10 +38,6 @@ using EmissionCheck = std::function<void(const QString& tpEmis)>;
 // modulo-11 check digit. Throws FiscalError naming the line and field.
 QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress, const EmissionCheck& emission = {});
 
-// The modulo-11 check digit of the first 43 digits of an access key (weights 2 to 9 from the right; 0 for
-// the remainders 0 and 1).
-int accessKeyCheckDigit(const QString& key43);
-
 // The evCCeCTe detail of a correction letter from its TX2 text ("INCLUIR" ... "SALVAR" with
 // "INCLUIRINFCORRECAO" groups), in schema order: descEvento, each infCorrecao, xCondUso. xCondUso is the
 // layout's literal: the text's xCondUso_2 stands only when it is the unaccented literal, the accented one
