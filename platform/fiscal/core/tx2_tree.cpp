@@ -62,6 +62,20 @@ void appendValue(QByteArray& out, const QString& value, bool attribute)
 
 } // namespace
 
+QByteArray documentWithQrCode(const char* root, const char* ns, const Tx2Node& inf, const QString& qrAddress,
+                              const QString& key, const QString& tpAmb)
+{
+    const QByteArray name(root);
+    QByteArray out(xml::declaration);
+    out.reserve(8192);
+    out += "<" + name + " xmlns=\"" + QByteArray(ns) + "\">";
+    inf.write(out);
+    out += "<inf" + name + "Supl><qrCod" + name + ">"
+           + xml::escape(qrAddress + "?ch" + QString::fromLatin1(name) + "=" + key + "&tpAmb=" + tpAmb) + "</qrCod" + name
+           + "></inf" + name + "Supl></" + name + ">";
+    return out;
+}
+
 int accessKeyCheckDigit(const QString& key43)
 {
     int sum = 0, weight = 2;

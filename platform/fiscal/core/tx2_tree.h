@@ -26,6 +26,11 @@ struct Tx2Node {
     void write(QByteArray& out) const;
 };
 
+// The document of one info element with its QR code supplement, after the XML declaration:
+// <Root xmlns="ns"><inf…/><infRootSupl><qrCodRoot>address?chRoot=key&tpAmb=tpAmb</qrCodRoot></infRootSupl></Root>.
+QByteArray documentWithQrCode(const char* root, const char* ns, const Tx2Node& inf, const QString& qrAddress,
+                              const QString& key, const QString& tpAmb);
+
 // The modulo-11 check digit of the first 43 digits of an access key (weights 2 to 9 from the right; 0 for
 // the remainders 0 and 1).
 int accessKeyCheckDigit(const QString& key43);

@@ -436,13 +436,7 @@ QByteArray convertCteTx2(const QString& text, const QrAddress& qrAddress, const 
                            "de UF %1, ambiente %2")
                 .arg(key.left(2), tpAmb));
 
-    QByteArray out(xml::declaration);
-    out.reserve(8192);
-    out += "<CTe xmlns=\"" + QByteArray(cteNamespace) + "\">";
-    infCte.write(out);
-    out += "<infCTeSupl><qrCodCTe>" + xml::escape(qr + "?chCTe=" + key + "&tpAmb=" + tpAmb)
-           + "</qrCodCTe></infCTeSupl></CTe>";
-    return out;
+    return documentWithQrCode("CTe", cteNamespace, infCte, qr, key, tpAmb);
 }
 
 const char* const cceConditionsOfUse =

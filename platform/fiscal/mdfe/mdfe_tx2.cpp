@@ -269,13 +269,7 @@ QByteArray convertMdfeTx2(const QString& tx2Text, const MdfeQrAddress& qrAddress
                                          "código de UF %1, ambiente %2")
                               .arg(key.left(2), tpAmb));
 
-    QByteArray out(xml::declaration);
-    out.reserve(8192);
-    out += "<MDFe xmlns=\"" + QByteArray(mdfeNamespace) + "\">";
-    infMDFe.write(out);
-    out += "<infMDFeSupl><qrCodMDFe>" + xml::escape(qr + "?chMDFe=" + key + "&tpAmb=" + tpAmb)
-           + "</qrCodMDFe></infMDFeSupl></MDFe>";
-    return out;
+    return documentWithQrCode("MDFe", mdfeNamespace, infMDFe, qr, key, tpAmb);
 }
 
 QByteArray withSignaturePlaceholder(const QByteArray& mdfe)
