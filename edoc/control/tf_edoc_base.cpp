@@ -233,12 +233,18 @@ void TF_eDoc_Base::buildLayout()
     CopiarChaveAcesso1->onClick = [this] { CopiarChaveAcesso1Click(); };
 }
 
+db::Query* TF_eDoc_Base::consulta(const char* nome, const QStringList& sql)
+{
+    auto* q = add(new db::Query(QLatin1String(nome)));
+    q->setSql(sql);
+    return q;
+}
+
 void TF_eDoc_Base::buildQueries()
 {
     const auto list = [this](db::Query*& q, db::DataSource*& ds, const char* name, const char* source,
                              const QStringList& sql) {
-        q = add(new db::Query(QLatin1String(name)));
-        q->setSql(sql);
+        q = consulta(name, sql);
         q->setCachedUpdates(true);
         ds = add(new db::DataSource(QLatin1String(source), q));
     };

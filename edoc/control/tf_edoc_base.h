@@ -662,6 +662,8 @@ public:
     void verificarDataFaturamento(const QString& dataFaturamento, const QString& dataMovimento, int codigoEmpresa);
 
 protected:
+    // A query of this window, named and with its statement.
+    db::Query* consulta(const char* nome, const QStringList& sql);
     // The window of an entry point that found nothing is let go as a closed one is.
     void liberarSemMostrar();
     // Shows the window modally; the lists were filled by the entry point.

@@ -74,11 +74,6 @@ void executarAverbacao(const QString& sql, double id_cte, const std::function<vo
 
 void TF_eDoc_Base::criarConsultasAverbacao()
 {
-    const auto consulta = [this](const char* nome, const QStringList& sql) {
-        auto* q = add(new db::Query(QLatin1String(nome)));
-        q->setSql(sql);
-        return q;
-    };
     // Cancelled CTe whose endorsement's cancellation is still pending at an insurer that takes it again
     // within its days.
     Q_CtePendenteAverbacaoSeguro = consulta("Q_CtePendenteAverbacaoSeguro", db::sqlLines(uR"sql(

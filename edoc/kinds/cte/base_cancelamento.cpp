@@ -69,11 +69,6 @@ void verificarSituacoes(db::Query& selecao, const QStringList& permitidas, const
 
 void TF_eDoc_Base::criarConsultasCancelamentoCTe()
 {
-    const auto consulta = [this](const char* nome, const QStringList& sql) {
-        auto* q = add(new db::Query(QLatin1String(nome)));
-        q->setSql(sql);
-        return q;
-    };
     Q_cancelamentoCTe = consulta("Q_cancelamentoCTe", db::sqlLines(uR"sql(
         SELECT C.ID_CTE,
                C.JUSTIFICATIVA_CANCELAMENTO,

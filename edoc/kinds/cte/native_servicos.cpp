@@ -76,11 +76,6 @@ QList<LinhaCTe> linhasDe(db::Query& selecao)
 
 void TF_eDoc_Nativo::prepararServicosCTe()
 {
-    const auto consulta = [this](const char* nome, const QStringList& sql) {
-        auto* q = add(new db::Query(QLatin1String(nome)));
-        q->setSql(sql);
-        return q;
-    };
     // The company's SMTP account beside each address of the entity.
     Q_email = consulta("Q_email", db::sqlLines(uR"sql(
         SELECT EE.ID_ENTIDADE,
