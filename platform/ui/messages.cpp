@@ -12,11 +12,19 @@ void showMessage(const QString& text)
     Application::instance().dialogs().message(r);
 }
 
+namespace {
+
+// A box that asks Sim/Não is a question, whatever kind its caller named.
+MsgKind kindShown(MsgKind kind, MsgButtons buttons)
+{
+    return kind == MsgKind::Information && (buttons & (mbYes | mbNo)) ? MsgKind::Confirmation : kind;
+}
+
+} // namespace
+
 int messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, int)
 {
-    // a box that asks Sim/Não is a question, whatever kind its caller named
-    if (kind == MsgKind::Information && (buttons & (mbYes | mbNo)))
-        kind = MsgKind::Confirmation;
+    kind = kindShown(kind, buttons);
     MessageRequest r;
     r.kind = kind;
     r.caption = kind == MsgKind::Custom ? Application::instance().title() : messageCaption(kind);
@@ -28,7 +36,7 @@ int messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, int)
 int messageBox(const QString& text, const QString& caption, MsgKind kind, MsgButtons buttons)
 {
     MessageRequest r;
-    r.kind = kind;
+    r.kind = kindShown(kind, buttons);
     r.caption = caption;
     r.text = text;
     r.buttons = buttons;

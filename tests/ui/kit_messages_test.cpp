@@ -226,6 +226,11 @@ TEST(MessageKind, AnInformationBoxThatAsksSimOrNaoIsShownAsAQuestion)
         EXPECT_EQ(session.dialogs.shown().back().kind, c.shown) << c.caption;
         EXPECT_EQ(session.dialogs.shown().back().caption, QString::fromUtf8(c.caption));
     }
+    // with a caption of its own: the caption stays, the kind is the question's
+    session.dialogs.answer(ui::mrYes);
+    ui::messageBox(QStringLiteral("Confirma?"), QStringLiteral(".:: Aviso ::."), ui::mtInformation, ui::mbYesNo);
+    EXPECT_EQ(session.dialogs.shown().back().kind, ui::MsgKind::Confirmation);
+    EXPECT_EQ(session.dialogs.shown().back().caption, QStringLiteral(".:: Aviso ::."));
 }
 
 TEST(PrintChoice, ThePrintDialogsFileTravelsWithTheChoice)
