@@ -23,6 +23,7 @@
 #include "platform/ui/page_control.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
+#include "platform/ui/testing/cut_texts.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include <QDir>
@@ -643,6 +644,24 @@ TEST_F(TituloPagarEditorTest, TabFromTheSupplierReachesTheDocumentsDatesAndValue
                                 "edtValor", "edtJurosMulta", "edtMulta", "edtJurosMora", "edtMoraDiaria"};
     EXPECT_EQ(vistos.mid(0, esperados.size()), esperados) << vistos.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(vistos.removeDuplicates(), 0) << "each field is reached once";
+}
+
+} // namespace
+
+namespace {
+
+// At its size, on every page, the editor shows each caption whole.
+TEST_F(TituloPagarEditorTest, EveryPageShowsItsCaptionsWhole)
+{
+    auto w = registroComEditor(true);
+    QStringList cortados;
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        preenche(*e.MainTable);
+        cortados = ui::testing::cutTextsOnEveryPage(&e);
+        fecha(e);
+    });
+    clica(w->B_Novo);
+    EXPECT_EQ(cortados, QStringList()) << cortados.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
