@@ -3,6 +3,7 @@
 // transaction; the e-mail and export checks; the undo of a trip CTe's invoicing.
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/control/erro_no_progresso.h"
 #include "frame/routines/database_routines.h"
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/db/connection.h"
@@ -267,9 +268,6 @@ void TF_eDoc_Base::cancelarCTeSelecionado(double id_cte)
         desfazer();
         throw;
     } catch (const std::exception& e) {
-        ui::messageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
-                                      "vermelho no campo \"Progresso\" !"),
-                       ui::mtError, ui::mbOK);
         desfazer();
         for (const QString& l : evento.linhasFalha)
             exibirLog(l, vermelho());
@@ -285,7 +283,9 @@ void TF_eDoc_Base::cancelarCTeSelecionado(double id_cte)
                       vermelho());
         else
             setarSituacaoCTeVoltaAutorizado(id);
-        throw std::runtime_error(e.what());
+        // the box comes after the cancellation's lines and the error's own red line
+        throw edoc::ErroNoProgresso(e.what(), QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique "
+                                                              "a mensagem destacada em vermelho no campo \"Progresso\" !"));
     }
 }
 

@@ -169,6 +169,14 @@ TEST_F(EnvioNFeTest, EnviaAuthorisesTheDemoSaleWithOneReceptionAndOneReceiptQuer
             antes = i;
         }
         EXPECT_EQ(linha(w, QStringLiteral("NFe: 000001001 : ")).second, verde) << todas;
+        // the wait before the receipt's consultation has its line, naming the receipt, before the answer
+        const auto espera = linha(w, QStringLiteral("aguardando o processamento na SEFAZ"));
+        EXPECT_EQ(espera.first, QStringLiteral("Lote recebido (recibo %1): aguardando o processamento na SEFAZ...")
+                                    .arg(nota(2001, "numero_recibo")))
+            << todas;
+        EXPECT_EQ(espera.second, preto);
+        EXPECT_GT(l.indexOf(espera.first), l.indexOf(QStringLiteral("Processando retorno...")));
+        EXPECT_LT(l.indexOf(espera.first), l.indexOf(linha(w, QStringLiteral("NFe: 000001001 : ")).first));
         ui::testing::grab(&w, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_envio_nfe.png")));
     });
     EXPECT_EQ(session->dialogs.pending(), 0);
