@@ -45,15 +45,15 @@ QStringList cutTexts(QWidget* window)
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             if (b->text().isEmpty())
                 continue;
-            // check and radio boxes: the indicator, its gap and the text; push buttons: the text and the bevel's
-            // margins; flat tool buttons: the text
+            // check and radio boxes: the indicator, its gap and the text; push buttons: the text inside the
+            // bevel's frame; flat tool buttons: the text
             QStyle* st = b->style();
             int need = fm.horizontalAdvance(shown(b->text()));
             if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
                 need += st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b)
                         + st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
             else if (qobject_cast<QPushButton*>(b))
-                need += 2 * st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+                need += 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b) + 2;
             if (need > b->width())
                 cut << nameOf(b) + QStringLiteral(": ") + shown(b->text());
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {

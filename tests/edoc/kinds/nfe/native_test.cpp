@@ -5,6 +5,7 @@
 #include "frame/routines/database_routines.h"
 #include "frame/print/tf_preview.h"
 #include "platform/db/query.h"
+#include "platform/ui/testing/cut_texts.h"
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/memo.h"
@@ -1282,6 +1283,19 @@ TEST_F(IntegracoesNFeTest, TheSupplierPayCancellationRunsOnceForACancelledNote)
         }
     });
     EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+}
+
+} // namespace envio_nfe_test
+
+namespace envio_nfe_test {
+
+// The manager on the NFe tab, at its size, shows each caption whole on every page (the note's key, times and
+// labels included).
+TEST_F(EnvioNFeTest, TheNfeTabShowsItsCaptionsWhole)
+{
+    QStringList cortados;
+    naJanelaNFe({2001}, [&](TF_eDoc_Nativo& w) { cortados = ui::testing::cutTextsOnEveryPage(&w); });
+    EXPECT_EQ(cortados, QStringList()) << cortados.join(u'|').toStdString();
 }
 
 } // namespace envio_nfe_test
