@@ -665,3 +665,30 @@ TEST_F(TituloPagarEditorTest, EveryPageShowsItsCaptionsWhole)
 }
 
 } // namespace
+
+namespace {
+
+// The rates and the daily charge are kept with four decimals and shown as kept: "% Mora" 0,033 on 1.500,00 gives a
+// daily charge of 0,495, shown so as typed; the register's list formats them the same way.
+TEST_F(TituloPagarEditorTest, RatesAndTheDailyChargeShowTheDecimalsTheyKeep)
+{
+    auto w = registroComEditor(true);
+    QString mora, diaria;
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        preenche(*e.MainTable);
+        set(*e.MainTable, "VALOR", QVariant::fromValue(db::Decimal::fromUnits(150000, 2)));
+        ui::testing::typeAndLeave(e.edtJurosMora, QStringLiteral("0,033"));
+        mora = e.edtJurosMora->text();
+        diaria = e.edtMoraDiaria->text();
+        fecha(e);
+    });
+    clica(w->B_Novo);
+    EXPECT_EQ(mora, QStringLiteral("0,033"));
+    EXPECT_EQ(diaria, QStringLiteral("0,495"));
+    // the register's list shows them the same way
+    const db::Dataset& lista = *w->Q_TituloPagar;
+    EXPECT_EQ(lista.fieldByName(QStringLiteral("JUROS_MORA")).displayFormat, QStringLiteral(",0.00##"));
+    EXPECT_EQ(lista.fieldByName(QStringLiteral("MORA_DIARIA")).displayFormat, QStringLiteral(",0.00##"));
+}
+
+} // namespace
