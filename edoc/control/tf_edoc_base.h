@@ -333,6 +333,10 @@ public:
     bool abaCTeAtiva() const;
     bool abaNFSeAtiva() const;
     bool abaMDFeAtiva() const;
+    // The notes', shipments' and purchase orders' tabs (the notes' ticks).
+    bool abaDeNotas() const;
+    // The CTe grid the user sees: the trip tab's own, else the CTe tab's.
+    ui::GridView* gradeCTeDaAba() const;
 
     // --- operations ---
     void btnEnviaClick();
@@ -379,6 +383,8 @@ public:
     // --- the pieces the kinds' cells share ---
     // The warning that an operation is not available yet for a kind, then the silent abort.
     [[noreturn]] static void operacaoIndisponivel(ui::Button* botao, const QString& tipo);
+    // Raised by the contract operations not built yet.
+    [[noreturn]] static void indisponivel(const QString& operacao);
     // One kind's cancellation: its check, its question, the dialog, the log cleared, the pending data reset and
     // the cancellation; aposDialogo once the dialog went; on an error restaurar, a red empty line and the
     // message (false). True when the cancellation ran to its end.
@@ -676,8 +682,6 @@ protected:
     // of it (at the label's left when btnPreview is hidden).
     void posicionarImpressao(const QString& legenda, int left);
     void abrirParametrosVendas(const QVariant& codigoEmpresa);
-    // Raised by the contract operations not built yet.
-    [[noreturn]] static void indisponivel(const QString& operacao);
     // The kind of the active tab ("CTe", "MDFe", "NFSe", "NFe").
     QString tipoAbaAtiva();
     // An operation runs while one lives: no input to the window, no close.

@@ -116,7 +116,7 @@ public:
     QString versaoLayoutCTe() const;
     // One consultation of a CTe by its key, read as a consultation line.
     frame::TRetornoManager consultarCTeManager(const QString& chave, double id_cte);
-    // The document of the active tab consulted by its key (the CTe tab, or the trip tab shown).
+    // The document of the active tab consulted by its key (its kind's consultation).
     frame::TRetornoManager consultarDocumentoManager(const QString& chave, double id_documento);
     // The server's reply interpretation: the contingency flag on the line, the record from a fresh
     // consultation (consultar) or from the line; failures raise with the reader's prefix.

@@ -30,7 +30,7 @@ QList<TF_eDoc_Base::CTeSelecionado> TF_eDoc_Base::ctesDaSelecao(db::Query& selec
 
 QList<TF_eDoc_Base::CTeSelecionado> TF_eDoc_Base::ctesNaOrdemDaGrade(db::Query& selecao) const
 {
-    ui::GridView* grade = abaAtiva() == TabSheetViagem ? cxGridDBTViagem : cxGridDBTCTeAvulso;
+    ui::GridView* grade = gradeCTeDaAba();
     QHash<qint64, CTeSelecionado> porId;
     for (const CTeSelecionado& c : ctesDaSelecao(selecao))
         porId.insert(c.id_cte, c);

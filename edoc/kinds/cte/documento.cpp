@@ -47,4 +47,6 @@ void DocumentoCTe::alterarModo() { janela.alterarModoCTe(janela.obterFormaEmissa
 
 void DocumentoCTe::atualizarStatus() { janela.atualizarStatusCTe(); }
 
+QString DocumentoCTe::modoNoServidor() { return janela.retornaModoCTe(); }
+
 } // namespace edoc

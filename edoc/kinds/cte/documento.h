@@ -19,6 +19,7 @@ public:
     void visualizar() override;
     void alterarModo() override;
     void atualizarStatus() override;
+    QString modoNoServidor() override;
 };
 
 } // namespace edoc

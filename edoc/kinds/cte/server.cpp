@@ -228,12 +228,6 @@ frame::TRetornoManager TF_eDoc::consultarCTeManager(const QString& chave, double
     return lerLinhaConsultaManager(linhasDaResposta(retorno).value(0), id_cte, delimitador, AbaManager::CTe);
 }
 
-frame::TRetornoManager TF_eDoc::consultarDocumentoManager(const QString& chave, double id_documento)
-{
-    if (!abaCTeAtiva())
-        indisponivel(QStringLiteral("consulta de NFe e MDFe no Manager eDoc"));
-    return consultarCTeManager(chave, id_documento);
-}
 
 void TF_eDoc::interpretarRetornoManager(int id_documento, const QString& chave, const QString& linha,
                                         const QString& modo, bool consultar, frame::TRetornoManager& resultado)

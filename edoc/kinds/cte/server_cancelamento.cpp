@@ -197,6 +197,10 @@ public:
         const auto libera = sys::finally([dialogo] { dialogo->release(); });
         dialogo->showModal();
     }
+    frame::TRetornoManager consultarNoServidor(const QString& chave, double id_documento) override
+    {
+        return static_cast<TF_eDoc&>(janela).consultarCTeManager(chave, id_documento);
+    }
     // The XML of each CTe of the selection (CTe and trip tabs) from GET cte/xml into folder/key.xml.
     void exportarArquivos(const QString& pasta) override
     {
