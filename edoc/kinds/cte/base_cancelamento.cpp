@@ -3,6 +3,7 @@
 // transaction; the e-mail and export checks; the undo of a trip CTe's invoicing.
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/kinds/cte/cancelamento_cte.h"
 #include "frame/routines/database_routines.h"
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/db/connection.h"

@@ -6,6 +6,7 @@
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/kinds/cte/documento.h"
 #include "edoc/server/tf_edoc.h"
+#include "edoc/kinds/cte/cancelamento_cte.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
