@@ -873,10 +873,6 @@ public:
     // The database's cancellation package of the note (no commit: the caller's transaction decides); the
     // justification defaults to the stored one, else "Erro na Digitação da Nota Fiscal"; an error translated.
     void cancelarNotaFiscalBanco(int id_nota_fiscal, const QString& data_cancelamento);
-    // The cancelled row (XML, protocol, "C", date, justification, user) in replication mode, inside the open
-    // transaction: what the event road writes after its package ran in the same transaction.
-    void gravarCancelamentoNFe(const QString& protocoloCancelamento, const QString& dataCancelamento,
-                               const QString& xmlDestinatario, int id_nota_fiscal);
     // The resolve's road: the package and the cancelled row in one transaction (the caller's when one is open).
     void setarSituacaoNFeCancelada(const QString& protocoloCancelamento, const QString& dataCancelamento,
                                    const QString& xmlDestinatario, int id_nota_fiscal);
@@ -918,8 +914,6 @@ public:
     void enviarFaturamentoSupplierPay(db::Query& selecao);
     void solicitarBoletosSupplierPay(db::Query& selecao);
     void capturarTransacaoCartao(db::Query& selecao);
-    void chamarSupplierPayAutorizadas(const char* procedimento, const QString& inicio, const QString& ok,
-                                      bool emProcessamento);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
     // Trip monitoring of the shipments when the active list's company uses it with layout "T".
