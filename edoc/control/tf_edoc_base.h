@@ -762,7 +762,6 @@ public:
     // the error box, rolls back and is raised again (a lost answer, or one registered but not applied,
     // adds the line that sends the user to "Resolver"). A CTe issued outside the system sends no event
     // (the event: kinds/cte/cancelamento_cte.h).
-    void cancelarCTeSelecionado(double id_cte);
     // The database's cancellation of the CTe (inside the open transaction); the justification defaults
     // to the stored one, else "Erro na Digitação da Nota Fiscal".
     void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
