@@ -752,8 +752,6 @@ public:
     void gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancelamento, double IdCTe);
     // The pending cancellations into list 1; Q_CTeSelecionado reopened on them.
     db::Query* selecionarCTeAverbacaoPendente();
-    // Whether the cancellation's endorsement pass asks the service status first (the server window).
-    virtual bool statusNaAverbacaoDoCancelamento() const { return false; }
 
     // CTe cancellation (both windows): verificaSelecaoCancelamentoCTe (three refusals) and
     // gerenciaCancelamentoCTe (the dialog, then each CTe) above. Per CTe: its situation, MDFe in force and

@@ -149,8 +149,6 @@ public:
     // The taker's "FA" addresses, one POST cte/email each (the lines encoded together); a refused address
     // is a red line and the next one follows. Nothing after a send (the server mails them itself).
     void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
-    // The endorsement pass after a send, a resolve or a cancellation; comes with the cargo insurance.
-    bool statusNaAverbacaoDoCancelamento() const override { return true; }
     // "108"/"109" with "PARALISADO": the red notice, true.
     bool verificarServicoParalisado(const QString& retorno);
     // NumeroAutomatico of the server's settings for "NFCE", "NFE", "MDFE" or "CTE"; another kind (a lower-case

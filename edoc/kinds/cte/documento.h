@@ -20,6 +20,10 @@ public:
     void alterarModo() override;
     void atualizarStatus() override;
     QString modoNoServidor() override;
+
+protected:
+    // Whether the cancellation's endorsement pass asks the service status first (the server's road).
+    virtual bool statusNaAverbacaoDoCancelamento() const { return false; }
 };
 
 } // namespace edoc

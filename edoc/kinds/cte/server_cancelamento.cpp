@@ -191,6 +191,7 @@ public:
         : DocumentoCTe(j)
     {
     }
+    bool statusNaAverbacaoDoCancelamento() const override { return true; }
     // The server's own CTe voiding dialog.
     void inutilizar() override
     {
