@@ -3,6 +3,7 @@
 #include "edoc/api/reply_readers.h"
 #include "edoc/control/erro_no_progresso.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "edoc/kinds/nfe/nfe_setters.h"
 #include "edoc/native/cte_servicos_comum.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
@@ -198,7 +199,7 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
         QString xml = lerArquivo(arquivo.arquivo);
         if (xml.isEmpty())
             xml = resposta;
-        gravarCancelamentoNFe(R.protocoloCancelamento, R.dataCancelamento, xml, id);
+        gravarCancelamentoNFe(R.protocoloCancelamento, R.dataCancelamento, xml, cancelamento().justificativa, id);
         confirmar();
         cancelada = true;
         cancelarFaturamentoSupplierPay(id);
