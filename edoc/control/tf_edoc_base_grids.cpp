@@ -208,8 +208,8 @@ void TF_eDoc_Base::buildNoteTabs()
             auto* text = new ui::DBText(parent, prefix + QStringLiteral("DB") + field);
             text->setDataSource(source);
             text->setDataField(field);
-            // the access key's 44 digits whole
-            text->setWidth(field.contains(QLatin1String("CHAVE"), Qt::CaseInsensitive) ? 380 : 220);
+            // the access key's 44 digits whole, the others as wide as a protocol with its date and time
+            text->setWidth(field.contains(QLatin1String("CHAVE"), Qt::CaseInsensitive) ? 380 : 270);
             if (field.compare(QLatin1String("CHAVE_ACESSO"), Qt::CaseInsensitive) == 0
                 || field.compare(QLatin1String("chave_acesso_nfe"), Qt::CaseInsensitive) == 0) {
                 chave = text;

@@ -8,6 +8,7 @@
 #include "platform/ui/testing/cut_texts.h"
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/db_text.h"
 #include "platform/ui/memo.h"
 #include "platform/fiscal/print/fiscal_print.h"
 #include "platform/xml/document.h"
@@ -1293,8 +1294,19 @@ namespace envio_nfe_test {
 // labels included).
 TEST_F(EnvioNFeTest, TheNfeTabShowsItsCaptionsWhole)
 {
+    // a protocol and its date and time, as an authorised note shows them
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET numero_protocolo = '135240000000101',"
+                        " data_autorizacao = TIMESTAMP '2026-12-18 00:15:42' WHERE id_nota_fiscal = 2001"));
     QStringList cortados;
-    naJanelaNFe({2001}, [&](TF_eDoc_Nativo& w) { cortados = ui::testing::cutTextsOnEveryPage(&w); });
+    QString protocolo;
+    naJanelaNFe({2001}, [&](TF_eDoc_Nativo& w) {
+        cortados = ui::testing::cutTextsOnEveryPage(&w);
+        if (auto* t = w.find<ui::DBText>(QStringLiteral("NFeDBPROTOCOLO")))
+            protocolo = t->caption();
+    });
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET numero_protocolo = NULL, data_autorizacao = NULL"
+                        " WHERE id_nota_fiscal = 2001"));
+    EXPECT_TRUE(protocolo.startsWith(QStringLiteral("135240000000101 - "))) << protocolo.toStdString();
     EXPECT_EQ(cortados, QStringList()) << cortados.join(u'|').toStdString();
 }
 
