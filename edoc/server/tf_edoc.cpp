@@ -185,15 +185,6 @@ void TF_eDoc::cancelarFacade()
 
 ui::Form* TF_eDoc::criarDialogoCancelamento() { return ui::createForm<TF_eDocCancelamento>(this); }
 
-db::Query* TF_eDoc::selecionarNFSe()
-{
-    frame::LimpaClausulaIn(1);
-    selecionarNotasNFSe();
-    Q_NFeSelecionada_->close();
-    Q_NFeSelecionada_->open();
-    return Q_NFeSelecionada_;
-}
-
 // ---- ServerManager
 
 void TF_eDoc::dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime,
