@@ -48,11 +48,13 @@ VALUES (650101, 6501, 'FRETE DE CARGA REFRIGERADA', 1, 1800.00, 1800.00, '1', 2.
        (650201, 6502, 'ARMAZENAGEM DE CARGA', 10, 150.00, 1500.00, '1', 3.0, 1.0, 1.5, 0, 1500.00, 0.65, 1500.00, 3.0),
        (650202, 6502, 'MOVIMENTACAO DE CARGA', 6, 150.00, 900.00, '1', 3.0, 1.0, 1.5, 0, 900.00, 0.65, 900.00, 3.0);
 
+-- The titles are charged by the approved Itaú slip species (demo/203), as the invoicing's slips need.
 INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, sequencial_nota_saida,
-  data_emissao, data_vencimento_original, data_vencimento, valor, numero_titulo, origem, codigo_indice)
-VALUES (65011, 2, 2, 6501, current_date, current_date + 30, current_date + 30, 1800.00, '6501-1', 'F', 1),
-       (65021, 2, 5, 6502, current_date, current_date + 30, current_date + 30, 1200.00, '6502-1', 'F', 1),
-       (65022, 2, 5, 6502, current_date, current_date + 60, current_date + 60, 1200.00, '6502-2', 'F', 1);
+  data_emissao, data_vencimento_original, data_vencimento, valor, numero_titulo, origem, codigo_indice, codigo_banco,
+  id_especie_cobranca, sequencial_conta_corrente, sequencial_especie_titulo, situacao_aprovacao)
+VALUES (65011, 2, 2, 6501, current_date, current_date + 30, current_date + 30, 1800.00, '6501-1', 'F', 1, 341, 343, 341, 1, 'A'),
+       (65021, 2, 5, 6502, current_date, current_date + 30, current_date + 30, 1200.00, '6502-1', 'F', 1, 341, 343, 341, 1, 'A'),
+       (65022, 2, 5, 6502, current_date, current_date + 60, current_date + 60, 1200.00, '6502-2', 'F', 1, 341, 343, 341, 1, 'A');
 INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, sequencial_titulo_receber,
   sequencial_nota_saida)
 VALUES (65011, 65011, 6501), (65021, 65021, 6502), (65022, 65022, 6502);

@@ -30,7 +30,11 @@ struct FakeNFSe::State {
     qlonglong handles = 0, protocolos = 0;
 
     QString d() const { return server->delimitador(); }
-    QString erro(const QString& nome, const QString& mensagem) const { return server->erro(nome, mensagem); }
+    // The error form of a reply (the server's lock is held: its own erro would take it again).
+    QString erro(const QString& nome, const QString& mensagem) const
+    {
+        return QStringLiteral("EXCEPTION") + d() + nome + d() + mensagem;
+    }
     Nota* porHandle(const QString& handle)
     {
         for (Nota& n : notas)
