@@ -1,6 +1,7 @@
--- Demo service notes (NFSe): 6501 of company 2 (Dourados, the standard layout, on the demo document server)
--- with one title, and company 5 in Birigui with 6502 of two service items and two titles. Both to the
--- customer "FRIGORIFICO BOA CARNE S/A" (entity 2), whose billing addresses ("FA") the server mails.
+-- Demo service notes (NFSe): 6501 of company 1 (Campo Grande, the standard layout) with one title, sent by the
+-- native manager through the demo document server (company 1 is its account), and company 5 in Birigui with
+-- 6502 of two service items and two titles. Both to the customer "FRIGORIFICO BOA CARNE S/A" (entity 2), whose
+-- billing addresses ("FA") the server mails.
 
 INSERT INTO talmo_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge, id_pais)
 VALUES (6501, 6501, 'BIRIGUI', 'SP', 3506508, 1)
@@ -19,7 +20,12 @@ INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, identificacao_ambi
 VALUES (5, 'M', 2, '127.0.0.1', 18089, 'DEMO', 'demo.edoc', 'demo-edoc-2026', '|')
 ON CONFLICT (codigo_empresa) DO NOTHING;
 UPDATE talmo_fis.empresa SET inscricao_municipal = '77120', email_financeiro = 'financeiro@transdemo.com.br'
- WHERE codigo_empresa = 2;
+ WHERE codigo_empresa = 1;
+-- The native manager's service notes go to the document server as well.
+UPDATE talmo_nfe.parametros
+   SET edoc_host = '127.0.0.1', edoc_porta = 18089, edoc_grupo = 'DEMO', edoc_usuario = 'demo.edoc',
+       edoc_senha = 'demo-edoc-2026', edoc_delimitador = '|'
+ WHERE codigo_empresa = 1;
 UPDATE talmo_ven.entidade SET inscricao_municipal = '88431' WHERE id_entidade = 2;
 UPDATE talmo_fin.cliente SET endereco_cobranca = 'RUA DA COBRANCA, 45 - DOURADOS/MS' WHERE id_entidade = 2;
 
@@ -28,7 +34,7 @@ INSERT INTO talmo_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, tipo_document
   inscricao_estadual_dest, logradouro_dest, numero_dest, bairro_dest, municipio_dest, codigo_municipio_dest, uf_dest,
   pais_dest, cep_dest, telefone_dest, data_emissao, valor_total)
 VALUES
-  (6501, 2, 1, 'A', '99', 'NFSE', '1', 6501, 'D', 1, 2, 2, 'FRIGORIFICO BOA CARNE S/A', 'J', '24567890000186',
+  (6501, 1, 1, 'A', '99', 'NFSE', '1', 6501, 'D', 1, 2, 2, 'FRIGORIFICO BOA CARNE S/A', 'J', '24567890000186',
    '283111222', 'RUA HAYEL BON FAKER', '100', 'CENTRO', 'DOURADOS', '5003702', 'MS', 'BRASIL', '79800000',
    '6734221111', current_date, 1800.00),
   (6502, 5, 1, 'A', '99', 'NFSE', '1', 6502, 'D', 1, 2, 2, 'FRIGORIFICO BOA CARNE S/A', 'J', '24567890000186',
@@ -36,7 +42,7 @@ VALUES
    '6734221111', current_date, 2400.00);
 INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, especie, serie, data_emissao,
   id_nota_fiscal, id_entidade, observacoes_corpo, codigo_atividade_servico, valor_total)
-VALUES (6501, 2, 6501, 'NFSE', '1', current_date, 6501, 2, 'Frete de carga refrigerada Dourados - Campo Grande', '1601',
+VALUES (6501, 1, 6501, 'NFSE', '1', current_date, 6501, 2, 'Frete de carga refrigerada Dourados - Campo Grande', '1601',
         1800.00),
        (6502, 5, 6502, 'NFSE', '1', current_date, 6502, 2, 'Armazenagem e movimentacao de carga', '1104', 2400.00);
 UPDATE talmo_nfe.nota_fiscal SET sequencial_nota = id_nota_fiscal WHERE id_nota_fiscal IN (6501, 6502);
@@ -52,7 +58,7 @@ VALUES (650101, 6501, 'FRETE DE CARGA REFRIGERADA', 1, 1800.00, 1800.00, '1', 2.
 INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa, sequencial_nota_saida,
   data_emissao, data_vencimento_original, data_vencimento, valor, numero_titulo, origem, codigo_indice, codigo_banco,
   id_especie_cobranca, sequencial_conta_corrente, sequencial_especie_titulo, situacao_aprovacao)
-VALUES (65011, 2, 2, 6501, current_date, current_date + 30, current_date + 30, 1800.00, '6501-1', 'F', 1, 341, 343, 341, 1, 'A'),
+VALUES (65011, 2, 1, 6501, current_date, current_date + 30, current_date + 30, 1800.00, '6501-1', 'F', 1, 341, 343, 341, 1, 'A'),
        (65021, 2, 5, 6502, current_date, current_date + 30, current_date + 30, 1200.00, '6502-1', 'F', 1, 341, 343, 341, 1, 'A'),
        (65022, 2, 5, 6502, current_date, current_date + 60, current_date + 60, 1200.00, '6502-2', 'F', 1, 341, 343, 341, 1, 'A');
 INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, sequencial_titulo_receber,

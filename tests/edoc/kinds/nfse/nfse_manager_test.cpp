@@ -1,4 +1,4 @@
-// The service notes through the document server in both managers, on the demo notes 6501 (company 2, the
+// The service notes through the document server in both managers, on the demo notes 6501 (company 1, the
 // standard layout) and 6502 (company 5, Birigui), against the fake document server on 127.0.0.1.
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/install_windows.h"
@@ -72,14 +72,14 @@ protected:
                             " WHERE id_nota_fiscal IN (6501, 6502)"));
         fecharBanco();
     }
-    // The fake as the account of the company (2 or 5), the company on the road of this test.
+    // The fake as the account of the company (1 or 5), the company on the road of this test.
     void servidor(int empresa)
     {
-        const QString cnpj = empresa == 5 ? QStringLiteral("11222333000505") : QStringLiteral("11222333000262");
+        const QString cnpj = empresa == 5 ? QStringLiteral("11222333000505") : QStringLiteral("11222333000181");
         fake = std::make_unique<FakeDocumentServer>(
             peers::ManagerAccount{cnpj, QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"), QString::fromLatin1(kSenha)},
             QStringLiteral("|"));
-        fake->setCity(empresa == 5 ? QStringLiteral("BIRIGUI") : QStringLiteral("DOURADOS"));
+        fake->setCity(empresa == 5 ? QStringLiteral("BIRIGUI") : QStringLiteral("CAMPO GRANDE"));
         exec(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = '%1', edoc_host = '127.0.0.1', edoc_porta = %2,"
                             " edoc_grupo = 'GRUPO1', edoc_usuario = 'usuario.edoc', edoc_senha = '%3', edoc_delimitador = '|'"
                             " WHERE codigo_empresa = %4")
@@ -118,8 +118,8 @@ protected:
         return out;
     }
     // A note the server holds already, authorised.
-    void noServidor(const QString& id, const QString& nrps, const QString& cnpj = QStringLiteral("11222333000262"),
-                    const QString& cidade = QStringLiteral("DOURADOS"))
+    void noServidor(const QString& id, const QString& nrps, const QString& cnpj = QStringLiteral("11222333000181"),
+                    const QString& cidade = QStringLiteral("CAMPO GRANDE"))
     {
         FakeNFSe::Nota n;
         n.idintegracao = id;
@@ -143,8 +143,8 @@ protected:
 
 TEST_P(NFSeManagerTest, AStandardLayoutBatchIsPostedOnceAndItsAnswerStoredWithoutTheBiriguiKeyStep)
 {
-    servidor(2);
-    naJanela(2, {6501}, [&](edoc::TF_eDoc_Base& w) {
+    servidor(1);
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
         envia(w);
         const QStringList l = w.RichProgresso_->lines();
         EXPECT_EQ(l.mid(0, 3), (QStringList{QStringLiteral("Montando lote de envio NFSe..."),
@@ -162,7 +162,7 @@ TEST_P(NFSeManagerTest, AStandardLayoutBatchIsPostedOnceAndItsAnswerStoredWithou
     EXPECT_EQ(fake->nfse().taken(QStringLiteral("6501")), 1);
     const QStringList enviados = pedidos("envia");
     ASSERT_EQ(enviados.size(), 1);
-    EXPECT_TRUE(enviados[0].startsWith(QStringLiteral("formato=tx2\r\npadrao=TecnoNFSe\r\nnomecidade=DOURADOS\r\nINCLUIRRPS\r\n")))
+    EXPECT_TRUE(enviados[0].startsWith(QStringLiteral("formato=tx2\r\npadrao=TecnoNFSe\r\nnomecidade=CAMPO GRANDE\r\nINCLUIRRPS\r\n")))
         << enviados[0].toStdString();
     EXPECT_TRUE(pedidos("resolve").isEmpty());
     // The invoicing's slips see the note authorised: its title has its slip.
@@ -185,9 +185,9 @@ TEST_P(NFSeManagerTest, EachReplyLetterIsAppliedAndARejectedOrPendingNoteIsDisca
                                  {"autorizada", Resultado::Autorizada, "A", false}};
     for (const CasoRetorno& c : casos) {
         SCOPED_TRACE(c.nome);
-        servidor(2);
+        servidor(1);
         fake->nfse().setOutcome(QStringLiteral("6501"), c.resultado);
-        naJanela(2, {6501}, [&](edoc::TF_eDoc_Base& w) { envia(w); });
+        naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) { envia(w); });
         EXPECT_EQ(nota(6501, "situacao"), QLatin1String(c.situacao));
         EXPECT_EQ(!fake->nfse().nota(QStringLiteral("6501")).has_value(), c.descartada);
         EXPECT_EQ(pedidos("descarta").size(), c.descartada ? 1 : 0);
@@ -197,15 +197,15 @@ TEST_P(NFSeManagerTest, EachReplyLetterIsAppliedAndARejectedOrPendingNoteIsDisca
 
 TEST_P(NFSeManagerTest, ANoteTheServerHoldsAlreadyIsReadByItsRpsAndSeriesWithoutTheKeyDialog)
 {
-    servidor(2);
+    servidor(1);
     noServidor(QStringLiteral("6501"), QStringLiteral("6501"));
-    naJanela(2, {6501}, [&](edoc::TF_eDoc_Base& w) { envia(w); });
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) { envia(w); });
     EXPECT_EQ(nota(6501, "situacao"), QStringLiteral("A"));
     EXPECT_EQ(nota(6501, "numero_protocolo"), QStringLiteral("2026PROT77"));
     EXPECT_EQ(fake->nfse().taken(QStringLiteral("6501")), 0);
     const QStringList consultas = pedidos("consulta");
     ASSERT_FALSE(consultas.isEmpty());
-    EXPECT_TRUE(consultas.first().contains(QStringLiteral("Filtro=cnpj=11222333000262+and+nrps=6501+and+serie=1")))
+    EXPECT_TRUE(consultas.first().contains(QStringLiteral("Filtro=cnpj=11222333000181+and+nrps=6501+and+serie=1")))
         << consultas.first().toStdString();
 }
 
@@ -231,16 +231,16 @@ TEST_P(NFSeManagerTest, ABiriguiNoteAsksTheKeyForItsOwnNoteThenIsResolvedByItsHa
 
 TEST_P(NFSeManagerTest, ALostSendReplyLeavesTheNoteInProcessingAndTheResolveFindsItWithoutASecondPost)
 {
-    servidor(2);
+    servidor(1);
     fake->script(QStringLiteral("nfse"), QStringLiteral("envia"), Script::drop());
-    naJanela(2, {6501}, [&](edoc::TF_eDoc_Base& w) {
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
         envia(w);
         const QStringList l = w.RichProgresso_->lines();
         ASSERT_FALSE(l.isEmpty());
         EXPECT_EQ(w.RichProgresso_->lineColor(int(l.size()) - 1), vermelho) << todas(w).toStdString();
     });
     EXPECT_EQ(nota(6501, "situacao"), QStringLiteral("P"));
-    naJanela(2, {6501}, [&](edoc::TF_eDoc_Base& w) {
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
         resolve(w);
         EXPECT_TRUE(todas(w).contains(QStringLiteral("Consultando primeira tentativa..."))) << todas(w).toStdString();
     });
@@ -262,11 +262,11 @@ TEST_P(NFSeManagerTest, TheResolveFindsANoteByItsIdThenByItsRpsAndOtherwiseSends
                  {"nenhum", false, "", "D", "  NFSe não localizada, envie-a novamente..."}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        servidor(2);
+        servidor(1);
         if (c.noServidor)
             noServidor(QLatin1String(c.idNoServidor), QStringLiteral("6501"));
         exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = 6501"));
-        naJanela(2, {6501}, [&](edoc::TF_eDoc_Base& w) {
+        naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
             resolve(w);
             EXPECT_TRUE(todas(w).contains(QString::fromUtf8(c.linha))) << todas(w).toStdString();
         });
@@ -276,10 +276,10 @@ TEST_P(NFSeManagerTest, TheResolveFindsANoteByItsIdThenByItsRpsAndOtherwiseSends
 
 TEST_P(NFSeManagerTest, TheMailGoesOncePerBillingAddressAndARecipientWithoutOneGetsTheRedLine)
 {
-    servidor(2);
+    servidor(1);
     noServidor(QStringLiteral("6501"), QStringLiteral("6501"));
     exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 6501"));
-    naJanela(2, {6501}, [&](edoc::TF_eDoc_Base& w) {
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
         // An authorised note comes unticked: the clerk ticks it.
         frame::LimpaClausulaIn(1);
         frame::InsereClausulaIn(1, 6501);
@@ -313,11 +313,11 @@ TEST_P(NFSeManagerTest, TheMailGoesOncePerBillingAddressAndARecipientWithoutOneG
 
 TEST_P(NFSeManagerTest, TheExportWritesTheServersUtf8BytesUnderTheNotesNumber)
 {
-    servidor(2);
+    servidor(1);
     noServidor(QStringLiteral("6501"), QStringLiteral("6501"));
     const QString pasta = tmp.filePath(QStringLiteral("xml"));
     QDir().mkpath(pasta);
-    naJanela(2, {6501}, [&](edoc::TF_eDoc_Base& w) { edoc::NFSeManager(w).exportarXMLNota(QString(), pasta, 6501); });
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) { edoc::NFSeManager(w).exportarXMLNota(QString(), pasta, 6501); });
     QFile f(pasta + QStringLiteral("/6501.xml"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -329,12 +329,12 @@ TEST_P(NFSeManagerTest, TheExportWritesTheServersUtf8BytesUnderTheNotesNumber)
 
 TEST_P(NFSeManagerTest, AnAddressThatIsNotHttpIsNotFetched)
 {
-    servidor(2);
+    servidor(1);
     fake->script(QStringLiteral("nfse"), QStringLiteral("exportaxml"), Script::reply(QStringLiteral("file:///etc/passwd")));
     const QString pasta = tmp.filePath(QStringLiteral("xml2"));
     QDir().mkpath(pasta);
     session->dialogs.answer(ui::mrOk, QStringLiteral("Problemas ao exportar XML!"));
-    naJanela(2, {6501}, [&](edoc::TF_eDoc_Base& w) {
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
         EXPECT_THROW(edoc::NFSeManager(w).exportarXMLNota(QString(), pasta, 6501), std::runtime_error);
     });
     EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("/6501.xml")));

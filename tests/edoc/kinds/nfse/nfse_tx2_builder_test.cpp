@@ -1,4 +1,4 @@
-// The service note's TX2 text on the demo notes: 6501 of company 2 (standard layout, one title) and 6502 of
+// The service note's TX2 text on the demo notes: 6501 of company 1 (standard layout, one title) and 6502 of
 // company 5 in Birigui (two items, two titles).
 #include "edoc/kinds/nfse/nfse_tx2_builder.h"
 #include "tests/edoc/kinds/nfe/nfe_tx2_fixture.h"
@@ -23,7 +23,7 @@ protected:
 
 TEST_F(NfseTx2Test, TheStandardLayoutSumsTheItemsUpInOneRpsGroupAndIsStored)
 {
-    const QStringList t = build(6501, QStringLiteral("DOURADOS"), QStringLiteral("HP LaserJet"));
+    const QStringList t = build(6501, QStringLiteral("CAMPO GRANDE"), QStringLiteral("HP LaserJet"));
     ASSERT_FALSE(t.isEmpty());
     EXPECT_EQ(t.first(), QStringLiteral("INCLUIRRPS"));
     EXPECT_EQ(t.last(), QStringLiteral("SALVARRPS"));
@@ -32,10 +32,10 @@ TEST_F(NfseTx2Test, TheStandardLayoutSumsTheItemsUpInOneRpsGroupAndIsStored)
         {"SerieRps", QStringLiteral("1")},
         {"DataEmissao", hoje()},
         {"TipoTributacao", QStringLiteral("6")},
-        {"CodigoCidadePrestacao", QStringLiteral("5003702")},
+        {"CodigoCidadePrestacao", QStringLiteral("5002704")},
         {"RazaoSocialTomador", QStringLiteral("FRIGORIFICO BOA CARNE S/A")},
         {"CpfCnpjTomador", QStringLiteral("24567890000186")},
-        // company 2 is in homologation
+        // company 1 is in homologation
         {"InscricaoMunicipalPrestador", QStringLiteral("555555")},
         {"CodigoTributacaoMunicipio", QStringLiteral("1601")},
         {"InscricaoMunicipalTomador", QStringLiteral("88431")},
@@ -78,7 +78,7 @@ TEST_F(NfseTx2Test, ANoteWithoutTitlesCarriesOnlyItsObservationAndAThirdPartyOnl
                         "DELETE FROM talmo_ven.entidade_email WHERE id_entidade = 2;"
                         "UPDATE talmo_nfe.nota_fiscal SET sequencial_transportadora = (SELECT sequencial_transportadora"
                         " FROM talmo_ven.transportadora WHERE id_entidade = 10) WHERE id_nota_fiscal = 6501"));
-    const QStringList t = build(6501, QStringLiteral("DOURADOS"));
+    const QStringList t = build(6501, QStringLiteral("CAMPO GRANDE"));
     EXPECT_EQ(valores(t, QStringLiteral("dadosimpressao")),
               QStringList{QStringLiteral("|Observacao=Frete de carga refrigerada Dourados - Campo Grande")});
     EXPECT_EQ(valores(t, QStringLiteral("EmailDestinatario")), QStringList{QStringLiteral("nfe@pantanal.com.br")});
