@@ -1,5 +1,6 @@
 #include "edoc/server/tf_edoc.h"
 #include "edoc/api/integracoes_faturamento.h"
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/kinds/nfe/nfe_tx2_builder.h"
 #include "frame/routines/control_routines.h"
@@ -184,6 +185,11 @@ void TF_eDoc::cancelarFacade()
 }
 
 ui::Form* TF_eDoc::criarDialogoCancelamento() { return ui::createForm<TF_eDocCancelamento>(this); }
+
+frame::TRetornoManager TF_eDoc::consultarDocumentoManager(const QString& chave, double id_documento)
+{
+    return documentoDaAba()->consultarNoServidor(chave, id_documento);
+}
 
 // ---- ServerManager
 
