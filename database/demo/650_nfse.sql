@@ -1,5 +1,5 @@
 -- Demo service notes (NFSe): 6501 of company 1 (Campo Grande, the standard layout) with one title, sent by the
--- native manager through the demo document server (company 1 is its account), and company 5 in Birigui with
+-- native manager through the demo document server (company 1 is its account), and company 6 in Birigui with
 -- 6502 of two service items and two titles. Both to the customer "FRIGORIFICO BOA CARNE S/A" (entity 2), whose
 -- billing addresses ("FA") the server mails.
 
@@ -12,12 +12,12 @@ ON CONFLICT DO NOTHING;
 
 INSERT INTO talmo_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, tipo_pessoa, endereco, numero, bairro,
                                id_cidade, cidade, uf, cep, ativa, inscricao_municipal, email_financeiro)
-VALUES (5, 'TRANSDEMO BIRIGUI LTDA', 'TRANSDEMO BIRIGUI', '11.222.333/0005-05', 'J', 'RUA SANTOS DUMONT', '120',
+VALUES (6, 'TRANSDEMO BIRIGUI LTDA', 'TRANSDEMO BIRIGUI', '11.222.333/0006-96', 'J', 'RUA SANTOS DUMONT', '120',
         'CENTRO', 6501, 'BIRIGUI', 'SP', '16200-000', 1, '40512', 'financeiro.birigui@transdemo.com.br')
 ON CONFLICT (codigo_empresa) DO NOTHING;
 INSERT INTO talmo_nfe.parametros (codigo_empresa, mensageiro, identificacao_ambiente_nfe, edoc_host, edoc_porta,
                                   edoc_grupo, edoc_usuario, edoc_senha, edoc_delimitador)
-VALUES (5, 'M', 2, '127.0.0.1', 18089, 'DEMO', 'demo.edoc', 'demo-edoc-2026', '|')
+VALUES (6, 'M', 2, '127.0.0.1', 18089, 'DEMO', 'demo.edoc', 'demo-edoc-2026', '|')
 ON CONFLICT (codigo_empresa) DO NOTHING;
 UPDATE talmo_fis.empresa SET inscricao_municipal = '77120', email_financeiro = 'financeiro@transdemo.com.br'
  WHERE codigo_empresa = 1;
@@ -37,14 +37,14 @@ VALUES
   (6501, 1, 1, 'A', '99', 'NFSE', '1', 6501, 'D', 1, 2, 2, 'FRIGORIFICO BOA CARNE S/A', 'J', '24567890000186',
    '283111222', 'RUA HAYEL BON FAKER', '100', 'CENTRO', 'DOURADOS', '5003702', 'MS', 'BRASIL', '79800000',
    '6734221111', current_date, 1800.00),
-  (6502, 5, 1, 'A', '99', 'NFSE', '1', 6502, 'D', 1, 2, 2, 'FRIGORIFICO BOA CARNE S/A', 'J', '24567890000186',
+  (6502, 6, 1, 'A', '99', 'NFSE', '1', 6502, 'D', 1, 2, 2, 'FRIGORIFICO BOA CARNE S/A', 'J', '24567890000186',
    '283111222', 'RUA HAYEL BON FAKER', '100', 'CENTRO', 'DOURADOS', '5003702', 'MS', 'BRASIL', '79800000',
    '6734221111', current_date, 2400.00);
 INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, especie, serie, data_emissao,
   id_nota_fiscal, id_entidade, observacoes_corpo, codigo_atividade_servico, valor_total)
 VALUES (6501, 1, 6501, 'NFSE', '1', current_date, 6501, 2, 'Frete de carga refrigerada Dourados - Campo Grande', '1601',
         1800.00),
-       (6502, 5, 6502, 'NFSE', '1', current_date, 6502, 2, 'Armazenagem e movimentacao de carga', '1104', 2400.00);
+       (6502, 6, 6502, 'NFSE', '1', current_date, 6502, 2, 'Armazenagem e movimentacao de carga', '1104', 2400.00);
 UPDATE talmo_nfe.nota_fiscal SET sequencial_nota = id_nota_fiscal WHERE id_nota_fiscal IN (6501, 6502);
 
 INSERT INTO talmo_mat.item_nota_servico (sequencial_item_nota_servico, sequencial_nota_saida, descricao, quantidade,
@@ -59,8 +59,8 @@ INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente,
   data_emissao, data_vencimento_original, data_vencimento, valor, numero_titulo, origem, codigo_indice, codigo_banco,
   id_especie_cobranca, sequencial_conta_corrente, sequencial_especie_titulo, situacao_aprovacao)
 VALUES (65011, 2, 1, 6501, current_date, current_date + 30, current_date + 30, 1800.00, '6501-1', 'F', 1, 341, 343, 341, 1, 'A'),
-       (65021, 2, 5, 6502, current_date, current_date + 30, current_date + 30, 1200.00, '6502-1', 'F', 1, 341, 343, 341, 1, 'A'),
-       (65022, 2, 5, 6502, current_date, current_date + 60, current_date + 60, 1200.00, '6502-2', 'F', 1, 341, 343, 341, 1, 'A');
+       (65021, 2, 6, 6502, current_date, current_date + 30, current_date + 30, 1200.00, '6502-1', 'F', 1, 341, 343, 341, 1, 'A'),
+       (65022, 2, 6, 6502, current_date, current_date + 60, current_date + 60, 1200.00, '6502-2', 'F', 1, 341, 343, 341, 1, 'A');
 INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, sequencial_titulo_receber,
   sequencial_nota_saida)
 VALUES (65011, 65011, 6501), (65021, 65021, 6502), (65022, 65022, 6502);

@@ -48,7 +48,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         RawConnection demo("dbname=" + name);
         EXPECT_EQ(
             demo.value("select string_agg(codigo_empresa::text, ',' order by codigo_empresa) from talmo_fis.empresa"),
-            "1,2,3,4"); // 3 and 4: the trip-monitoring providers' demo companies
+            "1,2,3,4,6"); // 3 and 4: the trip-monitoring providers' demo companies; 6: the Birigui service notes
         EXPECT_EQ(demo.value("select count(*) from talmo.config_talmo"), "1");
         // The company's default emitter is a carrier that issues CTe.
         EXPECT_EQ(demo.value("select t.gerar_conhecimento_transporte from talmo_ven.parametros p "

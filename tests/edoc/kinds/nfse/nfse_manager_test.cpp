@@ -1,5 +1,5 @@
 // The service notes through the document server in both managers, on the demo notes 6501 (company 1, the
-// standard layout) and 6502 (company 5, Birigui), against the fake document server on 127.0.0.1.
+// standard layout) and 6502 (company 6, Birigui), against the fake document server on 127.0.0.1.
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/install_windows.h"
 #include "edoc/control/tf_edoc_base.h"
@@ -72,14 +72,14 @@ protected:
                             " WHERE id_nota_fiscal IN (6501, 6502)"));
         fecharBanco();
     }
-    // The fake as the account of the company (1 or 5), the company on the road of this test.
+    // The fake as the account of the company (1 or 6), the company on the road of this test.
     void servidor(int empresa)
     {
-        const QString cnpj = empresa == 5 ? QStringLiteral("11222333000505") : QStringLiteral("11222333000181");
+        const QString cnpj = empresa == 6 ? QStringLiteral("11222333000696") : QStringLiteral("11222333000181");
         fake = std::make_unique<FakeDocumentServer>(
             peers::ManagerAccount{cnpj, QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"), QString::fromLatin1(kSenha)},
             QStringLiteral("|"));
-        fake->setCity(empresa == 5 ? QStringLiteral("BIRIGUI") : QStringLiteral("CAMPO GRANDE"));
+        fake->setCity(empresa == 6 ? QStringLiteral("BIRIGUI") : QStringLiteral("CAMPO GRANDE"));
         exec(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = '%1', edoc_host = '127.0.0.1', edoc_porta = %2,"
                             " edoc_grupo = 'GRUPO1', edoc_usuario = 'usuario.edoc', edoc_senha = '%3', edoc_delimitador = '|'"
                             " WHERE codigo_empresa = %4")
@@ -211,9 +211,9 @@ TEST_P(NFSeManagerTest, ANoteTheServerHoldsAlreadyIsReadByItsRpsAndSeriesWithout
 
 TEST_P(NFSeManagerTest, ABiriguiNoteAsksTheKeyForItsOwnNoteThenIsResolvedByItsHandle)
 {
-    servidor(5);
+    servidor(6);
     QString numeroNoDialogo;
-    naJanela(5, {6502}, [&](edoc::TF_eDoc_Base& w) {
+    naJanela(6, {6502}, [&](edoc::TF_eDoc_Base& w) {
         session->modal.once("TF_eDocSetaChaveNFSe", [&](ui::Form& f) {
             numeroNoDialogo = static_cast<edoc::TF_eDocSetaChaveNFSe&>(f).edNFSe->text();
             f.close();

@@ -1,5 +1,5 @@
 // The service note's TX2 text on the demo notes: 6501 of company 1 (standard layout, one title) and 6502 of
-// company 5 in Birigui (two items, two titles).
+// company 6 in Birigui (two items, two titles).
 #include "edoc/kinds/nfse/nfse_tx2_builder.h"
 #include "tests/edoc/kinds/nfe/nfe_tx2_fixture.h"
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST_F(NfseTx2Test, TheBiriguiLayoutFollowsTheRpsWithTheInvoicesTheServicesAndTh
 {
     for (const QString cidade : {QStringLiteral("BIRIGUI"), QStringLiteral(" Birigui ")}) {
         SCOPED_TRACE(cidade.toStdString());
-        exec(QStringLiteral("UPDATE talmo_fis.empresa SET cidade = '%1' WHERE codigo_empresa = 5").arg(cidade));
+        exec(QStringLiteral("UPDATE talmo_fis.empresa SET cidade = '%1' WHERE codigo_empresa = 6").arg(cidade));
         const QStringList t = build(6502, cidade);
         const qsizetype salvar = t.indexOf(QStringLiteral("SALVARRPS"));
         ASSERT_GT(salvar, 0);
