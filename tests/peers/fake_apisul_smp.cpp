@@ -285,6 +285,9 @@ struct FakeApisulSmp::State : HttpListener {
         if (s == roteiro.end())
             s = roteiro.find(QString());
         const Answer a = s == roteiro.end() ? Answer::accept() : s->second;
+        if (a.once)
+            (operacao == QLatin1String("InsereSMP") ? scripts : operacao == QLatin1String("BuscaSMP") ? buscas : cancelamentos)
+                .erase(s->first);
         if (a.kind == Answer::Kind::Refuse)
             return recusa({{1010, QStringLiteral("Veículo sem rastreador homologado")},
                            {1020, QStringLiteral("Motorista sem cadastro no gerenciamento de risco")}},

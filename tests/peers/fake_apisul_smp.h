@@ -39,12 +39,14 @@ public:
     struct Answer {
         enum class Kind { Accept, AcceptWarning, AcceptNoSuccess, Refuse, Fault, Stall, Drop, Malformed } kind = Kind::Accept;
         QString texto;
+        bool once = false; // answered once, then the default
         static Answer accept() { return {Kind::Accept, {}}; }
         static Answer acceptWarning() { return {Kind::AcceptWarning, {}}; }
         static Answer acceptNoSuccess() { return {Kind::AcceptNoSuccess, {}}; }
         static Answer refuse() { return {Kind::Refuse, {}}; }
         static Answer fault(const QString& texto) { return {Kind::Fault, texto}; }
         static Answer stall() { return {Kind::Stall, {}}; }
+        static Answer stallOnce() { return {Kind::Stall, {}, true}; }
         static Answer drop() { return {Kind::Drop, {}}; }
         static Answer malformed() { return {Kind::Malformed, {}}; }
     };

@@ -4,7 +4,7 @@
 // The token comes from the environment variable FAKE_APISUL_TOKEN (never on the command line). It holds the
 // demo's SMP 1234/2024. --tls: TLS with a certificate of a test CA written to FOLDER/ca.pem (the installation's
 // [Integrations] CaFile). --respostas: one truck plate a line and its answer, a tab between (aceita, aviso,
-// semsucesso, recusa, falha TEXT, parado, queda, malformada). Runs until SIGINT or SIGTERM, then prints the
+// semsucesso, recusa, falha TEXT, parado, parado1 (the first send only), queda, malformada). Runs until SIGINT or SIGTERM, then prints the
 // requests it received.
 #include "tests/peers/fake_apisul_smp.h"
 #include "tests/peers/runner/opcoes.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
                                  QStringLiteral("folder"));
     const QCommandLineOption respostas(QStringLiteral("respostas"),
                                        QStringLiteral("Answers by truck plate, a tab between: aceita, aviso, semsucesso, "
-                                                      "recusa, falha TEXT, parado, queda, malformada."),
+                                                      "recusa, falha TEXT, parado, parado1 (the first send only), queda, malformada."),
                                        QStringLiteral("file"));
     parser.addOptions({port, tls, respostas});
     parser.process(app);

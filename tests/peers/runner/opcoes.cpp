@@ -408,6 +408,7 @@ QString aplicarRespostasApisul(const QString& arquivo, peers::FakeApisulSmp& ser
                                                 {QStringLiteral("recusa"), Answer::refuse()},
                                                 {QStringLiteral("falha"), Answer::fault(parts.value(2))},
                                                 {QStringLiteral("parado"), Answer::stall()},
+                                                {QStringLiteral("parado1"), Answer::stallOnce()},
                                                 {QStringLiteral("queda"), Answer::drop()},
                                                 {QStringLiteral("malformada"), Answer::malformed()}};
         const auto a = answers.find(kind);

@@ -59,7 +59,7 @@ void prepararCheckoutDemo(peers::FakeCheckoutService& service);
 
 // The SMP service's token of the demo (database/demo/411_integracao_apisul.sql), the SMP 1234/2024 of its
 // shipment 4602 held as the service took it; and the answers of --respostas FILE: one truck plate a line and
-// its answer, a tab between (aceita, aviso, semsucesso, recusa, falha TEXT, parado, queda, malformada).
+// its answer, a tab between (aceita, aviso, semsucesso, recusa, falha TEXT, parado, parado1 (the first send only), queda, malformada).
 constexpr int kTokenApisulDemo = 775533;
 void prepararApisulDemo(peers::FakeApisulSmp& service);
 QString aplicarRespostasApisul(const QString& arquivo, peers::FakeApisulSmp& service);

@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     const QCommandLineOption respostasApisul(
         QStringLiteral("respostas-apisul"),
         QStringLiteral("SMP service's answers by truck plate, a tab between: aceita, aviso, semsucesso, recusa, "
-                       "falha TEXT, parado, queda, malformada."),
+                       "falha TEXT, parado, parado1 (the first send only), queda, malformada."),
         QStringLiteral("file"));
     parser.addOptions({pasta, correio, tempo, portaServidor, portaSmtp, portaWebhook, portaSeguradora, portaMonitoramento,
                        portaViagemSoap, portaSafeTrace, portaCheckout, portaApisul, respostasApisul});
