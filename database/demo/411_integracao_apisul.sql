@@ -36,19 +36,19 @@ INSERT INTO talmo_fro.equipamento (codigo_equipamento, descricao, numero_placa, 
   (4600, 'CAVALO SCANIA R450', 'QAB1D23', 3, 4600, '889911', 12, 3);
 
 INSERT INTO talmo_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, tipo_pessoa, uf, id_cidade) VALUES
-  (4601, 4601, 'ROBERTO TRANSPORTES ME', '34.567.890/0001-12', 'J', 'MS', NULL),
-  (4602, 4602, 'TRANSPORTADORA GRANDE DOURADOS LTDA', '45.678.901/0001-23', 'J', 'MS', NULL),
-  (4603, 4603, 'MERCADOS CONCEIÇÃO DO PANTANAL LTDA', '56.789.012/0001-34', 'J', 'MS', NULL),
-  (4604, 4604, 'IMPORTADORA GUARANÍ SA', '', 'J', 'EX', NULL);
+  (4601, 4601, 'ROBERTO TRANSPORTES ME', '34.567.890/0001-30', 'J', 'MS', NULL),
+  (4602, 4602, 'TRANSPORTADORA GRANDE DOURADOS LTDA', '45.678.901/0001-75', 'J', 'MS', NULL),
+  (4603, 4603, 'MERCADOS CONCEIÇÃO DO PANTANAL LTDA', '56.789.012/0001-00', 'J', 'MS', NULL),
+  (4604, 4604, 'IMPORTADORA GUARANÍ SA', '67.890.123/0001-16', 'J', 'EX', NULL);
 INSERT INTO talmo_rh.funcionario (codigo_funcionario, id_entidade, nome) VALUES
   (4601, 4601, 'ROBERTO CARLOS DA SILVA');
 INSERT INTO talmo_ven.transportadora (id_entidade, cgc, razao_social, sequencial_transportadora) VALUES
-  (4602, '45.678.901/0001-23', 'TRANSPORTADORA GRANDE DOURADOS LTDA', 4602);
+  (4602, '45.678.901/0001-75', 'TRANSPORTADORA GRANDE DOURADOS LTDA', 4602);
 INSERT INTO talmo_fin.cliente (codigo_cliente, id_entidade, codigo_empresa, razao_social, nome_fantazia, cgc, cep, endereco,
                                numero, bairro, cidade, uf, ativo) VALUES
-  (4603, 4603, 5, 'MERCADOS CONCEIÇÃO DO PANTANAL LTDA', 'MERCADOS PANTANAL', '56.789.012/0001-34', '79002-000',
+  (4603, 4603, 5, 'MERCADOS CONCEIÇÃO DO PANTANAL LTDA', 'MERCADOS PANTANAL', '56.789.012/0001-00', '79002-000',
    'AVENIDA AFONSO PENA', '2200', 'CENTRO', 'CAMPO GRANDE', 'MS', 1),
-  (4604, 4604, 5, 'IMPORTADORA GUARANÍ SA', 'GUARANÍ', '', '', 'AVENIDA MARISCAL LOPEZ', '100', 'CENTRO', 'ASSUNÇÃO',
+  (4604, 4604, 5, 'IMPORTADORA GUARANÍ SA', 'GUARANÍ', '67.890.123/0001-16', '', 'AVENIDA MARISCAL LOPEZ', '100', 'CENTRO', 'ASSUNÇÃO',
    'EX', 1);
 
 INSERT INTO talmo_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio, codigo_veiculo, codigo_motorista,

@@ -200,8 +200,9 @@ TEST_F(ClienteSMP, FailuresHandNoAnswerOutAndNeverShowTheToken)
         } catch (const net::ServiceError& e) {
             EXPECT_EQ(e.kind(), c.tipo) << c.nome << ": " << e.message().toStdString();
             EXPECT_FALSE(e.message().contains(QString::number(kToken))) << c.nome;
-            if (c.tipo == Kind::Fault)
+            if (c.tipo == Kind::Fault) {
                 EXPECT_EQ(e.faultText(), QStringLiteral("Serviço indisponível"));
+            }
         }
     }
 }

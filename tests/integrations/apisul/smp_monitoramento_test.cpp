@@ -160,11 +160,11 @@ TEST_F(MonitoramentoSMP, ASendStoresTheSmpLogsTheMaskedRequestAndMakesTheRequest
     EXPECT_EQ(texto(QStringLiteral("DataInicioViagem")), hoje.toString(Qt::ISODate) + QStringLiteral("T07:30:00"));
     EXPECT_EQ(texto(QStringLiteral("IdTipoOperacao")), QStringLiteral("3"));
     EXPECT_EQ(texto(QStringLiteral("CNPJEmbarcador")), QStringLiteral("11222333000505"));
-    EXPECT_EQ(texto(QStringLiteral("CNPJTransportadora")), QStringLiteral("45.678.901/0001-23"));
+    EXPECT_EQ(texto(QStringLiteral("CNPJTransportadora")), QStringLiteral("45.678.901/0001-75"));
     EXPECT_EQ(texto(QStringLiteral("Observacao")), QStringLiteral("CARGA REFRIGERADA, ESCOLTA DISPENSADA"));
     EXPECT_FALSE(no(enviada(), QStringLiteral("Status")));
     EXPECT_EQ(texto(QStringLiteral("Motoristas/1/Nome")), QStringLiteral("ROBERTO CARLOS DA SILVA"));
-    EXPECT_EQ(texto(QStringLiteral("Motoristas/1/NumeroDocumento")), QStringLiteral("34.567.890/0001-12"));
+    EXPECT_EQ(texto(QStringLiteral("Motoristas/1/NumeroDocumento")), QStringLiteral("34.567.890/0001-30"));
     EXPECT_EQ(texto(QStringLiteral("Motoristas/1/IdTipoDocumento")), QStringLiteral("2"));
     EXPECT_EQ(texto(QStringLiteral("Motoristas/1/IdTipoMotorista")), QStringLiteral("1"));
 }
@@ -194,7 +194,7 @@ TEST_F(MonitoramentoSMP, TheShipmentsEdgeCasesInTheRequest)
                        QStringLiteral("QAB1D23 QBC2E34 QCD3F45"));
              for (int i = 1; i <= 3; ++i) {
                  EXPECT_EQ(veiculo(i, "IdTipoClassificacao"), i == 1 ? QStringLiteral("1") : QStringLiteral("2"));
-                 EXPECT_EQ(veiculo(i, "EmitenteCNPJ"), QStringLiteral("45.678.901/0001-23"));
+                 EXPECT_EQ(veiculo(i, "EmitenteCNPJ"), QStringLiteral("45.678.901/0001-75"));
                  EXPECT_EQ(veiculo(i, "IdPerfil") + veiculo(i, "IdTipoFaturamento") + veiculo(i, "Autonomo"), QStringLiteral("12true"));
                  EXPECT_EQ(veiculo(i, "TipoVeiculo"), QStringLiteral("CAVALO MECANICO"));
                  EXPECT_EQ(bool(no(enviada(), QStringLiteral("Veiculos/%1/Rastreadores").arg(i))), i == 1);
@@ -204,7 +204,7 @@ TEST_F(MonitoramentoSMP, TheShipmentsEdgeCasesInTheRequest)
                            + texto(QStringLiteral("Veiculos/1/Rastreadores/1/Numero")) + u'|'
                            + texto(QStringLiteral("Veiculos/1/Rastreadores/1/IdTipoComunicacao")) + u'|'
                            + texto(QStringLiteral("Veiculos/1/Rastreadores/1/EmitenteCNPJ")),
-                       QStringLiteral("12|889911|3|45.678.901/0001-23"));
+                       QStringLiteral("12|889911|3|45.678.901/0001-75"));
          }},
         {"truck only", r.arg(QStringLiteral("reboque1_placa = null, reboque2_placa = ' - '")), [&] {
              EXPECT_EQ(itens(QStringLiteral("Veiculos")), 1);
@@ -321,8 +321,9 @@ TEST_F(MonitoramentoSMP, WhatTheAnswerSaysIsWhatIsStoredAndLogged)
         ui::testing::click(w->btn_Envia);
         const QStringList erros = w->memoRetorno_->lines().filter(QStringLiteral("Erro: "));
         ASSERT_EQ(erros.size(), 1) << w->memoRetorno().toStdString();
-        if (a.kind == Answer::Kind::Fault)
+        if (a.kind == Answer::Kind::Fault) {
             EXPECT_EQ(erros[0], QStringLiteral("Erro: Falha interna do serviço"));
+        }
         EXPECT_EQ(smp(), QStringLiteral("0|"));
         EXPECT_EQ(log(), QStringList{QStringLiteral("InsereSMP INCLUSÃO|Integração Pendente (Servidor)")});
     }
