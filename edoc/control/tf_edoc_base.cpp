@@ -156,10 +156,10 @@ void TF_eDoc_Base::buildLayout()
     BtnCertificados = operationButton(Panel1, "BtnCertificados", "Certificados", 357, 74, 80);
     btnEncerra = operationButton(Panel1, "btnEncerra", "Encerra", 11, 103);
     btnEncerra->setVisible(false);
-    BtnMonitoramento = operationButton(Panel1, "BtnMonitoramento", "Monitoramento", 90, 103, 95);
-    btnTermoCompromisso = operationButton(Panel1, "btnTermoCompromisso", "Termo Compromisso", 189, 103, 120);
+    BtnMonitoramento = operationButton(Panel1, "BtnMonitoramento", "Monitoramento", 90, 103, 110);
+    btnTermoCompromisso = operationButton(Panel1, "btnTermoCompromisso", "Termo Compromisso", 204, 103, 135);
     // the second row is full up to the manager's boxes
-    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 313, 103, 95);
+    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 343, 103, 100);
     // Tab walks the buttons as they stand, row by row
     ui::setTabOrder({btnEnvia, btnResolve, btnCancela, btnPreview, btnImprime, btnReenvia, btnExporta, btnInutiliza,
                      btnDocumentos, BtnCertificados, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnComprovante});

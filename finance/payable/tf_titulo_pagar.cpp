@@ -459,10 +459,12 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(db::Dataset&)
 void TF_Titulo_Pagar::Q_TituloPagarAfterOpen(db::Dataset& DataSet)
 {
     for (const char* c : {"VALOR", "VALOR_TITULO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESPESAS", "ABATIMENTO",
-                          "DESCONTO", "MULTA", "MORA_DIARIA", "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO",
-                          "VALOR_JUROS", "VALOR_CARTEIRA", "TAXA_BOLETO", "VALOR_ATUALIZADO", "VALOR_ATUALIZADO_DOLAR",
-                          "VALOR_TOTAL", "VALOR_LIQUIDO_DOLAR"})
+                          "DESCONTO", "MULTA", "DESCONTO_DIARIO", "VALOR_JUROS", "VALOR_CARTEIRA", "TAXA_BOLETO",
+                          "VALOR_ATUALIZADO", "VALOR_ATUALIZADO_DOLAR", "VALOR_TOTAL", "VALOR_LIQUIDO_DOLAR"})
         DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00");
+    // the rates and the daily charge keep four decimals: shown as kept (0,033 %, 0,495), not rounded to two
+    for (const char* c : {"JUROS_MULTA", "JUROS_MORA", "MORA_DIARIA"})
+        DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00##");
     for (const char* c : {"VALOR_FECHAMENTO_CAMBIO", "VALOR_CAMBIO", "COTACAO_HOJE"})
         DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.0000");
     // a value beyond the column is refused where it is typed

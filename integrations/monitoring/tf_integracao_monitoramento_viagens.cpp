@@ -313,6 +313,12 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QSt
         AtualizarViagem(AIdAPI, QStringLiteral("AtualizarViagem"));
     } else if (AIntegracao == QLatin1String("A")) {
         btnApisulBusca->click();
+    } else if (AIntegracao == QLatin1String("T") || AIntegracao == QLatin1String("X")) {
+        // Nothing pending for the provider: the log says so instead of ending at the authentication.
+        exibirLog(AIntegracao == QLatin1String("T")
+                      ? QStringLiteral("Viagem já efetivada na Trafegus: não há o que resolver.")
+                      : QStringLiteral("Nada a resolver na Ravex: utilize Envia ou Cancela."),
+                  ui::colorFromName(QStringLiteral("clHighlight")));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "tests/peers/fake_document_server.h"
 #include "tests/peers/fake_document_server_nfse.h"
+#include "tests/peers/kept_state.h"
+#include <QScopeGuard>
+#include <cstdio>
 #include <QRegularExpression>
 #include "tests/peers/test_ca.h"
 #include <cctype>
@@ -227,6 +230,11 @@ struct FakeDocumentServer::State : HttpListener {
     struct Resultado {
         Outcome envio;
         std::optional<Outcome> resolve;
+        template <class A>
+        friend void keep(A& a, Resultado& v)
+        {
+            a & v.envio & v.resolve;
+        }
     };
     std::map<QString, Resultado> resultados;
     std::map<QString, int> tomados;
@@ -249,7 +257,28 @@ struct FakeDocumentServer::State : HttpListener {
     QString cancela(const ManagerRequest& r);
     QString imprimeCCe(const ManagerRequest& r);
     void handle(const httplib::Request& req, httplib::Response& res);
+    peers::KeptState kept;
+    template <class A>
+    void keepAll(A& a)
+    {
+        a & documents & inutilizadas & protocolos & modos & tomados & protocolosEnvio & cartas & arquivos;
+    }
+    void store()
+    {
+        try {
+            kept.write([this](peers::KeptWriter& w) { keepAll(w); });
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "fake_document_server: %s\n", e.what());
+        }
+    }
 };
+
+void FakeDocumentServer::keepStateIn(const QString& file)
+{
+    std::lock_guard<std::mutex> lock(d_->mutex);
+    d_->kept.keepIn(file, QByteArrayLiteral("fake_document_server 1"));
+    d_->kept.read([this](peers::KeptReader& r) { d_->keepAll(r); });
+}
 
 QString FakeDocumentServer::State::consulta(const ManagerRequest& r) const
 {
@@ -739,6 +768,7 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
     r.body = QByteArray::fromStdString(req.body);
 
     std::unique_lock lock(mutex);
+    const auto keepIt = qScopeGuard([this] { store(); });
     const auto refuse = [&](const QString& problem, int status, const QString& name, const QString& message) {
         r.problem = problem;
         requests.push_back(r);

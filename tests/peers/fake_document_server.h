@@ -112,6 +112,11 @@ public:
         enum class Kind { Authorised, Rejected, Processing, Duplicity, Denied, Cancelled, Paralysed };
         Kind kind = Kind::Authorised;
         QString cstat, motivo; // empty: the kind's own
+        template <class A>
+        friend void keep(A& a, Outcome& v)
+        {
+            a & v.kind & v.cstat & v.motivo;
+        }
         static Outcome authorised();
         static Outcome rejected(const QString& cstat = {}, const QString& motivo = {});
         static Outcome processing();
@@ -160,6 +165,10 @@ public:
     QString address() const; // "http://127.0.0.1:port" (https with TLS)
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const;
+    // Keeps the documents it holds, their letters, voidings, modes and the numbers it gave in a file (not the
+    // scripted outcomes), read back now when it exists and written after each request: a restart on the same
+    // file goes on from there.
+    void keepStateIn(const QString& file);
     const ManagerAccount& account() const;
     const QString& delimitador() const;
 
@@ -189,6 +198,11 @@ public:
         QString protocolo;
         QDateTime registro;
         QString texto; // as posted
+        template <class A>
+        friend void keep(A& a, CartaRegistrada& v)
+        {
+            a & v.sequencia & v.protocolo & v.registro & v.texto;
+        }
     };
     std::vector<CartaRegistrada> cartas(const QString& chave) const;
     // The printers the letters' server prints went to, in order ("" for the server's default).

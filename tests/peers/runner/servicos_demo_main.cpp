@@ -11,7 +11,9 @@
 // SMP service's addresses, Trafegus's application code), the components' cteConfig.ini, nfeConfig.ini, mdfeConfig.ini, the
 // authority's server list and CA, the mail server's CA (smtp-ca.pem), the demo companies' A1 (a1.pfx, the
 // demo's password, valid for a year), the import's trusted roots (confiaveis/, the CA of that A1), the folder
-// of the authorised files (xml/). The mail server writes each message it takes to --correio's folder as
+// of the authorised files (xml/). The authority, the document server and the insurer keep what they took and
+// the numbers they gave in FOLDER/estado/ (autoridade.dat, servidor-documentos.dat, seguradora.dat), so a
+// restarted demo resolves earlier documents as before and numbers on. The mail server writes each message it takes to --correio's folder as
 // mail-N.eml (default FOLDER/correio). With a PROGRAM, runs it with
 // CTE_INSTALLATION_SETTINGS naming FOLDER/installation.ini, and stops the stand-ins when it ends (its exit
 // status is this program's); SIGINT or SIGTERM ends the program first. Without one, runs until SIGINT or
@@ -247,6 +249,16 @@ int main(int argc, char** argv)
                 falhar(erro);
                 return 2;
             }
+        // what the authority, the document server and the insurer took and the numbers they gave, kept across
+        // restarts of one demo
+        const QDir estado(dir.filePath(QStringLiteral("estado")));
+        if (!QDir().mkpath(estado.path())) {
+            falhar(QStringLiteral("cannot make %1").arg(estado.path()));
+            return 2;
+        }
+        autoridade.keepStateIn(estado.filePath(QStringLiteral("autoridade.dat")));
+        servidor.keepStateIn(estado.filePath(QStringLiteral("servidor-documentos.dat")));
+        seguradora.keepStateIn(estado.filePath(QStringLiteral("seguradora.dat")));
         for (const QString& erro : {runner::aplicarAutoridade(parser, autoridade), runner::aplicarSmtp(parser, smtp),
                                     runner::aplicarServidor(parser, servidor)})
             if (!erro.isEmpty()) {
