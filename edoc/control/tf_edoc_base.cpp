@@ -280,6 +280,11 @@ void TF_eDoc_Base::buildQueries()
     chain(Q_OrdemCompra, [this](db::Dataset& ds) { Q_NFeAfterOpen(ds); });
     chain(Q_Cte, [this](db::Dataset& ds) { Q_CteAfterOpen(ds); });
     chain(Q_Romaneio, [this](db::Dataset& ds) { Q_RomaneioAfterOpen(ds); });
+    // Q_NFSeAfterOpen: the service notes' value as "#,0.00".
+    chain(Q_NFSe, [](db::Dataset& ds) {
+        if (db::Field* f = ds.findField(QStringLiteral("VALOR_TOTAL")))
+            f->displayFormat = QStringLiteral("#,0.00");
+    });
     // A user's tick of one CTe or trip CTe (the check cell posts at once) runs its tick handler.
     chain(Q_Cte, [this](db::Dataset& ds) {
         ds.fieldByName(QStringLiteral("SEL")).onChange = [this](db::Field&) {

@@ -156,8 +156,10 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::Form* owner)
     Q_TituloPagar->afterPost = [this](db::Dataset& ds) { Q_TituloPagarAfterPost(ds); };
     Q_TituloPagar->afterEdit = [this](db::Dataset& ds) { Q_TituloPagarAfterEdit(ds); };
     Q_TituloPagar->beforeDelete = [this](db::Dataset& ds) { Q_TituloPagarBeforeDelete(ds); };
-    Q_TituloPagar->onUpdateError = [this](db::Dataset&, const db::DatabaseError& e, db::UpdateKind kind,
-                                          db::UpdateAction&) { Q_TituloPagarUpdateError(e, kind); };
+    Q_TituloPagar->onUpdateRecord = [this](db::Dataset& ds, db::UpdateKind kind, db::UpdateAction& action) {
+        aplicaTitulo(ds, kind);
+        action = db::UpdateAction::Applied;
+    };
     DS_TituloPagar = add(new db::DataSource(QStringLiteral("DS_TituloPagar"), Q_TituloPagar));
 
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));
@@ -574,6 +576,9 @@ void TF_Titulo_Pagar::B_AlteraClick()
     }
     if (Q_TituloPagar->isEmpty())
         return;
+    // the title's values that matter as stored now, with their version: the save compares with it
+    linhasLidas().le(*Q_TituloPagar,
+                     Q_TituloPagar->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value().toLongLong());
     db::Dataset& t = *Q_TituloPagar;
     const auto campo = [&t](const char* nome) -> const db::Field& { return t.fieldByName(QLatin1String(nome)); };
     if (podeAlterar()) {

@@ -1,4 +1,5 @@
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_document_server_nfse.h"
 #include "tests/peers/kept_state.h"
 #include <QScopeGuard>
 #include <cstdio>
@@ -94,7 +95,7 @@ const QStringList& consultaFields()
         "dtautorizacao", "nnf",       "nct",             "nmdf",      "numero",
         "serie",      "nprotcanc",    "xmldestinatario", "xmlcteautorizado", "xmlcancdestinatario",
         "xmlctecancelamento", "xml",  "dtencerramento",  "nprotenc",  "handle",
-        "lote",       "idintegracao", "nrps",            "cnpj"};
+        "lote",       "idintegracao", "nrps",            "cnpj",      "nprotocolo"};
     return all;
 }
 
@@ -250,6 +251,7 @@ struct FakeDocumentServer::State : HttpListener {
     std::map<QString, std::vector<FakeDocumentServer::CartaRegistrada>> cartas;
     QStringList impressoesCCe;
     std::map<QString, QByteArray> arquivos;
+    std::vector<std::function<std::optional<QByteArray>(const QString&)>> fontesArquivos;
     QString enviaCCe(FakeDocumentServer::Envio& e);
     QString emailCCe(const ManagerRequest& r);
     QString cancela(const ManagerRequest& r);
@@ -776,10 +778,20 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
 
     // the files whose addresses the prints hand out, fetched without the cookie as a browser would
     if (r.method == QLatin1String("GET") && r.path.startsWith(QLatin1String("/arquivos/"))) {
-        const auto it = arquivos.find(r.path.mid(10));
-        res.status = it == arquivos.end() ? 404 : 200;
-        if (it != arquivos.end())
+        const QString nome = r.path.mid(10);
+        const auto it = arquivos.find(nome);
+        if (it != arquivos.end()) {
+            res.status = 200;
             res.set_content(it->second.toStdString(), "application/pdf");
+            return;
+        }
+        for (const auto& fonte : fontesArquivos)
+            if (const std::optional<QByteArray> bytes = fonte(nome)) {
+                res.status = 200;
+                res.set_content(bytes->toStdString(), "application/xml; charset=utf-8");
+                return;
+            }
+        res.status = 404;
         return;
     }
     const QString prefix = QStringLiteral("/ManagerAPIWeb/");
@@ -976,6 +988,7 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         imprime.answer = [state](const ManagerRequest& r) { return state->imprimeCCe(r); };
         d_->operations[QStringLiteral("cte/imprime")] = imprime;
     }
+    nfse_ = std::make_unique<FakeNFSe>(*this);
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
     d_->listen(ca, handler, "fake document server", port);
 }
@@ -1136,6 +1149,14 @@ FakeDocumentServer::~FakeDocumentServer()
 {
     d_->close();
 }
+
+void FakeDocumentServer::serveFiles(std::function<std::optional<QByteArray>(const QString& name)> source)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->fontesArquivos.push_back(std::move(source));
+}
+
+FakeNFSe& FakeDocumentServer::nfse() { return *nfse_; }
 
 QString FakeDocumentServer::address() const { return d_->address(); }
 

@@ -39,6 +39,7 @@
 
 namespace peers {
 
+class FakeNFSe;
 class TestCa;
 
 using Pairs = std::vector<std::pair<QString, QString>>;
@@ -238,8 +239,16 @@ public:
     // The error form of a reply.
     QString erro(const QString& name, const QString& message) const;
 
+    // Files served at "/arquivos/" + name (without the cookie, as a browser fetches them) beyond the prints'
+    // own: the source answers a name it knows; called with the server's lock held.
+    void serveFiles(std::function<std::optional<QByteArray>(const QString& name)> source);
+
+    // The service notes (kind "nfse": envia, resolve, consulta, descarta, email, exportaxml).
+    FakeNFSe& nfse();
+
 private:
     std::unique_ptr<State> d_;
+    std::unique_ptr<FakeNFSe> nfse_;
 };
 
 } // namespace peers
