@@ -82,8 +82,6 @@ protected:
         registroDesktop = gravarComandosDaAreaDeTrabalho();
         cancelamentoAntes = value(u"SELECT coalesce(codigo_instrucao_cancelamento::text, 'NULL') FROM "
                                   "talmo_ven.parametros WHERE codigo_empresa = 1"_s);
-        enviaEmailAntes = value(u"SELECT coalesce(enviar_email_boleto::text, 'NULL') FROM talmo_fin.parametros "
-                                "WHERE codigo_empresa = 1"_s);
         exec(u"INSERT INTO talmo_fin.homologacao_boleto (id_homologacao_boleto, sequencial_conta_corrente, "
              "id_especie_cobranca, homologado) SELECT 29290, 341, 341, 1 WHERE NOT EXISTS (SELECT 1 FROM "
              "talmo_fin.homologacao_boleto WHERE sequencial_conta_corrente = 341 AND id_especie_cobranca = 341);"
@@ -109,9 +107,7 @@ protected:
              "DELETE FROM talmo_fin.homologacao_boleto WHERE id_homologacao_boleto = 29290;"
              "UPDATE talmo_fin.parametros SET enviar_email_boleto = 1 WHERE codigo_empresa = 1;"
              "UPDATE talmo_ven.parametros SET codigo_instrucao_cancelamento = "_s
-             + cancelamentoAntes + u" WHERE codigo_empresa = 1;"_s
-             + u"UPDATE talmo_fin.parametros SET enviar_email_boleto = "_s + enviaEmailAntes
-             + u" WHERE codigo_empresa = 1"_s);
+             + cancelamentoAntes + u" WHERE codigo_empresa = 1"_s);
         ImpressaoBoletoTest::TearDown();
     }
 
@@ -200,7 +196,6 @@ protected:
     ui::FormPtr<finance::TF_Titulo_Receber_Novo> lista;
     QString registroDesktop;
     QString cancelamentoAntes; // company 1's withdrawal instruction before the run (the demo names one)
-    QString enviaEmailAntes;   // company 1's slip e-mail switch before the run (one test turns it off)
     std::function<finance::NotifyWindow*(ui::Form*)> antigoNotify;
 };
 
