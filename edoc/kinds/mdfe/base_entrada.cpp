@@ -1,0 +1,45 @@
+// The MDFe tab's entry point of both managers.
+#include "edoc/control/entrada_comum.h"
+#include "edoc/control/tf_edoc_base.h"
+#include "platform/db/field.h"
+#include "platform/ui/button.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
+#include "frame/routines/log_routines.h"
+
+namespace edoc {
+
+namespace {
+using entrada::kNadaProprio;
+using entrada::reabrir;
+using frame::aviso;
+
+} // namespace
+
+void TF_eDoc_Base::gerenciarMDFe()
+{
+    mostrarSomente(TabSheetMDFe);
+    Panel4->setVisible(true);
+    btnEncerra->setVisible(true);
+    btnPreview->setVisible(true);
+    btnExporta->setVisible(true);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{btnInserirCondutor, btnComprovante, btnInutiliza,
+                                                              btnDocumentos, btnTermoCompromisso, BtnCertificados})
+        c->setVisible(false);
+    posicionarImpressao(QStringLiteral("DAMDFE"), 350);
+    reabrir(Q_MDFe);
+    if (Q_MDFe->isEmpty()) {
+        aviso(kNadaProprio);
+        liberarSemMostrar();
+        return;
+    }
+    carregarParametros(Q_MDFe->fieldByName(QStringLiteral("EMITENTE_CNPJ")).value());
+    VerificaVencimentoCertificado(QStringLiteral("mdfe"));
+    carregarMotivosContingencia();
+    configurarTipo(TipoDocumento::MDFe, true);
+    mostrar();
+}
+
+
+} // namespace edoc
