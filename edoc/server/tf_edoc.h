@@ -4,6 +4,7 @@
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/server_manager.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/kinds/nfce/status_nfce.h"
 #include <QDateTime>
 #include <QStringList>
 
@@ -12,14 +13,6 @@ class CheckBox;
 }
 
 namespace edoc {
-
-// The server's NFe status text, read by ValidarStatusNFeParametros.
-struct TStatusNFCe {
-    QString Ambiente;
-    QString SitScan;
-    QString SitSefaz;
-    int Modo = 0; // 0 Normal, 1 FS-DA, 2 DPEC, 3 SCAN, 4 SVC-AN or EPEC, 5 SVC-RS
-};
 
 // The base's consultaAtiva is this window's listaDocumentosAtual, verificarCertificadoVencido its
 // alertaCertificadoVencido.
