@@ -146,11 +146,6 @@ public:
     bool statusNaAverbacaoDoCancelamento() const override { return true; }
     // "108"/"109" with "PARALISADO": the red notice, true.
     bool verificarServicoParalisado(const QString& retorno);
-    // NumeroAutomatico of the server's settings for "NFCE", "NFE", "MDFE" or "CTE"; another kind (a lower-case
-    // one too) asks nothing and gives empty.
-    void retornaNumeracaoAutomatica(const QString& tipo, QString& valor);
-    // The same question as the NFCe and point-of-sale NFe sends ask it ("1": the server numbers that kind).
-    void consultarNumeroAutomaticoManager(const QString& tipo, QString& valor) { retornaNumeracaoAutomatica(tipo, valor); }
     // The builder's hook (gerarEmailDestinatarioCTe): "emaildestinatario=" and the taker's billing
     // addresses joined by ",", three red lines for each row without one.
     void incluirEmailDestinatarioCTe(TCTe& cte);
