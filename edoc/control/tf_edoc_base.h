@@ -972,6 +972,19 @@ public:
     void consultarNumeroAutomaticoManager(const QString& tipo, QString& valor);
     // The consultation by key of the kind's route, its reply line read; "100"/"150" worded.
     frame::TRetornoManager consultarNFCeManager(const QString& chave, TTipoEnvioNFCe TipoEnvio, double idCupom);
+    // The coupon consulted at the server by its key, logged in the box; the coupon is not changed.
+    frame::TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, ui::RichLog* mmFita,
+                                         TTipoEnvioNFCe TipoEnvio);
+    // A coupon in processing (or registered, sent, received at the server) resolved at the server and the
+    // consultation's outcome applied; a failure is logged, may discard it at the server and puts it back to
+    // typing. The result: the server's reply with its accented letters plain.
+    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio);
+    // The coupon's XML and DANFE mailed by the server to Emails (nothing for none); the reply and the
+    // addresses are logged also when the server refused, which then raises.
+    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, ui::RichLog* mmFita,
+                         TTipoEnvioNFCe TipoEnvio);
+    // The authorised coupon's XML from the server into the temporary folder as KEY.xml, opened on a Yes.
+    void RecuperarXMLNFCe(const QString& chave_acesso, ui::RichLog* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
     // The coupon forgotten by the server; a failure raises "Problemas ao descartar no Manager e-Doc! " + message.
     void DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio);
     // The coupon's print at the server after a send (kind "I") or a second copy ("R").

@@ -774,7 +774,9 @@ QString FakeDocumentServer::State::resolve(const ManagerRequest& r)
     const QString chave = r.field(QStringLiteral("chaveNota"));
     Pairs* doc = documento(r.kind, chave);
     if (!doc)
-        return erro(QStringLiteral("EspdManCTeHandleNotFoundException"),
+        return erro(r.kind == QLatin1String("nfce")  ? QStringLiteral("EspdManNFCeHandleNotFoundException")
+                    : r.kind == QLatin1String("nfe") ? QStringLiteral("EspdManNFeHandleNotFoundException")
+                                                     : QStringLiteral("EspdManCTeHandleNotFoundException"),
                     QStringLiteral("Não foi possível localizar o handle do documento ") + chave);
     const auto it = resultados.find(r.kind + u'/' + chave);
     std::optional<Outcome> o;
@@ -1053,6 +1055,8 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         Operation descarta = resolve;
         descarta.answer = [state](const ManagerRequest& r) { return state->descarta(r); };
         d_->operations[QStringLiteral("cte/descarta")] = descarta;
+        d_->operations[QStringLiteral("nfce/resolve")] = resolve;
+        d_->operations[QStringLiteral("nfe/resolve")] = resolve;
         d_->operations[QStringLiteral("nfce/descarta")] = descarta;
         d_->operations[QStringLiteral("nfe/descarta")] = descarta;
         Operation xml;
@@ -1072,6 +1076,8 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         email.fields = {"DOCUMENTO", "EmailDestinatario", "ChaveNota", "EmailCCo", "EmailCC", "Assunto", "Texto", "AnexaPDF"};
         email.answer = [state](const ManagerRequest& r) { return state->emailCCe(r); };
         d_->operations[QStringLiteral("cte/email")] = email;
+        d_->operations[QStringLiteral("nfce/email")] = email;
+        d_->operations[QStringLiteral("nfe/email")] = email;
         Operation imprime;
         imprime.method = QStringLiteral("GET");
         imprime.fields = {"DOCUMENTO", "ChaveNota", "url", "ModoImpressao", "Impressora", "quantidade"};
@@ -1149,7 +1155,9 @@ QString FakeDocumentServer::State::cancela(const ManagerRequest& r)
         return erro(QStringLiteral("EspdManCancelaException"), QStringLiteral("Fuso horário inválido: ") + r.field(QStringLiteral("fuso")));
     Pairs* doc = documento(r.kind, chave);
     if (!doc)
-        return erro(QStringLiteral("EspdManCTeHandleNotFoundException"),
+        return erro(r.kind == QLatin1String("nfce")  ? QStringLiteral("EspdManNFCeHandleNotFoundException")
+                    : r.kind == QLatin1String("nfe") ? QStringLiteral("EspdManNFeHandleNotFoundException")
+                                                     : QStringLiteral("EspdManCTeHandleNotFoundException"),
                     QStringLiteral("Não foi possível localizar o handle do documento ") + chave);
     const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
     const auto recusa = [this](const QString& cstat, const QString& motivo) {

@@ -32,7 +32,8 @@
 // (NNF_B08) and series (SERIE_B07), an "EmailDestinatario=", and after it the optional "ignorarmodo=true"
 // (recorded on the document as "ignorarmodo"). Refused: a key it holds (a rejected one is taken again), the
 // kind's automatic numbering on ("1"). Its consultation frames the XML as the server does,
-// "<![CDATA[" + xml + "\\\\linedelimiter]]>"; "descarta" of both kinds as for the CTe.
+// "<![CDATA[" + xml + "\\\\linedelimiter]]>"; "resolve" and "descarta" of both kinds as for the CTe (a key it does not
+// hold: EspdManNFCeHandleNotFoundException, EspdManNFeHandleNotFoundException).
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

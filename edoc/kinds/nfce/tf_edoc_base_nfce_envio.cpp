@@ -16,6 +16,9 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/rich_log.h"
+#include "platform/sys/desktop.h"
+#include <QFile>
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <stdexcept>
 
@@ -685,6 +688,150 @@ void TF_eDoc_Base::DescartarNFCe(double id_cupom, const QString& chave_Acesso, u
     }
     RegistrarLogNFCe(QStringLiteral("   ") + retorno, mmFita, id_cupom);
     RegistrarLogNFCe(kHifens, mmFita, id_cupom);
+}
+
+frame::TRetornoManager TF_eDoc_Base::ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, ui::RichLog* mmFita,
+                                                   TTipoEnvioNFCe TipoEnvio)
+{
+    // the box only: the coupon keeps its log
+    const auto log = [&](const QString& t) { registrarLogNFCe(*this, t, mmFita, 0, cor("clBlack"), false); };
+    log(kHifens);
+    log(QStringLiteral("Consultando NFCe..."));
+    log(QStringLiteral("   Aguardando retorno da SEFAZ..."));
+    const frame::TRetornoManager r = consultarNFCeManager(chave_Acesso, TipoEnvio, id_Cupom);
+    log(QStringLiteral("   ") + r.descricaoRetorno);
+    log(QStringLiteral("Término da Consulta."));
+    log(kHifens);
+    return r;
+}
+
+namespace {
+
+// Accented letters plain, "º" and "ª" as points.
+QString semAcentos(const QString& texto)
+{
+    QString saida;
+    for (const QChar c : texto.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        saida += (c == u'\u00ba' || c == u'\u00aa') ? QChar(u'.') : c;
+    }
+    return saida;
+}
+
+} // namespace
+
+QString TF_eDoc_Base::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio)
+{
+    const RotaNFCe rota = rotaNFCe(TipoEnvio);
+    const auto log = [&](const QString& t) { registrarLogNFCe(*this, t, mmFita, 0, cor("clBlack"), false); };
+    log(kHifens);
+    log(QStringLiteral("Consultando a ") + rota.palavra + QStringLiteral("..."));
+    QString resultado;
+    try {
+        const frame::TRetornoManager antes = consultarNFCeManager(chave_Acesso, TipoEnvio, id_cupom);
+        static const QStringList resolviveis{"P", "REGISTRADA", "ENVIADA", "RECEBIDA", "REJEITADA"};
+        if (!resolviveis.contains(antes.situacao)) {
+            log(QStringLiteral("Somente os Cupons com a situação em: Processamento, Registrado, Enviado ou Recebido podem ser "
+                               "resolvidos!"));
+            log(kHifens);
+            return resultado;
+        }
+    } catch (const std::exception& e) {
+        // the first consultation is not among the steps whose failure discards
+        log(QStringLiteral("   ") + QString::fromUtf8(e.what()));
+        log(kHifens);
+        return resultado;
+    }
+    try {
+        log(QStringLiteral("Resolvendo..."));
+        QCoreApplication::processEvents();
+        const QString resposta = conexao_.post(QStringLiteral("/ManagerAPIWeb/") + rota.caminho + QStringLiteral("/resolve"),
+                                               {QStringLiteral("chaveNota=") + codificarURL(chave_Acesso)});
+        QCoreApplication::processEvents();
+        resultado = semAcentos(resposta);
+        edoc::validaException(resultado, conexao_.delimitador());
+        const frame::TRetornoManager depois = consultarNFCeManager(chave_Acesso, TipoEnvio, id_cupom);
+        aplicarRetornoNFCe(*this, depois, mmFita, TipoEnvio);
+        log(QStringLiteral("   ") + depois.descricaoRetorno);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString mensagem = QString::fromUtf8(e.what());
+        registrarLogNFCe(*this, QStringLiteral("   ") + mensagem, mmFita, 0, cor("clRed"), true);
+        exceptionStandBy = mensagem.contains(QLatin1String("EspdManNFCeStandByException"), Qt::CaseInsensitive);
+        if (!mensagem.contains(QLatin1String("EspdManNFCeHandleNotFoundException"))
+            && !mensagem.contains(QLatin1String("O ManagerEdoc está em modo de contingência"))
+            && !mensagem.contains(QLatin1String("EspdManNFCeStandByException"))) {
+            try {
+                DescartarNFCe(id_cupom, chave_Acesso, mmFita, TipoEnvio);
+            } catch (const std::exception& d) {
+                registrarLogNFCe(*this, QStringLiteral("   ") + QString::fromUtf8(d.what()), mmFita, 0, cor("clRed"), true);
+            }
+        }
+        setarSituacaoNFCeDigitacao(id_cupom);
+    }
+    log(kHifens);
+    return resultado;
+}
+
+void TF_eDoc_Base::EnviarEmailNFCe(double, const QString& Emails, const QString& Chave_Acesso, ui::RichLog* mmFita,
+                                   TTipoEnvioNFCe TipoEnvio)
+{
+    if (Emails.isEmpty())
+        return;
+    const auto log = [&](const QString& t) { registrarLogNFCe(*this, t, mmFita, 0, cor("clBlack"), false); };
+    log(kHifens);
+    log(QStringLiteral("Enviando e-mail..."));
+    QString retorno;
+    std::exception_ptr erro;
+    try {
+        retorno = conexao_.post(QStringLiteral("/ManagerAPIWeb/") + rotaNFCe(TipoEnvio).caminho + QStringLiteral("/email"),
+                                {codificarURL(QStringLiteral("EmailDestinatario=") + Emails + QStringLiteral("\r\nChaveNota=")
+                                              + Chave_Acesso)});
+        edoc::validaException(retorno, conexao_.delimitador());
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        erro = std::current_exception();
+    }
+    log(QStringLiteral("   ") + retorno);
+    log(QStringLiteral("   E-mail enviado para: ") + Emails);
+    log(kHifens);
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+void TF_eDoc_Base::RecuperarXMLNFCe(const QString& chave_acesso, ui::RichLog* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio)
+{
+    if (chave_acesso.trimmed().isEmpty())
+        return;
+    const RotaNFCe rota = rotaNFCe(TipoEnvio);
+    const auto log = [&](const QString& t) { registrarLogNFCe(*this, t, mmFita, 0, cor("clBlack"), false); };
+    log(kHifens);
+    log(QStringLiteral("Recuperando o xml..."));
+    const QString retorno = conexao_.get(QStringLiteral("/ManagerAPIWeb/") + rota.caminho
+                                         + QStringLiteral("/consulta?&Campos=xmldestinatario&Visao=") + rota.visao
+                                         + QStringLiteral("&Filtro=chave=") + codificarURL(chave_acesso)
+                                         + QStringLiteral("+and+situacao=AUTORIZADA&Limite=100&Inicio=0&Ordem=handle+desc"));
+    edoc::validaException(retorno, conexao_.delimitador());
+    const QString xml = extrairXMLRetorno(retorno);
+    if (!xml.trimmed().isEmpty()) {
+        const QString caminho = GetNomeDiretorioTemp() + chave_acesso + QStringLiteral(".xml");
+        QFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(xml.toUtf8()) < 0)
+            falha(QStringLiteral("Não foi possível gravar o arquivo ") + caminho + QStringLiteral(": ") + arquivo.errorString());
+        arquivo.close();
+        log(QStringLiteral("   Arquivo xml gerado em: ") + caminho);
+        if (ui::messageDlg(QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº ") + QString::number(qint64(id_Cupom))
+                               + QStringLiteral("?"),
+                           ui::mtConfirmation, ui::mbYesNo)
+            == ui::mrYes)
+            sys::Desktop::openFile(caminho);
+    } else {
+        log(QStringLiteral("  Não foi possível recuperar o xml."));
+    }
+    log(kHifens);
 }
 
 QString TF_eDoc_Base::ImprimirNFe_NFCeManagerEdoc(const QString&, const QString&, TTipoEnvioNFCe, const QString&)

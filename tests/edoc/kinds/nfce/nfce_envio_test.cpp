@@ -18,6 +18,7 @@
 #include "tests/support/lock_wait.h"
 #include "tests/support/test_database.h"
 #include "tests/sys/test_files.h"
+#include <QFile>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -270,6 +271,102 @@ TEST_P(EnvioNFCe, AFailingStoreLeavesTheCouponInProcessing)
         EXPECT_TRUE(texto.startsWith(QLatin1String("      Ocorreu o seguinte erro ao atualizar a NFCe com autorizada: ")))
             << texto.toStdString();
         EXPECT_EQ(corLinha, kVermelho);
+    });
+}
+
+// The resolve of a coupon left in processing: the server's resolve and then the consultation's outcome applied;
+// a coupon no longer in processing is not resolved; a failure of the resolve discards it at the server (not a
+// stand-by) and puts it back to typing. The consultation changes nothing.
+TEST_P(EnvioNFCe, AResolveAppliesTheOutcomeAndAFailurePutsTheCouponBackToTyping)
+{
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, Outcome::processing(), Outcome::authorised());
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        ASSERT_EQ(cupom("situacao"), "P");
+
+        const frame::TRetornoManager consultado = w.ConsultarNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_EQ(consultado.situacao, "P");
+        EXPECT_EQ(cupom("situacao"), "P");
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("   Término da Consulta.")));
+
+        w.RichProgresso_->clear();
+        const QString resposta = w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_TRUE(resposta.startsWith(QLatin1String("Documento resolvido|"))) << resposta.toStdString();
+        EXPECT_EQ(cupom("situacao"), "A");
+        EXPECT_FALSE(cupom("numero_protocolo").isEmpty());
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Autorizado o uso da NFCe")))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("resolve")), 1);
+
+        w.RichProgresso_->clear();
+        EXPECT_EQ(w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE), QString());
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(
+            QStringLiteral("   Somente os Cupons com a situação em: Processamento, Registrado, Enviado ou Recebido podem ser "
+                           "resolvidos!")));
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("resolve")), 1);
+
+        // a failing resolve: discarded at the server, back to typing, red
+        reiniciarCupom();
+        servidorPdv->clearDocuments();
+        servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, Outcome::processing());
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        ASSERT_EQ(cupom("situacao"), "P");
+        servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("resolve"),
+                            Script::exception(QStringLiteral("EspdManNFCeException"), QStringLiteral("Falha do resolve")));
+        w.RichProgresso_->clear();
+        w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_EQ(cupom("situacao"), "D");
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("descarta")), 1);
+        const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("Falha do resolve"));
+        EXPECT_FALSE(texto.isEmpty()) << w.RichProgresso_->lines().join(u'\n').toStdString();
+        EXPECT_EQ(corLinha, kVermelho);
+        EXPECT_FALSE(w.exceptionStandBy);
+
+        // a stand-by: not discarded
+        reiniciarCupom();
+        servidorPdv->clearDocuments();
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("resolve"),
+                            Script::exception(QStringLiteral("EspdManNFCeStandByException"), QStringLiteral("Em espera")));
+        w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_TRUE(w.exceptionStandBy);
+        EXPECT_EQ(cupom("situacao"), "D");
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("descarta")), 1);
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// After an authorised send: the coupon mailed by the server (a refused address logged, then raised) and its XML
+// fetched into the temporary folder, not opened on a No.
+TEST_P(EnvioNFCe, TheAuthorisedCouponIsMailedAndItsXmlFetched)
+{
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        ASSERT_EQ(cupom("situacao"), "A");
+        w.RichProgresso_->clear();
+        w.EnviarEmailNFCe(3101, QStringLiteral("cliente@exemplo.com.br"), kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Email enviado para cliente@exemplo.com.br")))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      E-mail enviado para: cliente@exemplo.com.br")));
+        EXPECT_THROW(w.EnviarEmailNFCe(3101, QStringLiteral("sem-arroba"), kChave3101, w.RichProgresso_, edoc::teNFCE),
+                     std::exception);
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      E-mail enviado para: sem-arroba")));
+        w.EnviarEmailNFCe(3101, QString(), kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("email")), 2);
+
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº 3101?"));
+        w.RichProgresso_->clear();
+        w.RecuperarXMLNFCe(kChave3101, w.RichProgresso_, 3101, edoc::teNFCE);
+        const QString caminho = w.GetNomeDiretorioTemp() + kChave3101 + QStringLiteral(".xml");
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Arquivo xml gerado em: ") + caminho))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+        QFile xml(caminho);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(xml.readAll().startsWith("<nfeProc"));
+        xml.close();
+        QFile::remove(caminho);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
     });
 }
 
