@@ -9,6 +9,7 @@
 #include "frame/routines/retorno_manager.h"
 #include "platform/report/document.h"
 #include "platform/ui/combo_item_drawing.h"
+#include <QDateTime>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -945,6 +946,50 @@ public:
     static QString dataHoraCancelamentoCupom();
     // A cash closing of the coupon's point of sale on or after the coupon's creation.
     static bool existeFechamentoCaixa(double id_cupom, const QString& conexao = QStringLiteral("Data_Base"));
+
+    // --- the point of sale's sends through the document server, both windows (edoc/kinds/nfce); the caller
+    // first sets the window's connection with conexao().setarParametrosEDocNFCe ---
+    // One coupon: refused (warning box, false) unless in "D" and, in contingency, with a reason; true when it
+    // ends authorised or denied, or when it went in a contingency mode.
+    bool EnviarNFCe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                    TTipoEnvioNFCe TipoEnvio);
+    // The next batch number of the kind.
+    double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
+    // One line of the send's log: the coupon stores the box as it was before it (a point of sale or the
+    // sending thread; "Gravar" stores without a line, and appends to the stored log for the manager).
+    void RegistrarLogNFCe(const QString& Ocorrencia, ui::RichLog* mmFita, double idCupom);
+    // XML_SEFAZ := the XML of the consultation's field, RETORNO_SEFAZ := the whole reply.
+    void GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ, double id_cupom);
+    // The database's date and time on the point-of-sale connection; fDataServidor words a failure
+    // "Erro ao buscar a Data Servidor".
+    QDateTime fDataServidor();
+    QDateTime ServerDate();
+    // After a failed NFCe send or resolve: its message named "EspdManNFCeStandByException".
+    bool exceptionStandBy = false;
+    // NumeroAutomatico of the server's settings for "NFCE", "NFE", "MDFE" or "CTE" (another kind asks
+    // nothing and gives empty); consultarNumeroAutomaticoManager is the sends' name of it.
+    void retornaNumeracaoAutomatica(const QString& tipo, QString& valor);
+    void consultarNumeroAutomaticoManager(const QString& tipo, QString& valor);
+    // The consultation by key of the kind's route, its reply line read; "100"/"150" worded.
+    frame::TRetornoManager consultarNFCeManager(const QString& chave, TTipoEnvioNFCe TipoEnvio, double idCupom);
+    // The coupon consulted at the server by its key, logged in the box; the coupon is not changed.
+    frame::TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, ui::RichLog* mmFita,
+                                         TTipoEnvioNFCe TipoEnvio);
+    // A coupon in processing (or registered, sent, received at the server) resolved at the server and the
+    // consultation's outcome applied; a failure is logged, may discard it at the server and puts it back to
+    // typing. The result: the server's reply with its accented letters plain.
+    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio);
+    // The coupon's XML and DANFE mailed by the server to Emails (nothing for none); the reply and the
+    // addresses are logged also when the server refused, which then raises.
+    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, ui::RichLog* mmFita,
+                         TTipoEnvioNFCe TipoEnvio);
+    // The authorised coupon's XML from the server into the temporary folder as KEY.xml, opened on a Yes.
+    void RecuperarXMLNFCe(const QString& chave_acesso, ui::RichLog* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
+    // The coupon forgotten by the server; a failure raises "Problemas ao descartar no Manager e-Doc! " + message.
+    void DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio);
+    // The coupon's print at the server after a send (kind "I") or a second copy ("R").
+    QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
+                                        const QString& TipoImpressao);
 
     // --- queued e-mails of a shipment's notes (another process sends the queue) ---
     // The carrier's notification per address for every 10 notes of each shipment of the selection's

@@ -4,6 +4,7 @@
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/server_manager.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/kinds/nfce/status_nfce.h"
 #include <QDateTime>
 #include <QStringList>
 
@@ -12,14 +13,6 @@ class CheckBox;
 }
 
 namespace edoc {
-
-// The server's NFe status text, read by ValidarStatusNFeParametros.
-struct TStatusNFCe {
-    QString Ambiente;
-    QString SitScan;
-    QString SitSefaz;
-    int Modo = 0; // 0 Normal, 1 FS-DA, 2 DPEC, 3 SCAN, 4 SVC-AN or EPEC, 5 SVC-RS
-};
 
 // The base's consultaAtiva is this window's listaDocumentosAtual, verificarCertificadoVencido its
 // alertaCertificadoVencido.
@@ -150,11 +143,6 @@ public:
     void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
     // "108"/"109" with "PARALISADO": the red notice, true.
     bool verificarServicoParalisado(const QString& retorno);
-    // NumeroAutomatico of the server's settings for "NFCE", "NFE", "MDFE" or "CTE"; another kind (a lower-case
-    // one too) asks nothing and gives empty.
-    void retornaNumeracaoAutomatica(const QString& tipo, QString& valor);
-    // The same question as the NFCe and point-of-sale NFe sends ask it ("1": the server numbers that kind).
-    void consultarNumeroAutomaticoManager(const QString& tipo, QString& valor) { retornaNumeracaoAutomatica(tipo, valor); }
     // The builder's hook (gerarEmailDestinatarioCTe): "emaildestinatario=" and the taker's billing
     // addresses joined by ",", three red lines for each row without one.
     void incluirEmailDestinatarioCTe(TCTe& cte);

@@ -101,18 +101,7 @@ TStatusNFCe TF_eDoc::ValidarStatusNFeParametros(const QString& retorno, TStatusN
     status.Ambiente = limpo(antesDe(s, QStringLiteral("MODOATUAL")));
     apagarAte(s, QStringLiteral("MODOATUAL="));
     const QString modo = limpo(antesDe(s, QStringLiteral("SCAN=")));
-    if (modo == QLatin1String("Normal"))
-        status.Modo = 0;
-    else if (modo == QLatin1String("FSDA") || modo == QLatin1String("FS"))
-        status.Modo = 1;
-    else if (modo == QLatin1String("DPEC"))
-        status.Modo = 2;
-    else if (modo == QLatin1String("SCAN"))
-        status.Modo = 3;
-    else if (modo == QLatin1String("SVCAN") || modo == QLatin1String("EPEC"))
-        status.Modo = 4;
-    else if (modo == QLatin1String("SVCRS"))
-        status.Modo = 5;
+    status.Modo = modoDoStatus(modo, status.Modo, true);
     apagarAte(s, QStringLiteral("SCAN="), 12);
     status.SitScan = limpo(antesDe(s, QStringLiteral("NORMAL=")));
     apagarAte(s, QStringLiteral("NORMAL="), 12);

@@ -71,6 +71,8 @@ QString readPairs(const QByteArray& text, Pairs& out, const char* what, const QS
     if (text.isEmpty())
         return {};
     for (const QByteArray& part : text.split('&')) {
+        if (part.isEmpty()) // "?&Campos=…": an empty pair, which a web server passes over
+            continue;
         const qsizetype eq = part.indexOf('=');
         if (eq < 0 && flags.contains(QString::fromUtf8(part), Qt::CaseInsensitive)) {
             out.emplace_back(QString::fromUtf8(part), QString());
@@ -184,6 +186,7 @@ Outcome Outcome::duplicity() { return {Kind::Duplicity, {}, {}}; }
 Outcome Outcome::denied() { return {Kind::Denied, {}, {}}; }
 Outcome Outcome::cancelled() { return {Kind::Cancelled, {}, {}}; }
 Outcome Outcome::paralysed(int code) { return {Kind::Paralysed, QString::number(code), {}}; }
+Outcome Outcome::registered() { return {Kind::Registered, {}, {}}; }
 
 struct FakeDocumentServer::State : HttpListener {
     ManagerAccount account;
@@ -242,6 +245,7 @@ struct FakeDocumentServer::State : HttpListener {
     Pairs* documento(const QString& kind, const QString& chave);
     QString envia(const ManagerRequest& r);
     QString enviaCTe(FakeDocumentServer::Envio& e);
+    QString enviaPontoDeVenda(FakeDocumentServer::Envio& e);
     void aplicar(Pairs& doc, const Outcome& o);
     QString resolve(const ManagerRequest& r);
     QString descarta(const ManagerRequest& r);
@@ -304,8 +308,11 @@ QString FakeDocumentServer::State::consulta(const ManagerRequest& r) const
             QStringList valores;
             for (const QString& campo : campos) {
                 const QString v = valueOf(doc, campo.trimmed());
+                // the point of sale's documents: the server's line-delimiter mark inside the frame
+                const QString fim = r.kind == QLatin1String("nfce") ? QStringLiteral("\\\\linedelimiter]]>")
+                                                                     : QStringLiteral("]]>");
                 valores << (campo.trimmed().startsWith(QLatin1String("xml"), Qt::CaseInsensitive) && !v.isEmpty()
-                                ? QStringLiteral("<![CDATA[") + v + QStringLiteral("]]>")
+                                ? QStringLiteral("<![CDATA[") + v + fim
                                 : v);
             }
             linhas << valores.join(delimitador);
@@ -629,6 +636,69 @@ QString FakeDocumentServer::State::enviaCTe(Envio& e)
     return resposta.join(QStringLiteral("\r\n"));
 }
 
+// The point of sale's document of a send ("nfce" or "nfe"): read and checked, then taken with the
+// authority's outcome for its key.
+QString FakeDocumentServer::State::enviaPontoDeVenda(Envio& e)
+{
+    const QString& kind = e.request.kind;
+    const QString palavra = kind == QLatin1String("nfce") ? QStringLiteral("NFCe") : QStringLiteral("NFe");
+    if (numeracao.count(kind) && numeracao.at(kind) == QLatin1String("1"))
+        return erro(QStringLiteral("EspdManNumeracaoException"),
+                    QStringLiteral("A numeração automática da %1 está ativa: o documento não pode trazer o seu número").arg(palavra));
+    if (!soDigitos(e.setting(QStringLiteral("NumLote"))))
+        return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("NumLote não informado ou não numérico"));
+    if (e.body.isEmpty() || e.body.first().compare(QLatin1String("INCLUIR"), Qt::CaseInsensitive) != 0
+        || !e.body.contains(QStringLiteral("SALVAR"), Qt::CaseInsensitive))
+        return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Documento sem INCLUIR ou SALVAR"));
+    const QString id = Envio::value(e.body, QStringLiteral("ID_A03"));
+    const QString prefixo = kind == QLatin1String("nfce") ? QStringLiteral("NFCE") : QStringLiteral("NFE");
+    const QString chave = id.mid(prefixo.size());
+    if (!id.startsWith(prefixo) || chave.size() != 44 || !soDigitos(chave))
+        return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Chave de acesso inválida no campo ID_A03: ") + id);
+    if (Pairs* doc = documento(kind, chave)) {
+        const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
+        if (situacao != QLatin1String("REJEITADA"))
+            return erro(QStringLiteral("EspdMan%1DuplicidadeException").arg(palavra),
+                        QStringLiteral("Já existe uma %1 com a chave %2 (situação %3)").arg(palavra, chave, situacao));
+        auto& docs = documents[kind];
+        docs.erase(docs.begin() + (doc - docs.data()));
+    }
+    bool ignorarModo = false;
+    for (const QString& linha : e.body)
+        ignorarModo = ignorarModo || linha.trimmed().compare(QLatin1String("ignorarmodo=true"), Qt::CaseInsensitive) == 0;
+    const QString numero = Envio::value(e.body, QStringLiteral("NNF_B08"));
+    const QString serie = Envio::value(e.body, QStringLiteral("SERIE_B07"));
+    const QString email = Envio::value(e.body, QStringLiteral("EmailDestinatario"));
+    Pairs& doc = e.addDocument({{"chave", chave},
+                                {"lote", e.setting(QStringLiteral("NumLote"))},
+                                {"nnf", numero},
+                                {"numero", numero},
+                                {"serie", serie},
+                                {"email", email},
+                                {"envemail", "0"},
+                                {"ignorarmodo", ignorarModo ? "true" : ""}});
+    ++tomados[kind + u'/' + chave];
+    const auto it = resultados.find(kind + u'/' + chave);
+    Outcome o = it == resultados.end() ? Outcome::authorised() : it->second.envio;
+    if (digitoChave(chave.left(43)) != chave.mid(43))
+        o = Outcome::rejected(QStringLiteral("253"),
+                              QStringLiteral("Rejeição: Dígito Verificador da chave de acesso composta inválido"));
+    aplicar(doc, o);
+    const QString situacao = valueOf(doc, QStringLiteral("situacao"));
+    if (valueOf(doc, QStringLiteral("cstat")) == QLatin1String("100") && o.motivo.isEmpty()) {
+        Envio::set(doc, QStringLiteral("motivo"), QStringLiteral("Autorizado o uso da NF-e"));
+        Envio::set(doc, QStringLiteral("xmotivo"), QStringLiteral("Autorizado o uso da NF-e"));
+    }
+    if (situacao == QLatin1String("AUTORIZADA") || situacao == QLatin1String("DENEGADA"))
+        Envio::set(doc, QStringLiteral("xmldestinatario"),
+                   QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
+                                  "Id=\"NFe%1\" versao=\"4.00\"/></NFe><protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe>"
+                                  "<nProt>%2</nProt><cStat>%3</cStat></infProt></protNFe></nfeProc>")
+                       .arg(chave, valueOf(doc, QStringLiteral("nprotenvio")), valueOf(doc, QStringLiteral("cstat"))));
+    return chave + delimitador + situacao + delimitador + valueOf(doc, QStringLiteral("cstat")) + delimitador
+           + valueOf(doc, QStringLiteral("xmotivo"));
+}
+
 // The document as the authority left it: situation, status, reason, and the protocol, dates and XML of an
 // authorised, denied or cancelled one.
 void FakeDocumentServer::State::aplicar(Pairs& doc, const Outcome& o)
@@ -655,6 +725,10 @@ void FakeDocumentServer::State::aplicar(Pairs& doc, const Outcome& o)
     case K::Denied:
         situacao = QStringLiteral("DENEGADA"), cstat = QStringLiteral("301"),
         motivo = QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente");
+        break;
+    case K::Registered:
+        situacao = QStringLiteral("REGISTRADA"), cstat = QStringLiteral("999"),
+        motivo = QStringLiteral("Documento registrado em contingência");
         break;
     case K::Paralysed:
         situacao = QStringLiteral("REGISTRADA"), cstat = o.cstat,
@@ -700,7 +774,9 @@ QString FakeDocumentServer::State::resolve(const ManagerRequest& r)
     const QString chave = r.field(QStringLiteral("chaveNota"));
     Pairs* doc = documento(r.kind, chave);
     if (!doc)
-        return erro(QStringLiteral("EspdManCTeHandleNotFoundException"),
+        return erro(r.kind == QLatin1String("nfce")  ? QStringLiteral("EspdManNFCeHandleNotFoundException")
+                    : r.kind == QLatin1String("nfe") ? QStringLiteral("EspdManNFeHandleNotFoundException")
+                                                     : QStringLiteral("EspdManCTeHandleNotFoundException"),
                     QStringLiteral("Não foi possível localizar o handle do documento ") + chave);
     const auto it = resultados.find(r.kind + u'/' + chave);
     std::optional<Outcome> o;
@@ -955,6 +1031,20 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
             return out;
         };
         d_->operations[QStringLiteral("cte/envia")] = envia;
+        Operation enviaPdv = envia;
+        enviaPdv.keys = [](const ManagerRequest& r) {
+            QStringList out;
+            for (const QString& line : r.field(QStringLiteral("arquivo")).split(u'\n'))
+                if (line.startsWith(QLatin1String("ID_A03=NFCE")))
+                    out << line.mid(11).trimmed();
+                else if (line.startsWith(QLatin1String("ID_A03=NFE")))
+                    out << line.mid(10).trimmed();
+            return out;
+        };
+        for (const char* kind : {"nfce", "nfe"}) {
+            d_->operations[QLatin1String(kind) + QStringLiteral("/envia")] = enviaPdv;
+            d_->enviaDocs[QLatin1String(kind)][QString()] = [state](Envio& e) { return state->enviaPontoDeVenda(e); };
+        }
         d_->enviaDocs[QStringLiteral("cte")][QString()] = [state](Envio& e) { return state->enviaCTe(e); };
         d_->enviaDocs[QStringLiteral("cte")][QStringLiteral("cte")] = d_->enviaDocs[QStringLiteral("cte")][QString()];
         Operation resolve;
@@ -965,6 +1055,10 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         Operation descarta = resolve;
         descarta.answer = [state](const ManagerRequest& r) { return state->descarta(r); };
         d_->operations[QStringLiteral("cte/descarta")] = descarta;
+        d_->operations[QStringLiteral("nfce/resolve")] = resolve;
+        d_->operations[QStringLiteral("nfe/resolve")] = resolve;
+        d_->operations[QStringLiteral("nfce/descarta")] = descarta;
+        d_->operations[QStringLiteral("nfe/descarta")] = descarta;
         Operation xml;
         xml.method = QStringLiteral("GET");
         xml.fields = {"ChaveNota", "Grupo", "CNPJ"};
@@ -982,6 +1076,8 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         email.fields = {"DOCUMENTO", "EmailDestinatario", "ChaveNota", "EmailCCo", "EmailCC", "Assunto", "Texto", "AnexaPDF"};
         email.answer = [state](const ManagerRequest& r) { return state->emailCCe(r); };
         d_->operations[QStringLiteral("cte/email")] = email;
+        d_->operations[QStringLiteral("nfce/email")] = email;
+        d_->operations[QStringLiteral("nfe/email")] = email;
         Operation imprime;
         imprime.method = QStringLiteral("GET");
         imprime.fields = {"DOCUMENTO", "ChaveNota", "url", "ModoImpressao", "Impressora", "quantidade"};
@@ -1059,7 +1155,9 @@ QString FakeDocumentServer::State::cancela(const ManagerRequest& r)
         return erro(QStringLiteral("EspdManCancelaException"), QStringLiteral("Fuso horário inválido: ") + r.field(QStringLiteral("fuso")));
     Pairs* doc = documento(r.kind, chave);
     if (!doc)
-        return erro(QStringLiteral("EspdManCTeHandleNotFoundException"),
+        return erro(r.kind == QLatin1String("nfce")  ? QStringLiteral("EspdManNFCeHandleNotFoundException")
+                    : r.kind == QLatin1String("nfe") ? QStringLiteral("EspdManNFeHandleNotFoundException")
+                                                     : QStringLiteral("EspdManCTeHandleNotFoundException"),
                     QStringLiteral("Não foi possível localizar o handle do documento ") + chave);
     const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
     const auto recusa = [this](const QString& cstat, const QString& motivo) {

@@ -26,6 +26,14 @@
 // hold is EspdManCTeHandleNotFoundException), "descarta" forgets a CTe not authorised, denied or cancelled
 // (a key it does not hold: "não foi encontrado"), "xml" gives the authorised XML. Another kind of document
 // plugs into the same "envia" by its "documento" setting (defineEnviaDocument).
+//
+// "envia" of "nfce" and "nfe" (the point of sale's documents) takes one document: "Formato=tx2" and a numeric
+// "NumLote=" first, then "INCLUIR" … "SALVAR" with its key in ID_A03 ("NFCE" or "NFE" + 44 digits), number
+// (NNF_B08) and series (SERIE_B07), an "EmailDestinatario=", and after it the optional "ignorarmodo=true"
+// (recorded on the document as "ignorarmodo"). Refused: a key it holds (a rejected one is taken again), the
+// kind's automatic numbering on ("1"). Its consultation frames the XML as the server does,
+// "<![CDATA[" + xml + "\\\\linedelimiter]]>"; "resolve" and "descarta" of both kinds as for the CTe (a key it does not
+// hold: EspdManNFCeHandleNotFoundException, EspdManNFeHandleNotFoundException).
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -109,7 +117,7 @@ public:
 
     // What the authority answers for a document the server sent, applied at "envia" and at "resolve".
     struct Outcome {
-        enum class Kind { Authorised, Rejected, Processing, Duplicity, Denied, Cancelled, Paralysed };
+        enum class Kind { Authorised, Rejected, Processing, Duplicity, Denied, Cancelled, Paralysed, Registered };
         Kind kind = Kind::Authorised;
         QString cstat, motivo; // empty: the kind's own
         template <class A>
@@ -124,6 +132,8 @@ public:
         static Outcome denied();
         static Outcome cancelled(); // authorised, then cancelled: the cancellation event's XML
         static Outcome paralysed(int code = 108);
+        // Taken in contingency, not yet at the authority: "REGISTRADA", status 999.
+        static Outcome registered();
     };
 
     // The "envia" text as the server reads it, handed to the handler of its kind of document with the

@@ -405,20 +405,6 @@ bool TF_eDoc::verificarServicoParalisado(const QString& retorno)
     return false;
 }
 
-void TF_eDoc::retornaNumeracaoAutomatica(const QString& tipo, QString& valor)
-{
-    valor.clear();
-    static const QStringList tipos = {QStringLiteral("NFCE"), QStringLiteral("NFE"), QStringLiteral("MDFE"),
-                                      QStringLiteral("CTE")};
-    if (!tipos.contains(tipo))
-        return;
-    // Always the server of this window's connection (the company's), never of the previous request.
-    const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/") + tipo.toLower()
-                                               + QStringLiteral("/modo?GetConfig=1"));
-    validaException(retorno);
-    valor = valorDaLinha(retorno, QStringLiteral("NumeroAutomatico"));
-}
-
 void TF_eDoc::incluirEmailDestinatarioCTe(TCTe& cte)
 {
     db::Query q(QStringLiteral("Q_EnvEmail"));

@@ -154,9 +154,9 @@ QString obterPerfilIntermediador(int id_nota)
 }
 
 QDate dataVigenciaNotaTecnica(const QString& codigo, const QString& modelo, const QString& ambiente,
-                              const QString& versao, int empresa)
+                              const QString& versao, int empresa, const QString& conexao)
 {
-    db::Query q(QStringLiteral("Q_DataVigenciaNotaTecnica"));
+    db::Query q(QStringLiteral("Q_DataVigenciaNotaTecnica"), conexao);
     q.setSql(QStringLiteral("SELECT talmo_pdv.datavigencianotatecnica(:codigo, :empresa, :modelo, :versao, :ambiente) "
                             "AS vigencia FROM talmo.dual"));
     q.paramByName(QStringLiteral("codigo")).setAsString(codigo);

@@ -103,8 +103,8 @@ int enviaGrupoCredPresumido(int empresa);
 QString obterCnpjIntermediador(int id_nota);
 QString obterPerfilIntermediador(int id_nota);
 // The date technical note codigo (version) is in force for the company, model and environment letter;
-// null when it is not in force there.
+// null when it is not in force there. conexao: the named database asked (the point of sale's "conexaoPDV").
 QDate dataVigenciaNotaTecnica(const QString& codigo, const QString& modelo, const QString& ambiente,
-                              const QString& versao, int empresa);
+                              const QString& versao, int empresa, const QString& conexao = QStringLiteral("Data_Base"));
 
 } // namespace edoc

@@ -241,7 +241,21 @@ public:
             instance = node;
             return instance;
         };
-        for (const Tx2Field& field : group.fields) {
+        const bool item = QLatin1String(def.name) == QLatin1String("ITEM");
+        // The layout asks for both GTINs of an item: an empty or missing one is "SEM GTIN".
+        std::vector<Tx2Field> fields = group.fields;
+        if (item) {
+            bool trib = false;
+            for (Tx2Field& f : fields) {
+                const bool gtin = sameName(f.name, QStringLiteral("cEAN_I03")) || sameName(f.name, QStringLiteral("cEANTrib_I12"));
+                trib = trib || sameName(f.name, QStringLiteral("cEANTrib_I12"));
+                if (gtin && f.value.isEmpty())
+                    f.value = QStringLiteral("SEM GTIN");
+            }
+            if (!trib)
+                fields.push_back({QStringLiteral("cEANTrib_I12"), QStringLiteral("SEM GTIN"), group.line});
+        }
+        for (const Tx2Field& field : fields) {
             const NfeTx2Row* row = t.row(def, field.name);
             if (!row)
                 throw FiscalError(QStringLiteral("TX2, linha %1: campo desconhecido \"%2\" no grupo \"%3\"")
@@ -380,15 +394,21 @@ NfeConvertida convertNote(const Tx2Group& note)
             QStringLiteral("TX2, linha %1: versao_A02 \"%2\" não é suportada; o componente gera só o leiaute 4.00")
                 .arg(versaoLine)
                 .arg(versao));
-    static const QRegularExpression idPattern(QStringLiteral("^NFe[0-9]{44}$"));
-    if (!idPattern.match(id).hasMatch())
+    // The point of sale's texts name their kind ("NFCE", "NFE"); the layout's Id is "NFe" + key either way.
+    static const QRegularExpression idPattern(QStringLiteral("^(NFe|NFCE|NFE)([0-9]{44})$"));
+    const QRegularExpressionMatch idMatch = idPattern.match(id);
+    if (!idMatch.hasMatch())
         throw FiscalError(
             QStringLiteral("TX2, linha %1: ID_A03 \"%2\" não é \"NFe\" seguido da chave de acesso de 44 dígitos")
                 .arg(idLine)
                 .arg(id));
+    const QString key = idMatch.captured(2);
     NoteBuilder builder;
     builder.infNFe.name = QStringLiteral("infNFe");
     builder.build(note, *NfeTable::group(QString()), builder.infNFe, nullptr);
+    for (auto& [nome, valor] : builder.infNFe.attributes)
+        if (nome == QLatin1String("Id"))
+            valor = QStringLiteral("NFe") + key;
 
     // The layout takes the paying institution's CNPJ and state only as a pair: half of it has no place.
     if (Tx2Node* pag = builder.infNFe.child(QStringLiteral("pag")))
@@ -403,7 +423,6 @@ NfeConvertida convertNote(const Tx2Group& note)
                         c.end());
         }
 
-    const QString key = id.mid(3);
     const Tx2Node* ide = builder.infNFe.child(QStringLiteral("ide"));
     const Tx2Node* emitter = builder.infNFe.child(QStringLiteral("emit"));
     auto text = [](const Tx2Node* parent, const char* name) {

@@ -46,7 +46,8 @@ struct NfeConvertida {
 };
 
 // The notes of a TX2 batch (one "INCLUIR" … "SALVAR" each, at most 50), each converted into an NFe 4.00.
-// A note whose versao_A02 is not 4.00 is refused naming the version; the key of ID_A03 must be the composition
+// A note whose versao_A02 is not 4.00 is refused naming the version; ID_A03 is "NFe" ("NFCE" or "NFE" in the point
+// of sale's texts) and the key, which must be the composition
 // of its fields (cUF, dhEmi, the emitter's document, mod, serie, nNF, tpEmis, cNF, cDV) with cDV its modulo-11
 // digit. Throws FiscalError naming the line and field.
 std::vector<NfeConvertida> convertNfeTx2Batch(const QString& text);

@@ -2,6 +2,8 @@
 // recipient's "FA" addresses (fake SMTP server on 127.0.0.1, STARTTLS, a test CA), the selection checks of
 // the resend and of the export, and the XML export into a folder.
 #include "platform/db/field.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"

@@ -1,0 +1,448 @@
+// The coupon's send through the fake document server on both windows, opened on the demo company: the
+// server's outcomes by mode, a reply lost after the post, the checks, the log by origin, the stores, a second
+// station that took the coupon meanwhile.
+#include "edoc/api/component_setup.h"
+#include "edoc/api/install_windows.h"
+#include "edoc/kinds/nfce/nfce_envio.h"
+#include "edoc/native/tf_edoc_nativo.h"
+#include "edoc/server/tf_edoc.h"
+#include "platform/db/connection.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/rich_log.h"
+#include "tests/edoc/demo_cte_fixture.h"
+#include "tests/edoc/kinds/nfce/pdv_demo_fixture.h"
+#include "tests/edoc/kinds/nfce/pdv_na_conexao.h"
+#include "tests/edoc/native/envio_cte_ambiente.h"
+#include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_tax_authority.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/test_database.h"
+#include "tests/sys/test_files.h"
+#include <QFile>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Outcome = peers::FakeDocumentServer::Outcome;
+using Script = peers::FakeDocumentServer::Script;
+
+const QString kChave3101 = QStringLiteral("50261211222333000181650010000031011100031010");
+const QColor kVerde = ui::colorFromName(QStringLiteral("clGreen"));
+const QColor kVermelho = ui::colorFromName(QStringLiteral("clRed"));
+
+enum class Janela { Nativa, Servidor };
+std::string nomeJanelaEnvio(const ::testing::TestParamInfo<Janela>& info)
+{
+    return info.param == Janela::Nativa ? "Nativa" : "Servidor";
+}
+
+edoc::TFormaEmissao forma(short codigo, const char* descricao, const char* motivo = "")
+{
+    edoc::TFormaEmissao f;
+    f.codigo = codigo;
+    f.descricao = QString::fromUtf8(descricao);
+    f.MotivoContingencia = QString::fromUtf8(motivo);
+    return f;
+}
+
+class EnvioNFCe : public nfcetest::PdvDemoTest, public ::testing::WithParamInterface<Janela> {
+protected:
+    void SetUp() override
+    {
+        abrirPdv(QStringLiteral("nfce_envio"), 1, QStringLiteral("UPDATE talmo_pdv.pdv SET forma_impressao = 'L' WHERE sequencial_pdv = 1"));
+    }
+    void TearDown() override
+    {
+        fecharPdv(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_nfce ON talmo_pdv.cupom;"
+                                 "UPDATE talmo_pdv.pdv SET forma_impressao = 'E' WHERE sequencial_pdv = 1;")
+                  + sqlReiniciar(kChave3101) + u';');
+    }
+    static QString sqlReiniciar(const QString& chave)
+    {
+        return QStringLiteral("UPDATE talmo_pdv.cupom SET situacao = 'D', chave_acesso = '%1', numero_protocolo = NULL,"
+                              " data_autorizacao = NULL, xml_sefaz = NULL, retorno_sefaz = NULL, txt2 = NULL,"
+                              " log_operacao_venda = NULL, log_operacao_envio = NULL, tipo_emissao_nfce = 1,"
+                              " id_transmitido = NULL WHERE id_cupom = 3101")
+            .arg(chave);
+    }
+    void reiniciarCupom(const QString& chave = kChave3101) { exec(sqlReiniciar(chave)); }
+    QString cupom(const char* coluna)
+    {
+        return value(QStringLiteral("SELECT coalesce(%1::text, '') FROM talmo_pdv.cupom WHERE id_cupom = 3101")
+                         .arg(QLatin1String(coluna)));
+    }
+
+    // The window of the parameter, opened on the demo company; its connection set up for the point of sale.
+    void naJanela(edoc::TOrigemEnvio_Log origem, const std::function<void(edoc::TF_eDoc_Base&)>& look)
+    {
+        const int id = copia();
+        const auto comConexao = [&](edoc::TF_eDoc_Base& w) {
+            w.conexao().setarParametrosEDocNFCe(1, edoc::tcDBE, origem, 1);
+            look(w);
+        };
+        naJanelaPdv(GetParam() == Janela::Nativa, id, comConexao);
+    }
+};
+
+// The Part's outcomes by mode: the coupon's letter, what is stored, the last coloured line, the result.
+TEST_P(EnvioNFCe, TheServersOutcomesByEmissionMode)
+{
+    struct Caso {
+        const char* nome;
+        edoc::TFormaEmissao forma;
+        std::optional<Outcome> resultado;
+        QString chave;
+        const char* letra;
+        bool protocolo;
+        QString linha;
+        bool verde;
+        bool retorno;
+    };
+    const QString chave9 = QStringLiteral("50261211222333000181650010000031019100031016");
+    const std::vector<Caso> casos{
+        {"authorised", forma(1, "Normal"), std::nullopt, kChave3101, "A", true,
+         QStringLiteral("      Autorizado o uso da NFCe"), true, true},
+        {"denied", forma(1, "Normal"), Outcome::denied(), kChave3101, "G", true,
+         QStringLiteral("      Uso Denegado: Irregularidade fiscal do emitente"), false, true},
+        {"batch in processing, normal", forma(1, "Normal"), Outcome::processing(), kChave3101, "P", false,
+         QStringLiteral("      Lote em processamento"), false, false},
+        {"batch in processing, FSDA", forma(5, "FSDA", "Sem SEFAZ"), Outcome::processing(), kChave3101, "P", false,
+         QStringLiteral("      NFCe emitida em Contingência FSDA"), false, true},
+        {"already authorised, in lower case", forma(1, "Normal"),
+         Outcome::rejected(QStringLiteral("539"), QStringLiteral("Rejeição: existe nfe ja autorizado com esse número")),
+         kChave3101, "P", false, QStringLiteral("      Rejeição: existe nfe ja autorizado com esse número"), false, false},
+        {"FSDA registered", forma(5, "FSDA", "Sem SEFAZ"), Outcome::registered(), kChave3101, "D", false,
+         QStringLiteral("      NFCe emitida em Contingência FSDA"), true, true},
+        {"FS-DA registered with 999", forma(5, "FS-DA", "Sem SEFAZ"), Outcome::registered(), kChave3101, "D", false,
+         QStringLiteral("      NFCe emitida em Contingência FS-DA"), true, true},
+        {"OFFLINE registered", forma(9, "OFFLINE", "Sem internet"), Outcome::registered(), kChave3101, "D", false,
+         QStringLiteral("      NFCe emitida em Contingência OFFLINE"), true, true},
+        {"a key for tpEmis 9 sent in normal mode", forma(1, "Normal"), std::nullopt, chave9, "A", true,
+         QStringLiteral("      Autorizado o uso da NFCe"), true, true},
+    };
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            reiniciarCupom(c.chave);
+            servidorPdv->clearDocuments();
+            servidorPdv->clearRequests();
+            if (c.resultado)
+                servidorPdv->setOutcome(QStringLiteral("nfce"), c.chave, *c.resultado);
+            w.RichProgresso_->clear();
+            const bool r = w.EnviarNFCe(3101, w.RichProgresso_, c.forma, edoc::teNFCE);
+            EXPECT_EQ(r, c.retorno);
+            EXPECT_EQ(cupom("situacao"), QString::fromLatin1(c.letra));
+            EXPECT_EQ(!cupom("numero_protocolo").isEmpty(), c.protocolo);
+            EXPECT_EQ(!cupom("data_autorizacao").isEmpty(), c.protocolo);
+            EXPECT_EQ(cupom("xml_sefaz").startsWith(QLatin1String("<nfeProc")), c.protocolo);
+            EXPECT_FALSE(cupom("retorno_sefaz").isEmpty());
+            EXPECT_TRUE(cupom("txt2").startsWith(QLatin1String("Formato=tx2\r\nNumLote=")));
+            const auto [texto, corLinha] = linha(*w.RichProgresso_, c.linha);
+            EXPECT_EQ(texto, c.linha) << w.RichProgresso_->lines().join(u'\n').toStdString();
+            if (!texto.isEmpty()) {
+                EXPECT_EQ(corLinha, c.verde ? kVerde : kVermelho);
+            }
+            EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("envia")), 1);
+            const auto doc = servidorPdv->document(QStringLiteral("nfce"), c.chave);
+            QString ignorar;
+            for (const auto& [n, v] : doc)
+                if (n == QLatin1String("ignorarmodo"))
+                    ignorar = v;
+            EXPECT_EQ(ignorar, c.chave == chave9 ? QStringLiteral("true") : QString());
+        }
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// A reply lost after the post: the coupon asked by key at once, never posted again.
+TEST_P(EnvioNFCe, ALostReplyIsConsultedNeverPostedTwice)
+{
+    struct Caso {
+        const char* nome;
+        Script script;
+        const char* letra;
+    };
+    const std::vector<Caso> casos{
+        {"stall past the time-out", Script::stallFor(2500ms), "A"},
+        {"drop after the request", Script::drop(), "A"},
+        {"truncated", Script::truncated(), "A"},
+        {"an HTML page", Script::afterEffect(Script::html()), "A"},
+        {"the server never took it", Script::httpStatus(502), "P"},
+    };
+    naJanela(edoc::oePDV, [&](edoc::TF_eDoc_Base& w) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            reiniciarCupom();
+            servidorPdv->clearDocuments();
+            servidorPdv->clearRequests();
+            servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("envia"), c.script);
+            w.RichProgresso_->clear();
+            w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+            EXPECT_EQ(cupom("situacao"), QString::fromLatin1(c.letra));
+            int envios = 0;
+            for (const auto& r : servidorPdv->requests())
+                envios += r.operation == QLatin1String("envia") ? 1 : 0;
+            EXPECT_EQ(envios, 1);
+            EXPECT_GE(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("consulta")), 1);
+            if (*c.letra == 'P') {
+                const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("fica Em Processamento"));
+                EXPECT_FALSE(texto.isEmpty()) << w.RichProgresso_->lines().join(u'\n').toStdString();
+                EXPECT_EQ(corLinha, kVermelho);
+            } else {
+                EXPECT_FALSE(cupom("numero_protocolo").isEmpty());
+            }
+        }
+    });
+}
+
+// The checks before anything is sent, and the automatic numbering of the server.
+TEST_P(EnvioNFCe, ChecksAndAutomaticNumberingSendNothing)
+{
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        exec(QStringLiteral("UPDATE talmo_pdv.cupom SET situacao = 'P' WHERE id_cupom = 3101"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Somente é permitido enviar NFCe em Digitação"));
+        EXPECT_FALSE(w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE));
+        reiniciarCupom();
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Informe o motivo da Contingência"));
+        EXPECT_FALSE(w.EnviarNFCe(3101, w.RichProgresso_, forma(9, "OFFLINE", "  "), edoc::teNFCE));
+        EXPECT_EQ(cupom("situacao"), "D");
+        EXPECT_EQ(cupom("tipo_emissao_nfce"), "9"); // the chosen form, the coupon never transmitted
+
+        reiniciarCupom();
+        servidorPdv->setAutomaticNumbering(QStringLiteral("nfce"), QStringLiteral("1"));
+        w.RichProgresso_->clear();
+        EXPECT_FALSE(w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE));
+        const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("numeração"));
+        // the box breaks the message at its carriage returns
+        EXPECT_EQ(texto, QStringLiteral("    O ducumento NFC-e está com numeração"));
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Atenção! Operação não permitida!")))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+        EXPECT_EQ(corLinha, kVermelho);
+        EXPECT_EQ(cupom("situacao"), "D");
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("envia")), 0);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+    });
+}
+
+// The log by origin: the manager stores nothing per line; a point of sale stores the box as it was before
+// each line; "Gravar" appends the box to what the manager stored.
+TEST_P(EnvioNFCe, TheLogIsStoredByOrigin)
+{
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        EXPECT_EQ(cupom("situacao"), "A");
+        EXPECT_EQ(cupom("log_operacao_venda"), QString());
+        exec(QStringLiteral("UPDATE talmo_pdv.cupom SET log_operacao_venda = 'DO CAIXA' WHERE id_cupom = 3101"));
+        w.RichProgresso_->clear();
+        w.RichProgresso_->addStep(QStringLiteral("linha do gerenciador"));
+        w.RegistrarLogNFCe(QStringLiteral("Gravar"), w.RichProgresso_, 3101);
+        EXPECT_EQ(cupom("log_operacao_venda"), QStringLiteral("DO CAIXA\r\nlinha do gerenciador"));
+        EXPECT_EQ(w.RichProgresso_->lines().size(), 1);
+    });
+    reiniciarCupom();
+    servidorPdv->clearDocuments();
+    naJanela(edoc::oePDV, [&](edoc::TF_eDoc_Base& w) {
+        w.RichProgresso_->clear();
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        QStringList antes = w.RichProgresso_->lines();
+        antes.removeLast();
+        EXPECT_EQ(cupom("log_operacao_venda"), antes.join(QStringLiteral("\r\n")));
+        w.RegistrarLogNFCe(QStringLiteral("sem caixa"), nullptr, 3101);
+        EXPECT_EQ(cupom("log_operacao_envio"), "sem caixa");
+    });
+}
+
+// A store that fails between the XML and the state leaves the coupon in processing without either.
+TEST_P(EnvioNFCe, AFailingStoreLeavesTheCouponInProcessing)
+{
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION talmo_pdv.tg_teste_nfce() RETURNS trigger LANGUAGE plpgsql AS $$"
+                        " BEGIN IF NEW.situacao = 'A' THEN RAISE EXCEPTION 'falha de teste'; END IF; RETURN NEW; END $$;"
+                        "CREATE TRIGGER tg_teste_nfce BEFORE UPDATE ON talmo_pdv.cupom FOR EACH ROW"
+                        " EXECUTE FUNCTION talmo_pdv.tg_teste_nfce()"));
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        EXPECT_FALSE(w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE));
+        EXPECT_EQ(cupom("situacao"), "P");
+        EXPECT_EQ(cupom("xml_sefaz"), QString());
+        EXPECT_EQ(cupom("numero_protocolo"), QString());
+        const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("falha de teste"));
+        EXPECT_TRUE(texto.startsWith(QLatin1String("      Ocorreu o seguinte erro ao atualizar a NFCe com autorizada: ")))
+            << texto.toStdString();
+        EXPECT_EQ(corLinha, kVermelho);
+    });
+}
+
+// The resolve of a coupon left in processing: the server's resolve and then the consultation's outcome applied;
+// a coupon no longer in processing is not resolved; a failure of the resolve discards it at the server (not a
+// stand-by) and puts it back to typing. The consultation changes nothing.
+TEST_P(EnvioNFCe, AResolveAppliesTheOutcomeAndAFailurePutsTheCouponBackToTyping)
+{
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, Outcome::processing(), Outcome::authorised());
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        ASSERT_EQ(cupom("situacao"), "P");
+
+        const frame::TRetornoManager consultado = w.ConsultarNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_EQ(consultado.situacao, "P");
+        EXPECT_EQ(cupom("situacao"), "P");
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("   Término da Consulta.")));
+
+        w.RichProgresso_->clear();
+        const QString resposta = w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_TRUE(resposta.startsWith(QLatin1String("Documento resolvido|"))) << resposta.toStdString();
+        EXPECT_EQ(cupom("situacao"), "A");
+        EXPECT_FALSE(cupom("numero_protocolo").isEmpty());
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Autorizado o uso da NFCe")))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("resolve")), 1);
+
+        w.RichProgresso_->clear();
+        EXPECT_EQ(w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE), QString());
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(
+            QStringLiteral("   Somente os Cupons com a situação em: Processamento, Registrado, Enviado ou Recebido podem ser "
+                           "resolvidos!")));
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("resolve")), 1);
+
+        // a failing resolve: discarded at the server, back to typing, red
+        reiniciarCupom();
+        servidorPdv->clearDocuments();
+        servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, Outcome::processing());
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        ASSERT_EQ(cupom("situacao"), "P");
+        servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("resolve"),
+                            Script::exception(QStringLiteral("EspdManNFCeException"), QStringLiteral("Falha do resolve")));
+        w.RichProgresso_->clear();
+        w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_EQ(cupom("situacao"), "D");
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("descarta")), 1);
+        const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("Falha do resolve"));
+        EXPECT_FALSE(texto.isEmpty()) << w.RichProgresso_->lines().join(u'\n').toStdString();
+        EXPECT_EQ(corLinha, kVermelho);
+        EXPECT_FALSE(w.exceptionStandBy);
+
+        // a stand-by: not discarded
+        reiniciarCupom();
+        servidorPdv->clearDocuments();
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("resolve"),
+                            Script::exception(QStringLiteral("EspdManNFCeStandByException"), QStringLiteral("Em espera")));
+        w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_TRUE(w.exceptionStandBy);
+        EXPECT_EQ(cupom("situacao"), "D");
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("descarta")), 1);
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// After an authorised send: the coupon mailed by the server (a refused address logged, then raised) and its XML
+// fetched into the temporary folder, not opened on a No.
+TEST_P(EnvioNFCe, TheAuthorisedCouponIsMailedAndItsXmlFetched)
+{
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        ASSERT_EQ(cupom("situacao"), "A");
+        w.RichProgresso_->clear();
+        w.EnviarEmailNFCe(3101, QStringLiteral("cliente@exemplo.com.br"), kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Email enviado para cliente@exemplo.com.br")))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      E-mail enviado para: cliente@exemplo.com.br")));
+        EXPECT_THROW(w.EnviarEmailNFCe(3101, QStringLiteral("sem-arroba"), kChave3101, w.RichProgresso_, edoc::teNFCE),
+                     std::exception);
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      E-mail enviado para: sem-arroba")));
+        w.EnviarEmailNFCe(3101, QString(), kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("email")), 2);
+
+        session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº 3101?"));
+        w.RichProgresso_->clear();
+        w.RecuperarXMLNFCe(kChave3101, w.RichProgresso_, 3101, edoc::teNFCE);
+        const QString caminho = w.GetNomeDiretorioTemp() + kChave3101 + QStringLiteral(".xml");
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Arquivo xml gerado em: ") + caminho))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+        QFile xml(caminho);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(xml.readAll().startsWith("<nfeProc"));
+        xml.close();
+        QFile::remove(caminho);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// Two stations: the one that marks the coupon first sends it; the other is refused and posts nothing.
+TEST_P(EnvioNFCe, ASecondStationDoesNotSendTheCouponAgain)
+{
+    const QString banco = QStringLiteral("dbname=") + edoctest::bancoDemo(QStringLiteral("nfce_envio"));
+    db::Connection outra(banco);
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        outra.execScript(QStringLiteral("BEGIN; UPDATE talmo_pdv.cupom SET situacao = 'P' WHERE id_cupom = 3101"));
+        std::thread liberar([&] {
+            tests::esperaUmaSessaoBloqueada(banco);
+            outra.execScript(QStringLiteral("COMMIT"));
+        });
+        const bool r = w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        liberar.join();
+        EXPECT_FALSE(r);
+        EXPECT_EQ(cupom("situacao"), "P");
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("envia")), 0);
+        const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("outra estação"));
+        EXPECT_FALSE(texto.isEmpty()) << w.RichProgresso_->lines().join(u'\n').toStdString();
+        EXPECT_EQ(corLinha, kVermelho);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Janelas, EnvioNFCe, ::testing::Values(Janela::Nativa, Janela::Servidor), nomeJanelaEnvio);
+
+// The consultation's line: the whole delimiter separates, the key read whole; the words and overrides.
+// The situation's words are read through the point-of-sale connection.
+class LerRetornoConsultaNFCe : public edoctest::DemoCTeTest {
+protected:
+    void SetUp() override
+    {
+        abrirBanco(QStringLiteral("nfce_leitura"));
+        pdv = std::make_unique<nfcetest::PdvNaConexao>(*conn);
+    }
+    void TearDown() override
+    {
+        pdv.reset();
+        fecharBanco();
+    }
+    std::unique_ptr<nfcetest::PdvNaConexao> pdv;
+};
+
+TEST_F(LerRetornoConsultaNFCe, ReadsTheFieldsInOrderOnTheWholeDelimiter)
+{
+    const QString d = QStringLiteral("#|#");
+    const QStringList campos{"135260000000001", kChave3101, "100", "Autorizado o uso da NF-e", "AUTORIZADA", "1",
+                             "a@b.example", "", "01/12/2026 10:15:03", "3101", "1", "", "<![CDATA[<nfeProc/>\\\\linedelimiter]]>"};
+    const frame::TRetornoManager r = edoc::lerRetornoConsultaNFCe(campos.join(d), 3101, d);
+    EXPECT_EQ(r.protocolo, "135260000000001");
+    EXPECT_EQ(r.chaveAcesso, kChave3101);
+    EXPECT_EQ(r.digitoChaveAcesso, "0");
+    EXPECT_EQ(r.codigoRetorno, "100");
+    EXPECT_EQ(r.situacao, "A");
+    EXPECT_EQ(r.dataAutorizacao, "01/12/2026 10:15:03");
+    EXPECT_EQ(r.numero_documento, "3101");
+    EXPECT_EQ(r.serie_documento, "1");
+    EXPECT_EQ(edoc::extrairXMLRetorno(r.xmlDestinatario), "<nfeProc/>");
+    EXPECT_EQ(r.id_documento, 3101);
+
+    const struct {
+        const char* motivo;
+        const char* situacao;
+        const char* letra;
+    } casos[] = {
+        {"Lote em processamento", "ENVIADA", "P"},      {"Rejeição: Duplicidade de NF-e", "REJEITADA", "P"},
+        {"existe nfe ja autorizado", "REJEITADA", "P"}, {"Rejeição: NULL", "REJEITADA", "P"},
+        {"NULL", "AUTORIZADA", "A"},                    {"Rejeição: CNPJ inválido", "REJEITADA", "D"},
+        {"Cancelamento homologado", "CANCELADA", "C"},  {"Uso Denegado", "DENEGADA", "G"},
+        {"Inutilizada", "INUTILIZADA", "D"},            {"Registrada", "REGISTRADA", "REGISTRADA"},
+    };
+    for (const auto& c : casos) {
+        const QString linha = QStringLiteral("|%1|1|%2|%3|").arg(kChave3101, QString::fromUtf8(c.motivo), QLatin1String(c.situacao));
+        EXPECT_EQ(edoc::lerRetornoConsultaNFCe(linha, 1, QStringLiteral("|")).situacao, QString::fromLatin1(c.letra)) << c.motivo;
+    }
+}
+
+} // namespace
