@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -27,12 +28,11 @@ struct Steps {
 struct Table {
     std::vector<CteTx2Group> groups;
     std::vector<CteTx2Row> rows;
-    QHash<const CteTx2Row*, Steps> steps;
+    std::vector<Steps> steps; // per row (empty for a row without a path)
     QString rootGroup;
-    std::map<QString, int> ranks;                           // path (and every prefix) -> first row naming it
-    QHash<QString, const CteTx2Row*> byName;                // "group|field" in lower case
-    QHash<QString, QHash<QString, const CteTx2Row*>> exact; // group -> field as the table writes it
-    std::vector<QHash<QString, const CteTx2Row*>> exactByGroup; // the same per group, in the order of groups
+    std::map<QString, int> ranks;            // path (and every prefix) -> first row naming it
+    QHash<QString, const CteTx2Row*> byName; // "group|field" in lower case
+    std::vector<Tx2NameIndex> exactByGroup;  // the same per group, in the order of groups
 
     explicit Table(std::vector<CteTx2Group> g, std::vector<CteTx2Row> r, QString root)
         : groups(std::move(g))
@@ -41,15 +41,11 @@ struct Table {
     {
         for (const auto& r : rows) {
             byName.insert((QString::fromLatin1(r.group) + '|' + QString::fromLatin1(r.field)).toLower(), &r);
-            exact[QString::fromLatin1(r.group)].insert(QString::fromLatin1(r.field), &r);
         }
-        for (const auto& r : rows) {
-            if (!r.path)
-                continue;
-            Steps st;
-            st.names = QString::fromLatin1(r.path).split('/');
-            steps.insert(&r, st);
-        }
+        steps.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].path)
+                steps[i].names = QString::fromLatin1(rows[i].path).split('/');
         for (int i = 0; i < int(rows.size()); ++i) {
             if (!rows[i].path)
                 continue;
@@ -62,18 +58,21 @@ struct Table {
                 ranks.emplace(prefix, i);
             }
         }
-        for (const auto& g : groups)
-            exactByGroup.push_back(exact.value(QString::fromLatin1(g.name)));
+        exactByGroup.resize(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g)
+            for (const auto& r : rows)
+                if (std::strcmp(r.group, groups[g].name) == 0)
+                    exactByGroup[g].add(r.field, &r);
         finish();
     }
 
     void finish()
     {
-        for (auto it = steps.begin(); it != steps.end(); ++it) {
+        for (Steps& st : steps) {
             QString full;
-            for (const QString& step : it->names) {
+            for (const QString& step : st.names) {
                 full = full.isEmpty() ? step : full + '/' + step;
-                it->ranks.push_back(step.startsWith('@') ? 0 : rank(full));
+                st.ranks.push_back(step.startsWith('@') ? 0 : rank(full));
             }
         }
     }
@@ -93,7 +92,8 @@ struct Table {
     const CteTx2Group* group(const QString& name) const
     {
         for (const auto& g : groups)
-            if (name.compare(QLatin1String(g.name), Qt::CaseInsensitive) == 0)
+            if (name.size() == qsizetype(std::strlen(g.name))
+                && name.compare(QLatin1String(g.name), Qt::CaseInsensitive) == 0)
                 return &g;
         return nullptr;
     }
@@ -101,9 +101,8 @@ struct Table {
     const CteTx2Row* row(const CteTx2Group& g, const QString& field) const
     {
         // Names usually come as the table writes them; any other case is found through the folded key.
-        const QHash<QString, const CteTx2Row*>& inGroup = exactByGroup[size_t(&g - groups.data())];
-        if (const CteTx2Row* r = inGroup.value(field))
-            return r;
+        if (const void* r = exactByGroup[size_t(&g - groups.data())].find(field))
+            return static_cast<const CteTx2Row*>(r);
         return byName.value((QString::fromLatin1(g.name) + '|' + field).toLower());
     }
 };
@@ -198,7 +197,7 @@ private:
     void placeRow(Node& base, const QString& basePath, const CteTx2Row& row, const QString& value, int line,
                   const QString& field)
     {
-        const Steps& st = *table_.steps.constFind(&row);
+        const Steps& st = table_.steps[size_t(&row - table_.rows.data())];
         const int skip = basePath.isEmpty() ? 0 : int(basePath.count('/')) + 1;
         Node* node = &base;
         for (int i = skip; i + 1 < st.names.size(); ++i) {
