@@ -60,7 +60,7 @@ const void* Tx2NameIndex::find(QStringView name) const
 {
     if (slots_.empty())
         return nullptr;
-    const char16_t* n = name.utf16();
+    const char16_t* n = name.utf16(); // a view: no copy
     const qsizetype size = name.size();
     const size_t mask = slots_.size() - 1;
     for (size_t i = nameHash(n, size) & mask;; i = (i + 1) & mask) {
