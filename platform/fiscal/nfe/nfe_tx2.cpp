@@ -340,9 +340,11 @@ QString partsAsGroups(const QString& text)
 {
     static const QRegularExpression part(QStringLiteral("^\\s*(incluirparte|salvarparte)\\s*=\\s*([A-Za-z0-9_]+)\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    // Line by line in place; every line end (CR LF, CR or LF) becomes LF.
+    // Line by line in place; the lines between rewritten ones are copied as they are, line ends included (the
+    // reader takes CR LF, CR and LF alike).
     QString out;
-    out.reserve(text.size());
+    qsizetype copied = 0; // the text before it is in out
+    bool rewritten = false;
     const qsizetype size = text.size();
     for (qsizetype start = 0; start <= size;) {
         qsizetype end = start;
@@ -350,19 +352,23 @@ QString partsAsGroups(const QString& text)
             ++end;
         const QStringView line = QStringView(text).sliced(start, end - start);
         const QStringView word = line.trimmed();
-        bool rewritten = false;
         if (word.startsWith(QLatin1String("incluirparte"), Qt::CaseInsensitive)
             || word.startsWith(QLatin1String("salvarparte"), Qt::CaseInsensitive)) {
             const QRegularExpressionMatch m = part.match(line.toString());
-            if ((rewritten = m.hasMatch()))
+            if (m.hasMatch()) {
+                if (!rewritten)
+                    out.reserve(size);
+                rewritten = true;
+                out += QStringView(text).sliced(copied, start - copied);
                 out += m.captured(1) + QLatin1Char('_') + m.captured(2);
+                copied = end;
+            }
         }
-        if (!rewritten)
-            out += line;
-        if (end < size)
-            out += QLatin1Char('\n');
         start = end + (end + 1 < size && text.at(end) == u'\r' && text.at(end + 1) == u'\n' ? 2 : 1);
     }
+    if (!rewritten)
+        return text;
+    out += QStringView(text).sliced(copied);
     return out;
 }
 
