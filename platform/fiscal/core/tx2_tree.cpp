@@ -24,6 +24,8 @@ const QString& Tx2Node::childText(const QString& childName) const
 
 Tx2Node* Tx2Node::insert(const QString& childName, int childRank, int childLine, bool before)
 {
+    if (children.empty())
+        children.reserve(8); // one allocation for most elements' children
     auto pos = children.begin();
     while (pos != children.end() && ((*pos)->rank < childRank || (!before && (*pos)->rank == childRank)))
         ++pos;

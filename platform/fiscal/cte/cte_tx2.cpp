@@ -25,8 +25,17 @@ struct Steps {
     bool leafNamed = true; // the leaf's own path is a table row (not a fixed value)
 };
 
+// A group's instance path as written in the table, split once: its steps and ranks below the root, and below
+// the instance of the group it sits in (when that group has one and the path goes on from it).
+struct Instance {
+    QString path;
+    QString parentPath;
+    Steps fromRoot, fromParent;
+};
+
 struct Table {
     std::vector<CteTx2Group> groups;
+    std::vector<Instance> instances; // per group
     std::vector<CteTx2Row> rows;
     std::vector<Steps> steps; // per row (empty for a row without a path)
     QString rootGroup;
@@ -68,6 +77,31 @@ struct Table {
 
     void finish()
     {
+        instances.resize(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (!groups[g].instance)
+                continue;
+            Instance& in = instances[g];
+            in.path = QString::fromLatin1(groups[g].instance);
+            const auto split = [this](const QString& relative, QString full) {
+                Steps st;
+                st.names = relative.split('/');
+                for (const QString& step : st.names) {
+                    full = full.isEmpty() ? step : full + '/' + step;
+                    st.ranks.push_back(rank(full));
+                }
+                return st;
+            };
+            in.fromRoot = split(in.path, QString());
+            for (const auto& p : groups)
+                if (groups[g].parent && p.instance && *p.instance
+                    && sameName(QString::fromLatin1(p.name), QString::fromLatin1(groups[g].parent))
+                    && in.path.startsWith(QString::fromLatin1(p.instance) + '/')) {
+                    in.parentPath = QString::fromLatin1(p.instance);
+                    in.fromParent = split(in.path.mid(in.parentPath.size() + 1), in.parentPath);
+                    break;
+                }
+        }
         for (Steps& st : steps) {
             QString full;
             for (const QString& step : st.names) {
@@ -124,7 +158,8 @@ public:
 
     void build(const Tx2Group& group, const CteTx2Group& def, Node* parentInstance, const QString& parentPath)
     {
-        const QString instancePath = def.instance ? QString::fromLatin1(def.instance) : QString();
+        const Instance& plan = table_.instances[size_t(&def - table_.groups.data())];
+        const QString& instancePath = plan.path;
         Node* instance = nullptr;
         auto ensureInstance = [&]() -> Node* {
             if (instance)
@@ -134,13 +169,24 @@ public:
                 return instance;
             }
             Node* base = parentInstance ? parentInstance : &root_;
-            const QString relative = parentPath.isEmpty() ? instancePath : instancePath.mid(parentPath.size() + 1);
-            const QStringList steps = relative.split('/');
-            QString full = parentPath;
-            for (int i = 0; i < steps.size(); ++i) {
-                full = full.isEmpty() ? steps[i] : full + '/' + steps[i];
-                Node* next = i + 1 < steps.size() ? base->child(steps[i]) : nullptr;
-                base = next ? next : base->insert(steps[i], table_.rank(full), group.line);
+            Steps other;
+            const Steps* steps = &plan.fromRoot;
+            if (!parentPath.isEmpty()) {
+                steps = &plan.fromParent;
+                if (parentPath != plan.parentPath) { // not the table's own nesting: split here
+                    QString full = parentPath;
+                    other.names = instancePath.mid(parentPath.size() + 1).split('/');
+                    for (const QString& step : other.names) {
+                        full = full.isEmpty() ? step : full + '/' + step;
+                        other.ranks.push_back(table_.rank(full));
+                    }
+                    steps = &other;
+                }
+            }
+            const qsizetype count = steps->names.size();
+            for (qsizetype i = 0; i < count; ++i) {
+                Node* next = i + 1 < count ? base->child(steps->names[i]) : nullptr;
+                base = next ? next : base->insert(steps->names[i], steps->ranks[size_t(i)], group.line);
             }
             instance = base;
             return instance;
