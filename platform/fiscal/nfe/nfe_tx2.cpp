@@ -351,9 +351,10 @@ QString partsAsGroups(const QString& text)
         while (end < size && text.at(end) != u'\r' && text.at(end) != u'\n')
             ++end;
         const QStringView line = QStringView(text).sliced(start, end - start);
-        const QStringView word = line.trimmed();
-        if (word.startsWith(QLatin1String("incluirparte"), Qt::CaseInsensitive)
-            || word.startsWith(QLatin1String("salvarparte"), Qt::CaseInsensitive)) {
+        const QStringView word = line.isEmpty() || !line.front().isSpace() ? line : line.trimmed();
+        const char16_t first = word.isEmpty() ? u' ' : char16_t(word.front().unicode() | 0x20); // lower case
+        if ((first == u'i' && word.startsWith(QLatin1String("incluirparte"), Qt::CaseInsensitive))
+            || (first == u's' && word.startsWith(QLatin1String("salvarparte"), Qt::CaseInsensitive))) {
             const QRegularExpressionMatch m = part.match(line.toString());
             if (m.hasMatch()) {
                 if (!rewritten)
