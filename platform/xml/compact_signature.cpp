@@ -15,9 +15,9 @@
 #include <QMutex>
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <string>
 #include <vector>
 
 namespace xml {
