@@ -17,6 +17,7 @@
 #include <cstring>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <string>
 #include <vector>
 
 namespace xml {
@@ -129,7 +130,7 @@ public:
         return stack_.empty() && p_ == size_ && targetDepth_ >= 0 && insertAt_ >= 0;
     }
 
-    const QByteArray& canonical() const { return canonical_; }
+    const std::string& canonical() const { return canonical_; }
     QByteArrayView id() const { return id_; }
     qsizetype insertAt() const { return insertAt_; }
 
@@ -154,7 +155,7 @@ private:
 
     // Reads escaped characters up to the stop byte; writes them canonically when out is given.
     template <size_t N>
-    bool characters(char stop, const Escape (&escapes)[N], bool value, QByteArray* out)
+    bool characters(char stop, const Escape (&escapes)[N], bool value, std::string* out)
     {
         const auto* end = reinterpret_cast<const unsigned char*>(b_ + size_);
         while (p_ < size_) {
@@ -181,7 +182,7 @@ private:
                 p_ += qsizetype(std::strlen(e->text));
                 if (out) {
                     const char* canon = canonicalEscape(e->character, value);
-                    canon ? out->append(canon) : out->append(e->character);
+                    canon ? out->append(canon) : out->append(1, e->character);
                 }
                 continue;
             }
@@ -219,7 +220,7 @@ private:
                 n = qsizetype(std::strlen(e->text));
             }
             const char* canon = canonicalEscape(c, true);
-            canon ? canonical_.append(canon) : canonical_.append(c);
+            canon ? canonical_.append(canon) : canonical_.append(1, c);
             i += n;
         }
         canonical_ += '"';
@@ -350,10 +351,10 @@ private:
     bool targetDone_ = false;
     qsizetype insertAt_ = -1;
     QByteArrayView id_;
-    QByteArray canonical_;
+    std::string canonical_; // appended to in small pieces: std::string does that inline
 };
 
-QByteArray sha1(const QByteArray& data)
+QByteArray sha1(QByteArrayView data)
 {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
@@ -410,25 +411,56 @@ std::optional<QByteArray> signCompact(const QByteArray& document, const QString&
     static const QByteArray c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
     static const QByteArray dsig = "http://www.w3.org/2000/09/xmldsig#";
     const QByteArray uri = '#' + reader.id().toByteArray();
-    const auto signedInfo = [&](bool canonical) {
-        const auto empty = [canonical](const QByteArray& tag, const QByteArray& algorithm) {
-            return '<' + tag + " Algorithm=\"" + algorithm + (canonical ? "\"></" + tag + '>' : QByteArray("\"/>"));
+    // Written in small pieces into a std::string, which appends them inline.
+    const auto signedInfo = [&](bool canonical, std::string& out) {
+        const auto add = [&out](QByteArrayView v) { out.append(v.data(), size_t(v.size())); };
+        const auto empty = [&](const char* tag, QByteArrayView algorithm, const char* suffix) {
+            out.append("<").append(tag).append(" Algorithm=\"");
+            add(algorithm);
+            out.append(suffix);
+            if (canonical)
+                out.append("\"></").append(tag).append(">");
+            else
+                out.append("\"/>");
         };
-        return "<SignedInfo" + (canonical ? " xmlns=\"" + dsig + '"' : QByteArray()) + '>'
-               + empty("CanonicalizationMethod", c14n) + empty("SignatureMethod", dsig + "rsa-sha1")
-               + "<Reference URI=\"" + uri + "\"><Transforms>" + empty("Transform", dsig + "enveloped-signature")
-               + empty("Transform", c14n) + "</Transforms>" + empty("DigestMethod", dsig + "sha1")
-               + "<DigestValue>" + digest + "</DigestValue></Reference></SignedInfo>";
+        out.append("<SignedInfo");
+        if (canonical) {
+            out.append(" xmlns=\"");
+            add(dsig);
+            out.append("\"");
+        }
+        out.append(">");
+        empty("CanonicalizationMethod", c14n, "");
+        empty("SignatureMethod", dsig, "rsa-sha1");
+        out.append("<Reference URI=\"");
+        add(uri);
+        out.append("\"><Transforms>");
+        empty("Transform", dsig, "enveloped-signature");
+        empty("Transform", c14n, "");
+        out.append("</Transforms>");
+        empty("DigestMethod", dsig, "sha1");
+        out.append("<DigestValue>");
+        add(digest);
+        out.append("</DigestValue></Reference></SignedInfo>");
     };
-    const QByteArray value = rsaSha1(signedInfo(true), key).toBase64();
-    const QByteArray signature = "<Signature xmlns=\"" + dsig + "\">" + signedInfo(false) + "<SignatureValue>" + value
-                                 + "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + certificate
-                                 + "</X509Certificate></X509Data></KeyInfo></Signature>";
+    std::string canonicalInfo;
+    canonicalInfo.reserve(1024);
+    signedInfo(true, canonicalInfo);
+    const QByteArray value =
+        rsaSha1(QByteArray(canonicalInfo.data(), qsizetype(canonicalInfo.size())), key).toBase64();
+    std::string signature;
+    signature.reserve(2048 + size_t(value.size() + certificate.size()));
+    signature.append("<Signature xmlns=\"").append(dsig.constData(), size_t(dsig.size())).append("\">");
+    signedInfo(false, signature);
+    signature.append("<SignatureValue>").append(value.constData(), size_t(value.size()));
+    signature.append("</SignatureValue><KeyInfo><X509Data><X509Certificate>");
+    signature.append(certificate.constData(), size_t(certificate.size()));
+    signature.append("</X509Certificate></X509Data></KeyInfo></Signature>");
     QByteArray out;
-    out.reserve(decl.size() + body.size() + signature.size());
+    out.reserve(decl.size() + body.size() + qsizetype(signature.size()));
     out.append(decl.data(), decl.size());
     out.append(body.data(), reader.insertAt());
-    out += signature;
+    out.append(signature.data(), qsizetype(signature.size()));
     out.append(body.data() + reader.insertAt(), body.size() - reader.insertAt());
     return out;
 }

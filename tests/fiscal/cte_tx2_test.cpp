@@ -1,4 +1,5 @@
 #include "platform/fiscal/core/fiscal_error.h"
+#include "platform/fiscal/core/tx2_reader.h"
 #include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/xml/document.h"
 #include "platform/xml/signature.h"
@@ -364,6 +365,31 @@ TEST(CteConversionText, NamesAndWordsAreMatchedWithoutRegardToCaseAndSplitAtTheF
     // Schema order, whatever the order of the text: the observations (last in the text) come before emit.
     EXPECT_EQ(childNames(doc.root().child("infCte")).join(' ').toStdString(),
               "ide compl emit rem dest vPrest imp infCTeNorm infRespTec");
+}
+
+// Names and values are read in place: they keep what was read when the caller's text changes or goes, and a
+// text handed over as the caller's own buffer (raw data) is copied first.
+TEST(CteConversionText, FieldsKeepWhatWasReadWhenTheCallersTextChangesOrGoes)
+{
+    QString text = QStringLiteral("Formato=tx2\r\nincluirCTe\r\n  xObs_87 = ENTREGA ÀS 8H \r\nsalvarCTe\r\n");
+    text.detach();
+    fiscal::Tx2Text tx2 = fiscal::readTx2(text);
+    text.replace(QStringLiteral("ENTREGA"), QStringLiteral("RETIRADA"));
+    text = QString();
+    const QString filler(200, u'z'); // the freed text's room handed out again
+    ASSERT_EQ(tx2.groups.size(), 1u);
+    ASSERT_EQ(tx2.groups[0].fields.size(), 1u);
+    EXPECT_EQ(tx2.groups[0].name, QStringLiteral("CTe"));
+    EXPECT_EQ(tx2.groups[0].fields[0].name, QStringLiteral("xObs_87"));
+    EXPECT_EQ(tx2.groups[0].fields[0].value, QStringLiteral("ENTREGA ÀS 8H"));
+    EXPECT_EQ(tx2.groups[0].fields[0].line, 3);
+
+    std::u16string buffer = u"incluirX\nnome_1=PRIMEIRO\nsalvarX";
+    tx2 =
+        fiscal::readTx2(QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()), qsizetype(buffer.size())));
+    buffer.replace(buffer.find(u"PRIMEIRO"), 8, u"SEGUNDO!");
+    ASSERT_EQ(tx2.groups.size(), 1u);
+    EXPECT_EQ(tx2.groups[0].fields[0].value, QStringLiteral("PRIMEIRO"));
 }
 
 TEST(CteConversionText, EmptyValuesAndGroupsWithoutPlaceWriteNothing)

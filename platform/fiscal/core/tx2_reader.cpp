@@ -1,9 +1,81 @@
 #include "platform/fiscal/core/tx2_reader.h"
 #include "platform/fiscal/core/fiscal_error.h"
+#include <algorithm>
+#include <cstring>
 
 namespace fiscal {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+size_t nameHash(const char16_t* s, qsizetype n)
+{
+    size_t h = 2166136261u;
+    for (qsizetype i = 0; i < n; ++i)
+        h = (h ^ s[i]) * 16777619u;
+    return h;
+}
+
+size_t nameHash(const char* s, qsizetype n)
+{
+    size_t h = 2166136261u;
+    for (qsizetype i = 0; i < n; ++i)
+        h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+void Tx2NameIndex::add(const char* name, const void* item)
+{
+    if ((count_ + 1) * 2 > slots_.size()) { // kept at most half full
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.name)
+                add(s.name, s.item);
+    }
+    const qsizetype size = qsizetype(std::strlen(name));
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = nameHash(name, size) & mask;; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (!s.name) {
+            s = {name, size, item};
+            ++count_;
+            return;
+        }
+        if (s.size == size && std::memcmp(s.name, name, size_t(size)) == 0) {
+            s.item = item; // the last one added stands
+            return;
+        }
+    }
+}
+
+const void* Tx2NameIndex::find(QStringView name) const
+{
+    if (slots_.empty())
+        return nullptr;
+    const char16_t* n = name.utf16(); // a view: no copy
+    const qsizetype size = name.size();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = nameHash(n, size) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.name)
+            return nullptr;
+        if (s.size != size)
+            continue;
+        qsizetype k = 0;
+        while (k < size && n[k] == static_cast<unsigned char>(s.name[k]))
+            ++k;
+        if (k == size)
+            return s.item;
+    }
+}
 
 QStringList splitLines(const QString& text)
 {
@@ -47,6 +119,15 @@ bool groupWord(QStringView line, bool& opens, QStringView& name)
 Tx2Text readTx2(const QString& text)
 {
     Tx2Text result;
+    // Kept (shared, not copied) so that names and values can point into it; a text the caller does not own
+    // (raw data) is copied once.
+    result.source = text;
+    if (!result.source.data_ptr().d_ptr())
+        result.source = QString(text.constData(), text.size());
+    const QChar* const base = result.source.constData();
+    const auto inPlace = [base, &text](QStringView part) {
+        return QString::fromRawData(base + (part.data() - text.constData()), part.size());
+    };
     std::vector<Tx2Group*> open;
     // Lines split at CR LF, CR or LF, read in place.
     const qsizetype size = text.size();
@@ -68,7 +149,7 @@ Tx2Text readTx2(const QString& text)
                     QStringLiteral("TX2, linha %1: \"%2\" não é campo (nome=valor) nem grupo (incluir/salvar)")
                         .arg(number)
                         .arg(line));
-            const QString name = word.toString();
+            const QString name = inPlace(word);
             if (opens) {
                 Tx2Group group;
                 group.name = name;
@@ -92,8 +173,8 @@ Tx2Text readTx2(const QString& text)
             continue;
         }
         Tx2Field field;
-        field.name = line.left(eq).trimmed().toString();
-        field.value = line.sliced(eq + 1).trimmed().toString();
+        field.name = inPlace(line.left(eq).trimmed());
+        field.value = inPlace(line.sliced(eq + 1).trimmed());
         field.line = number;
         if (field.name.isEmpty())
             throw FiscalError(QStringLiteral("TX2, linha %1: campo sem nome antes do \"=\"").arg(number));

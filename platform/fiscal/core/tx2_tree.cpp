@@ -24,6 +24,8 @@ const QString& Tx2Node::childText(const QString& childName) const
 
 Tx2Node* Tx2Node::insert(const QString& childName, int childRank, int childLine, bool before)
 {
+    if (children.empty())
+        children.reserve(8); // one allocation for most elements' children
     auto pos = children.begin();
     while (pos != children.end() && ((*pos)->rank < childRank || (!before && (*pos)->rank == childRank)))
         ++pos;
@@ -36,29 +38,82 @@ Tx2Node* Tx2Node::insert(const QString& childName, int childRank, int childLine,
 
 namespace {
 
-// Layout names are ASCII: written as they are, without a conversion of their own, between the given marks.
-void appendName(QByteArray& out, const char* before, const QString& name, const char* after)
-{
-    const qsizetype b = qsizetype(std::strlen(before)), a = qsizetype(std::strlen(after));
-    const qsizetype at = out.size();
-    out.resize(at + b + name.size() + a);
-    char* d = out.data() + at;
-    d = std::copy_n(before, b, d);
-    for (QChar c : name)
-        *d++ = char(c.unicode());
-    std::copy_n(after, a, d);
-}
+// Writes into the end of a byte array through a pointer, growing it as needed; the array gets its size when the
+// writer ends.
+class Writer {
+public:
+    explicit Writer(QByteArray& out)
+        : out_(out)
+        , used_(out.size())
+    {
+        out_.resize(std::max<qsizetype>(out_.capacity(), used_ + 4096));
+    }
+    ~Writer() { out_.resize(used_); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
-// A value escaped as the XML writer escapes it; ASCII without markup characters goes straight in.
-void appendValue(QByteArray& out, const QString& value, bool attribute)
-{
-    for (QChar c : value)
-        if (c.unicode() >= 0x80 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c.unicode() < 0x20) {
-            out += xml::escape(value, attribute);
-            return;
+    char* room(qsizetype n)
+    {
+        if (out_.size() - used_ < n)
+            out_.resize(std::max(out_.size() * 2, used_ + n));
+        return out_.data() + used_;
+    }
+    void put(const char* s, qsizetype n)
+    {
+        std::memcpy(room(n), s, size_t(n));
+        used_ += n;
+    }
+    template <size_t N>
+    void put(const char (&s)[N])
+    {
+        put(s, N - 1);
+    }
+    // A layout name (ASCII) as it is.
+    void name(const QString& name)
+    {
+        const qsizetype n = name.size();
+        char* d = room(n);
+        const auto* c = reinterpret_cast<const char16_t*>(name.constData());
+        for (qsizetype i = 0; i < n; ++i)
+            d[i] = char(c[i]);
+        used_ += n;
+    }
+    // A value escaped as the XML writer escapes it: printable ASCII here, anything else through xml::escape.
+    void value(const QString& value, bool attribute)
+    {
+        const auto* c = reinterpret_cast<const char16_t*>(value.constData()); // no copy of a raw value
+        const qsizetype n = value.size();
+        char* const begin = room(6 * n); // "&quot;" is the longest escape
+        char* d = begin;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = c[i];
+            if (u >= 0x80 || u < 0x20) {
+                const QByteArray escaped = xml::escape(value, attribute);
+                put(escaped.constData(), escaped.size());
+                return;
+            }
+            switch (u) {
+            case u'&': d = std::copy_n("&amp;", 5, d); break;
+            case u'<': d = std::copy_n("&lt;", 4, d); break;
+            case u'>': d = std::copy_n("&gt;", 4, d); break;
+            case u'"':
+                if (attribute) {
+                    d = std::copy_n("&quot;", 6, d);
+                    break;
+                }
+                [[fallthrough]];
+            default: *d++ = char(u);
+            }
         }
-    appendName(out, "", value, "");
-}
+        used_ += d - begin;
+    }
+
+    void node(const Tx2Node& n);
+
+private:
+    QByteArray& out_;
+    qsizetype used_;
+};
 
 } // namespace
 
@@ -87,26 +142,33 @@ int accessKeyCheckDigit(const QString& key43)
     return rest < 2 ? 0 : 11 - rest;
 }
 
+void Writer::node(const Tx2Node& n)
+{
+    if (n.empty())
+        return;
+    put("<");
+    name(n.name);
+    for (const auto& [key, value] : n.attributes) {
+        put(" ");
+        name(key);
+        put("=\"");
+        this->value(value, true);
+        put("\"");
+    }
+    put(">");
+    if (!n.text.isEmpty())
+        value(n.text, false);
+    for (const auto& c : n.children)
+        node(*c);
+    put("</");
+    name(n.name);
+    put(">");
+}
+
 void Tx2Node::write(QByteArray& out) const
 {
-    if (empty())
-        return;
-    if (attributes.empty()) {
-        appendName(out, "<", name, ">");
-    } else {
-        appendName(out, "<", name, "");
-        for (const auto& [key, value] : attributes) {
-            appendName(out, " ", key, "=\"");
-            appendValue(out, value, true);
-            out += '"';
-        }
-        out += '>';
-    }
-    if (!text.isEmpty())
-        appendValue(out, text, false);
-    for (const auto& c : children)
-        c->write(out);
-    appendName(out, "</", name, ">");
+    Writer w(out);
+    w.node(*this);
 }
 
 void checkAccessKey(const QString& key, const AccessKeyFields& f, int idLine)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -24,15 +25,23 @@ struct Steps {
     bool leafNamed = true; // the leaf's own path is a table row (not a fixed value)
 };
 
+// A group's instance path as written in the table, split once: its steps and ranks below the root, and below
+// the instance of the group it sits in (when that group has one and the path goes on from it).
+struct Instance {
+    QString path;
+    QString parentPath;
+    Steps fromRoot, fromParent;
+};
+
 struct Table {
     std::vector<CteTx2Group> groups;
+    std::vector<Instance> instances; // per group
     std::vector<CteTx2Row> rows;
-    QHash<const CteTx2Row*, Steps> steps;
+    std::vector<Steps> steps; // per row (empty for a row without a path)
     QString rootGroup;
-    std::map<QString, int> ranks;                           // path (and every prefix) -> first row naming it
-    QHash<QString, const CteTx2Row*> byName;                // "group|field" in lower case
-    QHash<QString, QHash<QString, const CteTx2Row*>> exact; // group -> field as the table writes it
-    std::vector<QHash<QString, const CteTx2Row*>> exactByGroup; // the same per group, in the order of groups
+    std::map<QString, int> ranks;            // path (and every prefix) -> first row naming it
+    QHash<QString, const CteTx2Row*> byName; // "group|field" in lower case
+    std::vector<Tx2NameIndex> exactByGroup;  // the same per group, in the order of groups
 
     explicit Table(std::vector<CteTx2Group> g, std::vector<CteTx2Row> r, QString root)
         : groups(std::move(g))
@@ -41,15 +50,11 @@ struct Table {
     {
         for (const auto& r : rows) {
             byName.insert((QString::fromLatin1(r.group) + '|' + QString::fromLatin1(r.field)).toLower(), &r);
-            exact[QString::fromLatin1(r.group)].insert(QString::fromLatin1(r.field), &r);
         }
-        for (const auto& r : rows) {
-            if (!r.path)
-                continue;
-            Steps st;
-            st.names = QString::fromLatin1(r.path).split('/');
-            steps.insert(&r, st);
-        }
+        steps.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].path)
+                steps[i].names = QString::fromLatin1(rows[i].path).split('/');
         for (int i = 0; i < int(rows.size()); ++i) {
             if (!rows[i].path)
                 continue;
@@ -62,18 +67,46 @@ struct Table {
                 ranks.emplace(prefix, i);
             }
         }
-        for (const auto& g : groups)
-            exactByGroup.push_back(exact.value(QString::fromLatin1(g.name)));
+        exactByGroup.resize(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g)
+            for (const auto& r : rows)
+                if (std::strcmp(r.group, groups[g].name) == 0)
+                    exactByGroup[g].add(r.field, &r);
         finish();
     }
 
     void finish()
     {
-        for (auto it = steps.begin(); it != steps.end(); ++it) {
+        instances.resize(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (!groups[g].instance)
+                continue;
+            Instance& in = instances[g];
+            in.path = QString::fromLatin1(groups[g].instance);
+            const auto split = [this](const QString& relative, QString full) {
+                Steps st;
+                st.names = relative.split('/');
+                for (const QString& step : st.names) {
+                    full = full.isEmpty() ? step : full + '/' + step;
+                    st.ranks.push_back(rank(full));
+                }
+                return st;
+            };
+            in.fromRoot = split(in.path, QString());
+            for (const auto& p : groups)
+                if (groups[g].parent && p.instance && *p.instance
+                    && sameName(QString::fromLatin1(p.name), QString::fromLatin1(groups[g].parent))
+                    && in.path.startsWith(QString::fromLatin1(p.instance) + '/')) {
+                    in.parentPath = QString::fromLatin1(p.instance);
+                    in.fromParent = split(in.path.mid(in.parentPath.size() + 1), in.parentPath);
+                    break;
+                }
+        }
+        for (Steps& st : steps) {
             QString full;
-            for (const QString& step : it->names) {
+            for (const QString& step : st.names) {
                 full = full.isEmpty() ? step : full + '/' + step;
-                it->ranks.push_back(step.startsWith('@') ? 0 : rank(full));
+                st.ranks.push_back(step.startsWith('@') ? 0 : rank(full));
             }
         }
     }
@@ -93,7 +126,8 @@ struct Table {
     const CteTx2Group* group(const QString& name) const
     {
         for (const auto& g : groups)
-            if (name.compare(QLatin1String(g.name), Qt::CaseInsensitive) == 0)
+            if (name.size() == qsizetype(std::strlen(g.name))
+                && name.compare(QLatin1String(g.name), Qt::CaseInsensitive) == 0)
                 return &g;
         return nullptr;
     }
@@ -101,9 +135,8 @@ struct Table {
     const CteTx2Row* row(const CteTx2Group& g, const QString& field) const
     {
         // Names usually come as the table writes them; any other case is found through the folded key.
-        const QHash<QString, const CteTx2Row*>& inGroup = exactByGroup[size_t(&g - groups.data())];
-        if (const CteTx2Row* r = inGroup.value(field))
-            return r;
+        if (const void* r = exactByGroup[size_t(&g - groups.data())].find(field))
+            return static_cast<const CteTx2Row*>(r);
         return byName.value((QString::fromLatin1(g.name) + '|' + field).toLower());
     }
 };
@@ -125,7 +158,8 @@ public:
 
     void build(const Tx2Group& group, const CteTx2Group& def, Node* parentInstance, const QString& parentPath)
     {
-        const QString instancePath = def.instance ? QString::fromLatin1(def.instance) : QString();
+        const Instance& plan = table_.instances[size_t(&def - table_.groups.data())];
+        const QString& instancePath = plan.path;
         Node* instance = nullptr;
         auto ensureInstance = [&]() -> Node* {
             if (instance)
@@ -135,13 +169,24 @@ public:
                 return instance;
             }
             Node* base = parentInstance ? parentInstance : &root_;
-            const QString relative = parentPath.isEmpty() ? instancePath : instancePath.mid(parentPath.size() + 1);
-            const QStringList steps = relative.split('/');
-            QString full = parentPath;
-            for (int i = 0; i < steps.size(); ++i) {
-                full = full.isEmpty() ? steps[i] : full + '/' + steps[i];
-                Node* next = i + 1 < steps.size() ? base->child(steps[i]) : nullptr;
-                base = next ? next : base->insert(steps[i], table_.rank(full), group.line);
+            Steps other;
+            const Steps* steps = &plan.fromRoot;
+            if (!parentPath.isEmpty()) {
+                steps = &plan.fromParent;
+                if (parentPath != plan.parentPath) { // not the table's own nesting: split here
+                    QString full = parentPath;
+                    other.names = instancePath.mid(parentPath.size() + 1).split('/');
+                    for (const QString& step : other.names) {
+                        full = full.isEmpty() ? step : full + '/' + step;
+                        other.ranks.push_back(table_.rank(full));
+                    }
+                    steps = &other;
+                }
+            }
+            const qsizetype count = steps->names.size();
+            for (qsizetype i = 0; i < count; ++i) {
+                Node* next = i + 1 < count ? base->child(steps->names[i]) : nullptr;
+                base = next ? next : base->insert(steps->names[i], steps->ranks[size_t(i)], group.line);
             }
             instance = base;
             return instance;
@@ -198,7 +243,7 @@ private:
     void placeRow(Node& base, const QString& basePath, const CteTx2Row& row, const QString& value, int line,
                   const QString& field)
     {
-        const Steps& st = *table_.steps.constFind(&row);
+        const Steps& st = table_.steps[size_t(&row - table_.rows.data())];
         const int skip = basePath.isEmpty() ? 0 : int(basePath.count('/')) + 1;
         Node* node = &base;
         for (int i = skip; i + 1 < st.names.size(); ++i) {

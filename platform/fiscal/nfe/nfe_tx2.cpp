@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace fiscal {
@@ -29,8 +30,8 @@ struct RowPlan {
 
 struct NfeTable {
     QHash<QString, const NfeTx2Row*> rows;    // "group|field" in lower case
-    std::vector<QHash<QString, const NfeTx2Row*>> exact; // per group: field as the table writes it
-    QHash<const NfeTx2Row*, RowPlan> plans;
+    std::vector<Tx2NameIndex> exact;          // per group: field as the table writes it
+    std::vector<RowPlan> plans;               // per row of the table
     std::map<QString, int> ranks;             // full path (and every prefix) -> first row naming it
     QHash<QString, QStringList> taxChildren;  // tax group -> children in schema order
     std::vector<QString> bases;               // per group: full path of the element it is built in
@@ -57,7 +58,7 @@ struct NfeTable {
             rows.insert((QString::fromLatin1(r.group) + '|' + QString::fromLatin1(r.field)).toLower(), &r);
             const int g = index.value(QString::fromLatin1(r.group), -1);
             if (g >= 0)
-                exact[size_t(g)].insert(QString::fromLatin1(r.field), &r);
+                exact[size_t(g)].add(r.field, &r);
             if (!r.path)
                 continue;
             const QString path = QString::fromLatin1(r.path);
@@ -69,12 +70,13 @@ struct NfeTable {
                 ranks.emplace(prefix, i);
             }
         }
+        plans.resize(table.size());
         for (int i = 0; i < int(table.size()); ++i) {
             const NfeTx2Row& r = table[size_t(i)];
             const int g = index.value(QString::fromLatin1(r.group), -1);
             if (!r.path || g < 0)
                 continue;
-            RowPlan plan;
+            RowPlan& plan = plans[size_t(i)];
             plan.steps = QString::fromLatin1(r.path).split('/');
             const QStringList& instance = instances[size_t(g)];
             plan.inInstance = !instance.isEmpty() && plan.steps.size() > instance.size()
@@ -85,7 +87,6 @@ struct NfeTable {
                 plan.ranks.push_back(rank(full));
             }
             plan.leafRank = rank(full + '/' + plan.steps.back());
-            plans.insert(&r, plan);
         }
         for (const auto& t : nfeTaxGroups())
             taxChildren.insert(QString::fromLatin1(t.name), QString::fromLatin1(t.children).split(' '));
@@ -104,7 +105,8 @@ struct NfeTable {
     static const NfeTx2Group* group(const QString& name)
     {
         for (const auto& g : nfeTx2Groups())
-            if (name.compare(QLatin1String(g.name), Qt::CaseInsensitive) == 0)
+            if (name.size() == qsizetype(std::strlen(g.name))
+                && name.compare(QLatin1String(g.name), Qt::CaseInsensitive) == 0)
                 return &g;
         return nullptr;
     }
@@ -114,8 +116,8 @@ struct NfeTable {
     const NfeTx2Row* row(const NfeTx2Group& g, const QString& field) const
     {
         // Names usually come as the table writes them; any other case is found through the folded key.
-        if (const NfeTx2Row* r = exact[indexOf(g)].value(field))
-            return r;
+        if (const void* r = exact[indexOf(g)].find(field))
+            return static_cast<const NfeTx2Row*>(r);
         return rows.value((QString::fromLatin1(g.name) + '|' + field).toLower());
     }
 
@@ -135,7 +137,7 @@ const NfeTable& table()
 bool isSetting(const QString& name)
 {
     for (const char* s : nfeTx2Settings)
-        if (name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+        if (name.size() == qsizetype(std::strlen(s)) && name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -262,7 +264,9 @@ public:
                                       .arg(field.line)
                                       .arg(field.name, groupWord(group)));
             if (!*def.name && isSetting(field.name)) {
-                settings.emplace_back(QString::fromLatin1(row->field), field.value);
+                // A copy of its own: the note's settings outlive the text the value points into.
+                settings.emplace_back(QString::fromLatin1(row->field),
+                                      QString(field.value.constData(), field.value.size()));
                 continue;
             }
             if (!row->path || field.value.isEmpty())
@@ -294,7 +298,7 @@ private:
                Ensure& ensureInstance, const QHash<QString, QString>* taxes)
     {
         const NfeTable& t = table();
-        const RowPlan& plan = *t.plans.constFind(&row);
+        const RowPlan& plan = t.plans[size_t(&row - nfeTx2Table().data())];
         const QStringList& steps = plan.steps;
         Tx2Node* node = plan.inInstance ? ensureInstance() : &base;
         const QStringList* taxOrder = nullptr;
@@ -350,29 +354,36 @@ QString partsAsGroups(const QString& text)
 {
     static const QRegularExpression part(QStringLiteral("^\\s*(incluirparte|salvarparte)\\s*=\\s*([A-Za-z0-9_]+)\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    // Line by line in place; every line end (CR LF, CR or LF) becomes LF.
+    // Line by line in place; the lines between rewritten ones are copied as they are, line ends included (the
+    // reader takes CR LF, CR and LF alike).
     QString out;
-    out.reserve(text.size());
+    qsizetype copied = 0; // the text before it is in out
+    bool rewritten = false;
     const qsizetype size = text.size();
     for (qsizetype start = 0; start <= size;) {
         qsizetype end = start;
         while (end < size && text.at(end) != u'\r' && text.at(end) != u'\n')
             ++end;
         const QStringView line = QStringView(text).sliced(start, end - start);
-        const QStringView word = line.trimmed();
-        bool rewritten = false;
-        if (word.startsWith(QLatin1String("incluirparte"), Qt::CaseInsensitive)
-            || word.startsWith(QLatin1String("salvarparte"), Qt::CaseInsensitive)) {
+        const QStringView word = line.isEmpty() || !line.front().isSpace() ? line : line.trimmed();
+        const char16_t first = word.isEmpty() ? u' ' : char16_t(word.front().unicode() | 0x20); // lower case
+        if ((first == u'i' && word.startsWith(QLatin1String("incluirparte"), Qt::CaseInsensitive))
+            || (first == u's' && word.startsWith(QLatin1String("salvarparte"), Qt::CaseInsensitive))) {
             const QRegularExpressionMatch m = part.match(line.toString());
-            if ((rewritten = m.hasMatch()))
+            if (m.hasMatch()) {
+                if (!rewritten)
+                    out.reserve(size);
+                rewritten = true;
+                out += QStringView(text).sliced(copied, start - copied);
                 out += m.captured(1) + QLatin1Char('_') + m.captured(2);
+                copied = end;
+            }
         }
-        if (!rewritten)
-            out += line;
-        if (end < size)
-            out += QLatin1Char('\n');
         start = end + (end + 1 < size && text.at(end) == u'\r' && text.at(end + 1) == u'\n' ? 2 : 1);
     }
+    if (!rewritten)
+        return text;
+    out += QStringView(text).sliced(copied);
     return out;
 }
 
