@@ -148,6 +148,15 @@ public:
     void setServiceDownAfter(const QString& service, int answered);
     void setMisbehaviour(Misbehaviour m); // for every service
 
+    // MDFe 3.00 (MDFeRecepcaoSinc, MDFeConsulta, MDFeStatusServico at the authoriser's path, "/SVRS-2/…"), see
+    // fake_mdfe_authority.h; the reply losses, misbehaviours and per-authoriser status ("SVRS") apply.
+    // The answer of a reception whose manifest passes every check (100 unless told).
+    void setMdfeReceptionStatus(int cStat);
+    // The signed MDFe authorised under a key; empty when none.
+    QByteArray authorisedMdfe(const QString& key, int tpAmb = 2) const;
+    // The reception's last answer to a key (0 when it never reached it).
+    int mdfeReceptionAnswer(const QString& key, int tpAmb = 2) const;
+
     // Requests that reached the service, by service name ("CTeRecepcaoSincV4" ...), and in all.
     int requests(const QString& service = {}) const;
     // What the service found wrong in the requests (empty when everything was as the layout asks).

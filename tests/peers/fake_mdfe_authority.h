@@ -1,0 +1,53 @@
+// The MDFe 3.00 services of the fake tax authority (FakeTaxAuthority holds one and answers through it under its
+// own lock): MDFeRecepcaoSinc, MDFeConsulta and MDFeStatusServico.
+//
+// The reception refuses as the published rules do, each with its code and a reason naming the rule: a manifest
+// that fails mdfe_v3.00.xsd (215), whose signature does not verify (297), of another environment than its
+// address's (252), whose key is not the composition of its fields (227) or whose check digit is wrong (253), a
+// key it already authorised (204 with its protocol), a number it authorised under another key (539 naming that
+// key "[chMDFe:…]"). Otherwise it answers the scripted code (100 by default; 110 denied, 103, 104, 215 …). It
+// remembers each manifest it authorised (signed bytes, digest, protMDFe) and the last answer to every key; the
+// query answers from that memory: 100 with the same protMDFe, 110 for a denied one, 217 for a key it never
+// authorised. The status answers 107, 108 or 109 as scripted.
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+namespace peers {
+
+// The authority's own modulo-11 digit of a composed key (weights 2 to 9 from the right).
+QString authorityKeyDigit(const QString& composed);
+
+class MdfeAuthority {
+public:
+    struct Context {
+        QString path;
+        bool signatureVerified = true;
+        int servedEnvironment = 0; // 0: any
+        QString now;               // the authority's clock, with its offset
+        int statusService = 107;
+    };
+    QByteArray answer(const QString& service, const QByteArray& message, const Context& context);
+
+    int receptionStatus = 100;
+    struct Authorised {
+        QByteArray mdfe;
+        QString digest;
+        QByteArray protocol; // the protMDFe as sent
+        QString nProt;
+        QString dhRecbto;
+    };
+    QMap<QString, Authorised> authorised; // tpAmb + "|" + key
+    QMap<QString, int> answered;          // tpAmb + "|" + key: the last reception answer
+    QMap<QString, QByteArray> denied;     // tpAmb + "|" + key: a denial's protMDFe
+
+private:
+    QByteArray reception(const QByteArray& message, const Context& context);
+    QByteArray query(const QByteArray& message);
+    QByteArray status(const QByteArray& message, const Context& context);
+    long protocol_ = 950260000000100;
+};
+
+} // namespace peers
