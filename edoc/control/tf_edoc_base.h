@@ -4,6 +4,7 @@
 // derive from it and supply the steps each words its own way.
 #include "edoc/api/gerenciador_boletos.h"
 #include "edoc/api/implements_edoc.h"
+#include "edoc/conexao/conexao_manager.h"
 #include "frame/bases/tf_single_form5.h"
 #include "frame/routines/retorno_manager.h"
 #include "platform/report/document.h"
@@ -469,6 +470,9 @@ public:
     bool validaExceptionSemRetornarExcecao(const QString& retorno);
     // The document server's reply delimiter; empty until a server set-up.
     QString delimitador;
+protected:
+    ConexaoManager conexao_;
+public:
     // One row of talmo.log_talmo; inside an open transaction under a savepoint, never committed here.
     void Registra_Log_Retorno(const QString& form, const QString& action, const QString& obs);
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
@@ -834,7 +838,14 @@ public:
     void gravarRetornoCTe(const frame::TRetornoManager& retorno, bool resolvendo, const QStringList& xml);
     // Server manager hooks
 public:
-    // GET of the document server (ServerURL + path and query); the native window has none and raises.
+    // The document-server connection of both windows: every request of the server window; the native
+    // window's NFSe, point-of-sale and driver requests, once conectarServidorEmpresa set it up.
+    ConexaoManager& conexao() { return conexao_; }
+    const QString& ServerURL() const { return conexao_.ServerURL(); }
+    // The connection from a company's parameters (the native window's set-up before its first server
+    // request): a refusal is shown in its box and changes nothing; true when set. The delimiter follows.
+    bool conectarServidorEmpresa(double codigoEmpresa);
+    // GET of the document server (ServerURL + path and query) over the window's connection.
     virtual QString requisitarServidor(const QString& caminho);
     // The cancellation dialog of the window, not shown; the manager releases it.
     virtual ui::Form* criarDialogoCancelamento();

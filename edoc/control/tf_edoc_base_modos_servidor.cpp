@@ -8,7 +8,21 @@
 
 namespace edoc {
 
-QString TF_eDoc_Base::requisitarServidor(const QString&) { indisponivel(QStringLiteral("requisição ao Manager eDoc")); }
+QString TF_eDoc_Base::requisitarServidor(const QString& caminho)
+{
+    // The native window asks the server only once a request of its own set the connection up.
+    if (!estradaServidor() && conexao_.ServerURL().isEmpty())
+        indisponivel(QStringLiteral("requisição ao Manager eDoc"));
+    return conexao_.get(caminho);
+}
+
+bool TF_eDoc_Base::conectarServidorEmpresa(double codigoEmpresa)
+{
+    if (!conexao_.configurarConexaoManager(codigoEmpresa, QVariant(), caption()))
+        return false;
+    delimitador = conexao_.delimitador();
+    return true;
+}
 
 ui::Form* TF_eDoc_Base::criarDialogoCancelamento()
 {

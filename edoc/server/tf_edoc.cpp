@@ -123,7 +123,6 @@ void TF_eDoc::configurarConexaoManager(const QVariant& cnpj)
     delimitador = conexao_.delimitador();
 }
 
-QString TF_eDoc::requisitarServidor(const QString& caminho) { return conexao_.get(caminho); }
 
 void TF_eDoc::configurarTipo(TipoDocumento tipo, bool entrada)
 {

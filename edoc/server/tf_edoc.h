@@ -4,7 +4,6 @@
 #include "edoc/api/impressao_documentos.h"
 #include "edoc/api/server_manager.h"
 #include "edoc/control/tf_edoc_base.h"
-#include "edoc/conexao/conexao_manager.h"
 #include <QDateTime>
 #include <QStringList>
 
@@ -35,9 +34,6 @@ public:
     ui::CheckBox* CheckUtilizaImpressaoEdoc;
     ui::ComboBox* ComboBoxImpressoras;
 
-    // The connection set by configurarConexaoManager.
-    ConexaoManager& conexao() { return conexao_; }
-    const QString& ServerURL() const { return conexao_.ServerURL(); }
 
     // --- creation, showing, closing ---
     void FormShow() override;
@@ -56,7 +52,6 @@ public:
     void carregarParametros(const QVariant& cnpj = {}) override;
     void configurarConexaoManager(const QVariant& cnpj);
     void configurarTipo(TipoDocumento tipo, bool entrada) override;
-    QString requisitarServidor(const QString& caminho) override;
     void carregarPreferenciasImpressao() override;
 
     // --- guards and routes ---
@@ -192,7 +187,6 @@ private:
     // The mode list of a kind, FS-DA marked when the company does not permit it (read first).
     void preencherModos(const QStringList& modos);
 
-    ConexaoManager conexao_;
     bool primeiraCargaPreferencias_ = false;
 };
 
