@@ -3,6 +3,10 @@
 #include "platform/fiscal/mdfe/tspd_mdfe.h"
 #include "platform/xml/document.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/peers/a1_certificate.h"
+#include "tests/peers/fake_tax_authority.h"
+#include <QDir>
+#include <QFileInfo>
 #include "tests/support/reference_files.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -212,6 +216,88 @@ TEST(MdfeConversion, TheKeyIsRecomposedFromItsFieldsAndItsDigitChecked)
     t.set("id_3", "MDFe" + errada);
     t.set("cDV_12", errada.right(1));
     EXPECT_TRUE(recusa([&] { c.mdfe.ConverterTx2ParaXml(t.text()); }).contains(QStringLiteral("dígito verificador")));
+}
+
+// ---- the send: the component against the fake authority (TLS, the test A1)
+
+class EnvioComponente : public Componente {
+public:
+    explicit EnvioComponente(const peers::FakeTaxAuthority& fake)
+    {
+        QByteArray servers = "[UF]\r\nMS=SVRS\r\n[SVRS.2]\r\nQRCode=https://qrcode.example/mdfe/qrCode\r\n";
+        for (const char* s : {"MDFeRecepcaoSinc", "MDFeConsulta", "MDFeStatusServico"})
+            servers += QByteArray(s) + "=" + fake.baseUrl().toUtf8() + "/SVRS-2/" + s + ".asmx\r\n";
+        write("servidores.ini", servers);
+        write("ca.pem", peers::testAuthority().certificatePem);
+        write("a1.pfx", peers::pkcs12(peers::testClientCertificate(), QStringLiteral("a1")));
+        QDir(dir.path()).mkpath(QStringLiteral("xml"));
+        write("mdfeConfig.ini", "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::mdfeSchemaDir().toUtf8()
+                                    + "\r\nArquivoServidores=servidores.ini\r\nArquivoCertificadosAC=ca.pem\r\n"
+                                      "DiretorioXmlDestinatario=" + xml().toUtf8()
+                                    + "\r\nTempoLimiteConexao=3\r\nTempoLimiteResposta=3\r\n");
+        mdfe.LoadConfig(dir.filePath(QStringLiteral("mdfeConfig.ini")));
+        mdfe.setCaminhoCertificado(dir.filePath(QStringLiteral("a1.pfx")));
+        mdfe.setSenhaCertificado(QStringLiteral("a1"));
+        mdfe.setUF(QStringLiteral("MS"));
+    }
+    QString xml() const { return dir.filePath(QStringLiteral("xml")); }
+    QString guardado() const { return QDir(xml()).filePath(chave() + QStringLiteral("-mdfe-assinado.xml")); }
+    QString assinado() { return mdfe.AssinarMDFe(mdfe.ConverterTx2ParaXml(manifesto().text())); }
+};
+
+TEST(MdfeEnvio, TheAuthorityRefusesATamperedManifestAndTheComponentWhatItCannotSend)
+{
+    peers::FakeTaxAuthority fake;
+    EnvioComponente c(fake);
+    // a manifest changed after its signature: the authority's 297, nothing kept
+    QString alterado = c.assinado();
+    alterado.replace(QStringLiteral("<nro>1500</nro>"), QStringLiteral("<nro>1501</nro>"));
+    const QString r = c.mdfe.EnviarMDFeSincrono(alterado);
+    EXPECT_TRUE(r.contains(QStringLiteral("<cStat>297</cStat>"))) << r.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.guardado()));
+    EXPECT_TRUE(c.mdfe.UltimoArquivoAutorizado().arquivo.isEmpty());
+    // refused here, never posted: unsigned, of the other environment, a text of another emission form
+    const int antes = fake.requests(QStringLiteral("MDFeRecepcaoSinc"));
+    EXPECT_TRUE(recusa([&] { c.mdfe.EnviarMDFeSincrono(c.mdfe.ConverterTx2ParaXml(manifesto().text())); })
+                    .contains(QStringLiteral("Signature")));
+    c.mdfe.setAmbiente(0);
+    EXPECT_TRUE(recusa([&] { c.mdfe.EnviarMDFeSincrono(c.assinado()); }).contains(QStringLiteral("ambiente")));
+    c.mdfe.setAmbiente(1);
+    c.mdfe.setModoOperacao(fiscal::moContingencia);
+    EXPECT_TRUE(recusa([&] { c.mdfe.ConverterTx2ParaXml(manifesto().text()); }).contains(QStringLiteral("tpEmis 1")));
+    EXPECT_EQ(fake.requests(QStringLiteral("MDFeRecepcaoSinc")), antes);
+    // the one fault the authority saw is the tampered signature
+    ASSERT_EQ(fake.faults().size(), 1) << fake.faults().join('\n').toStdString();
+    EXPECT_TRUE(fake.faults().first().contains(QStringLiteral("assinatura")));
+}
+
+TEST(MdfeEnvio, AnUnansweredSendKeepsItsCopyUntilAQuerySettlesTheKey)
+{
+    peers::FakeTaxAuthority fake;
+    EnvioComponente c(fake);
+    fake.setMisbehaviour(peers::FakeTaxAuthority::Misbehaviour::Html);
+    EXPECT_TRUE(recusa([&] { c.mdfe.EnviarMDFeSincrono(c.assinado()); }).contains(QStringLiteral("MDFeRecepcaoSinc")));
+    fake.setMisbehaviour(peers::FakeTaxAuthority::Misbehaviour::None);
+    ASSERT_TRUE(QFileInfo::exists(c.guardado()));
+    // another content under the key is refused while the copy is kept
+    Texto outro = manifesto();
+    outro.set("vCarga_73", "2000.00");
+    const QString diferente = c.mdfe.AssinarMDFe(c.mdfe.ConverterTx2ParaXml(outro.text()));
+    EXPECT_TRUE(recusa([&] { c.mdfe.EnviarMDFeSincrono(diferente); }).contains(QStringLiteral("envio anterior")));
+    EXPECT_EQ(fake.mdfeReceptionAnswer(chave()), 0);
+    // the authority never had it (217): the copy goes, the other content is sent and authorised
+    const QString consulta = c.mdfe.ConsultarMDFe(chave());
+    EXPECT_TRUE(consulta.contains(QStringLiteral("<cStat>217</cStat>"))) << consulta.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.guardado()));
+    const QString r = c.mdfe.EnviarMDFeSincrono(diferente);
+    EXPECT_TRUE(r.contains(QStringLiteral("<cStat>100</cStat>"))) << r.toStdString();
+    EXPECT_EQ(c.mdfe.UltimoArquivoAutorizado().arquivo, QDir(c.xml()).filePath(chave() + QStringLiteral("-mdfe.xml")));
+    // the same manifest again: the authority's 204, and its query pairs nothing new
+    const QString duplicado = c.mdfe.EnviarMDFeSincrono(diferente);
+    EXPECT_TRUE(duplicado.contains(QStringLiteral("<cStat>204</cStat>"))) << duplicado.toStdString();
+    const QString status = c.mdfe.StatusDoServico();
+    EXPECT_TRUE(status.contains(QStringLiteral("<cStat>107</cStat>"))) << status.toStdString();
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
 }
 
 } // namespace mdfeconvtest

@@ -43,21 +43,7 @@ protected:
         exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_mdfe ON talmo_fis.mdfe"));
         EnvioCTeTest::TearDown();
     }
-    // mdfeConfig.ini at the fake's SVRS ("/SVRS-2/…") for company 1's state, with time-outs in seconds.
-    void configurarMDFe(int tempoLimite)
-    {
-        QByteArray servers = "[UF]\r\nMS=SVRS\r\n[SVRS.2]\r\nQRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\r\n";
-        for (const char* s : {"MDFeRecepcaoSinc", "MDFeConsulta", "MDFeStatusServico", "MDFeRecepcaoEvento"})
-            servers += QByteArray(s) + "=" + fake.baseUrl().toUtf8() + "/SVRS-2/" + s + ".asmx\r\n";
-        tests::writeFile(ambiente->caminho("servidores-mdfe.ini"), servers);
-        const QByteArray tempo = QByteArray::number(tempoLimite);
-        tests::writeFile(ambiente->caminho("mdfeConfig.ini"),
-                         "[Componente]\r\nAmbiente=1\r\nArquivoServidores=" + ambiente->caminho("servidores-mdfe.ini").toUtf8()
-                             + "\r\nArquivoCertificadosAC=" + ambiente->caminho("ca.pem").toUtf8()
-                             + "\r\nDiretorioEsquemas=" + tests::mdfeSchemaDir().toUtf8()
-                             + "\r\nDiretorioXmlDestinatario=" + ambiente->pastaXml().toUtf8()
-                             + "\r\nTempoLimiteConexao=" + tempo + "\r\nTempoLimiteResposta=" + tempo + "\r\n");
-    }
+    void configurarMDFe(int tempoLimite) { ambiente->configurarMDFe(fake.baseUrl(), tempoLimite); }
 
     QString mdfe(int id, const char* coluna)
     {
