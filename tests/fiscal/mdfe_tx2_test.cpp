@@ -2,6 +2,7 @@
 #include "platform/fiscal/mdfe/mdfe_tx2.h"
 #include "platform/fiscal/mdfe/tspd_mdfe.h"
 #include "platform/xml/document.h"
+#include "platform/xml/schema.h"
 #include "tests/fiscal/fiscal_fixture.h"
 #include "tests/peers/a1_certificate.h"
 #include "tests/peers/fake_tax_authority.h"
@@ -225,7 +226,7 @@ public:
     explicit EnvioComponente(const peers::FakeTaxAuthority& fake)
     {
         QByteArray servers = "[UF]\r\nMS=SVRS\r\n[SVRS.2]\r\nQRCode=https://qrcode.example/mdfe/qrCode\r\n";
-        for (const char* s : {"MDFeRecepcaoSinc", "MDFeConsulta", "MDFeStatusServico"})
+        for (const char* s : {"MDFeRecepcaoSinc", "MDFeConsulta", "MDFeStatusServico", "MDFeRecepcaoEvento"})
             servers += QByteArray(s) + "=" + fake.baseUrl().toUtf8() + "/SVRS-2/" + s + ".asmx\r\n";
         write("servidores.ini", servers);
         write("ca.pem", peers::testAuthority().certificatePem);
@@ -239,6 +240,7 @@ public:
         mdfe.setCaminhoCertificado(dir.filePath(QStringLiteral("a1.pfx")));
         mdfe.setSenhaCertificado(QStringLiteral("a1"));
         mdfe.setUF(QStringLiteral("MS"));
+        mdfe.setCNPJ(QStringLiteral("11222333000181"));
     }
     QString xml() const { return dir.filePath(QStringLiteral("xml")); }
     QString guardado() const { return QDir(xml()).filePath(chave() + QStringLiteral("-mdfe-assinado.xml")); }
@@ -297,6 +299,50 @@ TEST(MdfeEnvio, AnUnansweredSendKeepsItsCopyUntilAQuerySettlesTheKey)
     EXPECT_TRUE(duplicado.contains(QStringLiteral("<cStat>204</cStat>"))) << duplicado.toStdString();
     const QString status = c.mdfe.StatusDoServico();
     EXPECT_TRUE(status.contains(QStringLiteral("<cStat>107</cStat>"))) << status.toStdString();
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+TEST(MdfeEvento, EachEventIsSignedCheckedAndRegisteredOnceAndTheComponentRefusesWhatItCannotBuild)
+{
+    peers::FakeTaxAuthority fake;
+    EnvioComponente c(fake);
+    const QString autorizado = c.mdfe.EnviarMDFeSincrono(c.assinado());
+    ASSERT_TRUE(autorizado.contains(QStringLiteral("<cStat>100</cStat>"))) << autorizado.toStdString();
+    const QString nProt = autorizado.section(QStringLiteral("<nProt>"), 1).section(QStringLiteral("</nProt>"), 0, 0);
+    const QString hora = QStringLiteral("2026-01-15T10:00:00");
+    // refused here, never posted: a key not of 44 digits, a sequence out of 1 to 99, a justification too short
+    EXPECT_TRUE(recusa([&] { c.mdfe.CancelarMDFe(chave().left(43), nProt, QStringLiteral("Viagem desfeita pelo cliente"),
+                                                  hora, QStringLiteral("1"), QStringLiteral("-04:00")); })
+                    .contains(QStringLiteral("Chave")));
+    EXPECT_TRUE(recusa([&] { c.mdfe.CancelarMDFe(chave(), nProt, QStringLiteral("Viagem desfeita pelo cliente"), hora,
+                                                  QStringLiteral("100"), QStringLiteral("-04:00")); })
+                    .contains(QStringLiteral("Sequência")));
+    EXPECT_FALSE(recusa([&] { c.mdfe.CancelarMDFe(chave(), nProt, QStringLiteral("curta"), hora, QStringLiteral("1"),
+                                                   QStringLiteral("-04:00")); })
+                     .isEmpty());
+    EXPECT_EQ(fake.requests(QStringLiteral("MDFeRecepcaoEvento")), 0);
+    // the closing: registered, its distribution file valid; the same again is the authority's duplicate
+    const QString encerra = c.mdfe.EncerrarMDFe(chave(), nProt, hora, QStringLiteral("1"), QStringLiteral("2026-01-15"),
+                                                QStringLiteral("50"), QStringLiteral("5002704"), QStringLiteral("-04:00"),
+                                                QString());
+    EXPECT_TRUE(encerra.contains(QStringLiteral("<cStat>135</cStat>"))) << encerra.toStdString();
+    const QByteArray proc = c.mdfe.UltimoEventoRegistrado().procEvento;
+    xml::Schemas::validate(proc, tests::mdfeSchemaDir() + QStringLiteral("/procEventoMDFe_v3.00.xsd"),
+                           QStringLiteral("procEventoMDFe"));
+    EXPECT_TRUE(proc.contains("<dhEvento>2026-01-15T10:00:00-04:00</dhEvento>")) << proc.toStdString();
+    const QString outra = c.mdfe.EncerrarMDFe(chave(), nProt, hora, QStringLiteral("1"), QStringLiteral("2026-01-15"),
+                                              QStringLiteral("50"), QStringLiteral("5002704"), QStringLiteral("-04:00"),
+                                              QString());
+    EXPECT_TRUE(outra.contains(QStringLiteral("<cStat>631</cStat>"))) << outra.toStdString();
+    EXPECT_TRUE(c.mdfe.UltimoEventoRegistrado().procEvento.isEmpty());
+    // a closed manifest is not cancelled, and the query lists the closing
+    const QString cancela = c.mdfe.CancelarMDFe(chave(), nProt, QStringLiteral("Viagem desfeita pelo cliente"), hora,
+                                                QStringLiteral("1"), QStringLiteral("-04:00"));
+    EXPECT_TRUE(cancela.contains(QStringLiteral("<cStat>609</cStat>"))) << cancela.toStdString();
+    const QString consulta = c.mdfe.ConsultarMDFe(chave());
+    EXPECT_TRUE(consulta.contains(QStringLiteral("<cStat>132</cStat>"))) << consulta.toStdString();
+    EXPECT_TRUE(consulta.contains(QStringLiteral("procEventoMDFe")));
+    EXPECT_EQ(fake.mdfeEvents(chave()).size(), 1);
     EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/xml/element.h"
 #include "platform/xml/schema.h"
 #include "tests/support/reference_files.h"
+#include <functional>
 
 namespace peers {
 
@@ -15,6 +16,31 @@ QByteArray head(const QString& tpAmb) { return "<tpAmb>" + tpAmb.toUtf8() + "</t
 
 QString textOf(const xml::Node& parent, const char* name) { return parent.child(QLatin1String(name)).text(); }
 
+// The message's own checks, in the published order: the schema (215, `valida` raising), the signature (297), the
+// environment (252). False with cStat and motivo set on the first refusal.
+bool passesOwnChecks(const std::function<void()>& valida, const QString& tpAmb, const MdfeAuthority::Context& context,
+                     int& cStat, QByteArray& motivo)
+{
+    try {
+        valida();
+    } catch (const std::exception& e) {
+        cStat = 215;
+        motivo = "Rejeição: Falha no schema XML [" + QByteArray(e.what()) + "]";
+        return false;
+    }
+    if (!context.signatureVerified) {
+        cStat = 297;
+        motivo = "Rejeição: Assinatura difere do calculado";
+        return false;
+    }
+    if (context.servedEnvironment != 0 && tpAmb != QString::number(context.servedEnvironment)) {
+        cStat = 252;
+        motivo = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray MdfeAuthority::answer(const QString& service, const QByteArray& message, const Context& context)
@@ -23,6 +49,8 @@ QByteArray MdfeAuthority::answer(const QString& service, const QByteArray& messa
         return reception(message, context);
     if (service == QLatin1String("MDFeConsulta"))
         return query(message);
+    if (service == QLatin1String("MDFeRecepcaoEvento"))
+        return event(message, context);
     return status(message, context);
 }
 
@@ -40,20 +68,11 @@ QByteArray MdfeAuthority::reception(const QByteArray& message, const Context& co
         tpAmb = textOf(ide, "tpAmb");
         cUF = textOf(ide, "cUF");
         digest = doc.root().child(QStringLiteral("Signature")).findText(QStringLiteral("DigestValue"));
-        try {
-            xml::Schemas::validate(doc, tests::mdfeSchemaDir() + QStringLiteral("/mdfe_v3.00.xsd"), QStringLiteral("MDFe"));
-        } catch (const std::exception& e) {
-            cStat = 215;
-            motivo = "Rejeição: Falha no schema XML [" + QByteArray(e.what()) + "]";
-        }
-        if (!cStat && !context.signatureVerified) {
-            cStat = 297;
-            motivo = "Rejeição: Assinatura difere do calculado";
-        }
-        if (!cStat && context.servedEnvironment != 0 && tpAmb != QString::number(context.servedEnvironment)) {
-            cStat = 252;
-            motivo = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
-        }
+        passesOwnChecks(
+            [&] {
+                xml::Schemas::validate(doc, tests::mdfeSchemaDir() + QStringLiteral("/mdfe_v3.00.xsd"), QStringLiteral("MDFe"));
+            },
+            tpAmb, context, cStat, motivo);
         const QString dhEmi = textOf(ide, "dhEmi");
         const QString composed = cUF.rightJustified(2, '0') + dhEmi.mid(2, 2) + dhEmi.mid(5, 2)
                                  + textOf(inf.child(QStringLiteral("emit")), "CNPJ").rightJustified(14, '0')
@@ -142,13 +161,134 @@ QByteArray MdfeAuthority::query(const QByteArray& message)
     const QString memoryKey = tpAmb + '|' + key;
     if (!refusal.isEmpty())
         r += refusal + cUF;
-    else if (authorised.contains(memoryKey))
-        r += "<cStat>100</cStat><xMotivo>Autorizado o uso do MDF-e</xMotivo>" + cUF + authorised[memoryKey].protocol;
+    else if (authorised.contains(memoryKey)) {
+        const QByteArray estado = registeredEvent(memoryKey, QStringLiteral("110111"))
+                                      ? "<cStat>101</cStat><xMotivo>Cancelamento de MDF-e homologado</xMotivo>"
+                                  : registeredEvent(memoryKey, QStringLiteral("110112"))
+                                      ? "<cStat>132</cStat><xMotivo>Encerramento de MDF-e homologado</xMotivo>"
+                                      : "<cStat>100</cStat><xMotivo>Autorizado o uso do MDF-e</xMotivo>";
+        r += estado + cUF + authorised[memoryKey].protocol;
+        for (const Event& e : events.value(memoryKey))
+            r += "<procEventoMDFe versao=\"3.00\">" + xml::withoutDeclaration(e.evento) + e.retEvento + "</procEventoMDFe>";
+    }
     else if (denied.contains(memoryKey))
         r += "<cStat>110</cStat><xMotivo>Uso Denegado</xMotivo>" + cUF + denied[memoryKey];
     else
         r += "<cStat>217</cStat><xMotivo>Rejeição: MDF-e não consta na base de dados da SEFAZ</xMotivo>" + cUF;
     return r + "</retConsSitMDFe>";
+}
+
+const MdfeAuthority::Event* MdfeAuthority::registeredEvent(const QString& memoryKey, const QString& tpEvento) const
+{
+    const auto it = events.constFind(memoryKey);
+    if (it == events.constEnd())
+        return nullptr;
+    for (const Event& e : *it)
+        if (e.tpEvento == tpEvento)
+            return &e;
+    return nullptr;
+}
+
+QByteArray MdfeAuthority::event(const QByteArray& message, const Context& context)
+{
+    QString key, tpAmb = QStringLiteral("2"), tpEvento, cOrgao = QStringLiteral("50");
+    int nSeq = 0, cStat = 0;
+    QByteArray motivo;
+    try {
+        xml::Document doc = xml::Document::parse(message, QStringLiteral("eventoMDFe"));
+        const xml::Node inf = doc.root().child(QStringLiteral("infEvento"));
+        key = textOf(inf, "chMDFe");
+        tpAmb = textOf(inf, "tpAmb");
+        tpEvento = textOf(inf, "tpEvento");
+        cOrgao = textOf(inf, "cOrgao");
+        nSeq = textOf(inf, "nSeqEvento").toInt();
+        const xml::Node detail = inf.child(QStringLiteral("detEvento")).firstChild();
+        passesOwnChecks(
+            [&] {
+                xml::Schemas::validate(doc, tests::mdfeSchemaDir() + QStringLiteral("/eventoMDFe_v3.00.xsd"),
+                                       QStringLiteral("eventoMDFe"));
+                const char* schema = tpEvento == QLatin1String("110111")   ? "/evCancMDFe_v3.00.xsd"
+                                     : tpEvento == QLatin1String("110112") ? "/evEncMDFe_v3.00.xsd"
+                                                                           : nullptr;
+                if (schema)
+                    xml::Schemas::validateElement(detail, tests::mdfeSchemaDir() + QLatin1String(schema),
+                                                  QStringLiteral("detalhe do evento"));
+            },
+            tpAmb, context, cStat, motivo);
+        if (!cStat && cOrgao != key.left(2)) {
+            cStat = 677;
+            motivo = "Rejeição: Órgão de recepção do evento (cOrgao) não é a UF da chave de acesso";
+        }
+        const QString id = inf.attribute(QStringLiteral("Id"));
+        if (!cStat && id != QStringLiteral("ID%1%2%3").arg(tpEvento, key).arg(nSeq, 2, 10, QLatin1Char('0'))
+            && id != QStringLiteral("ID%1%2%3").arg(tpEvento, key).arg(nSeq, 3, 10, QLatin1Char('0'))) {
+            cStat = 628;
+            motivo = "Rejeição: Erro Atributo ID do evento não corresponde à concatenação dos campos (ID + tpEvento + "
+                     "chave + nSeqEvento)";
+        }
+        if (!cStat && tpEvento != QLatin1String("110111") && tpEvento != QLatin1String("110112")) {
+            cStat = 629;
+            motivo = "Rejeição: Tipo de evento não é aceito por este serviço";
+        }
+        if (!cStat && textOf(inf, "CNPJ") != key.mid(6, 14)) {
+            cStat = 632;
+            motivo = "Rejeição: O autor do evento (CNPJ) não é o emitente do MDF-e";
+        }
+        const QString memoryKey = tpAmb + '|' + key;
+        const auto found = authorised.constFind(memoryKey);
+        if (!cStat && found == authorised.constEnd()) {
+            cStat = 217;
+            motivo = "Rejeição: MDF-e não consta na base de dados da SEFAZ";
+        }
+        if (!cStat && detail.child(QStringLiteral("nProt")).text() != found->nProt) {
+            cStat = 222;
+            motivo = "Rejeição: Protocolo de Autorização de Uso difere do cadastrado";
+        }
+        if (!cStat && eventStatus != 135 && eventStatus != 155) {
+            cStat = eventStatus;
+            motivo = "Rejeição (código programado no teste)";
+        }
+        if (!cStat)
+            for (const Event& e : events.value(memoryKey))
+                if (e.tpEvento == tpEvento && e.nSeqEvento == nSeq) {
+                    cStat = 631;
+                    motivo = "Rejeição: Duplicidade de evento [nProt:" + e.nProt.toUtf8() + "][dhRegEvento:"
+                             + e.dhRegEvento.toUtf8() + "]";
+                }
+        if (!cStat && tpEvento == QLatin1String("110111") && registeredEvent(memoryKey, QStringLiteral("110112"))) {
+            cStat = 609;
+            motivo = "Rejeição: MDF-e encerrado não pode ser cancelado";
+        }
+        if (!cStat && tpEvento == QLatin1String("110112") && registeredEvent(memoryKey, QStringLiteral("110111"))) {
+            cStat = 218;
+            motivo = "Rejeição: MDF-e já está cancelado na base de dados da SEFAZ";
+        }
+    } catch (const std::exception&) {
+        cStat = 215;
+        motivo = "Rejeição: Falha no schema XML (o evento não é legível)";
+    }
+    const bool registra = !cStat;
+    if (registra && eventStatus == 155 && tpEvento == QLatin1String("110111")) {
+        // registered all the same, past the cancellation's deadline
+        cStat = 155;
+        motivo = "Cancelamento homologado fora de prazo";
+    } else if (registra) {
+        cStat = 135;
+        motivo = "Evento registrado e vinculado a MDF-e";
+    }
+    const QString nProt = registra ? QString::number(qlonglong(++protocol_)) : QString();
+    QByteArray r = "<retEventoMDFe versao=\"3.00\"" + ns + "><infEvento>" + head(tpAmb) + verAplic + "<cOrgao>"
+                   + cOrgao.toUtf8() + "</cOrgao><cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo
+                   + "</xMotivo>";
+    if (registra)
+        r += "<chMDFe>" + key.toUtf8() + "</chMDFe><tpEvento>" + tpEvento.toUtf8() + "</tpEvento><xEvento>"
+             + (tpEvento == QLatin1String("110111") ? "Cancelamento" : "Encerramento") + "</xEvento><nSeqEvento>"
+             + QByteArray::number(nSeq) + "</nSeqEvento><dhRegEvento>" + context.now.toUtf8() + "</dhRegEvento><nProt>"
+             + nProt.toUtf8() + "</nProt>";
+    r += "</infEvento></retEventoMDFe>";
+    if (registra)
+        events[tpAmb + '|' + key].push_back({tpEvento, nSeq, nProt, context.now, message, r});
+    return r;
 }
 
 QByteArray MdfeAuthority::status(const QByteArray& message, const Context& context)

@@ -9,6 +9,15 @@
 // remembers each manifest it authorised (signed bytes, digest, protMDFe) and the last answer to every key; the
 // query answers from that memory: 100 with the same protMDFe, 110 for a denied one, 217 for a key it never
 // authorised. The status answers 107, 108 or 109 as scripted.
+//
+// Events (MDFeRecepcaoEvento): the message against eventoMDFe_v3.00.xsd and its detail's schema (215), the
+// signature (297), the environment (252), cOrgao the key's state (677), the Id composition (628), a known type
+// (110111 cancellation, 110112 closing; 629), an author CNPJ that is the key's emitter (632), a key never
+// authorised (217), the authorisation's protocol (222), a registered type and sequence (631 "Duplicidade de
+// evento [nProt:…][dhRegEvento:…]"), then each type's rule: a cancellation of a closed manifest (609) or a
+// closing of a cancelled one (218); the others are registered (135; a cancellation scripted 155 is registered and
+// answered 155, past its deadline) and kept per key. The query answers 101 once a cancellation, 132 once a
+// closing is registered, with each event as a procEventoMDFe.
 #pragma once
 #include <QByteArray>
 #include <QDateTime>
@@ -43,7 +52,20 @@ public:
     QMap<QString, int> answered;          // tpAmb + "|" + key: the last reception answer
     QMap<QString, QByteArray> denied;     // tpAmb + "|" + key: a denial's protMDFe
 
+    struct Event {
+        QString tpEvento;
+        int nSeqEvento = 0;
+        QString nProt;
+        QString dhRegEvento;
+        QByteArray evento;    // the signed eventoMDFe as received
+        QByteArray retEvento; // the retEventoMDFe sent
+    };
+    QMap<QString, QList<Event>> events; // tpAmb + "|" + key, in registration order
+    int eventStatus = 135;              // a scripted refusal after the key's own checks (135: none)
+
 private:
+    QByteArray event(const QByteArray& message, const Context& context);
+    const Event* registeredEvent(const QString& memoryKey, const QString& tpEvento) const;
     QByteArray reception(const QByteArray& message, const Context& context);
     QByteArray query(const QByteArray& message);
     QByteArray status(const QByteArray& message, const Context& context);

@@ -50,6 +50,7 @@ const ServiceDef services[] = {
     {"MDFeRecepcaoSinc", "mdfeRecepcao", "retMDFe", "mdfe"},
     {"MDFeConsulta", "mdfeConsultaMDF", "retConsSitMDFe", "mdfe"},
     {"MDFeStatusServico", "mdfeStatusServicoMDF", "retConsStatServMDFe", "mdfe"},
+    {"MDFeRecepcaoEvento", "mdfeRecepcaoEvento", "retEventoMDFe", "mdfe"},
 };
 
 QByteArray gunzip(const QByteArray& data, bool* ok)
@@ -529,6 +530,21 @@ QByteArray FakeTaxAuthority::authorisedMdfe(const QString& key, int tpAmb) const
     return state_->mdfe.authorised.value(QString::number(tpAmb) + '|' + key).mdfe;
 }
 
+void FakeTaxAuthority::setMdfeEventStatus(int cStat)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->mdfe.eventStatus = cStat;
+}
+
+QStringList FakeTaxAuthority::mdfeEvents(const QString& key, int tpAmb) const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    QStringList out;
+    for (const MdfeAuthority::Event& e : state_->mdfe.events.value(QString::number(tpAmb) + '|' + key))
+        out << e.tpEvento + '|' + QString::number(e.nSeqEvento) + '|' + e.nProt;
+    return out;
+}
+
 int FakeTaxAuthority::mdfeReceptionAnswer(const QString& key, int tpAmb) const
 {
     std::lock_guard<std::mutex> lock(state_->mutex);
@@ -651,7 +667,7 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     messages[service] = message;
     signatureVerified = true;
     if (service == QLatin1String("CTeRecepcaoSincV4") || service == QLatin1String("CTeRecepcaoEventoV4")
-        || service == QLatin1String("MDFeRecepcaoSinc")) {
+        || service == QLatin1String("MDFeRecepcaoSinc") || service == QLatin1String("MDFeRecepcaoEvento")) {
         QString why;
         signatureVerified = xml::verifySignatures(message, &why);
         if (!signatureVerified)
@@ -678,6 +694,7 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
                                    || service == QLatin1String("NFeRetAutorizacao4")
                                ? replyLoss
                            : service == QLatin1String("CTeRecepcaoEventoV4") || service == QLatin1String("NFeRecepcaoEvento4")
+                                     || service == QLatin1String("MDFeRecepcaoEvento")
                                ? eventReplyLoss
                            : service == QLatin1String("NFeInutilizacao4") ? voidingReplyLoss
                                                                           : ReplyLoss::None;

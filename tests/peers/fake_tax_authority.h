@@ -154,6 +154,10 @@ public:
     void setMdfeReceptionStatus(int cStat);
     // The signed MDFe authorised under a key; empty when none.
     QByteArray authorisedMdfe(const QString& key, int tpAmb = 2) const;
+    // A refusal of every MDFe event after the key's own checks (135: none).
+    void setMdfeEventStatus(int cStat);
+    // The MDFe events registered for a key, in order, as "tpEvento|nSeqEvento|nProt".
+    QStringList mdfeEvents(const QString& key, int tpAmb = 2) const;
     // The reception's last answer to a key (0 when it never reached it).
     int mdfeReceptionAnswer(const QString& key, int tpAmb = 2) const;
 

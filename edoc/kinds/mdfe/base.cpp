@@ -206,7 +206,7 @@ void setarSituacaoMDFeCancelado(int id_mdfe, const QString&, const QStringList& 
     try {
         emReplicacao([&] {
             executarMdfe(QString(),
-                         QStringLiteral("UPDATE TALMO_FIS.MDFE SET SITUACAO = 'C', USUARIO_CANCELAMENTO = SESSION_USER, "
+                         QStringLiteral("UPDATE TALMO_FIS.MDFE SET SITUACAO = 'C', USUARIO_CANCELAMENTO = TRIM(SESSION_USER), "
                                         "XML_CANCELAMENTO = COALESCE(CAST(:XML_CANCELAMENTO AS TEXT), XML_CANCELAMENTO), "
                                         "DATA_CANCELAMENTO = TO_TIMESTAMP(:DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') "
                                         "WHERE ID_MDFE = :ID_MDFE"),
@@ -236,15 +236,18 @@ void setarSituacaoMDFeDigitacao(int id_mdfe)
                  mdfePorId(id_mdfe));
 }
 
-void setarSituacaoMDFeEncerrado(const frame::TRetornoManager& r)
+void setarSituacaoMDFeEncerrado(const frame::TRetornoManager& r, const QStringList& xml)
 {
     if (r.situacao != QLatin1String("E"))
         return;
     executarMdfe(QStringLiteral("Problemas ao setar a MDFe para Encerrada"),
                  QStringLiteral("UPDATE TALMO_FIS.MDFE SET SITUACAO = 'E', DATA_ENCERRAMENTO = "
                                 "TO_TIMESTAMP(:DATA_ENCERRAMENTO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO_ENCERRAMENTO = "
-                                ":NUMERO_PROTOCOLO_ENCERRAMENTO, USUARIO_ENCERRAMENTO = SESSION_USER WHERE ID_MDFE = :ID_MDFE"),
+                                ":NUMERO_PROTOCOLO_ENCERRAMENTO, USUARIO_ENCERRAMENTO = TRIM(SESSION_USER), "
+                                "XML_ENCERRAMENTO = COALESCE(CAST(:XML_ENCERRAMENTO AS TEXT), XML_ENCERRAMENTO) "
+                                "WHERE ID_MDFE = :ID_MDFE"),
                  [&](db::Query& q) {
+                     textoOuNulo(q, QStringLiteral("XML_ENCERRAMENTO"), xml.join(QLatin1Char('\n')));
                      q.paramByName(QStringLiteral("DATA_ENCERRAMENTO")).setAsString(r.dataEncerramento);
                      q.paramByName(QStringLiteral("NUMERO_PROTOCOLO_ENCERRAMENTO")).setAsString(r.protocoloEncerramento);
                      q.paramByName(kIdMdfe).setAsInteger(int(r.id_documento));
@@ -268,13 +271,23 @@ void aplicarRetornoMDFe(const frame::TRetornoManager& r, bool digitacao)
 {
     const int id = int(r.id_documento);
     if (r.situacao == QLatin1String("E"))
-        setarSituacaoMDFeEncerrado(r);
+        setarSituacaoMDFeEncerrado(r, r.XML);
     else if (r.situacao == QLatin1String("A"))
         setarSituacaoMDFeAutorizado(r);
     else if (r.situacao == QLatin1String("G"))
         setarSituacaoMDFeDenegado(id);
-    else if (r.situacao == QLatin1String("C"))
+    else if (r.situacao == QLatin1String("C")) {
         setarSituacaoMDFeCancelado(id, r.chaveAcesso, r.XML, r.dataCancelamento);
+        // the registered cancellation's protocol, as the query lists it
+        if (!r.protocoloCancelamento.trimmed().isEmpty())
+            executarMdfe(QStringLiteral("Problemas ao setar a MDFe Cancelado"),
+                         QStringLiteral("UPDATE TALMO_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO "
+                                        "WHERE ID_MDFE = :ID_MDFE"),
+                         [&](db::Query& q) {
+                             q.paramByName(QStringLiteral("PROTOCOLO")).setAsString(r.protocoloCancelamento.trimmed());
+                             q.paramByName(kIdMdfe).setAsInteger(id);
+                         });
+    }
     else if (r.situacao == QLatin1String("P"))
         setarSituacaoMDFeProcessamento(id);
     else if (r.situacao == QLatin1String("D") && digitacao)
@@ -368,7 +381,6 @@ void TF_eDoc_Base::remarcarSelecaoMDFe() { remarcarSelecao(*Q_MDFeSelecionado, k
 // for its road without a word.
 void TF_eDoc_Base::enviarMDFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::resolverMDFe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::verificaSelecaoCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::gerenciaCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool pEnviandoAposAutorizacao)
 {

@@ -56,8 +56,9 @@ void setarSituacaoMDFeCancelado(int id_mdfe, const QString& chave, const QString
 void setarSituacaoMDFeDenegado(int id_mdfe);
 // "D" and emission form 1.
 void setarSituacaoMDFeDigitacao(int id_mdfe);
-// Only for the situation "E": "E", the closing time, its protocol and the closing user.
-void setarSituacaoMDFeEncerrado(const frame::TRetornoManager& retorno);
+// Only for the situation "E": "E", the closing time, its protocol, the closing user and the event's XML (the stored
+// one kept when the lines are empty).
+void setarSituacaoMDFeEncerrado(const frame::TRetornoManager& retorno, const QStringList& xml = {});
 // ARQUIVO_MDFE := the lines; nothing for empty lines.
 void setarXMLMDFe(int id_mdfe, const QStringList& xml);
 

@@ -5,6 +5,7 @@
 #include "edoc/control/retorno_sefaz.h"
 #include "edoc/control/tx2_text.h"
 #include "edoc/kinds/mdfe/documento.h"
+#include "edoc/kinds/mdfe/mdfe_eventos.h"
 #include "edoc/kinds/mdfe/mdfe_regras.h"
 #include "edoc/kinds/mdfe/mdfe_tx2_builder.h"
 #include "edoc/native/tf_edoc_nativo.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <functional>
 
 namespace edoc {
 
@@ -52,11 +54,11 @@ public:
 
     void enviarMDFe(db::Query& selecao);
     void resolverMDFe(db::Query& selecao);
+    frame::TRetornoManager consultarMDFe(const QString& chave, int id_mdfe);
 
 private:
     frame::TRetornoManager enviarLoteMDFe(db::Query& selecao, const QList<MDFeSelecionado>& mdfes);
     frame::TRetornoManager resolverMDFeDocumento(const MDFeSelecionado& m);
-    frame::TRetornoManager consultarMDFe(const QString& chave, int id_mdfe);
     qint64 gerarNumeroLoteMDFe() { return qint64(frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_mdfe_numero_lote"))); }
     // The key's "-mdfe.xml" of the component's folder when it is this protocol's document.
     QStringList arquivoAutorizadoMDFe(const QString& chave, const QString& protocolo) const;
@@ -200,6 +202,16 @@ bool EnvioMDFeNativo::aplicarResultadoMDFe(frame::TRetornoManager& r, const MDFe
     }
     QStringList xml;
     bool semArquivo = false;
+    if (r.situacao == QLatin1String("C") || r.situacao == QLatin1String("E")) {
+        // The event's distribution file as the query lists it.
+        QString proc;
+        try {
+            proc = procEventoDaConsulta(r.xmlDestinatario, r.situacao == QLatin1String("C") ? QStringLiteral("110111")
+                                                                                           : QStringLiteral("110112"));
+        } catch (const std::exception&) {
+        }
+        r.XML = proc.isEmpty() ? QStringList() : QStringList{proc};
+    }
     if (r.situacao == QLatin1String("A")) {
         xml = arquivoAutorizadoMDFe(m.chave, r.protocolo);
         // Never authorised here without its authorised file: in processing until a resolve stores it.
@@ -291,18 +303,64 @@ frame::TRetornoManager EnvioMDFeNativo::consultarMDFe(const QString& chave, int 
     return converterRetornoSefaz(I, id_mdfe);
 }
 
+// The events through the MDFe component.
+class EventosMDFeNativo : public EventosMDFe {
+public:
+    explicit EventosMDFeNativo(TF_eDoc_Nativo& janela)
+        : j(janela)
+    {
+    }
+    void cancelar(EventoMDFe& e) override
+    {
+        registrar(e, [&] {
+            return j.spdMDFe_.CancelarMDFe(e.chave, e.protocolo, e.justificativa, e.dataHoraEvento, QStringLiteral("1"),
+                                           e.fuso);
+        });
+    }
+    void encerrar(EventoMDFe& e) override
+    {
+        registrar(e, [&] {
+            return j.spdMDFe_.EncerrarMDFe(e.chave, e.protocolo, e.dataHoraEvento, QStringLiteral("1"),
+                                           e.dataEncerramento, e.codigoUF, e.codigoMunicipio, e.fuso, QString());
+        });
+    }
+    frame::TRetornoManager consultar(const QString& chave, int id_mdfe) override
+    {
+        return EnvioMDFeNativo(j).consultarMDFe(chave, id_mdfe);
+    }
+
+private:
+    void registrar(EventoMDFe& e, const std::function<QString()>& enviar)
+    {
+        e.enviado = true;
+        const QString resposta = enviar();
+        j.validaException(resposta);
+        e.retorno = lerRetornoEnvioEvento(resposta);
+        e.respondido = true;
+        const fiscal::TspdMDFe::EventoRegistrado& registrado = j.spdMDFe_.UltimoEventoRegistrado();
+        if (!registrado.erro.isEmpty())
+            j.exibirLog(registrado.erro, vermelho());
+        e.xml = registrado.procEvento.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(registrado.procEvento)};
+    }
+    TF_eDoc_Nativo& j;
+};
+
 class DocumentoMDFeNativo : public DocumentoMDFe {
 public:
     explicit DocumentoMDFeNativo(TF_eDoc_Nativo& j)
         : DocumentoMDFe(j)
         , nativo(j)
+        , eventos(j)
     {
     }
     void enviar() override { EnvioMDFeNativo(nativo).enviarMDFe(*janela.selecionarMDFe()); }
     void resolver() override { EnvioMDFeNativo(nativo).resolverMDFe(*janela.selecionarMDFe()); }
+    void cancelar() override { cancelarMDFes(janela, eventos); }
+    void encerrar() override { encerrarFacadeMDFe(janela, eventos); }
 
 private:
     TF_eDoc_Nativo& nativo;
+    EventosMDFeNativo eventos;
 };
 
 } // namespace

@@ -38,6 +38,24 @@ public:
     // The authority's retConsStatServMDFe (the same authoriser in both modes).
     QString StatusDoServico() override;
 
+    // The cancellation (110111, evCancMDFe) and the closing (110112, evEncMDFe: the closing date yyyy-mm-dd, the
+    // state's IBGE code and the municipality's) of an authorised MDFe: the eventoMDFe 3.00 (Id "ID" + type + key +
+    // two-digit sequence, cOrgao the key's state, author the component's CNPJ), signed on infEvento, checked
+    // against eventoMDFe_v3.00.xsd and the detail's schema, posted to MDFeRecepcaoEvento; the retEventoMDFe
+    // comes back unchanged. dataHoraEvento without an offset takes fuso ("-04:00"). A registered event (135)
+    // leaves its procEventoMDFe in UltimoEventoRegistrado().
+    QString CancelarMDFe(const QString& chave, const QString& protocolo, const QString& justificativa,
+                         const QString& dataHoraEvento, const QString& sequencia, const QString& fuso);
+    QString EncerrarMDFe(const QString& chave, const QString& protocolo, const QString& dataHoraEvento,
+                         const QString& sequencia, const QString& dataEncerramento, const QString& codigoUF,
+                         const QString& codigoMunicipio, const QString& fuso, const QString& reservado);
+    struct EventoRegistrado {
+        QByteArray procEvento; // the signed eventoMDFe sent and the retEventoMDFe (procEventoMDFe_v3.00.xsd)
+        QString erro;          // why the file could not be made
+    };
+    const EventoRegistrado& UltimoEventoRegistrado() const { return evento_; }
+    void validarEvento(const QByteArray& evento);
+
     struct ArquivoAutorizado {
         QString arquivo; // the key + "-mdfe.xml" written; empty when none
         QString erro;    // why an authorised MDFe's file could not be written or paired
@@ -62,8 +80,13 @@ private:
     void storeAuthorised(const QString& key, const QByteArray& signedMdfe, const QByteArray& reply,
                          const xml::Node& protocol);
 
+    QByteArray montarEvento(const QString& chave, const QString& tpEvento, const QString& sequencia,
+                            const QString& dataHoraEvento, const QByteArray& detalhe);
+    QByteArray sendEvent(const QString& key, const QByteArray& event);
+
     PrintSettings damdfe_;
     ArquivoAutorizado arquivo_;
+    EventoRegistrado evento_;
     std::function<void(const QString&)> aoPostar_;
 };
 
