@@ -1,6 +1,10 @@
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/fiscal/mdfe/mdfe_tx2.h"
 #include "platform/fiscal/mdfe/tspd_mdfe.h"
+#include "platform/fiscal/print/fiscal_print.h"
+#include "platform/report/document.h"
+#include "platform/report/document_output.h"
+#include "tests/fiscal/print_output.h"
 #include "platform/xml/document.h"
 #include "platform/xml/schema.h"
 #include "tests/fiscal/fiscal_fixture.h"
@@ -245,6 +249,13 @@ public:
     QString xml() const { return dir.filePath(QStringLiteral("xml")); }
     QString guardado() const { return QDir(xml()).filePath(chave() + QStringLiteral("-mdfe-assinado.xml")); }
     QString assinado() { return mdfe.AssinarMDFe(mdfe.ConverterTx2ParaXml(manifesto().text())); }
+    // The manifest sent and authorised: its protocol (empty, and a failure, when not authorised).
+    QString autorizado()
+    {
+        const QString r = mdfe.EnviarMDFeSincrono(assinado());
+        EXPECT_TRUE(r.contains(QStringLiteral("<cStat>100</cStat>"))) << r.toStdString();
+        return r.section(QStringLiteral("<nProt>"), 1).section(QStringLiteral("</nProt>"), 0, 0);
+    }
 };
 
 TEST(MdfeEnvio, TheAuthorityRefusesATamperedManifestAndTheComponentWhatItCannotSend)
@@ -306,9 +317,8 @@ TEST(MdfeEvento, EachEventIsSignedCheckedAndRegisteredOnceAndTheComponentRefuses
 {
     peers::FakeTaxAuthority fake;
     EnvioComponente c(fake);
-    const QString autorizado = c.mdfe.EnviarMDFeSincrono(c.assinado());
-    ASSERT_TRUE(autorizado.contains(QStringLiteral("<cStat>100</cStat>"))) << autorizado.toStdString();
-    const QString nProt = autorizado.section(QStringLiteral("<nProt>"), 1).section(QStringLiteral("</nProt>"), 0, 0);
+    const QString nProt = c.autorizado();
+    ASSERT_FALSE(nProt.isEmpty());
     const QString hora = QStringLiteral("2026-01-15T10:00:00");
     // refused here, never posted: a key not of 44 digits, a sequence out of 1 to 99, a justification too short
     EXPECT_TRUE(recusa([&] { c.mdfe.CancelarMDFe(chave().left(43), nProt, QStringLiteral("Viagem desfeita pelo cliente"),
@@ -344,6 +354,49 @@ TEST(MdfeEvento, EachEventIsSignedCheckedAndRegisteredOnceAndTheComponentRefuses
     EXPECT_TRUE(consulta.contains(QStringLiteral("procEventoMDFe")));
     EXPECT_EQ(fake.mdfeEvents(chave()).size(), 1);
     EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+TEST(MdfeDamdfe, TheAuthorisedManifestPrintsItsKeyProtocolVehiclesAndDriversAndACancellationMarksIt)
+{
+    peers::FakeTaxAuthority fake;
+    EnvioComponente c(fake);
+    const QString nProt = c.autorizado();
+    ASSERT_FALSE(nProt.isEmpty());
+    QFile f(c.mdfe.UltimoArquivoAutorizado().arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString proc = QString::fromUtf8(f.readAll());
+    const QString pdf = fiscaltest::outputDir() + QStringLiteral("/damdfe.pdf");
+    QFile::remove(pdf);
+    c.mdfe.ExportarMDFe(proc, QString(), 1, pdf);
+    const QString texto = fiscaltest::pdfText(pdf).join(QLatin1Char(' ')).simplified();
+    for (const QString& esperado : {QStringLiteral("DAMDFE"), nProt, QStringLiteral("SEM VALOR FISCAL"),
+                                    QStringLiteral("MODAL RODOVIÁRIO DE CARGA"), QStringLiteral("CONDUTORES")})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+    EXPECT_TRUE(texto.contains(chave().left(4) + QStringLiteral(" ") + chave().mid(4, 4))) << texto.toStdString();
+    const report::Document doc = fiscal::damdfeDocument(proc.toUtf8(), {});
+    const fiscaltest::Bars b = fiscaltest::bars(doc.pages[0]);
+    EXPECT_LT(b.left, b.right) << "the key's bar code";
+    report::DocumentOutput::pageImage(doc.pages[0], 150).save(fiscaltest::outputDir() + QStringLiteral("/damdfe.png"));
+    // cancelled: the event in the same text marks it
+    const QString cancela = c.mdfe.CancelarMDFe(chave(), nProt, QStringLiteral("Viagem desfeita pelo cliente"),
+                                                QStringLiteral("2026-01-15T10:00:00"), QStringLiteral("1"),
+                                                QStringLiteral("-04:00"));
+    ASSERT_TRUE(cancela.contains(QStringLiteral("<cStat>135</cStat>"))) << cancela.toStdString();
+    QString cancelado = proc;
+    cancelado.replace(QStringLiteral("</mdfeProc>"),
+                      QString::fromUtf8(c.mdfe.UltimoEventoRegistrado().procEvento).section(QStringLiteral("?>"), -1)
+                          + QStringLiteral("</mdfeProc>"));
+    const QStringList marcado = fiscal::damdfeDocument(cancelado.toUtf8(), {}).texts();
+    EXPECT_TRUE(marcado.join(' ').contains(QStringLiteral("CANCELADO"))) << marcado.join(' ').toStdString();
+    report::DocumentOutput::pageImage(fiscal::damdfeDocument(cancelado.toUtf8(), {}).pages[0], 150)
+        .save(fiscaltest::outputDir() + QStringLiteral("/damdfe-cancelado.png"));
+    // a template or another format refused, nothing written
+    const QString recusado = fiscaltest::outputDir() + QStringLiteral("/damdfe-recusado.pdf");
+    QFile::remove(recusado);
+    EXPECT_TRUE(recusa([&] { c.mdfe.ExportarMDFe(proc, QStringLiteral("meu_damdfe.rtm"), 1, recusado); })
+                    .contains(QStringLiteral("meu_damdfe.rtm")));
+    EXPECT_FALSE(recusa([&] { c.mdfe.ExportarMDFe(proc, QString(), 2, recusado); }).isEmpty());
+    EXPECT_FALSE(QFile::exists(recusado));
 }
 
 } // namespace mdfeconvtest

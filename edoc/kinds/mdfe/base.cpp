@@ -382,11 +382,6 @@ void TF_eDoc_Base::remarcarSelecaoMDFe() { remarcarSelecao(*Q_MDFeSelecionado, k
 void TF_eDoc_Base::enviarMDFe(db::Query&) { operacaoIndisponivel(btnEnvia, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::resolverMDFe(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("MDFe")); }
 void TF_eDoc_Base::gerenciaCancelamentoMDFe(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("MDFe")); }
-void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query&, bool pEnviandoAposAutorizacao)
-{
-    if (!pEnviandoAposAutorizacao)
-        operacaoIndisponivel(btnReenvia, QStringLiteral("MDFe"));
-}
 void TF_eDoc_Base::gerenciaReenvioEmailsMDFe(db::Query&, bool pEnviandoAposAutorizacao)
 {
     if (!pEnviandoAposAutorizacao)

@@ -3,6 +3,7 @@
 // manifest its check, the state taken, one transaction around the road's event and the stored answer, the error
 // trap. A road supplies only its event (EventosMDFe): the native window's component, the server's POST.
 #include "frame/api/retorno_manager.h"
+#include "platform/fiscal/core/email_settings.h"
 #include <QString>
 
 namespace db {
@@ -52,5 +53,21 @@ QString validaRetornoCancelamentoMDFe(TF_eDoc_Base& janela, const EventoMDFe& ev
 void encerrarFacadeMDFe(TF_eDoc_Base& janela, EventosMDFe& eventos);
 void gerenciaEncerramentoMDFe(TF_eDoc_Base& janela, db::Query& selecao, EventosMDFe& eventos);
 void encerrarMDFeDocumento(TF_eDoc_Base& janela, int id_mdfe, EventosMDFe& eventos);
+
+// The manifest's e-mail as a road sends it: the attachments (the XML written, the DAMDFE as PDF) and one message.
+class CorreioMDFe {
+public:
+    virtual ~CorreioMDFe() = default;
+    virtual void prepararAnexos(const QString& xml, const QString& arquivoXml, const QString& arquivoPdf) = 0;
+    // One message to email.EmailDestinatario with the two files; raises on a refusal, never naming the password.
+    virtual void enviar(const fiscal::TEmailSettings& email, const QString& arquivoXml, const QString& arquivoPdf) = 0;
+};
+
+// Each ticked manifest e-mailed to its "FA" addresses: after a send (aposEnvio) only the authorised ones and
+// without a line; by hand with the log lines and the failures in red.
+void gerenciaReenvioEmailsMDFe(TF_eDoc_Base& janela, db::Query& selecao, bool aposEnvio, CorreioMDFe& correio);
+// One manifest to each of its addresses (Q_MDFeEmail); a failing address ends this manifest's e-mail in red.
+void enviarEmailMDFe(TF_eDoc_Base& janela, const QString& chave, int id_mdfe, bool comLog, const QStringList& xml,
+                     int codigo_empresa, const QString& numero, CorreioMDFe& correio);
 
 } // namespace edoc

@@ -44,6 +44,30 @@ bool mdfeComArquivo(int id_mdfe)
     return !q.isEmpty() && q.fieldByName(QStringLiteral("COM_ARQUIVO")).asBoolean();
 }
 
+// The e-mail through the MDFe component: the DAMDFE exported, one message per address.
+class CorreioMDFeNativo : public CorreioMDFe {
+public:
+    explicit CorreioMDFeNativo(fiscal::TspdMDFe& componente)
+        : c(componente)
+    {
+    }
+    void prepararAnexos(const QString& xml, const QString& arquivoXml, const QString& arquivoPdf) override
+    {
+        TF_eDoc_Base::gravarArquivo(arquivoXml, xml.toUtf8());
+        c.ExportarMDFe(xml, QString(), 1, arquivoPdf);
+    }
+    void enviar(const fiscal::TEmailSettings& email, const QString& arquivoXml, const QString& arquivoPdf) override
+    {
+        fiscal::TEmailSettings e = email;
+        e.ArquivoCertificadosAC = c.EmailSettings().ArquivoCertificadosAC;
+        c.EmailSettings() = e;
+        c.EnviaEmailXMLMDFe(arquivoXml, arquivoPdf, e.EmailDestinatario);
+    }
+
+private:
+    fiscal::TspdMDFe& c;
+};
+
 class EnvioMDFeNativo {
 public:
     explicit EnvioMDFeNativo(TF_eDoc_Nativo& janela)
@@ -173,7 +197,8 @@ frame::TRetornoManager EnvioMDFeNativo::enviarLoteMDFe(db::Query& selecao, const
     }
     db::Query* atual = j.selecionarMDFe();
     j.verificaSelecaoReenviarEmailMDFe(*atual, true);
-    j.gerenciaReenvioEmailsMDFe(*atual, true);
+    CorreioMDFeNativo correio(c);
+    gerenciaReenvioEmailsMDFe(j, *atual, true, correio);
     (void)selecao;
     return R;
 }
@@ -357,6 +382,14 @@ public:
     void resolver() override { EnvioMDFeNativo(nativo).resolverMDFe(*janela.selecionarMDFe()); }
     void cancelar() override { cancelarMDFes(janela, eventos); }
     void encerrar() override { encerrarFacadeMDFe(janela, eventos); }
+    void reenviarEmail() override
+    {
+        TF_eDoc_Base& j = janela;
+        j.verificaSelecaoReenviarEmailMDFe(*j.selecionarMDFe(), false);
+        CorreioMDFeNativo correio(nativo.spdMDFe_);
+        j.reenviarSelecao(QStringLiteral("Deseja reenviar o email da MDFe?"),
+                          [&j, &correio] { gerenciaReenvioEmailsMDFe(j, *j.selecionarMDFe(), false, correio); });
+    }
 
 private:
     TF_eDoc_Nativo& nativo;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/fiscal/core/email_settings.h"
 #include "platform/fiscal/core/fiscal_component.h"
 #include <QByteArray>
 #include <functional>
@@ -62,7 +63,17 @@ public:
     };
     const ArquivoAutorizado& UltimoArquivoAutorizado() const { return arquivo_; }
 
+    // The DAMDFE of an authorised MDFe (the mdfeProc; a procEventoMDFe of its cancellation in the same text marks
+    // it "CANCELADO"): to a printer (empty: the default one) or, format 1, to a PDF file. A template name is
+    // refused: the layout is the component's own.
+    void ImprimirMDFe(const QString& aXml, const QString& aModelo, const QString& aImpressora);
+    void ExportarMDFe(const QString& aXml, const QString& aModelo, int aFormato, const QString& aArquivo);
     PrintSettings& DAMDFESettings() { return damdfe_; }
+    TEmailSettings& EmailSettings() { return email_; }
+    // One message with EmailSettings' body to the address (it replaces the settings' recipients), the XML and
+    // the PDF attached (empty names skipped); no copy goes to anyone else. Throws FiscalError, never naming the
+    // password.
+    void EnviaEmailXMLMDFe(const QString& aArquivoXml, const QString& aArquivoPdf, const QString& aEndereco);
     // Folder of the authorised files (key + "-mdfe.xml").
     QString DiretorioXmlDestinatario() const { return config_.diretorioXml; }
     void setDiretorioXmlDestinatario(const QString& dir) { config_.diretorioXml = dir; }
@@ -72,6 +83,7 @@ public:
 
 protected:
     PrintSettings* printSettings() override { return &damdfe_; }
+    TEmailSettings* emailSettings() override { return &email_; }
 
 private:
     QByteArray call(const QString& service, const QString& method, const QString& reply, const QString& uf,
@@ -85,6 +97,7 @@ private:
     QByteArray sendEvent(const QString& key, const QByteArray& event);
 
     PrintSettings damdfe_;
+    TEmailSettings email_;
     ArquivoAutorizado arquivo_;
     EventoRegistrado evento_;
     std::function<void(const QString&)> aoPostar_;

@@ -388,11 +388,12 @@ TEST_F(SelecaoTest, AWorkerNotBuiltYetSaysSoAndTheButtonsComeBack)
     bool enabled = false;
     session->dialogs.answer(ui::mrOk, QStringLiteral("Operação ainda não disponível"));
     whileShown([&](TF_eDoc_Nativo& w) {
-        ui::testing::click(w.btnReenvia);
-        enabled = w.btnEnvia->isEnabled() && w.btnResolve->isEnabled() && w.btnReenvia->isEnabled();
+        ui::testing::click(w.btnImprime);
+        enabled = w.btnEnvia->isEnabled() && w.btnResolve->isEnabled() && w.btnImprime->isEnabled();
     });
     manager()->gerenciarMDFe();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Operação ainda não disponível: Reenvia Email (MDFe).")});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral(
+                               "Operação ainda não disponível: a impressão deste tipo de documento pelo gerenciador.")});
     EXPECT_TRUE(enabled);
 }
 
@@ -410,8 +411,6 @@ TEST_F(SelecaoTest, TheActiveKindsCellsNotBuiltYetSaySoInTheirWords)
          QStringLiteral("Operação ainda não disponível: a impressão deste tipo de documento pelo gerenciador.")},
         {"Preview", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnPreview); },
          QStringLiteral("Operação ainda não disponível: a visualização deste tipo de documento pelo gerenciador.")},
-        {"Reenvia", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnReenvia); },
-         QStringLiteral("Operação ainda não disponível: Reenvia Email (MDFe).")},
     };
     mdfe(97401);
     lista(16, {97401});

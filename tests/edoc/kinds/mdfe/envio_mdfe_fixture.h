@@ -29,6 +29,8 @@ protected:
                  " numero_protocolo_encerramento = NULL, usuario_encerramento = NULL, xml_encerramento = NULL"
                  " WHERE id_mdfe IN (601, 602)")
                  .arg(QLatin1String(cnpjDemo)));
+        // no mail leaves a test that has no mail server of its own
+        exec(QStringLiteral("UPDATE talmo_nfe.parametros SET servidor_smtp = NULL WHERE codigo_empresa = 1"));
     }
     void TearDown() override
     {
