@@ -49,6 +49,15 @@ void DocumentoMDFe::documentos() { janela.imprimirDocumentosTransporte(); }
 void DocumentoMDFe::alterarModo() { janela.alterarModoMDFe(janela.obterFormaEmissaoMDFe().descricao); }
 void DocumentoMDFe::atualizarStatus() { janela.atualizarStatusMDFe(); }
 
+DocumentoGerenciado::PalavrasFaturamento DocumentoMDFe::palavrasDesfazerFaturamento() const
+{
+    PalavrasFaturamento palavras = DocumentoGerenciado::palavrasDesfazerFaturamento();
+    palavras.semSelecao = QStringLiteral("Selecione um MDFe para processeguir!");
+    return palavras;
+}
+
+QString DocumentoMDFe::modoNoServidor() { return modoNaLinha(QStringLiteral("/ManagerAPIWeb/mdfe/modo?getconfig")); }
+
 std::unique_ptr<DocumentoGerenciado> documentoServidorMDFe(TF_eDoc_Base& janela)
 {
     return std::make_unique<DocumentoMDFe>(janela);

@@ -17,6 +17,8 @@ public:
     void documentos() override;
     void alterarModo() override;
     void atualizarStatus() override;
+    PalavrasFaturamento palavrasDesfazerFaturamento() const override;
+    QString modoNoServidor() override;
 };
 
 } // namespace edoc
