@@ -20,6 +20,7 @@ const QString kSenhaSmtp = QStringLiteral("Smtp-mdf3@!");
 // Manifest 601's addresses (the sale 2001's recipient two, CTe 1002's consignee one), in the query's order.
 const QStringList kEnderecos601 = {QStringLiteral("faturamento@boacarne.com.br"), QStringLiteral("fiscal@boacarne.com.br"),
                                    QStringLiteral("recebimento@destinatario1002.com.br")};
+const QString kEndereco602 = QStringLiteral("fiscal@destinatario1004.com.br");
 
 class EmailMDFeTest : public EnvioMDFeTest {
 protected:
@@ -38,9 +39,16 @@ protected:
                             " email_remetente = '%2', usuario_aut_smtp = '%2', senha_email = '%3' WHERE codigo_empresa = 1")
                  .arg(smtp.port())
                  .arg(kUsuarioSmtp, kSenhaSmtp));
+        // the consignees of CTe 1002 (manifest 601) and CTe 1004 (manifest 602) get an invoicing address
+        exec(QStringLiteral("INSERT INTO talmo_ven.entidade_email (id_entidade, tipo_mail, email)"
+                            " SELECT c.destinatario_id_entidade, 'FA', v.email FROM (VALUES (2, '%1'), (4, '%2'))"
+                            " AS v (id_cte, email) JOIN talmo_fis.cte c ON c.id_cte = v.id_cte ON CONFLICT DO NOTHING")
+                 .arg(kEnderecos601.at(2), kEndereco602));
     }
     void TearDown() override
     {
+        exec(QStringLiteral("DELETE FROM talmo_ven.entidade_email WHERE email IN ('%1', '%2')")
+                 .arg(kEnderecos601.at(2), kEndereco602));
         ambiente->setCaEmail(QString());
         EnvioMDFeTest::TearDown();
     }
@@ -102,7 +110,7 @@ TEST_F(EmailMDFeTest, AfterASendEachAddressGetsTheXmlAndTheDamdfeWithoutALine)
     ASSERT_EQ(mdfe(601, "situacao"), QStringLiteral("A"));
     EXPECT_FALSE(linhasDoEnvio.join('\n').contains(QStringLiteral("Enviando email"))) << linhasDoEnvio.join('\n').toStdString();
     EXPECT_FALSE(linhasDoEnvio.join('\n').contains(QStringLiteral("Destinatário"))) << linhasDoEnvio.join('\n').toStdString();
-    EXPECT_EQ(destinos(), kEnderecos601 + QStringList{QStringLiteral("fiscal@destinatario1004.com.br")});
+    EXPECT_EQ(destinos(), kEnderecos601 + QStringList{kEndereco602});
     const auto mensagens = smtp.messages();
     ASSERT_EQ(mensagens.size(), 4u);
     EXPECT_EQ(tests::readMail(mensagens[0].data).attachments.at(0).first, chaveMDFe(601) + QStringLiteral(".xml"));
