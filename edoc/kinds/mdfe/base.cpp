@@ -14,6 +14,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/messages.h"
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <functional>
 #include <optional>
@@ -375,7 +376,29 @@ void TF_eDoc_Base::verificaSelecaoExportaXMLMDFe(db::Query& selecao)
     }
 }
 
-void TF_eDoc_Base::remarcarSelecaoMDFe() { remarcarSelecao(*Q_MDFeSelecionado, kIdMdfe); }
+void TF_eDoc_Base::remarcarSelecaoMDFe()
+{
+    // The list reopens with every manifest ticked: the ones the operation did not take are unticked again, so
+    // that the next operation takes the same manifests.
+    const bool conhecida = Q_MDFeSelecionado->active();
+    QSet<qint64> ids;
+    if (conhecida)
+        for (Q_MDFeSelecionado->first(); !Q_MDFeSelecionado->eof(); Q_MDFeSelecionado->next())
+            ids.insert(Q_MDFeSelecionado->fieldByName(kIdMdfe).asInteger());
+    remarcarSelecao(*Q_MDFeSelecionado, kIdMdfe);
+    if (!conhecida || consultaAtiva() != Q_MDFe || !Q_MDFe->active())
+        return;
+    const bool antes = marcandoEmMassa_;
+    marcandoEmMassa_ = true;
+    const auto fim = qScopeGuard([this, antes] { marcandoEmMassa_ = antes; });
+    for (Q_MDFe->first(); !Q_MDFe->eof(); Q_MDFe->next())
+        if (Q_MDFe->fieldByName(QStringLiteral("SEL")).asInteger() == 1
+            && !ids.contains(Q_MDFe->fieldByName(kIdMdfe).asInteger())) {
+            Q_MDFe->edit();
+            Q_MDFe->fieldByName(QStringLiteral("SEL")).setAsInteger(0);
+            Q_MDFe->post();
+        }
+}
 
 // The workers a road has not built yet say so and end the operation silently; the e-mail after a send waits
 // for its road without a word.

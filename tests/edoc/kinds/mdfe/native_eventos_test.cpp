@@ -1,6 +1,7 @@
 // The native manager's MDFe cancellation (event 110111) and closing (110112) through the MDFe component, on the
 // demo manifests authorised first, against the fake tax authority on 127.0.0.1.
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "platform/ui/grid_view.h"
 #include "platform/ui/memo.h"
 #include "platform/xml/document.h"
 #include "tests/edoc/kinds/mdfe/envio_mdfe_fixture.h"
@@ -151,6 +152,29 @@ TEST_F(EventosMDFeTest, AClosedManifestTickedWithAnAuthorisedOneIsWarnedAndTheAu
     EXPECT_EQ(mdfe(601, "situacao"), QStringLiteral("E"));
     EXPECT_EQ(mdfe(602, "situacao"), QStringLiteral("C"));
     EXPECT_TRUE(fake.mdfeEvents(chaveMDFe(601)).isEmpty());
+}
+
+TEST_F(EventosMDFeTest, AManifestTheUserUntickedStaysUntickedAfterTheCancellationOfTheOther)
+{
+    autorizados({601, 602});
+    naJanelaMDFe({601, 602}, [&](TF_eDoc_Nativo& w) {
+        ui::GridView* g = w.cxGridDBTVMDFe;
+        g->toggleCheck(1, g->columnByField(QStringLiteral("SEL"))); // the user unticks 602
+        cancela(w);
+        ASSERT_EQ(mdfe(601, "situacao"), QStringLiteral("C"));
+        QStringList ticks;
+        for (int r = 0; r < g->rowCount(); ++r)
+            ticks << g->rowValue(r, QStringLiteral("SEL")).toString();
+        EXPECT_EQ(ticks, (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
+        // the next operation takes 601 only: closing it is refused, 602 is not closed
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?"));
+        session->dialogs.answer(ui::mrOk,
+                                QStringLiteral("Atenção! Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!"));
+        ui::testing::click(w.btnEncerra);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(mdfe(602, "situacao"), QStringLiteral("A"));
+    EXPECT_EQ(eventos(), 1);
 }
 
 TEST_F(EventosMDFeTest, AManifestInTypingIsRefusedBeforeTheQuestion)
