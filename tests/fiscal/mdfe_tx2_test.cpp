@@ -399,4 +399,35 @@ TEST(MdfeDamdfe, TheAuthorisedManifestPrintsItsKeyProtocolVehiclesAndDriversAndA
     EXPECT_FALSE(QFile::exists(recusado));
 }
 
+TEST(MdfeEnvio, ARestartedAuthorityStillHoldsTheManifestItsClosingAndItsNumbers)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("autoridade.dat"));
+    const auto encerra = [](EnvioComponente& c, const QString& nProt) {
+        return c.mdfe.EncerrarMDFe(chave(), nProt, QStringLiteral("2026-01-15T10:00:00"), QStringLiteral("1"),
+                                   QStringLiteral("2026-01-15"), QStringLiteral("50"), QStringLiteral("5002704"),
+                                   QStringLiteral("-04:00"), QString());
+    };
+    QString nProt;
+    {
+        peers::FakeTaxAuthority antes;
+        antes.keepStateIn(arquivo);
+        EnvioComponente c(antes);
+        nProt = c.autorizado();
+        ASSERT_FALSE(nProt.isEmpty());
+        ASSERT_TRUE(encerra(c, nProt).contains(QStringLiteral("<cStat>135</cStat>")));
+    }
+    peers::FakeTaxAuthority depois;
+    depois.keepStateIn(arquivo);
+    EnvioComponente c(depois);
+    const QString consulta = c.mdfe.ConsultarMDFe(chave());
+    EXPECT_TRUE(consulta.contains(QStringLiteral("<cStat>132</cStat>"))) << consulta.toStdString();
+    EXPECT_TRUE(consulta.contains(nProt));
+    EXPECT_TRUE(encerra(c, nProt).contains(QStringLiteral("<cStat>631</cStat>")));
+    const QString outra = c.mdfe.EnviarMDFeSincrono(c.assinado());
+    EXPECT_TRUE(outra.contains(QStringLiteral("<cStat>204</cStat>"))) << outra.toStdString();
+    EXPECT_EQ(depois.mdfeEvents(chave()).size(), 1);
+    EXPECT_TRUE(depois.faults().isEmpty()) << depois.faults().join('\n').toStdString();
+}
+
 } // namespace mdfeconvtest

@@ -47,6 +47,11 @@ public:
         QByteArray protocol; // the protMDFe as sent
         QString nProt;
         QString dhRecbto;
+        template <class A>
+        friend void keep(A& a, Authorised& v)
+        {
+            a & v.mdfe & v.digest & v.protocol & v.nProt & v.dhRecbto;
+        }
     };
     QMap<QString, Authorised> authorised; // tpAmb + "|" + key
     QMap<QString, int> answered;          // tpAmb + "|" + key: the last reception answer
@@ -59,9 +64,21 @@ public:
         QString dhRegEvento;
         QByteArray evento;    // the signed eventoMDFe as received
         QByteArray retEvento; // the retEventoMDFe sent
+        template <class A>
+        friend void keep(A& a, Event& v)
+        {
+            a & v.tpEvento & v.nSeqEvento & v.nProt & v.dhRegEvento & v.evento & v.retEvento;
+        }
     };
     QMap<QString, QList<Event>> events; // tpAmb + "|" + key, in registration order
     int eventStatus = 135;              // a scripted refusal after the key's own checks (135: none)
+
+    // What a restart on the same file finds again (the scripted codes are not kept).
+    template <class A>
+    friend void keep(A& a, MdfeAuthority& v)
+    {
+        a & v.authorised & v.answered & v.denied & v.events & v.protocol_;
+    }
 
 private:
     QByteArray event(const QByteArray& message, const Context& context);
@@ -69,7 +86,7 @@ private:
     QByteArray reception(const QByteArray& message, const Context& context);
     QByteArray query(const QByteArray& message);
     QByteArray status(const QByteArray& message, const Context& context);
-    long protocol_ = 950260000000100;
+    qint64 protocol_ = 950260000000100;
 };
 
 } // namespace peers
