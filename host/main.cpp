@@ -11,6 +11,7 @@
 #include "platform/ui/translations.h"
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QList>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +36,7 @@ struct Options {
     bool exportacaoExpedicao = false;
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
     int romaneioManager = 0; // a shipment: the e-document manager on its shipment tab
+    QList<int> mdfe;         // manifests: the e-document manager on its MDFe tab
     int nfe = 0;    // an NFe: the e-document manager on it
     int nfse = 0;   // a service note: the e-document manager on its tab
     int romaneio = 0; // a shipment: its trip-monitoring window
@@ -126,6 +128,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
                                                QStringLiteral("Shows the e-document manager of the company on the "
                                                               "shipment tab of the shipment ID."),
                                                QStringLiteral("ID"));
+    const QCommandLineOption gerenciarMdfe(QStringLiteral("gerenciar-mdfe"),
+                                           QStringLiteral("Shows the e-document manager of the company on the MDFe "
+                                                          "tab with the manifests of the comma-separated IDS."),
+                                           QStringLiteral("IDS"));
     const QCommandLineOption gerenciarNfe(QStringLiteral("gerenciar-nfe"),
                                           QStringLiteral("Shows the e-document manager of the company on the NFe ID."),
                                           QStringLiteral("ID"));
@@ -153,7 +159,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
         QStringLiteral("certificado-inspecao"),
         QStringLiteral("Shows the sanitary-certificate and transit-guide dialog of the outgoing invoice SEQ."),
         QStringLiteral("SEQ"));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarRomaneio, gerenciarNfe, gerenciarNfse,
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarRomaneio, gerenciarMdfe, gerenciarNfe, gerenciarNfse,
                        monitoramento, titulosReceber, imprimeDocumento, layoutNota, exportacaoExpedicao, certificado,
                        pastaDemo});
     if (!parser.parse(arguments)) {
@@ -195,6 +201,15 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
         error = QStringLiteral("--gerenciar-viagem takes a trip id");
         return std::nullopt;
     }
+    if (parser.isSet(gerenciarMdfe))
+        for (const QString& id : parser.value(gerenciarMdfe).split(u',')) {
+            const int n = id.trimmed().toInt(&ok);
+            if (!ok || n <= 0) {
+                error = QStringLiteral("--gerenciar-mdfe takes manifest ids separated by commas");
+                return std::nullopt;
+            }
+            o.mdfe << n;
+        }
     if (parser.isSet(gerenciarRomaneio)
         && ((o.romaneioManager = parser.value(gerenciarRomaneio).toInt(&ok)), !ok || o.romaneioManager <= 0)) {
         error = QStringLiteral("--gerenciar-romaneio takes a shipment id");
@@ -278,6 +293,12 @@ int runModule(const Options& options)
             if (!romaneio)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocRomaneio");
             romaneio(nullptr, options.company, options.romaneioManager);
+        } else if (!options.mdfe.isEmpty()) {
+            using MdfeProc = void (*)(void*, int, const int*, int);
+            auto mdfe = reinterpret_cast<MdfeProc>(dlsym(module, "Ex_F_eDocMDFe"));
+            if (!mdfe)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocMDFe");
+            mdfe(nullptr, options.company, options.mdfe.constData(), int(options.mdfe.size()));
         } else if (options.nfe > 0) {
             using NfeProc = void (*)(void*, int, int);
             auto nfe = reinterpret_cast<NfeProc>(dlsym(module, "Ex_F_eDocNFe"));

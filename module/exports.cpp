@@ -87,6 +87,16 @@ __attribute__((visibility("default"))) void Ex_F_eDocRomaneio(void*, int Empresa
     edoc::criarGerenciadorEdoc(Empresa)->gerenciarRomaneio();
 }
 
+// The e-document manager of a company on the MDFe tab with the manifests given (the host's --gerenciar-mdfe).
+__attribute__((visibility("default"))) void Ex_F_eDocMDFe(void*, int Empresa, const int* Manifestos, int Quantidade)
+{
+    module::installWindows();
+    frame::LimpaClausulaIn(16);
+    for (int i = 0; i < Quantidade; ++i)
+        frame::InsereClausulaIn(16, Manifestos[i]);
+    edoc::criarGerenciadorEdoc(Empresa)->gerenciarMDFe();
+}
+
 // The e-document manager of a company on one NFe (the host's --gerenciar-nfe).
 __attribute__((visibility("default"))) void Ex_F_eDocNFe(void*, int Empresa, int IdNota)
 {

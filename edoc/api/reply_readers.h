@@ -26,7 +26,7 @@ frame::TRetornoManager lerRetornoDocumento(const QString& XML);
 frame::TRetornoRecibo lerRetornoLoteNFe(const QString& XML, int Quantidade);
 // Cancellation event answer of NFe, CTe or MDFe.
 frame::TRetornoManager lerRetornoEnvioEvento(const QString& XML);
-// The procEventoCTe of an event type (tpEvento) a document query lists, as it stands with the namespaces in
+// The procEventoCTe or procEventoMDFe of an event type (tpEvento) a document query lists, as it stands with the namespaces in
 // scope; empty when the query lists none.
 QString procEventoDaConsulta(const QString& XML, const QString& tpEvento);
 // Number-range voiding answer (infInut).

@@ -267,10 +267,11 @@ QString procEventoDaConsulta(const QString& XML, const QString& tpEvento)
     const QByteArray bytes = XML.toUtf8();
     const xml::Document doc = xml::Document::parse(bytes, QStringLiteral("resposta da SEFAZ"));
     QString out;
-    eachChild(doc.root(), QStringLiteral("procEventoCTe"), [&](const xml::Node& proc) {
-        if (out.isEmpty() && proc.find(QStringLiteral("infEvento")).child(QStringLiteral("tpEvento")).text() == tpEvento)
-            out = QString::fromUtf8(xml::Document::elementInScope(bytes, proc));
-    });
+    for (const QString& grupo : {QStringLiteral("procEventoCTe"), QStringLiteral("procEventoMDFe")})
+        eachChild(doc.root(), grupo, [&](const xml::Node& proc) {
+            if (out.isEmpty() && proc.find(QStringLiteral("infEvento")).child(QStringLiteral("tpEvento")).text() == tpEvento)
+                out = QString::fromUtf8(xml::Document::elementInScope(bytes, proc));
+        });
     return out;
 }
 

@@ -362,6 +362,8 @@ void TF_eDoc_Base::ligarEventos()
     btnObservacoesRomaneio->onClick = [this] { btnObservacoesRomaneioClick(); };
     btnObservacoesCompraGado->onClick = [this] { btnObservacoesCompraGadoClick(); };
     btnObservacoesViagem->onClick = [this] { btnObservacoesViagemClick(); };
+    btnObservacaoMDFe->onClick = [this] { btnObservacaoMDFeClick(); };
+    btnEncerra->onClick = [this] { encerrarFacade(); };
     btnDocumentos->onClick = [this] { btnDocumentosClick(); };
     BtnCertificados->onClick = [this] { BtnCertificadosClick(); };
     btnDocumentosPy->onClick = [this] { btnDocumentosClick(); };

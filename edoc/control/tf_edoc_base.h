@@ -405,6 +405,8 @@ public:
     // The number-voiding dialog of the notes (tipo 0) or the service notes (1), shown and released.
     void inutilizarNumeracao(int tipo);
     void observacoes();
+    // The MDFe tab's "Observações" (edoc/kinds/mdfe).
+    void btnObservacaoMDFeClick();
     void btnObservacoesRomaneioClick();
     void btnObservacoesCompraGadoClick();
     void btnObservacoesViagemClick();

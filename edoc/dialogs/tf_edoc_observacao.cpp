@@ -1,6 +1,8 @@
 #include "edoc/dialogs/tf_edoc_observacao.h"
 #include "edoc/api/implements_edoc.h"
+#include "platform/db/data_source.h"
 #include "platform/db/database.h"
+#include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -27,7 +29,11 @@ TF_eDocObservacao::TF_eDocObservacao(ui::Form* owner)
     setSize(560, 320);
 }
 
-void TF_eDocObservacao::prc_set_dsObservacoes(db::DataSource* source) { memObservacoes->setDataSource(source); }
+void TF_eDocObservacao::prc_set_dsObservacoes(db::DataSource* source)
+{
+    vDsObservacoes = source;
+    memObservacoes->setDataSource(source);
+}
 
 void TF_eDocObservacao::FormShow()
 {
@@ -47,6 +53,10 @@ void TF_eDocObservacao::gravaObservacoes()
     if (!vTelaEdoc)
         throw std::logic_error("TF_eDocObservacao: o gerenciador não foi informado");
     const bool cte = vTipoObservacao == QLatin1String("ct");
+    if (vTipoObservacao == QLatin1String("mdf")) {
+        gravarObservacaoMDFe();
+        return;
+    }
     db::Query& notas = *(cte ? vTelaEdoc->selecionarCTe() : vTelaEdoc->selecionarNFe());
     if (notas.recordCount() > 1) {
         const QString tipo = cte ? QStringLiteral("CTe") : QStringLiteral("NFe");
@@ -99,6 +109,27 @@ void TF_eDocObservacao::gravarObservacaoEntrada(db::Query& Q_Notas)
 {
     gravar("UPDATE talmo_mat.nota_entrada SET observacoes_adicionais = :OBSERVACOES WHERE id_nota_fiscal = :ID",
            "id_nota_fiscal", Q_Notas);
+}
+
+void TF_eDocObservacao::gravarObservacaoMDFe()
+{
+    // The one manifest of the observations' row, while it is still in typing.
+    db::Dataset* linha = vDsObservacoes ? vDsObservacoes->dataSet() : nullptr;
+    if (!linha || linha->isEmpty())
+        return;
+    try {
+        db::Query q(QStringLiteral("Q_GravaObservacao"), vDatabase);
+        q.setSql(QStringLiteral("UPDATE talmo_fis.mdfe SET informacao_complementar = :OBSERVACOES WHERE id_mdfe = :ID "
+                                "AND coalesce(nullif(trim(situacao), ''), 'D') = 'D'"));
+        q.paramByName(QStringLiteral("OBSERVACOES")).setAsString(memObservacoes->text());
+        q.paramByName(QStringLiteral("ID")).setValue(linha->fieldByName(QStringLiteral("ID_MDFE")).value());
+        q.execSql();
+        if (q.rowsAffected() != 1)
+            throw std::runtime_error("O MDFe não está mais em digitação; a observação não foi gravada.");
+    } catch (const std::exception& e) {
+        ui::messageDlg(QStringLiteral("Problemas ao gravar Observações!\r") + QString::fromUtf8(e.what()), ui::mtError,
+                       ui::mbOK);
+    }
 }
 
 void TF_eDocObservacao::gravarObservacaoCTe(db::Query& Q_Notas)

@@ -34,6 +34,8 @@ public:
     void gravarObservacaoSaida(db::Query& Q_Notas);
     void gravarObservacaoEntrada(db::Query& Q_Notas);
     void gravarObservacaoCTe(db::Query& Q_Notas);
+    // The manifest of the observations' row (one at a time), refused when it left typing.
+    void gravarObservacaoMDFe();
 
 private:
     void gravar(const char* sql, const char* coluna, db::Query& Q_Notas);
@@ -41,6 +43,7 @@ private:
     QString vSituacao;
     QString vTipoObservacao;
     IImplementsEdoc* vTelaEdoc = nullptr;
+    db::DataSource* vDsObservacoes = nullptr;
 };
 
 } // namespace edoc

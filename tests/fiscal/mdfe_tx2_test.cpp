@@ -1,8 +1,17 @@
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/fiscal/mdfe/mdfe_tx2.h"
 #include "platform/fiscal/mdfe/tspd_mdfe.h"
+#include "platform/fiscal/print/fiscal_print.h"
+#include "platform/report/document.h"
+#include "platform/report/document_output.h"
+#include "tests/fiscal/print_output.h"
 #include "platform/xml/document.h"
+#include "platform/xml/schema.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/peers/a1_certificate.h"
+#include "tests/peers/fake_tax_authority.h"
+#include <QDir>
+#include <QFileInfo>
 #include "tests/support/reference_files.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -212,6 +221,213 @@ TEST(MdfeConversion, TheKeyIsRecomposedFromItsFieldsAndItsDigitChecked)
     t.set("id_3", "MDFe" + errada);
     t.set("cDV_12", errada.right(1));
     EXPECT_TRUE(recusa([&] { c.mdfe.ConverterTx2ParaXml(t.text()); }).contains(QStringLiteral("dígito verificador")));
+}
+
+// ---- the send: the component against the fake authority (TLS, the test A1)
+
+class EnvioComponente : public Componente {
+public:
+    explicit EnvioComponente(const peers::FakeTaxAuthority& fake)
+    {
+        QByteArray servers = "[UF]\r\nMS=SVRS\r\n[SVRS.2]\r\nQRCode=https://qrcode.example/mdfe/qrCode\r\n";
+        for (const char* s : {"MDFeRecepcaoSinc", "MDFeConsulta", "MDFeStatusServico", "MDFeRecepcaoEvento"})
+            servers += QByteArray(s) + "=" + fake.baseUrl().toUtf8() + "/SVRS-2/" + s + ".asmx\r\n";
+        write("servidores.ini", servers);
+        write("ca.pem", peers::testAuthority().certificatePem);
+        write("a1.pfx", peers::pkcs12(peers::testClientCertificate(), QStringLiteral("a1")));
+        QDir(dir.path()).mkpath(QStringLiteral("xml"));
+        write("mdfeConfig.ini", "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas=" + tests::mdfeSchemaDir().toUtf8()
+                                    + "\r\nArquivoServidores=servidores.ini\r\nArquivoCertificadosAC=ca.pem\r\n"
+                                      "DiretorioXmlDestinatario=" + xml().toUtf8()
+                                    + "\r\nTempoLimiteConexao=3\r\nTempoLimiteResposta=3\r\n");
+        mdfe.LoadConfig(dir.filePath(QStringLiteral("mdfeConfig.ini")));
+        mdfe.setCaminhoCertificado(dir.filePath(QStringLiteral("a1.pfx")));
+        mdfe.setSenhaCertificado(QStringLiteral("a1"));
+        mdfe.setUF(QStringLiteral("MS"));
+        mdfe.setCNPJ(QStringLiteral("11222333000181"));
+    }
+    QString xml() const { return dir.filePath(QStringLiteral("xml")); }
+    QString guardado() const { return QDir(xml()).filePath(chave() + QStringLiteral("-mdfe-assinado.xml")); }
+    QString assinado() { return mdfe.AssinarMDFe(mdfe.ConverterTx2ParaXml(manifesto().text())); }
+    // The manifest sent and authorised: its protocol (empty, and a failure, when not authorised).
+    QString autorizado()
+    {
+        const QString r = mdfe.EnviarMDFeSincrono(assinado());
+        EXPECT_TRUE(r.contains(QStringLiteral("<cStat>100</cStat>"))) << r.toStdString();
+        return r.section(QStringLiteral("<nProt>"), 1).section(QStringLiteral("</nProt>"), 0, 0);
+    }
+};
+
+TEST(MdfeEnvio, TheAuthorityRefusesATamperedManifestAndTheComponentWhatItCannotSend)
+{
+    peers::FakeTaxAuthority fake;
+    EnvioComponente c(fake);
+    // a manifest changed after its signature: the authority's 297, nothing kept
+    QString alterado = c.assinado();
+    alterado.replace(QStringLiteral("<nro>1500</nro>"), QStringLiteral("<nro>1501</nro>"));
+    const QString r = c.mdfe.EnviarMDFeSincrono(alterado);
+    EXPECT_TRUE(r.contains(QStringLiteral("<cStat>297</cStat>"))) << r.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.guardado()));
+    EXPECT_TRUE(c.mdfe.UltimoArquivoAutorizado().arquivo.isEmpty());
+    // refused here, never posted: unsigned, of the other environment, a text of another emission form
+    const int antes = fake.requests(QStringLiteral("MDFeRecepcaoSinc"));
+    EXPECT_TRUE(recusa([&] { c.mdfe.EnviarMDFeSincrono(c.mdfe.ConverterTx2ParaXml(manifesto().text())); })
+                    .contains(QStringLiteral("Signature")));
+    c.mdfe.setAmbiente(0);
+    EXPECT_TRUE(recusa([&] { c.mdfe.EnviarMDFeSincrono(c.assinado()); }).contains(QStringLiteral("ambiente")));
+    c.mdfe.setAmbiente(1);
+    c.mdfe.setModoOperacao(fiscal::moContingencia);
+    EXPECT_TRUE(recusa([&] { c.mdfe.ConverterTx2ParaXml(manifesto().text()); }).contains(QStringLiteral("tpEmis 1")));
+    EXPECT_EQ(fake.requests(QStringLiteral("MDFeRecepcaoSinc")), antes);
+    // the one fault the authority saw is the tampered signature
+    ASSERT_EQ(fake.faults().size(), 1) << fake.faults().join('\n').toStdString();
+    EXPECT_TRUE(fake.faults().first().contains(QStringLiteral("assinatura")));
+}
+
+TEST(MdfeEnvio, AnUnansweredSendKeepsItsCopyUntilAQuerySettlesTheKey)
+{
+    peers::FakeTaxAuthority fake;
+    EnvioComponente c(fake);
+    fake.setMisbehaviour(peers::FakeTaxAuthority::Misbehaviour::Html);
+    EXPECT_TRUE(recusa([&] { c.mdfe.EnviarMDFeSincrono(c.assinado()); }).contains(QStringLiteral("MDFeRecepcaoSinc")));
+    fake.setMisbehaviour(peers::FakeTaxAuthority::Misbehaviour::None);
+    ASSERT_TRUE(QFileInfo::exists(c.guardado()));
+    // another content under the key is refused while the copy is kept
+    Texto outro = manifesto();
+    outro.set("vCarga_73", "2000.00");
+    const QString diferente = c.mdfe.AssinarMDFe(c.mdfe.ConverterTx2ParaXml(outro.text()));
+    EXPECT_TRUE(recusa([&] { c.mdfe.EnviarMDFeSincrono(diferente); }).contains(QStringLiteral("envio anterior")));
+    EXPECT_EQ(fake.mdfeReceptionAnswer(chave()), 0);
+    // the authority never had it (217): the copy goes, the other content is sent and authorised
+    const QString consulta = c.mdfe.ConsultarMDFe(chave());
+    EXPECT_TRUE(consulta.contains(QStringLiteral("<cStat>217</cStat>"))) << consulta.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.guardado()));
+    const QString r = c.mdfe.EnviarMDFeSincrono(diferente);
+    EXPECT_TRUE(r.contains(QStringLiteral("<cStat>100</cStat>"))) << r.toStdString();
+    EXPECT_EQ(c.mdfe.UltimoArquivoAutorizado().arquivo, QDir(c.xml()).filePath(chave() + QStringLiteral("-mdfe.xml")));
+    // the same manifest again: the authority's 204, and its query pairs nothing new
+    const QString duplicado = c.mdfe.EnviarMDFeSincrono(diferente);
+    EXPECT_TRUE(duplicado.contains(QStringLiteral("<cStat>204</cStat>"))) << duplicado.toStdString();
+    const QString status = c.mdfe.StatusDoServico();
+    EXPECT_TRUE(status.contains(QStringLiteral("<cStat>107</cStat>"))) << status.toStdString();
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+TEST(MdfeEvento, EachEventIsSignedCheckedAndRegisteredOnceAndTheComponentRefusesWhatItCannotBuild)
+{
+    peers::FakeTaxAuthority fake;
+    EnvioComponente c(fake);
+    const QString nProt = c.autorizado();
+    ASSERT_FALSE(nProt.isEmpty());
+    const QString hora = QStringLiteral("2026-01-15T10:00:00");
+    // refused here, never posted: a key not of 44 digits, a sequence out of 1 to 99, a justification too short
+    EXPECT_TRUE(recusa([&] { c.mdfe.CancelarMDFe(chave().left(43), nProt, QStringLiteral("Viagem desfeita pelo cliente"),
+                                                  hora, QStringLiteral("1"), QStringLiteral("-04:00")); })
+                    .contains(QStringLiteral("Chave")));
+    EXPECT_TRUE(recusa([&] { c.mdfe.CancelarMDFe(chave(), nProt, QStringLiteral("Viagem desfeita pelo cliente"), hora,
+                                                  QStringLiteral("100"), QStringLiteral("-04:00")); })
+                    .contains(QStringLiteral("Sequência")));
+    EXPECT_FALSE(recusa([&] { c.mdfe.CancelarMDFe(chave(), nProt, QStringLiteral("curta"), hora, QStringLiteral("1"),
+                                                   QStringLiteral("-04:00")); })
+                     .isEmpty());
+    EXPECT_EQ(fake.requests(QStringLiteral("MDFeRecepcaoEvento")), 0);
+    // the closing: registered, its distribution file valid; the same again is the authority's duplicate
+    const QString encerra = c.mdfe.EncerrarMDFe(chave(), nProt, hora, QStringLiteral("1"), QStringLiteral("2026-01-15"),
+                                                QStringLiteral("50"), QStringLiteral("5002704"), QStringLiteral("-04:00"),
+                                                QString());
+    EXPECT_TRUE(encerra.contains(QStringLiteral("<cStat>135</cStat>"))) << encerra.toStdString();
+    const QByteArray proc = c.mdfe.UltimoEventoRegistrado().procEvento;
+    xml::Schemas::validate(proc, tests::mdfeSchemaDir() + QStringLiteral("/procEventoMDFe_v3.00.xsd"),
+                           QStringLiteral("procEventoMDFe"));
+    EXPECT_TRUE(proc.contains("<dhEvento>2026-01-15T10:00:00-04:00</dhEvento>")) << proc.toStdString();
+    const QString outra = c.mdfe.EncerrarMDFe(chave(), nProt, hora, QStringLiteral("1"), QStringLiteral("2026-01-15"),
+                                              QStringLiteral("50"), QStringLiteral("5002704"), QStringLiteral("-04:00"),
+                                              QString());
+    EXPECT_TRUE(outra.contains(QStringLiteral("<cStat>631</cStat>"))) << outra.toStdString();
+    EXPECT_TRUE(c.mdfe.UltimoEventoRegistrado().procEvento.isEmpty());
+    // a closed manifest is not cancelled, and the query lists the closing
+    const QString cancela = c.mdfe.CancelarMDFe(chave(), nProt, QStringLiteral("Viagem desfeita pelo cliente"), hora,
+                                                QStringLiteral("1"), QStringLiteral("-04:00"));
+    EXPECT_TRUE(cancela.contains(QStringLiteral("<cStat>609</cStat>"))) << cancela.toStdString();
+    const QString consulta = c.mdfe.ConsultarMDFe(chave());
+    EXPECT_TRUE(consulta.contains(QStringLiteral("<cStat>132</cStat>"))) << consulta.toStdString();
+    EXPECT_TRUE(consulta.contains(QStringLiteral("procEventoMDFe")));
+    EXPECT_EQ(fake.mdfeEvents(chave()).size(), 1);
+    EXPECT_TRUE(fake.faults().isEmpty()) << fake.faults().join('\n').toStdString();
+}
+
+TEST(MdfeDamdfe, TheAuthorisedManifestPrintsItsKeyProtocolVehiclesAndDriversAndACancellationMarksIt)
+{
+    peers::FakeTaxAuthority fake;
+    EnvioComponente c(fake);
+    const QString nProt = c.autorizado();
+    ASSERT_FALSE(nProt.isEmpty());
+    QFile f(c.mdfe.UltimoArquivoAutorizado().arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString proc = QString::fromUtf8(f.readAll());
+    const QString pdf = fiscaltest::outputDir() + QStringLiteral("/damdfe.pdf");
+    QFile::remove(pdf);
+    c.mdfe.ExportarMDFe(proc, QString(), 1, pdf);
+    const QString texto = fiscaltest::pdfText(pdf).join(QLatin1Char(' ')).simplified();
+    for (const QString& esperado : {QStringLiteral("DAMDFE"), nProt, QStringLiteral("SEM VALOR FISCAL"),
+                                    QStringLiteral("MODAL RODOVIÁRIO DE CARGA"), QStringLiteral("CONDUTORES")})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+    EXPECT_TRUE(texto.contains(chave().left(4) + QStringLiteral(" ") + chave().mid(4, 4))) << texto.toStdString();
+    const report::Document doc = fiscal::damdfeDocument(proc.toUtf8(), {});
+    const fiscaltest::Bars b = fiscaltest::bars(doc.pages[0]);
+    EXPECT_LT(b.left, b.right) << "the key's bar code";
+    report::DocumentOutput::pageImage(doc.pages[0], 150).save(fiscaltest::outputDir() + QStringLiteral("/damdfe.png"));
+    // cancelled: the event in the same text marks it
+    const QString cancela = c.mdfe.CancelarMDFe(chave(), nProt, QStringLiteral("Viagem desfeita pelo cliente"),
+                                                QStringLiteral("2026-01-15T10:00:00"), QStringLiteral("1"),
+                                                QStringLiteral("-04:00"));
+    ASSERT_TRUE(cancela.contains(QStringLiteral("<cStat>135</cStat>"))) << cancela.toStdString();
+    QString cancelado = proc;
+    cancelado.replace(QStringLiteral("</mdfeProc>"),
+                      QString::fromUtf8(c.mdfe.UltimoEventoRegistrado().procEvento).section(QStringLiteral("?>"), -1)
+                          + QStringLiteral("</mdfeProc>"));
+    const QStringList marcado = fiscal::damdfeDocument(cancelado.toUtf8(), {}).texts();
+    EXPECT_TRUE(marcado.join(' ').contains(QStringLiteral("CANCELADO"))) << marcado.join(' ').toStdString();
+    report::DocumentOutput::pageImage(fiscal::damdfeDocument(cancelado.toUtf8(), {}).pages[0], 150)
+        .save(fiscaltest::outputDir() + QStringLiteral("/damdfe-cancelado.png"));
+    // a template or another format refused, nothing written
+    const QString recusado = fiscaltest::outputDir() + QStringLiteral("/damdfe-recusado.pdf");
+    QFile::remove(recusado);
+    EXPECT_TRUE(recusa([&] { c.mdfe.ExportarMDFe(proc, QStringLiteral("meu_damdfe.rtm"), 1, recusado); })
+                    .contains(QStringLiteral("meu_damdfe.rtm")));
+    EXPECT_FALSE(recusa([&] { c.mdfe.ExportarMDFe(proc, QString(), 2, recusado); }).isEmpty());
+    EXPECT_FALSE(QFile::exists(recusado));
+}
+
+TEST(MdfeEnvio, ARestartedAuthorityStillHoldsTheManifestItsClosingAndItsNumbers)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("autoridade.dat"));
+    const auto encerra = [](EnvioComponente& c, const QString& nProt) {
+        return c.mdfe.EncerrarMDFe(chave(), nProt, QStringLiteral("2026-01-15T10:00:00"), QStringLiteral("1"),
+                                   QStringLiteral("2026-01-15"), QStringLiteral("50"), QStringLiteral("5002704"),
+                                   QStringLiteral("-04:00"), QString());
+    };
+    QString nProt;
+    {
+        peers::FakeTaxAuthority antes;
+        antes.keepStateIn(arquivo);
+        EnvioComponente c(antes);
+        nProt = c.autorizado();
+        ASSERT_FALSE(nProt.isEmpty());
+        ASSERT_TRUE(encerra(c, nProt).contains(QStringLiteral("<cStat>135</cStat>")));
+    }
+    peers::FakeTaxAuthority depois;
+    depois.keepStateIn(arquivo);
+    EnvioComponente c(depois);
+    const QString consulta = c.mdfe.ConsultarMDFe(chave());
+    EXPECT_TRUE(consulta.contains(QStringLiteral("<cStat>132</cStat>"))) << consulta.toStdString();
+    EXPECT_TRUE(consulta.contains(nProt));
+    EXPECT_TRUE(encerra(c, nProt).contains(QStringLiteral("<cStat>631</cStat>")));
+    const QString outra = c.mdfe.EnviarMDFeSincrono(c.assinado());
+    EXPECT_TRUE(outra.contains(QStringLiteral("<cStat>204</cStat>"))) << outra.toStdString();
+    EXPECT_EQ(depois.mdfeEvents(chave()).size(), 1);
+    EXPECT_TRUE(depois.faults().isEmpty()) << depois.faults().join('\n').toStdString();
 }
 
 } // namespace mdfeconvtest

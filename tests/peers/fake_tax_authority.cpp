@@ -1,4 +1,5 @@
 #include "tests/peers/fake_tax_authority.h"
+#include "tests/peers/fake_mdfe_authority.h"
 #include "tests/peers/kept_state.h"
 #include "platform/xml/document.h"
 #include "platform/xml/element.h"
@@ -48,6 +49,10 @@ const ServiceDef services[] = {
     {"NFeStatusServico4", "nfeStatusServicoNF", "retConsStatServ", "nfe"},
     {"NFeRecepcaoEvento4", "nfeRecepcaoEvento", "retEnvEvento", "nfe"},
     {"NFeInutilizacao4", "nfeInutilizacaoNF", "retInutNFe", "nfe"},
+    {"MDFeRecepcaoSinc", "mdfeRecepcao", "retMDFe", "mdfe"},
+    {"MDFeConsulta", "mdfeConsultaMDF", "retConsSitMDFe", "mdfe"},
+    {"MDFeStatusServico", "mdfeStatusServicoMDF", "retConsStatServMDFe", "mdfe"},
+    {"MDFeRecepcaoEvento", "mdfeRecepcaoEvento", "retEventoMDFe", "mdfe"},
 };
 
 QByteArray gunzip(const QByteArray& data, bool* ok)
@@ -128,6 +133,12 @@ QString keyDigit(const QString& composed)
     }
     return QString::number(sum % 11 < 2 ? 0 : 11 - sum % 11);
 }
+
+} // namespace
+
+QString authorityKeyDigit(const QString& composed) { return keyDigit(composed); }
+
+namespace {
 
 // A date-time of the layout (with its offset); invalid when it is not one.
 QDateTime layoutTime(const QString& text) { return QDateTime::fromString(text.trimmed(), Qt::ISODate); }
@@ -304,6 +315,7 @@ struct FakeTaxAuthority::State {
     std::pair<int, QByteArray> nfeCancellationTime(const xml::Node& infEvento, const NfeAuthorised& note) const;
     QByteArray nfeVoiding(const QByteArray& message, const QByteArray& head, const QByteArray& verAplic);
     QMap<QString, QList<QPair<qlonglong, qlonglong>>> nfeVoided;
+    MdfeAuthority mdfe;
 
     // What a restart on the same file finds again: the documents, events and voidings it took, and its numbers.
     peers::KeptState kept;
@@ -311,7 +323,7 @@ struct FakeTaxAuthority::State {
     void keepAll(A& a)
     {
         a & authorised & answered & events & protocol & nfeAuthorised & nfeReceipts & nfeDenied & nfeReceipt & nfeEpec
-            & nfeVoided;
+            & nfeVoided & mdfe;
     }
     void store()
     {
@@ -326,7 +338,7 @@ struct FakeTaxAuthority::State {
 void FakeTaxAuthority::keepStateIn(const QString& file)
 {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->kept.keepIn(file, QByteArrayLiteral("fake_tax_authority 1"));
+    state_->kept.keepIn(file, QByteArrayLiteral("fake_tax_authority 2"));
     state_->kept.read([this](peers::KeptReader& r) { state_->keepAll(r); });
 }
 
@@ -552,6 +564,39 @@ int FakeTaxAuthority::requests(const QString& service) const
     return state_->counts.value(service);
 }
 
+void FakeTaxAuthority::setMdfeReceptionStatus(int cStat)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->mdfe.receptionStatus = cStat;
+}
+
+QByteArray FakeTaxAuthority::authorisedMdfe(const QString& key, int tpAmb) const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->mdfe.authorised.value(QString::number(tpAmb) + '|' + key).mdfe;
+}
+
+void FakeTaxAuthority::setMdfeEventStatus(int cStat)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->mdfe.eventStatus = cStat;
+}
+
+QStringList FakeTaxAuthority::mdfeEvents(const QString& key, int tpAmb) const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    QStringList out;
+    for (const MdfeAuthority::Event& e : state_->mdfe.events.value(QString::number(tpAmb) + '|' + key))
+        out << e.tpEvento + '|' + QString::number(e.nSeqEvento) + '|' + e.nProt;
+    return out;
+}
+
+int FakeTaxAuthority::mdfeReceptionAnswer(const QString& key, int tpAmb) const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->mdfe.answered.value(QString::number(tpAmb) + '|' + key);
+}
+
 QStringList FakeTaxAuthority::faults() const
 {
     std::lock_guard lock(state_->mutex);
@@ -652,13 +697,13 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
             fault(QStringLiteral("%1: Body sem %2").arg(service, dadosMsg));
         else if (dados.namespaceUri() != def->wsdl())
             fault(QStringLiteral("%1: namespace de %2 \"%3\"").arg(service, dadosMsg, dados.namespaceUri()));
-        if (dados && service == QLatin1String("CTeRecepcaoSincV4")) {
+        if (dados && (service == QLatin1String("CTeRecepcaoSincV4") || service == QLatin1String("MDFeRecepcaoSinc"))) {
             bool ok = false;
             const QByteArray compressed =
                 QByteArray::fromBase64(dados.text().trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             message = gunzip(compressed, &ok);
             if (!ok)
-                fault(QStringLiteral("%1: cteDadosMsg não é GZip em Base64").arg(service));
+                fault(QStringLiteral("%1: %2 não é GZip em Base64").arg(service, dadosMsg));
         } else if (dados) {
             xml::Node inner = dados.firstChild();
             message = inner ? xml::Document::elementBytes(body, inner) : QByteArray();
@@ -668,14 +713,19 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     }
     messages[service] = message;
     signatureVerified = true;
-    if (service == QLatin1String("CTeRecepcaoSincV4") || service == QLatin1String("CTeRecepcaoEventoV4")) {
+    if (service == QLatin1String("CTeRecepcaoSincV4") || service == QLatin1String("CTeRecepcaoEventoV4")
+        || service == QLatin1String("MDFeRecepcaoSinc") || service == QLatin1String("MDFeRecepcaoEvento")) {
         QString why;
         signatureVerified = xml::verifySignatures(message, &why);
         if (!signatureVerified)
             fault(QStringLiteral("%1: assinatura: %2").arg(service, why));
     }
     this->path = path;
-    QByteArray reply = answer(*def, message, path);
+    QByteArray reply = QLatin1String(def->kind) == QLatin1String("mdfe")
+                           ? mdfe.answer(service, message,
+                                         {path, signatureVerified, servedEnvironment(), now(),
+                                          statusByAuthoriser.value(server, statusService)})
+                           : answer(*def, message, path);
     replies[service] = reply;
     res.status = 200;
     QByteArray declarations;
@@ -687,9 +737,11 @@ void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Respo
     }
     const std::string full = envelope(*def, reply, declarations).toStdString();
     const ReplyLoss loss = service == QLatin1String("CTeRecepcaoSincV4") || service == QLatin1String("NFeAutorizacao4")
+                                   || service == QLatin1String("MDFeRecepcaoSinc")
                                    || service == QLatin1String("NFeRetAutorizacao4")
                                ? replyLoss
                            : service == QLatin1String("CTeRecepcaoEventoV4") || service == QLatin1String("NFeRecepcaoEvento4")
+                                     || service == QLatin1String("MDFeRecepcaoEvento")
                                ? eventReplyLoss
                            : service == QLatin1String("NFeInutilizacao4") ? voidingReplyLoss
                                                                           : ReplyLoss::None;

@@ -156,6 +156,19 @@ public:
     void setServiceDownAfter(const QString& service, int answered);
     void setMisbehaviour(Misbehaviour m); // for every service
 
+    // MDFe 3.00 (MDFeRecepcaoSinc, MDFeConsulta, MDFeStatusServico at the authoriser's path, "/SVRS-2/…"), see
+    // fake_mdfe_authority.h; the reply losses, misbehaviours and per-authoriser status ("SVRS") apply.
+    // The answer of a reception whose manifest passes every check (100 unless told).
+    void setMdfeReceptionStatus(int cStat);
+    // The signed MDFe authorised under a key; empty when none.
+    QByteArray authorisedMdfe(const QString& key, int tpAmb = 2) const;
+    // A refusal of every MDFe event after the key's own checks (135: none).
+    void setMdfeEventStatus(int cStat);
+    // The MDFe events registered for a key, in order, as "tpEvento|nSeqEvento|nProt".
+    QStringList mdfeEvents(const QString& key, int tpAmb = 2) const;
+    // The reception's last answer to a key (0 when it never reached it).
+    int mdfeReceptionAnswer(const QString& key, int tpAmb = 2) const;
+
     // Requests that reached the service, by service name ("CTeRecepcaoSincV4" ...), and in all.
     int requests(const QString& service = {}) const;
     // What the service found wrong in the requests (empty when everything was as the layout asks).

@@ -1,10 +1,12 @@
 #include "platform/fiscal/mdfe/tspd_mdfe.h"
+#include "platform/fiscal/core/certificate.h"
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/fiscal/core/server_list.h"
 #include "platform/fiscal/core/xml_failure.h"
 #include "platform/fiscal/mdfe/mdfe_tx2.h"
 #include "platform/xml/document.h"
 #include "platform/xml/schema.h"
+#include "platform/xml/signature.h"
 
 namespace fiscal {
 
@@ -13,16 +15,37 @@ QString TspdMDFe::ConverterTx2ParaXml(const QString& tx2)
     const QByteArray mdfe = convertMdfeTx2(tx2, [this](const QString& cUF, const QString& tpAmb) {
         return servers().qrCodeAddress(ufSigla(cUF), tpAmb.toInt());
     });
+    const QByteArray placeholder = withSignaturePlaceholder(mdfe);
+    validarMDFe(placeholder);
+    const QString tpEmis =
+        asFiscalError([&] { return xml::Document::parse(mdfe, QStringLiteral("MDFe")).root().findText(QStringLiteral("tpEmis")); });
+    const QString esperado = ModoOperacao() == moContingencia ? QStringLiteral("2") : QStringLiteral("1");
+    if (tpEmis.trimmed() != esperado)
+        throw FiscalError(QStringLiteral("O MDFe tem tpEmis %1 e o componente está no modo %2 (tpEmis %3)")
+                              .arg(tpEmis, ModoOperacao() == moContingencia ? QStringLiteral("Contingência")
+                                                                            : QStringLiteral("Normal"),
+                                   esperado));
+    return QString::fromUtf8(mdfe);
+}
+
+void TspdMDFe::validarMDFe(const QByteArray& mdfe)
+{
     const QString main = schemaFile(QStringLiteral("mdfe_v3.00.xsd"));
     const QString road = schemaFile(QStringLiteral("mdfeModalRodoviario_v3.00.xsd"));
     asFiscalError([&] {
-        const xml::Document doc = xml::Document::parse(withSignaturePlaceholder(mdfe), QStringLiteral("MDFe"));
+        const xml::Document doc = xml::Document::parse(mdfe, QStringLiteral("MDFe"));
         xml::Schemas::validate(doc, main, QStringLiteral("MDFe"));
         xml::Schemas::validateElement(doc.root().find(QStringLiteral("infModal")).firstChild(), road,
                                       QStringLiteral("modal rodoviário do MDFe"));
         return 0;
     });
-    return QString::fromUtf8(mdfe);
+}
+
+QString TspdMDFe::AssinarMDFe(const QString& xmlText)
+{
+    const xml::SigningKey& key = certificate().key();
+    return QString::fromUtf8(
+        asFiscalError([&] { return xml::signElement(xmlText.toUtf8(), QStringLiteral("infMDFe"), key); }));
 }
 
 } // namespace fiscal

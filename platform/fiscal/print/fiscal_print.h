@@ -26,6 +26,11 @@ report::Document danfceDocument(const QByteArray& xml, const PrintSettings& sett
 // refused (FiscalError).
 report::Document danfeDocument(const QByteArray& xml, const PrintSettings& settings);
 
+// The DAMDFE (road modal, portrait A4) of an MDFe 3.00: an mdfeProc, or an MDFe with its protMDFe. A registered
+// cancellation (procEventoMDFe 110111 of the key) in the file prints "CANCELADO", homologation "SEM VALOR
+// FISCAL". Outside homologation a manifest without its authorising protocol is refused (FiscalError).
+report::Document damdfeDocument(const QByteArray& xml, const PrintSettings& settings);
+
 // The printed correction letter of a procEventoCTe of type 110110.
 report::Document cceDocument(const QByteArray& xml);
 

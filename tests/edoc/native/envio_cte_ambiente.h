@@ -88,6 +88,24 @@ public:
         tests::writeFile(caminho("nfeConfig.ini"), config);
         tests::writeFile(caminho("nfceConfig.ini"), config);
     }
+    // The MDFe component at the authority of baseUrl: its state's manifests at SVRS ("/SVRS-2/…"), the published
+    // schemas, the folder of the authorised files, the time-outs in seconds.
+    void configurarMDFe(const QString& baseUrl, int tempoLimite)
+    {
+        QByteArray servers = "[UF]\r\nMS=SVRS\r\n[SVRS.2]\r\nQRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\r\n";
+        for (const char* s : {"MDFeRecepcaoSinc", "MDFeConsulta", "MDFeStatusServico", "MDFeRecepcaoEvento"})
+            servers += QByteArray(s) + "=" + baseUrl.toUtf8() + "/SVRS-2/" + s + ".asmx\r\n";
+        tests::writeFile(caminho("servidores-mdfe.ini"), servers);
+        const QByteArray tempo = QByteArray::number(tempoLimite);
+        tests::writeFile(caminho("mdfeConfig.ini"),
+                         "[Componente]\r\nAmbiente=1\r\nArquivoServidores=" + caminho("servidores-mdfe.ini").toUtf8()
+                             + "\r\nArquivoCertificadosAC=" + caminho("ca.pem").toUtf8()
+                             + "\r\nDiretorioEsquemas=" + tests::mdfeSchemaDir().toUtf8()
+                             + "\r\nDiretorioXmlDestinatario=" + pastaXml().toUtf8()
+                             + "\r\nTempoLimiteConexao=" + tempo + "\r\nTempoLimiteResposta=" + tempo + "\r\n"
+                             + (caEmail_.isEmpty() ? QByteArray()
+                                                   : "ArquivoCertificadosACEmail=" + caEmail_.toUtf8() + "\r\n"));
+    }
     // Replaces the A1 file (the same password).
     void escreverA1(const peers::TestCertificate& a1) { tests::writeFile(certificado(), peers::pkcs12(a1, senha_)); }
     // The CA bundle of the mail server in cteConfig.ini (then configurar again).

@@ -258,7 +258,8 @@ TEST_F(ModosTest, AStateWithoutContingencyServerAndTheOtherComponents)
         w.spdCTe_.setUF(QStringLiteral("ZZ"));
         w.consultarStatusCTeComponente();
         EXPECT_EQ(w.lblScan->caption(), QStringLiteral("UF não possui servidor de SCAN"));
-        // The NFe, MDFe and NFCe components do not transmit yet: both labels say so, their modes stay.
+        // The NFe and NFCe components do not transmit yet, the MDFe has no server list here: both labels say so,
+        // their modes stay.
         w.spdNFe_.setUF(QStringLiteral("SP"));
         w.spdNFe_.setModoOperacao(fiscal::moEPEC);
         w.consultarStatusNFeComponente();

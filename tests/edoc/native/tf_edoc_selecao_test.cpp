@@ -388,11 +388,12 @@ TEST_F(SelecaoTest, AWorkerNotBuiltYetSaysSoAndTheButtonsComeBack)
     bool enabled = false;
     session->dialogs.answer(ui::mrOk, QStringLiteral("Operação ainda não disponível"));
     whileShown([&](TF_eDoc_Nativo& w) {
-        ui::testing::click(w.btnEnvia);
-        enabled = w.btnEnvia->isEnabled() && w.btnResolve->isEnabled();
+        ui::testing::click(w.btnImprime);
+        enabled = w.btnEnvia->isEnabled() && w.btnResolve->isEnabled() && w.btnImprime->isEnabled();
     });
     manager()->gerenciarMDFe();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Operação ainda não disponível: Envia (MDFe).")});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral(
+                               "Operação ainda não disponível: a impressão deste tipo de documento pelo gerenciador.")});
     EXPECT_TRUE(enabled);
 }
 
@@ -406,13 +407,10 @@ TEST_F(SelecaoTest, TheActiveKindsCellsNotBuiltYetSaySoInTheirWords)
         QString mensagem;
     };
     const std::vector<Caso> casos = {
-        {"Encerra", [](TF_eDoc_Nativo& w) { w.encerrarFacade(); }, QStringLiteral("Operação ainda não disponível: Encerra (MDFe).")},
         {"Imprime", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnImprime); },
          QStringLiteral("Operação ainda não disponível: a impressão deste tipo de documento pelo gerenciador.")},
         {"Preview", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnPreview); },
          QStringLiteral("Operação ainda não disponível: a visualização deste tipo de documento pelo gerenciador.")},
-        {"Resolve", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnResolve); },
-         QStringLiteral("Operação ainda não disponível: Resolve (MDFe).")},
     };
     mdfe(97401);
     lista(16, {97401});

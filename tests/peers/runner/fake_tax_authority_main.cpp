@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     const QString senha = qEnvironmentVariableIsEmpty("FAKE_A1_SENHA") ? QString::fromLatin1(edoctest::senhaA1Envio)
                                                                         : qEnvironmentVariable("FAKE_A1_SENHA");
     edoctest::AmbienteEnvio ambiente(fake.baseUrl(), parser.value(tempo).toInt(), parser.value(pasta), senha);
+    ambiente.configurarMDFe(fake.baseUrl(), parser.value(tempo).toInt());
     std::printf("fake_tax_authority: %s\nexport CTE_INSTALLATION_SETTINGS='%s'\n%s;\n", qPrintable(fake.baseUrl()),
                 qPrintable(ambiente.caminho("installation.ini")), qPrintable(ambiente.sqlEmpresa()));
     std::fflush(stdout);

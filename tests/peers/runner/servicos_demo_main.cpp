@@ -276,6 +276,7 @@ int main(int argc, char** argv)
         ambiente.setPastaConfiaveis(ambiente.caminho("confiaveis"));
         ambiente.configurar(segundos);
         ambiente.configurarNFe(autoridade.baseUrl());
+        ambiente.configurarMDFe(autoridade.baseUrl(), segundos);
         const QString instalacao = ambiente.caminho("installation.ini");
         tests::writeFile(instalacao, "; The demo installation, written by servicos-demo at each start.\r\n"
                                      "[DocumentServer]\r\nHttps=0\r\nConnectTimeout=10\r\nReplyTimeout=60\r\n"

@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/rich_log.h"
+#include "platform/ui/speed_button.h"
 #include "tests/edoc/native/native_manager_fixture.h"
 #include "tests/fiscal/nfe_nota.h"
 #include "tests/peers/fake_smtp_server.h"

@@ -1,0 +1,73 @@
+#pragma once
+// The manifest's cancellation and closing as both managers walk them: the selection's checks, the dialog, per
+// manifest its check, the state taken, one transaction around the road's event and the stored answer, the error
+// trap. A road supplies only its event (EventosMDFe): the native window's component, the server's POST.
+#include "frame/api/retorno_manager.h"
+#include "platform/fiscal/core/email_settings.h"
+#include <QString>
+
+namespace db {
+class Query;
+}
+
+namespace edoc {
+
+class TF_eDoc_Base;
+
+// One event as the road sent it.
+struct EventoMDFe {
+    int id_mdfe = 0;
+    QString chave;
+    QString protocolo;      // the authorisation's
+    QString dataHoraEvento; // the database's instant in the state's offset
+    QString fuso;
+    QString justificativa;    // cancellation
+    QString dataEncerramento; // closing: yyyy-mm-dd
+    QString codigoUF, codigoMunicipio;
+    // what became of it
+    bool enviado = false;    // the request started
+    bool respondido = false; // an answer was read
+    frame::TRetornoManager retorno; // the answer read (lerRetornoEnvioEvento)
+    QStringList xml;                // the registered event's distribution file
+};
+
+class EventosMDFe {
+public:
+    virtual ~EventosMDFe() = default;
+    // Send the event and read its answer into evento (retorno, xml); a transport failure raises.
+    virtual void cancelar(EventoMDFe& evento) = 0;
+    virtual void encerrar(EventoMDFe& evento) = 0;
+    // The manifest's state at the authority (or the server), in the managers' convention.
+    virtual frame::TRetornoManager consultar(const QString& chave, int id_mdfe) = 0;
+};
+
+// The cancellation's question, dialog and loop (executarRamoCancelamento with the MDFe's steps).
+void cancelarMDFes(TF_eDoc_Base& janela, EventosMDFe& eventos);
+void gerenciaCancelamentoMDFe(TF_eDoc_Base& janela, db::Query& selecao, EventosMDFe& eventos);
+void cancelarMDFeDocumento(TF_eDoc_Base& janela, int id_mdfe, EventosMDFe& eventos);
+// 135 stores the cancellation (protocol, justification, user, date, "C", the event's XML) in the caller's
+// transaction and writes the green lines; any other code raises the answer's description. The code.
+QString validaRetornoCancelamentoMDFe(TF_eDoc_Base& janela, const EventoMDFe& evento);
+
+// "Encerra": only on the MDFe tab; the question, the loop, the error trap, the buttons enabled at the end.
+void encerrarFacadeMDFe(TF_eDoc_Base& janela, EventosMDFe& eventos);
+void gerenciaEncerramentoMDFe(TF_eDoc_Base& janela, db::Query& selecao, EventosMDFe& eventos);
+void encerrarMDFeDocumento(TF_eDoc_Base& janela, int id_mdfe, EventosMDFe& eventos);
+
+// The manifest's e-mail as a road sends it: the attachments (the XML written, the DAMDFE as PDF) and one message.
+class CorreioMDFe {
+public:
+    virtual ~CorreioMDFe() = default;
+    virtual void prepararAnexos(const QString& xml, const QString& arquivoXml, const QString& arquivoPdf) = 0;
+    // One message to email.EmailDestinatario with the two files; raises on a refusal, never naming the password.
+    virtual void enviar(const fiscal::TEmailSettings& email, const QString& arquivoXml, const QString& arquivoPdf) = 0;
+};
+
+// Each ticked manifest e-mailed to its "FA" addresses: after a send (aposEnvio) only the authorised ones and
+// without a line; by hand with the log lines and the failures in red.
+void gerenciaReenvioEmailsMDFe(TF_eDoc_Base& janela, db::Query& selecao, bool aposEnvio, CorreioMDFe& correio);
+// One manifest to each of its addresses (Q_MDFeEmail); a failing address ends this manifest's e-mail in red.
+void enviarEmailMDFe(TF_eDoc_Base& janela, const QString& chave, int id_mdfe, bool comLog, const QStringList& xml,
+                     int codigo_empresa, const QString& numero, CorreioMDFe& correio);
+
+} // namespace edoc
