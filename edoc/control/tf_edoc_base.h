@@ -10,13 +10,14 @@
 #include "platform/report/document.h"
 #include "platform/ui/combo_item_drawing.h"
 #include <QVariant>
+#include <QImage>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 class QColor;
-class QImage;
 
 namespace db {
 class DataSource;
@@ -51,6 +52,7 @@ namespace edoc {
 class DocumentoGerenciado;
 struct CartaFrete;
 class ImpressorViagem;
+struct MarcaConferencia;
 struct TXMLAverbacao;
 struct TCTe;
 enum class CorLog;
@@ -438,9 +440,28 @@ public:
     // the others get drafts without asking.
     void reimprimeCartaFrete(bool p_imprimir);
     void imprimeRelatorioCartaFrete(const std::vector<CartaFrete>& cartas, bool semValor, bool p_imprimir);
-    QImage logotipoCartaFrete() const;
-    // To the default printer, no dialog; or the report viewer.
-    void saidaCartaFrete(const report::Document& documento, bool p_imprimir);
+    // The company logo of one of the window's reports (named by its layout), asked once per window life when
+    // the report first prints; a failure leaves that report without it for good.
+    QImage logotipoRelatorio(const QString& relatorio);
+    // A report of the window to the printer of the fiscal documents, no dialog (through the print command);
+    // or the report viewer.
+    void saidaRelatorio(const report::Document& documento, bool p_imprimir);
+
+    // --- the window's own reports (edoc/printing/relatorios_gerenciador.h) ---
+    // The fuel orders of the trips of the selected CTe (list 5, a failing selection ignored): printed or
+    // previewed with the buttons disabled meanwhile; none: "Não foi Encontrado Dados para a Impressão!".
+    void imprimirAbastecimentoViagem(bool p_imprimir);
+    // Each prints or previews its report and answers whether it had rows: the conference copies of list 5
+    // (the receipt of the CTe issued by hand over list 25), the pending stubs of list 14's clients, a note's
+    // return and pallet vouchers. The DACTE's running page counter starts again at 0 with each call.
+    bool imprimeDanfeConferencia(const MarcaConferencia& marca, bool p_imprimir);
+    bool imprimeNFSeConferencia(bool p_imprimir);
+    bool imprimeDacteConferencia(bool manual, bool p_imprimir);
+    bool imprimeCanhotosPendentes(bool p_imprimir);
+    bool imprimeVoucher(double id_nota_fiscal, bool p_imprimir);
+    bool imprimeValePallet(double id_nota_fiscal, bool p_imprimir);
+    int FContadorDacte = 0;
+    std::map<QString, QImage> FLogotiposRelatorio;
     // Where the printing dialog prints this window's freight letters and fuel report: the window itself.
     virtual ImpressorViagem& impressorViagem() = 0;
 
