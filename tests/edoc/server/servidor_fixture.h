@@ -3,6 +3,7 @@
 #pragma once
 #include <QElapsedTimer>
 #include "edoc/server/tf_edoc.h"
+#include "platform/ui/button.h"
 #include "tests/edoc/native/native_manager_fixture.h"
 #include "tests/peers/fake_document_server.h"
 
