@@ -367,7 +367,9 @@ public:
     // why. Failures go to the log in red.
     void imprimirDocumentosFiscais(bool visualizar, const std::function<db::Query*()>& selecionar,
                                    const std::function<DocumentosImpressos(db::Query&)>& desenhar);
-    // The DACTE of each selected CTe, from its stored arquivo_cte (kinds/cte).
+    // The DACTE of each selected CTe, from its stored arquivo_cte (kinds/cte): printed when authorised or
+    // cancelled or in contingency, previewed when authorised, cancelled or in FS-DA; the preview's others go
+    // to list 5 (list 25 when issued by hand) and their conference copies (receipts) are shown after it.
     void imprimirDACTEs(bool visualizar);
     // The DACTE's print settings (its logo): the CTe component's, set up from cteConfig.ini and the company's
     // parameters; the native window has that component already.

@@ -51,7 +51,9 @@ void TF_eDoc_Base::imprimirDocumentosFiscais(bool visualizar, const std::functio
         }
         const QString motivos = motivosNaoImpressos(impressos);
         if (impressos.documento.isEmpty()) {
-            ui::messageDlg(motivos, ui::mtWarning, ui::mbOK);
+            // nothing left out either: the kind shows them otherwise (the CTe's conference copies)
+            if (!motivos.isEmpty())
+                ui::messageDlg(motivos, ui::mtWarning, ui::mbOK);
             return;
         }
         if (visualizar) {

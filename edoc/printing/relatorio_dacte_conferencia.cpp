@@ -142,6 +142,8 @@ void parte(Canvas& c, const QRectF& box, const QString& titulo, const Registro& 
     double y = box.top() + 0.5;
     c.fitted(QRectF(x, y, w, 3), titulo, 5, true);
     y += 3;
+    if (col("_RAZAO_SOCIAL").trimmed().isEmpty() && col("_DOCUMENTO").trimmed().isEmpty())
+        return; // no such party on this CTe: the box stays empty
     c.fitted(QRectF(x, y, w, 3.2), col("_RAZAO_SOCIAL"), 7, true);
     y += 3.2;
     c.fitted(QRectF(x, y, w, 3), col("_ENDERECO"), 6);

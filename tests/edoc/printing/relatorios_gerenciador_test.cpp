@@ -146,7 +146,11 @@ TEST_F(RelatoriosTest, DacteConferenceAPagePerCteWithItsDriversDocumentsAndTarif
                         " (nextval('talmo_fis.sq_cte_carga'), 6491, '01', 2000), (nextval('talmo_fis.sq_cte_carga'), 6491, '02', 4);"
                         "DELETE FROM talmo_fis.cte_servico_componente WHERE id_cte = 6491"
                         "   AND id_cte_servico <> (SELECT min(id_cte_servico) FROM talmo_fis.cte_servico_componente WHERE id_cte = 6491);"
-                        "UPDATE talmo_fis.cte_servico_componente SET valor = 1000 WHERE id_cte = 6491"));
+                        "UPDATE talmo_fis.cte_servico_componente SET valor = 1000 WHERE id_cte = 6491;"
+                        "UPDATE talmo_fis.cte SET expedidor_razao_social = NULL, expedidor_cnpj = NULL, expedidor_cpf = NULL,"
+                        "   expedidor_endereco = NULL, expedidor_numero = NULL, expedidor_bairro = NULL, recebedor_razao_social = NULL,"
+                        "   recebedor_cnpj = NULL, recebedor_cpf = NULL, recebedor_endereco = NULL, recebedor_numero = NULL,"
+                        "   recebedor_bairro = NULL WHERE id_cte = 6491"));
     lista(5, {6401, 6491, 4});
     int contador = 0;
     const report::Document d = edoc::relatorioDacteConferencia(false, QImage(), contador);
@@ -170,6 +174,10 @@ TEST_F(RelatoriosTest, DacteConferenceAPagePerCteWithItsDriversDocumentsAndTarif
     EXPECT_FALSE(tem(d.pages[2], primeiro, true));
     EXPECT_TRUE(tem(d.pages[2], QStringLiteral("TARIFA")));
     EXPECT_TRUE(tem(d.pages[2], QStringLiteral("750,00")));
+    // no shipper nor receiver on the copy: their boxes keep only their titles, no bare separators
+    EXPECT_TRUE(tem(d.pages[2], QStringLiteral("EXPEDIDOR")));
+    EXPECT_FALSE(tem(d.pages[2], QStringLiteral(",")));
+    EXPECT_FALSE(tem(d.pages[2], QStringLiteral(" - ")));
 
     lista(25, {6402});
     int outro = 0;

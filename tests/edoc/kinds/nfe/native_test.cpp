@@ -8,6 +8,8 @@
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/memo.h"
+#include "platform/ui/speed_button.h"
+#include "platform/ui/tab_sheet.h"
 #include "platform/fiscal/print/fiscal_print.h"
 #include "platform/xml/document.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
