@@ -1,4 +1,5 @@
 #include "edoc/control/documento_gerenciado.h"
+#include "edoc/conexao/respostas_servidor.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "platform/ui/button.h"
 #include "platform/ui/messages.h"
@@ -36,5 +37,23 @@ void DocumentoGerenciado::documentos() { indisponivel(janela.btnDocumentos); }
 void DocumentoGerenciado::alterarModo() { }
 void DocumentoGerenciado::atualizarStatus() { }
 void DocumentoGerenciado::exportarArquivos(const QString&) { indisponivel(janela.btnExporta); }
+
+DocumentoGerenciado::PalavrasFaturamento DocumentoGerenciado::palavrasDesfazerFaturamento() const
+{
+    return {QStringLiteral("Selecione um %1 para prosseguir!").arg(tipo_),
+            QStringLiteral("Somente é permitido Desfazer o faturamento de %1´s em digitaçao!").arg(tipo_)};
+}
+
+QString DocumentoGerenciado::modoNoServidor() { return {}; }
+
+QString DocumentoGerenciado::modoNaLinha(const QString& caminho) const
+{
+    return valorDaLinha(janela.requisitarServidor(caminho), QStringLiteral("ModoOperacao"));
+}
+
+frame::TRetornoManager DocumentoGerenciado::consultarNoServidor(const QString&, double)
+{
+    TF_eDoc_Base::indisponivel(QStringLiteral("consulta de %1 no Manager eDoc").arg(tipo_));
+}
 
 } // namespace edoc

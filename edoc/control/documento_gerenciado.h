@@ -3,6 +3,7 @@
 // per operation button. A button's façade asks the row of the active tab for the document on the window's road
 // and runs that column; a cell a kind has not built yet warns "Operação ainda não disponível: <button> (<kind>)"
 // and ends the operation silently.
+#include "frame/routines/retorno_manager.h"
 #include <QString>
 #include <memory>
 #include <vector>
@@ -42,6 +43,21 @@ public:
     // Exporta's files once asked and the folder chosen (the windows' gerenciaExportacao).
     virtual void exportarArquivos(const QString& pasta);
 
+    // --- what the window's shared steps ask of the kind ---
+    // The words of the invoicing undo's selection check: nothing selected, a document not in typing. By default
+    // "Selecione um <kind> para prosseguir!" and "Somente é permitido Desfazer o faturamento de <kind>´s em
+    // digitaçao!".
+    struct PalavrasFaturamento {
+        QString semSelecao;
+        QString foraDeDigitacao;
+    };
+    virtual PalavrasFaturamento palavrasDesfazerFaturamento() const;
+    // The document server's mode in force for the kind, read when the server's window shows (empty: none).
+    virtual QString modoNoServidor();
+    // The kind's document of this key consulted on the document server, its answer line read (by default the
+    // consultation is not available for the kind).
+    virtual frame::TRetornoManager consultarNoServidor(const QString& chave, double id_documento);
+
     // Imprime and Preview of a kind the window does not draw yet: "Operação ainda não disponível: a impressão
     // (a visualização) deste tipo de documento pelo gerenciador.", and nothing else.
     static void impressaoIndisponivel(bool visualizar);
@@ -49,6 +65,8 @@ public:
 protected:
     // The warning of a cell not built yet for this kind, then the silent abort.
     [[noreturn]] void indisponivel(ui::Button* botao) const;
+    // The "ModoOperacao" line of the document server's settings reply at this path.
+    QString modoNaLinha(const QString& caminho) const;
     TF_eDoc_Base& janela;
 
 private:

@@ -55,6 +55,7 @@ class ImpressorViagem;
 struct MarcaConferencia;
 struct TXMLAverbacao;
 struct TCTe;
+struct EventoCancelamentoCTe;
 enum class CorLog;
 using EscreveLog = std::function<void(const QString& linha, CorLog cor)>;
 
@@ -336,6 +337,10 @@ public:
     bool abaCTeAtiva() const;
     bool abaNFSeAtiva() const;
     bool abaMDFeAtiva() const;
+    // The notes', shipments' and purchase orders' tabs (the notes' ticks).
+    bool abaDeNotas() const;
+    // The CTe grid the user sees: the trip tab's own, else the CTe tab's.
+    ui::GridView* gradeCTeDaAba() const;
 
     // --- operations ---
     void btnEnviaClick();
@@ -384,6 +389,8 @@ public:
     // --- the pieces the kinds' cells share ---
     // The warning that an operation is not available yet for a kind, then the silent abort.
     [[noreturn]] static void operacaoIndisponivel(ui::Button* botao, const QString& tipo);
+    // Raised by the contract operations not built yet.
+    [[noreturn]] static void indisponivel(const QString& operacao);
     // One kind's cancellation: its check, its question, the dialog, the log cleared, the pending data reset and
     // the cancellation; aposDialogo once the dialog went; on an error restaurar, a red empty line and the
     // message (false). True when the cancellation ran to its end.
@@ -703,8 +710,6 @@ protected:
     // of it (at the label's left when btnPreview is hidden).
     void posicionarImpressao(const QString& legenda, int left);
     void abrirParametrosVendas(const QVariant& codigoEmpresa);
-    // Raised by the contract operations not built yet.
-    [[noreturn]] static void indisponivel(const QString& operacao);
     // The kind of the active tab ("CTe", "MDFe", "NFSe", "NFe").
     QString tipoAbaAtiva();
     // An operation runs while one lives: no input to the window, no close.
@@ -770,25 +775,14 @@ public:
     void gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancelamento, double IdCTe);
     // The pending cancellations into list 1; Q_CTeSelecionado reopened on them.
     db::Query* selecionarCTeAverbacaoPendente();
-    // Whether the cancellation's endorsement pass asks the service status first (the server window).
-    virtual bool statusNaAverbacaoDoCancelamento() const { return false; }
 
     // CTe cancellation (both windows): verificaSelecaoCancelamentoCTe (three refusals) and
     // gerenciaCancelamentoCTe (the dialog, then each CTe) above. Per CTe: its situation, MDFe in force and
     // received title refuse it; it becomes "P" (committed); then in one transaction the database's
     // cancellation and the window's event; an event refused rolls back with its red lines, a failure shows
     // the error box, rolls back and is raised again (a lost answer, or one registered but not applied,
-    // adds the line that sends the user to "Resolver"). A CTe issued outside the system sends no event.
-    struct EventoCancelamentoCTe {
-        int id_cte = 0;
-        QString chave, protocolo, fuso, cnpj;
-        bool enviado = false;      // the event left
-        bool respondido = false;   // its answer was read
-        bool registrado = false;   // registered, its effect not applied
-        QStringList linhasFalha;   // red lines after a rollback
-        QString ondeConsultar = QStringLiteral("na SEFAZ");
-    };
-    void cancelarCTeSelecionado(double id_cte);
+    // adds the line that sends the user to "Resolver"). A CTe issued outside the system sends no event
+    // (the event: kinds/cte/cancelamento_cte.h).
     // The database's cancellation of the CTe (inside the open transaction); the justification defaults
     // to the stored one, else "Erro na Digitação da Nota Fiscal".
     void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
@@ -838,10 +832,6 @@ public:
     // "P" and the transmitting user; with somenteLiberado only a released "D" row (false when it was not).
     // With a CTe, its emission form is set in the same statement.
     bool setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberado = false, TCTe* comForma = nullptr);
-    // A cancellation's "P": only from "A" (false when another station changed the row meanwhile); and back
-    // to "A" when the authority refused the event.
-    bool setarSituacaoCTeCancelamentoProcessamento(int id_cte);
-    void setarSituacaoCTeVoltaAutorizado(int id_cte);
     void setarSituacaoCTeAutorizado(const frame::TRetornoManager& retorno, const QStringList& xml = {});
     void setarSituacaoCTeDigitacao(int id_cte);
     // "G", then the database's cancellation as denied, in replication mode (switched off also on error).
@@ -851,12 +841,9 @@ public:
                                            const QStringList& xml, const QString& dataCancelamento);
     // The list's emission form (FS-DA: the date and the reason box), into cte.descricaoFormaEmissao too.
     void setarFormaEmissaoCTe(TCTe& cte);
-    void parametrosFormaEmissaoCTe(db::Query& q, const TFormaEmissao& forma) const;
     void setarXMLCTe(const QStringList& xml, int id_cte);
     // One interpreted reply by its letter; "D" only when resolving, other letters change nothing.
     void aplicarRetornoCTe(const frame::TRetornoManager& retorno, bool resolvendo);
-    // The reply's store: the authorised XML (when given) and aplicarRetornoCTe in one transaction.
-    void gravarRetornoCTe(const frame::TRetornoManager& retorno, bool resolvendo, const QStringList& xml);
     // Server manager hooks
 public:
     // The document-server connection of both windows: every request of the server window; the native
@@ -881,35 +868,8 @@ public:
 
     // Server CTe road hooks
 public:
-    // A CTe of a send's selection as the grid shows it.
-    struct CTeSelecionado {
-        int id_cte = 0;
-        QString numero;
-        QString chave; // the stored access key
-    };
-    // The selection's CTe in the order of the grid (the Viagem grid when that tab is active), each once,
-    // found by ID_CTE; rows the grid does not show are left out.
-    QList<CTeSelecionado> ctesNaOrdemDaGrade(db::Query& selecao) const;
-    // The selection's CTe in its own order.
-    static QList<CTeSelecionado> ctesDaSelecao(db::Query& selecao);
-    // An operation on a CTe selection: an error ticks the selection again in the list and goes to the log
-    // in red (an abort passes).
-    void naSelecaoCTe(db::Query& selecao, const std::function<void()>& operacao);
-    // The resolve of a selection: Normal mode only (else its warning), the checks, antes when the selection
-    // has rows, each CTe resolved with an empty line after it, then depois; an error as naSelecaoCTe.
-    void resolverSelecaoCTe(db::Query& selecao, const std::function<void()>& antes,
-                            const std::function<void(const CTeSelecionado&)>& resolver,
-                            const std::function<void()>& depois);
     // The CTe builder's and the tag checks' log callback: its lines into the progress log, black or red.
     EscreveLog escreveLog();
-    // "P" for a CTe of a send, only while it is released and in typing: one another station sent meanwhile
-    // is left alone with a red line (false).
-    bool marcarCTeEmProcessamento(const CTeSelecionado& cte, TCTe* comForma = nullptr);
-    // The red line of a CTe left in processing without the answer to its send: for the resolve, never a
-    // second send.
-    void exibirCTeSemResposta(const QString& numero);
-    // A CTe the authority answered without authorising: it stays in processing until "Resolver".
-    void exibirCTeEmProcessamento(const QString& numero);
     // Whether the send check asks the contingency reason for the chosen mode (the base: FS-DA by its
     // description).
     virtual bool exigeMotivoContingenciaCTe(const TFormaEmissao& forma) const;
@@ -933,10 +893,6 @@ public:
     // The database's cancellation package of the note (no commit: the caller's transaction decides); the
     // justification defaults to the stored one, else "Erro na Digitação da Nota Fiscal"; an error translated.
     void cancelarNotaFiscalBanco(int id_nota_fiscal, const QString& data_cancelamento);
-    // The cancelled row (XML, protocol, "C", date, justification, user) in replication mode, inside the open
-    // transaction: what the event road writes after its package ran in the same transaction.
-    void gravarCancelamentoNFe(const QString& protocoloCancelamento, const QString& dataCancelamento,
-                               const QString& xmlDestinatario, int id_nota_fiscal);
     // The resolve's road: the package and the cancelled row in one transaction (the caller's when one is open).
     void setarSituacaoNFeCancelada(const QString& protocoloCancelamento, const QString& dataCancelamento,
                                    const QString& xmlDestinatario, int id_nota_fiscal);
@@ -978,8 +934,6 @@ public:
     void enviarFaturamentoSupplierPay(db::Query& selecao);
     void solicitarBoletosSupplierPay(db::Query& selecao);
     void capturarTransacaoCartao(db::Query& selecao);
-    void chamarSupplierPayAutorizadas(const char* procedimento, const QString& inicio, const QString& ok,
-                                      bool emProcessamento);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
     // Trip monitoring of the shipments when the active list's company uses it with layout "T".

@@ -1,6 +1,7 @@
 // The selection check an invoicing undo shares (the shipment's notes and the trip's CTe), and the undo of
 // the shipment tab with its reclassification webhook and the retained ICMS-ST units given back.
 #include "edoc/api/reclassificacao.h"
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/number_routines.h"
@@ -47,19 +48,10 @@ void TF_eDoc_Base::verificaSelecaoFaturamento(db::Query& selecao)
             continue;
         bloqueia = true;
     }
-    const bool mdfe = abaMDFeAtiva(), cte = abaCTeAtiva();
-    if (linhas == 0) {
-        ui::messageDlg(mdfe  ? QStringLiteral("Selecione um MDFe para processeguir!")
-                       : cte ? QStringLiteral("Selecione um CTe para prosseguir!")
-                             : QStringLiteral("Selecione uma nota para prosseguir!"),
-                       ui::mtWarning, ui::mbOK);
-        ui::abort();
-    }
-    if (bloqueia) {
-        ui::messageDlg(mdfe  ? QStringLiteral("Somente é permitido Desfazer o faturamento de MDFe´s em digitaçao!")
-                       : cte ? QStringLiteral("Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!")
-                             : QStringLiteral("Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!"),
-                       ui::mtWarning, ui::mbOK);
+    // The words are those of the active tab's kind.
+    if (linhas == 0 || bloqueia) {
+        const DocumentoGerenciado::PalavrasFaturamento palavras = documentoDaAba()->palavrasDesfazerFaturamento();
+        ui::messageDlg(linhas == 0 ? palavras.semSelecao : palavras.foraDeDigitacao, ui::mtWarning, ui::mbOK);
         ui::abort();
     }
 }

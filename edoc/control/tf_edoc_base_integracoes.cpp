@@ -136,8 +136,7 @@ void TF_eDoc_Base::BtnMonitoramentoClick()
         return;
     // On the notes' tabs the shipments are those of the tab's selection, taken now (not a list an earlier action
     // left behind).
-    const ui::TabSheet* aba = abaAtiva();
-    if (aba == TabSheetNFe || aba == TabSheetRomaneio_ || aba == TabSheetOrdemCompra) {
+    if (abaDeNotas()) {
         db::Query* selecao = selecionarNFe();
         if (!selecao || !selecao->active() || selecao->isEmpty()) {
             ui::messageDlg(QStringLiteral("Atenção! Selecione uma nota para prosseguir!"), ui::mtWarning, ui::mbOK);

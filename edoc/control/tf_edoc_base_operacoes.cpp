@@ -270,8 +270,7 @@ void TF_eDoc_Base::imprimirDocumentosTransporte()
     habilitarBotoes(false, false);
     try {
         frame::LimpaClausulaIn(16);
-        // The ticks of the grid the user sees: the trip tab's own, else the CTe tab's.
-        selecionarGrade(abaAtiva() == TabSheetViagem ? cxGridDBTViagem : cxGridDBTCTeAvulso, QStringLiteral("ID_CTE"), {}, 16);
+        selecionarGrade(gradeCTeDaAba(), QStringLiteral("ID_CTE"), {}, 16);
     } catch (const std::exception&) {
         // the dialog then lists what it finds
     }

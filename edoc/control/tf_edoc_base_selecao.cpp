@@ -30,49 +30,50 @@ void reabrirSelecao(db::Query* q)
 
 // ---- bulk ticks
 
+namespace {
+
+// The bulk tick routines of a tab with ticks.
+struct MarcasDaAba {
+    ui::TabSheet* TF_eDoc_Base::*aba;
+    void (TF_eDoc_Base::*marcar)(int);
+    void (TF_eDoc_Base::*inverter)();
+};
+
+const MarcasDaAba* marcasDaAba(const TF_eDoc_Base& w)
+{
+    using B = TF_eDoc_Base;
+    static const MarcasDaAba marcas[] = {
+        {&B::TabSheetOrdemCompra, &B::marcarOrdemCompra, &B::inverterOrdemCompra},
+        {&B::TabSheetRomaneio_, &B::marcarRomaneio, &B::inverterRomaneio},
+        {&B::TabSheetViagem, &B::marcarViagem, &B::inverterViagem},
+        {&B::TabSheetCTe, &B::marcarCTe, &B::inverterCTe},
+        {&B::TabSheetMDFe, &B::marcarMDFe, &B::inverterMDFe},
+    };
+    ui::TabSheet* ativa = w.abaAtiva();
+    for (const MarcasDaAba& m : marcas)
+        if (ativa == w.*m.aba)
+            return &m;
+    return nullptr;
+}
+
+} // namespace
+
 void TF_eDoc_Base::b_SelecionarTodosClick()
 {
-    ui::TabSheet* aba = abaAtiva();
-    if (aba == TabSheetOrdemCompra)
-        marcarOrdemCompra(1);
-    else if (aba == TabSheetRomaneio_)
-        marcarRomaneio(1);
-    else if (aba == TabSheetViagem)
-        marcarViagem(1);
-    else if (aba == TabSheetCTe)
-        marcarCTe(1);
-    else if (aba == TabSheetMDFe)
-        marcarMDFe(1);
+    if (const MarcasDaAba* m = marcasDaAba(*this))
+        (this->*m->marcar)(1);
 }
 
 void TF_eDoc_Base::b_DesmarcarTodosClick()
 {
-    ui::TabSheet* aba = abaAtiva();
-    if (aba == TabSheetOrdemCompra)
-        marcarOrdemCompra(0);
-    else if (aba == TabSheetRomaneio_)
-        marcarRomaneio(0);
-    else if (aba == TabSheetViagem)
-        marcarViagem(0);
-    else if (aba == TabSheetCTe)
-        marcarCTe(0);
-    else if (aba == TabSheetMDFe)
-        marcarMDFe(0);
+    if (const MarcasDaAba* m = marcasDaAba(*this))
+        (this->*m->marcar)(0);
 }
 
 void TF_eDoc_Base::b_InverterSelecaoClick()
 {
-    ui::TabSheet* aba = abaAtiva();
-    if (aba == TabSheetOrdemCompra)
-        inverterOrdemCompra();
-    else if (aba == TabSheetRomaneio_)
-        inverterRomaneio();
-    else if (aba == TabSheetViagem)
-        inverterViagem();
-    else if (aba == TabSheetCTe)
-        inverterCTe();
-    else if (aba == TabSheetMDFe)
-        inverterMDFe();
+    if (const MarcasDaAba* m = marcasDaAba(*this))
+        (this->*m->inverter)();
 }
 
 void TF_eDoc_Base::marcarLinhas(ui::GridView* grid, db::Query* lista, const QString& chave, int valor, int limite)
@@ -269,6 +270,17 @@ bool TF_eDoc_Base::abaCTeAtiva() const
 {
     ui::TabSheet* aba = abaAtiva();
     return aba == TabSheetCTe || (aba == TabSheetViagem && isVisible());
+}
+
+bool TF_eDoc_Base::abaDeNotas() const
+{
+    ui::TabSheet* aba = abaAtiva();
+    return aba == TabSheetNFe || aba == TabSheetRomaneio_ || aba == TabSheetOrdemCompra;
+}
+
+ui::GridView* TF_eDoc_Base::gradeCTeDaAba() const
+{
+    return abaAtiva() == TabSheetViagem ? cxGridDBTViagem : cxGridDBTCTeAvulso;
 }
 
 bool TF_eDoc_Base::abaNFSeAtiva() const { return abaAtiva() == TabSheetNFSe && isVisible(); }

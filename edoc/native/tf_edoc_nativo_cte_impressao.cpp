@@ -4,7 +4,6 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/fiscal/print/fiscal_print.h"
-#include "platform/ui/tab_sheet.h"
 #include "platform/xml/document.h"
 #include <QRegularExpression>
 #include <QStringList>
@@ -95,14 +94,7 @@ TF_eDoc_Base::DocumentosImpressos danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& 
 
 void imprimirDocumentosSelecionados(TF_eDoc_Nativo& w, bool visualizar)
 {
-    if (w.abaCTeAtiva() || w.abaAtiva() == w.TabSheetViagem) {
-        w.imprimirDACTEs(visualizar);
-        return;
-    }
-    const bool nfe = !w.FIs_NFCe
-                     && (w.abaAtiva() == w.TabSheetNFe || w.abaAtiva() == w.TabSheetRomaneio_
-                         || w.abaAtiva() == w.TabSheetOrdemCompra);
-    if (!nfe) {
+    if (w.FIs_NFCe || !w.abaDeNotas()) {
         DocumentoGerenciado::impressaoIndisponivel(visualizar);
         return;
     }

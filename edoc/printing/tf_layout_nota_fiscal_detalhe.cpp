@@ -1,5 +1,5 @@
 #include "edoc/printing/tf_layout_nota_fiscal_detalhe.h"
-#include "edoc/control/tf_edoc_base_sql.h"
+#include "edoc/kinds/nfe/nfe_sql.h"
 #include "edoc/printing/tf_layout_nota_fiscal.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"

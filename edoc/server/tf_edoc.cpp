@@ -1,5 +1,6 @@
 #include "edoc/server/tf_edoc.h"
 #include "edoc/api/integracoes_faturamento.h"
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/kinds/nfe/nfe_tx2_builder.h"
 #include "frame/routines/control_routines.h"
@@ -192,6 +193,11 @@ db::Query* TF_eDoc::selecionarNFSe()
     Q_NFeSelecionada_->close();
     Q_NFeSelecionada_->open();
     return Q_NFeSelecionada_;
+}
+
+frame::TRetornoManager TF_eDoc::consultarDocumentoManager(const QString& chave, double id_documento)
+{
+    return documentoDaAba()->consultarNoServidor(chave, id_documento);
 }
 
 // ---- ServerManager

@@ -111,7 +111,7 @@ public:
     QString versaoLayoutCTe() const;
     // One consultation of a CTe by its key, read as a consultation line.
     frame::TRetornoManager consultarCTeManager(const QString& chave, double id_cte);
-    // The document of the active tab consulted by its key (the CTe tab, or the trip tab shown).
+    // The document of the active tab consulted by its key (its kind's consultation).
     frame::TRetornoManager consultarDocumentoManager(const QString& chave, double id_documento);
     // The server's reply interpretation: the contingency flag on the line, the record from a fresh
     // consultation (consultar) or from the line; failures raise with the reader's prefix.
@@ -149,8 +149,6 @@ public:
     // The taker's "FA" addresses, one POST cte/email each (the lines encoded together); a refused address
     // is a red line and the next one follows. Nothing after a send (the server mails them itself).
     void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
-    // The endorsement pass after a send, a resolve or a cancellation; comes with the cargo insurance.
-    bool statusNaAverbacaoDoCancelamento() const override { return true; }
     // "108"/"109" with "PARALISADO": the red notice, true.
     bool verificarServicoParalisado(const QString& retorno);
     // NumeroAutomatico of the server's settings for "NFCE", "NFE", "MDFE" or "CTE"; another kind (a lower-case

@@ -1,7 +1,7 @@
 // The emission modes, the service status and the certificate expiry of the document-server manager, all
 // read from and changed in the document server.
 #include "edoc/api/document_server.h"
-#include "edoc/conexao/respostas_servidor.h"
+#include "edoc/control/documento_gerenciado.h"
 #include "edoc/server/tf_edoc.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
@@ -81,16 +81,8 @@ void TF_eDoc::desabilitarItemModo(ui::ComboBox* combo, int indice, bool desabili
 void TF_eDoc::consultarModoAtual()
 {
     try {
-        QString modo;
-        if (abaCTeAtiva()) {
-            modo = retornaModoCTe();
-        } else {
-            const QString retorno = requisitarServidor(abaMDFeAtiva() ? QStringLiteral("/ManagerAPIWeb/mdfe/modo?getconfig")
-                                                                      : QStringLiteral("/ManagerAPIWeb/nfe/modo?getconfig"));
-            modo = valorDaLinha(retorno, QStringLiteral("ModoOperacao"));
-        }
-        // Compared in upper case here.
-        modo = modo.toUpper();
+        // The active tab's kind reads it; compared in upper case here.
+        const QString modo = documentoDaAba()->modoNoServidor().toUpper();
         selecionarItemModo(modo == QLatin1String("NORMAL") ? QStringLiteral("Normal") : modo);
         pnlStatusComunicacaoManager->setVisible(false);
         GroupBoxProgresso->setVisible(true);

@@ -1,6 +1,8 @@
 // The CTe send road's pieces both managers share: the selection checks, the state setters of a CTe row,
 // the reply's store and its progress-log line, and the selection ticked again after a failure.
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/kinds/cte/cancelamento_cte.h"
+#include "edoc/kinds/cte/envio_selecao.h"
 #include "edoc/kinds/nfe/nfe_setters.h"
 #include "edoc/kinds/cte/cte_tx2_builder.h"
 #include "platform/db/connection.h"
@@ -71,6 +73,18 @@ bool trocarSituacaoCTe(int id_cte, char de, char para, const QString& falha)
     } catch (const std::exception& e) {
         falhaSetter(falha, QStringLiteral("\r"), e);
     }
+}
+
+// The emission form's parameters of a CTe statement (FS-DA: the reason of the mode list).
+void parametrosFormaEmissaoCTe(const TF_eDoc_Base& janela, db::Query& q, const TFormaEmissao& forma)
+{
+    const bool fsda = forma.codigo == 5;
+    q.paramByName(QStringLiteral("FORMA_EMISSAO")).setAsInteger(forma.codigo);
+    q.paramByName(QStringLiteral("FSDA")).setAsInteger(fsda ? 1 : 0);
+    if (fsda)
+        q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).setAsString(janela.obterMotivoContingencia());
+    else
+        q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).clear();
 }
 
 } // namespace
@@ -220,7 +234,7 @@ bool TF_eDoc_Base::setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberad
                               [&](db::Query& q) {
                                   porId(q, id_cte);
                                   if (forma)
-                                      parametrosFormaEmissaoCTe(q, *forma);
+                                      parametrosFormaEmissaoCTe(*this, q, *forma);
                               })
                   > 0;
     } catch (const std::exception& e) {
@@ -231,12 +245,12 @@ bool TF_eDoc_Base::setarSituacaoCTeProcessamento(int id_cte, bool somenteLiberad
     return marcado;
 }
 
-bool TF_eDoc_Base::setarSituacaoCTeCancelamentoProcessamento(int id_cte)
+bool setarSituacaoCTeCancelamentoProcessamento(int id_cte)
 {
     return trocarSituacaoCTe(id_cte, 'A', 'P', QStringLiteral("Problemas ao setar a CTe em processamento"));
 }
 
-void TF_eDoc_Base::setarSituacaoCTeVoltaAutorizado(int id_cte)
+void setarSituacaoCTeVoltaAutorizado(int id_cte)
 {
     trocarSituacaoCTe(id_cte, 'P', 'A', QStringLiteral("Problemas ao setar a CTe para Autorizada"));
 }
@@ -320,24 +334,13 @@ void TF_eDoc_Base::setarSituacaoCTeCancelado(int id_cte, const QString&, const Q
     }
 }
 
-void TF_eDoc_Base::parametrosFormaEmissaoCTe(db::Query& q, const TFormaEmissao& forma) const
-{
-    const bool fsda = forma.codigo == 5;
-    q.paramByName(QStringLiteral("FORMA_EMISSAO")).setAsInteger(forma.codigo);
-    q.paramByName(QStringLiteral("FSDA")).setAsInteger(fsda ? 1 : 0);
-    if (fsda)
-        q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).setAsString(obterMotivoContingencia());
-    else
-        q.paramByName(QStringLiteral("CONTINGENCIA_JUSTIFICATIVA")).clear();
-}
-
 void TF_eDoc_Base::setarFormaEmissaoCTe(TCTe& cte)
 {
     const TFormaEmissao forma = obterFormaEmissaoCTe();
     try {
         executarCte(QStringLiteral("UPDATE TALMO_FIS.CTE SET ") + kFormaEmissaoCTe + QStringLiteral(" WHERE ID_CTE = :ID_CTE"),
                     [&](db::Query& q) {
-                        parametrosFormaEmissaoCTe(q, forma);
+                        parametrosFormaEmissaoCTe(*this, q, forma);
                         porId(q, cte.id_cte);
                     });
     } catch (const std::exception& e) {
@@ -379,15 +382,15 @@ void TF_eDoc_Base::aplicarRetornoCTe(const frame::TRetornoManager& r, bool resol
         setarSituacaoCTeDigitacao(id);
 }
 
-void TF_eDoc_Base::gravarRetornoCTe(const frame::TRetornoManager& r, bool resolvendo, const QStringList& xml)
+void gravarRetornoCTe(TF_eDoc_Base& janela, const frame::TRetornoManager& r, bool resolvendo, const QStringList& xml)
 {
     if (r.situacao == QLatin1String("A")) {
         // the state, the protocol and the authorised file in one statement
-        setarSituacaoCTeAutorizado(r, xml);
+        janela.setarSituacaoCTeAutorizado(r, xml);
         return;
     }
     db::Transaction transacao(db::Database::byName(QStringLiteral("Data_Base")).connection());
-    aplicarRetornoCTe(r, resolvendo);
+    janela.aplicarRetornoCTe(r, resolvendo);
     transacao.commit();
 }
 

@@ -3,6 +3,7 @@
 // transaction; the e-mail and export checks; the undo of a trip CTe's invoicing.
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/kinds/cte/cancelamento_cte.h"
 #include "frame/routines/database_routines.h"
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/db/connection.h"
@@ -62,6 +63,111 @@ void verificarSituacoes(db::Query& selecao, const QStringList& permitidas, const
     if (linhas == 0) {
         aviso(vazia);
         ui::abort();
+    }
+}
+
+// One CTe of a cancellation's selection: its refusals, its "P", then the database's cancellation and the
+// window's event in one transaction (the base header tells the whole walk).
+void cancelarCTeSelecionado(TF_eDoc_Base& janela, double id_cte)
+{
+    const int id = int(id_cte);
+    janela.Q_cancelamentoCTe->close();
+    janela.Q_cancelamentoCTe->paramByName(QStringLiteral("ID_CTE")).setAsInteger(id);
+    janela.Q_cancelamentoCTe->open();
+    const auto coluna = [&janela](const char* nome) {
+        return janela.Q_cancelamentoCTe->fieldByName(QLatin1String(nome)).asString();
+    };
+    if (coluna("SITUACAO") != QLatin1String("A")) {
+        aviso(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"));
+        return;
+    }
+    if (janela.existeMDFeVinculado(id_cte, 0)) {
+        aviso(QStringLiteral(
+                  "Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação \"")
+              + janela.Q_MDFeDocumentos->fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString()
+              + QStringLiteral("\"!"));
+        return;
+    }
+    if (janela.existeTituloRecebidoCTe(id_cte)) {
+        aviso(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois possui Título a Receber recebido. Estorne o "
+                             "recebimento antes de cancelar o CTe!"));
+        return;
+    }
+    EventoCancelamentoCTe evento;
+    evento.id_cte = id;
+    evento.chave = coluna("CHAVE_ACESSO");
+    evento.protocolo = coluna("PROTOCOLO");
+    evento.fuso = coluna("FUSO");
+    evento.cnpj = coluna("CNPJ");
+    const QString dataCancelamento = coluna("DATA_CANCELAMENTO_CTE");
+    // Another station may have cancelled it since the list was read: "P" only from "A".
+    if (!setarSituacaoCTeCancelamentoProcessamento(id)) {
+        aviso(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"));
+        return;
+    }
+    janela.cancelamento().ultimaMensagem.clear();
+    if (!janela.cancelamento().cancelamento_nota) {
+        setarSituacaoCTeVoltaAutorizado(id);
+        return;
+    }
+
+    janela.exibirLog(QStringLiteral("Configurando Cancelamento..."), preto());
+    std::optional<db::Transaction> transacao;
+    if (!ConexaoPrincipal().inTransaction())
+        transacao.emplace(ConexaoPrincipal());
+    const auto desfazer = [&transacao] {
+        if (transacao)
+            transacao->rollback();
+        else if (ConexaoPrincipal().inTransaction())
+            ConexaoPrincipal().execScript(QStringLiteral("ROLLBACK"));
+    };
+    const auto confirmar = [&transacao] {
+        if (transacao)
+            transacao->commit();
+        else
+            ConexaoPrincipal().commit();
+    };
+    try {
+        janela.cancelarCTeBanco(id, dataCancelamento);
+        if (janela.documentoEmitidoForaSistemaCTe(id_cte) != 0) {
+            // Issued outside the system: the authority knows nothing of it, so no event.
+            confirmar();
+            janela.exibirLog(QString(), verde());
+            janela.exibirLog(QStringLiteral("CTe emitido fora do sistema cancelado sem evento na SEFAZ."), verde());
+            return;
+        }
+        if (!janela.enviarEventoCancelamentoCTe(evento)) {
+            desfazer();
+            setarSituacaoCTeVoltaAutorizado(id);
+            for (const QString& l : evento.linhasFalha)
+                janela.exibirLog(l, vermelho());
+            return;
+        }
+        confirmar();
+    } catch (const ui::Abort&) {
+        desfazer();
+        throw;
+    } catch (const std::exception& e) {
+        ui::messageDlg(
+            QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
+                           "vermelho no campo \"Progresso\" !"),
+            ui::mtError, ui::mbOK);
+        desfazer();
+        for (const QString& l : evento.linhasFalha)
+            janela.exibirLog(l, vermelho());
+        // Whether the event was registered is not known, or it is: only a consultation settles it, never a
+        // second event. Any other failure leaves the CTe authorised.
+        const auto* falhaFiscal = dynamic_cast<const fiscal::FiscalError*>(&e);
+        const bool talvezChegou =
+            evento.enviado && !evento.respondido && (!falhaFiscal || falhaFiscal->mayHaveArrived());
+        if (talvezChegou || evento.registrado)
+            janela.exibirLog(QStringLiteral("O CTe ficou em Processamento: utilize o botão Resolver para consultar ")
+                                 + evento.ondeConsultar
+                                 + QStringLiteral(" a situação do cancelamento; não o cancele novamente."),
+                             vermelho());
+        else
+            setarSituacaoCTeVoltaAutorizado(id);
+        throw std::runtime_error(e.what());
     }
 }
 
@@ -187,106 +293,8 @@ void TF_eDoc_Base::gerenciaCancelamentoCTe(db::Query& selecao)
     for (selecao.first(); !selecao.eof(); selecao.next())
         ids << selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat();
     for (const double id : ids)
-        cancelarCTeSelecionado(id);
+        cancelarCTeSelecionado(*this, id);
     restaurarSelecaoCTe(selecao);
-}
-
-void TF_eDoc_Base::cancelarCTeSelecionado(double id_cte)
-{
-    const int id = int(id_cte);
-    Q_cancelamentoCTe->close();
-    Q_cancelamentoCTe->paramByName(QStringLiteral("ID_CTE")).setAsInteger(id);
-    Q_cancelamentoCTe->open();
-    const auto coluna = [this](const char* nome) { return Q_cancelamentoCTe->fieldByName(QLatin1String(nome)).asString(); };
-    if (coluna("SITUACAO") != QLatin1String("A")) {
-        aviso(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"));
-        return;
-    }
-    if (existeMDFeVinculado(id_cte, 0)) {
-        aviso(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação \"")
-              + Q_MDFeDocumentos->fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString() + QStringLiteral("\"!"));
-        return;
-    }
-    if (existeTituloRecebidoCTe(id_cte)) {
-        aviso(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois possui Título a Receber recebido. Estorne o "
-                             "recebimento antes de cancelar o CTe!"));
-        return;
-    }
-    EventoCancelamentoCTe evento;
-    evento.id_cte = id;
-    evento.chave = coluna("CHAVE_ACESSO");
-    evento.protocolo = coluna("PROTOCOLO");
-    evento.fuso = coluna("FUSO");
-    evento.cnpj = coluna("CNPJ");
-    const QString dataCancelamento = coluna("DATA_CANCELAMENTO_CTE");
-    // Another station may have cancelled it since the list was read: "P" only from "A".
-    if (!setarSituacaoCTeCancelamentoProcessamento(id)) {
-        aviso(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"));
-        return;
-    }
-    cancelamento().ultimaMensagem.clear();
-    if (!cancelamento().cancelamento_nota) {
-        setarSituacaoCTeVoltaAutorizado(id);
-        return;
-    }
-
-    exibirLog(QStringLiteral("Configurando Cancelamento..."), preto());
-    std::optional<db::Transaction> transacao;
-    if (!ConexaoPrincipal().inTransaction())
-        transacao.emplace(ConexaoPrincipal());
-    const auto desfazer = [&transacao] {
-        if (transacao)
-            transacao->rollback();
-        else if (ConexaoPrincipal().inTransaction())
-            ConexaoPrincipal().execScript(QStringLiteral("ROLLBACK"));
-    };
-    const auto confirmar = [&transacao] {
-        if (transacao)
-            transacao->commit();
-        else
-            ConexaoPrincipal().commit();
-    };
-    try {
-        cancelarCTeBanco(id, dataCancelamento);
-        if (documentoEmitidoForaSistemaCTe(id_cte) != 0) {
-            // Issued outside the system: the authority knows nothing of it, so no event.
-            confirmar();
-            exibirLog(QString(), verde());
-            exibirLog(QStringLiteral("CTe emitido fora do sistema cancelado sem evento na SEFAZ."), verde());
-            return;
-        }
-        if (!enviarEventoCancelamentoCTe(evento)) {
-            desfazer();
-            setarSituacaoCTeVoltaAutorizado(id);
-            for (const QString& l : evento.linhasFalha)
-                exibirLog(l, vermelho());
-            return;
-        }
-        confirmar();
-    } catch (const ui::Abort&) {
-        desfazer();
-        throw;
-    } catch (const std::exception& e) {
-        ui::messageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
-                                      "vermelho no campo \"Progresso\" !"),
-                       ui::mtError, ui::mbOK);
-        desfazer();
-        for (const QString& l : evento.linhasFalha)
-            exibirLog(l, vermelho());
-        // Whether the event was registered is not known, or it is: only a consultation settles it, never a
-        // second event. Any other failure leaves the CTe authorised.
-        const auto* falhaFiscal = dynamic_cast<const fiscal::FiscalError*>(&e);
-        const bool talvezChegou =
-            evento.enviado && !evento.respondido && (!falhaFiscal || falhaFiscal->mayHaveArrived());
-        if (talvezChegou || evento.registrado)
-            exibirLog(QStringLiteral("O CTe ficou em Processamento: utilize o botão Resolver para consultar ")
-                          + evento.ondeConsultar
-                          + QStringLiteral(" a situação do cancelamento; não o cancele novamente."),
-                      vermelho());
-        else
-            setarSituacaoCTeVoltaAutorizado(id);
-        throw std::runtime_error(e.what());
-    }
 }
 
 void TF_eDoc_Base::cancelarCTeBanco(int id_cte, const QString& data_cancelamento)

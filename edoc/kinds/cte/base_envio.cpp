@@ -2,6 +2,7 @@
 // error of an operation on it, the tag checks' log and the contingency reason the send check asks.
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/kinds/cte/cte_tx2_builder.h"
+#include "edoc/kinds/cte/envio_selecao.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/abort.h"
@@ -18,7 +19,7 @@ namespace {
 const QString kIdCte = QStringLiteral("ID_CTE");
 }
 
-QList<TF_eDoc_Base::CTeSelecionado> TF_eDoc_Base::ctesDaSelecao(db::Query& selecao)
+QList<CTeSelecionado> ctesDaSelecao(db::Query& selecao)
 {
     QList<CTeSelecionado> out;
     for (selecao.first(); !selecao.eof(); selecao.next())
@@ -28,9 +29,9 @@ QList<TF_eDoc_Base::CTeSelecionado> TF_eDoc_Base::ctesDaSelecao(db::Query& selec
     return out;
 }
 
-QList<TF_eDoc_Base::CTeSelecionado> TF_eDoc_Base::ctesNaOrdemDaGrade(db::Query& selecao) const
+QList<CTeSelecionado> ctesNaOrdemDaGrade(const TF_eDoc_Base& janela, db::Query& selecao)
 {
-    ui::GridView* grade = abaAtiva() == TabSheetViagem ? cxGridDBTViagem : cxGridDBTCTeAvulso;
+    ui::GridView* grade = janela.gradeCTeDaAba();
     QHash<qint64, CTeSelecionado> porId;
     for (const CTeSelecionado& c : ctesDaSelecao(selecao))
         porId.insert(c.id_cte, c);
@@ -46,36 +47,35 @@ QList<TF_eDoc_Base::CTeSelecionado> TF_eDoc_Base::ctesNaOrdemDaGrade(db::Query& 
     return ordem;
 }
 
-void TF_eDoc_Base::naSelecaoCTe(db::Query& selecao, const std::function<void()>& operacao)
+void naSelecaoCTe(TF_eDoc_Base& janela, db::Query& selecao, const std::function<void()>& operacao)
 {
     try {
         operacao();
     } catch (const ui::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        restaurarSelecaoCTe(selecao);
-        exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
+        janela.restaurarSelecaoCTe(selecao);
+        janela.exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
     }
 }
 
-void TF_eDoc_Base::resolverSelecaoCTe(db::Query& selecao, const std::function<void()>& antes,
-                                      const std::function<void(const CTeSelecionado&)>& resolver,
-                                      const std::function<void()>& depois)
+void resolverSelecaoCTe(TF_eDoc_Base& janela, db::Query& selecao, const std::function<void()>& antes,
+                        const std::function<void(const CTeSelecionado&)>& resolver, const std::function<void()>& depois)
 {
-    RichProgresso_->clear();
-    if (obterFormaEmissaoCTe().codigo != 1) {
+    janela.RichProgresso_->clear();
+    if (janela.obterFormaEmissaoCTe().codigo != 1) {
         ui::messageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning,
                        ui::mbOK);
         return;
     }
-    naSelecaoCTe(selecao, [&] {
-        if (!verificaSelecaoEnvioCTe(QStringLiteral("R")))
+    naSelecaoCTe(janela, selecao, [&] {
+        if (!janela.verificaSelecaoEnvioCTe(QStringLiteral("R")))
             return;
         if (antes && selecao.active() && !selecao.isEmpty())
             antes();
         for (const CTeSelecionado& c : ctesDaSelecao(selecao)) {
             resolver(c);
-            exibirLog(QString(), ui::colorFromName(QStringLiteral("clBlack")));
+            janela.exibirLog(QString(), ui::colorFromName(QStringLiteral("clBlack")));
         }
         depois();
     });
@@ -88,29 +88,37 @@ EscreveLog TF_eDoc_Base::escreveLog()
     };
 }
 
-bool TF_eDoc_Base::marcarCTeEmProcessamento(const CTeSelecionado& cte, TCTe* comForma)
+bool marcarCTeEmProcessamento(TF_eDoc_Base& janela, const CTeSelecionado& cte, TCTe* comForma)
 {
-    if (setarSituacaoCTeProcessamento(cte.id_cte, true, comForma))
+    if (janela.setarSituacaoCTeProcessamento(cte.id_cte, true, comForma))
         return true;
-    exibirLog(QStringLiteral("CTe %1 não foi enviado: ele não está mais fechado e em Digitação.").arg(cte.numero),
-              ui::colorFromName(QStringLiteral("clRed")));
+    janela.exibirLog(
+        QStringLiteral("CTe %1 não foi enviado: ele não está mais fechado e em Digitação.").arg(cte.numero),
+        ui::colorFromName(QStringLiteral("clRed")));
     return false;
 }
 
-void TF_eDoc_Base::exibirCTeSemResposta(const QString& numero)
+namespace {
+
+// A CTe left in processing without what the authority should have told: the user resolves it, never sends it again.
+void exibirCTeAResolver(TF_eDoc_Base& janela, const QString& numero, const QString& semO)
 {
-    exibirLog(QStringLiteral("CTe %1 ficou em Processamento sem a resposta da SEFAZ. Utilize o botão Resolver para "
-                             "consultá-lo; não o envie novamente.")
-                  .arg(numero),
-              ui::colorFromName(QStringLiteral("clRed")));
+    janela.exibirLog(QStringLiteral("CTe %1 ficou em Processamento sem %2 da SEFAZ. Utilize o botão Resolver para "
+                                    "consultá-lo; não o envie novamente.")
+                         .arg(numero, semO),
+                     ui::colorFromName(QStringLiteral("clRed")));
 }
 
-void TF_eDoc_Base::exibirCTeEmProcessamento(const QString& numero)
+} // namespace
+
+void exibirCTeSemResposta(TF_eDoc_Base& janela, const QString& numero)
 {
-    exibirLog(QStringLiteral("CTe %1 ficou em Processamento sem a autorização da SEFAZ. Utilize o botão Resolver para "
-                             "consultá-lo; não o envie novamente.")
-                  .arg(numero),
-              ui::colorFromName(QStringLiteral("clRed")));
+    exibirCTeAResolver(janela, numero, QStringLiteral("a resposta"));
+}
+
+void exibirCTeEmProcessamento(TF_eDoc_Base& janela, const QString& numero)
+{
+    exibirCTeAResolver(janela, numero, QStringLiteral("a autorização"));
 }
 
 bool TF_eDoc_Base::exigeMotivoContingenciaCTe(const TFormaEmissao& forma) const

@@ -17,10 +17,11 @@ void DocumentoCTe::resolver() { janela.resolverCTeSelecionados(*janela.seleciona
 void DocumentoCTe::cancelar()
 {
     TF_eDoc_Base& j = janela;
+    const bool status = statusNaAverbacaoDoCancelamento();
     j.executarRamoCancelamento({QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), true,
                             [&j] { j.verificaSelecaoCancelamentoCTe(*j.selecionarCTe()); },
                             [&j] { j.gerenciaCancelamentoCTe(*j.selecionarCTe()); },
-                            [&j] { j.processarAverbacaoSeguro(*j.selecionarCTe(), j.statusNaAverbacaoDoCancelamento()); },
+                            [&j, status] { j.processarAverbacaoSeguro(*j.selecionarCTe(), status); },
                             [&j] { j.restaurarSelecaoCTe(); }});
 }
 
@@ -46,5 +47,7 @@ void DocumentoCTe::visualizar() { janela.imprimirDACTEs(true); }
 void DocumentoCTe::alterarModo() { janela.alterarModoCTe(janela.obterFormaEmissaoCTe().descricao); }
 
 void DocumentoCTe::atualizarStatus() { janela.atualizarStatusCTe(); }
+
+QString DocumentoCTe::modoNoServidor() { return janela.retornaModoCTe(); }
 
 } // namespace edoc

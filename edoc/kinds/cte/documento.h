@@ -19,6 +19,11 @@ public:
     void visualizar() override;
     void alterarModo() override;
     void atualizarStatus() override;
+    QString modoNoServidor() override;
+
+protected:
+    // Whether the cancellation's endorsement pass asks the service status first (the server's road).
+    virtual bool statusNaAverbacaoDoCancelamento() const { return false; }
 };
 
 } // namespace edoc

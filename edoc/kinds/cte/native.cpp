@@ -1,10 +1,12 @@
 // The native manager's CTe send and resolve through its CTe component.
 #include "edoc/api/reply_readers.h"
-#include "edoc/kinds/cte/documento.h"
-#include "edoc/native/cte_impressao.h"
 #include "edoc/control/retorno_sefaz.h"
-#include "edoc/native/tf_edoc_nativo.h"
 #include "edoc/control/tx2_text.h"
+#include "edoc/kinds/cte/documento.h"
+#include "edoc/kinds/cte/envio_selecao.h"
+#include "edoc/native/cte_impressao.h"
+#include "edoc/native/tf_edoc_nativo.h"
+#include "frame/routines/log_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/fiscal/core/fiscal_error.h"
@@ -20,7 +22,6 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <functional>
-#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
@@ -64,7 +65,7 @@ bool TF_eDoc_Nativo::verificaModoEnvioCTe(const TFormaEmissao& forma)
 
 void TF_eDoc_Nativo::enviarCTeSelecionados(db::Query& selecao)
 {
-    naSelecaoCTe(selecao, [&] {
+    naSelecaoCTe(*this, selecao, [&] {
         if (!verificaSelecaoEnvioCTe(QStringLiteral("E")))
             return;
         RichProgresso_->clear();
@@ -80,7 +81,7 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
     const auto modo = restaurarModoEnvio(spdCTe_);
     spdCTe_.setModoOperacao(modoDaForma(forma.codigo));
     frame::TRetornoManager R;
-    for (const CTeSelecionado& s : ctesNaOrdemDaGrade(selecao)) {
+    for (const CTeSelecionado& s : ctesNaOrdemDaGrade(*this, selecao)) {
         const qint64 id = s.id_cte;
         TCTe cte;
         cte.id_cte = int(id);
@@ -88,7 +89,7 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
         // A CTe failing its tag checks is left as it is, with the checks' lines; the others go on.
         if (!validarTagsCTe(s.chave, double(id), escreveLog()))
             continue;
-        if (!marcarCTeEmProcessamento(s, &cte))
+        if (!marcarCTeEmProcessamento(*this, s, &cte))
             continue;
         // The lines of a send are written when the post starts, after every local check passed.
         bool postado = false;
@@ -122,7 +123,7 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteCTe(db::Query& selecao)
             }
             // Whether the authority got it is not known: never sent again, only consulted.
             exibirLog(mensagemDe(e), vermelho());
-            exibirCTeSemResposta(s.numero);
+            exibirCTeSemResposta(*this, s.numero);
             if (!postado) {
                 exibirLog(QString(), preto());
                 continue;
@@ -212,7 +213,7 @@ bool TF_eDoc_Nativo::aplicarResultadoCTe(frame::TRetornoManager& r, const QStrin
         }
         r.XML = QStringList{proc.isEmpty() ? r.xmlDestinatario : proc};
     }
-    gravarRetornoCTe(r, resolvendo, xml);
+    gravarRetornoCTe(*this, r, resolvendo, xml);
     exibirRetornoCTe(r);
     if (semArquivo) {
         const QString motivo = spdCTe_.UltimoArquivoAutorizado().erro;
@@ -257,7 +258,7 @@ void TF_eDoc_Nativo::informarDuplicidade(const QString& tipo, const QString& num
 void TF_eDoc_Nativo::resolverCTeSelecionados(db::Query& selecao)
 {
     resolverSelecaoCTe(
-        selecao, {}, [this](const CTeSelecionado& c) { resolverCTe(c.id_cte, c.chave); },
+        *this, selecao, {}, [this](const CTeSelecionado& c) { resolverCTe(c.id_cte, c.chave); },
         [&] { processarAverbacaoSeguro(selecao, false); });
 }
 

@@ -4,6 +4,7 @@
 #include "edoc/api/reply_readers.h"
 #include "edoc/native/cte_servicos_comum.h"
 #include "edoc/native/tf_edoc_nativo.h"
+#include "edoc/kinds/cte/cancelamento_cte.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/event_time.h"
 #include "platform/fiscal/core/fiscal_error.h"

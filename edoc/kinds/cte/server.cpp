@@ -1,22 +1,24 @@
 // The document-server manager's CTe road: the send (one request per CTe for the 4.00 layout, one batch
 // otherwise), the consultation and its reading, the reply's store, the discard and the resolve.
 #include "edoc/api/document_server.h"
-#include "edoc/kinds/cte/documento.h"
-#include "platform/ui/application.h"
-#include "edoc/dialogs/tf_inutilizacao.h"
-#include "platform/sys/finally.h"
+#include "edoc/conexao/respostas_servidor.h"
 #include "edoc/control/linha_consulta_manager.h"
 #include "edoc/control/retorno_sefaz.h"
-#include "edoc/kinds/cte/cte_tx2_builder.h"
 #include "edoc/control/tx2_text.h"
-#include "edoc/conexao/respostas_servidor.h"
+#include "edoc/dialogs/tf_inutilizacao.h"
+#include "edoc/kinds/cte/cte_tx2_builder.h"
+#include "edoc/kinds/cte/documento.h"
+#include "edoc/kinds/cte/envio_selecao.h"
 #include "edoc/server/tf_edoc.h"
+#include "frame/routines/log_routines.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/transaction.h"
 #include "platform/net/service_error.h"
+#include "platform/sys/finally.h"
+#include "platform/ui/application.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/tab_sheet.h"
@@ -24,7 +26,6 @@
 #include <QSet>
 #include <optional>
 #include <stdexcept>
-#include "frame/routines/log_routines.h"
 
 namespace edoc {
 
@@ -63,7 +64,7 @@ bool TF_eDoc::exigeMotivoContingenciaCTe(const TFormaEmissao& forma) const { ret
 
 void TF_eDoc::enviarCTeSelecionados(db::Query& selecao)
 {
-    naSelecaoCTe(selecao, [&] {
+    naSelecaoCTe(*this, selecao, [&] {
         if (!verificaSelecaoEnvioCTe(QStringLiteral("E")))
             return;
         if (selecao.active() && !selecao.isEmpty())
@@ -120,13 +121,13 @@ void TF_eDoc::enviarLoteCTe(db::Query& selecao)
     };
 
     if (versaoLayoutCTe() == QLatin1String("4.00")) {
-        for (const CTeSelecionado& s : ctesNaOrdemDaGrade(selecao)) {
+        for (const CTeSelecionado& s : ctesNaOrdemDaGrade(*this, selecao)) {
             // A CTe failing its checks is neither posted nor consulted: it stays as it is. Its text is built
             // before it is marked, so one whose text cannot be built (no access key) stays in typing too.
             if (!validarTagsCTe(s.chave, s.id_cte, escreveLog()))
                 continue;
             const QStringList tx2 = QStringList{QStringLiteral("Formato=tx2")} + montar(s);
-            if (!marcarCTeEmProcessamento(s))
+            if (!marcarCTeEmProcessamento(*this, s))
                 continue;
             exibirLog(QStringLiteral("CTe ") + s.numero + QStringLiteral(" enviado a SEFAZ."), preto());
             exibirLog(QStringLiteral("CTe ") + s.numero + QStringLiteral(" aguardando retorno da SEFAZ"), preto());
@@ -147,7 +148,7 @@ void TF_eDoc::enviarLoteCTe(db::Query& selecao)
                     exibirLog(mensagemDe(e), vermelho());
                 }
             } else if (perdida) {
-                exibirCTeSemResposta(s.numero);
+                exibirCTeSemResposta(*this, s.numero);
             } else {
                 // Not authorised: the state stays, the clerk sees the server's answer and the way on.
                 frame::TRetornoManager visto = R;
@@ -155,7 +156,7 @@ void TF_eDoc::enviarLoteCTe(db::Query& selecao)
                     visto.numero_documento = s.numero;
                 if (!visto.codigoRetorno.trimmed().isEmpty() || !visto.descricaoRetorno.isEmpty())
                     exibirRetornoCTe(visto);
-                exibirCTeEmProcessamento(s.numero);
+                exibirCTeEmProcessamento(*this, s.numero);
                 exibirLog(QString(), preto());
             }
             if (perdida)
@@ -173,7 +174,7 @@ void TF_eDoc::enviarLoteCTe(db::Query& selecao)
         if (!validarTagsCTe(s.numero, s.id_cte, escreveLog()))
             continue;
         const QStringList texto = montar(s);
-        if (!marcarCTeEmProcessamento(s))
+        if (!marcarCTeEmProcessamento(*this, s))
             continue;
         lote << texto;
         adicionados << s;
@@ -213,7 +214,7 @@ void TF_eDoc::enviarLoteCTe(db::Query& selecao)
     }
     for (const CTeSelecionado& s : adicionados)
         if (!respondidas.contains(s.chave))
-            exibirCTeSemResposta(s.numero);
+            exibirCTeSemResposta(*this, s.numero);
     if (perdida)
         throw *perdida;
 }
@@ -228,12 +229,6 @@ frame::TRetornoManager TF_eDoc::consultarCTeManager(const QString& chave, double
     return lerLinhaConsultaManager(linhasDaResposta(retorno).value(0), id_cte, delimitador, AbaManager::CTe);
 }
 
-frame::TRetornoManager TF_eDoc::consultarDocumentoManager(const QString& chave, double id_documento)
-{
-    if (!abaCTeAtiva())
-        indisponivel(QStringLiteral("consulta de NFe e MDFe no Manager eDoc"));
-    return consultarCTeManager(chave, id_documento);
-}
 
 void TF_eDoc::interpretarRetornoManager(int id_documento, const QString& chave, const QString& linha,
                                         const QString& modo, bool consultar, frame::TRetornoManager& resultado)
@@ -349,7 +344,8 @@ QString TF_eDoc::consultarXMLCancelamentoCTe(const QString& chave)
 void TF_eDoc::resolverCTeSelecionados(db::Query& selecao)
 {
     resolverSelecaoCTe(
-        selecao, [this] { atualizarStatusCTe(); }, [this](const CTeSelecionado& c) { resolverCTe(c.id_cte, c.chave); },
+        *this, selecao, [this] { atualizarStatusCTe(); },
+        [this](const CTeSelecionado& c) { resolverCTe(c.id_cte, c.chave); },
         [&] { processarAverbacaoSeguro(selecao, true); });
 }
 

@@ -6,6 +6,7 @@
 #include "edoc/dialogs/tf_inutilizacao.h"
 #include "edoc/kinds/cte/documento.h"
 #include "edoc/server/tf_edoc.h"
+#include "edoc/kinds/cte/cancelamento_cte.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
@@ -190,12 +191,17 @@ public:
         : DocumentoCTe(j)
     {
     }
+    bool statusNaAverbacaoDoCancelamento() const override { return true; }
     // The server's own CTe voiding dialog.
     void inutilizar() override
     {
         auto* dialogo = ui::createForm<TF_Inutilizacao_CTe>(&janela);
         const auto libera = sys::finally([dialogo] { dialogo->release(); });
         dialogo->showModal();
+    }
+    frame::TRetornoManager consultarNoServidor(const QString& chave, double id_documento) override
+    {
+        return static_cast<TF_eDoc&>(janela).consultarCTeManager(chave, id_documento);
     }
     // The XML of each CTe of the selection (CTe and trip tabs) from GET cte/xml into folder/key.xml.
     void exportarArquivos(const QString& pasta) override

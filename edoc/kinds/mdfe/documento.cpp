@@ -46,6 +46,13 @@ public:
     void documentos() override { janela.imprimirDocumentosTransporte(); }
     void alterarModo() override { janela.alterarModoMDFe(janela.obterFormaEmissaoMDFe().descricao); }
     void atualizarStatus() override { janela.atualizarStatusMDFe(); }
+    PalavrasFaturamento palavrasDesfazerFaturamento() const override
+    {
+        PalavrasFaturamento palavras = DocumentoGerenciado::palavrasDesfazerFaturamento();
+        palavras.semSelecao = QStringLiteral("Selecione um MDFe para processeguir!");
+        return palavras;
+    }
+    QString modoNoServidor() override { return modoNaLinha(QStringLiteral("/ManagerAPIWeb/mdfe/modo?getconfig")); }
 };
 
 } // namespace

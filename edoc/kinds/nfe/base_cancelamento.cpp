@@ -161,8 +161,8 @@ void TF_eDoc_Base::cancelarNotaFiscalBanco(int id_nota_fiscal, const QString& da
     }
 }
 
-void TF_eDoc_Base::gravarCancelamentoNFe(const QString& protocoloCancelamento, const QString& dataCancelamento,
-                                         const QString& xmlDestinatario, int id_nota_fiscal)
+void gravarCancelamentoNFe(const QString& protocoloCancelamento, const QString& dataCancelamento,
+                           const QString& xmlDestinatario, const QString& justificativa, int id_nota_fiscal)
 {
     emReplicacao([&] {
         executarCancelamentoNFe(
@@ -175,7 +175,7 @@ void TF_eDoc_Base::gravarCancelamentoNFe(const QString& protocoloCancelamento, c
                 q.paramByName(QStringLiteral("XML_CANCELAMENTO")).setAsString(xmlDestinatario);
                 q.paramByName(QStringLiteral("PROTOCOLO")).setAsString(protocoloCancelamento);
                 q.paramByName(QStringLiteral("DATA_CANCELAMENTO")).setAsString(dataCancelamento);
-                q.paramByName(QStringLiteral("JUSTIFICATIVA")).setAsString(cancelamento().justificativa);
+                q.paramByName(QStringLiteral("JUSTIFICATIVA")).setAsString(justificativa);
                 q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsInteger(id_nota_fiscal);
             });
     });
@@ -194,7 +194,8 @@ void TF_eDoc_Base::setarSituacaoNFeCancelada(const QString& protocoloCancelament
             || Q_cancelamento->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger() != id_nota_fiscal)
             consultaCancelamentoNFe(id_nota_fiscal);
         cancelarNotaFiscalBanco(id_nota_fiscal, Q_cancelamento->fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asString());
-        gravarCancelamentoNFe(protocoloCancelamento, dataCancelamento, xmlDestinatario, id_nota_fiscal);
+        gravarCancelamentoNFe(protocoloCancelamento, dataCancelamento, xmlDestinatario, cancelamento().justificativa,
+                              id_nota_fiscal);
     }
     if (transacao)
         transacao->commit();

@@ -299,6 +299,26 @@ void chamarSupplierPay(const char* procedimento, int id_nota_fiscal)
 
 QString traduzida(const std::exception& e) { return frame::TraduzMensagemPkg(frame::mensagemDe(e)); }
 
+// One package call per authorised Supplier Pay note of the selection, each in its own trap: its black line, the
+// call, its green line; a failure is a red line and, with emProcessamento, puts that note in processing.
+void chamarSupplierPayAutorizadas(TF_eDoc_Base& janela, const char* procedimento, const QString& inicio,
+                                  const QString& ok, bool emProcessamento)
+{
+    for (const NotaHook& n : notasHook(kSupplierPayClientes, 1)) {
+        try {
+            janela.exibirLog(inicio + n.documento, preto());
+            chamarSupplierPay(procedimento, n.id);
+            janela.exibirLog(ok, verde());
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (emProcessamento)
+                setarSituacaoNFeProcessamento(n.id);
+            janela.exibirLog(traduzida(e), vermelho());
+        }
+    }
+}
+
 } // namespace
 
 void TF_eDoc_Base::validarPreAutorizacoesSupplierPay(db::Query&)
@@ -317,35 +337,15 @@ void TF_eDoc_Base::validarPreAutorizacoesSupplierPay(db::Query&)
     }
 }
 
-// One package call per authorised Supplier Pay note of the selection, each in its own trap: its black line, the
-// call, its green line; a failure is a red line and, with emProcessamento, puts that note in processing.
-void TF_eDoc_Base::chamarSupplierPayAutorizadas(const char* procedimento, const QString& inicio, const QString& ok,
-                                                bool emProcessamento)
-{
-    for (const NotaHook& n : notasHook(kSupplierPayClientes, 1)) {
-        try {
-            exibirLog(inicio + n.documento, preto());
-            chamarSupplierPay(procedimento, n.id);
-            exibirLog(ok, verde());
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            if (emProcessamento)
-                setarSituacaoNFeProcessamento(n.id);
-            exibirLog(traduzida(e), vermelho());
-        }
-    }
-}
-
 void TF_eDoc_Base::enviarFaturamentoSupplierPay(db::Query&)
 {
-    chamarSupplierPayAutorizadas("ENVIARFATURAMENTO", QStringLiteral("Supplier Pay - Enviando Faturamento ..."),
+    chamarSupplierPayAutorizadas(*this, "ENVIARFATURAMENTO", QStringLiteral("Supplier Pay - Enviando Faturamento ..."),
                                  QStringLiteral("Supplier Pay - Faturamento OK"), true);
 }
 
 void TF_eDoc_Base::solicitarBoletosSupplierPay(db::Query&)
 {
-    chamarSupplierPayAutorizadas("SOLICITARBOLETOS", QStringLiteral("Supplier Pay - Solicitando Boletos ..."),
+    chamarSupplierPayAutorizadas(*this, "SOLICITARBOLETOS", QStringLiteral("Supplier Pay - Solicitando Boletos ..."),
                                  QStringLiteral("Supplier Pay - Boletos Ok"), false);
 }
 

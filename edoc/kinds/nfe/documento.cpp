@@ -66,6 +66,14 @@ void DocumentoNFe::alterarModo()
 
 void DocumentoNFe::atualizarStatus() { janela.atualizarStatusNFe(); }
 
+DocumentoGerenciado::PalavrasFaturamento DocumentoNFe::palavrasDesfazerFaturamento() const
+{
+    return {QStringLiteral("Selecione uma nota para prosseguir!"),
+            QStringLiteral("Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!")};
+}
+
+QString DocumentoNFe::modoNoServidor() { return modoNaLinha(QStringLiteral("/ManagerAPIWeb/nfe/modo?getconfig")); }
+
 std::unique_ptr<DocumentoGerenciado> documentoServidorNFe(TF_eDoc_Base& janela)
 {
     return std::make_unique<DocumentoNFe>(janela);

@@ -21,6 +21,8 @@ public:
     // The mode change, then the EPEC watch switched on.
     void alterarModo() override;
     void atualizarStatus() override;
+    PalavrasFaturamento palavrasDesfazerFaturamento() const override;
+    QString modoNoServidor() override;
 };
 
 } // namespace edoc

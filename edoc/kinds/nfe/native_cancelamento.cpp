@@ -2,6 +2,7 @@
 // with its coupon), the package and the cancelled row in one transaction; and the number voiding.
 #include "edoc/api/reply_readers.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "edoc/kinds/nfe/nfe_setters.h"
 #include "edoc/native/cte_servicos_comum.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/database_routines.h"
@@ -197,7 +198,7 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
         QString xml = lerArquivo(arquivo.arquivo);
         if (xml.isEmpty())
             xml = resposta;
-        gravarCancelamentoNFe(R.protocoloCancelamento, R.dataCancelamento, xml, id);
+        gravarCancelamentoNFe(R.protocoloCancelamento, R.dataCancelamento, xml, cancelamento().justificativa, id);
         confirmar();
         cancelada = true;
         cancelarFaturamentoSupplierPay(id);

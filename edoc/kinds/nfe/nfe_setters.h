@@ -30,6 +30,11 @@ void setarXMLNFe(int id_nota_fiscal, const QStringList& xml);
 void setarReciboNFe(int id_nota_fiscal, const QString& recibo);
 // The emission form with its contingency justification (the window passes its reason's text).
 void setarFormaEmissaoNFe(int id_nota_fiscal, int formaEmissao, const QString& justificativa);
+// The cancelled row (XML, protocol, "C", date, the justification given, user) in replication mode, inside the
+// open transaction: what the event road writes after its package ran in the same transaction
+// (kinds/nfe/base_cancelamento.cpp).
+void gravarCancelamentoNFe(const QString& protocoloCancelamento, const QString& dataCancelamento,
+                           const QString& xmlDestinatario, const QString& justificativa, int id_nota_fiscal);
 // The carrier rule of the database package.
 void validarRegraTransportadora(int id_nota_fiscal);
 

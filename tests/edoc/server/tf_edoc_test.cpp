@@ -231,6 +231,53 @@ TEST_F(ServerManagerTest, TheNFeModesAndStatusThroughTheServer)
     EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
+TEST_F(ServerManagerTest, AtShowTheModeInForceIsAskedOfTheActiveTabsKind)
+{
+    // The notes and the manifest are filed under the company's own account.
+    fake = std::make_unique<peers::FakeDocumentServer>(
+        peers::ManagerAccount{QString::fromLatin1(edoctest::cnpj901), QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"),
+                              QString::fromLatin1(edoctest::kSenhaManager)},
+        QStringLiteral("|"));
+    fake->setCertificateExpiry(QDateTime::currentDateTime().addDays(365), QString::fromLatin1(edoctest::cnpj901));
+    porta(fake->port());
+    romaneio(97135, 97135);
+    nota(97135, 901);
+    mdfe(97136);
+    const struct {
+        const char* entrada;
+        std::function<void(edoc::IImplementsEdoc&)> abrir;
+        const char* tipo;
+        const char* modo;
+        int item;
+    } casos[] = {
+        {"romaneio", [](edoc::IImplementsEdoc& m) { lista(14, {97135}); m.gerenciarRomaneio(); }, "nfe", "EPEC", 3},
+        {"mdfe", [](edoc::IImplementsEdoc& m) { lista(16, {97136}); m.gerenciarMDFe(); }, "mdfe", "NORMAL", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        fake->clearRequests();
+        fake->setMode(QLatin1String(c.tipo), QLatin1String(c.modo));
+        int item = -1;
+        bool falha = true;
+        whileServerShown([&](TF_eDoc& w) {
+            item = w.comboModo->itemIndex();
+            falha = w.pnlStatusComunicacaoManager->isVisibleTo(&w);
+        });
+        edoc::IImplementsEdocRef m = manager();
+        c.abrir(*m);
+        const QString pedido = QStringLiteral("/ManagerAPIWeb/%1/modo?getconfig").arg(QLatin1String(c.tipo));
+        EXPECT_TRUE(targets(QLatin1String(c.tipo), QStringLiteral("modo")).contains(pedido));
+        for (const char* outro : {"cte", "nfe", "mdfe"})
+            if (QLatin1String(outro) != QLatin1String(c.tipo))
+                EXPECT_FALSE(targets(QLatin1String(outro), QStringLiteral("modo"))
+                                 .contains(QStringLiteral("/ManagerAPIWeb/%1/modo?getconfig").arg(QLatin1String(outro))))
+                    << outro;
+        EXPECT_FALSE(falha);
+        EXPECT_EQ(item, c.item);
+        session->dialogs.clear();
+    }
+}
+
 TEST_F(ServerManagerTest, TheCteStatusTextsModeWordIsComparedExactly)
 {
     cteDaFilial(97141);

@@ -454,6 +454,11 @@ TEST_P(PassagemAverbacao, UndoingATripsInvoicingAsksAndCallsThePackagePerTickedC
         EXPECT_EQ(session->dialogs.pending(), 0);
     };
     desfaz([&](TF_eDoc_Base& w) {
+        // Nothing ticked: the CTe's words, nothing asked.
+        w.b_DesmarcarTodosClick();
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Selecione um CTe para prosseguir!"));
+        ui::testing::click(w.btnDesfazerFaturamentoCTe);
+        w.b_SelecionarTodosClick();
         session->dialogs.answer(ui::mrNo, QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"));
         ui::testing::click(w.btnDesfazerFaturamentoCTe);
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM demonstracao.teste_desfaturar")), QStringLiteral("0"));
