@@ -376,6 +376,9 @@ public:
     // cancelled or in contingency, previewed when authorised, cancelled or in FS-DA; the preview's others go
     // to list 5 (list 25 when issued by hand) and their conference copies (receipts) are shown after it.
     void imprimirDACTEs(bool visualizar);
+    // The conference stage after a preview: the copies shown with the action buttons off, enabled again after
+    // them; a failure goes to the log in red.
+    void etapaConferencia(const std::function<void()>& mostrar);
     // The DACTE's print settings (its logo): the CTe component's, set up from cteConfig.ini and the company's
     // parameters; the native window has that component already.
     virtual fiscal::PrintSettings configuracaoDACTE();

@@ -6,6 +6,7 @@
 #include "platform/sys/printers.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
+#include <QScopeGuard>
 #include <QStringList>
 
 namespace edoc {
@@ -72,6 +73,17 @@ void TF_eDoc_Base::imprimirDocumentosFiscais(bool visualizar, const std::functio
                            ui::mtWarning, ui::mbOK);
         else if (!visualizar)
             ui::messageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation, ui::mbOK);
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
+    }
+}
+
+void TF_eDoc_Base::etapaConferencia(const std::function<void()>& mostrar)
+{
+    habilitarBotoes(false, false);
+    const auto religa = qScopeGuard([this] { habilitarBotoes(true, true); });
+    try {
+        mostrar();
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
     }

@@ -6,9 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/fiscal/cte/tspd_cte.h"
 #include "platform/fiscal/print/fiscal_print.h"
-#include "platform/ui/color_names.h"
 #include "frame/routines/database_routines.h"
-#include <QScopeGuard>
 
 namespace edoc {
 
@@ -52,16 +50,11 @@ void TF_eDoc_Base::imprimirDACTEs(bool visualizar)
         }
         return d;
     });
-    if (!conferencia)
-        return;
-    habilitarBotoes(false, false);
-    const auto religa = qScopeGuard([this] { habilitarBotoes(true, true); });
-    try {
-        imprimeDacteConferencia(false, false);
-        imprimeDacteConferencia(true, false);
-    } catch (const std::exception& e) {
-        exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
-    }
+    if (conferencia)
+        etapaConferencia([this] {
+            imprimeDacteConferencia(false, false);
+            imprimeDacteConferencia(true, false);
+        });
 }
 
 } // namespace edoc
