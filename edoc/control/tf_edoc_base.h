@@ -365,6 +365,7 @@ public:
         QStringList naoAutorizados;
         QStringList semArquivo;
         QStringList semTarja; // cancelled notes drawn only stamped, whose row does not ask for the stamp
+        QStringList comFalha; // drawing failed (its cause a red line in the log)
     };
     // "Imprime" / "Preview" of the fiscal documents this window draws itself (DACTE, DANFE): the selection
     // drawn, then shown in the report viewer or sent to the printer the print dialog gives (offered first:
@@ -379,6 +380,10 @@ public:
     // The conference stage after a preview: the copies shown with the action buttons off, enabled again after
     // them; a failure goes to the log in red.
     void etapaConferencia(const std::function<void()>& mostrar);
+    // One document of a print loop drawn and joined to d; a failure is a red line in the log ("<o que> não
+    // gerado: <cause>"), its number joins d.comFalha and the loop goes on with the next one.
+    void documentoOuFalha(DocumentosImpressos& d, const QString& numero, const QString& oQue,
+                          const std::function<report::Document()>& desenhar);
     // The DACTE's print settings (its logo): the CTe component's, set up from cteConfig.ini and the company's
     // parameters; the native window has that component already.
     virtual fiscal::PrintSettings configuracaoDACTE();

@@ -24,6 +24,8 @@ QString motivosNaoImpressos(const TF_eDoc_Base::DocumentosImpressos& d)
     if (!d.semArquivo.isEmpty())
         motivos << QStringLiteral("Os Documentos %1 não serão impressos pois não têm o arquivo XML autorizado gravado!")
                        .arg(d.semArquivo.join(QLatin1Char(',')));
+    if (!d.comFalha.isEmpty())
+        motivos << QStringLiteral("Os Documentos %1 não foram gerados: veja o Progresso!").arg(d.comFalha.join(QLatin1Char(',')));
     return motivos.join(QLatin1Char('\r'));
 }
 
@@ -44,7 +46,8 @@ void TF_eDoc_Base::imprimirDocumentosFiscais(bool visualizar, const std::functio
             if (visualizar) {
                 ui::messageDlg(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"),
                                ui::mtWarning, ui::mbOK);
-                if (impressos.documento.isEmpty() && impressos.naoAutorizados.isEmpty() && impressos.semArquivo.isEmpty())
+                if (impressos.documento.isEmpty() && impressos.naoAutorizados.isEmpty() && impressos.semArquivo.isEmpty()
+                    && impressos.comFalha.isEmpty())
                     return;
             } else {
                 impressos.naoAutorizados << impressos.semTarja;
@@ -75,6 +78,18 @@ void TF_eDoc_Base::imprimirDocumentosFiscais(bool visualizar, const std::functio
             ui::messageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation, ui::mbOK);
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
+    }
+}
+
+void TF_eDoc_Base::documentoOuFalha(DocumentosImpressos& d, const QString& numero, const QString& oQue,
+                                    const std::function<report::Document()>& desenhar)
+{
+    try {
+        d.documento.append(desenhar());
+    } catch (const std::exception& e) {
+        exibirLog(QStringLiteral("%1 não gerado: %2").arg(oQue, QString::fromUtf8(e.what())),
+                  ui::colorFromName(QStringLiteral("clRed")));
+        d.comFalha << numero;
     }
 }
 

@@ -81,7 +81,8 @@ TF_eDoc_Base::DocumentosImpressos danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& 
             continue;
         }
         if (situacao != QLatin1String("C")) {
-            d.documento.append(fiscal::danfeDocument(xml.toUtf8(), w.spdNFe_.DanfeSettings()));
+            w.documentoOuFalha(d, numero, QStringLiteral("DANFE da NF-e %1").arg(numero),
+                               [&] { return fiscal::danfeDocument(xml.toUtf8(), w.spdNFe_.DanfeSettings()); });
             continue;
         }
         if (nota.fieldByName(QStringLiteral("NFE_TARJA_CANCELADA")).asInteger() != 1) {
@@ -93,7 +94,9 @@ TF_eDoc_Base::DocumentosImpressos danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& 
             d.naoAutorizados << numero;
             continue;
         }
-        d.documento.append(fiscal::danfeDocument(comCancelamento(xml, registro), w.spdNFe_.DanfeSettings()));
+        w.documentoOuFalha(d, numero, QStringLiteral("DANFE da NF-e %1").arg(numero), [&] {
+            return fiscal::danfeDocument(comCancelamento(xml, registro), w.spdNFe_.DanfeSettings());
+        });
     }
     return d;
 }

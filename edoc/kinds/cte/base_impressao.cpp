@@ -45,7 +45,8 @@ void TF_eDoc_Base::imprimirDACTEs(bool visualizar)
             } else if (xml.trimmed().isEmpty()) {
                 d.semArquivo << numero;
             } else {
-                d.documento.append(fiscal::dacteDocument(xml.toUtf8(), configuracao));
+                documentoOuFalha(d, numero, QStringLiteral("DACTE do CTe %1").arg(numero),
+                                 [&] { return fiscal::dacteDocument(xml.toUtf8(), configuracao); });
             }
         }
         return d;

@@ -4,6 +4,8 @@
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/print/tf_preview.h"
 #include "platform/ui/button.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/rich_log.h"
 #include "tests/edoc/demo_cte_fixture.h"
 
 namespace cteimpressaotest {
@@ -94,6 +96,30 @@ TEST_F(ImpressaoCTeTest, ThePreviewShowsTheConferenceCopiesThenTheReceiptOfTheOn
     const QStringList avisos = session->dialogs.messages();
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos[0].contains(kNaoAutorizados));
+}
+
+// Two authorised CTe whose stored files are no CTe: each is a red line naming its number and cause (the loop goes
+// on after the first), and the closing words name both as not drawn.
+TEST_F(ImpressaoCTeTest, EachDacteThatFailsIsARedLineAndTheLoopGoesOn)
+{
+    const int a = copia(), b = copia();
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'A', arquivo_cte = '<cteProc>quebrado</cteProc>'"
+                        " WHERE id_cte IN (%1, %2)").arg(a).arg(b));
+    const QString na = campo(a, "numero_documento"), nb = campo(b, "numero_documento");
+    QStringList vermelhas;
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos %1,%2 não foram gerados: veja o Progresso!").arg(na, nb));
+    naJanela<TF_eDoc_Nativo>(*session, "TF_eDoc_Nativo", {a, b}, [&](TF_eDoc_Nativo& w) {
+        w.RichProgresso_->clear();
+        ui::testing::click(w.btnPreview);
+        for (int i = 0; i < w.RichProgresso_->lines().size(); ++i)
+            if (w.RichProgresso_->lineColor(i) == ui::colorFromName(QStringLiteral("clRed")))
+                vermelhas << w.RichProgresso_->lines()[i];
+    });
+    EXPECT_TRUE(previas.empty());
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    ASSERT_EQ(vermelhas.size(), 2) << vermelhas.join('|').toStdString();
+    EXPECT_TRUE(vermelhas[0].startsWith(QStringLiteral("DACTE do CTe %1 não gerado: O XML").arg(na))) << vermelhas[0].toStdString();
+    EXPECT_TRUE(vermelhas[1].startsWith(QStringLiteral("DACTE do CTe %1 não gerado: O XML").arg(nb))) << vermelhas[1].toStdString();
 }
 
 } // namespace cteimpressaotest

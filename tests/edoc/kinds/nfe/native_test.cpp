@@ -844,6 +844,30 @@ TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndTheConferenceCopy
     EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
+// A note whose DANFE cannot be drawn (its stored file is no NFe): a red line names it and its cause, and the
+// closing words say it was not drawn instead of counting it as shown (the loop going on: the CTe's test).
+TEST_F(EnvioNFeTest, ANoteWhoseDanfeFailsIsARedLineNamingIt)
+{
+    const int ruim = copia(1403);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A', arquivo_nfe = '<nfeProc>quebrado</nfeProc>'"
+                        " WHERE id_nota_fiscal = %1").arg(ruim));
+    const QString numero = nota(ruim, "numero_documento");
+    QStringList vermelhas;
+    naJanelaNFe({ruim}, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos %1 não foram gerados: veja o Progresso!").arg(numero));
+        w.RichProgresso_->clear();
+        ui::testing::click(w.btnPreview);
+        for (int i = 0; i < w.RichProgresso_->lines().size(); ++i)
+            if (w.RichProgresso_->lineColor(i) == edoctest::vermelho)
+                vermelhas << w.RichProgresso_->lines()[i];
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    ASSERT_EQ(vermelhas.size(), 1) << vermelhas.join('|').toStdString();
+    const QString inicio = QStringLiteral("DANFE da NF-e %1 não gerado: ").arg(numero);
+    EXPECT_TRUE(vermelhas[0].startsWith(inicio)) << vermelhas[0].toStdString();
+    EXPECT_GT(vermelhas[0].size(), inicio.size()); // the cause
+}
+
 // One zone for the protocol's time: the notes' list and the DANFE show it in the emitter state's zone (MS, -04:00),
 // the server in UTC and the authority answering in -03:00.
 TEST_F(EnvioNFeTest, TheListShowsTheProtocolTimeInTheStatesZone)
