@@ -146,16 +146,16 @@ int main(int argc, char** argv)
         ui::FormPtr<finance::TF_Titulo_Receber_Novo> w(ui::createForm<finance::TF_Titulo_Receber_Novo>());
         ui::testing::activate(*w); // the show reads the list
         db::Query& q = *w->Q_Titulo_Receber;
-        // the bare SELECT: the titles of the list's inner joins and status conditions (open, not yet due); the list
-        // has no order of its own
+        // the bare SELECT: the titles of the list's inner joins and status conditions (open, not yet due), the
+        // permitted companies read once as the list reads them; the list has no order of its own
         const QByteArray nua = QByteArrayLiteral(
             "SELECT TR.* FROM TALMO_FIN.TITULO_RECEBER TR "
             "JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = TR.CODIGO_EMPRESA "
-            "JOIN TALMO.EMPRESAS_PERMITIDAS EP ON EP.CODIGO_EMPRESA = TR.CODIGO_EMPRESA "
             "JOIN TALMO_FIS.EMPRESA ELOC ON ELOC.CODIGO_EMPRESA = TR.CODIGO_EMPRESA_LOCAL "
             "JOIN TALMO_GER.EMPENHO EMP ON EMP.CODIGO_EMPENHO = TR.CODIGO_EMPENHO "
             "JOIN TALMO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = TR.SEQUENCIAL_ESPECIE_TITULO "
-            "WHERE TR.DATA_BAIXA IS NULL AND TR.DATA_VENCIMENTO >= CURRENT_DATE");
+            "WHERE TR.DATA_BAIXA IS NULL AND TR.DATA_VENCIMENTO >= CURRENT_DATE "
+            "AND TR.CODIGO_EMPRESA = ANY (ARRAY(SELECT EP.CODIGO_EMPRESA FROM TALMO.EMPRESAS_PERMITIDAS EP))");
         registro.mede(q, [&] { w->B_Pesquisa->click(); }, bare, nua, reps);
         if (const QString out = qEnvironmentVariable("RECEIVABLE_BENCH_SQL"); !out.isEmpty()) {
             QFile f(out);
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
         const QByteArray nua = QStringLiteral(
                                    "SELECT T.* FROM TALMO_FIN.TITULO_RECEBER T "
                                    "WHERE T.DATA_BAIXA IS NULL AND T.CODIGO_EMPRESA_LOCAL = 1 "
-                                   "AND TALMO.PERMISSAO_EMPRESA(T.CODIGO_EMPRESA) = 1 "
+                                   "AND T.CODIGO_EMPRESA = ANY (ARRAY(SELECT EP.CODIGO_EMPRESA FROM TALMO.EMPRESAS_PERMITIDAS EP)) "
                                    "AND T.DATA_VENCIMENTO BETWEEN timestamp '%1' AND timestamp '%2'")
                                    .arg(inicioMes.toString(Qt::ISODate), fimMes.toString(Qt::ISODate))
                                    .toUtf8();

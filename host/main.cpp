@@ -36,6 +36,7 @@ struct Options {
     int viagem = 0; // a CTe trip: the e-document manager on its trip tab
     int romaneioManager = 0; // a shipment: the e-document manager on its shipment tab
     int nfe = 0;    // an NFe: the e-document manager on it
+    int nfse = 0;   // a service note: the e-document manager on its tab
     int romaneio = 0; // a shipment: its trip-monitoring window
     qint64 notaCertificado = 0; // an outgoing invoice: its certificate and transit-guide dialog
     QString screenshot;
@@ -128,6 +129,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     const QCommandLineOption gerenciarNfe(QStringLiteral("gerenciar-nfe"),
                                           QStringLiteral("Shows the e-document manager of the company on the NFe ID."),
                                           QStringLiteral("ID"));
+    const QCommandLineOption gerenciarNfse(QStringLiteral("gerenciar-nfse"),
+                                           QStringLiteral("Shows the e-document manager of the company on the service "
+                                                          "note ID (NFSe tab)."),
+                                           QStringLiteral("ID"));
     const QCommandLineOption monitoramento(QStringLiteral("monitoramento-viagem"),
                                            QStringLiteral("Shows the trip-monitoring window of the company's shipment ID."),
                                            QStringLiteral("ID"));
@@ -148,7 +153,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
         QStringLiteral("certificado-inspecao"),
         QStringLiteral("Shows the sanitary-certificate and transit-guide dialog of the outgoing invoice SEQ."),
         QStringLiteral("SEQ"));
-    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarRomaneio, gerenciarNfe,
+    parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarRomaneio, gerenciarNfe, gerenciarNfse,
                        monitoramento, titulosReceber, imprimeDocumento, layoutNota, exportacaoExpedicao, certificado,
                        pastaDemo});
     if (!parser.parse(arguments)) {
@@ -193,6 +198,10 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     if (parser.isSet(gerenciarRomaneio)
         && ((o.romaneioManager = parser.value(gerenciarRomaneio).toInt(&ok)), !ok || o.romaneioManager <= 0)) {
         error = QStringLiteral("--gerenciar-romaneio takes a shipment id");
+        return std::nullopt;
+    }
+    if (parser.isSet(gerenciarNfse) && ((o.nfse = parser.value(gerenciarNfse).toInt(&ok)), !ok || o.nfse <= 0)) {
+        error = QStringLiteral("--gerenciar-nfse takes a service note id");
         return std::nullopt;
     }
     if (parser.isSet(gerenciarNfe) && ((o.nfe = parser.value(gerenciarNfe).toInt(&ok)), !ok || o.nfe <= 0)) {
@@ -275,6 +284,12 @@ int runModule(const Options& options)
             if (!nfe)
                 throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocNFe");
             nfe(nullptr, options.company, options.nfe);
+        } else if (options.nfse > 0) {
+            using NfseProc = void (*)(void*, int, int);
+            auto nfse = reinterpret_cast<NfseProc>(dlsym(module, "Ex_F_eDocNFSe"));
+            if (!nfse)
+                throw std::runtime_error(path.toStdString() + " does not export Ex_F_eDocNFSe");
+            nfse(nullptr, options.company, options.nfse);
         } else if (options.titulosReceber) {
             using TitulosReceberProc = void (*)(void*);
             auto titulos = reinterpret_cast<TitulosReceberProc>(dlsym(module, "Ex_F_TitulosReceber"));
@@ -302,7 +317,7 @@ int runModule(const Options& options)
         }
         if (!options.modal && !options.importarXml && !options.imprimeDocumento && !options.layoutNota
             && !options.exportacaoExpedicao && options.notaCertificado == 0
-            && options.viagem == 0 && options.nfe == 0 && options.romaneio == 0)
+            && options.viagem == 0 && options.nfe == 0 && options.nfse == 0 && options.romaneio == 0)
             status = runUntilWindowsClose();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

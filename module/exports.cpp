@@ -94,6 +94,15 @@ __attribute__((visibility("default"))) void Ex_F_eDocNFe(void*, int Empresa, int
     edoc::criarGerenciadorEdoc(Empresa)->gerenciarNFe(IdNota);
 }
 
+// The e-document manager of a company on one service note (the host's --gerenciar-nfse).
+__attribute__((visibility("default"))) void Ex_F_eDocNFSe(void*, int Empresa, int IdNota)
+{
+    module::installWindows();
+    frame::LimpaClausulaIn(71);
+    frame::InsereClausulaIn(71, IdNota);
+    edoc::criarGerenciadorEdoc(Empresa)->gerenciarNFSe(71);
+}
+
 // The trip-monitoring window of one shipment of a company, shown modally (the host's --monitoramento-viagem).
 __attribute__((visibility("default"))) void Ex_F_MonitoramentoViagem(void*, int Empresa, int Romaneio)
 {

@@ -77,7 +77,10 @@ INSERT INTO talmo_ven.expedicao_leitura (id_expedicao_leitura, id_nota_fiscal, c
   (5301, 5301, 1001, 'CARNE BOVINA CONGELADA', 'L2026-1130', 1, 25.35, DATE '2026-11-30', TIMESTAMP '2026-12-01 07:41:10'),
   (5302, 5301, 1001, 'CARNE BOVINA CONGELADA', 'L2026-1130', 1, 24.9, DATE '2026-11-30', TIMESTAMP '2026-12-01 07:42:55'),
   (5303, 5302, 1002, 'COSTELA BOVINA RESFRIADA', 'L2026-1129', 1, 18.075, DATE '2026-11-29', TIMESTAMP '2026-12-01 07:50:00'),
-  (5304, 5302, 1002, 'COSTELA BOVINA RESFRIADA', 'L2026-1129', 1, 17.5, DATE '2026-11-29', TIMESTAMP '2026-12-01 07:51:30');
+  (5304, 5302, 1002, 'COSTELA BOVINA RESFRIADA', 'L2026-1129', 1, 17.5, DATE '2026-11-29', TIMESTAMP '2026-12-01 07:51:30'),
+-- and of the sale notes of shipments 2001 and 2011, so that their send ends with the expedition file queued
+  (5305, 2001, 1001, 'CARNE BOVINA CONGELADA', 'L2026-1201', 1, 25.1, DATE '2026-12-01', TIMESTAMP '2026-12-01 09:10:00'),
+  (5306, 2011, 1001, 'CARNE BOVINA CONGELADA', 'L2026-1201', 1, 24.7, DATE '2026-12-01', TIMESTAMP '2026-12-01 09:12:30');
 
 -- The customers: Boa Carne (the notes' destination) wants the ";" file; the others point at the other layouts.
 UPDATE talmo_fin.cliente SET enviar_arquivo_expedicao_email = 1, id_layout_arquivo_exp_rec = 5302 WHERE id_entidade = 2;

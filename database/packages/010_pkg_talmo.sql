@@ -48,19 +48,24 @@ $$;
 
 -- 1 when the user may work with the company: an existing company that the user's employee row opens to
 -- every company or lists in TALMO_RH.FUNCIONARIO_EMPRESA; 0 otherwise (also for a user without a row).
+-- Lists filter every row with it: the user's employee is found once a call (not once per employee row) and
+-- the statement's plan is kept by the language.
 CREATE OR REPLACE FUNCTION talmo.permissao_empresa(p_codigo_empresa numeric) RETURNS integer
-LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN EXISTS (
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_funcionario bigint := pkg_talmo.usuario_funcionario();
+BEGIN
+  RETURN CASE WHEN EXISTS (
            SELECT 1
              FROM talmo_fis.empresa e
-             JOIN talmo_rh.funcionario f ON f.codigo_funcionario = pkg_talmo.usuario_funcionario()
+             JOIN talmo_rh.funcionario f ON f.codigo_funcionario = v_funcionario
             WHERE e.codigo_empresa = p_codigo_empresa
               AND (f.acesso_todas_empresas = 1
                    OR EXISTS (SELECT 1 FROM talmo_rh.funcionario_empresa fe
                                WHERE fe.codigo_funcionario = f.codigo_funcionario
                                  AND fe.codigo_empresa = e.codigo_empresa)))
-         THEN 1 ELSE 0 END
-$$;
+         THEN 1 ELSE 0 END;
+END $$;
 
 -- The companies the user may work with.
 CREATE OR REPLACE VIEW talmo.empresas_permitidas AS

@@ -2,7 +2,7 @@
 CREATE VIEW talmo_fin.v_titulo_receber_aberto AS
 SELECT t.sequencial_titulo_receber, t.codigo_empresa, t.codigo_empresa_local, e.codigo_especie, t.numero_titulo,
        c.razao_social AS descricao, t.data_vencimento, t.valor,
-       pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber) AS valor_aberto,
+       pkg_titulo_receber.valor_aberto_linha(t) AS valor_aberto,
        coalesce(t.valor_recebido, 0) AS valor_recebido,
        coalesce(t.despesas, 0) AS acrescimo1, coalesce(t.abatimento, 0) AS desconto1,
        greatest(current_date - t.data_vencimento::date, 0) AS dias_atraso,

@@ -50,7 +50,7 @@ LANGUAGE sql STABLE AS $$
   SELECT b.codigo_carteira
     FROM talmo_fin.titulo_receber t
     JOIN talmo_fin.bordero b ON b.sequencial_bordero = t.sequencial_bordero
-   WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber
+   WHERE t.sequencial_titulo_receber = CAST(p_sequencial_titulo_receber AS bigint)
 $$;
 
 -- Conversions of titles into others (renegotiation): one conversion, its items from origin to destination.

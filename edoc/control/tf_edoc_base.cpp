@@ -156,10 +156,10 @@ void TF_eDoc_Base::buildLayout()
     BtnCertificados = operationButton(Panel1, "BtnCertificados", "Certificados", 357, 74, 80);
     btnEncerra = operationButton(Panel1, "btnEncerra", "Encerra", 11, 103);
     btnEncerra->setVisible(false);
-    BtnMonitoramento = operationButton(Panel1, "BtnMonitoramento", "Monitoramento", 90, 103, 95);
-    btnTermoCompromisso = operationButton(Panel1, "btnTermoCompromisso", "Termo Compromisso", 189, 103, 120);
+    BtnMonitoramento = operationButton(Panel1, "BtnMonitoramento", "Monitoramento", 90, 103, 110);
+    btnTermoCompromisso = operationButton(Panel1, "btnTermoCompromisso", "Termo Compromisso", 204, 103, 135);
     // the second row is full up to the manager's boxes
-    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 313, 103, 95);
+    btnComprovante = operationButton(Panel1, "btnComprovante", "Comprovantes", 343, 103, 100);
     // Tab walks the buttons as they stand, row by row
     ui::setTabOrder({btnEnvia, btnResolve, btnCancela, btnPreview, btnImprime, btnReenvia, btnExporta, btnInutiliza,
                      btnDocumentos, BtnCertificados, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnComprovante});
@@ -280,6 +280,11 @@ void TF_eDoc_Base::buildQueries()
     chain(Q_OrdemCompra, [this](db::Dataset& ds) { Q_NFeAfterOpen(ds); });
     chain(Q_Cte, [this](db::Dataset& ds) { Q_CteAfterOpen(ds); });
     chain(Q_Romaneio, [this](db::Dataset& ds) { Q_RomaneioAfterOpen(ds); });
+    // Q_NFSeAfterOpen: the service notes' value as "#,0.00".
+    chain(Q_NFSe, [](db::Dataset& ds) {
+        if (db::Field* f = ds.findField(QStringLiteral("VALOR_TOTAL")))
+            f->displayFormat = QStringLiteral("#,0.00");
+    });
     // A user's tick of one CTe or trip CTe (the check cell posts at once) runs its tick handler.
     chain(Q_Cte, [this](db::Dataset& ds) {
         ds.fieldByName(QStringLiteral("SEL")).onChange = [this](db::Field&) {

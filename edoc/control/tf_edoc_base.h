@@ -913,6 +913,8 @@ public:
     // The active list reopened with the rows of a selection (by a key column) ticked again; a failure is a black
     // line.
     void remarcarSelecao(db::Query& selecao, const QString& chave);
+    void remarcarSelecao(const QVariantList& ids, const QString& chave);
+    static QVariantList chavesDaSelecao(db::Query& selecao, const QString& chave);
 
     // NFe send and resolve (both windows). The send command's NFe work: the checks, the hooks around the batch,
     // the bank slips, the pallet voucher, the selection ticked again and the trip integrations; an error ends it

@@ -190,6 +190,9 @@ void TF_eDoc_Base::gerenciarNFSe(int id_nota_fiscal)
         return;
     }
     carregarParametros();
+    // The native window's service notes go to the document server too: its connection from the notes' company.
+    if (!estradaServidor())
+        conectarServidorEmpresa(codigoEmpresaAtiva().toDouble());
     VerificaVencimentoCertificado(QStringLiteral("nfse"));
     carregarMotivosContingencia();
     if (chaveEmissao(true))
@@ -616,11 +619,6 @@ QString TF_eDoc_Base::impressoraEdocNFe() const { return impressoraEdoc(Q_Usuari
 void TF_eDoc_Base::Q_ParametrosAfterOpen(db::Dataset&)
 {
     // Takes the logo and DANFE template paths of the parameters for the printing.
-}
-
-void TF_eDoc_Base::aposGerenciarNFSe()
-{
-    // Offers the service notes' key dialog for the notes the city hall rejected.
 }
 
 } // namespace edoc

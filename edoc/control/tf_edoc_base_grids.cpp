@@ -6,6 +6,7 @@
 #include "platform/ui/grid_column.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/group_box.h"
+#include "platform/ui/form_rows.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/placed_panel.h"
@@ -198,13 +199,17 @@ void TF_eDoc_Base::buildNoteTabs()
     const auto campos = [this](ui::Container* parent, const QString& prefix, db::DataSource* source,
                                std::initializer_list<Campo> list, ui::DBText*& chave) {
         int i = 0;
+        // each column's labels as wide as its widest caption, so that its texts line up
+        std::vector<ui::Label*> colunas[2];
         for (const Campo& c : list) {
             const QString field = QString::fromUtf8(c.field);
-            new ui::Label(parent, prefix + QStringLiteral("Label") + QString::number(i), QString::fromUtf8(c.caption));
+            colunas[i % 2].push_back(
+                new ui::Label(parent, prefix + QStringLiteral("Label") + QString::number(i), QString::fromUtf8(c.caption)));
             auto* text = new ui::DBText(parent, prefix + QStringLiteral("DB") + field);
             text->setDataSource(source);
             text->setDataField(field);
-            text->setWidth(field.contains(QLatin1String("CHAVE"), Qt::CaseInsensitive) ? 330 : 220);
+            // the access key's 44 digits whole, the others as wide as a protocol with its date and time
+            text->setWidth(field.contains(QLatin1String("CHAVE"), Qt::CaseInsensitive) ? 380 : 270);
             if (field.compare(QLatin1String("CHAVE_ACESSO"), Qt::CaseInsensitive) == 0
                 || field.compare(QLatin1String("chave_acesso_nfe"), Qt::CaseInsensitive) == 0) {
                 chave = text;
@@ -216,6 +221,8 @@ void TF_eDoc_Base::buildNoteTabs()
                 parent->addSpace(20);
         }
         parent->newRow();
+        for (const auto& coluna : colunas)
+            ui::FormRows::alignColumn(coluna);
     };
     campos(TabSheetNFe, QStringLiteral("NFe"), DS_NFE,
            {{"ID", "ID_NOTA_FISCAL"},

@@ -6,6 +6,7 @@
 #include "edoc/api/manager_dialogs.h"
 #include "edoc/control/documento_gerenciado.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/control/erro_no_progresso.h"
 #include "edoc/control/tf_edoc_base_sql.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/data_source.h"
@@ -199,6 +200,9 @@ bool TF_eDoc_Base::executarRamoCancelamento(const RamoCancelamento& r)
         r.restaurar();
         exibirLog(QString(), vermelho());
         exibirLog(mensagemDe(e), vermelho());
+        // the box that points at the red line comes once the line is there
+        if (const auto* noProgresso = dynamic_cast<const edoc::ErroNoProgresso*>(&e))
+            ui::messageDlg(noProgresso->caixa(), ui::mtError, ui::mbOK);
         return false;
     }
     fimDoDialogo();

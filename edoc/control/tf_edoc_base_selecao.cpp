@@ -218,7 +218,14 @@ db::Query* TF_eDoc_Base::selecionarMDFe()
     return Q_MDFeSelecionado;
 }
 
-db::Query* TF_eDoc_Base::selecionarNFSe() { return Q_NFeSelecionada_; }
+db::Query* TF_eDoc_Base::selecionarNFSe()
+{
+    frame::LimpaClausulaIn(1);
+    selecionarNotasNFSe();
+    Q_NFeSelecionada_->close();
+    Q_NFeSelecionada_->open();
+    return Q_NFeSelecionada_;
+}
 
 // ---- one CTe ticked
 

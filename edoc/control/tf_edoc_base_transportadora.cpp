@@ -202,9 +202,10 @@ void TF_eDoc_Base::EnviarEmailTransportadora(db::Query& selecao)
                     exibirLog(QStringLiteral("Erro ao enviar email. Verifique os dados do Remetente e/ou Destinatário"), preto());
                 }
             }
+            // the notification queue sends it, not this window: the line says it is queued
             if (enviou)
-                exibirLog(QStringLiteral("E-mail do Romaneio (") + romaneio + QStringLiteral(") enviado para Transportadora (")
-                              + carrier + QStringLiteral(")."),
+                exibirLog(QStringLiteral("E-mail do Romaneio (") + romaneio + QStringLiteral(") para a Transportadora (")
+                              + carrier + QStringLiteral(") posto na fila de envio."),
                           preto());
         }
         romaneioAtual.reset();

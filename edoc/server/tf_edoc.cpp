@@ -186,15 +186,6 @@ void TF_eDoc::cancelarFacade()
 
 ui::Form* TF_eDoc::criarDialogoCancelamento() { return ui::createForm<TF_eDocCancelamento>(this); }
 
-db::Query* TF_eDoc::selecionarNFSe()
-{
-    frame::LimpaClausulaIn(1);
-    selecionarNotasNFSe();
-    Q_NFeSelecionada_->close();
-    Q_NFeSelecionada_->open();
-    return Q_NFeSelecionada_;
-}
-
 frame::TRetornoManager TF_eDoc::consultarDocumentoManager(const QString& chave, double id_documento)
 {
     return documentoDaAba()->consultarNoServidor(chave, id_documento);

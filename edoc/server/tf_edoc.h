@@ -60,7 +60,6 @@ public:
     void cancelarFacade() override;
     bool estradaServidor() const override { return true; }
     ui::Form* criarDialogoCancelamento() override;
-    db::Query* selecionarNFSe() override;
 
     // --- emission modes and status through the server ---
     // The mode in force read from the server at show; a failure arms FSemControle and shows the panel.

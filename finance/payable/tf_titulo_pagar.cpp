@@ -156,8 +156,10 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::Form* owner)
     Q_TituloPagar->afterPost = [this](db::Dataset& ds) { Q_TituloPagarAfterPost(ds); };
     Q_TituloPagar->afterEdit = [this](db::Dataset& ds) { Q_TituloPagarAfterEdit(ds); };
     Q_TituloPagar->beforeDelete = [this](db::Dataset& ds) { Q_TituloPagarBeforeDelete(ds); };
-    Q_TituloPagar->onUpdateError = [this](db::Dataset&, const db::DatabaseError& e, db::UpdateKind kind,
-                                          db::UpdateAction&) { Q_TituloPagarUpdateError(e, kind); };
+    Q_TituloPagar->onUpdateRecord = [this](db::Dataset& ds, db::UpdateKind kind, db::UpdateAction& action) {
+        aplicaTitulo(ds, kind);
+        action = db::UpdateAction::Applied;
+    };
     DS_TituloPagar = add(new db::DataSource(QStringLiteral("DS_TituloPagar"), Q_TituloPagar));
 
     Q_Empresa = add(new db::Query(QStringLiteral("Q_Empresa")));
@@ -457,10 +459,12 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(db::Dataset&)
 void TF_Titulo_Pagar::Q_TituloPagarAfterOpen(db::Dataset& DataSet)
 {
     for (const char* c : {"VALOR", "VALOR_TITULO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESPESAS", "ABATIMENTO",
-                          "DESCONTO", "MULTA", "MORA_DIARIA", "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO",
-                          "VALOR_JUROS", "VALOR_CARTEIRA", "TAXA_BOLETO", "VALOR_ATUALIZADO", "VALOR_ATUALIZADO_DOLAR",
-                          "VALOR_TOTAL", "VALOR_LIQUIDO_DOLAR"})
+                          "DESCONTO", "MULTA", "DESCONTO_DIARIO", "VALOR_JUROS", "VALOR_CARTEIRA", "TAXA_BOLETO",
+                          "VALOR_ATUALIZADO", "VALOR_ATUALIZADO_DOLAR", "VALOR_TOTAL", "VALOR_LIQUIDO_DOLAR"})
         DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00");
+    // the rates and the daily charge keep four decimals: shown as kept (0,033 %, 0,495), not rounded to two
+    for (const char* c : {"JUROS_MULTA", "JUROS_MORA", "MORA_DIARIA"})
+        DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00##");
     for (const char* c : {"VALOR_FECHAMENTO_CAMBIO", "VALOR_CAMBIO", "COTACAO_HOJE"})
         DataSet.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.0000");
     // a value beyond the column is refused where it is typed
@@ -572,6 +576,9 @@ void TF_Titulo_Pagar::B_AlteraClick()
     }
     if (Q_TituloPagar->isEmpty())
         return;
+    // the title's values that matter as stored now, with their version: the save compares with it
+    linhasLidas().le(*Q_TituloPagar,
+                     Q_TituloPagar->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value().toLongLong());
     db::Dataset& t = *Q_TituloPagar;
     const auto campo = [&t](const char* nome) -> const db::Field& { return t.fieldByName(QLatin1String(nome)); };
     if (podeAlterar()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "finance/api/titulo_pagar_devolucao.h"
+#include "finance/common/versao_linha.h"
 #include "frame/bases/tf_entry_grid2.h"
 #include "platform/db/types.h"
 #include <QString>
@@ -123,7 +124,11 @@ public:
     void Q_TituloPagarAfterPost(db::Dataset& DataSet);
     void Q_TituloPagarAfterEdit(db::Dataset& DataSet);
     void Q_TituloPagarBeforeDelete(db::Dataset& DataSet);
-    void Q_TituloPagarUpdateError(const db::DatabaseError& e, db::UpdateKind kind);
+    // The list's update handler: a modify locks the title and refuses it when another station changed its
+    // values that matter since the editor read them.
+    void aplicaTitulo(db::Dataset& DataSet, db::UpdateKind kind);
+    std::unique_ptr<LinhasLidas> linhasLidas_;
+    LinhasLidas& linhasLidas();
 
     // --- operations ---
     void AjustaTipoDesconto();

@@ -130,9 +130,11 @@ void TF_Titulo_Pagar_Detalhe::Abertura()
     plano_contas_unificado = frame::ValorConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     PageControl1->setActivePage(tsDocumento);
     const QString formato = campo("VALOR").displayFormat;
-    for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO",
+    for (const char* c : {"MULTA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO",
                           "DESCONTO_DIARIO"})
         campo(c).displayFormat = formato;
+    // the daily charge with its kept decimals beyond the amounts' own
+    campo("MORA_DIARIA").displayFormat = formato + QStringLiteral("##");
     // 7. the payment summary
     if (arranjaResumoMoedas)
         arranjaResumoMoedas();

@@ -1,6 +1,6 @@
 // The record rules of a payable title: defaults of a new one, checks before a post, the steps after a
 // post and after entering edit, which titles may be deleted here, and the audit row.
-#include "finance/common/registro_alterado.h"
+#include "finance/common/versao_linha.h"
 #include "finance/common/registro_titulos.h"
 #include "finance/payable/favorecido_titulo_pagar.h"
 #include "finance/payable/tf_titulo_pagar.h"
@@ -431,9 +431,24 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete(db::Dataset& DataSet)
         recusa(QStringLiteral("Atenção! Não é permitido excluir um título reprovado!"), ui::mtInformation);
 }
 
-void TF_Titulo_Pagar::Q_TituloPagarUpdateError(const db::DatabaseError& e, db::UpdateKind kind)
+LinhasLidas& TF_Titulo_Pagar::linhasLidas()
 {
-    RecusaRegistroAlterado(*UpdateSQL1, e, kind, kTituloAlteradoOutraEstacao);
+    if (!linhasLidas_)
+        linhasLidas_ = std::make_unique<LinhasLidas>(
+            VersaoLinha{QStringLiteral("TALMO_FIN.TITULO_PAGAR"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"),
+                        {QStringLiteral("VALOR"), QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("CODIGO_FORNECEDOR"),
+                         QStringLiteral("NUMERO_TITULO"), QStringLiteral("MODALIDADE_PAGAMENTO"),
+                         QStringLiteral("DATA_BAIXA"), QStringLiteral("VALOR_PAGO")}},
+            kTituloAlteradoOutraEstacao);
+    return *linhasLidas_;
+}
+
+void TF_Titulo_Pagar::aplicaTitulo(db::Dataset& DataSet, db::UpdateKind kind)
+{
+    const db::Field& chave = DataSet.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
+    const qint64 titulo = (kind == db::UpdateKind::Insert ? chave.value() : chave.oldValue()).toLongLong();
+    linhasLidas().aplica(Q_TituloPagar->database().connection(), kind, titulo,
+                         [&] { UpdateSQL1->apply(kind, DataSet); });
 }
 
 // ---- audit

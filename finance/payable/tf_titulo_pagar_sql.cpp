@@ -337,9 +337,8 @@ VALUES
 }
 
 // Columns written by a change: never the key, the daily discount, the purchase invoice, the advance, the
-// shipping list or the creator's id; an empty exchange rate stored as 0. Only while the value, due date,
-// supplier, number, modality, settlement and paid amount are still those read: a row another station
-// changed meanwhile is left alone (no row touched).
+// shipping list or the creator's id; an empty exchange rate stored as 0. The register's update handler
+// refuses a row another station changed since its editor read it.
 QStringList sqlModifyTituloPagar()
 {
     return linhas(QString::fromUtf8(R"SQL(
@@ -407,13 +406,6 @@ UPDATE /*PRG #4043*/ TALMO_FIN.TITULO_PAGAR
        COMPRA_GADO_APROVADA = :COMPRA_GADO_APROVADA,
        USUARIO_CRIACAO = :USUARIO_CRIACAO
  WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR
-   AND VALOR IS NOT DISTINCT FROM CAST(:OLD_VALOR AS NUMERIC)
-   AND DATA_VENCIMENTO IS NOT DISTINCT FROM CAST(:OLD_DATA_VENCIMENTO AS DATE)
-   AND CODIGO_FORNECEDOR IS NOT DISTINCT FROM CAST(:OLD_CODIGO_FORNECEDOR AS BIGINT)
-   AND NUMERO_TITULO IS NOT DISTINCT FROM CAST(:OLD_NUMERO_TITULO AS VARCHAR)
-   AND MODALIDADE_PAGAMENTO IS NOT DISTINCT FROM CAST(:OLD_MODALIDADE_PAGAMENTO AS VARCHAR)
-   AND DATA_BAIXA IS NOT DISTINCT FROM CAST(:OLD_DATA_BAIXA AS TIMESTAMP)
-   AND VALOR_PAGO IS NOT DISTINCT FROM CAST(:OLD_VALOR_PAGO AS NUMERIC)
 )SQL"));
 }
 

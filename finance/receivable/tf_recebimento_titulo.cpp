@@ -81,18 +81,22 @@ const QString kLiquidacaoInexistente = QStringLiteral("Título receber inexisten
 const QString kLiquidacaoTipoInvalido = QStringLiteral("Tipo de baixa inválida !");
 
 // The open titles with their fine, interest and updated value at the base date; LOCAL 0 in the return
-// text lists every local company.
+// text lists every local company. The permitted companies are read once for the statement, and the values
+// come from the title's row read once, not by key per value.
 QString sqlTitulosAbertosLiquidacao(bool devolucao)
 {
     return QStringLiteral(
-               "SELECT V.*,\n"
-               "       PKG_TITULO_RECEBER.VALOR_MULTA(V.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_MULTA,\n"
-               "       PKG_TITULO_RECEBER.VALOR_MORA(V.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_MORA,\n"
-               "       PKG_TITULO_RECEBER.VALOR_ATUALIZADO(V.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_ATUALIZADO\n"
+               "SELECT V.*, VAL.VALOR_MULTA, VAL.VALOR_MORA, VAL.VALOR_ATUALIZADO\n"
                "  FROM TALMO_FIN.V_TITULO_RECEBER_ABERTO V\n"
+               "  CROSS JOIN LATERAL (SELECT PKG_TITULO_RECEBER.VALOR_MULTA_LINHA(T, :DATA_BASE, CT) VALOR_MULTA,\n"
+               "                             PKG_TITULO_RECEBER.VALOR_MORA_LINHA(T, :DATA_BASE, CT) VALOR_MORA,\n"
+               "                             PKG_TITULO_RECEBER.VALOR_ATUALIZADO_LINHA(T, :DATA_BASE, CT) VALOR_ATUALIZADO\n"
+               "                        FROM TALMO_FIN.TITULO_RECEBER T\n"
+               "                        LEFT JOIN TALMO.CONFIG_TALMO CT ON TRUE\n"
+               "                       WHERE T.SEQUENCIAL_TITULO_RECEBER = V.SEQUENCIAL_TITULO_RECEBER) VAL\n"
                " WHERE (V.CODIGO_EMPRESA = :EMPRESA OR :EMPRESA = 0)\n"
                "   AND %1\n"
-               "   AND TALMO.PERMISSAO_EMPRESA(V.CODIGO_EMPRESA) = 1")
+               "   AND V.CODIGO_EMPRESA = ANY (ARRAY(SELECT EP.CODIGO_EMPRESA FROM TALMO.EMPRESAS_PERMITIDAS EP))")
         .arg(devolucao ? QStringLiteral("(V.CODIGO_EMPRESA_LOCAL = :LOCAL OR :LOCAL = 0)")
                        : QStringLiteral("V.CODIGO_EMPRESA_LOCAL = :LOCAL"));
 }

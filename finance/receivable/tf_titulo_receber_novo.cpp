@@ -629,6 +629,9 @@ void TF_Titulo_Receber_Novo::abreLinhaDoRegistro(db::Query& q, qint64 chave)
 
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterOpen(db::Dataset& DataSet)
 {
+    // the day the list's conditions took (the server's), once for every cell the grid draws
+    const QVariant hoje = parametro(QStringLiteral("HOJE"));
+    hojeLista_ = db::isNull(hoje) ? frame::DataHoraServidor().date() : hoje.toDate();
     // A tick lives in the list only: it never makes a row pending, and its change is its own post.
     db::Field& tick = DataSet.fieldByName(QStringLiteral("check"));
     tick.noCache = true;
@@ -671,7 +674,7 @@ void TF_Titulo_Receber_Novo::view_TituloReceberCustomDrawCell(ui::CellDraw& Cell
     Cell.textColor = Qt::black;
     if (db::isNull(view_TituloReceber->rowValue(Cell.row, QStringLiteral("DATA_BAIXA")))) {
         const QDate vencimento = view_TituloReceber->rowValue(Cell.row, QStringLiteral("DATA_VENCIMENTO")).toDate();
-        Cell.textColor = vencimento.isValid() && vencimento < QDate::currentDate() ? QColor(Qt::red) : QColor(Qt::blue);
+        Cell.textColor = vencimento.isValid() && vencimento < hojeLista_ ? QColor(Qt::red) : QColor(Qt::blue);
     }
     if (Cell.selected) {
         Cell.textColor = Qt::white;

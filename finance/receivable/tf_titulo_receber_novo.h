@@ -1,5 +1,6 @@
 #pragma once
 #include "finance/api/titulo_receber_novo_window.h"
+#include "finance/common/versao_linha.h"
 #include "frame/bases/tf_entry_grid2.h"
 #include <QDate>
 #include <QDateTime>
@@ -154,6 +155,7 @@ public:
     void view_TituloReceberSortingChanged();
     // Whether the Gerado cell of a row carries its button (state "Não" with inconsistencies).
     bool GeradoComBotao(int row) const;
+    QDate hojeLista_; // the day the list was read for: what is due before it shows red
     void view_TituloReceberGeradoButtonClick();
 
     // --- list events (the record rules of a title) ---
@@ -220,7 +222,9 @@ private:
 
     std::unique_ptr<db::UpdateSql> updTituloReceber_;
     QVariant vinculoChave_; // title whose apply writes the CTe link
-    std::map<qint64, QString> versoes_; // by title: the version its editor read or last wrote
+    // the titles its editor read or last wrote, each with its version
+    std::unique_ptr<LinhasLidas> linhasLidas_;
+    LinhasLidas& linhasLidas();
     double vinculoIdCte_ = 0;
 };
 

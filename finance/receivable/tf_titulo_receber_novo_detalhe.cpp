@@ -24,6 +24,7 @@
 #include "platform/ui/db_text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/form_rows.h"
 #include "platform/ui/group_box.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_item.h"
@@ -230,11 +231,11 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     auto* usuarios = new ui::GroupBox(cab, QStringLiteral("gbUsuarios"), QStringLiteral("Usuários"));
     rotulo(usuarios, "lblCriacao", QStringLiteral("Criação"));
     txtUsuarioCriacao = dbText(usuarios, "txtUsuarioCriacao", "USUARIO_CRIACAO", ds, 90);
-    dbText(usuarios, "txtDataCriacao", "DATA_CRIACAO", ds, 110);
+    dbText(usuarios, "txtDataCriacao", "DATA_CRIACAO", ds, 130);
     usuarios->newRow();
     lblAprovacao = rotulo(usuarios, "lblAprovacao", QStringLiteral("Aprovação"));
     txtUsuarioAprovacao = dbText(usuarios, "txtUsuarioAprovacao", "USUARIO_APROVA", ds, 90);
-    dbText(usuarios, "txtDataAprovacao", "DATA_APROVA", ds, 110);
+    dbText(usuarios, "txtDataAprovacao", "DATA_APROVA", ds, 130);
 
     // --- bottom panels
     pnlAprovacao = new ui::Panel(this, QStringLiteral("pnlAprovacao"));
@@ -371,6 +372,12 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(TF_Titulo_Receber
     memObservacao->setDataSource(ds);
     memObservacao->setDataField(QStringLiteral("OBSERVACAO"));
     memObservacao->setAlign(ui::Align::Client);
+    // the first column as wide as its widest caption
+    std::vector<ui::Label*> primeiraColuna;
+    for (const char* n : {"lblEmissao", "lblMoeda", "lblValor", "lblDesconto", "lblNumeroTituloBanco", "lblCotacaoDia",
+                          "lblFechamentoCambio", "lblNotaSaida", "lblObservacao"})
+        primeiraColuna.push_back(find<ui::Label>(QLatin1String(n)));
+    ui::FormRows::alignColumn(primeiraColuna);
 
     // "Lucros e Perdas"
     ui::TabSheet* lp = tsLucrosPerdas;
@@ -606,7 +613,7 @@ frame::LookupField* TF_Titulo_Receber_Novo_Detalhe::campo(ui::Control* parent, c
     auto* f = new frame::LookupField(parent, {QLatin1String(edit), QLatin1String(button), QLatin1String(label)},
                                      frame::LookupEntity{}, dados);
     f->edit()->setWidth(70);
-    f->label()->setWidth(220);
+    f->label()->setWidth(250);
     return f;
 }
 

@@ -413,7 +413,14 @@ void TF_Titulo_Receber_Novo::releTitulo()
             valores << f->value();
         }
     t.refreshCurrentRecord(nomes, valores);
-    versoes_[chave] = leVersao(t.database().connection(), versaoTituloReceber(), chave, false);
+    linhasLidas().le(t, chave);
+}
+
+LinhasLidas& TF_Titulo_Receber_Novo::linhasLidas()
+{
+    if (!linhasLidas_)
+        linhasLidas_ = std::make_unique<LinhasLidas>(versaoTituloReceber(), kTituloAlteradoOutraEstacao);
+    return *linhasLidas_;
 }
 
 void TF_Titulo_Receber_Novo::aplicaRegistro(db::Dataset& DataSet, int kind)
@@ -423,17 +430,8 @@ void TF_Titulo_Receber_Novo::aplicaRegistro(db::Dataset& DataSet, int kind)
     const QVariant chave = DataSet.fieldByName(QStringLiteral("CHAVE")).value();
     const qint64 titulo = (db::isNull(chave) ? DataSet.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value() : chave)
                               .toLongLong();
-    if (tipo == db::UpdateKind::Modify) {
-        // the title as its editor read it, locked and read again in the save's transaction
-        const auto lida = versoes_.find(titulo);
-        if (lida != versoes_.end() && leVersao(con, versaoTituloReceber(), titulo, true) != lida->second)
-            throw db::DatabaseError(kTituloAlteradoOutraEstacao);
-    }
-    UPD_Titulo_Receber->apply(tipo, DataSet);
-    if (tipo == db::UpdateKind::Delete)
-        versoes_.erase(titulo);
-    else
-        versoes_[titulo] = leVersao(con, versaoTituloReceber(), titulo, false);
+    // the title as its editor read it, locked and read again in the save's transaction
+    linhasLidas().aplica(con, tipo, titulo, [&] { UPD_Titulo_Receber->apply(tipo, DataSet); });
     if (tipo == db::UpdateKind::Delete || db::isNull(vinculoChave_))
         return;
     if (chave.toLongLong() == vinculoChave_.toLongLong())

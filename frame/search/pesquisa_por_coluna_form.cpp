@@ -139,6 +139,7 @@ void PesquisaPorColunaForm::openSubquery(const QString& SQL, const QStringList& 
     searchValue_ = QVariant();
     // A text of an earlier search would seem to filter a list it does not filter.
     Word_Search->setText({});
+    searchedFor_ = QString();
     // PostgreSQL wants a name for the subquery.
     QStringList lines = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") PESQUISA"), kClausulaWhere,
                          kClausulaOrderBy};
@@ -208,6 +209,21 @@ void PesquisaPorColunaForm::runSearch()
     lines.insert(onde + 1, condicao);
     Query->setSql(lines);
     reopen();
+    searchedFor_ = panelKey();
+}
+
+QString PesquisaPorColunaForm::panelKey() const
+{
+    const QChar sep(0x1F);
+    const int regra = RadioMaiuscula->checked() ? 1 : RadioMinuscula->checked() ? 2 : 3;
+    return ComboBox1->text() + sep + ComboBox2->text() + sep + QString::number(regra) + sep + Word_Search->text();
+}
+
+bool PesquisaPorColunaForm::panelShowsItsRows() const
+{
+    if (!Query->active() || Query->isEmpty())
+        return false;
+    return searchedFor_.isNull() ? Word_Search->text().isEmpty() : searchedFor_ == panelKey();
 }
 
 void PesquisaPorColunaForm::reopen()

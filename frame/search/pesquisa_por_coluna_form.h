@@ -50,6 +50,10 @@ protected:
     void applyStyle(pgStyle Style, int DefaultField, int DefaultOperator, const QString& hiddenColumn = {});
     // Replaces the search condition by the one of the panel and opens the query again.
     void runSearch();
+    // Whether the panel asks for the rows the list shows already: its column, operator, case rule and text
+    // those of the last search, or an empty text on the list as it opened. Enter in the search text then
+    // takes the highlighted row instead of searching again, which would only move back to the first.
+    bool panelShowsItsRows() const;
     // Opens the query, binding the search value and the caller's parameters.
     void reopen();
     // Values the caller gives the parameters of its SQL by name (nullptr: none), kept for every opening.
@@ -61,6 +65,10 @@ private:
     // The column as the condition compares it, for the case rule chosen and the operator.
     QString columnExpression(const QString& coluna, bool comparacaoDeTexto) const;
     QString applyCase(const QString& texto) const;
+
+    // The panel as the last search read it; null: the list as it opened, unfiltered.
+    QString panelKey() const;
+    QString searchedFor_;
 
     QStringList operators_;
     QVariant searchValue_;

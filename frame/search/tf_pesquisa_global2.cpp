@@ -50,6 +50,10 @@ void TF_PesquisaGlobal2::B_PesquisaClick() { runSearch(); }
 
 void TF_PesquisaGlobal2::Localizar1Click()
 {
+    if (panelShowsItsRows()) {
+        B_OK->click();
+        return;
+    }
     B_PesquisaClick();
     DBGrid1->setFocus();
 }

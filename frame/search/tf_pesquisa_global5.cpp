@@ -100,6 +100,10 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
 
 void TF_PesquisaGlobal5::Localizar1Click()
 {
+    if (panelShowsItsRows()) {
+        B_OK->click();
+        return;
+    }
     try {
         B_LocalizaClick();
     } catch (const ui::Abort&) {

@@ -39,21 +39,8 @@ private:
 
 std::unique_ptr<ATMWebSvrPortType> GetATMWebSvrPortType(std::shared_ptr<net::HttpTransport> transporte)
 {
-    const InsuranceEndorsementSettings endereco = InsuranceEndorsementSettings::installation();
-    if (endereco.address.isEmpty())
-        throw net::ServiceError(net::ServiceError::Kind::Configuration, kServico, {},
-                                QStringLiteral("endereço não configurado; informe [InsuranceEndorsement] Address no "
-                                               "arquivo de configuração da instalação (%1)")
-                                    .arg(frame::installationSettingsFile()));
-    const IntegrationSettings settings = IntegrationSettings::installation();
-    QString url = endereco.address;
-    while (url.endsWith(u'/'))
-        url.chop(1);
-    net::soap::Endpoint endpoint;
-    endpoint.service = kServico;
-    endpoint.url = url + kATMWebSvrPath;
-    endpoint.timeouts = settings.timeouts;
-    endpoint.caFile = settings.caFile;
+    net::soap::Endpoint endpoint = soapEndpoint(kServico, InsuranceEndorsementSettings::installation().address,
+                                                QStringLiteral("[InsuranceEndorsement] Address"), kATMWebSvrPath);
     endpoint.charset = net::soap::Charset::Latin1;
     return std::make_unique<ATMWebSvrProxy>(std::move(endpoint), std::move(transporte));
 }

@@ -1,5 +1,6 @@
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
 #include "frame/routines/database_routines.h"
+#include "integrations/apisul/smp_cliente.h"
 #include "integrations/monitoring/monitoramento_log.h"
 #include "integrations/registry/registro_integracoes.h"
 #include "platform/db/field.h"
@@ -38,6 +39,8 @@ ui::Button* botao(ui::Panel* painel, const char* nome, const char* legenda, bool
 
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(ui::Form* owner)
     : ui::Form(owner, QStringLiteral("F_IntegracaoMonitoramentoViagens"))
+    , HTTPRIO(std::make_shared<apisul::TransporteComCopia>(
+          [this](const QString& metodo, const QByteArray& requisicao) { HTTPRIOBeforeExecute(metodo, requisicao); }))
     , transport_(std::make_unique<net::CurlTransport>())
 {
     setCaption(QStringLiteral("Integração Monioramento de Viagem"));
@@ -94,6 +97,9 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(ui::Form* o
     btnEnviaPedidos->onClick = [this] { btnEnviaPedidosClick(); };
     btnProcessaRetorno->onClick = [this] { btnProcessaRetornoClick(); };
     btnCancelaRota->onClick = [this] { btnCancelaRotaClick(); };
+    btnApisulEnvia->onClick = [this] { btnApisulEnviaClick(btnApisulEnvia); };
+    btnApisulBusca->onClick = [this] { btnApisulBuscaClick(btnApisulBusca); };
+    btnApisulCancela->onClick = [this] { btnApisulCancelaClick(btnApisulCancela); };
     onShow = [this] { FormShow(); };
 }
 
@@ -266,6 +272,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QStri
             LiberarViagem(AIdAPI, QStringLiteral("consultarliberacaoViagem"));
     } else if (AIntegracao == QLatin1String("X")) {
         enviarViagemRavex(AIdAPI);
+    } else if (AIntegracao == QLatin1String("A")) {
+        btnApisulEnvia->click();
     } else if (AIntegracao == QLatin1String("T")) {
         const bool comAjudante = Q_BuscaAjudanteRomaneio->active() && !Q_BuscaAjudanteRomaneio->isEmpty()
                                  && Q_BuscaAjudanteRomaneio->fieldByName(QStringLiteral("POSSUI_ENTREGADOR")).asInteger() == 1;
@@ -303,6 +311,14 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QSt
             ConsultarLiberacaoViagem(AIdAPI, QStringLiteral("consultaliberacaoViagem"));
     } else if (AIntegracao == QLatin1String("T") && statusRomaneio() == 1) {
         AtualizarViagem(AIdAPI, QStringLiteral("AtualizarViagem"));
+    } else if (AIntegracao == QLatin1String("A")) {
+        btnApisulBusca->click();
+    } else if (AIntegracao == QLatin1String("T") || AIntegracao == QLatin1String("X")) {
+        // Nothing pending for the provider: the log says so instead of ending at the authentication.
+        exibirLog(AIntegracao == QLatin1String("T")
+                      ? QStringLiteral("Viagem já efetivada na Trafegus: não há o que resolver.")
+                      : QStringLiteral("Nada a resolver na Ravex: utilize Envia ou Cancela."),
+                  ui::colorFromName(QStringLiteral("clHighlight")));
     }
 }
 
@@ -319,6 +335,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QSt
         CancelarViagem(AIdAPI, QStringLiteral("cancelarViagem"));
     else if (AIntegracao == QLatin1String("X"))
         cancelarViagemFaturada(AIdAPI, QStringLiteral("cancelarViagemFaturada"));
+    else if (AIntegracao == QLatin1String("A"))
+        btnApisulCancela->click();
 }
 
 // ---- shared services

@@ -136,6 +136,13 @@ public:
     // a test sets another).
     std::function<QDateTime()> relogioViagem;
 
+    // --- Apisul (the SMP of the shipment at the risk-management service) ---
+    void btnApisulEnviaClick(ui::Button* Sender = nullptr);
+    void btnApisulBuscaClick(ui::Button* Sender = nullptr);
+    void btnApisulCancelaClick(ui::Button* Sender = nullptr);
+    // The SOAP transport's hook: the outgoing request into mmRequest, its token masked.
+    void HTTPRIOBeforeExecute(const QString& MethodName, const QByteArray& SOAPRequest);
+
     // --- components ---
     ui::Panel* pnlRomaneio;
     ui::Label *lblRomaneio, *lblTransportador, *lblPlaca;
@@ -154,6 +161,9 @@ public:
     db::Query *Q_ViagemFaturada, *Q_Entregas, *Q_NotasFiscais, *Q_ItensNotasFiscais;
     db::Query *Q_TipoVeiculo, *Q_Veiculo;
     db::Query *Q_Pedido, *Q_ValidaClienteRavex, *Q_ItemPedido, *Q_Peso, *Q_PedidoIntegracao, *qryVerificaRomaneio;
+    db::Query *Q_RomaneioApisul, *Q_TipoOPeracaoApisul, *Q_VeiculoApisul, *Q_MotoristaApisul, *Q_LocalEntregaApisul;
+    // The SOAP transport of the SMP send (its requests pass HTTPRIOBeforeExecute).
+    std::shared_ptr<net::HttpTransport> HTTPRIO;
     db::DataSource* dsRomaneio;
 
     // --- fields, in the original's order ---
@@ -246,6 +256,14 @@ private:
     void gravarPedidoIntegracao();
     void abrirPedidoRavex(db::Query& q); // for the company and vSequencialPedido
     bool importarRota(double AIdAPI, const sys::json::Value& rota, const QString& resposta);
+    // The SMP's read-back and its write on the shipment ("number/year" and status 7; empty and 0 to clear).
+    void abrirStatusRomaneio();
+    // The shipment's SMP number and year for a look-up or cancellation; false (said in blue) without number.
+    bool smpDoRomaneio(QString& numero, QString& ano);
+    void gravarSMP(const QString& smp, int status);
+    int tokenApisul();
+    // The failure of a look-up or cancellation call: its red line and log row, then the silent abort.
+    [[noreturn]] void falhaChamadaSMP(const QString& identificador, int status, const std::exception& e);
 
     std::unique_ptr<net::HttpTransport> transport_;
     QString recursoEmCurso_;   // the resource the running operation was called with

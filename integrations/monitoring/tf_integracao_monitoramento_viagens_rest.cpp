@@ -4,6 +4,7 @@
 #include "integrations/registry/integration_settings.h"
 #include "integrations/monitoring/tf_integracao_monitoramento_viagens.h"
 #include <QUrl>
+#include "integrations/monitoring/consultas_romaneio.h"
 #include "integrations/monitoring/monitoramento_log.h"
 #include "integrations/registry/registro_integracoes.h"
 #include "platform/db/database.h"
@@ -26,23 +27,14 @@ using frame::preto;
 using frame::vermelho;
 const QString kMascara = QStringLiteral("****");
 
-void abrir(db::Query& q, int empresa, double romaneio)
-{
-    q.close();
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);
-    q.paramByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).setAsInteger(qint64(romaneio));
-    q.open();
-}
+using monitoramento::abrir;
+using monitoramento::campo;
 
 bool nulo(db::Query& q, const char* coluna)
 {
     return q.isEmpty() || q.fieldByName(QLatin1String(coluna)).isNull();
 }
 
-QString campo(db::Query& q, const char* coluna)
-{
-    return q.active() && !q.isEmpty() ? q.fieldByName(QLatin1String(coluna)).asString() : QString();
-}
 
 std::optional<sys::json::Value> objeto(const QString& texto)
 {

@@ -102,12 +102,15 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w)
         )sql"));
     w.dsRomaneio = w.add(new db::DataSource(QStringLiteral("dsRomaneio"), w.Q_Romaneio));
     // The shipment's progress at the provider: a text column (the SOAP export writes letters), a letter
-    // reads as 0.
+    // reads as 0. The SMP split at its first "/": a text without one is all year and no number.
     w.Q_ValidaStatusRomaneio = consulta(w, "Q_ValidaStatusRomaneio", db::sqlLines(uR"sql(
         SELECT CASE WHEN R.STATUS_MONITORAMENTO ~ '^[0-9]+$' THEN R.STATUS_MONITORAMENTO::INTEGER ELSE 0 END
                  STATUS_MONITORAMENTO,
-               SPLIT_PART(R.ID_INTEGRACAO_APISUL, '/', 1) NUMERO_SMP,
-               SPLIT_PART(R.ID_INTEGRACAO_APISUL, '/', 2) ANO_SMP
+               CASE WHEN STRPOS(R.ID_INTEGRACAO_APISUL, '/') > 0
+                    THEN SUBSTR(R.ID_INTEGRACAO_APISUL, 1, STRPOS(R.ID_INTEGRACAO_APISUL, '/') - 1) ELSE '' END NUMERO_SMP,
+               CASE WHEN STRPOS(R.ID_INTEGRACAO_APISUL, '/') > 0
+                    THEN SUBSTR(R.ID_INTEGRACAO_APISUL, STRPOS(R.ID_INTEGRACAO_APISUL, '/') + 1)
+                    ELSE COALESCE(R.ID_INTEGRACAO_APISUL, '') END ANO_SMP
           FROM TALMO_VEN.ROMANEIO R
          WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
            AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
@@ -563,6 +566,110 @@ void criarConsultasMonitoramento(TF_IntegracaoMonitoramentoViagens& w)
           LEFT JOIN TALMO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO
          WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
            AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+        )sql"));
+    // The SMP request of the risk-management service: the shipment's departure, carrier and operation type.
+    w.Q_RomaneioApisul = consulta(w, "Q_RomaneioApisul", db::sqlLines(uR"sql(
+        SELECT R.DATA_SAIDA,
+               R.HORARIO_SAIDA,
+               T.CGC TRANSPORTADORA_CNPJ,
+               R.OBSERVACOES,
+               R.ID_TIPO_OPERACAO_TRANSP
+          FROM TALMO_VEN.ROMANEIO R
+          JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+          LEFT JOIN TALMO_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA
+         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+        )sql"));
+    w.Q_TipoOPeracaoApisul = consulta(w, "Q_TipoOPeracaoApisul", db::sqlLines(uR"sql(
+        SELECT T.CODIGO_INTEGRACAO_APISULLOG
+          FROM TALMO_VEN.TIPO_OPERACAO_TRANSP T
+         WHERE T.ID_TIPO_OPERACAO_TRANSP = :ID_TIPO_OPERACAO_TRANSP
+        )sql"));
+    // One row per plate of the shipment (the truck, then the two trailers), blanks and hyphens removed, an
+    // empty plate no row; only when the shipment's vehicle is a fleet equipment.
+    w.Q_VeiculoApisul = consulta(w, "Q_VeiculoApisul", db::sqlLines(uR"sql(
+        SELECT X.TIPO,
+               X.PLACA,
+               TF.DESCRICAO TIPOFROTA,
+               T.CGC TRANSPORTADORA_CNPJ,
+               V.RASTREADOR,
+               V.ID_FABRICANTE,
+               V.ID_TIPO_COMUNICACAO
+          FROM (SELECT R.SEQUENCIAL_ROMANEIO, R.CODIGO_VEICULO, R.SEQUENCIAL_TRANSPORTADORA,
+                       R.PLACA_VEICULO, R.REBOQUE1_PLACA PLACA_CARRETA, R.REBOQUE2_PLACA PLACA_CARRETA2
+                  FROM TALMO_VEN.ROMANEIO R
+                 WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+                   AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO) R
+          JOIN TALMO_FRO.EQUIPAMENTO V ON V.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
+          LEFT JOIN TALMO_FRO.TIPO_FROTA TF ON TF.CODIGO_TIPO = V.CODIGO_TIPO_FROTA
+          LEFT JOIN TALMO_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA
+         CROSS JOIN LATERAL (VALUES (1, 'PLACA_VEICULO', REPLACE(REPLACE(R.PLACA_VEICULO, ' ', ''), '-', '')),
+                                    (2, 'PLACA_CARRETA', REPLACE(REPLACE(R.PLACA_CARRETA, ' ', ''), '-', '')),
+                                    (3, 'PLACA_CARRETA2', REPLACE(REPLACE(R.PLACA_CARRETA2, ' ', ''), '-', ''))) X(ORDEM, TIPO, PLACA)
+         WHERE COALESCE(X.PLACA, '') <> ''
+         ORDER BY X.ORDEM
+        )sql"));
+    // The driver: the employee of the shipment's driver code and its party (a legal person: document type 2).
+    w.Q_MotoristaApisul = consulta(w, "Q_MotoristaApisul", db::sqlLines(uR"sql(
+        SELECT F.NOME MOTORISTA_NOME,
+               E.CPF_CNPJ CPF_CNPJ_MOTO,
+               CASE WHEN E.TIPO_PESSOA = 'J' THEN 2 ELSE 1 END TIPOMOTORISTA
+          FROM TALMO_VEN.ROMANEIO R
+          JOIN TALMO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA
+          LEFT JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE
+         WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+        )sql"));
+    // The route's points: the company first, then one row per customer point (orders of one customer at one
+    // address and loading order summed; orders abroad or without state left out), highest loading order first.
+    w.Q_LocalEntregaApisul = consulta(w, "Q_LocalEntregaApisul", db::sqlLines(uR"sql(
+        WITH ENTREGAS AS (
+            SELECT CL.CODIGO_CLIENTE,
+                   SUBSTR(TRANSLATE(CL.RAZAO_SOCIAL, 'ÇÃÕ', 'CAO'), 1, 30) NOME_FANTASIA,
+                   COALESCE(TRIM(TRANSLATE(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.ENDERECO
+                                                ELSE CL.ENDERECO END, 'ÇÃÕ', 'CAO')), '') ENDERECO,
+                   COALESCE(TRIM(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.NUMERO ELSE CL.NUMERO END), '')
+                     NUMERO,
+                   SUBSTR(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.CIDADE ELSE CL.CIDADE END, 1, 30) MUNICIPIO,
+                   SUBSTR(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.BAIRRO ELSE CL.BAIRRO END, 1, 30) BAIRRO,
+                   CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.UF ELSE CL.UF END ESTADO,
+                   TALMO.SO_NUMERO(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.CEP ELSE CL.CEP END) CEP,
+                   SUBSTR(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.LATITUDE ELSE CL.LATITUDE END, 1, 10) LATITUDE,
+                   SUBSTR(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.LONGITUDE ELSE CL.LONGITUDE END, 1, 10) LONGITUDE,
+                   SUBSTR(REPLACE(REPLACE(REPLACE(CL.CGC, '.', ''), '/', ''), '-', ''), 1, 14) CNPJ,
+                   CI.CODIGO_MUNICIPIO_IBGE,
+                   P.ORDEM_CARREGAMENTO,
+                   (SELECT SUM(COALESCE(N.VALOR_TOTAL, 0))
+                      FROM TALMO_MAT.NOTA_SAIDA N
+                     WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) VALOR
+              FROM TALMO_VEN.ROMANEIO R
+              JOIN TALMO_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+              JOIN TALMO_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)
+              LEFT JOIN TALMO_FIN.LOCAL_ENTREGA LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA
+              LEFT JOIN TALMO_VEN.ENTIDADE CE ON CE.ID_ENTIDADE = CL.ID_ENTIDADE
+              LEFT JOIN TALMO_FIN.CIDADE CI
+                ON CI.ID_CIDADE = CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.CODIGO_CIDADE ELSE CE.ID_CIDADE END
+             WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+               AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)
+        SELECT X.CODIGO_CLIENTE, X.NOME_FANTASIA, X.ENDERECO, X.NUMERO, X.MUNICIPIO, X.ESTADO, X.CEP,
+               'DEMAIS PERCURSOS' PROJETO, 'DIVERSOS' TIPO_CARGA, X.VALOR
+          FROM (SELECT E.CODIGO_EMPRESA CODIGO_CLIENTE, E.RAZAO_SOCIAL NOME_FANTASIA, E.ENDERECO, E.NUMERO,
+                       E.CIDADE MUNICIPIO, E.UF ESTADO, E.CEP, NULL::NUMERIC VALOR, NULL::INTEGER ORDEM_CARREGAMENTO
+                  FROM TALMO_VEN.ROMANEIO R
+                  JOIN TALMO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+                 WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+                   AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+                UNION ALL
+                SELECT G.CODIGO_CLIENTE, G.NOME_FANTASIA,
+                       CASE WHEN LENGTH(G.ENDERECO || ',' || G.NUMERO) > 50
+                            THEN SUBSTR(G.ENDERECO, 1, LEAST(LENGTH(G.ENDERECO), 49) - LENGTH(G.NUMERO)) || ',' || G.NUMERO
+                            ELSE G.ENDERECO || ',' || G.NUMERO END ENDERECO,
+                       G.NUMERO, G.MUNICIPIO, G.ESTADO, G.CEP, SUM(G.VALOR) VALOR, G.ORDEM_CARREGAMENTO
+                  FROM ENTREGAS G
+                 WHERE COALESCE(NULLIF(UPPER(TRIM(G.ESTADO)), ''), 'EX') <> 'EX'
+                 GROUP BY G.CODIGO_CLIENTE, G.NOME_FANTASIA, G.ENDERECO, G.NUMERO, G.MUNICIPIO, G.BAIRRO, G.ESTADO,
+                          G.CEP, G.LATITUDE, G.LONGITUDE, G.CNPJ, G.CODIGO_MUNICIPIO_IBGE, G.ORDEM_CARREGAMENTO) X
+         ORDER BY X.ORDEM_CARREGAMENTO DESC NULLS FIRST
         )sql"));
 }
 

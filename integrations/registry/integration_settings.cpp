@@ -1,5 +1,6 @@
 #include "integrations/registry/integration_settings.h"
 #include "frame/routines/installation_settings.h"
+#include "platform/net/service_error.h"
 
 namespace integrations {
 
@@ -13,5 +14,25 @@ IntegrationSettings IntegrationSettings::fromFile(const QString& path)
 }
 
 IntegrationSettings IntegrationSettings::installation() { return fromFile(frame::installationSettingsFile()); }
+
+net::soap::Endpoint soapEndpoint(const QString& service, const QString& address, const QString& setting,
+                                 const QString& path)
+{
+    QString url = address.trimmed();
+    if (url.isEmpty())
+        throw net::ServiceError(net::ServiceError::Kind::Configuration, service, {},
+                                QStringLiteral("endereço não configurado; informe %1 no arquivo de configuração da "
+                                               "instalação (%2)")
+                                    .arg(setting, frame::installationSettingsFile()));
+    while (url.endsWith(u'/'))
+        url.chop(1);
+    const IntegrationSettings settings = IntegrationSettings::installation();
+    net::soap::Endpoint endpoint;
+    endpoint.service = service;
+    endpoint.url = url + path;
+    endpoint.timeouts = settings.timeouts;
+    endpoint.caFile = settings.caFile;
+    return endpoint;
+}
 
 } // namespace integrations

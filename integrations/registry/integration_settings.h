@@ -1,6 +1,7 @@
 #pragma once
 // Section [Integrations] of the installation's settings file (frame/routines/installation_settings.h).
 #include "platform/net/http_transport.h"
+#include "platform/net/soap_client.h"
 #include <QString>
 
 namespace integrations {
@@ -16,5 +17,11 @@ struct IntegrationSettings {
     static IntegrationSettings fromFile(const QString& path);
     static IntegrationSettings installation();
 };
+
+// The endpoint of a SOAP service at an address of the installation's settings (scheme, host and port; the
+// service's path appended) with the CA file and time-outs of [Integrations]. An empty address raises a
+// configuration net::ServiceError naming the setting (e.g. "[Apisul] Address").
+net::soap::Endpoint soapEndpoint(const QString& service, const QString& address, const QString& setting,
+                                 const QString& path);
 
 } // namespace integrations

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace ui {
 
@@ -247,7 +248,7 @@ void Control::applyGeometry()
         setMaximumWidth(QWIDGETSIZE_MAX);
         sp.setHorizontalPolicy(QSizePolicy::Expanding);
     } else if (width_ > 0) {
-        setFixedWidth(width_);
+        setFixedWidth(std::max(width_, leastWidth()));
         sp.setHorizontalPolicy(QSizePolicy::Fixed);
     } else if (sp.horizontalPolicy() == QSizePolicy::Expanding) {
         sp.setHorizontalPolicy(QSizePolicy::Preferred);

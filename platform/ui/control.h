@@ -114,6 +114,8 @@ protected:
     static void fire(const std::function<void()>& handler, bool byUser);
     // Size policy and fixed sizes from align, width and height.
     void applyGeometry();
+    // The least width the control's own text needs: a fixed width below it is widened to it.
+    virtual int leastWidth() const { return 0; }
     void applyColors();
     // Widget whose palette takes the face colour (edits: the inner widget's Base).
     virtual void colorTarget(QPalette& palette, const QColor& color) const;

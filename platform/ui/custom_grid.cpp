@@ -1017,9 +1017,8 @@ struct CustomGrid::Parts {
         int at = -1;
     };
     QHash<const GridColumn*, Found> found;
-    // the field rowValue last found by name (handlers ask for the same field at every cell)
-    mutable QString lastName;
-    mutable Found lastNamed;
+    // the fields rowValue found by name (handlers ask for the same few fields at every cell)
+    mutable QHash<QString, Found> named;
     // per row, whether the selection holds it (-1: not asked yet); forgotten when the selection or the rows
     // change
     mutable std::vector<signed char> rowSelected;
@@ -1290,12 +1289,13 @@ QVariant CustomGrid::rowValue(int row, const QString& fieldName) const
     db::Dataset* ds = dataSet();
     if (!ds || !ds->active())
         return {};
-    Parts::Found& named = d_->lastNamed;
-    if (named.in != ds || named.at < 0 || named.at >= ds->fieldCount() || &ds->field(named.at) != named.field
-        || fieldName != d_->lastName) {
+    constexpr qsizetype kKeptNames = 64;
+    if (d_->named.size() > kKeptNames)
+        d_->named.clear();
+    Parts::Found& named = d_->named[fieldName];
+    if (named.in != ds || named.at < 0 || named.at >= ds->fieldCount() || &ds->field(named.at) != named.field) {
         db::Field* found = ds->findField(fieldName);
         named = {ds, found, found ? found->index() : -1};
-        d_->lastName = fieldName;
     }
     db::Field* f = named.field;
     if (!f)

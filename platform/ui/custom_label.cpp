@@ -1,4 +1,5 @@
 #include "platform/ui/custom_label.h"
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -18,6 +19,20 @@ void CustomLabel::setCaption(const QString& caption)
 {
     caption_ = caption;
     show();
+    if (fitsCaption())
+        applyGeometry();
+}
+
+int CustomLabel::leastWidth() const
+{
+    return fitsCaption() && !label_->wordWrap() ? captionWidth() : 0;
+}
+
+void CustomLabel::changeEvent(QEvent* event)
+{
+    Control::changeEvent(event);
+    if (event->type() == QEvent::FontChange && fitsCaption())
+        applyGeometry();
 }
 
 void CustomLabel::show()
@@ -60,7 +75,11 @@ void CustomLabel::setTextAlign(TextAlign align)
                                                       : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void CustomLabel::setWordWrap(bool on) { label_->setWordWrap(on); }
+void CustomLabel::setWordWrap(bool on)
+{
+    label_->setWordWrap(on);
+    applyGeometry();
+}
 
 void CustomLabel::setTransparent(bool on) { label_->setAutoFillBackground(!on); }
 

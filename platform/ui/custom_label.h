@@ -25,6 +25,10 @@ public:
 
 protected:
     QLabel* label() const { return label_; }
+    // Whether a fixed width gives way to a caption that needs more (labels; data texts keep their width).
+    virtual bool fitsCaption() const { return false; }
+    int leastWidth() const override;
+    void changeEvent(QEvent* event) override;
     void colorTarget(QPalette& palette, const QColor& color) const override;
 
 private:

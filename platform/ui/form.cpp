@@ -366,6 +366,11 @@ void Form::focusMoved(Control* now, bool byUser)
 {
     if (now == this)
         now = nullptr;
+    // A closed window runs no exit: the focus that leaves its fields afterwards is no user's move.
+    if (!isVisible()) {
+        entered_ = nullptr;
+        return;
+    }
     if (moving_) {
         // The focus moved again inside an exit handler ("focus back to the edit"): no events for that.
         entered_ = now;
@@ -592,6 +597,9 @@ void Form::showEvent(QShowEvent* event)
 void Form::hideEvent(QHideEvent* event)
 {
     Container::hideEvent(event);
+    // the field the focus was in when the window closed does not run its exit at the next show either
+    if (!event->spontaneous())
+        entered_ = nullptr;
     if (Application::instance().lastActive_ == this)
         Application::instance().lastActive_ = nullptr;
     if (!event->spontaneous() && !destroying_)

@@ -42,12 +42,14 @@ void FormRows::end()
     open_ = false;
 }
 
-int FormRows::align(int least)
+int FormRows::align(int least) { return alignColumn(labels_, least); }
+
+int FormRows::alignColumn(const std::vector<Label*>& labels, int least)
 {
     int width = least;
-    for (const Label* l : labels_)
+    for (const Label* l : labels)
         width = std::max(width, captionWidth(*l));
-    for (Label* l : labels_)
+    for (Label* l : labels)
         l->setWidth(width);
     return width;
 }

@@ -37,6 +37,9 @@ public:
 
     // The width a label needs for its caption in its font (an accelerator's "&" takes no room).
     static int captionWidth(const Label& label);
+    // Gives labels made elsewhere (the first column of rows that hold several fields) the width of the widest
+    // caption among them (at least least); returns that width.
+    static int alignColumn(const std::vector<Label*>& labels, int least = 0);
 
 private:
     void tie(Control* control, int width);

@@ -48,7 +48,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         RawConnection demo("dbname=" + name);
         EXPECT_EQ(
             demo.value("select string_agg(codigo_empresa::text, ',' order by codigo_empresa) from talmo_fis.empresa"),
-            "1,2,3,4"); // 3 and 4: the trip-monitoring providers' demo companies
+            "1,2,3,4,5,6"); // 3, 4 and 5: the trip-monitoring providers' demo companies; 6: the Birigui service notes
         EXPECT_EQ(demo.value("select count(*) from talmo.config_talmo"), "1");
         // The company's default emitter is a carrier that issues CTe.
         EXPECT_EQ(demo.value("select t.gerar_conhecimento_transporte from talmo_ven.parametros p "
@@ -131,11 +131,11 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         // The demo's own CTe are known by their ids.
         EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"),
                   "1,2,3,4,5,6,7,8,9,10,11,12,13,21,22,23,24,31,32,33,34,35,36,37,38,6401,6402");
-        // The default emitter has its series (the inactive carrier 10 and the SOAP trips' monitored carrier 4311
-        // none); the fleet's vehicles have their capacities.
+        // The default emitter has its series (the inactive carrier 10, the SOAP trips' monitored carrier 4311 and
+        // the SMP shipment's carrier 4602 none); the fleet's vehicles have their capacities.
         EXPECT_EQ(demo.value("select string_agg(id_entidade || ':' || coalesce(serie_transporte::text, '-'), ',' "
                              "order by id_entidade) from talmo_ven.transportadora"),
-                  "1:1,10:-,11:2,4311:-");
+                  "1:1,10:-,11:2,4311:-,4602:-");
         EXPECT_EQ(demo.value("select string_agg(codigo_equipamento::text, ',') from talmo_fro.equipamento "
                              "where condicao_equipamento is distinct from 'T' and situacao_bloqueio is null "
                              "and (capacidade_carga <= 0 or capacidade_m3 <= 0)"),

@@ -169,3 +169,34 @@ TEST_F(TituloReceberValores, PermittedCompaniesAreThoseOfTheUsersRow)
     conn.exec("update talmo_rh.funcionario set acesso_todas_empresas = 1 where codigo_funcionario = 9801");
     EXPECT_EQ(valor("select count(*) from talmo.empresas_permitidas where codigo_empresa between 81 and 83"), "3");
 }
+
+TEST_F(TituloReceberValores, TheValuesOfARowAtHandAreThoseByKey)
+{
+    // what a list computes from the row it read (no second read of the title) against the functions by key
+    titulo(1, QStringLiteral("2024-03-10"));
+    conn.exec("update talmo_fin.titulo_receber set abatimento = 16.77, codigo_indice = 2 where sequencial_titulo_receber = 1");
+    const char* sql =
+        "select concat_ws(' ', pkg_titulo_receber.valor_aberto_linha(t) = pkg_titulo_receber.valor_aberto(1),"
+        " pkg_titulo_receber.valor_multa_linha(t, $1::timestamp, c) = pkg_titulo_receber.valor_multa(1, $1::timestamp),"
+        " pkg_titulo_receber.valor_mora_linha(t, $1::timestamp, c) = pkg_titulo_receber.valor_mora(1, $1::timestamp),"
+        " pkg_titulo_receber.valor_atualizado_linha(t, $1::timestamp, c) = pkg_titulo_receber.valor_atualizado(1, $1::timestamp),"
+        " pkg_titulo_receber.valor_liquidado_linha(t, $1::timestamp, 1) = pkg_titulo_receber.valor_liquidado(1, $1::timestamp, 1),"
+        " pkg_titulo_receber.valor_cancelado_linha(t) = pkg_titulo_receber.valor_cancelado(1),"
+        " talmo_fin.valor_indice(t.codigo_indice, $1::timestamp, c) IS NOT DISTINCT FROM talmo_fin.valor_indice(t.codigo_indice, $1::timestamp),"
+        " talmo_fin.valor_indice(1, $1::timestamp, c) = talmo_fin.valor_indice(1, $1::timestamp))"
+        "  from talmo_fin.titulo_receber t left join talmo.config_talmo c on true where t.sequencial_titulo_receber = 1";
+    const char* todas = "t t t t t t t t";
+    for (const char* metodos : {"calculo_mora = 'METODO_C', calculo_multa = 'METODO_A'",
+                                "calculo_mora = 'metodo_a', calculo_multa = 'metodo_c'"}) {
+        conn.exec(QStringLiteral("update talmo.config_talmo set %1").arg(QLatin1String(metodos)));
+        for (const char* base : {"2024-03-04 00:00:00", "2024-03-10 23:59:00", "2024-03-11 00:00:00", "2024-03-20 08:00:00"})
+            EXPECT_EQ(conn.value(sql, {QString::fromLatin1(base)}), todas) << metodos << " " << base;
+    }
+    // without a configuration row the rates and charges read as the functions by key read them
+    conn.exec("delete from talmo.config_talmo");
+    EXPECT_EQ(conn.value(sql, {QStringLiteral("2024-03-20 08:00:00")}), todas);
+    // a row that is not there (a list's outer join) gives null, as an unknown key does
+    EXPECT_EQ(valor("select pkg_titulo_receber.valor_atualizado_linha(null::talmo_fin.titulo_receber, localtimestamp, null)"
+                    " is null and pkg_titulo_receber.valor_aberto_linha(null::talmo_fin.titulo_receber) is null"),
+              "t");
+}

@@ -938,3 +938,51 @@ INSTANTIATE_TEST_SUITE_P(Loss, AuthorityEventLosses,
                          lossName);
 
 } // namespace
+
+namespace {
+
+// A restarted authority on the file it kept: an earlier CTe is still authorised with its protocol, its letter
+// still registered, and the next protocol comes after the earlier ones instead of starting again.
+TEST(KeptAuthority, ARestartOnItsFileKnowsItsDocumentsAndNumbersOn)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString arquivo = pasta.filePath(QStringLiteral("autoridade.dat"));
+    const auto protocolo = [](const QString& reply, const char* raiz) {
+        return xml::Document::parse(reply.toUtf8(), raiz).root().findText("nProt");
+    };
+    const auto assinado = [](fiscaltest::ComponentSetup& s, int numero) {
+        return s.cte().AssinarCT(s.cte().GerarXMLporTX2(fiscaltest::normalCte(numero).text()));
+    };
+    QString primeiro;
+    {
+        Fake antes;
+        antes.keepStateIn(arquivo);
+        fiscaltest::ComponentSetup s(antes.baseUrl());
+        primeiro = protocolo(s.cte().EnviarCTSincrono(assinado(s, 123)), "retCTe");
+        ASSERT_FALSE(primeiro.isEmpty());
+        const QString carta = s.cte().EnviarCCe(fiscaltest::normalCte(123).key(), fiscaltest::layoutTime(), "1",
+                                                letterDetail(s.cte()));
+        ASSERT_TRUE(carta.contains("<cStat>135</cStat>")) << carta.toStdString();
+    }
+    Fake depois;
+    depois.keepStateIn(arquivo);
+    fiscaltest::ComponentSetup s(depois.baseUrl());
+    const QString consulta = s.cte().ConsultarCT(fiscaltest::normalCte(123).key());
+    EXPECT_TRUE(consulta.contains("<cStat>100</cStat>")) << consulta.toStdString();
+    EXPECT_EQ(protocolo(consulta, "retConsSitCTe"), primeiro);
+    ASSERT_EQ(depois.events(fiscaltest::normalCte(123).key()).size(), 1);
+    const QString outro = protocolo(s.cte().EnviarCTSincrono(assinado(s, 124)), "retCTe");
+    EXPECT_GT(outro.toLongLong(), primeiro.toLongLong() + 1) << "after the CTe's and the letter's";
+    EXPECT_TRUE(depois.faults().isEmpty()) << depois.faults().join('\n').toStdString();
+
+    // a file of another kind is refused, not read as the authority's
+    QFile alheio(pasta.filePath(QStringLiteral("alheio.dat")));
+    ASSERT_TRUE(alheio.open(QIODevice::WriteOnly));
+    alheio.write("not a kept state");
+    alheio.close();
+    Fake outraAutoridade;
+    EXPECT_ANY_THROW(outraAutoridade.keepStateIn(alheio.fileName()));
+}
+
+} // namespace

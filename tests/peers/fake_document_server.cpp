@@ -1,4 +1,8 @@
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_document_server_nfse.h"
+#include "tests/peers/kept_state.h"
+#include <QScopeGuard>
+#include <cstdio>
 #include <QRegularExpression>
 #include "tests/peers/test_ca.h"
 #include <cctype>
@@ -91,7 +95,7 @@ const QStringList& consultaFields()
         "dtautorizacao", "nnf",       "nct",             "nmdf",      "numero",
         "serie",      "nprotcanc",    "xmldestinatario", "xmlcteautorizado", "xmlcancdestinatario",
         "xmlctecancelamento", "xml",  "dtencerramento",  "nprotenc",  "handle",
-        "lote",       "idintegracao", "nrps",            "cnpj"};
+        "lote",       "idintegracao", "nrps",            "cnpj",      "nprotocolo"};
     return all;
 }
 
@@ -226,6 +230,11 @@ struct FakeDocumentServer::State : HttpListener {
     struct Resultado {
         Outcome envio;
         std::optional<Outcome> resolve;
+        template <class A>
+        friend void keep(A& a, Resultado& v)
+        {
+            a & v.envio & v.resolve;
+        }
     };
     std::map<QString, Resultado> resultados;
     std::map<QString, int> tomados;
@@ -242,12 +251,34 @@ struct FakeDocumentServer::State : HttpListener {
     std::map<QString, std::vector<FakeDocumentServer::CartaRegistrada>> cartas;
     QStringList impressoesCCe;
     std::map<QString, QByteArray> arquivos;
+    std::vector<std::function<std::optional<QByteArray>(const QString&)>> fontesArquivos;
     QString enviaCCe(FakeDocumentServer::Envio& e);
     QString emailCCe(const ManagerRequest& r);
     QString cancela(const ManagerRequest& r);
     QString imprimeCCe(const ManagerRequest& r);
     void handle(const httplib::Request& req, httplib::Response& res);
+    peers::KeptState kept;
+    template <class A>
+    void keepAll(A& a)
+    {
+        a & documents & inutilizadas & protocolos & modos & tomados & protocolosEnvio & cartas & arquivos;
+    }
+    void store()
+    {
+        try {
+            kept.write([this](peers::KeptWriter& w) { keepAll(w); });
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "fake_document_server: %s\n", e.what());
+        }
+    }
 };
+
+void FakeDocumentServer::keepStateIn(const QString& file)
+{
+    std::lock_guard<std::mutex> lock(d_->mutex);
+    d_->kept.keepIn(file, QByteArrayLiteral("fake_document_server 1"));
+    d_->kept.read([this](peers::KeptReader& r) { d_->keepAll(r); });
+}
 
 QString FakeDocumentServer::State::consulta(const ManagerRequest& r) const
 {
@@ -737,6 +768,7 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
     r.body = QByteArray::fromStdString(req.body);
 
     std::unique_lock lock(mutex);
+    const auto keepIt = qScopeGuard([this] { store(); });
     const auto refuse = [&](const QString& problem, int status, const QString& name, const QString& message) {
         r.problem = problem;
         requests.push_back(r);
@@ -746,10 +778,20 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
 
     // the files whose addresses the prints hand out, fetched without the cookie as a browser would
     if (r.method == QLatin1String("GET") && r.path.startsWith(QLatin1String("/arquivos/"))) {
-        const auto it = arquivos.find(r.path.mid(10));
-        res.status = it == arquivos.end() ? 404 : 200;
-        if (it != arquivos.end())
+        const QString nome = r.path.mid(10);
+        const auto it = arquivos.find(nome);
+        if (it != arquivos.end()) {
+            res.status = 200;
             res.set_content(it->second.toStdString(), "application/pdf");
+            return;
+        }
+        for (const auto& fonte : fontesArquivos)
+            if (const std::optional<QByteArray> bytes = fonte(nome)) {
+                res.status = 200;
+                res.set_content(bytes->toStdString(), "application/xml; charset=utf-8");
+                return;
+            }
+        res.status = 404;
         return;
     }
     const QString prefix = QStringLiteral("/ManagerAPIWeb/");
@@ -946,6 +988,7 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         imprime.answer = [state](const ManagerRequest& r) { return state->imprimeCCe(r); };
         d_->operations[QStringLiteral("cte/imprime")] = imprime;
     }
+    nfse_ = std::make_unique<FakeNFSe>(*this);
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
     d_->listen(ca, handler, "fake document server", port);
 }
@@ -1106,6 +1149,14 @@ FakeDocumentServer::~FakeDocumentServer()
 {
     d_->close();
 }
+
+void FakeDocumentServer::serveFiles(std::function<std::optional<QByteArray>(const QString& name)> source)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->fontesArquivos.push_back(std::move(source));
+}
+
+FakeNFSe& FakeDocumentServer::nfse() { return *nfse_; }
 
 QString FakeDocumentServer::address() const { return d_->address(); }
 

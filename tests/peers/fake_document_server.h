@@ -39,6 +39,7 @@
 
 namespace peers {
 
+class FakeNFSe;
 class TestCa;
 
 using Pairs = std::vector<std::pair<QString, QString>>;
@@ -111,6 +112,11 @@ public:
         enum class Kind { Authorised, Rejected, Processing, Duplicity, Denied, Cancelled, Paralysed };
         Kind kind = Kind::Authorised;
         QString cstat, motivo; // empty: the kind's own
+        template <class A>
+        friend void keep(A& a, Outcome& v)
+        {
+            a & v.kind & v.cstat & v.motivo;
+        }
         static Outcome authorised();
         static Outcome rejected(const QString& cstat = {}, const QString& motivo = {});
         static Outcome processing();
@@ -159,6 +165,10 @@ public:
     QString address() const; // "http://127.0.0.1:port" (https with TLS)
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const;
+    // Keeps the documents it holds, their letters, voidings, modes and the numbers it gave in a file (not the
+    // scripted outcomes), read back now when it exists and written after each request: a restart on the same
+    // file goes on from there.
+    void keepStateIn(const QString& file);
     const ManagerAccount& account() const;
     const QString& delimitador() const;
 
@@ -188,6 +198,11 @@ public:
         QString protocolo;
         QDateTime registro;
         QString texto; // as posted
+        template <class A>
+        friend void keep(A& a, CartaRegistrada& v)
+        {
+            a & v.sequencia & v.protocolo & v.registro & v.texto;
+        }
     };
     std::vector<CartaRegistrada> cartas(const QString& chave) const;
     // The printers the letters' server prints went to, in order ("" for the server's default).
@@ -224,8 +239,16 @@ public:
     // The error form of a reply.
     QString erro(const QString& name, const QString& message) const;
 
+    // Files served at "/arquivos/" + name (without the cookie, as a browser fetches them) beyond the prints'
+    // own: the source answers a name it knows; called with the server's lock held.
+    void serveFiles(std::function<std::optional<QByteArray>(const QString& name)> source);
+
+    // The service notes (kind "nfse": envia, resolve, consulta, descarta, email, exportaxml).
+    FakeNFSe& nfse();
+
 private:
     std::unique_ptr<State> d_;
+    std::unique_ptr<FakeNFSe> nfse_;
 };
 
 } // namespace peers

@@ -1,4 +1,7 @@
 #include "tests/peers/fake_insurer.h"
+#include "tests/peers/kept_state.h"
+#include <QScopeGuard>
+#include <cstdio>
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
 #include "tests/peers/http_peer.h"
@@ -116,6 +119,11 @@ QString erro(const Documento& d, const QString& codigo, const QString& descricao
 
 struct Averbacao {
     QString averbacao, cancelamento; // protocols, empty while not done
+    template <class A>
+    friend void keep(A& a, Averbacao& v)
+    {
+        a & v.averbacao & v.cancelamento;
+    }
 };
 
 struct FakeInsurer::State : HttpListener {
@@ -126,6 +134,20 @@ struct FakeInsurer::State : HttpListener {
     QString protocolo;
     int sequencia = 0;
     std::map<QString, Averbacao> averbados; // by the CTe's key: what it endorsed and cancelled
+    peers::KeptState kept;
+    template <class A>
+    void keepAll(A& a)
+    {
+        a & sequencia & averbados;
+    }
+    void store()
+    {
+        try {
+            kept.write([this](peers::KeptWriter& w) { keepAll(w); });
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "fake_insurer: %s\n", e.what());
+        }
+    }
     QString novoProtocolo()
     {
         return protocolo.isEmpty() ? QStringLiteral("0800%1").arg(++sequencia, 8, 10, QChar(u'0')) : protocolo;
@@ -218,6 +240,7 @@ struct FakeInsurer::State : HttpListener {
         r.contentType = QString::fromStdString(req.get_header_value("Content-Type"));
         r.body = QByteArray::fromStdString(req.body);
         std::unique_lock lock(mutex);
+        const auto keepIt = qScopeGuard([this] { store(); });
         if (r.path != QLatin1String(kPath) || req.method != "POST") {
             res.status = r.path != QLatin1String(kPath) ? 404 : 405;
             r.problem = QStringLiteral("%1 %2").arg(QString::fromStdString(req.method), r.path);
@@ -326,6 +349,13 @@ FakeInsurer::~FakeInsurer() { d_->close(); }
 QString FakeInsurer::address() const { return d_->address(); }
 
 int FakeInsurer::port() const { return d_->port; }
+
+void FakeInsurer::keepStateIn(const QString& file)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->kept.keepIn(file, QByteArrayLiteral("fake_insurer 1"));
+    d_->kept.read([this](peers::KeptReader& r) { d_->keepAll(r); });
+}
 
 void FakeInsurer::setAnswer(const QString& chave, Answer answer)
 {

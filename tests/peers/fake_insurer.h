@@ -55,6 +55,9 @@ public:
 
     QString address() const; // "http://127.0.0.1:port" (https with TLS)
     int port() const;
+    // Keeps its endorsements and the last number it gave in a file, read back now when it exists and written
+    // after each request: a restart on the same file goes on from there.
+    void keepStateIn(const QString& file);
 
     void setAnswer(const QString& chave, Answer answer);
     void setStall(std::chrono::milliseconds duration);

@@ -1,4 +1,5 @@
 #include "tests/peers/fake_tax_authority.h"
+#include "tests/peers/kept_state.h"
 #include "platform/xml/document.h"
 #include "platform/xml/element.h"
 #include "platform/xml/schema.h"
@@ -7,6 +8,7 @@
 #include "tests/peers/a1_certificate.h"
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <condition_variable>
 #include <httplib.h>
 #include <mutex>
@@ -175,12 +177,22 @@ struct FakeTaxAuthority::State {
         QByteArray protocol; // the protCTe as it was sent
         QString nProt;
         QString dhRecbto;
+        template <class A>
+        friend void keep(A& a, Authorised& v)
+        {
+            a & v.cte & v.digest & v.protocol & v.nProt & v.dhRecbto;
+        }
     };
     QMap<QString, Authorised> authorised; // tpAmb + "|" + key
     struct Answered {
         int cStat = 0;
         QString dhRecbto;
         QByteArray protocol; // a denial's protCTe
+        template <class A>
+        friend void keep(A& a, Answered& v)
+        {
+            a & v.cStat & v.dhRecbto & v.protocol;
+        }
     };
     QMap<QString, Answered> answered; // tpAmb + "|" + key: the last reception answer, authorised or not
     QByteArray queryReply;            // scripted query reply; empty: from memory
@@ -201,7 +213,7 @@ struct FakeTaxAuthority::State {
     int environment = 0; // tpAmb the fake serves; 0: the one of the request's path (any when it names none)
     // The environment of the request's path (or the scripted one); 0 takes every one.
     int servedEnvironment() const { return environment != 0 ? environment : environmentOf(path); }
-    long protocol = 135240000000100;
+    qint64 protocol = 135240000000100;
     qint64 clockShift = 0; // seconds the authority's clock runs ahead of the machine's
     QDateTime clockUtc() const { return QDateTime::currentDateTimeUtc().addSecs(clockShift); }
     QString now() const { return clockUtc().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate); }
@@ -258,6 +270,11 @@ struct FakeTaxAuthority::State {
         QByteArray protocol; // the protNFe as sent
         QString nRec;
         QDateTime at; // the authorisation's dhRecbto
+        template <class A>
+        friend void keep(A& a, NfeAuthorised& v)
+        {
+            a & v.nfe & v.digest & v.protocol & v.nRec & v.at;
+        }
     };
     QMap<QString, NfeAuthorised> nfeAuthorised; // tpAmb + "|" + key
     QMap<QString, QList<QByteArray>> nfeReceipts; // nRec -> the protNFe of its notes
@@ -266,9 +283,14 @@ struct FakeTaxAuthority::State {
     struct NfeDenied {
         int cStat = 0;
         QByteArray protocol;
+        template <class A>
+        friend void keep(A& a, NfeDenied& v)
+        {
+            a & v.cStat & v.protocol;
+        }
     };
     QMap<QString, NfeDenied> nfeDenied; // tpAmb + "|" + key
-    long nfeReceipt = 351000000000000;
+    qint64 nfeReceipt = 351000000000000;
     // EPEC events of the national service (tpAmb + "|" + key -> the signed evento), and whether the
     // authorisers already know them.
     QByteArray nfeEpecEvents(const QByteArray& message, const QString& path, const QByteArray& head,
@@ -282,7 +304,31 @@ struct FakeTaxAuthority::State {
     std::pair<int, QByteArray> nfeCancellationTime(const xml::Node& infEvento, const NfeAuthorised& note) const;
     QByteArray nfeVoiding(const QByteArray& message, const QByteArray& head, const QByteArray& verAplic);
     QMap<QString, QList<QPair<qlonglong, qlonglong>>> nfeVoided;
+
+    // What a restart on the same file finds again: the documents, events and voidings it took, and its numbers.
+    peers::KeptState kept;
+    template <class A>
+    void keepAll(A& a)
+    {
+        a & authorised & answered & events & protocol & nfeAuthorised & nfeReceipts & nfeDenied & nfeReceipt & nfeEpec
+            & nfeVoided;
+    }
+    void store()
+    {
+        try {
+            kept.write([this](peers::KeptWriter& w) { keepAll(w); });
+        } catch (const std::exception& e) {
+            fault(QString::fromUtf8(e.what()));
+        }
+    }
 };
+
+void FakeTaxAuthority::keepStateIn(const QString& file)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->kept.keepIn(file, QByteArrayLiteral("fake_tax_authority 1"));
+    state_->kept.read([this](peers::KeptReader& r) { state_->keepAll(r); });
+}
 
 void FakeTaxAuthority::setVoidingReplyLoss(ReplyLoss loss)
 {
@@ -533,6 +579,7 @@ QString FakeTaxAuthority::lastPath() const
 void FakeTaxAuthority::State::handle(const httplib::Request& req, httplib::Response& res)
 {
     std::unique_lock lock(mutex);
+    const auto keepIt = qScopeGuard([this] { store(); });
     const QString path = QString::fromStdString(req.path);
     lastPath = path;
     const ServiceDef* def = nullptr;

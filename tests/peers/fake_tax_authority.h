@@ -48,6 +48,9 @@ public:
 
     QString baseUrl() const; // https://127.0.0.1:<port>
     int port() const;
+    // Keeps what it took (authorised documents, events, voidings) and the numbers it gave in a file, read back
+    // now when it exists and written after each request: a restart on the same file goes on from there.
+    void keepStateIn(const QString& file);
 
     void setReceptionStatus(int cStat); // 100 (with protCTe), 110 (denied, with protCTe), 103, 104, 204, 539, 678, 215
     // The query's reply element (retConsSitCTe) as given, whatever the memory holds; empty: from memory.
@@ -132,6 +135,11 @@ public:
         QString dhRegEvento;
         QByteArray evento;    // the signed eventoCTe as received
         QByteArray retEvento; // the retEventoCTe sent (unprefixed)
+        template <class A>
+        friend void keep(A& a, RegisteredEvent& v)
+        {
+            a & v.tpEvento & v.nSeqEvento & v.nProt & v.dhRegEvento & v.evento & v.retEvento;
+        }
     };
     // The events registered for a key, in the order they were registered.
     QList<RegisteredEvent> events(const QString& key, int tpAmb = 2) const;

@@ -242,3 +242,32 @@ TEST(FormResize, TheResizeEventRunsWithTheControlsLaidOutForTheNewSize)
 }
 
 } // namespace
+
+// A window closed with the focus in a field runs no exit for it: neither while it is hidden (the field disabled
+// or the focus moved by code) nor when the window is shown again and the user goes to another field.
+TEST(ClosedWindowExit, TheFieldTheWindowClosedOnRunsNoExitAfterward)
+{
+    UiSession session;
+    auto form = ui::makeForm<ui::Form>(nullptr, QStringLiteral("F_Fecha"));
+    auto* banco = new ui::Edit(form.get(), QStringLiteral("edtBanco"));
+    auto* outro = new ui::Edit(form.get(), QStringLiteral("edtOutro"));
+    int saidas = 0;
+    banco->onExit = [&] { ++saidas; };
+    activate(*form);
+    focus(banco);
+    form->close();
+    processEvents();
+    ASSERT_FALSE(form->isVisible());
+    outro->setFocus();
+    banco->setEnabled(false);
+    processEvents();
+    EXPECT_EQ(saidas, 0) << "while hidden";
+    banco->setEnabled(true);
+    activate(*form);
+    focus(outro);
+    focus(banco);
+    EXPECT_EQ(saidas, 0) << "at the next show";
+    // a live window still runs it
+    focus(outro);
+    EXPECT_EQ(saidas, 1);
+}

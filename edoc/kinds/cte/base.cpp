@@ -180,13 +180,30 @@ void TF_eDoc_Base::restaurarSelecaoCTe() { restaurarSelecaoCTe(*Q_CTeSelecionado
 
 void TF_eDoc_Base::restaurarSelecaoCTe(db::Query& selecao) { remarcarSelecao(selecao, QStringLiteral("ID_CTE")); }
 
+QVariantList TF_eDoc_Base::chavesDaSelecao(db::Query& selecao, const QString& chave)
+{
+    QVariantList ids;
+    if (selecao.active())
+        for (selecao.first(); !selecao.eof(); selecao.next())
+            ids << selecao.fieldByName(chave).value();
+    return ids;
+}
+
 void TF_eDoc_Base::remarcarSelecao(db::Query& selecao, const QString& chave)
 {
+    QVariantList ids;
     try {
-        QVariantList ids;
-        if (selecao.active())
-            for (selecao.first(); !selecao.eof(); selecao.next())
-                ids << selecao.fieldByName(chave).value();
+        ids = chavesDaSelecao(selecao, chave);
+    } catch (const std::exception& e) {
+        exibirLog(mensagemDe(e), cor("clBlack"));
+        return;
+    }
+    remarcarSelecao(ids, chave);
+}
+
+void TF_eDoc_Base::remarcarSelecao(const QVariantList& ids, const QString& chave)
+{
+    try {
         db::Query* lista = consultaAtiva();
         if (!lista)
             return;

@@ -141,6 +141,12 @@ void TF_eDoc_Base::btnAverbarSeguroClick()
 
 void TF_eDoc_Base::processarAverbacaoSeguro(db::Query& Query, bool AtualizarStatus)
 {
+    // The CTe to tick again, read before the pending endorsements' pass reopens the selection with its own.
+    QVariantList selecionados;
+    try {
+        selecionados = chavesDaSelecao(Query, QStringLiteral("ID_CTE"));
+    } catch (const std::exception&) {
+    }
     try {
         if (AtualizarStatus && Query.active() && !Query.isEmpty()) {
             // The server window's status query clears the log: the lines of the send, resolve or
@@ -152,12 +158,15 @@ void TF_eDoc_Base::processarAverbacaoSeguro(db::Query& Query, bool AtualizarStat
                     RichProgresso_->addLine(l.texto, l.cor, l.negrito);
         }
         averbarSeguroCTe(Query);
-        averbarSeguroCTe(*selecionarCTeAverbacaoPendente());
-        restaurarSelecaoCTe(Query);
+        db::Query& pendentes = *selecionarCTeAverbacaoPendente();
+        averbarSeguroCTe(pendentes);
+        // ticked afterwards: the pending cancellations the pass took, and the CTe the user had ticked
+        selecionados += chavesDaSelecao(pendentes, QStringLiteral("ID_CTE"));
+        remarcarSelecao(selecionados, QStringLiteral("ID_CTE"));
     } catch (const ui::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        restaurarSelecaoCTe(Query);
+        remarcarSelecao(selecionados, QStringLiteral("ID_CTE"));
         exibirLog(QString::fromUtf8(e.what()), vermelho());
     }
 }

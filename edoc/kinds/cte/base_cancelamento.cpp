@@ -3,6 +3,7 @@
 // transaction; the e-mail and export checks; the undo of a trip CTe's invoicing.
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "edoc/control/erro_no_progresso.h"
 #include "edoc/kinds/cte/cancelamento_cte.h"
 #include "frame/routines/database_routines.h"
 #include "platform/fiscal/core/fiscal_error.h"
@@ -148,10 +149,6 @@ void cancelarCTeSelecionado(TF_eDoc_Base& janela, double id_cte)
         desfazer();
         throw;
     } catch (const std::exception& e) {
-        ui::messageDlg(
-            QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
-                           "vermelho no campo \"Progresso\" !"),
-            ui::mtError, ui::mbOK);
         desfazer();
         for (const QString& l : evento.linhasFalha)
             janela.exibirLog(l, vermelho());
@@ -167,7 +164,9 @@ void cancelarCTeSelecionado(TF_eDoc_Base& janela, double id_cte)
                              vermelho());
         else
             setarSituacaoCTeVoltaAutorizado(id);
-        throw std::runtime_error(e.what());
+        // the box comes after the cancellation's lines and the error's own red line
+        throw edoc::ErroNoProgresso(e.what(), QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique "
+                                                              "a mensagem destacada em vermelho no campo \"Progresso\" !"));
     }
 }
 

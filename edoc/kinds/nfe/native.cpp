@@ -272,6 +272,8 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
             // a receipt consultation that fails leaves the answer as it was
         }
     };
+    // the wait before the first consultation is seconds long: the log says what it waits for
+    exibirLog(QStringLiteral("Lote recebido (recibo %1): aguardando o processamento na SEFAZ...").arg(recibo), preto());
     ui::Application::instance().waitProcessingMessages(FEsperaPrimeiraConsultaNFe);
     consultarRecibo();
     for (int i = 0; resposta.cStat.trimmed() != QLatin1String("104") && i < FNumeroTentativas; ++i) {

@@ -1,6 +1,7 @@
 // The native manager's NFe cancellation: the 110111 event through spdNFe (a consumer note's through spdNFCe,
 // with its coupon), the package and the cancelled row in one transaction; and the number voiding.
 #include "edoc/api/reply_readers.h"
+#include "edoc/control/erro_no_progresso.h"
 #include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/kinds/nfe/nfe_setters.h"
 #include "edoc/native/cte_servicos_comum.h"
@@ -213,9 +214,6 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
         // in processing for the resolve, which runs it again).
         if (cancelada)
             throw;
-        ui::messageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em "
-                                      "vermelho no campo \"Progresso\" !"),
-                       ui::mtError, ui::mbOK);
         desfazer();
         exibirLog(QString::fromUtf8(e.what()), vermelho());
         // Whether the event was registered is not known, or it is: only a consultation settles it, never a
@@ -230,7 +228,9 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
                       vermelho());
         else
             voltarAutorizada();
-        throw std::runtime_error(e.what());
+        // the box comes after the lines above and the error's own red line
+        throw edoc::ErroNoProgresso(e.what(), QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique "
+                                                              "a mensagem destacada em vermelho no campo \"Progresso\" !"));
     }
 }
 

@@ -116,6 +116,8 @@ int ScriptedDialogs::message(const MessageRequest& request)
         if (s.buttons & b)
             s.buttonTexts << buttonText(b);
     }
+    if (onMessage)
+        onMessage(s);
     Step step;
     if (take(Type::Message, request.text, step)) {
         s.result = step.result;

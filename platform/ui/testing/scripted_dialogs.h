@@ -42,6 +42,8 @@ public:
     void clear();
 
     std::function<void(const QString& problem)> onUnexpected;
+    // Runs as each message box shows, before it is answered (what the window shows behind it).
+    std::function<void(const Shown& box)> onMessage;
 
     int message(const MessageRequest& request) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;

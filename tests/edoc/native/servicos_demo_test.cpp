@@ -51,7 +51,7 @@ QStringList portasEfemeras(bool todas = true)
     if (todas)
         for (const char* p : {"servidor", "smtp", "webhook", "seguradora"})
             a << QStringLiteral("--porta-") + QLatin1String(p) << QStringLiteral("0");
-    for (const char* p : {"monitoramento", "viagem-soap", "safetrace", "checkout"})
+    for (const char* p : {"monitoramento", "viagem-soap", "safetrace", "checkout", "apisul"})
         a << QStringLiteral("--porta-") + QLatin1String(p) << QStringLiteral("0");
     return a;
 }
@@ -155,10 +155,13 @@ TEST(ServicosDemo, AReleasedDemoCteIsAuthorisedByTheStandInAndTheStandInsStopWit
     const sys::IniFile instalacao(pasta.filePath(QStringLiteral("installation.ini")));
     EXPECT_EQ(instalacao.readString(QStringLiteral("InsuranceEndorsement"), QStringLiteral("Address")),
               QStringLiteral("http://127.0.0.1:%1").arg(portaDe(saida, QStringLiteral("insurer"))));
+    EXPECT_EQ(instalacao.readString(QStringLiteral("Apisul"), QStringLiteral("Address")),
+              QStringLiteral("http://127.0.0.1:%1").arg(portaDe(saida, QStringLiteral("SMP service"))));
 
     // nothing listens any more
     for (const char* servico : {"tax authority", "document server", "mail server", "webhook service", "insurer",
-                                "trip monitoring", "SOAP trip service", "SafeTrace service", "card checkout"}) {
+                                "trip monitoring", "SOAP trip service", "SafeTrace service", "card checkout",
+                                "SMP service"}) {
         const int porta = portaDe(saida, QString::fromLatin1(servico));
         ASSERT_GT(porta, 0) << servico << "\n" << saida.toStdString();
         EXPECT_FALSE(aceita(porta)) << servico;

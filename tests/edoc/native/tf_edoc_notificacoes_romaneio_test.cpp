@@ -169,9 +169,9 @@ TEST_F(NotificacoesRomaneioTest, TwentyFiveNotesGiveThreeNotificationsPerAddress
     const auto n = fila();
     ASSERT_EQ(n.size(), 6u) << linhas.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("Enviando e-mail para Transportadora ..."),
-                                   QStringLiteral("E-mail do Romaneio (97960) enviado para Transportadora (97960)."),
-                                   QStringLiteral("E-mail do Romaneio (97960) enviado para Transportadora (97960)."),
-                                   QStringLiteral("E-mail do Romaneio (97960) enviado para Transportadora (97960)."),
+                                   QStringLiteral("E-mail do Romaneio (97960) para a Transportadora (97960) posto na fila de envio."),
+                                   QStringLiteral("E-mail do Romaneio (97960) para a Transportadora (97960) posto na fila de envio."),
+                                   QStringLiteral("E-mail do Romaneio (97960) para a Transportadora (97960) posto na fila de envio."),
                                    QStringLiteral("Envio de email para Transportadora finalizado.")}));
     // per block the addresses in turn; notes by exit-note number
     const int inicio[] = {97960, 97970, 97980};
@@ -242,7 +242,7 @@ TEST_F(NotificacoesRomaneioTest, AFailingAttachmentLeavesNoNotificationAndTheNex
     EXPECT_EQ(n[0].destinatario, QStringLiteral("b@transp.example"));
     EXPECT_EQ(n[0].anexos.size(), 4);
     EXPECT_TRUE(linhas.contains(QStringLiteral("Erro ao enviar email. Verifique os dados do Remetente e/ou Destinatário")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("E-mail do Romaneio (97960) enviado para Transportadora (97960).")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("E-mail do Romaneio (97960) para a Transportadora (97960) posto na fila de envio.")));
 }
 
 // ---- the expedition file

@@ -3,6 +3,7 @@
 #include "edoc/api/impressao_documentos.h"
 #include "platform/db/params.h"
 #include "platform/ui/button.h"
+#include "platform/ui/testing/cut_texts.h"
 #include "platform/ui/speed_button.h"
 #include "tests/edoc/native/native_manager_fixture.h"
 #include "frame/routines/file_routines.h"
@@ -108,6 +109,8 @@ TEST_F(RomaneioComandosTest, TheTermGoesOutForTheTickedNotesShipmentsOncePerShip
     tests::execSql(QStringLiteral("UPDATE talmo_ven.parametros SET id_documento_termo_compromisso = 97950 WHERE codigo_empresa = 901"));
     naJanela([&](TF_eDoc_Nativo& w) {
         ASSERT_TRUE(w.btnTermoCompromisso->isVisibleTo(&w));
+        // the shipment tab's buttons show their captions whole
+        EXPECT_EQ(ui::testing::cutTexts(&w), QStringList()) << ui::testing::cutTexts(&w).join(u'|').toStdString();
         ui::testing::click(w.btnTermoCompromisso);
     });
     EXPECT_EQ(session->dialogs.pending(), 0);

@@ -267,11 +267,13 @@ TEST_F(ServerManagerTest, AtShowTheModeInForceIsAskedOfTheActiveTabsKind)
         c.abrir(*m);
         const QString pedido = QStringLiteral("/ManagerAPIWeb/%1/modo?getconfig").arg(QLatin1String(c.tipo));
         EXPECT_TRUE(targets(QLatin1String(c.tipo), QStringLiteral("modo")).contains(pedido));
-        for (const char* outro : {"cte", "nfe", "mdfe"})
-            if (QLatin1String(outro) != QLatin1String(c.tipo))
+        for (const char* outro : {"cte", "nfe", "mdfe"}) {
+            if (QLatin1String(outro) != QLatin1String(c.tipo)) {
                 EXPECT_FALSE(targets(QLatin1String(outro), QStringLiteral("modo"))
                                  .contains(QStringLiteral("/ManagerAPIWeb/%1/modo?getconfig").arg(QLatin1String(outro))))
                     << outro;
+            }
+        }
         EXPECT_FALSE(falha);
         EXPECT_EQ(item, c.item);
         session->dialogs.clear();

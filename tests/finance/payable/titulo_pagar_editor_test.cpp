@@ -23,6 +23,7 @@
 #include "platform/ui/page_control.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
+#include "platform/ui/testing/cut_texts.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/finance/payable/titulo_pagar_fixture.h"
 #include <QDir>
@@ -643,6 +644,51 @@ TEST_F(TituloPagarEditorTest, TabFromTheSupplierReachesTheDocumentsDatesAndValue
                                 "edtValor", "edtJurosMulta", "edtMulta", "edtJurosMora", "edtMoraDiaria"};
     EXPECT_EQ(vistos.mid(0, esperados.size()), esperados) << vistos.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(vistos.removeDuplicates(), 0) << "each field is reached once";
+}
+
+} // namespace
+
+namespace {
+
+// At its size, on every page, the editor shows each caption whole.
+TEST_F(TituloPagarEditorTest, EveryPageShowsItsCaptionsWhole)
+{
+    auto w = registroComEditor(true);
+    QStringList cortados;
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        preenche(*e.MainTable);
+        cortados = ui::testing::cutTextsOnEveryPage(&e);
+        fecha(e);
+    });
+    clica(w->B_Novo);
+    EXPECT_EQ(cortados, QStringList()) << cortados.join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The rates and the daily charge are kept with four decimals and shown as kept: "% Mora" 0,033 on 1.500,00 gives a
+// daily charge of 0,495, shown so as typed; the register's list formats them the same way.
+TEST_F(TituloPagarEditorTest, RatesAndTheDailyChargeShowTheDecimalsTheyKeep)
+{
+    auto w = registroComEditor(true);
+    QString mora, diaria;
+    noEditor([&](TF_Titulo_Pagar_Detalhe& e) {
+        preenche(*e.MainTable);
+        set(*e.MainTable, "VALOR", QVariant::fromValue(db::Decimal::fromUnits(150000, 2)));
+        ui::testing::typeAndLeave(e.edtJurosMora, QStringLiteral("0,033"));
+        mora = e.edtJurosMora->text();
+        diaria = e.edtMoraDiaria->text();
+        fecha(e);
+    });
+    clica(w->B_Novo);
+    EXPECT_EQ(mora, QStringLiteral("0,033"));
+    EXPECT_EQ(diaria, QStringLiteral("0,495"));
+    // the register's list shows them the same way
+    const db::Dataset& lista = *w->Q_TituloPagar;
+    EXPECT_EQ(lista.fieldByName(QStringLiteral("JUROS_MORA")).displayFormat, QStringLiteral(",0.00##"));
+    EXPECT_EQ(lista.fieldByName(QStringLiteral("MORA_DIARIA")).displayFormat, QStringLiteral(",0.00##"));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
 #include "platform/ui/testing/user_actions.h"
+#include "platform/ui/testing/cut_texts.h"
 #include "tests/finance/finance_fixture.h"
 #include "tests/support/test_database.h"
 #include <QDir>
@@ -996,6 +997,25 @@ TEST_F(TituloEditorTest, ASavedNewTitleShowsItsNamesOnItsRowWithoutANewSearch)
         EXPECT_FALSE(c.esperado.isEmpty()) << c.coluna;
         EXPECT_EQ(linha.fieldByName(QLatin1String(c.coluna)).asString(), c.esperado) << c.coluna;
     }
+}
+
+} // namespace
+
+namespace {
+
+// At its size, on every page, the editor shows each caption whole, its header's names and times too.
+TEST_F(TituloEditorTest, EveryPageShowsItsCaptionsWhole)
+{
+    auto w = novoRegistro();
+    QStringList cortados;
+    abreEditor(*w, 0, [&](Editor& e) {
+        db::Dataset& t = *e.MainTable;
+        set(t, "RAZAO_SOCIAL_EMPRESA_ORIGEM", QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA"));
+        set(t, "USUARIO_CRIACAO", QStringLiteral("postgres"));
+        set(t, "DATA_CRIACAO", QDateTime(QDate(2026, 12, 17), QTime(21, 0, 59)));
+        cortados = ui::testing::cutTextsOnEveryPage(&e);
+    });
+    EXPECT_EQ(cortados, QStringList()) << cortados.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -576,3 +576,35 @@ TEST_F(GlobalSearchTest, ALongAnswerStaysOpenWithoutBeingReadWhole)
 }
 
 } // namespace
+
+namespace {
+
+// Enter in the search text with nothing new to search (an empty text on the list as it opened, or the text,
+// column, operator and case rule of the last search) takes the highlighted row; a search again would only
+// move back to the first row. Both column-search windows.
+TEST_F(GlobalSearchTest, EnterInAnUnchangedSearchTextTakesTheHighlightedRow)
+{
+    const auto escolhe = [](PesquisaPorColunaForm& f, const char* texto) {
+        if (*texto) {
+            typeText(f.Word_Search, QString::fromUtf8(texto));
+            f.ComboBox1->setItemIndex(int(f.ComboBox1->items().indexOf(QStringLiteral("Cidade"))));
+            pressKey(ui::VK_RETURN); // searches: Campo Grande's two rows
+            ASSERT_EQ(codes(f), ints({1, 3}));
+        }
+        // a click on the second row, then back in the search text, Enter
+        ui::testing::clickCell(f.DBGrid1, 1, f.DBGrid1->column(0));
+        ui::testing::focus(f.Word_Search);
+        pressKey(ui::VK_RETURN);
+    };
+    for (const char* texto : {"", "campo"}) {
+        SCOPED_TRACE(texto);
+        auto cinco = ui::makeForm<TF_PesquisaGlobal5>();
+        session->modal.once<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& f) { escolhe(f, texto); });
+        EXPECT_EQ(cinco->Open(kSql, 1, 2, 1, pgWordSearch, QStringLiteral("Nome")).toInt(), *texto ? 3 : 2);
+        auto dois = ui::makeForm<TF_PesquisaGlobal2>();
+        session->modal.once<TF_PesquisaGlobal2>([&](TF_PesquisaGlobal2& f) { escolhe(f, texto); });
+        EXPECT_EQ(dois->Open(kSql, 1, 2, 1, pgWordSearch).toInt(), *texto ? 3 : 2);
+    }
+}
+
+} // namespace

@@ -378,3 +378,30 @@ TEST_F(Averbacao, OverTlsWithTheIntegrationsCaFile)
     configurar(tls.address());
     EXPECT_THROW(AverbarCTe(0, id), net::ServiceError);
 }
+
+// A restarted service on the file it kept: an endorsed CTe is answered "001" with the protocol it was given,
+// and the next endorsement is numbered after it instead of taking that number again.
+TEST_F(Averbacao, ARestartedServiceOnItsFileKnowsItsEndorsementsAndNumbersOn)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString arquivo = pasta.filePath(QStringLiteral("seguradora.dat"));
+    const int primeiro = cte();
+    QString dado;
+    {
+        peers::FakeInsurer antes(kUsuario, kSenha, kCodigo);
+        antes.keepStateIn(arquivo);
+        configurar(antes.address());
+        dado = AverbarCTe(0, primeiro).ProtocoloAverbacao;
+        ASSERT_FALSE(dado.isEmpty());
+    }
+    peers::FakeInsurer depois(kUsuario, kSenha, kCodigo);
+    depois.keepStateIn(arquivo);
+    configurar(depois.address());
+    EXPECT_EQ(depois.endorsement(chaveDe(primeiro)), dado);
+    const int segundo = cte();
+    const QString outro = AverbarCTe(0, segundo).ProtocoloAverbacao;
+    EXPECT_FALSE(outro.isEmpty());
+    EXPECT_NE(outro, dado);
+    EXPECT_GT(outro, dado);
+}

@@ -326,6 +326,14 @@ TEST_F(MonitoramentoTrafegus, ARefusedTripAndAnUpdateAnsweredWithoutItsStatus)
     auto r = janela();
     ui::testing::click(r->btnCorrige);
     EXPECT_EQ(status(), QStringLiteral("2")) << r->memoRetorno().toStdString();
+    // a second "Resolve" on the effective trip has nothing to send, and says so
+    auto s = janela();
+    ui::testing::click(s->btnCorrige);
+    EXPECT_EQ(status(), QStringLiteral("2"));
+    EXPECT_EQ(linha(*s, QStringLiteral("não há o que resolver")).first,
+              QStringLiteral("Viagem já efetivada na Trafegus: não há o que resolver."))
+        << s->memoRetorno().toStdString();
+    EXPECT_EQ(pedidos(QStringLiteral("atualizar")).size(), 2u) << "no update sent again";
 }
 
 TEST_F(MonitoramentoTrafegus, ALostTripAnswerIsAskedForByTheShipmentBeforeTheTripGoesAgain)

@@ -1,4 +1,7 @@
 #include "tests/peers/runner/opcoes.h"
+#include "tests/peers/fake_apisul_smp.h"
+#include <QFile>
+#include <map>
 #include "tests/peers/fake_checkout_service.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/peers/fake_smtp_server.h"
@@ -380,6 +383,40 @@ void prepararCheckoutDemo(peers::FakeCheckoutService& service)
                                                                     : QStringLiteral("AUTHORIZED");
         service.addOrder(o);
     }
+}
+
+void prepararApisulDemo(peers::FakeApisulSmp& service)
+{
+    service.hold({1234, 2024, QStringLiteral("Em viagem"), QStringLiteral("QAB1D23"), QStringLiteral("2024-05-10T06:00:00"),
+                  QStringLiteral("11222333000505")});
+}
+
+QString aplicarRespostasApisul(const QString& arquivo, peers::FakeApisulSmp& service)
+{
+    using Answer = peers::FakeApisulSmp::Answer;
+    QFile file(arquivo);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("cannot read %1").arg(arquivo);
+    while (!file.atEnd()) {
+        const QStringList parts = QString::fromUtf8(file.readLine()).trimmed().split(u'\t');
+        if (parts.size() < 2)
+            continue;
+        const QString& kind = parts.at(1);
+        const std::map<QString, Answer> answers{{QStringLiteral("aceita"), Answer::accept()},
+                                                {QStringLiteral("aviso"), Answer::acceptWarning()},
+                                                {QStringLiteral("semsucesso"), Answer::acceptNoSuccess()},
+                                                {QStringLiteral("recusa"), Answer::refuse()},
+                                                {QStringLiteral("falha"), Answer::fault(parts.value(2))},
+                                                {QStringLiteral("parado"), Answer::stall()},
+                                                {QStringLiteral("parado1"), Answer::stallOnce()},
+                                                {QStringLiteral("queda"), Answer::drop()},
+                                                {QStringLiteral("malformada"), Answer::malformed()}};
+        const auto a = answers.find(kind);
+        if (a == answers.end())
+            return QStringLiteral("unknown answer %1").arg(kind);
+        service.script(parts.at(0), a->second);
+    }
+    return {};
 }
 
 } // namespace runner

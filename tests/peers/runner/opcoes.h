@@ -13,6 +13,7 @@ class QCommandLineParser;
 namespace peers {
 class TestCa;
 class FakeCheckoutService;
+class FakeApisulSmp;
 class FakeDocumentServer;
 class FakeSmtpServer;
 class FakeTaxAuthority;
@@ -55,5 +56,12 @@ QStringList resumoSmtp(const peers::FakeSmtpServer& server);
 
 // The demo sale's payment links and orders (database/demo/450_integracao_checkout.sql) on the checkout stand-in.
 void prepararCheckoutDemo(peers::FakeCheckoutService& service);
+
+// The SMP service's token of the demo (database/demo/411_integracao_apisul.sql), the SMP 1234/2024 of its
+// shipment 4602 held as the service took it; and the answers of --respostas FILE: one truck plate a line and
+// its answer, a tab between (aceita, aviso, semsucesso, recusa, falha TEXT, parado, parado1 (the first send only), queda, malformada).
+constexpr int kTokenApisulDemo = 775533;
+void prepararApisulDemo(peers::FakeApisulSmp& service);
+QString aplicarRespostasApisul(const QString& arquivo, peers::FakeApisulSmp& service);
 
 } // namespace runner

@@ -1,16 +1,19 @@
 // The local stand-ins the demo database's settings point at, for ./run:
 //   servicos-demo --pasta FOLDER [--tempo S] [--porta-servidor 18089] [--porta-smtp 18025] [--porta-webhook 8094]
 //                 [--porta-seguradora 8095] [--porta-monitoramento 8096] [--porta-viagem-soap 8099]
-//                 [--porta-safetrace 8093] [--porta-checkout 8102] [--correio FOLDER] [scripts] [-- PROGRAM ARGS]
+//                 [--porta-safetrace 8093] [--porta-checkout 8102] [--porta-apisul 8104] [--respostas-apisul FILE]
+//                 [--correio FOLDER] [scripts] [-- PROGRAM ARGS]
 // Starts the tax authority (homologation, an ephemeral TLS port), the document server (company 2's account, plain
 // HTTP), the mail server (company 1's login, STARTTLS), the webhook service (the demo API's login), the
 // insurer (the demo insurer's login), the trip-monitoring providers (PathFind, Ravex, Trafegus), the SOAP trip
-// service, the SafeTrace service and the card checkout (the demo integrations' logins) on 127.0.0.1, and writes
-// the demo installation's settings into FOLDER: installation.ini (the insurer's address, Trafegus's application
-// code), the components' cteConfig.ini, nfeConfig.ini, mdfeConfig.ini, the
+// service, the SafeTrace service, the card checkout and the SMP service (the demo integrations' logins and token)
+// on 127.0.0.1, and writes the demo installation's settings into FOLDER: installation.ini (the insurer's and the
+// SMP service's addresses, Trafegus's application code), the components' cteConfig.ini, nfeConfig.ini, mdfeConfig.ini, the
 // authority's server list and CA, the mail server's CA (smtp-ca.pem), the demo companies' A1 (a1.pfx, the
 // demo's password, valid for a year), the import's trusted roots (confiaveis/, the CA of that A1), the folder
-// of the authorised files (xml/). The mail server writes each message it takes to --correio's folder as
+// of the authorised files (xml/). The authority, the document server and the insurer keep what they took and
+// the numbers they gave in FOLDER/estado/ (autoridade.dat, servidor-documentos.dat, seguradora.dat), so a
+// restarted demo resolves earlier documents as before and numbers on. The mail server writes each message it takes to --correio's folder as
 // mail-N.eml (default FOLDER/correio). With a PROGRAM, runs it with
 // CTE_INSTALLATION_SETTINGS naming FOLDER/installation.ini, and stops the stand-ins when it ends (its exit
 // status is this program's); SIGINT or SIGTERM ends the program first. Without one, runs until SIGINT or
@@ -18,6 +21,7 @@
 // what the stand-ins answer. On the way out, prints what each stand-in saw.
 #include "tests/edoc/native/envio_cte_ambiente.h"
 #include "tests/peers/a1_certificate.h"
+#include "tests/peers/fake_apisul_smp.h"
 #include "tests/peers/fake_checkout_service.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/peers/fake_insurer.h"
@@ -170,8 +174,16 @@ int main(int argc, char** argv)
     const QCommandLineOption correio(QStringLiteral("correio"),
                                      QStringLiteral("Folder of the mail server's messages (default: FOLDER/correio)."),
                                      QStringLiteral("folder"));
+    const QCommandLineOption portaApisul(QStringLiteral("porta-apisul"),
+                                         QStringLiteral("SMP service's port (installation.ini's [Apisul] Address)."),
+                                         QStringLiteral("port"), QStringLiteral("8104"));
+    const QCommandLineOption respostasApisul(
+        QStringLiteral("respostas-apisul"),
+        QStringLiteral("SMP service's answers by truck plate, a tab between: aceita, aviso, semsucesso, recusa, "
+                       "falha TEXT, parado, parado1 (the first send only), queda, malformada."),
+        QStringLiteral("file"));
     parser.addOptions({pasta, correio, tempo, portaServidor, portaSmtp, portaWebhook, portaSeguradora, portaMonitoramento,
-                       portaViagemSoap, portaSafeTrace, portaCheckout});
+                       portaViagemSoap, portaSafeTrace, portaCheckout, portaApisul, respostasApisul});
     runner::adicionarAutoridade(parser);
     runner::adicionarServidor(parser);
     runner::adicionarSmtp(parser);
@@ -230,6 +242,23 @@ int main(int argc, char** argv)
         peers::FakeCheckoutService checkout(QString::fromLatin1(clienteCheckout), QString::fromLatin1(senhaCheckout),
                                             nullptr, parser.value(portaCheckout).toInt());
         runner::prepararCheckoutDemo(checkout);
+        peers::FakeApisulSmp apisul(runner::kTokenApisulDemo, nullptr, parser.value(portaApisul).toInt());
+        runner::prepararApisulDemo(apisul);
+        if (parser.isSet(respostasApisul))
+            if (const QString erro = runner::aplicarRespostasApisul(parser.value(respostasApisul), apisul); !erro.isEmpty()) {
+                falhar(erro);
+                return 2;
+            }
+        // what the authority, the document server and the insurer took and the numbers they gave, kept across
+        // restarts of one demo
+        const QDir estado(dir.filePath(QStringLiteral("estado")));
+        if (!QDir().mkpath(estado.path())) {
+            falhar(QStringLiteral("cannot make %1").arg(estado.path()));
+            return 2;
+        }
+        autoridade.keepStateIn(estado.filePath(QStringLiteral("autoridade.dat")));
+        servidor.keepStateIn(estado.filePath(QStringLiteral("servidor-documentos.dat")));
+        seguradora.keepStateIn(estado.filePath(QStringLiteral("seguradora.dat")));
         for (const QString& erro : {runner::aplicarAutoridade(parser, autoridade), runner::aplicarSmtp(parser, smtp),
                                     runner::aplicarServidor(parser, servidor)})
             if (!erro.isEmpty()) {
@@ -252,6 +281,7 @@ int main(int argc, char** argv)
                                      "[DocumentServer]\r\nHttps=0\r\nConnectTimeout=10\r\nReplyTimeout=60\r\n"
                                      "[InsuranceEndorsement]\r\nAddress="
                                          + seguradora.address().toUtf8()
+                                         + "\r\n[Apisul]\r\nAddress=" + apisul.address().toUtf8()
                                          + "\r\n[Trafegus]\r\nApplicationCode=" + aplicacaoTrafegus
                                          + "\r\n[SafeTrace]\r\nLibrary=" + QByteArray(CTE_DLL_SAFETRACE) + "\r\n");
 
@@ -264,13 +294,14 @@ int main(int argc, char** argv)
                     "servicos-demo: SOAP trip service %s (login %s)\n"
                     "servicos-demo: SafeTrace service %s (login %s)\n"
                     "servicos-demo: card checkout %s (login %s)\n"
+                    "servicos-demo: SMP service %s%s (the demo's token)\n"
                     "export CTE_INSTALLATION_SETTINGS='%s'\n",
                     qPrintable(autoridade.baseUrl()), qPrintable(servidor.address()), cnpjServidor, grupoServidor,
                     usuarioServidor, smtp.port(), usuarioSmtp, qPrintable(QDir(pastaCorreio).absolutePath()), qPrintable(webhook.address()), usuarioWebhook,
                     qPrintable(seguradora.address()), usuarioSeguradora, qPrintable(monitoramento.address()),
                     usuarioPathFind, usuarioRavex, usuarioTrafegus, qPrintable(viagemSoap.address()), usuarioViagemSoap,
                     qPrintable(safeTrace.address()), usuarioSafeTrace, qPrintable(checkout.address()), clienteCheckout,
-                    qPrintable(instalacao));
+                    qPrintable(apisul.address()), peers::FakeApisulSmp::kPath, qPrintable(instalacao));
         std::fflush(stdout);
 
         int status = 0;
@@ -304,6 +335,10 @@ int main(int argc, char** argv)
                         r.problem.isEmpty() ? "aceito" : qPrintable(r.problem));
         for (const peers::SafeTraceRequest& r : safeTrace.requests())
             std::printf("safetrace: %s %s %d\n", qPrintable(r.method), qPrintable(r.numeroPedido), r.status);
+        for (const peers::SmpRequest& r : apisul.requests())
+            std::printf("smp: %s %s %s\n", qPrintable(r.operacao),
+                        qPrintable(r.operacao == QLatin1String("InsereSMP") ? r.placa : r.smp),
+                        r.problem.isEmpty() ? "aceito" : qPrintable(r.problem));
         for (const peers::CheckoutRequest& r : checkout.requests())
             std::printf("checkout: %s %s %d\n", qPrintable(r.method), qPrintable(r.path), r.status);
         std::fflush(stdout);

@@ -235,8 +235,16 @@ TEST_P(PerdasCancelamento, TheCteStaysInProcessingAndOnlyAResolveSettlesIt)
     naJanela({id}, [&](TF_eDoc_Nativo& w) {
         preparaCancela();
         session->dialogs.answer(ui::mrOk, QStringLiteral("Ocorreu um erro durante o cancelamento da CTe."));
+        // the box that points at the red lines shows when they are in the log already
+        QStringList naCaixa;
+        session->dialogs.onMessage = [&](const ui::testing::ScriptedDialogs::Shown& b) {
+            if (b.text.startsWith(QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.")))
+                naCaixa = linhas(w);
+        };
         ui::testing::click(w.btnCancela);
+        session->dialogs.onMessage = nullptr;
         EXPECT_EQ(linha(w, QStringLiteral("utilize o botão Resolver")).second, vermelho) << linhas(w).join('\n').toStdString();
+        EXPECT_EQ(naCaixa, linhas(w)) << "the box came before its lines";
         fake.setEventReplyLoss(Fake::ReplyLoss::None);
         fake.setMisbehaviour(Fake::Misbehaviour::None);
         semCancelamentoGravado(id);

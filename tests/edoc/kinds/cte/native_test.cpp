@@ -2,6 +2,7 @@
 // database, against the fake tax authority on 127.0.0.1 (TLS, the test A1).
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "platform/db/query.h"
+#include "platform/ui/testing/cut_texts.h"
 #include "platform/db/traffic.h"
 
 namespace {
@@ -504,6 +505,18 @@ TEST_F(EnvioCTeTest, AChangedCteUnderAnUnansweredKeyIsNotSentAndTheResolveKeepsW
     EXPECT_EQ(campo(id, "situacao"), QStringLiteral("A"));
     expectFileStored(id);
     EXPECT_FALSE(campo(id, "arquivo_cte").contains(QStringLiteral("OUTRA OBSERVACAO")));
+}
+
+} // namespace
+
+namespace {
+
+// The manager on the CTe tab, at its size, shows each caption whole on every page, its buttons' too.
+TEST_F(EnvioCTeTest, TheCteTabShowsItsCaptionsWhole)
+{
+    QStringList cortados;
+    naJanela({2}, [&](TF_eDoc_Nativo& w) { cortados = ui::testing::cutTextsOnEveryPage(&w); });
+    EXPECT_EQ(cortados, QStringList()) << cortados.join(u'|').toStdString();
 }
 
 } // namespace

@@ -252,6 +252,11 @@ TEST_F(ServidorCTeTest, ABatchCarriesItsHeaderAndTheCteThatPassAndItsLinesAreApp
         EXPECT_EQ(linha(w, QStringLiteral("Resultado: 100")).second, verdeServidor);
         EXPECT_EQ(linha(w, QStringLiteral("Resultado: 207")).second, vermelhoServidor);
         EXPECT_EQ(l.filter(QStringLiteral("Resultado")).size(), 3) << todas(w).toStdString();
+        // the list read again after the send and its endorsement pass: the CTe sent are ticked as before
+        for (const int id : {a, b, ruim, c}) {
+            ASSERT_TRUE(w.Q_Cte->locate(QStringLiteral("ID_CTE"), id)) << id;
+            EXPECT_EQ(w.Q_Cte->fieldByName(QStringLiteral("SEL")).asInteger(), 1) << id;
+        }
         ui::testing::grab(&w, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_servidor_lote.png")));
     });
     const QStringList enviados = textosEnviados();

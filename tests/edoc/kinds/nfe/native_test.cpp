@@ -5,8 +5,10 @@
 #include "frame/routines/database_routines.h"
 #include "frame/print/tf_preview.h"
 #include "platform/db/query.h"
+#include "platform/ui/testing/cut_texts.h"
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/db_text.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/tab_sheet.h"
@@ -171,6 +173,14 @@ TEST_F(EnvioNFeTest, EnviaAuthorisesTheDemoSaleWithOneReceptionAndOneReceiptQuer
             antes = i;
         }
         EXPECT_EQ(linha(w, QStringLiteral("NFe: 000001001 : ")).second, verde) << todas;
+        // the wait before the receipt's consultation has its line, naming the receipt, before the answer
+        const auto espera = linha(w, QStringLiteral("aguardando o processamento na SEFAZ"));
+        EXPECT_EQ(espera.first, QStringLiteral("Lote recebido (recibo %1): aguardando o processamento na SEFAZ...")
+                                    .arg(nota(2001, "numero_recibo")))
+            << todas;
+        EXPECT_EQ(espera.second, preto);
+        EXPECT_GT(l.indexOf(espera.first), l.indexOf(QStringLiteral("Processando retorno...")));
+        EXPECT_LT(l.indexOf(espera.first), l.indexOf(linha(w, QStringLiteral("NFe: 000001001 : ")).first));
         ui::testing::grab(&w, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_envio_nfe.png")));
     });
     EXPECT_EQ(session->dialogs.pending(), 0);
@@ -1331,6 +1341,30 @@ TEST_F(IntegracoesNFeTest, TheSupplierPayCancellationRunsOnceForACancelledNote)
         }
     });
     EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+}
+
+} // namespace envio_nfe_test
+
+namespace envio_nfe_test {
+
+// The manager on the NFe tab, at its size, shows each caption whole on every page (the note's key, times and
+// labels included).
+TEST_F(EnvioNFeTest, TheNfeTabShowsItsCaptionsWhole)
+{
+    // a protocol and its date and time, as an authorised note shows them
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET numero_protocolo = '135240000000101',"
+                        " data_autorizacao = TIMESTAMP '2026-12-18 00:15:42' WHERE id_nota_fiscal = 2001"));
+    QStringList cortados;
+    QString protocolo;
+    naJanelaNFe({2001}, [&](TF_eDoc_Nativo& w) {
+        cortados = ui::testing::cutTextsOnEveryPage(&w);
+        if (auto* t = w.find<ui::DBText>(QStringLiteral("NFeDBPROTOCOLO")))
+            protocolo = t->caption();
+    });
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET numero_protocolo = NULL, data_autorizacao = NULL"
+                        " WHERE id_nota_fiscal = 2001"));
+    EXPECT_TRUE(protocolo.startsWith(QStringLiteral("135240000000101 - "))) << protocolo.toStdString();
+    EXPECT_EQ(cortados, QStringList()) << cortados.join(u'|').toStdString();
 }
 
 } // namespace envio_nfe_test
