@@ -105,6 +105,7 @@ protected:
              "DELETE FROM talmo_fin.instrucao_titulo WHERE codigo_instrucao_cobranca IN (29290, 29291);"
              "UPDATE talmo_fin.instrucao_cobranca SET atualiza_titulo = 0 WHERE codigo_instrucao_cobranca = 29291;"
              "DELETE FROM talmo_fin.homologacao_boleto WHERE id_homologacao_boleto = 29290;"
+             "UPDATE talmo_fin.parametros SET enviar_email_boleto = 1 WHERE codigo_empresa = 1;"
              "UPDATE talmo_ven.parametros SET codigo_instrucao_cancelamento = "_s
              + cancelamentoAntes + u" WHERE codigo_empresa = 1"_s);
         ImpressaoBoletoTest::TearDown();
