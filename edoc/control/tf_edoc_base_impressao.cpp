@@ -20,12 +20,12 @@ QString motivosNaoImpressos(const TF_eDoc_Base::DocumentosImpressos& d)
     if (!d.naoAutorizados.isEmpty())
         motivos << QStringLiteral("Os Documentos %1 não serão impressos pois não se encontram Autorizados, Cancelados "
                                   "ou Denegados!")
-                       .arg(d.naoAutorizados.join(QLatin1Char(',')));
+                       .arg(d.naoAutorizados.join(QStringLiteral(", ")));
     if (!d.semArquivo.isEmpty())
         motivos << QStringLiteral("Os Documentos %1 não serão impressos pois não têm o arquivo XML autorizado gravado!")
-                       .arg(d.semArquivo.join(QLatin1Char(',')));
+                       .arg(d.semArquivo.join(QStringLiteral(", ")));
     if (!d.comFalha.isEmpty())
-        motivos << QStringLiteral("Os Documentos %1 não foram gerados: veja o Progresso!").arg(d.comFalha.join(QLatin1Char(',')));
+        motivos << QStringLiteral("Os Documentos %1 não foram gerados: veja o Progresso!").arg(d.comFalha.join(QStringLiteral(", ")));
     return motivos.join(QLatin1Char('\r'));
 }
 

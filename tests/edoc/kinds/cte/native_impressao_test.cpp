@@ -96,6 +96,11 @@ TEST_F(ImpressaoCTeTest, ThePreviewShowsTheConferenceCopiesThenTheReceiptOfTheOn
     const QStringList avisos = session->dialogs.messages();
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos[0].contains(kNaoAutorizados));
+    // the print names the three, joined by a comma and a blank
+    EXPECT_TRUE(avisos[0].startsWith(QStringLiteral("Os Documentos %1, %2, %3 não serão impressos")
+                                         .arg(campo(a, "numero_documento"), campo(b, "numero_documento"),
+                                              campo(manual, "numero_documento"))))
+        << avisos[0].toStdString();
 }
 
 // Two authorised CTe whose stored files are no CTe: each is a red line naming its number and cause (the loop goes
@@ -107,7 +112,7 @@ TEST_F(ImpressaoCTeTest, EachDacteThatFailsIsARedLineAndTheLoopGoesOn)
                         " WHERE id_cte IN (%1, %2)").arg(a).arg(b));
     const QString na = campo(a, "numero_documento"), nb = campo(b, "numero_documento");
     QStringList vermelhas;
-    session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos %1,%2 não foram gerados: veja o Progresso!").arg(na, nb));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos %1, %2 não foram gerados: veja o Progresso!").arg(na, nb));
     naJanela<TF_eDoc_Nativo>(*session, "TF_eDoc_Nativo", {a, b}, [&](TF_eDoc_Nativo& w) {
         w.RichProgresso_->clear();
         ui::testing::click(w.btnPreview);
