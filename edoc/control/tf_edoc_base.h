@@ -11,13 +11,14 @@
 #include "platform/ui/combo_item_drawing.h"
 #include <QDateTime>
 #include <QVariant>
+#include <QImage>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 class QColor;
-class QImage;
 
 namespace db {
 class DataSource;
@@ -52,6 +53,7 @@ namespace edoc {
 class DocumentoGerenciado;
 struct CartaFrete;
 class ImpressorViagem;
+struct MarcaConferencia;
 struct TXMLAverbacao;
 struct TCTe;
 struct EventoCancelamentoCTe;
@@ -364,6 +366,7 @@ public:
         QStringList naoAutorizados;
         QStringList semArquivo;
         QStringList semTarja; // cancelled notes drawn only stamped, whose row does not ask for the stamp
+        QStringList comFalha; // drawing failed (its cause a red line in the log)
     };
     // "Imprime" / "Preview" of the fiscal documents this window draws itself (DACTE, DANFE): the selection
     // drawn, then shown in the report viewer or sent to the printer the print dialog gives (offered first:
@@ -371,8 +374,17 @@ public:
     // why. Failures go to the log in red.
     void imprimirDocumentosFiscais(bool visualizar, const std::function<db::Query*()>& selecionar,
                                    const std::function<DocumentosImpressos(db::Query&)>& desenhar);
-    // The DACTE of each selected CTe, from its stored arquivo_cte (kinds/cte).
+    // The DACTE of each selected CTe, from its stored arquivo_cte (kinds/cte): printed when authorised or
+    // cancelled or in contingency, previewed when authorised, cancelled or in FS-DA; the preview's others go
+    // to list 5 (list 25 when issued by hand) and their conference copies (receipts) are shown after it.
     void imprimirDACTEs(bool visualizar);
+    // The conference stage after a preview: the copies shown with the action buttons off, enabled again after
+    // them; a failure goes to the log in red.
+    void etapaConferencia(const std::function<void()>& mostrar);
+    // One document of a print loop drawn and joined to d; a failure is a red line in the log ("<o que> não
+    // gerado: <cause>"), its number joins d.comFalha and the loop goes on with the next one.
+    void documentoOuFalha(DocumentosImpressos& d, const QString& numero, const QString& oQue,
+                          const std::function<report::Document()>& desenhar);
     // The DACTE's print settings (its logo): the CTe component's, set up from cteConfig.ini and the company's
     // parameters; the native window has that component already.
     virtual fiscal::PrintSettings configuracaoDACTE();
@@ -448,9 +460,28 @@ public:
     // the others get drafts without asking.
     void reimprimeCartaFrete(bool p_imprimir);
     void imprimeRelatorioCartaFrete(const std::vector<CartaFrete>& cartas, bool semValor, bool p_imprimir);
-    QImage logotipoCartaFrete() const;
-    // To the default printer, no dialog; or the report viewer.
-    void saidaCartaFrete(const report::Document& documento, bool p_imprimir);
+    // The company logo of one of the window's reports (named by its layout), asked once per window life when
+    // the report first prints; a failure leaves that report without it for good.
+    QImage logotipoRelatorio(const QString& relatorio);
+    // A report of the window to the printer of the fiscal documents, no dialog (through the print command);
+    // or the report viewer.
+    void saidaRelatorio(const report::Document& documento, bool p_imprimir);
+
+    // --- the window's own reports (edoc/printing/relatorios_gerenciador.h) ---
+    // The fuel orders of the trips of the selected CTe (list 5, a failing selection ignored): printed or
+    // previewed with the buttons disabled meanwhile; none: "Não foi Encontrado Dados para a Impressão!".
+    void imprimirAbastecimentoViagem(bool p_imprimir);
+    // Each prints or previews its report and answers whether it had rows: the conference copies of list 5
+    // (the receipt of the CTe issued by hand over list 25), the pending stubs of list 14's clients, a note's
+    // return and pallet vouchers. The DACTE's running page counter starts again at 0 with each call.
+    bool imprimeDanfeConferencia(const MarcaConferencia& marca, bool p_imprimir);
+    bool imprimeNFSeConferencia(bool p_imprimir);
+    bool imprimeDacteConferencia(bool manual, bool p_imprimir);
+    bool imprimeCanhotosPendentes(bool p_imprimir);
+    bool imprimeVoucher(double id_nota_fiscal, bool p_imprimir);
+    bool imprimeValePallet(double id_nota_fiscal, bool p_imprimir);
+    int FContadorDacte = 0;
+    std::map<QString, QImage> FLogotiposRelatorio;
     // Where the printing dialog prints this window's freight letters and fuel report: the window itself.
     virtual ImpressorViagem& impressorViagem() = 0;
 

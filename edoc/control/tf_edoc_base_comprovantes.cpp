@@ -290,7 +290,7 @@ void TF_eDoc_Base::imprimeComprovante(int linhas, bool Visualiza)
                                        texto(r, "DATA_ABATE"), texto(r, "PRODUTO"), decimal(r, "QUANTIDADE"),
                                        decimal(r, "PESO"), decimal(r, "VALOR_UNITARIO")});
     }
-    saidaCartaFrete(documentoComprovantes(blocos, rastreabilidade, rastreabilidade.empty() && recibo, logotipoCartaFrete()),
+    saidaRelatorio(documentoComprovantes(blocos, rastreabilidade, rastreabilidade.empty() && recibo, logotipoRelatorio(QStringLiteral("ppComprovante"))),
                     !Visualiza);
 }
 
@@ -331,7 +331,7 @@ void TF_eDoc_Base::imprimeRelacaoCanhotos(bool Visualiza)
         canhotos.push_back({texto(q, "NUMERO_DOCUMENTO"), texto(q, "SERIE"), texto(q, "CHAVE_ACESSO"), texto(q, "CLIENTE"),
                             texto(q, "CPF_CNPJ"), texto(q, "NUMERO_PEDIDO"), texto(q, "AGENTE"), texto(q, "COBRANCA"),
                             decimal(q, "VALOR_TOTAL")});
-    saidaCartaFrete(documentoCanhotos(canhotos, logotipoCartaFrete()), !Visualiza);
+    saidaRelatorio(documentoCanhotos(canhotos, logotipoRelatorio(QStringLiteral("ppCanhotos"))), !Visualiza);
 }
 
 } // namespace edoc

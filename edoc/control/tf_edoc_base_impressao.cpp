@@ -6,6 +6,7 @@
 #include "platform/sys/printers.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
+#include <QScopeGuard>
 #include <QStringList>
 
 namespace edoc {
@@ -19,10 +20,12 @@ QString motivosNaoImpressos(const TF_eDoc_Base::DocumentosImpressos& d)
     if (!d.naoAutorizados.isEmpty())
         motivos << QStringLiteral("Os Documentos %1 não serão impressos pois não se encontram Autorizados, Cancelados "
                                   "ou Denegados!")
-                       .arg(d.naoAutorizados.join(QLatin1Char(',')));
+                       .arg(d.naoAutorizados.join(QStringLiteral(", ")));
     if (!d.semArquivo.isEmpty())
         motivos << QStringLiteral("Os Documentos %1 não serão impressos pois não têm o arquivo XML autorizado gravado!")
-                       .arg(d.semArquivo.join(QLatin1Char(',')));
+                       .arg(d.semArquivo.join(QStringLiteral(", ")));
+    if (!d.comFalha.isEmpty())
+        motivos << QStringLiteral("Os Documentos %1 não foram gerados: veja o Progresso!").arg(d.comFalha.join(QStringLiteral(", ")));
     return motivos.join(QLatin1Char('\r'));
 }
 
@@ -43,7 +46,8 @@ void TF_eDoc_Base::imprimirDocumentosFiscais(bool visualizar, const std::functio
             if (visualizar) {
                 ui::messageDlg(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"),
                                ui::mtWarning, ui::mbOK);
-                if (impressos.documento.isEmpty() && impressos.naoAutorizados.isEmpty() && impressos.semArquivo.isEmpty())
+                if (impressos.documento.isEmpty() && impressos.naoAutorizados.isEmpty() && impressos.semArquivo.isEmpty()
+                    && impressos.comFalha.isEmpty())
                     return;
             } else {
                 impressos.naoAutorizados << impressos.semTarja;
@@ -51,7 +55,9 @@ void TF_eDoc_Base::imprimirDocumentosFiscais(bool visualizar, const std::functio
         }
         const QString motivos = motivosNaoImpressos(impressos);
         if (impressos.documento.isEmpty()) {
-            ui::messageDlg(motivos, ui::mtWarning, ui::mbOK);
+            // nothing left out either: the kind shows them otherwise (the CTe's conference copies)
+            if (!motivos.isEmpty())
+                ui::messageDlg(motivos, ui::mtWarning, ui::mbOK);
             return;
         }
         if (visualizar) {
@@ -70,6 +76,29 @@ void TF_eDoc_Base::imprimirDocumentosFiscais(bool visualizar, const std::functio
                            ui::mtWarning, ui::mbOK);
         else if (!visualizar)
             ui::messageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation, ui::mbOK);
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
+    }
+}
+
+void TF_eDoc_Base::documentoOuFalha(DocumentosImpressos& d, const QString& numero, const QString& oQue,
+                                    const std::function<report::Document()>& desenhar)
+{
+    try {
+        d.documento.append(desenhar());
+    } catch (const std::exception& e) {
+        exibirLog(QStringLiteral("%1 não gerado: %2").arg(oQue, QString::fromUtf8(e.what())),
+                  ui::colorFromName(QStringLiteral("clRed")));
+        d.comFalha << numero;
+    }
+}
+
+void TF_eDoc_Base::etapaConferencia(const std::function<void()>& mostrar)
+{
+    habilitarBotoes(false, false);
+    const auto religa = qScopeGuard([this] { habilitarBotoes(true, true); });
+    try {
+        mostrar();
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
     }

@@ -4,7 +4,9 @@
 // base's print routine (imprimirDocumentosFiscais). A cancelled NFe is drawn stamped "CANCELADA" from its stored
 // cancellation record when its row asks for the stamp; otherwise the preview refuses it ("ATENÇÃO! Somente é
 // permitido visualizar uma nota que não esteja cancelada!") and the print names it among the documents not
-// printed. Other kinds of document (a consumer note's window among them) say the operation is not available yet.
+// printed. The preview shows the notes still pending in normal emission as their conference copies (list 5,
+// "Documento para Conferência") after the DANFEs. Other kinds of document (a consumer note's window among them)
+// say the operation is not available yet.
 namespace edoc {
 
 class TF_eDoc_Nativo;

@@ -40,6 +40,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::Form* owner)
     cmbImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("cmbImpressoras"));
     cmbImpressoras->setStyle(ui::ComboStyle::DropDownList);
     cmbImpressoras->setWidth(300);
+    cmbImpressoras->onCloseUp = [this] { cmbImpressorasCloseUp(); };
     prepararServicosCTe();
 }
 
@@ -76,6 +77,15 @@ void TF_eDoc_Nativo::selecionarImpressoraSalva()
     for (int i = 0; i < items.size(); ++i)
         if (items.at(i) == FNomeImpressora)
             cmbImpressoras->setItemIndex(i);
+}
+
+void TF_eDoc_Nativo::cmbImpressorasCloseUp() { salvaImpressora(); }
+
+void TF_eDoc_Nativo::salvaImpressora()
+{
+    FNomeImpressora = cmbImpressoras->text();
+    sys::IniFile edoc(GetNomeDiretorioTemp() + QStringLiteral("eDOC.ini"));
+    edoc.writeString(QStringLiteral("NFe"), QStringLiteral("Printer"), FNomeImpressora);
 }
 
 fiscal::FiscalComponent& TF_eDoc_Nativo::componente(TipoDocumento tipo)
@@ -137,7 +147,7 @@ void TF_eDoc_Nativo::imprimeCartaFrete(bool p_imprimir) { imprimirCartasFrete(p_
 // The window's CTe component, set up when the manager was made.
 fiscal::PrintSettings TF_eDoc_Nativo::configuracaoDACTE() { return spdCTe_.DacteSettings(); }
 
-void TF_eDoc_Nativo::previewAbastecimentoViagem(bool) { indisponivel(QStringLiteral("previewAbastecimentoViagem")); }
+void TF_eDoc_Nativo::previewAbastecimentoViagem(bool p_imprimir) { imprimirAbastecimentoViagem(p_imprimir); }
 
 void TF_eDoc_Nativo::releaseWindow() { release(); }
 

@@ -36,6 +36,10 @@ public:
     void FormCreate() override;
     void FormClose(ui::CloseAction& Action) override;
     void selecionarImpressoraSalva();
+    // The printer picked in the list (the empty entry too) becomes FNomeImpressora and eDOC.ini's
+    // [NFe] Printer, whether it changed or not.
+    void cmbImpressorasCloseUp();
+    void salvaImpressora();
 
     void configurarTipo(TipoDocumento tipo, bool entrada) override;
     void prepararComponenteNFCe(int codigoEmpresa) override;

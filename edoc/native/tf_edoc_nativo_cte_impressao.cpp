@@ -1,6 +1,8 @@
 #include "edoc/native/cte_impressao.h"
 #include "edoc/control/documento_gerenciado.h"
 #include "edoc/native/tf_edoc_nativo.h"
+#include "edoc/printing/relatorios_gerenciador.h"
+#include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/fiscal/print/fiscal_print.h"
@@ -48,8 +50,9 @@ QByteArray comCancelamento(const QString& nfeProc, const QString& registro)
 // The DANFE of every selected NFe that has one (authorised, cancelled or denied, with its stored file, read from
 // its row); the numbers of the others. A cancelled note is drawn only stamped, from its stored cancellation record,
 // and only where its row asks for the stamp (NFE_TARJA_CANCELADA 1); the numbers of the cancelled notes without it
-// go to semTarja, those whose record is missing to naoAutorizados.
-TF_eDoc_Base::DocumentosImpressos danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& selecao)
+// go to semTarja, those whose record is missing to naoAutorizados. In the preview a note still pending in normal
+// emission (not authorised, form 1) goes to list 5 for its conference copy (conferencia set); the print names it.
+TF_eDoc_Base::DocumentosImpressos danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& selecao, bool visualizar, bool& conferencia)
 {
     TF_eDoc_Base::DocumentosImpressos d;
     d.documento.title = QStringLiteral("DANFE");
@@ -65,6 +68,11 @@ TF_eDoc_Base::DocumentosImpressos danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& 
         const QString situacao = nota.isEmpty() ? QString() : campo(nota, "SITUACAO").trimmed();
         const QString xml = nota.isEmpty() ? QString() : campo(nota, "ARQUIVO_NFE");
         if (situacao != QLatin1String("A") && situacao != QLatin1String("C") && situacao != QLatin1String("G")) {
+            if (visualizar && campo(selecao, "FORMA_EMISSAO").trimmed() == QLatin1String("1")) {
+                frame::InsereClausulaIn(5, QVariant(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()));
+                conferencia = true;
+                continue;
+            }
             d.naoAutorizados << numero;
             continue;
         }
@@ -73,7 +81,8 @@ TF_eDoc_Base::DocumentosImpressos danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& 
             continue;
         }
         if (situacao != QLatin1String("C")) {
-            d.documento.append(fiscal::danfeDocument(xml.toUtf8(), w.spdNFe_.DanfeSettings()));
+            w.documentoOuFalha(d, numero, QStringLiteral("DANFE da NF-e %1").arg(numero),
+                               [&] { return fiscal::danfeDocument(xml.toUtf8(), w.spdNFe_.DanfeSettings()); });
             continue;
         }
         if (nota.fieldByName(QStringLiteral("NFE_TARJA_CANCELADA")).asInteger() != 1) {
@@ -85,7 +94,9 @@ TF_eDoc_Base::DocumentosImpressos danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& 
             d.naoAutorizados << numero;
             continue;
         }
-        d.documento.append(fiscal::danfeDocument(comCancelamento(xml, registro), w.spdNFe_.DanfeSettings()));
+        w.documentoOuFalha(d, numero, QStringLiteral("DANFE da NF-e %1").arg(numero), [&] {
+            return fiscal::danfeDocument(comCancelamento(xml, registro), w.spdNFe_.DanfeSettings());
+        });
     }
     return d;
 }
@@ -98,8 +109,14 @@ void imprimirDocumentosSelecionados(TF_eDoc_Nativo& w, bool visualizar)
         DocumentoGerenciado::impressaoIndisponivel(visualizar);
         return;
     }
-    w.imprimirDocumentosFiscais(visualizar, [&w] { return w.selecionarNFe(); },
-                                [&w](db::Query& selecao) { return danfesDaSelecao(w, selecao); });
+    frame::LimpaClausulaIn(5);
+    bool conferencia = false;
+    w.imprimirDocumentosFiscais(visualizar, [&w] { return w.selecionarNFe(); }, [&](db::Query& selecao) {
+        return danfesDaSelecao(w, selecao, visualizar, conferencia);
+    });
+    // the conference copies of the pending notes, after their DANFEs
+    if (conferencia)
+        w.etapaConferencia([&w] { w.imprimeDanfeConferencia(MarcaConferencia(), false); });
 }
 
 } // namespace edoc

@@ -220,7 +220,7 @@ db::Query& TF_eDoc::Q_ItemNota() { indisponivel(QStringLiteral("Q_ItemNota")); }
 
 void TF_eDoc::imprimeCartaFrete(bool p_imprimir) { imprimirCartasFrete(p_imprimir); }
 
-void TF_eDoc::previewAbastecimentoViagem(bool) { indisponivel(QStringLiteral("previewAbastecimentoViagem")); }
+void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir) { imprimirAbastecimentoViagem(p_imprimir); }
 
 // ---- the communication failure
 

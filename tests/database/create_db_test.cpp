@@ -62,7 +62,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
 
         EXPECT_EQ(demo.value("select string_agg(situacao || fechado || forma_emissao, ',' order by id_cte) "
                              "from talmo_fis.cte"),
-                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01,C01,D01,D01,D01,D11,D11,D11,D11,D11,D11,D11,D11");
+                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01,C01,D01,D01,D01,D11,D11,D11,D11,D11,D11,D11,D11,D11,D01");
         // the released copies of CTe 1002 the demo sends to its stand-ins: five of company 1, three of company 2
         EXPECT_EQ(demo.value("select string_agg(numero_documento || '/' || codigo_empresa, ',' order by id_cte) "
                              "from talmo_fis.cte where id_cte between 31 and 38"),
@@ -130,7 +130,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
             "t");
         // The demo's own CTe are known by their ids.
         EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"),
-                  "1,2,3,4,5,6,7,8,9,10,11,12,13,21,22,23,24,31,32,33,34,35,36,37,38");
+                  "1,2,3,4,5,6,7,8,9,10,11,12,13,21,22,23,24,31,32,33,34,35,36,37,38,6401,6402");
         // The default emitter has its series (the inactive carrier 10, the SOAP trips' monitored carrier 4311 and
         // the SMP shipment's carrier 4602 none); the fleet's vehicles have their capacities.
         EXPECT_EQ(demo.value("select string_agg(id_entidade || ':' || coalesce(serie_transporte::text, '-'), ',' "

@@ -62,7 +62,7 @@ void TF_eDoc_Base::imprimirCartasFrete(bool p_imprimir)
         db::Transaction transacao(frame::ConexaoPrincipal());
         for (const CartaFrete& c : cartas)
             registraEmissaoCartaFrete(c.sequencial, c.numero, false);
-        saidaCartaFrete(documentoCartaFrete(cartas, false, logotipoCartaFrete()), p_imprimir);
+        saidaRelatorio(documentoCartaFrete(cartas, false, logotipoRelatorio(QStringLiteral("ppCartaFrete"))), p_imprimir);
         transacao.commit();
     }
     if (!Q_CartaFreteImpressa->isEmpty())
@@ -125,23 +125,7 @@ void TF_eDoc_Base::reimprimeCartaFrete(bool p_imprimir)
 
 void TF_eDoc_Base::imprimeRelatorioCartaFrete(const std::vector<CartaFrete>& cartas, bool semValor, bool p_imprimir)
 {
-    saidaCartaFrete(documentoCartaFrete(cartas, semValor, logotipoCartaFrete()), p_imprimir);
-}
-
-QImage TF_eDoc_Base::logotipoCartaFrete() const
-{
-    db::Field* logo = Q_Parametros->active() ? Q_Parametros->findField(QStringLiteral("ARQUIVO_LOGO")) : nullptr;
-    return logo && !logo->asString().isEmpty() ? QImage(logo->asString()) : QImage();
-}
-
-void TF_eDoc_Base::saidaCartaFrete(const report::Document& documento, bool p_imprimir)
-{
-    if (p_imprimir) {
-        fiscal::printDocument(documento, QString());
-        return;
-    }
-    frame::TF_Preview viewer(this);
-    viewer.Execute(documento);
+    saidaRelatorio(documentoCartaFrete(cartas, semValor, logotipoRelatorio(QStringLiteral("ppCartaFrete"))), p_imprimir);
 }
 
 } // namespace edoc

@@ -455,7 +455,11 @@ void TF_eDoc_Base::capturarTransacaoCartao(db::Query&)
         }
     }
 }
-void TF_eDoc_Base::gerarValePallet(db::Query&) {}
+void TF_eDoc_Base::gerarValePallet(db::Query& selecao)
+{
+    if (selecao.active() && !selecao.eof())
+        imprimeValePallet(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat(), false);
+}
 
 void TF_eDoc_Base::enviarMonitoramentoViagemNFe()
 {

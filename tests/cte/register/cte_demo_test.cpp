@@ -43,7 +43,7 @@ protected:
 TEST_F(CteDemoTest, TheFreightLetterFilterFindsTheDemosLetteredCte)
 {
     auto w = openRegister();
-    ASSERT_EQ(ids(*w).size(), 22); // company 1's: the demo's own and the five copies it sends
+    ASSERT_EQ(ids(*w).size(), 24); // company 1's: the demo's own, the five copies it sends and the reports' two
     ui::testing::typeAndLeave(w->edtCarta, QStringLiteral("5001"));
     EXPECT_EQ(w->lbnCarta->caption(), QStringLiteral("ANTONIO SOUZA"));
     w->B_Localiza->click();

@@ -501,26 +501,4 @@ TEST_F(NativeManagerTest, CloseClearsTheLogAndFreesTheWindowAndTheNextCallGetsAN
     EXPECT_EQ(session->modal.shown().size(), 2);
 }
 
-TEST_F(NativeManagerTest, ContractOperationsNotBuiltYetSayWhichOne)
-{
-    edoc::IImplementsEdocRef m = manager();
-    edoc::NativeManager* native = edoc::activeNativeManager();
-    ASSERT_NE(native, nullptr);
-    const struct {
-        const char* name;
-        std::function<void()> call;
-    } cases[] = {
-        {"previewAbastecimentoViagem", [native] { native->previewAbastecimentoViagem(false); }},
-    };
-    for (const auto& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << c.name << " returned";
-        } catch (const std::exception& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.name))) << e.what();
-        }
-    }
-    window(m)->free();
-}
-
 } // namespace

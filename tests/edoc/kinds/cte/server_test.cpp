@@ -789,11 +789,13 @@ TEST_F(ServidorCTeTest, PreviewAndPrintDrawTheDacteFromTheStoredFileAndNameTheCt
 
 namespace {
 
-// Nothing to draw: one warning naming the CTe and why, no viewer and no print dialog, on both buttons.
+// Nothing to draw: the print warns naming the CTe and why, no print dialog; the preview warns the same for an
+// authorised CTe without its file, and shows a CTe not yet authorised as its conference copy.
 struct CasoSemDacte {
     const char* nome;
     const char* situacao;
     const char* motivo;
+    bool conferencia;
 };
 void PrintTo(const CasoSemDacte& c, std::ostream* os) { *os << c.nome; }
 
@@ -801,7 +803,7 @@ class SemDacte : public ServidorCTeTest, public ::testing::WithParamInterface<Ca
 
 } // namespace
 
-TEST_P(SemDacte, BothButtonsRefuseWithTheReasonAndDrawNothing)
+TEST_P(SemDacte, ThePrintRefusesWithTheReasonAndThePreviewShowsTheConferenceCopyOfOneNotAuthorised)
 {
     const CasoSemDacte& c = GetParam();
     const int id = copia();
@@ -809,18 +811,30 @@ TEST_P(SemDacte, BothButtonsRefuseWithTheReasonAndDrawNothing)
              .arg(QLatin1String(c.situacao))
              .arg(id));
     const QString aviso = QStringLiteral("Os Documentos %1 não serão impressos pois %2!").arg(numero(id), QString::fromUtf8(c.motivo));
+    QStringList conferencia;
+    session->modal.on("TF_Preview", [&](ui::Form& f) {
+        conferencia = static_cast<frame::TF_Preview&>(f).document().texts();
+        f.close();
+    });
     naJanela({id}, [&](TF_eDoc& w) {
-        session->dialogs.answer(ui::mrOk, aviso);
+        if (!c.conferencia)
+            session->dialogs.answer(ui::mrOk, aviso);
         ui::testing::click(w.btnPreview);
         session->dialogs.answer(ui::mrOk, aviso);
         ui::testing::click(w.btnImprime);
     });
     EXPECT_EQ(session->dialogs.pending(), 0);
-    EXPECT_EQ(session->dialogs.messages().filter(QStringLiteral("não serão impressos")), (QStringList{aviso, aviso}));
+    EXPECT_EQ(session->dialogs.messages().filter(QStringLiteral("não serão impressos")).size(), c.conferencia ? 1 : 2);
+    EXPECT_EQ(!conferencia.isEmpty(), c.conferencia);
+    if (c.conferencia) {
+        EXPECT_TRUE(conferencia.contains(QStringLiteral("DACTE")));
+        EXPECT_TRUE(conferencia.contains(QStringLiteral("Valor Fiscal")));
+        EXPECT_TRUE(conferencia.contains(numero(id)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SemDacte,
-                         ::testing::Values(CasoSemDacte{"autorizadoSemArquivo", "A", "não têm o arquivo XML autorizado gravado"},
-                                           CasoSemDacte{"emDigitacao", "D", "não se encontram Autorizados, Cancelados ou Denegados"},
-                                           CasoSemDacte{"emProcessamento", "P", "não se encontram Autorizados, Cancelados ou Denegados"}),
+                         ::testing::Values(CasoSemDacte{"autorizadoSemArquivo", "A", "não têm o arquivo XML autorizado gravado", false},
+                                           CasoSemDacte{"emDigitacao", "D", "não se encontram Autorizados, Cancelados ou Denegados", true},
+                                           CasoSemDacte{"emProcessamento", "P", "não se encontram Autorizados, Cancelados ou Denegados", true}),
                          [](const auto& info) { return std::string(info.param.nome); });

@@ -789,8 +789,8 @@ TEST_F(EnvioNFeTest, ANoteSentThroughSvcIsConsultedAtItsSvc)
 // ---- the DANFE
 
 // "Preview" on the notes' tab: the DANFE of an authorised note drawn from its stored file (its key in groups, number,
-// series, protocol, recipient, homologation mark); a note in typing has none and is named in the refusal.
-TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndNamesANoteWithout)
+// series, protocol, recipient, homologation mark); a note in typing has none: its conference copy instead.
+TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndTheConferenceCopyOfANoteInTyping)
 {
     const int id = copia(1400);
     naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
@@ -814,13 +814,68 @@ TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndNamesANoteWithout
     EXPECT_TRUE(todos.contains(QStringLiteral("SEM VALOR FISCAL"))) << todos.toStdString();
     EXPECT_TRUE(todos.contains(QStringLiteral("DANFE")));
 
+    // a note in typing (normal emission): the preview shows its conference copy, the print names it
     const int digitacao = copia(1401);
+    QStringList conferencia;
     naJanelaNFe({digitacao}, [&](TF_eDoc_Nativo& w) {
+        session->modal.once("F_Preview", [&](ui::Form& f) {
+            conferencia = static_cast<frame::TF_Preview&>(f).document().texts();
+            EXPECT_FALSE(w.btnPreview->enabled()); // the buttons off while the copy shows
+            f.close();
+        });
+        ui::testing::click(w.btnPreview);
+        EXPECT_TRUE(w.btnPreview->enabled());
         session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 6401 não serão impressos pois não se encontram "
                                                          "Autorizados, Cancelados ou Denegados!"));
-        ui::testing::click(w.btnPreview);
+        ui::testing::click(w.btnImprime);
     });
     EXPECT_EQ(session->dialogs.pending(), 0);
+    ASSERT_FALSE(conferencia.isEmpty());
+    EXPECT_TRUE(conferencia.contains(QStringLiteral("Conferência"))) << conferencia.join('|').toStdString();
+    EXPECT_TRUE(conferencia.contains(QStringLiteral("para")));
+    EXPECT_TRUE(conferencia.join(QLatin1Char('\n')).contains(QStringLiteral("6401"))) << conferencia.join('|').toStdString();
+    EXPECT_FALSE(conferencia.contains(QStringLiteral("SEM VALOR FISCAL")));
+
+    // in contingency (form 6) it is no pending note: named by both, no copy
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET forma_emissao = 6 WHERE id_nota_fiscal = %1").arg(digitacao));
+    int copias = 0;
+    naJanelaNFe({digitacao}, [&](TF_eDoc_Nativo& w) {
+        session->modal.on("F_Preview", [&](ui::Form& f) {
+            ++copias;
+            f.close();
+        });
+        for (int i = 0; i < 2; ++i)
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 6401 não serão impressos pois não se "
+                                                             "encontram Autorizados, Cancelados ou Denegados!"));
+        ui::testing::click(w.btnPreview);
+        ui::testing::click(w.btnImprime);
+    });
+    EXPECT_EQ(copias, 0);
+    EXPECT_EQ(session->dialogs.pending(), 0);
+}
+
+// A note whose DANFE cannot be drawn (its stored file is no NFe): a red line names it and its cause, and the
+// closing words say it was not drawn instead of counting it as shown (the loop going on: the CTe's test).
+TEST_F(EnvioNFeTest, ANoteWhoseDanfeFailsIsARedLineNamingIt)
+{
+    const int ruim = copia(1403);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A', arquivo_nfe = '<nfeProc>quebrado</nfeProc>'"
+                        " WHERE id_nota_fiscal = %1").arg(ruim));
+    const QString numero = nota(ruim, "numero_documento");
+    QStringList vermelhas;
+    naJanelaNFe({ruim}, [&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos %1 não foram gerados: veja o Progresso!").arg(numero));
+        w.RichProgresso_->clear();
+        ui::testing::click(w.btnPreview);
+        for (int i = 0; i < w.RichProgresso_->lines().size(); ++i)
+            if (w.RichProgresso_->lineColor(i) == edoctest::vermelho)
+                vermelhas << w.RichProgresso_->lines()[i];
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    ASSERT_EQ(vermelhas.size(), 1) << vermelhas.join('|').toStdString();
+    const QString inicio = QStringLiteral("DANFE da NF-e %1 não gerado: ").arg(numero);
+    EXPECT_TRUE(vermelhas[0].startsWith(inicio)) << vermelhas[0].toStdString();
+    EXPECT_GT(vermelhas[0].size(), inicio.size()); // the cause
 }
 
 // One zone for the protocol's time: the notes' list and the DANFE show it in the emitter state's zone (MS, -04:00),
