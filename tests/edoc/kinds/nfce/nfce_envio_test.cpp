@@ -30,8 +30,8 @@ using Outcome = peers::FakeDocumentServer::Outcome;
 using Script = peers::FakeDocumentServer::Script;
 
 const QString kChave3101 = QStringLiteral("50261211222333000181650010000031011100031010");
-const QColor kVerde = ui::colorFromName(QStringLiteral("clGreen"));
-const QColor kVermelho = ui::colorFromName(QStringLiteral("clRed"));
+const QColor kVerdeCupom = ui::colorFromName(QStringLiteral("clGreen"));
+const QColor kVermelhoCupom = ui::colorFromName(QStringLiteral("clRed"));
 
 enum class Janela { Nativa, Servidor };
 std::string nomeJanelaEnvio(const ::testing::TestParamInfo<Janela>& info)
@@ -143,7 +143,7 @@ TEST_P(EnvioNFCe, TheServersOutcomesByEmissionMode)
             const auto [texto, corLinha] = linha(*w.RichProgresso_, c.linha);
             EXPECT_EQ(texto, c.linha) << w.RichProgresso_->lines().join(u'\n').toStdString();
             if (!texto.isEmpty()) {
-                EXPECT_EQ(corLinha, c.verde ? kVerde : kVermelho);
+                EXPECT_EQ(corLinha, c.verde ? kVerdeCupom : kVermelhoCupom);
             }
             EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("envia")), 1);
             const auto doc = servidorPdv->document(QStringLiteral("nfce"), c.chave);
@@ -190,7 +190,7 @@ TEST_P(EnvioNFCe, ALostReplyIsConsultedNeverPostedTwice)
             if (*c.letra == 'P') {
                 const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("fica Em Processamento"));
                 EXPECT_FALSE(texto.isEmpty()) << w.RichProgresso_->lines().join(u'\n').toStdString();
-                EXPECT_EQ(corLinha, kVermelho);
+                EXPECT_EQ(corLinha, kVermelhoCupom);
             } else {
                 EXPECT_FALSE(cupom("numero_protocolo").isEmpty());
             }
@@ -220,7 +220,7 @@ TEST_P(EnvioNFCe, ChecksAndAutomaticNumberingSendNothing)
         EXPECT_EQ(texto, QStringLiteral("    O ducumento NFC-e está com numeração"));
         EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Atenção! Operação não permitida!")))
             << w.RichProgresso_->lines().join(u'\n').toStdString();
-        EXPECT_EQ(corLinha, kVermelho);
+        EXPECT_EQ(corLinha, kVermelhoCupom);
         EXPECT_EQ(cupom("situacao"), "D");
         EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("envia")), 0);
         EXPECT_EQ(session->dialogs.pending(), 0);
@@ -270,7 +270,7 @@ TEST_P(EnvioNFCe, AFailingStoreLeavesTheCouponInProcessing)
         const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("falha de teste"));
         EXPECT_TRUE(texto.startsWith(QLatin1String("      Ocorreu o seguinte erro ao atualizar a NFCe com autorizada: ")))
             << texto.toStdString();
-        EXPECT_EQ(corLinha, kVermelho);
+        EXPECT_EQ(corLinha, kVermelhoCupom);
     });
 }
 
@@ -319,7 +319,7 @@ TEST_P(EnvioNFCe, AResolveAppliesTheOutcomeAndAFailurePutsTheCouponBackToTyping)
         EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("descarta")), 1);
         const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("Falha do resolve"));
         EXPECT_FALSE(texto.isEmpty()) << w.RichProgresso_->lines().join(u'\n').toStdString();
-        EXPECT_EQ(corLinha, kVermelho);
+        EXPECT_EQ(corLinha, kVermelhoCupom);
         EXPECT_FALSE(w.exceptionStandBy);
 
         // a stand-by: not discarded
@@ -388,7 +388,7 @@ TEST_P(EnvioNFCe, ASecondStationDoesNotSendTheCouponAgain)
         EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("envia")), 0);
         const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("outra estação"));
         EXPECT_FALSE(texto.isEmpty()) << w.RichProgresso_->lines().join(u'\n').toStdString();
-        EXPECT_EQ(corLinha, kVermelho);
+        EXPECT_EQ(corLinha, kVermelhoCupom);
     });
 }
 
