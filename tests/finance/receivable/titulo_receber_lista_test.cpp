@@ -457,6 +457,9 @@ TEST_F(TituloListaTest, TheRegisterShownListsTheOpenTitlesAndLooksLikeIt)
     w->CheckBox3->setChecked(true);
     w->B_Pesquisa->click();
     EXPECT_EQ(chaveSet(*w), (QSet<qint64>{21, 22, 25}));
+    // The current row is drawn white on navy: keep it off the overdue one.
+    w->view_TituloReceber->clearSelection();
+    w->view_TituloReceber->setFocusedRow(int(chaves(*w).indexOf(21)));
     const QString png = QDir::temp().filePath(QStringLiteral("titulos_a_receber.png"));
     const QImage imagem = ui::testing::grab(w.get(), png);
     EXPECT_FALSE(ui::testing::isBlank(imagem));
