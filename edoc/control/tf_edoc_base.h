@@ -581,7 +581,7 @@ public:
     QString GetNomeDiretorioTemp() const;
     virtual void gerarEnviarBoletos(db::Query& selecao, bool reenviar);
 
-    // --- bank slips of an invoicing (tf_edoc_base_boletos.cpp) ---
+    // --- bank slips of an invoicing (edoc/kinds/nfe/base_boletos.cpp) ---
     // The slips of the invoicing of selecao (SITUACAO, id_nota_fiscal, linha_digitavel) by the engine of the
     // titles' account: the slip window ("SM") or the bank-slip web service ("PM", "PA", "PG"). The send calls
     // it after the invoicing; the slip window's errors are red lines, the web service's reach the caller.

@@ -32,8 +32,6 @@ ui::Form* TF_eDoc_Base::criarDialogoCancelamento()
         ->form();
 }
 
-void TF_eDoc_Base::selecionarNotasNFSe() { selecionarGrade(cxGridNFSeDBTb, QStringLiteral("ID_NOTA_FISCAL")); }
-
 void TF_eDoc_Base::avisarVencimentoCertificado(qint64 dias, qint64 aviso)
 {
     QString texto;

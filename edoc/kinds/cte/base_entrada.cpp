@@ -1,6 +1,9 @@
-// The CTe and trip tabs' entry points of both managers.
+// The CTe and trip tabs' entry points of both managers and the selections their workers receive.
 #include "edoc/control/entrada_comum.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "frame/routines/database_routines.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/page_control.h"
 #include "platform/db/field.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -66,5 +69,22 @@ void TF_eDoc_Base::gerenciarViagem()
     mostrar();
 }
 
+
+// ---- the selection the workers receive
+
+void TF_eDoc_Base::selecionarCTeAvulso() { selecionarGrade(cxGridDBTCTeAvulso, QStringLiteral("ID_CTE")); }
+
+void TF_eDoc_Base::selecionarCTeViagem() { selecionarGrade(cxGridDBTViagem, QStringLiteral("ID_CTE")); }
+
+db::Query* TF_eDoc_Base::selecionarCTe()
+{
+    frame::LimpaClausulaIn(1);
+    if (abaAtiva() == TabSheetCTe)
+        selecionarCTeAvulso();
+    else
+        selecionarCTeViagem();
+    entrada::reabrir(Q_CTeSelecionado);
+    return Q_CTeSelecionado;
+}
 
 } // namespace edoc

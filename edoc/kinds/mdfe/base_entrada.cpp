@@ -1,6 +1,9 @@
-// The MDFe tab's entry point of both managers.
+// The MDFe tab's entry point of both managers and the selection its workers receive.
 #include "edoc/control/entrada_comum.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "frame/routines/database_routines.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/page_control.h"
 #include "platform/db/field.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
@@ -41,5 +44,15 @@ void TF_eDoc_Base::gerenciarMDFe()
     mostrar();
 }
 
+
+// ---- the selection the workers receive
+
+db::Query* TF_eDoc_Base::selecionarMDFe()
+{
+    frame::LimpaClausulaIn(1);
+    selecionarGrade(cxGridDBTVMDFe, QStringLiteral("ID_MDFE"));
+    entrada::reabrir(Q_MDFeSelecionado);
+    return Q_MDFeSelecionado;
+}
 
 } // namespace edoc

@@ -1,4 +1,5 @@
-// The notes' entry points of both managers: shipment, purchase order, one note.
+// The notes' entry points of both managers (shipment, purchase order, one note) and the selections their
+// workers receive.
 #include "edoc/control/entrada_comum.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tf_edoc_base_sql.h"
@@ -206,5 +207,40 @@ TNFe TF_eDoc_Base::gerenciarNFe(int id_nota_fiscal)
     return nota;
 }
 
+
+// ---- the selection the workers receive
+
+void TF_eDoc_Base::selecionarNotasRomaneio()
+{
+    V_QtdeReentradaSelecionado = 0;
+    selecionarGrade(DBTVRomaneio, QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("REENTREGA"));
+}
+
+void TF_eDoc_Base::selecionarNotasOrdemCompra() { selecionarGrade(DBTVOrdemCompra, QStringLiteral("ID_NOTA_FISCAL")); }
+
+db::Query* TF_eDoc_Base::selecionarNFe()
+{
+    frame::LimpaClausulaIn(1);
+    frame::LimpaClausulaIn(10);
+    ui::TabSheet* aba = abaAtiva();
+    if (aba == TabSheetNFe) {
+        if (Q_NFe->active() && !Q_NFe->isEmpty())
+            frame::InsereClausulaIn(1, QVariant(Q_NFe->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value().toLongLong()));
+    } else if (aba == TabSheetNFSe) {
+        // The current row only, not the ticks.
+        if (Q_NFSe->active() && !Q_NFSe->isEmpty()) {
+            frame::InsereClausulaIn(1, QVariant(Q_NFSe->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value().toLongLong()));
+            const QVariant titulo = Q_NFSe->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value();
+            if (!titulo.isNull())
+                frame::InsereClausulaIn(10, QVariant(titulo.toLongLong()));
+        }
+    } else if (aba == TabSheetOrdemCompra) {
+        selecionarNotasOrdemCompra();
+    } else if (aba == TabSheetRomaneio_) {
+        selecionarNotasRomaneio();
+    }
+    entrada::reabrir(Q_NFeSelecionada_);
+    return Q_NFeSelecionada_;
+}
 
 } // namespace edoc

@@ -1,6 +1,9 @@
-// The service notes' entry point of both managers.
+// The service notes' entry point of both managers and the selection its workers receive.
 #include "edoc/control/entrada_comum.h"
 #include "edoc/control/tf_edoc_base.h"
+#include "frame/routines/database_routines.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/page_control.h"
 #include "platform/db/field.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
@@ -42,5 +45,18 @@ void TF_eDoc_Base::gerenciarNFSe(int id_nota_fiscal)
     aposGerenciarNFSe();
 }
 
+
+// ---- the selection the workers receive
+
+void TF_eDoc_Base::selecionarNotasNFSe() { selecionarGrade(cxGridNFSeDBTb, QStringLiteral("ID_NOTA_FISCAL")); }
+
+db::Query* TF_eDoc_Base::selecionarNFSe()
+{
+    frame::LimpaClausulaIn(1);
+    selecionarNotasNFSe();
+    Q_NFeSelecionada_->close();
+    Q_NFeSelecionada_->open();
+    return Q_NFeSelecionada_;
+}
 
 } // namespace edoc
