@@ -3,6 +3,7 @@
 #include "edoc/api/reply_readers.h"
 #include "edoc/control/retorno_sefaz.h"
 #include "edoc/control/documento_gerenciado.h"
+#include "edoc/control/formas_emissao.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/field.h"
@@ -34,31 +35,7 @@ namespace edoc {
 
 namespace {
 
-struct Forma {
-    const char* legenda;
-    short codigo;
-};
-
-// Caption in the list and its emission form, by kind.
-const Forma formasNFe[] = {{"Normal", 1}, {"FS-DA", 5}, {"SVC-AN", 6}, {"SVC-RS", 7}, {"EPEC", 4}};
-const Forma formasCTe[] = {{"Normal", 1}, {"FS-DA", 5}, {"SVC-RS", 7}, {"SVC-SP", 8}, {"EPEC", 2}, {"NFF", 3}};
-
-// A caption marked as disabled still names its mode.
-QString semMarca(const QString& legenda)
-{
-    const QLatin1String marca(" (Desabilitado)");
-    return legenda.endsWith(marca) ? legenda.chopped(marca.size()) : legenda;
-}
-
-template <size_t N>
-TFormaEmissao formaDe(const Forma (&tabela)[N], const QString& texto)
-{
-    const QString legenda = semMarca(texto);
-    for (const Forma& f : tabela)
-        if (legenda == QLatin1String(f.legenda))
-            return {f.codigo, legenda, {}};
-    return {1, QStringLiteral("Normal"), {}};
-}
+using formas::semMarca;
 
 // Delphi's Pos: 1-based, 0 when absent.
 int posicao(const QString& sub, const QString& texto) { return int(texto.indexOf(sub)) + 1; }
@@ -133,17 +110,6 @@ void TF_eDoc_Base::configurarDesenhoComboModo(bool permitido)
         ui::setComboItemDrawing(comboModo, {});
     else
         ui::setComboItemDrawing(comboModo, [this](int index, bool selected) { return comboModoDrawItem(index, selected); });
-}
-
-TFormaEmissao TF_eDoc_Base::obterFormaEmissaoNFe() const { return formaDe(formasNFe, comboModo->text()); }
-
-TFormaEmissao TF_eDoc_Base::obterFormaEmissaoCTe() const { return formaDe(formasCTe, comboModo->text()); }
-
-TFormaEmissao TF_eDoc_Base::obterFormaEmissaoMDFe() const
-{
-    if (comboModo->itemIndex() == 1)
-        return {2, QStringLiteral("CONTINGENCIA"), {}};
-    return {1, QStringLiteral("NORMAL"), {}};
 }
 
 void TF_eDoc_Base::alterarModoEmissao() { documentoDaAba()->alterarModo(); }

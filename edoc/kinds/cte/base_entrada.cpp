@@ -1,10 +1,12 @@
 // The CTe and trip tabs' entry points of both managers and the selections their workers receive.
 #include "edoc/control/entrada_comum.h"
+#include "edoc/control/formas_emissao.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/database_routines.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/page_control.h"
 #include "platform/db/field.h"
+#include "platform/ui/combo_box.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
@@ -15,6 +17,9 @@
 namespace edoc {
 
 namespace {
+
+// Caption in the mode list and its emission form.
+const formas::Forma formasCTe[] = {{"Normal", 1}, {"FS-DA", 5}, {"SVC-RS", 7}, {"SVC-SP", 8}, {"EPEC", 2}, {"NFF", 3}};
 using entrada::kNada;
 using entrada::kNadaProprio;
 using entrada::reabrir;
@@ -86,5 +91,9 @@ db::Query* TF_eDoc_Base::selecionarCTe()
     entrada::reabrir(Q_CTeSelecionado);
     return Q_CTeSelecionado;
 }
+
+// ---- the emission form of the mode list
+
+TFormaEmissao TF_eDoc_Base::obterFormaEmissaoCTe() const { return formas::formaDe(formasCTe, comboModo->text()); }
 
 } // namespace edoc

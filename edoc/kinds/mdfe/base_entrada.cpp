@@ -5,6 +5,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/page_control.h"
 #include "platform/db/field.h"
+#include "platform/ui/combo_box.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/speed_button.h"
@@ -53,6 +54,15 @@ db::Query* TF_eDoc_Base::selecionarMDFe()
     selecionarGrade(cxGridDBTVMDFe, QStringLiteral("ID_MDFE"));
     entrada::reabrir(Q_MDFeSelecionado);
     return Q_MDFeSelecionado;
+}
+
+// ---- the emission form of the mode list
+
+TFormaEmissao TF_eDoc_Base::obterFormaEmissaoMDFe() const
+{
+    if (comboModo->itemIndex() == 1)
+        return {2, QStringLiteral("CONTINGENCIA"), {}};
+    return {1, QStringLiteral("NORMAL"), {}};
 }
 
 } // namespace edoc

@@ -1,6 +1,7 @@
 // The notes' entry points of both managers (shipment, purchase order, one note) and the selections their
 // workers receive.
 #include "edoc/control/entrada_comum.h"
+#include "edoc/control/formas_emissao.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tf_edoc_base_sql.h"
 #include "frame/routines/database_routines.h"
@@ -23,6 +24,9 @@
 namespace edoc {
 
 namespace {
+
+// Caption in the mode list and its emission form.
+const formas::Forma formasNFe[] = {{"Normal", 1}, {"FS-DA", 5}, {"SVC-AN", 6}, {"SVC-RS", 7}, {"EPEC", 4}};
 using entrada::kEditorNotaEntrada;
 using entrada::kNadaProprio;
 using entrada::kNaoEncontrado;
@@ -242,5 +246,9 @@ db::Query* TF_eDoc_Base::selecionarNFe()
     entrada::reabrir(Q_NFeSelecionada_);
     return Q_NFeSelecionada_;
 }
+
+// ---- the emission form of the mode list
+
+TFormaEmissao TF_eDoc_Base::obterFormaEmissaoNFe() const { return formas::formaDe(formasNFe, comboModo->text()); }
 
 } // namespace edoc
