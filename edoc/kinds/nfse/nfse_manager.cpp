@@ -13,6 +13,7 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/net/http_transport.h"
+#include "platform/net/service_error.h"
 #include "platform/sys/finally.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/application.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/rich_log.h"
 #include <QUrl>
 #include <stdexcept>
+#include <vector>
 
 namespace edoc {
 
@@ -138,6 +140,7 @@ void NFSeManager::enviarLoteNFSe(db::Query& selecao)
         lote << QStringLiteral("padrao=TecnoNFSe");
     lote << QStringLiteral("nomecidade=") + municipio;
     int notas = 0;
+    std::vector<int> tomadas;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         const int id = int(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
         // Only a note still in typing goes: one another station sent meanwhile is never sent twice.
@@ -148,6 +151,7 @@ void NFSeManager::enviarLoteNFSe(db::Query& selecao)
                              vermelho());
             continue;
         }
+        tomadas.push_back(id);
         janela.atualizarNumeracaoNFe(selecao);
         TNFe nfse;
         nfse.id_nota = id;
@@ -162,8 +166,18 @@ void NFSeManager::enviarLoteNFSe(db::Query& selecao)
         return;
     janela.exibirLog(QStringLiteral("Enviando Lote...aguardando retorno..."), preto());
     // A lost reply leaves the notes in processing: the resolve finds them by their integration id.
-    const QString retorno = janela.conexao().post(QStringLiteral("/ManagerAPIWeb/nfse/envia"),
-                                                  {QStringLiteral("arquivo=") + codificarURL(textoTX2(lote))});
+    QString retorno;
+    try {
+        retorno = janela.conexao().post(QStringLiteral("/ManagerAPIWeb/nfse/envia"),
+                                        {QStringLiteral("arquivo=") + codificarURL(textoTX2(lote))});
+    } catch (const net::ServiceError& e) {
+        // Refused before the batch left the station: the notes go back to typing, to be sent again.
+        using K = net::ServiceError::Kind;
+        if (e.kind() == K::Configuration || e.kind() == K::ConnectFailed || e.kind() == K::Untrusted)
+            for (int id : tomadas)
+                setarSituacaoNFeDigitacao(id);
+        throw;
+    }
     const QString d = janela.delimitador;
     for (QString linha : linhasDe(retorno)) {
         try {

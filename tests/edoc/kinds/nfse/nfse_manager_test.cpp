@@ -249,6 +249,24 @@ TEST_P(NFSeManagerTest, ALostSendReplyLeavesTheNoteInProcessingAndTheResolveFind
     EXPECT_EQ(pedidos("envia").size(), 1);
 }
 
+TEST_P(NFSeManagerTest, ABatchTheServerNeverTookGoesBackToTypingAndIsSentOnceWhenTheServerIsBack)
+{
+    servidor(1);
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
+        fake.reset(); // nothing listens at the company's address now
+        envia(w);
+        const QStringList l = w.RichProgresso_->lines();
+        ASSERT_FALSE(l.isEmpty());
+        EXPECT_TRUE(l.last().contains(QStringLiteral("conexão recusada"))) << todas(w).toStdString();
+        EXPECT_EQ(w.RichProgresso_->lineColor(int(l.size()) - 1), vermelho);
+    });
+    EXPECT_EQ(nota(6501, "situacao"), QStringLiteral("D"));
+    servidor(1);
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) { envia(w); });
+    EXPECT_EQ(nota(6501, "situacao"), QStringLiteral("A"));
+    EXPECT_EQ(fake->nfse().taken(QStringLiteral("6501")), 1);
+}
+
 TEST_P(NFSeManagerTest, TheResolveFindsANoteByItsIdThenByItsRpsAndOtherwiseSendsItBackToTyping)
 {
     struct Caso {
