@@ -1020,6 +1020,13 @@ public:
     void RecuperarXMLNFCe(const QString& chave_acesso, ui::RichLog* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
     // The coupon forgotten by the server; a failure raises "Problemas ao descartar no Manager e-Doc! " + message.
     void DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio);
+    // An authorised coupon cancelled at the server. Its row is locked and read again, the cash closing checked
+    // and the coupon recorded "C" before the post (a second station, or a second call, finds it no longer
+    // "A" and posts nothing); the server's consultation decides: "C" stores the protocol (green), another
+    // answer is a red line and the coupon stays "C" without one. A lost reply is consulted, never posted
+    // again. A failure: the error box, a red line, a silent abort.
+    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::RichLog* mmFita,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
     // The coupon's print at the server after a send (kind "I") or a second copy ("R").
     QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
                                         const QString& TipoImpressao);

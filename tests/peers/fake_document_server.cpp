@@ -1070,6 +1070,11 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         cancela.fields = {"ChaveNota", "Justificativa", "fuso", "CNPJ", "Grupo"};
         cancela.answer = [state](const ManagerRequest& r) { return state->cancela(r); };
         d_->operations[QStringLiteral("cte/cancela")] = cancela;
+        // the point of sale's cancellation: the key and justification, then the account
+        Operation cancelaPdv = cancela;
+        cancelaPdv.fields = {"ChaveNota", "Justificativa", "CNPJ", "Grupo"};
+        d_->operations[QStringLiteral("nfce/cancela")] = cancelaPdv;
+        d_->operations[QStringLiteral("nfe/cancela")] = cancelaPdv;
         Operation email;
         email.method = QStringLiteral("POST");
         email.form = Operation::Form::EncodedText;
@@ -1151,7 +1156,11 @@ QString FakeDocumentServer::State::cancela(const ManagerRequest& r)
     if (r.field(QStringLiteral("Grupo")) != account.grupo)
         return erro(QStringLiteral("EspdManCancelaException"), QStringLiteral("Grupo não cadastrado: ") + r.field(QStringLiteral("Grupo")));
     static const QRegularExpression fuso(QStringLiteral("^[-+][0-9]{2}:[0-9]{2}$"));
-    if (!fuso.match(r.field(QStringLiteral("fuso"))).hasMatch())
+    // the point of sale's coupons carry no zone
+    const QString palavra = r.kind == QLatin1String("nfce") ? QStringLiteral("NFC-e")
+                            : r.kind == QLatin1String("nfe") ? QStringLiteral("NF-e")
+                                                             : QStringLiteral("CT-e");
+    if (r.kind == QLatin1String("cte") && !fuso.match(r.field(QStringLiteral("fuso"))).hasMatch())
         return erro(QStringLiteral("EspdManCancelaException"), QStringLiteral("Fuso horário inválido: ") + r.field(QStringLiteral("fuso")));
     Pairs* doc = documento(r.kind, chave);
     if (!doc)
@@ -1167,19 +1176,20 @@ QString FakeDocumentServer::State::cancela(const ManagerRequest& r)
         return recusa(QStringLiteral("631"), QStringLiteral("Rejeição: Duplicidade de evento [nProt:%1]")
                                                  .arg(valueOf(*doc, QStringLiteral("nprotcanc"))));
     if (situacao != QLatin1String("AUTORIZADA"))
-        return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: CT-e não consta na base de dados da SEFAZ"));
+        return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: %1 não consta na base de dados da SEFAZ").arg(palavra));
     if (justificativa.trimmed().size() < 15)
         return recusa(QStringLiteral("215"), QStringLiteral("Rejeição: Falha no schema XML (xJust com menos de 15 caracteres)"));
     const QString protocolo = QStringLiteral("1352%1").arg(++protocolosEnvio, 11, 10, QChar(u'0'));
     Envio::set(*doc, QStringLiteral("situacao"), QStringLiteral("CANCELADA"));
     Envio::set(*doc, QStringLiteral("cstat"), QStringLiteral("101"));
-    Envio::set(*doc, QStringLiteral("motivo"), QStringLiteral("Cancelamento de CT-e homologado"));
-    Envio::set(*doc, QStringLiteral("xmotivo"), QStringLiteral("Cancelamento de CT-e homologado"));
+    Envio::set(*doc, QStringLiteral("motivo"), QStringLiteral("Cancelamento de %1 homologado").arg(palavra));
+    Envio::set(*doc, QStringLiteral("xmotivo"), QStringLiteral("Cancelamento de %1 homologado").arg(palavra));
     Envio::set(*doc, QStringLiteral("nprotcanc"), protocolo);
     Envio::set(*doc, QStringLiteral("dtcancelamento"), agora());
     Envio::set(*doc, QStringLiteral("justificativacancelamento"), justificativa);
     Envio::set(*doc, QStringLiteral("xmlctecancelamento"), xmlCancelamento(chave, protocolo));
-    return protocolo + delimitador + QStringLiteral("135") + delimitador + QStringLiteral("Evento registrado e vinculado a CT-e");
+    return protocolo + delimitador + QStringLiteral("135") + delimitador
+           + QStringLiteral("Evento registrado e vinculado a %1").arg(palavra);
 }
 
 QString FakeDocumentServer::State::emailCCe(const ManagerRequest& r)
