@@ -1027,6 +1027,10 @@ public:
     // again. A failure: the error box, a red line, a silent abort.
     void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::RichLog* mmFita,
                       const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    // A number range voided at the server on the point of sale's CNPJ (the database's year); with
+    // MostrarExcecao a refusal raises its text.
+    frame::TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin,
+                                          const QString& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
     // The coupon's print at the server after a send (kind "I") or a second copy ("R").
     QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
                                         const QString& TipoImpressao);

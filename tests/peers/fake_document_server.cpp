@@ -329,10 +329,13 @@ QString FakeDocumentServer::State::inutiliza(const ManagerRequest& r)
     const QStringList ordem = cte ? QStringList{"Ano", "cnpj", "Serie", "CTIni", "CTFin", "Justificativa", "arquivo"}
                                   : QStringList{"Grupo", "CNPJ", "Ano", "Serie", "NFIni", "NFFin", "Justificativa"};
     const auto recusa = [](const QString& texto) { return QStringLiteral("EXCEPTION,EInutilizacao,") + texto; };
+    // the point of sale's voiding (both of its kinds) names no group
+    const QStringList ordemPdv{"Ano", "Serie", "NFIni", "NFFin", "CNPJ", "Justificativa"};
+    const bool pdv = r.kind == QLatin1String("nfce") || r.kind == QLatin1String("nfe");
     QStringList nomes;
     for (const auto& [nome, valor] : r.fields)
         nomes << nome;
-    if (nomes != ordem)
+    if (r.kind == QLatin1String("nfce") ? nomes != ordemPdv : nomes != ordem && !(pdv && nomes == ordemPdv))
         return recusa(QStringLiteral("Campos fora da ordem: ") + nomes.join(u','));
     if (cte) {
         QStringList linhas;
@@ -340,7 +343,7 @@ QString FakeDocumentServer::State::inutiliza(const ManagerRequest& r)
             linhas << r.fields.at(std::size_t(i)).first + u'=' + r.fields.at(std::size_t(i)).second;
         if (r.field(QStringLiteral("arquivo")) != linhas.join(QStringLiteral("\r\n")))
             return recusa(QStringLiteral("arquivo diferente dos campos"));
-    } else if (r.field(QStringLiteral("Grupo")) != account.grupo) {
+    } else if (nomes.contains(QStringLiteral("Grupo")) && r.field(QStringLiteral("Grupo")) != account.grupo) {
         return recusa(QStringLiteral("Grupo diferente da conta"));
     }
     if (r.field(QStringLiteral("cnpj")) != account.cnpj)
@@ -1000,6 +1003,11 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
                                : QStringList{"Grupo", "CNPJ", "Ano", "Serie", "NFIni", "NFFin", "Justificativa"};
         inutiliza.answer = [state = d_.get()](const ManagerRequest& r) { return state->inutiliza(r); };
         d_->operations[QLatin1String(kind) + QStringLiteral("/inutiliza")] = inutiliza;
+    }
+    {
+        Operation inutiliza = d_->operations[QStringLiteral("nfe/inutiliza")];
+        inutiliza.fields = {"Ano", "Serie", "NFIni", "NFFin", "CNPJ", "Justificativa"};
+        d_->operations[QStringLiteral("nfce/inutiliza")] = inutiliza;
     }
     for (const char* kind : {"cte", "nfe", "nfce", "mdfe", "nfse"}) {
         Operation modo;

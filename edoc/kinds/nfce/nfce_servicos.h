@@ -15,6 +15,11 @@ QString cancelarNFCeManager(TF_eDoc_Base& janela, const QString& chave, const QS
                             TTipoEnvioNFCe TipoEnvio);
 // "protocol|code|text": the protocol, the code and the rest of the text.
 frame::TRetornoManager lerRetornoCancelamentoNFCe(const QString& retorno, const QString& delimitador);
+// "protocol|code|text" of a voiding: the protocol, the code, the rest; the whole reply kept.
+frame::TRetornoManager lerRetornoInutilizacaoNFCe(const QString& retorno, const QString& delimitador);
+// A voiding reply that reports a failure ("EXCEPTION", a rejection in any letter case) raises its text after
+// the second delimiter (the whole reply when it has fewer); "|102|", the homologated voiding, is a success.
+void validarRejeicaoInutilizacao(const QString& retorno, const QString& delimitador);
 // CANCELAMENTO_PROTOCOLO of the coupon, committed on its own.
 void gravarProtocoloCancelamentoCupom(double idCupom, const QString& protocolo);
 

@@ -1,4 +1,4 @@
-// The point of sale's services after a send, for both windows: the cancellation.
+// The point of sale's services after a send, for both windows: the cancellation and the voiding.
 #include "edoc/conexao/conexao_pdv.h"
 #include "edoc/conexao/respostas_servidor.h"
 #include "edoc/control/tf_edoc_base.h"
@@ -49,22 +49,82 @@ QString cancelarNFCeManager(TF_eDoc_Base& janela, const QString& chave, const QS
                          QStringLiteral("Grupo=") + codificarURL(parametros.fieldByName(QStringLiteral("EDOC_GRUPO")).asString())});
 }
 
-frame::TRetornoManager lerRetornoCancelamentoNFCe(const QString& retorno, const QString& delimitador)
+namespace {
+
+// "first|second|rest" of a reply: the protocol, the code and the text.
+struct TresCampos {
+    QString primeiro, segundo, resto;
+    bool completo = false; // both delimiters there
+};
+
+TresCampos tresCampos(const QString& retorno, const QString& delimitador)
 {
-    frame::TRetornoManager r;
+    TresCampos t;
     const qsizetype a = delimitador.isEmpty() ? -1 : retorno.indexOf(delimitador);
     const qsizetype b = a < 0 ? -1 : retorno.indexOf(delimitador, a + delimitador.size());
     if (a < 0) {
-        r.protocoloCancelamento = retorno;
-        return r;
+        t.primeiro = retorno;
+        return t;
     }
-    r.protocoloCancelamento = retorno.left(a);
+    t.primeiro = retorno.left(a);
     if (b < 0) {
-        r.codigoRetorno = retorno.mid(a + delimitador.size());
-        return r;
+        t.segundo = retorno.mid(a + delimitador.size());
+        return t;
     }
-    r.codigoRetorno = retorno.mid(a + delimitador.size(), b - a - delimitador.size());
-    r.descricaoRetorno = retorno.mid(b + delimitador.size());
+    t.segundo = retorno.mid(a + delimitador.size(), b - a - delimitador.size());
+    t.resto = retorno.mid(b + delimitador.size());
+    t.completo = true;
+    return t;
+}
+
+} // namespace
+
+frame::TRetornoManager lerRetornoCancelamentoNFCe(const QString& retorno, const QString& delimitador)
+{
+    const TresCampos t = tresCampos(retorno, delimitador);
+    frame::TRetornoManager r;
+    r.protocoloCancelamento = t.primeiro;
+    r.codigoRetorno = t.segundo;
+    r.descricaoRetorno = t.resto;
+    return r;
+}
+
+frame::TRetornoManager lerRetornoInutilizacaoNFCe(const QString& retorno, const QString& delimitador)
+{
+    const TresCampos t = tresCampos(retorno, delimitador);
+    frame::TRetornoManager r;
+    r.protocolo = t.primeiro;
+    r.codigoRetorno = t.segundo;
+    r.descricaoRetorno = t.resto;
+    r.retorno_completo = retorno;
+    return r;
+}
+
+void validarRejeicaoInutilizacao(const QString& retorno, const QString& delimitador)
+{
+    const bool falhou = retorno.contains(QLatin1String("EXCEPTION"))
+                        || retorno.toUpper().contains(QLatin1String("REJEICAO"))
+                        || retorno.contains(QStringLiteral("Rejeição"), Qt::CaseInsensitive);
+    if (!falhou)
+        return;
+    const TresCampos t = tresCampos(retorno, delimitador);
+    falhaServico(t.completo ? t.resto : retorno);
+}
+
+frame::TRetornoManager TF_eDoc_Base::InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin,
+                                                    const QString& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio)
+{
+    const QString ano = QStringLiteral("%1").arg(ServerDate().date().year() % 100, 2, 10, QChar(u'0'));
+    db::Query& parametros = conexao_.Q_Parametros_NFCe_DBE();
+    const QString retorno = conexao_.post(
+        QStringLiteral("/ManagerAPIWeb/") + rotaNFCe(TipoEnvio).caminho + QStringLiteral("/inutiliza"),
+        {QStringLiteral("Ano=") + ano, QStringLiteral("Serie=") + codificarURL(Serie), QStringLiteral("NFIni=") + codificarURL(NotaIni),
+         QStringLiteral("NFFin=") + codificarURL(NotaFin),
+         QStringLiteral("CNPJ=") + codificarURL(parametros.fieldByName(QStringLiteral("CNPJ")).asString()),
+         QStringLiteral("Justificativa=") + codificarURL(motivo)});
+    const frame::TRetornoManager r = lerRetornoInutilizacaoNFCe(retorno, conexao_.delimitador());
+    if (MostrarExcecao)
+        validarRejeicaoInutilizacao(retorno, conexao_.delimitador());
     return r;
 }
 

@@ -512,6 +512,61 @@ TEST_P(EnvioNFCe, ASecondStationDoesNotCancelTheCouponAgain)
     });
 }
 
+// Voiding a range on the point of sale's CNPJ and the database's year: the homologated "|102|" is no error;
+// a refusal raises its text only when asked to show it.
+TEST_P(EnvioNFCe, AVoidingIsASuccessOnItsCode102AndARefusalRaisesItsText)
+{
+    struct Caso {
+        const char* nome;
+        edoc::TTipoEnvioNFCe tipo;
+        const char* inicial;
+        std::optional<Script> script;
+        bool mostrar;
+        const char* erro; // the raised text, or none
+        const char* codigo;
+    };
+    const QString motivo = QStringLiteral("Falha na impressora do caixa 01");
+    const std::vector<Caso> casos{
+        {"NFCe voided", edoc::teNFCE, "20", std::nullopt, true, nullptr, "102"},
+        {"NFe route voided", edoc::TeNFE, "20", std::nullopt, true, nullptr, "102"},
+        {"a range voided already", edoc::teNFCE, "20", std::nullopt, true,
+         "EXCEPTION,EInutilizacao,Rejeicao: 256 - Uma das numeracoes informadas ja esta inutilizada", nullptr},
+        {"a rejection in lower case", edoc::teNFCE, "30",
+         Script::reply(QStringLiteral("135260000009|563|rejeição: já existe pedido de inutilização com a mesma faixa")), true,
+         "rejeição: já existe pedido de inutilização com a mesma faixa", "563"},
+        {"a rejection not shown", edoc::teNFCE, "30",
+         Script::reply(QStringLiteral("135260000009|563|rejeição: já existe pedido de inutilização com a mesma faixa")), false,
+         nullptr, "563"},
+    };
+    const QString ano = value(QStringLiteral("SELECT to_char(current_date, 'YY')"));
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            servidorPdv->clearRequests();
+            if (c.script)
+                servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("inutiliza"), *c.script);
+            frame::TRetornoManager r;
+            try {
+                r = w.InutilizarNFCe(QStringLiteral("1"), QString::fromLatin1(c.inicial), QStringLiteral("25"), motivo, c.mostrar,
+                                     c.tipo);
+                EXPECT_EQ(c.erro, nullptr) << "nothing raised";
+                EXPECT_EQ(r.codigoRetorno, QString::fromLatin1(c.codigo));
+                EXPECT_FALSE(r.protocolo.isEmpty());
+                EXPECT_TRUE(r.retorno_completo.startsWith(r.protocolo + u'|')) << r.retorno_completo.toStdString();
+            } catch (const std::exception& e) {
+                ASSERT_NE(c.erro, nullptr) << e.what();
+                EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.erro));
+            }
+            const auto pedidos = servidorPdv->requests();
+            ASSERT_EQ(pedidos.size(), 1u);
+            EXPECT_EQ(pedidos[0].kind, c.tipo == edoc::teNFCE ? "nfce" : "nfe");
+            EXPECT_EQ(pedidos[0].field(QStringLiteral("Ano")), ano);
+            EXPECT_EQ(pedidos[0].field(QStringLiteral("Justificativa")), motivo);
+        }
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Janelas, EnvioNFCe, ::testing::Values(Janela::Nativa, Janela::Servidor), nomeJanelaEnvio);
 
 // The consultation's line: the whole delimiter separates, the key read whole; the words and overrides.
