@@ -1031,6 +1031,13 @@ public:
     // MostrarExcecao a refusal raises its text.
     frame::TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin,
                                           const QString& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+    // The coupon sent again with its state reconciled against the server's consultation: authorised or
+    // cancelled there is written here (true / false); in flight there is resolved; unknown there goes back
+    // to typing and is sent again, or becomes "B" when the coupon was annulled ("I", ignored "N").
+    bool ReenviarNFCe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
+    // A late emission or a stand-by in the reply clears the coupon's offline-contingency flag.
+    void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
     // The coupon's print at the server after a send (kind "I") or a second copy ("R").
     QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
                                         const QString& TipoImpressao);

@@ -746,8 +746,28 @@ QString TF_eDoc_Base::ResolverNFCe(double id_cupom, const QString& chave_Acesso,
     try {
         log(QStringLiteral("Resolvendo..."));
         QCoreApplication::processEvents();
-        const QString resposta = conexao_.post(QStringLiteral("/ManagerAPIWeb/") + rota.caminho + QStringLiteral("/resolve"),
-                                               {QStringLiteral("chaveNota=") + codificarURL(chave_Acesso)});
+        QString resposta;
+        try {
+            resposta = conexao_.post(QStringLiteral("/ManagerAPIWeb/") + rota.caminho + QStringLiteral("/resolve"),
+                                     {QStringLiteral("chaveNota=") + codificarURL(chave_Acesso)});
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // no answer: the server may have resolved it; its consultation decides, nothing is discarded
+            registrarLogNFCe(*this, QStringLiteral("   ") + QString::fromUtf8(e.what()), mmFita, 0, cor("clRed"), true);
+            try {
+                const frame::TRetornoManager depois = consultarNFCeManager(chave_Acesso, TipoEnvio, id_cupom);
+                if (!depois.situacao.isEmpty())
+                    aplicarRetornoNFCe(*this, depois, mmFita, TipoEnvio);
+                log(QStringLiteral("   ") + depois.descricaoRetorno);
+            } catch (const ui::Abort&) {
+                throw;
+            } catch (const std::exception& c) {
+                registrarLogNFCe(*this, QStringLiteral("   ") + QString::fromUtf8(c.what()), mmFita, 0, cor("clRed"), true);
+            }
+            log(kHifens);
+            return resultado;
+        }
         QCoreApplication::processEvents();
         resultado = semAcentos(resposta);
         edoc::validaException(resultado, conexao_.delimitador());

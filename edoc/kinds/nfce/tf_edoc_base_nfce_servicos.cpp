@@ -1,4 +1,4 @@
-// The point of sale's services after a send, for both windows: the cancellation and the voiding.
+// The point of sale's services after a send, for both windows: the cancellation, the voiding, the resend.
 #include "edoc/conexao/conexao_pdv.h"
 #include "edoc/conexao/respostas_servidor.h"
 #include "edoc/control/tf_edoc_base.h"
@@ -13,7 +13,9 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/rich_log.h"
+#include <QScopeGuard>
 #include <stdexcept>
+#include <utility>
 
 namespace edoc {
 namespace {
@@ -91,11 +93,9 @@ frame::TRetornoManager lerRetornoCancelamentoNFCe(const QString& retorno, const 
 
 frame::TRetornoManager lerRetornoInutilizacaoNFCe(const QString& retorno, const QString& delimitador)
 {
-    const TresCampos t = tresCampos(retorno, delimitador);
-    frame::TRetornoManager r;
-    r.protocolo = t.primeiro;
-    r.codigoRetorno = t.segundo;
-    r.descricaoRetorno = t.resto;
+    // the cancellation's fields, its first one the voiding's protocol
+    frame::TRetornoManager r = lerRetornoCancelamentoNFCe(retorno, delimitador);
+    r.protocolo = std::exchange(r.protocoloCancelamento, QString());
     r.retorno_completo = retorno;
     return r;
 }
@@ -211,6 +211,86 @@ void TF_eDoc_Base::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, co
         ui::abort();
     }
     log(kTracosServico);
+}
+
+void TF_eDoc_Base::TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom)
+{
+    const QString maiusculo = retorno.toUpper();
+    if (!maiusculo.contains(QLatin1String("DATA-HORA DE EMISSAO ATRASADA"))
+        && !maiusculo.contains(QLatin1String("ESPDMANNFCESTANDBYEXCEPTION")))
+        return;
+    conexaoPDV();
+    db::Query q(QStringLiteral("Q_ResolverContingenciaOffline"), kConexaoPDV);
+    q.setSql(QStringLiteral("UPDATE TALMO_PDV.CUPOM SET RESOLVER_CONTINGENCIA_OFFLINE = 0 WHERE ID_CUPOM = :ID_CUPOM"
+                            " AND RESOLVER_CONTINGENCIA_OFFLINE = 1"));
+    q.paramByName(QStringLiteral("ID_CUPOM")).setValue(qint64(idCupom));
+    q.execSql();
+}
+
+bool TF_eDoc_Base::ReenviarNFCe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente)
+{
+    QString situacao, chave, ignorado;
+    {
+        conexaoPDV();
+        db::Query q(QStringLiteral("Q_NFCe"), kConexaoPDV);
+        q.setSql(QStringLiteral("SELECT SITUACAO, CHAVE_ACESSO, SITUACAO_CUPOM_IGNORADO FROM TALMO_PDV.CUPOM"
+                                " WHERE ID_CUPOM = :ID_CUPOM"));
+        q.paramByName(QStringLiteral("ID_CUPOM")).setValue(qint64(idCupom));
+        q.open();
+        const auto fechar = qScopeGuard([&] { q.close(); });
+        if (q.isEmpty())
+            return false;
+        situacao = q.fieldByName(QStringLiteral("SITUACAO")).asString();
+        chave = q.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
+        ignorado = q.fieldByName(QStringLiteral("SITUACAO_CUPOM_IGNORADO")).asString();
+    }
+    if (chave.isEmpty())
+        return false;
+    const auto log = [&](const QString& texto) { RegistrarLogNFCe(texto, mmFita, idCupom); };
+    const frame::TRetornoManager servidor = consultarNFCeManager(chave, TipoEnvio, idCupom);
+    const QString& s = servidor.situacao;
+    if (s == QLatin1String("A")) {
+        if (situacao != QLatin1String("A")) {
+            log(QStringLiteral("O Cupom está AUTORIZADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema."));
+            setarSituacaoNFCeAutorizada(servidor);
+            log(QStringLiteral("Atualização realizada!"));
+            log(servidor.descricaoRetorno);
+        }
+        return true;
+    }
+    if (s == QLatin1String("C")) {
+        if (situacao != QLatin1String("C")) {
+            log(QStringLiteral("O Cupom está CANCELADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema."));
+            setarCupomCancelado(servidor.dataCancelamento, QStringLiteral("Cancelamento da NFCe"), UserName, idCupom);
+            log(QStringLiteral("Atualização realizada!"));
+            log(servidor.descricaoRetorno);
+        }
+        return false;
+    }
+    if (s == QLatin1String("RECEBIDA") || s == QLatin1String("ENVIADA") || s == QLatin1String("REGISTRADA")
+        || s == QLatin1String("P")) {
+        const QString resultado = ResolverNFCe(idCupom, chave, mmFita, TipoEnvio);
+        if (docPendente == 1)
+            TratarRejeicaoManagerNFCe(resultado, idCupom);
+        const frame::TRetornoManager depois = consultarNFCeManager(chave, TipoEnvio, idCupom);
+        aplicarRetornoNFCe(*this, depois, mmFita, TipoEnvio);
+        return depois.situacao == QLatin1String("A");
+    }
+    if (!s.isEmpty()) {
+        const frame::TRetornoManager depois = consultarNFCeManager(chave, TipoEnvio, idCupom);
+        log(depois.descricaoRetorno);
+        return !depois.descricaoRetorno.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive);
+    }
+    // the server does not know the coupon: it never took it
+    if (situacao == QLatin1String("P"))
+        setarSituacaoNFCeDigitacao(idCupom);
+    if (ignorado == QLatin1String("N") && situacao == QLatin1String("I")) {
+        setarSituacaoNFCeNaoTransmitida(idCupom);
+        log(QStringLiteral("Documento Não encontrado. Cupom foi ANULADA"));
+        return false;
+    }
+    return EnviarNFCe(idCupom, mmFita, FormaEmissaoSelecionada, TipoEnvio);
 }
 
 } // namespace edoc

@@ -76,7 +76,8 @@ protected:
                               " data_autorizacao = NULL, xml_sefaz = NULL, retorno_sefaz = NULL, txt2 = NULL,"
                               " log_operacao_venda = NULL, log_operacao_envio = NULL, tipo_emissao_nfce = 1,"
                               " id_transmitido = NULL, cancelamento_data = NULL, cancelamento_motivo = NULL,"
-                              " cancelamento_user = NULL, cancelamento_protocolo = NULL, situacao_ws_offline = NULL"
+                              " cancelamento_user = NULL, cancelamento_protocolo = NULL, situacao_ws_offline = NULL,"
+                              " situacao_cupom_ignorado = NULL, resolver_contingencia_offline = 0"
                               " WHERE id_cupom = 3101; DELETE FROM talmo_pdv.fechamento WHERE id_fechamento = 9301")
             .arg(chave);
     }
@@ -564,6 +565,86 @@ TEST_P(EnvioNFCe, AVoidingIsASuccessOnItsCode102AndARefusalRaisesItsText)
             EXPECT_EQ(pedidos[0].field(QStringLiteral("Justificativa")), motivo);
         }
         EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// A resolve whose reply is lost after the server authorised the coupon: its consultation is applied, nothing
+// is discarded and the coupon is not put back to typing.
+TEST_P(EnvioNFCe, ALostResolveReplyIsConsultedAndNotDiscarded)
+{
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, Outcome::processing(), Outcome::authorised());
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        ASSERT_EQ(cupom("situacao"), "P");
+        servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("resolve"), Script::afterEffect(Script::drop()));
+        w.RichProgresso_->clear();
+        w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_EQ(cupom("situacao"), "A");
+        EXPECT_FALSE(cupom("numero_protocolo").isEmpty());
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("resolve")), 1);
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("descarta")), 0);
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Autorizado o uso da NFCe")))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+    });
+}
+
+// The resend reconciles the coupon with the server's consultation before anything is sent.
+TEST_P(EnvioNFCe, TheResendFollowsTheServersState)
+{
+    struct Caso {
+        const char* nome;
+        std::optional<Outcome> envio; // the first send's outcome; none: the server never took the coupon
+        const char* antes;            // SQL on the coupon afterwards
+        std::optional<Script> resolve;
+        int pendente;
+        bool retorno;
+        const char* letra;
+        int envios; // sends of the resend
+        const char* depois; // SQL read afterwards and its value
+        const char* valor;
+    };
+    const std::vector<Caso> casos{
+        {"authorised there, in processing here", Outcome::authorised(),
+         "UPDATE talmo_pdv.cupom SET situacao = 'P', numero_protocolo = NULL, data_autorizacao = NULL", std::nullopt, 0,
+         true, "A", 0, "(numero_protocolo IS NOT NULL AND data_autorizacao IS NOT NULL)", "true"},
+        {"cancelled there, authorised here", Outcome::cancelled(), "UPDATE talmo_pdv.cupom SET situacao = 'A'",
+         std::nullopt, 0, false, "C", 0, "(cancelamento_motivo || '/' || cancelamento_user)", "Cancelamento da NFCe/CAIXA01"},
+        {"unknown there, in processing here", std::nullopt, "UPDATE talmo_pdv.cupom SET situacao = 'P'", std::nullopt, 0,
+         true, "A", 1, "(numero_protocolo IS NOT NULL)", "true"},
+        {"unknown there, annulled here", std::nullopt,
+         "UPDATE talmo_pdv.cupom SET situacao = 'I', situacao_cupom_ignorado = 'N'", std::nullopt, 0, false, "B", 0,
+         "(numero_protocolo IS NULL)", "true"},
+        {"in flight, a late emission while pending", Outcome::processing(),
+         "UPDATE talmo_pdv.cupom SET resolver_contingencia_offline = 1",
+         Script::reply(QStringLiteral("Documento resolvido|Rejeição: DATA-HORA DE EMISSAO ATRASADA")), 1, false, "P", 0,
+         "resolver_contingencia_offline", "0"},
+        {"in flight, a late emission not pending", Outcome::processing(),
+         "UPDATE talmo_pdv.cupom SET resolver_contingencia_offline = 1",
+         Script::reply(QStringLiteral("Documento resolvido|Rejeição: DATA-HORA DE EMISSAO ATRASADA")), 0, false, "P", 0,
+         "resolver_contingencia_offline", "1"},
+    };
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            reiniciarCupom();
+            servidorPdv->clearDocuments();
+            if (c.envio) {
+                servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, *c.envio);
+                w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+            }
+            exec(QString::fromUtf8(c.antes) + QStringLiteral(" WHERE id_cupom = 3101"));
+            if (c.resolve)
+                servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("resolve"), *c.resolve);
+            servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, Outcome::authorised());
+            servidorPdv->clearRequests();
+            EXPECT_EQ(w.ReenviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), QStringLiteral("CAIXA01"), edoc::teNFCE,
+                                     c.pendente),
+                      c.retorno);
+            EXPECT_EQ(cupom("situacao"), QString::fromLatin1(c.letra));
+            EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("envia")), c.envios);
+            EXPECT_EQ(cupom(c.depois), QString::fromLatin1(c.valor));
+            EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+        }
     });
 }
 
