@@ -3,6 +3,7 @@
 #include "edoc/api/document_server.h"
 #include "edoc/conexao/conexao_pdv.h"
 #include "edoc/conexao/respostas_servidor.h"
+#include "edoc/control/replace_caracteres.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tx2_text.h"
 #include "edoc/kinds/nfce/nfce_envio.h"
@@ -705,22 +706,6 @@ frame::TRetornoManager TF_eDoc_Base::ConsultarNFCe(double id_Cupom, const QStrin
     return r;
 }
 
-namespace {
-
-// Accented letters plain, "º" and "ª" as points.
-QString semAcentos(const QString& texto)
-{
-    QString saida;
-    for (const QChar c : texto.normalized(QString::NormalizationForm_D)) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue;
-        saida += (c == u'\u00ba' || c == u'\u00aa') ? QChar(u'.') : c;
-    }
-    return saida;
-}
-
-} // namespace
-
 QString TF_eDoc_Base::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     const RotaNFCe rota = rotaNFCe(TipoEnvio);
@@ -769,7 +754,7 @@ QString TF_eDoc_Base::ResolverNFCe(double id_cupom, const QString& chave_Acesso,
             return resultado;
         }
         QCoreApplication::processEvents();
-        resultado = semAcentos(resposta);
+        resultado = ReplaceCaracteres(resposta);
         edoc::validaException(resultado, conexao_.delimitador());
         const frame::TRetornoManager depois = consultarNFCeManager(chave_Acesso, TipoEnvio, id_cupom);
         aplicarRetornoNFCe(*this, depois, mmFita, TipoEnvio);

@@ -3,6 +3,7 @@
 // station that took the coupon meanwhile.
 #include "edoc/api/component_setup.h"
 #include "edoc/api/install_windows.h"
+#include "edoc/control/replace_caracteres.h"
 #include "edoc/kinds/nfce/nfce_envio.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "edoc/server/tf_edoc.h"
@@ -647,6 +648,25 @@ TEST_P(EnvioNFCe, TheResendFollowsTheServersState)
         }
     });
 }
+
+// The plain letters of the resolve's reply.
+TEST(ReplaceCaracteres, AccentedLettersBecomePlainAndOrdinalsPoints)
+{
+    const struct {
+        const char* de;
+        const char* para;
+    } casos[] = {
+        {"JOÃO DA CONCEIÇÃO Nº 5", "JOAO DA CONCEICAO N. 5"},
+        {"Rejeição: 1ª via não autorizada", "Rejeicao: 1. via nao autorizada"},
+        {"àèìòù âêîôû ÀÈÌÒÙ ÂÊÎÔÛ õ Õ é É", "aeiou aeiou AEIOU AEIOU o O e E"},
+        {"LINGÜIÇA ÜBER Ë", "LINGUICA UBER E"},
+        {"lingüiça ë", "lingüica ë"},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(edoc::ReplaceCaracteres(QString::fromUtf8(c.de)), QString::fromUtf8(c.para)) << c.de;
+}
+
 
 INSTANTIATE_TEST_SUITE_P(Janelas, EnvioNFCe, ::testing::Values(Janela::Nativa, Janela::Servidor), nomeJanelaEnvio);
 
